@@ -1,0 +1,395 @@
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "zorl/product/json_form.hpp"
+#include "zorl/product/utf8.hpp"
+
+namespace zorl::product::json {
+namespace {
+
+// Nesting depth of JSON text, measured before parsing so that hostile input never
+// builds a deep value. Brackets inside strings do not count.
+std::size_t nesting_depth(std::string_view text) {
+  std::size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        in_string = true;
+        break;
+      case '[':
+      case '{':
+        deepest = std::max(deepest, ++depth);
+        if (deepest > max_depth) return deepest;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
+std::string position_words(std::string_view text, std::size_t byte) {
+  byte = std::min(byte, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return fmt::format("line {}, column {}", line, column);
+}
+
+void write_integer(std::string& out, auto v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+void indent(std::string& out, std::size_t level) { out.append(level * 2, ' '); }
+
+void write_any(std::string& out, const Value& v, Layout layout, std::size_t level) {
+  const bool pretty = layout == Layout::Pretty;
+  switch (v.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+    case Value::value_t::binary:
+      out += "null";
+      return;
+    case Value::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Value::value_t::number_integer:
+      write_integer(out, v.get<std::int64_t>());
+      return;
+    case Value::value_t::number_unsigned:
+      write_integer(out, v.get<std::uint64_t>());
+      return;
+    case Value::value_t::number_float:
+      write_number(out, v.get<double>());
+      return;
+    case Value::value_t::string:
+      write_string(out, v.get_ref<const std::string&>());
+      return;
+    case Value::value_t::array: {
+      const auto& arr = v.get_ref<const Value::array_t&>();
+      if (arr.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& e : arr) {
+        if (!first) out += ',';
+        first = false;
+        if (pretty) {
+          out += '\n';
+          indent(out, level + 1);
+        }
+        write_any(out, e, layout, level + 1);
+      }
+      if (pretty) {
+        out += '\n';
+        indent(out, level);
+      }
+      out += ']';
+      return;
+    }
+    case Value::value_t::object: {
+      const auto& obj = v.get_ref<const Value::object_t&>();
+      if (obj.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [k, e] : obj) {
+        if (!first) out += ',';
+        first = false;
+        if (pretty) {
+          out += '\n';
+          indent(out, level + 1);
+        }
+        write_string(out, k);
+        out += pretty ? ": " : ":";
+        write_any(out, e, layout, level + 1);
+      }
+      if (pretty) {
+        out += '\n';
+        indent(out, level);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+Result<Value> parse(std::string_view text, Duplicates duplicates) {
+  if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
+  if (nesting_depth(text) > max_depth) {
+    return fail_with(fmt::format("the JSON is nested more than {} levels deep", max_depth));
+  }
+  try {
+    if (duplicates == Duplicates::KeepLast) return Value::parse(text.begin(), text.end());
+    // One key set per open object; the first repeated key is reported.
+    std::vector<std::unordered_set<std::string>> open;
+    std::optional<std::string> repeated;
+    Value::parser_callback_t watch = [&](int, Value::parse_event_t event, Value& parsed) {
+      switch (event) {
+        case Value::parse_event_t::object_start:
+          open.emplace_back();
+          break;
+        case Value::parse_event_t::key:
+          if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second && !repeated) {
+            repeated = parsed.get<std::string>();
+          }
+          break;
+        case Value::parse_event_t::object_end:
+          if (!open.empty()) open.pop_back();
+          break;
+        default:
+          break;
+      }
+      return true;
+    };
+    Value v = Value::parse(text.begin(), text.end(), watch);
+    if (repeated) return std::unexpected(duplicate_field(*repeated));
+    return v;
+  } catch (const nlohmann::json::parse_error& e) {
+    return fail_with(fmt::format("the text is not valid JSON ({})", position_words(text, e.byte > 0 ? e.byte - 1 : 0)));
+  } catch (const std::exception&) {
+    return fail_with("the text is not valid JSON");
+  }
+}
+
+std::string write(const Value& value, Layout layout) {
+  std::string out;
+  write_any(out, value, layout, 0);
+  return out;
+}
+
+void write_number(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  const auto e = s.find('e');
+  if (e == std::string_view::npos) {
+    out += s;
+    if (s.find('.') == std::string_view::npos) out += ".0";
+    return;
+  }
+  // "1e-07" and "1e+21" become "1e-7" and "1e21".
+  out += s.substr(0, e);
+  out += 'e';
+  std::string_view exp = s.substr(e + 1);
+  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+    if (exp[0] == '-') out += '-';
+    exp.remove_prefix(1);
+  }
+  while (exp.size() > 1 && exp[0] == '0') exp.remove_prefix(1);
+  out += exp;
+}
+
+void write_string(std::string& out, std::string_view text) {
+  std::string repaired;
+  if (!utf8::valid(text)) {
+    repaired = utf8::lossy(text);
+    text = repaired;
+  }
+  out += '"';
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += fmt::format("\\u{:04x}", c);
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+// ---- errors ----
+
+std::string describe(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::string: {
+      std::string out = "string ";
+      const auto& s = v.get_ref<const std::string&>();
+      // Long texts are cut so that a message stays one readable sentence.
+      constexpr std::size_t shown = 40;
+      if (utf8::count(s) > shown) {
+        write_string(out, std::string(utf8::truncate(s, shown)) + "…");
+      } else {
+        write_string(out, s);
+      }
+      return out;
+    }
+    case Value::value_t::boolean:
+      return v.get<bool>() ? "boolean true" : "boolean false";
+    case Value::value_t::number_integer:
+    case Value::value_t::number_unsigned:
+    case Value::value_t::number_float:
+      return "number " + write(v, Layout::Compact);
+    case Value::value_t::array:
+      return "a list";
+    case Value::value_t::object:
+      return "an object";
+    default:
+      return "null";
+  }
+}
+
+Error invalid_type(const Value& got, std::string_view expected) {
+  return Error(fmt::format("invalid type: {}, expected {}", describe(got), expected));
+}
+
+Error invalid_value(const Value& got, std::string_view expected) {
+  return Error(fmt::format("invalid value: {}, expected {}", describe(got), expected));
+}
+
+Error invalid_length(std::size_t got, std::size_t expected) {
+  return Error(fmt::format("invalid length {}, expected {} elements", got, expected));
+}
+
+Error missing_field(std::string_view key) { return Error(fmt::format("missing field `{}`", key)); }
+
+Error duplicate_field(std::string_view key) { return Error(fmt::format("duplicate field `{}`", key)); }
+
+Error unknown_variant(std::string_view name, std::span<const std::string_view> accepted) {
+  std::string list;
+  for (const auto& n : accepted) {
+    if (!list.empty()) list += ", ";
+    list += fmt::format("`{}`", n);
+  }
+  return Error(fmt::format("unknown variant `{}`, expected one of {}", name, list));
+}
+
+std::vector<const Value::object_t::value_type*> object_items(const Value& object, KeyOrder order) {
+  std::vector<const Value::object_t::value_type*> items;
+  const auto& obj = object.get_ref<const Value::object_t&>();
+  items.reserve(obj.size());
+  for (const auto& item : obj) items.push_back(&item);
+  if (order == KeyOrder::Sorted) {
+    std::stable_sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  }
+  return items;
+}
+
+// ---- forms of the standard types ----
+
+void Form<bool>::write(Value& out, bool v) { out = v; }
+
+Status Form<bool>::read(const Value& in, bool& out, const ReadContext&) {
+  if (!in.is_boolean()) return std::unexpected(invalid_type(in, "a boolean"));
+  out = in.get<bool>();
+  return {};
+}
+
+void Form<double>::write(Value& out, double v) { out = v; }
+
+Status Form<double>::read(const Value& in, double& out, const ReadContext&) {
+  if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
+  out = in.get<double>();
+  return {};
+}
+
+void Form<float>::write(Value& out, float v) {
+  if (!std::isfinite(v)) {
+    out = static_cast<double>(v);
+    return;
+  }
+  // The double nearest to the float's own shortest decimal form, so that the
+  // writer's shortest double form prints that same decimal.
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  out = d;
+}
+
+Status Form<float>::read(const Value& in, float& out, const ReadContext&) {
+  if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
+  out = static_cast<float>(in.get<double>());
+  return {};
+}
+
+void Form<std::string>::write(Value& out, const std::string& v) { out = v; }
+
+Status Form<std::string>::read(const Value& in, std::string& out, const ReadContext&) {
+  if (!in.is_string()) return std::unexpected(invalid_type(in, "a string"));
+  out = in.get_ref<const std::string&>();
+  return {};
+}
+
+Status read_integer(const Value& in, std::int64_t lo, std::uint64_t hi, std::int64_t& as_signed,
+                    std::uint64_t& as_unsigned) {
+  const auto range = [&] { return fmt::format("a whole number from {} to {}", lo, hi); };
+  if (in.is_number_unsigned()) {
+    const auto u = in.get<std::uint64_t>();
+    if (u > hi) return std::unexpected(invalid_value(in, range()));
+    as_unsigned = u;
+    as_signed = static_cast<std::int64_t>(u);
+    return {};
+  }
+  if (in.is_number_integer()) {
+    const auto s = in.get<std::int64_t>();
+    if (s < lo || (s >= 0 && static_cast<std::uint64_t>(s) > hi)) return std::unexpected(invalid_value(in, range()));
+    as_signed = s;
+    as_unsigned = static_cast<std::uint64_t>(s);
+    return {};
+  }
+  return std::unexpected(invalid_type(in, "a whole number"));
+}
+
+}  // namespace zorl::product::json

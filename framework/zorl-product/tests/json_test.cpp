@@ -1,0 +1,286 @@
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "zorl/product/json_form.hpp"
+
+namespace json = zorl::product::json;
+using json::Layout;
+using json::Value;
+
+namespace {
+
+enum class Kind { Run, Satin, Fill };
+
+struct Mitre {
+  double limit = 4.0;
+  friend bool operator==(const Mitre&, const Mitre&) = default;
+};
+struct Round {
+  friend bool operator==(const Round&, const Round&) = default;
+};
+using Join = std::variant<Round, Mitre>;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const Point&, const Point&) = default;
+};
+
+struct Sample {
+  std::string name;
+  Kind kind = Kind::Run;
+  std::uint8_t padding = 2;
+  float ratio = 0.8f;
+  std::optional<Point> anchor;
+  std::vector<Point> pts;
+  bool locked = false;
+  double width = 3.5;
+  Join join;
+  friend bool operator==(const Sample&, const Sample&) = default;
+};
+
+}  // namespace
+
+template <>
+struct json::Form<Kind> : json::Enum<Kind> {
+  static constexpr std::array<std::string_view, 3> names{"Run", "Satin", "Fill"};
+};
+template <>
+struct json::Form<Mitre> : json::Record<Mitre> {
+  static constexpr auto fields = std::tuple{field("limit", &Mitre::limit)};
+};
+template <>
+struct json::Form<Join> : json::Variant<Join> {
+  static constexpr std::array<std::string_view, 2> names{"Round", "Mitre"};
+};
+template <>
+struct json::Form<Point> : json::Record<Point> {
+  static constexpr auto fields = std::tuple{field("x", &Point::x), field("y", &Point::y)};
+};
+template <>
+struct json::Form<Sample> : json::Record<Sample> {
+  static constexpr auto fields = std::tuple{
+      field("name", &Sample::name),
+      field("kind", &Sample::kind),
+      field("padding", &Sample::padding).optional(),
+      field("ratio", &Sample::ratio).optional(),
+      field("anchor", &Sample::anchor).omit_none(),
+      field("pts", &Sample::pts).omit_empty(),
+      field("locked", &Sample::locked).omit_false(),
+      field("width", &Sample::width).omit_if([](const double& w) { return w == 3.5; }),
+      field("join", &Sample::join).optional(),
+  };
+};
+
+namespace {
+
+TEST(JsonWrite, NumbersTakeTheShortestExactForm) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {100.0, "100.0"},     {0.1, "0.1"},       {-0.0, "-0.0"},
+      {1e-7, "1e-7"},       {1e21, "1e21"},     {2.5, "2.5"},
+      {-1234.5678, "-1234.5678"}, {std::nan(""), "null"}, {INFINITY, "null"},
+      {1.7976931348623157e308, "1.7976931348623157e308"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    json::write_number(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+    if (std::isfinite(c.value)) {
+      EXPECT_EQ(std::stod(out), c.value);
+    }
+  }
+}
+
+TEST(JsonWrite, FloatFieldUsesTheFloatsOwnShortestForm) {
+  EXPECT_EQ(json::to_text(0.8f, Layout::Compact), "0.8");
+  EXPECT_EQ(json::to_text(1.15f, Layout::Compact), "1.15");
+  EXPECT_EQ(json::to_text(3.0f, Layout::Compact), "3.0");
+  EXPECT_EQ(json::from_text<float>("0.8").value(), 0.8f);
+}
+
+TEST(JsonWrite, PrettyAndCompactHoldTheSameContent) {
+  Sample s;
+  s.name = "a\"b\n";
+  s.pts = {{1, 2}};
+  s.locked = true;
+  s.join = Mitre{2.0};
+  EXPECT_EQ(json::to_text(s, Layout::Compact),
+            R"({"name":"a\"b\n","kind":"Run","padding":2,"ratio":0.8,"pts":[{"x":1.0,"y":2.0}],)"
+            R"("locked":true,"join":{"Mitre":{"limit":2.0}}})");
+  EXPECT_EQ(json::to_text(s, Layout::Pretty),
+            "{\n"
+            "  \"name\": \"a\\\"b\\n\",\n"
+            "  \"kind\": \"Run\",\n"
+            "  \"padding\": 2,\n"
+            "  \"ratio\": 0.8,\n"
+            "  \"pts\": [\n"
+            "    {\n"
+            "      \"x\": 1.0,\n"
+            "      \"y\": 2.0\n"
+            "    }\n"
+            "  ],\n"
+            "  \"locked\": true,\n"
+            "  \"join\": {\n"
+            "    \"Mitre\": {\n"
+            "      \"limit\": 2.0\n"
+            "    }\n"
+            "  }\n"
+            "}");
+  EXPECT_EQ(json::write(Value::object()), "{}");
+  EXPECT_EQ(json::write(Value::array()), "[]");
+}
+
+TEST(JsonWrite, TextThatIsNotUtf8IsRepairedAndControlsEscaped) {
+  EXPECT_EQ(json::write(Value(std::string("a\xff" "b\x01"))), "\"a\xEF\xBF\xBD" "b\\u0001\"");
+}
+
+TEST(JsonRoundTrip, EveryKindOfValueReadsBackEqual) {
+  Sample s;
+  s.name = "Ünïcode ✓ 𝄞";
+  s.kind = Kind::Fill;
+  s.padding = 255;
+  s.ratio = 1.15f;
+  s.anchor = Point{-0.5, 1e-9};
+  s.pts = {{1, 2}, {3.25, -4}};
+  s.locked = true;
+  s.width = 0.30000000000000004;
+  s.join = Mitre{1.2};
+  for (auto layout : {Layout::Pretty, Layout::Compact}) {
+    const auto text = json::to_text(s, layout);
+    auto back = json::from_text<Sample>(text);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(*back, s);
+    auto parsed = json::parse(text, json::Duplicates::KeepLast);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(json::from_value<Sample>(*parsed).value(), s);
+  }
+}
+
+TEST(JsonRead, MissingOptionalKeysTakeTheirDefaults) {
+  auto s = json::from_text<Sample>(R"({"kind":"Satin","name":"x"})");
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(s->kind, Kind::Satin);
+  EXPECT_EQ(s->padding, 2);
+  EXPECT_EQ(s->width, 3.5);
+  EXPECT_FALSE(s->anchor);
+  EXPECT_EQ(s->join, Join{Round{}});
+}
+
+TEST(JsonRead, RecordAsArrayOfValuesInDeclaredOrder) {
+  auto p = json::from_text<Point>("[1, 2.5]");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (Point{1, 2.5}));
+  auto s = json::from_text<Sample>(R"(["n", "Fill", 7])");
+  ASSERT_TRUE(s) << s.error().message;
+  EXPECT_EQ(s->padding, 7);
+  EXPECT_EQ(s->ratio, 0.8f);
+}
+
+TEST(JsonRead, UnitVariantsReadAsNameOrAsObjectWithNull) {
+  EXPECT_EQ(json::from_text<Kind>(R"("Satin")").value(), Kind::Satin);
+  EXPECT_EQ(json::from_text<Kind>(R"({"Fill": null})").value(), Kind::Fill);
+  EXPECT_EQ(json::from_text<Join>(R"({"Round": null})").value(), Join{Round{}});
+  EXPECT_EQ(json::from_text<Join>(R"({"Mitre": {"limit": 3}})").value(), Join{Mitre{3}});
+}
+
+TEST(JsonRead, ErrorSentences) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"kind":"Run"})", "missing field `name`"},
+      {R"({"name":"a","name":"b","kind":"Run"})", "duplicate field `name`"},
+      {R"({"name":"a","kind":"Foo"})", "unknown variant `Foo`, expected one of `Run`, `Satin`, `Fill`"},
+      {R"({"name":"a","kind":{"Run":1}})", "invalid type: number 1, expected null"},
+      {R"({"name":"a","kind":"Run","width":"x"})", R"(invalid type: string "x", expected a number)"},
+      {R"({"name":"a","kind":"Run","padding":300})", "invalid value: number 300, expected a whole number from 0 to 255"},
+      {R"({"name":"a","kind":"Run","padding":1.0})", "invalid type: number 1.0, expected a whole number"},
+      {R"({"name":"a","kind":"Run","locked":1})", "invalid type: number 1, expected a boolean"},
+      {R"({"name":"a","kind":"Run","pts":{}})", "invalid type: an object, expected a list"},
+      {R"({"name":"a","kind":"Run","join":"Mitre"})", R"(invalid type: string "Mitre", expected an object with one key)"},
+      {R"(["a","Run",1,1,null,[],false,1,"Round",9])", "invalid length 10, expected 9 elements"},
+      {"[1]", "invalid length 1, expected 2 elements"},
+      {R"("x")", R"(invalid type: string "x", expected an object)"},
+  };
+  for (const auto& c : cases) {
+    auto r = json::from_text<Sample>(c.text);
+    if (std::string_view(c.text) == "[1]") {
+      auto p = json::from_text<Point>(c.text);
+      ASSERT_FALSE(p);
+      EXPECT_EQ(p.error().message, c.message);
+      continue;
+    }
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().message, c.message) << c.text;
+  }
+}
+
+TEST(JsonRead, DuplicateKeysOnTheTwoPaths) {
+  const char* text = R"({"x": 1, "y": 2, "x": 5})";
+  auto strict = json::from_text<Point>(text);
+  ASSERT_FALSE(strict);
+  EXPECT_EQ(strict.error().message, "duplicate field `x`");
+  // Even inside a value the record skips.
+  EXPECT_FALSE(json::from_text<Point>(R"({"x":1,"y":2,"z":{"a":1,"a":2}})"));
+  auto parsed = json::parse(text, json::Duplicates::KeepLast);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(json::from_value<Point>(*parsed).value(), (Point{5, 2}));
+}
+
+TEST(JsonRead, SortedKeyOrderDecidesWhichErrorComesFirst) {
+  auto v = json::parse(R"({"y": "bad", "x": "bad"})").value();
+  EXPECT_EQ(json::from_value<Point>(v, json::KeyOrder::Sorted).error().message,
+            R"(invalid type: string "bad", expected a number)");
+  auto w = json::parse(R"({"y": true, "x": "bad"})").value();
+  EXPECT_EQ(json::from_value<Point>(w, json::KeyOrder::Sorted).error().message,
+            R"(invalid type: string "bad", expected a number)");
+  EXPECT_EQ(json::from_value<Point>(w, json::KeyOrder::AsGiven).error().message,
+            "invalid type: boolean true, expected a number");
+}
+
+TEST(JsonRead, UnknownKeysAreSkipped) {
+  auto p = json::from_text<Point>(R"({"x": 1, "extra": [1, {"deep": true}], "y": 2})");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (Point{1, 2}));
+}
+
+TEST(JsonParse, BadInputFailsWithASentence) {
+  EXPECT_EQ(json::parse("\"\xff\"").error().message, "the text is not valid UTF-8");
+  EXPECT_EQ(json::parse(std::string(129, '[') + std::string(129, ']')).error().message,
+            "the JSON is nested more than 128 levels deep");
+  EXPECT_TRUE(json::parse(std::string(128, '[') + std::string(128, ']')));
+  // Brackets inside strings are not nesting.
+  EXPECT_TRUE(json::parse("\"" + std::string(1000, '[') + "\""));
+  EXPECT_EQ(json::parse("{\n  \"a\": }").error().message, "the text is not valid JSON (line 2, column 8)");
+  EXPECT_FALSE(json::parse(""));
+  // A deep document given as a million brackets fails fast and without a crash.
+  EXPECT_FALSE(json::parse(std::string(1'000'000, '[')));
+}
+
+TEST(JsonParse, ByteOrderMarkIsSkipped) {
+  auto v = json::parse("\xEF\xBB\xBF{\"x\":1}");
+  ASSERT_TRUE(v) << v.error().message;
+  EXPECT_EQ((*v)["x"], 1);
+}
+
+TEST(JsonRead, IntegerRanges) {
+  EXPECT_EQ(json::from_text<std::uint64_t>("18446744073709551615").value(), 18446744073709551615ull);
+  EXPECT_FALSE(json::from_text<std::uint64_t>("-1"));
+  EXPECT_EQ(json::from_text<std::int32_t>("-2147483648").value(), -2147483648);
+  EXPECT_FALSE(json::from_text<std::int32_t>("2147483648"));
+  EXPECT_EQ(json::from_text<double>("7").value(), 7.0);
+  EXPECT_FALSE(json::from_text<double>("null"));
+}
+
+}  // namespace
