@@ -302,6 +302,10 @@ Error invalid_length(std::size_t got, std::size_t expected) {
   return Error(fmt::format("invalid length {}, expected {} elements", got, expected));
 }
 
+Error invalid_length(std::size_t got, std::string_view record, std::size_t fields) {
+  return Error(fmt::format("invalid length {}, expected struct {} with {} elements", got, record, fields));
+}
+
 Error missing_field(std::string_view key) { return Error(fmt::format("missing field `{}`", key)); }
 
 Error duplicate_field(std::string_view key) { return Error(fmt::format("duplicate field `{}`", key)); }

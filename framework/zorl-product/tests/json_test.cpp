@@ -63,6 +63,15 @@ template <>
 struct json::Form<Point> : json::Record<Point> {
   static constexpr auto fields = std::tuple{field("x", &Point::x), field("y", &Point::y)};
 };
+struct Named {
+  double at = 0;
+  double width = 0;
+};
+template <>
+struct json::Form<Named> : json::Record<Named> {
+  static constexpr std::string_view name = "WidthStop";
+  static constexpr auto fields = std::tuple{field("at", &Named::at), field("width", &Named::width)};
+};
 template <>
 struct json::Form<Sample> : json::Record<Sample> {
   static constexpr auto fields = std::tuple{
@@ -184,6 +193,13 @@ TEST(JsonRead, RecordAsArrayOfValuesInDeclaredOrder) {
   ASSERT_TRUE(s) << s.error().message;
   EXPECT_EQ(s->padding, 7);
   EXPECT_EQ(s->ratio, 0.8f);
+}
+
+TEST(JsonRead, LengthErrorsOfANamedRecordNameIt) {
+  EXPECT_EQ(json::from_text<Named>("[1]").error().message, "invalid length 1, expected struct WidthStop with 2 elements");
+  EXPECT_EQ(json::from_text<Named>("[1, 2, 3]").error().message,
+            "invalid length 3, expected struct WidthStop with 2 elements");
+  EXPECT_TRUE(json::from_text<Named>("[1, 2]"));
 }
 
 TEST(JsonRead, UnitVariantsReadAsNameOrAsObjectWithNull) {

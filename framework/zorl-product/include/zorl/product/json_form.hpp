@@ -62,6 +62,8 @@ std::string describe(const Value& value);
 Error invalid_type(const Value& got, std::string_view expected);
 Error invalid_value(const Value& got, std::string_view expected);
 Error invalid_length(std::size_t got, std::size_t expected);
+// The same for the array form of a named record: "... expected struct Name with N elements".
+Error invalid_length(std::size_t got, std::string_view record, std::size_t fields);
 Error missing_field(std::string_view key);
 Error duplicate_field(std::string_view key);
 Error unknown_variant(std::string_view name, std::span<const std::string_view> accepted);
@@ -149,9 +151,18 @@ constexpr Field<T, M> field(std::string_view key, M T::* member) {
 
 // Base of a record's form. The derived Form<T> lists `fields`; it may also give
 // `static T defaults()`, the value a read starts from (default: T{}), which is what a
-// missing optional key or a short array leaves in place.
+// missing optional key or a short array leaves in place, and `static constexpr
+// std::string_view name`, which length errors of the array form then name.
 template <class T>
 struct Record {
+  static Error length_error(std::size_t got, std::size_t fields) {
+    if constexpr (requires { Form<T>::name; }) {
+      return invalid_length(got, Form<T>::name, fields);
+    } else {
+      return invalid_length(got, fields);
+    }
+  }
+
   static T start() {
     if constexpr (requires { Form<T>::defaults(); }) {
       return Form<T>::defaults();
@@ -184,7 +195,7 @@ struct Record {
     T tmp = start();
     if (in.is_array()) {
       const auto& arr = in.get_ref<const Value::array_t&>();
-      if (arr.size() > n) return std::unexpected(invalid_length(arr.size(), n));
+      if (arr.size() > n) return std::unexpected(length_error(arr.size(), n));
       Status st;
       std::size_t i = 0;
       std::apply(
@@ -195,7 +206,7 @@ struct Record {
                   if (i < arr.size()) {
                     st = read_value(arr[i], tmp.*(f.member), ctx);
                   } else if (f.required) {
-                    st = std::unexpected(invalid_length(arr.size(), n));
+                    st = std::unexpected(length_error(arr.size(), n));
                   }
                   ++i;
                 }(),
