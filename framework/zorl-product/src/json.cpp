@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_set>
 
@@ -364,7 +365,13 @@ void Form<float>::write(Value& out, float v) {
 
 Status Form<float>::read(const Value& in, float& out, const ReadContext&) {
   if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
-  out = static_cast<float>(in.get<double>());
+  // Narrowing a double beyond the float range is undefined, and the infinity it would
+  // give could not be written back; such a number is refused.
+  const double d = in.get<double>();
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return std::unexpected(invalid_value(in, "a number within the range of a 32-bit float"));
+  }
+  out = static_cast<float>(d);
   return {};
 }
 

@@ -115,6 +115,9 @@ TEST(JsonWrite, FloatFieldUsesTheFloatsOwnShortestForm) {
   EXPECT_EQ(json::to_text(1.15f, Layout::Compact), "1.15");
   EXPECT_EQ(json::to_text(3.0f, Layout::Compact), "3.0");
   EXPECT_EQ(json::from_text<float>("0.8").value(), 0.8f);
+  EXPECT_EQ(json::from_text<float>("1e39").error().message,
+            "invalid value: number 1e39, expected a number within the range of a 32-bit float");
+  EXPECT_EQ(json::from_text<float>("-3.4028234663852886e38").value(), -std::numeric_limits<float>::max());
 }
 
 TEST(JsonWrite, PrettyAndCompactHoldTheSameContent) {

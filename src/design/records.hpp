@@ -1,0 +1,170 @@
+// The small records a design carries beside its objects (threads, hoop, artwork,
+// worksheet notes, guides) and the records that tie objects together (roles, offset
+// links, arrays of copies, stage groups), with the built-in hoop list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geom.hpp"
+
+namespace tavelo::design {
+
+// A colour: red, green, blue.
+using Rgb = std::array<std::uint8_t, 3>;
+
+struct Thread {
+  std::string name;
+  Rgb rgb{};
+  std::string code;        // the thread chart's catalogue code; may be empty
+  std::string brand;       // may be empty
+  std::uint8_t needle = 0; // 0: no fixed needle, the needle plan assigns one
+
+  friend bool operator==(const Thread&, const Thread&) = default;
+};
+
+// An oval hoop is Round with unequal width and height.
+enum class HoopShape : std::uint8_t { Rect, Round, Cap };
+
+struct Hoop {
+  std::string name;
+  double width = 0.0;   // mm
+  double height = 0.0;  // mm
+  HoopShape shape = HoopShape::Rect;
+
+  friend bool operator==(const Hoop&, const Hoop&) = default;
+};
+
+// The 21 built-in hoops, in their fixed order; index 1 is the new design's hoop.
+std::vector<Hoop> hoop_presets();
+
+// The artwork shown under the design on the canvas.
+struct Backdrop {
+  std::string path;
+  geom::Pt center;        // where the artwork's centre lies, mm
+  double width_mm = 0.0;  // how wide it lies on the fabric
+  float opacity = 1.0f;   // 0 transparent to 1 opaque
+  bool visible = true;
+
+  friend bool operator==(const Backdrop&, const Backdrop&) = default;
+};
+
+// The worksheet information. `fabric` names the fabric; it is unrelated to the
+// design's fabric colour.
+struct Production {
+  std::uint32_t revision = 0;
+  std::string notes;
+  std::string fabric;
+  std::string stabilizer;
+  std::string customer;
+  std::uint16_t thread_weight = 0;  // 0: none chosen
+
+  friend bool operator==(const Production&, const Production&) = default;
+};
+
+// A ruler guide: `down` is a vertical line at x = at, otherwise a horizontal line at
+// y = at (positive below the centre, since Y grows downwards).
+struct Guide {
+  bool down = false;
+  double at = 0.0;  // mm from the hoop centre
+
+  friend bool operator==(const Guide&, const Guide&) = default;
+};
+
+// A cut line is never sewn and goes into the cutting SVG (once per array copy); a
+// reference is never sewn, exported or counted, and moves and measuring snap to it.
+enum class RoleKind : std::uint8_t { CutLine, Reference };
+
+struct Role {
+  RoleKind kind = RoleKind::CutLine;
+  bool hidden = false;    // not drawn or picked on the canvas
+  bool unlocked = false;  // may be dragged, nudged and aligned
+
+  friend bool operator==(const Role&, const Role&) = default;
+};
+
+enum class ManualCmd : std::uint8_t { Stitch, Jump, Trim, Stop };
+
+// One hand-placed stitch.
+struct ManualStitch {
+  geom::Pt p;  // mm
+  ManualCmd cmd = ManualCmd::Stitch;
+
+  friend bool operator==(const ManualStitch&, const ManualStitch&) = default;
+};
+
+// The names of these enumerations are also their text form in hashed link keys.
+enum class OffsetCorners : std::uint8_t { Round, Mitre, Bevel };
+enum class OffsetSides : std::uint8_t { Both, One };
+enum class OffsetEnds : std::uint8_t { Round, Flat };
+
+// Marks an object as an offset that follows another object at a set distance.
+struct OffsetLink {
+  std::uint64_t source = 0;  // id of the object followed
+  double distance = 0.0;     // mm: positive outside, negative inside
+  OffsetCorners corners = OffsetCorners::Round;
+  double mitre_limit = 4.0;
+  bool holes = true;  // offset the source's holes as well as its outside
+  OffsetSides sides = OffsetSides::Both;
+  OffsetEnds ends = OffsetEnds::Round;
+
+  friend bool operator==(const OffsetLink&, const OffsetLink&) = default;
+};
+
+// Gap: bare fabric between one copy's sewn edge and the next; Pitch: centre to centre.
+enum class Spacing : std::uint8_t { Gap, Pitch };
+
+// Stages: each stage of the repeated objects across every copy, one pause per stage;
+// Copies: each copy whole, with its own pauses.
+enum class ArrayOrder : std::uint8_t { Stages, Copies };
+
+// The settings an array's offsets were made from, kept for editing the array.
+struct ArrayLayout {
+  bool circle = false;
+  std::uint32_t columns = 1;
+  std::uint32_t rows = 1;
+  std::uint32_t count = 1;  // copies in all, copy 0 included
+  std::array<Spacing, 2> spacing{Spacing::Gap, Spacing::Gap};  // across, down
+  double across = 0.0;  // mm
+  double down = 0.0;    // mm
+  double radius = 0.0;  // mm, circle centre to each copy's centre
+  double angle = 0.0;   // degrees, where copy 0 sits on the circle
+  bool centred = false;
+
+  friend bool operator==(const ArrayLayout&, const ArrayLayout&) = default;
+};
+
+// A copy's displacement from the repeated objects, in tenths of a millimetre (x, y).
+using CopyOffset = std::pair<std::int32_t, std::int32_t>;
+
+// Copies of a set of objects at stored offsets, sewn from the members' own stitches.
+// The offsets are what the copies are sewn at; nothing recomputes them from `layout`.
+struct ArrayRec {
+  std::uint64_t id = 0;
+  std::vector<std::uint64_t> members;  // object ids; they form copy 0
+  ArrayLayout layout;
+  std::vector<CopyOffset> offsets;     // one per copy; copy 0 is normally (0, 0)
+  std::vector<std::uint64_t> skipped;  // copy indexes not sewn; copy 0 is always sewn
+  ArrayOrder order = ArrayOrder::Stages;
+
+  // The indexes of the sewn copies, ascending: 0 .. offsets.size() - 1 without those
+  // listed in `skipped`, copy 0 always included. Pair each with offsets[i] / 10 in mm.
+  std::vector<std::size_t> sewn() const;
+
+  friend bool operator==(const ArrayRec&, const ArrayRec&) = default;
+};
+
+// Objects whose stages are sewn together: every member's placement, one pause, then
+// every member's tack-downs.
+struct StageGroup {
+  std::uint64_t id = 0;
+  std::vector<std::uint64_t> members;  // object ids
+
+  friend bool operator==(const StageGroup&, const StageGroup&) = default;
+};
+
+}  // namespace tavelo::design
