@@ -255,6 +255,7 @@ TEST(JsonRead, DuplicateKeysOnTheTwoPaths) {
   auto parsed = json::parse(text, json::Duplicates::KeepLast);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(json::from_value<Point>(*parsed).value(), (Point{5, 2}));
+  EXPECT_EQ(json::from_document<Point>(text).value(), (Point{5, 2}));
 }
 
 TEST(JsonRead, SortedKeyOrderDecidesWhichErrorComesFirst) {

@@ -101,6 +101,15 @@ Result<T> from_text(std::string_view text) {
   return from_value<T>(*parsed, KeyOrder::AsGiven);
 }
 
+// Reads a whole document the way design files are read: a repeated key keeps its last
+// occurrence and keys are visited in byte order.
+template <HasForm T>
+Result<T> from_document(std::string_view text) {
+  auto parsed = parse(text, Duplicates::KeepLast);
+  if (!parsed) return std::unexpected(parsed.error());
+  return from_value<T>(*parsed, KeyOrder::Sorted);
+}
+
 // Reads one value of type T, for use inside hand-written forms.
 template <HasForm T>
 Status read_value(const Value& in, T& out, const ReadContext& ctx) {
