@@ -1,0 +1,51 @@
+// The body every reader's fuzz target shares: read the bytes as one format, then write
+// what was read in every machine format and read that back. Any crash, hang, sanitizer
+// report or broken round trip is a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "formats/formats.hpp"
+
+namespace tavelo::fuzz {
+
+inline void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, std::size_t size) {
+  using formats::Format;
+  using stitch::plan::Cmd;
+  const auto read = formats::read_from(format, std::span(data, size), 3);
+  if (!read) {
+    check(!read.error().message.empty());
+    return 0;
+  }
+  const auto& p = read->pattern;
+  check(!p.stitches.empty() && p.stitches.back().cmd == Cmd::End && p.count(Cmd::End) == 1);
+  check(p.count(Cmd::Stop) == 0);
+  check(p.colours.size() >= p.count(Cmd::ColorChange) + 1);
+  const auto end = p.stitches.back();
+  formats::WriteOptions options;
+  options.clock = [] { return std::chrono::system_clock::time_point{}; };
+  for (const Format out : {Format::Dst, Format::Dsb, Format::Exp, Format::Pec, Format::Pes, Format::Jef}) {
+    const auto bytes = formats::write(out, p, "fuzz", options);
+    if (!bytes) continue;  // a design the format cannot hold, refused with a sentence
+    const auto back = formats::read(out, *bytes);
+    check(back.has_value());
+    // Every writer moves the needle to the same end point.
+    check(back->stitches.back().x == end.x && back->stitches.back().y == end.y);
+    check(back->count(Cmd::Stitch) >= p.count(Cmd::Stitch));
+  }
+  return 0;
+}
+
+}  // namespace tavelo::fuzz
+
+#define TAVELO_READER_FUZZ(FORMAT)                                               \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+    return tavelo::fuzz::read_and_rewrite(tavelo::formats::Format::FORMAT, data, size); \
+  }

@@ -1,0 +1,42 @@
+// Tajima DST and Barudan DSB: the 512-byte text header both share and their 3-byte
+// stitch records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "formats/formats.hpp"
+
+namespace tavelo::formats::dst {
+
+// Appends the 512-byte header: label, record count, colour changes, extents and end
+// position, optionally one thread-colour line per colour block.
+void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc, std::size_t records);
+
+// One stitch or jump record; dx, dy in stitch-list axes (y downwards), each within
+// -121..121.
+std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump);
+
+// The whole file; moves beyond 121 units are split first.
+Bytes write(const Pattern& pattern, std::string_view label, bool tc);
+
+// "file too short for a DST header" below 512 bytes; damaged records end the pattern.
+Result<Pattern> read(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavelo::formats::dst
+
+namespace tavelo::formats::dsb {
+
+// 0xE8 + n for needles 1..15, 0xE9 for 0 and 0xF7 above 15.
+std::uint8_t needle_code(unsigned needle);
+
+// The whole file; `needles` names the machine needle of each colour block.
+Bytes write(const Pattern& pattern, std::string_view label, std::span<const std::uint8_t> needles);
+
+// "file too short for a DSB header" below 512 bytes.
+Result<Pattern> read(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavelo::formats::dsb

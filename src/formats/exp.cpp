@@ -1,0 +1,65 @@
+#include "formats/exp.hpp"
+
+#include <bit>
+#include <optional>
+
+namespace tavelo::formats::exp {
+
+namespace {
+
+std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
+std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+
+}  // namespace
+
+Bytes write(const Pattern& pattern) {
+  const std::optional<Pattern> storage = fit_moves(pattern, exp_limit);
+  const Pattern& p = storage ? *storage : pattern;
+  Bytes out;
+  out.reserve(2 * p.stitches.size());
+  each_delta(p.stitches, [&](const Delta& d) {
+    switch (d.cmd) {
+      case Cmd::Stitch: out.insert(out.end(), {byte_of(d.dx), byte_of(-d.dy)}); break;
+      case Cmd::Jump: out.insert(out.end(), {0x80, 0x04, byte_of(d.dx), byte_of(-d.dy)}); break;
+      case Cmd::Trim: out.insert(out.end(), {0x80, 0x80, 0x07, 0x00}); break;
+      case Cmd::Stop:
+      case Cmd::ColorChange: out.insert(out.end(), {0x80, 0x01, 0x00, 0x00}); break;
+      case Cmd::End: break;
+    }
+  });
+  return out;
+}
+
+Pattern read(std::span<const std::uint8_t> bytes) {
+  Reader r;
+  r.pattern.stitches.reserve(bytes.size() / 2 + 1);  // bounded by the file
+  std::size_t i = 0;
+  while (i + 2 <= bytes.size()) {
+    if (bytes[i] != 0x80) {
+      r.push(signed_of(bytes[i]), -signed_of(bytes[i + 1]), Cmd::Stitch);
+      i += 2;
+      continue;
+    }
+    if (i + 4 > bytes.size()) break;
+    const std::uint8_t kind = bytes[i + 1];
+    if (std::popcount(kind) != 1) break;
+    const std::int32_t a = signed_of(bytes[i + 2]);
+    const std::int32_t b = signed_of(bytes[i + 3]);
+    i += 4;
+    if (kind == 0x01) {
+      r.push(0, 0, Cmd::ColorChange);
+      if (a != 0 || b != 0) r.push(a, -b, Cmd::Jump);
+    } else if (kind == 0x02) {
+      r.push(a, -b, Cmd::Stitch);
+    } else if (kind == 0x04) {
+      r.push(a, -b, Cmd::Jump);
+    } else if (kind == 0x80) {
+      r.push(0, 0, Cmd::Trim);
+    } else {
+      break;
+    }
+  }
+  return std::move(r).finish();
+}
+
+}  // namespace tavelo::formats::exp

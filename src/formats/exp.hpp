@@ -1,0 +1,19 @@
+// Melco EXP: headerless 2-byte stitch records with 0x80 escapes for jumps, trims and
+// colour changes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "formats/formats.hpp"
+
+namespace tavelo::formats::exp {
+
+// The whole file; moves beyond 127 units are split first, so -128 (0x80) never
+// appears as a move.
+Bytes write(const Pattern& pattern);
+
+// Never fails: decoding stops at the first record it cannot understand.
+Pattern read(std::span<const std::uint8_t> bytes);
+
+}  // namespace tavelo::formats::exp

@@ -1,0 +1,193 @@
+#include "formats/jef.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "formats/charts.hpp"
+
+namespace tavelo::formats::jef {
+
+namespace {
+
+constexpr std::size_t header_size = 116;
+constexpr std::int32_t thread_type = 13;
+// The code a file without colours carries.
+constexpr std::uint32_t no_colour_code = 1;
+
+std::int32_t clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void put32(Bytes& out, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k) & 0xFF));
+}
+void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(clamp32(v))); }
+
+std::int32_t get_i32(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
+                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
+}
+
+std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
+std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+
+// A hoop's four margins, or all -1 when the design does not fit it.
+void put_hoop(Bytes& out, std::int64_t half_w, std::int64_t half_h, std::int64_t hoop_w, std::int64_t hoop_h) {
+  const std::int64_t mw = hoop_w - half_w;
+  const std::int64_t mh = hoop_h - half_h;
+  for (int k = 0; k < 2; ++k) {
+    put_i32(out, mw < 0 || mh < 0 ? -1 : mw);
+    put_i32(out, mw < 0 || mh < 0 ? -1 : mh);
+  }
+}
+
+std::string stamp(std::chrono::system_clock::time_point now) {
+  using namespace std::chrono;
+  const auto seconds = floor<std::chrono::seconds>(now);
+  const auto day = floor<days>(seconds);
+  const year_month_day ymd{day};
+  const hh_mm_ss<std::chrono::seconds> hms{seconds - day};
+  char text[32];
+  // Four year digits always: the field is fixed-width.
+  const int year = (static_cast<int>(ymd.year()) % 10000 + 10000) % 10000;
+  std::snprintf(text, sizeof text, "%04d%02u%02u%02d%02d%02d", year, static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(hms.hours().count()),
+                static_cast<int>(hms.minutes().count()), static_cast<int>(hms.seconds().count()));
+  return std::string(text, 14);
+}
+
+}  // namespace
+
+std::uint32_t hoop_code(std::int64_t w, std::int64_t h) {
+  if (h < 500 && w < 500) return 1;
+  if (h < 1100 && w < 1260) return 3;
+  if (h < 2000 && w < 1400) return 2;
+  if (h < 2000 && w < 2000) return 4;
+  return 0;
+}
+
+std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours) {
+  std::vector<std::uint32_t> out;
+  out.reserve(colours.size());
+  for (const auto& c : colours) {
+    auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    if (!out.empty() && code == out.back()) {
+      const std::uint32_t taken = code;
+      code = static_cast<std::uint32_t>(
+          nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+    }
+    out.push_back(code);
+  }
+  return out;
+}
+
+Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
+  const std::optional<Pattern> storage = fit_moves(pattern, jef_limit);
+  const Pattern& p = storage ? *storage : pattern;
+
+  Bytes data;
+  data.reserve(2 * p.stitches.size() + 2);
+  std::uint64_t units = 1;  // the end mark
+  bool ended = false;  // records after the End are not written
+  each_delta(p.stitches, [&](const Delta& d) {
+    if (ended || d.cmd == Cmd::End) {
+      ended = true;
+      return;
+    }
+    switch (d.cmd) {
+      case Cmd::Stitch:
+        data.insert(data.end(), {byte_of(d.dx), byte_of(-d.dy)});
+        units += 1;
+        break;
+      case Cmd::Jump:
+        data.insert(data.end(), {0x80, 0x02, byte_of(d.dx), byte_of(-d.dy)});
+        units += 2;
+        break;
+      case Cmd::Stop:
+      case Cmd::ColorChange:
+        data.insert(data.end(), {0x80, 0x01, byte_of(d.dx), byte_of(-d.dy)});
+        units += 2;
+        break;
+      default: break;
+    }
+  });
+  data.insert(data.end(), {0x80, 0x10});
+
+  std::vector<std::uint32_t> codes = thread_codes(p.colours);
+  if (codes.empty()) codes.push_back(no_colour_code);
+  const std::uint64_t n = codes.size();
+  const auto b = p.bounds();
+  const std::int64_t w = std::int64_t{b.max_x} - b.min_x;
+  const std::int64_t h = std::int64_t{b.max_y} - b.min_y;
+  const std::int64_t hw = (w + 1) / 2;  // halves away from zero; w, h >= 0
+  const std::int64_t hh = (h + 1) / 2;
+
+  Bytes out;
+  out.reserve(header_size + 8 * n + data.size());
+  put32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(header_size + 8 * n, 0xFFFFFFFFu)));
+  put32(out, 20);
+  const std::string when = stamp(now);
+  out.insert(out.end(), when.begin(), when.end());
+  out.insert(out.end(), {0x00, 0x00});
+  put32(out, static_cast<std::uint32_t>(n));
+  put32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(units, 0xFFFFFFFFu)));
+  put32(out, hoop_code(w, h));
+  for (const std::int64_t v : {hw, hh, hw, hh}) put_i32(out, v);
+  put_hoop(out, hw, hh, 550, 550);
+  put_hoop(out, hw, hh, 250, 250);
+  put_hoop(out, hw, hh, 700, 1000);
+  put_hoop(out, hw, hh, 700, 1000);
+  for (const std::uint32_t code : codes) put32(out, code);
+  for (std::uint64_t k = 0; k < n; ++k) put_i32(out, thread_type);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+Bytes write(const Pattern& pattern) { return write(pattern, std::chrono::system_clock::now()); }
+
+Result<Pattern> read(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 28) return fail_with("truncated JEF header");
+  const std::int32_t offset = get_i32(bytes, 0);
+  const std::int64_t count = std::max<std::int32_t>(get_i32(bytes, 24), 0);
+  // Checked before anything is read or allocated: a hostile count cannot make work.
+  if (static_cast<std::int64_t>(header_size) + 4 * count > static_cast<std::int64_t>(bytes.size())) {
+    return fail_with("truncated JEF header");
+  }
+  if (offset < 0 || static_cast<std::uint64_t>(offset) > bytes.size()) return fail_with("not a JEF file");
+  Reader r;
+  r.pattern.colours.reserve(static_cast<std::size_t>(count));
+  for (std::int64_t i = 0; i < count; ++i) {
+    const std::int64_t c = get_i32(bytes, header_size + 4 * static_cast<std::size_t>(i));
+    // Files store the chart position itself; the sign is ignored and large values wrap.
+    const auto& thread = charts::JANOME[static_cast<std::size_t>((c < 0 ? -c : c) % charts::JANOME.size())];
+    r.pattern.colours.push_back({thread.rgb, std::string(thread.name)});
+  }
+  std::size_t i = static_cast<std::size_t>(offset);
+  r.pattern.stitches.reserve((bytes.size() - i) / 2 + 1);  // bounded by the file
+  while (i + 2 <= bytes.size()) {
+    if (bytes[i] != 0x80) {
+      r.push(signed_of(bytes[i]), -signed_of(bytes[i + 1]), Cmd::Stitch);
+      i += 2;
+      continue;
+    }
+    const std::uint8_t kind = bytes[i + 1];
+    if (kind == 0x10 || i + 4 > bytes.size()) break;
+    const std::int32_t a = signed_of(bytes[i + 2]);
+    const std::int32_t b = signed_of(bytes[i + 3]);
+    if (kind == 0x02) {
+      r.push(a, -b, Cmd::Jump);
+    } else if (kind == 0x01) {
+      r.push(a, -b, Cmd::ColorChange);
+    } else {
+      break;
+    }
+    i += 4;
+  }
+  return std::move(r).finish();
+}
+
+}  // namespace tavelo::formats::jef

@@ -1,0 +1,412 @@
+#include "formats/pec.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "formats/charts.hpp"
+
+namespace tavelo::formats::pec {
+
+namespace {
+
+using stitch::plan::Colour;
+using stitch::plan::Rgb;
+using stitch::plan::Stitch;
+
+constexpr std::size_t colour_table_end = 512;
+constexpr std::size_t stitch_start = 528;
+constexpr std::uint32_t max_length = 0xFFFFFF;  // the 24-bit length field
+// The colour index a PES segment carries when the design names no colour for its block.
+constexpr std::uint16_t no_colour_index = 1;
+
+void put16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(v >> 8 & 0xFF));
+}
+void put32(Bytes& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void put_f32(Bytes& out, double v) { put32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v))); }
+void set16(Bytes& out, std::size_t at, std::uint32_t v) {
+  out[at] = static_cast<std::uint8_t>(v & 0xFF);
+  out[at + 1] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
+}
+
+bool is_change(Cmd c) { return c == Cmd::ColorChange || c == Cmd::Stop; }
+
+std::size_t blocks_of(const Pattern& p) { return p.count(Cmd::ColorChange) + p.count(Cmd::Stop) + 1; }
+
+std::int64_t width_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_x} - b.min_x; }
+std::int64_t height_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_y} - b.min_y; }
+
+void put_short_or_long(Bytes& out, std::int32_t v) {
+  if (v >= -63 && v <= 62) {
+    out.push_back(static_cast<std::uint8_t>(v & 0x7F));
+  } else {
+    out.push_back(static_cast<std::uint8_t>(0x80 | (v >> 8 & 0x0F)));
+    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  }
+}
+
+void put_long(Bytes& out, std::int32_t v, std::uint8_t flags) {
+  out.push_back(static_cast<std::uint8_t>(0x80 | flags | (v >> 8 & 0x0F)));
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+}
+
+void set_pixel(Icon& icon, std::size_t x, std::size_t y) {
+  icon[y * 6 + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
+}
+
+// Draws the Stitch positions of every colour block (all blocks on the overview) into
+// the icons, centred on the design's bounds.
+std::vector<Icon> icons(const Pattern& p) {
+  const auto b = p.bounds();
+  const double w = static_cast<double>(std::max<std::int64_t>(width_of(b), 1));
+  const double h = static_cast<double>(std::max<std::int64_t>(height_of(b), 1));
+  const double cx = (double{1.0} * b.min_x + b.max_x) / 2.0;
+  const double cy = (double{1.0} * b.min_y + b.max_y) / 2.0;
+  const double overview_scale = std::min(44.0 / w, 34.0 / h);
+  const double block_scale = std::min(43.0 / w, 33.0 / h);
+  std::vector<Icon> out(blocks_of(p) + 1, blank_icon());
+  auto plot = [&](Icon& icon, const Stitch& s, double scale) {
+    const double px = std::floor((s.x - cx) * scale + 24.0);
+    const double py = std::floor((s.y - cy) * scale + 19.0);
+    if (px >= 0 && px < static_cast<double>(icon_width) && py >= 0 && py < static_cast<double>(icon_height)) {
+      set_pixel(icon, static_cast<std::size_t>(px), static_cast<std::size_t>(py));
+    }
+  };
+  std::size_t block = 0;
+  for (const Stitch& s : p.stitches) {
+    if (is_change(s.cmd)) {
+      ++block;
+    } else if (s.cmd == Cmd::Stitch) {
+      plot(out[0], s, overview_scale);
+      plot(out[1 + block], s, block_scale);
+    }
+  }
+  return out;
+}
+
+Result<Bytes> block_for(const Pattern& pattern, std::string_view label, std::string_view format_name) {
+  const std::optional<Pattern> storage = fit_moves(pattern, pec_limit);
+  const Pattern& p = storage ? *storage : pattern;
+  const std::size_t blocks = std::max(blocks_of(p), p.colours.size());
+  if (blocks > max_colours) {
+    return fail_with("this design has " + std::to_string(blocks) + " colour blocks, but a " + std::string(format_name) +
+                     " file holds at most " + std::to_string(max_colours));
+  }
+  const Bytes stitches = stitch_bytes(p);
+  if (stitches.size() + (stitch_start - colour_table_end) > max_length) {
+    return fail_with("this design has too many stitches for a " + std::string(format_name) + " file");
+  }
+
+  Bytes out;
+  out.reserve(stitch_start + stitches.size() + icon_size * (blocks_of(p) + 1));
+  std::string la = filter_label(label).substr(0, 8);
+  la.resize(16, ' ');
+  put_text(out, "LA:" + la + "\r");
+  out.resize(32, ' ');
+  out.insert(out.end(), {0xFF, 0x00, 0x06, 0x26});
+  const std::vector<std::size_t> palette = unique_palette(p.colours);
+  if (palette.empty()) {
+    out.insert(out.end(), {0x20, 0x20, 0x20, 0x20, 0x64, 0x20, 0x00, 0x20, 0x00, 0x20, 0x20, 0x20});
+  } else {
+    out.resize(48, ' ');
+  }
+  out.push_back(static_cast<std::uint8_t>((palette.size() + 255) & 0xFF));  // count - 1; none gives FF
+  for (const std::size_t position : palette) out.push_back(static_cast<std::uint8_t>(position));
+  out.resize(colour_table_end, ' ');
+  out.insert(out.end(), {0x00, 0x00});
+  const auto length = static_cast<std::uint32_t>(stitches.size() + (stitch_start - colour_table_end));
+  out.insert(out.end(), {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8 & 0xFF),
+                         static_cast<std::uint8_t>(length >> 16 & 0xFF)});
+  out.insert(out.end(), {0x31, 0xFF, 0xF0});
+  const auto b = p.bounds();
+  put16(out, static_cast<std::uint32_t>(width_of(b) & 0xFFFF));
+  put16(out, static_cast<std::uint32_t>(height_of(b) & 0xFFFF));
+  put16(out, 0x01E0);
+  put16(out, 0x01B0);
+  out.insert(out.end(), stitches.begin(), stitches.end());
+  for (const Icon& icon : icons(p)) out.insert(out.end(), icon.begin(), icon.end());
+  return out;
+}
+
+std::uint16_t chart_index(const std::vector<Colour>& colours, std::size_t block) {
+  if (block >= colours.size()) return no_colour_index;
+  return static_cast<std::uint16_t>(nearest_chart(charts::BROTHER, colours[block].rgb));
+}
+
+struct Segment {
+  std::uint16_t type = 0;  // 0 stitches, 1 jump
+  std::uint16_t colour = 0;
+  std::size_t from = 0, to = 0;  // stitch records [from, to) of a stitch segment
+  Stitch jump_from, jump_to;     // the two points of a jump segment
+
+  std::size_t points() const { return type == 0 ? to - from : 2; }
+};
+
+// The stitch runs of the PES description. A u16 holds a segment's point count, so a
+// longer run is cut into segments that share their joining point.
+std::vector<Segment> segments_of(const Pattern& p) {
+  constexpr std::size_t max_points = 0xFFFF;
+  std::vector<Segment> out;
+  std::uint16_t colour = chart_index(p.colours, 0);
+  std::size_t changes = 0;
+  Stitch stitch_end{};
+  const auto& s = p.stitches;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t j = i;
+    while (j < s.size() && s[j].cmd == s[i].cmd) ++j;
+    const Cmd cmd = s[i].cmd;
+    if (is_change(cmd)) {
+      changes += j - i;
+      colour = chart_index(p.colours, changes);
+    } else if (cmd == Cmd::Stitch) {
+      std::size_t from = i;
+      while (true) {
+        const std::size_t to = std::min(j, from + max_points);
+        out.push_back({0, colour, from, to, {}, {}});
+        if (to == j) break;
+        from = to - 1;
+      }
+      stitch_end = s[j - 1];
+    } else if (cmd == Cmd::Jump) {
+      out.push_back({1, colour, 0, 0, stitch_end, s[j - 1]});
+    }
+    i = j;
+  }
+  return out;
+}
+
+}  // namespace
+
+Icon blank_icon() {
+  Icon icon{};
+  for (std::size_t x = 4; x <= 43; ++x) {
+    set_pixel(icon, x, 1);
+    set_pixel(icon, x, 36);
+  }
+  for (std::size_t y = 4; y <= 33; ++y) {
+    set_pixel(icon, 1, y);
+    set_pixel(icon, 46, y);
+  }
+  constexpr std::size_t corners[][2] = {{3, 2}, {2, 3}, {44, 2}, {45, 3}, {3, 35}, {2, 34}, {44, 35}, {45, 34}};
+  for (const auto& c : corners) set_pixel(icon, c[0], c[1]);
+  return icon;
+}
+
+std::vector<std::size_t> unique_palette(std::span<const Colour> colours) {
+  std::vector<std::pair<Rgb, std::size_t>> assigned;
+  std::vector<bool> used(charts::BROTHER.size(), false);
+  std::vector<std::size_t> out;
+  out.reserve(colours.size());
+  for (const Colour& c : colours) {
+    const auto same = std::find_if(assigned.begin(), assigned.end(), [&](const auto& a) { return a.first == c.rgb; });
+    if (same != assigned.end()) {
+      out.push_back(same->second);
+      continue;
+    }
+    std::size_t position =
+        nearest_chart_where(charts::BROTHER, c.rgb, [&](std::size_t i) { return !used[i]; })
+            .value_or(nearest_chart(charts::BROTHER, c.rgb));  // every thread taken: the nearest of all
+    used[position] = true;
+    assigned.emplace_back(c.rgb, position);
+    out.push_back(position);
+  }
+  return out;
+}
+
+Bytes stitch_bytes(const Pattern& p) {
+  enum class Last { Nothing, Jump, Other };
+  Last last = Last::Nothing;
+  std::size_t changes = 0;
+  Bytes out;
+  out.reserve(2 * p.stitches.size() + 1);
+  std::uint32_t px = 0, py = 0;
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+    const Stitch& s = p.stitches[i];
+    const Delta d{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.x) - px),
+                  static_cast<std::int32_t>(static_cast<std::uint32_t>(s.y) - py), s.cmd};
+    px = static_cast<std::uint32_t>(s.x);
+    py = static_cast<std::uint32_t>(s.y);
+    const bool after_jump = last != Last::Other;
+    switch (d.cmd) {
+      case Cmd::Stitch:
+        // A zero stitch first anchors a diagonal stitch that follows a jump.
+        if (after_jump && d.dx != 0 && d.dy != 0) out.insert(out.end(), {0x00, 0x00});
+        put_short_or_long(out, d.dx);
+        put_short_or_long(out, d.dy);
+        last = Last::Other;
+        break;
+      case Cmd::Jump: {
+        // Only the very first record is a plain jump; every later one carries the trim flag.
+        const std::uint8_t flags = i == 0 ? 0x10 : 0x20;
+        put_long(out, d.dx, flags);
+        put_long(out, d.dy, flags);
+        last = Last::Jump;
+        break;
+      }
+      case Cmd::Trim: break;
+      case Cmd::Stop:
+      case Cmd::ColorChange:
+        if (after_jump) out.insert(out.end(), {0x00, 0x00});
+        out.insert(out.end(), {0xFE, 0xB0, static_cast<std::uint8_t>(changes % 2 == 0 ? 2 : 1)});
+        ++changes;
+        last = Last::Other;
+        break;
+      case Cmd::End:
+        out.push_back(0xFF);
+        return out;
+    }
+  }
+  out.push_back(0xFF);
+  return out;
+}
+
+Result<Bytes> pec_block(const Pattern& pattern, std::string_view label) { return block_for(pattern, label, "PEC"); }
+
+Result<Bytes> write_pec_file(const Pattern& pattern, std::string_view label) {
+  auto block = block_for(pattern, label, "PEC");
+  if (!block) return block;
+  Bytes out;
+  out.reserve(8 + block->size());
+  put_text(out, "#PEC0001");
+  out.insert(out.end(), block->begin(), block->end());
+  return out;
+}
+
+Result<Bytes> write_pes(const Pattern& pattern, std::string_view label) {
+  const std::optional<Pattern> storage = fit_moves(pattern, pec_limit);
+  const Pattern& p = storage ? *storage : pattern;
+  auto block = block_for(p, label, "PES");
+  if (!block) return block;
+
+  Bytes out;
+  put_text(out, "#PES0001");
+  put32(out, 0);  // the block's offset, set below
+  if (p.count(Cmd::Stitch) == 0) {
+    for (const std::uint32_t v : {1, 1, 0, 0, 0}) put16(out, v);
+  } else {
+    const std::vector<Segment> segments = segments_of(p);
+    if (segments.size() > 0xFFFF) return fail_with("this design has too many stitch runs for a PES file");
+    out.reserve(128 + 4 * p.stitches.size() + 16 * segments.size() + block->size());
+    const auto b = p.bounds();
+    const std::int64_t w = width_of(b);
+    const std::int64_t h = height_of(b);
+    for (const std::uint32_t v : {1, 1, 1, 0xFFFF, 0}) put16(out, v);
+    put16(out, 7);
+    put_text(out, "CEmbOne");
+    out.resize(out.size() + 16, 0);
+    for (const double v : {1.0, 0.0, 0.0, 1.0, 1000.0 - static_cast<double>(w) / 2.0,
+                           1000.0 + static_cast<double>(h) / 2.0}) {
+      put_f32(out, v);
+    }
+    for (const std::uint32_t v : {1, 0, 0}) put16(out, v);
+    put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(w, 0, 0xFFFF)));
+    put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(h, 0, 0xFFFF)));
+    out.resize(out.size() + 8, 0);
+    put16(out, static_cast<std::uint32_t>(segments.size()));
+    put16(out, 0xFFFF);
+    put16(out, 0);
+    put16(out, 7);
+    put_text(out, "CSewSeg");
+    std::vector<std::pair<std::size_t, std::uint16_t>> colour_entries;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      const Segment& seg = segments[k];
+      if (k > 0) put16(out, 0x8003);
+      put16(out, seg.type);
+      put16(out, seg.colour);
+      put16(out, static_cast<std::uint32_t>(seg.points()));
+      auto point = [&](const Stitch& s) {
+        put16(out, static_cast<std::uint32_t>((std::int64_t{s.x} - b.min_x) & 0xFFFF));
+        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.min_y) & 0xFFFF));
+      };
+      if (seg.type == 0) {
+        for (std::size_t k = seg.from; k < seg.to; ++k) point(p.stitches[k]);
+      } else {
+        point(seg.jump_from);
+        point(seg.jump_to);
+      }
+      if (colour_entries.empty() || colour_entries.back().second != seg.colour) colour_entries.emplace_back(k, seg.colour);
+    }
+    put16(out, static_cast<std::uint32_t>(colour_entries.size()));
+    for (const auto& [segment, colour] : colour_entries) {
+      put16(out, static_cast<std::uint32_t>(segment));
+      put16(out, colour);
+    }
+    put16(out, 0);
+    put16(out, 0);
+  }
+  const auto offset = static_cast<std::uint32_t>(out.size());
+  set16(out, 8, offset & 0xFFFF);
+  set16(out, 10, offset >> 16);
+  out.insert(out.end(), block->begin(), block->end());
+  return out;
+}
+
+Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  const std::uint64_t size = bytes.size();
+  // 64-bit sums: the offset of a PES file is an untrusted u32.
+  if (offset + 48 >= size) return fail_with("truncated PEC block");
+  const std::size_t p = static_cast<std::size_t>(offset);
+  const std::size_t count = std::size_t{bytes[p + 48]} + 1;
+  if (p + 49 + count > size) return fail_with("truncated PEC block");
+  Reader r;
+  for (std::size_t i = 0; i < count; ++i) {
+    // Files store the chart position itself; out-of-chart values wrap.
+    const auto& thread = charts::BROTHER[bytes[p + 49 + i] % charts::BROTHER.size()];
+    r.pattern.colours.push_back({thread.rgb, std::string(thread.name)});
+  }
+  std::size_t i = p + stitch_start;
+  if (i < bytes.size()) r.pattern.stitches.reserve((bytes.size() - i) / 2 + 1);  // bounded by the file
+  // One coordinate; false when its bytes run past the end.
+  auto coordinate = [&](std::int32_t& v, bool& trim, bool& jump) {
+    if (i >= bytes.size()) return false;
+    const std::uint8_t b = bytes[i];
+    if ((b & 0x80) == 0) {
+      v = b >= 0x40 ? std::int32_t{b} - 0x80 : std::int32_t{b};
+      i += 1;
+      return true;
+    }
+    if (i + 2 > bytes.size()) return false;
+    v = (std::int32_t{b} & 0x0F) << 8 | bytes[i + 1];
+    if (v >= 0x800) v -= 0x1000;
+    trim = trim || (b & 0x20) != 0;
+    jump = jump || (b & 0x10) != 0;
+    i += 2;
+    return true;
+  };
+  while (i + 2 <= bytes.size()) {
+    if (bytes[i] == 0xFF) break;
+    if (bytes[i] == 0xFE && bytes[i + 1] == 0xB0) {
+      r.push(0, 0, Cmd::ColorChange);
+      i += 3;
+      continue;
+    }
+    std::int32_t dx = 0, dy = 0;
+    bool trim = false, jump = false;
+    if (!coordinate(dx, trim, jump) || !coordinate(dy, trim, jump)) break;
+    if (trim) r.push(0, 0, Cmd::Trim);
+    r.push(dx, dy, trim || jump ? Cmd::Jump : Cmd::Stitch);
+  }
+  return std::move(r).finish();
+}
+
+Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 4 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PEC")) return fail_with("not a PEC file");
+  return read_pec_at(bytes, 8);
+}
+
+Result<Pattern> read_pes(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 12 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PES")) return fail_with("not a PES file");
+  const std::uint32_t offset = std::uint32_t{bytes[8]} | std::uint32_t{bytes[9]} << 8 | std::uint32_t{bytes[10]} << 16 |
+                               std::uint32_t{bytes[11]} << 24;
+  return read_pec_at(bytes, offset);
+}
+
+}  // namespace tavelo::formats::pec

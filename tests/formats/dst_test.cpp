@@ -1,0 +1,233 @@
+#include "formats/dst.hpp"
+
+#include <gtest/gtest.h>
+
+#include "support.hpp"
+
+namespace tavelo::formats {
+namespace {
+
+using namespace testing;
+
+// The header text lines in order, as the machine reads them.
+std::vector<std::string> header_lines(const Bytes& file) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < 512 && file[i] != 0x1A; ++i) {
+    if (file[i] == '\r') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line.push_back(static_cast<char>(file[i]));
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+TEST(DstHeader, EndOnlyFileFieldByField) {
+  const Bytes f = dst::write(pattern({{0, 0, E}}), "", false);
+  ASSERT_EQ(f.size(), 515u);
+  const std::vector<std::string> expect{"LA:                ", "ST:      1", "CO:  0", "+X:    0", "-X:    0",
+                                        "+Y:    0",            "-Y:    0",   "AX:+    0", "AY:+    0", "MX:+    0",
+                                        "MY:+    0",           "PD:******"};
+  EXPECT_EQ(header_lines(f), expect);
+  EXPECT_EQ(f[124], 0x1A);
+  for (std::size_t i = 125; i < 512; ++i) ASSERT_EQ(f[i], ' ') << i;
+  EXPECT_EQ(slice(f, 512, 3), (Bytes{0x00, 0x00, 0xF3}));
+}
+
+TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
+  const Pattern p = pattern({{30, -20, S}, {-50, 70, J}, {-50, 70, T}, {10, 5, S}, {10, 5, C}, {10, 5, E}});
+  const auto lines = header_lines(dst::write(p, "x", false));
+  EXPECT_EQ(lines[1], "ST:      8");
+  EXPECT_EQ(lines[2], "CO:  1");
+  EXPECT_EQ(lines[3], "+X:   30");
+  EXPECT_EQ(lines[4], "-X:   50");
+  EXPECT_EQ(lines[5], "+Y:   20");  // the top: smallest y
+  EXPECT_EQ(lines[6], "-Y:   70");
+  EXPECT_EQ(lines[7], "AX:+   10");
+  EXPECT_EQ(lines[8], "AY:-    5");  // DST counts y upwards
+  const Pattern wide = pattern({{123456, -7, S}, {123456, -7, E}});
+  const auto wl = header_lines(dst::write(wide, "", false));
+  EXPECT_EQ(wl[3], "+X:123456");
+  EXPECT_EQ(wl[7], "AX:+123456");
+  EXPECT_EQ(wl[8], "AY:+    7");
+}
+
+TEST(DstHeader, LabelIsFilteredAndCut) {
+  const auto lines = header_lines(dst::write(pattern({{0, 0, E}}), "\xC3\xA9" "abc, def ghij klmnop", false));
+  EXPECT_EQ(lines[0], "LA:abc, def ghij kl");
+  const auto short_label = header_lines(dst::write(pattern({{0, 0, E}}), "Rose", false));
+  EXPECT_EQ(short_label[0], "LA:Rose            ");
+}
+
+TEST(DstHeader, ThreadColourLinesAfterPd) {
+  const Pattern p = pattern({{0, 0, S}, {0, 0, C}, {0, 0, E}},
+                            {{{255, 0, 0}, "Red, bright"}, {{0x0a, 0xbc, 0x01}, "Gr\xC3\xBCn\x01"}});
+  const Bytes f = dst::write(p, "", true);
+  const auto lines = header_lines(f);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[11], "PD:******");
+  EXPECT_EQ(lines[12], "TC:#ff0000,Red bright,");
+  EXPECT_EQ(lines[13], "TC:#0abc01,Grn,");
+  EXPECT_EQ(header_lines(dst::write(p, "", false)).size(), 12u);
+}
+
+TEST(DstHeader, LongTextIsCutAt511) {
+  Pattern p = pattern({{0, 0, E}});
+  for (int i = 0; i < 40; ++i) p.colours.push_back({{1, 2, 3}, "Thread " + std::to_string(i)});
+  const Bytes f = dst::write(p, "", true);
+  ASSERT_EQ(f.size(), 515u);
+  EXPECT_EQ(f[511], 0x1A);
+  EXPECT_NE(f[510], ' ');
+  Bytes h;
+  dst::header(h, p, "", true, 1);
+  EXPECT_EQ(h, slice(f, 0, 512));
+}
+
+TEST(DstRecords, DigitBits) {
+  struct Case {
+    std::int32_t dx, dy;
+    bool jump;
+    std::array<std::uint8_t, 3> bytes;
+  };
+  const Case cases[] = {
+      {121, -121, false, {0xA5, 0xA5, 0x27}},
+      {121, -121, true, {0xA5, 0xA5, 0xA7}},
+      {3, -2, false, {0x40, 0x81, 0x03}},
+      {0, 0, false, {0x00, 0x00, 0x03}},
+      {-121, 121, false, {0x5A, 0x5A, 0x1B}},
+      {2, 2, true, {0x82, 0x41, 0x83}},  // the first jump of a trim
+  };
+  for (const Case& c : cases) EXPECT_EQ(dst::record(c.dx, c.dy, c.jump), c.bytes) << c.dx << "," << c.dy;
+}
+
+TEST(DstRecords, EveryDeltaDecodesToItself) {
+  Bytes f(512, ' ');
+  for (std::int32_t dx = -121; dx <= 121; ++dx) {
+    for (std::int32_t dy = -121; dy <= 121; ++dy) {
+      const auto r = dst::record(dx, dy, false);
+      f.insert(f.end(), r.begin(), r.end());
+    }
+  }
+  const auto p = dst::read(f);
+  ASSERT_TRUE(p);
+  ASSERT_EQ(p->stitches.size(), 243u * 243u + 1);
+  const auto d = deltas(p->stitches);
+  std::size_t i = 0;
+  for (std::int32_t dx = -121; dx <= 121; ++dx) {
+    for (std::int32_t dy = -121; dy <= 121; ++dy, ++i) ASSERT_EQ(d[i], (Delta{dx, dy, S})) << dx << "," << dy;
+  }
+}
+
+TEST(DstWrite, TrimIsThreeJumpRecords) {
+  const Bytes f = dst::write(pattern({{0, 0, T}, {0, 0, E}}), "", false);
+  ASSERT_EQ(f.size(), 512u + 12u);
+  EXPECT_EQ(header_lines(f)[1], "ST:      4");
+  EXPECT_EQ(slice(f, 512, 12), (Bytes{0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83, 0x00, 0x00, 0xF3}));
+  const Bytes c = dst::write(pattern({{0, 0, C}, {0, 0, P}, {0, 0, E}}), "", false);
+  EXPECT_EQ(slice(c, 512, 9), (Bytes{0x00, 0x00, 0xC3, 0x00, 0x00, 0xC3, 0x00, 0x00, 0xF3}));
+}
+
+Bytes dst_file(std::initializer_list<std::array<std::uint8_t, 3>> records, std::size_t trailing = 0) {
+  Bytes f(512, ' ');
+  for (const auto& r : records) f.insert(f.end(), r.begin(), r.end());
+  f.resize(f.size() + trailing, 0x1A);
+  return f;
+}
+
+TEST(DstRead, TrimsJumpRunsAndTheEnd) {
+  const auto jump = dst::record(10, 0, true);
+  const auto stitch = dst::record(1, 1, false);
+  struct Case {
+    Bytes file;
+    std::vector<Stitch> stitches;
+  };
+  const Case cases[] = {
+      // A written trim: the third jump gets the trim, two units left and up.
+      {dst_file({stitch, {0x82, 0x41, 0x83}, {0x82, 0x82, 0x83}, {0x82, 0x41, 0x83}}),
+       {{1, 1, S}, {3, 3, J}, {-1, -1, J}, {-1, -1, T}, {1, 1, J}, {1, 1, E}}},
+      // Four jumps: one trim only.
+      {dst_file({jump, jump, jump, jump}), {{10, 0, J}, {20, 0, J}, {20, 0, T}, {30, 0, J}, {40, 0, J}, {40, 0, E}}},
+      // A stitch between jumps restarts the run; a colour change too.
+      {dst_file({jump, jump, stitch, jump, jump, {0, 0, 0xC3}, jump}),
+       {{10, 0, J}, {20, 0, J}, {21, 1, S}, {31, 1, J}, {41, 1, J}, {41, 1, C}, {51, 1, J}, {51, 1, E}}},
+      // F3 ends the data; one or two trailing bytes are ignored.
+      {dst_file({stitch, {0, 0, 0xF3}, stitch, stitch}), {{1, 1, S}, {1, 1, E}}},
+      {dst_file({stitch}, 1), {{1, 1, S}, {1, 1, E}}},
+      {dst_file({stitch}, 2), {{1, 1, S}, {1, 1, E}}},
+  };
+  for (const Case& c : cases) {
+    const auto p = dst::read(c.file);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->stitches, c.stitches);
+  }
+}
+
+TEST(Dsb, EndOnlyFile) {
+  const Bytes f = dsb::write(pattern({{0, 0, E}}), "", {});
+  ASSERT_EQ(f.size(), 518u);
+  EXPECT_EQ(header_lines(f)[1], "ST:      2");
+  EXPECT_EQ(slice(f, 512, 6), (Bytes{0xE9, 0x00, 0x00, 0xF8, 0x00, 0x00}));
+}
+
+TEST(Dsb, RecordsAndFlags) {
+  const Pattern p = pattern({{-5, 4, S}, {295, -296, J}, {295, -296, T}, {295, -296, E}});
+  const Bytes f = dsb::write(p, "", {});
+  // The jump of (300, -300) is beyond 255 and split in two.
+  EXPECT_EQ(slice(f, 515, 15), (Bytes{0xE0, 4, 5, 0x81, 150, 150, 0x81, 150, 150, 0xE7, 0, 0, 0xF8, 0, 0}));
+}
+
+TEST(Dsb, NeedleCodes) {
+  struct Case {
+    unsigned needle;
+    std::uint8_t code;
+  };
+  const Case cases[] = {{0, 0xE9}, {1, 0xE9}, {2, 0xEA}, {15, 0xF7}, {16, 0xF7}, {20, 0xF7}, {255, 0xF7}};
+  for (const Case& c : cases) EXPECT_EQ(dsb::needle_code(c.needle), c.code) << c.needle;
+}
+
+std::vector<std::uint8_t> needle_records(const Bytes& f) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 512; i + 3 <= f.size(); i += 3) {
+    if (f[i] >= 0xE8 && f[i] <= 0xF7) out.push_back(f[i]);
+  }
+  return out;
+}
+
+TEST(Dsb, NeedlesCycleWithoutAPlan) {
+  std::vector<Stitch> s;
+  for (int i = 0; i < 16; ++i) s.push_back({0, 0, C});
+  s.push_back({0, 0, E});
+  const auto codes = needle_records(dsb::write(pattern(s), "", {}));
+  std::vector<std::uint8_t> expect{0xE9};
+  for (int j = 1; j <= 16; ++j) expect.push_back(dsb::needle_code(j % 15 + 1));
+  EXPECT_EQ(codes, expect);
+  EXPECT_EQ(codes[15], 0xE9);  // the 15th change is needle 1 again
+  const std::uint8_t plan[] = {20, 0};
+  const auto planned = needle_records(dsb::write(pattern({{0, 0, C}, {0, 0, P}, {0, 0, E}}), "", plan));
+  EXPECT_EQ(planned, (std::vector<std::uint8_t>{0xF7, 0xE9, 0xEB}));
+}
+
+TEST(Dsb, ReadNeedlesTrimsAndUnknownControls) {
+  auto file = [](std::initializer_list<std::array<std::uint8_t, 3>> records) {
+    Bytes f(512, ' ');
+    for (const auto& r : records) f.insert(f.end(), r.begin(), r.end());
+    return f;
+  };
+  const auto p = dsb::read(file({{0xEA, 0, 0}, {0x80, 3, 4}, {0xEB, 0, 0}, {0xE1, 2, 1}, {0xE7, 0, 0}, {0xF7, 0, 0},
+                                 {0xC0, 1, 0}, {0x83, 9, 9}, {0x80, 1, 1}}));
+  ASSERT_TRUE(p);
+  const std::vector<Stitch> expect{{4, -3, S}, {4, -3, C}, {3, -1, J}, {3, -1, T},
+                                   {3, -1, C}, {3, 0, S},  {3, 0, E}};
+  EXPECT_EQ(p->stitches, expect);
+  const auto r = read_from(Format::Dsb, file({{0xE9, 0, 0}, {0xEA, 0, 0}, {0xEB, 0, 0}, {0xF8, 0, 0}, {0x80, 5, 5}}), 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->pattern.count(C), 2u);
+  EXPECT_EQ(r->pattern.colours.size(), 3u);
+  EXPECT_EQ(r->added, 3u);
+}
+
+}  // namespace
+}  // namespace tavelo::formats

@@ -1,0 +1,542 @@
+#include "formats/formats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support.hpp"
+
+namespace tavelo::formats {
+namespace {
+
+using namespace testing;
+using stitch::plan::Meta;
+using stitch::plan::PauseNote;
+
+TEST(FormatTable, ExtensionsAndLabelsInOrder) {
+  struct Row {
+    Format format;
+    const char* ext;
+    const char* label;
+  };
+  const Row rows[] = {
+      {Format::Dst, "dst", "Tajima DST (Poolin EOX/EOC, most commercial machines)"},
+      {Format::Dsb, "dsb", "Barudan DSB (Poolin EOX; untested on hardware)"},
+      {Format::Pes, "pes", "Brother / Babylock / Deco PES"},
+      {Format::Pec, "pec", "Brother PEC"},
+      {Format::Exp, "exp", "Melco / Bernina EXP"},
+      {Format::Jef, "jef", "Janome / Elna JEF"},
+      {Format::Svg, "svg", "SVG preview image"},
+  };
+  ASSERT_EQ(std::size(all_formats), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(all_formats[i], rows[i].format);
+    EXPECT_EQ(static_cast<int>(rows[i].format), static_cast<int>(i));
+    EXPECT_EQ(ext(rows[i].format), rows[i].ext);
+    EXPECT_EQ(label(rows[i].format), rows[i].label);
+    EXPECT_EQ(from_ext(rows[i].ext), rows[i].format);
+  }
+}
+
+TEST(FormatTable, FromExtFoldsOnlyAsciiLetters) {
+  struct Case {
+    std::string_view ext;
+    std::optional<Format> format;
+  };
+  const Case cases[] = {
+      {"DsT", Format::Dst}, {"PES", Format::Pes}, {"jEf", Format::Jef}, {"ds", std::nullopt},
+      {"dstx", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {".ds", std::nullopt},
+      {std::string_view("ds\0", 3), std::nullopt}, {"\xC4st", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(from_ext(c.ext), c.format) << c.ext;
+}
+
+TEST(Deltas, FromTheOriginAndBetweenNeighbours) {
+  const Pattern p = pattern({{5, -3, J}, {5, -3, S}, {8, 1, S}, {8, 1, T}, {8, 1, E}});
+  const std::vector<Delta> expect{{5, -3, J}, {0, 0, S}, {3, 4, S}, {0, 0, T}, {0, 0, E}};
+  EXPECT_EQ(deltas(p.stitches), expect);
+  EXPECT_TRUE(deltas({}).empty());
+}
+
+TEST(Labels, KeepPrintableAsciiOnly) {
+  EXPECT_EQ(filter_label("\x01\x7F" "ab, c~\xC3\xA9!"), "ab, c~!");
+  EXPECT_EQ(filter_label(""), "");
+}
+
+// Every move of a pattern within `limit`, and no command record that moves.
+void expect_fits(const Pattern& p, std::int32_t limit) {
+  std::int64_t px = 0, py = 0;
+  for (const Stitch& s : p.stitches) {
+    const std::int64_t dx = s.x - px, dy = s.y - py;
+    if (s.cmd == S || s.cmd == J) {
+      EXPECT_LE(std::max(std::llabs(dx), std::llabs(dy)), limit);
+    } else {
+      EXPECT_EQ(dx, 0);
+      EXPECT_EQ(dy, 0);
+    }
+    px = s.x;
+    py = s.y;
+  }
+}
+
+TEST(FitMoves, PlannedPatternsAreLeftAlone) {
+  EXPECT_EQ(fit_moves(small_design(), dst_limit), std::nullopt);
+  EXPECT_EQ(fit_moves(pattern({{121, -121, S}, {121, -121, E}}), dst_limit), std::nullopt);
+  EXPECT_EQ(fit_moves(pattern({}), dst_limit), std::nullopt);
+}
+
+TEST(FitMoves, SplitsIntoEqualStepsOfTheSameKind) {
+  Pattern p = pattern({{300, 0, J}, {300, 0, S}, {300, -243, S}, {300, -243, E}});
+  p.metas = {{1, 2}, {1, 3}, {2, 7}, {3, 3}};
+  const auto fitted = fit_moves(p, dst_limit);
+  ASSERT_TRUE(fitted);
+  const std::vector<Stitch> expect{{100, 0, J}, {200, 0, J}, {300, 0, J}, {300, 0, S},
+                                   {300, -81, S}, {300, -162, S}, {300, -243, S}, {300, -243, E}};
+  EXPECT_EQ(fitted->stitches, expect);
+  const std::vector<Meta> metas{{1, 2}, {1, 2}, {1, 2}, {1, 3}, {2, 7}, {2, 7}, {2, 7}, {3, 3}};
+  EXPECT_EQ(fitted->metas, metas);
+  expect_fits(*fitted, dst_limit);
+}
+
+TEST(FitMoves, MovingCommandsAreReachedByJumps) {
+  // A JEF colour change with its own move, an EXP-style trim away from the needle.
+  Pattern p = pattern({{10, 0, S}, {20, 5, C}, {20, 5, S}, {400, 5, T}, {400, 5, E}}, {{{1, 2, 3}, "a"}});
+  p.pause_notes = {{1, "note"}, {3, "odd"}};
+  const auto fitted = fit_moves(p, exp_limit);
+  ASSERT_TRUE(fitted);
+  const std::vector<Stitch> expect{{10, 0, S},  {20, 5, J},  {20, 5, C},  {20, 5, S}, {147, 5, J},
+                                   {273, 5, J}, {400, 5, J}, {400, 5, T}, {400, 5, E}};
+  EXPECT_EQ(fitted->stitches, expect);
+  EXPECT_EQ(fitted->pause_notes, (std::vector<PauseNote>{{2, "note"}, {7, "odd"}}));
+  EXPECT_EQ(fitted->colours, p.colours);
+  EXPECT_TRUE(fitted->metas.empty());
+  expect_fits(*fitted, exp_limit);
+}
+
+TEST(FitMoves, ExtremeMovesStayExactAndInRange) {
+  const std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+  const Pattern p = pattern({{2'000'000, lo, J}, {-2'000'000, 7, S}, {-2'000'000, 7, E}});
+  const auto fitted = fit_moves(p, pec_limit);
+  ASSERT_TRUE(fitted);
+  expect_fits(*fitted, pec_limit);
+  EXPECT_EQ(fitted->stitches.back(), p.stitches.back());
+}
+
+TEST(FitMoves, RandomLongMovesAlwaysFit) {
+  std::mt19937 rng(3);
+  for (const std::int32_t limit : {dst_limit, exp_limit, pec_limit, dsb_limit}) {
+    for (int round = 0; round < 50; ++round) {
+      Pattern p;
+      for (int i = 0; i < 40; ++i) {
+        const Cmd cmd = static_cast<Cmd>(rng() % 5);
+        p.stitches.push_back(
+            {static_cast<std::int32_t>(rng() % 20001) - 10000, static_cast<std::int32_t>(rng() % 20001) - 10000, cmd});
+      }
+      p.stitches.push_back({0, 0, E});
+      const auto fitted = fit_moves(p, limit);
+      ASSERT_TRUE(fitted);
+      expect_fits(*fitted, limit);
+      // Every original record survives, in order, at its own position.
+      std::size_t at = 0;
+      for (const Stitch& s : fitted->stitches) {
+        if (at < p.stitches.size() && s == p.stitches[at]) ++at;
+      }
+      EXPECT_EQ(at, p.stitches.size());
+    }
+  }
+}
+
+TEST(Write, GoldenFilesOfTheSmallDesign) {
+  const Pattern p = small_design();
+  WriteOptions options;
+  options.tc = true;
+  options.needles = {3, 20};
+  options.clock = fixed_time;
+  expect_golden(unwrap(write(Format::Dst, p, small_label, options)), "small.dst");
+  expect_golden(unwrap(write(Format::Dsb, p, small_label, options)), "small.dsb");
+  expect_golden(unwrap(write(Format::Exp, p, small_label, options)), "small.exp");
+  expect_golden(unwrap(write(Format::Pes, p, small_label, options)), "small.pes");
+  expect_golden(unwrap(write(Format::Pec, p, small_label, options)), "small.pec");
+  expect_golden(unwrap(write(Format::Jef, p, small_label, options)), "small.jef");
+}
+
+TEST(Write, StopsBecomeColourChangesBeforeEncoding) {
+  const Pattern p = pattern({{10, 0, S}, {10, 0, T}, {10, 0, P}, {20, 0, S}, {20, 0, E}}, {{{255, 0, 0}, "Red"}});
+  const Bytes exp = unwrap(write(Format::Exp, p, ""));
+  EXPECT_EQ(exp, (Bytes{10, 0, 0x80, 0x80, 0x07, 0x00, 0x80, 0x01, 0x00, 0x00, 10, 0}));
+  const Bytes dst = unwrap(write(Format::Dst, p, ""));
+  EXPECT_EQ(text(dst, 31, 7), "CO:  1\r");
+}
+
+TEST(Write, SvgIsNotAMachineFormatHere) {
+  const auto r = write(Format::Svg, small_design(), "");
+  ASSERT_FALSE(r);
+  EXPECT_FALSE(r.error().message.empty());
+}
+
+TEST(Write, NoMoveIsEverWrittenWrong) {
+  // A PES-sized move (the reader allows 2047 per record) converted to every format.
+  const Pattern p = pattern({{2000, -1500, J}, {2000, -1500, S}, {-47, 300, S}, {-47, 300, C}, {-47, 300, E}},
+                            {{{255, 0, 0}, "Red"}, {{0, 0, 255}, "Blue"}});
+  for (const Format f : {Format::Dst, Format::Dsb, Format::Exp, Format::Jef, Format::Pec, Format::Pes}) {
+    const Bytes bytes = unwrap(write(f, p, "long"));
+    const auto back = read(f, bytes);
+    ASSERT_TRUE(back) << ext(f);
+    // The needle reaches every original point, and stitches stay stitches.
+    std::size_t at = 0;
+    for (const Stitch& s : back->stitches) {
+      if (at < p.stitches.size() && s.x == p.stitches[at].x && s.y == p.stitches[at].y &&
+          (s.cmd == p.stitches[at].cmd || p.stitches[at].cmd == J))
+        ++at;
+    }
+    EXPECT_EQ(at, p.stitches.size()) << ext(f);
+    EXPECT_EQ(back->stitches.back(), (Stitch{-47, 300, E})) << ext(f);
+  }
+}
+
+TEST(Write, PesWithLongMovesConvertsToCorrectDstAndExp) {
+  // A PES as another program writes it: long stitches and jumps in one record each.
+  const Pattern source = pattern({{1500, 0, J}, {1500, 0, S}, {1500, 900, S}, {-600, -900, S}, {-600, -900, E}},
+                                 {{{0xED, 0x17, 0x1F}, "Red"}});
+  const auto pes = read(Format::Pes, unwrap(write(Format::Pes, source, "")));
+  ASSERT_TRUE(pes);
+  for (const Format f : {Format::Dst, Format::Exp}) {
+    const auto back = read(f, unwrap(write(f, *pes, "")));
+    ASSERT_TRUE(back) << ext(f);
+    // The stitch points of the PES, in order, with only in-between stitches added.
+    std::vector<Stitch> sewn;
+    for (const Stitch& s : back->stitches)
+      if (s.cmd == S) sewn.push_back(s);
+    std::size_t at = 0;
+    for (const Stitch& s : sewn) {
+      if (s == (Stitch{1500, 0, S}) && at == 0) at = 1;
+      else if (s == (Stitch{1500, 900, S}) && at == 1) at = 2;
+      else if (s == (Stitch{-600, -900, S}) && at == 2) at = 3;
+    }
+    EXPECT_EQ(at, 3u) << ext(f);
+    EXPECT_EQ(back->stitches.back(), (Stitch{-600, -900, E})) << ext(f);
+  }
+}
+
+TEST(Write, SurplusColoursFollowTheBlocks) {
+  const Pattern p = pattern({{1, 0, S}, {1, 0, E}}, {{{255, 0, 0}, "Red"}, {{0, 0, 255}, "Blue"}});
+  const Bytes dst = unwrap(write(Format::Dst, p, "", WriteOptions{{}, true, {}}));
+  EXPECT_EQ(text(dst, 124, 18), "TC:#ff0000,Red,\r\x1A ");
+}
+
+TEST(Write, NeverWritesMinus128InExpOrJef) {
+  const Pattern p = pattern({{-128, 128, S}, {-256, 0, J}, {-384, 128, S}, {-384, 128, E}});
+  for (const Format f : {Format::Exp, Format::Jef}) {
+    const Bytes bytes = unwrap(write(f, p, "", WriteOptions{{}, false, fixed_time}));
+    const std::size_t start = f == Format::Jef ? u32(bytes, 0) : 0;
+    // Walk the records: a move byte of 0x80 would be read as an escape.
+    for (std::size_t i = start; i + 1 < bytes.size();) {
+      if (bytes[i] == 0x80) {
+        if (bytes[i + 1] == 0x10) break;
+        ASSERT_NE(bytes[i + 2], 0x80) << ext(f);
+        ASSERT_NE(bytes[i + 3], 0x80) << ext(f);
+        i += 4;
+      } else {
+        ASSERT_NE(bytes[i + 1], 0x80) << ext(f);
+        i += 2;
+      }
+    }
+    const auto back = read(f, bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->stitches.back(), (Stitch{-384, 128, E}));
+  }
+}
+
+TEST(Read, DispatchMessages) {
+  const Bytes few(5, 0);
+  struct Case {
+    Format format;
+    Bytes bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Format::Dst, Bytes(511, ' '), "file too short for a DST header"},
+      {Format::Dsb, Bytes(100, ' '), "file too short for a DSB header"},
+      {Format::Pes, {'#', 'P', 'E', 'S', '0', '0', '0', '1', 0, 0, 0}, "not a PES file"},
+      {Format::Pes, Bytes(40, 'x'), "not a PES file"},
+      {Format::Pec, {'#', 'P', 'E'}, "not a PEC file"},
+      {Format::Pec, Bytes(600, 'y'), "not a PEC file"},
+      {Format::Jef, Bytes(27, 0), "truncated JEF header"},
+      {Format::Svg, Bytes{'<', 's', 'v', 'g', '>'}, "SVG import is not supported"},
+  };
+  for (const Case& c : cases) {
+    const auto r = read_from(c.format, c.bytes, 0);
+    ASSERT_FALSE(r) << ext(c.format);
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+TEST(Read, HeaderOnlyDstGetsOneFallbackColour) {
+  struct Case {
+    std::size_t first;
+    Colour colour;
+  };
+  const Case cases[] = {{0, {{20, 20, 20}, "Color 1"}}, {4, {{40, 150, 60}, "Color 5"}}, {7, {{200, 30, 40}, "Color 8"}}};
+  for (const Case& c : cases) {
+    const auto r = read_from(Format::Dst, Bytes(512, ' '), c.first);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->pattern.stitches, (std::vector<Stitch>{{0, 0, E}}));
+    EXPECT_EQ(r->pattern.colours, (std::vector<Colour>{c.colour}));
+    EXPECT_EQ(r->added, 1u);
+    EXPECT_TRUE(r->pattern.metas.empty());
+  }
+  // The same 511 bytes that fail as DST are a valid (odd) EXP.
+  EXPECT_TRUE(read(Format::Exp, Bytes(511, ' ')));
+}
+
+TEST(Read, CompleteColoursCountsFromFirstColour) {
+  Pattern p = pattern({{0, 0, C}, {0, 0, C}, {0, 0, E}}, {{{1, 1, 1}, "Mine"}});
+  EXPECT_EQ(complete_colours(p, 10), 2u);
+  ASSERT_EQ(p.colours.size(), 3u);
+  EXPECT_EQ(p.colours[1], (Colour{{140, 60, 160}, "Color 12"}));
+  EXPECT_EQ(p.colours[2], (Colour{{20, 20, 20}, "Color 13"}));
+  // More colours than blocks: nothing added, never a negative count.
+  Pattern q = pattern({{0, 0, E}}, {{{1, 1, 1}, "a"}, {{2, 2, 2}, "b"}});
+  EXPECT_EQ(complete_colours(q, 0), 0u);
+  EXPECT_EQ(q.colours.size(), 2u);
+}
+
+TEST(Reader, PushSaturatesAndFinishAppendsOneEnd) {
+  Reader r;
+  r.push(2'000'000'000, -2'000'000'000, S);
+  r.push(2'000'000'000, -2'000'000'000, J);
+  EXPECT_EQ(r.x, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(r.y, std::numeric_limits<std::int32_t>::min());
+  r.push(0, 0, E);
+  const Pattern p = std::move(r).finish();
+  EXPECT_EQ(p.count(E), 1u);
+  EXPECT_EQ(Reader{}.finish().stitches, (std::vector<Stitch>{{0, 0, E}}));
+}
+
+// What each reader gives back for a written pattern (moves already within limits).
+std::vector<Stitch> expected_back(Format f, const Pattern& written) {
+  std::vector<Stitch> out;
+  Stitch prev{};
+  int run = 0;
+  enum class Last { Nothing, Jump, Other } last = Last::Nothing;
+  for (std::size_t i = 0; i < written.stitches.size(); ++i) {
+    Stitch s = written.stitches[i];
+    if (s.cmd == P) s.cmd = C;
+    switch (f) {
+      case Format::Dst: {
+        auto jump = [&](std::int32_t x, std::int32_t y) {
+          if (++run == 3) out.push_back({prev.x, prev.y, T});
+          out.push_back({x, y, J});
+          prev = {x, y, J};
+        };
+        if (s.cmd == T) {
+          jump(s.x + 2, s.y + 2);
+          jump(s.x - 2, s.y - 2);
+          jump(s.x, s.y);
+        } else if (s.cmd == J) {
+          jump(s.x, s.y);
+        } else {
+          run = 0;
+          out.push_back(s);
+        }
+        break;
+      }
+      case Format::Pec:
+      case Format::Pes:
+        if (s.cmd == S) {
+          if (last != Last::Other && s.x != prev.x && s.y != prev.y) out.push_back({prev.x, prev.y, S});
+          out.push_back(s);
+          last = Last::Other;
+        } else if (s.cmd == J) {
+          if (i > 0) out.push_back({prev.x, prev.y, T});
+          out.push_back(s);
+          last = Last::Jump;
+        } else if (s.cmd == C) {
+          if (last != Last::Other) out.push_back({prev.x, prev.y, S});
+          out.push_back(s);
+          last = Last::Other;
+        } else if (s.cmd == E) {
+          out.push_back(s);
+        }
+        break;
+      case Format::Jef:
+        if (s.cmd != T) out.push_back(s);
+        break;
+      default: out.push_back(s); break;
+    }
+    prev = s;
+    if (s.cmd == E) break;
+  }
+  return out;
+}
+
+Pattern random_planned(std::mt19937& rng, std::size_t n) {
+  Pattern p;
+  std::int32_t x = 0, y = 0;
+  const std::vector<Colour> palette{{{255, 0, 0}, "Red"}, {{0, 0, 255}, "Blue"}, {{250, 250, 250}, "White"}};
+  p.colours.push_back(palette[0]);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned r = rng() % 20;
+    if (r < 14) {
+      x += static_cast<std::int32_t>(rng() % 243) - 121;
+      y += static_cast<std::int32_t>(rng() % 243) - 121;
+      p.stitches.push_back({x, y, S});
+    } else if (r < 17) {
+      x += static_cast<std::int32_t>(rng() % 243) - 121;
+      y += static_cast<std::int32_t>(rng() % 243) - 121;
+      p.stitches.push_back({x, y, J});
+    } else if (r < 18) {
+      p.stitches.push_back({x, y, T});
+    } else {
+      p.stitches.push_back({x, y, T});
+      p.stitches.push_back({x, y, r == 18 ? C : P});
+      p.colours.push_back(palette[rng() % palette.size()]);
+    }
+  }
+  p.stitches.push_back({x, y, E});
+  return p;
+}
+
+TEST(RoundTrip, EveryWriterReadsBackWhatItWrote) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    const Pattern p = random_planned(rng, 1 + rng() % 300);
+    for (const Format f : {Format::Dst, Format::Dsb, Format::Exp, Format::Jef, Format::Pec, Format::Pes}) {
+      const Bytes bytes = unwrap(write(f, p, "round trip", WriteOptions{{}, false, fixed_time}));
+      const auto back = read_from(f, bytes, 0);
+      ASSERT_TRUE(back) << ext(f);
+      ASSERT_EQ(back->pattern.stitches, expected_back(f, p)) << ext(f) << " round " << round;
+      EXPECT_EQ(back->pattern.colours.size(), p.stops_as_color_changes().colours.size()) << ext(f);
+      EXPECT_EQ(back->pattern.count(P), 0u);
+    }
+  }
+}
+
+TEST(RoundTrip, SmallDesignColoursComeBackFromTheCharts) {
+  const Pattern p = small_design();
+  const auto pes = read(Format::Pes, unwrap(write(Format::Pes, p, "")));
+  ASSERT_TRUE(pes);
+  ASSERT_EQ(pes->colours.size(), 3u);
+  EXPECT_EQ(pes->colours[0], (Colour{{0xED, 0x17, 0x1F}, "Red"}));
+  EXPECT_EQ(pes->colours[1], (Colour{{0x0A, 0x55, 0xA3}, "Blue"}));
+  EXPECT_EQ(pes->colours[2], pes->colours[1]);
+  const auto jef = read(Format::Jef, unwrap(write(Format::Jef, p, "", WriteOptions{{}, false, fixed_time})));
+  ASSERT_TRUE(jef);
+  ASSERT_EQ(jef->colours.size(), 3u);
+  EXPECT_NE(jef->colours[1].name, jef->colours[2].name);  // neighbours never share a thread
+}
+
+// Truncated, damaged and hostile input: a sentence or a pattern, never a crash or a hang.
+TEST(Damage, TruncationAtEveryLengthNeverCrashes) {
+  const Pattern p = small_design();
+  for (const Format f : {Format::Dst, Format::Dsb, Format::Exp, Format::Jef, Format::Pec, Format::Pes}) {
+    const Bytes full = unwrap(write(f, p, small_label, WriteOptions{{}, true, fixed_time}));
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+      const auto r = read_from(f, std::span(full.data(), n), 0);
+      if (!r) {
+        EXPECT_FALSE(r.error().message.empty());
+        continue;
+      }
+      ASSERT_FALSE(r->pattern.stitches.empty());
+      EXPECT_EQ(r->pattern.stitches.back().cmd, E);
+      EXPECT_EQ(r->pattern.count(E), 1u);
+      EXPECT_EQ(r->pattern.colours.size(), std::max(r->pattern.count(C) + 1, r->pattern.colours.size()));
+    }
+  }
+}
+
+TEST(Damage, SectionBoundariesGiveTheirSentences) {
+  const Pattern p = small_design();
+  const Bytes pec = unwrap(write(Format::Pec, p, ""));
+  const Bytes pes = unwrap(write(Format::Pes, p, ""));
+  const Bytes jef = unwrap(write(Format::Jef, p, "", WriteOptions{{}, false, fixed_time}));
+  const std::size_t pes_block = u32(pes, 8);
+  struct Case {
+    Format format;
+    Bytes bytes;
+    const char* message;  // nullptr: reads, ending early
+  };
+  const Case cases[] = {
+      {Format::Pec, slice(pec, 0, 4), "truncated PEC block"},
+      {Format::Pec, slice(pec, 0, 56), "truncated PEC block"},
+      {Format::Pec, slice(pec, 0, 57), "truncated PEC block"},   // count byte, no colours
+      {Format::Pec, slice(pec, 0, 59), "truncated PEC block"},   // two of three colours
+      {Format::Pec, slice(pec, 0, 60), nullptr},                 // colours, no stitches
+      {Format::Pec, slice(pec, 0, 8 + 529), nullptr},
+      {Format::Pes, slice(pes, 0, 12), "truncated PEC block"},
+      {Format::Pes, slice(pes, 0, pes_block + 48), "truncated PEC block"},
+      {Format::Pes, slice(pes, 0, pes_block + 52), nullptr},
+      {Format::Jef, slice(jef, 0, 28), "truncated JEF header"},   // three codes announced
+      {Format::Jef, slice(jef, 0, 127), "truncated JEF header"},
+      {Format::Jef, slice(jef, 0, 128), "not a JEF file"},    // codes, stitch data cut off
+      {Format::Jef, slice(jef, 0, 140), nullptr},
+      {Format::Dst, slice(unwrap(write(Format::Dst, p, "")), 0, 512), nullptr},
+      {Format::Dsb, slice(unwrap(write(Format::Dsb, p, "")), 0, 514), nullptr},
+  };
+  for (const Case& c : cases) {
+    const auto r = read(c.format, c.bytes);
+    if (c.message) {
+      ASSERT_FALSE(r) << ext(c.format) << " " << c.bytes.size();
+      EXPECT_EQ(r.error().message, c.message);
+    } else {
+      ASSERT_TRUE(r) << ext(c.format) << " " << c.bytes.size() << ": " << r.error().message;
+    }
+  }
+}
+
+TEST(Damage, HostileNumbersAreRefusedBeforeUse) {
+  // A PES whose block offset points far outside the file.
+  Bytes pes{'#', 'P', 'E', 'S', '0', '0', '0', '1', 0xFF, 0xFF, 0xFF, 0xFF};
+  pes.resize(600, 0);
+  EXPECT_EQ(read(Format::Pes, pes).error().message, "truncated PEC block");
+  pes[8] = 0xD8;  // 0xFFFFFFD8 + 48 wraps in 32 bits
+  EXPECT_EQ(read(Format::Pes, pes).error().message, "truncated PEC block");
+
+  Bytes jef = unwrap(write(Format::Jef, small_design(), "", WriteOptions{{}, false, fixed_time}));
+  struct Case {
+    std::size_t at;
+    std::uint32_t value;
+    const char* message;
+  };
+  const Case cases[] = {
+      {24, 0x7FFFFFFF, "truncated JEF header"},  // colour count
+      {24, 0x40000000, "truncated JEF header"},  // 4 x count wraps in 32 bits
+      {0, 0xFFFFFFF0, "not a JEF file"},         // negative stitch offset
+      {0, 0x7FFFFFFF, "not a JEF file"},         // past the end
+  };
+  for (const Case& c : cases) {
+    Bytes b = jef;
+    for (int k = 0; k < 4; ++k) b[c.at + k] = static_cast<std::uint8_t>(c.value >> (8 * k));
+    const auto r = read(Format::Jef, b);
+    ASSERT_FALSE(r) << c.at << " " << c.value;
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+TEST(Damage, RandomGarbageEndsCleanly) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    Bytes b(rng() % 2000);
+    for (auto& v : b) v = static_cast<std::uint8_t>(rng());
+    const Format f = all_formats[rng() % 6];
+    if (f == Format::Pes && b.size() >= 12) {
+      std::copy_n("#PES", 4, b.begin());
+      const std::uint32_t off = rng() % (b.size() + 10);
+      for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(off >> (8 * k));
+    }
+    if (f == Format::Pec && b.size() >= 4) std::copy_n("#PEC", 4, b.begin());
+    if (f == Format::Jef && b.size() >= 28) {
+      const std::uint32_t off = rng() % (b.size() + 1), count = rng() % 8;
+      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(off >> (8 * k));
+      for (int k = 0; k < 4; ++k) b[24 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+    }
+    const auto r = read_from(f, b, 0);
+    if (r) {
+      EXPECT_EQ(r->pattern.stitches.back().cmd, E);
+      EXPECT_LE(r->pattern.stitches.size(), b.size() + 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavelo::formats

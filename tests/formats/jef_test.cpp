@@ -1,0 +1,163 @@
+#include "formats/jef.hpp"
+
+#include <gtest/gtest.h>
+
+#include "formats/charts.hpp"
+#include "support.hpp"
+
+namespace tavelo::formats {
+namespace {
+
+using namespace testing;
+
+TEST(JefWrite, EndOnlyFileFieldByField) {
+  const Bytes f = jef::write(pattern({{0, 0, E}}), fixed_time());
+  ASSERT_EQ(f.size(), 126u);
+  EXPECT_EQ(u32(f, 0), 124u);
+  EXPECT_EQ(u32(f, 4), 20u);
+  EXPECT_EQ(text(f, 8, 14), "20260304050607");
+  EXPECT_EQ(u16(f, 22), 0u);
+  EXPECT_EQ(u32(f, 24), 1u);   // n
+  EXPECT_EQ(u32(f, 28), 1u);   // stitch count: the end mark
+  EXPECT_EQ(u32(f, 32), 1u);   // hoop code
+  const std::int32_t fields[] = {0,   0,   0,   0,   550, 550, 550,  550, 250, 250,
+                                 250, 250, 700, 1000, 700, 1000, 700, 1000, 700, 1000};
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
+  EXPECT_EQ(u32(f, 116), 1u);  // the code of a design without colours
+  EXPECT_EQ(u32(f, 120), 13u);
+  EXPECT_EQ(slice(f, 124, 2), (Bytes{0x80, 0x10}));
+}
+
+TEST(JefWrite, ClockIsReadFromTheFrontDoorOptions) {
+  WriteOptions options;
+  options.clock = [] {
+    using namespace std::chrono;
+    return sys_days{year{1999} / 12 / 31} + hours{23} + minutes{59} + seconds{58} + milliseconds{999};
+  };
+  const Bytes f = unwrap(write(Format::Jef, pattern({{0, 0, E}}), "", options));
+  EXPECT_EQ(text(f, 8, 14), "19991231235958");
+}
+
+TEST(JefWrite, HoopCodesAndBlocks) {
+  struct Case {
+    std::int32_t w, h;
+    std::uint32_t code;
+  };
+  const Case cases[] = {{499, 499, 1}, {500, 100, 3}, {1200, 800, 3}, {1259, 1099, 3}, {1300, 500, 2},
+                        {1399, 1999, 2}, {1500, 1500, 4}, {1999, 10, 4}, {2000, 10, 0}, {10, 2000, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(jef::hoop_code(c.w, c.h), c.code) << c.w << "x" << c.h;
+    const Bytes f = jef::write(pattern({{0, 0, S}, {c.w, c.h, J}, {c.w, c.h, E}}), fixed_time());
+    EXPECT_EQ(u32(f, 32), c.code);
+  }
+  // 120 x 80 mm: the 110 mm and 50 mm hoops do not fit; the 140 x 200 mm one leaves 100, 600.
+  const Bytes f = jef::write(pattern({{-600, -400, S}, {600, 400, S}, {600, 400, E}}), fixed_time());
+  const std::int32_t fields[] = {600, 400, 600, 400, -1,  -1,  -1,  -1,  -1,  -1,
+                                 -1,  -1,  100, 600, 100, 600, 100, 600, 100, 600};
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
+  // Odd sizes round their halves away from zero.
+  const Bytes odd = jef::write(pattern({{0, 0, S}, {3, 5, S}, {3, 5, E}}), fixed_time());
+  EXPECT_EQ(i32(odd, 36), 2);
+  EXPECT_EQ(i32(odd, 40), 3);
+}
+
+TEST(JefWrite, RecordsAndCount) {
+  const Pattern p = pattern({{3, -2, S}, {-2, 2, J}, {-2, 2, T}, {-2, 2, C}, {-2, 2, P}, {-2, 2, S}, {-2, 2, E}},
+                            {{{255, 0, 0}, "a"}, {{0, 0, 255}, "b"}, {{0, 255, 0}, "c"}});
+  const Bytes f = jef::write(p, fixed_time());
+  ASSERT_EQ(u32(f, 24), 3u);
+  EXPECT_EQ(u32(f, 0), 116u + 24u);
+  EXPECT_EQ(u32(f, 28), 1u + 2u + 2u + 2u + 2u);
+  EXPECT_EQ(slice(f, 140, f.size() - 140),
+            (Bytes{0x03, 0x02, 0x80, 0x02, 0xFB, 0xFC, 0x80, 0x01, 0, 0, 0x80, 0x01, 0, 0, 0, 0, 0x80, 0x10}));
+  // No End: the data still closes.
+  const Bytes open = jef::write(pattern({{1, 1, S}}), fixed_time());
+  EXPECT_EQ(slice(open, open.size() - 4, 4), (Bytes{0x01, 0xFF, 0x80, 0x10}));
+}
+
+TEST(JefWrite, NeighbouringBlocksNeverShareACode) {
+  const Colour red{{255, 0, 0}, "Red"};
+  const Colour blue{{0, 0, 255}, "Blue"};
+  const auto same = jef::thread_codes(std::vector<Colour>{red, red});
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[0], 10u);  // Red
+  EXPECT_NE(same[1], same[0]);
+  EXPECT_EQ(same[1], nearest_chart_where(charts::JANOME, red.rgb, [](std::size_t i) { return i != 10; }));
+  const auto abc = jef::thread_codes(std::vector<Colour>{red, blue, red});
+  EXPECT_EQ(abc[0], abc[2]);
+  EXPECT_TRUE(jef::thread_codes({}).empty());
+}
+
+TEST(JefWrite, StoresTheChartPositionItself) {
+  // Ocean Blue, Violet Blue and Floral Pink are positions 76, 59 and 64 of the Janome chart.
+  const std::vector<Colour> colours{{charts::JANOME[76].rgb, "a"}, {charts::JANOME[59].rgb, "b"},
+                                    {charts::JANOME[64].rgb, "c"}};
+  const Bytes f = jef::write(pattern({{0, 0, S}, {0, 0, C}, {0, 0, C}, {0, 0, E}}, colours), fixed_time());
+  EXPECT_EQ(u32(f, 116), 76u);
+  EXPECT_EQ(u32(f, 120), 59u);
+  EXPECT_EQ(u32(f, 124), 64u);
+  const auto back = jef::read(f);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->colours.size(), 3u);
+  EXPECT_EQ(back->colours[0], (Colour{{0x38, 0x6C, 0xAE}, "Ocean Blue"}));
+  EXPECT_EQ(back->colours[1], (Colour{{0x52, 0x3A, 0x97}, "Violet Blue"}));
+  EXPECT_EQ(back->colours[2], (Colour{{0xDE, 0x64, 0x9E}, "Floral Pink"}));
+}
+
+Bytes jef_with_codes(std::int32_t count, std::vector<std::int32_t> codes, std::size_t size) {
+  Bytes f(size, 0);
+  auto put = [&](std::size_t at, std::int32_t v) {
+    for (int k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
+  };
+  put(0, static_cast<std::int32_t>(size));
+  put(24, count);
+  for (std::size_t i = 0; i < codes.size(); ++i) put(116 + 4 * i, codes[i]);
+  return f;
+}
+
+TEST(JefRead, HeaderAndCodes) {
+  EXPECT_EQ(jef::read(jef_with_codes(2, {}, 118)).error().message, "truncated JEF header");
+  EXPECT_EQ(jef::read(Bytes(27, 0)).error().message, "truncated JEF header");
+  const auto none = jef::read(jef_with_codes(-3, {}, 116));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->colours.empty());
+  struct Case {
+    std::int32_t code;
+    std::string_view name;
+  };
+  const Case cases[] = {{-5, "Olive Green"}, {5, "Olive Green"}, {4, "Orange"}, {0, "Placeholder"}, {79, "Placeholder"},
+                        {80, "Black"},  {std::numeric_limits<std::int32_t>::min(), charts::JANOME[2147483648u % 79].name}};
+  for (const Case& c : cases) {
+    const auto p = jef::read(jef_with_codes(1, {c.code}, 120));
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->colours.size(), 1u);
+    EXPECT_EQ(p->colours[0].name, c.name) << c.code;
+  }
+}
+
+TEST(JefRead, StitchData) {
+  auto file = [](Bytes data) {
+    Bytes f = jef_with_codes(0, {}, 116);
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+  };
+  struct Case {
+    Bytes data;
+    std::vector<Stitch> expect;
+  };
+  const Case cases[] = {
+      {{0x03, 0x02, 0x80, 0x02, 0xFB, 0xFC, 0x80, 0x10, 0x01, 0x01}, {{3, -2, S}, {-2, 2, J}, {-2, 2, E}}},
+      {{0x80, 0x01, 0x05, 0x05, 0x01, 0x01}, {{5, -5, C}, {6, -6, S}, {6, -6, E}}},
+      {{0x80, 0x03, 0x05, 0x05, 0x01, 0x01}, {{0, 0, E}}},
+      {{0x01, 0x01, 0x80, 0x02, 0x05}, {{1, -1, S}, {1, -1, E}}},
+      {{0x01}, {{0, 0, E}}},
+  };
+  for (const Case& c : cases) {
+    const auto p = jef::read(file(c.data));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->stitches, c.expect);
+  }
+}
+
+}  // namespace
+}  // namespace tavelo::formats
