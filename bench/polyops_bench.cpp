@@ -1,0 +1,95 @@
+// Polygon operations at the sizes stitch generation meets: many overlapping rings, long
+// outlines, and thousands of scan lines clipped one call at a time.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include "polyops.hpp"
+
+namespace {
+
+using tavelo::geom::Pt;
+using tavelo::geom::Ring;
+using tavelo::geom::Rings;
+namespace polyops = tavelo::polyops;
+
+constexpr double kPi = std::numbers::pi;
+
+Ring circle(Pt c, double r, int n) {
+  Ring ring;
+  for (int i = 0; i < n; ++i) ring.push_back({c.x + r * std::cos(2 * kPi * i / n), c.y + r * std::sin(2 * kPi * i / n)});
+  return ring;
+}
+
+// 1,000 circles of 24 points scattered over 100 mm, all the same way round.
+Rings overlapping_rings() {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> pos(-50, 50), rad(2, 6);
+  Rings rings;
+  for (int i = 0; i < 1000; ++i) rings.push_back(circle({pos(rng), pos(rng)}, rad(rng), 24));
+  return rings;
+}
+
+// A wavy closed outline of 2,000 points, about 80 mm across.
+Ring wavy_outline() {
+  Ring ring;
+  for (int i = 0; i < 2000; ++i) {
+    const double a = 2 * kPi * i / 2000;
+    const double r = 40 + 3 * std::sin(37 * a) + 1.5 * std::sin(91 * a);
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return ring;
+}
+
+void BM_UnionNonzero1000Rings(benchmark::State& state) {
+  const Rings rings = overlapping_rings();
+  for (auto _ : state) benchmark::DoNotOptimize(polyops::from_nonzero(rings));
+}
+BENCHMARK(BM_UnionNonzero1000Rings)->Unit(benchmark::kMillisecond);
+
+void BM_UnionBoolean500And500Rings(benchmark::State& state) {
+  // Each operand resolved on its own first, so that its overlaps do not cancel.
+  const Rings rings = overlapping_rings();
+  const Rings a = polyops::from_nonzero(Rings(rings.begin(), rings.begin() + 500));
+  const Rings b = polyops::from_nonzero(Rings(rings.begin() + 500, rings.end()));
+  for (auto _ : state) benchmark::DoNotOptimize(polyops::boolean(a, b, polyops::BoolOp::Union));
+}
+BENCHMARK(BM_UnionBoolean500And500Rings)->Unit(benchmark::kMillisecond);
+
+void BM_Offset2000PointOutline(benchmark::State& state) {
+  const Rings outline{wavy_outline()};
+  const polyops::Join joins[] = {polyops::Join::round(), polyops::Join::mitre(4), polyops::Join::mitre(1.2),
+                                 polyops::Join::bevel()};
+  const polyops::Join join = joins[state.range(0)];
+  const double d = state.range(1) ? 1.0 : -1.0;
+  for (auto _ : state) benchmark::DoNotOptimize(polyops::offset_joined(outline, d, join));
+}
+BENCHMARK(BM_Offset2000PointOutline)
+    ->ArgNames({"join", "grow"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Stroke2000PointPath(benchmark::State& state) {
+  const Ring outline = wavy_outline();
+  for (auto _ : state) benchmark::DoNotOptimize(polyops::stroke_line(outline, 0.5, true, polyops::Join::round()));
+}
+BENCHMARK(BM_Stroke2000PointPath)->Unit(benchmark::kMillisecond);
+
+void BM_Clip10000ScanLines(benchmark::State& state) {
+  // An outline of 2,000 points with three round holes, scanned every 0.01 mm.
+  const Rings region{wavy_outline(), circle({-15, 0}, 8, 200), circle({15, 5}, 6, 200), circle({0, -20}, 5, 200)};
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    for (int i = 0; i < 10000; ++i) {
+      const double y = -45 + 90.0 * i / 10000;
+      const std::vector<Pt> line{{-50, y}, {50, y}};
+      pieces += polyops::clip_polyline(line, region).size();
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+BENCHMARK(BM_Clip10000ScanLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
