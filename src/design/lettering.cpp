@@ -20,6 +20,22 @@ geom::Pt GlyphAdjust::apply(geom::Pt p) const {
   return {p.x * sx * c - p.y * scale * s + dx, p.x * sx * s + p.y * scale * c + dy};
 }
 
+Lettering Lettering::make(std::string text, geom::Pt origin, double height) {
+  Lettering l;
+  l.text = std::move(text);
+  l.origin = origin;
+  l.height = height;
+  l.letter_spacing = 0.6;
+  l.line_spacing = 1.5;
+  l.rotation = 0.0;
+  l.font.reset();
+  l.align = Align::Left;
+  l.baseline = StraightBaseline{};
+  l.kerning = true;
+  l.glyphs.clear();
+  return l;
+}
+
 const GlyphAdjust* adjust_for(const std::vector<GlyphAdjust>& glyphs, std::uint64_t index) {
   for (const auto& g : glyphs) {
     if (g.index == index) return &g;

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/geometry.hpp"
@@ -30,6 +34,40 @@ using shapes::ShapeSpec;
 using BlockCache = std::shared_ptr<const std::vector<stitch::Block>>;
 // The outline cache: the laid-out outlines of a text object, in mm.
 using OutlineCache = std::shared_ptr<const geom::Rings>;
+
+// A flattened polyline and whether it closes on itself.
+using Polyline = std::pair<std::vector<geom::Pt>, bool>;
+
+// Where a flat edit index falls: the edit list, the node within it, that list's flag.
+struct EditLocation {
+  std::size_t list = 0;
+  std::size_t index = 0;
+  bool closed = false;
+
+  friend bool operator==(const EditLocation&, const EditLocation&) = default;
+};
+
+// The control points either side of a node, as absolute positions; absent where the
+// node has no segment on that side or the control point lies on the node.
+struct Handles {
+  std::optional<geom::Pt> in;
+  std::optional<geom::Pt> out;
+
+  friend bool operator==(const Handles&, const Handles&) = default;
+};
+
+// The styles a shape can be sewn with, in the order of `Style`: Path Run, Bean, Zigzag,
+// Satin; Area the seven fills (all eleven when `linked`, an offset of another object);
+// Column Satin, Zigzag; Text SatinFill, Tatami, Contour, Run, Bean, Satin; Stitches none.
+std::span<const Style> allowed_styles(const Shape& shape, bool linked);
+// The style a loaded object of this kind takes when its stored style is not allowed:
+// Run, Tatami, Satin, SatinFill; none for Stitches, which keep any style.
+std::optional<Style> fallback_style(const Shape& shape);
+// The style's name in default object names: "Running stitch", "Curved fill", ...
+std::string_view style_label(Style style);
+// The shape kind's name: "Line" (open Path), "Outline" (closed), "Shape", "Column",
+// "Lettering", "Stitches".
+std::string_view shape_label(const Shape& shape);
 
 struct EmbObject {
   // ---- stored, in the written order ----
@@ -64,6 +102,46 @@ struct EmbObject {
     cached_blocks.reset();
     cached_outlines.reset();
   }
+
+  // ---- geometry access ----
+  // The point editor addresses nodes by one flat index over the edit lists: the
+  // shape's node lists, then the guide as an open list when there is one.
+
+  std::vector<NodeListView> edit_lists() const;
+  std::vector<NodeListMut> edit_lists_mut();
+  // Text and Stitches: the shape's nodes (no guide); otherwise every edit-list node.
+  std::vector<Node> edit_nodes() const;
+  std::vector<geom::Pt> edit_points() const;
+  std::optional<EditLocation> locate(std::size_t flat) const;
+  Node* node_mut(std::size_t flat);
+  Handles handles(std::size_t flat) const;
+  // Moves one point: a Text's origin (index 0 only), a hand-placed stitch, or a node
+  // with its stored handles. Leaves the caches alone: the caller drops them.
+  void set_point(std::size_t flat, double x, double y);
+  bool on_guide(std::size_t flat) const;
+  // What stitch engines read. Path: its line; Area: its rings, closed; Column: one
+  // closed outline, left rail then the right rail reversed; Text: the outline cache
+  // (nothing before it is filled); Stitches: its runs of at least two points, open.
+  std::vector<Polyline> paths() const;
+  // The fill rings: the paths of Area, Column and Text; none for Path and Stitches.
+  geom::Rings rings() const;
+
+  // ---- moving ----
+  // Moves shape, guide, hand-placed stitches and the entry and exit points, keeps a
+  // directional fill pointing the same way on the fabric, scales a Path's satin width
+  // by √|det|, and drops the caches.
+  void transform(double cx, double cy, const Matrix& m);
+  void translate(double dx, double dy);
+
+  // ---- style and role ----
+  // The styles `set_style` accepts: the shape's, or all eleven for a linked Area.
+  std::span<const Style> allowed_styles() const;
+  // Takes an allowed style with its defaults and drops the caches; the current style,
+  // or one the shape does not allow, changes nothing.
+  void set_style(Style style);
+  // Makes the object a cut line or reference (never sewn, so invisible), or an
+  // ordinary object again (visible, when it had a role). Drops the caches.
+  void set_role(std::optional<RoleKind> kind);
 
   // Equal when every field is; the caches compare by identity.
   friend bool operator==(const EmbObject&, const EmbObject&) = default;

@@ -1,6 +1,7 @@
 #include "design/records.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tavelo::design {
 
@@ -30,6 +31,19 @@ std::vector<Hoop> hoop_presets() {
       {"Poolin EOX Cmax (360×360)", 360, 360, Rect},
       {"Poolin EOX cap front (280×55)", 280, 55, Cap},
   };
+}
+
+bool Hoop::fits_point(geom::Pt p, geom::Pt centre) const {
+  const double dx = p.x - centre.x;
+  const double dy = p.y - centre.y;
+  const double w = width / 2.0;
+  const double h = height / 2.0;
+  if (shape == HoopShape::Round) {
+    const double u = dx / w;
+    const double v = dy / h;
+    return u * u + v * v <= 1.000001;
+  }
+  return std::abs(dx) <= w + 1e-6 && std::abs(dy) <= h + 1e-6;
 }
 
 std::vector<std::size_t> ArrayRec::sewn() const {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ namespace tavelo::design {
 using Rgb = std::array<std::uint8_t, 3>;
 
 struct Thread {
+  // A thread with that name and colour, no code or brand, no fixed needle. (`new`
+  // itself is a C++ keyword.)
+  static Thread make(std::string name, Rgb rgb) { return Thread{std::move(name), rgb, {}, {}, 0}; }
+
   std::string name;
   Rgb rgb{};
   std::string code;        // the thread chart's catalogue code; may be empty
@@ -35,6 +40,17 @@ struct Hoop {
   double width = 0.0;   // mm
   double height = 0.0;  // mm
   HoopShape shape = HoopShape::Rect;
+
+  // Whether every point lies inside the hoop placed with its middle on `centre`, up to
+  // 1e-6 (Rect, Cap) or 1.000001 of the ellipse equation (Round). No points fit.
+  template <std::ranges::input_range R>
+  bool fits_centred(const R& points, geom::Pt centre) const {
+    for (const geom::Pt& p : points) {
+      if (!fits_point(p, centre)) return false;
+    }
+    return true;
+  }
+  bool fits_point(geom::Pt p, geom::Pt centre) const;
 
   friend bool operator==(const Hoop&, const Hoop&) = default;
 };

@@ -2,6 +2,7 @@
 // column, a piece of lettering or hand-placed stitches. Copies are deep.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <span>
 #include <utility>
@@ -75,6 +76,22 @@ struct Stitches {
   friend bool operator==(const Stitches&, const Stitches&) = default;
 };
 
+// A view of one Bezier node list inside a shape, with its closed flag. It refers to
+// the shape's own list: valid while the shape is alive and that list is not resized.
+struct NodeListView {
+  std::span<const Node> nodes;
+  bool closed = false;
+};
+// The same for editing: the list itself, so nodes can be changed, added or removed.
+struct NodeListMut {
+  std::vector<Node>* nodes = nullptr;
+  bool closed = false;
+};
+
+// The 2×2 part [[a, b], [c, d]] of an affine transform: (x, y) maps to
+// (a·x + b·y, c·x + d·y) about the transform's centre.
+using Matrix = std::array<std::array<double, 2>, 2>;
+
 // Holds one of the five kinds; std::visit, std::get and std::holds_alternative work
 // on it directly.
 struct Shape : std::variant<Path, Area, Column, Text, Stitches> {
@@ -89,6 +106,23 @@ struct Shape : std::variant<Path, Area, Column, Text, Stitches> {
 
   // The positions of `nodes`, in order, without kinds and handles.
   static std::vector<geom::Pt> points(std::span<const Node> nodes);
+
+  // The Bezier node lists: a Path's nodes (its own closed flag), every ring of an Area
+  // (closed), a Column's left then right rail (open); none for Text and Stitches.
+  std::vector<NodeListView> node_lists() const;
+  std::vector<NodeListMut> node_lists_mut();
+  // Every node as one list (copies): the node lists concatenated, the right rail of a
+  // Column in its stored order; a Text gives one corner at its origin, Stitches one
+  // corner per hand-placed stitch.
+  std::vector<Node> nodes() const;
+  // The positions of `nodes()`.
+  std::vector<geom::Pt> points() const;
+
+  // An affine transform about (cx, cy): node points as points, stored handles as
+  // vectors (absent handles stay absent). A Text scales its height and an arc's radius
+  // by the length of the matrix's first column (at least 0.01) and turns with it.
+  void transform(double cx, double cy, const Matrix& m);
+  void translate(double dx, double dy);
 
   friend bool operator==(const Shape& a, const Shape& b) { return a.as_variant() == b.as_variant(); }
 };

@@ -212,6 +212,23 @@ std::vector<std::uint64_t> indexes(const std::vector<GlyphAdjust>& g) {
   return out;
 }
 
+TEST(Lettering, MakeGivesTheNewLetteringDefaults) {
+  const Lettering l = Lettering::make("Hi\nthere", {3, -4}, 12.5);
+  Lettering want;
+  want.text = "Hi\nthere";
+  want.origin = {3, -4};
+  want.height = 12.5;
+  want.letter_spacing = 0.6;
+  want.line_spacing = 1.5;
+  want.rotation = 0;
+  want.font = std::nullopt;
+  want.align = Align::Left;
+  want.baseline = StraightBaseline{};
+  want.kerning = true;
+  EXPECT_EQ(l, want);
+  EXPECT_TRUE(l.glyphs.empty());
+}
+
 TEST(RemapGlyphs, CarriesAdjustmentsAcrossTextEdits) {
   struct Case {
     const char* old_text;

@@ -9,6 +9,7 @@
 
 namespace json = zorl::product::json;
 using namespace tavelo::design;
+using tavelo::geom::Pt;
 
 namespace {
 
@@ -107,6 +108,66 @@ TEST(HoopPresets, TheFixedList) {
     // Every preset survives the library's text reading.
     EXPECT_EQ(json::from_text<Hoop>(json::to_text(h)).value(), h);
   }
+}
+
+TEST(HoopPresets, EveryRowInOrder) {
+  using enum HoopShape;
+  const std::vector<Hoop> want = {
+      {"4×4 in (100×100)", 100, 100, Rect},
+      {"5×7 in (130×180)", 130, 180, Rect},
+      {"6×10 in (160×260)", 160, 260, Rect},
+      {"8×8 in (200×200)", 200, 200, Rect},
+      {"8×12 in (200×300)", 200, 300, Rect},
+      {"Round 4 in (100)", 100, 100, Round},
+      {"Round 6 in (150)", 150, 150, Round},
+      {"Oval 5×7 in (130×180)", 130, 180, Round},
+      {"Cap (60×130)", 130, 60, Cap},
+      {"Large 360×200", 360, 200, Rect},
+      {"Poolin EOX large frame (500×320)", 500, 320, Rect},
+      {"Poolin EOC05 (100×234)", 100, 234, Rect},
+      {"Poolin EOC06 (200×280)", 200, 280, Rect},
+      {"Poolin EOC07 (200×380)", 200, 380, Rect},
+      {"Poolin EOX C6 (60 round)", 60, 60, Round},
+      {"Poolin EOX C9 (90 round)", 90, 90, Round},
+      {"Poolin EOX C12 (120 round)", 120, 120, Round},
+      {"Poolin EOX C18 (180 round)", 180, 180, Round},
+      {"Poolin EOX C26 (260×260)", 260, 260, Rect},
+      {"Poolin EOX Cmax (360×360)", 360, 360, Rect},
+      {"Poolin EOX cap front (280×55)", 280, 55, Cap},
+  };
+  EXPECT_EQ(hoop_presets(), want);
+  // The sign is the multiplication sign U+00D7, not the letter x.
+  EXPECT_EQ(hoop_presets()[0].name.substr(1, 2), "\xC3\x97");
+}
+
+TEST(Hoop, FitsCentred) {
+  const Hoop rect{"r", 100, 100, HoopShape::Rect};
+  const Hoop cap{"c", 130, 60, HoopShape::Cap};
+  const Hoop round{"o", 100, 100, HoopShape::Round};
+  const Hoop oval{"v", 130, 180, HoopShape::Round};
+  struct Case {
+    const Hoop* hoop;
+    Pt p;
+    Pt centre;
+    bool fits;
+  };
+  const Case cases[] = {
+      {&rect, {50.0000005, 0}, {}, true},   {&rect, {50.00001, 0}, {}, false},
+      {&rect, {-50, 50}, {}, true},         {&rect, {0, -50.00001}, {}, false},
+      {&rect, {60, 10}, {10, 10}, true},    {&rect, {-40.1, 10}, {10, 10}, false},
+      {&cap, {65.0000005, 30}, {}, true},   {&cap, {0, 30.00001}, {}, false},
+      {&round, {50, 0}, {}, true},          {&round, {50, 0.5}, {}, false},  // 1.0001 > 1.000001
+      {&round, {35, 35}, {}, true},         {&round, {36, 36}, {}, false},
+      {&oval, {0, 90}, {}, true},           {&oval, {65, 1}, {}, false},
+      {&oval, {0, 90}, {0, -1}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.hoop->fits_centred(std::vector<Pt>{c.p}, c.centre), c.fits) << c.hoop->name << " " << c.p.x << "," << c.p.y;
+  }
+  EXPECT_TRUE(rect.fits_centred(std::vector<Pt>{}, {}));
+  EXPECT_FALSE(rect.fits_centred(std::vector<Pt>{{0, 0}, {70, 0}, {0, 0}}, {}));
+  const Pt inside[] = {{1, 1}, {-49, 49}};
+  EXPECT_TRUE(rect.fits_centred(inside, {}));
 }
 
 TEST(Backdrop, EveryKeyIsRequiredAndOpacityIsWrittenAsAFloat) {

@@ -1,0 +1,229 @@
+// The design-level operations: adding and finding objects, threads and colour
+// matching, boxes, units of movement and record upkeep.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "design/design.hpp"
+
+namespace tavelo::design {
+
+namespace color = autodigitize::color;
+
+namespace {
+
+bool holds(const std::vector<std::uint64_t>& members, std::uint64_t id) {
+  return std::find(members.begin(), members.end(), id) != members.end();
+}
+
+geom::BBox moved(geom::BBox box, geom::Pt d) { return {box.min + d, box.max + d}; }
+
+}  // namespace
+
+// ---- objects ----
+
+std::uint64_t Design::add_with(Shape shape, Style style, Params params, std::uint64_t thread) {
+  const std::uint64_t id = next_id++;
+  // The offset-link row of the allowed styles plays no part in naming.
+  const auto styles = allowed_styles(shape, false);
+  const bool styled = std::find(styles.begin(), styles.end(), style) != styles.end();
+  EmbObject o;
+  o.id = id;
+  o.name = std::string(styled ? style_label(style) : shape_label(shape)) + " " + std::to_string(id);
+  o.shape = std::move(shape);
+  o.style = style;
+  o.params = std::move(params);
+  o.params.validate();
+  o.color = thread;
+  objects.push_back(std::move(o));
+  return id;
+}
+
+std::uint64_t Design::add(Shape shape, Style style, std::uint64_t thread) {
+  return add_with(std::move(shape), style, Params::for_style(style), thread);
+}
+
+const EmbObject* Design::get(std::uint64_t id) const {
+  const auto i = index_of(id);
+  return i ? &objects[*i] : nullptr;
+}
+
+EmbObject* Design::get(std::uint64_t id) {
+  const auto i = index_of(id);
+  return i ? &objects[*i] : nullptr;
+}
+
+std::optional<std::size_t> Design::index_of(std::uint64_t id) const {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+void Design::invalidate_all() {
+  for (auto& o : objects) o.invalidate();
+}
+
+// ---- threads ----
+
+Thread Design::thread(std::size_t pos) const {
+  if (pos < threads.size()) return threads[pos];
+  return Thread::make("Unknown", {128, 128, 128});
+}
+
+std::size_t Design::thread_for_rgb(std::uint32_t colour, std::string_view name) {
+  const color::Lab target = color::cielab(colour);
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    // The first close enough wins, even when a later thread is closer: callers rely on
+    // reusing the earliest thread for a colour.
+    if (color::ciede2000(color::cielab(packed(threads[i].rgb)), target) < 2.0) return i;
+  }
+  threads.push_back(Thread::make(std::string(name), color::unpack(colour & 0xFFFFFFu)));
+  return threads.size() - 1;
+}
+
+std::size_t Design::remove_thread(std::size_t removed, std::size_t replacement) {
+  const std::size_t n = threads.size();
+  if (removed == replacement || removed >= n || replacement >= n || n < 2) return 0;
+  const auto renumber = [&](std::uint64_t x) {
+    const std::uint64_t y = x == removed ? replacement : x;
+    return y > removed ? y - 1 : y;
+  };
+  std::size_t used = 0;
+  for (auto& o : objects) {
+    if (o.color == removed) ++used;
+    o.color = renumber(o.color);
+    // The blend thread is sewn into the stitches, so only its change needs new ones.
+    if (o.params.blend) {
+      const std::uint64_t b = renumber(*o.params.blend);
+      if (b != *o.params.blend) {
+        o.params.blend = b;
+        o.invalidate();
+      }
+    }
+  }
+  threads.erase(threads.begin() + static_cast<std::ptrdiff_t>(removed));
+  return used;
+}
+
+double delta_e(std::uint32_t first, std::uint32_t second) { return color::delta_e(first, second); }
+
+// ---- boxes ----
+
+geom::BBox object_bbox(const EmbObject& object) {
+  if (object.cached_blocks) {
+    const auto box = geom::BBox::of(*object.cached_blocks);
+    if (!box.is_empty()) return box;
+  }
+  const auto box = geom::BBox::of(object.paths());
+  if (!box.is_empty()) return box;
+  return geom::BBox::of(object.shape.points());
+}
+
+geom::BBox outline_bbox(const EmbObject& object) {
+  auto box = geom::BBox::of(object.paths());
+  if (box.is_empty()) return object_bbox(object);
+  if (std::holds_alternative<Path>(object.shape) && (object.style == Style::Zigzag || object.style == Style::Satin)) {
+    // The satin reaches half its width either side of the line.
+    const double half = std::fmax(object.params.width, object.params.width_end.value_or(0.0)) / 2.0;
+    box.min -= {half, half};
+    box.max += {half, half};
+  }
+  return box;
+}
+
+geom::BBox Design::bbox() const {
+  geom::BBox box;
+  for (const auto& o : objects) {
+    if (o.role) continue;
+    const auto b = object_bbox(o);
+    if (!b.is_empty()) box.merge(b);
+  }
+  if (arrays.empty()) return box;
+  std::unordered_map<std::uint64_t, const EmbObject*> by_id;  // the first object with each id
+  by_id.reserve(objects.size());
+  for (const auto& o : objects) by_id.try_emplace(o.id, &o);
+  for (const auto& a : arrays) {
+    geom::BBox members;
+    for (const auto id : a.members) {
+      const auto it = by_id.find(id);
+      if (it == by_id.end()) continue;
+      const EmbObject* o = it->second;
+      if (o->role) continue;
+      const auto b = object_bbox(*o);
+      if (!b.is_empty()) members.merge(b);
+    }
+    if (members.is_empty()) continue;
+    for (const std::size_t i : a.sewn()) {
+      const auto [x, y] = a.offsets[i];
+      box.merge(moved(members, {x / 10.0, y / 10.0}));
+    }
+  }
+  return box;
+}
+
+// ---- units of movement ----
+
+std::vector<std::uint64_t> Design::group_of(std::uint64_t id) const {
+  const auto it = std::find_if(objects.begin(), objects.end(), [&](const EmbObject& o) { return o.id == id; });
+  if (it == objects.end() || !it->group) return {id};
+  std::vector<std::uint64_t> out;
+  for (const auto& o : objects) {
+    if (o.group == it->group) out.push_back(o.id);
+  }
+  return out;
+}
+
+std::vector<std::uint64_t> Design::unit_of(std::uint64_t id) const {
+  if (const ArrayRec* a = array_of(id)) return a->members;
+  return group_of(id);
+}
+
+const ArrayRec* Design::array_of(std::uint64_t id) const {
+  for (const auto& a : arrays) {
+    if (holds(a.members, id)) return &a;
+  }
+  return nullptr;
+}
+
+const StageGroup* Design::stage_group_of(std::uint64_t id) const {
+  for (const auto& g : stage_groups) {
+    if (holds(g.members, id)) return &g;
+  }
+  return nullptr;
+}
+
+ArrayRec* Design::array_mut(std::uint64_t array_id) {
+  for (auto& a : arrays) {
+    if (a.id == array_id) return &a;
+  }
+  return nullptr;
+}
+
+// ---- record upkeep ----
+
+void Design::tidy_records() {
+  std::unordered_set<std::uint64_t> live;
+  live.reserve(objects.size());
+  for (const auto& o : objects) live.insert(o.id);
+  const auto dead = [&](std::uint64_t id) { return !live.contains(id); };
+
+  for (auto& a : arrays) {
+    std::erase_if(a.members, dead);
+    if (a.offsets.empty() || a.offsets.front() != CopyOffset{0, 0}) a.offsets.insert(a.offsets.begin(), {0, 0});
+    // Filtered against the count after copy 0 was put first.
+    const std::uint64_t n = a.offsets.size();
+    std::erase_if(a.skipped, [&](std::uint64_t k) { return k == 0 || k >= n; });
+    std::sort(a.skipped.begin(), a.skipped.end());
+    a.skipped.erase(std::unique(a.skipped.begin(), a.skipped.end()), a.skipped.end());
+  }
+  std::erase_if(arrays, [](const ArrayRec& a) { return a.members.empty() || a.offsets.size() < 2; });
+
+  for (auto& g : stage_groups) std::erase_if(g.members, dead);
+  std::erase_if(stage_groups, [](const StageGroup& g) { return g.members.size() < 2; });
+}
+
+}  // namespace tavelo::design
