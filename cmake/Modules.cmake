@@ -16,6 +16,8 @@ function(_tavelo_add_tests target)
   endif()
   add_executable(${target}_tests ${T_SOURCES})
   target_link_libraries(${target}_tests PRIVATE ${target} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Shared test helpers are included by their path below tests/ ("design/json_support.hpp").
+  target_include_directories(${target}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target}_tests PRIVATE
     TAVELO_TEST_DATA_DIR="${TAVELO_TEST_DATA_DIR}"
     TAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

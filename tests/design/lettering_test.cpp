@@ -12,6 +12,7 @@
 #include "design/lettering.hpp"
 #include "design/records_json.hpp"
 #include "zorl/product/utf8.hpp"
+#include "design/json_support.hpp"
 
 #include <unistd.h>
 
@@ -19,27 +20,11 @@ namespace json = zorl::product::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 
+using namespace tavelo::design::testing;
+
 namespace {
 
 GlyphAdjust adj(std::uint64_t index, double dx, double dy) { return {index, dx, dy, 1.0, 0.0, 1.0, 0.0, std::nullopt}; }
-
-template <class T>
-zorl::product::Result<T> read(const std::string& text) {
-  auto v = json::parse(text, json::Duplicates::KeepLast);
-  if (!v) return std::unexpected(v.error());
-  return json::from_value<T>(*v, json::KeyOrder::Sorted);
-}
-
-template <class T>
-std::string error_of(const std::string& text) {
-  auto r = read<T>(text);
-  return r ? std::string("(read)") : r.error().message;
-}
-
-template <class T>
-std::string compact(const T& v) {
-  return json::to_text(v, json::Layout::Compact);
-}
 
 const std::string minimal = R"({"text":"Hi","origin":{"x":1,"y":2},"height":10,"letter_spacing":0.6,"rotation":0})";
 

@@ -24,11 +24,17 @@
 #include "design/legacy.hpp"
 #include "zorl/product/files.hpp"
 #include "zorl/product/utf8.hpp"
+#include "support/scratch.hpp"
 
 namespace fs = std::filesystem;
 namespace project = tavelo::design::project;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+
+using test_support::read_file;
+using test_support::Scratch;
+using test_support::ScopedEnv;
+using test_support::write_file;
 
 namespace {
 
@@ -37,57 +43,6 @@ constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
 
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (fs::temp_directory_path() / "tavelo-project-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  fs::path operator/(std::string_view name) const { return root_ / name; }
-  const fs::path& path() const { return root_; }
-
- private:
-  fs::path root_;
-};
-
-// Points the data folder at a scratch folder for one test; the variable is restored after.
-class DataDir {
- public:
-  explicit DataDir(const fs::path& folder) {
-    if (const char* old = std::getenv("TAVELO_DATA_DIR")) old_ = old;
-    ::setenv("TAVELO_DATA_DIR", folder.c_str(), 1);
-  }
-  ~DataDir() {
-    if (old_) {
-      ::setenv("TAVELO_DATA_DIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TAVELO_DATA_DIR");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Compares with a golden file; on a mismatch the actual bytes are left beside it.
 void expect_golden(const std::string& actual, const std::string& name) {
@@ -726,7 +681,7 @@ TEST(Sanitize, LoaderRefusesIdsThatLeaveNothingToNumber) {
 
 TEST(Recovery, FolderAndFileNames) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   EXPECT_EQ(project::data_dir(), dir.path());
   EXPECT_EQ(project::recovery_dir(), dir / "Recovery");
   EXPECT_EQ(project::recovery_file("1712345678901001-0001"), dir / "Recovery" / "1712345678901001-0001.tavel");
@@ -747,7 +702,7 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
   for (const auto& c : cases) EXPECT_EQ(project::valid_recovery_tag(c.tag), c.valid) << c.tag;
 
   Scratch dir;
-  DataDir data(dir / "data");
+  ScopedEnv data("TAVELO_DATA_DIR", (dir / "data").string());
   const auto st = project::write_recovery("../escape", plain(), std::nullopt);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message,
@@ -762,7 +717,7 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
 
 TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   Design d = plain();
   d.name = "Tiny";
   ASSERT_TRUE(project::write_recovery("copy", d, fs::path("/designs/tiny.tavel")));
@@ -779,7 +734,7 @@ TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
 
 TEST(Recovery, RoundTripWithAndWithoutSource) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   Design d = plain();
   d.objects[0].params.rev = 1;
   ASSERT_TRUE(project::write_recovery("with", d, fs::path("/work/with.tavel")));
@@ -801,7 +756,7 @@ TEST(Recovery, RoundTripWithAndWithoutSource) {
 
 TEST(Recovery, ListedInByteOrderOfTheirNames) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   for (const char* tag : {"b", "a-2", "a"}) ASSERT_TRUE(project::write_recovery(tag, plain(), std::nullopt));
   std::vector<std::string> names;
   for (const auto& r : project::read_recoveries()) names.push_back(r.path.filename().string());
@@ -810,7 +765,7 @@ TEST(Recovery, ListedInByteOrderOfTheirNames) {
 
 TEST(Recovery, OnlyFilesWithTheExactExtensionAreListed) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   ASSERT_TRUE(project::write_recovery("kept", plain(), std::nullopt));
   const std::string good = read_file(dir / "Recovery" / "kept.tavel");
   for (const char* name : {"x.TAVEL", "x.tavel.bak", ".tavel", "tavel", "x.tavelx", "x.Tavel", "x_tavel"}) {
@@ -825,7 +780,7 @@ TEST(Recovery, OnlyFilesWithTheExactExtensionAreListed) {
 
 TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   ASSERT_TRUE(project::write_recovery("good", plain(), std::nullopt));
   const std::map<std::string, std::string> broken = {
       {"bad-json.tavel", "{\"format\": \"tessivane\", "},
@@ -842,7 +797,7 @@ TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
 
 TEST(Recovery, WritingATagAgainReplacesTheCopy) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   Design first = plain();
   first.name = "First";
   Design second = plain();
@@ -859,7 +814,7 @@ TEST(Recovery, WritingATagAgainReplacesTheCopy) {
 
 TEST(Recovery, ClearingRemovesTheCopyAndIsSilentWhenThereIsNone) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   project::clear_recovery("none");  // no folder yet
   ASSERT_TRUE(project::write_recovery("doc", plain(), std::nullopt));
   ASSERT_TRUE(project::write_recovery("other", plain(), std::nullopt));
@@ -871,7 +826,7 @@ TEST(Recovery, ClearingRemovesTheCopyAndIsSilentWhenThereIsNone) {
 
 TEST(Recovery, MissingFolderGivesAnEmptyList) {
   Scratch dir;
-  DataDir data(dir / "nowhere");
+  ScopedEnv data("TAVELO_DATA_DIR", (dir / "nowhere").string());
   EXPECT_TRUE(project::read_recoveries().empty());
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
@@ -881,7 +836,7 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   {
-    DataDir data(".");
+    ScopedEnv data("TAVELO_DATA_DIR", ".");
     EXPECT_EQ(project::recovery_dir(), fs::path(".") / "Recovery");
     EXPECT_TRUE(project::write_recovery("here", plain(), std::nullopt));
     EXPECT_EQ(project::read_recoveries().size(), 1u);
@@ -892,7 +847,7 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
 
 TEST(Recovery, ModifiedIsTheFilesLastWriteTime) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   ASSERT_TRUE(project::write_recovery("doc", plain(), std::nullopt));
   const auto stamp = std::chrono::sys_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours{9};
   fs::last_write_time(dir / "Recovery" / "doc.tavel",
@@ -904,7 +859,7 @@ TEST(Recovery, ModifiedIsTheFilesLastWriteTime) {
 
 TEST(Recovery, ACopyOfAnUpgradedDesignIsAnOrdinaryEnvelope) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   auto old = project::load(golden_dir / "v1-paths.json");
   ASSERT_TRUE(old) << old.error().message;
   ASSERT_TRUE(old->upgraded);
@@ -918,7 +873,7 @@ TEST(Recovery, ACopyOfAnUpgradedDesignIsAnOrdinaryEnvelope) {
 
 TEST(Recovery, RecoveryCopiesOfBadValuesStillLoad) {
   Scratch dir;
-  DataDir data(dir.path());
+  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
   Design d = plain();
   d.name = "\xff";
   std::get<Path>(d.objects[0].shape).nodes[0].p.y = -inf;

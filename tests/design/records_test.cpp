@@ -6,31 +6,15 @@
 
 #include "design/records.hpp"
 #include "design/records_json.hpp"
+#include "design/json_support.hpp"
 
 namespace json = zorl::product::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 
+using namespace tavelo::design::testing;
+
 namespace {
-
-// The design-file path: a parsed value, last repeated key wins, keys in byte order.
-template <class T>
-zorl::product::Result<T> read(const std::string& text) {
-  auto v = json::parse(text, json::Duplicates::KeepLast);
-  if (!v) return std::unexpected(v.error());
-  return json::from_value<T>(*v, json::KeyOrder::Sorted);
-}
-
-template <class T>
-std::string error_of(const std::string& text) {
-  auto r = read<T>(text);
-  return r ? std::string("(read)") : r.error().message;
-}
-
-template <class T>
-std::string compact(const T& v) {
-  return json::to_text(v, json::Layout::Compact);
-}
 
 // Drops one key from a JSON object text, for the missing-key tables.
 std::string without(const std::string& object_text, const std::string& key) {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/product/tavelo.hpp"
 #include "zorl/product/time.hpp"
@@ -21,10 +21,10 @@ namespace zorl::product {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::Scratch;
-using testing::ScopedEnv;
-using testing::write_file;
+using test_support::read_file;
+using test_support::Scratch;
+using test_support::ScopedEnv;
+using test_support::write_file;
 
 constexpr std::uint64_t five_march = 1'772'672'523;  // 2026-03-05T01:02:03Z
 

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 
 namespace zorl::product {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::Scratch;
-using testing::write_file;
+using test_support::read_file;
+using test_support::Scratch;
+using test_support::write_file;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> out;

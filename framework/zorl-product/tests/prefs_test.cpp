@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 #include "zorl/product/utf8.hpp"
 
 namespace zorl::product::prefs {
 namespace {
 
-using testing::read_file;
-using testing::Scratch;
+using test_support::read_file;
+using test_support::Scratch;
 using Strings = std::vector<std::string>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -216,7 +216,7 @@ TEST(ValuesSave, SortedPrettyWithoutAFinalLineFeed) {
   ASSERT_TRUE(Values{}.save(s / "empty.json"));
   EXPECT_EQ(read_file(s / "empty.json"), "{}");
 
-  testing::write_file(s / "blocker", "file");
+  test_support::write_file(s / "blocker", "file");
   EXPECT_FALSE(v.save(s / "blocker" / "prefs.json"));
 }
 

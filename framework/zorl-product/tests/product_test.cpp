@@ -8,15 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 #include "zorl/product/tavelo.hpp"
 
 namespace zorl::product {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Scratch;
-using testing::ScopedEnv;
+using test_support::Scratch;
+using test_support::ScopedEnv;
 
 constexpr std::string_view home_only[] = {"HOME"};
 constexpr std::string_view two_homes[] = {"HOME", "USERPROFILE"};
@@ -112,15 +112,15 @@ TEST(DataDirLegacy, NameFormPerPlatform) {
 
 TEST(DataDirLegacy, MovesTheOldFolderIntoPlace) {
   Scratch s;
-  testing::write_file(s / "tessivane" / "library.json", "{}");
+  test_support::write_file(s / "tessivane" / "library.json", "{}");
   tavelo_rule.move_legacy(s / "tavelo", HostOs::Linux);
-  EXPECT_EQ(testing::read_file(s / "tavelo" / "library.json"), "{}");
+  EXPECT_EQ(test_support::read_file(s / "tavelo" / "library.json"), "{}");
   EXPECT_FALSE(fs::exists(s / "tessivane"));
 
   // Windows and macOS move the display form.
-  testing::write_file(s / "Tessivane" / "a.txt", "a");
+  test_support::write_file(s / "Tessivane" / "a.txt", "a");
   tavelo_rule.move_legacy(s / "Tavelo", HostOs::Windows);
-  EXPECT_EQ(testing::read_file(s / "Tavelo" / "a.txt"), "a");
+  EXPECT_EQ(test_support::read_file(s / "Tavelo" / "a.txt"), "a");
 }
 
 TEST(DataDirLegacy, NothingMovesWhenAnyCheckFails) {
@@ -131,25 +131,25 @@ TEST(DataDirLegacy, NothingMovesWhenAnyCheckFails) {
   const Case cases[] = {
       {"both exist",
        [](const fs::path& r) {
-         testing::write_file(r / "tessivane" / "old.txt", "old");
-         testing::write_file(r / "tavelo" / "new.txt", "new");
+         test_support::write_file(r / "tessivane" / "old.txt", "old");
+         test_support::write_file(r / "tavelo" / "new.txt", "new");
        }},
       {"the new path is a file",
        [](const fs::path& r) {
-         testing::write_file(r / "tessivane" / "old.txt", "old");
-         testing::write_file(r / "tavelo", "x");
+         test_support::write_file(r / "tessivane" / "old.txt", "old");
+         test_support::write_file(r / "tavelo", "x");
        }},
       {"the new path is a dangling link",
        [](const fs::path& r) {
-         testing::write_file(r / "tessivane" / "old.txt", "old");
+         test_support::write_file(r / "tessivane" / "old.txt", "old");
          fs::create_symlink(r / "missing", r / "tavelo");
        }},
       {"the old folder is a link",
        [](const fs::path& r) {
-         testing::write_file(r / "elsewhere" / "old.txt", "old");
+         test_support::write_file(r / "elsewhere" / "old.txt", "old");
          fs::create_directory_symlink(r / "elsewhere", r / "tessivane");
        }},
-      {"the old path is a file", [](const fs::path& r) { testing::write_file(r / "tessivane", "old"); }},
+      {"the old path is a file", [](const fs::path& r) { test_support::write_file(r / "tessivane", "old"); }},
       {"there is no old folder", [](const fs::path&) {}},
   };
   for (const auto& c : cases) {
@@ -166,7 +166,7 @@ TEST(DataDirLegacy, NothingMovesWhenAnyCheckFails) {
 
 TEST(DataDirLegacy, NoLegacyNamesNoMove) {
   Scratch s;
-  testing::write_file(s / "tessivane" / "old.txt", "old");
+  test_support::write_file(s / "tessivane" / "old.txt", "old");
   with(tavelo_rule, [](DataDir& d) { d.legacy.reset(); }).move_legacy(s / "tavelo", HostOs::Linux);
   EXPECT_TRUE(fs::exists(s / "tessivane" / "old.txt"));
   EXPECT_FALSE(fs::exists(s / "tavelo"));
@@ -179,8 +179,8 @@ TEST(DataDirLegacyDeathTest, MovesOnlyOncePerProcess) {
       {
         Scratch first;
         Scratch second;
-        testing::write_file(first / "tessivane" / "a.txt", "a");
-        testing::write_file(second / "tessivane" / "b.txt", "b");
+        test_support::write_file(first / "tessivane" / "a.txt", "a");
+        test_support::write_file(second / "tessivane" / "b.txt", "b");
         tavelo_rule.move_legacy_once(first / "tavelo");
         const bool moved = fs::exists(first / "tavelo" / "a.txt");
         tavelo_rule.move_legacy_once(second / "tavelo");  // another folder: still never retried
@@ -231,7 +231,7 @@ TEST(ProductEnv, NamesAndValues) {
 
 TEST(ProductDataDir, OverrideIsTheFolderAndMovesNothing) {
   Scratch s;
-  testing::write_file(s / "old" / "keep.txt", "k");
+  test_support::write_file(s / "old" / "keep.txt", "k");
   const ScopedEnv env("ZORLTEST_DATA_DIR", (s / "chosen").string());
   const auto folder = probe.data_dir();
   ASSERT_TRUE(folder);

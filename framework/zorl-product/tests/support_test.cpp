@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch.hpp"
+#include "support/scratch.hpp"
 #include "zorl/product/tavelo.hpp"
 #include "zorl/product/time.hpp"
 
@@ -18,10 +18,10 @@ namespace zorl::product::support {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::read_file;
-using testing::Scratch;
-using testing::ScopedEnv;
-using testing::write_file;
+using test_support::read_file;
+using test_support::Scratch;
+using test_support::ScopedEnv;
+using test_support::write_file;
 
 std::uint64_t fixed_clock() noexcept { return 1'772'672'523; }  // 2026-03-05T01:02:03Z
 

@@ -1,4 +1,4 @@
-// Helpers shared by the product tests: a scratch folder removed afterwards, a
+// Helpers shared by the tests: a scratch folder removed afterwards, a
 // variable set for one scope, and whole-file reads and writes.
 #pragma once
 
@@ -8,15 +8,16 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace zorl::product::testing {
+namespace test_support {
 
 class Scratch {
  public:
   Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorl-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavelo-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
   }
@@ -72,4 +73,4 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace zorl::product::testing
+}  // namespace test_support
