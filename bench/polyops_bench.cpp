@@ -92,4 +92,37 @@ void BM_Clip10000ScanLines(benchmark::State& state) {
 }
 BENCHMARK(BM_Clip10000ScanLines)->Unit(benchmark::kMillisecond);
 
+void BM_Clip10000ScanLinesPrepared(benchmark::State& state) {
+  // The same scan as above against the region prepared once, as fill rows are.
+  const polyops::ClipRegion region(
+      Rings{wavy_outline(), circle({-15, 0}, 8, 200), circle({15, 5}, 6, 200), circle({0, -20}, 5, 200)});
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    for (int i = 0; i < 10000; ++i) {
+      const double y = -45 + 90.0 * i / 10000;
+      const std::vector<Pt> line{{-50, y}, {50, y}};
+      pieces += region.clip(line).size();
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+BENCHMARK(BM_Clip10000ScanLinesPrepared)->Unit(benchmark::kMillisecond);
+
+void BM_Clip1000SlantedRowsPrepared(benchmark::State& state) {
+  // Fill rows at 30 degrees, each a two-point line reaching past the region.
+  const polyops::ClipRegion region(
+      Rings{wavy_outline(), circle({-15, 0}, 8, 200), circle({15, 5}, 6, 200), circle({0, -20}, 5, 200)});
+  const Pt u{std::cos(kPi / 6), std::sin(kPi / 6)}, n{-u.y, u.x};
+  for (auto _ : state) {
+    std::size_t pieces = 0;
+    for (int i = 0; i < 1000; ++i) {
+      const Pt c = n * (-45 + 90.0 * i / 1000);
+      const std::vector<Pt> line{c - u * 50, c + u * 50};
+      pieces += region.clip(line).size();
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+}
+BENCHMARK(BM_Clip1000SlantedRowsPrepared)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -66,9 +66,10 @@ struct Extent {
 
 // round(v) with halves away from zero, clamped to 32 bits. Truncating first and
 // correcting by the exact remainder gives the same as saturate_round without its libm
-// call, which showed in clipping many short lines against large regions.
-cl::cInt snap(double v) {
-  std::int64_t t = zorl::product::saturate_cast<std::int64_t>(v);
+// call; in-range values (all but bad input) skip the saturating checks. Clipping snaps
+// the region's vertices near every line, so this shows.
+inline cl::cInt snap(double v) {
+  std::int64_t t = std::fabs(v) < 0x1p31 ? static_cast<std::int64_t>(v) : zorl::product::saturate_cast<std::int64_t>(v);
   const double rest = v - static_cast<double>(t);  // exact while |v| < 2^52
   if (rest >= 0.5) ++t;
   if (rest <= -0.5) --t;
@@ -607,7 +608,7 @@ class RawOutline {
   // n2. An even number of steps puts a point on the bisector, so a round end reaches
   // exactly w beyond the end point and a corner arc exactly |delta| along its bisector.
   void arc(IPt p, Vec n1, Vec n2, double phi) {
-    const int steps = 2 * std::max(1, static_cast<int>(std::ceil(std::fabs(phi) / (2 * kArcStep))));
+    const int steps = 2 * std::max(1, zorl::product::saturate_cast<int>(std::ceil(std::fabs(phi) / (2 * kArcStep))));
     const double c = std::cos(phi / steps), s = std::sin(phi / steps);
     Vec v = n1;
     add(p, v);
@@ -729,49 +730,143 @@ struct Crossing {
   unsigned flips = 0;  // bit 0: the line shifted to its negative side crosses here; bit 1: positive side
 };
 
+// The region's edges in millimetres, in ring order, under a tree of boxes: a leaf holds a
+// run of consecutive edges of one ring and each level above groups neighbours of the
+// level below, so ring order keeps the boxes tight.
+constexpr std::size_t kLeafEdges = 8;
+constexpr std::size_t kFanOut = 4;
+
+struct MmBox {
+  double min_x = kInf, min_y = kInf, max_x = -kInf, max_y = -kInf;
+
+  void add(Pt p) {
+    min_x = std::min(min_x, p.x);
+    min_y = std::min(min_y, p.y);
+    max_x = std::max(max_x, p.x);
+    max_y = std::max(max_y, p.y);
+  }
+  void add(const MmBox& b) {
+    min_x = std::min(min_x, b.min_x);
+    min_y = std::min(min_y, b.min_y);
+    max_x = std::max(max_x, b.max_x);
+    max_y = std::max(max_y, b.max_y);
+  }
+};
+
+// Points into the rings it was built from, which must outlive it.
+struct EdgeIndex {
+  struct Leaf {
+    const Pt* ring;
+    std::size_t size;       // of the ring, for the edge that closes it
+    std::size_t first, end; // edges first..end-1; edge i runs from vertex i to the next
+  };
+  std::vector<Leaf> leaves;
+  std::vector<std::vector<MmBox>> levels;  // levels[0] one box per leaf; the last one is the root's children
+
+  explicit EdgeIndex(const Rings& rings) {
+    std::size_t count = 0;
+    for (const Ring& r : rings)
+      if (r.size() >= 3) count += (r.size() + kLeafEdges - 1) / kLeafEdges;
+    if (count == 0) return;
+    leaves.reserve(count);
+    std::vector<MmBox> boxes;
+    boxes.reserve(count);
+    for (const Ring& r : rings) {
+      if (r.size() < 3) continue;
+      for (std::size_t e = 0; e < r.size(); e += kLeafEdges) {
+        const std::size_t end = std::min(e + kLeafEdges, r.size());
+        MmBox b;
+        for (std::size_t i = e; i < end; ++i) b.add(r[i]);
+        b.add(r[end < r.size() ? end : 0]);
+        leaves.push_back({r.data(), r.size(), e, end});
+        boxes.push_back(b);
+      }
+    }
+    levels.push_back(std::move(boxes));
+    while (levels.back().size() > kFanOut) {
+      std::vector<MmBox> up((levels.back().size() + kFanOut - 1) / kFanOut);
+      for (std::size_t i = 0; i < levels.back().size(); ++i) up[i / kFanOut].add(levels.back()[i]);
+      levels.push_back(std::move(up));
+    }
+  }
+  EdgeIndex(const EdgeIndex&) = delete;
+  EdgeIndex& operator=(const EdgeIndex&) = delete;
+};
+
 // Splits the line at every boundary point and keeps a stretch when the region lies on
 // both sides of it. The side statuses come from counting crossings of the line shifted
 // infinitesimally to either side (vertices on the line count as lying on the far side),
 // from far before the segment: exact, and a stretch along an edge gets one status per side.
+// Only edges meeting the segment's line before its end can change a status, so the box
+// tree is searched for those; every other edge would be skipped by the exact test anyway.
 class LineClipper {
  public:
-  explicit LineClipper(const Rings& rings, const Grid& g) {
-    for (const Ring& r : rings) {
-      if (r.size() < 3) continue;
-      IPath p = to_grid(r, g);
-      if (p.size() < 3) continue;
-      starts_.push_back(verts_.size());
-      verts_.insert(verts_.end(), p.begin(), p.end());
-    }
-    starts_.push_back(verts_.size());
-    side_.resize(verts_.size());
+  LineClipper(const EdgeIndex& index, const Grid& g) : index_(index), g_(g) {
+    stack_.reserve(index.levels.size() * kFanOut + kFanOut);  // the deepest the search goes
+    crossings_.reserve(16);
   }
-
-  bool empty() const { return verts_.empty(); }
 
   void segment(IPt p, IPt q) {
     const bool continuing = open_;
     open_ = false;
     const cl::cInt dx = q.X - p.X, dy = q.Y - p.Y;
-    for (std::size_t i = 0; i < verts_.size(); ++i)
-      side_[i] = static_cast<std::int64_t>(static_cast<i128>(dx) * (verts_[i].Y - p.Y) -
-                                            static_cast<i128>(dy) * (verts_[i].X - p.X));
     crossings_.clear();
     unsigned parity = 0;
-    for (std::size_t r = 0; r + 1 < starts_.size(); ++r)
-      for (std::size_t i = starts_[r], end = starts_[r + 1]; i < end; ++i) {
-        const std::size_t j = i + 1 < end ? i + 1 : starts_[r];
-        const std::int64_t ca = side_[i], cb = side_[j];
+    auto side = [&](IPt v) {
+      return static_cast<std::int64_t>(static_cast<i128>(dx) * (v.Y - p.Y) - static_cast<i128>(dy) * (v.X - p.X));
+    };
+    auto edges = [&](const EdgeIndex::Leaf& leaf) {
+      IPt a = g_.to(leaf.ring[leaf.first]);
+      std::int64_t ca = side(a);
+      for (std::size_t i = leaf.first; i < leaf.end; ++i) {
+        const IPt b = g_.to(leaf.ring[i + 1 < leaf.size ? i + 1 : 0]);
+        const std::int64_t cb = side(b);
         const unsigned flips = (((ca >= 0) != (cb >= 0)) ? 1u : 0u) | (((ca > 0) != (cb > 0)) ? 2u : 0u);
-        if (flips == 0) continue;
-        Ratio t{static_cast<std::int64_t>(cross(p, verts_[i], verts_[j])), cb - ca};
-        if (t.den < 0) t = {-t.num, -t.den};
-        if (t.num <= 0) {
-          parity ^= flips;
-        } else if (t.num < t.den) {
-          crossings_.push_back({t, flips});
+        if (flips != 0) {
+          Ratio t{static_cast<std::int64_t>(cross(p, a, b)), cb - ca};
+          if (t.den < 0) t = {-t.num, -t.den};
+          if (t.num <= 0) {
+            parity ^= flips;
+          } else if (t.num < t.den) {
+            crossings_.push_back({t, flips});
+          }
         }
+        a = b;
+        ca = cb;
       }
+    };
+
+    // A box can hold such an edge only if the line passes through it and part of it lies
+    // before the segment's end. Boxes are taken to the grid with two units to spare, more
+    // than snapping moves a vertex, and the sums get a margin far above their rounding
+    // error (every grid coordinate lies within 2^31).
+    const double fx = static_cast<double>(dx), fy = static_cast<double>(dy);
+    const double px = static_cast<double>(p.X), py = static_cast<double>(p.Y);
+    const double qx = static_cast<double>(q.X), qy = static_cast<double>(q.Y);
+    const double tol = 1e-5 * (std::fabs(fx) + std::fabs(fy));
+    auto reachable = [&](const MmBox& b) {
+      const double x0 = (b.min_x - g_.cx) * g_.s - 2.0, x1 = (b.max_x - g_.cx) * g_.s + 2.0;
+      const double y0 = (b.min_y - g_.cy) * g_.s - 2.0, y1 = (b.max_y - g_.cy) * g_.s + 2.0;
+      const double sy0 = fx * (y0 - py), sy1 = fx * (y1 - py), sx0 = fy * (x0 - px), sx1 = fy * (x1 - px);
+      if (std::min(sy0, sy1) - std::max(sx0, sx1) > tol || std::max(sy0, sy1) - std::min(sx0, sx1) < -tol) return false;
+      return std::min(fx * (x0 - qx), fx * (x1 - qx)) + std::min(fy * (y0 - qy), fy * (y1 - qy)) < tol;
+    };
+    if (!index_.levels.empty()) {
+      stack_.clear();
+      const std::size_t top = index_.levels.size() - 1;
+      for (std::size_t i = index_.levels[top].size(); i-- > 0;) stack_.push_back({top, i});
+      while (!stack_.empty()) {
+        const auto [level, i] = stack_.back();
+        stack_.pop_back();
+        if (!reachable(index_.levels[level][i])) continue;
+        if (level == 0) {
+          edges(index_.leaves[i]);
+          continue;
+        }
+        const std::size_t first = i * kFanOut, end = std::min(first + kFanOut, index_.levels[level - 1].size());
+        for (std::size_t k = end; k-- > first;) stack_.push_back({level - 1, k});
+      }
+    }
     std::sort(crossings_.begin(), crossings_.end(), [](const Crossing& a, const Crossing& b) { return less(a.t, b.t); });
 
     // Walk the stretches between distinct crossing positions, joining kept neighbours.
@@ -801,7 +896,10 @@ class LineClipper {
 
  private:
   void emit(IPt p, cl::cInt dx, cl::cInt dy, Ratio a, Ratio b, bool continuing) {
-    if (!(a.num == 0 && continuing && !pieces_.empty())) pieces_.push_back({point(p, dx, dy, a)});
+    if (!(a.num == 0 && continuing && !pieces_.empty())) {
+      pieces_.emplace_back().reserve(4);
+      pieces_.back().push_back(point(p, dx, dy, a));
+    }
     const IPt end = point(p, dx, dy, b);
     if (pieces_.back().back() != end) pieces_.back().push_back(end);
     open_ = b.num == b.den;
@@ -814,9 +912,9 @@ class LineClipper {
             p.Y + static_cast<cl::cInt>(round_div(static_cast<i128>(t.num) * dy, t.den))};
   }
 
-  IPath verts_;
-  std::vector<std::size_t> starts_;
-  std::vector<std::int64_t> side_;
+  const EdgeIndex& index_;
+  Grid g_;
+  std::vector<std::pair<std::size_t, std::size_t>> stack_;  // (level, box) still to look at
   std::vector<Crossing> crossings_;
   std::vector<IPath> pieces_;
   bool open_ = false;  // the last piece reached the end of the last segment
@@ -1075,16 +1173,16 @@ std::optional<std::vector<Pt>> parallel_line(std::span<const Pt> path, double d,
   return std::move(line);
 }
 
-std::vector<std::vector<Pt>> clip_polyline(std::span<const Pt> line, const Rings& rings) {
-  if (line.size() < 2 || rings.empty()) return {};
-  Extent e;
-  e.add(rings);
+namespace {
+
+// The grid of a clip is fitted to the region's extent and the line together.
+std::vector<std::vector<Pt>> clip_with(std::span<const Pt> line, Extent e, const EdgeIndex& index) {
+  if (line.size() < 2) return {};
   if (e.empty() && !e.bad) return {};
   for (Pt p : line) e.add(p);
   const auto g = fit_grid(e, 0.0);
   if (!g) return {};
-  LineClipper clipper(rings, *g);
-  if (clipper.empty()) return {};
+  LineClipper clipper(index, *g);
   IPt prev = g->to(line[0]);
   for (std::size_t i = 1; i < line.size(); ++i) {
     const IPt q = g->to(line[i]);
@@ -1097,8 +1195,10 @@ std::vector<std::vector<Pt>> clip_polyline(std::span<const Pt> line, const Rings
     std::vector<Pt> pts;
     double pos = 0.0;
   };
+  std::vector<IPath> kept = clipper.take();
   std::vector<Piece> pieces;
-  for (const IPath& p : clipper.take()) {
+  pieces.reserve(kept.size());
+  for (const IPath& p : kept) {
     if (p.size() < 2) continue;
     Piece piece;
     piece.pts.reserve(p.size());
@@ -1119,4 +1219,33 @@ std::vector<std::vector<Pt>> clip_polyline(std::span<const Pt> line, const Rings
   return out;
 }
 
+Extent extent_of(const Rings& rings) {
+  Extent e;
+  e.add(rings);
+  return e;
+}
+
+}  // namespace
+
+std::vector<std::vector<Pt>> clip_polyline(std::span<const Pt> line, const Rings& rings) {
+  if (line.size() < 2 || rings.empty()) return {};
+  return clip_with(line, extent_of(rings), EdgeIndex(rings));
+}
+
+// The index points into the region's own copy of the rings, so the two stay together and
+// are never copied apart.
+struct ClipRegion::Data {
+  Rings rings;
+  Extent extent;
+  EdgeIndex index;
+
+  explicit Data(const Rings& r) : rings(r), extent(extent_of(rings)), index(rings) {}
+};
+
+ClipRegion::ClipRegion(const Rings& rings) : data_(std::make_shared<const Data>(rings)) {}
+
+std::vector<std::vector<Pt>> ClipRegion::clip(std::span<const Pt> line) const {
+  if (!data_) return {};
+  return clip_with(line, data_->extent, data_->index);
+}
 }  // namespace tavelo::polyops

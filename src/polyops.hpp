@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -101,5 +102,21 @@ std::optional<std::vector<geom::Pt>> parallel_line(std::span<const geom::Pt> pat
 // boundary with region on one side only are dropped), each running in the line's
 // direction, ordered by where the line reaches them.
 std::vector<std::vector<geom::Pt>> clip_polyline(std::span<const geom::Pt> line, const geom::Rings& rings);
+
+// A region prepared once for clipping many lines: its rings, their extent and an index of
+// their edges, so that a line only visits edges it can reach. clip(line) gives exactly
+// clip_polyline(line, rings), grid and all. The prepared data is shared by copies and
+// never changes, so one region may serve several threads at once.
+class ClipRegion {
+ public:
+  ClipRegion() = default;  // no region: every clip is empty
+  explicit ClipRegion(const geom::Rings& rings);
+
+  std::vector<std::vector<geom::Pt>> clip(std::span<const geom::Pt> line) const;
+
+ private:
+  struct Data;
+  std::shared_ptr<const Data> data_;
+};
 
 }  // namespace tavelo::polyops

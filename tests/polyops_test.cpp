@@ -1073,5 +1073,140 @@ TEST(PolyopsClip, PiecesComeInLineOrder) {
   }
 }
 
+// A comb on integer coordinates: `teeth` teeth of width 1 standing on a bar, with square
+// holes in the bar. Scan lines at whole and half units run along its edges and through
+// its vertices.
+Rings integer_comb(int teeth) {
+  Ring outline{{0, 0}, {2.0 * teeth, 0}, {2.0 * teeth, 3}};
+  for (int i = teeth - 1; i >= 0; --i)
+    for (Pt p : {Pt{2.0 * i + 1, 3}, Pt{2.0 * i + 1, 6}, Pt{2.0 * i, 6}, Pt{2.0 * i, 3}}) outline.push_back(p);
+  Rings comb{outline};
+  for (int i = 0; i + 1 < teeth; i += 3) comb.push_back(reversed(rect(2.0 * i + 0.5, 1, 2.0 * i + 1.5, 2)));
+  return comb;
+}
+
+// A star of many points round the origin with several holes, under 40 mm across: large
+// enough that a line only meets a small part of its edges.
+Island many_point_star(std::mt19937& rng) {
+  std::uniform_real_distribution<double> wobble(0.0, 1.0);
+  Island s(1);
+  for (int i = 0; i < 600; ++i) {
+    const double a = 2 * kPi * i / 600, r = 16 + 3 * std::sin(23 * a) + wobble(rng);
+    s[0].push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  for (Pt c : {Pt{-6, 0}, Pt{5, 4}, Pt{2, -7}}) {
+    Ring hole;
+    for (int i = 0; i < 60; ++i) {
+      const double a = -2 * kPi * i / 60;
+      hole.push_back({c.x + (2 + 0.3 * wobble(rng)) * std::cos(a), c.y + (2 + 0.3 * wobble(rng)) * std::sin(a)});
+    }
+    s.push_back(hole);
+  }
+  return s;
+}
+
+TEST(PolyopsClip, PreparedRegionMatchesOneCallForm) {
+  std::mt19937 rng(77);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const Rings comb = integer_comb(40);
+  const Island star = many_point_star(rng);
+  for (const Rings* rings : {&comb, static_cast<const Rings*>(&star)}) {
+    const ClipRegion region(*rings);
+    const Box b = box_of(*rings);
+    const double w = b.max_x - b.min_x, h = b.max_y - b.min_y;
+    auto at = [&](double u, double v) { return Pt{b.min_x + u * w, b.min_y + v * h}; };
+    std::vector<Line> lines;
+    // Scan lines every half unit, reaching past the region or ending inside it.
+    for (double y = std::floor(b.min_y) - 1; y <= b.max_y + 1; y += 0.5) {
+      lines.push_back({{b.min_x - 3, y}, {b.max_x + 3, y}});
+      lines.push_back({{b.max_x - 0.3 * w, y}, {b.min_x + 0.2 * w, y}});
+    }
+    for (double x = std::floor(b.min_x) - 1; x <= b.max_x + 1; x += 0.5) lines.push_back({{x, b.min_y - 2}, {x, b.max_y + 2}});
+    for (int i = 0; i < 150; ++i) {
+      // Slanted rows, random polylines, and lines through two of the region's vertices.
+      const double a = kPi * unit(rng);
+      const Pt u{std::cos(a), std::sin(a)}, c = at(unit(rng), unit(rng));
+      lines.push_back({c - u * (w + h), c + u * (w + h)});
+      Line zig;
+      for (int k = 0, n = 2 + i % 7; k < n; ++k) zig.push_back(at(1.2 * unit(rng) - 0.1, 1.2 * unit(rng) - 0.1));
+      lines.push_back(zig);
+      const Ring& r = (*rings)[i % rings->size()];
+      const Pt p = r[static_cast<std::size_t>(unit(rng) * r.size())], q = r[static_cast<std::size_t>(unit(rng) * r.size())];
+      lines.push_back({p * 2 - q, p, q, q * 2 - p});
+    }
+    for (const Line& line : lines) ASSERT_EQ(region.clip(line), clip_polyline(line, *rings)) << line.front().x << " " << line.front().y;
+  }
+}
+
+TEST(PolyopsClip, LargeRegionsMatchGeos) {
+  // Regions of hundreds of edges, where a line visits only the edges near it.
+  Geos geos;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const Island star = many_point_star(rng);
+  const ClipRegion region(star);
+  GEOSGeometry* poly = geos.polygons({star});
+  for (int i = 0; i < 300; ++i) {
+    Line line;
+    if (i % 2 == 0) {
+      const double a = kPi * unit(rng);
+      const Pt u{std::cos(a), std::sin(a)}, c{40 * unit(rng) - 20, 40 * unit(rng) - 20};
+      line = {c - u * 30, c + u * 30};
+    } else {
+      for (int k = 0, n = 2 + i % 9; k < n; ++k) line.push_back({44 * unit(rng) - 22, 44 * unit(rng) - 22});
+    }
+    double total = 0.0;
+    for (const Line& p : region.clip(line)) {
+      for (std::size_t k = 0; k + 1 < p.size(); ++k) EXPECT_TRUE(inside_even_odd((p[k] + p[k + 1]) / 2, star)) << i;
+      total += polyline_length(p);
+    }
+    GEOSGeometry* l = geos.line(line);
+    const double ref = geos.length(GEOSIntersection_r(geos.ctx(), l, poly));
+    GEOSGeom_destroy_r(geos.ctx(), l);
+    // The grid step is 2^-24 mm, but where the line meets the wobbly outline at a shallow
+    // angle, snapping moves the crossing by the step over the angle's sine. A missed edge
+    // would be off by far more.
+    EXPECT_NEAR(total, ref, 1e-5) << "line " << i;
+  }
+  GEOSGeom_destroy_r(geos.ctx(), poly);
+
+  // A row through the comb's 40 teeth gives 40 unit pieces in order; along the teeth's
+  // tops, the bar's top and the holes' edges it keeps only what has region on both sides.
+  const ClipRegion comb(integer_comb(40));
+  const auto teeth = comb.clip(Line{{-1, 4.5}, {81, 4.5}});
+  ASSERT_EQ(teeth.size(), 40u);
+  for (std::size_t i = 0; i < teeth.size(); ++i) EXPECT_EQ(teeth[i], (Line{{2.0 * i, 4.5}, {2.0 * i + 1, 4.5}}));
+  EXPECT_TRUE(comb.clip(Line{{-1, 6}, {81, 6}}).empty());
+  const auto bases = comb.clip(Line{{81, 3}, {-1, 3}});
+  ASSERT_EQ(bases.size(), 40u);
+  for (std::size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(bases[i], (Line{{79.0 - 2.0 * i, 3}, {78.0 - 2.0 * i, 3}}));
+  const auto along_holes = comb.clip(Line{{-1, 1}, {81, 1}});
+  ASSERT_EQ(along_holes.size(), 14u);
+  EXPECT_EQ(along_holes.front(), (Line{{0, 1}, {0.5, 1}}));
+  EXPECT_EQ(along_holes[1], (Line{{1.5, 1}, {6.5, 1}}));
+  EXPECT_EQ(along_holes.back(), (Line{{73.5, 1}, {80, 1}}));
+}
+
+TEST(PolyopsClip, PreparedRegionEdgeCases) {
+  const Line through{{-5, 5}, {15, 5}};
+  EXPECT_TRUE(ClipRegion().clip(through).empty());
+  EXPECT_TRUE(ClipRegion(Rings{}).clip(through).empty());
+  EXPECT_TRUE(ClipRegion(Rings{{{0, 0}, {10, 10}}}).clip(through).empty());
+  EXPECT_TRUE(ClipRegion(Rings{{{0, 0}, {kNaN, 0}, {10, 10}}}).clip(through).empty());
+  const ClipRegion sq(Rings{rect(0, 0, 10, 10)});
+  EXPECT_TRUE(sq.clip(Line{{5, 5}}).empty());
+  EXPECT_TRUE(sq.clip(Line{{0, 0}, {kInf, 5}}).empty());
+  // Copies share the prepared region, which outlives the rings it was made from.
+  ClipRegion copy;
+  {
+    const Rings holed{rect(0, 0, 10, 10), rect(4, 4, 6, 6)};
+    copy = ClipRegion(holed);
+  }
+  const ClipRegion other = copy;
+  const std::vector<Line> expected{{{0, 5}, {4, 5}}, {{6, 5}, {10, 5}}};
+  EXPECT_EQ(copy.clip(through), expected);
+  EXPECT_EQ(other.clip(through), expected);
+}
+
 }  // namespace
 }  // namespace tavelo::polyops
