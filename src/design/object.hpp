@@ -56,7 +56,7 @@ struct Handles {
   friend bool operator==(const Handles&, const Handles&) = default;
 };
 
-// The styles a shape can be sewn with, in the order of `Style`: Path Run, Bean, Zigzag,
+// The styles a shape can be sewn with, in their stored order: Path Run, Bean, Zigzag,
 // Satin; Area the seven fills (all eleven when `linked`, an offset of another object);
 // Column Satin, Zigzag; Text SatinFill, Tatami, Contour, Run, Bean, Satin; Stitches none.
 std::span<const Style> allowed_styles(const Shape& shape, bool linked);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -456,6 +457,47 @@ TEST(Styles, ListsLabelsAndFallbacks) {
   EXPECT_EQ(fallback_style(Column{}), Style::Satin);
   EXPECT_EQ(fallback_style(Text()), Style::SatinFill);
   EXPECT_EQ(fallback_style(Stitches{}), std::nullopt);
+}
+
+// The stored lists, order included (a style picker shows them in this order), and every
+// label that goes into default names.
+TEST(Styles, EveryListAndLabelAsStored) {
+  using enum Style;
+  using List = std::vector<Style>;
+  auto list = [](const Shape& shape, bool linked) {
+    const auto s = allowed_styles(shape, linked);
+    return List(s.begin(), s.end());
+  };
+  const List area_fills{Tatami, SatinFill, Contour, Guided, Motif, Stipple, Applique};
+  const List all{Run, Bean, Zigzag, Satin, Tatami, SatinFill, Contour, Guided, Motif, Stipple, Applique};
+  struct Case {
+    Shape shape;
+    bool linked;
+    List styles;
+    const char* label;
+  };
+  const std::vector<Case> cases = {
+      {Path{{}, false}, false, {Run, Bean, Zigzag, Satin}, "Line"},
+      {Path{{}, true}, true, {Run, Bean, Zigzag, Satin}, "Outline"},
+      {Area{}, false, area_fills, "Shape"},
+      {Area{}, true, all, "Shape"},
+      {Column{}, false, {Satin, Zigzag}, "Column"},
+      {Column{}, true, {Satin, Zigzag}, "Column"},
+      {Text(), false, {SatinFill, Tatami, Contour, Run, Bean, Satin}, "Lettering"},
+      {Stitches{}, false, {}, "Stitches"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(list(c.shape, c.linked), c.styles) << c.label << " linked " << c.linked;
+    EXPECT_EQ(shape_label(c.shape), c.label);
+  }
+
+  const std::pair<Style, const char*> labels[] = {
+      {Run, "Running stitch"}, {Bean, "Bean stitch"},  {Zigzag, "Zigzag"},         {Satin, "Satin"},
+      {Tatami, "Tatami fill"}, {SatinFill, "Satin fill"}, {Contour, "Contour fill"}, {Guided, "Curved fill"},
+      {Motif, "Motif fill"},   {Stipple, "Stipple"},    {Applique, "Applique"},
+  };
+  ASSERT_EQ(std::size(labels), tavelo::design::params::all_styles.size());
+  for (auto [style, text] : labels) EXPECT_EQ(style_label(style), text) << static_cast<int>(style);
 }
 
 TEST(SetRole, Sequence) {

@@ -3,7 +3,9 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -887,14 +889,22 @@ TEST(AppliqueJson, ReadErrors) {
 }
 
 TEST(Labels, TextsShownToThePerson) {
-  EXPECT_EQ(label(UnderlayKind::Center), "Centre run");
-  EXPECT_EQ(label(UnderlayKind::Edge), "Edge run");
-  EXPECT_EQ(label(Corner::Blunt), "Rounded");
-  EXPECT_EQ(label(Corner::Miter), "Mitred");
-  EXPECT_EQ(label(SmallText::Auto), "Under 6 mm");
-  EXPECT_EQ(label(Tack::Double), "Double run");
-  EXPECT_EQ(label(Travel::Auto), "Under stitching");
-  EXPECT_EQ(label(Trim::Never), "Never");
+  // Every value of every enumeration, in value order: a mistyped label shows in the panels.
+  const std::vector<std::pair<std::string_view, std::string_view>> cases = {
+      {label(UnderlayKind::Center), "Centre run"}, {label(UnderlayKind::Edge), "Edge run"},
+      {label(UnderlayKind::Zigzag), "Zigzag"},     {label(UnderlayKind::Fill), "Fill"},
+      {label(Corner::Blunt), "Rounded"},           {label(Corner::Miter), "Mitred"},
+      {label(MotifKind::Wave), "Wave"},            {label(MotifKind::Zigzag), "Zigzag"},
+      {label(MotifKind::Diamond), "Diamond"},      {label(MotifKind::Scallop), "Scallop"},
+      {label(SmallText::Off), "Off"},              {label(SmallText::Auto), "Under 6 mm"},
+      {label(SmallText::On), "On"},                {label(Tack::Run), "Run"},
+      {label(Tack::Zigzag), "Zigzag"},             {label(Tack::Double), "Double run"},
+      {label(Tie::Off), "Off"},                    {label(Tie::Small), "Small"},
+      {label(Tie::Lock), "Lock"},                  {label(Trim::Auto), "Auto"},
+      {label(Trim::Always), "Always"},             {label(Trim::Never), "Never"},
+      {label(Travel::Auto), "Under stitching"},    {label(Travel::Jump), "Jump"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << i;
   EXPECT_EQ(tack_panel_order, (std::array<Tack, 3>{Tack::Run, Tack::Double, Tack::Zigzag}));
 }
 
