@@ -48,6 +48,8 @@ namespace design = tavelo::design;
 
 void Form<design::Text>::write(Value& out, const design::Text& v) { write_value(out, v.lettering()); }
 
+void Form<design::Text>::stream(Writer& w, const design::Text& v) { stream_value(w, v.lettering()); }
+
 Status Form<design::Text>::read(const Value& in, design::Text& out, const ReadContext& ctx) {
   design::Lettering l;
   if (auto st = read_value(in, l, ctx); !st) return st;
@@ -60,6 +62,13 @@ void Form<design::Shape>::write(Value& out, const design::Shape& v) {
   std::visit([&](const auto& alt) { write_value(content, alt); }, v.as_variant());
   out = Value::object();
   out.get_ref<Value::object_t&>().emplace_back(std::string(names[v.index()]), std::move(content));
+}
+
+void Form<design::Shape>::stream(Writer& w, const design::Shape& v) {
+  w.begin_object();
+  w.key(names[v.index()]);
+  std::visit([&](const auto& alt) { stream_value(w, alt); }, v.as_variant());
+  w.end_object();
 }
 
 namespace {

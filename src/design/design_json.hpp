@@ -55,6 +55,7 @@ struct zorl::product::json::Form<tavelo::design::Column>
 template <>
 struct zorl::product::json::Form<tavelo::design::Text> {
   static void write(Value& out, const tavelo::design::Text& v);
+  static void stream(Writer& w, const tavelo::design::Text& v);
   static Status read(const Value& in, tavelo::design::Text& out, const ReadContext& ctx);
 };
 
@@ -71,6 +72,7 @@ template <>
 struct zorl::product::json::Form<tavelo::design::Shape> {
   static constexpr std::array<std::string_view, 5> names{"Path", "Area", "Column", "Text", "Stitches"};
   static void write(Value& out, const tavelo::design::Shape& v);
+  static void stream(Writer& w, const tavelo::design::Shape& v);
   static Status read(const Value& in, tavelo::design::Shape& out, const ReadContext& ctx);
 };
 

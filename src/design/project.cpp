@@ -83,8 +83,8 @@ Error not_a_project(const std::string& why) { return Error("not a Tavelo project
 
 constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
 
-// What cannot be stored is made storable: a non-finite number becomes 0 (it would be
-// written as null, which no number field reads) and text that is not UTF-8 gets U+FFFD.
+// The value a load would read back from the written design: non-finite numbers as 0
+// and text repaired to UTF-8, as the storable writer writes them.
 void make_storable(json::Value& root) {
   std::vector<json::Value*> stack{&root};
   while (!stack.empty()) {
@@ -100,10 +100,10 @@ void make_storable(json::Value& root) {
         break;
       }
       case json::Value::value_t::array:
-        for (auto& e : *v) stack.push_back(&e);
+        for (auto& e : v->get_ref<json::Value::array_t&>()) stack.push_back(&e);
         break;
       case json::Value::value_t::object:
-        for (auto& [k, e] : v->items()) stack.push_back(&e);
+        for (auto& item : v->get_ref<json::Value::object_t&>()) stack.push_back(&item.second);
         break;
       default:
         break;
@@ -111,28 +111,69 @@ void make_storable(json::Value& root) {
   }
 }
 
-// The envelope text of a design file or recovery copy. The design part is read back
-// before anything is written, so a save never reports success for a file that the
-// loader would refuse.
+// Whether the design, written by the storable writer, reads back as a load reads it.
+// The repairs every loaded design gets, and the one state they cannot repair: an id at
+// the very top leaves nothing to number the next object with.
+Status repair(Design& design) {
+  sanitize(design);
+  if (design.next_id == top_id) {
+    return fail_with("its ids have reached " + std::to_string(top_id) +
+                     ", the largest there is, so nothing new could be numbered");
+  }
+  return {};
+}
+
+// Parsing the written text would say the same but costs four to five times as much, so the
+// check reads the value that parsing would give: the written text is exactly this
+// value printed (one formatting path), and printing then parsing changes no value
+// that a reader can tell, once numbers are finite and text is UTF-8. What parsing
+// adds on top, the nesting limit, is checked from the writer.
+Status reads_back(const Design& design, std::size_t written_depth) {
+  if (written_depth > json::max_depth) {
+    return fail_with("the JSON is nested more than " + std::to_string(json::max_depth) + " levels deep");
+  }
+  json::Value body = json::to_value(design);
+  make_storable(body);
+  auto back = json::from_value<Design>(body, json::KeyOrder::Sorted);
+  if (!back) return std::unexpected(back.error());
+  // The loader repairs before it accepts, so the check does too: a design whose repairs
+  // would exhaust the ids must not be written.
+  return repair(*back);
+}
+
+// The envelope text of a design file or recovery copy, written straight from the
+// design. What cannot be stored is made storable on the way out: a non-finite number is
+// written as 0 (null would not read back into a number field) and text that is not
+// UTF-8 gets U+FFFD. The written text is then read back the way a load reads it, so a
+// save never reports success for a file that the loader would refuse.
 Result<std::string> envelope_text(const Design& design, const std::optional<std::string>& source,
                                   json::Layout layout) {
-  json::Value envelope = json::Value::object();
-  envelope["format"] = std::string(format_word);
-  envelope["version"] = version_for(design);
-  envelope["app"] = std::string(zorl::product::tavelo().version);
-  if (source) envelope["source"] = *source;
-  json::Value body;
+  std::string text;
+  std::size_t depth = 0;
   try {
-    body = json::to_value(design);
+    json::Writer w(text, layout, json::NonFinite::Zero);
+    w.begin_object();
+    w.key("format");
+    w.string(format_word);
+    w.key("version");
+    w.unsigned_integer(version_for(design));
+    w.key("app");
+    w.string(zorl::product::tavelo().version);
+    if (source) {
+      w.key("source");
+      w.string(*source);
+    }
+    w.key("design");
+    json::stream_value(w, design);
+    w.end_object();
+    depth = w.deepest();
   } catch (const std::exception& e) {
     return fail_with(std::string("the design could not be turned into JSON (") + e.what() + ")");
   }
-  make_storable(body);
-  if (auto back = json::from_value<Design>(body, json::KeyOrder::Sorted); !back) {
+  if (auto back = reads_back(design, depth); !back) {
     return fail_with("the design could not be saved, since it would not read back (" + back.error().message + ")");
   }
-  envelope["design"] = std::move(body);
-  return json::write(envelope, layout);
+  return text;
 }
 
 bool has_late_node(std::span<const Node> nodes) {
@@ -271,12 +312,8 @@ Result<Loaded> from_json(std::string_view text) {
     out.upgraded = true;
   }
 
-  sanitize(out.design);
-  // An id at the very top leaves nothing to number the next object with, and a design
-  // in that state could not be saved again.
-  if (out.design.next_id == top_id) {
-    return fail_with("the project is damaged (its ids have reached " + std::to_string(top_id) +
-                     ", the largest there is, so nothing new could be numbered)");
+  if (auto repaired = repair(out.design); !repaired) {
+    return fail_with("the project is damaged (" + repaired.error().message + ")");
   }
   return out;
 }

@@ -390,7 +390,10 @@ TEST(DesignFile, ADesignThatWouldNotReadBackIsNotWritten) {
   std::get<Text>(control.objects[1].shape).lettering().font = std::string("font\x01.ttf");
   Design at_top = plain();
   at_top.next_id = top;
-  for (const Design* d : {&control, &at_top}) {
+  // The ids are only exhausted once the loader's repairs raise next_id above the object.
+  Design repaired_to_top = plain();
+  repaired_to_top.objects[0].id = top - 1;
+  for (const Design* d : {&control, &at_top, &repaired_to_top}) {
     const fs::path path = dir / "never.tavel";
     const auto st = project::save(*d, path);
     ASSERT_FALSE(st);

@@ -68,84 +68,6 @@ void write_integer(std::string& out, auto v) {
   out.append(buf, r.ptr);
 }
 
-void indent(std::string& out, std::size_t level) { out.append(level * 2, ' '); }
-
-void write_any(std::string& out, const Value& v, Layout layout, std::size_t level) {
-  const bool pretty = layout == Layout::Pretty;
-  switch (v.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded:
-    case Value::value_t::binary:
-      out += "null";
-      return;
-    case Value::value_t::boolean:
-      out += v.get<bool>() ? "true" : "false";
-      return;
-    case Value::value_t::number_integer:
-      write_integer(out, v.get<std::int64_t>());
-      return;
-    case Value::value_t::number_unsigned:
-      write_integer(out, v.get<std::uint64_t>());
-      return;
-    case Value::value_t::number_float:
-      write_number(out, v.get<double>());
-      return;
-    case Value::value_t::string:
-      write_string(out, v.get_ref<const std::string&>());
-      return;
-    case Value::value_t::array: {
-      const auto& arr = v.get_ref<const Value::array_t&>();
-      if (arr.empty()) {
-        out += "[]";
-        return;
-      }
-      out += '[';
-      bool first = true;
-      for (const auto& e : arr) {
-        if (!first) out += ',';
-        first = false;
-        if (pretty) {
-          out += '\n';
-          indent(out, level + 1);
-        }
-        write_any(out, e, layout, level + 1);
-      }
-      if (pretty) {
-        out += '\n';
-        indent(out, level);
-      }
-      out += ']';
-      return;
-    }
-    case Value::value_t::object: {
-      const auto& obj = v.get_ref<const Value::object_t&>();
-      if (obj.empty()) {
-        out += "{}";
-        return;
-      }
-      out += '{';
-      bool first = true;
-      for (const auto& [k, e] : obj) {
-        if (!first) out += ',';
-        first = false;
-        if (pretty) {
-          out += '\n';
-          indent(out, level + 1);
-        }
-        write_string(out, k);
-        out += pretty ? ": " : ":";
-        write_any(out, e, layout, level + 1);
-      }
-      if (pretty) {
-        out += '\n';
-        indent(out, level);
-      }
-      out += '}';
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 Result<Value> parse(std::string_view text, Duplicates duplicates) {
@@ -188,8 +110,125 @@ Result<Value> parse(std::string_view text, Duplicates duplicates) {
 
 std::string write(const Value& value, Layout layout) {
   std::string out;
-  write_any(out, value, layout, 0);
+  Writer(out, layout).value(value);
   return out;
+}
+
+// ---- the streaming writer ----
+
+Writer::Writer(std::string& out, Layout layout, NonFinite non_finite)
+    : out_(out), pretty_(layout == Layout::Pretty), zero_non_finite_(non_finite == NonFinite::Zero) {
+  open_.reserve(16);
+}
+
+void Writer::next_item() {
+  if (open_.back()) {
+    out_ += ',';
+  } else {
+    open_.back() = true;
+  }
+  if (pretty_) {
+    out_ += '\n';
+    out_.append(open_.size() * 2, ' ');
+  }
+}
+
+void Writer::open(char bracket) {
+  before_value();
+  out_ += bracket;
+  open_.push_back(false);
+  deepest_ = std::max(deepest_, open_.size());
+}
+
+void Writer::close(char bracket) {
+  const bool had_items = open_.back();
+  open_.pop_back();
+  // An empty container stays on one line: "[]", "{}".
+  if (had_items && pretty_) {
+    out_ += '\n';
+    out_.append(open_.size() * 2, ' ');
+  }
+  out_ += bracket;
+}
+
+void Writer::begin_object() { open('{'); }
+void Writer::end_object() { close('}'); }
+void Writer::begin_array() { open('['); }
+void Writer::end_array() { close(']'); }
+
+void Writer::key(std::string_view name) {
+  next_item();
+  write_string(out_, name);
+  out_ += pretty_ ? ": " : ":";
+  after_key_ = true;
+}
+
+void Writer::null() {
+  before_value();
+  out_ += "null";
+}
+
+void Writer::boolean(bool v) {
+  before_value();
+  out_ += v ? "true" : "false";
+}
+
+void Writer::integer(std::int64_t v) {
+  before_value();
+  write_integer(out_, v);
+}
+
+void Writer::unsigned_integer(std::uint64_t v) {
+  before_value();
+  write_integer(out_, v);
+}
+
+void Writer::number(double v) {
+  before_value();
+  write_number(out_, zero_non_finite_ && !std::isfinite(v) ? 0.0 : v);
+}
+
+void Writer::string(std::string_view text) {
+  before_value();
+  write_string(out_, text);
+}
+
+void Writer::value(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::null:
+    case Value::value_t::discarded:
+    case Value::value_t::binary:
+      null();
+      return;
+    case Value::value_t::boolean:
+      boolean(v.get<bool>());
+      return;
+    case Value::value_t::number_integer:
+      integer(v.get<std::int64_t>());
+      return;
+    case Value::value_t::number_unsigned:
+      unsigned_integer(v.get<std::uint64_t>());
+      return;
+    case Value::value_t::number_float:
+      number(v.get<double>());
+      return;
+    case Value::value_t::string:
+      string(v.get_ref<const std::string&>());
+      return;
+    case Value::value_t::array:
+      begin_array();
+      for (const auto& e : v.get_ref<const Value::array_t&>()) value(e);
+      end_array();
+      return;
+    case Value::value_t::object:
+      begin_object();
+      for (const auto& [k, e] : v.get_ref<const Value::object_t&>()) {
+        key(k);
+        value(e);
+      }
+      end_object();
+      return;
+  }
 }
 
 void write_number(std::string& out, double v) {
@@ -225,8 +264,12 @@ void write_string(std::string& out, std::string_view text) {
     text = repaired;
   }
   out += '"';
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t run = 0;  // start of the bytes not yet appended
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"':
         out += "\\\"";
@@ -250,13 +293,10 @@ void write_string(std::string& out, std::string_view text) {
         out += "\\t";
         break;
       default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out += ch;
-        }
+        out += fmt::format("\\u{:04x}", c);
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 
@@ -335,6 +375,8 @@ std::vector<const Value::object_t::value_type*> object_items(const Value& object
 
 void Form<bool>::write(Value& out, bool v) { out = v; }
 
+void Form<bool>::stream(Writer& w, bool v) { w.boolean(v); }
+
 Status Form<bool>::read(const Value& in, bool& out, const ReadContext&) {
   if (!in.is_boolean()) return std::unexpected(invalid_type(in, "a boolean"));
   out = in.get<bool>();
@@ -343,39 +385,53 @@ Status Form<bool>::read(const Value& in, bool& out, const ReadContext&) {
 
 void Form<double>::write(Value& out, double v) { out = v; }
 
+void Form<double>::stream(Writer& w, double v) { w.number(v); }
+
 Status Form<double>::read(const Value& in, double& out, const ReadContext&) {
   if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
   out = in.get<double>();
   return {};
 }
 
-void Form<float>::write(Value& out, float v) {
-  if (!std::isfinite(v)) {
-    out = static_cast<double>(v);
-    return;
-  }
-  // The double nearest to the float's own shortest decimal form, so that the
-  // writer's shortest double form prints that same decimal.
+namespace {
+
+// The double nearest to the float's own shortest decimal form, so that the writer's
+// shortest double form prints that same decimal.
+double float_as_written(float v) {
+  if (!std::isfinite(v)) return static_cast<double>(v);
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   double d = 0;
   std::from_chars(buf, r.ptr, d);
-  out = d;
+  return d;
 }
+
+}  // namespace
+
+void Form<float>::write(Value& out, float v) { out = float_as_written(v); }
+
+void Form<float>::stream(Writer& w, float v) { w.number(float_as_written(v)); }
 
 Status Form<float>::read(const Value& in, float& out, const ReadContext&) {
   if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
   // Narrowing a double beyond the float range is undefined, and the infinity it would
   // give could not be written back; such a number is refused.
+  // The largest float is written as 3.4028235e38, a little above it, so numbers up to
+  // half a float step beyond it (those that round to it) read as the largest float.
   const double d = in.get<double>();
-  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+  constexpr double top = std::numeric_limits<float>::max();
+  constexpr double half_step = 0x1p103;
+  if (std::fabs(d) >= top + half_step) {
     return std::unexpected(invalid_value(in, "a number within the range of a 32-bit float"));
   }
-  out = static_cast<float>(d);
+  constexpr float largest = std::numeric_limits<float>::max();
+  out = d > top ? largest : d < -top ? -largest : static_cast<float>(d);
   return {};
 }
 
 void Form<std::string>::write(Value& out, const std::string& v) { out = v; }
+
+void Form<std::string>::stream(Writer& w, const std::string& v) { w.string(v); }
 
 Status Form<std::string>::read(const Value& in, std::string& out, const ReadContext&) {
   if (!in.is_string()) return std::unexpected(invalid_type(in, "a string"));
@@ -399,6 +455,16 @@ Status read_integer(const Value& in, std::int64_t lo, std::uint64_t hi, std::int
     as_signed = s;
     as_unsigned = static_cast<std::uint64_t>(s);
     return {};
+  }
+  // An integer literal too large for 64 bits arrives as a float: it is out of range,
+  // not of the wrong kind.
+  if (in.is_number_float()) {
+    const double d = in.get<double>();
+    // hi + 1 as a double is exact for the bounds of every integer type (a power of two
+    // or a small number), so the comparison is exact too.
+    if (std::isfinite(d) && std::trunc(d) == d && (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0)) {
+      return std::unexpected(invalid_value(in, range()));
+    }
   }
   return std::unexpected(invalid_type(in, "a whole number"));
 }

@@ -1,6 +1,9 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -297,10 +300,213 @@ TEST(JsonParse, ByteOrderMarkIsSkipped) {
 TEST(JsonRead, IntegerRanges) {
   EXPECT_EQ(json::from_text<std::uint64_t>("18446744073709551615").value(), 18446744073709551615ull);
   EXPECT_FALSE(json::from_text<std::uint64_t>("-1"));
+  EXPECT_EQ(json::from_text<std::uint64_t>("18446744073709551616").error().message,
+            "invalid value: number 18446744073709551616.0, expected a whole number from 0 to 18446744073709551615");
+  EXPECT_EQ(json::from_text<std::uint8_t>("5.0").error().message, "invalid type: number 5.0, expected a whole number");
   EXPECT_EQ(json::from_text<std::int32_t>("-2147483648").value(), -2147483648);
   EXPECT_FALSE(json::from_text<std::int32_t>("2147483648"));
   EXPECT_EQ(json::from_text<double>("7").value(), 7.0);
   EXPECT_FALSE(json::from_text<double>("null"));
+}
+
+// ---- streaming: the same bytes as writing the value ----
+
+// A hand-written form with no `stream`, which the writer streams through its value.
+struct Hand {
+  int a = 0;
+  friend bool operator==(const Hand&, const Hand&) = default;
+};
+
+// One field of every kind of value a form can write.
+struct Every {
+  std::string text;
+  std::vector<std::vector<Point>> nested;
+  std::map<std::string, std::vector<int>> table;
+  std::map<std::string, Point> no_points;
+  std::optional<Point> omitted;
+  std::optional<Point> written_null;
+  std::vector<Join> joins;
+  std::array<float, 4> floats{};
+  std::pair<double, double> pair{};
+  std::int64_t low = 0;
+  std::uint64_t high = 0;
+  Value raw;
+  Hand hand;
+  std::vector<Kind> kinds;
+  Sample sample;
+};
+
+}  // namespace
+
+template <>
+struct json::Form<Hand> {
+  static void write(Value& out, const Hand& v) { out = Value::array({v.a, "hand", Value::object()}); }
+  static Status read(const Value& in, Hand& out, const ReadContext&) {
+    if (!in.is_array() || in.empty() || !in[0].is_number_integer()) return std::unexpected(invalid_type(in, "a hand"));
+    out.a = in[0].get<int>();
+    return {};
+  }
+};
+template <>
+struct json::Form<Every> : json::Record<Every> {
+  static constexpr auto fields = std::tuple{
+      field("text", &Every::text),
+      field("nested", &Every::nested),
+      field("table", &Every::table),
+      field("no_points", &Every::no_points),
+      field("omitted", &Every::omitted).omit_none(),
+      field("written_null", &Every::written_null).optional(),
+      field("joins", &Every::joins),
+      field("floats", &Every::floats),
+      field("pair", &Every::pair),
+      field("low", &Every::low),
+      field("high", &Every::high),
+      field("raw", &Every::raw),
+      field("hand", &Every::hand),
+      field("kinds", &Every::kinds),
+      field("sample", &Every::sample),
+  };
+};
+
+namespace {
+
+Every every_kind() {
+  Every e;
+  e.text = "tab\there \"quoted\" back\\slash \x01 and a bad byte \xff\xfe ✓";
+  e.nested = {{}, {{1, 2}}, {}};
+  e.table = {{"empty", {}}, {"\xc3", {1, -2, 3}}, {"z", {0}}};
+  e.joins = {Round{}, Mitre{0.1}, Round{}};
+  e.floats = {0.8f, std::numeric_limits<float>::max(), std::nanf(""), -INFINITY};
+  e.pair = {std::nan(""), INFINITY};
+  e.low = std::numeric_limits<std::int64_t>::min();
+  e.high = std::numeric_limits<std::uint64_t>::max();
+  e.raw = Value::parse(R"({"a":[[],{},[{}]],"b":{"c":null,"d":[1.5,-2,3e100]},"e":{}})");
+  e.raw["nan"] = std::nan("");
+  e.raw["bad"] = std::string("\x80");
+  e.hand.a = 7;
+  e.kinds = {Kind::Satin, Kind::Fill};
+  e.sample.pts = {{0.1, 0.2}};
+  e.sample.width = -INFINITY;
+  return e;
+}
+
+TEST(JsonStream, WritesExactlyWhatTheValueWrites) {
+  const Every empty;
+  const Every full = every_kind();
+  for (const Every* e : {&empty, &full}) {
+    for (auto layout : {Layout::Pretty, Layout::Compact}) {
+      EXPECT_EQ(json::to_text(*e, layout), json::write(json::to_value(*e), layout));
+    }
+  }
+}
+
+TEST(JsonStream, StorableNumbersWriteNonFiniteAsZero) {
+  const Every e = every_kind();
+  Every finite = e;
+  finite.floats[2] = 0;
+  finite.floats[3] = 0;
+  finite.pair = {0, 0};
+  finite.raw["nan"] = 0.0;
+  finite.sample.width = 0;
+  for (auto layout : {Layout::Pretty, Layout::Compact}) {
+    const auto text = json::to_text(e, layout, json::NonFinite::Zero);
+    EXPECT_EQ(text, json::to_text(finite, layout));
+    std::string from_value;
+    json::Writer(from_value, layout, json::NonFinite::Zero).value(json::to_value(e));
+    EXPECT_EQ(from_value, text);
+    std::size_t nulls = 0;
+    for (auto at = text.find("null"); at != std::string::npos; at = text.find("null", at + 1)) {
+      if (text[at + 4] != '"') ++nulls;  // not the key "written_null"
+    }
+    EXPECT_EQ(nulls, 2u) << text;  // only `written_null` and the raw value's own null
+    auto back = json::from_text<Every>(text);
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->floats[1], std::numeric_limits<float>::max());
+    EXPECT_EQ(back->pair, std::make_pair(0.0, 0.0));
+    EXPECT_EQ(back->hand, e.hand);
+  }
+}
+
+TEST(JsonStream, RandomValuesWriteTheSameBytes) {
+  std::mt19937_64 rng(20240611);
+  const auto any_double = [&] {
+    const std::uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  };
+  const auto any_text = [&] {
+    std::string s(rng() % 12, ' ');
+    for (auto& c : s) c = static_cast<char>(rng());
+    return s;
+  };
+  for (int round = 0; round < 200; ++round) {
+    Every e;
+    e.text = any_text();
+    e.nested.resize(rng() % 3);
+    for (auto& ring : e.nested) {
+      ring.resize(rng() % 3);
+      for (auto& p : ring) p = {any_double(), any_double()};
+    }
+    e.table[any_text()] = {static_cast<int>(rng())};
+    if (rng() % 2) e.omitted = Point{any_double(), 0};
+    e.joins = {Mitre{any_double()}, Round{}};
+    for (auto& f : e.floats) {
+      const auto bits = static_cast<std::uint32_t>(rng());
+      std::memcpy(&f, &bits, sizeof f);
+    }
+    e.pair = {any_double(), any_double()};
+    e.low = static_cast<std::int64_t>(rng());
+    e.high = rng();
+    e.raw = Value::array({any_double(), any_text(), Value::object({{any_text(), Value::array()}})});
+    e.sample.name = any_text();
+    e.sample.ratio = static_cast<float>(any_double());
+    for (auto layout : {Layout::Pretty, Layout::Compact}) {
+      ASSERT_EQ(json::to_text(e, layout), json::write(json::to_value(e), layout)) << round;
+    }
+  }
+}
+
+TEST(JsonStream, WriterCallsNestAndIndent) {
+  std::string out;
+  json::Writer w(out);
+  w.begin_object();
+  w.key("a");
+  w.begin_array();
+  w.begin_array();
+  w.end_array();
+  w.begin_object();
+  w.end_object();
+  w.integer(-3);
+  w.end_array();
+  w.key("b\n");
+  w.null();
+  w.key("c");
+  w.number(std::nan(""));
+  w.end_object();
+  EXPECT_EQ(out,
+            "{\n"
+            "  \"a\": [\n"
+            "    [],\n"
+            "    {},\n"
+            "    -3\n"
+            "  ],\n"
+            "  \"b\\n\": null,\n"
+            "  \"c\": null\n"
+            "}");
+  EXPECT_EQ(w.deepest(), 3u);
+}
+
+// The largest float is written as 3.4028235e38, just above it; that must read back.
+TEST(JsonRoundTrip, LargestFloatReadsBack) {
+  constexpr float top = std::numeric_limits<float>::max();
+  for (const float f : {top, -top}) {
+    const auto text = json::to_text(f, Layout::Compact);
+    EXPECT_EQ(text, f > 0 ? "3.4028235e38" : "-3.4028235e38");
+    EXPECT_EQ(json::from_text<float>(text).value(), f);
+  }
+  EXPECT_FALSE(json::from_text<float>("3.4028236e38"));
+  EXPECT_FALSE(json::from_text<float>("-3.4028236e38"));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,6 +30,12 @@ enum class Duplicates {
   KeepLast,  // the last occurrence wins: reading a parsed document such as a design file
 };
 
+// How a number that is not finite is written.
+enum class NonFinite {
+  Null,  // null: the JSON form of "no number", for records that are only looked at
+  Zero,  // 0.0: for files the person keeps, since no number field reads null back
+};
+
 // Deeper nesting than this is refused before any value is built.
 inline constexpr std::size_t max_depth = 128;
 
@@ -39,6 +47,52 @@ Result<Value> parse(std::string_view text, Duplicates duplicates = Duplicates::R
 // shortest form that reads back exactly (a float always with "." or an exponent),
 // non-finite numbers as null, text that is not UTF-8 repaired with U+FFFD.
 std::string write(const Value& value, Layout layout = Layout::Pretty);
+
+// Writes JSON text straight from calls, with no value built in between; the output is
+// byte for byte what `write` gives for the value those calls describe. Inside an
+// object every value is preceded by `key`. The caller keeps begin and end balanced.
+class Writer {
+ public:
+  explicit Writer(std::string& out, Layout layout = Layout::Pretty, NonFinite non_finite = NonFinite::Null);
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  void key(std::string_view name);
+
+  void null();
+  void boolean(bool v);
+  void integer(std::int64_t v);
+  void unsigned_integer(std::uint64_t v);
+  void number(double v);
+  void string(std::string_view text);
+  // A whole parsed or built value, in the same form.
+  void value(const Value& v);
+
+  // The deepest nesting written so far: the parser refuses text nested deeper than `max_depth`.
+  std::size_t deepest() const { return deepest_; }
+
+ private:
+  void open(char bracket);
+  void close(char bracket);
+  // Separator and indentation before an array element or a key.
+  void next_item();
+  void before_value() {
+    if (after_key_) {
+      after_key_ = false;
+    } else if (!open_.empty()) {
+      next_item();
+    }
+  }
+
+  std::string& out_;
+  bool pretty_;
+  bool zero_non_finite_;
+  bool after_key_ = false;
+  std::size_t deepest_ = 0;
+  std::vector<bool> open_;  // per open container: whether it has an item yet
+};
 
 // Appends the shortest round-trip form of a double ("100.0", "0.1", "1e-7", "null").
 void write_number(std::string& out, double value);

@@ -45,7 +45,9 @@ struct ReadContext {
 
 // The form of a type: specialise with static `write(Value&, const T&)` and
 // `read(const Value&, T&, const ReadContext&) -> Status`, usually by deriving from
-// Record, Enum or Variant below.
+// Record, Enum or Variant below. A form may also give `stream(Writer&, const T&)`,
+// which writes the same text with no value built in between; a form without it is
+// streamed by building its value first.
 template <class T, class Enable = void>
 struct Form;
 
@@ -54,6 +56,9 @@ concept HasForm = requires(Value& out, const Value& in, const T& cv, T& v, const
   Form<T>::write(out, cv);
   { Form<T>::read(in, v, ctx) } -> std::same_as<Status>;
 };
+
+template <class T>
+concept Streams = requires(Writer& w, const T& cv) { Form<T>::stream(w, cv); };
 
 // ---- the reader's error sentences ----
 
@@ -80,9 +85,23 @@ Value to_value(const T& v) {
   return out;
 }
 
+// Writes one value of type T, for use inside forms' `stream`.
 template <HasForm T>
-std::string to_text(const T& v, Layout layout = Layout::Pretty) {
-  return write(to_value(v), layout);
+void stream_value(Writer& w, const T& v) {
+  if constexpr (Streams<T>) {
+    Form<T>::stream(w, v);
+  } else {
+    w.value(to_value(v));
+  }
+}
+
+// The same text as write(to_value(v), layout), written straight from the record.
+template <HasForm T>
+std::string to_text(const T& v, Layout layout = Layout::Pretty, NonFinite non_finite = NonFinite::Null) {
+  std::string out;
+  Writer w(out, layout, non_finite);
+  stream_value(w, v);
+  return out;
 }
 
 // Reads from an already parsed value; by default the keys are visited in byte order.
@@ -119,6 +138,13 @@ Status read_value(const Value& in, T& out, const ReadContext& ctx) {
 template <HasForm T>
 void write_value(Value& out, const T& v) {
   Form<T>::write(out, v);
+}
+
+// Whether form F writes with `base` (the write of the base it derives from): the base's
+// stream is only right for a form that did not replace the write.
+template <class F, class T>
+constexpr bool writes_as(void (*base)(Value&, const T&)) {
+  return static_cast<void (*)(Value&, const T&)>(&F::write) == base;
 }
 
 // ---- records ----
@@ -183,6 +209,7 @@ struct Record {
   static void write(Value& out, const T& v) {
     out = Value::object();
     auto& obj = out.get_ref<Value::object_t&>();
+    obj.reserve(std::tuple_size_v<std::remove_cvref_t<decltype(Form<T>::fields)>>);
     std::apply(
         [&](const auto&... f) {
           (
@@ -196,6 +223,24 @@ struct Record {
               ...);
         },
         Form<T>::fields);
+  }
+
+  static void stream(Writer& w, const T& v) {
+    static_assert(writes_as<Form<T>, T>(&Record::write), "a record form that writes by hand must stream by hand too");
+    w.begin_object();
+    std::apply(
+        [&](const auto&... f) {
+          (
+              [&] {
+                const auto& m = v.*(f.member);
+                if (f.skip != nullptr && f.skip(m)) return;
+                w.key(f.key);
+                stream_value(w, m);
+              }(),
+              ...);
+        },
+        Form<T>::fields);
+    w.end_object();
   }
 
   static Status read(const Value& in, T& out, const ReadContext& ctx) {
@@ -272,6 +317,13 @@ struct Enum {
     out = i < names.size() ? std::string(names[i]) : std::string();
   }
 
+  static void stream(Writer& w, const E& v) {
+    static_assert(writes_as<Form<E>, E>(&Enum::write), "an enum form that writes by hand must stream by hand too");
+    const auto& names = Form<E>::names;
+    const auto i = static_cast<std::size_t>(v);
+    w.string(i < names.size() ? names[i] : std::string_view());
+  }
+
   static Status read(const Value& in, E& out, const ReadContext&) {
     const auto& names = Form<E>::names;
     const std::string* name = nullptr;
@@ -317,6 +369,24 @@ struct Variant {
             Form<A>::write(content, alt);
             out = Value::object();
             out.get_ref<Value::object_t&>().emplace_back(name, std::move(content));
+          }
+        },
+        v);
+  }
+
+  static void stream(Writer& w, const V& v) {
+    static_assert(writes_as<Form<V>, V>(&Variant::write), "a variant form that writes by hand must stream by hand too");
+    const auto& names = Form<V>::names;
+    std::visit(
+        [&](const auto& alt) {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          if constexpr (std::is_empty_v<A>) {
+            w.string(names[v.index()]);
+          } else {
+            w.begin_object();
+            w.key(names[v.index()]);
+            stream_value(w, alt);
+            w.end_object();
           }
         },
         v);
@@ -374,12 +444,14 @@ struct Variant {
 template <>
 struct Form<bool> {
   static void write(Value& out, bool v);
+  static void stream(Writer& w, bool v);
   static Status read(const Value& in, bool& out, const ReadContext&);
 };
 
 template <>
 struct Form<double> {
   static void write(Value& out, double v);
+  static void stream(Writer& w, double v);
   static Status read(const Value& in, double& out, const ReadContext&);
 };
 
@@ -387,18 +459,21 @@ struct Form<double> {
 template <>
 struct Form<float> {
   static void write(Value& out, float v);
+  static void stream(Writer& w, float v);
   static Status read(const Value& in, float& out, const ReadContext&);
 };
 
 template <>
 struct Form<std::string> {
   static void write(Value& out, const std::string& v);
+  static void stream(Writer& w, const std::string& v);
   static Status read(const Value& in, std::string& out, const ReadContext&);
 };
 
 template <>
 struct Form<Value> {
   static void write(Value& out, const Value& v) { out = v; }
+  static void stream(Writer& w, const Value& v) { w.value(v); }
   static Status read(const Value& in, Value& out, const ReadContext&) {
     out = in;
     return {};
@@ -417,6 +492,13 @@ struct Form<I> {
       out = static_cast<std::int64_t>(v);
     } else {
       out = static_cast<std::uint64_t>(v);
+    }
+  }
+  static void stream(Writer& w, I v) {
+    if constexpr (std::is_signed_v<I>) {
+      w.integer(static_cast<std::int64_t>(v));
+    } else {
+      w.unsigned_integer(static_cast<std::uint64_t>(v));
     }
   }
   static Status read(const Value& in, I& out, const ReadContext&) {
@@ -443,6 +525,13 @@ struct Form<std::optional<T>> {
       out = nullptr;
     }
   }
+  static void stream(Writer& w, const std::optional<T>& v) {
+    if (v) {
+      stream_value(w, *v);
+    } else {
+      w.null();
+    }
+  }
   static Status read(const Value& in, std::optional<T>& out, const ReadContext& ctx) {
     if (in.is_null()) {
       out.reset();
@@ -467,6 +556,11 @@ struct Form<std::vector<T, A>> {
       arr.push_back(std::move(child));
     }
   }
+  static void stream(Writer& w, const std::vector<T, A>& v) {
+    w.begin_array();
+    for (const auto& e : v) stream_value(w, e);
+    w.end_array();
+  }
   static Status read(const Value& in, std::vector<T, A>& out, const ReadContext& ctx) {
     if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
     const auto& arr = in.get_ref<const Value::array_t&>();
@@ -486,11 +580,17 @@ template <HasForm T, std::size_t N>
 struct Form<std::array<T, N>> {
   static void write(Value& out, const std::array<T, N>& v) {
     out = Value::array();
+    out.get_ref<Value::array_t&>().reserve(N);
     for (const auto& e : v) {
       Value child;
       Form<T>::write(child, e);
       out.push_back(std::move(child));
     }
+  }
+  static void stream(Writer& w, const std::array<T, N>& v) {
+    w.begin_array();
+    for (const auto& e : v) stream_value(w, e);
+    w.end_array();
   }
   static Status read(const Value& in, std::array<T, N>& out, const ReadContext& ctx) {
     if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
@@ -512,6 +612,12 @@ struct Form<std::pair<A, B>> {
     Form<B>::write(b, v.second);
     out = Value::array({std::move(a), std::move(b)});
   }
+  static void stream(Writer& w, const std::pair<A, B>& v) {
+    w.begin_array();
+    stream_value(w, v.first);
+    stream_value(w, v.second);
+    w.end_array();
+  }
   static Status read(const Value& in, std::pair<A, B>& out, const ReadContext& ctx) {
     if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
     if (in.size() != 2) return std::unexpected(invalid_length(in.size(), 2));
@@ -529,11 +635,20 @@ struct Form<std::map<std::string, T, C, A>> {
   static void write(Value& out, const std::map<std::string, T, C, A>& v) {
     out = Value::object();
     auto& obj = out.get_ref<Value::object_t&>();
+    obj.reserve(v.size());
     for (const auto& [k, e] : v) {
       Value child;
       Form<T>::write(child, e);
       obj.emplace_back(k, std::move(child));
     }
+  }
+  static void stream(Writer& w, const std::map<std::string, T, C, A>& v) {
+    w.begin_object();
+    for (const auto& [k, e] : v) {
+      w.key(k);
+      stream_value(w, e);
+    }
+    w.end_object();
   }
   static Status read(const Value& in, std::map<std::string, T, C, A>& out, const ReadContext& ctx) {
     if (!in.is_object()) return std::unexpected(invalid_type(in, "an object"));
