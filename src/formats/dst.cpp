@@ -176,8 +176,9 @@ Result<Pattern> read(std::span<const std::uint8_t> bytes) {
       r.push(dx, dy, Cmd::ColorChange);
       jump_run = 0;
     } else if ((b2 & 0x83) == 0x83) {
-      // The third jump of a run is the machine's trim signal.
-      if (++jump_run == 3) r.push(0, 0, Cmd::Trim);
+      // The third jump of a run is the machine's trim signal; the count stops there so a
+      // file of endless jumps cannot overflow it.
+      if (jump_run < 3 && ++jump_run == 3) r.push(0, 0, Cmd::Trim);
       r.push(dx, dy, Cmd::Jump);
     } else {
       r.push(dx, dy, Cmd::Stitch);

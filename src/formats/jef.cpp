@@ -14,8 +14,9 @@ namespace {
 
 constexpr std::size_t header_size = 116;
 constexpr std::int32_t thread_type = 13;
-// The code a file without colours carries.
-constexpr std::uint32_t no_colour_code = 1;
+// A file without colours names the chart's placeholder thread, position 0 like every
+// other stored code.
+constexpr std::uint32_t no_colour_code = 0;
 
 std::int32_t clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(

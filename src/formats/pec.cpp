@@ -19,8 +19,9 @@ using stitch::plan::Stitch;
 constexpr std::size_t colour_table_end = 512;
 constexpr std::size_t stitch_start = 528;
 constexpr std::uint32_t max_length = 0xFFFFFF;  // the 24-bit length field
-// The colour index a PES segment carries when the design names no colour for its block.
-constexpr std::uint16_t no_colour_index = 1;
+// A PES segment whose block has no colour names "Unknown", chart position 0: segments
+// store the position itself like the PEC colour list.
+constexpr std::uint16_t no_colour_index = 0;
 
 void put16(Bytes& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v & 0xFF));

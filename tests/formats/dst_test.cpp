@@ -56,10 +56,21 @@ TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
 }
 
 TEST(DstHeader, LabelIsFilteredAndCut) {
-  const auto lines = header_lines(dst::write(pattern({{0, 0, E}}), "\xC3\xA9" "abc, def ghij klmnop", false));
-  EXPECT_EQ(lines[0], "LA:abc, def ghij kl");
-  const auto short_label = header_lines(dst::write(pattern({{0, 0, E}}), "Rose", false));
-  EXPECT_EQ(short_label[0], "LA:Rose            ");
+  struct Case {
+    const char* label;
+    const char* line;
+  };
+  const Case cases[] = {
+      // Two letters outside printable ASCII are dropped; the next 16 stay, commas and spaces too.
+      {"\xC3\xA9\xC3\xBC" "abc, def ghij klmnop", "LA:abc, def ghij kl"},
+      {"\t\xC3\xA9" "abc, def ghij klmnop", "LA:abc, def ghij kl"},
+      {"A twenty char label!", "LA:A twenty char la"},
+      {"Rose", "LA:Rose            "},
+      {"", "LA:                "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(header_lines(dst::write(pattern({{0, 0, E}}), c.label, false))[0], c.line) << c.label;
+  }
 }
 
 TEST(DstHeader, ThreadColourLinesAfterPd) {

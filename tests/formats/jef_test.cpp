@@ -23,9 +23,13 @@ TEST(JefWrite, EndOnlyFileFieldByField) {
   const std::int32_t fields[] = {0,   0,   0,   0,   550, 550, 550,  550, 250, 250,
                                  250, 250, 700, 1000, 700, 1000, 700, 1000, 700, 1000};
   for (int k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
-  EXPECT_EQ(u32(f, 116), 1u);  // the code of a design without colours
+  EXPECT_EQ(u32(f, 116), 0u);  // no colours: the placeholder thread, position 0
   EXPECT_EQ(u32(f, 120), 13u);
   EXPECT_EQ(slice(f, 124, 2), (Bytes{0x80, 0x10}));
+  const auto back = read_from(Format::Jef, f, 0);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pattern.colours, (std::vector<Colour>{{{0, 0, 0}, "Placeholder"}}));
+  EXPECT_EQ(back->added, 0u);
 }
 
 TEST(JefWrite, ClockIsReadFromTheFrontDoorOptions) {

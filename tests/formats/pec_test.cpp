@@ -222,6 +222,27 @@ TEST(PesFile, HeaderFieldByField) {
   EXPECT_EQ(slice(f, block, f.size() - block), unwrap(pec::pec_block(p, "pes")));
 }
 
+TEST(PesFile, BlocksWithoutAColourNameUnknown) {
+  // Segments store the chart position itself; a block the pattern names no colour for
+  // gets position 0, "Unknown", exactly as the PEC colour list would.
+  struct Case {
+    Pattern pattern;
+    std::vector<std::uint32_t> words;  // from the first segment to the end of the section
+  };
+  const Case cases[] = {
+      {pattern({{0, 0, S}, {5, 5, S}, {5, 5, E}}), {0, 0, 2, 0, 0, 5, 5, 1, 0, 0, 0, 0}},
+      {pattern({{0, 0, S}, {10, 0, S}, {10, 0, T}, {10, 0, C}, {20, 0, S}, {20, 0, E}},
+               {{charts::BROTHER[5].rgb, "Red"}}),
+       {0, 5, 2, 0, 0, 10, 0, 0x8003, 0, 0, 1, 20, 0, 2, 0, 5, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Bytes f = unwrap(pec::write_pes(c.pattern, ""));
+    std::vector<std::uint32_t> words;
+    for (std::size_t at = 104; at < u32(f, 8); at += 2) words.push_back(u16(f, at));
+    EXPECT_EQ(words, c.words);
+  }
+}
+
 TEST(PesFile, LongStitchRunsAreCutIntoSegments) {
   std::vector<Stitch> s;
   for (int i = 0; i < 70000; ++i) s.push_back({i % 50, i % 7, S});

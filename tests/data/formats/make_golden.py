@@ -364,7 +364,7 @@ def pec_block(st, colours):
 def pes(st, colours):
     mnx, mny, mxx, mxy = bounds(st)
     w, h = mxx - mnx, mxy - mny
-    segs, colour, changes, end, i = [], nearest(BROTHER, colours[0][0]), 0, (0, 0), 0
+    segs, colour, changes, end, i = [], nearest(BROTHER, colours[0][0]) if colours else 0, 0, (0, 0), 0
     while i < len(st):
         j = i
         while j < len(st) and st[j][2] == st[i][2]:
@@ -372,7 +372,7 @@ def pes(st, colours):
         c = st[i][2]
         if c == C:
             changes += j - i
-            colour = nearest(BROTHER, colours[changes][0]) if changes < len(colours) else 1
+            colour = nearest(BROTHER, colours[changes][0]) if changes < len(colours) else 0
         elif c == S:
             segs.append((0, colour, [(x, y) for x, y, _ in st[i:j]]))
             end = st[j - 1][:2]

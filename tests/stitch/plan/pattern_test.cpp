@@ -87,6 +87,18 @@ TEST(StopsAsColourChanges, StopRepeatsTheBlockThread) {
   EXPECT_EQ(q.pauses(), (std::vector<std::size_t>{2}));
 }
 
+TEST(StopsAsColourChanges, StopInsideTheFirstBlock) {
+  // Blocks A and B with a stop inside A: colours A, A, B and threads likewise.
+  const Pattern p = make({{0, 0, S}, {0, 0, T}, {0, 0, P}, {5, 0, S}, {5, 0, T}, {5, 0, C}, {9, 0, S}, {9, 0, E}},
+                         {red, blue}, {4, 8});
+  const Pattern q = p.stops_as_color_changes();
+  EXPECT_EQ(q.colours, (std::vector<Colour>{red, red, blue}));
+  EXPECT_EQ(q.threads, (std::vector<std::size_t>{4, 4, 8}));
+  EXPECT_EQ(q.stitches[2].cmd, C);
+  EXPECT_EQ(q.count(P), 0u);
+  EXPECT_EQ(q.count(C), 2u);
+}
+
 TEST(StopsAsColourChanges, ShortSourceListsAddOnlyWhatExists) {
   const Pattern p = make({{0, 0, S}, {0, 0, C}, {0, 0, P}, {0, 0, E}}, {red}, {});
   const Pattern q = p.stops_as_color_changes();
