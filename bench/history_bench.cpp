@@ -108,8 +108,10 @@ Design big_design() {
   return d;
 }
 
-// 200 steps, each moving one object (a different one each time) and committed.
-void BM_History_200Steps_OneObjectEach(benchmark::State& state) {
+// Runs 200 committed steps, each made by `edit(design, step)`, and reports the heap the
+// history holds afterwards.
+template <class Edit>
+void run_steps(benchmark::State& state, Edit edit) {
   const Design start = big_design();
   long long bytes = 0;
   for (auto _ : state) {
@@ -119,7 +121,7 @@ void BM_History_200Steps_OneObjectEach(benchmark::State& state) {
     state.ResumeTiming();
     bytes = held_by([&] {
       for (int s = 0; s < kSteps; ++s) {
-        d.objects[static_cast<std::size_t>(s * 7 % kObjects)].translate(0.5, 0);
+        edit(d, s);
         h->changed = true;
         h->commit(d);
       }
@@ -131,31 +133,19 @@ void BM_History_200Steps_OneObjectEach(benchmark::State& state) {
   state.counters["held_bytes"] = static_cast<double>(bytes);
   state.counters["bytes_per_step"] = static_cast<double>(bytes) / kSteps;
 }
+
+// 200 steps, each moving one object (a different one each time) and committed.
+void BM_History_200Steps_OneObjectEach(benchmark::State& state) {
+  run_steps(state, [](Design& d, int s) { d.objects[static_cast<std::size_t>(s * 7 % kObjects)].translate(0.5, 0); });
+}
 BENCHMARK(BM_History_200Steps_OneObjectEach)->Unit(benchmark::kMillisecond);
 
 // The worst edit: every object moves in every step (select all, nudge), so no object
 // can be shared; only the other fields are. 200 such steps.
 void BM_History_200Steps_AllObjectsEach(benchmark::State& state) {
-  const Design start = big_design();
-  long long bytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Design d = start;
-    auto h = std::make_unique<History>(d);
-    state.ResumeTiming();
-    bytes = held_by([&] {
-      for (int s = 0; s < kSteps; ++s) {
-        for (auto& o : d.objects) o.translate(0.5, 0);
-        h->changed = true;
-        h->commit(d);
-      }
-    });
-    state.PauseTiming();
-    h.reset();
-    state.ResumeTiming();
-  }
-  state.counters["held_bytes"] = static_cast<double>(bytes);
-  state.counters["bytes_per_step"] = static_cast<double>(bytes) / kSteps;
+  run_steps(state, [](Design& d, int) {
+    for (auto& o : d.objects) o.translate(0.5, 0);
+  });
 }
 BENCHMARK(BM_History_200Steps_AllObjectsEach)->Unit(benchmark::kMillisecond)->Iterations(2);
 
