@@ -53,16 +53,16 @@ bool matches(std::span<const Node> a, std::span<const Node> b) {
 
 }  // namespace
 
-double ShapeSpec::min_inner(const ShapeSpec& spec) {
-  if (!spec.curved) return 0.05;
-  const int n = std::max<int>(spec.points, 3);
+double ShapeSpec::min_inner(const ShapeSpec& shape) {
+  if (!shape.curved) return 0.05;
+  const int n = std::max<int>(shape.points, 3);
   return std::cos(std::numbers::pi / n) / 3.0 + 0.04;
 }
 
-std::vector<UnitPoint> unit_shape(const ShapeSpec& spec) {
+std::vector<UnitPoint> unit_shape(const ShapeSpec& shape) {
   using std::numbers::pi;
   std::vector<UnitPoint> out;
-  switch (spec.kind) {
+  switch (shape.kind) {
     case ShapeKind::Rect:
       out = {{{-1.0, -1.0}, false}, {{1.0, -1.0}, false}, {{1.0, 1.0}, false}, {{-1.0, 1.0}, false}};
       break;
@@ -70,20 +70,20 @@ std::vector<UnitPoint> unit_shape(const ShapeSpec& spec) {
       for (int k = 0; k < 12; ++k) out.push_back({on_circle(pi * k / 6.0, 1.0), true});
       break;
     case ShapeKind::Polygon: {
-      const int n = std::max<int>(spec.sides, 3);
+      const int n = std::max<int>(shape.sides, 3);
       for (int i = 0; i < n; ++i) out.push_back({on_circle(2.0 * pi * i / n - pi / 2.0, 1.0), false});
       break;
     }
     case ShapeKind::Star: {
-      const int n = std::max<int>(spec.points, 3);
+      const int n = std::max<int>(shape.points, 3);
       // fmax/fmin: a NaN ratio falls back to the smallest allowed.
-      const double r = std::fmin(std::fmax(spec.inner, ShapeSpec::min_inner(spec)), 0.95);
+      const double r = std::fmin(std::fmax(shape.inner, ShapeSpec::min_inner(shape)), 0.95);
       for (int i = 0; i < 2 * n; ++i) {
         const double angle = pi * i / n - pi / 2.0;
         if (i % 2 == 0) {
           out.push_back({on_circle(angle, 1.0), false});
         } else {
-          out.push_back({on_circle(angle, r), spec.curved});
+          out.push_back({on_circle(angle, r), shape.curved});
         }
       }
       break;
@@ -92,8 +92,8 @@ std::vector<UnitPoint> unit_shape(const ShapeSpec& spec) {
   return out;
 }
 
-std::vector<Node> outline(const ShapeSpec& spec, double x0, double y0, double x1, double y1) {
-  if (spec.kind == ShapeKind::Ellipse) {
+std::vector<Node> outline(const ShapeSpec& shape, double x0, double y0, double x1, double y1) {
+  if (shape.kind == ShapeKind::Ellipse) {
     const Pt lo{std::fmin(x0, x1), std::fmin(y0, y1)};
     const Pt hi{std::fmax(x0, x1), std::fmax(y0, y1)};
     const Pt c = (lo + hi) / 2.0;
@@ -108,7 +108,7 @@ std::vector<Node> outline(const ShapeSpec& spec, double x0, double y0, double x1
         Node{{c.x, c.y - ry}, NodeKind::Smooth, Pt{-kx, 0.0}, Pt{kx, 0.0}},
     };
   }
-  const std::vector<UnitPoint> unit = unit_shape(spec);
+  const std::vector<UnitPoint> unit = unit_shape(shape);
   std::vector<Node> nodes;
   nodes.reserve(unit.size());
   for (const UnitPoint& u : unit) nodes.push_back(Node{u.p, u.smooth ? NodeKind::Smooth : NodeKind::Corner, {}, {}});
@@ -124,8 +124,8 @@ std::vector<Node> outline(const ShapeSpec& spec, double x0, double y0, double x1
   return nodes;
 }
 
-std::vector<Node> outline_classic(const ShapeSpec& spec, double x0, double y0, double x1, double y1) {
-  const std::vector<UnitPoint> unit = unit_shape(spec);
+std::vector<Node> outline_classic(const ShapeSpec& shape, double x0, double y0, double x1, double y1) {
+  const std::vector<UnitPoint> unit = unit_shape(shape);
   const Mapping m = mapping(unit, x0, y0, x1, y1);
   std::vector<Node> nodes;
   nodes.reserve(unit.size());
@@ -135,10 +135,10 @@ std::vector<Node> outline_classic(const ShapeSpec& spec, double x0, double y0, d
   return nodes;
 }
 
-bool is_pristine(const ShapeSpec& spec, std::span<const Node> nodes) {
+bool is_pristine(const ShapeSpec& shape, std::span<const Node> nodes) {
   const geom::BBox box = geom::BBox::of(nodes);
-  if (matches(nodes, outline(spec, box.min.x, box.min.y, box.max.x, box.max.y))) return true;
-  return matches(nodes, outline_classic(spec, box.min.x, box.min.y, box.max.x, box.max.y));
+  if (matches(nodes, outline(shape, box.min.x, box.min.y, box.max.x, box.max.y))) return true;
+  return matches(nodes, outline_classic(shape, box.min.x, box.min.y, box.max.x, box.max.y));
 }
 
 }  // namespace tavelo::shapes

@@ -25,7 +25,7 @@ struct ShapeSpec {
   bool curved = false;      // Star: the inner points are smooth
 
   // 0.05, or cos(pi / n) / 3 + 0.04 for a curved star, so its smooth inner nodes cannot cross.
-  static double min_inner(const ShapeSpec& spec);
+  static double min_inner(const ShapeSpec& shape);
   friend bool operator==(const ShapeSpec&, const ShapeSpec&) = default;
 };
 
@@ -36,14 +36,14 @@ struct UnitPoint {
 };
 
 // The shape in [-1, 1] x [-1, 1], clockwise on screen.
-std::vector<UnitPoint> unit_shape(const ShapeSpec& spec);
+std::vector<UnitPoint> unit_shape(const ShapeSpec& shape);
 // The closed outline stretched to touch all four sides of the box with corners (x0, y0)
 // and (x1, y1), given in either order.
-std::vector<Node> outline(const ShapeSpec& spec, double x0, double y0, double x1, double y1);
+std::vector<Node> outline(const ShapeSpec& shape, double x0, double y0, double x1, double y1);
 // The same under the earlier rule: one handle-less node per unit point (12 for an ellipse).
-std::vector<Node> outline_classic(const ShapeSpec& spec, double x0, double y0, double x1, double y1);
-// Whether the nodes still equal the outline of `spec` at their own box, under either
+std::vector<Node> outline_classic(const ShapeSpec& shape, double x0, double y0, double x1, double y1);
+// Whether the nodes still equal the outline of `shape` at their own box, under either
 // rule, within 1e-6 mm.
-bool is_pristine(const ShapeSpec& spec, std::span<const Node> nodes);
+bool is_pristine(const ShapeSpec& shape, std::span<const Node> nodes);
 
 }  // namespace tavelo::shapes
