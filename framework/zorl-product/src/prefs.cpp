@@ -113,6 +113,21 @@ std::string as_json(const Value& value) {
 
 std::string text_of(std::string_view t) { return utf8::valid(t) ? std::string(t) : utf8::lossy(t); }
 
+// The stored object has its keys in byte order at every depth, so an object kept in
+// `extra` is reordered too: the same settings always give the same file.
+json::Value sorted(json::Value v) {
+  if (v.is_array()) {
+    for (auto& e : v) e = sorted(std::move(e));
+    return v;
+  }
+  if (!v.is_object()) return v;
+  std::map<std::string, json::Value> by_key;
+  for (auto& [key, e] : v.items()) by_key.insert_or_assign(key, sorted(std::move(e)));
+  json::Value out = json::Value::object();
+  for (auto& [key, e] : by_key) out[key] = std::move(e);
+  return out;
+}
+
 }  // namespace
 
 Value Def::value() const {
@@ -373,7 +388,7 @@ json::Value Values::to_json() const {
   for (const auto& [key, text] : extra) {
     auto parsed = json::parse(text, json::Duplicates::KeepLast);
     // An entry that is not JSON is kept as the text it holds rather than dropped.
-    merged.insert_or_assign(key, parsed ? std::move(*parsed) : json::Value(text_of(text)));
+    merged.insert_or_assign(key, parsed ? sorted(std::move(*parsed)) : json::Value(text_of(text)));
   }
   for (const auto& [key, value] : values) {
     json::Value v = std::visit(Overloaded{

@@ -27,16 +27,38 @@ Strings page_ids(const std::vector<Page>& pages) {
   return out;
 }
 
-TEST(SharedPages, PagesInOrderWithIconsAndGroups) {
+TEST(SharedPages, PagesInOrderWithTheirTexts) {
+  struct Row {
+    const char* id;
+    const char* title;
+    const char* summary;
+    Strings keywords;
+    Group group;
+  };
+  const Row rows[] = {
+      {"appearance", "Appearance", "Theme, accent colour, size and colour vision.",
+       {"look", "colours", "colors", "dark mode", "light mode"}, 1},
+      {"layout", "Layout", "The window and its frame.", {"window"}, 1},
+      {"navigation", "Navigation", "How the mouse wheel and the trackpad move the canvas.",
+       {"mouse", "trackpad", "canvas"}, 3},
+      {"shortcuts", "Shortcuts", "Every command's keys.", {"keys", "keyboard", "hotkeys", "bindings"}, 3},
+      {"updates", "Updates", "New versions: when to look for them and when to install them.",
+       {"version", "upgrade", "download"}, 4},
+      {"privacy", "Privacy", "What goes over the network, and when.",
+       {"network", "internet", "online", "data", "tracking", "telemetry"}, 4},
+  };
   const Schema s = shared(tavelo_defaults);
-  EXPECT_EQ(page_ids(s.page_list), (Strings{"appearance", "layout", "navigation", "shortcuts", "updates", "privacy"}));
-  const std::vector<Group> groups{1, 1, 3, 3, 4, 4};
-  for (std::size_t i = 0; i < s.page_list.size(); ++i) {
-    EXPECT_EQ(s.page_list[i].icon, "prefs_" + s.page_list[i].id);
-    EXPECT_EQ(s.page_list[i].group, groups[i]) << s.page_list[i].id;
+  ASSERT_EQ(s.page_list.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    const Page& p = s.page_list[i];
+    EXPECT_EQ(p.id, r.id);
+    EXPECT_EQ(p.title, r.title) << r.id;
+    EXPECT_EQ(p.icon, "prefs_" + std::string(r.id)) << r.id;
+    EXPECT_EQ(p.summary, r.summary) << r.id;
+    EXPECT_EQ(p.keywords, r.keywords) << r.id;
+    EXPECT_EQ(p.group, r.group) << r.id;
   }
-  EXPECT_EQ(s.page("appearance")->keywords, (Strings{"look", "colours", "colors", "dark mode", "light mode"}));
-  EXPECT_EQ(s.page("updates")->summary, "New versions: when to look for them and when to install them.");
   EXPECT_TRUE(s.fields_on("privacy").empty());
 }
 

@@ -213,6 +213,27 @@ TEST(ValuesSave, SortedPrettyWithoutAFinalLineFeed) {
             "  \"z\": null\n"
             "}");
 
+  // An object kept in `extra` is stored with its keys in byte order as well, in arrays too.
+  Values nested;
+  nested.extra = {{"app.window", R"({"width": 3, "b": {"z": null, "a": [{"y": 1, "x": 2}]}, "A": "x"})"}};
+  ASSERT_TRUE(nested.save(s / "nested.json"));
+  EXPECT_EQ(read_file(s / "nested.json"),
+            "{\n"
+            "  \"app.window\": {\n"
+            "    \"A\": \"x\",\n"
+            "    \"b\": {\n"
+            "      \"a\": [\n"
+            "        {\n"
+            "          \"x\": 2,\n"
+            "          \"y\": 1\n"
+            "        }\n"
+            "      ],\n"
+            "      \"z\": null\n"
+            "    },\n"
+            "    \"width\": 3\n"
+            "  }\n"
+            "}");
+
   ASSERT_TRUE(Values{}.save(s / "empty.json"));
   EXPECT_EQ(read_file(s / "empty.json"), "{}");
 

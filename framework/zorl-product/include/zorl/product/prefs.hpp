@@ -186,7 +186,8 @@ struct Values {
   // Keys of `values` present in either set whose values differ, ascending.
   std::vector<std::string> changed_from(const Values& other) const;
 
-  // `extra`, then every value over it, as one object with keys in byte order.
+  // `extra`, then every value over it, as one object with keys in byte order (at every
+  // depth: objects kept in `extra` are reordered too).
   json::Value to_json() const;
   // Pretty, keys in byte order, no final line feed; replaced atomically.
   Status save(const std::filesystem::path& path) const;
