@@ -68,9 +68,13 @@ struct BBox {
     max.x = std::fmax(max.x, p.x);
     max.y = std::fmax(max.y, p.y);
   }
+  // Folds each bound with its own kind (min with min, max with max): merging an empty
+  // or half-empty box must leave the other unchanged, which including its corners would not.
   void merge(const BBox& b) {
-    include(b.min);
-    include(b.max);
+    min.x = std::fmin(min.x, b.min.x);
+    min.y = std::fmin(min.y, b.min.y);
+    max.x = std::fmax(max.x, b.max.x);
+    max.y = std::fmax(max.y, b.max.y);
   }
 
   // The box of any sequence of points: points, pointers or references to points,

@@ -100,6 +100,29 @@ TEST(BBox, Table) {
   EXPECT_FALSE(BBox::of(std::vector<Pt>{{1, 2}}).is_empty());
 }
 
+TEST(BBox, MergeKeepsEmptyBoundsOut) {
+  const BBox real{{1, 2}, {3, 4}};
+  // The empty box, and a box whose points all had a NaN y (x bounds real, y bounds empty).
+  const BBox empty;
+  const BBox half = BBox::of(std::vector<Pt>{{-5, kNaN}, {7, kNaN}});
+  struct Case {
+    BBox into, from, want;
+  };
+  const Case cases[] = {
+      {real, empty, real},
+      {empty, real, real},
+      {empty, empty, empty},
+      {real, half, BBox{{-5, 2}, {7, 4}}},
+      {half, real, BBox{{-5, 2}, {7, 4}}},
+      {real, BBox{{0, 3}, {2, 9}}, BBox{{0, 2}, {3, 9}}},
+  };
+  for (const auto& c : cases) {
+    BBox b = c.into;
+    b.merge(c.from);
+    EXPECT_EQ(b, c.want);
+  }
+}
+
 struct Stitchlike {
   Pt p;
   int cmd = 0;
