@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -68,15 +69,38 @@ Result<std::string> read_file(const fs::path& path) {
 
 // The envelope's "version": a non-negative whole number, else 0. Wide numbers are kept
 // whole so that 2^32 + 3 is refused as newer instead of wrapping round to 3.
-std::uint64_t envelope_version(const json::Value& envelope) {
+struct EnvelopeVersion {
+  std::uint64_t number = 0;
+  std::string shown;  // set for a version too wide for any reader: the number as it was read
+};
+
+EnvelopeVersion envelope_version(const json::Value& envelope) {
   const auto it = envelope.find("version");
-  if (it == envelope.end()) return 0;
-  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  if (it == envelope.end()) return {};
+  if (it->is_number_unsigned()) return {it->get<std::uint64_t>(), {}};
   if (it->is_number_integer()) {
     const auto v = it->get<std::int64_t>();
-    return v >= 0 ? static_cast<std::uint64_t>(v) : 0;
+    return {v >= 0 ? static_cast<std::uint64_t>(v) : 0, {}};
   }
-  return 0;
+  // A whole number too wide for 64 bits (or written with an exponent) arrives as a
+  // float. Counting it as 0 would open a newer file as an old one, so every whole
+  // number beyond 32 bits is refused alike, however it is spelled.
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    if (std::isfinite(d) && std::trunc(d) == d && d >= 0x1p32) {
+      // In plain digits while they stay readable (2^64 shows as 18446744073709551616).
+      std::string shown;
+      if (d < 1e21) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
+        shown.assign(buf, r.ptr);
+      } else {
+        json::write_number(shown, d);
+      }
+      return {std::numeric_limits<std::uint64_t>::max(), std::move(shown)};
+    }
+  }
+  return {};
 }
 
 Error not_a_project(const std::string& why) { return Error("not a Tavelo project (" + why + ")"); }
@@ -292,10 +316,11 @@ Result<Loaded> from_json(std::string_view text) {
       json::write_string(quoted, word);
       return fail_with("not a Tavelo project (format " + quoted + ")");
     }
-    const std::uint64_t version = envelope_version(value);
+    const EnvelopeVersion found = envelope_version(value);
+    const std::uint64_t version = found.number;
     if (version > newest_version) {
-      return fail_with("this project was saved by a newer Tavelo (format " + std::to_string(version) +
-                       "); update Tavelo to open it");
+      const std::string shown = found.shown.empty() ? std::to_string(version) : found.shown;
+      return fail_with("this project was saved by a newer Tavelo (format " + shown + "); update Tavelo to open it");
     }
     const auto body = value.find("design");
     if (body == value.end()) return fail_with("the project has no design in it");

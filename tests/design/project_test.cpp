@@ -431,6 +431,14 @@ TEST(DesignFile, EnvelopeChecks) {
       {with_version("4294967296"), newer + "4294967296" + update},
       {with_version("4294967299"), newer + "4294967299" + update},
       {with_version("18446744073709551615"), newer + "18446744073709551615" + update},
+      // Whole numbers too wide for 64 bits, or spelled with an exponent, are read as
+      // floats; beyond 32 bits they are refused alike instead of counting as 0.
+      {with_version("18446744073709551616"), newer + "18446744073709551616" + update},
+      {with_version("1e10"), newer + "10000000000" + update},
+      {with_version("4294967296.0"), newer + "4294967296" + update},
+      {with_version("1e300"), newer + "1e300" + update},
+      {with_version("4294967295.0"), "", 0, true},
+      {with_version("4294967296.5"), "", 0, true},
       {envelope(R"("format":"Tessivane","version":3,"design":)" + body()), R"(not a Tavelo project (format "Tessivane"))"},
       {envelope(R"("format":" tessivane","version":3,"design":)" + body()), R"(not a Tavelo project (format " tessivane"))"},
       {envelope(R"("format":"tessivane","version":3)"), "the project has no design in it"},
