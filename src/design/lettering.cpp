@@ -81,8 +81,9 @@ std::vector<GlyphAdjust> remap_glyphs(const std::vector<GlyphAdjust>& adjustment
       // An index so large that the shift would wrap points at no letter: dropped.
       if (n.size() > o.size() && g.index > UINT64_MAX - (n.size() - o.size())) continue;
       GlyphAdjust moved = g;
-      // index + new length - old length, without a negative intermediate.
-      moved.index = g.index - o.size() + n.size();
+      // index + new length - old length, in an order that never goes below zero:
+      // index >= tail, and s <= the new length.
+      moved.index = g.index - tail + (n.size() - s);
       out.push_back(moved);
     }
   }

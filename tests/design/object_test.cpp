@@ -170,6 +170,22 @@ TEST(Handles, PresenceAtEndsCornersAndClosedLists) {
   EXPECT_FALSE(caches_empty(stored));
 }
 
+TEST(Handles, AControlPointWithinAMillionthOfTheNodeIsNoHandle) {
+  struct Case {
+    double length;
+    bool present;
+  };
+  const Case cases[] = {{5e-7, false}, {1e-6, false}, {2e-6, true}, {0, false}};
+  for (const auto& c : cases) {
+    // At the origin the control points lie exactly `length` from the node.
+    const Node mid{{0, 0}, NodeKind::Corner, Pt{-c.length, 0}, Pt{0, c.length}};
+    const EmbObject o = with_shape(Path{{corner(-5, 0), mid, corner(5, 0)}, false});
+    const Handles h = o.handles(1);
+    EXPECT_EQ(h.in.has_value(), c.present) << c.length;
+    EXPECT_EQ(h.out.has_value(), c.present) << c.length;
+  }
+}
+
 TEST(SetPoint, TextMovesOnlyItsOriginAndStitchesTheirPoints) {
   EmbObject text = with_shape(Text(Lettering::make("A", {1, 1}, 5)), Style::SatinFill);
   text.set_point(1, 9, 9);
@@ -271,6 +287,37 @@ TEST(Transform, FillAngleFollowsTheMatrix) {
     o.params.angle = c.angle;
     o.transform(0, 0, c.m);
     EXPECT_EQ(o.params.angle, c.want) << static_cast<int>(c.style) << " " << c.angle;
+  }
+}
+
+// The edges of the angle rule: which matrices count as a plain scaling (|b|, |c| up to
+// 1e-12, a and d not negative, zero included), ties of the six-decimal rounding (1/128
+// is exactly 0.0078125) and the two ends of the range.
+TEST(Transform, AngleRuleAtItsBoundaries) {
+  struct Case {
+    bool text;
+    double angle;
+    Matrix m;
+    double want;
+  };
+  const Case cases[] = {
+      {false, 30, {{{2, 0}, {0, 0}}}, 30},          // a zero factor is still a scaling
+      {false, 30, {{{1, 1e-12}, {0, 0}}}, 30},      // at the threshold: a scaling
+      {false, 30, {{{1, 2e-12}, {0, 0}}}, 0},       // past it: the direction collapses onto x
+      {false, 30, {{{1, 0}, {-1e-12, 0}}}, 30},
+      {false, 30, {{{1, 0}, {-2e-12, 0}}}, 0},
+      {false, 90, {{{1, 0}, {0, -1}}}, -90},        // mirrored top to bottom
+      {true, 0.0078125, {{{1, 1e-6}, {0, 1}}}, 0.007813},    // a tie rounds away from zero
+      {true, -0.0078125, {{{1, 1e-6}, {0, 1}}}, -0.007813},
+      {true, 90, {{{0, -1}, {1, 0}}}, 180},         // 180 is in range
+      {true, -90, {{{0, 1}, {-1, 0}}}, 180},        // -180 is not: it becomes 180
+  };
+  for (const auto& c : cases) {
+    EmbObject o = c.text ? with_shape(Text(Lettering::make("A", {}, 5)), Style::SatinFill)
+                         : with_shape(Area{{{corner(0, 0), corner(4, 0), corner(0, 4)}}}, Style::Tatami);
+    o.params.angle = c.angle;
+    o.transform(0, 0, c.m);
+    EXPECT_EQ(o.params.angle, c.want) << c.text << " " << c.angle;
   }
 }
 

@@ -425,6 +425,16 @@ TEST(Boxes, ArrayCopiesCountUnlessSkipped) {
   EXPECT_EQ(d.bbox(), box(-6.5, -5, 5, 7.5));
 }
 
+// Copy 0 is sewn whatever `skipped` says, also in a record that was never tidied and
+// holds a displacement for it.
+TEST(Boxes, CopyZeroAlwaysCounts) {
+  Design d = with_objects({square(1, 5)});
+  d.arrays = {array(10, {1}, {{300, 0}, {600, 0}}, {0, 1})};
+  EXPECT_EQ(d.bbox(), box(-5, -5, 35, 5));  // the object itself, and copy 0 at 30 mm
+  d.arrays[0].offsets.clear();                // no copies at all: only the object
+  EXPECT_EQ(d.bbox(), box(-5, -5, 5, 5));
+}
+
 TEST(Boxes, RolesAndMissingMembersAddNothing) {
   Design d = with_objects({square(1, 5), square(2, 1)});
   d.objects[0].set_role(RoleKind::CutLine);
