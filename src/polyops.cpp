@@ -177,10 +177,19 @@ void clean_grid(IPath& p) {
   drop_degenerate(p, [](IPt a, IPt b, IPt c) { return cross(a, b, c) == 0; });
 }
 
+// v scaled by a power of two (exactly) so that its larger component lies in [1, 2).
+Pt unit_scaled(Pt v) {
+  const int e = std::ilogb(std::fmax(std::fabs(v.x), std::fabs(v.y)));
+  return {std::ldexp(v.x, -e), std::ldexp(v.y, -e)};
+}
+
 void clean_mm(Ring& r) {
   drop_degenerate(r, [](Pt a, Pt b, Pt c) {
     if (a == b || b == c) return true;
-    const Pt u = b - a, v = c - b;
+    // The test is homogeneous in u and in v, so each is brought near length 1 first: raw
+    // squares of squares would overflow or underflow for regions far above or below a
+    // millimetre (the grid serves extents up to 2^500 and far below 1e-100).
+    const Pt u = unit_scaled(b - a), v = unit_scaled(c - b);
     const double x = u.x * v.y - u.y * v.x;
     const double scale = kCollinearRel * kCollinearRel * (u.x * u.x + u.y * u.y) * (v.x * v.x + v.y * v.y);
     return x * x <= scale;

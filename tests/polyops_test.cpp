@@ -455,6 +455,48 @@ TEST(PolyopsShapes, TinyAndFarRegionsKeepTheirArea) {
   EXPECT_NEAR(area({rect(0, 0, 1e150, 1e150)}), 1e300, 1e292);  // the grid step is 2^-29 of the size
 }
 
+// Every size the grid serves, from the capped scale far below a micrometre up to 2^499 mm,
+// keeps its rings: the square comes back as four corners, grown as four sharp corners.
+TEST(PolyopsShapes, RegionsOfEverySizeSurviveTheWayBack) {
+  for (const double size : {1e-300, 1e-150, 1e-80, 1.0, 1e80, 1e150, 0x1p499}) {
+    const Rings sq{rect(0, 0, size, size)};
+    const Rings r = normalize(sq);
+    ASSERT_EQ(r.size(), 1u) << size;
+    ASSERT_EQ(r[0].size(), 4u) << size;
+    for (Pt corner : sq[0]) {
+      double best = kInf;
+      for (Pt q : r[0]) best = std::min(best, Pt::dist(corner, q));
+      EXPECT_LE(best, std::max(size * 0x1p-28, 0x1p-1023)) << size;  // the scale is capped at 2^1023
+    }
+    EXPECT_EQ(islands(sq).size(), 1u) << size;
+    EXPECT_EQ(boolean(sq, {rect(size / 2, 0, 2 * size, size)}, BoolOp::Difference).size(), 1u) << size;
+    const Rings grown = offset_joined(sq, size / 10, Join::mitre(4));
+    ASSERT_EQ(grown.size(), 1u) << size;
+    EXPECT_EQ(grown[0].size(), 4u) << size;
+    if (size / 10 > 1e-6) {
+      const Rings band = stroke_line(Line{{0, 0}, {size, 0}}, size / 10, false, Join::round());
+      ASSERT_EQ(band.size(), 1u) << size;
+      EXPECT_EQ(band[0].size(), 4u) << size;
+    }
+  }
+}
+
+// The grid of an 8 mm square: centre (4, 4), half-extent 4 = 2^2, so 2^27 units per mm.
+// A notch vertex half a unit off the centre rounds away from zero on either side; a
+// quarter unit off it snaps onto the centre.
+TEST(PolyopsShapes, GridScaleAndRounding) {
+  const double half = 0x1p-28, quarter = 0x1p-29, unit = 0x1p-27;
+  struct Case {
+    Pt notch, snapped;
+  };
+  for (const Case& c : {Case{{4 + half, 4 + half}, {4 + unit, 4 + unit}}, Case{{4 - half, 4 - half}, {4 - unit, 4 - unit}},
+                        Case{{4 + half, 4 - half}, {4 + unit, 4 - unit}}, Case{{4 + quarter, 4 - quarter}, {4, 4}}}) {
+    const Rings r = ok(normalize({{{0, 0}, {8, 0}, c.notch, {8, 8}, {0, 8}}}));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NE(std::find(r[0].begin(), r[0].end(), c.snapped), r[0].end()) << c.notch.x << " " << c.notch.y;
+  }
+}
+
 TEST(PolyopsShapes, NonFiniteOrHugeInputGivesEmptyResults) {
   const Ring good = rect(0, 0, 10, 10);
   const std::vector<Ring> bad{
@@ -658,6 +700,8 @@ TEST(PolyopsOffset, SquareGrownWithEachJoin) {
       {Join::round(), 140 + kPi - 0.7e-3, 0.7e-3, 0},
       {Join::mitre(4), 144, 1e-9, 4},
       {Join::mitre(1.5), 144, 1e-9, 4},  // a right angle needs 1.414
+      {Join::mitre(std::sqrt(2.0)), 144, 1e-9, 4},  // exactly 1 / sin(45°): still pointed
+      {Join::mitre(std::nextafter(std::sqrt(2.0), 0.0)), 142, 1e-9, 8},
       {Join::mitre(1.2), 142, 1e-9, 8},  // cut flat between the moved edge ends
       {Join::mitre(1.0), 142, 1e-9, 8},
       {Join::mitre(0.0), 142, 1e-9, 8},
@@ -727,6 +771,7 @@ TEST(PolyopsOffset, GrownShapesMergeOnlyWhenTheyOverlap) {
     double d;
     Join join;
     std::size_t rings;
+    bool sliver = false;  // overlapping by no more than 1e-9 mm²: left apart
   };
   const Case cases[] = {
       {{rect(0, 0, 10, 10), rect(11, 0, 21, 10)}, 1.0, Join::round(), 1},
@@ -735,10 +780,18 @@ TEST(PolyopsOffset, GrownShapesMergeOnlyWhenTheyOverlap) {
       {{rect(0, 0, 10, 10), rect(11.5, 11.5, 21.5, 21.5)}, 1.0, Join::round(), 2},  // boxes overlap, arcs do not
       {{rect(0, 0, 10, 10), rect(11.5, 11.5, 21.5, 21.5)}, 1.0, Join::mitre(4), 1},
       {{rect(0, 0, 10, 10), rect(10.5, 0, 20, 10)}, -0.1, Join::round(), 2},
+      // Grown corners overlapping in a square of side 3e-5 (9e-10 mm²) or 4e-5 (1.6e-9 mm²).
+      // The first pair stays apart though its rings cross by that sliver.
+      {{rect(0, 0, 10, 10), rect(12 - 3e-5, 12 - 3e-5, 22, 22)}, 1.0, Join::mitre(4), 2, true},
+      {{rect(0, 0, 10, 10), rect(12 - 4e-5, 12 - 4e-5, 22, 22)}, 1.0, Join::mitre(4), 1},
   };
   for (const Case& c : cases) {
     const Rings r = offset_joined(c.in, c.d, c.join);
-    EXPECT_TRUE(region_ok(r, true));
+    if (c.sliver) {
+      for (const Ring& ring : r) EXPECT_TRUE(region_ok({ring}));
+    } else {
+      EXPECT_TRUE(region_ok(r, true));
+    }
     EXPECT_EQ(r.size(), c.rings) << box_of(c.in).max_x << " " << c.d;
   }
   // Merged, the 1 mm gap fills except for two notches between the corner arcs.
