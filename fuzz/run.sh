@@ -1,24 +1,69 @@
 #!/usr/bin/env bash
-# Builds the reader fuzz targets with clang and runs each for a while.
-#   fuzz/run.sh [seconds per reader, default 120]; FUZZ_BUILD names the build folder
+# Builds the fuzz targets with clang and runs each for a while: the machine-file
+# readers, the JSON text layer and the design-file loader.
+#   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder
+#   (targets: dst dsb exp pes pec jef json design_file legacy; all of them when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+data="$here/../tests/data"
 build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef json design_file legacy)
 # clang 16 with its fuzzer runtime: clang 14 cannot compile std::expected with libstdc++ 12.
 for p in clang-16 libclang-rt-16-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
 done
 cxx="$(command -v clang++-16 || command -v clang++)"
+# Reports with file and line: clang 16's runtime does not find the unversioned symbolizer itself.
+ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer-14 ||
+  command -v llvm-symbolizer || true)}"
+export ASAN_SYMBOLIZER_PATH
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
-for reader in dst dsb exp pes pec jef; do
-  corpus="$build/corpus-$reader"
+
+# Seeds copied from the test data, never changed there. A design body is also wrapped in
+# the envelope so that the fuzzer starts from a whole file that loads.
+seed() {
+  local target="$1" corpus="$2"
+  case "$target" in
+    json | design_file)
+      for f in "$data"/design/*.json "$data"/design-files/*; do
+        cp -n "$f" "$corpus/" 2>/dev/null || true
+      done
+      for f in "$data"/design/*.json; do
+        local wrapped="$corpus/envelope-$(basename "$f")"
+        [ -e "$wrapped" ] ||
+          { printf '{"format":"tessivane","version":9,"design":'; cat "$f"; printf '}'; } >"$wrapped"
+      done
+      ;;
+    legacy)
+      # Version-1 files only: the envelopes are skipped by the target anyway.
+      cp -n "$data"/design-files/v1-*.json "$corpus/" 2>/dev/null || true
+      ;;
+    *)
+      # The golden file of the format, so that the fuzzer starts from a valid file.
+      cp -n "$data/formats/small.$target" "$corpus/" 2>/dev/null || true
+      ;;
+  esac
+}
+
+for target in "${targets[@]}"; do
+  corpus="$build/corpus-$target"
   mkdir -p "$corpus"
-  # Seed with the golden file of the format so the fuzzer starts from a valid file.
-  cp -n "$here/../tests/data/formats/small.$reader" "$corpus/" 2>/dev/null || true
-  echo "== $reader"
-  (cd "$build" && "./${reader}_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 "$corpus")
+  seed "$target" "$corpus"
+  options=(-max_len=4096)
+  case "$target" in
+    json) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    design_file | legacy) options=(-max_len=16384 -dict="$here/design.dict") ;;
+  esac
+  echo "== $target"
+  # A design text taking over a second is a finding: the sanitizers get twice that before
+  # the input counts as a hang, and every input slower than a second is named.
+  timeout=10
+  case "$target" in json | design_file | legacy) timeout=2 ;; esac
+  (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
+      -report_slow_units=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus")
 done

@@ -18,6 +18,9 @@ template <class... F>
 struct Overload : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -70,39 +71,147 @@ void write_integer(std::string& out, auto v) {
 
 }  // namespace
 
+namespace {
+
+// Builds the value from the parser's events. The library's own builder finds each key
+// by walking the object's keys, so an object of n keys cost n² steps (a 2 MB object of
+// short keys took half a minute); here an object past a few keys gets a hash index,
+// which keeps the work linear. The first occurrence of a key keeps its place; under
+// KeepLast the last value wins, as with the library's builder.
+class Builder {
+ public:
+  explicit Builder(Duplicates duplicates) : reject_(duplicates == Duplicates::Reject) {}
+
+  bool null() { return add(Value(nullptr)); }
+  bool boolean(bool v) { return add(Value(v)); }
+  bool number_integer(std::int64_t v) { return add(Value(v)); }
+  bool number_unsigned(std::uint64_t v) { return add(Value(v)); }
+  bool number_float(double v, const std::string&) { return add(Value(v)); }
+  bool string(std::string& v) { return add(Value(std::move(v))); }
+  bool binary(Value::binary_t& v) { return add(Value(std::move(v))); }
+
+  bool start_object(std::size_t) {
+    Value* object = place(Value::object());
+    open_.push_back(Open{object, {}, 0});
+    return true;
+  }
+  bool end_object() {
+    open_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) {
+    Value* array = place(Value::array());
+    open_.push_back(Open{array, {}, 0});
+    return true;
+  }
+  bool end_array() {
+    open_.pop_back();
+    return true;
+  }
+
+  bool key(std::string& name) {
+    Open& top = open_.back();
+    auto& items = items_of(*top.container);
+    std::optional<std::size_t> found;
+    if (!top.index.empty()) {
+      if (const auto it = top.index.find(name); it != top.index.end()) found = it->second;
+    } else {
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].first == name) {
+          found = i;
+          break;
+        }
+      }
+    }
+    if (found) {
+      if (reject_ && !repeated_) repeated_ = name;
+      top.slot = *found;
+      return true;
+    }
+    top.slot = items.size();
+    items.emplace_back(name, nullptr);
+    if (!top.index.empty()) {
+      top.index.emplace(items.back().first, top.slot);
+    } else if (items.size() > indexed_from) {
+      top.index.reserve(items.size() * 2);
+      for (std::size_t i = 0; i < items.size(); ++i) top.index.emplace(items[i].first, i);
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    const auto* syntax = dynamic_cast<const nlohmann::detail::parse_error*>(&e);
+    error_byte_ = syntax != nullptr ? std::optional(syntax->byte) : std::nullopt;
+    failed_ = true;
+    return false;
+  }
+
+  bool failed() const { return failed_; }
+  // Set for a syntax error: the byte just past where reading stopped.
+  std::optional<std::size_t> error_byte() const { return error_byte_; }
+  const std::optional<std::string>& repeated() const { return repeated_; }
+  Value& root() { return root_; }
+
+ private:
+  static constexpr std::size_t indexed_from = 16;
+
+  // The object's items as the vector they are stored in (the map's own [] takes a key).
+  static Value::object_t::Container& items_of(Value& object) { return object.get_ref<Value::object_t&>(); }
+
+  struct Open {
+    Value* container;
+    std::unordered_map<std::string, std::size_t> index;  // key -> item, once past `indexed_from` keys
+    std::size_t slot;                                    // the item the next value fills, in an object
+  };
+
+  // Puts the value where the text has it; the pointer stays valid while the value is
+  // open, since its parent takes no other item meanwhile.
+  Value* place(Value&& v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Open& top = open_.back();
+    if (top.container->is_array()) {
+      auto& items = top.container->get_ref<Value::array_t&>();
+      items.push_back(std::move(v));
+      return &items.back();
+    }
+    Value& item = items_of(*top.container)[top.slot].second;
+    item = std::move(v);
+    return &item;
+  }
+  bool add(Value&& v) {
+    place(std::move(v));
+    return true;
+  }
+
+  bool reject_;
+  bool failed_ = false;
+  std::optional<std::size_t> error_byte_;
+  std::optional<std::string> repeated_;
+  std::vector<Open> open_;
+  Value root_;
+};
+
+}  // namespace
+
 Result<Value> parse(std::string_view text, Duplicates duplicates) {
   if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
   if (nesting_depth(text) > max_depth) {
     return fail_with(fmt::format("the JSON is nested more than {} levels deep", max_depth));
   }
   try {
-    if (duplicates == Duplicates::KeepLast) return Value::parse(text.begin(), text.end());
-    // One key set per open object; the first repeated key is reported.
-    std::vector<std::unordered_set<std::string>> open;
-    std::optional<std::string> repeated;
-    Value::parser_callback_t watch = [&](int, Value::parse_event_t event, Value& parsed) {
-      switch (event) {
-        case Value::parse_event_t::object_start:
-          open.emplace_back();
-          break;
-        case Value::parse_event_t::key:
-          if (!open.empty() && !open.back().insert(parsed.get<std::string>()).second && !repeated) {
-            repeated = parsed.get<std::string>();
-          }
-          break;
-        case Value::parse_event_t::object_end:
-          if (!open.empty()) open.pop_back();
-          break;
-        default:
-          break;
+    Builder builder(duplicates);
+    const bool ok = Value::sax_parse(text.begin(), text.end(), &builder);
+    if (!ok || builder.failed()) {
+      if (const auto byte = builder.error_byte()) {
+        return fail_with(fmt::format("the text is not valid JSON ({})", position_words(text, *byte > 0 ? *byte - 1 : 0)));
       }
-      return true;
-    };
-    Value v = Value::parse(text.begin(), text.end(), watch);
-    if (repeated) return std::unexpected(duplicate_field(*repeated));
-    return v;
-  } catch (const nlohmann::json::parse_error& e) {
-    return fail_with(fmt::format("the text is not valid JSON ({})", position_words(text, e.byte > 0 ? e.byte - 1 : 0)));
+      return fail_with("the text is not valid JSON");
+    }
+    if (builder.repeated()) return std::unexpected(duplicate_field(*builder.repeated()));
+    return std::move(builder.root());
   } catch (const std::exception&) {
     return fail_with("the text is not valid JSON");
   }

@@ -291,6 +291,35 @@ TEST(JsonParse, BadInputFailsWithASentence) {
   EXPECT_FALSE(json::parse(std::string(1'000'000, '[')));
 }
 
+// Objects past the size where keys get a hash index read the same as small ones: the
+// first occurrence keeps its place, the last value wins, and the strict rule names the
+// first key given twice, however deep and wherever in the object it repeats.
+TEST(JsonParse, RepeatedKeysInLargeObjects) {
+  for (const std::size_t keys : {3u, 16u, 17u, 40u, 1000u}) {
+    std::string text = "{";
+    for (std::size_t i = 0; i < keys; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k1\":{\"a\":[1,{\"k0\":true}]},\"k0\":\"last\"}";
+    const auto lenient = json::parse(text, json::Duplicates::KeepLast);
+    ASSERT_TRUE(lenient) << keys;
+    ASSERT_EQ(lenient->size(), keys) << keys;
+    const auto first = lenient->begin();
+    EXPECT_EQ(first.key(), "k0");
+    EXPECT_EQ(first.value(), "last");
+    EXPECT_EQ(std::next(first).key(), "k1");
+    EXPECT_EQ(json::write(std::next(first).value(), Layout::Compact), R"({"a":[1,{"k0":true}]})");
+    EXPECT_EQ((*lenient)["k" + std::to_string(keys - 1)], keys - 1);
+    const auto strict = json::parse(text, json::Duplicates::Reject);
+    ASSERT_FALSE(strict) << keys;
+    EXPECT_EQ(strict.error().message, "duplicate field `k1`") << keys;
+  }
+  // A repeat inside a nested large object is found too; equal keys in sibling objects are not repeats.
+  std::string nested = R"({"outer":{)";
+  for (int i = 0; i < 30; ++i) nested += "\"n" + std::to_string(i) + "\":{\"n0\":0},";
+  nested += R"("n7":null},"n0":1})";
+  EXPECT_EQ(json::parse(nested, json::Duplicates::Reject).error().message, "duplicate field `n7`");
+  EXPECT_EQ((*json::parse(nested, json::Duplicates::KeepLast))["outer"]["n7"], nullptr);
+}
+
 TEST(JsonParse, ByteOrderMarkIsSkipped) {
   auto v = json::parse("\xEF\xBB\xBF{\"x\":1}");
   ASSERT_TRUE(v) << v.error().message;
