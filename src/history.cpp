@@ -97,28 +97,22 @@ void History::commit(const Design& current) {
   changed = false;
 }
 
-bool History::undo(Design& current) {
-  commit(current);
-  if (undo_.empty()) return false;
-  Snapshot back = std::move(undo_.back());
-  undo_.pop_back();
-  // The live design matches the base apart from caches filled since, so it is shared
-  // almost whole; what differs is moved, keeping its caches for the redo.
-  redo_.push_back(snapshot(current, base_, true));
-  current = back.design();
-  base_ = std::move(back);
-  return true;
-}
+bool History::undo(Design& current) { return step(undo_, redo_, current); }
 
-bool History::redo(Design& current) {
+bool History::redo(Design& current) { return step(redo_, undo_, current); }
+
+// Takes the newest snapshot of `from` as the live design and keeps the live one on `to`.
+// No trimming: undo and redo only move snapshots between the two stacks.
+bool History::step(std::vector<Snapshot>& from, std::vector<Snapshot>& to, Design& current) {
   commit(current);
-  if (redo_.empty()) return false;
-  Snapshot forward = std::move(redo_.back());
-  redo_.pop_back();
-  // No trimming: undo and redo only move snapshots between the two stacks.
-  undo_.push_back(snapshot(current, base_, true));
-  current = forward.design();
-  base_ = std::move(forward);
+  if (from.empty()) return false;
+  Snapshot target = std::move(from.back());
+  from.pop_back();
+  // The live design matches the base apart from caches filled since, so it is shared
+  // almost whole; what differs is moved, keeping its caches for the way back.
+  to.push_back(snapshot(current, base_, true));
+  current = target.design();
+  base_ = std::move(target);
   return true;
 }
 

@@ -53,6 +53,8 @@ class History {
   bool changed = false;
 
  private:
+  bool step(std::vector<Snapshot>& from, std::vector<Snapshot>& to, design::Design& current);
+
   Snapshot base_;
   std::vector<Snapshot> undo_;  // oldest first
   std::vector<Snapshot> redo_;  // the most recently undone last
