@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "design/geometry.hpp"
-#include "geom.hpp"
+#include "design/paths/node_path.hpp"
+#include "geom/geom.hpp"
 
 namespace {
 

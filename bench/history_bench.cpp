@@ -15,7 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/design.hpp"
-#include "history.hpp"
+#include "history/history.hpp"
 
 namespace {
 

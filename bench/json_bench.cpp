@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zorl/product/json.hpp"
+#include "zorl/core/json.hpp"
 
 namespace {
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 
 // One object of `keys` short distinct keys. Past a few ten thousand keys the hash index
 // leaves the cache and bytes per second drop, but the growth stays near linear (the

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "polyops.hpp"
+#include "polyops/polyops.hpp"
 
 namespace {
 

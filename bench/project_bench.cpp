@@ -7,7 +7,7 @@
 
 #include "design/design.hpp"
 #include "design/design_json.hpp"
-#include "design/project.hpp"
+#include "design/project/project.hpp"
 
 namespace {
 
@@ -46,7 +46,7 @@ BENCHMARK(BM_SaveText)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // The writing alone, without the read-back check that a save adds.
 void BM_StreamText(benchmark::State& state) {
-  namespace json = zorl::product::json;
+  namespace json = zorl::core::json;
   const Design d = sample(static_cast<int>(state.range(0)), 50);
   for (auto _ : state) {
     auto text = json::to_text(d, json::Layout::Pretty, json::NonFinite::Zero);

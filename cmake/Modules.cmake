@@ -1,13 +1,18 @@
 # Helpers that declare a library, its tests and its alias in a few lines.
 #
 #   zorl_library(product SOURCES src/a.cpp ... PUBLIC_DEPS ... PRIVATE_DEPS ... TESTS tests/a_test.cpp ...)
-#     framework library zorl_<name>, alias zorl::<name>, headers under include/
-#   tavelo_module(geom SOURCES geom.cpp ... PUBLIC_DEPS ... PRIVATE_DEPS ... TESTS geom_test.cpp ...)
-#     engine library tavelo_<name>, alias tavelo::<name>; sources relative to src/, tests relative to tests/
+#     framework library zorl_<name>, alias zorl::<name>, headers under include/zorl/<name>/
+#   tavelo_module(geom FOLDER geom SOURCES geom.cpp ... PUBLIC_DEPS ... TESTS geom_test.cpp ...)
+#     engine library tavelo_<name>, alias tavelo::<name>; its files live in src/<FOLDER>/ and
+#     its tests in tests/<FOLDER>/, both named relative to those folders. A module without
+#     sources is header-only.
 #
 # Tests of a library build into one executable <target>_tests, discovered by CTest.
+# Every declaration is also written to build/layers.txt, which the layer check reads to
+# hold each file's includes to the modules its module declares.
 
 set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+set_property(GLOBAL PROPERTY TAVELO_LAYERS "")
 
 function(_tavelo_add_tests target)
   cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
@@ -25,13 +30,27 @@ function(_tavelo_add_tests target)
     PROPERTIES ENVIRONMENT "TAVELO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir")
 endfunction()
 
+# One line per library for the layer check: name, folder, sources, tests and the three
+# dependency lists, fields split by '|' and list items by ';'.
+function(_tavelo_record_layer alias folder)
+  cmake_parse_arguments(R "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS" ${ARGN})
+  set_property(GLOBAL APPEND_STRING PROPERTY TAVELO_LAYERS
+    "${alias}|${folder}|${R_SOURCES}|${R_TESTS}|${R_PUBLIC_DEPS}|${R_PRIVATE_DEPS}|${R_TEST_DEPS}\n")
+endfunction()
+
 function(_tavelo_library target alias root test_root)
   cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;INCLUDE" ${ARGN})
   list(TRANSFORM L_SOURCES PREPEND ${root}/)
-  add_library(${target} STATIC ${L_SOURCES})
+  if(L_SOURCES)
+    add_library(${target} STATIC ${L_SOURCES})
+    target_include_directories(${target} PUBLIC ${L_INCLUDE})
+    target_link_libraries(${target} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${L_INCLUDE})
+    target_link_libraries(${target} INTERFACE ${L_PUBLIC_DEPS})
+  endif()
   add_library(${alias} ALIAS ${target})
-  target_include_directories(${target} PUBLIC ${L_INCLUDE})
-  target_link_libraries(${target} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   set(tests ${L_TESTS})
   list(TRANSFORM tests PREPEND ${test_root}/)
   _tavelo_add_tests(${target} SOURCES ${tests} DEPS ${L_TEST_DEPS})
@@ -40,10 +59,23 @@ endfunction()
 function(zorl_library name)
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   _tavelo_library(zorl_${name} zorl::${name} ${dir} ${dir} INCLUDE ${dir}/include ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+  _tavelo_record_layer(zorl::${name} ${folder} ${ARGN})
 endfunction()
 
 function(tavelo_module name)
-  _tavelo_library(tavelo_${name} tavelo::${name} ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests
-    INCLUDE ${CMAKE_SOURCE_DIR}/src ${ARGN})
+  cmake_parse_arguments(M "" "FOLDER" "" ${ARGN})
+  if(NOT M_FOLDER)
+    message(FATAL_ERROR "tavelo_module(${name}) needs FOLDER")
+  endif()
+  _tavelo_library(tavelo_${name} tavelo::${name} ${CMAKE_SOURCE_DIR}/src/${M_FOLDER}
+    ${CMAKE_SOURCE_DIR}/tests/${M_FOLDER} INCLUDE ${CMAKE_SOURCE_DIR}/src ${M_UNPARSED_ARGUMENTS})
+  _tavelo_record_layer(tavelo::${name} src/${M_FOLDER} ${M_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY TAVELO_ENGINE_MODULES tavelo_${name})
+endfunction()
+
+# Writes the declarations once every library is known.
+function(tavelo_write_layers)
+  get_property(layers GLOBAL PROPERTY TAVELO_LAYERS)
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.txt "${layers}")
 endfunction()

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "design/project.hpp"
+#include "design/project/project.hpp"
 
 namespace tavelo::fuzz {
 

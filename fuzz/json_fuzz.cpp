@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "zorl/product/json.hpp"
+#include "zorl/core/json.hpp"
 
 #include <nlohmann/json.hpp>
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 
 namespace {
 

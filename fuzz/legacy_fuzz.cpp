@@ -5,11 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "design_fuzz.hpp"
-#include "zorl/product/json.hpp"
+#include "zorl/core/json.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  namespace json = zorl::product::json;
+  namespace json = zorl::core::json;
   if (const auto v = json::parse(text, json::Duplicates::KeepLast); v && v->is_object()) {
     if (const auto it = v->find("format"); it != v->end() && it->is_string()) return 0;
   }

@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "zorl/mac/hooks.hpp"
-#include "zorl/product/tavelo.hpp"
+#include "product/tavelo.hpp"
 
 int main(int argc, char** argv) {
-  const auto& product = zorl::product::tavelo();
+  const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
 
@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
                 static_cast<int>(product.version.size()), product.version.data());
     return 0;
   }
-  std::fputs("Tavelo 0.11.0: the command-line tool and the window are not built yet.\n", stderr);
+  std::fprintf(stderr, "%.*s %.*s: the command-line tool and the window are not built yet.\n",
+               static_cast<int>(product.name.size()), product.name.data(), static_cast<int>(product.version.size()),
+               product.version.data());
   return argc > 1 ? 1 : 0;
 }

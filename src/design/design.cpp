@@ -42,7 +42,7 @@ Design Design::make_default() {
 
 }  // namespace tavelo::design
 
-namespace zorl::product::json {
+namespace zorl::core::json {
 
 namespace design = tavelo::design;
 
@@ -132,7 +132,7 @@ Error id_at_top(std::string_view what) {
 
 Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ctx) {
   T tmp = start();
-  if (auto st = zorl::product::json::Record<T>::read(in, tmp, ctx); !st) return st;
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
   if (tmp.next_id == top_id) {
     return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
                                  ", the largest there is, so nothing new could be numbered"));
@@ -150,4 +150,4 @@ Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ct
   return {};
 }
 
-}  // namespace zorl::product::json
+}  // namespace zorl::core::json

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "autodigitize/color.hpp"
-#include "geom.hpp"
+#include "autodigitize/color/color.hpp"
+#include "geom/geom.hpp"
 
 #include "design/lettering.hpp"
 #include "design/object.hpp"
-#include "design/params.hpp"
+#include "design/params/params.hpp"
 #include "design/records.hpp"
 #include "design/shape.hpp"
 

@@ -14,17 +14,17 @@
 #include <tuple>
 
 #include "design/design.hpp"
-#include "design/geometry_json.hpp"
-#include "design/params_json.hpp"
+#include "design/paths/node_path_json.hpp"
+#include "design/params/params_json.hpp"
 #include "design/records_json.hpp"
-#include "geom_json.hpp"
-#include "shapes_json.hpp"
-#include "zorl/product/json_form.hpp"
+#include "geom/geom_json.hpp"
+#include "design/paths/parametric_json.hpp"
+#include "zorl/core/json_form.hpp"
 
 // ---- shapes ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Path>
+struct zorl::core::json::Form<tavelo::design::Path>
     : Record<tavelo::design::Path> {
   using T = tavelo::design::Path;
   static constexpr std::string_view name = "Path";
@@ -32,7 +32,7 @@ struct zorl::product::json::Form<tavelo::design::Path>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Area>
+struct zorl::core::json::Form<tavelo::design::Area>
     : Record<tavelo::design::Area> {
   using T = tavelo::design::Area;
   static constexpr std::string_view name = "Area";
@@ -40,7 +40,7 @@ struct zorl::product::json::Form<tavelo::design::Area>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Column>
+struct zorl::core::json::Form<tavelo::design::Column>
     : Record<tavelo::design::Column> {
   using T = tavelo::design::Column;
   static constexpr std::string_view name = "Column";
@@ -53,14 +53,14 @@ struct zorl::product::json::Form<tavelo::design::Column>
 
 // "Text" carries the lettering object directly, with no wrapper of its own.
 template <>
-struct zorl::product::json::Form<tavelo::design::Text> {
+struct zorl::core::json::Form<tavelo::design::Text> {
   static void write(Value& out, const tavelo::design::Text& v);
   static void stream(Writer& w, const tavelo::design::Text& v);
   static Status read(const Value& in, tavelo::design::Text& out, const ReadContext& ctx);
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Stitches>
+struct zorl::core::json::Form<tavelo::design::Stitches>
     : Record<tavelo::design::Stitches> {
   using T = tavelo::design::Stitches;
   static constexpr std::string_view name = "Stitches";
@@ -69,7 +69,7 @@ struct zorl::product::json::Form<tavelo::design::Stitches>
 
 // A one-key object naming the variant; every variant has content, so a bare name fails.
 template <>
-struct zorl::product::json::Form<tavelo::design::Shape> {
+struct zorl::core::json::Form<tavelo::design::Shape> {
   static constexpr std::array<std::string_view, 5> names{"Path", "Area", "Column", "Text", "Stitches"};
   static void write(Value& out, const tavelo::design::Shape& v);
   static void stream(Writer& w, const tavelo::design::Shape& v);
@@ -79,7 +79,7 @@ struct zorl::product::json::Form<tavelo::design::Shape> {
 // ---- objects and the design ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::EmbObject>
+struct zorl::core::json::Form<tavelo::design::EmbObject>
     : Record<tavelo::design::EmbObject> {
   using T = tavelo::design::EmbObject;
   static constexpr std::string_view name = "EmbObject";
@@ -106,7 +106,7 @@ struct zorl::product::json::Form<tavelo::design::EmbObject>
 // "backdrop" is always written, null when there is none. Reading also refuses ids
 // that would leave the design no id for its next object.
 template <>
-struct zorl::product::json::Form<tavelo::design::Design>
+struct zorl::core::json::Form<tavelo::design::Design>
     : Record<tavelo::design::Design> {
   using T = tavelo::design::Design;
   static constexpr std::string_view name = "Design";

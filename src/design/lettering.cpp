@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "design/records_json.hpp"
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace tavelo::design {
 
-namespace utf8 = zorl::product::utf8;
+namespace utf8 = zorl::core::utf8;
 
 geom::Pt GlyphAdjust::apply(geom::Pt p) const {
   const double r = rotate * std::numbers::pi / 180.0;
@@ -121,11 +121,11 @@ Status check_font_file(const std::string& path) {
 
 }  // namespace tavelo::design
 
-namespace zorl::product::json {
+namespace zorl::core::json {
 
 Status Form<tavelo::design::Lettering>::read(const Value& in, T& out, const ReadContext& ctx) {
   T tmp;
-  if (auto st = zorl::product::json::Record<T>::read(in, tmp, ctx); !st) return st;
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
   if (tmp.font) {
     if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
   }
@@ -133,4 +133,4 @@ Status Form<tavelo::design::Lettering>::read(const Value& in, T& out, const Read
   return {};
 }
 
-}  // namespace zorl::product::json
+}  // namespace zorl::core::json

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "geom.hpp"
-#include "result.hpp"
+#include "geom/geom.hpp"
+#include "base/result.hpp"
 
 namespace tavelo::design {
 

@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "design/geometry.hpp"
-#include "design/params.hpp"
+#include "design/paths/node_path.hpp"
+#include "design/params/params.hpp"
 #include "design/records.hpp"
 #include "design/shape.hpp"
-#include "geom.hpp"
-#include "shapes.hpp"
-#include "stitch/stitch.hpp"
+#include "geom/geom.hpp"
+#include "design/paths/parametric.hpp"
+#include "stitch/block/block.hpp"
 
 namespace tavelo::design {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "geom.hpp"
+#include "geom/geom.hpp"
 
 namespace tavelo::design {
 

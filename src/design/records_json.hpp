@@ -10,12 +10,12 @@
 
 #include "design/lettering.hpp"
 #include "design/records.hpp"
-#include "geom_json.hpp"
-#include "zorl/product/json_form.hpp"
+#include "geom/geom_json.hpp"
+#include "zorl/core/json_form.hpp"
 
 namespace tavelo::design::json_detail {
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 
 inline bool is_one(const double& v) { return v == 1.0; }
 inline bool is_zero(const double& v) { return v == 0.0; }
@@ -25,54 +25,54 @@ inline bool is_zero(const double& v) { return v == 0.0; }
 // ---- enumerations: names in value order ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::HoopShape> : Enum<tavelo::design::HoopShape> {
+struct zorl::core::json::Form<tavelo::design::HoopShape> : Enum<tavelo::design::HoopShape> {
   static constexpr std::array<std::string_view, 3> names{"Rect", "Round", "Cap"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::RoleKind> : Enum<tavelo::design::RoleKind> {
+struct zorl::core::json::Form<tavelo::design::RoleKind> : Enum<tavelo::design::RoleKind> {
   static constexpr std::array<std::string_view, 2> names{"CutLine", "Reference"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ManualCmd> : Enum<tavelo::design::ManualCmd> {
+struct zorl::core::json::Form<tavelo::design::ManualCmd> : Enum<tavelo::design::ManualCmd> {
   static constexpr std::array<std::string_view, 4> names{"Stitch", "Jump", "Trim", "Stop"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::OffsetCorners> : Enum<tavelo::design::OffsetCorners> {
+struct zorl::core::json::Form<tavelo::design::OffsetCorners> : Enum<tavelo::design::OffsetCorners> {
   static constexpr std::array<std::string_view, 3> names{"Round", "Mitre", "Bevel"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::OffsetSides> : Enum<tavelo::design::OffsetSides> {
+struct zorl::core::json::Form<tavelo::design::OffsetSides> : Enum<tavelo::design::OffsetSides> {
   static constexpr std::array<std::string_view, 2> names{"Both", "One"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::OffsetEnds> : Enum<tavelo::design::OffsetEnds> {
+struct zorl::core::json::Form<tavelo::design::OffsetEnds> : Enum<tavelo::design::OffsetEnds> {
   static constexpr std::array<std::string_view, 2> names{"Round", "Flat"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Spacing> : Enum<tavelo::design::Spacing> {
+struct zorl::core::json::Form<tavelo::design::Spacing> : Enum<tavelo::design::Spacing> {
   static constexpr std::array<std::string_view, 2> names{"Gap", "Pitch"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ArrayOrder> : Enum<tavelo::design::ArrayOrder> {
+struct zorl::core::json::Form<tavelo::design::ArrayOrder> : Enum<tavelo::design::ArrayOrder> {
   static constexpr std::array<std::string_view, 2> names{"Stages", "Copies"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Align> : Enum<tavelo::design::Align> {
+struct zorl::core::json::Form<tavelo::design::Align> : Enum<tavelo::design::Align> {
   static constexpr std::array<std::string_view, 3> names{"Left", "Center", "Right"};
 };
 
 // ---- design-level records ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Thread> : Record<tavelo::design::Thread> {
+struct zorl::core::json::Form<tavelo::design::Thread> : Record<tavelo::design::Thread> {
   using T = tavelo::design::Thread;
   static constexpr std::string_view name = "Thread";
   static constexpr auto fields = std::tuple{
@@ -85,7 +85,7 @@ struct zorl::product::json::Form<tavelo::design::Thread> : Record<tavelo::design
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Hoop> : Record<tavelo::design::Hoop> {
+struct zorl::core::json::Form<tavelo::design::Hoop> : Record<tavelo::design::Hoop> {
   using T = tavelo::design::Hoop;
   static constexpr std::string_view name = "Hoop";
   static constexpr auto fields = std::tuple{
@@ -97,7 +97,7 @@ struct zorl::product::json::Form<tavelo::design::Hoop> : Record<tavelo::design::
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Backdrop>
+struct zorl::core::json::Form<tavelo::design::Backdrop>
     : Record<tavelo::design::Backdrop> {
   using T = tavelo::design::Backdrop;
   static constexpr std::string_view name = "Backdrop";
@@ -108,7 +108,7 @@ struct zorl::product::json::Form<tavelo::design::Backdrop>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Production>
+struct zorl::core::json::Form<tavelo::design::Production>
     : Record<tavelo::design::Production> {
   using T = tavelo::design::Production;
   static constexpr std::string_view name = "Production";
@@ -120,14 +120,14 @@ struct zorl::product::json::Form<tavelo::design::Production>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Guide> : Record<tavelo::design::Guide> {
+struct zorl::core::json::Form<tavelo::design::Guide> : Record<tavelo::design::Guide> {
   using T = tavelo::design::Guide;
   static constexpr std::string_view name = "Guide";
   static constexpr auto fields = std::tuple{field("down", &T::down), field("at", &T::at)};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::StageGroup>
+struct zorl::core::json::Form<tavelo::design::StageGroup>
     : Record<tavelo::design::StageGroup> {
   using T = tavelo::design::StageGroup;
   static constexpr std::string_view name = "StageGroup";
@@ -137,7 +137,7 @@ struct zorl::product::json::Form<tavelo::design::StageGroup>
 // ---- records inside objects ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Role> : Record<tavelo::design::Role> {
+struct zorl::core::json::Form<tavelo::design::Role> : Record<tavelo::design::Role> {
   using T = tavelo::design::Role;
   static constexpr std::string_view name = "Role";
   static constexpr auto fields = std::tuple{
@@ -148,7 +148,7 @@ struct zorl::product::json::Form<tavelo::design::Role> : Record<tavelo::design::
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ManualStitch>
+struct zorl::core::json::Form<tavelo::design::ManualStitch>
     : Record<tavelo::design::ManualStitch> {
   using T = tavelo::design::ManualStitch;
   static constexpr std::string_view name = "ManualStitch";
@@ -156,7 +156,7 @@ struct zorl::product::json::Form<tavelo::design::ManualStitch>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::OffsetLink>
+struct zorl::core::json::Form<tavelo::design::OffsetLink>
     : Record<tavelo::design::OffsetLink> {
   using T = tavelo::design::OffsetLink;
   static constexpr std::string_view name = "OffsetLink";
@@ -174,7 +174,7 @@ struct zorl::product::json::Form<tavelo::design::OffsetLink>
 // ---- arrays ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ArrayLayout>
+struct zorl::core::json::Form<tavelo::design::ArrayLayout>
     : Record<tavelo::design::ArrayLayout> {
   using T = tavelo::design::ArrayLayout;
   static constexpr std::string_view name = "ArrayLayout";
@@ -187,7 +187,7 @@ struct zorl::product::json::Form<tavelo::design::ArrayLayout>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ArrayRec>
+struct zorl::core::json::Form<tavelo::design::ArrayRec>
     : Record<tavelo::design::ArrayRec> {
   using T = tavelo::design::ArrayRec;
   static constexpr std::string_view name = "ArrayRec";
@@ -204,7 +204,7 @@ struct zorl::product::json::Form<tavelo::design::ArrayRec>
 // ---- lettering ----
 
 template <>
-struct zorl::product::json::Form<tavelo::design::ArcBaseline>
+struct zorl::core::json::Form<tavelo::design::ArcBaseline>
     : Record<tavelo::design::ArcBaseline> {
   using T = tavelo::design::ArcBaseline;
   static constexpr std::string_view name = "ArcBaseline";
@@ -212,12 +212,12 @@ struct zorl::product::json::Form<tavelo::design::ArcBaseline>
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::Baseline> : Variant<tavelo::design::Baseline> {
+struct zorl::core::json::Form<tavelo::design::Baseline> : Variant<tavelo::design::Baseline> {
   static constexpr std::array<std::string_view, 2> names{"Straight", "Arc"};
 };
 
 template <>
-struct zorl::product::json::Form<tavelo::design::GlyphAdjust>
+struct zorl::core::json::Form<tavelo::design::GlyphAdjust>
     : Record<tavelo::design::GlyphAdjust> {
   using T = tavelo::design::GlyphAdjust;
   static constexpr std::string_view name = "GlyphAdjust";
@@ -235,7 +235,7 @@ struct zorl::product::json::Form<tavelo::design::GlyphAdjust>
 
 // Reading also refuses a "font" that could be neither a name nor a path.
 template <>
-struct zorl::product::json::Form<tavelo::design::Lettering>
+struct zorl::core::json::Form<tavelo::design::Lettering>
     : Record<tavelo::design::Lettering> {
   using T = tavelo::design::Lettering;
   static constexpr std::string_view name = "Lettering";

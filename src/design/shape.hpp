@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "design/geometry.hpp"
+#include "design/paths/node_path.hpp"
 #include "design/lettering.hpp"
 #include "design/records.hpp"
-#include "geom.hpp"
+#include "geom/geom.hpp"
 
 namespace tavelo::design {
 

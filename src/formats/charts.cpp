@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "autodigitize/color.hpp"
+#include "autodigitize/color/color.hpp"
 
 namespace tavelo::formats {
 

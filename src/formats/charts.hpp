@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "stitch/plan/pattern.hpp"
+#include "stitch/plan/pattern/pattern.hpp"
 
 namespace tavelo::formats {
 

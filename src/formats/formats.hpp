@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "result.hpp"
-#include "stitch/plan/pattern.hpp"
+#include "base/result.hpp"
+#include "stitch/plan/pattern/pattern.hpp"
 
 namespace tavelo::formats {
 

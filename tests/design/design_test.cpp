@@ -13,7 +13,7 @@
 #include "design/design_json.hpp"
 #include "design/json_support.hpp"
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 

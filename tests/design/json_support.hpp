@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "zorl/product/json_form.hpp"
+#include "zorl/core/json_form.hpp"
 
 namespace tavelo::design::testing {
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 
 template <class T>
-zorl::product::Result<T> read(const std::string& text) {
+zorl::core::Result<T> read(const std::string& text) {
   return json::from_document<T>(text);
 }
 

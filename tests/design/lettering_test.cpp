@@ -11,12 +11,12 @@
 
 #include "design/lettering.hpp"
 #include "design/records_json.hpp"
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 #include "design/json_support.hpp"
 
 #include <unistd.h>
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 
@@ -264,8 +264,8 @@ TEST(RemapGlyphs, IndexesStayInsideTheNewTextOverRandomEdits) {
   for (int round = 0; round < 500; ++round) {
     const auto o = random_text();
     const auto n = random_text();
-    const auto on = zorl::product::utf8::count(o);
-    const auto nn = zorl::product::utf8::count(n);
+    const auto on = zorl::core::utf8::count(o);
+    const auto nn = zorl::core::utf8::count(n);
     std::vector<GlyphAdjust> before;
     for (std::uint64_t i = 0; i < on; ++i) before.push_back(adj(i, 0, 0));
     const auto after = remap_glyphs(before, o, n);

@@ -8,7 +8,7 @@
 #include "design/records_json.hpp"
 #include "design/json_support.hpp"
 
-namespace json = zorl::product::json;
+namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 

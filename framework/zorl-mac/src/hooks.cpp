@@ -20,16 +20,16 @@ void install(const product::Product& record) noexcept {
 
 const product::Product* product() noexcept { return installed.load(); }
 
-product::Status close_button() {
-  return product::fail_with("the close button is scripted " + std::string(mac_only));
+core::Status close_button() {
+  return core::fail_with("the close button is scripted " + std::string(mac_only));
 }
 
-product::Status pick_menu_item(std::string_view item) {
-  return product::fail_with("the menu bar (" + std::string(item) + ") is scripted " + std::string(mac_only));
+core::Status pick_menu_item(std::string_view item) {
+  return core::fail_with("the menu bar (" + std::string(item) + ") is scripted " + std::string(mac_only));
 }
 
-product::Status send_open_documents() {
-  return product::fail_with("opening files as Finder does works " + std::string(mac_only));
+core::Status send_open_documents() {
+  return core::fail_with("opening files as Finder does works " + std::string(mac_only));
 }
 
 void terminate() noexcept { std::_Exit(0); }

@@ -6,14 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "zorl/product/tavelo.hpp"
+#include "support/sample_product.hpp"
 
 namespace zorl::mac {
 namespace {
 
 TEST(MacHooks, ScriptingHooksFailOffAMac) {
   struct Case {
-    product::Status result;
+    core::Status result;
     const char* message;
   };
   const Case cases[] = {
@@ -38,16 +38,16 @@ TEST(MacHooks, UnifyTitleBarOnlyReadsTheContext) {
 TEST(MacHooksDeathTest, FirstInstallWins) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   static constexpr product::Product other = [] {
-    product::Product p = product::tavelo();
+    product::Product p = test_support::sample_product();
     p.name = "Other";
     return p;
   }();
   EXPECT_EXIT(
       {
         const bool empty_before = product() == nullptr;
-        install(product::tavelo());
+        install(test_support::sample_product());
         install(other);
-        std::_Exit(empty_before && product() == &product::tavelo() ? 0 : 1);
+        std::_Exit(empty_before && product() == &test_support::sample_product() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -140,7 +140,7 @@ void append_log_line(std::string_view dir, std::string_view line, bool may_wait)
 // One installed hook, prepared so that a report needs nothing but system calls.
 struct Hook {
   FixedText<path_cap> log_dir;
-  FixedText<head_cap> head;  // "Tavelo 0.11.0 (app) crashed at "
+  FixedText<head_cap> head;  // "<Name> <version> (<role>) crashed at "
   std::terminate_handler previous_terminate = nullptr;
 };
 

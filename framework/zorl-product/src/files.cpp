@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
 namespace fs = std::filesystem;
@@ -67,9 +67,9 @@ std::string lock_key(const fs::path& path) {
   return abs.lexically_normal().native();
 }
 
-Status write_file_synced(const fs::path& temp, std::string_view bytes) {
+core::Status write_file_synced(const fs::path& temp, std::string_view bytes) {
   const auto failed = [&](int err) {
-    return fail_with(fmt::format("couldn't write {}: {}", temp.string(), os_words(err)));
+    return core::fail_with(fmt::format("couldn't write {}: {}", temp.string(), os_words(err)));
   };
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return failed(errno);
@@ -110,17 +110,17 @@ fs::path atomic_temp_path(const fs::path& path) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::string name = path.filename().native();
-  if (name.empty() || !utf8::valid(name)) name = "file";
+  if (name.empty() || !core::utf8::valid(name)) name = "file";
   return folder / fmt::format(".{}.tmp-{}", name, static_cast<long>(::getpid()));
 }
 
-Status write_atomic(const fs::path& path, std::string_view bytes) {
+core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
 
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return fail_with(fmt::format("couldn't create the folder {}: {}", folder.string(), ec.message()));
+  if (ec) return core::fail_with(fmt::format("couldn't create the folder {}: {}", folder.string(), ec.message()));
 
   const TargetLock lock(lock_key(path));
   const fs::path temp = atomic_temp_path(path);
@@ -129,7 +129,7 @@ Status write_atomic(const fs::path& path, std::string_view bytes) {
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
-    return fail_with(fmt::format("couldn't replace {}: {}", path.string(), os_words(err)));
+    return core::fail_with(fmt::format("couldn't replace {}: {}", path.string(), os_words(err)));
   }
   sync_folder(folder);
   return {};

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/product/files.hpp"
-#include "zorl/product/numeric.hpp"
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/numeric.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace zorl::product::prefs {
 namespace {
@@ -56,10 +56,10 @@ bool is_space(char32_t c) noexcept {
 }
 
 std::string lower_text(std::string_view text) {
-  const std::string repaired = utf8::valid(text) ? std::string(text) : utf8::lossy(text);
+  const std::string repaired = core::utf8::valid(text) ? std::string(text) : core::utf8::lossy(text);
   std::string out;
   out.reserve(repaired.size());
-  for (std::size_t pos = 0; pos < repaired.size();) utf8::append(out, lower(utf8::next(repaired, pos)));
+  for (std::size_t pos = 0; pos < repaired.size();) core::utf8::append(out, lower(core::utf8::next(repaired, pos)));
   return out;
 }
 
@@ -69,7 +69,7 @@ std::vector<std::string> query_words(std::string_view query) {
   std::string word;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
-    const char32_t c = utf8::next(text, pos);
+    const char32_t c = core::utf8::next(text, pos);
     if (is_space(c)) {
       if (!word.empty()) words.push_back(std::move(word));
       word.clear();
@@ -99,31 +99,31 @@ std::string as_json(const Value& value) {
                         [](std::int64_t w) { return std::to_string(w); },
                         [](double x) {
                           std::string out;
-                          json::write_number(out, x);
+                          core::json::write_number(out, x);
                           return out;
                         },
                         [](const std::string& t) {
                           std::string out;
-                          json::write_string(out, t);
+                          core::json::write_string(out, t);
                           return out;
                         },
                     },
                     value);
 }
 
-std::string text_of(std::string_view t) { return utf8::valid(t) ? std::string(t) : utf8::lossy(t); }
+std::string text_of(std::string_view t) { return core::utf8::valid(t) ? std::string(t) : core::utf8::lossy(t); }
 
 // The stored object has its keys in byte order at every depth, so an object kept in
 // `extra` is reordered too: the same settings always give the same file.
-json::Value sorted(json::Value v) {
+core::json::Value sorted(core::json::Value v) {
   if (v.is_array()) {
     for (auto& e : v) e = sorted(std::move(e));
     return v;
   }
   if (!v.is_object()) return v;
-  std::map<std::string, json::Value> by_key;
+  std::map<std::string, core::json::Value> by_key;
   for (auto& [key, e] : v.items()) by_key.insert_or_assign(key, sorted(std::move(e)));
-  json::Value out = json::Value::object();
+  core::json::Value out = core::json::Value::object();
   for (auto& [key, e] : by_key) out[key] = std::move(e);
   return out;
 }
@@ -157,7 +157,7 @@ std::expected<Value, std::string> Field::accept(const Value& value) const {
             if (const auto* given = std::get_if<std::int64_t>(&value)) {
               w = *given;
             } else if (const auto* x = std::get_if<double>(&value); x && std::isfinite(*x) && std::trunc(*x) == *x) {
-              w = saturate_cast<std::int64_t>(*x);
+              w = core::saturate_cast<std::int64_t>(*x);
             } else {
               return mismatch("whole number");
             }
@@ -186,7 +186,7 @@ std::expected<Value, std::string> Field::accept(const Value& value) const {
             const auto* t = std::get_if<std::string>(&value);
             if (t == nullptr) return mismatch("text");
             const std::string repaired = text_of(*t);
-            return Value(std::string(utf8::truncate(repaired, k.max_chars)));
+            return Value(std::string(core::utf8::truncate(repaired, k.max_chars)));
           },
       },
       kind);
@@ -352,7 +352,7 @@ std::int64_t Values::whole(std::string_view id) const {
   auto it = values.find(id);
   if (it == values.end()) return 0;
   if (const auto* w = std::get_if<std::int64_t>(&it->second)) return *w;
-  if (const auto* x = std::get_if<double>(&it->second)) return saturate_cast<std::int64_t>(*x);
+  if (const auto* x = std::get_if<double>(&it->second)) return core::saturate_cast<std::int64_t>(*x);
   return 0;
 }
 
@@ -382,35 +382,35 @@ std::vector<std::string> Values::changed_from(const Values& other) const {
   return out;
 }
 
-json::Value Values::to_json() const {
+core::json::Value Values::to_json() const {
   // std::map orders std::string keys bytewise, which is the stored order.
-  std::map<std::string, json::Value> merged;
+  std::map<std::string, core::json::Value> merged;
   for (const auto& [key, text] : extra) {
-    auto parsed = json::parse(text, json::Duplicates::KeepLast);
+    auto parsed = core::json::parse(text, core::json::Duplicates::KeepLast);
     // An entry that is not JSON is kept as the text it holds rather than dropped.
-    merged.insert_or_assign(key, parsed ? sorted(std::move(*parsed)) : json::Value(text_of(text)));
+    merged.insert_or_assign(key, parsed ? sorted(std::move(*parsed)) : core::json::Value(text_of(text)));
   }
   for (const auto& [key, value] : values) {
-    json::Value v = std::visit(Overloaded{
-                                   [](bool b) { return json::Value(b); },
-                                   [](std::int64_t w) { return json::Value(w); },
-                                   [](double x) { return std::isfinite(x) ? json::Value(x) : json::Value(nullptr); },
-                                   [](const std::string& t) { return json::Value(t); },
+    core::json::Value v = std::visit(Overloaded{
+                                   [](bool b) { return core::json::Value(b); },
+                                   [](std::int64_t w) { return core::json::Value(w); },
+                                   [](double x) { return std::isfinite(x) ? core::json::Value(x) : core::json::Value(nullptr); },
+                                   [](const std::string& t) { return core::json::Value(t); },
                                },
                                value);
     merged.insert_or_assign(key, std::move(v));
   }
-  json::Value out = json::Value::object();
+  core::json::Value out = core::json::Value::object();
   for (auto& [key, v] : merged) out[key] = std::move(v);
   return out;
 }
 
-Status Values::save(const std::filesystem::path& path) const {
+core::Status Values::save(const std::filesystem::path& path) const {
   std::string text;
   try {
-    text = json::write(to_json(), json::Layout::Pretty);
+    text = core::json::write(to_json(), core::json::Layout::Pretty);
   } catch (const std::exception& e) {
-    return fail_with(std::string("couldn't write the settings: ") + e.what());
+    return core::fail_with(std::string("couldn't write the settings: ") + e.what());
   }
   return write_atomic(path, text);
 }

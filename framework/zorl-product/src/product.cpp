@@ -4,7 +4,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
 namespace fs = std::filesystem;
@@ -112,7 +112,7 @@ std::optional<std::string> Product::env(std::string_view var) const {
   const char* value = std::getenv(key.c_str());
   if (value == nullptr || *value == '\0') return std::nullopt;
   std::string text(value);
-  if (!utf8::valid(text)) return std::nullopt;
+  if (!core::utf8::valid(text)) return std::nullopt;
   return text;
 }
 

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "zorl/product/time.hpp"
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
 namespace fs = std::filesystem;
@@ -86,21 +86,21 @@ SupportFile& SupportFile::about_line(std::string_view line) {
   return *this;
 }
 
-Result<std::vector<std::string>> SupportFile::write(const fs::path& path) const {
+core::Result<std::vector<std::string>> SupportFile::write(const fs::path& path) const {
   const fs::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
     fs::create_directories(parent, ec);
-    if (ec) return fail_with(fmt::format("couldn't create the folder {}: {}", parent.string(), ec.message()));
+    if (ec) return core::fail_with(fmt::format("couldn't create the folder {}: {}", parent.string(), ec.message()));
   }
 
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-  if (archive == nullptr) return fail_with(fmt::format("couldn't create {}: {}", path.string(), zip_words(code)));
+  if (archive == nullptr) return core::fail_with(fmt::format("couldn't create {}: {}", path.string(), zip_words(code)));
   const auto give_up = [&](std::string_view what) {
     std::string words = fmt::format("{}: {}", what, zip_strerror(archive));
     zip_discard(archive);
-    return fail_with(std::move(words));
+    return core::fail_with(std::move(words));
   };
 
   std::vector<std::string> written;
@@ -108,7 +108,7 @@ Result<std::vector<std::string>> SupportFile::write(const fs::path& path) const 
   const auto add = [&](const std::string& entry, std::string_view content) -> bool {
     zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
     if (source == nullptr) return false;
-    const std::string stored = utf8::lossy(name + "/" + entry);
+    const std::string stored = core::utf8::lossy(name + "/" + entry);
     const zip_int64_t index = zip_file_add(archive, stored.c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
@@ -139,12 +139,12 @@ std::string saved_words(const fs::path& path) {
   return "Saved the support file, " + file_name(path) + ". Send it along with what happened.";
 }
 
-std::string failed_words(const Error& error) { return "Couldn't save the support file: " + error.message; }
+std::string failed_words(const core::Error& error) { return "Couldn't save the support file: " + error.message; }
 
 std::optional<std::string> home_folder(const TextLookup& lookup) {
   for (const std::string_view var : {"HOME", "USERPROFILE"}) {
     auto value = lookup(var);
-    if (value && value->size() > 1 && utf8::valid(*value)) return value;
+    if (value && value->size() > 1 && core::utf8::valid(*value)) return value;
   }
   return std::nullopt;
 }
@@ -178,7 +178,7 @@ std::string file_name(const fs::path& path) {
   const auto slash = native.rfind('/');
   const std::string_view last = slash == std::string_view::npos ? native : native.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") return {};
-  return utf8::lossy(last);
+  return core::utf8::lossy(last);
 }
 
 std::string log_tail(std::string_view log) {
@@ -210,12 +210,12 @@ support::SupportFile Product::support_file_with(support::SupportOptions options)
   if (options.about) {
     const auto folder = data_dir();
     out.about = hidden(fmt::format("{} {}\n{} {}\nWritten {}\nUser folder: {}\n", name, version, target_os,
-                                   target_cpu, time::now_utc(), folder ? utf8::lossy(folder->native()) : ""));
+                                   target_cpu, time::now_utc(), folder ? core::utf8::lossy(folder->native()) : ""));
   }
 
   const fs::path folder = log_dir();
   if (options.log) {
-    if (auto log = read_whole(folder / "app.log"); log && utf8::valid(*log)) {
+    if (auto log = read_whole(folder / "app.log"); log && core::utf8::valid(*log)) {
       out.collected.push_back({"logs/app.log", hidden(support::log_tail(*log))});
     }
   }
@@ -225,7 +225,7 @@ support::SupportFile Product::support_file_with(support::SupportOptions options)
     std::vector<fs::path> reports;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
       const std::string entry = it->path().filename().native();
-      if (utf8::valid(entry) && entry.starts_with("crash-")) reports.push_back(it->path());
+      if (core::utf8::valid(entry) && entry.starts_with("crash-")) reports.push_back(it->path());
     }
     std::sort(reports.begin(), reports.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
@@ -234,7 +234,7 @@ support::SupportFile Product::support_file_with(support::SupportOptions options)
       const fs::path& report = reports[reports.size() - 1 - step];
       auto content = read_whole(report);
       if (!content) continue;
-      if (home && utf8::valid(*content)) *content = as_tilde(*content, *home);
+      if (home && core::utf8::valid(*content)) *content = as_tilde(*content, *home);
       out.collected.push_back({"logs/" + support::file_name(report), std::move(*content)});
     }
   }

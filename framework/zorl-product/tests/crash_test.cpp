@@ -14,7 +14,7 @@
 
 #include "support/scratch.hpp"
 #include "zorl/product/product.hpp"
-#include "zorl/product/tavelo.hpp"
+#include "support/sample_product.hpp"
 #include "zorl/product/time.hpp"
 
 namespace zorl::product {
@@ -66,8 +66,8 @@ TEST(BuildTarget, NamesOfThisBuild) {
 }
 
 TEST_F(LogTest, AppendsStampedLinesCreatingTheFolder) {
-  tavelo().log("started");
-  tavelo().log("two\nlines");
+  test_support::sample_product().log("started");
+  test_support::sample_product().log("two\nlines");
   EXPECT_EQ(read_file(log_), "2026-03-05T01:02:03Z started\n2026-03-05T01:02:03Z two\nlines\n");
 }
 
@@ -82,7 +82,7 @@ TEST_F(LogTest, RotatesOnlyAboveOneMebibyte) {
     write_file(old_, "an older generation");
     const std::string before(c.size, 'x');
     write_file(log_, before);
-    tavelo().log("next");
+    test_support::sample_product().log("next");
     if (c.rotated) {
       EXPECT_EQ(read_file(old_), before) << c.size;  // replaces the earlier generation
       EXPECT_EQ(read_file(log_), line) << c.size;
@@ -100,7 +100,7 @@ TEST_F(LogTest, ConcurrentLinesStayWholeAcrossRotations) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < 700; ++i) tavelo().log(std::to_string(t) + body);
+      for (int i = 0; i < 700; ++i) test_support::sample_product().log(std::to_string(t) + body);
     });
   }
   for (auto& t : threads) t.join();
@@ -118,7 +118,7 @@ TEST_F(LogTest, ConcurrentLinesStayWholeAcrossRotations) {
 TEST_F(LogTest, AnUnwritableFolderIsIgnored) {
   write_file(scratch_ / "blocked", "a file");
   const ScopedEnv blocked("TAVELO_DATA_DIR", (scratch_ / "blocked").string());
-  tavelo().log("lost");  // must neither throw nor crash
+  test_support::sample_product().log("lost");  // must neither throw nor crash
   EXPECT_EQ(read_file(scratch_ / "blocked"), "a file");
 }
 
@@ -133,7 +133,7 @@ class CrashDeathTest : public LogTest {
   // The child's side: its clock and its hook.
   static void arm(std::string_view role = "app") {
     time::set_clock(&fixed_clock);
-    tavelo().install_crash_log(role);
+    test_support::sample_product().install_crash_log(role);
   }
 
   void expect_report(const fs::path& folder, std::string_view role, const ::testing::Matcher<std::string>& report) {

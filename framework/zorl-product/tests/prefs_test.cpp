@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/scratch.hpp"
-#include "zorl/product/utf8.hpp"
+#include "zorl/core/utf8.hpp"
 
 namespace zorl::product::prefs {
 namespace {
@@ -113,7 +113,7 @@ TEST(FieldAccept, TextIsCutByScalarValues) {
   const auto got = name.accept(text);
   ASSERT_TRUE(got);
   const auto& stored = std::get<std::string>(*got);
-  EXPECT_EQ(utf8::count(stored), 120u);
+  EXPECT_EQ(core::utf8::count(stored), 120u);
   EXPECT_EQ(stored, text.substr(0, 60 * 4 + 60));
   // Bytes that are not UTF-8 are repaired before the cut, so what is stored can be saved.
   const auto repaired = name.accept(std::string("ok\xff"));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/scratch.hpp"
-#include "zorl/product/tavelo.hpp"
+#include "support/sample_product.hpp"
 
 namespace zorl::product {
 namespace {
@@ -27,7 +27,7 @@ DataDir with(DataDir d, auto change) {
   return d;
 }
 
-const DataDir tavelo_rule = tavelo().data;
+const DataDir tavelo_rule = test_support::sample_product().data;
 const DataDir no_fall_back = with(tavelo_rule, [](DataDir& d) { d.fall_back = false; });
 const DataDir config_home = with(tavelo_rule, [](DataDir& d) { d.xdg_config = true; });
 const DataDir both_homes = with(tavelo_rule, [](DataDir& d) { d.home_vars = two_homes; });
@@ -210,7 +210,7 @@ constexpr Product probe{
 };
 
 TEST(ProductEnv, NamesAndValues) {
-  EXPECT_EQ(tavelo().env_name("CONTROL"), "TAVELO_CONTROL");
+  EXPECT_EQ(test_support::sample_product().env_name("CONTROL"), "TAVELO_CONTROL");
   EXPECT_EQ(probe.env_name(""), "ZORLTEST_");
   struct Case {
     std::optional<std::string> value;

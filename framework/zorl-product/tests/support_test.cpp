@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/scratch.hpp"
-#include "zorl/product/tavelo.hpp"
+#include "support/sample_product.hpp"
 #include "zorl/product/time.hpp"
 
 namespace zorl::product::support {
@@ -104,7 +104,7 @@ TEST(SupportWords, Messages) {
   EXPECT_EQ(file_name("/a/x\xff.zip"), "x\xEF\xBF\xBD.zip");
   EXPECT_EQ(saved_words("/home/a/Desktop/tavelo-support-2026-03-05.zip"),
             "Saved the support file, tavelo-support-2026-03-05.zip. Send it along with what happened.");
-  EXPECT_EQ(failed_words(Error("the disk is full")), "Couldn't save the support file: the disk is full");
+  EXPECT_EQ(failed_words(core::Error("the disk is full")), "Couldn't save the support file: the disk is full");
 }
 
 class SupportTest : public ::testing::Test {
@@ -126,7 +126,7 @@ std::vector<std::string> names_of(const std::vector<Entry>& entries) {
   return out;
 }
 
-TEST_F(SupportTest, FileName) { EXPECT_EQ(tavelo().support_file_name(), "tavelo-support-2026-03-05.zip"); }
+TEST_F(SupportTest, FileName) { EXPECT_EQ(test_support::sample_product().support_file_name(), "tavelo-support-2026-03-05.zip"); }
 
 TEST_F(SupportTest, GathersAboutLogTailAndNewestCrashes) {
   write_file(logs_ / "app.log", numbered_lines(1, 250, "\r\n"));
@@ -135,7 +135,7 @@ TEST_F(SupportTest, GathersAboutLogTailAndNewestCrashes) {
   }
   write_file(logs_ / "other.txt", "not a report");
 
-  const SupportFile file = tavelo().support_file();
+  const SupportFile file = test_support::sample_product().support_file();
   EXPECT_EQ(file.name, "tavelo-support");
   EXPECT_TRUE(file.entries.empty());
   EXPECT_EQ(file.about, "Tavelo 0.11.0\n" + std::string(target_os) + " " + std::string(target_cpu) +
@@ -154,7 +154,7 @@ TEST_F(SupportTest, AnUnreadableCrashEntryUsesUpAStep) {
     write_file(logs_ / ("crash-2026-01-0" + std::to_string(day) + "T00-00-00Z.txt"), "r");
   }
   fs::create_directories(logs_ / "crash-2026-01-08-dir");
-  const SupportFile file = tavelo().support_file_with({.about = false, .log = true, .crashes = true});
+  const SupportFile file = test_support::sample_product().support_file_with({.about = false, .log = true, .crashes = true});
   EXPECT_EQ(names_of(file.collected),
             (std::vector<std::string>{"logs/crash-2026-01-07T00-00-00Z.txt", "logs/crash-2026-01-06T00-00-00Z.txt",
                                       "logs/crash-2026-01-05T00-00-00Z.txt", "logs/crash-2026-01-04T00-00-00Z.txt"}));
@@ -168,7 +168,7 @@ TEST_F(SupportTest, HideHomeReplacesTheHomeFolderInTextOnly) {
   const std::string binary = "at " + home + "\xff\n";
   write_file(logs_ / "crash-2.txt", binary);
 
-  const SupportFile file = tavelo().support_file_with({.about = true, .log = true, .crashes = true, .hide_home = true});
+  const SupportFile file = test_support::sample_product().support_file_with({.about = true, .log = true, .crashes = true, .hide_home = true});
   ASSERT_TRUE(file.about);
   EXPECT_TRUE(file.about->ends_with("\nUser folder: ~\n")) << *file.about;
   ASSERT_EQ(file.collected.size(), 3u);
@@ -177,13 +177,13 @@ TEST_F(SupportTest, HideHomeReplacesTheHomeFolderInTextOnly) {
   EXPECT_EQ(file.collected[2], (Entry{"logs/crash-1.txt", "at ~/src\n"}));
 
   // Off by default: the paths go in as they are.
-  EXPECT_EQ(tavelo().support_file().collected[0].bytes, "opened " + home + "/a.tavel");
+  EXPECT_EQ(test_support::sample_product().support_file().collected[0].bytes, "opened " + home + "/a.tavel");
 }
 
 TEST_F(SupportTest, NothingAskedNothingGathered) {
   write_file(logs_ / "app.log", "x\n");
   write_file(logs_ / "crash-1.txt", "r");
-  SupportFile file = tavelo().support_file_with({.about = false, .log = false, .crashes = false});
+  SupportFile file = test_support::sample_product().support_file_with({.about = false, .log = false, .crashes = false});
   EXPECT_EQ(file.about, std::nullopt);
   EXPECT_TRUE(file.collected.empty());
   file.about_line("Open designs: 2");
@@ -192,11 +192,11 @@ TEST_F(SupportTest, NothingAskedNothingGathered) {
 
 TEST_F(SupportTest, ALogThatIsNotUtf8AddsNothing) {
   write_file(logs_ / "app.log", "bad \xc3\x28 bytes\n");
-  EXPECT_TRUE(tavelo().support_file_with({.about = false}).collected.empty());
+  EXPECT_TRUE(test_support::sample_product().support_file_with({.about = false}).collected.empty());
 }
 
 TEST_F(SupportTest, AboutLinesEndWithOneLineFeed) {
-  SupportFile file = tavelo().support_file_with({.about = true, .log = false, .crashes = false});
+  SupportFile file = test_support::sample_product().support_file_with({.about = true, .log = false, .crashes = false});
   const std::string before = *file.about;
   file.about_line("Open designs: 2").about_line("Done\n").about_line("");
   EXPECT_EQ(*file.about, before + "Open designs: 2\nDone\n\n");
@@ -276,7 +276,7 @@ TEST_F(SupportTest, WrittenArchiveReadsBackEntryForEntry) {
   write_file(logs_ / "crash-2026-01-02T00-00-00Z.txt", "newer");
   write_file(scratch_ / "library.json", std::string(5000, '{'));
 
-  SupportFile file = tavelo().support_file();
+  SupportFile file = test_support::sample_product().support_file();
   file.file("settings/library.json", scratch_ / "library.json")
       .file("settings/missing.json", scratch_ / "missing.json")  // skipped silently
       .bytes("raw.bin", std::string("\0\1\2", 3))

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "zorl/product/error.hpp"
+#include "zorl/core/error.hpp"
 #include "zorl/product/product.hpp"
 
 namespace zorl::mac {
@@ -18,9 +18,9 @@ const product::Product* product() noexcept;
 
 // Off a Mac each fails with a sentence ending "only on a Mac", which the workflow
 // runner reports as the reason its step failed.
-product::Status close_button();
-product::Status pick_menu_item(std::string_view item);
-product::Status send_open_documents();
+core::Status close_button();
+core::Status pick_menu_item(std::string_view item);
+core::Status send_open_documents();
 
 // Gives the window a unified title bar. Off a Mac there is nothing to change; the
 // context (the window's GUI context, of whatever type the host draws with) is only read.

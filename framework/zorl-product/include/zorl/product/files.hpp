@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "zorl/product/error.hpp"
+#include "zorl/core/error.hpp"
 
 namespace zorl::product {
 
 // Replaces `path` with `bytes`, creating missing folders. On any error the target is
 // the old file (or still missing); on success it is the complete new one, flushed to
 // disk. Writers of one target within this process take turns.
-Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
+core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // The temporary file `write_atomic` uses for `path` in this process:
 // "." + file name + ".tmp-" + process id, with "file" standing in for a file name

@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "zorl/product/error.hpp"
-#include "zorl/product/json.hpp"
+#include "zorl/core/error.hpp"
+#include "zorl/core/json.hpp"
 
 namespace zorl::product::prefs {
 
@@ -188,9 +188,9 @@ struct Values {
 
   // `extra`, then every value over it, as one object with keys in byte order (at every
   // depth: objects kept in `extra` are reordered too).
-  json::Value to_json() const;
+  core::json::Value to_json() const;
   // Pretty, keys in byte order, no final line feed; replaced atomically.
-  Status save(const std::filesystem::path& path) const;
+  core::Status save(const std::filesystem::path& path) const;
 };
 
 // What a picker's result means as an update: nothing when no choice was made, an

@@ -82,7 +82,7 @@ struct DataDir {
 };
 
 // The product record. The application defines exactly one as a compile-time constant
-// (see tavelo.hpp) and passes it by reference; nothing in it changes at run time.
+// (the application keeps its own) and passes it by reference; nothing in it changes at run time.
 struct Product {
   std::string_view support;
   std::string_view name;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zorl/product/error.hpp"
+#include "zorl/core/error.hpp"
 #include "zorl/product/product.hpp"
 
 namespace zorl::product::support {
@@ -43,13 +43,13 @@ struct SupportFile {
 
   // Writes the archive (Deflate, every entry dated 1980-01-01 00:00) and returns the
   // entry names written, in order, without the top folder.
-  Result<std::vector<std::string>> write(const std::filesystem::path& path) const;
+  core::Result<std::vector<std::string>> write(const std::filesystem::path& path) const;
 };
 
 // "Saved the support file, <file name>. Send it along with what happened."
 std::string saved_words(const std::filesystem::path& path);
 // "Couldn't save the support file: <error>"
-std::string failed_words(const Error& error);
+std::string failed_words(const core::Error& error);
 
 // Reads a variable as text; absent when unset. Lets the home rule run on a fake
 // environment.

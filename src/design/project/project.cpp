@@ -1,0 +1,435 @@
+#include "design/project/project.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <system_error>
+#include <utility>
+
+#include "design/design_json.hpp"
+#include "design/project/legacy.hpp"
+#include "zorl/product/files.hpp"
+#include "zorl/core/json_form.hpp"
+#include "product/tavelo.hpp"
+#include "zorl/core/utf8.hpp"
+
+namespace tavelo::design::project {
+
+namespace fs = std::filesystem;
+namespace json = zorl::core::json;
+namespace utf8 = zorl::core::utf8;
+
+namespace {
+
+constexpr std::string_view bom = "\xEF\xBB\xBF";
+
+std::string os_words(int err) { return std::system_category().message(err); }
+
+// The whole file, refusing anything that is not a regular file (a folder, or a pipe
+// that would block the reader) and anything too large to be a design.
+Result<std::string> read_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail_with(os_words(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) return fail_with(os_words(errno));
+  if (S_ISDIR(st.st_mode)) return fail_with(os_words(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail_with("the file is not a regular file");
+  if (static_cast<std::uintmax_t>(st.st_size) > max_file_bytes) {
+    return fail_with("the file is too large to be a Tavelo project");
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail_with(os_words(errno));
+    }
+    if (n == 0) break;
+    // The file may grow while it is read; the limit holds for what is taken in.
+    if (text.size() + static_cast<std::size_t>(n) > max_file_bytes) {
+      return fail_with("the file is too large to be a Tavelo project");
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+// The envelope's "version": a non-negative whole number, else 0. Wide numbers are kept
+// whole so that 2^32 + 3 is refused as newer instead of wrapping round to 3.
+struct EnvelopeVersion {
+  std::uint64_t number = 0;
+  std::string shown;  // set for a version too wide for any reader: the number as it was read
+};
+
+EnvelopeVersion envelope_version(const json::Value& envelope) {
+  const auto it = envelope.find("version");
+  if (it == envelope.end()) return {};
+  if (it->is_number_unsigned()) return {it->get<std::uint64_t>(), {}};
+  if (it->is_number_integer()) {
+    const auto v = it->get<std::int64_t>();
+    return {v >= 0 ? static_cast<std::uint64_t>(v) : 0, {}};
+  }
+  // A whole number too wide for 64 bits (or written with an exponent) arrives as a
+  // float. Counting it as 0 would open a newer file as an old one, so every whole
+  // number beyond 32 bits is refused alike, however it is spelled.
+  if (it->is_number_float()) {
+    const double d = it->get<double>();
+    if (std::isfinite(d) && std::trunc(d) == d && d >= 0x1p32) {
+      // In plain digits while they stay readable (2^64 shows as 18446744073709551616).
+      std::string shown;
+      if (d < 1e21) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 0);
+        shown.assign(buf, r.ptr);
+      } else {
+        json::write_number(shown, d);
+      }
+      return {std::numeric_limits<std::uint64_t>::max(), std::move(shown)};
+    }
+  }
+  return {};
+}
+
+Error not_a_project(const std::string& why) { return Error("not a Tavelo project (" + why + ")"); }
+
+constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
+
+// The value a load would read back from the written design: non-finite numbers as 0
+// and text repaired to UTF-8, as the storable writer writes them.
+void make_storable(json::Value& root) {
+  std::vector<json::Value*> stack{&root};
+  while (!stack.empty()) {
+    json::Value* v = stack.back();
+    stack.pop_back();
+    switch (v->type()) {
+      case json::Value::value_t::number_float:
+        if (!std::isfinite(v->get<double>())) *v = 0.0;
+        break;
+      case json::Value::value_t::string: {
+        auto& s = v->get_ref<std::string&>();
+        if (!utf8::valid(s)) s = utf8::lossy(s);
+        break;
+      }
+      case json::Value::value_t::array:
+        for (auto& e : v->get_ref<json::Value::array_t&>()) stack.push_back(&e);
+        break;
+      case json::Value::value_t::object:
+        for (auto& item : v->get_ref<json::Value::object_t&>()) stack.push_back(&item.second);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Whether the design, written by the storable writer, reads back as a load reads it.
+// The repairs every loaded design gets, and the one state they cannot repair: an id at
+// the very top leaves nothing to number the next object with.
+Status repair(Design& design) {
+  sanitize(design);
+  if (design.next_id == top_id) {
+    return fail_with("its ids have reached " + std::to_string(top_id) +
+                     ", the largest there is, so nothing new could be numbered");
+  }
+  return {};
+}
+
+// Parsing the written text would say the same but costs four to five times as much, so the
+// check reads the value that parsing would give: the written text is exactly this
+// value printed (one formatting path), and printing then parsing changes no value
+// that a reader can tell, once numbers are finite and text is UTF-8. What parsing
+// adds on top, the nesting limit, is checked from the writer.
+Status reads_back(const Design& design, std::size_t written_depth) {
+  if (written_depth > json::max_depth) {
+    return fail_with("the JSON is nested more than " + std::to_string(json::max_depth) + " levels deep");
+  }
+  json::Value body = json::to_value(design);
+  make_storable(body);
+  auto back = json::from_value<Design>(body, json::KeyOrder::Sorted);
+  if (!back) return std::unexpected(back.error());
+  // The loader repairs before it accepts, so the check does too: a design whose repairs
+  // would exhaust the ids must not be written.
+  return repair(*back);
+}
+
+// The envelope text of a design file or recovery copy, written straight from the
+// design. What cannot be stored is made storable on the way out: a non-finite number is
+// written as 0 (null would not read back into a number field) and text that is not
+// UTF-8 gets U+FFFD. The written text is then read back the way a load reads it, so a
+// save never reports success for a file that the loader would refuse.
+Result<std::string> envelope_text(const Design& design, const std::optional<std::string>& source,
+                                  json::Layout layout) {
+  std::string text;
+  std::size_t depth = 0;
+  try {
+    json::Writer w(text, layout, json::NonFinite::Zero);
+    w.begin_object();
+    w.key("format");
+    w.string(format_word);
+    w.key("version");
+    w.unsigned_integer(version_for(design));
+    w.key("app");
+    w.string(tavelo::product().version);
+    if (source) {
+      w.key("source");
+      w.string(*source);
+    }
+    w.key("design");
+    json::stream_value(w, design);
+    w.end_object();
+    depth = w.deepest();
+  } catch (const std::exception& e) {
+    return fail_with(std::string("the design could not be turned into JSON (") + e.what() + ")");
+  }
+  if (auto back = reads_back(design, depth); !back) {
+    return fail_with("the design could not be saved, since it would not read back (" + back.error().message + ")");
+  }
+  return text;
+}
+
+bool has_late_node(std::span<const Node> nodes) {
+  return std::any_of(nodes.begin(), nodes.end(), [](const Node& n) {
+    return n.kind == NodeKind::Curve || n.kind == NodeKind::Symmetric || n.kind == NodeKind::Tangent;
+  });
+}
+
+// A node of a kind that version 3 did not have, in the shape's node lists or the guide.
+bool needs_node_kinds(const EmbObject& o) {
+  if (o.guide && has_late_node(*o.guide)) return true;
+  const auto lists = o.shape.node_lists();
+  return std::any_of(lists.begin(), lists.end(), [](const NodeListView& l) { return has_late_node(l.nodes); });
+}
+
+bool needs_9(const EmbObject& o) {
+  const Params& p = o.params;
+  if (p.small_text != params::SmallText::Off || p.push_start != 0.0 || p.push_end != 0.0) return true;
+  if (const auto* t = std::get_if<Text>(&o.shape)) {
+    const auto& glyphs = t->lettering().glyphs;
+    return std::any_of(glyphs.begin(), glyphs.end(), [](const GlyphAdjust& g) {
+      return g.width != 1.0 || g.kern != 0.0 || g.pull.has_value();
+    });
+  }
+  return false;
+}
+
+bool needs_8(const EmbObject& o) {
+  const Params& p = o.params;
+  return !p.width_stops.empty() || p.auto_spacing.has_value() || !p.angle_lines.empty() || p.omit_last;
+}
+
+// n + 1 without wrapping round to 0.
+std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
+
+}  // namespace
+
+// ---- the design file ----
+
+std::uint32_t version_for(const Design& design) {
+  const auto& objs = design.objects;
+  const auto any = [&](auto pred) { return std::any_of(objs.begin(), objs.end(), pred); };
+  if (any(needs_9)) return 9;
+  if (any(needs_8)) return 8;
+  if (any([](const EmbObject& o) { return o.params.rev != 0; })) return 7;
+  if (any([](const EmbObject& o) { return o.params.merrow.has_value(); })) return 6;
+  if (!design.arrays.empty() || !design.stage_groups.empty() ||
+      any([](const EmbObject& o) { return o.stop_note.has_value(); })) {
+    return 5;
+  }
+  if (any([](const EmbObject& o) { return o.link.has_value() || o.params.follow.has_value() || needs_node_kinds(o); })) {
+    return 4;
+  }
+  return 3;
+}
+
+void sanitize(Design& design) {
+  if (design.threads.empty()) design.threads = default_threads();
+
+  // Arrays and stage groups draw from the same counter as objects, so their ids count
+  // too: a new object must never take an id an array already has.
+  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
+  for (const auto& o : design.objects) next = std::max(next, after(o.id));
+  for (const auto& a : design.arrays) next = std::max(next, after(a.id));
+  for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
+  design.next_id = next;
+
+  const std::uint64_t thread_count = design.threads.size();
+  for (auto& o : design.objects) {
+    if (o.color > thread_count - 1) o.color = thread_count - 1;
+    if (o.params.blend && *o.params.blend >= thread_count) o.params.blend.reset();
+    o.params.validate();
+    // Stitches shapes have no fallback and keep whatever style they carry.
+    if (const auto fallback = fallback_style(o.shape)) {
+      const auto allowed = allowed_styles(o.shape, o.link.has_value());
+      if (std::find(allowed.begin(), allowed.end(), o.style) == allowed.end()) o.style = *fallback;
+    }
+    if (o.role) o.visible = false;
+  }
+
+  design.tidy_records();
+}
+
+Result<std::string> to_json(const Design& design) { return envelope_text(design, std::nullopt, json::Layout::Pretty); }
+
+Status save(const Design& design, const fs::path& path) {
+  auto text = to_json(design);
+  if (!text) return std::unexpected(text.error());
+  return write_atomic(path, *text);
+}
+
+Result<Loaded> from_json(std::string_view text) {
+  if (!utf8::valid(text)) return fail_with("the file is not UTF-8 text");
+  if (text.starts_with(bom)) text.remove_prefix(bom.size());
+
+  auto parsed = json::parse(text, json::Duplicates::KeepLast);
+  if (!parsed) return std::unexpected(not_a_project(parsed.error().message));
+  const json::Value& value = *parsed;
+
+  Loaded out;
+  if (value.is_object()) {
+    if (const auto it = value.find("source"); it != value.end() && it->is_string()) {
+      out.source = fs::path(it->get<std::string>());
+    }
+  }
+
+  const json::Value* format = nullptr;
+  if (value.is_object()) {
+    if (const auto it = value.find("format"); it != value.end() && it->is_string()) format = &*it;
+  }
+
+  if (format != nullptr) {
+    const auto& word = format->get_ref<const std::string&>();
+    if (word != format_word) {
+      std::string quoted;
+      json::write_string(quoted, word);
+      return fail_with("not a Tavelo project (format " + quoted + ")");
+    }
+    const EnvelopeVersion found = envelope_version(value);
+    const std::uint64_t version = found.number;
+    if (version > newest_version) {
+      const std::string shown = found.shown.empty() ? std::to_string(version) : found.shown;
+      return fail_with("this project was saved by a newer Tavelo (format " + shown + "); update Tavelo to open it");
+    }
+    const auto body = value.find("design");
+    if (body == value.end()) return fail_with("the project has no design in it");
+    auto design = json::from_value<Design>(*body, json::KeyOrder::Sorted);
+    if (!design) return fail_with("the project is damaged (" + design.error().message + ")");
+    out.design = std::move(*design);
+    out.format = static_cast<std::uint32_t>(version);
+    out.upgraded = version < written_from;
+  } else {
+    auto old = legacy::read(value);
+    if (!old) return std::unexpected(not_a_project(old.error().message));
+    out.design = legacy::migrate(std::move(*old));
+    out.format = 1;
+    out.upgraded = true;
+  }
+
+  if (auto repaired = repair(out.design); !repaired) {
+    return fail_with("the project is damaged (" + repaired.error().message + ")");
+  }
+  return out;
+}
+
+Result<Loaded> load(const fs::path& path) {
+  auto text = read_file(path);
+  if (!text) return std::unexpected(text.error());
+  return from_json(*text);
+}
+
+fs::path data_dir() { return tavelo::product().data_dir_or_current(); }
+
+Status write_atomic(const fs::path& path, std::string_view bytes) { return zorl::product::write_atomic(path, bytes); }
+
+// ---- recovery copies ----
+
+fs::path recovery_dir() { return data_dir() / "Recovery"; }
+
+bool valid_recovery_tag(std::string_view tag) {
+  if (tag.empty() || tag.size() > 200 || tag.front() == '.') return false;
+  return std::all_of(tag.begin(), tag.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == '_';
+  });
+}
+
+fs::path recovery_file(std::string_view tag) { return recovery_dir() / (std::string(tag) + ".tavel"); }
+
+Status write_recovery(std::string_view tag, const Design& design, const std::optional<fs::path>& source) {
+  if (!valid_recovery_tag(tag)) {
+    return fail_with("a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
+  }
+  std::error_code ec;
+  fs::create_directories(recovery_dir(), ec);
+  if (ec) return fail_with(ec.message());
+  std::optional<std::string> source_text;
+  if (source) source_text = utf8::lossy(source->native());
+  auto text = envelope_text(design, source_text, json::Layout::Compact);
+  if (!text) return std::unexpected(text.error());
+  return write_atomic(recovery_file(tag), *text);
+}
+
+void clear_recovery(std::string_view tag) {
+  if (!valid_recovery_tag(tag)) return;
+  std::error_code ec;
+  fs::remove(recovery_file(tag), ec);
+}
+
+namespace {
+
+// The part after the last dot is "tavel", in that case; a name whose only dot is its
+// first character has no extension.
+bool has_design_extension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  return std::string_view(name).substr(dot + 1) == "tavel";
+}
+
+}  // namespace
+
+std::vector<Recovered> read_recoveries() {
+  const fs::path dir = recovery_dir();
+  std::vector<fs::path> paths;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return {};
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) break;
+    const fs::path& p = it->path();
+    if (has_design_extension(p.filename().native())) paths.push_back(p);
+  }
+  // A listing that fails part way keeps what it found so far.
+  // path's ordering compares component by component, each by bytes: "a-2" < "a".
+  std::stable_sort(paths.begin(), paths.end());
+
+  std::vector<Recovered> out;
+  for (const auto& p : paths) {
+    std::error_code tec;
+    const auto written = fs::last_write_time(p, tec);
+    if (tec) continue;
+    auto loaded = load(p);
+    if (!loaded) {
+      // Left in place for the person to rescue; the log says why it was not offered.
+      tavelo::product().log("recovery copy " + utf8::lossy(p.native()) +
+                                  " was not offered: " + loaded.error().message);
+      continue;
+    }
+    const auto sys = std::chrono::file_clock::to_sys(written);
+    out.push_back(Recovered{p, std::move(*loaded), std::chrono::time_point_cast<std::chrono::system_clock::duration>(sys)});
+  }
+  return out;
+}
+
+}  // namespace tavelo::design::project
