@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "design/object.hpp"
+#include "zorl/core/text.hpp"
 
 namespace tavelo::design {
 
@@ -14,13 +15,7 @@ using geom::Pt;
 
 namespace {
 
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class... F>
-Overload(F...) -> Overload<F...>;
+using zorl::core::Overload;
 
 constexpr double deg_per_rad = 180.0 / std::numbers::pi;
 

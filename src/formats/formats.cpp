@@ -9,6 +9,7 @@
 #include "formats/exp.hpp"
 #include "formats/jef.hpp"
 #include "formats/pec.hpp"
+#include "zorl/core/text.hpp"
 
 namespace tavelo::formats {
 
@@ -65,10 +66,7 @@ bool moves_freely(Cmd cmd) { return cmd == Cmd::Stitch || cmd == Cmd::Jump; }
 
 std::optional<Format> from_ext(std::string_view ext) {
   if (ext.size() != 3) return std::nullopt;
-  std::string folded(ext);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string folded = zorl::core::ascii_lower(ext);
   for (const FormatRow& row : format_rows) {
     if (row.ext == folded) return row.format;
   }

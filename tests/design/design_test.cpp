@@ -12,6 +12,7 @@
 #include "design/design.hpp"
 #include "design/design_json.hpp"
 #include "design/json_support.hpp"
+#include "support/golden.hpp"
 
 namespace json = zorl::core::json;
 using namespace tavelo::design;
@@ -107,25 +108,12 @@ Design every_record() {
   return d;
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(DesignGolden, OneOfEveryRecordWritesTheGoldenBytesAndReadsBack) {
   const Design d = every_record();
   const std::filesystem::path golden = std::filesystem::path(TAVELO_TEST_DATA_DIR) / "design" / "every_record.json";
-  const std::string expected = slurp(golden);
+  const std::string expected = test_support::read_file(golden);
   ASSERT_FALSE(expected.empty()) << golden;
-  const std::string actual = json::to_text(d);
-  if (actual != expected) {
-    auto beside = golden;
-    beside.replace_extension(".actual.json");
-    std::ofstream(beside, std::ios::binary) << actual;
-    ADD_FAILURE() << "the written design differs from " << golden << "; the actual bytes are in " << beside;
-  }
+  test_support::expect_golden(json::to_text(d), golden);
   for (const auto& text : {expected, json::to_text(d, json::Layout::Compact)}) {
     auto back = read<Design>(text);
     ASSERT_TRUE(back) << back.error().message;

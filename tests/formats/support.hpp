@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formats/formats.hpp"
+#include "support/golden.hpp"
 
 namespace tavelo::formats::testing {
 
@@ -52,21 +53,9 @@ inline Bytes unwrap(Result<Bytes> r) {
   return r ? std::move(*r) : Bytes{};
 }
 
-// Compares with tests/data/formats/<name>; on a difference the actual bytes are written
-// beside it as <name>.actual.
+// Compares with tests/data/formats/<name>.
 inline void expect_golden(const Bytes& actual, const std::string& name) {
-  const std::string path = std::string(TAVELO_TEST_DATA_DIR) + "/formats/" + name;
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path;
-  const Bytes expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (actual != expected) {
-    std::ofstream(path + ".actual", std::ios::binary)
-        .write(reinterpret_cast<const char*>(actual.data()), static_cast<std::streamsize>(actual.size()));
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-    ADD_FAILURE() << name << " differs from its golden file at byte " << at << " (sizes " << actual.size() << " and "
-                  << expected.size() << "); actual bytes written to " << path << ".actual";
-  }
+  test_support::expect_golden(actual, std::filesystem::path(TAVELO_TEST_DATA_DIR) / "formats" / name);
 }
 
 // 2026-03-04 05:06:07 UTC, the stamp of the golden JEF.

@@ -8,15 +8,11 @@
 
 #include "zorl/product/files.hpp"
 #include "zorl/core/numeric.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product::prefs {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
 
 // Simple lower-case mapping for the scripts labels are likely to use (Latin with its
 // extensions, Greek, Cyrillic, Armenian, Georgian, full-width Latin), so that a search
@@ -94,7 +90,7 @@ void join_to(std::string& out, const std::vector<std::string>& list) {
 
 // The value as the messages show it: JSON, a non-finite number as null.
 std::string as_json(const Value& value) {
-  return std::visit(Overloaded{
+  return std::visit(core::Overload{
                         [](bool b) { return std::string(b ? "true" : "false"); },
                         [](std::int64_t w) { return std::to_string(w); },
                         [](double x) {
@@ -131,7 +127,7 @@ core::json::Value sorted(core::json::Value v) {
 }  // namespace
 
 Value Def::value() const {
-  return std::visit(Overloaded{
+  return std::visit(core::Overload{
                         [](bool b) { return Value(b); },
                         [](std::int64_t w) { return Value(w); },
                         [](double x) { return Value(x); },
@@ -147,7 +143,7 @@ std::expected<Value, std::string> Field::accept(const Value& value) const {
     return std::unexpected(id + ": " + as_json(value) + " isn't a " + std::string(kind_name));
   };
   return std::visit(
-      Overloaded{
+      core::Overload{
           [&](const kind::Bool&) -> Out {
             if (const bool* b = std::get_if<bool>(&value)) return Value(*b);
             return mismatch("true or false");
@@ -391,7 +387,7 @@ core::json::Value Values::to_json() const {
     merged.insert_or_assign(key, parsed ? sorted(std::move(*parsed)) : core::json::Value(text_of(text)));
   }
   for (const auto& [key, value] : values) {
-    core::json::Value v = std::visit(Overloaded{
+    core::json::Value v = std::visit(core::Overload{
                                    [](bool b) { return core::json::Value(b); },
                                    [](std::int64_t w) { return core::json::Value(w); },
                                    [](double x) { return std::isfinite(x) ? core::json::Value(x) : core::json::Value(nullptr); },

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "zorl/product/time.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
@@ -41,14 +42,6 @@ std::optional<std::string> read_whole(const fs::path& path) {
     out.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return out;
 }
 
@@ -239,7 +232,7 @@ support::SupportFile Product::support_file_with(support::SupportOptions options)
     }
   }
 
-  out.name = ascii_lower(name) + "-support";
+  out.name = core::ascii_lower(name) + "-support";
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "design/project/project.hpp"
+#include "support/golden.hpp"
 #include "zorl/core/json_form.hpp"
 
 namespace fs = std::filesystem;
@@ -24,12 +25,7 @@ namespace {
 
 const fs::path data_dir = fs::path(TAVELO_TEST_DATA_DIR) / "design-files";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::read_file;
 
 tavelo::Result<V1Design> read(const std::string& text) {
   auto v = json::parse(text, json::Duplicates::KeepLast);
@@ -407,11 +403,7 @@ TEST(LegacyFiles, MigrateAndSaveToTheGoldenBytes) {
     }
     const auto text = project::to_json(loaded->design);
     ASSERT_TRUE(text) << text.error().message;
-    const fs::path golden = data_dir / (std::string(name) + ".tavel");
-    if (*text != read_file(golden)) {
-      std::ofstream(golden.string() + ".actual", std::ios::binary) << *text;
-      ADD_FAILURE() << "differs from " << golden << "; the actual bytes are in " << golden.string() << ".actual";
-    }
+    test_support::expect_golden(*text, data_dir / (std::string(name) + ".tavel"));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "design/project/legacy.hpp"
 #include "zorl/product/files.hpp"
 #include "zorl/core/utf8.hpp"
+#include "support/golden.hpp"
 #include "support/scratch.hpp"
 
 namespace fs = std::filesystem;
@@ -44,14 +45,8 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
 
 
-// Compares with a golden file; on a mismatch the actual bytes are left beside it.
 void expect_golden(const std::string& actual, const std::string& name) {
-  const fs::path golden = golden_dir / name;
-  const std::string expected = read_file(golden);
-  if (actual != expected) {
-    write_file(fs::path(golden.string() + ".actual"), actual);
-    ADD_FAILURE() << "differs from " << golden << "; the actual bytes are in " << golden.string() << ".actual";
-  }
+  test_support::expect_golden(actual, golden_dir / name);
 }
 
 Node corner(double x, double y) { return Node::corner({x, y}); }
