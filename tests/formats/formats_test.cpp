@@ -87,13 +87,15 @@ TEST(FitMoves, PlannedPatternsAreLeftAlone) {
 
 TEST(FitMoves, SplitsIntoEqualStepsOfTheSameKind) {
   Pattern p = pattern({{300, 0, J}, {300, 0, S}, {300, -243, S}, {300, -243, E}});
-  p.metas = {{1, 2}, {1, 3}, {2, 7}, {3, 3}};
+  using K = tavelo::stitch::StitchKind;
+  p.metas = {{1, K::Travel}, {1, K::Tie}, {2, K::FoamCap}, {3, K::Tie}};
   const auto fitted = fit_moves(p, dst_limit);
   ASSERT_TRUE(fitted);
   const std::vector<Stitch> expect{{100, 0, J}, {200, 0, J}, {300, 0, J}, {300, 0, S},
                                    {300, -81, S}, {300, -162, S}, {300, -243, S}, {300, -243, E}};
   EXPECT_EQ(fitted->stitches, expect);
-  const std::vector<Meta> metas{{1, 2}, {1, 2}, {1, 2}, {1, 3}, {2, 7}, {2, 7}, {2, 7}, {3, 3}};
+  const std::vector<Meta> metas{{1, K::Travel}, {1, K::Travel}, {1, K::Travel}, {1, K::Tie},
+                                {2, K::FoamCap}, {2, K::FoamCap}, {2, K::FoamCap}, {3, K::Tie}};
   EXPECT_EQ(fitted->metas, metas);
   expect_fits(*fitted, dst_limit);
 }

@@ -12,11 +12,25 @@
 
 namespace tavelo::stitch {
 
+// What a run of stitches is for, kept per block and per planned stitch. Stored as one
+// byte; Travel and Tie are made only by the stitch plan.
+enum class StitchKind : std::uint8_t {
+  Underlay = 0,
+  Top = 1,
+  Travel = 2,
+  Tie = 3,
+  Placement = 4,
+  TackDown = 5,
+  Cover = 6,
+  FoamCap = 7,
+  HandEdited = 8,
+};
+
 // One run of stitches of one object. Never changed after it was made: an object's
 // cache shares its blocks read-only with worker threads.
 struct Block {
   std::vector<geom::Pt> points;              // needle points in sewing order, mm; never empty in a kept list
-  std::uint8_t kind = 1;                     // 0 Underlay, 1 Top stitching, 4 Placement, 5 Tack-down, 6 Cover, 7 Foam cap, 8 Hand-edited
+  StitchKind kind = StitchKind::Top;
   std::optional<std::size_t> thread;         // a design thread used instead of the object's own
   std::optional<std::string> stop;           // a machine stop before this block, with its pause note
   bool trim_before = false;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "stitch/block/block.hpp"
+
 namespace tavelo::stitch::plan {
 
 // Stored as one byte; the values are written into no file directly but tests and
@@ -32,14 +34,14 @@ struct Stitch {
 };
 
 inline constexpr std::uint32_t no_object = 0xFFFFFFFFu;
-inline constexpr std::uint8_t kind_travel = 2;   // travel, gap stitches and jumps added by the plan
-inline constexpr std::uint8_t kind_command = 3;  // ties and the command records the plan adds
+inline constexpr StitchKind kind_travel = StitchKind::Travel;  // travel, gap stitches and jumps added by the plan
+inline constexpr StitchKind kind_command = StitchKind::Tie;    // ties and the command records the plan adds
 
 // What one stitch belongs to. Any kind other than the two above is the producing
-// block's kind byte, copied unchanged.
+// block's kind, copied unchanged.
 struct Meta {
   std::uint32_t object = no_object;  // position in the design's object list
-  std::uint8_t kind = kind_command;
+  StitchKind kind = kind_command;
 
   friend bool operator==(const Meta&, const Meta&) = default;
 };

@@ -20,7 +20,7 @@ Pattern make(std::vector<Stitch> stitches, std::vector<Colour> colours = {}, std
              std::vector<PauseNote> notes = {}) {
   Pattern p;
   p.stitches = std::move(stitches);
-  for (std::size_t i = 0; i < p.stitches.size(); ++i) p.metas.push_back({static_cast<std::uint32_t>(i), 1});
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) p.metas.push_back({static_cast<std::uint32_t>(i), tavelo::stitch::StitchKind::Top});
   p.colours = std::move(colours);
   p.threads = std::move(threads);
   p.pause_notes = std::move(notes);
@@ -278,7 +278,7 @@ TEST(Invariants, SplitPiecesOfRandomPlannedPatternsKeepThem) {
       }
     }
     p.stitches.push_back({x, y, E});
-    p.metas.assign(p.stitches.size(), Meta{0, 1});
+    p.metas.assign(p.stitches.size(), Meta{0, tavelo::stitch::StitchKind::Top});
     ASSERT_EQ(planned_fault(p), std::nullopt);
     const Pattern q = p.stops_as_color_changes();
     ASSERT_EQ(q.colours.size(), q.count(C) + 1);
