@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::stitch {
@@ -31,7 +32,7 @@ enum class StitchKind : std::uint8_t {
 struct Block {
   std::vector<geom::Pt> points;              // needle points in sewing order, mm; never empty in a kept list
   StitchKind kind = StitchKind::Top;
-  std::optional<std::size_t> thread;         // a design thread used instead of the object's own
+  std::optional<ThreadIndex> thread;         // a design thread used instead of the object's own
   std::optional<std::string> stop;           // a machine stop before this block, with its pause note
   bool trim_before = false;
   bool reversible = false;                   // the plan may sew the points backwards
