@@ -92,6 +92,9 @@ struct EmbObject {
   std::optional<std::uint64_t> link_key;
   BlockCache cached_blocks;
   OutlineCache cached_outlines;
+  // Set with the caches when generation met geometry it cannot sew or reached its cap
+  // on stitches; the stitch-out checks warn about it.
+  bool cached_too_large = false;
 
   // A copy: every stored field and the link key duplicated, the two caches shared
   // (their counts go up), so a copied design costs no stitch generation.
@@ -101,6 +104,7 @@ struct EmbObject {
   void invalidate() {
     cached_blocks.reset();
     cached_outlines.reset();
+    cached_too_large = false;
   }
 
   // ---- geometry access ----

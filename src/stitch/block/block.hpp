@@ -1,5 +1,6 @@
 // Stitch blocks: the runs of needle points that stitch generation makes for an object
-// and the stitch plan turns into the machine stitch list.
+// and the stitch plan turns into the machine stitch list, with the few records every
+// generator shares (rails, sync pairs) and the cap on the work one object may cause.
 #pragma once
 
 #include <cstddef>
@@ -42,5 +43,62 @@ struct Block {
 
   friend bool operator==(const Block&, const Block&) = default;
 };
+
+// Turns every reversible open block of at least two points to start at its end when
+// that end lies strictly nearer to where the block before it finished. Later blocks
+// see the blocks already turned.
+void chain(std::vector<Block>& blocks);
+
+// The two rails of a satin: rung i joins left[i] and right[i]. Operations that are
+// given rails of unequal length work on the shorter count.
+struct Rails {
+  std::vector<geom::Pt> left;
+  std::vector<geom::Pt> right;
+
+  friend bool operator==(const Rails&, const Rails&) = default;
+};
+
+// A place where both rails of a column meet one rung: the distances along the left
+// and the right edge from their first points, mm. Sync lists increase strictly in both.
+struct SyncPair {
+  double left = 0.0;
+  double right = 0.0;
+
+  friend bool operator==(const SyncPair&, const SyncPair&) = default;
+};
+
+// The cap on the needle points generation makes for one object. A design from outside
+// could otherwise ask for a path kilometres long at the shortest stitch, or a fill of
+// a huge area, and make generation allocate without bound.
+namespace budget {
+
+inline constexpr std::size_t max_points = 2'000'000;
+
+// Opens the budget of one object on this thread for as long as it lives; scopes do
+// not nest (an inner scope replaces the outer one until it closes).
+class Scope {
+ public:
+  Scope();
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  // Whether a generator was refused room while this scope was open.
+  bool exceeded() const { return exceeded_; }
+  std::size_t used() const { return used_; }
+
+ private:
+  friend bool take(std::size_t n);
+  Scope* outer_ = nullptr;
+  std::size_t used_ = 0;
+  bool exceeded_ = false;
+};
+
+// Room for n more points of the object being generated. False when they would pass
+// the cap: the generator stops appending there and the object is marked too large.
+// Outside an open scope every request is granted.
+bool take(std::size_t n);
+
+}  // namespace budget
 
 }  // namespace tavelo::stitch

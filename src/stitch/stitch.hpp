@@ -1,0 +1,86 @@
+// Stitch generation for whole objects: the per-object block and outline caches, the
+// dispatch by shape kind and stitch style, and the hand-placed stitches with their
+// stitch-list tools.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "design/design.hpp"
+#include "design/object.hpp"
+#include "design/params/params.hpp"
+#include "geom/geom.hpp"
+#include "lettering/glyph/glyph.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/block/block.hpp"
+#include "stitch/plan/pattern/pattern.hpp"
+
+namespace tavelo::stitch {
+
+using design::EmbObject;
+using design::ManualStitch;
+using design::params::Params;
+using design::params::Style;
+using geom::Pt;
+
+// The pause note of a stop placed by hand.
+inline constexpr const char* hand_stop_note = "Stop (set by hand)";
+
+// A design from outside may hold geometry no machine can sew; an object with a
+// coordinate that is not finite, or wider or taller than this, sews nothing.
+inline constexpr double max_extent_mm = 10'000.0;
+
+// What generation makes of one object.
+struct Generated {
+  std::vector<Block> blocks;  // in sewing order, none without points
+  geom::Rings outlines;
+  // The object could not be sewn as drawn: its geometry failed the guard above, or its
+  // stitches reached the point cap (budget::max_points) and stop there.
+  bool too_large = false;
+
+  friend bool operator==(const Generated&, const Generated&) = default;
+};
+
+// ---- the object cache ----
+
+// Generates every object whose block cache is absent, in object order, and stores the
+// blocks and outlines as new shared lists; objects with a cache are not touched.
+// `threads` above 1 spreads objects without text over that many threads; the result is
+// the same, bit for bit, as one pass in object order.
+void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The blocks and outlines of one object, without touching its caches.
+Generated generate(const EmbObject& object, lettering::FontCache& fonts);
+// The object's outline paths: a text object's laid-out glyph rings, otherwise the
+// points of its paths.
+geom::Rings outline(const EmbObject& object, lettering::FontCache& fonts);
+
+// ---- dispatch ----
+
+// The blocks of a running line in a line style (at most one block, except for Satin).
+std::vector<Block> path_blocks(std::span<const Pt> points, Style style, const Params& params, bool closed);
+// The blocks of a closed ring: the ring closed on its first point, then path_blocks.
+std::vector<Block> ring_blocks(std::span<const Pt> ring, Style style, const Params& params);
+// The blocks of one piece of a vector stitch-font letter, in the piece's own settings.
+std::vector<Block> piece_blocks(const lettering::GlyphPiece& piece);
+
+// ---- hand-placed stitches and stitch-list tools ----
+
+// One block per run of the list (kind Hand-edited); trims and stops go to the block after them.
+std::vector<Block> manual_blocks(std::span<const ManualStitch> list);
+// The blocks as a hand-placed list: each block a jump to its first point, then stitches,
+// after a stop or trim marker where the block has one.
+std::vector<ManualStitch> blocks_to_manual(std::span<const Block> blocks);
+// Splits every stitch longer than max(max, 0.5) into equal pieces; returns how many
+// stitches were split.
+std::size_t split_long_stitches(std::vector<ManualStitch>& list, double max);
+// Drops stitches nearer than `min` to the last kept one, keeping the end of every run;
+// returns how many were dropped.
+std::size_t remove_short_stitches(std::vector<ManualStitch>& list, double min);
+// Adds one stitch object per colour block of a machine stitch list, matched to the
+// design's threads; a match listed in `taken` gets a new thread instead. Returns the
+// thread of every object added, in order.
+std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const plan::Pattern& pattern,
+                                                  std::span<const std::size_t> taken);
+
+}  // namespace tavelo::stitch
