@@ -8,7 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::dst {
 

@@ -5,13 +5,6 @@
 
 namespace tavelo::formats::exp {
 
-namespace {
-
-std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
-std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-
-}  // namespace
-
 Bytes write(const Pattern& pattern) {
   const std::optional<Pattern> storage = fit_moves(pattern, exp_limit);
   const Pattern& p = storage ? *storage : pattern;

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::exp {
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -18,23 +17,7 @@ constexpr std::int32_t thread_type = 13;
 // other stored code.
 constexpr std::uint32_t no_colour_code = 0;
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-void put32(Bytes& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k) & 0xFF));
-}
-void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(clamp32(v))); }
-
-std::int32_t get_i32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
-                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
-}
-
-std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
-std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
+void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(saturate32(v))); }
 
 // A hoop's four margins, or all -1 when the design does not fit it.
 void put_hoop(Bytes& out, std::int64_t half_w, std::int64_t half_h, std::int64_t hoop_w, std::int64_t hoop_h) {

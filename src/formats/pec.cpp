@@ -23,20 +23,8 @@ constexpr std::uint32_t max_length = 0xFFFFFF;  // the 24-bit length field
 // store the position itself like the PEC colour list.
 constexpr std::uint16_t no_colour_index = 0;
 
-void put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v >> 8 & 0xFF));
-}
-void put32(Bytes& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 void put_f32(Bytes& out, double v) { put32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v))); }
-void set16(Bytes& out, std::size_t at, std::uint32_t v) {
-  out[at] = static_cast<std::uint8_t>(v & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
-}
 
 bool is_change(Cmd c) { return c == Cmd::ColorChange || c == Cmd::Stop; }
 
@@ -405,9 +393,7 @@ Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes) {
 
 Result<Pattern> read_pes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 12 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PES")) return fail_with("not a PES file");
-  const std::uint32_t offset = std::uint32_t{bytes[8]} | std::uint32_t{bytes[9]} << 8 | std::uint32_t{bytes[10]} << 16 |
-                               std::uint32_t{bytes[11]} << 24;
-  return read_pec_at(bytes, offset);
+  return read_pec_at(bytes, get_u32(bytes, 8));
 }
 
 }  // namespace tavelo::formats::pec

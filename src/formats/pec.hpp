@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::pec {
 
