@@ -42,9 +42,8 @@ Pattern read(std::span<const std::uint8_t> bytes) {
     if (kind == 0x01) {
       r.push(0, 0, Cmd::ColorChange);
       if (a != 0 || b != 0) r.push(a, -b, Cmd::Jump);
-    } else if (kind == 0x02) {
-      r.push(a, -b, Cmd::Stitch);
-    } else if (kind == 0x04) {
+    } else if (kind == 0x02 || kind == 0x04) {
+      // Other programs write their jumps as 80 02; ours are 80 04. Both travel unsewn.
       r.push(a, -b, Cmd::Jump);
     } else if (kind == 0x80) {
       r.push(0, 0, Cmd::Trim);

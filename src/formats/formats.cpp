@@ -58,10 +58,19 @@ std::string_view label(Format format) { return row_of(format).label; }
 Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label_text, const WriteOptions& options) {
   // Every encoder fits the moves to its own record limit itself. Without stops and
   // surplus colour entries the conversion would change nothing: skip the copy.
-  const std::size_t blocks = pattern.count(Cmd::ColorChange) + 1;
+  const std::size_t changes = pattern.count(Cmd::ColorChange);
+  const std::size_t stops = pattern.count(Cmd::Stop);
   std::optional<Pattern> converted;
-  if (pattern.count(Cmd::Stop) > 0 || pattern.colours.size() > blocks || pattern.threads.size() > blocks) {
+  if (stops > 0 || pattern.colours.size() > changes + 1 || pattern.threads.size() > changes + 1) {
     converted = pattern.stops_as_color_changes();
+  }
+  // A colour table shorter than the blocks would make a PEC announce fewer colours than
+  // it has icons, and a JEF with too few codes crashes other readers: the missing entries
+  // get the default colours a reader gives the blocks its file does not name.
+  const std::size_t blocks = changes + stops + 1;
+  if ((converted ? converted->colours.size() : pattern.colours.size()) < blocks) {
+    if (!converted) converted = pattern;
+    complete_colours(*converted, 0);
   }
   const Pattern& work = converted ? *converted : pattern;
   switch (format) {

@@ -37,10 +37,11 @@ struct WriteOptions {
   Clock clock;                        // empty: the system clock, read once
 };
 
-// The bytes of a whole file. Stops become colour changes first, and moves longer than
-// the format can carry in one record are split. Fails only where the format cannot hold
-// the design (a PES or PEC with more colour blocks than its table), never by writing a
-// damaged file.
+// The bytes of a whole file. Stops become colour changes first, a colour table shorter
+// than the colour blocks is completed with the default colours that reading gives
+// unnamed blocks, and moves longer than the format can carry in one record are split.
+// Fails only where the format cannot hold the design (a PES or PEC with more colour
+// blocks than its table), never by writing a damaged file.
 Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label, const WriteOptions& options = {});
 
 // ---- reading ----

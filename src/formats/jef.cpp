@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -19,14 +20,17 @@ constexpr std::uint32_t no_colour_code = 0;
 
 void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(saturate32(v))); }
 
-// A hoop's four margins, or all -1 when the design does not fit it.
-void put_hoop(Bytes& out, std::int64_t half_w, std::int64_t half_h, std::int64_t hoop_w, std::int64_t hoop_h) {
-  const std::int64_t mw = hoop_w - half_w;
-  const std::int64_t mh = hoop_h - half_h;
-  for (int k = 0; k < 2; ++k) {
-    put_i32(out, mw < 0 || mh < 0 ? -1 : mw);
-    put_i32(out, mw < 0 || mh < 0 ? -1 : mh);
-  }
+// The distance from the start point (the hoop centre) to each side of the design, in
+// the header's order: left, top, right, bottom.
+struct Extents {
+  std::int64_t left, top, right, bottom;
+};
+
+// A hoop's margin on each side around the design, or all -1 when any side does not fit.
+void put_hoop(Bytes& out, const Extents& e, std::int64_t half_w, std::int64_t half_h) {
+  const std::int64_t m[] = {half_w - e.left, half_h - e.top, half_w - e.right, half_h - e.bottom};
+  const bool fits = std::all_of(std::begin(m), std::end(m), [](std::int64_t v) { return v >= 0; });
+  for (const std::int64_t v : m) put_i32(out, fits ? v : -1);
 }
 
 std::string stamp(std::chrono::system_clock::time_point now) {
@@ -107,8 +111,7 @@ Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
   const auto b = p.bounds();
   const std::int64_t w = std::int64_t{b.max_x} - b.min_x;
   const std::int64_t h = std::int64_t{b.max_y} - b.min_y;
-  const std::int64_t hw = (w + 1) / 2;  // halves away from zero; w, h >= 0
-  const std::int64_t hh = (h + 1) / 2;
+  const Extents extents{-std::int64_t{b.min_x}, -std::int64_t{b.min_y}, b.max_x, b.max_y};
 
   Bytes out;
   out.reserve(header_size + 8 * n + data.size());
@@ -120,11 +123,11 @@ Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
   put32(out, static_cast<std::uint32_t>(n));
   put32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(units, 0xFFFFFFFFu)));
   put32(out, hoop_code(w, h));
-  for (const std::int64_t v : {hw, hh, hw, hh}) put_i32(out, v);
-  put_hoop(out, hw, hh, 550, 550);
-  put_hoop(out, hw, hh, 250, 250);
-  put_hoop(out, hw, hh, 700, 1000);
-  put_hoop(out, hw, hh, 700, 1000);
+  for (const std::int64_t v : {extents.left, extents.top, extents.right, extents.bottom}) put_i32(out, v);
+  put_hoop(out, extents, 550, 550);    // 110 x 110 mm
+  put_hoop(out, extents, 250, 250);    // 50 x 50 mm
+  put_hoop(out, extents, 700, 1000);   // 140 x 200 mm
+  put_hoop(out, extents, 700, 1000);
   for (const std::uint32_t code : codes) put32(out, code);
   for (std::uint64_t k = 0; k < n; ++k) put_i32(out, thread_type);
   out.insert(out.end(), data.begin(), data.end());

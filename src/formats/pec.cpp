@@ -213,6 +213,7 @@ std::vector<std::size_t> unique_palette(std::span<const Colour> colours) {
 Bytes stitch_bytes(const Pattern& p) {
   enum class Last { Nothing, Jump, Other };
   Last last = Last::Nothing;
+  bool trimmed = false;  // a Trim since the last stitch that no jump has carried yet
   std::size_t changes = 0;
   Bytes out;
   out.reserve(2 * p.stitches.size() + 1);
@@ -231,16 +232,19 @@ Bytes stitch_bytes(const Pattern& p) {
         put_short_or_long(out, d.dx);
         put_short_or_long(out, d.dy);
         last = Last::Other;
+        trimmed = false;
         break;
       case Cmd::Jump: {
-        // Only the very first record is a plain jump; every later one carries the trim flag.
-        const std::uint8_t flags = i == 0 ? 0x10 : 0x20;
+        // The machine cuts the thread at a jump flagged as a trim: only the first jump
+        // after a Trim carries it, every other one is a plain jump.
+        const std::uint8_t flags = trimmed ? 0x20 : 0x10;
         put_long(out, d.dx, flags);
         put_long(out, d.dy, flags);
         last = Last::Jump;
+        trimmed = false;
         break;
       }
-      case Cmd::Trim: break;
+      case Cmd::Trim: trimmed = true; break;
       case Cmd::Stop:
       case Cmd::ColorChange:
         if (after_jump) out.insert(out.end(), {0x00, 0x00});
@@ -311,9 +315,11 @@ Result<Bytes> write_pes(const Pattern& pattern, std::string_view label) {
       put16(out, seg.type);
       put16(out, seg.colour);
       put16(out, static_cast<std::uint32_t>(seg.points()));
+      // Object coordinates run from 0 to W across and from -H to 0 down, so the affine's
+      // translation (1000 - W / 2, 1000 + H / 2) centres the design on the PES canvas.
       auto point = [&](const Stitch& s) {
         put16(out, static_cast<std::uint32_t>((std::int64_t{s.x} - b.min_x) & 0xFFFF));
-        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.min_y) & 0xFFFF));
+        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.max_y) & 0xFFFF));
       };
       if (seg.type == 0) {
         for (std::size_t k = seg.from; k < seg.to; ++k) point(p.stitches[k]);

@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "formats/jef.hpp"
+#include "formats/pec.hpp"
 #include "support.hpp"
 
 namespace tavelo::formats {
@@ -127,6 +129,81 @@ TEST(Write, SurplusColoursFollowTheBlocks) {
   EXPECT_EQ(text(dst, 124, 18), "TC:#ff0000,Red,\r\x1A ");
 }
 
+TEST(Write, BlackIsTheChartsBlack) {
+  // Black, near-black and the fallback colour store Brother Black (20) in PEC and PES and
+  // Janome Black (1) in JEF, and read back as "Black"; so does a design with no colour,
+  // whose table is completed with the fallback colour first.
+  const std::vector<std::vector<Colour>> cases{
+      {{{0, 0, 0}, "Black"}}, {{{5, 5, 5}, "Near black"}}, {{{20, 20, 20}, "Color 1"}}, {}};
+  for (const auto& colours : cases) {
+    const Pattern p = pattern({{0, 0, S}, {10, 0, S}, {10, 0, E}}, colours);
+    const std::string what = colours.empty() ? "no colour" : colours[0].name;
+    const Bytes pec = unwrap(write(Format::Pec, p, ""));
+    EXPECT_EQ(pec[8 + 48], 0) << what;   // one colour
+    EXPECT_EQ(pec[8 + 49], 20) << what;  // Brother Black
+    const Bytes pes = unwrap(write(Format::Pes, p, ""));
+    EXPECT_EQ(u16(pes, 106), 20u) << what;  // the stitch segment's colour
+    EXPECT_EQ(pes[u32(pes, 8) + 49], 20) << what;
+    const Bytes jef = unwrap(write(Format::Jef, p, "", WriteOptions{{}, false, fixed_time}));
+    EXPECT_EQ(u32(jef, 116), 1u) << what;  // Janome Black
+    for (const auto& [format, bytes] : {std::pair{Format::Pec, pec}, {Format::Pes, pes}, {Format::Jef, jef}}) {
+      const auto back = read(format, bytes);
+      ASSERT_TRUE(back) << what;
+      EXPECT_EQ(back->colours, (std::vector<Colour>{{{0, 0, 0}, "Black"}})) << what << " " << ext(format);
+    }
+  }
+}
+
+TEST(Write, ColourTableIsCompletedBeforeEncoding) {
+  // Fewer colours than colour blocks: every format gets one entry per block, the missing
+  // ones in the fallback colours that reading gives unnamed blocks.
+  const Colour red{{255, 0, 0}, "Red"};
+  struct Case {
+    const char* what;
+    Pattern pattern;
+    std::vector<Colour> table;
+  };
+  const Case cases[] = {
+      {"no colour", pattern({{0, 0, S}, {5, 0, S}, {5, 0, E}}), {{{20, 20, 20}, "Color 1"}}},
+      {"one colour, three blocks",
+       pattern({{0, 0, S}, {0, 0, T}, {0, 0, C}, {5, 0, S}, {5, 0, T}, {5, 0, C}, {9, 0, S}, {9, 0, E}}, {red}),
+       {red, {{200, 30, 40}, "Color 2"}, {{30, 90, 200}, "Color 3"}}},
+      // The stop repeats its block's colour before the table is completed.
+      {"one colour, a stop and a change",
+       pattern({{0, 0, S}, {0, 0, T}, {0, 0, P}, {5, 0, S}, {5, 0, T}, {5, 0, C}, {9, 0, S}, {9, 0, E}}, {red}),
+       {red, red, {{30, 90, 200}, "Color 3"}}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t blocks = c.table.size();
+    const Bytes pec = unwrap(write(Format::Pec, c.pattern, ""));
+    ASSERT_EQ(pec[8 + 48], blocks - 1) << c.what;
+    const auto palette = pec::unique_palette(c.table);
+    for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(pec[8 + 49 + k], palette[k]) << c.what << " " << k;
+    // The preview icons: the overview and one per block, after the stitch bytes.
+    Pattern working = c.pattern.stops_as_color_changes();
+    working.colours = c.table;
+    EXPECT_EQ(pec.size(), 8 + 528 + pec::stitch_bytes(working).size() + 228 * (blocks + 1)) << c.what;
+    const Bytes jef = unwrap(write(Format::Jef, c.pattern, "", WriteOptions{{}, false, fixed_time}));
+    ASSERT_EQ(u32(jef, 24), blocks) << c.what;
+    const auto codes = jef::thread_codes(c.table);
+    for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(u32(jef, 116 + 4 * k), codes[k]) << c.what << " " << k;
+    const Bytes dst = unwrap(write(Format::Dst, c.pattern, "", WriteOptions{{}, true, {}}));
+    std::string lines;
+    for (const Colour& t : c.table) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x%02x%02x", t.rgb.r, t.rgb.g, t.rgb.b);
+      lines += "TC:#" + std::string(hex) + "," + t.name + ",\r";
+    }
+    EXPECT_EQ(text(dst, 124, lines.size() + 1), lines + "\x1A") << c.what;
+    for (const Format f : {Format::Pec, Format::Pes, Format::Jef}) {
+      const auto back = read_from(f, unwrap(write(f, c.pattern, "", WriteOptions{{}, false, fixed_time})), 0);
+      ASSERT_TRUE(back) << c.what;
+      EXPECT_EQ(back->pattern.colours.size(), blocks) << c.what << " " << ext(f);
+      EXPECT_EQ(back->added, 0u) << c.what << " " << ext(f);
+    }
+  }
+}
+
 TEST(Write, NeverWritesMinus128InExpOrJef) {
   const Pattern p = pattern({{-128, 128, S}, {-256, 0, J}, {-384, 128, S}, {-384, 128, E}});
   for (const Format f : {Format::Exp, Format::Jef}) {
@@ -210,6 +287,7 @@ std::vector<Stitch> expected_back(Format f, const Pattern& written) {
   Stitch prev{};
   int run = 0;
   enum class Last { Nothing, Jump, Other } last = Last::Nothing;
+  bool trimmed = false;
   for (std::size_t i = 0; i < written.stitches.size(); ++i) {
     Stitch s = written.stitches[i];
     if (s.cmd == P) s.cmd = C;
@@ -234,14 +312,19 @@ std::vector<Stitch> expected_back(Format f, const Pattern& written) {
       }
       case Format::Pec:
       case Format::Pes:
+        // A trim travels on the next jump; a stitch before that jump loses it.
         if (s.cmd == S) {
           if (last != Last::Other && s.x != prev.x && s.y != prev.y) out.push_back({prev.x, prev.y, S});
           out.push_back(s);
           last = Last::Other;
+          trimmed = false;
+        } else if (s.cmd == T) {
+          trimmed = true;
         } else if (s.cmd == J) {
-          if (i > 0) out.push_back({prev.x, prev.y, T});
+          if (trimmed) out.push_back({prev.x, prev.y, T});
           out.push_back(s);
           last = Last::Jump;
+          trimmed = false;
         } else if (s.cmd == C) {
           if (last != Last::Other) out.push_back({prev.x, prev.y, S});
           out.push_back(s);

@@ -29,9 +29,10 @@ inline Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
-inline Bytes unwrap(Result<Bytes> r) {
+template <class T>
+T unwrap(Result<T> r) {
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-  return r ? std::move(*r) : Bytes{};
+  return r ? std::move(*r) : T{};
 }
 
 // Compares with tests/data/formats/<name>.
