@@ -307,6 +307,39 @@ void BM_PesToDst(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(run());
 }
 
+// ---- a crafted file of 1,000,000 colour changes ----
+
+// A 4 MB JEF with one named thread and 1,000,000 colour changes: read back, every block
+// beyond the first gets a generated colour, six distinct ones in all.
+const Pattern& many_changes() {
+  static const Pattern p = [] {
+    constexpr std::uint32_t changes = 1'000'000;
+    Bytes f(116, 0);
+    auto put = [&](std::size_t at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    put(0, 124);
+    put(24, 1);
+    f.insert(f.end(), {10, 0, 0, 0, 13, 0, 0, 0});
+    for (std::uint32_t i = 0; i < changes; ++i) f.insert(f.end(), {0x80, 0x01, 0x00, 0x00});
+    f.insert(f.end(), {0x80, 0x10});
+    auto read = tavelo::formats::read(Format::Jef, f);
+    if (!read) std::abort();
+    return std::move(*read);
+  }();
+  return p;
+}
+
+void export_many_changes(benchmark::State& state, Format format) {
+  const Pattern& p = many_changes();
+  const auto options = fixed_options();
+  for (auto _ : state) benchmark::DoNotOptimize(must(tavelo::formats::write(format, p, "", options)));
+}
+
+BENCHMARK_CAPTURE(export_many_changes, Jef, Format::Jef)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(export_many_changes, Dst, Format::Dst)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(export_many_changes, Exp, Format::Exp)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_FloorDst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDst)->Unit(benchmark::kMillisecond);

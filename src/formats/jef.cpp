@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "formats/charts.hpp"
 
@@ -59,14 +60,30 @@ std::uint32_t hoop_code(std::int64_t w, std::int64_t h) {
 }
 
 std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours) {
+  // A chart scan costs 79 CIEDE2000 distances, and a design read from a machine file
+  // repeats a few chart colours over up to millions of blocks: each distinct colour is
+  // matched once. When the previous block took a colour's nearest thread, the nearest of
+  // the others is that colour's second choice, so it is kept beside the first.
+  struct Match {
+    std::uint32_t nearest = 0;
+    std::optional<std::uint32_t> other;
+  };
+  std::unordered_map<std::uint32_t, Match> matched;
   std::vector<std::uint32_t> out;
   out.reserve(colours.size());
   for (const auto& c : colours) {
-    auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    const std::uint32_t key = std::uint32_t{c.rgb.r} << 16 | std::uint32_t{c.rgb.g} << 8 | c.rgb.b;
+    auto [at, fresh] = matched.try_emplace(key);
+    Match& m = at->second;
+    if (fresh) m.nearest = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    std::uint32_t code = m.nearest;
     if (!out.empty() && code == out.back()) {
-      const std::uint32_t taken = code;
-      code = static_cast<std::uint32_t>(
-          nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      if (!m.other) {
+        const std::uint32_t taken = code;
+        m.other = static_cast<std::uint32_t>(
+            nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      }
+      code = *m.other;
     }
     out.push_back(code);
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "formats/charts.hpp"
 #include "support.hpp"
 
@@ -131,6 +134,46 @@ TEST(JefWrite, StoresTheChartPositionItself) {
   EXPECT_EQ(back->colours[0], (Colour{{0x38, 0x6C, 0xAE}, "Ocean Blue"}));
   EXPECT_EQ(back->colours[1], (Colour{{0x52, 0x3A, 0x97}, "Violet Blue"}));
   EXPECT_EQ(back->colours[2], (Colour{{0xDE, 0x64, 0x9E}, "Floral Pink"}));
+}
+
+TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
+  // The matching rule block by block: the nearest thread, or the nearest other one when
+  // the previous block already took it.
+  auto anew = [](const std::vector<Colour>& colours) {
+    std::vector<std::uint32_t> out;
+    for (const Colour& c : colours) {
+      auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+      if (!out.empty() && code == out.back()) {
+        const std::uint32_t taken = code;
+        code = static_cast<std::uint32_t>(
+            nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      }
+      out.push_back(code);
+    }
+    return out;
+  };
+  // Runs of one colour (whose codes alternate), chart colours, black and its neighbours,
+  // colours one step apart and random ones, repeated in varying orders.
+  std::mt19937 rng(29);
+  std::vector<Colour> pool;
+  for (const auto& t : charts::JANOME) pool.push_back({t.rgb, std::string(t.name)});
+  for (const Rgb rgb : {Rgb{0, 0, 0}, Rgb{1, 1, 1}, Rgb{20, 20, 20}, Rgb{255, 0, 0}, Rgb{254, 0, 0}, Rgb{255, 1, 0}}) {
+    pool.push_back({rgb, "near"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    pool.push_back({{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())},
+                    "random"});
+  }
+  std::vector<Colour> colours;
+  while (colours.size() < 3000) {
+    const Colour& c = pool[rng() % pool.size()];
+    const std::size_t run = rng() % 4 == 0 ? 1 + rng() % 5 : 1;
+    colours.insert(colours.end(), run, c);
+  }
+  const auto codes = jef::thread_codes(colours);
+  EXPECT_EQ(codes, anew(colours));
+  for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_NE(codes[i], codes[i - 1]) << i;
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0u), 0);
 }
 
 Bytes jef_with_codes(std::int32_t count, std::vector<std::int32_t> codes, std::size_t size) {
