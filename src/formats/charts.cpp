@@ -36,7 +36,7 @@ std::optional<std::size_t> nearest_chart_where(std::span<const charts::ChartThre
   const color::Lab* labs = cached_labs(chart);
   std::optional<std::size_t> best;
   double best_distance = 0.0;
-  for (std::size_t i = 0; i < chart.size(); ++i) {
+  for (std::size_t i = first_thread; i < chart.size(); ++i) {
     if (allowed && !allowed(i)) continue;
     const double d = color::ciede2000(target, labs ? labs[i] : lab_of(chart[i].rgb));
     // Strict less-than: the first of equal distances keeps the place.
@@ -61,7 +61,7 @@ NearestName nearest_name(Rgb rgb) {
   double best_distance = 0.0;
   auto scan = [&](std::span<const ChartThread> chart, std::string_view name) {
     const color::Lab* labs = cached_labs(chart);
-    for (std::size_t i = 0; i < chart.size(); ++i) {
+    for (std::size_t i = first_thread; i < chart.size(); ++i) {
       const double d = color::ciede2000(target, labs[i]);
       if (best == nullptr || d < best_distance) {
         best = &chart[i];

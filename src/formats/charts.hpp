@@ -185,8 +185,14 @@ NearestName nearest_name(Rgb rgb);
 
 }  // namespace charts
 
-// Position of the chart entry nearest to `rgb` (the value PES, PEC and JEF files store);
-// the first of equally near entries wins, and an empty chart gives 0.
+// Position 0 of every machine chart ("Unknown", "Placeholder") is no thread: it names a
+// block without any colour, and other readers take a JEF code 0 as a stop and drop the
+// thread. Matching never picks it, so black finds the chart's real Black.
+inline constexpr std::size_t first_thread = 1;
+
+// Position of the chart entry nearest to `rgb` (the value PES, PEC and JEF files store),
+// position 0 never taken; the first of equally near entries wins, and a chart without
+// threads gives 0.
 std::size_t nearest_chart(std::span<const charts::ChartThread> chart, Rgb rgb);
 
 // The same, among the positions `allowed` accepts; none when it accepts none.

@@ -10,6 +10,7 @@ namespace {
 using stitch::plan::Stitch;
 
 constexpr std::size_t header_size = 512;
+constexpr std::uint8_t end_of_file = 0x1A;
 
 // One balanced-ternary digit of `v` for `unit`, taken greedily largest first.
 int digit(std::int32_t& v, std::int32_t unit, std::int32_t threshold) {
@@ -97,11 +98,13 @@ void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc,
   text += "ST:" + right(static_cast<std::int64_t>(records), 7) + "\r";
   const std::size_t changes = pattern.count(Cmd::ColorChange) + pattern.count(Cmd::Stop);
   text += "CO:" + right(static_cast<std::int64_t>(changes), 3) + "\r";
+  // How far the design reaches from the start point in each direction (DST's y counts
+  // upwards, so +Y is the top); a design that lies wholly to one side reaches 0 the other way.
   const auto b = pattern.bounds();
-  text += "+X:" + right(magnitude(b.max_x), 5) + "\r";
-  text += "-X:" + right(magnitude(b.min_x), 5) + "\r";
-  text += "+Y:" + right(magnitude(b.min_y), 5) + "\r";
-  text += "-Y:" + right(magnitude(b.max_y), 5) + "\r";
+  text += "+X:" + right(std::max<std::int64_t>(0, b.max_x), 5) + "\r";
+  text += "-X:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_x}), 5) + "\r";
+  text += "+Y:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_y}), 5) + "\r";
+  text += "-Y:" + right(std::max<std::int64_t>(0, b.max_y), 5) + "\r";
   std::int64_t ax = 0, ay = 0;
   for (auto it = pattern.stitches.rbegin(); it != pattern.stitches.rend(); ++it) {
     if (it->cmd == Cmd::End) continue;
@@ -128,7 +131,7 @@ void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc,
     }
   }
   if (text.size() > header_size - 1) text.resize(header_size - 1);
-  text.push_back('\x1A');
+  text.push_back(static_cast<char>(end_of_file));
   text.resize(header_size, ' ');
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -138,7 +141,7 @@ Bytes write(const Pattern& pattern, std::string_view label, bool tc) {
   const Pattern& p = fitted(pattern, storage, dst_limit);
   const std::size_t records = p.stitches.size() + 2 * p.count(Cmd::Trim);
   Bytes out;
-  out.reserve(header_size + 3 * records);
+  out.reserve(header_size + 3 * records + 1);
   header(out, p, label, tc, records);
   each_delta(p.stitches, [&](const Delta& d) {
     switch (d.cmd) {
@@ -156,7 +159,12 @@ Bytes write(const Pattern& pattern, std::string_view label, bool tc) {
         break;
       case Cmd::Stop:
       case Cmd::ColorChange: put3(out, 0x00, 0x00, 0xC3); break;
-      case Cmd::End: put3(out, 0x00, 0x00, 0xF3); break;
+      case Cmd::End:
+        // Some machines want the end-of-file byte after the end record; it is no record,
+        // so the record count leaves it out and readers skip it as a trailing byte.
+        put3(out, 0x00, 0x00, 0xF3);
+        out.push_back(end_of_file);
+        break;
     }
   });
   return out;
@@ -240,6 +248,7 @@ Result<Pattern> read(std::span<const std::uint8_t> bytes) {
   Reader r;
   r.pattern.stitches.reserve((bytes.size() - header_size) / 3 + 1);
   bool needle_seen = false;
+  bool moved = false;  // a stitch or a jump has been read
   for (std::size_t i = header_size; i + 3 <= bytes.size(); i += 3) {
     const std::uint8_t control = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2];
     const std::int32_t dy = (control & 0x40) ? b1 : -std::int32_t{b1};
@@ -249,13 +258,17 @@ Result<Pattern> read(std::span<const std::uint8_t> bytes) {
     } else if (control == 0xF8) {
       break;
     } else if (control >= 0xE8 && control <= 0xF7) {
-      // The first needle code selects the starting needle; later ones change colour.
-      if (needle_seen) r.push(0, 0, Cmd::ColorChange);
+      // A first needle code before anything is sewn or moved selects the starting
+      // needle; every other one changes colour, so a file that starts sewing without
+      // a needle record keeps its colour changes.
+      if (needle_seen || moved) r.push(0, 0, Cmd::ColorChange);
       needle_seen = true;
     } else if ((control & 0x1F) == 0) {
       r.push(dx, dy, Cmd::Stitch);
+      moved = true;
     } else if ((control & 0x1F) == 1) {
       r.push(dx, dy, Cmd::Jump);
+      moved = true;
     } else {
       break;
     }

@@ -8,7 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::dst {
 
@@ -20,7 +21,8 @@ void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc,
 // -121..121.
 std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump);
 
-// The whole file; moves beyond 121 units are split first.
+// The whole file; moves beyond 121 units are split first. The end record is followed by
+// one 0x1A byte.
 Bytes write(const Pattern& pattern, std::string_view label, bool tc);
 
 // "file too short for a DST header" below 512 bytes; damaged records end the pattern.
@@ -36,7 +38,8 @@ std::uint8_t needle_code(unsigned needle);
 // The whole file; `needles` names the machine needle of each colour block.
 Bytes write(const Pattern& pattern, std::string_view label, std::span<const std::uint8_t> needles);
 
-// "file too short for a DSB header" below 512 bytes.
+// "file too short for a DSB header" below 512 bytes. Only a needle code before any
+// stitch or jump is the starting needle; every other one reads as a colour change.
 Result<Pattern> read(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavelo::formats::dsb

@@ -5,13 +5,6 @@
 
 namespace tavelo::formats::exp {
 
-namespace {
-
-std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
-std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-
-}  // namespace
-
 Bytes write(const Pattern& pattern) {
   const std::optional<Pattern> storage = fit_moves(pattern, exp_limit);
   const Pattern& p = storage ? *storage : pattern;
@@ -49,9 +42,8 @@ Pattern read(std::span<const std::uint8_t> bytes) {
     if (kind == 0x01) {
       r.push(0, 0, Cmd::ColorChange);
       if (a != 0 || b != 0) r.push(a, -b, Cmd::Jump);
-    } else if (kind == 0x02) {
-      r.push(a, -b, Cmd::Stitch);
-    } else if (kind == 0x04) {
+    } else if (kind == 0x02 || kind == 0x04) {
+      // Other programs write their jumps as 80 02; ours are 80 04. Both travel unsewn.
       r.push(a, -b, Cmd::Jump);
     } else if (kind == 0x80) {
       r.push(0, 0, Cmd::Trim);

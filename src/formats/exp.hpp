@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::exp {
 
@@ -13,7 +14,8 @@ namespace tavelo::formats::exp {
 // appears as a move.
 Bytes write(const Pattern& pattern);
 
-// Never fails: decoding stops at the first record it cannot understand.
+// Never fails: decoding stops at the first record it cannot understand. Both jump
+// escapes, 80 02 and 80 04, read as jumps.
 Pattern read(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavelo::formats::exp

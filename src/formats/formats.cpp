@@ -1,9 +1,7 @@
 #include "formats/formats.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <limits>
+#include <string>
 
 #include "formats/dst.hpp"
 #include "formats/exp.hpp"
@@ -17,7 +15,6 @@ namespace {
 
 using stitch::plan::Colour;
 using stitch::plan::Rgb;
-using stitch::plan::Stitch;
 
 struct FormatRow {
   Format format;
@@ -43,25 +40,6 @@ const FormatRow& row_of(Format format) {
 constexpr std::array<Rgb, 6> fallback_colours{{
     {20, 20, 20}, {200, 30, 40}, {30, 90, 200}, {240, 180, 20}, {40, 150, 60}, {140, 60, 160}}};
 
-std::int32_t saturate32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-// round(d * i / n), halves away from zero, exact; |d| < 2^33 and n < 2^27 keep it in range.
-std::int64_t scaled(std::int64_t d, std::int64_t i, std::int64_t n) {
-  const std::int64_t p = d * i;
-  const std::int64_t q = (2 * (p < 0 ? -p : p) + n) / (2 * n);
-  return p < 0 ? -q : q;
-}
-
-std::int64_t steps_for(std::int64_t dx, std::int64_t dy, std::int64_t limit) {
-  const std::int64_t m = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-  return std::max<std::int64_t>((m + limit - 1) / limit, 1);
-}
-
-bool moves_freely(Cmd cmd) { return cmd == Cmd::Stitch || cmd == Cmd::Jump; }
-
 }  // namespace
 
 std::optional<Format> from_ext(std::string_view ext) {
@@ -77,86 +55,22 @@ std::string_view ext(Format format) { return row_of(format).ext; }
 
 std::string_view label(Format format) { return row_of(format).label; }
 
-std::string filter_label(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 32 && u <= 126) out.push_back(c);
-  }
-  return out;
-}
-
-std::vector<Delta> deltas(std::span<const Stitch> stitches) {
-  std::vector<Delta> out;
-  out.reserve(stitches.size());
-  each_delta(stitches, [&](const Delta& d) { out.push_back(d); });
-  return out;
-}
-
-std::optional<Pattern> fit_moves(const Pattern& pattern, std::int32_t limit) {
-  const std::int64_t lim = std::max<std::int32_t>(limit, 1);
-  const auto& in = pattern.stitches;
-  auto needs_work = [&](std::int64_t dx, std::int64_t dy, Cmd cmd) {
-    if (moves_freely(cmd)) return dx > lim || dx < -lim || dy > lim || dy < -lim;
-    return dx != 0 || dy != 0;
-  };
-  bool any = false;
-  {
-    std::int64_t px = 0, py = 0;
-    for (const Stitch& s : in) {
-      if (needs_work(s.x - px, s.y - py, s.cmd)) {
-        any = true;
-        break;
-      }
-      px = s.x;
-      py = s.y;
-    }
-  }
-  if (!any) return std::nullopt;
-
-  Pattern out;
-  out.colours = pattern.colours;
-  out.threads = pattern.threads;
-  out.stitches.reserve(in.size());
-  const bool with_metas = !pattern.metas.empty();
-  std::vector<std::size_t> moved_to(in.size());  // new index of every old record
-  std::int64_t px = 0, py = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const Stitch& s = in[i];
-    const std::int64_t dx = s.x - px;
-    const std::int64_t dy = s.y - py;
-    if (needs_work(dx, dy, s.cmd)) {
-      // A long stitch becomes shorter stitches along the same line rather than jumps:
-      // machines reading DST cut the thread on the third jump in a row.
-      const std::int64_t n = steps_for(dx, dy, lim);
-      const Cmd step = moves_freely(s.cmd) ? s.cmd : Cmd::Jump;
-      const std::int64_t last = moves_freely(s.cmd) ? n - 1 : n;
-      for (std::int64_t k = 1; k <= last; ++k) {
-        out.stitches.push_back({saturate32(px + scaled(dx, k, n)), saturate32(py + scaled(dy, k, n)), step});
-      }
-    }
-    out.stitches.push_back(s);
-    if (with_metas) {
-      const stitch::plan::Meta meta = i < pattern.metas.size() ? pattern.metas[i] : stitch::plan::Meta{};
-      out.metas.resize(out.stitches.size(), meta);
-    }
-    moved_to[i] = out.stitches.size() - 1;
-    px = s.x;
-    py = s.y;
-  }
-  for (const auto& note : pattern.pause_notes) {
-    out.pause_notes.push_back({note.index < moved_to.size() ? moved_to[note.index] : note.index, note.text});
-  }
-  return out;
-}
-
 Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label_text, const WriteOptions& options) {
   // Every encoder fits the moves to its own record limit itself. Without stops and
   // surplus colour entries the conversion would change nothing: skip the copy.
-  const std::size_t blocks = pattern.count(Cmd::ColorChange) + 1;
+  const std::size_t changes = pattern.count(Cmd::ColorChange);
+  const std::size_t stops = pattern.count(Cmd::Stop);
   std::optional<Pattern> converted;
-  if (pattern.count(Cmd::Stop) > 0 || pattern.colours.size() > blocks || pattern.threads.size() > blocks) {
+  if (stops > 0 || pattern.colours.size() > changes + 1 || pattern.threads.size() > changes + 1) {
     converted = pattern.stops_as_color_changes();
+  }
+  // A colour table shorter than the blocks would make a PEC announce fewer colours than
+  // it has icons, and a JEF with too few codes crashes other readers: the missing entries
+  // get the default colours a reader gives the blocks its file does not name.
+  const std::size_t blocks = changes + stops + 1;
+  if ((converted ? converted->colours.size() : pattern.colours.size()) < blocks) {
+    if (!converted) converted = pattern;
+    complete_colours(*converted, 0);
   }
   const Pattern& work = converted ? *converted : pattern;
   switch (format) {
@@ -170,17 +84,6 @@ Result<Bytes> write(Format format, const Pattern& pattern, std::string_view labe
     case Format::Svg: break;
   }
   return fail_with("SVG stitch drawings cannot be written yet");
-}
-
-void Reader::push(std::int32_t dx, std::int32_t dy, Cmd cmd) {
-  x = saturate32(std::int64_t{x} + dx);
-  y = saturate32(std::int64_t{y} + dy);
-  pattern.stitches.push_back({x, y, cmd});
-}
-
-Pattern Reader::finish() && {
-  if (pattern.stitches.empty() || pattern.stitches.back().cmd != Cmd::End) pattern.stitches.push_back({x, y, Cmd::End});
-  return std::move(pattern);
 }
 
 std::size_t complete_colours(Pattern& pattern, std::size_t first_colour) {

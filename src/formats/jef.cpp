@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "formats/charts.hpp"
 
@@ -18,32 +19,19 @@ constexpr std::int32_t thread_type = 13;
 // other stored code.
 constexpr std::uint32_t no_colour_code = 0;
 
-std::int32_t clamp32(std::int64_t v) {
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
+void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(saturate32(v))); }
 
-void put32(Bytes& out, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k) & 0xFF));
-}
-void put_i32(Bytes& out, std::int64_t v) { put32(out, static_cast<std::uint32_t>(clamp32(v))); }
+// The distance from the start point (the hoop centre) to each side of the design, in
+// the header's order: left, top, right, bottom.
+struct Extents {
+  std::int64_t left, top, right, bottom;
+};
 
-std::int32_t get_i32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 |
-                                   std::uint32_t{b[at + 2]} << 16 | std::uint32_t{b[at + 3]} << 24);
-}
-
-std::uint8_t byte_of(std::int32_t v) { return static_cast<std::uint8_t>(static_cast<std::int8_t>(v)); }
-std::int32_t signed_of(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-
-// A hoop's four margins, or all -1 when the design does not fit it.
-void put_hoop(Bytes& out, std::int64_t half_w, std::int64_t half_h, std::int64_t hoop_w, std::int64_t hoop_h) {
-  const std::int64_t mw = hoop_w - half_w;
-  const std::int64_t mh = hoop_h - half_h;
-  for (int k = 0; k < 2; ++k) {
-    put_i32(out, mw < 0 || mh < 0 ? -1 : mw);
-    put_i32(out, mw < 0 || mh < 0 ? -1 : mh);
-  }
+// A hoop's margin on each side around the design, or all -1 when any side does not fit.
+void put_hoop(Bytes& out, const Extents& e, std::int64_t half_w, std::int64_t half_h) {
+  const std::int64_t m[] = {half_w - e.left, half_h - e.top, half_w - e.right, half_h - e.bottom};
+  const bool fits = std::all_of(std::begin(m), std::end(m), [](std::int64_t v) { return v >= 0; });
+  for (const std::int64_t v : m) put_i32(out, fits ? v : -1);
 }
 
 std::string stamp(std::chrono::system_clock::time_point now) {
@@ -72,14 +60,30 @@ std::uint32_t hoop_code(std::int64_t w, std::int64_t h) {
 }
 
 std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours) {
+  // A chart scan costs 79 CIEDE2000 distances, and a design read from a machine file
+  // repeats a few chart colours over up to millions of blocks: each distinct colour is
+  // matched once. When the previous block took a colour's nearest thread, the nearest of
+  // the others is that colour's second choice, so it is kept beside the first.
+  struct Match {
+    std::uint32_t nearest = 0;
+    std::optional<std::uint32_t> other;
+  };
+  std::unordered_map<std::uint32_t, Match> matched;
   std::vector<std::uint32_t> out;
   out.reserve(colours.size());
   for (const auto& c : colours) {
-    auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    const std::uint32_t key = std::uint32_t{c.rgb.r} << 16 | std::uint32_t{c.rgb.g} << 8 | c.rgb.b;
+    auto [at, fresh] = matched.try_emplace(key);
+    Match& m = at->second;
+    if (fresh) m.nearest = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    std::uint32_t code = m.nearest;
     if (!out.empty() && code == out.back()) {
-      const std::uint32_t taken = code;
-      code = static_cast<std::uint32_t>(
-          nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      if (!m.other) {
+        const std::uint32_t taken = code;
+        m.other = static_cast<std::uint32_t>(
+            nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      }
+      code = *m.other;
     }
     out.push_back(code);
   }
@@ -124,8 +128,7 @@ Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
   const auto b = p.bounds();
   const std::int64_t w = std::int64_t{b.max_x} - b.min_x;
   const std::int64_t h = std::int64_t{b.max_y} - b.min_y;
-  const std::int64_t hw = (w + 1) / 2;  // halves away from zero; w, h >= 0
-  const std::int64_t hh = (h + 1) / 2;
+  const Extents extents{-std::int64_t{b.min_x}, -std::int64_t{b.min_y}, b.max_x, b.max_y};
 
   Bytes out;
   out.reserve(header_size + 8 * n + data.size());
@@ -137,11 +140,11 @@ Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
   put32(out, static_cast<std::uint32_t>(n));
   put32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(units, 0xFFFFFFFFu)));
   put32(out, hoop_code(w, h));
-  for (const std::int64_t v : {hw, hh, hw, hh}) put_i32(out, v);
-  put_hoop(out, hw, hh, 550, 550);
-  put_hoop(out, hw, hh, 250, 250);
-  put_hoop(out, hw, hh, 700, 1000);
-  put_hoop(out, hw, hh, 700, 1000);
+  for (const std::int64_t v : {extents.left, extents.top, extents.right, extents.bottom}) put_i32(out, v);
+  put_hoop(out, extents, 550, 550);    // 110 x 110 mm
+  put_hoop(out, extents, 250, 250);    // 50 x 50 mm
+  put_hoop(out, extents, 700, 1000);   // 140 x 200 mm
+  put_hoop(out, extents, 700, 1000);
   for (const std::uint32_t code : codes) put32(out, code);
   for (std::uint64_t k = 0; k < n; ++k) put_i32(out, thread_type);
   out.insert(out.end(), data.begin(), data.end());

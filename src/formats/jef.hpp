@@ -7,7 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::jef {
 

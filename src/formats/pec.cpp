@@ -23,20 +23,8 @@ constexpr std::uint32_t max_length = 0xFFFFFF;  // the 24-bit length field
 // store the position itself like the PEC colour list.
 constexpr std::uint16_t no_colour_index = 0;
 
-void put16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v >> 8 & 0xFF));
-}
-void put32(Bytes& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
 void put_text(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 void put_f32(Bytes& out, double v) { put32(out, std::bit_cast<std::uint32_t>(static_cast<float>(v))); }
-void set16(Bytes& out, std::size_t at, std::uint32_t v) {
-  out[at] = static_cast<std::uint8_t>(v & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8 & 0xFF);
-}
 
 bool is_change(Cmd c) { return c == Cmd::ColorChange || c == Cmd::Stop; }
 
@@ -225,6 +213,7 @@ std::vector<std::size_t> unique_palette(std::span<const Colour> colours) {
 Bytes stitch_bytes(const Pattern& p) {
   enum class Last { Nothing, Jump, Other };
   Last last = Last::Nothing;
+  bool trimmed = false;  // a Trim since the last stitch that no jump has carried yet
   std::size_t changes = 0;
   Bytes out;
   out.reserve(2 * p.stitches.size() + 1);
@@ -243,16 +232,19 @@ Bytes stitch_bytes(const Pattern& p) {
         put_short_or_long(out, d.dx);
         put_short_or_long(out, d.dy);
         last = Last::Other;
+        trimmed = false;
         break;
       case Cmd::Jump: {
-        // Only the very first record is a plain jump; every later one carries the trim flag.
-        const std::uint8_t flags = i == 0 ? 0x10 : 0x20;
+        // The machine cuts the thread at a jump flagged as a trim: only the first jump
+        // after a Trim carries it, every other one is a plain jump.
+        const std::uint8_t flags = trimmed ? 0x20 : 0x10;
         put_long(out, d.dx, flags);
         put_long(out, d.dy, flags);
         last = Last::Jump;
+        trimmed = false;
         break;
       }
-      case Cmd::Trim: break;
+      case Cmd::Trim: trimmed = true; break;
       case Cmd::Stop:
       case Cmd::ColorChange:
         if (after_jump) out.insert(out.end(), {0x00, 0x00});
@@ -323,9 +315,11 @@ Result<Bytes> write_pes(const Pattern& pattern, std::string_view label) {
       put16(out, seg.type);
       put16(out, seg.colour);
       put16(out, static_cast<std::uint32_t>(seg.points()));
+      // Object coordinates run from 0 to W across and from -H to 0 down, so the affine's
+      // translation (1000 - W / 2, 1000 + H / 2) centres the design on the PES canvas.
       auto point = [&](const Stitch& s) {
         put16(out, static_cast<std::uint32_t>((std::int64_t{s.x} - b.min_x) & 0xFFFF));
-        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.min_y) & 0xFFFF));
+        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.max_y) & 0xFFFF));
       };
       if (seg.type == 0) {
         for (std::size_t k = seg.from; k < seg.to; ++k) point(p.stitches[k]);
@@ -405,9 +399,7 @@ Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes) {
 
 Result<Pattern> read_pes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 12 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PES")) return fail_with("not a PES file");
-  const std::uint32_t offset = std::uint32_t{bytes[8]} | std::uint32_t{bytes[9]} << 8 | std::uint32_t{bytes[10]} << 16 |
-                               std::uint32_t{bytes[11]} << 24;
-  return read_pec_at(bytes, offset);
+  return read_pec_at(bytes, get_u32(bytes, 8));
 }
 
 }  // namespace tavelo::formats::pec

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/formats.hpp"
+#include "base/result.hpp"
+#include "formats/codec/codec.hpp"
 
 namespace tavelo::formats::pec {
 
@@ -30,7 +31,8 @@ Icon blank_icon();
 // colours get distinct threads while the chart has unused ones.
 std::vector<std::size_t> unique_palette(std::span<const stitch::plan::Colour> colours);
 
-// The stitch bytes of the block, ending in FF. Moves must lie within -2048..2047.
+// The stitch bytes of the block, ending in FF. Moves must lie within -2048..2047. A jump
+// carries the trim flag only when the stitch list trims after the last stitch before it.
 Bytes stitch_bytes(const Pattern& pattern);
 
 // Fail only for a design the block cannot describe: more than 256 colour blocks, or

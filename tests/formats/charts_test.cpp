@@ -39,7 +39,10 @@ TEST(Charts, NearestName) {
     std::string label;
   };
   const Case cases[] = {
-      {{0, 0, 0}, "Unknown", "Brother 0"},
+      // Position 0 of a chart is no thread: black and the colours near it find Black.
+      {{0, 0, 0}, "Black", "Brother 20"},
+      {{6, 6, 6}, "Black", "Brother 20"},
+      {{20, 20, 20}, "Black", "Brother 20"},
       {{255, 255, 0}, "Yellow", "Brother 13"},
       {{255, 0, 0}, "Red", "Janome 225"},
       {{0xFF, 0xFF, 0xFF}, "White", "Janome 001"},
@@ -54,18 +57,39 @@ TEST(Charts, NearestName) {
 
 TEST(Charts, NearestChartGivesThePosition) {
   EXPECT_EQ(nearest_chart(JANOME, {255, 255, 255}), 2u);  // White
-  EXPECT_EQ(nearest_chart(JANOME, {0, 0, 0}), 0u);        // first of the shared black wins
   EXPECT_EQ(nearest_chart(BROTHER, {0x4E, 0x29, 0x90}), 55u);
   EXPECT_EQ(nearest_chart({}, {1, 2, 3}), 0u);
-  // Every chart colour finds itself, or an earlier entry of the same colour.
-  for (std::size_t i = 0; i < BROTHER.size(); ++i) {
+  EXPECT_EQ(nearest_chart(std::span(BROTHER).first(1), {1, 2, 3}), 0u);  // only the no-thread entry
+  // Every chart thread finds itself, or an earlier thread of the same colour.
+  for (std::size_t i = 1; i < BROTHER.size(); ++i) {
     const std::size_t k = nearest_chart(BROTHER, BROTHER[i].rgb);
     EXPECT_LE(k, i);
+    EXPECT_GE(k, 1u);
     EXPECT_EQ(BROTHER[k].rgb, BROTHER[i].rgb);
   }
   const auto none = nearest_chart_where(JANOME, {1, 2, 3}, [](std::size_t) { return false; });
   EXPECT_EQ(none, std::nullopt);
-  EXPECT_EQ(nearest_chart_where(JANOME, {0, 0, 0}, [](std::size_t i) { return i != 0; }), 1u);
+  EXPECT_EQ(nearest_chart_where(JANOME, {0, 0, 0}, [](std::size_t i) { return i != 1; }), 58u);  // Dark Sepia
+  EXPECT_EQ(nearest_chart_where(BROTHER, {0, 0, 0}, [](std::size_t i) { return i == 0; }), std::nullopt);
+}
+
+TEST(Charts, PositionZeroIsNeverMatched) {
+  // Black, near-black and the fallback colour of unnamed blocks all shared "Unknown" and
+  // "Placeholder" with black before; the charts' real Black is the match.
+  struct Case {
+    Rgb rgb;
+    std::size_t brother, janome;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, 20, 1}, {{1, 1, 1}, 20, 1}, {{8, 8, 8}, 20, 1}, {{20, 20, 20}, 20, 1}, {{0, 0, 12}, 20, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nearest_chart(BROTHER, c.rgb), c.brother);
+    EXPECT_EQ(nearest_chart(JANOME, c.rgb), c.janome);
+  }
+  // The charts still list the entry, so files that name it read back.
+  EXPECT_EQ(BROTHER[0].name, "Unknown");
+  EXPECT_EQ(JANOME[0].name, "Placeholder");
 }
 
 }  // namespace

@@ -27,14 +27,14 @@ std::vector<std::string> header_lines(const Bytes& file) {
 
 TEST(DstHeader, EndOnlyFileFieldByField) {
   const Bytes f = dst::write(pattern({{0, 0, E}}), "", false);
-  ASSERT_EQ(f.size(), 515u);
+  ASSERT_EQ(f.size(), 516u);
   const std::vector<std::string> expect{"LA:                ", "ST:      1", "CO:  0", "+X:    0", "-X:    0",
                                         "+Y:    0",            "-Y:    0",   "AX:+    0", "AY:+    0", "MX:+    0",
                                         "MY:+    0",           "PD:******"};
   EXPECT_EQ(header_lines(f), expect);
   EXPECT_EQ(f[124], 0x1A);
   for (std::size_t i = 125; i < 512; ++i) ASSERT_EQ(f[i], ' ') << i;
-  EXPECT_EQ(slice(f, 512, 3), (Bytes{0x00, 0x00, 0xF3}));
+  EXPECT_EQ(slice(f, 512, 4), (Bytes{0x00, 0x00, 0xF3, 0x1A}));
 }
 
 TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
@@ -51,8 +51,37 @@ TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
   const Pattern wide = pattern({{123456, -7, S}, {123456, -7, E}});
   const auto wl = header_lines(dst::write(wide, "", false));
   EXPECT_EQ(wl[3], "+X:123456");
+  EXPECT_EQ(wl[4], "-X:    0");
   EXPECT_EQ(wl[7], "AX:+123456");
   EXPECT_EQ(wl[8], "AY:+    7");
+}
+
+TEST(DstHeader, ExtentsReachFromTheStartPointAndAreNeverNegative) {
+  // +X right, -X left, +Y up (the smallest y, since the stitch list's y points down) and
+  // -Y down; a design wholly on one side of the start point reaches 0 the other way.
+  struct Case {
+    const char* what;
+    std::vector<Stitch> stitches;
+    std::array<const char*, 4> lines;  // +X, -X, +Y, -Y
+  };
+  const Case cases[] = {
+      {"right of and below the start", {{100, 50, J}, {300, 250, S}, {300, 250, E}},
+       {"+X:  300", "-X:    0", "+Y:    0", "-Y:  250"}},
+      {"left of and above the start", {{-500, -900, J}, {-100, -100, S}, {-100, -100, E}},
+       {"+X:    0", "-X:  500", "+Y:  900", "-Y:    0"}},
+      {"across the start", {{-40, 60, S}, {130, -50, S}, {130, -50, E}},
+       {"+X:  130", "-X:   40", "+Y:   50", "-Y:   60"}},
+      {"on the start point's axes", {{0, 0, S}, {0, 70, S}, {0, 70, E}},
+       {"+X:    0", "-X:    0", "+Y:    0", "-Y:   70"}},
+      {"nothing sewn", {{0, 0, T}, {0, 0, C}, {0, 0, E}}, {"+X:    0", "-X:    0", "+Y:    0", "-Y:    0"}},
+  };
+  for (const Case& c : cases) {
+    // DSB carries the same header.
+    for (const Bytes& f : {dst::write(pattern(c.stitches), "", false), dsb::write(pattern(c.stitches), "", {})}) {
+      const auto lines = header_lines(f);
+      for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lines[3 + k], c.lines[k]) << c.what;
+    }
+  }
 }
 
 TEST(DstHeader, LabelIsFilteredAndCut) {
@@ -89,7 +118,7 @@ TEST(DstHeader, LongTextIsCutAt511) {
   Pattern p = pattern({{0, 0, E}});
   for (int i = 0; i < 40; ++i) p.colours.push_back({{1, 2, 3}, "Thread " + std::to_string(i)});
   const Bytes f = dst::write(p, "", true);
-  ASSERT_EQ(f.size(), 515u);
+  ASSERT_EQ(f.size(), 516u);
   EXPECT_EQ(f[511], 0x1A);
   EXPECT_NE(f[510], ' ');
   Bytes h;
@@ -134,13 +163,39 @@ TEST(DstRecords, EveryDeltaDecodesToItself) {
 
 TEST(DstWrite, TrimIsThreeJumpRecords) {
   const Bytes f = dst::write(pattern({{0, 0, T}, {0, 0, E}}), "", false);
-  ASSERT_EQ(f.size(), 512u + 12u);
+  ASSERT_EQ(f.size(), 512u + 12u + 1u);
   EXPECT_EQ(header_lines(f)[1], "ST:      4");
   EXPECT_EQ(slice(f, 512, 12), (Bytes{0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83, 0x00, 0x00, 0xF3}));
   const Bytes c = dst::write(pattern({{0, 0, C}, {0, 0, P}, {0, 0, E}}), "", false);
   EXPECT_EQ(slice(c, 512, 9), (Bytes{0x00, 0x00, 0xC3, 0x00, 0x00, 0xC3, 0x00, 0x00, 0xF3}));
 }
 
+TEST(DstWrite, EndRecordIsFollowedByOneEndOfFileByte) {
+  struct Case {
+    std::vector<Stitch> stitches;
+    Bytes records;  // everything after the header
+    const char* count;
+  };
+  const Case cases[] = {
+      {{{0, 0, E}}, {0x00, 0x00, 0xF3, 0x1A}, "ST:      1"},
+      {{{3, -2, S}, {3, -2, E}}, {0x40, 0x81, 0x03, 0x00, 0x00, 0xF3, 0x1A}, "ST:      2"},
+      {{{0, 0, C}, {0, 0, E}}, {0x00, 0x00, 0xC3, 0x00, 0x00, 0xF3, 0x1A}, "ST:      2"},
+      // Without an end record there is nothing for the byte to follow.
+      {{{3, -2, S}}, {0x40, 0x81, 0x03}, "ST:      1"},
+  };
+  for (const Case& c : cases) {
+    const Bytes f = dst::write(pattern(c.stitches), "", false);
+    EXPECT_EQ(slice(f, 512, f.size() - 512), c.records);
+    EXPECT_EQ(header_lines(f)[1], c.count);  // the byte is no record
+  }
+  // Readers take the file with or without it.
+  const Bytes with = dst::write(pattern({{3, -2, S}, {3, -2, E}}), "", false);
+  const Bytes without = slice(with, 0, with.size() - 1);
+  EXPECT_EQ(unwrap(dst::read(with)), unwrap(dst::read(without)));
+  EXPECT_EQ(unwrap(dst::read(with)).stitches, (std::vector<Stitch>{{3, -2, S}, {3, -2, E}}));
+}
+
+// A header of spaces followed by the records; DSB files are built the same way.
 Bytes dst_file(std::initializer_list<std::array<std::uint8_t, 3>> records, std::size_t trailing = 0) {
   Bytes f(512, ' ');
   for (const auto& r : records) f.insert(f.end(), r.begin(), r.end());
@@ -175,6 +230,8 @@ TEST(DstRead, TrimsJumpRunsAndTheEnd) {
     EXPECT_EQ(p->stitches, c.stitches);
   }
 }
+
+Bytes dsb_file(std::initializer_list<std::array<std::uint8_t, 3>> records) { return dst_file(records); }
 
 TEST(Dsb, EndOnlyFile) {
   const Bytes f = dsb::write(pattern({{0, 0, E}}), "", {});
@@ -238,6 +295,33 @@ TEST(Dsb, ReadNeedlesTrimsAndUnknownControls) {
   EXPECT_EQ(r->pattern.count(C), 2u);
   EXPECT_EQ(r->pattern.colours.size(), 3u);
   EXPECT_EQ(r->added, 3u);
+}
+
+TEST(Dsb, NeedleCodeAfterStitchingChangesColour) {
+  // Only a needle code before any stitch or jump selects the starting needle.
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<Stitch> stitches;
+  };
+  const Case cases[] = {
+      {"no opening needle record", dsb_file({{0x80, 0, 5}, {0xEA, 0, 0}, {0x80, 0, 5}}),
+       {{5, 0, S}, {5, 0, C}, {10, 0, S}, {10, 0, E}}},
+      {"opening needle record", dsb_file({{0xE9, 0, 0}, {0x80, 0, 5}, {0xEA, 0, 0}, {0x80, 0, 5}}),
+       {{5, 0, S}, {5, 0, C}, {10, 0, S}, {10, 0, E}}},
+      {"a jump first", dsb_file({{0x81, 0, 5}, {0xE9, 0, 0}, {0x80, 0, 5}}),
+       {{5, 0, J}, {5, 0, C}, {10, 0, S}, {10, 0, E}}},
+      {"a trim before the opening needle", dsb_file({{0xE7, 0, 0}, {0xE9, 0, 0}, {0x80, 0, 5}}),
+       {{0, 0, T}, {5, 0, S}, {5, 0, E}}},
+      {"two needle codes before sewing", dsb_file({{0xE9, 0, 0}, {0xEA, 0, 0}, {0x80, 0, 5}}),
+       {{0, 0, C}, {5, 0, S}, {5, 0, E}}},
+  };
+  for (const Case& c : cases) {
+    const auto r = read_from(Format::Dsb, c.file, 0);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->pattern.stitches, c.stitches) << c.what;
+    EXPECT_EQ(r->pattern.colours.size(), r->pattern.count(C) + 1) << c.what;
+  }
 }
 
 }  // namespace

@@ -4,14 +4,14 @@
 
 #include <random>
 
+#include "formats/jef.hpp"
+#include "formats/pec.hpp"
 #include "support.hpp"
 
 namespace tavelo::formats {
 namespace {
 
 using namespace testing;
-using stitch::plan::Meta;
-using stitch::plan::PauseNote;
 
 TEST(FormatTable, ExtensionsAndLabelsInOrder) {
   struct Row {
@@ -49,103 +49,6 @@ TEST(FormatTable, FromExtFoldsOnlyAsciiLetters) {
       {std::string_view("ds\0", 3), std::nullopt}, {"\xC4st", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(from_ext(c.ext), c.format) << c.ext;
-}
-
-TEST(Deltas, FromTheOriginAndBetweenNeighbours) {
-  const Pattern p = pattern({{5, -3, J}, {5, -3, S}, {8, 1, S}, {8, 1, T}, {8, 1, E}});
-  const std::vector<Delta> expect{{5, -3, J}, {0, 0, S}, {3, 4, S}, {0, 0, T}, {0, 0, E}};
-  EXPECT_EQ(deltas(p.stitches), expect);
-  EXPECT_TRUE(deltas({}).empty());
-}
-
-TEST(Labels, KeepPrintableAsciiOnly) {
-  EXPECT_EQ(filter_label("\x01\x7F" "ab, c~\xC3\xA9!"), "ab, c~!");
-  EXPECT_EQ(filter_label(""), "");
-}
-
-// Every move of a pattern within `limit`, and no command record that moves.
-void expect_fits(const Pattern& p, std::int32_t limit) {
-  std::int64_t px = 0, py = 0;
-  for (const Stitch& s : p.stitches) {
-    const std::int64_t dx = s.x - px, dy = s.y - py;
-    if (s.cmd == S || s.cmd == J) {
-      EXPECT_LE(std::max(std::llabs(dx), std::llabs(dy)), limit);
-    } else {
-      EXPECT_EQ(dx, 0);
-      EXPECT_EQ(dy, 0);
-    }
-    px = s.x;
-    py = s.y;
-  }
-}
-
-TEST(FitMoves, PlannedPatternsAreLeftAlone) {
-  EXPECT_EQ(fit_moves(small_design(), dst_limit), std::nullopt);
-  EXPECT_EQ(fit_moves(pattern({{121, -121, S}, {121, -121, E}}), dst_limit), std::nullopt);
-  EXPECT_EQ(fit_moves(pattern({}), dst_limit), std::nullopt);
-}
-
-TEST(FitMoves, SplitsIntoEqualStepsOfTheSameKind) {
-  Pattern p = pattern({{300, 0, J}, {300, 0, S}, {300, -243, S}, {300, -243, E}});
-  using K = tavelo::stitch::StitchKind;
-  p.metas = {{1, K::Travel}, {1, K::Tie}, {2, K::FoamCap}, {3, K::Tie}};
-  const auto fitted = fit_moves(p, dst_limit);
-  ASSERT_TRUE(fitted);
-  const std::vector<Stitch> expect{{100, 0, J}, {200, 0, J}, {300, 0, J}, {300, 0, S},
-                                   {300, -81, S}, {300, -162, S}, {300, -243, S}, {300, -243, E}};
-  EXPECT_EQ(fitted->stitches, expect);
-  const std::vector<Meta> metas{{1, K::Travel}, {1, K::Travel}, {1, K::Travel}, {1, K::Tie},
-                                {2, K::FoamCap}, {2, K::FoamCap}, {2, K::FoamCap}, {3, K::Tie}};
-  EXPECT_EQ(fitted->metas, metas);
-  expect_fits(*fitted, dst_limit);
-}
-
-TEST(FitMoves, MovingCommandsAreReachedByJumps) {
-  // A JEF colour change with its own move, an EXP-style trim away from the needle.
-  Pattern p = pattern({{10, 0, S}, {20, 5, C}, {20, 5, S}, {400, 5, T}, {400, 5, E}}, {{{1, 2, 3}, "a"}});
-  p.pause_notes = {{1, "note"}, {3, "odd"}};
-  const auto fitted = fit_moves(p, exp_limit);
-  ASSERT_TRUE(fitted);
-  const std::vector<Stitch> expect{{10, 0, S},  {20, 5, J},  {20, 5, C},  {20, 5, S}, {147, 5, J},
-                                   {273, 5, J}, {400, 5, J}, {400, 5, T}, {400, 5, E}};
-  EXPECT_EQ(fitted->stitches, expect);
-  EXPECT_EQ(fitted->pause_notes, (std::vector<PauseNote>{{2, "note"}, {7, "odd"}}));
-  EXPECT_EQ(fitted->colours, p.colours);
-  EXPECT_TRUE(fitted->metas.empty());
-  expect_fits(*fitted, exp_limit);
-}
-
-TEST(FitMoves, ExtremeMovesStayExactAndInRange) {
-  const std::int32_t lo = std::numeric_limits<std::int32_t>::min();
-  const Pattern p = pattern({{2'000'000, lo, J}, {-2'000'000, 7, S}, {-2'000'000, 7, E}});
-  const auto fitted = fit_moves(p, pec_limit);
-  ASSERT_TRUE(fitted);
-  expect_fits(*fitted, pec_limit);
-  EXPECT_EQ(fitted->stitches.back(), p.stitches.back());
-}
-
-TEST(FitMoves, RandomLongMovesAlwaysFit) {
-  std::mt19937 rng(3);
-  for (const std::int32_t limit : {dst_limit, exp_limit, pec_limit, dsb_limit}) {
-    for (int round = 0; round < 50; ++round) {
-      Pattern p;
-      for (int i = 0; i < 40; ++i) {
-        const Cmd cmd = static_cast<Cmd>(rng() % 5);
-        p.stitches.push_back(
-            {static_cast<std::int32_t>(rng() % 20001) - 10000, static_cast<std::int32_t>(rng() % 20001) - 10000, cmd});
-      }
-      p.stitches.push_back({0, 0, E});
-      const auto fitted = fit_moves(p, limit);
-      ASSERT_TRUE(fitted);
-      expect_fits(*fitted, limit);
-      // Every original record survives, in order, at its own position.
-      std::size_t at = 0;
-      for (const Stitch& s : fitted->stitches) {
-        if (at < p.stitches.size() && s == p.stitches[at]) ++at;
-      }
-      EXPECT_EQ(at, p.stitches.size());
-    }
-  }
 }
 
 TEST(Write, GoldenFilesOfTheSmallDesign) {
@@ -226,6 +129,81 @@ TEST(Write, SurplusColoursFollowTheBlocks) {
   EXPECT_EQ(text(dst, 124, 18), "TC:#ff0000,Red,\r\x1A ");
 }
 
+TEST(Write, BlackIsTheChartsBlack) {
+  // Black, near-black and the fallback colour store Brother Black (20) in PEC and PES and
+  // Janome Black (1) in JEF, and read back as "Black"; so does a design with no colour,
+  // whose table is completed with the fallback colour first.
+  const std::vector<std::vector<Colour>> cases{
+      {{{0, 0, 0}, "Black"}}, {{{5, 5, 5}, "Near black"}}, {{{20, 20, 20}, "Color 1"}}, {}};
+  for (const auto& colours : cases) {
+    const Pattern p = pattern({{0, 0, S}, {10, 0, S}, {10, 0, E}}, colours);
+    const std::string what = colours.empty() ? "no colour" : colours[0].name;
+    const Bytes pec = unwrap(write(Format::Pec, p, ""));
+    EXPECT_EQ(pec[8 + 48], 0) << what;   // one colour
+    EXPECT_EQ(pec[8 + 49], 20) << what;  // Brother Black
+    const Bytes pes = unwrap(write(Format::Pes, p, ""));
+    EXPECT_EQ(u16(pes, 106), 20u) << what;  // the stitch segment's colour
+    EXPECT_EQ(pes[u32(pes, 8) + 49], 20) << what;
+    const Bytes jef = unwrap(write(Format::Jef, p, "", WriteOptions{{}, false, fixed_time}));
+    EXPECT_EQ(u32(jef, 116), 1u) << what;  // Janome Black
+    for (const auto& [format, bytes] : {std::pair{Format::Pec, pec}, {Format::Pes, pes}, {Format::Jef, jef}}) {
+      const auto back = read(format, bytes);
+      ASSERT_TRUE(back) << what;
+      EXPECT_EQ(back->colours, (std::vector<Colour>{{{0, 0, 0}, "Black"}})) << what << " " << ext(format);
+    }
+  }
+}
+
+TEST(Write, ColourTableIsCompletedBeforeEncoding) {
+  // Fewer colours than colour blocks: every format gets one entry per block, the missing
+  // ones in the fallback colours that reading gives unnamed blocks.
+  const Colour red{{255, 0, 0}, "Red"};
+  struct Case {
+    const char* what;
+    Pattern pattern;
+    std::vector<Colour> table;
+  };
+  const Case cases[] = {
+      {"no colour", pattern({{0, 0, S}, {5, 0, S}, {5, 0, E}}), {{{20, 20, 20}, "Color 1"}}},
+      {"one colour, three blocks",
+       pattern({{0, 0, S}, {0, 0, T}, {0, 0, C}, {5, 0, S}, {5, 0, T}, {5, 0, C}, {9, 0, S}, {9, 0, E}}, {red}),
+       {red, {{200, 30, 40}, "Color 2"}, {{30, 90, 200}, "Color 3"}}},
+      // The stop repeats its block's colour before the table is completed.
+      {"one colour, a stop and a change",
+       pattern({{0, 0, S}, {0, 0, T}, {0, 0, P}, {5, 0, S}, {5, 0, T}, {5, 0, C}, {9, 0, S}, {9, 0, E}}, {red}),
+       {red, red, {{30, 90, 200}, "Color 3"}}},
+  };
+  for (const Case& c : cases) {
+    const std::size_t blocks = c.table.size();
+    const Bytes pec = unwrap(write(Format::Pec, c.pattern, ""));
+    ASSERT_EQ(pec[8 + 48], blocks - 1) << c.what;
+    const auto palette = pec::unique_palette(c.table);
+    for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(pec[8 + 49 + k], palette[k]) << c.what << " " << k;
+    // The preview icons: the overview and one per block, after the stitch bytes.
+    Pattern working = c.pattern.stops_as_color_changes();
+    working.colours = c.table;
+    EXPECT_EQ(pec.size(), 8 + 528 + pec::stitch_bytes(working).size() + 228 * (blocks + 1)) << c.what;
+    const Bytes jef = unwrap(write(Format::Jef, c.pattern, "", WriteOptions{{}, false, fixed_time}));
+    ASSERT_EQ(u32(jef, 24), blocks) << c.what;
+    const auto codes = jef::thread_codes(c.table);
+    for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(u32(jef, 116 + 4 * k), codes[k]) << c.what << " " << k;
+    const Bytes dst = unwrap(write(Format::Dst, c.pattern, "", WriteOptions{{}, true, {}}));
+    std::string lines;
+    for (const Colour& t : c.table) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02x%02x%02x", t.rgb.r, t.rgb.g, t.rgb.b);
+      lines += "TC:#" + std::string(hex) + "," + t.name + ",\r";
+    }
+    EXPECT_EQ(text(dst, 124, lines.size() + 1), lines + "\x1A") << c.what;
+    for (const Format f : {Format::Pec, Format::Pes, Format::Jef}) {
+      const auto back = read_from(f, unwrap(write(f, c.pattern, "", WriteOptions{{}, false, fixed_time})), 0);
+      ASSERT_TRUE(back) << c.what;
+      EXPECT_EQ(back->pattern.colours.size(), blocks) << c.what << " " << ext(f);
+      EXPECT_EQ(back->added, 0u) << c.what << " " << ext(f);
+    }
+  }
+}
+
 TEST(Write, NeverWritesMinus128InExpOrJef) {
   const Pattern p = pattern({{-128, 128, S}, {-256, 0, J}, {-384, 128, S}, {-384, 128, E}});
   for (const Format f : {Format::Exp, Format::Jef}) {
@@ -303,24 +281,13 @@ TEST(Read, CompleteColoursCountsFromFirstColour) {
   EXPECT_EQ(q.colours.size(), 2u);
 }
 
-TEST(Reader, PushSaturatesAndFinishAppendsOneEnd) {
-  Reader r;
-  r.push(2'000'000'000, -2'000'000'000, S);
-  r.push(2'000'000'000, -2'000'000'000, J);
-  EXPECT_EQ(r.x, std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(r.y, std::numeric_limits<std::int32_t>::min());
-  r.push(0, 0, E);
-  const Pattern p = std::move(r).finish();
-  EXPECT_EQ(p.count(E), 1u);
-  EXPECT_EQ(Reader{}.finish().stitches, (std::vector<Stitch>{{0, 0, E}}));
-}
-
 // What each reader gives back for a written pattern (moves already within limits).
 std::vector<Stitch> expected_back(Format f, const Pattern& written) {
   std::vector<Stitch> out;
   Stitch prev{};
   int run = 0;
   enum class Last { Nothing, Jump, Other } last = Last::Nothing;
+  bool trimmed = false;
   for (std::size_t i = 0; i < written.stitches.size(); ++i) {
     Stitch s = written.stitches[i];
     if (s.cmd == P) s.cmd = C;
@@ -345,14 +312,19 @@ std::vector<Stitch> expected_back(Format f, const Pattern& written) {
       }
       case Format::Pec:
       case Format::Pes:
+        // A trim travels on the next jump; a stitch before that jump loses it.
         if (s.cmd == S) {
           if (last != Last::Other && s.x != prev.x && s.y != prev.y) out.push_back({prev.x, prev.y, S});
           out.push_back(s);
           last = Last::Other;
+          trimmed = false;
+        } else if (s.cmd == T) {
+          trimmed = true;
         } else if (s.cmd == J) {
-          if (i > 0) out.push_back({prev.x, prev.y, T});
+          if (trimmed) out.push_back({prev.x, prev.y, T});
           out.push_back(s);
           last = Last::Jump;
+          trimmed = false;
         } else if (s.cmd == C) {
           if (last != Last::Other) out.push_back({prev.x, prev.y, S});
           out.push_back(s);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "formats/charts.hpp"
 #include "support.hpp"
 
@@ -54,15 +57,36 @@ TEST(JefWrite, HoopCodesAndBlocks) {
     const Bytes f = jef::write(pattern({{0, 0, S}, {c.w, c.h, J}, {c.w, c.h, E}}), fixed_time());
     EXPECT_EQ(u32(f, 32), c.code);
   }
-  // 120 x 80 mm: the 110 mm and 50 mm hoops do not fit; the 140 x 200 mm one leaves 100, 600.
-  const Bytes f = jef::write(pattern({{-600, -400, S}, {600, 400, S}, {600, 400, E}}), fixed_time());
-  const std::int32_t fields[] = {600, 400, 600, 400, -1,  -1,  -1,  -1,  -1,  -1,
-                                 -1,  -1,  100, 600, 100, 600, 100, 600, 100, 600};
-  for (int k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
-  // Odd sizes round their halves away from zero.
-  const Bytes odd = jef::write(pattern({{0, 0, S}, {3, 5, S}, {3, 5, E}}), fixed_time());
-  EXPECT_EQ(i32(odd, 36), 2);
-  EXPECT_EQ(i32(odd, 40), 3);
+}
+
+TEST(JefWrite, ExtentsReachFromTheStartPointToEachSide) {
+  // Bytes 36 to 51: left = -min x, top = -min y, right = max x, bottom = max y. Each hoop
+  // block is the hoop's half size minus those sides, all -1 when any side does not fit.
+  struct Case {
+    const char* what;
+    std::vector<Stitch> stitches;
+    std::array<std::int32_t, 20> fields;  // extents, then the 110, 50, 140 x 200 and again blocks
+  };
+  const Case cases[] = {
+      {"centred, 120 x 80 mm", {{-600, -400, S}, {600, 400, S}, {600, 400, E}},
+       {600, 400, 600, 400, -1, -1, -1, -1, -1, -1, -1, -1, 100, 600, 100, 600, 100, 600, 100, 600}},
+      {"right of and below the start", {{100, 50, J}, {300, 250, S}, {300, 250, E}},
+       {-100, -50, 300, 250, 650, 600, 250, 300, -1, -1, -1, -1, 800, 1050, 400, 750, 800, 1050, 400, 750}},
+      {"left of and above the start", {{-100, -120, J}, {-100, -120, S}, {-20, -40, S}, {-20, -40, E}},
+       {100, 120, -20, -40, 450, 430, 570, 590, 150, 130, 270, 290, 600, 880, 720, 1040, 600, 880, 720, 1040}},
+      // A side exactly at the hoop's edge still fits; one unit more does not.
+      {"at the 50 mm hoop's edge", {{-250, 0, S}, {0, 250, S}, {0, 250, E}},
+       {250, 0, 0, 250, 300, 550, 550, 300, 0, 250, 250, 0, 450, 1000, 700, 750, 450, 1000, 700, 750}},
+      {"one past it", {{-251, 0, S}, {0, 250, S}, {0, 250, E}},
+       {251, 0, 0, 250, 299, 550, 550, 300, -1, -1, -1, -1, 449, 1000, 700, 750, 449, 1000, 700, 750}},
+      // Odd sizes: the sides are whole distances, nothing is halved.
+      {"odd size from the start", {{0, 0, S}, {3, 5, S}, {3, 5, E}},
+       {0, 0, 3, 5, 550, 550, 547, 545, 250, 250, 247, 245, 700, 1000, 697, 995, 700, 1000, 697, 995}},
+  };
+  for (const Case& c : cases) {
+    const Bytes f = jef::write(pattern(c.stitches), fixed_time());
+    for (std::size_t k = 0; k < c.fields.size(); ++k) EXPECT_EQ(i32(f, 36 + 4 * k), c.fields[k]) << c.what << " " << k;
+  }
 }
 
 TEST(JefWrite, RecordsAndCount) {
@@ -89,6 +113,10 @@ TEST(JefWrite, NeighbouringBlocksNeverShareACode) {
   EXPECT_EQ(same[1], nearest_chart_where(charts::JANOME, red.rgb, [](std::size_t i) { return i != 10; }));
   const auto abc = jef::thread_codes(std::vector<Colour>{red, blue, red});
   EXPECT_EQ(abc[0], abc[2]);
+  // Black is the chart's Black, and its neighbour's second choice is never the placeholder.
+  const Colour black{{0, 0, 0}, "Black"};
+  const Colour fallback{{20, 20, 20}, "Color 1"};
+  EXPECT_EQ(jef::thread_codes(std::vector<Colour>{black, fallback, black}), (std::vector<std::uint32_t>{1, 58, 1}));
   EXPECT_TRUE(jef::thread_codes({}).empty());
 }
 
@@ -106,6 +134,46 @@ TEST(JefWrite, StoresTheChartPositionItself) {
   EXPECT_EQ(back->colours[0], (Colour{{0x38, 0x6C, 0xAE}, "Ocean Blue"}));
   EXPECT_EQ(back->colours[1], (Colour{{0x52, 0x3A, 0x97}, "Violet Blue"}));
   EXPECT_EQ(back->colours[2], (Colour{{0xDE, 0x64, 0x9E}, "Floral Pink"}));
+}
+
+TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
+  // The matching rule block by block: the nearest thread, or the nearest other one when
+  // the previous block already took it.
+  auto anew = [](const std::vector<Colour>& colours) {
+    std::vector<std::uint32_t> out;
+    for (const Colour& c : colours) {
+      auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+      if (!out.empty() && code == out.back()) {
+        const std::uint32_t taken = code;
+        code = static_cast<std::uint32_t>(
+            nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+      }
+      out.push_back(code);
+    }
+    return out;
+  };
+  // Runs of one colour (whose codes alternate), chart colours, black and its neighbours,
+  // colours one step apart and random ones, repeated in varying orders.
+  std::mt19937 rng(29);
+  std::vector<Colour> pool;
+  for (const auto& t : charts::JANOME) pool.push_back({t.rgb, std::string(t.name)});
+  for (const Rgb rgb : {Rgb{0, 0, 0}, Rgb{1, 1, 1}, Rgb{20, 20, 20}, Rgb{255, 0, 0}, Rgb{254, 0, 0}, Rgb{255, 1, 0}}) {
+    pool.push_back({rgb, "near"});
+  }
+  for (int i = 0; i < 40; ++i) {
+    pool.push_back({{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())},
+                    "random"});
+  }
+  std::vector<Colour> colours;
+  while (colours.size() < 3000) {
+    const Colour& c = pool[rng() % pool.size()];
+    const std::size_t run = rng() % 4 == 0 ? 1 + rng() % 5 : 1;
+    colours.insert(colours.end(), run, c);
+  }
+  const auto codes = jef::thread_codes(colours);
+  EXPECT_EQ(codes, anew(colours));
+  for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_NE(codes[i], codes[i - 1]) << i;
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0u), 0);
 }
 
 Bytes jef_with_codes(std::int32_t count, std::vector<std::int32_t> codes, std::size_t size) {

@@ -49,11 +49,11 @@ TEST(PecPalette, EqualColoursShareOthersDiffer) {
   EXPECT_EQ(block[48], 2);
   EXPECT_EQ(slice(block, 49, 3), (Bytes{static_cast<std::uint8_t>(palette[0]), static_cast<std::uint8_t>(palette[1]),
                                         static_cast<std::uint8_t>(palette[0])}));
-  // Two colours nearest to the same thread still get two threads; "Unknown" is a candidate.
+  // Two colours nearest to the same thread still get two threads; "Unknown" is never one.
   const auto near = pec::unique_palette(std::vector<Colour>{{{0, 0, 0}, "a"}, {{1, 1, 1}, "b"}});
-  EXPECT_EQ(near[0], 0u);
-  EXPECT_EQ(near[1], 20u);  // Black, the other 000000 entry
-  // With all 65 threads taken a new colour falls back to the nearest of all.
+  EXPECT_EQ(near[0], 20u);  // Black
+  EXPECT_EQ(near[1], 23u);  // Dark Gray, the nearest thread left
+  // With all 64 threads taken a new colour falls back to the nearest of all.
   std::vector<Colour> many;
   for (const auto& t : charts::BROTHER) many.push_back({t.rgb, ""});
   for (int i = 0; i < 10; ++i) many.push_back({{static_cast<std::uint8_t>(i), 0, 0}, ""});
@@ -91,7 +91,7 @@ TEST(PecStitches, Encodings) {
   };
   const Case cases[] = {
       {{{5, -3, J}}, {0x90, 0x05, 0x9F, 0xFD, 0xFF}},
-      {{{1, 0, S}, {6, -3, J}}, {0x01, 0x00, 0xA0, 0x05, 0xAF, 0xFD, 0xFF}},
+      {{{1, 0, S}, {6, -3, J}}, {0x01, 0x00, 0x90, 0x05, 0x9F, 0xFD, 0xFF}},
       {{{63, 0, S}}, {0x80, 0x3F, 0x00, 0xFF}},
       {{{-63, 62, S}}, {0x00, 0x00, 0x41, 0x3E, 0xFF}},  // first record, both moves: zero stitch first
       {{{0, 0, S}, {-64, 63, S}}, {0x00, 0x00, 0x8F, 0xC0, 0x80, 0x3F, 0xFF}},
@@ -108,11 +108,38 @@ TEST(PecStitches, Encodings) {
   for (const Case& c : cases) EXPECT_EQ(pec::stitch_bytes(pattern(c.stitches)), c.bytes);
 }
 
-TEST(PecStitches, LaterJumpReadsBackAsTrimAndJump) {
-  const Bytes file = unwrap(pec::write_pec_file(pattern({{1, 0, S}, {6, -3, J}, {6, -3, E}}), ""));
-  const auto p = pec::read_pec_file(file);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->stitches, (std::vector<Stitch>{{1, 0, S}, {1, 0, T}, {6, -3, J}, {6, -3, E}}));
+TEST(PecStitches, OnlyAJumpAfterATrimCarriesTheTrimFlag) {
+  // The machine cuts the thread at a flagged jump; a jump the stitch list does not trim
+  // before stays a plain one, and the reader gives back exactly the trims written.
+  struct Case {
+    const char* what;
+    std::vector<Stitch> stitches;
+    Bytes bytes;
+    std::vector<Stitch> back;
+  };
+  const Case cases[] = {
+      {"a jump without a trim", {{1, 0, S}, {6, -3, J}, {6, -3, E}}, {0x01, 0x00, 0x90, 0x05, 0x9F, 0xFD, 0xFF},
+       {{1, 0, S}, {6, -3, J}, {6, -3, E}}},
+      {"a trimmed jump", {{1, 0, S}, {1, 0, T}, {6, -3, J}, {6, -3, E}}, {0x01, 0x00, 0xA0, 0x05, 0xAF, 0xFD, 0xFF},
+       {{1, 0, S}, {1, 0, T}, {6, -3, J}, {6, -3, E}}},
+      {"a run of jumps after one trim", {{1, 0, S}, {1, 0, T}, {6, -3, J}, {11, -6, J}, {11, -6, E}},
+       {0x01, 0x00, 0xA0, 0x05, 0xAF, 0xFD, 0x90, 0x05, 0x9F, 0xFD, 0xFF},
+       {{1, 0, S}, {1, 0, T}, {6, -3, J}, {11, -6, J}, {11, -6, E}}},
+      {"a trim and a colour change before the jump", {{1, 0, S}, {1, 0, T}, {1, 0, C}, {6, -3, J}, {6, -3, E}},
+       {0x01, 0x00, 0xFE, 0xB0, 0x02, 0xA0, 0x05, 0xAF, 0xFD, 0xFF},
+       {{1, 0, S}, {1, 0, C}, {1, 0, T}, {6, -3, J}, {6, -3, E}}},
+      {"a stitch between the trim and the jump", {{1, 0, S}, {1, 0, T}, {2, 0, S}, {7, -3, J}, {7, -3, E}},
+       {0x01, 0x00, 0x01, 0x00, 0x90, 0x05, 0x9F, 0xFD, 0xFF}, {{1, 0, S}, {2, 0, S}, {7, -3, J}, {7, -3, E}}},
+      {"a trimmed first record", {{0, 0, T}, {5, -3, J}, {5, -3, E}}, {0xA0, 0x05, 0xAF, 0xFD, 0xFF},
+       {{0, 0, T}, {5, -3, J}, {5, -3, E}}},
+  };
+  for (const Case& c : cases) {
+    const Pattern p = pattern(c.stitches);
+    EXPECT_EQ(pec::stitch_bytes(p), c.bytes) << c.what;
+    const auto back = pec::read_pec_file(unwrap(pec::write_pec_file(p, "")));
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(back->stitches, c.back) << c.what;
+  }
 }
 
 TEST(PecFile, EndOnlyFileByteByByte) {
@@ -185,6 +212,9 @@ TEST(PecFile, TooManyColourBlocksIsRefused) {
 
 float f32(const Bytes& b, std::size_t at) { return std::bit_cast<float>(u32(b, at)); }
 
+// A coordinate as the PES object section stores it: the low 16 bits.
+constexpr std::uint32_t w16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
+
 TEST(PesFile, HeaderFieldByField) {
   const Pattern p = pattern({{10, 20, J}, {10, 20, S}, {50, 20, S}, {50, 20, T}, {50, 20, C}, {-30, -40, J},
                              {-30, -40, S}, {-30, -40, E}},
@@ -210,11 +240,12 @@ TEST(PesFile, HeaderFieldByField) {
   EXPECT_EQ(text(f, 97, 7), "CSewSeg");
   std::vector<std::uint32_t> words;
   for (std::size_t at = 104; at < block; at += 2) words.push_back(u16(f, at));
+  // x from the smallest x (-30), y from the largest y (20), so y runs from -60 to 0.
   const std::vector<std::uint32_t> expect{
-      1, 5, 2, 30, 40, 40, 60,                   // jump from (0, 0) to (10, 20), relative to (-30, -40)
-      0x8003, 0, 5, 2, 40, 60, 80, 60,           // stitches (10, 20), (50, 20)
-      0x8003, 1, 2, 2, 80, 60, 0, 0,             // jump from the last stitch to (-30, -40), now Blue
-      0x8003, 0, 2, 1, 0, 0,                     // the stitch
+      1, 5, 2, 30, w16(-20), 40, 0,              // jump from (0, 0) to (10, 20)
+      0x8003, 0, 5, 2, 40, 0, 80, 0,             // stitches (10, 20), (50, 20)
+      0x8003, 1, 2, 2, 80, 0, 0, w16(-60),       // jump from the last stitch to (-30, -40), now Blue
+      0x8003, 0, 2, 1, 0, w16(-60),              // the stitch
       2, 0, 5, 2, 2,                             // colour entries: segment 0 Red, segment 2 Blue
       0, 0};
   EXPECT_EQ(words, expect);
@@ -230,7 +261,7 @@ TEST(PesFile, BlocksWithoutAColourNameUnknown) {
     std::vector<std::uint32_t> words;  // from the first segment to the end of the section
   };
   const Case cases[] = {
-      {pattern({{0, 0, S}, {5, 5, S}, {5, 5, E}}), {0, 0, 2, 0, 0, 5, 5, 1, 0, 0, 0, 0}},
+      {pattern({{0, 0, S}, {5, 5, S}, {5, 5, E}}), {0, 0, 2, 0, w16(-5), 5, 0, 1, 0, 0, 0, 0}},
       {pattern({{0, 0, S}, {10, 0, S}, {10, 0, T}, {10, 0, C}, {20, 0, S}, {20, 0, E}},
                {{charts::BROTHER[5].rgb, "Red"}}),
        {0, 5, 2, 0, 0, 10, 0, 0x8003, 0, 0, 1, 20, 0, 2, 0, 5, 1, 0, 0, 0}},
@@ -240,6 +271,30 @@ TEST(PesFile, BlocksWithoutAColourNameUnknown) {
     std::vector<std::uint32_t> words;
     for (std::size_t at = 104; at < u32(f, 8); at += 2) words.push_back(u16(f, at));
     EXPECT_EQ(words, c.words);
+  }
+}
+
+TEST(PesFile, ObjectYRunsFromMinusHeightToZero) {
+  // The object section's points: x minus the smallest x, y minus the largest y, with the
+  // affine's translation (1000 - W / 2, 1000 + H / 2) as before.
+  struct Case {
+    const char* what;
+    std::vector<Stitch> stitches;
+    std::vector<std::int32_t> points;  // x, y of the first segment's points
+    float tx, ty;
+  };
+  const Case cases[] = {
+      {"below the start", {{0, 10, S}, {5, 30, S}, {5, 30, E}}, {0, -20, 5, 0}, 997.5f, 1010.0f},
+      {"above the start", {{-10, -40, S}, {10, -10, S}, {10, -10, E}}, {0, -30, 20, 0}, 990.0f, 1015.0f},
+      {"across the start", {{-4, -6, S}, {4, 6, S}, {0, 0, S}, {0, 0, E}}, {0, -12, 8, 0, 4, -6}, 996.0f, 1006.0f},
+      {"one point", {{7, 7, S}, {7, 7, E}}, {0, 0}, 1000.0f, 1000.0f},
+  };
+  for (const Case& c : cases) {
+    const Bytes f = unwrap(pec::write_pes(pattern(c.stitches), ""));
+    EXPECT_EQ(f32(f, 63), c.tx) << c.what;
+    EXPECT_EQ(f32(f, 67), c.ty) << c.what;
+    ASSERT_EQ(u16(f, 108), c.points.size() / 2) << c.what;
+    for (std::size_t k = 0; k < c.points.size(); ++k) EXPECT_EQ(u16(f, 110 + 2 * k), w16(c.points[k])) << c.what << " " << k;
   }
 }
 

@@ -1,5 +1,5 @@
-// Helpers shared by the format tests: hand-built patterns, byte readers and the golden
-// file comparison.
+// Helpers shared by the format tests: the golden design's label, byte readers and the
+// golden file comparison.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,31 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/codec/support.hpp"
 #include "formats/formats.hpp"
 #include "support/golden.hpp"
 
 namespace tavelo::formats::testing {
 
-using stitch::plan::Colour;
-using stitch::plan::Stitch;
-
-inline constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange,
-                     E = Cmd::End;
-
-inline Pattern pattern(std::vector<Stitch> stitches, std::vector<Colour> colours = {}) {
-  Pattern p;
-  p.stitches = std::move(stitches);
-  p.colours = std::move(colours);
-  return p;
-}
-
-// The design of the golden files (tests/data/formats/make_golden.py builds the same).
-inline Pattern small_design() {
-  return pattern({{100, -50, J}, {100, -50, S}, {130, -50, S}, {130, -20, S}, {100, -20, S}, {100, -50, S},
-                  {100, -50, T}, {100, -50, C}, {0, 40, J}, {-40, 60, S}, {-40, 20, S}, {-40, 20, T},
-                  {-40, 20, P}, {-20, 20, S}, {-20, 0, S}, {-20, 0, T}, {-20, 0, E}},
-                 {{{0xED, 0x17, 0x1F}, "Red, bright"}, {{0x0A, 0x55, 0xA3}, "Blue"}});
-}
 inline constexpr const char* small_label = "Tavelo test \xC3\xBC design!";
 
 inline std::uint32_t u16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
@@ -48,9 +29,10 @@ inline Bytes slice(const Bytes& b, std::size_t at, std::size_t n) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
 }
 
-inline Bytes unwrap(Result<Bytes> r) {
+template <class T>
+T unwrap(Result<T> r) {
   EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().message);
-  return r ? std::move(*r) : Bytes{};
+  return r ? std::move(*r) : T{};
 }
 
 // Compares with tests/data/formats/<name>.

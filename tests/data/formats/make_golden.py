@@ -97,9 +97,10 @@ def ciede2000(l1, l2):
 
 
 def nearest(chart, c, allowed=lambda i: True):
+    """Position 0 of a chart names no thread and is never matched."""
     best, bd = None, 0
     for i, h in enumerate(chart):
-        if not allowed(i):
+        if i == 0 or not allowed(i):
             continue
         d = ciede2000(lab(c), lab(rgb(h)))
         if best is None or d < bd:
@@ -147,7 +148,7 @@ def dst_header(st, colours, tc, records):
     t = "LA:" + printable(LABEL)[:16].ljust(16) + "\r"
     t += "ST:%7d\r" % records
     t += "CO:%3d\r" % sum(1 for s in st if s[2] == C)
-    t += "+X:%5d\r-X:%5d\r+Y:%5d\r-Y:%5d\r" % (abs(mxx), abs(mnx), abs(mny), abs(mxy))
+    t += "+X:%5d\r-X:%5d\r+Y:%5d\r-Y:%5d\r" % (max(0, mxx), max(0, -mnx), max(0, -mny), max(0, mxy))
     t += "AX:%s%5d\r" % ("-" if ax < 0 else "+", abs(ax))
     t += "AY:%s%5d\r" % ("-" if ay < 0 else "+", abs(ay))
     t += "MX:+    0\rMY:+    0\rPD:******\r"
@@ -193,7 +194,7 @@ def dst(st, colours):
         elif c == C:
             out += bytes([0, 0, 0xC3])
         elif c == E:
-            out += bytes([0, 0, 0xF3])
+            out += bytes([0, 0, 0xF3, 0x1A])
     return out
 
 
@@ -249,16 +250,16 @@ def jef(st, colours):
     n = len(codes)
     mnx, mny, mxx, mxy = bounds(st)
     w, h = mxx - mnx, mxy - mny
-    hw, hh = (w + 1) // 2, (h + 1) // 2
+    sides = [-mnx, -mny, mxx, mxy]  # left, top, right, bottom from the start point
     count = 1 + sum(1 if c == S else 2 if c in (J, C) else 0 for _, _, c in st)
     hoop = 1 if h < 500 and w < 500 else 3 if h < 1100 and w < 1260 else 2 if h < 2000 and w < 1400 else 4 if h < 2000 and w < 2000 else 0
 
     def block(bw, bh):
-        a, b = bw - hw, bh - hh
-        return [-1] * 4 if a < 0 or b < 0 else [a, b, a, b]
+        m = [bw - sides[0], bh - sides[1], bw - sides[2], bh - sides[3]]
+        return [-1] * 4 if min(m) < 0 else m
 
     out = struct.pack("<II", 116 + 8 * n, 20) + STAMP + b"\0\0" + struct.pack("<III", n, count, hoop)
-    out += struct.pack("<4i", hw, hh, hw, hh)
+    out += struct.pack("<4i", *sides)
     for vals in (block(550, 550), block(250, 250), block(700, 1000), block(700, 1000)):
         out += struct.pack("<4i", *vals)
     out += struct.pack("<%di" % n, *codes) + struct.pack("<%di" % n, *([13] * n))
@@ -281,17 +282,19 @@ def pec_stitches(st):
     def lng(v, flags):
         return bytes([0x80 | flags | ((v >> 8) & 0x0F), v & 0xFF])
 
-    out, last, changes = b"", None, 0
-    for i, (dx, dy, c) in enumerate(deltas(st)):
+    out, last, changes, trimmed = b"", None, 0, False
+    for dx, dy, c in deltas(st):
         if c == S:
             if last in (None, J) and dx and dy:
                 out += b"\0\0"
             out += short_or_long(dx) + short_or_long(dy)
-            last = S
+            last, trimmed = S, False
+        elif c == T:
+            trimmed = True
         elif c == J:
-            f = 0x10 if i == 0 else 0x20
+            f = 0x20 if trimmed else 0x10
             out += lng(dx, f) + lng(dy, f)
-            last = J
+            last, trimmed = J, False
         elif c == C:
             if last in (None, J):
                 out += b"\0\0"
@@ -348,6 +351,8 @@ def pec_block(st, colours):
     for c, _ in colours:
         if c not in assigned:
             k = nearest(BROTHER, c, lambda i: i not in used)
+            if k is None:
+                k = nearest(BROTHER, c)
             used.add(k)
             assigned[c] = k
         idx.append(assigned[c])
@@ -389,7 +394,7 @@ def pes(st, colours):
             head += struct.pack("<H", 0x8003)
         head += struct.pack("<HHH", typ, col, len(pts))
         for x, y in pts:
-            head += struct.pack("<HH", (x - mnx) & 0xFFFF, (y - mny) & 0xFFFF)
+            head += struct.pack("<HH", (x - mnx) & 0xFFFF, (y - mxy) & 0xFFFF)
         if not entries or entries[-1][1] != col:
             entries.append((k, col))
     head += struct.pack("<H", len(entries)) + b"".join(struct.pack("<HH", *e) for e in entries) + struct.pack("<HH", 0, 0)
