@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers, the JSON text layer and the design-file loader.
-#   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder
+#   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
+#   FUZZ_JOBS the build's parallel jobs (8)
 #   (targets: dst dsb exp pes pec jef json design_file legacy; all of them when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,8 +22,10 @@ cxx="$(command -v clang++-16 || command -v clang++)"
 ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer-14 ||
   command -v llvm-symbolizer || true)}"
 export ASAN_SYMBOLIZER_PATH
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build"
+# The whole tree with -DTAVELO_FUZZ=ON: the targets link the same libraries as the program.
+cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVELO_FUZZ=ON >/dev/null
+cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
 
 # Seeds copied from the test data, never changed there. A design body is also wrapped in
 # the envelope so that the fuzzer starts from a whole file that loads.
@@ -64,6 +67,6 @@ for target in "${targets[@]}"; do
   # the input counts as a hang, and every input slower than a second is named.
   timeout=10
   case "$target" in json | design_file | legacy) timeout=2 ;; esac
-  (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
+  (cd "$build" && "./fuzz/${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
       -report_slow_units=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus")
 done

@@ -1,6 +1,7 @@
 #include "zorl/product/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -104,7 +105,58 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
+std::string shown(const fs::path& path) { return core::utf8::lossy(path.native()); }
+
+ReadError read_error(ReadFault fault, std::string message) { return ReadError{fault, core::Error(std::move(message))}; }
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int opened) : fd(opened) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 }  // namespace
+
+std::expected<std::string, ReadError> read_whole_file(const fs::path& path, std::uintmax_t max_bytes) {
+  const auto cannot_open = [&](ReadFault fault, std::string_view why) {
+    return std::unexpected(read_error(fault, fmt::format("could not open {}: {}", shown(path), why)));
+  };
+  // Without O_NONBLOCK, opening a pipe would wait for a writer that may never come.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  while (file.fd < 0 && errno == EINTR) file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd < 0) return cannot_open(ReadFault::Open, os_words(errno));
+
+  struct stat st{};
+  if (::fstat(file.fd, &st) != 0) return cannot_open(ReadFault::Open, os_words(errno));
+  if (S_ISDIR(st.st_mode)) return cannot_open(ReadFault::Open, os_words(EISDIR));
+  if (!S_ISREG(st.st_mode)) return cannot_open(ReadFault::NotRegular, "it is not a regular file");
+  const auto too_large = [&] {
+    return cannot_open(ReadFault::TooLarge, fmt::format("it is larger than {} bytes", max_bytes));
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(read_error(ReadFault::Read, fmt::format("could not read {}: {}", shown(path), os_words(errno))));
+    }
+    if (n == 0) break;
+    // The size from fstat is only a hint: the file may grow while it is read, and some
+    // files (those under /proc) report 0, so the limit holds for what is taken in.
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_large();
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
 
 fs::path atomic_temp_path(const fs::path& path) {
   fs::path folder = path.parent_path();
