@@ -16,11 +16,16 @@ namespace zorl::product {
 // Replaces `path` with `bytes`, creating missing folders. On any error the target is
 // the old file (or still missing); on success it is the complete new one, flushed to
 // disk. Writers of one target within this process take turns.
+//
+// A symbolic link stays a link: the file at the end of its chain gets the bytes (a
+// dangling link's missing file is created). An existing target keeps its permission
+// bits; a new one gets the default mode. Temporary files of this target left by
+// processes that no longer run (a save killed before its rename) are removed.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// The temporary file `write_atomic` uses for `path` in this process:
-// "." + file name + ".tmp-" + process id, with "file" standing in for a file name
-// that is missing or not UTF-8.
+// The temporary file `write_atomic` uses for a target (the end of a link chain, for a
+// link) in this process: "." + file name + ".tmp-" + process id, beside it, with
+// "file" standing in for a file name that is missing or not UTF-8.
 std::filesystem::path atomic_temp_path(const std::filesystem::path& path);
 
 // Why `read_whole_file` refused, for callers that word some refusals their own way.
