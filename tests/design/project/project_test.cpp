@@ -267,6 +267,39 @@ TEST(DesignFile, GoldenFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(read_file(dir / "again.tavel"), read_file(golden_dir / "tiny.tavel"));
 }
 
+// Width profiles, spacing by width and turn lines (stored from version 8 on) are brought
+// into range by the loader's repairs.
+TEST(DesignFile, ShapingSettingsAreRepairedOnLoadAndSaveBackByteForByte) {
+  const auto loaded = project::load(golden_dir / "shaping-repairs.tavel");
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->format, 8u);
+  const auto& objs = loaded->design.objects;
+  ASSERT_EQ(objs.size(), 4u);
+  // Positions into 0 to 1 and widths into 0.3 to 15 mm, sorted by position; of stops
+  // at nearly one position the first is kept.
+  EXPECT_EQ(objs[0].params.width_stops,
+            (std::vector<params::WidthStop>{{0.0, 15.0}, {0.25, 0.3}, {0.75, 2.0}, {1.0, 3.0}}));
+  // Rows into range and sorted by width, the offset into 0.2 mm either way.
+  ASSERT_TRUE(objs[1].params.auto_spacing);
+  EXPECT_EQ(objs[1].params.auto_spacing->table,
+            (std::vector<params::SpacingRow>{{1.0, 0.1}, {2.0, 0.36}, {4.0, 0.42}, {7.0, 0.5}, {20.0, 3.0}}));
+  EXPECT_EQ(objs[1].params.auto_spacing->offset, 0.2);
+  // An empty table leaves nothing to look up, so the setting goes.
+  EXPECT_FALSE(objs[2].params.auto_spacing);
+  // Turn lines with finite ends stay, however far out.
+  EXPECT_EQ(objs[3].params.angle_lines.size(), 3u);
+  EXPECT_TRUE(objs[3].params.omit_last);
+
+  // shaping.tavel holds the repaired design under its own name and saves back unchanged.
+  Design repaired = loaded->design;
+  repaired.name = "Shaping";
+  expect_golden(project::to_json(repaired, app_version).value(), "shaping.tavel");
+  const auto clean = project::load(golden_dir / "shaping.tavel");
+  ASSERT_TRUE(clean) << clean.error().message;
+  EXPECT_EQ(clean->design, repaired);
+  EXPECT_EQ(project::to_json(clean->design, app_version).value(), read_file(golden_dir / "shaping.tavel"));
+}
+
 TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
   std::vector<Design> designs;
   designs.push_back(plain());
