@@ -2,6 +2,7 @@
 // on the window's thread, so writing a large design must stay well under a frame budget.
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@ using design::Design;
 using design::Node;
 using design::Style;
 using geom::Pt;
+
+constexpr std::string_view app_version = "0.0.0";
 
 // A design of `objects` closed paths of `nodes` smooth nodes each.
 Design sample(int objects, int nodes) {
@@ -37,7 +40,7 @@ Design sample(int objects, int nodes) {
 void BM_SaveText(benchmark::State& state) {
   const Design d = sample(static_cast<int>(state.range(0)), 50);
   for (auto _ : state) {
-    auto text = design::project::to_json(d);
+    auto text = design::project::to_json(d, app_version);
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * 50);
@@ -57,7 +60,7 @@ void BM_StreamText(benchmark::State& state) {
 BENCHMARK(BM_StreamText)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadText(benchmark::State& state) {
-  const auto text = design::project::to_json(sample(static_cast<int>(state.range(0)), 50)).value();
+  const auto text = design::project::to_json(sample(static_cast<int>(state.range(0)), 50), app_version).value();
   for (auto _ : state) {
     auto loaded = design::project::from_json(text);
     benchmark::DoNotOptimize(loaded);

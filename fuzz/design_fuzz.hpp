@@ -15,6 +15,8 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
+inline constexpr std::string_view app_version = "0.0.0";
+
 inline int load_and_resave(std::string_view text) {
   namespace project = design::project;
   const auto loaded = project::from_json(text);
@@ -22,13 +24,13 @@ inline int load_and_resave(std::string_view text) {
     check(!loaded.error().message.empty());
     return 0;
   }
-  const auto saved = project::to_json(loaded->design);
+  const auto saved = project::to_json(loaded->design, app_version);
   // A design that loaded must save: every repair the loader needs has already run.
   check(saved.has_value());
   const auto again = project::from_json(*saved);
   check(again.has_value());
   check(!again->upgraded && again->format == project::version_for(again->design));
-  const auto resaved = project::to_json(again->design);
+  const auto resaved = project::to_json(again->design, app_version);
   check(resaved.has_value());
   check(*resaved == *saved);
   return 0;

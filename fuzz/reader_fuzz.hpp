@@ -1,6 +1,6 @@
 // The body every reader's fuzz target shares: read the bytes as one format, then write
-// what was read in every machine format and read that back. Any crash, hang, sanitizer
-// report or broken round trip is a finding.
+// what was read in the machine formats asked for (every one, unless told) and read that
+// back. Any crash, hang, sanitizer report or broken round trip is a finding.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +16,12 @@ inline void check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, std::size_t size) {
+inline constexpr formats::Format machine_formats[] = {formats::Format::Dst, formats::Format::Dsb,
+                                                      formats::Format::Exp, formats::Format::Pec,
+                                                      formats::Format::Pes, formats::Format::Jef};
+
+inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, std::size_t size,
+                            std::span<const formats::Format> outputs = machine_formats) {
   using formats::Format;
   using stitch::plan::Cmd;
   const auto read = formats::read_from(format, std::span(data, size), 3);
@@ -31,7 +36,7 @@ inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, st
   const auto end = p.stitches.back();
   formats::WriteOptions options;
   options.clock = [] { return std::chrono::system_clock::time_point{}; };
-  for (const Format out : {Format::Dst, Format::Dsb, Format::Exp, Format::Pec, Format::Pes, Format::Jef}) {
+  for (const Format out : outputs) {
     const auto bytes = formats::write(out, p, "fuzz", options);
     if (!bytes) continue;  // a design the format cannot hold, refused with a sentence
     const auto back = formats::read(out, *bytes);

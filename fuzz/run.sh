@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
-# readers, the JSON text layer and the design-file loader.
-#   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder
-#   (targets: dst dsb exp pes pec jef json design_file legacy; all of them when none is named)
+# readers (one target each, and one for large files of every format), the JSON text
+# layer, the design-file loader, and loading and saving design files on disk.
+#   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
+#   FUZZ_JOBS the build's parallel jobs (8)
+#   (targets: dst dsb exp pes pec jef machine json design_file legacy project_file; all of them
+#   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 data="$here/../tests/data"
@@ -10,7 +13,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef json design_file legacy)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine json design_file legacy project_file)
 # clang 16 with its fuzzer runtime: clang 14 cannot compile std::expected with libstdc++ 12.
 for p in clang-16 libclang-rt-16-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
@@ -21,15 +24,22 @@ cxx="$(command -v clang++-16 || command -v clang++)"
 ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer-14 ||
   command -v llvm-symbolizer || true)}"
 export ASAN_SYMBOLIZER_PATH
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build"
+# The whole tree with -DTAVELO_FUZZ=ON: the targets link the same libraries as the program.
+# Several runs started side by side take turns at the build.
+mkdir -p "$build"
+(
+  flock 9
+  cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVELO_FUZZ=ON >/dev/null
+  cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
+) 9>"$build/.build-lock"
 
 # Seeds copied from the test data, never changed there. A design body is also wrapped in
 # the envelope so that the fuzzer starts from a whole file that loads.
 seed() {
   local target="$1" corpus="$2"
   case "$target" in
-    json | design_file)
+    json | design_file | project_file)
       for f in "$data"/design/*.json "$data"/design-files/*; do
         cp -n "$f" "$corpus/" 2>/dev/null || true
       done
@@ -42,6 +52,9 @@ seed() {
     legacy)
       # Version-1 files only: the envelopes are skipped by the target anyway.
       cp -n "$data"/design-files/v1-*.json "$corpus/" 2>/dev/null || true
+      ;;
+    machine)
+      python3 "$here/machine_seeds.py" "$data/formats" "$corpus"
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
@@ -56,14 +69,22 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json) options=(-max_len=16384 -dict="$here/design.dict") ;;
-    design_file | legacy) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
+    machine) options=(-max_len=8388608) ;;
   esac
   echo "== $target"
   # A design text taking over a second is a finding: the sanitizers get twice that before
   # the input counts as a hang, and every input slower than a second is named.
   timeout=10
-  case "$target" in json | design_file | legacy) timeout=2 ;; esac
-  (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
+  case "$target" in
+    json | design_file | legacy | project_file) timeout=2 ;;
+    # Writing 2^31 of long moves with DST's short ones takes some 20 s under the sanitizers.
+    machine) timeout=60 ;;
+  esac
+  # The disk target's saves sync every file; in memory that costs nothing.
+  tmp="${TMPDIR:-/tmp}"
+  [ "$target" = project_file ] && [ -w /dev/shm ] && tmp=/dev/shm
+  (cd "$build" && TMPDIR="$tmp" "./fuzz/${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
       -report_slow_units=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus")
 done

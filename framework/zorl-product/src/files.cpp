@@ -1,12 +1,18 @@
 #include "zorl/product/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -17,12 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One lock per target path, alive while some writer holds or waits for it. Without it
-// two threads writing one target share the temporary name, and one thread's rename
-// could put the other's half-written bytes in place.
-class TargetLock {
+// One lock per temporary file name, alive while some writer holds or waits for it.
+// Without it two threads writing one target share the temporary name, and one thread's
+// rename could put the other's half-written bytes in place.
+class TempLock {
  public:
-  explicit TargetLock(std::string key) {
+  explicit TempLock(std::string key) {
     {
       std::lock_guard<std::mutex> guard(registry_mutex());
       entry_ = registry().try_emplace(std::move(key)).first;
@@ -31,9 +37,9 @@ class TargetLock {
     // Waiting with the registry held would deadlock against the holder's release.
     entry_->second.mutex.lock();
   }
-  TargetLock(const TargetLock&) = delete;
-  TargetLock& operator=(const TargetLock&) = delete;
-  ~TargetLock() {
+  TempLock(const TempLock&) = delete;
+  TempLock& operator=(const TempLock&) = delete;
+  ~TempLock() {
     entry_->second.mutex.unlock();
     std::lock_guard<std::mutex> guard(registry_mutex());
     if (--entry_->second.users == 0) registry().erase(entry_);
@@ -60,6 +66,17 @@ class TargetLock {
 
 std::string os_words(int err) { return std::system_category().message(err); }
 
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int opened) : fd(opened) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 std::string lock_key(const fs::path& path) {
   std::error_code ec;
   fs::path abs = fs::absolute(path, ec);
@@ -67,31 +84,101 @@ std::string lock_key(const fs::path& path) {
   return abs.lexically_normal().native();
 }
 
-core::Status write_file_synced(const fs::path& temp, std::string_view bytes) {
+// Linux gives up after 40 links as well (ELOOP).
+constexpr int max_link_hops = 40;
+
+// The file a save of `path` must replace: `path` itself, or the end of its chain of
+// symbolic links, so that the link stays a link and its target gets the new bytes. A
+// dangling link gives the missing file it names, which the save then creates.
+core::Result<fs::path> final_target(const fs::path& path) {
+  fs::path at = path;
+  for (int hops = 0;; ++hops) {
+    std::error_code ec;
+    // An error here (no access to the folder, say) is left to the write, which reports it.
+    if (fs::symlink_status(at, ec).type() != fs::file_type::symlink) return at;
+    if (hops == max_link_hops) {
+      return core::fail_with(fmt::format("couldn't replace {}: {}", path.string(), os_words(ELOOP)));
+    }
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return core::fail_with(fmt::format("couldn't replace {}: {}", path.string(), ec.message()));
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+}
+
+// The temporary names of `target`: "." + file name + ".tmp-", then a process id.
+std::string temp_prefix(const fs::path& target) {
+  std::string name = target.filename().native();
+  if (name.empty() || !core::utf8::valid(name)) name = "file";
+  return "." + name + ".tmp-";
+}
+
+// The process id a temporary name ends in, when the rest is `prefix` and the id is
+// written as getpid() would be (digits, no leading zero, within pid_t).
+std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = name.substr(prefix.size());
+  if (digits.empty() || digits.front() == '0' || digits.size() > 10) return std::nullopt;
+  long long pid = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+  return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of `target` that saves killed before their rename left
+// behind. Only a process that no longer exists (ESRCH) loses its file: a running one,
+// or one this process may not signal (EPERM), is still writing or might be. A process
+// of another machine or container sharing the folder is not seen; its rename then
+// fails and its save reports it, with the target untouched.
+void remove_stale_temps(const fs::path& folder, const fs::path& target) {
+  const std::string prefix = temp_prefix(target);
+  const pid_t self = ::getpid();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+    if (ec) return;
+    const fs::path& entry = it->path();
+    const auto owner = temp_owner(entry.filename().native(), prefix);
+    if (!owner || *owner == self) continue;
+    if (::kill(*owner, 0) != 0 && errno == ESRCH) ::unlink(entry.c_str());  // a folder of that name stays
+  }
+}
+
+// Writes the temporary file with the permission bits `mode` (the target's), or with the
+// default ones when there is no target yet.
+core::Status write_file_synced(const fs::path& temp, std::string_view bytes, std::optional<mode_t> mode) {
   const auto failed = [&](int err) {
     return core::fail_with(fmt::format("couldn't write {}: {}", temp.string(), os_words(err)));
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failed(errno);
+  // A file of this name left by this process is replaced, so that the new one starts
+  // with exactly the mode asked for; a folder of that name makes the write fail.
+  ::unlink(temp.c_str());
+  // Created owner-only when the target has its own mode, so that the bytes of a private
+  // file are never readable by others, not even before the mode is set.
+  Descriptor file(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? 0600 : 0666));
+  if (file.fd < 0) return failed(errno);
+  const auto give_up = [&](int err) {
+    ::unlink(temp.c_str());
+    return failed(err);
+  };
+  if (mode && ::fchmod(file.fd, *mode) != 0) return give_up(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return failed(err);
+      return give_up(errno);
     }
     done += static_cast<std::size_t>(n);
   }
   // The bytes reach the disk before the rename makes them the target, so a power cut
   // leaves the old file or the whole new one, never an empty or partial one.
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return failed(err);
-  }
-  if (::close(fd) != 0) return failed(errno);
+  if (::fsync(file.fd) != 0) return give_up(errno);
+  const int fd = std::exchange(file.fd, -1);
+  if (::close(fd) != 0) return give_up(errno);
   return {};
 }
 
@@ -104,29 +191,77 @@ void sync_folder(const fs::path& folder) {
   ::close(fd);
 }
 
+std::string shown(const fs::path& path) { return core::utf8::lossy(path.native()); }
+
+ReadError read_error(ReadFault fault, std::string message) { return ReadError{fault, core::Error(std::move(message))}; }
+
+
 }  // namespace
+
+std::expected<std::string, ReadError> read_whole_file(const fs::path& path, std::uintmax_t max_bytes) {
+  const auto cannot_open = [&](ReadFault fault, std::string_view why) {
+    return std::unexpected(read_error(fault, fmt::format("could not open {}: {}", shown(path), why)));
+  };
+  // Without O_NONBLOCK, opening a pipe would wait for a writer that may never come.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  while (file.fd < 0 && errno == EINTR) file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd < 0) return cannot_open(ReadFault::Open, os_words(errno));
+
+  struct stat st{};
+  if (::fstat(file.fd, &st) != 0) return cannot_open(ReadFault::Open, os_words(errno));
+  if (S_ISDIR(st.st_mode)) return cannot_open(ReadFault::Open, os_words(EISDIR));
+  if (!S_ISREG(st.st_mode)) return cannot_open(ReadFault::NotRegular, "it is not a regular file");
+  const auto too_large = [&] {
+    return cannot_open(ReadFault::TooLarge, fmt::format("it is larger than {} bytes", max_bytes));
+  };
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return too_large();
+
+  std::string out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(read_error(ReadFault::Read, fmt::format("could not read {}: {}", shown(path), os_words(errno))));
+    }
+    if (n == 0) break;
+    // The size from fstat is only a hint: the file may grow while it is read, and some
+    // files (those under /proc) report 0, so the limit holds for what is taken in.
+    if (out.size() + static_cast<std::size_t>(n) > max_bytes) return too_large();
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
 
 fs::path atomic_temp_path(const fs::path& path) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
-  std::string name = path.filename().native();
-  if (name.empty() || !core::utf8::valid(name)) name = "file";
-  return folder / fmt::format(".{}.tmp-{}", name, static_cast<long>(::getpid()));
+  return folder / (temp_prefix(path) + std::to_string(::getpid()));
 }
 
 core::Status write_atomic(const fs::path& path, std::string_view bytes) {
-  fs::path folder = path.parent_path();
+  auto target = final_target(path);
+  if (!target) return std::unexpected(target.error());
+  fs::path folder = target->parent_path();
   if (folder.empty()) folder = ".";
 
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return core::fail_with(fmt::format("couldn't create the folder {}: {}", folder.string(), ec.message()));
 
-  const TargetLock lock(lock_key(path));
-  const fs::path temp = atomic_temp_path(path);
-  if (auto written = write_file_synced(temp, bytes); !written) return written;
+  const fs::path temp = atomic_temp_path(*target);
+  // Locked by the temporary name rather than the target: targets whose names are not
+  // UTF-8 share one temporary name per folder, so their writers must take turns too.
+  const TempLock lock(lock_key(temp));
+  remove_stale_temps(folder, *target);
 
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  std::optional<mode_t> mode;
+  struct stat st{};
+  if (::stat(target->c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  if (auto written = write_file_synced(temp, bytes, mode); !written) return written;
+
+  if (::rename(temp.c_str(), target->c_str()) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
     return core::fail_with(fmt::format("couldn't replace {}: {}", path.string(), os_words(err)));

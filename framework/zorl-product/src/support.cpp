@@ -1,18 +1,16 @@
 #include "zorl/product/support.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "zorl/product/files.hpp"
 #include "zorl/product/time.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
@@ -25,24 +23,16 @@ namespace {
 constexpr std::size_t log_tail_lines = 200;
 constexpr std::size_t crash_steps = 5;
 
-// The whole file, or nothing when any part of it cannot be read (a folder fails here).
+// The archive is built in memory, so no one file may take more than this of it; the log
+// rotates at 1 MiB and crash reports are a few KiB.
+constexpr std::uintmax_t max_entry_bytes = std::uintmax_t{64} << 20;
+
+// The whole file, or nothing when it cannot be read whole (a folder, a pipe, a file over
+// the limit, a read that fails part way).
 std::optional<std::string> read_whole(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
+  auto content = read_whole_file(path, max_entry_bytes);
+  if (!content) return std::nullopt;
+  return std::move(*content);
 }
 
 std::string zip_words(int code) {

@@ -1,12 +1,20 @@
 #include "zorl/product/files.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -126,6 +134,254 @@ TEST(WriteAtomic, ConcurrentWritersNeverProduceAMixedFile) {
   ASSERT_EQ(last.size(), size);
   EXPECT_EQ(std::count(last.begin(), last.end(), last[0]), static_cast<long>(size));
   EXPECT_EQ(names_in(s.path()), std::vector<std::string>{"shared.bin"});
+}
+
+// Targets whose names are not UTF-8 share one temporary name per folder: their writers
+// take turns as well, so no save renames another target's bytes into place.
+TEST(WriteAtomic, TargetsSharingATemporaryNameDoNotMixTheirBytes) {
+  Scratch s;
+  const fs::path targets[] = {s / "\xff-one", s / "\xff-two"};
+  ASSERT_EQ(atomic_temp_path(targets[0]), atomic_temp_path(targets[1]));
+  constexpr std::size_t size = 64 * 1024;
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t) {
+    for (int w = 0; w < 3; ++w) {
+      threads.emplace_back([&, t, w] {
+        const std::string bytes(size, static_cast<char>('a' + 3 * t + w));
+        for (int r = 0; r < 20; ++r) {
+          if (!write_atomic(targets[t], bytes)) ++failures;
+        }
+      });
+    }
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(failures.load(), 0);
+  for (int t = 0; t < 2; ++t) {
+    const std::string last = read_file(targets[t]);
+    ASSERT_EQ(last.size(), size);
+    // One of this target's own writers, whole.
+    EXPECT_GE(last[0], 'a' + 3 * t);
+    EXPECT_LT(last[0], 'a' + 3 * t + 3);
+    EXPECT_EQ(std::count(last.begin(), last.end(), last[0]), static_cast<long>(size));
+  }
+  EXPECT_EQ(names_in(s.path()).size(), 2u);
+}
+
+// ---- what a save finds beside and behind its target ----
+
+mode_t mode_of(const fs::path& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// A process that runs until the end of the scope.
+struct RunningChild {
+  pid_t pid = ::fork();
+  RunningChild() {
+    if (pid == 0) {
+      for (;;) ::pause();
+    }
+  }
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+  ~RunningChild() { end(); }
+  void end() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+};
+
+// A save killed between writing its temporary file and the rename leaves that file
+// behind; the next save of the same target removes it once its process has ended.
+TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
+  Scratch s;
+  const fs::path target = s / "t.tavel";
+  ASSERT_TRUE(write_atomic(target, "old"));
+  // No process can have this id: Linux hands out none above 2^22.
+  const std::string dead = std::to_string(std::numeric_limits<pid_t>::max());
+  RunningChild child;
+  ASSERT_GT(child.pid, 0);
+  const std::string live = ".t.tavel.tmp-" + std::to_string(child.pid);
+
+  std::vector<std::string> kept = {
+      live,
+      ".t.tavel.tmp-" + std::to_string(::getppid()),  // the process that runs the test
+      ".other.tavel.tmp-" + dead,                     // another target's
+      ".t.tavel.tmp-" + dead + ".bak",
+      "t.tavel.tmp-" + dead,
+      ".t.tavel.tmp-",
+      ".t.tavel.tmp-0123",  // getpid() is never written with a leading zero
+      ".t.tavel.tmp-12x",
+      ".t.tavel.tmp--5",
+      ".t.tavel.tmp-99999999999",  // beyond any process id
+  };
+  for (const auto& name : kept) write_file(s / name, "partial");
+  write_file(s / (".t.tavel.tmp-" + dead), "partial");
+  // A folder of that shape is not a temporary file and is never removed.
+  const std::string folder = ".t.tavel.tmp-" + std::to_string(std::numeric_limits<pid_t>::max() - 1);
+  fs::create_directories(s / folder / "inside");
+
+  ASSERT_TRUE(write_atomic(target, "new"));
+  EXPECT_EQ(read_file(target), "new");
+  kept.push_back("t.tavel");
+  kept.push_back(folder);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names_in(s.path()), kept);
+  EXPECT_EQ(read_file(s / live), "partial");
+
+  // Once its process has ended, the file goes with the next save.
+  child.end();
+  ASSERT_TRUE(write_atomic(target, "newer"));
+  EXPECT_FALSE(fs::exists(s / live));
+  EXPECT_EQ(read_file(target), "newer");
+}
+
+TEST(WriteAtomic, ALinkStaysALinkAndTheFileItNamesGetsTheBytes) {
+  Scratch s;
+  const fs::path real = s / "real";
+  const fs::path links = s / "links";
+  write_file(real / "a.tavel", "old");
+  fs::create_directories(links);
+  struct Case {
+    const char* what;
+    fs::path link;
+    fs::path points_to;
+    fs::path written;
+  };
+  const Case cases[] = {
+      {"relative, same folder", real / "near.tavel", "a.tavel", real / "a.tavel"},
+      {"relative, another folder", links / "far.tavel", "../real/a.tavel", real / "a.tavel"},
+      {"absolute", links / "abs.tavel", real / "a.tavel", real / "a.tavel"},
+      {"a chain of two", links / "chain.tavel", "far.tavel", real / "a.tavel"},
+      {"dangling: the missing file is made", links / "new.tavel", "../real/b.tavel", real / "b.tavel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_symlink(c.points_to, c.link);
+    ASSERT_TRUE(write_atomic(c.link, c.what));
+    EXPECT_TRUE(fs::is_symlink(c.link));
+    EXPECT_EQ(fs::read_symlink(c.link), c.points_to);
+    EXPECT_EQ(read_file(c.written), c.what);
+  }
+  // The temporary files went beside the real files and none was left anywhere.
+  EXPECT_EQ(names_in(real), (std::vector<std::string>{"a.tavel", "b.tavel", "near.tavel"}));
+  EXPECT_EQ(names_in(links), (std::vector<std::string>{"abs.tavel", "chain.tavel", "far.tavel", "new.tavel"}));
+
+  fs::create_symlink("loop-b", links / "loop-a");
+  fs::create_symlink("loop-a", links / "loop-b");
+  const auto looped = write_atomic(links / "loop-a", "x");
+  ASSERT_FALSE(looped);
+  EXPECT_TRUE(looped.error().message.starts_with("couldn't replace " + (links / "loop-a").string() + ": "))
+      << looped.error().message;
+  EXPECT_TRUE(fs::is_symlink(links / "loop-a") && fs::is_symlink(links / "loop-b"));
+  EXPECT_EQ(names_in(links).size(), 6u);
+}
+
+TEST(WriteAtomic, AnExistingTargetKeepsItsPermissionBitsAndANewOneGetsTheDefault) {
+  Scratch s;
+  for (const mode_t mode : {0600, 0640, 0644, 0444, 0700, 0755}) {
+    const fs::path path = s / ("mode-" + std::to_string(mode));
+    write_file(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(write_atomic(path, "new"));
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+  }
+  // Through a link, the mode of the file it names.
+  write_file(s / "private", "old");
+  ASSERT_EQ(::chmod((s / "private").c_str(), 0600), 0);
+  fs::create_symlink("private", s / "link");
+  ASSERT_TRUE(write_atomic(s / "link", "new"));
+  EXPECT_EQ(mode_of(s / "private"), 0600u);
+
+  // A new file gets what the umask leaves of 0666, even after the private saves above.
+  const mode_t before = ::umask(027);
+  const auto made = write_atomic(s / "made", "new");
+  ::umask(before);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(mode_of(s / "made"), 0640u);
+}
+
+// ---- bounded whole-file reads ----
+
+TEST(ReadWholeFile, ReadsRegularFilesWhole) {
+  Scratch s;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::uintmax_t limit;
+  };
+  const Case cases[] = {
+      {"empty", "", 0},
+      {"with a nul", std::string("a\0b", 3), 16},
+      {"exactly the limit", std::string(10, 'x'), 10},
+      // Several reads' worth, each a different byte so that a lost or repeated piece shows.
+      {"large", [] {
+         std::string b(200 * 1024 + 7, '\0');
+         for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 7 % 251);
+         return b;
+       }(),
+       1 << 20},
+  };
+  for (const auto& c : cases) {
+    write_file(s / c.name, c.bytes);
+    const auto read = read_whole_file(s / c.name, c.limit);
+    ASSERT_TRUE(read) << c.name << ": " << read.error().error.message;
+    EXPECT_EQ(*read, c.bytes) << c.name;
+  }
+}
+
+TEST(ReadWholeFile, RefusesWhatItCannotReadWholeWithASentenceNamingTheFile) {
+  Scratch s;
+  fs::create_directories(s / "folder");
+  ASSERT_EQ(::mkfifo((s / "pipe").c_str(), 0600), 0);  // no writer: a blocking open would wait forever
+  write_file(s / "eleven", std::string(11, 'x'));
+  write_file(s / "sparse", "{");
+  fs::resize_file(s / "sparse", std::uintmax_t{1} << 40);  // a terabyte that takes no disk
+  const std::string no_entry = std::system_category().message(ENOENT);
+  struct Case {
+    fs::path path;
+    std::uintmax_t limit;
+    ReadFault fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {s / "missing", 100, ReadFault::Open, "could not open " + (s / "missing").string() + ": " + no_entry},
+      {s / "no" / "folder" / "x", 100, ReadFault::Open,
+       "could not open " + (s / "no" / "folder" / "x").string() + ": " + no_entry},
+      {s / "folder", 100, ReadFault::Open,
+       "could not open " + (s / "folder").string() + ": " + std::system_category().message(EISDIR)},
+      {s / "pipe", 100, ReadFault::NotRegular, "could not open " + (s / "pipe").string() + ": it is not a regular file"},
+      {"/dev/null", 100, ReadFault::NotRegular, "could not open /dev/null: it is not a regular file"},
+      {s / "eleven", 10, ReadFault::TooLarge, "could not open " + (s / "eleven").string() + ": it is larger than 10 bytes"},
+      {s / "sparse", 1 << 20, ReadFault::TooLarge,
+       "could not open " + (s / "sparse").string() + ": it is larger than 1048576 bytes"},
+      // A name that is not UTF-8 is shown with U+FFFD, so the sentence stays text.
+      {s / "caf\xe9", 100, ReadFault::Open, "could not open " + (s / "caf\xef\xbf\xbd").string() + ": " + no_entry},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_whole_file(c.path, c.limit);
+    ASSERT_FALSE(read) << c.path;
+    EXPECT_EQ(read.error().fault, c.fault) << c.path;
+    EXPECT_EQ(read.error().error.message, c.message);
+  }
+}
+
+// Files under /proc report a size of 0 yet have content: the limit holds for what is read.
+TEST(ReadWholeFile, TheLimitHoldsForWhatIsReadNotForTheReportedSize) {
+  struct stat st{};
+  ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+  ASSERT_EQ(st.st_size, 0);
+  const auto whole = read_whole_file("/proc/self/status", 1 << 20);
+  ASSERT_TRUE(whole) << whole.error().error.message;
+  EXPECT_TRUE(whole->starts_with("Name:")) << *whole;
+  const auto capped = read_whole_file("/proc/self/status", 16);
+  ASSERT_FALSE(capped);
+  EXPECT_EQ(capped.error().fault, ReadFault::TooLarge);
 }
 
 }  // namespace

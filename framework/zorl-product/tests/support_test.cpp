@@ -1,6 +1,7 @@
 #include "zorl/product/support.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -310,6 +311,20 @@ TEST_F(SupportTest, WrittenArchiveReadsBackEntryForEntry) {
     EXPECT_EQ(e.content, contents.at(names[i])) << e.name;
     EXPECT_EQ(e.crc, crc_of(contents.at(names[i]))) << e.name;
   }
+}
+
+// A pipe without a writer would block the archive forever, and a huge file would take
+// the memory the archive is built in: both are skipped like a missing one.
+TEST_F(SupportTest, FilesThatCannotBeReadWholeAreSkipped) {
+  fs::create_directories(scratch_ / "folder");
+  ASSERT_EQ(::mkfifo((scratch_ / "pipe").c_str(), 0600), 0);
+  write_file(scratch_ / "huge", "x");
+  fs::resize_file(scratch_ / "huge", (std::uintmax_t{64} << 20) + 1);
+  write_file(scratch_ / "kept", "k");
+  SupportFile file;
+  file.file("folder", scratch_ / "folder").file("pipe", scratch_ / "pipe").file("huge", scratch_ / "huge");
+  file.file("kept", scratch_ / "kept");
+  EXPECT_EQ(file.entries, (std::vector<Entry>{{"kept", "k"}}));
 }
 
 TEST_F(SupportTest, WriteReportsAFolderThatCannotBeMade) {

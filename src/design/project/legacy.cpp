@@ -37,7 +37,8 @@ struct Form<legacy::V1TextStyle> : Enum<legacy::V1TextStyle> {
   static constexpr std::array<std::string_view, 2> names{"Fill", "Outline"};
 };
 
-// The font text ends up in today's lettering, so it passes the same check.
+// The font name is copied into today's lettering, so it is checked here the way the
+// lettering reader checks it.
 template <>
 struct Form<legacy::V1Text> : Record<legacy::V1Text> {
   using T = legacy::V1Text;
@@ -259,7 +260,7 @@ Converted convert(V1Shape&& shape, const V1Object& o) {
         } else if constexpr (std::is_same_v<S, V1Satin>) {
           return {Path{nodes(s.pts, o.curves, 0), false}, Style::Satin, s.width};
         } else if constexpr (std::is_same_v<S, V1Fill>) {
-          // The flags run on through the rings.
+          // One list of smooth flags covers every ring: each ring starts where the last stopped.
           Area area;
           std::size_t offset = 0;
           for (const auto& ring : s.rings) {

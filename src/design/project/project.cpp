@@ -1,11 +1,6 @@
 #include "design/project/project.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,7 +12,6 @@
 #include "design/project/legacy.hpp"
 #include "zorl/product/files.hpp"
 #include "zorl/core/json_form.hpp"
-#include "product/tavelo.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::design::project {
@@ -29,43 +23,6 @@ namespace utf8 = zorl::core::utf8;
 namespace {
 
 constexpr std::string_view bom = "\xEF\xBB\xBF";
-
-std::string os_words(int err) { return std::system_category().message(err); }
-
-// The whole file, refusing anything that is not a regular file (a folder, or a pipe
-// that would block the reader) and anything too large to be a design.
-Result<std::string> read_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail_with(os_words(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) return fail_with(os_words(errno));
-  if (S_ISDIR(st.st_mode)) return fail_with(os_words(EISDIR));
-  if (!S_ISREG(st.st_mode)) return fail_with("the file is not a regular file");
-  if (static_cast<std::uintmax_t>(st.st_size) > max_file_bytes) {
-    return fail_with("the file is too large to be a Tavelo project");
-  }
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail_with(os_words(errno));
-    }
-    if (n == 0) break;
-    // The file may grow while it is read; the limit holds for what is taken in.
-    if (text.size() + static_cast<std::size_t>(n) > max_file_bytes) {
-      return fail_with("the file is too large to be a Tavelo project");
-    }
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  return text;
-}
 
 // The envelope's "version": a non-negative whole number, else 0. Wide numbers are kept
 // whole so that 2^32 + 3 is refused as newer instead of wrapping round to 3.
@@ -170,8 +127,8 @@ Status reads_back(const Design& design, std::size_t written_depth) {
 // written as 0 (null would not read back into a number field) and text that is not
 // UTF-8 gets U+FFFD. The written text is then read back the way a load reads it, so a
 // save never reports success for a file that the loader would refuse.
-Result<std::string> envelope_text(const Design& design, const std::optional<std::string>& source,
-                                  json::Layout layout) {
+Result<std::string> envelope_text(const Design& design, std::string_view app_version,
+                                  const std::optional<std::string>& source, json::Layout layout) {
   std::string text;
   std::size_t depth = 0;
   try {
@@ -182,7 +139,7 @@ Result<std::string> envelope_text(const Design& design, const std::optional<std:
     w.key("version");
     w.unsigned_integer(version_for(design));
     w.key("app");
-    w.string(tavelo::product().version);
+    w.string(app_version);
     if (source) {
       w.key("source");
       w.string(*source);
@@ -281,12 +238,14 @@ void sanitize(Design& design) {
   design.tidy_records();
 }
 
-Result<std::string> to_json(const Design& design) { return envelope_text(design, std::nullopt, json::Layout::Pretty); }
+Result<std::string> to_json(const Design& design, std::string_view app_version) {
+  return envelope_text(design, app_version, std::nullopt, json::Layout::Pretty);
+}
 
-Status save(const Design& design, const fs::path& path) {
-  auto text = to_json(design);
+Status save(const Design& design, const fs::path& path, std::string_view app_version) {
+  auto text = to_json(design, app_version);
   if (!text) return std::unexpected(text.error());
-  return write_atomic(path, *text);
+  return zorl::product::write_atomic(path, *text);
 }
 
 Result<Loaded> from_json(std::string_view text) {
@@ -344,18 +303,26 @@ Result<Loaded> from_json(std::string_view text) {
 }
 
 Result<Loaded> load(const fs::path& path) {
-  auto text = read_file(path);
-  if (!text) return std::unexpected(text.error());
+  using zorl::product::ReadFault;
+  auto text = zorl::product::read_whole_file(path, max_file_bytes);
+  if (!text) {
+    switch (text.error().fault) {
+      case ReadFault::NotRegular:
+        return fail_with("the file is not a regular file");
+      case ReadFault::TooLarge:
+        return fail_with("the file is too large to be a Tavelo project");
+      case ReadFault::Open:
+      case ReadFault::Read:
+        break;
+    }
+    return std::unexpected(text.error().error);
+  }
   return from_json(*text);
 }
 
-fs::path data_dir() { return tavelo::product().data_dir_or_current(); }
-
-Status write_atomic(const fs::path& path, std::string_view bytes) { return zorl::product::write_atomic(path, bytes); }
-
 // ---- recovery copies ----
 
-fs::path recovery_dir() { return data_dir() / "Recovery"; }
+fs::path recovery_dir(const fs::path& data_dir) { return data_dir / "Recovery"; }
 
 bool valid_recovery_tag(std::string_view tag) {
   if (tag.empty() || tag.size() > 200 || tag.front() == '.') return false;
@@ -365,32 +332,35 @@ bool valid_recovery_tag(std::string_view tag) {
   });
 }
 
-fs::path recovery_file(std::string_view tag) { return recovery_dir() / (std::string(tag) + ".tavel"); }
+fs::path recovery_file(const fs::path& data_dir, std::string_view tag) {
+  return recovery_dir(data_dir) / (std::string(tag) + ".tavel");
+}
 
-Status write_recovery(std::string_view tag, const Design& design, const std::optional<fs::path>& source) {
+Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
+                      const std::optional<fs::path>& source) {
   if (!valid_recovery_tag(tag)) {
     return fail_with("a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
   }
   std::error_code ec;
-  fs::create_directories(recovery_dir(), ec);
+  fs::create_directories(recovery_dir(app.data_dir), ec);
   if (ec) return fail_with(ec.message());
   std::optional<std::string> source_text;
   if (source) source_text = utf8::lossy(source->native());
-  auto text = envelope_text(design, source_text, json::Layout::Compact);
+  auto text = envelope_text(design, app.version, source_text, json::Layout::Compact);
   if (!text) return std::unexpected(text.error());
-  return write_atomic(recovery_file(tag), *text);
+  return zorl::product::write_atomic(recovery_file(app.data_dir, tag), *text);
 }
 
-void clear_recovery(std::string_view tag) {
+void clear_recovery(const fs::path& data_dir, std::string_view tag) {
   if (!valid_recovery_tag(tag)) return;
   std::error_code ec;
-  fs::remove(recovery_file(tag), ec);
+  fs::remove(recovery_file(data_dir, tag), ec);
 }
 
 namespace {
 
-// The part after the last dot is "tavel", in that case; a name whose only dot is its
-// first character has no extension.
+// True when what follows the last dot is exactly "tavel" (same case). A leading dot
+// starts a hidden name, not an extension, so ".tavel" alone does not count.
 bool has_design_extension(const std::string& name) {
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
@@ -399,8 +369,8 @@ bool has_design_extension(const std::string& name) {
 
 }  // namespace
 
-std::vector<Recovered> read_recoveries() {
-  const fs::path dir = recovery_dir();
+std::vector<Recovered> read_recoveries(const AppInfo& app) {
+  const fs::path dir = recovery_dir(app.data_dir);
   std::vector<fs::path> paths;
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
@@ -410,8 +380,8 @@ std::vector<Recovered> read_recoveries() {
     const fs::path& p = it->path();
     if (has_design_extension(p.filename().native())) paths.push_back(p);
   }
-  // A listing that fails part way keeps what it found so far.
-  // path's ordering compares component by component, each by bytes: "a-2" < "a".
+  // A listing that fails part way keeps what it found so far. Paths compare name by
+  // name and each name byte by byte, so "a-2.tavel" sorts before "a.tavel" ('-' < '.').
   std::stable_sort(paths.begin(), paths.end());
 
   std::vector<Recovered> out;
@@ -422,8 +392,7 @@ std::vector<Recovered> read_recoveries() {
     auto loaded = load(p);
     if (!loaded) {
       // Left in place for the person to rescue; the log says why it was not offered.
-      tavelo::product().log("recovery copy " + utf8::lossy(p.native()) +
-                                  " was not offered: " + loaded.error().message);
+      if (app.log) app.log("recovery copy " + utf8::lossy(p.native()) + " was not offered: " + loaded.error().message);
       continue;
     }
     const auto sys = std::chrono::file_clock::to_sys(written);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ using tavelo::geom::Pt;
 namespace {
 
 const fs::path data_dir = fs::path(TAVELO_TEST_DATA_DIR) / "design-files";
+// The application version the golden files hold as "app".
+constexpr std::string_view app_version = "0.11.0";
 
 using test_support::read_file;
 
@@ -401,7 +404,7 @@ TEST(LegacyFiles, MigrateAndSaveToTheGoldenBytes) {
     } else {
       EXPECT_FALSE(loaded->source);
     }
-    const auto text = project::to_json(loaded->design);
+    const auto text = project::to_json(loaded->design, app_version);
     ASSERT_TRUE(text) << text.error().message;
     test_support::expect_golden(*text, data_dir / (std::string(name) + ".tavel"));
   }

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,7 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,7 +33,6 @@ using tavelo::geom::Pt;
 
 using test_support::read_file;
 using test_support::Scratch;
-using test_support::ScopedEnv;
 using test_support::write_file;
 
 namespace {
@@ -43,7 +41,19 @@ const fs::path golden_dir = fs::path(TAVELO_TEST_DATA_DIR) / "design-files";
 constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+// The application version the golden files hold as "app"; fixed here so that they do
+// not change with the project's version.
+constexpr std::string_view app_version = "0.11.0";
 
+// The application facts with `data` as the data folder, and a log that keeps its lines.
+struct App {
+  std::vector<std::string> lines;
+  project::AppInfo info;
+  explicit App(const fs::path& data)
+      : info{std::string(app_version), data, [this](std::string_view line) { lines.emplace_back(line); }} {}
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+};
 
 void expect_golden(const std::string& actual, const std::string& name) {
   test_support::expect_golden(actual, golden_dir / name);
@@ -223,12 +233,26 @@ TEST(DesignFile, TinyFileBytesMatchTheGoldenFile) {
   Design d = plain();
   d.name = "Tiny";
   const fs::path path = dir / "tiny.tavel";
-  ASSERT_TRUE(project::save(d, path));
+  ASSERT_TRUE(project::save(d, path, app_version));
   const std::string saved = read_file(path);
   expect_golden(saved, "tiny.tavel");
   EXPECT_TRUE(saved.starts_with("{\n  \"format\": \"tessivane\",\n  \"version\": 3,\n  \"app\": \"0.11.0\",\n  \"design\": {"));
   EXPECT_FALSE(saved.ends_with("\n"));
-  EXPECT_EQ(saved, project::to_json(d).value());
+  EXPECT_EQ(saved, project::to_json(d, app_version).value());
+}
+
+TEST(DesignFile, AppIsTheVersionHandedIn) {
+  Scratch dir;
+  App app(dir.path());
+  app.info.version = "2.0.0-beta \"x\"";
+  const auto text = project::to_json(plain(), app.info.version);
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->starts_with("{\n  \"format\": \"tessivane\",\n  \"version\": 3,\n  \"app\": \"2.0.0-beta \\\"x\\\"\",\n"))
+      << *text;
+  ASSERT_TRUE(project::write_recovery(app.info, "copy", plain(), std::nullopt));
+  EXPECT_TRUE(read_file(dir / "Recovery" / "copy.tavel").starts_with(R"({"format":"tessivane","version":3,"app":"2.0.0-beta \"x\"",)"));
+  // Written for information only: any text loads.
+  EXPECT_EQ(load_text(*text).design, plain());
 }
 
 TEST(DesignFile, GoldenFileLoadsAndSavesBackByteForByte) {
@@ -239,8 +263,41 @@ TEST(DesignFile, GoldenFileLoadsAndSavesBackByteForByte) {
   EXPECT_EQ(loaded->format, 3u);
   EXPECT_FALSE(loaded->source);
   EXPECT_EQ(loaded->design.name, "Tiny");
-  ASSERT_TRUE(project::save(loaded->design, dir / "again.tavel"));
+  ASSERT_TRUE(project::save(loaded->design, dir / "again.tavel", app_version));
   EXPECT_EQ(read_file(dir / "again.tavel"), read_file(golden_dir / "tiny.tavel"));
+}
+
+// Width profiles, spacing by width and turn lines (stored from version 8 on) are brought
+// into range by the loader's repairs.
+TEST(DesignFile, ShapingSettingsAreRepairedOnLoadAndSaveBackByteForByte) {
+  const auto loaded = project::load(golden_dir / "shaping-repairs.tavel");
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_EQ(loaded->format, 8u);
+  const auto& objs = loaded->design.objects;
+  ASSERT_EQ(objs.size(), 4u);
+  // Positions into 0 to 1 and widths into 0.3 to 15 mm, sorted by position; of stops
+  // at nearly one position the first is kept.
+  EXPECT_EQ(objs[0].params.width_stops,
+            (std::vector<params::WidthStop>{{0.0, 15.0}, {0.25, 0.3}, {0.75, 2.0}, {1.0, 3.0}}));
+  // Rows into range and sorted by width, the offset into 0.2 mm either way.
+  ASSERT_TRUE(objs[1].params.auto_spacing);
+  EXPECT_EQ(objs[1].params.auto_spacing->table,
+            (std::vector<params::SpacingRow>{{1.0, 0.1}, {2.0, 0.36}, {4.0, 0.42}, {7.0, 0.5}, {20.0, 3.0}}));
+  EXPECT_EQ(objs[1].params.auto_spacing->offset, 0.2);
+  // An empty table leaves nothing to look up, so the setting goes.
+  EXPECT_FALSE(objs[2].params.auto_spacing);
+  // Turn lines with finite ends stay, however far out.
+  EXPECT_EQ(objs[3].params.angle_lines.size(), 3u);
+  EXPECT_TRUE(objs[3].params.omit_last);
+
+  // shaping.tavel holds the repaired design under its own name and saves back unchanged.
+  Design repaired = loaded->design;
+  repaired.name = "Shaping";
+  expect_golden(project::to_json(repaired, app_version).value(), "shaping.tavel");
+  const auto clean = project::load(golden_dir / "shaping.tavel");
+  ASSERT_TRUE(clean) << clean.error().message;
+  EXPECT_EQ(clean->design, repaired);
+  EXPECT_EQ(project::to_json(clean->design, app_version).value(), read_file(golden_dir / "shaping.tavel"));
 }
 
 TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
@@ -271,7 +328,7 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
     designs.push_back(std::move(d));
   }
   for (const auto& d : designs) {
-    const auto text = project::to_json(d);
+    const auto text = project::to_json(d, app_version);
     ASSERT_TRUE(text) << text.error().message;
     const auto loaded = load_text(*text);
     EXPECT_FALSE(loaded.upgraded);
@@ -283,20 +340,20 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
 TEST(DesignFile, SaveCreatesMissingFolders) {
   Scratch dir;
   const fs::path path = dir / "new" / "deeper" / "a.tavel";
-  ASSERT_TRUE(project::save(plain(), path));
+  ASSERT_TRUE(project::save(plain(), path, app_version));
   EXPECT_TRUE(project::load(path));
 }
 
 TEST(DesignFile, FailedSaveLeavesTheOldFile) {
   Scratch dir;
   const fs::path path = dir / "keep.tavel";
-  ASSERT_TRUE(project::save(plain(), path));
+  ASSERT_TRUE(project::save(plain(), path, app_version));
   const std::string before = read_file(path);
   // A folder where the temporary file would go makes the write fail, even for root.
   fs::create_directories(zorl::product::atomic_temp_path(path));
   Design other = plain();
   other.name = "Other";
-  const auto st = project::save(other, path);
+  const auto st = project::save(other, path, app_version);
   EXPECT_FALSE(st);
   EXPECT_EQ(read_file(path), before);
 }
@@ -315,7 +372,7 @@ TEST(DesignFile, NonFiniteNumbersAndBadTextAreSavedAsValuesThatLoad) {
   d.objects.push_back(object(2, text("caf\xe9"), Style::SatinFill));
 
   Scratch dir;
-  ASSERT_TRUE(project::save(d, dir / "bad.tavel"));
+  ASSERT_TRUE(project::save(d, dir / "bad.tavel", app_version));
   const std::string saved = read_file(dir / "bad.tavel");
   EXPECT_TRUE(zorl::core::utf8::valid(saved));
   auto loaded = project::load(dir / "bad.tavel");
@@ -366,13 +423,13 @@ TEST(DesignFile, RandomDesignsAlwaysLoadAfterASave) {
     }
     d.next_id = n + 1;
     if (rng() % 2 == 0) d.backdrop = Backdrop{bytes(), {number(), number()}, number(), 1.0f, true};
-    const auto text = project::to_json(d);
+    const auto text = project::to_json(d, app_version);
     ASSERT_TRUE(text) << text.error().message;
     const auto loaded = project::from_json(*text);
     ASSERT_TRUE(loaded) << loaded.error().message << "\n" << *text;
     EXPECT_EQ(loaded->design.objects.size(), n);
     // What loads saves again to a file that loads.
-    const auto again = project::to_json(loaded->design);
+    const auto again = project::to_json(loaded->design, app_version);
     ASSERT_TRUE(again);
     EXPECT_TRUE(project::from_json(*again));
   }
@@ -390,7 +447,7 @@ TEST(DesignFile, ADesignThatWouldNotReadBackIsNotWritten) {
   repaired_to_top.objects[0].id = top - 1;
   for (const Design* d : {&control, &at_top, &repaired_to_top}) {
     const fs::path path = dir / "never.tavel";
-    const auto st = project::save(*d, path);
+    const auto st = project::save(*d, path, app_version);
     ASSERT_FALSE(st);
     EXPECT_TRUE(st.error().message.starts_with("the design could not be saved, since it would not read back ("))
         << st.error().message;
@@ -503,9 +560,16 @@ TEST(DesignFile, SourceIsKeptOnlyWhenItIsAString) {
 
 TEST(DesignFile, LoadReportsReadFailuresAndLeavesTheFile) {
   Scratch dir;
-  EXPECT_EQ(project::load(dir / "missing.tavel").error().message, std::system_category().message(ENOENT));
+  // One sentence naming the file; the system's words after the colon differ between systems.
   fs::create_directories(dir / "folder.tavel");
-  EXPECT_EQ(project::load(dir / "folder.tavel").error().message, std::system_category().message(EISDIR));
+  for (const fs::path& path : {dir / "missing.tavel", dir / "folder.tavel", dir / "no" / "such" / "file.tavel"}) {
+    const auto r = project::load(path);
+    ASSERT_FALSE(r) << path;
+    const std::string fixed = "could not open " + path.string() + ": ";
+    EXPECT_TRUE(r.error().message.starts_with(fixed)) << r.error().message;
+    EXPECT_GT(r.error().message.size(), fixed.size()) << r.error().message;
+    EXPECT_EQ(r.error().message.find('\n'), std::string::npos) << r.error().message;
+  }
   // A pipe would block a plain read; it is refused at once.
   ASSERT_EQ(::mkfifo((dir / "pipe.tavel").c_str(), 0600), 0);
   EXPECT_EQ(project::load(dir / "pipe.tavel").error().message, "the file is not a regular file");
@@ -687,10 +751,9 @@ TEST(Sanitize, LoaderRefusesIdsThatLeaveNothingToNumber) {
 
 TEST(Recovery, FolderAndFileNames) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  EXPECT_EQ(project::data_dir(), dir.path());
-  EXPECT_EQ(project::recovery_dir(), dir / "Recovery");
-  EXPECT_EQ(project::recovery_file("1712345678901001-0001"), dir / "Recovery" / "1712345678901001-0001.tavel");
+  EXPECT_EQ(project::recovery_dir(dir.path()), dir / "Recovery");
+  EXPECT_EQ(project::recovery_file(dir.path(), "1712345678901001-0001"),
+            dir / "Recovery" / "1712345678901001-0001.tavel");
   EXPECT_FALSE(fs::exists(dir / "Recovery"));
 }
 
@@ -708,8 +771,8 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
   for (const auto& c : cases) EXPECT_EQ(project::valid_recovery_tag(c.tag), c.valid) << c.tag;
 
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", (dir / "data").string());
-  const auto st = project::write_recovery("../escape", plain(), std::nullopt);
+  const App app(dir / "data");
+  const auto st = project::write_recovery(app.info, "../escape", plain(), std::nullopt);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message,
             "a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
@@ -717,16 +780,16 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
   EXPECT_FALSE(fs::exists(dir / "data" / "Recovery"));
 
   write_file(dir / "data" / "outside.tavel", "keep");
-  project::clear_recovery("../outside");
+  project::clear_recovery(dir / "data", "../outside");
   EXPECT_EQ(read_file(dir / "data" / "outside.tavel"), "keep");
 }
 
 TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
+  App app(dir.path());
   Design d = plain();
   d.name = "Tiny";
-  ASSERT_TRUE(project::write_recovery("copy", d, fs::path("/designs/tiny.tavel")));
+  ASSERT_TRUE(project::write_recovery(app.info, "copy", d, fs::path("/designs/tiny.tavel")));
   const std::string saved = read_file(dir / "Recovery" / "copy.tavel");
   expect_golden(saved, "tiny-recovery.tavel");
   EXPECT_TRUE(saved.starts_with(
@@ -734,19 +797,19 @@ TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
   EXPECT_EQ(saved.find('\n'), std::string::npos);
   EXPECT_EQ(saved.find(": "), std::string::npos);
 
-  ASSERT_TRUE(project::write_recovery("unsaved", d, std::nullopt));
+  ASSERT_TRUE(project::write_recovery(app.info, "unsaved", d, std::nullopt));
   EXPECT_EQ(read_file(dir / "Recovery" / "unsaved.tavel").find("\"source\""), std::string::npos);
 }
 
 TEST(Recovery, RoundTripWithAndWithoutSource) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
+  App app(dir.path());
   Design d = plain();
   d.objects[0].params.rev = 1;
-  ASSERT_TRUE(project::write_recovery("with", d, fs::path("/work/with.tavel")));
-  ASSERT_TRUE(project::write_recovery("without", d, std::nullopt));
-  ASSERT_TRUE(project::write_recovery("odd", d, fs::path("/work/\xff.tavel")));
-  const auto found = project::read_recoveries();
+  ASSERT_TRUE(project::write_recovery(app.info, "with", d, fs::path("/work/with.tavel")));
+  ASSERT_TRUE(project::write_recovery(app.info, "without", d, std::nullopt));
+  ASSERT_TRUE(project::write_recovery(app.info, "odd", d, fs::path("/work/\xff.tavel")));
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].path, dir / "Recovery" / "odd.tavel");
   EXPECT_EQ(found[0].loaded.source, fs::path("/work/\xef\xbf\xbd.tavel"));
@@ -762,32 +825,32 @@ TEST(Recovery, RoundTripWithAndWithoutSource) {
 
 TEST(Recovery, ListedInByteOrderOfTheirNames) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  for (const char* tag : {"b", "a-2", "a"}) ASSERT_TRUE(project::write_recovery(tag, plain(), std::nullopt));
+  App app(dir.path());
+  for (const char* tag : {"b", "a-2", "a"}) ASSERT_TRUE(project::write_recovery(app.info, tag, plain(), std::nullopt));
   std::vector<std::string> names;
-  for (const auto& r : project::read_recoveries()) names.push_back(r.path.filename().string());
+  for (const auto& r : project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"a-2.tavel", "a.tavel", "b.tavel"}));
 }
 
 TEST(Recovery, OnlyFilesWithTheExactExtensionAreListed) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  ASSERT_TRUE(project::write_recovery("kept", plain(), std::nullopt));
+  App app(dir.path());
+  ASSERT_TRUE(project::write_recovery(app.info, "kept", plain(), std::nullopt));
   const std::string good = read_file(dir / "Recovery" / "kept.tavel");
   for (const char* name : {"x.TAVEL", "x.tavel.bak", ".tavel", "tavel", "x.tavelx", "x.Tavel", "x_tavel"}) {
     write_file(dir / "Recovery" / name, good);
   }
   fs::create_directories(dir / "Recovery" / "d.tavel");  // passes the name check, then fails to load
   std::vector<std::string> names;
-  for (const auto& r : project::read_recoveries()) names.push_back(r.path.filename().string());
+  for (const auto& r : project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"kept.tavel"}));
   EXPECT_TRUE(fs::is_directory(dir / "Recovery" / "d.tavel"));
 }
 
 TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  ASSERT_TRUE(project::write_recovery("good", plain(), std::nullopt));
+  App app(dir.path());
+  ASSERT_TRUE(project::write_recovery(app.info, "good", plain(), std::nullopt));
   const std::map<std::string, std::string> broken = {
       {"bad-json.tavel", "{\"format\": \"tessivane\", "},
       {"bad-utf8.tavel", "\xff\xfe"},
@@ -795,22 +858,37 @@ TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
       {"empty.tavel", ""},
   };
   for (const auto& [name, bytes] : broken) write_file(dir / "Recovery" / name, bytes);
-  const auto found = project::read_recoveries();
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].path.filename(), "good.tavel");
   for (const auto& [name, bytes] : broken) EXPECT_EQ(read_file(dir / "Recovery" / name), bytes) << name;
+  // One log line for each copy left out, in the order of the listing, naming it and why.
+  ASSERT_EQ(app.lines.size(), broken.size());
+  std::size_t at = 0;
+  for (const auto& [name, bytes] : broken) {
+    const std::string& line = app.lines[at++];
+    EXPECT_TRUE(line.starts_with("recovery copy " + (dir / "Recovery" / name).string() + " was not offered: ")) << line;
+  }
+  EXPECT_EQ(app.lines[3], "recovery copy " + (dir / "Recovery" / "newer.tavel").string() +
+                              " was not offered: this project was saved by a newer Tavelo (format 10); update Tavelo "
+                              "to open it");
+
+  // Without a log the copies are left out all the same.
+  project::AppInfo quiet = app.info;
+  quiet.log = nullptr;
+  EXPECT_EQ(project::read_recoveries(quiet).size(), 1u);
 }
 
 TEST(Recovery, WritingATagAgainReplacesTheCopy) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
+  App app(dir.path());
   Design first = plain();
   first.name = "First";
   Design second = plain();
   second.name = "Second";
-  ASSERT_TRUE(project::write_recovery("doc", first, std::nullopt));
-  ASSERT_TRUE(project::write_recovery("doc", second, std::nullopt));
-  const auto found = project::read_recoveries();
+  ASSERT_TRUE(project::write_recovery(app.info, "doc", first, std::nullopt));
+  ASSERT_TRUE(project::write_recovery(app.info, "doc", second, std::nullopt));
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].loaded.design.name, "Second");
   std::size_t files = 0;
@@ -820,20 +898,20 @@ TEST(Recovery, WritingATagAgainReplacesTheCopy) {
 
 TEST(Recovery, ClearingRemovesTheCopyAndIsSilentWhenThereIsNone) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  project::clear_recovery("none");  // no folder yet
-  ASSERT_TRUE(project::write_recovery("doc", plain(), std::nullopt));
-  ASSERT_TRUE(project::write_recovery("other", plain(), std::nullopt));
-  project::clear_recovery("doc");
-  project::clear_recovery("doc");
+  App app(dir.path());
+  project::clear_recovery(dir.path(), "none");  // no folder yet
+  ASSERT_TRUE(project::write_recovery(app.info, "doc", plain(), std::nullopt));
+  ASSERT_TRUE(project::write_recovery(app.info, "other", plain(), std::nullopt));
+  project::clear_recovery(dir.path(), "doc");
+  project::clear_recovery(dir.path(), "doc");
   EXPECT_FALSE(fs::exists(dir / "Recovery" / "doc.tavel"));
-  ASSERT_EQ(project::read_recoveries().size(), 1u);
+  ASSERT_EQ(project::read_recoveries(app.info).size(), 1u);
 }
 
 TEST(Recovery, MissingFolderGivesAnEmptyList) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", (dir / "nowhere").string());
-  EXPECT_TRUE(project::read_recoveries().empty());
+  const App app(dir / "nowhere");
+  EXPECT_TRUE(project::read_recoveries(app.info).empty());
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
@@ -842,10 +920,10 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
   const fs::path before = fs::current_path();
   fs::current_path(dir.path());
   {
-    ScopedEnv data("TAVELO_DATA_DIR", ".");
-    EXPECT_EQ(project::recovery_dir(), fs::path(".") / "Recovery");
-    EXPECT_TRUE(project::write_recovery("here", plain(), std::nullopt));
-    EXPECT_EQ(project::read_recoveries().size(), 1u);
+    const App app(".");
+    EXPECT_EQ(project::recovery_dir("."), fs::path(".") / "Recovery");
+    EXPECT_TRUE(project::write_recovery(app.info, "here", plain(), std::nullopt));
+    EXPECT_EQ(project::read_recoveries(app.info).size(), 1u);
   }
   fs::current_path(before);
   EXPECT_TRUE(fs::exists(dir / "Recovery" / "here.tavel"));
@@ -853,24 +931,24 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
 
 TEST(Recovery, ModifiedIsTheFilesLastWriteTime) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
-  ASSERT_TRUE(project::write_recovery("doc", plain(), std::nullopt));
+  App app(dir.path());
+  ASSERT_TRUE(project::write_recovery(app.info, "doc", plain(), std::nullopt));
   const auto stamp = std::chrono::sys_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours{9};
   fs::last_write_time(dir / "Recovery" / "doc.tavel",
                       std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::system_clock::duration>(stamp)));
-  const auto found = project::read_recoveries();
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].modified, stamp);
 }
 
 TEST(Recovery, ACopyOfAnUpgradedDesignIsAnOrdinaryEnvelope) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
+  App app(dir.path());
   auto old = project::load(golden_dir / "v1-paths.json");
   ASSERT_TRUE(old) << old.error().message;
   ASSERT_TRUE(old->upgraded);
-  ASSERT_TRUE(project::write_recovery("old", old->design, std::nullopt));
-  const auto found = project::read_recoveries();
+  ASSERT_TRUE(project::write_recovery(app.info, "old", old->design, std::nullopt));
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_FALSE(found[0].loaded.upgraded);
   EXPECT_EQ(found[0].loaded.format, project::version_for(old->design));
@@ -879,12 +957,12 @@ TEST(Recovery, ACopyOfAnUpgradedDesignIsAnOrdinaryEnvelope) {
 
 TEST(Recovery, RecoveryCopiesOfBadValuesStillLoad) {
   Scratch dir;
-  ScopedEnv data("TAVELO_DATA_DIR", dir.path().string());
+  App app(dir.path());
   Design d = plain();
   d.name = "\xff";
   std::get<Path>(d.objects[0].shape).nodes[0].p.y = -inf;
-  ASSERT_TRUE(project::write_recovery("bad", d, std::nullopt));
-  const auto found = project::read_recoveries();
+  ASSERT_TRUE(project::write_recovery(app.info, "bad", d, std::nullopt));
+  const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].loaded.design.name, "\xef\xbf\xbd");
 }

@@ -1,7 +1,10 @@
-// Whole-file writes that never leave a half-written target behind: the bytes go to a
-// temporary file beside the target, reach the disk, and are renamed over it.
+// Whole files: writes that never leave a half-written target behind (the bytes go to a
+// temporary file beside the target, reach the disk, and are renamed over it), and reads
+// of a whole file with a limit on its size.
 #pragma once
 
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,11 +16,35 @@ namespace zorl::product {
 // Replaces `path` with `bytes`, creating missing folders. On any error the target is
 // the old file (or still missing); on success it is the complete new one, flushed to
 // disk. Writers of one target within this process take turns.
+//
+// A symbolic link stays a link: the file at the end of its chain gets the bytes (a
+// dangling link's missing file is created). An existing target keeps its permission
+// bits; a new one gets the default mode. Temporary files of this target left by
+// processes that no longer run (a save killed before its rename) are removed.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
-// The temporary file `write_atomic` uses for `path` in this process:
-// "." + file name + ".tmp-" + process id, with "file" standing in for a file name
-// that is missing or not UTF-8.
+// The temporary file `write_atomic` uses for a target (the end of a link chain, for a
+// link) in this process: "." + file name + ".tmp-" + process id, beside it, with
+// "file" standing in for a file name that is missing or not UTF-8.
 std::filesystem::path atomic_temp_path(const std::filesystem::path& path);
+
+// Why `read_whole_file` refused, for callers that word some refusals their own way.
+enum class ReadFault : std::uint8_t {
+  Open,        // missing, not allowed, or a folder
+  NotRegular,  // a pipe, a device or a socket
+  TooLarge,    // more bytes than the caller allows
+  Read,        // a read failed part way through
+};
+
+struct ReadError {
+  ReadFault fault = ReadFault::Open;
+  core::Error error;  // one sentence that names the file: "could not open <path>: <system words>"
+};
+
+// The whole content of the regular file at `path`, at most `max_bytes` of it. Folders,
+// pipes, devices and files larger than the limit are refused without reading any byte
+// (opening a pipe never waits for a writer); a file that grows past the limit while it
+// is read is refused too.
+std::expected<std::string, ReadError> read_whole_file(const std::filesystem::path& path, std::uintmax_t max_bytes);
 
 }  // namespace zorl::product

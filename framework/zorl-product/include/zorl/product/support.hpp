@@ -34,7 +34,8 @@ struct SupportFile {
   std::vector<Entry> collected;      // the log tail, then the crash reports
   std::optional<std::string> about;  // absent when not asked for
 
-  // Adds the whole file; a file that cannot be read is skipped without a message.
+  // Adds the whole file; a file that cannot be read whole (a folder, a pipe, more than
+  // 64 MiB) is skipped without a message.
   SupportFile& file(std::string entry, const std::filesystem::path& path);
   SupportFile& bytes(std::string entry, std::string content);
   SupportFile& text(std::string entry, std::string_view content);
