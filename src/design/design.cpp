@@ -1,9 +1,14 @@
+// The design record, the new design and the design-level operations: adding and
+// finding objects, threads and colour matching, boxes, units of movement and record upkeep.
 #include "design/design.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
-
-#include "design/design_json.hpp"
 
 namespace tavelo::design {
 
@@ -42,112 +47,223 @@ Design Design::make_default() {
 
 }  // namespace tavelo::design
 
-namespace zorl::core::json {
+// ---- operations ----
 
-namespace design = tavelo::design;
+namespace tavelo::design {
 
-void Form<design::Text>::write(Value& out, const design::Text& v) { write_value(out, v.lettering()); }
-
-void Form<design::Text>::stream(Writer& w, const design::Text& v) { stream_value(w, v.lettering()); }
-
-Status Form<design::Text>::read(const Value& in, design::Text& out, const ReadContext& ctx) {
-  design::Lettering l;
-  if (auto st = read_value(in, l, ctx); !st) return st;
-  out = design::Text(std::move(l));
-  return {};
-}
-
-void Form<design::Shape>::write(Value& out, const design::Shape& v) {
-  Value content;
-  std::visit([&](const auto& alt) { write_value(content, alt); }, v.as_variant());
-  out = Value::object();
-  out.get_ref<Value::object_t&>().emplace_back(std::string(names[v.index()]), std::move(content));
-}
-
-void Form<design::Shape>::stream(Writer& w, const design::Shape& v) {
-  w.begin_object();
-  w.key(names[v.index()]);
-  std::visit([&](const auto& alt) { stream_value(w, alt); }, v.as_variant());
-  w.end_object();
-}
+namespace color = autodigitize::color;
 
 namespace {
 
-template <std::size_t I>
-Status read_shape_alt(const Value& content, design::Shape& out, const ReadContext& ctx) {
-  std::variant_alternative_t<I, design::Shape::variant> alt;
-  if (auto st = read_value(content, alt, ctx); !st) return st;
-  out.template emplace<I>(std::move(alt));
-  return {};
+bool holds(const std::vector<std::uint64_t>& members, std::uint64_t id) {
+  return std::find(members.begin(), members.end(), id) != members.end();
 }
 
-template <std::size_t... I>
-Status read_shape(std::size_t index, const Value& content, design::Shape& out, const ReadContext& ctx,
-                  std::index_sequence<I...>) {
-  Status st;
-  (void)((I == index ? (st = read_shape_alt<I>(content, out, ctx), true) : false) || ...);
-  return st;
-}
-
-std::size_t shape_index(const std::string& name) {
-  const auto& names = Form<design::Shape>::names;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
-  }
-  return names.size();
-}
+geom::BBox moved(geom::BBox box, geom::Pt d) { return {box.min + d, box.max + d}; }
 
 }  // namespace
 
-Status Form<design::Shape>::read(const Value& in, design::Shape& out, const ReadContext& ctx) {
-  if (in.is_string()) {
-    // Every variant has content, so even a known bare name fails.
-    const auto& name = in.get_ref<const std::string&>();
-    if (shape_index(name) == names.size()) return std::unexpected(unknown_variant(name, names));
-    return std::unexpected(invalid_type(in, "map with a single key"));
-  }
-  if (!in.is_object()) return std::unexpected(invalid_type(in, "string or map"));
-  if (in.size() != 1) return std::unexpected(invalid_value(in, "map with a single key"));
-  const auto& [name, content] = *in.get_ref<const Value::object_t&>().begin();
-  const std::size_t index = shape_index(name);
-  if (index == names.size()) return std::unexpected(unknown_variant(name, names));
-  design::Shape tmp;
-  if (auto st = read_shape(index, content, tmp, ctx, std::make_index_sequence<names.size()>{}); !st) return st;
-  out = std::move(tmp);
-  return {};
+// ---- objects ----
+
+std::uint64_t Design::add_with(Shape shape, Style style, Params params, std::uint64_t thread) {
+  const std::uint64_t id = next_id++;
+  // The offset-link row of the allowed styles plays no part in naming.
+  const auto styles = allowed_styles(shape, false);
+  const bool styled = std::find(styles.begin(), styles.end(), style) != styles.end();
+  EmbObject o;
+  o.id = id;
+  o.name = std::string(styled ? style_label(style) : shape_label(shape)) + " " + std::to_string(id);
+  o.shape = std::move(shape);
+  o.style = style;
+  o.params = std::move(params);
+  o.params.validate();
+  o.color = thread;
+  objects.push_back(std::move(o));
+  return id;
 }
 
-namespace {
-
-// After a read the design's numbering must be able to go on: the loader raises
-// `next_id` above every id, and the next record created adds one to it.
-constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
-
-Error id_at_top(std::string_view what) {
-  return Error("the design has " + std::string(what) + " with the id " + std::to_string(top_id) +
-               ", the largest there is, so nothing new could be numbered after it");
+std::uint64_t Design::add(Shape shape, Style style, std::uint64_t thread) {
+  return add_with(std::move(shape), style, Params::for_style(style), thread);
 }
 
-}  // namespace
-
-Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ctx) {
-  T tmp = start();
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
-  if (tmp.next_id == top_id) {
-    return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
-                                 ", the largest there is, so nothing new could be numbered"));
-  }
-  for (const auto& o : tmp.objects) {
-    if (o.id == top_id) return std::unexpected(id_at_top("an object"));
-  }
-  for (const auto& a : tmp.arrays) {
-    if (a.id == top_id) return std::unexpected(id_at_top("an array"));
-  }
-  for (const auto& g : tmp.stage_groups) {
-    if (g.id == top_id) return std::unexpected(id_at_top("a stage group"));
-  }
-  out = std::move(tmp);
-  return {};
+const EmbObject* Design::get(std::uint64_t id) const {
+  const auto i = index_of(id);
+  return i ? &objects[*i] : nullptr;
 }
 
-}  // namespace zorl::core::json
+EmbObject* Design::get(std::uint64_t id) {
+  const auto i = index_of(id);
+  return i ? &objects[*i] : nullptr;
+}
+
+std::optional<std::size_t> Design::index_of(std::uint64_t id) const {
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+void Design::invalidate_all() {
+  for (auto& o : objects) o.invalidate();
+}
+
+// ---- threads ----
+
+Thread Design::thread(std::size_t pos) const {
+  if (pos < threads.size()) return threads[pos];
+  return Thread::make("Unknown", {128, 128, 128});
+}
+
+std::size_t Design::thread_for_rgb(std::uint32_t colour, std::string_view name) {
+  const color::Lab target = color::cielab(colour);
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    // The first close enough wins, even when a later thread is closer: callers rely on
+    // reusing the earliest thread for a colour.
+    if (color::ciede2000(color::cielab(packed(threads[i].rgb)), target) < 2.0) return i;
+  }
+  threads.push_back(Thread::make(std::string(name), color::unpack(colour & 0xFFFFFFu)));
+  return threads.size() - 1;
+}
+
+std::size_t Design::remove_thread(std::size_t removed, std::size_t replacement) {
+  const std::size_t n = threads.size();
+  if (removed == replacement || removed >= n || replacement >= n || n < 2) return 0;
+  const auto renumber = [&](std::uint64_t x) {
+    const std::uint64_t y = x == removed ? replacement : x;
+    return y > removed ? y - 1 : y;
+  };
+  std::size_t used = 0;
+  for (auto& o : objects) {
+    if (o.color == removed) ++used;
+    o.color = renumber(o.color);
+    // The blend thread is sewn into the stitches, so only its change needs new ones.
+    if (o.params.blend) {
+      const std::uint64_t b = renumber(*o.params.blend);
+      if (b != *o.params.blend) {
+        o.params.blend = b;
+        o.invalidate();
+      }
+    }
+  }
+  threads.erase(threads.begin() + static_cast<std::ptrdiff_t>(removed));
+  return used;
+}
+
+double delta_e(std::uint32_t first, std::uint32_t second) { return color::delta_e(first, second); }
+
+// ---- boxes ----
+
+geom::BBox object_bbox(const EmbObject& object) {
+  if (object.cached_blocks) {
+    const auto box = geom::BBox::of(*object.cached_blocks);
+    if (!box.is_empty()) return box;
+  }
+  const auto box = geom::BBox::of(object.paths());
+  if (!box.is_empty()) return box;
+  return geom::BBox::of(object.shape.points());
+}
+
+geom::BBox outline_bbox(const EmbObject& object) {
+  auto box = geom::BBox::of(object.paths());
+  if (box.is_empty()) return object_bbox(object);
+  if (std::holds_alternative<Path>(object.shape) && (object.style == Style::Zigzag || object.style == Style::Satin)) {
+    // The satin reaches half its width either side of the line.
+    const double half = std::fmax(object.params.width, object.params.width_end.value_or(0.0)) / 2.0;
+    box.min -= {half, half};
+    box.max += {half, half};
+  }
+  return box;
+}
+
+geom::BBox Design::bbox() const {
+  geom::BBox box;
+  for (const auto& o : objects) {
+    if (o.role) continue;
+    const auto b = object_bbox(o);
+    if (!b.is_empty()) box.merge(b);
+  }
+  if (arrays.empty()) return box;
+  std::unordered_map<std::uint64_t, const EmbObject*> by_id;  // the first object with each id
+  by_id.reserve(objects.size());
+  for (const auto& o : objects) by_id.try_emplace(o.id, &o);
+  for (const auto& a : arrays) {
+    geom::BBox members;
+    for (const auto id : a.members) {
+      const auto it = by_id.find(id);
+      if (it == by_id.end()) continue;
+      const EmbObject* o = it->second;
+      if (o->role) continue;
+      const auto b = object_bbox(*o);
+      if (!b.is_empty()) members.merge(b);
+    }
+    if (members.is_empty()) continue;
+    for (const std::size_t i : a.sewn()) {
+      const auto [x, y] = a.offsets[i];
+      box.merge(moved(members, {x / 10.0, y / 10.0}));
+    }
+  }
+  return box;
+}
+
+// ---- units of movement ----
+
+std::vector<std::uint64_t> Design::group_of(std::uint64_t id) const {
+  const auto it = std::find_if(objects.begin(), objects.end(), [&](const EmbObject& o) { return o.id == id; });
+  if (it == objects.end() || !it->group) return {id};
+  std::vector<std::uint64_t> out;
+  for (const auto& o : objects) {
+    if (o.group == it->group) out.push_back(o.id);
+  }
+  return out;
+}
+
+std::vector<std::uint64_t> Design::unit_of(std::uint64_t id) const {
+  if (const ArrayRec* a = array_of(id)) return a->members;
+  return group_of(id);
+}
+
+const ArrayRec* Design::array_of(std::uint64_t id) const {
+  for (const auto& a : arrays) {
+    if (holds(a.members, id)) return &a;
+  }
+  return nullptr;
+}
+
+const StageGroup* Design::stage_group_of(std::uint64_t id) const {
+  for (const auto& g : stage_groups) {
+    if (holds(g.members, id)) return &g;
+  }
+  return nullptr;
+}
+
+ArrayRec* Design::array_mut(std::uint64_t array_id) {
+  for (auto& a : arrays) {
+    if (a.id == array_id) return &a;
+  }
+  return nullptr;
+}
+
+// ---- record upkeep ----
+
+void Design::tidy_records() {
+  std::unordered_set<std::uint64_t> live;
+  live.reserve(objects.size());
+  for (const auto& o : objects) live.insert(o.id);
+  const auto dead = [&](std::uint64_t id) { return !live.contains(id); };
+
+  for (auto& a : arrays) {
+    std::erase_if(a.members, dead);
+    if (a.offsets.empty() || a.offsets.front() != CopyOffset{0, 0}) a.offsets.insert(a.offsets.begin(), {0, 0});
+    // Filtered against the count after copy 0 was put first.
+    const std::uint64_t n = a.offsets.size();
+    std::erase_if(a.skipped, [&](std::uint64_t k) { return k == 0 || k >= n; });
+    std::sort(a.skipped.begin(), a.skipped.end());
+    a.skipped.erase(std::unique(a.skipped.begin(), a.skipped.end()), a.skipped.end());
+  }
+  std::erase_if(arrays, [](const ArrayRec& a) { return a.members.empty() || a.offsets.size() < 2; });
+
+  for (auto& g : stage_groups) std::erase_if(g.members, dead);
+  std::erase_if(stage_groups, [](const StageGroup& g) { return g.members.size() < 2; });
+}
+
+}  // namespace tavelo::design

@@ -5,7 +5,6 @@
 #include <numbers>
 #include <system_error>
 
-#include "design/records_json.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::design {
@@ -120,17 +119,3 @@ Status check_font_file(const std::string& path) {
 }
 
 }  // namespace tavelo::design
-
-namespace zorl::core::json {
-
-Status Form<tavelo::design::Lettering>::read(const Value& in, T& out, const ReadContext& ctx) {
-  T tmp;
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
-  if (tmp.font) {
-    if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
-  }
-  out = std::move(tmp);
-  return {};
-}
-
-}  // namespace zorl::core::json

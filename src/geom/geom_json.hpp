@@ -1,10 +1,8 @@
-// JSON forms of the geometry values. Include only from .cpp files and other form headers.
+// JSON entry points of the geometry values; light to include. The forms themselves are
+// in geom_form.hpp, compiled once in geom_json.cpp.
 #pragma once
 
 #include "geom/geom.hpp"
-#include "zorl/core/json_form.hpp"
+#include "zorl/core/json.hpp"
 
-template <>
-struct zorl::core::json::Form<tavelo::geom::Pt> : Record<tavelo::geom::Pt> {
-  static constexpr auto fields = std::tuple{field("x", &tavelo::geom::Pt::x), field("y", &tavelo::geom::Pt::y)};
-};
+ZORL_JSON_DECLARE_ROOT(tavelo::geom::Pt);

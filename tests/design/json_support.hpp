@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "zorl/core/json_form.hpp"
+#include <nlohmann/json.hpp>
+
+#include "zorl/core/json.hpp"
 
 namespace tavelo::design::testing {
 

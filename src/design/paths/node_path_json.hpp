@@ -1,24 +1,9 @@
-// JSON form of path nodes. Include only from .cpp files and other form headers.
+// JSON entry points of path nodes; light to include. The forms are in
+// node_path_form.hpp, compiled once in paths_json.cpp.
 #pragma once
 
 #include "design/paths/node_path.hpp"
-#include "geom/geom_json.hpp"
-#include "zorl/core/json_form.hpp"
+#include "zorl/core/json.hpp"
 
-template <>
-struct zorl::core::json::Form<tavelo::design::geometry::NodeKind> : Enum<tavelo::design::geometry::NodeKind> {
-  static constexpr std::array<std::string_view, 5> names{"Corner", "Smooth", "Curve", "Symmetric", "Tangent"};
-};
-
-// "kind" is left out for Corner and each handle when absent; a null handle reads as absent.
-template <>
-struct zorl::core::json::Form<tavelo::design::geometry::Node> : Record<tavelo::design::geometry::Node> {
-  using Node = tavelo::design::geometry::Node;
-  using NodeKind = tavelo::design::geometry::NodeKind;
-  static constexpr auto fields = std::tuple{
-      field("p", &Node::p),
-      field("kind", &Node::kind).omit_if([](const NodeKind& k) { return k == NodeKind::Corner; }),
-      field("h_in", &Node::h_in).omit_none(),
-      field("h_out", &Node::h_out).omit_none(),
-  };
-};
+ZORL_JSON_DECLARE_ROOT(tavelo::design::geometry::NodeKind);
+ZORL_JSON_DECLARE_ROOT(tavelo::design::geometry::Node);

@@ -1,20 +1,9 @@
-// JSON form of parametric shape specs. Include only from .cpp files and other form headers.
+// JSON entry points of parametric shape specs; light to include. The forms are in
+// parametric_form.hpp, compiled once in paths_json.cpp.
 #pragma once
 
 #include "design/paths/parametric.hpp"
-#include "zorl/core/json_form.hpp"
+#include "zorl/core/json.hpp"
 
-template <>
-struct zorl::core::json::Form<tavelo::shapes::ShapeKind> : Enum<tavelo::shapes::ShapeKind> {
-  static constexpr std::array<std::string_view, 4> names{"Rect", "Ellipse", "Polygon", "Star"};
-};
-
-// All five keys are always written and all are required on reading.
-template <>
-struct zorl::core::json::Form<tavelo::shapes::ShapeSpec> : Record<tavelo::shapes::ShapeSpec> {
-  using ShapeSpec = tavelo::shapes::ShapeSpec;
-  static constexpr auto fields = std::tuple{
-      field("kind", &ShapeSpec::kind),   field("sides", &ShapeSpec::sides), field("points", &ShapeSpec::points),
-      field("inner", &ShapeSpec::inner), field("curved", &ShapeSpec::curved),
-  };
-};
+ZORL_JSON_DECLARE_ROOT(tavelo::shapes::ShapeKind);
+ZORL_JSON_DECLARE_ROOT(tavelo::shapes::ShapeSpec);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "design/design_json.hpp"
+#include "design/paths/parametric_form.hpp"
+#include "design/records_form.hpp"
 #include "zorl/core/json_form.hpp"
 
 // ---- JSON forms of the version-1 records: every key in declared order ----

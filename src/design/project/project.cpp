@@ -8,10 +8,11 @@
 #include <system_error>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "design/design_json.hpp"
 #include "design/project/legacy.hpp"
 #include "zorl/product/files.hpp"
-#include "zorl/core/json_form.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::design::project {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "design/params/params.hpp"
 #include "design/params/params_json.hpp"

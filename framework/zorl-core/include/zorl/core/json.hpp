@@ -2,6 +2,12 @@
 // rules on duplicate keys, nesting and UTF-8, and the canonical writer (declared key
 // order, shortest round-trip numbers, non-finite as null). Light to include: the
 // value type is only forward-declared; record forms live in json_form.hpp.
+//
+// Each stored root (a record that is read or written on its own) has its entry points
+// below declared here and instantiated once, in the .cpp of the module that owns its
+// form: the light header of that module says ZORL_JSON_DECLARE_ROOT(T) and its .cpp,
+// which includes the forms, ZORL_JSON_DEFINE_ROOT(T). Callers include only the light
+// header, so the form templates are compiled once per root, not once per caller.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +40,13 @@ enum class Duplicates {
 enum class NonFinite {
   Null,  // null: the JSON form of "no number", for records that are only looked at
   Zero,  // 0.0: for files the person keeps, since no number field reads null back
+};
+
+// The order in which the keys of an object are visited while reading. It decides
+// which error is reported first when several keys are wrong.
+enum class KeyOrder {
+  AsGiven,  // as they stand in the text (records read straight from text)
+  Sorted,   // ascending byte order (a parsed document, such as a design file)
 };
 
 // Deeper nesting than this is refused before any value is built.
@@ -100,4 +113,47 @@ void write_number(std::string& out, double value);
 // Appends a JSON string literal with quotes and escapes.
 void write_string(std::string& out, std::string_view text);
 
+// ---- entry points of stored roots (defined in json_form.hpp) ----
+
+// The record as a JSON value.
+template <class T>
+Value to_value(const T& v);
+
+// Writes one value into a stream of writer calls, for example inside an envelope.
+template <class T>
+void stream_value(Writer& w, const T& v);
+
+// The same text as write(to_value(v), layout), written straight from the record.
+template <class T>
+std::string to_text(const T& v, Layout layout = Layout::Pretty, NonFinite non_finite = NonFinite::Null);
+
+// Reads from an already parsed value; by default the keys are visited in byte order.
+template <class T>
+Result<T> from_value(const Value& in, KeyOrder order = KeyOrder::Sorted);
+
+// Reads straight from text: a key given twice anywhere is an error, keys are visited in file order.
+template <class T>
+Result<T> from_text(std::string_view text);
+
+// Reads a whole document the way design files are read: a repeated key keeps its last
+// occurrence and keys are visited in byte order.
+template <class T>
+Result<T> from_document(std::string_view text);
+
 }  // namespace zorl::core::json
+
+// The entry points of a root, declared (in the module's light header) or instantiated
+// (in the one .cpp that includes its forms). At namespace scope, with T fully qualified.
+#define ZORL_JSON_ROOT_ENTRY_POINTS_(prefix, ...)                                                          \
+  prefix template ::zorl::core::json::Value zorl::core::json::to_value<__VA_ARGS__>(const __VA_ARGS__&); \
+  prefix template void zorl::core::json::stream_value<__VA_ARGS__>(::zorl::core::json::Writer&,         \
+                                                                   const __VA_ARGS__&);                 \
+  prefix template std::string zorl::core::json::to_text<__VA_ARGS__>(                                    \
+      const __VA_ARGS__&, ::zorl::core::json::Layout, ::zorl::core::json::NonFinite);                    \
+  prefix template ::zorl::core::Result<__VA_ARGS__> zorl::core::json::from_value<__VA_ARGS__>(           \
+      const ::zorl::core::json::Value&, ::zorl::core::json::KeyOrder);                                   \
+  prefix template ::zorl::core::Result<__VA_ARGS__> zorl::core::json::from_text<__VA_ARGS__>(std::string_view); \
+  prefix template ::zorl::core::Result<__VA_ARGS__> zorl::core::json::from_document<__VA_ARGS__>(std::string_view)
+
+#define ZORL_JSON_DECLARE_ROOT(...) ZORL_JSON_ROOT_ENTRY_POINTS_(extern, __VA_ARGS__)
+#define ZORL_JSON_DEFINE_ROOT(...) ZORL_JSON_ROOT_ENTRY_POINTS_(, __VA_ARGS__)

@@ -7,8 +7,9 @@
 //     static constexpr auto fields = std::tuple{field("x", &Pt::x), field("y", &Pt::y)};
 //   };
 //
-// Include this header only from .cpp files and from the small "*_json.hpp" headers that
-// declare forms; it brings in the whole JSON library.
+// Include this header only from the .cpp files that define forms and instantiate the
+// entry points of roots (and from the "*_form.hpp" headers that declare forms): it brings
+// in the whole JSON library. Everyone else calls the entry points through json.hpp.
 #pragma once
 
 #include <array>
@@ -31,13 +32,6 @@
 #include "zorl/core/json.hpp"
 
 namespace zorl::core::json {
-
-// The order in which the keys of an object are visited while reading. It decides
-// which error is reported first when several keys are wrong.
-enum class KeyOrder {
-  AsGiven,  // as they stand in the text (records read straight from text)
-  Sorted,   // ascending byte order (a parsed document, such as a design file)
-};
 
 struct ReadContext {
   KeyOrder order = KeyOrder::AsGiven;
@@ -76,18 +70,19 @@ Error unknown_variant(std::string_view name, std::span<const std::string_view> a
 // The items of an object in the order the context asks for.
 std::vector<const Value::object_t::value_type*> object_items(const Value& object, KeyOrder order);
 
-// ---- top-level entry points ----
+// ---- entry points (declared in json.hpp) ----
 
-template <HasForm T>
+template <class T>
 Value to_value(const T& v) {
+  static_assert(HasForm<T>, "a type without a JSON form");
   Value out;
   Form<T>::write(out, v);
   return out;
 }
 
-// Writes one value of type T, for use inside forms' `stream`.
-template <HasForm T>
+template <class T>
 void stream_value(Writer& w, const T& v) {
+  static_assert(HasForm<T>, "a type without a JSON form");
   if constexpr (Streams<T>) {
     Form<T>::stream(w, v);
   } else {
@@ -95,34 +90,30 @@ void stream_value(Writer& w, const T& v) {
   }
 }
 
-// The same text as write(to_value(v), layout), written straight from the record.
-template <HasForm T>
-std::string to_text(const T& v, Layout layout = Layout::Pretty, NonFinite non_finite = NonFinite::Null) {
+template <class T>
+std::string to_text(const T& v, Layout layout, NonFinite non_finite) {
   std::string out;
   Writer w(out, layout, non_finite);
   stream_value(w, v);
   return out;
 }
 
-// Reads from an already parsed value; by default the keys are visited in byte order.
-template <HasForm T>
-Result<T> from_value(const Value& in, KeyOrder order = KeyOrder::Sorted) {
+template <class T>
+Result<T> from_value(const Value& in, KeyOrder order) {
+  static_assert(HasForm<T>, "a type without a JSON form");
   T out{};
   if (auto st = Form<T>::read(in, out, ReadContext{order}); !st) return std::unexpected(st.error());
   return out;
 }
 
-// Reads straight from text: a key given twice anywhere is an error, keys are visited in file order.
-template <HasForm T>
+template <class T>
 Result<T> from_text(std::string_view text) {
   auto parsed = parse(text, Duplicates::Reject);
   if (!parsed) return std::unexpected(parsed.error());
   return from_value<T>(*parsed, KeyOrder::AsGiven);
 }
 
-// Reads a whole document the way design files are read: a repeated key keeps its last
-// occurrence and keys are visited in byte order.
-template <HasForm T>
+template <class T>
 Result<T> from_document(std::string_view text) {
   auto parsed = parse(text, Duplicates::KeepLast);
   if (!parsed) return std::unexpected(parsed.error());

@@ -1,0 +1,146 @@
+// The one place where the forms of the design and its records are compiled: the
+// hand-written parts of those forms and the entry points of every stored root.
+#include "design/design_json.hpp"
+
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "design/design_form.hpp"
+
+namespace zorl::core::json {
+
+namespace design = tavelo::design;
+
+void Form<design::Text>::write(Value& out, const design::Text& v) { write_value(out, v.lettering()); }
+
+void Form<design::Text>::stream(Writer& w, const design::Text& v) { stream_value(w, v.lettering()); }
+
+Status Form<design::Text>::read(const Value& in, design::Text& out, const ReadContext& ctx) {
+  design::Lettering l;
+  if (auto st = read_value(in, l, ctx); !st) return st;
+  out = design::Text(std::move(l));
+  return {};
+}
+
+void Form<design::Shape>::write(Value& out, const design::Shape& v) {
+  Value content;
+  std::visit([&](const auto& alt) { write_value(content, alt); }, v.as_variant());
+  out = Value::object();
+  out.get_ref<Value::object_t&>().emplace_back(std::string(names[v.index()]), std::move(content));
+}
+
+void Form<design::Shape>::stream(Writer& w, const design::Shape& v) {
+  w.begin_object();
+  w.key(names[v.index()]);
+  std::visit([&](const auto& alt) { stream_value(w, alt); }, v.as_variant());
+  w.end_object();
+}
+
+namespace {
+
+template <std::size_t I>
+Status read_shape_alt(const Value& content, design::Shape& out, const ReadContext& ctx) {
+  std::variant_alternative_t<I, design::Shape::variant> alt;
+  if (auto st = read_value(content, alt, ctx); !st) return st;
+  out.template emplace<I>(std::move(alt));
+  return {};
+}
+
+template <std::size_t... I>
+Status read_shape(std::size_t index, const Value& content, design::Shape& out, const ReadContext& ctx,
+                  std::index_sequence<I...>) {
+  Status st;
+  (void)((I == index ? (st = read_shape_alt<I>(content, out, ctx), true) : false) || ...);
+  return st;
+}
+
+std::size_t shape_index(const std::string& name) {
+  const auto& names = Form<design::Shape>::names;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  return names.size();
+}
+
+}  // namespace
+
+Status Form<design::Shape>::read(const Value& in, design::Shape& out, const ReadContext& ctx) {
+  if (in.is_string()) {
+    // Every variant has content, so even a known bare name fails.
+    const auto& name = in.get_ref<const std::string&>();
+    if (shape_index(name) == names.size()) return std::unexpected(unknown_variant(name, names));
+    return std::unexpected(invalid_type(in, "map with a single key"));
+  }
+  if (!in.is_object()) return std::unexpected(invalid_type(in, "string or map"));
+  if (in.size() != 1) return std::unexpected(invalid_value(in, "map with a single key"));
+  const auto& [name, content] = *in.get_ref<const Value::object_t&>().begin();
+  const std::size_t index = shape_index(name);
+  if (index == names.size()) return std::unexpected(unknown_variant(name, names));
+  design::Shape tmp;
+  if (auto st = read_shape(index, content, tmp, ctx, std::make_index_sequence<names.size()>{}); !st) return st;
+  out = std::move(tmp);
+  return {};
+}
+
+namespace {
+
+// After a read the design's numbering must be able to go on: the loader raises
+// `next_id` above every id, and the next record created adds one to it.
+constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
+
+Error id_at_top(std::string_view what) {
+  return Error("the design has " + std::string(what) + " with the id " + std::to_string(top_id) +
+               ", the largest there is, so nothing new could be numbered after it");
+}
+
+}  // namespace
+
+Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ctx) {
+  T tmp = start();
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
+  if (tmp.next_id == top_id) {
+    return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
+                                 ", the largest there is, so nothing new could be numbered"));
+  }
+  for (const auto& o : tmp.objects) {
+    if (o.id == top_id) return std::unexpected(id_at_top("an object"));
+  }
+  for (const auto& a : tmp.arrays) {
+    if (a.id == top_id) return std::unexpected(id_at_top("an array"));
+  }
+  for (const auto& g : tmp.stage_groups) {
+    if (g.id == top_id) return std::unexpected(id_at_top("a stage group"));
+  }
+  out = std::move(tmp);
+  return {};
+}
+
+Status Form<tavelo::design::Lettering>::read(const Value& in, T& out, const ReadContext& ctx) {
+  T tmp;
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
+  if (tmp.font) {
+    if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
+  }
+  out = std::move(tmp);
+  return {};
+}
+
+}  // namespace zorl::core::json
+
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Thread);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Hoop);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Backdrop);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Production);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Guide);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::StageGroup);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Role);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::ManualStitch);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::OffsetLink);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayLayout);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayRec);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::GlyphAdjust);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Lettering);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Shape);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::EmbObject);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::Design);
