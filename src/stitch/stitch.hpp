@@ -64,6 +64,15 @@ std::vector<Block> ring_blocks(std::span<const Pt> ring, Style style, const Para
 // The blocks of one piece of a vector stitch-font letter, in the piece's own settings.
 std::vector<Block> piece_blocks(const lettering::GlyphPiece& piece);
 
+// Whether lettering `height` mm high takes the small-text parameters: always for On,
+// below 6 mm (strictly) for Auto, never for Off.
+bool is_small_text(design::params::SmallText mode, double height);
+// The blocks of a text object's laid-out letters in the lettering's style and
+// parameters: vector pieces in their own settings, stitched letters as placed, outline
+// letters filled or outlined; letter adjustments with a pull replace its pull.
+std::vector<Block> text_blocks(const design::Lettering& lettering, Style style, const Params& params,
+                               std::span<const lettering::Glyph> glyphs);
+
 // ---- hand-placed stitches and stitch-list tools ----
 
 // One block per run of the list (kind Hand-edited); trims and stops go to the block after them.

@@ -67,15 +67,20 @@ struct SyncPair {
   friend bool operator==(const SyncPair&, const SyncPair&) = default;
 };
 
-// The cap on the needle points generation makes for one object. A design from outside
-// could otherwise ask for a path kilometres long at the shortest stitch, or a fill of
-// a huge area, and make generation allocate without bound.
+// The caps on what generation makes for one object. A design from outside could
+// otherwise ask for a path kilometres long at the shortest stitch, or a fill of a huge
+// area, and make generation allocate without bound.
 namespace budget {
 
+// The most needle points one object's blocks hold; generation stops there and marks
+// the object too large.
 inline constexpr std::size_t max_points = 2'000'000;
+// The most points the generators of one object may make on the way, the lists between
+// their stages included. Ordinary objects use a few times their final count.
+inline constexpr std::size_t max_work = 4 * max_points;
 
-// Opens the budget of one object on this thread for as long as it lives; scopes do
-// not nest (an inner scope replaces the outer one until it closes).
+// Opens the work budget of one object on this thread for as long as it lives; an inner
+// scope replaces the outer one until it closes.
 class Scope {
  public:
   Scope();
@@ -95,8 +100,9 @@ class Scope {
 };
 
 // Room for n more points of the object being generated. False when they would pass
-// the cap: the generator stops appending there and the object is marked too large.
-// Outside an open scope every request is granted.
+// max_work: the generator stops appending there, every later request is refused too,
+// and the object is marked too large. Outside an open scope every request is granted;
+// a single stretch, pass or split still never asks for more than max_points.
 bool take(std::size_t n);
 
 }  // namespace budget
