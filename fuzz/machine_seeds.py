@@ -46,10 +46,11 @@ def main(data, corpus):
         return b"#PES0001" + struct.pack("<I", 12) + pec_head[8:] + stitches + b"\xff\x00"
 
     # 2^31 / 2047 longest jumps and a few more: the needle passes the 32-bit range on
-    # x going right and on y going up. Written back as PEC (moves as long) and as DST
-    # (moves seventeen times shorter).
+    # x going right and on y going up. Written back with moves as long; with DST's, 17
+    # times shorter, one run takes some 20 s under the sanitizers, so that is left to
+    # the mutations of the second byte.
     far = (long_move(2047, True) + long_move(-2047, True)) * 1_050_000
-    put("far-pec", "pec", pec(far), ["pec", "dst"])
+    put("far-pec", "pec", pec(far), ["pec"])
     put("far-pes", "pes", pes(far), ["pes"])
     # One colour block of 70,000 stitches: more points than a PES segment's u16 holds.
     run = (bytes([10, 0]) + bytes([0x76, 0])) * 35_000

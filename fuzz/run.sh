@@ -3,7 +3,8 @@
 # readers (one target each, and one for large files of every format), the JSON text
 # layer, the design-file loader, and loading and saving design files on disk.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
-#   FUZZ_JOBS the build's parallel jobs (8)
+#   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
+#   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine json design_file legacy project_file; all of them
 #   when none is named)
 set -euo pipefail
@@ -82,6 +83,7 @@ for target in "${targets[@]}"; do
     # Writing 2^31 of long moves with DST's short ones takes some 20 s under the sanitizers.
     machine) timeout=60 ;;
   esac
+  timeout=$((timeout * ${FUZZ_TIMEOUT_FACTOR:-1}))
   # The disk target's saves sync every file; in memory that costs nothing.
   tmp="${TMPDIR:-/tmp}"
   [ "$target" = project_file ] && [ -w /dev/shm ] && tmp=/dev/shm
