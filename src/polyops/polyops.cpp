@@ -544,17 +544,13 @@ IPaths flatten(IShapes shapes) {
 // shared vertex. The rings must be cleaned (clean_grid): a ring folding back on itself
 // would otherwise pass as two neighbours. Such rings are Jordan curves that neither touch
 // nor cross, so under either fill rule they bound their region as they stand.
-bool strictly_simple(const IPaths& rings) {
-  std::vector<const IPath*> list;
-  list.reserve(rings.size());
-  for (const IPath& r : rings) {
-    if (r.size() < 3) return false;
-    list.push_back(&r);
-  }
+bool strictly_simple(std::span<const IPath* const> rings) {
+  for (const IPath* r : rings)
+    if (r->size() < 3) return false;
   auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
-  return each_overlap(sweep_order(list), [&](const SweepEdge& e, const SweepEdge& f) {
+  return each_overlap(sweep_order(rings), [&](const SweepEdge& e, const SweepEdge& f) {
     if (e.ring == f.ring) {
-      const std::size_t n = rings[e.ring].size();
+      const std::size_t n = rings[e.ring]->size();
       if ((e.index + 1) % n == f.index || (f.index + 1) % n == e.index) return true;  // neighbours
     }
     const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
@@ -563,6 +559,13 @@ bool strictly_simple(const IPaths& rings) {
     const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
     return o3 * o4 > 0;
   });
+}
+
+bool strictly_simple(const IPaths& rings) {
+  std::vector<const IPath*> list;
+  list.reserve(rings.size());
+  for (const IPath& r : rings) list.push_back(&r);
+  return strictly_simple(list);
 }
 
 // The lowest vertex of a ring: least y, then least x.
@@ -636,6 +639,138 @@ std::optional<Resolved> resolve(const Rings& rings, cl::PolyFillType fill) {
   const auto g = fit_grid(e, 0.0);
   if (!g) return std::nullopt;
   return Resolved{*g, run(cl::ctUnion, to_grid(rings, *g), nullptr, fill)};
+}
+
+// ---- union of many rings ----
+
+// Whether a cleaned ring turns the same way at every vertex and its edge directions go
+// round once: a convex ring, simple without a sweep. Exact: the direction passes from
+// the lower half-turn into the upper one once for every full turn.
+bool convex(const IPath& r) {
+  const std::size_t n = r.size();
+  if (n < 3) return false;
+  auto upper = [](IPt a, IPt b) { return b.Y > a.Y || (b.Y == a.Y && b.X > a.X); };
+  int turn = 0, rises = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const IPt a = r[i], b = r[(i + 1) % n], c = r[(i + 2) % n];
+    const i128 x = cross(a, b, c);
+    const int t = x > 0 ? 1 : x < 0 ? -1 : 0;
+    if (t == 0 || (turn != 0 && t != turn)) return false;
+    turn = t;
+    if (!upper(a, b) && upper(b, c)) ++rises;
+  }
+  return rises == 1;
+}
+
+// Position along a Hilbert curve over a 2^16 by 2^16 lattice: neighbours along it are
+// near in the plane, and every run of it covers a compact patch.
+std::uint32_t hilbert(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t d = 0;
+  for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+    d += s * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = ~x;
+        y = ~y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+constexpr std::size_t kCascadeMin = 16;  // fewer rings: one sweep is as quick
+constexpr std::size_t kCascadeLeaf = 8;  // rings united in each first step
+constexpr std::size_t kCascadeFanIn = 4; // results united in each later step
+
+// The nonzero region of rings that are each strictly simple and all run the same way
+// round is the union of the areas they enclose, and a union can be built in any order.
+// One sweep over every edge meets every other ring's edges at every scan line; uniting
+// neighbours along a Hilbert curve in small groups, then the groups' results, keeps each
+// sweep small and drops inner edges early, as GEOS does. Nothing otherwise: rings that
+// cross themselves or run both ways can cancel, and only one sweep counts that right.
+std::optional<IShapes> cascaded_union(const IPaths& rings) {
+  if (rings.size() < kCascadeMin) return std::nullopt;
+  IPaths cleaned;
+  cleaned.reserve(rings.size());
+  std::vector<IBox> boxes;
+  boxes.reserve(rings.size());
+  int orientation = 0;
+  for (const IPath& r : rings) {
+    IPath c = r;
+    clean_grid(c);
+    if (c.empty()) continue;  // no area: adds nothing to a union
+    const i128 a = area2(c);
+    const int o = a > 0 ? 1 : -1;
+    if (orientation != 0 && o != orientation) return std::nullopt;
+    orientation = o;
+    if (!convex(c)) {
+      const IPath* one[] = {&c};
+      if (!strictly_simple(one)) return std::nullopt;
+    }
+    boxes.push_back(box_of(c));
+    cleaned.push_back(std::move(c));
+  }
+  if (cleaned.size() < kCascadeMin) return std::nullopt;
+
+  // Ring centres on the curve's lattice; the grid keeps coordinates within 2^31.
+  IBox all;
+  for (const IBox& b : boxes) {
+    all.add({b.min_x, b.min_y});
+    all.add({b.max_x, b.max_y});
+  }
+  const double span = static_cast<double>(std::max({all.max_x - all.min_x, all.max_y - all.min_y, cl::cInt{1}}));
+  auto lattice = [&](cl::cInt lo, cl::cInt hi, cl::cInt origin) {
+    const double centre = (static_cast<double>(lo) + static_cast<double>(hi)) / 2 - static_cast<double>(origin);
+    return static_cast<std::uint32_t>(std::clamp(centre / span * 65535.0, 0.0, 65535.0));
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order(cleaned.size());
+  for (std::size_t i = 0; i < cleaned.size(); ++i) {
+    const IBox& b = boxes[i];
+    order[i] = {hilbert(lattice(b.min_x, b.max_x, all.min_x), lattice(b.min_y, b.max_y, all.min_y)),
+                static_cast<std::uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end());
+
+  auto unite = [](const IPaths& paths) -> std::optional<IPaths> {
+    try {
+      cl::Clipper c;
+      c.AddPaths(paths, cl::ptSubject, true);
+      IPaths out;
+      if (!c.Execute(cl::ctUnion, out, cl::pftNonZero, cl::pftNonZero)) return std::nullopt;
+      return out;
+    } catch (const cl::clipperException&) {
+      return std::nullopt;
+    }
+  };
+  // Each result runs anticlockwise round its area and clockwise round its holes, so the
+  // results too wind once over what they cover and may be thrown together.
+  std::vector<IPaths> groups;
+  for (std::size_t k = 0; k < order.size(); k += kCascadeLeaf) {
+    IPaths leaf;
+    for (std::size_t i = k; i < std::min(k + kCascadeLeaf, order.size()); ++i) leaf.push_back(std::move(cleaned[order[i].second]));
+    auto united = unite(leaf);
+    if (!united) return std::nullopt;
+    groups.push_back(std::move(*united));
+  }
+  while (groups.size() > kCascadeFanIn) {
+    std::vector<IPaths> up;
+    up.reserve((groups.size() + kCascadeFanIn - 1) / kCascadeFanIn);
+    for (std::size_t k = 0; k < groups.size(); k += kCascadeFanIn) {
+      IPaths merged;
+      for (std::size_t i = k; i < std::min(k + kCascadeFanIn, groups.size()); ++i)
+        for (IPath& p : groups[i]) merged.push_back(std::move(p));
+      auto united = unite(merged);
+      if (!united) return std::nullopt;
+      up.push_back(std::move(*united));
+    }
+    groups = std::move(up);
+  }
+  IPaths last;
+  for (IPaths& g : groups)
+    for (IPath& p : g) last.push_back(std::move(p));
+  return run(cl::ctUnion, last, nullptr, cl::pftNonZero);
 }
 
 // Twice the net area of the shapes, in grid units squared.
@@ -1228,8 +1363,14 @@ std::vector<Island> islands(const Rings& rings) {
 }
 
 Rings from_nonzero(const Rings& rings) {
-  const auto r = resolve(rings, cl::pftNonZero);
-  return r ? flatten_mm(r->shapes, r->grid) : Rings{};
+  Extent e;
+  e.add(rings);
+  const auto g = fit_grid(e, 0.0);
+  if (!g) return {};
+  const IPaths grid = to_grid(rings, *g);
+  auto shapes = cascaded_union(grid);
+  if (!shapes) shapes = run(cl::ctUnion, grid, nullptr, cl::pftNonZero);
+  return flatten_mm(*shapes, *g);
 }
 
 Rings boolean(const Rings& a, const Rings& b, BoolOp op) {

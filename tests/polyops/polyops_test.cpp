@@ -700,6 +700,95 @@ TEST(PolyopsShapes, ScribbledRingsResolveToTheirFillRegion) {
   }
 }
 
+// Many rings: united in small groups of neighbours when each is simple and all run the
+// same way round, in one sweep otherwise. Either way the result is the nonzero region:
+// exact where the pieces are squares on a lattice, GEOS's union elsewhere, and the
+// winding of the input at probe points away from every boundary.
+TEST(PolyopsShapes, NonzeroRegionOfManyRings) {
+  Geos geos;
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto tiles = [](bool with_middle) {
+    Rings r;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        if (with_middle || !(i >= 2 && i < 4 && j >= 2 && j < 4)) r.push_back(rect(i, j, i + 1, j + 1));
+    return r;
+  };
+  auto discs = [&](int count, Pt c, double spread, bool clockwise) {
+    Rings r;
+    for (int i = 0; i < count; ++i) {
+      const Ring d = circle_ring(c + Pt{spread * (unit(rng) - 0.5), spread * (unit(rng) - 0.5)}, 1 + unit(rng), 24);
+      r.push_back(clockwise ? reversed(d) : d);
+    }
+    return r;
+  };
+  auto join = [](Rings a, const Rings& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Rings necklace;
+  for (int i = 0; i < 24; ++i) necklace.push_back(circle_ring(Pt{10 * std::cos(2 * kPi * i / 24), 10 * std::sin(2 * kPi * i / 24)}, 1.5, 24));
+  Rings stars;
+  for (int i = 0; i < 40; ++i) stars.push_back(random_star(rng, {20 * unit(rng), 20 * unit(rng)}, 1, 4, false)[0]);
+  // Rings that wind the other way over tiles of other groups: one undoing nine tiles, and
+  // two long ones that cross or touch themselves at (3, 0.5): a clockwise lobe of 1.5 mm²
+  // over the tiles' corner, far from their middle, and an anticlockwise one of 121.5 mm²
+  // reaching 24 mm past the tiles, 1.5 mm² of it over them.
+  const Ring undo = reversed(rect(0, 0, 3, 3));
+  const Ring twisted{{0, 1}, {30, -4}, {30, 5}, {0, 0}};
+  const Ring figure_eight{{0, 1}, {3, 0.5}, {30, -4}, {30, 5}, {3, 0.5}, {0, 0}};
+
+  constexpr double kFromGeos = -1.0;
+  struct Case {
+    const char* name;
+    Rings rings;
+    std::size_t outers, holes;
+    double area;
+  };
+  const Case cases[] = {
+      {"tiles sharing edges", tiles(true), 1, 0, 36.0},
+      {"tiles round a hole", tiles(false), 1, 1, 32.0},
+      {"three far groups", join(join(discs(30, {0, 0}, 2, false), discs(30, {40, 0}, 2, false)), discs(30, {0, 40}, 2, false)),
+       3, 0, kFromGeos},
+      {"one blob", discs(200, {0, 0}, 3, false), 1, 0, kFromGeos},
+      {"one blob, clockwise", discs(200, {5, 5}, 3, true), 1, 0, kFromGeos},
+      {"a hole made by many pieces", necklace, 1, 1, kFromGeos},
+      {"stars", stars, 0, 0, kFromGeos},
+      {"nine tiles undone", join(tiles(true), {undo}), 1, 0, 27.0},
+      {"a crossing ring over the tiles", join(tiles(true), {twisted}), 1, 0, 36 + 121.5 - 1.5 - 1.5},
+      {"a ring touching itself over the tiles", join(tiles(true), {figure_eight}), 1, 0, 36 + 121.5 - 1.5 - 1.5},
+      {"nothing but slivers", Rings(20, Ring{{0, 0}, {1, 1}, {2, 2}}), 0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const Rings r = ok(from_nonzero(c.rings));
+    EXPECT_EQ(from_nonzero(c.rings), r) << c.name;
+    if (c.outers > 0) {
+      std::size_t outers = 0;
+      for (const Ring& ring : r) outers += signed_area(ring) * signed_area(r[0]) > 0;
+      EXPECT_EQ(outers, c.outers) << c.name;
+      EXPECT_EQ(r.size() - outers, c.holes) << c.name;
+    }
+    double want = c.area;
+    if (want == kFromGeos) {
+      std::vector<Island> pieces;
+      for (const Ring& ring : c.rings) pieces.push_back({ring});
+      GEOSGeometry* all = geos.polygons(pieces);
+      want = geos.area(GEOSUnaryUnion_r(geos.ctx(), all));
+      GEOSGeom_destroy_r(geos.ctx(), all);
+    }
+    // Crossings snap to the grid (2^-25 mm to 2^-23 mm here), so curved cases agree with
+    // GEOS to about 1e-9 of their area.
+    EXPECT_NEAR(area(r), want, 1e-8 * std::max(1.0, want)) << c.name;
+    const Box b = box_of(c.rings);
+    for (int k = 0; k < 300; ++k) {
+      const Pt p{b.min_x + (b.max_x - b.min_x) * unit(rng), b.min_y + (b.max_y - b.min_y) * unit(rng)};
+      if (dist_to_rings(p, c.rings) < 1e-6) continue;
+      EXPECT_EQ(inside_even_odd(p, r), winding(p, c.rings) != 0) << c.name << " at " << p.x << " " << p.y;
+    }
+  }
+}
+
 // ==== offsets ====
 
 TEST(PolyopsOffset, SquareGrownWithEachJoin) {
