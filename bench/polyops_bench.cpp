@@ -1,10 +1,14 @@
 // Polygon operations at the sizes stitch generation meets: many overlapping rings, long
-// outlines, and thousands of scan lines clipped one call at a time.
+// outlines, and thousands of scan lines clipped one call at a time. Each has a GEOS
+// counterpart in the same run (the *Geos benchmarks), so ratios come from one machine state.
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
+#include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <vector>
 
 #include "polyops/polyops.hpp"
 
@@ -43,11 +47,73 @@ Ring wavy_outline() {
   return ring;
 }
 
+// A 2,000-point outline with three round holes of 200 points each.
+Rings holed_outline() {
+  Ring h1 = circle({-15, 0}, 8, 200), h2 = circle({15, 5}, 6, 200), h3 = circle({0, -20}, 5, 200);
+  return {wavy_outline(), Ring(h1.rbegin(), h1.rend()), Ring(h2.rbegin(), h2.rend()), Ring(h3.rbegin(), h3.rend())};
+}
+
+// ---- GEOS, the reference ----
+
+class Geos {
+ public:
+  Geos() : ctx_(GEOS_init_r()) {}
+  ~Geos() { GEOS_finish_r(ctx_); }
+  Geos(const Geos&) = delete;
+  Geos& operator=(const Geos&) = delete;
+
+  GEOSContextHandle_t ctx() const { return ctx_; }
+
+  GEOSGeometry* ring(const Ring& r) const {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(r.size() + 1), 2);
+    for (std::size_t i = 0; i <= r.size(); ++i) {
+      const Pt p = r[i % r.size()];
+      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), p.x, p.y);
+    }
+    return GEOSGeom_createLinearRing_r(ctx_, seq);
+  }
+  // The outer ring first, then its holes.
+  GEOSGeometry* polygon(const Rings& rings) const {
+    std::vector<GEOSGeometry*> holes;
+    for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back(ring(rings[i]));
+    return GEOSGeom_createPolygon_r(ctx_, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
+  }
+  // Every ring a polygon of its own, overlaps and all.
+  GEOSGeometry* collection(const Rings& rings) const {
+    std::vector<GEOSGeometry*> polys;
+    for (const Ring& r : rings) polys.push_back(GEOSGeom_createPolygon_r(ctx_, ring(r), nullptr, 0));
+    return GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
+  }
+  GEOSGeometry* line(const std::vector<Pt>& l) const {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(l.size()), 2);
+    for (std::size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
+    return GEOSGeom_createLineString_r(ctx_, seq);
+  }
+  void destroy(GEOSGeometry* g) const { GEOSGeom_destroy_r(ctx_, g); }
+
+ private:
+  GEOSContextHandle_t ctx_;
+};
+
+// ---- union ----
+
 void BM_UnionNonzero1000Rings(benchmark::State& state) {
   const Rings rings = overlapping_rings();
   for (auto _ : state) benchmark::DoNotOptimize(polyops::from_nonzero(rings));
 }
 BENCHMARK(BM_UnionNonzero1000Rings)->Unit(benchmark::kMillisecond);
+
+void BM_UnionNonzero1000RingsGeos(benchmark::State& state) {
+  const Geos geos;
+  GEOSGeometry* all = geos.collection(overlapping_rings());
+  for (auto _ : state) {
+    GEOSGeometry* u = GEOSUnaryUnion_r(geos.ctx(), all);
+    benchmark::DoNotOptimize(u);
+    geos.destroy(u);
+  }
+  geos.destroy(all);
+}
+BENCHMARK(BM_UnionNonzero1000RingsGeos)->Unit(benchmark::kMillisecond);
 
 void BM_UnionBoolean500And500Rings(benchmark::State& state) {
   // Each operand resolved on its own first, so that its overlaps do not cancel.
@@ -57,6 +123,24 @@ void BM_UnionBoolean500And500Rings(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(polyops::boolean(a, b, polyops::BoolOp::Union));
 }
 BENCHMARK(BM_UnionBoolean500And500Rings)->Unit(benchmark::kMillisecond);
+
+void BM_UnionBoolean500And500RingsGeos(benchmark::State& state) {
+  const Geos geos;
+  const Rings rings = overlapping_rings();
+  GEOSGeometry* a0 = geos.collection(Rings(rings.begin(), rings.begin() + 500));
+  GEOSGeometry* b0 = geos.collection(Rings(rings.begin() + 500, rings.end()));
+  GEOSGeometry* a = GEOSUnaryUnion_r(geos.ctx(), a0);
+  GEOSGeometry* b = GEOSUnaryUnion_r(geos.ctx(), b0);
+  for (auto _ : state) {
+    GEOSGeometry* u = GEOSUnion_r(geos.ctx(), a, b);
+    benchmark::DoNotOptimize(u);
+    geos.destroy(u);
+  }
+  for (GEOSGeometry* g : {a0, b0, a, b}) geos.destroy(g);
+}
+BENCHMARK(BM_UnionBoolean500And500RingsGeos)->Unit(benchmark::kMillisecond);
+
+// ---- offsets ----
 
 void BM_Offset2000PointOutline(benchmark::State& state) {
   const Rings outline{wavy_outline()};
@@ -71,11 +155,61 @@ BENCHMARK(BM_Offset2000PointOutline)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+void BM_OffsetHoledOutline(benchmark::State& state) {
+  const Rings region = holed_outline();
+  const double d = state.range(0) ? 1.0 : -1.0;
+  for (auto _ : state) benchmark::DoNotOptimize(polyops::offset(region, d));
+}
+BENCHMARK(BM_OffsetHoledOutline)->ArgName("grow")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Round joins of 32 segments per quarter circle: steps of 0.049 rad, as fine as the module's.
+void BM_OffsetHoledOutlineGeos(benchmark::State& state) {
+  const Geos geos;
+  GEOSGeometry* poly = geos.polygon(holed_outline());
+  GEOSBufferParams* p = GEOSBufferParams_create_r(geos.ctx());
+  GEOSBufferParams_setJoinStyle_r(geos.ctx(), p, GEOSBUF_JOIN_ROUND);
+  GEOSBufferParams_setQuadrantSegments_r(geos.ctx(), p, 32);
+  const double d = state.range(0) ? 1.0 : -1.0;
+  for (auto _ : state) {
+    GEOSGeometry* out = GEOSBufferWithParams_r(geos.ctx(), poly, p, d);
+    benchmark::DoNotOptimize(out);
+    geos.destroy(out);
+  }
+  GEOSBufferParams_destroy_r(geos.ctx(), p);
+  geos.destroy(poly);
+}
+BENCHMARK(BM_OffsetHoledOutlineGeos)->ArgName("grow")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Clipper's own offsetter on the region already on a grid of 2^23 units per mm (what the
+// module fits to it), arcs in steps of 0.05 rad: the floor of a library offset alone.
+void BM_OffsetHoledOutlineClipper(benchmark::State& state) {
+  namespace cl = ClipperLib;
+  constexpr double kScale = 0x1p23;
+  cl::Paths paths;
+  for (const Ring& r : holed_outline()) {
+    cl::Path& p = paths.emplace_back();
+    for (Pt q : r) p.push_back({std::llround(q.x * kScale), std::llround(q.y * kScale)});
+  }
+  const double delta = (state.range(0) ? 1.0 : -1.0) * kScale;
+  for (auto _ : state) {
+    cl::ClipperOffset offsetter(2.0, std::fabs(delta) * (1 - std::cos(0.025)));
+    offsetter.AddPaths(paths, cl::jtRound, cl::etClosedPolygon);
+    cl::PolyTree out;
+    offsetter.Execute(out, delta);
+    benchmark::DoNotOptimize(out.Total());
+  }
+}
+BENCHMARK(BM_OffsetHoledOutlineClipper)->ArgName("grow")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- strokes ----
+
 void BM_Stroke2000PointPath(benchmark::State& state) {
   const Ring outline = wavy_outline();
   for (auto _ : state) benchmark::DoNotOptimize(polyops::stroke_line(outline, 0.5, true, polyops::Join::round()));
 }
 BENCHMARK(BM_Stroke2000PointPath)->Unit(benchmark::kMillisecond);
+
+// ---- clipping ----
 
 void BM_Clip10000ScanLines(benchmark::State& state) {
   // An outline of 2,000 points with three round holes, scanned every 0.01 mm.
@@ -107,6 +241,26 @@ void BM_Clip10000ScanLinesPrepared(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Clip10000ScanLinesPrepared)->Unit(benchmark::kMillisecond);
+
+// The same scan, each line intersected with the polygon built once.
+void BM_Clip10000ScanLinesGeos(benchmark::State& state) {
+  const Geos geos;
+  GEOSGeometry* poly = geos.polygon(holed_outline());
+  for (auto _ : state) {
+    int pieces = 0;
+    for (int i = 0; i < 10000; ++i) {
+      const double y = -45 + 90.0 * i / 10000;
+      GEOSGeometry* line = geos.line({{-50, y}, {50, y}});
+      GEOSGeometry* cut = GEOSIntersection_r(geos.ctx(), line, poly);
+      pieces += GEOSGetNumGeometries_r(geos.ctx(), cut);
+      geos.destroy(cut);
+      geos.destroy(line);
+    }
+    benchmark::DoNotOptimize(pieces);
+  }
+  geos.destroy(poly);
+}
+BENCHMARK(BM_Clip10000ScanLinesGeos)->Unit(benchmark::kMillisecond);
 
 void BM_Clip1000SlantedRowsPrepared(benchmark::State& state) {
   // Fill rows at 30 degrees, each a two-point line reaching past the region.

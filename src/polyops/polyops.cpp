@@ -188,8 +188,14 @@ void clean_mm(Ring& r) {
     if (a == b || b == c) return true;
     // The test is homogeneous in u and in v, so each is brought near length 1 first: raw
     // squares of squares would overflow or underflow for regions far above or below a
-    // millimetre (the grid serves extents up to 2^500 and far below 1e-100).
-    const Pt u = unit_scaled(b - a), v = unit_scaled(c - b);
+    // millimetre (the grid serves extents up to 2^500 and far below 1e-100). Within 2^60
+    // either way nothing does, and scaling by powers of two would change no rounding.
+    Pt u = b - a, v = c - b;
+    const double mu = std::fmax(std::fabs(u.x), std::fabs(u.y)), mv = std::fmax(std::fabs(v.x), std::fabs(v.y));
+    if (!(mu >= 0x1p-60 && mu <= 0x1p60 && mv >= 0x1p-60 && mv <= 0x1p60)) {
+      u = unit_scaled(u);
+      v = unit_scaled(v);
+    }
     const double x = u.x * v.y - u.y * v.x;
     const double scale = kCollinearRel * kCollinearRel * (u.x * u.x + u.y * u.y) * (v.x * v.x + v.y * v.y);
     return x * x <= scale;
@@ -247,6 +253,69 @@ bool inside(const IPath& r, const IPath& q) {
   return false;
 }
 
+// ---- edges in sweep order ----
+
+// One edge of a list of rings: from vertex `index` of ring `ring` to the next, with its box.
+struct SweepEdge {
+  IPt a, b;
+  cl::cInt min_y, max_y;
+  std::uint32_t ring, index;
+  cl::cInt min_x() const { return std::min(a.X, b.X); }
+  cl::cInt max_x() const { return std::max(a.X, b.X); }
+};
+
+// Every edge of the rings, ordered by least x and, among equals, by ring order. A radix
+// sort on the grid's 32-bit range over small (key, position) pairs: the sweeps below run
+// on every result and every resolved input, and sorting their full records cost more
+// than the sweeps themselves.
+std::vector<SweepEdge> sweep_order(std::span<const IPath* const> rings) {
+  std::size_t n = 0;
+  for (const IPath* r : rings) n += r->size();
+  std::vector<std::uint64_t> keys(n), spare(n);
+  std::vector<SweepEdge> ring_order;
+  ring_order.reserve(n);
+  for (std::size_t r = 0; r < rings.size(); ++r) {
+    const IPath& p = *rings[r];
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const IPt a = p[i], b = p[i + 1 < p.size() ? i + 1 : 0];
+      const std::size_t k = ring_order.size();
+      ring_order.push_back({a, b, std::min(a.Y, b.Y), std::max(a.Y, b.Y), static_cast<std::uint32_t>(r),
+                            static_cast<std::uint32_t>(i)});
+      // Grid coordinates lie within 32 bits: offset, the least x sorts as unsigned.
+      const auto x = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::min(a.X, b.X)) + 0x80000000LL);
+      keys[k] = (static_cast<std::uint64_t>(x) << 32) | k;
+    }
+  }
+  // Four stable passes of 8 bits over the key's upper half.
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::array<std::size_t, 257> count{};
+    for (std::uint64_t k : keys) ++count[((k >> shift) & 0xff) + 1];
+    for (std::size_t d = 0; d < 256; ++d) count[d + 1] += count[d];
+    for (std::uint64_t k : keys) spare[count[(k >> shift) & 0xff]++] = k;
+    keys.swap(spare);
+  }
+  std::vector<SweepEdge> out;
+  out.reserve(n);
+  for (std::uint64_t k : keys) out.push_back(ring_order[k & 0xffffffffu]);
+  return out;
+}
+
+// Calls meet(e, f) for every pair of edges whose boxes overlap, e before f in sweep
+// order, until it returns false; returns whether it never did.
+template <class Meet>
+bool each_overlap(const std::vector<SweepEdge>& edges, Meet meet) {
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const SweepEdge& e = edges[i];
+    const cl::cInt max_x = e.max_x();
+    for (std::size_t j = i + 1; j < edges.size() && edges[j].min_x() <= max_x; ++j) {
+      const SweepEdge& f = edges[j];
+      if (f.max_y < e.min_y || e.max_y < f.min_y) continue;
+      if (!meet(e, f)) return false;
+    }
+  }
+  return true;
+}
+
 // Clipper rounds the crossing points it creates, so an edge can end up passing a vertex
 // that should lie on it on the wrong side by a fraction of a grid unit, and now and then
 // it leaves two pieces touching along an edge unmerged. Both are found exactly here. The
@@ -260,61 +329,52 @@ struct Snap {
 };
 
 Tangle untangle(IShapes& shapes) {
-  struct Edge {
-    IPt a, b;
-    cl::cInt min_x, max_x, min_y, max_y;
-    std::size_t shape, ring, index;
-  };
-  std::vector<Edge> edges;
+  std::vector<const IPath*> rings;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> place;  // (shape, ring) of each
   for (std::size_t s = 0; s < shapes.size(); ++s)
     for (std::size_t r = 0; r < shapes[s].size(); ++r) {
-      const IPath& p = shapes[s][r];
-      for (std::size_t i = 0; i < p.size(); ++i) {
-        const IPt a = p[i], b = p[(i + 1) % p.size()];
-        edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y), s, r, i});
-      }
+      rings.push_back(&shapes[s][r]);
+      place.emplace_back(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(r));
     }
-  std::sort(edges.begin(), edges.end(), [](const Edge& e, const Edge& f) { return e.min_x < f.min_x; });
+  const std::vector<SweepEdge> edges = sweep_order(rings);
   auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
   // A vertex within a grid unit of the edge's span gets the edge routed through it.
   std::vector<Snap> snaps;
-  auto snap = [&](const Edge& e, IPt v) {
+  auto snap = [&](const SweepEdge& e, IPt v) {
     const double dx = static_cast<double>(e.b.X - e.a.X), dy = static_cast<double>(e.b.Y - e.a.Y);
     const double t = ((v.X - e.a.X) * dx + (v.Y - e.a.Y) * dy) / (dx * dx + dy * dy);
     if (!(t > 0.0 && t < 1.0)) return false;
     const double ex = e.a.X + t * dx - v.X, ey = e.a.Y + t * dy - v.Y;
     if (ex * ex + ey * ey > 1.0) return false;
-    snaps.push_back({e.shape, e.ring, e.index, t, v});
+    snaps.push_back({place[e.ring].first, place[e.ring].second, e.index, t, v});
     return true;
   };
-  bool tangled = false;
-  for (std::size_t i = 0; i < edges.size() && !tangled; ++i) {
-    const Edge& e = edges[i];
-    for (std::size_t j = i + 1; j < edges.size() && edges[j].min_x <= e.max_x; ++j) {
-      const Edge& f = edges[j];
-      if (f.max_y < e.min_y || e.max_y < f.min_y) continue;
-      const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
-      if (o1 * o2 > 0) continue;
-      const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
-      if (o1 * o2 < 0 && o3 * o4 < 0) {
-        bool snapped = snap(e, f.a);
-        snapped = snap(e, f.b) || snapped;
-        snapped = snap(f, e.a) || snapped;
-        snapped = snap(f, e.b) || snapped;
-        if (!snapped) tangled = true;
-      } else if (o1 == 0 && o2 == 0) {
-        // Collinear: sharing more than a point is a stretch of boundary on both.
-        const bool by_x = e.max_x - e.min_x >= e.max_y - e.min_y;
-        const cl::cInt lo = by_x ? std::max(e.min_x, f.min_x) : std::max(e.min_y, f.min_y);
-        const cl::cInt hi = by_x ? std::min(e.max_x, f.max_x) : std::min(e.max_y, f.max_y);
-        if (lo < hi) tangled = true;
-      }
+  const bool tangled = !each_overlap(edges, [&](const SweepEdge& e, const SweepEdge& f) {
+    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    if (o1 * o2 > 0) return true;
+    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    if (o1 * o2 < 0 && o3 * o4 < 0) {
+      bool snapped = snap(e, f.a);
+      snapped = snap(e, f.b) || snapped;
+      snapped = snap(f, e.a) || snapped;
+      snapped = snap(f, e.b) || snapped;
+      return snapped;
     }
-  }
+    if (o1 == 0 && o2 == 0) {
+      // Collinear: sharing more than a point is a stretch of boundary on both.
+      const bool by_x = e.max_x() - e.min_x() >= e.max_y - e.min_y;
+      const cl::cInt lo = by_x ? std::max(e.min_x(), f.min_x()) : std::max(e.min_y, f.min_y);
+      const cl::cInt hi = by_x ? std::min(e.max_x(), f.max_x()) : std::min(e.max_y, f.max_y);
+      return !(lo < hi);
+    }
+    return true;
+  });
   if (tangled) return Tangle::Tangled;
   if (snaps.empty()) return Tangle::Clean;
+  // A total order, so that the vertices land in the same order whatever order the sweep
+  // found them in.
   std::sort(snaps.begin(), snaps.end(), [](const Snap& a, const Snap& b) {
-    return std::tie(a.shape, a.ring, a.edge, a.t) < std::tie(b.shape, b.ring, b.edge, b.t);
+    return std::tie(a.shape, a.ring, a.edge, a.t, a.v.X, a.v.Y) < std::tie(b.shape, b.ring, b.edge, b.t, b.v.X, b.v.Y);
   });
   for (std::size_t k = 0; k < snaps.size();) {
     const std::size_t s = snaps[k].shape, r = snaps[k].ring;
@@ -478,6 +538,68 @@ IPaths flatten(IShapes shapes) {
   return out;
 }
 
+// ---- rings that need no resolving ----
+
+// Whether no two edges of the rings meet anywhere, except neighbours in one ring at their
+// shared vertex. The rings must be cleaned (clean_grid): a ring folding back on itself
+// would otherwise pass as two neighbours. Such rings are Jordan curves that neither touch
+// nor cross, so under either fill rule they bound their region as they stand.
+bool strictly_simple(std::span<const IPath* const> rings) {
+  for (const IPath* r : rings)
+    if (r->size() < 3) return false;
+  auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  return each_overlap(sweep_order(rings), [&](const SweepEdge& e, const SweepEdge& f) {
+    if (e.ring == f.ring) {
+      const std::size_t n = rings[e.ring]->size();
+      if ((e.index + 1) % n == f.index || (f.index + 1) % n == e.index) return true;  // neighbours
+    }
+    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    if (o1 * o2 > 0) return true;
+    if (o1 == 0 && o2 == 0) return false;  // collinear, and the boxes overlap: they meet
+    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    return o3 * o4 > 0;
+  });
+}
+
+bool strictly_simple(const IPaths& rings) {
+  std::vector<const IPath*> list;
+  list.reserve(rings.size());
+  for (const IPath& r : rings) list.push_back(&r);
+  return strictly_simple(list);
+}
+
+// The lowest vertex of a ring: least y, then least x.
+bool lower(IPt a, IPt b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; }
+
+// Each ring starts at its lowest vertex; holes within a shape and the shapes themselves
+// follow the order of those vertices. The same region then gives the same list whether
+// the library resolved it or it came resolved.
+void canonical(IShapes& shapes) {
+  for (IPaths& shape : shapes)
+    for (IPath& r : shape) {
+      const auto low = std::min_element(r.begin(), r.end(), lower);
+      std::rotate(r.begin(), low, r.end());
+    }
+  for (IPaths& shape : shapes)
+    if (shape.size() > 2)
+      std::stable_sort(shape.begin() + 1, shape.end(), [](const IPath& a, const IPath& b) { return lower(a[0], b[0]); });
+  std::stable_sort(shapes.begin(), shapes.end(), [](const IPaths& a, const IPaths& b) { return lower(a[0][0], b[0][0]); });
+}
+
+// The even-odd shapes of rings on the grid, in canonical order. Rings that already form a
+// resolved region (an outline from a previous operation, say) are only sorted into shapes;
+// anything else goes through the library.
+IShapes resolve_grid(const IPaths& rings) {
+  IPaths cleaned = rings;
+  std::erase_if(cleaned, [](IPath& r) {
+    clean_grid(r);
+    return r.empty();
+  });
+  IShapes shapes = strictly_simple(cleaned) ? classify(std::move(cleaned)) : run(cl::ctUnion, rings, nullptr, cl::pftEvenOdd);
+  canonical(shapes);
+  return shapes;
+}
+
 std::vector<Island> to_mm(const IShapes& shapes, const Grid& g) {
   std::vector<Island> out;
   out.reserve(shapes.size());
@@ -519,6 +641,138 @@ std::optional<Resolved> resolve(const Rings& rings, cl::PolyFillType fill) {
   return Resolved{*g, run(cl::ctUnion, to_grid(rings, *g), nullptr, fill)};
 }
 
+// ---- union of many rings ----
+
+// Whether a cleaned ring turns the same way at every vertex and its edge directions go
+// round once: a convex ring, simple without a sweep. Exact: the direction passes from
+// the lower half-turn into the upper one once for every full turn.
+bool convex(const IPath& r) {
+  const std::size_t n = r.size();
+  if (n < 3) return false;
+  auto upper = [](IPt a, IPt b) { return b.Y > a.Y || (b.Y == a.Y && b.X > a.X); };
+  int turn = 0, rises = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const IPt a = r[i], b = r[(i + 1) % n], c = r[(i + 2) % n];
+    const i128 x = cross(a, b, c);
+    const int t = x > 0 ? 1 : x < 0 ? -1 : 0;
+    if (t == 0 || (turn != 0 && t != turn)) return false;
+    turn = t;
+    if (!upper(a, b) && upper(b, c)) ++rises;
+  }
+  return rises == 1;
+}
+
+// Position along a Hilbert curve over a 2^16 by 2^16 lattice: neighbours along it are
+// near in the plane, and every run of it covers a compact patch.
+std::uint32_t hilbert(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t d = 0;
+  for (std::uint32_t s = 1u << 15; s > 0; s >>= 1) {
+    const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+    d += s * s * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) {
+        x = ~x;
+        y = ~y;
+      }
+      std::swap(x, y);
+    }
+  }
+  return d;
+}
+
+constexpr std::size_t kCascadeMin = 16;  // fewer rings: one sweep is as quick
+constexpr std::size_t kCascadeLeaf = 8;  // rings united in each first step
+constexpr std::size_t kCascadeFanIn = 4; // results united in each later step
+
+// The nonzero region of rings that are each strictly simple and all run the same way
+// round is the union of the areas they enclose, and a union can be built in any order.
+// One sweep over every edge meets every other ring's edges at every scan line; uniting
+// neighbours along a Hilbert curve in small groups, then the groups' results, keeps each
+// sweep small and drops inner edges early, as GEOS does. Nothing otherwise: rings that
+// cross themselves or run both ways can cancel, and only one sweep counts that right.
+std::optional<IShapes> cascaded_union(const IPaths& rings) {
+  if (rings.size() < kCascadeMin) return std::nullopt;
+  IPaths cleaned;
+  cleaned.reserve(rings.size());
+  std::vector<IBox> boxes;
+  boxes.reserve(rings.size());
+  int orientation = 0;
+  for (const IPath& r : rings) {
+    IPath c = r;
+    clean_grid(c);
+    if (c.empty()) continue;  // no area: adds nothing to a union
+    const i128 a = area2(c);
+    const int o = a > 0 ? 1 : -1;
+    if (orientation != 0 && o != orientation) return std::nullopt;
+    orientation = o;
+    if (!convex(c)) {
+      const IPath* one[] = {&c};
+      if (!strictly_simple(one)) return std::nullopt;
+    }
+    boxes.push_back(box_of(c));
+    cleaned.push_back(std::move(c));
+  }
+  if (cleaned.size() < kCascadeMin) return std::nullopt;
+
+  // Ring centres on the curve's lattice; the grid keeps coordinates within 2^31.
+  IBox all;
+  for (const IBox& b : boxes) {
+    all.add({b.min_x, b.min_y});
+    all.add({b.max_x, b.max_y});
+  }
+  const double span = static_cast<double>(std::max({all.max_x - all.min_x, all.max_y - all.min_y, cl::cInt{1}}));
+  auto lattice = [&](cl::cInt lo, cl::cInt hi, cl::cInt origin) {
+    const double centre = (static_cast<double>(lo) + static_cast<double>(hi)) / 2 - static_cast<double>(origin);
+    return static_cast<std::uint32_t>(std::clamp(centre / span * 65535.0, 0.0, 65535.0));
+  };
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> order(cleaned.size());
+  for (std::size_t i = 0; i < cleaned.size(); ++i) {
+    const IBox& b = boxes[i];
+    order[i] = {hilbert(lattice(b.min_x, b.max_x, all.min_x), lattice(b.min_y, b.max_y, all.min_y)),
+                static_cast<std::uint32_t>(i)};
+  }
+  std::sort(order.begin(), order.end());
+
+  auto unite = [](const IPaths& paths) -> std::optional<IPaths> {
+    try {
+      cl::Clipper c;
+      c.AddPaths(paths, cl::ptSubject, true);
+      IPaths out;
+      if (!c.Execute(cl::ctUnion, out, cl::pftNonZero, cl::pftNonZero)) return std::nullopt;
+      return out;
+    } catch (const cl::clipperException&) {
+      return std::nullopt;
+    }
+  };
+  // Each result runs anticlockwise round its area and clockwise round its holes, so the
+  // results too wind once over what they cover and may be thrown together.
+  std::vector<IPaths> groups;
+  for (std::size_t k = 0; k < order.size(); k += kCascadeLeaf) {
+    IPaths leaf;
+    for (std::size_t i = k; i < std::min(k + kCascadeLeaf, order.size()); ++i) leaf.push_back(std::move(cleaned[order[i].second]));
+    auto united = unite(leaf);
+    if (!united) return std::nullopt;
+    groups.push_back(std::move(*united));
+  }
+  while (groups.size() > kCascadeFanIn) {
+    std::vector<IPaths> up;
+    up.reserve((groups.size() + kCascadeFanIn - 1) / kCascadeFanIn);
+    for (std::size_t k = 0; k < groups.size(); k += kCascadeFanIn) {
+      IPaths merged;
+      for (std::size_t i = k; i < std::min(k + kCascadeFanIn, groups.size()); ++i)
+        for (IPath& p : groups[i]) merged.push_back(std::move(p));
+      auto united = unite(merged);
+      if (!united) return std::nullopt;
+      up.push_back(std::move(*united));
+    }
+    groups = std::move(up);
+  }
+  IPaths last;
+  for (IPaths& g : groups)
+    for (IPath& p : g) last.push_back(std::move(p));
+  return run(cl::ctUnion, last, nullptr, cl::pftNonZero);
+}
+
 // Twice the net area of the shapes, in grid units squared.
 double net_area2(const IShapes& shapes) {
   double total = 0.0;
@@ -557,17 +811,44 @@ struct Vec {
   double x = 0.0, y = 0.0;
 };
 
-// Unit normal on the right of a -> b in grid coordinates (y up): outward for a ring of
-// positive area, inward for a hole.
-Vec normal(IPt a, IPt b) {
+// An edge of the outline being moved: the unit normal on the right of a -> b in grid
+// coordinates (y up), outward for a ring of positive area and inward for a hole, and the
+// edge's length in grid units.
+struct MovedEdge {
+  Vec n;
+  double len = 0.0;
+};
+
+MovedEdge moved_edge(IPt a, IPt b) {
   const double dx = static_cast<double>(b.X - a.X), dy = static_cast<double>(b.Y - a.Y);
   const double len = std::hypot(dx, dy);
-  return {dy / len, -dx / len};
+  return {{dy / len, -dx / len}, len};
+}
+
+// Whether the corner between e1 and e2 turns towards the moving side (an inner corner:
+// concave when growing, convex when shrinking) and is either nearly straight or turns at
+// most a right angle with both moved edges reaching past the other's moved end. Such a
+// corner is closed at the crossing of the moved edges (see RawOutline::corner).
+bool closes_at_crossing(const MovedEdge& e1, const MovedEdge& e2, double delta) {
+  const double sin_a = e1.n.x * e2.n.y - e1.n.y * e2.n.x;
+  const double cos_a = e1.n.x * e2.n.x + e1.n.y * e2.n.y;
+  if (!(sin_a * delta < 0.0) || !(cos_a >= 0.0)) return false;
+  const double reach = std::fabs(delta * sin_a);
+  return reach < 1.0 || (reach <= e1.len && reach <= e2.len);
 }
 
 // The raw outline of moved edges and corner pieces. Resolved by positive winding it is
-// the offset region: at corners on the far side the vertex itself is inserted, so the
-// loops there wind negatively and drop out.
+// the offset region: its winding number is that of the input region plus one for every
+// edge's band (the rectangle between the edge and its moved copy) and every corner piece
+// that holds the point, each counted with the sign of the distance.
+//
+// At an inner corner the general outline runs from the first moved edge's end back to the
+// vertex and out to the second's start. Where closes_at_crossing holds, the moved edges
+// instead meet at their crossing: that leaves out the kite between the crossing, the two
+// moved ends and the vertex, which lies in both edges' bands. A point in the kites of a
+// run of such corners lies in at least one band more than there are kites, so its winding
+// keeps its side of zero, unless the run is a whole ring; raw_ring keeps one corner of
+// every ring general. Each kite left out spares the library's sweep two edges.
 class RawOutline {
  public:
   RawOutline(const JoinRule& rule, double delta) : rule_(rule), delta_(delta) {}
@@ -578,12 +859,23 @@ class RawOutline {
   }
   void add(IPt p, Vec n) { add(static_cast<double>(p.X) + n.x * delta_, static_cast<double>(p.Y) + n.y * delta_); }
 
-  // The vertex p between an edge with normal n1 and the next with normal n2.
-  void corner(IPt p, Vec n1, Vec n2) {
+  // The vertex p between the edge e1 and the next edge e2; `crossing` from
+  // closes_at_crossing, or false to draw the general inner corner.
+  void corner(IPt p, const MovedEdge& e1, const MovedEdge& e2, bool crossing) {
+    const Vec n1 = e1.n, n2 = e2.n;
     const double sin_a = n1.x * n2.y - n1.y * n2.x;
     const double cos_a = n1.x * n2.x + n1.y * n2.y;
-    if (std::fabs(sin_a * delta_) < 1.0 && cos_a > 0.0) {
-      add(p, n2);  // nearly straight: the moved ends are less than a grid unit apart
+    if (crossing) {
+      if (std::fabs(sin_a * delta_) < 1.0) {
+        add(p, n2);  // nearly straight: the moved ends are less than a grid unit apart
+      } else {
+        const double q = 1.0 / (1.0 + cos_a);
+        add(p, {(n1.x + n2.x) * q, (n1.y + n2.y) * q});
+      }
+      return;
+    }
+    if (std::fabs(sin_a * delta_) < 1.0 && cos_a > 0.0 && sin_a * delta_ >= 0.0) {
+      add(p, n2);  // nearly straight on the outer side
       return;
     }
     if (sin_a * delta_ < 0.0) {
@@ -616,7 +908,15 @@ class RawOutline {
   // Points on the circle of radius |delta| round p, from direction n1 turning by phi to
   // n2. An even number of steps puts a point on the bisector, so a round end reaches
   // exactly w beyond the end point and a corner arc exactly |delta| along its bisector.
+  // A turn of at most one step is its chord: the finely sampled curves that make most
+  // corners then give the library two points each rather than three, and the chord strays
+  // from the arc no further than a two-step arc of twice the turn does.
   void arc(IPt p, Vec n1, Vec n2, double phi) {
+    if (std::fabs(phi) <= kArcStep) {
+      add(p, n1);
+      add(p, n2);
+      return;
+    }
     const int steps = 2 * std::max(1, zorl::core::saturate_cast<int>(std::ceil(std::fabs(phi) / (2 * kArcStep))));
     const double c = std::cos(phi / steps), s = std::sin(phi / steps);
     Vec v = n1;
@@ -641,10 +941,17 @@ class RawOutline {
 
 IPath raw_ring(const IPath& ring, double delta, const JoinRule& rule) {
   const std::size_t n = ring.size();
-  std::vector<Vec> normals(n);
-  for (std::size_t i = 0; i < n; ++i) normals[i] = normal(ring[i], ring[(i + 1) % n]);
+  std::vector<MovedEdge> sides(n);
+  for (std::size_t i = 0; i < n; ++i) sides[i] = moved_edge(ring[i], ring[(i + 1) % n]);
+  std::vector<char> crossing(n);
+  bool all = true;
+  for (std::size_t j = 0; j < n; ++j) {
+    crossing[j] = closes_at_crossing(sides[(j + n - 1) % n], sides[j], delta);
+    all = all && crossing[j];
+  }
+  if (all) crossing[0] = false;  // the kites of a whole ring could share a point
   RawOutline out(rule, delta);
-  for (std::size_t j = 0; j < n; ++j) out.corner(ring[j], normals[(j + n - 1) % n], normals[j]);
+  for (std::size_t j = 0; j < n; ++j) out.corner(ring[j], sides[(j + n - 1) % n], sides[j], crossing[j]);
   return out.take();
 }
 
@@ -652,18 +959,20 @@ IPath raw_ring(const IPath& ring, double delta, const JoinRule& rule) {
 // winding: out along the right side, round the end, back along the left side.
 IPath raw_stroke(const IPath& pts, double w, bool round_ends, const JoinRule& rule) {
   const std::size_t n = pts.size();
-  std::vector<Vec> e(n - 1);
-  for (std::size_t i = 0; i + 1 < n; ++i) e[i] = normal(pts[i], pts[i + 1]);
+  std::vector<MovedEdge> e(n - 1);
+  for (std::size_t i = 0; i + 1 < n; ++i) e[i] = moved_edge(pts[i], pts[i + 1]);
   auto neg = [](Vec v) { return Vec{-v.x, -v.y}; };
+  auto back = [&](std::size_t i) { return MovedEdge{neg(e[i].n), e[i].len}; };
   RawOutline out(rule, w);
-  out.add(pts[0], e[0]);
-  for (std::size_t j = 1; j + 1 < n; ++j) out.corner(pts[j], e[j - 1], e[j]);
-  out.add(pts[n - 1], e[n - 2]);
-  if (round_ends) out.arc(pts[n - 1], e[n - 2], neg(e[n - 2]), kPi);
-  out.add(pts[n - 1], neg(e[n - 2]));
-  for (std::size_t j = n - 2; j >= 1; --j) out.corner(pts[j], neg(e[j]), neg(e[j - 1]));
-  out.add(pts[0], neg(e[0]));
-  if (round_ends) out.arc(pts[0], neg(e[0]), e[0], kPi);
+  out.add(pts[0], e[0].n);
+  // An open path's kites never close a ring, so every corner that can may cross.
+  for (std::size_t j = 1; j + 1 < n; ++j) out.corner(pts[j], e[j - 1], e[j], closes_at_crossing(e[j - 1], e[j], w));
+  out.add(pts[n - 1], e[n - 2].n);
+  if (round_ends) out.arc(pts[n - 1], e[n - 2].n, neg(e[n - 2].n), kPi);
+  out.add(pts[n - 1], neg(e[n - 2].n));
+  for (std::size_t j = n - 2; j >= 1; --j) out.corner(pts[j], back(j), back(j - 1), closes_at_crossing(back(j), back(j - 1), w));
+  out.add(pts[0], neg(e[0].n));
+  if (round_ends) out.arc(pts[0], neg(e[0].n), e[0].n, kPi);
   return out.take();
 }
 
@@ -1054,8 +1363,14 @@ std::vector<Island> islands(const Rings& rings) {
 }
 
 Rings from_nonzero(const Rings& rings) {
-  const auto r = resolve(rings, cl::pftNonZero);
-  return r ? flatten_mm(r->shapes, r->grid) : Rings{};
+  Extent e;
+  e.add(rings);
+  const auto g = fit_grid(e, 0.0);
+  if (!g) return {};
+  const IPaths grid = to_grid(rings, *g);
+  auto shapes = cascaded_union(grid);
+  if (!shapes) shapes = run(cl::ctUnion, grid, nullptr, cl::pftNonZero);
+  return flatten_mm(*shapes, *g);
 }
 
 Rings boolean(const Rings& a, const Rings& b, BoolOp op) {
@@ -1098,7 +1413,7 @@ Rings offset_joined(const Rings& rings, double d, Join join) {
   if (!g) return {};
   const double delta = d * g->s;
   IShapes grown;
-  for (const IPaths& shape : run(cl::ctUnion, to_grid(rings, *g), nullptr, cl::pftEvenOdd)) {
+  for (const IPaths& shape : resolve_grid(to_grid(rings, *g))) {
     IPaths raw;
     raw.reserve(shape.size());
     for (const IPath& r : shape) raw.push_back(raw_ring(r, delta, rule));

@@ -76,6 +76,13 @@ Box box_of(const Rings& rings) {
 
 Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
+// n points round c at radius r, anticlockwise.
+Ring circle_ring(Pt c, double r, int n) {
+  Ring ring;
+  for (int i = 0; i < n; ++i) ring.push_back({c.x + r * std::cos(2 * kPi * i / n), c.y + r * std::sin(2 * kPi * i / n)});
+  return ring;
+}
+
 Ring reversed(Ring r) {
   std::reverse(r.begin(), r.end());
   return r;
@@ -283,8 +290,11 @@ Ring random_staircase(std::mt19937& rng) {
 // Offsets built another way: the region with, for every edge, its band of half-width
 // |d| and, at every corner turning away from the moving side, a corner piece (the
 // triangle of a flat cut, or the quadrilateral up to the meeting point of the moved
-// edges where the corner angle allows a mitre), resolved by booleans.
-Rings band_offset(const Rings& rings, double d, Join join) {
+// edges where the corner angle allows a mitre), resolved by booleans. With `one_sided`
+// each band is only the rectangle between the edge and its moved copy: the region is
+// then what the offset's definition gives at any distance, not only at distances below
+// the edge lengths.
+Rings band_offset(const Rings& rings, double d, Join join, bool one_sided = false) {
   const double ad = std::fabs(d), s = d > 0 ? 1.0 : -1.0;
   double theta_min = kPi;  // no mitre
   if (join.kind == Join::Kind::Mitre)
@@ -301,7 +311,11 @@ Rings band_offset(const Rings& rings, double d, Join join) {
         const Pt a = r[i], b = r[(i + 1) % n], c = r[(i + 2) % n];
         const Pt u1 = (b - a) / Pt::dist(a, b), u2 = (c - b) / Pt::dist(b, c);
         const Pt n1{u1.y, -u1.x}, n2{u2.y, -u2.x};  // away from the region, holes included
-        pieces.push_back(positive({a + n1 * ad, b + n1 * ad, b - n1 * ad, a - n1 * ad}));
+        if (one_sided) {
+          pieces.push_back(positive({a, b, b + n1 * d, a + n1 * d}));
+        } else {
+          pieces.push_back(positive({a + n1 * ad, b + n1 * ad, b - n1 * ad, a - n1 * ad}));
+        }
         const double turn = u1.x * u2.y - u1.y * u2.x;
         if (turn * s <= 0) continue;
         const Pt p1 = b + n1 * d, p2 = b + n2 * d;
@@ -686,6 +700,95 @@ TEST(PolyopsShapes, ScribbledRingsResolveToTheirFillRegion) {
   }
 }
 
+// Many rings: united in small groups of neighbours when each is simple and all run the
+// same way round, in one sweep otherwise. Either way the result is the nonzero region:
+// exact where the pieces are squares on a lattice, GEOS's union elsewhere, and the
+// winding of the input at probe points away from every boundary.
+TEST(PolyopsShapes, NonzeroRegionOfManyRings) {
+  Geos geos;
+  std::mt19937 rng(8);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  auto tiles = [](bool with_middle) {
+    Rings r;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        if (with_middle || !(i >= 2 && i < 4 && j >= 2 && j < 4)) r.push_back(rect(i, j, i + 1, j + 1));
+    return r;
+  };
+  auto discs = [&](int count, Pt c, double spread, bool clockwise) {
+    Rings r;
+    for (int i = 0; i < count; ++i) {
+      const Ring d = circle_ring(c + Pt{spread * (unit(rng) - 0.5), spread * (unit(rng) - 0.5)}, 1 + unit(rng), 24);
+      r.push_back(clockwise ? reversed(d) : d);
+    }
+    return r;
+  };
+  auto join = [](Rings a, const Rings& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  Rings necklace;
+  for (int i = 0; i < 24; ++i) necklace.push_back(circle_ring(Pt{10 * std::cos(2 * kPi * i / 24), 10 * std::sin(2 * kPi * i / 24)}, 1.5, 24));
+  Rings stars;
+  for (int i = 0; i < 40; ++i) stars.push_back(random_star(rng, {20 * unit(rng), 20 * unit(rng)}, 1, 4, false)[0]);
+  // Rings that wind the other way over tiles of other groups: one undoing nine tiles, and
+  // two long ones that cross or touch themselves at (3, 0.5): a clockwise lobe of 1.5 mm²
+  // over the tiles' corner, far from their middle, and an anticlockwise one of 121.5 mm²
+  // reaching 24 mm past the tiles, 1.5 mm² of it over them.
+  const Ring undo = reversed(rect(0, 0, 3, 3));
+  const Ring twisted{{0, 1}, {30, -4}, {30, 5}, {0, 0}};
+  const Ring figure_eight{{0, 1}, {3, 0.5}, {30, -4}, {30, 5}, {3, 0.5}, {0, 0}};
+
+  constexpr double kFromGeos = -1.0;
+  struct Case {
+    const char* name;
+    Rings rings;
+    std::size_t outers, holes;
+    double area;
+  };
+  const Case cases[] = {
+      {"tiles sharing edges", tiles(true), 1, 0, 36.0},
+      {"tiles round a hole", tiles(false), 1, 1, 32.0},
+      {"three far groups", join(join(discs(30, {0, 0}, 2, false), discs(30, {40, 0}, 2, false)), discs(30, {0, 40}, 2, false)),
+       3, 0, kFromGeos},
+      {"one blob", discs(200, {0, 0}, 3, false), 1, 0, kFromGeos},
+      {"one blob, clockwise", discs(200, {5, 5}, 3, true), 1, 0, kFromGeos},
+      {"a hole made by many pieces", necklace, 1, 1, kFromGeos},
+      {"stars", stars, 0, 0, kFromGeos},
+      {"nine tiles undone", join(tiles(true), {undo}), 1, 0, 27.0},
+      {"a crossing ring over the tiles", join(tiles(true), {twisted}), 1, 0, 36 + 121.5 - 1.5 - 1.5},
+      {"a ring touching itself over the tiles", join(tiles(true), {figure_eight}), 1, 0, 36 + 121.5 - 1.5 - 1.5},
+      {"nothing but slivers", Rings(20, Ring{{0, 0}, {1, 1}, {2, 2}}), 0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    const Rings r = ok(from_nonzero(c.rings));
+    EXPECT_EQ(from_nonzero(c.rings), r) << c.name;
+    if (c.outers > 0) {
+      std::size_t outers = 0;
+      for (const Ring& ring : r) outers += signed_area(ring) * signed_area(r[0]) > 0;
+      EXPECT_EQ(outers, c.outers) << c.name;
+      EXPECT_EQ(r.size() - outers, c.holes) << c.name;
+    }
+    double want = c.area;
+    if (want == kFromGeos) {
+      std::vector<Island> pieces;
+      for (const Ring& ring : c.rings) pieces.push_back({ring});
+      GEOSGeometry* all = geos.polygons(pieces);
+      want = geos.area(GEOSUnaryUnion_r(geos.ctx(), all));
+      GEOSGeom_destroy_r(geos.ctx(), all);
+    }
+    // Crossings snap to the grid (2^-25 mm to 2^-23 mm here), so curved cases agree with
+    // GEOS to about 1e-9 of their area.
+    EXPECT_NEAR(area(r), want, 1e-8 * std::max(1.0, want)) << c.name;
+    const Box b = box_of(c.rings);
+    for (int k = 0; k < 300; ++k) {
+      const Pt p{b.min_x + (b.max_x - b.min_x) * unit(rng), b.min_y + (b.max_y - b.min_y) * unit(rng)};
+      if (dist_to_rings(p, c.rings) < 1e-6) continue;
+      EXPECT_EQ(inside_even_odd(p, r), winding(p, c.rings) != 0) << c.name << " at " << p.x << " " << p.y;
+    }
+  }
+}
+
 // ==== offsets ====
 
 TEST(PolyopsOffset, SquareGrownWithEachJoin) {
@@ -826,6 +929,93 @@ TEST(PolyopsOffset, ConcaveShapeNarrowNeckSplits) {
   EXPECT_EQ(ok(offset(bell, -0.6)).size(), 2u);
   EXPECT_EQ(ok(offset(bell, -0.4)).size(), 1u);
   EXPECT_EQ(ok(offset(bell, 2.0)).size(), 1u);  // the notch fills in
+}
+
+Island many_point_star(std::mt19937& rng);
+
+// A resolved region and the same region in a form the library must resolve first (a
+// square listed twice inside it, pieces sharing an edge, rings turned round or listed
+// holes first) give exactly the same offset: same rings, same order, same points.
+TEST(PolyopsOffset, ResolvedInputGivesWhatItsResolutionGives) {
+  const Ring frame = rect(0, 0, 20, 10), hole = reversed(rect(12, 3, 15, 7));
+  std::mt19937 rng(3);
+  const Island star = many_point_star(rng);
+  struct Case {
+    const char* name;
+    Rings resolved, other;
+  };
+  const Case cases[] = {
+      {"square listed twice inside", {frame, hole}, {frame, hole, rect(2, 2, 4, 4), rect(2, 2, 4, 4)}},
+      {"halves sharing an edge", {frame}, {rect(0, 0, 10, 10), rect(10, 0, 20, 10)}},
+      {"turned round, hole first", {frame, hole}, {reversed(hole), reversed(frame)}},
+      {"many points", star, [&] {
+         Rings r = star;
+         r.push_back({{0, 0}, {1, 0}, {0, 1}});
+         r.push_back({{0, 0}, {1, 0}, {0, 1}});
+         return r;
+       }()},
+  };
+  for (const Case& c : cases)
+    for (const Join join : {Join::round(), Join::mitre(4), Join::bevel()})
+      for (const double d : {0.7, -0.4, 3.0}) {
+        const Rings want = ok(offset_joined(c.resolved, d, join));
+        EXPECT_FALSE(want.empty()) << c.name;
+        EXPECT_EQ(offset_joined(c.other, d, join), want) << c.name << " d " << d << " join " << int(join.kind);
+      }
+}
+
+// Rings whose every corner turns towards the moving side: a regular polygon shrunk, a
+// regular hole or triangle hole closed up. Each shrinks to a similar polygon, exactly,
+// until its inner radius is used up.
+TEST(PolyopsOffset, RingsTurningInwardAtEveryCorner) {
+  auto regular = [](int n, double r, bool hole) {
+    Ring ring = circle_ring({0, 0}, r, n);
+    return hole ? reversed(ring) : ring;
+  };
+  const Ring frame = rect(-10, -10, 10, 10);
+  struct Case {
+    int corners;
+    double r;
+    bool hole;
+  };
+  for (const Case c : {Case{200, 5, false}, Case{200, 5, true}, Case{3, 4, true}, Case{4, 3, false}}) {
+    const double apothem = c.r * std::cos(kPi / c.corners);
+    const double shape_area = c.corners * c.r * c.r * std::sin(2 * kPi / c.corners) / 2;
+    const Rings in = c.hole ? Rings{frame, regular(c.corners, c.r, true)} : Rings{regular(c.corners, c.r, false)};
+    const double sign = c.hole ? 1.0 : -1.0;  // growing the frame closes the hole
+    for (const double used : {0.3, 0.9, 0.999}) {
+      const double t = used * apothem;
+      const double left = shape_area * std::pow((apothem - t) / apothem, 2);
+      for (const Join join : {Join::round(), Join::mitre(4), Join::bevel()}) {
+        const Rings r = ok(offset_joined(in, sign * t, join));
+        ASSERT_EQ(r.size(), c.hole ? 2u : 1u) << c.corners << " " << used;
+        const double got = c.hole ? std::fabs(signed_area(r[1])) : area(r);
+        // Crossings rounded to the grid (2^-25 mm here) move the area by about 1e-7 mm².
+        EXPECT_NEAR(got, left, 2e-8 * shape_area) << c.corners << " " << used << " join " << int(join.kind);
+      }
+    }
+    for (const double over : {1.001, 1.5, 3.0}) {
+      const Rings r = ok(offset(in, sign * over * apothem));
+      EXPECT_EQ(r.size(), c.hole ? 1u : 0u) << c.corners << " " << over;
+    }
+  }
+}
+
+// Outlines sampled finely enough that the moved edges of a valley overlap by many edge
+// lengths: the result must still be exactly the region the definition gives, the input
+// with every edge's band and every outer corner piece.
+TEST(PolyopsOffset, FineWavesMatchTheBandModel) {
+  Ring outline;
+  for (int i = 0; i < 800; ++i) {
+    const double a = 2 * kPi * i / 800, r = 20 + 1.5 * std::sin(23 * a) + 0.8 * std::sin(57 * a);
+    outline.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const Rings region{outline, reversed(circle_ring({-6, 0}, 4, 60)), reversed(circle_ring({7, 3}, 3, 60))};
+  for (const double d : {1.0, -1.0, 0.3, -0.3, 2.5})
+    for (const Join join : {Join::bevel(), Join::mitre(2), Join::mitre(4)}) {
+      const double want = area(band_offset(region, d, join, true));
+      EXPECT_NEAR(area(ok(offset_joined(region, d, join))), want, 1e-7 * want) << "d " << d << " join " << int(join.kind);
+    }
 }
 
 TEST(PolyopsOffset, AreasMatchGeosOnRandomShapes) {
