@@ -1,29 +1,19 @@
 #include "formats/dst.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 namespace tavelo::formats {
 
 namespace {
 
+using stitch::plan::Colour;
 using stitch::plan::Stitch;
 
 constexpr std::size_t header_size = 512;
 constexpr std::uint8_t end_of_file = 0x1A;
-
-// One balanced-ternary digit of `v` for `unit`, taken greedily largest first.
-int digit(std::int32_t& v, std::int32_t unit, std::int32_t threshold) {
-  if (v > threshold) {
-    v -= unit;
-    return 1;
-  }
-  if (v < -threshold) {
-    v += unit;
-    return -1;
-  }
-  return 0;
-}
 
 // Bit masks of one axis's digits: {plus bit, minus bit} in b0 (units 1 and 9),
 // b1 (3 and 27) and b2 (81).
@@ -33,31 +23,92 @@ struct AxisBits {
 constexpr AxisBits x_bits{0x01, 0x02, 0x04, 0x08, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08};
 constexpr AxisBits y_bits{0x80, 0x40, 0x20, 0x10, 0x80, 0x40, 0x20, 0x10, 0x20, 0x10};
 
-void put_axis(std::int32_t v, const AxisBits& m, std::uint8_t& b0, std::uint8_t& b1, std::uint8_t& b2) {
-  auto set = [](std::uint8_t& b, int d, std::uint8_t plus, std::uint8_t minus) {
-    if (d > 0) b |= plus;
-    if (d < 0) b |= minus;
+// The record bits (b0 | b1 << 8 | b2 << 16) that carry `v` on one axis: its
+// balanced-ternary digits, found greedily, largest first.
+constexpr std::uint32_t axis_code(std::int32_t v, const AxisBits& m) {
+  std::uint32_t b[3] = {0, 0, 0};
+  auto digit = [&](int byte, std::int32_t unit, std::int32_t threshold, std::uint8_t plus, std::uint8_t minus) {
+    if (v > threshold) {
+      v -= unit;
+      b[byte] |= plus;
+    } else if (v < -threshold) {
+      v += unit;
+      b[byte] |= minus;
+    }
   };
-  set(b2, digit(v, 81, 40), m.plus81, m.minus81);
-  set(b1, digit(v, 27, 13), m.plus27, m.minus27);
-  set(b0, digit(v, 9, 4), m.plus9, m.minus9);
-  set(b1, digit(v, 3, 1), m.plus3, m.minus3);
-  set(b0, digit(v, 1, 0), m.plus1, m.minus1);
+  digit(2, 81, 40, m.plus81, m.minus81);
+  digit(1, 27, 13, m.plus27, m.minus27);
+  digit(0, 9, 4, m.plus9, m.minus9);
+  digit(1, 3, 1, m.plus3, m.minus3);
+  digit(0, 1, 0, m.plus1, m.minus1);
+  return b[0] | b[1] << 8 | b[2] << 16;
 }
 
-std::int32_t get_axis(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, const AxisBits& m) {
-  std::int32_t v = 0;
-  auto add = [&](std::uint8_t b, std::uint8_t plus, std::uint8_t minus, std::int32_t unit) {
-    if (b & plus) v += unit;
-    if (b & minus) v -= unit;
-  };
-  add(b0, m.plus1, m.minus1, 1);
-  add(b0, m.plus9, m.minus9, 9);
-  add(b1, m.plus3, m.minus3, 3);
-  add(b1, m.plus27, m.minus27, 27);
-  add(b2, m.plus81, m.minus81, 81);
-  return v;
+// Writing looks every value of -121..121 up instead of finding its digits.
+constexpr std::array<std::uint32_t, 2 * dst_limit + 1> axis_table(const AxisBits& m) {
+  std::array<std::uint32_t, 2 * dst_limit + 1> t{};
+  for (std::int32_t v = -dst_limit; v <= dst_limit; ++v) t[static_cast<std::size_t>(v + dst_limit)] = axis_code(v, m);
+  return t;
 }
+constexpr auto x_codes = axis_table(x_bits);
+constexpr auto y_codes = axis_table(y_bits);  // indexed by the DST y, the negated dy
+
+constexpr std::uint32_t stitch_bits = 0x03u << 16;
+constexpr std::uint32_t jump_bits = 0x83u << 16;
+
+// The record of a move within -121..121 on both axes.
+std::uint32_t record_bits(std::int32_t dx, std::int32_t dy, bool jump) {
+  return x_codes[static_cast<std::size_t>(dx + dst_limit)] | y_codes[static_cast<std::size_t>(dst_limit - dy)] |
+         (jump ? jump_bits : stitch_bits);
+}
+
+// Reading: what one byte adds to each axis at its place in the record, y already in the
+// stitch list's direction (down).
+struct ByteMove {
+  std::int8_t dx = 0;
+  std::int8_t dy = 0;
+};
+constexpr std::array<ByteMove, 256> byte_moves(int place) {
+  struct Digit {
+    std::uint8_t plus, minus;
+    int unit;
+  };
+  auto digits = [&](const AxisBits& m) -> std::array<Digit, 2> {
+    if (place == 0) return {{{m.plus1, m.minus1, 1}, {m.plus9, m.minus9, 9}}};
+    if (place == 1) return {{{m.plus3, m.minus3, 3}, {m.plus27, m.minus27, 27}}};
+    return {{{m.plus81, m.minus81, 81}, {0, 0, 0}}};
+  };
+  auto sum = [](std::uint8_t b, const std::array<Digit, 2>& ds) {
+    int v = 0;
+    for (const Digit& d : ds) {
+      if (b & d.plus) v += d.unit;
+      if (b & d.minus) v -= d.unit;
+    }
+    return v;
+  };
+  std::array<ByteMove, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto u = static_cast<std::uint8_t>(b);
+    t[static_cast<std::size_t>(b)] = {static_cast<std::int8_t>(sum(u, digits(x_bits))),
+                                      static_cast<std::int8_t>(-sum(u, digits(y_bits)))};
+  }
+  return t;
+}
+constexpr auto b0_moves = byte_moves(0);
+constexpr auto b1_moves = byte_moves(1);
+constexpr auto b2_moves = byte_moves(2);
+
+// What a record is, from its third byte, tested in the order the format gives.
+constexpr std::array<Cmd, 256> kinds = [] {
+  std::array<Cmd, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[static_cast<std::size_t>(b)] = (b & 0xF3) == 0xF3   ? Cmd::End
+                                     : (b & 0xC3) == 0xC3 ? Cmd::ColorChange
+                                     : (b & 0x83) == 0x83 ? Cmd::Jump
+                                                          : Cmd::Stitch;
+  }
+  return t;
+}();
 
 std::string right(std::int64_t value, std::size_t width) {
   std::string s = std::to_string(value);
@@ -67,57 +118,32 @@ std::string right(std::int64_t value, std::size_t width) {
 
 std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
-const Pattern& fitted(const Pattern& pattern, std::optional<Pattern>& storage, std::int32_t limit) {
-  storage = fit_moves(pattern, limit);
-  return storage ? *storage : pattern;
-}
-
-void put3(Bytes& out, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-  out.push_back(a);
-  out.push_back(b);
-  out.push_back(c);
-}
-
-}  // namespace
-
-namespace dst {
-
-std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump) {
-  std::uint8_t b0 = 0, b1 = 0, b2 = 0x03;
-  put_axis(dx, x_bits, b0, b1, b2);
-  put_axis(-dy, y_bits, b0, b1, b2);  // DST counts y upwards
-  if (jump) b2 |= 0x80;
-  return {b0, b1, b2};
-}
-
-void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc, std::size_t records) {
+void header_of(Bytes& out, const Summary& s, std::span<const Colour> colours, std::string_view label, bool tc,
+               std::size_t records) {
   std::string text;
   std::string la = filter_label(label).substr(0, 16);
   la.resize(16, ' ');
   text += "LA:" + la + "\r";
   text += "ST:" + right(static_cast<std::int64_t>(records), 7) + "\r";
-  const std::size_t changes = pattern.count(Cmd::ColorChange) + pattern.count(Cmd::Stop);
+  const std::size_t changes = s.count(Cmd::ColorChange) + s.count(Cmd::Stop);
   text += "CO:" + right(static_cast<std::int64_t>(changes), 3) + "\r";
   // How far the design reaches from the start point in each direction (DST's y counts
   // upwards, so +Y is the top); a design that lies wholly to one side reaches 0 the other way.
-  const auto b = pattern.bounds();
+  const auto& b = s.bounds;
   text += "+X:" + right(std::max<std::int64_t>(0, b.max_x), 5) + "\r";
   text += "-X:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_x}), 5) + "\r";
   text += "+Y:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_y}), 5) + "\r";
   text += "-Y:" + right(std::max<std::int64_t>(0, b.max_y), 5) + "\r";
-  std::int64_t ax = 0, ay = 0;
-  for (auto it = pattern.stitches.rbegin(); it != pattern.stitches.rend(); ++it) {
-    if (it->cmd == Cmd::End) continue;
-    ax = it->x;
-    ay = -std::int64_t{it->y};
-    break;
-  }
+  const std::int64_t ax = s.last_not_end ? s.last_not_end->x : 0;
+  const std::int64_t ay = s.last_not_end ? -std::int64_t{s.last_not_end->y} : 0;
   text += std::string("AX:") + (ax < 0 ? "-" : "+") + right(magnitude(ax), 5) + "\r";
   text += std::string("AY:") + (ay < 0 ? "-" : "+") + right(magnitude(ay), 5) + "\r";
   text += "MX:+    0\rMY:+    0\rPD:******\r";
   if (tc) {
     static constexpr char hex[] = "0123456789abcdef";
-    for (const auto& c : pattern.colours) {
+    // Lines past the header's end are cut anyway: a design of many colour blocks stops early.
+    for (std::size_t i = 0; i < colours.size() && text.size() < header_size; ++i) {
+      const Colour& c = colours[i];
       text += "TC:#";
       for (const std::uint8_t v : {c.rgb.r, c.rgb.g, c.rgb.b}) {
         text.push_back(hex[v >> 4]);
@@ -136,64 +162,124 @@ void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc,
   out.insert(out.end(), text.begin(), text.end());
 }
 
+}  // namespace
+
+namespace dst {
+
+std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump) {
+  const std::uint32_t r = axis_code(dx, x_bits) | axis_code(-dy, y_bits) | (jump ? jump_bits : stitch_bits);
+  return {static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(r >> 8 & 0xFF),
+          static_cast<std::uint8_t>(r >> 16 & 0xFF)};
+}
+
+void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc, std::size_t records) {
+  header_of(out, summarize(pattern.stitches), pattern.colours, label, tc, records);
+}
+
 Bytes write(const Pattern& pattern, std::string_view label, bool tc) {
-  std::optional<Pattern> storage;
-  const Pattern& p = fitted(pattern, storage, dst_limit);
-  const std::size_t records = p.stitches.size() + 2 * p.count(Cmd::Trim);
+  return write(encoding_of(pattern, dst_limit), label, tc);
+}
+
+Bytes write(const Encoding& e, std::string_view label, bool tc) {
+  // The summary's pass gave the header's counts and extents; one more encodes, straight
+  // into a buffer of the file's size, splitting long moves on the way without a copy.
+  const Summary& s = e.fitted;
+  const std::size_t records = s.records + 2 * s.count(Cmd::Trim);  // a trim takes three
+  const std::size_t body = 3 * records + s.count(Cmd::End);
   Bytes out;
-  out.reserve(header_size + 3 * records + 1);
-  header(out, p, label, tc, records);
-  each_delta(p.stitches, [&](const Delta& d) {
+  out.reserve(header_size + body);
+  header_of(out, s, e.colours, label, tc, records);
+  Cursor c = extend(out, body);
+  each_record(e, dst_limit, [&](const Stitch&, const Delta& d) {
     switch (d.cmd) {
       case Cmd::Stitch:
       case Cmd::Jump: {
-        const auto r = record(d.dx, d.dy, d.cmd == Cmd::Jump);
-        put3(out, r[0], r[1], r[2]);
+        const std::uint32_t r = record_bits(d.dx, d.dy, d.cmd == Cmd::Jump);
+        c.put(static_cast<std::uint8_t>(r & 0xFF), static_cast<std::uint8_t>(r >> 8 & 0xFF),
+              static_cast<std::uint8_t>(r >> 16));
         break;
       }
       case Cmd::Trim:
         // Three jumps that cancel: the machine's trim signal.
-        put3(out, 0x82, 0x41, 0x83);
-        put3(out, 0x82, 0x82, 0x83);
-        put3(out, 0x82, 0x41, 0x83);
+        c.put(0x82, 0x41, 0x83);
+        c.put(0x82, 0x82, 0x83);
+        c.put(0x82, 0x41, 0x83);
         break;
       case Cmd::Stop:
-      case Cmd::ColorChange: put3(out, 0x00, 0x00, 0xC3); break;
+      case Cmd::ColorChange: c.put(0x00, 0x00, 0xC3); break;
       case Cmd::End:
         // Some machines want the end-of-file byte after the end record; it is no record,
         // so the record count leaves it out and readers skip it as a trailing byte.
-        put3(out, 0x00, 0x00, 0xF3);
-        out.push_back(end_of_file);
+        c.put(0x00, 0x00, 0xF3, end_of_file);
         break;
     }
   });
   return out;
 }
 
-Result<Pattern> read(std::span<const std::uint8_t> bytes) {
+Result<Pattern> read(std::span<const std::uint8_t> bytes) { return pattern_of(decode(bytes)); }
+
+Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < header_size) return fail_with("file too short for a DST header");
-  Reader r;
-  r.pattern.stitches.reserve((bytes.size() - header_size) / 3 + 1);  // bounded by the file
-  int jump_run = 0;
-  for (std::size_t i = header_size; i + 3 <= bytes.size(); i += 3) {
-    const std::uint8_t b0 = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2];
-    const std::int32_t dx = get_axis(b0, b1, b2, x_bits);
-    const std::int32_t dy = -get_axis(b0, b1, b2, y_bits);
-    if ((b2 & 0xF3) == 0xF3) break;
-    if ((b2 & 0xC3) == 0xC3) {
-      r.push(dx, dy, Cmd::ColorChange);
-      jump_run = 0;
-    } else if ((b2 & 0x83) == 0x83) {
-      // The third jump of a run is the machine's trim signal; the count stops there so a
-      // file of endless jumps cannot overflow it.
-      if (jump_run < 3 && ++jump_run == 3) r.push(0, 0, Cmd::Trim);
-      r.push(dx, dy, Cmd::Jump);
-    } else {
-      r.push(dx, dy, Cmd::Stitch);
-      jump_run = 0;
+  // The third jump of a run is the machine's trim signal, which the pattern gets as a
+  // Trim record of its own: count the records to the end mark and those trims first, so
+  // the list is reserved once at its final size.
+  std::size_t records = 0, trims = 0, changes = 0;
+  {
+    int run = 0;
+    for (std::size_t i = header_size + 2; i < bytes.size(); i += 3) {
+      const Cmd kind = kinds[bytes[i]];
+      if (kind == Cmd::End) break;
+      ++records;
+      changes += kind == Cmd::ColorChange;
+      if (kind == Cmd::Jump) {
+        // The count stops at 3 so a file of endless jumps cannot overflow it.
+        if (run < 3 && ++run == 3) ++trims;
+      } else {
+        run = 0;
+      }
     }
   }
-  return std::move(r).finish();
+  Reader r;
+  r.pattern.stitches.reserve(records + trims + 1);  // and the End that finishing adds
+  // The position lives in registers; Reader::push would keep it in memory, a store and
+  // a reload on every record.
+  std::int32_t x = 0, y = 0;
+  // A record moves at most 121 units an axis, so below 17.7 million records (a 53 MB
+  // file) the position cannot leave the 32-bit range and needs no saturating sums.
+  auto decode = [&](auto saturating, auto& put) {
+    int run = 0;
+    const std::uint8_t* b = bytes.data() + header_size;
+    for (std::size_t k = 0; k < records; ++k, b += 3) {
+      const ByteMove m0 = b0_moves[b[0]], m1 = b1_moves[b[1]], m2 = b2_moves[b[2]];
+      const Cmd kind = kinds[b[2]];
+      if (kind == Cmd::Jump) {
+        if (run < 3 && ++run == 3) put(x, y, Cmd::Trim);
+      } else {
+        run = 0;
+      }
+      const int dx = m0.dx + m1.dx + m2.dx, dy = m0.dy + m1.dy + m2.dy;
+      if constexpr (decltype(saturating)::value) {
+        x = saturate32(std::int64_t{x} + dx);
+        y = saturate32(std::int64_t{y} + dy);
+      } else {
+        x += dx;
+        y += dy;
+      }
+      put(x, y, kind);
+    }
+  };
+  append_records(r.pattern.stitches, [&](auto& put) {
+    if (records > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / dst_limit)) {
+      decode(std::true_type{}, put);
+    } else {
+      decode(std::false_type{}, put);
+    }
+  });
+  r.x = x;
+  r.y = y;
+  r.changes = changes;
+  return std::move(r).decoded();
 }
 
 }  // namespace dst
@@ -207,15 +293,19 @@ std::uint8_t needle_code(unsigned needle) {
 }
 
 Bytes write(const Pattern& pattern, std::string_view label, std::span<const std::uint8_t> needles) {
-  std::optional<Pattern> storage;
-  const Pattern& p = fitted(pattern, storage, dsb_limit);
-  const std::size_t records = p.stitches.size() + 1;
+  return write(encoding_of(pattern, dsb_limit), label, needles);
+}
+
+Bytes write(const Encoding& e, std::string_view label, std::span<const std::uint8_t> needles) {
+  const Summary& s = e.fitted;
+  const std::size_t records = s.records + 1;  // and the needle record in front
   Bytes out;
   out.reserve(header_size + 3 * records);
-  dst::header(out, p, label, false, records);
-  put3(out, needles.empty() ? std::uint8_t{0xE9} : needle_code(needles[0]), 0, 0);
+  header_of(out, s, e.colours, label, false, records);
+  Cursor c = extend(out, 3 * records);
+  c.put(needles.empty() ? std::uint8_t{0xE9} : needle_code(needles[0]), 0, 0);
   std::size_t change = 0;
-  each_delta(p.stitches, [&](const Delta& d) {
+  each_record(e, dsb_limit, [&](const Stitch&, const Delta& d) {
     switch (d.cmd) {
       case Cmd::Stitch:
       case Cmd::Jump: {
@@ -225,28 +315,30 @@ Bytes write(const Pattern& pattern, std::string_view label, std::span<const std:
         const auto mag = [](std::int32_t v) {
           return static_cast<std::uint8_t>(std::min<std::int64_t>(magnitude(v), 255));
         };
-        put3(out, control, mag(d.dy), mag(d.dx));
+        c.put(control, mag(d.dy), mag(d.dx));
         break;
       }
-      case Cmd::Trim: put3(out, 0xE7, 0, 0); break;
+      case Cmd::Trim: c.put(0xE7, 0, 0); break;
       case Cmd::Stop:
       case Cmd::ColorChange: {
         ++change;
         // Without a needle plan the blocks cycle through needles 1 to 15.
         const unsigned needle = change < needles.size() ? needles[change] : static_cast<unsigned>(change % 15 + 1);
-        put3(out, needle_code(needle), 0, 0);
+        c.put(needle_code(needle), 0, 0);
         break;
       }
-      case Cmd::End: put3(out, 0xF8, 0, 0); break;
+      case Cmd::End: c.put(0xF8, 0, 0); break;
     }
   });
   return out;
 }
 
-Result<Pattern> read(std::span<const std::uint8_t> bytes) {
+Result<Pattern> read(std::span<const std::uint8_t> bytes) { return pattern_of(decode(bytes)); }
+
+Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < header_size) return fail_with("file too short for a DSB header");
   Reader r;
-  r.pattern.stitches.reserve((bytes.size() - header_size) / 3 + 1);
+  r.pattern.stitches.reserve((bytes.size() - header_size) / 3 + 1);  // bounded by the file
   bool needle_seen = false;
   bool moved = false;  // a stitch or a jump has been read
   for (std::size_t i = header_size; i + 3 <= bytes.size(); i += 3) {
@@ -273,7 +365,7 @@ Result<Pattern> read(std::span<const std::uint8_t> bytes) {
       break;
     }
   }
-  return std::move(r).finish();
+  return std::move(r).decoded();
 }
 
 }  // namespace dsb

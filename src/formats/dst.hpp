@@ -24,9 +24,11 @@ std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump);
 // The whole file; moves beyond 121 units are split first. The end record is followed by
 // one 0x1A byte.
 Bytes write(const Pattern& pattern, std::string_view label, bool tc);
+Bytes write(const Encoding& encoding, std::string_view label, bool tc);  // fitted to dst_limit
 
 // "file too short for a DST header" below 512 bytes; damaged records end the pattern.
 Result<Pattern> read(std::span<const std::uint8_t> bytes);
+Result<Decoded> decode(std::span<const std::uint8_t> bytes);  // the same, with the colour changes counted
 
 }  // namespace tavelo::formats::dst
 
@@ -37,9 +39,12 @@ std::uint8_t needle_code(unsigned needle);
 
 // The whole file; `needles` names the machine needle of each colour block.
 Bytes write(const Pattern& pattern, std::string_view label, std::span<const std::uint8_t> needles);
+Bytes write(const Encoding& encoding, std::string_view label,
+            std::span<const std::uint8_t> needles);  // fitted to dsb_limit
 
 // "file too short for a DSB header" below 512 bytes. Only a needle code before any
 // stitch or jump is the starting needle; every other one reads as a colour change.
 Result<Pattern> read(std::span<const std::uint8_t> bytes);
+Result<Decoded> decode(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavelo::formats::dsb

@@ -1,29 +1,32 @@
 #include "formats/exp.hpp"
 
 #include <bit>
-#include <optional>
 
 namespace tavelo::formats::exp {
 
-Bytes write(const Pattern& pattern) {
-  const std::optional<Pattern> storage = fit_moves(pattern, exp_limit);
-  const Pattern& p = storage ? *storage : pattern;
+Bytes write(const Pattern& pattern) { return write(encoding_of(pattern, exp_limit)); }
+
+Bytes write(const Encoding& e) {
+  const Summary& s = e.fitted;
   Bytes out;
-  out.reserve(2 * p.stitches.size());
-  each_delta(p.stitches, [&](const Delta& d) {
+  Cursor c = extend(out, 2 * s.count(Cmd::Stitch) + 4 * (s.count(Cmd::Jump) + s.count(Cmd::Trim) +
+                                                       s.count(Cmd::Stop) + s.count(Cmd::ColorChange)));
+  each_record(e, exp_limit, [&](const stitch::plan::Stitch&, const Delta& d) {
     switch (d.cmd) {
-      case Cmd::Stitch: out.insert(out.end(), {byte_of(d.dx), byte_of(-d.dy)}); break;
-      case Cmd::Jump: out.insert(out.end(), {0x80, 0x04, byte_of(d.dx), byte_of(-d.dy)}); break;
-      case Cmd::Trim: out.insert(out.end(), {0x80, 0x80, 0x07, 0x00}); break;
+      case Cmd::Stitch: c.put(byte_of(d.dx), byte_of(-d.dy)); break;
+      case Cmd::Jump: c.put(0x80, 0x04, byte_of(d.dx), byte_of(-d.dy)); break;
+      case Cmd::Trim: c.put(0x80, 0x80, 0x07, 0x00); break;
       case Cmd::Stop:
-      case Cmd::ColorChange: out.insert(out.end(), {0x80, 0x01, 0x00, 0x00}); break;
+      case Cmd::ColorChange: c.put(0x80, 0x01, 0x00, 0x00); break;
       case Cmd::End: break;
     }
   });
   return out;
 }
 
-Pattern read(std::span<const std::uint8_t> bytes) {
+Pattern read(std::span<const std::uint8_t> bytes) { return decode(bytes).pattern; }
+
+Decoded decode(std::span<const std::uint8_t> bytes) {
   Reader r;
   r.pattern.stitches.reserve(bytes.size() / 2 + 1);  // bounded by the file
   std::size_t i = 0;
@@ -51,7 +54,7 @@ Pattern read(std::span<const std::uint8_t> bytes) {
       break;
     }
   }
-  return std::move(r).finish();
+  return std::move(r).decoded();
 }
 
 }  // namespace tavelo::formats::exp

@@ -13,9 +13,11 @@ namespace tavelo::formats::exp {
 // The whole file; moves beyond 127 units are split first, so -128 (0x80) never
 // appears as a move.
 Bytes write(const Pattern& pattern);
+Bytes write(const Encoding& encoding);  // fitted to exp_limit
 
 // Never fails: decoding stops at the first record it cannot understand. Both jump
 // escapes, 80 02 and 80 04, read as jumps.
 Pattern read(std::span<const std::uint8_t> bytes);
+Decoded decode(std::span<const std::uint8_t> bytes);  // the same, with the colour changes counted
 
 }  // namespace tavelo::formats::exp

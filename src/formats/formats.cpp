@@ -55,61 +55,101 @@ std::string_view ext(Format format) { return row_of(format).ext; }
 
 std::string_view label(Format format) { return row_of(format).label; }
 
-Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label_text, const WriteOptions& options) {
-  // Every encoder fits the moves to its own record limit itself. Without stops and
-  // surplus colour entries the conversion would change nothing: skip the copy.
-  const std::size_t changes = pattern.count(Cmd::ColorChange);
-  const std::size_t stops = pattern.count(Cmd::Stop);
-  std::optional<Pattern> converted;
-  if (stops > 0 || pattern.colours.size() > changes + 1 || pattern.threads.size() > changes + 1) {
-    converted = pattern.stops_as_color_changes();
+namespace {
+
+// Appends the fallback entries for blocks `colours` does not name, up to `blocks`.
+void complete(std::vector<Colour>& colours, std::size_t blocks, std::size_t first_colour) {
+  while (colours.size() < blocks) {
+    const std::size_t k = colours.size() + first_colour;
+    colours.push_back(Colour{fallback_colours[k % fallback_colours.size()], "Color " + std::to_string(k + 1)});
   }
-  // A colour table shorter than the blocks would make a PEC announce fewer colours than
-  // it has icons, and a JEF with too few codes crashes other readers: the missing entries
-  // get the default colours a reader gives the blocks its file does not name.
-  const std::size_t blocks = changes + stops + 1;
-  if ((converted ? converted->colours.size() : pattern.colours.size()) < blocks) {
-    if (!converted) converted = pattern;
-    complete_colours(*converted, 0);
+}
+
+// The colours of the working copy: one per colour block, where a stop opens a block
+// sewn with the thread before it, and a table shorter than the blocks completed with
+// the default colours a reader gives the blocks its file does not name (else a PEC
+// announces fewer colours than it has icons, and a JEF with too few codes crashes other
+// readers).
+std::vector<Colour> block_colours(const Pattern& pattern, std::size_t blocks) {
+  std::vector<Colour> out;
+  out.reserve(blocks);
+  const auto& colours = pattern.colours;
+  if (!colours.empty()) out.push_back(colours[0]);
+  std::size_t block = 0;
+  for (const auto& s : pattern.stitches) {
+    if (s.cmd == Cmd::Stop) {
+      if (block < colours.size()) out.push_back(colours[block]);
+    } else if (s.cmd == Cmd::ColorChange) {
+      ++block;
+      if (block < colours.size()) out.push_back(colours[block]);
+    }
   }
-  const Pattern& work = converted ? *converted : pattern;
+  complete(out, blocks, 0);
+  return out;
+}
+
+std::int32_t limit_of(Format format) {
   switch (format) {
-    case Format::Dst: return dst::write(work, label_text, options.tc);
-    case Format::Dsb: return dsb::write(work, label_text, options.needles);
-    case Format::Exp: return exp::write(work);
-    case Format::Pes: return pec::write_pes(work, label_text);
-    case Format::Pec: return pec::write_pec_file(work, label_text);
-    case Format::Jef:
-      return jef::write(work, options.clock ? options.clock() : std::chrono::system_clock::now());
+    case Format::Dst: return dst_limit;
+    case Format::Dsb: return dsb_limit;
+    case Format::Exp: return exp_limit;
+    case Format::Jef: return jef_limit;
+    case Format::Pes:
+    case Format::Pec:
+    case Format::Svg: break;
+  }
+  return pec_limit;
+}
+
+}  // namespace
+
+Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label_text, const WriteOptions& options) {
+  if (format == Format::Svg) return fail_with("SVG stitch drawings cannot be written yet");
+  // The working copy turns every stop into a colour change; the encoders take a Stop
+  // exactly as a ColorChange, so only its colour list is built, and only when the
+  // pattern's own list does not already hold one colour per block.
+  Encoding e = encoding_of(pattern, limit_of(format));
+  const std::size_t blocks = e.fitted.count(Cmd::ColorChange) + e.fitted.count(Cmd::Stop) + 1;
+  std::vector<Colour> colours;
+  if (e.fitted.count(Cmd::Stop) > 0 || pattern.colours.size() != blocks) {
+    colours = block_colours(pattern, blocks);
+    e.colours = colours;
+  }
+  switch (format) {
+    case Format::Dst: return dst::write(e, label_text, options.tc);
+    case Format::Dsb: return dsb::write(e, label_text, options.needles);
+    case Format::Exp: return exp::write(e);
+    case Format::Pes: return pec::write_pes(e, label_text);
+    case Format::Pec: return pec::write_pec_file(e, label_text);
+    case Format::Jef: return jef::write(e, options.clock ? options.clock() : std::chrono::system_clock::now());
     case Format::Svg: break;
   }
   return fail_with("SVG stitch drawings cannot be written yet");
 }
 
 std::size_t complete_colours(Pattern& pattern, std::size_t first_colour) {
-  const std::size_t blocks = pattern.count(Cmd::ColorChange) + 1;
   const std::size_t had = pattern.colours.size();
-  while (pattern.colours.size() < blocks) {
-    const std::size_t k = pattern.colours.size() + first_colour;
-    pattern.colours.push_back(Colour{fallback_colours[k % fallback_colours.size()], "Color " + std::to_string(k + 1)});
-  }
+  complete(pattern.colours, pattern.count(Cmd::ColorChange) + 1, first_colour);
   return pattern.colours.size() - had;
 }
 
 Result<ReadResult> read_from(Format format, std::span<const std::uint8_t> bytes, std::size_t first_colour) {
-  Result<Pattern> decoded = fail_with("SVG import is not supported");
+  Result<Decoded> decoded = fail_with("SVG import is not supported");
   switch (format) {
-    case Format::Dst: decoded = dst::read(bytes); break;
-    case Format::Dsb: decoded = dsb::read(bytes); break;
-    case Format::Exp: decoded = exp::read(bytes); break;
-    case Format::Pes: decoded = pec::read_pes(bytes); break;
-    case Format::Pec: decoded = pec::read_pec_file(bytes); break;
-    case Format::Jef: decoded = jef::read(bytes); break;
+    case Format::Dst: decoded = dst::decode(bytes); break;
+    case Format::Dsb: decoded = dsb::decode(bytes); break;
+    case Format::Exp: decoded = exp::decode(bytes); break;
+    case Format::Pes: decoded = pec::decode_pes(bytes); break;
+    case Format::Pec: decoded = pec::decode_pec_file(bytes); break;
+    case Format::Jef: decoded = jef::decode(bytes); break;
     case Format::Svg: break;
   }
   if (!decoded) return std::unexpected(decoded.error());
-  ReadResult out{std::move(*decoded), 0};
-  out.added = complete_colours(out.pattern, first_colour);
+  ReadResult out{std::move(decoded->pattern), 0};
+  // The decoder counted the colour changes: completing the table needs no walk.
+  const std::size_t had = out.pattern.colours.size();
+  complete(out.pattern.colours, decoded->changes + 1, first_colour);
+  out.added = out.pattern.colours.size() - had;
   return out;
 }
 

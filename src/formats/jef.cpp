@@ -91,47 +91,26 @@ std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> co
 }
 
 Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
-  const std::optional<Pattern> storage = fit_moves(pattern, jef_limit);
-  const Pattern& p = storage ? *storage : pattern;
+  return write(encoding_of(pattern, jef_limit), now);
+}
 
-  Bytes data;
-  data.reserve(2 * p.stitches.size() + 2);
-  std::uint64_t units = 1;  // the end mark
-  bool ended = false;  // records after the End are not written
-  each_delta(p.stitches, [&](const Delta& d) {
-    if (ended || d.cmd == Cmd::End) {
-      ended = true;
-      return;
-    }
-    switch (d.cmd) {
-      case Cmd::Stitch:
-        data.insert(data.end(), {byte_of(d.dx), byte_of(-d.dy)});
-        units += 1;
-        break;
-      case Cmd::Jump:
-        data.insert(data.end(), {0x80, 0x02, byte_of(d.dx), byte_of(-d.dy)});
-        units += 2;
-        break;
-      case Cmd::Stop:
-      case Cmd::ColorChange:
-        data.insert(data.end(), {0x80, 0x01, byte_of(d.dx), byte_of(-d.dy)});
-        units += 2;
-        break;
-      default: break;
-    }
-  });
-  data.insert(data.end(), {0x80, 0x10});
+Bytes write(const Encoding& e, std::chrono::system_clock::time_point now) {
+  const Summary& s = e.fitted;
+  // Records after the End are not written; the count is of 2-byte units with the end mark.
+  const std::uint64_t units = 1 + s.count_before_end(Cmd::Stitch) +
+                              2 * (s.count_before_end(Cmd::Jump) + s.count_before_end(Cmd::Stop) +
+                                   s.count_before_end(Cmd::ColorChange));
 
-  std::vector<std::uint32_t> codes = thread_codes(p.colours);
+  std::vector<std::uint32_t> codes = thread_codes(e.colours);
   if (codes.empty()) codes.push_back(no_colour_code);
   const std::uint64_t n = codes.size();
-  const auto b = p.bounds();
+  const auto& b = s.bounds;
   const std::int64_t w = std::int64_t{b.max_x} - b.min_x;
   const std::int64_t h = std::int64_t{b.max_y} - b.min_y;
   const Extents extents{-std::int64_t{b.min_x}, -std::int64_t{b.min_y}, b.max_x, b.max_y};
 
   Bytes out;
-  out.reserve(header_size + 8 * n + data.size());
+  out.reserve(header_size + 8 * n + 2 * units);
   put32(out, static_cast<std::uint32_t>(std::min<std::uint64_t>(header_size + 8 * n, 0xFFFFFFFFu)));
   put32(out, 20);
   const std::string when = stamp(now);
@@ -145,15 +124,33 @@ Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now) {
   put_hoop(out, extents, 250, 250);    // 50 x 50 mm
   put_hoop(out, extents, 700, 1000);   // 140 x 200 mm
   put_hoop(out, extents, 700, 1000);
-  for (const std::uint32_t code : codes) put32(out, code);
-  for (std::uint64_t k = 0; k < n; ++k) put_i32(out, thread_type);
-  out.insert(out.end(), data.begin(), data.end());
+
+  Cursor c = extend(out, 8 * n + 2 * units);
+  for (const std::uint32_t code : codes) c.put32(code);
+  for (std::uint64_t k = 0; k < n; ++k) c.put32(static_cast<std::uint32_t>(thread_type));
+  bool ended = false;
+  each_record(e, jef_limit, [&](const stitch::plan::Stitch&, const Delta& d) {
+    if (ended || d.cmd == Cmd::End) {
+      ended = true;
+      return;
+    }
+    switch (d.cmd) {
+      case Cmd::Stitch: c.put(byte_of(d.dx), byte_of(-d.dy)); break;
+      case Cmd::Jump: c.put(0x80, 0x02, byte_of(d.dx), byte_of(-d.dy)); break;
+      case Cmd::Stop:
+      case Cmd::ColorChange: c.put(0x80, 0x01, byte_of(d.dx), byte_of(-d.dy)); break;
+      default: break;
+    }
+  });
+  c.put(0x80, 0x10);
   return out;
 }
 
 Bytes write(const Pattern& pattern) { return write(pattern, std::chrono::system_clock::now()); }
 
-Result<Pattern> read(std::span<const std::uint8_t> bytes) {
+Result<Pattern> read(std::span<const std::uint8_t> bytes) { return pattern_of(decode(bytes)); }
+
+Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 28) return fail_with("truncated JEF header");
   const std::int32_t offset = get_i32(bytes, 0);
   const std::int64_t count = std::max<std::int32_t>(get_i32(bytes, 24), 0);
@@ -191,7 +188,7 @@ Result<Pattern> read(std::span<const std::uint8_t> bytes) {
     }
     i += 4;
   }
-  return std::move(r).finish();
+  return std::move(r).decoded();
 }
 
 }  // namespace tavelo::formats::jef

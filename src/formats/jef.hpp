@@ -21,10 +21,12 @@ std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> co
 
 // The whole file, stamped with `now` in UTC; moves beyond 127 units are split first.
 Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now);
+Bytes write(const Encoding& encoding, std::chrono::system_clock::time_point now);  // fitted to jef_limit
 Bytes write(const Pattern& pattern);  // reads the system clock once
 
 // "truncated JEF header" when the header or its code table is cut short, "not a JEF
 // file" when the stitch offset points outside the file.
 Result<Pattern> read(std::span<const std::uint8_t> bytes);
+Result<Decoded> decode(std::span<const std::uint8_t> bytes);  // the same, with the colour changes counted
 
 }  // namespace tavelo::formats::jef

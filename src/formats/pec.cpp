@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -28,23 +29,74 @@ void put_f32(Bytes& out, double v) { put32(out, std::bit_cast<std::uint32_t>(sta
 
 bool is_change(Cmd c) { return c == Cmd::ColorChange || c == Cmd::Stop; }
 
-std::size_t blocks_of(const Pattern& p) { return p.count(Cmd::ColorChange) + p.count(Cmd::Stop) + 1; }
-
 std::int64_t width_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_x} - b.min_x; }
 std::int64_t height_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_y} - b.min_y; }
 
-void put_short_or_long(Bytes& out, std::int32_t v) {
+// Counts the bytes an encoder would write, so the buffer is reserved once at its size.
+struct ByteCount {
+  std::size_t n = 0;
+  void put(std::uint8_t) { n += 1; }
+  void put(std::uint8_t, std::uint8_t) { n += 2; }
+  void put(std::uint8_t, std::uint8_t, std::uint8_t) { n += 3; }
+};
+
+template <class Sink>
+void put_short_or_long(Sink& out, std::int32_t v) {
   if (v >= -63 && v <= 62) {
-    out.push_back(static_cast<std::uint8_t>(v & 0x7F));
+    out.put(static_cast<std::uint8_t>(v & 0x7F));
   } else {
-    out.push_back(static_cast<std::uint8_t>(0x80 | (v >> 8 & 0x0F)));
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    out.put(static_cast<std::uint8_t>(0x80 | (v >> 8 & 0x0F)), static_cast<std::uint8_t>(v & 0xFF));
   }
 }
 
-void put_long(Bytes& out, std::int32_t v, std::uint8_t flags) {
-  out.push_back(static_cast<std::uint8_t>(0x80 | flags | (v >> 8 & 0x0F)));
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+template <class Sink>
+void put_long(Sink& out, std::int32_t v, std::uint8_t flags) {
+  out.put(static_cast<std::uint8_t>(0x80 | flags | (v >> 8 & 0x0F)), static_cast<std::uint8_t>(v & 0xFF));
+}
+
+// The stitch bytes of the records `walk` gives (each with its move), up to and with the
+// FF that ends them.
+template <class Walk, class Sink>
+void encode_stitches(Walk&& walk, Sink& out) {
+  enum class Last { Nothing, Jump, Other };
+  Last last = Last::Nothing;
+  bool trimmed = false;  // a Trim since the last stitch that no jump has carried yet
+  bool ended = false;
+  std::size_t changes = 0;
+  walk([&](const Stitch&, const Delta& d) {
+    if (ended) return;
+    const bool after_jump = last != Last::Other;
+    switch (d.cmd) {
+      case Cmd::Stitch:
+        // A zero stitch first anchors a diagonal stitch that follows a jump.
+        if (after_jump && d.dx != 0 && d.dy != 0) out.put(0x00, 0x00);
+        put_short_or_long(out, d.dx);
+        put_short_or_long(out, d.dy);
+        last = Last::Other;
+        trimmed = false;
+        break;
+      case Cmd::Jump: {
+        // The machine cuts the thread at a jump flagged as a trim: only the first jump
+        // after a Trim carries it, every other one is a plain jump.
+        const std::uint8_t flags = trimmed ? 0x20 : 0x10;
+        put_long(out, d.dx, flags);
+        put_long(out, d.dy, flags);
+        last = Last::Jump;
+        trimmed = false;
+        break;
+      }
+      case Cmd::Trim: trimmed = true; break;
+      case Cmd::Stop:
+      case Cmd::ColorChange:
+        if (after_jump) out.put(0x00, 0x00);
+        out.put(0xFE, 0xB0, static_cast<std::uint8_t>(changes % 2 == 0 ? 2 : 1));
+        ++changes;
+        last = Last::Other;
+        break;
+      case Cmd::End: ended = true; break;
+    }
+  });
+  out.put(0xFF);
 }
 
 void set_pixel(Icon& icon, std::size_t x, std::size_t y) {
@@ -52,16 +104,15 @@ void set_pixel(Icon& icon, std::size_t x, std::size_t y) {
 }
 
 // Draws the Stitch positions of every colour block (all blocks on the overview) into
-// the icons, centred on the design's bounds.
-std::vector<Icon> icons(const Pattern& p) {
-  const auto b = p.bounds();
+// the icons, centred on the design's bounds, and appends them.
+void put_icons(Bytes& out, const Encoding& e, const stitch::plan::Bounds& b, std::size_t blocks) {
   const double w = static_cast<double>(std::max<std::int64_t>(width_of(b), 1));
   const double h = static_cast<double>(std::max<std::int64_t>(height_of(b), 1));
   const double cx = (double{1.0} * b.min_x + b.max_x) / 2.0;
   const double cy = (double{1.0} * b.min_y + b.max_y) / 2.0;
   const double overview_scale = std::min(44.0 / w, 34.0 / h);
   const double block_scale = std::min(43.0 / w, 33.0 / h);
-  std::vector<Icon> out(blocks_of(p) + 1, blank_icon());
+  std::vector<Icon> icons(blocks + 1, blank_icon());
   auto plot = [&](Icon& icon, const Stitch& s, double scale) {
     const double px = std::floor((s.x - cx) * scale + 24.0);
     const double py = std::floor((s.y - cy) * scale + 19.0);
@@ -70,62 +121,83 @@ std::vector<Icon> icons(const Pattern& p) {
     }
   };
   std::size_t block = 0;
-  for (const Stitch& s : p.stitches) {
+  each_record(e, pec_limit, [&](const Stitch& s, const Delta&) {
     if (is_change(s.cmd)) {
       ++block;
     } else if (s.cmd == Cmd::Stitch) {
-      plot(out[0], s, overview_scale);
-      plot(out[1 + block], s, block_scale);
+      plot(icons[0], s, overview_scale);
+      plot(icons[1 + block], s, block_scale);
     }
-  }
-  return out;
+  });
+  for (const Icon& icon : icons) out.insert(out.end(), icon.begin(), icon.end());
 }
 
-Result<Bytes> block_for(const Pattern& pattern, std::string_view label, std::string_view format_name) {
-  const std::optional<Pattern> storage = fit_moves(pattern, pec_limit);
-  const Pattern& p = storage ? *storage : pattern;
-  const std::size_t blocks = std::max(blocks_of(p), p.colours.size());
-  if (blocks > max_colours) {
-    return fail_with("this design has " + std::to_string(blocks) + " colour blocks, but a " + std::string(format_name) +
-                     " file holds at most " + std::to_string(max_colours));
+// The records fit to the block's limit, for encode_stitches.
+auto fitted(const Encoding& e) {
+  return [&e](auto&& f) { each_record(e, pec_limit, f); };
+}
+
+// What a block of the pattern holds, known before any of it is written.
+struct BlockPlan {
+  Summary summary;  // of the records fit to the block's limit
+  std::size_t blocks = 0;
+  std::size_t stitch_bytes = 0;
+
+  std::size_t size() const { return stitch_start + stitch_bytes + icon_size * (blocks + 1); }
+};
+
+// Fails only for a design the block cannot describe.
+Result<BlockPlan> plan_block(const Encoding& e, std::string_view format_name) {
+  BlockPlan plan;
+  plan.summary = e.fitted;
+  plan.blocks = plan.summary.count(Cmd::ColorChange) + plan.summary.count(Cmd::Stop) + 1;
+  const std::size_t colours = std::max(plan.blocks, e.colours.size());
+  if (colours > max_colours) {
+    return fail_with("this design has " + std::to_string(colours) + " colour blocks, but a " +
+                     std::string(format_name) + " file holds at most " + std::to_string(max_colours));
   }
-  const Bytes stitches = stitch_bytes(p);
-  if (stitches.size() + (stitch_start - colour_table_end) > max_length) {
+  ByteCount count;
+  encode_stitches(fitted(e), count);
+  plan.stitch_bytes = count.n;
+  if (plan.stitch_bytes + (stitch_start - colour_table_end) > max_length) {
     return fail_with("this design has too many stitches for a " + std::string(format_name) + " file");
   }
+  return plan;
+}
 
-  Bytes out;
-  out.reserve(stitch_start + stitches.size() + icon_size * (blocks_of(p) + 1));
+// Appends the block: the long moves are split on the way, without a copy of the pattern.
+void put_block(Bytes& out, const Encoding& e, const BlockPlan& plan, std::string_view label) {
+  const std::size_t at = out.size();
   std::string la = filter_label(label).substr(0, 8);
   la.resize(16, ' ');
   put_text(out, "LA:" + la + "\r");
-  out.resize(32, ' ');
+  out.resize(at + 32, ' ');
   out.insert(out.end(), {0xFF, 0x00, 0x06, 0x26});
-  const std::vector<std::size_t> palette = unique_palette(p.colours);
+  const std::vector<std::size_t> palette = unique_palette(e.colours);
   if (palette.empty()) {
     out.insert(out.end(), {0x20, 0x20, 0x20, 0x20, 0x64, 0x20, 0x00, 0x20, 0x00, 0x20, 0x20, 0x20});
   } else {
-    out.resize(48, ' ');
+    out.resize(at + 48, ' ');
   }
   out.push_back(static_cast<std::uint8_t>((palette.size() + 255) & 0xFF));  // count - 1; none gives FF
   for (const std::size_t position : palette) out.push_back(static_cast<std::uint8_t>(position));
-  out.resize(colour_table_end, ' ');
+  out.resize(at + colour_table_end, ' ');
   out.insert(out.end(), {0x00, 0x00});
-  const auto length = static_cast<std::uint32_t>(stitches.size() + (stitch_start - colour_table_end));
+  const auto length = static_cast<std::uint32_t>(plan.stitch_bytes + (stitch_start - colour_table_end));
   out.insert(out.end(), {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8 & 0xFF),
                          static_cast<std::uint8_t>(length >> 16 & 0xFF)});
   out.insert(out.end(), {0x31, 0xFF, 0xF0});
-  const auto b = p.bounds();
+  const auto& b = plan.summary.bounds;
   put16(out, static_cast<std::uint32_t>(width_of(b) & 0xFFFF));
   put16(out, static_cast<std::uint32_t>(height_of(b) & 0xFFFF));
   put16(out, 0x01E0);
   put16(out, 0x01B0);
-  out.insert(out.end(), stitches.begin(), stitches.end());
-  for (const Icon& icon : icons(p)) out.insert(out.end(), icon.begin(), icon.end());
-  return out;
+  Cursor c = extend(out, plan.stitch_bytes);
+  encode_stitches(fitted(e), c);
+  put_icons(out, e, b, plan.blocks);
 }
 
-std::uint16_t chart_index(const std::vector<Colour>& colours, std::size_t block) {
+std::uint16_t chart_index(std::span<const Colour> colours, std::size_t block) {
   if (block >= colours.size()) return no_colour_index;
   return static_cast<std::uint16_t>(nearest_chart(charts::BROTHER, colours[block].rgb));
 }
@@ -141,20 +213,19 @@ struct Segment {
 
 // The stitch runs of the PES description. A u16 holds a segment's point count, so a
 // longer run is cut into segments that share their joining point.
-std::vector<Segment> segments_of(const Pattern& p) {
+std::vector<Segment> segments_of(std::span<const Stitch> s, std::span<const Colour> colours) {
   constexpr std::size_t max_points = 0xFFFF;
   std::vector<Segment> out;
-  std::uint16_t colour = chart_index(p.colours, 0);
+  std::uint16_t colour = chart_index(colours, 0);
   std::size_t changes = 0;
   Stitch stitch_end{};
-  const auto& s = p.stitches;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t j = i;
     while (j < s.size() && s[j].cmd == s[i].cmd) ++j;
     const Cmd cmd = s[i].cmd;
     if (is_change(cmd)) {
       changes += j - i;
-      colour = chart_index(p.colours, changes);
+      colour = chart_index(colours, changes);
     } else if (cmd == Cmd::Stitch) {
       std::size_t from = i;
       while (true) {
@@ -211,84 +282,85 @@ std::vector<std::size_t> unique_palette(std::span<const Colour> colours) {
 }
 
 Bytes stitch_bytes(const Pattern& p) {
-  enum class Last { Nothing, Jump, Other };
-  Last last = Last::Nothing;
-  bool trimmed = false;  // a Trim since the last stitch that no jump has carried yet
-  std::size_t changes = 0;
+  // The moves as they are, to the full 12 bits.
+  auto as_they_are = [&](auto&& f) { each_delta(p.stitches, [&](const Delta& d) { f(Stitch{}, d); }); };
+  ByteCount count;
+  encode_stitches(as_they_are, count);
   Bytes out;
-  out.reserve(2 * p.stitches.size() + 1);
-  std::uint32_t px = 0, py = 0;
-  for (std::size_t i = 0; i < p.stitches.size(); ++i) {
-    const Stitch& s = p.stitches[i];
-    const Delta d{static_cast<std::int32_t>(static_cast<std::uint32_t>(s.x) - px),
-                  static_cast<std::int32_t>(static_cast<std::uint32_t>(s.y) - py), s.cmd};
-    px = static_cast<std::uint32_t>(s.x);
-    py = static_cast<std::uint32_t>(s.y);
-    const bool after_jump = last != Last::Other;
-    switch (d.cmd) {
-      case Cmd::Stitch:
-        // A zero stitch first anchors a diagonal stitch that follows a jump.
-        if (after_jump && d.dx != 0 && d.dy != 0) out.insert(out.end(), {0x00, 0x00});
-        put_short_or_long(out, d.dx);
-        put_short_or_long(out, d.dy);
-        last = Last::Other;
-        trimmed = false;
-        break;
-      case Cmd::Jump: {
-        // The machine cuts the thread at a jump flagged as a trim: only the first jump
-        // after a Trim carries it, every other one is a plain jump.
-        const std::uint8_t flags = trimmed ? 0x20 : 0x10;
-        put_long(out, d.dx, flags);
-        put_long(out, d.dy, flags);
-        last = Last::Jump;
-        trimmed = false;
-        break;
-      }
-      case Cmd::Trim: trimmed = true; break;
-      case Cmd::Stop:
-      case Cmd::ColorChange:
-        if (after_jump) out.insert(out.end(), {0x00, 0x00});
-        out.insert(out.end(), {0xFE, 0xB0, static_cast<std::uint8_t>(changes % 2 == 0 ? 2 : 1)});
-        ++changes;
-        last = Last::Other;
-        break;
-      case Cmd::End:
-        out.push_back(0xFF);
-        return out;
-    }
-  }
-  out.push_back(0xFF);
+  Cursor c = extend(out, count.n);
+  encode_stitches(as_they_are, c);
   return out;
 }
 
-Result<Bytes> pec_block(const Pattern& pattern, std::string_view label) { return block_for(pattern, label, "PEC"); }
+Result<Bytes> pec_block(const Pattern& pattern, std::string_view label) {
+  const Encoding e = encoding_of(pattern, pec_limit);
+  const auto plan = plan_block(e, "PEC");
+  if (!plan) return std::unexpected(plan.error());
+  Bytes out;
+  out.reserve(plan->size());
+  put_block(out, e, *plan, label);
+  return out;
+}
 
 Result<Bytes> write_pec_file(const Pattern& pattern, std::string_view label) {
-  auto block = block_for(pattern, label, "PEC");
-  if (!block) return block;
+  return write_pec_file(encoding_of(pattern, pec_limit), label);
+}
+
+Result<Bytes> write_pec_file(const Encoding& e, std::string_view label) {
+  const auto plan = plan_block(e, "PEC");
+  if (!plan) return std::unexpected(plan.error());
   Bytes out;
-  out.reserve(8 + block->size());
+  out.reserve(8 + plan->size());
   put_text(out, "#PEC0001");
-  out.insert(out.end(), block->begin(), block->end());
+  put_block(out, e, *plan, label);
   return out;
 }
 
 Result<Bytes> write_pes(const Pattern& pattern, std::string_view label) {
-  const std::optional<Pattern> storage = fit_moves(pattern, pec_limit);
-  const Pattern& p = storage ? *storage : pattern;
-  auto block = block_for(p, label, "PES");
-  if (!block) return block;
+  return write_pes(encoding_of(pattern, pec_limit), label);
+}
 
+Result<Bytes> write_pes(const Encoding& encoding, std::string_view label) {
+  const auto plan = plan_block(encoding, "PES");
+  if (!plan) return std::unexpected(plan.error());
+  // The object section addresses the fitted records by index, so they are built once
+  // here when a move needs splitting (fitting again changes nothing, nor the summary).
+  std::vector<Stitch> storage;
+  Encoding e = encoding;
+  if (!encoding.fitted.as_they_are()) {
+    storage.reserve(encoding.fitted.records);
+    each_record(encoding, pec_limit, [&](const Stitch& s, const Delta&) { storage.push_back(s); });
+    e.stitches = storage;
+    e.fitted.fit_at.clear();
+    e.fitted.fit_listed = true;
+  }
+
+  const bool sews = plan->summary.count(Cmd::Stitch) > 0;
+  std::vector<Segment> segments;
+  // The segments where the colour differs from the entry before (the first always).
+  std::vector<std::pair<std::size_t, std::uint16_t>> colour_entries;
+  std::size_t section = 22;  // the short header of a design without stitches
+  std::size_t runs = 0;      // the bytes from the first segment to the end of the section
+  if (sews) {
+    segments = segments_of(e.stitches, e.colours);
+    if (segments.size() > 0xFFFF) return fail_with("this design has too many stitch runs for a PES file");
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      runs += (k > 0 ? 2 : 0) + 6 + 4 * segments[k].points();
+      if (colour_entries.empty() || colour_entries.back().second != segments[k].colour) {
+        colour_entries.emplace_back(k, segments[k].colour);
+      }
+    }
+    runs += 2 + 4 * colour_entries.size() + 4;
+    section = 104 + runs;
+  }
   Bytes out;
+  out.reserve(section + plan->size());
   put_text(out, "#PES0001");
   put32(out, 0);  // the block's offset, set below
-  if (p.count(Cmd::Stitch) == 0) {
+  if (!sews) {
     for (const std::uint32_t v : {1, 1, 0, 0, 0}) put16(out, v);
   } else {
-    const std::vector<Segment> segments = segments_of(p);
-    if (segments.size() > 0xFFFF) return fail_with("this design has too many stitch runs for a PES file");
-    out.reserve(128 + 4 * p.stitches.size() + 16 * segments.size() + block->size());
-    const auto b = p.bounds();
+    const auto& b = plan->summary.bounds;
     const std::int64_t w = width_of(b);
     const std::int64_t h = height_of(b);
     for (const std::uint32_t v : {1, 1, 1, 0xFFFF, 0}) put16(out, v);
@@ -308,57 +380,47 @@ Result<Bytes> write_pes(const Pattern& pattern, std::string_view label) {
     put16(out, 0);
     put16(out, 7);
     put_text(out, "CSewSeg");
-    std::vector<std::pair<std::size_t, std::uint16_t>> colour_entries;
+    Cursor c = extend(out, runs);
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& seg = segments[k];
-      if (k > 0) put16(out, 0x8003);
-      put16(out, seg.type);
-      put16(out, seg.colour);
-      put16(out, static_cast<std::uint32_t>(seg.points()));
+      if (k > 0) c.put16(0x8003);
+      c.put16(seg.type);
+      c.put16(seg.colour);
+      c.put16(static_cast<std::uint32_t>(seg.points()));
       // Object coordinates run from 0 to W across and from -H to 0 down, so the affine's
       // translation (1000 - W / 2, 1000 + H / 2) centres the design on the PES canvas.
       auto point = [&](const Stitch& s) {
-        put16(out, static_cast<std::uint32_t>((std::int64_t{s.x} - b.min_x) & 0xFFFF));
-        put16(out, static_cast<std::uint32_t>((std::int64_t{s.y} - b.max_y) & 0xFFFF));
+        c.put16(static_cast<std::uint32_t>((std::int64_t{s.x} - b.min_x) & 0xFFFF));
+        c.put16(static_cast<std::uint32_t>((std::int64_t{s.y} - b.max_y) & 0xFFFF));
       };
       if (seg.type == 0) {
-        for (std::size_t k = seg.from; k < seg.to; ++k) point(p.stitches[k]);
+        for (std::size_t i = seg.from; i < seg.to; ++i) point(e.stitches[i]);
       } else {
         point(seg.jump_from);
         point(seg.jump_to);
       }
-      if (colour_entries.empty() || colour_entries.back().second != seg.colour) colour_entries.emplace_back(k, seg.colour);
     }
-    put16(out, static_cast<std::uint32_t>(colour_entries.size()));
+    c.put16(static_cast<std::uint32_t>(colour_entries.size()));
     for (const auto& [segment, colour] : colour_entries) {
-      put16(out, static_cast<std::uint32_t>(segment));
-      put16(out, colour);
+      c.put16(static_cast<std::uint32_t>(segment));
+      c.put16(colour);
     }
-    put16(out, 0);
-    put16(out, 0);
+    c.put16(0);
+    c.put16(0);
   }
   const auto offset = static_cast<std::uint32_t>(out.size());
   set16(out, 8, offset & 0xFFFF);
   set16(out, 10, offset >> 16);
-  out.insert(out.end(), block->begin(), block->end());
+  put_block(out, e, *plan, label);
   return out;
 }
 
-Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
-  const std::uint64_t size = bytes.size();
-  // 64-bit sums: the offset of a PES file is an untrusted u32.
-  if (offset + 48 >= size) return fail_with("truncated PEC block");
-  const std::size_t p = static_cast<std::size_t>(offset);
-  const std::size_t count = std::size_t{bytes[p + 48]} + 1;
-  if (p + 49 + count > size) return fail_with("truncated PEC block");
-  Reader r;
-  for (std::size_t i = 0; i < count; ++i) {
-    // Files store the chart position itself; out-of-chart values wrap.
-    const auto& thread = charts::BROTHER[bytes[p + 49 + i] % charts::BROTHER.size()];
-    r.pattern.colours.push_back({thread.rgb, std::string(thread.name)});
-  }
-  std::size_t i = p + stitch_start;
-  if (i < bytes.size()) r.pattern.stitches.reserve((bytes.size() - i) / 2 + 1);  // bounded by the file
+namespace {
+
+// Walks the stitch bytes from `i`, calling `emit(dx, dy, cmd)` for every record they
+// make, up to FF, the first damaged record or the end of the bytes.
+template <class Emit>
+void walk_stitches(std::span<const std::uint8_t> bytes, std::size_t i, Emit&& emit) {
   // One coordinate; false when its bytes run past the end.
   auto coordinate = [&](std::int32_t& v, bool& trim, bool& jump) {
     if (i >= bytes.size()) return false;
@@ -379,27 +441,87 @@ Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t o
   while (i + 2 <= bytes.size()) {
     if (bytes[i] == 0xFF) break;
     if (bytes[i] == 0xFE && bytes[i + 1] == 0xB0) {
-      r.push(0, 0, Cmd::ColorChange);
+      emit(0, 0, Cmd::ColorChange);
       i += 3;
       continue;
     }
     std::int32_t dx = 0, dy = 0;
     bool trim = false, jump = false;
     if (!coordinate(dx, trim, jump) || !coordinate(dy, trim, jump)) break;
-    if (trim) r.push(0, 0, Cmd::Trim);
-    r.push(dx, dy, trim || jump ? Cmd::Jump : Cmd::Stitch);
+    if (trim) emit(0, 0, Cmd::Trim);
+    emit(dx, dy, trim || jump ? Cmd::Jump : Cmd::Stitch);
   }
-  return std::move(r).finish();
 }
 
-Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  return pattern_of(decode_pec_at(bytes, offset));
+}
+
+Result<Decoded> decode_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
+  const std::uint64_t size = bytes.size();
+  // 64-bit sums: the offset of a PES file is an untrusted u32.
+  if (offset + 48 >= size) return fail_with("truncated PEC block");
+  const std::size_t p = static_cast<std::size_t>(offset);
+  const std::size_t count = std::size_t{bytes[p + 48]} + 1;
+  if (p + 49 + count > size) return fail_with("truncated PEC block");
+  Reader r;
+  r.pattern.colours.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    // Files store the chart position itself; out-of-chart values wrap.
+    const auto& thread = charts::BROTHER[bytes[p + 49 + i] % charts::BROTHER.size()];
+    r.pattern.colours.push_back({thread.rgb, std::string(thread.name)});
+  }
+  // The records are counted first, so the list is reserved once at its final size, and
+  // so are the moves: when they add up to less than the 32-bit range on each axis, the
+  // position cannot leave it and needs no saturating sums.
+  const std::size_t start = p + stitch_start;
+  std::size_t records = 0, changes = 0;
+  std::uint64_t reach_x = 0, reach_y = 0;
+  walk_stitches(bytes, start, [&](std::int32_t dx, std::int32_t dy, Cmd cmd) {
+    ++records;
+    changes += cmd == Cmd::ColorChange;
+    reach_x += static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
+    reach_y += static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
+  });
+  r.pattern.stitches.reserve(records + 1);  // and the End that finishing adds
+  // The position lives in registers, as in the DST decoder.
+  std::int32_t x = 0, y = 0;
+  constexpr auto range = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  append_records(r.pattern.stitches, [&](auto& put) {
+    if (reach_x <= range && reach_y <= range) {
+      walk_stitches(bytes, start, [&](std::int32_t dx, std::int32_t dy, Cmd cmd) {
+        x += dx;
+        y += dy;
+        put(x, y, cmd);
+      });
+    } else {
+      walk_stitches(bytes, start, [&](std::int32_t dx, std::int32_t dy, Cmd cmd) {
+        x = saturate32(std::int64_t{x} + dx);
+        y = saturate32(std::int64_t{y} + dy);
+        put(x, y, cmd);
+      });
+    }
+  });
+  r.x = x;
+  r.y = y;
+  r.changes = changes;
+  return std::move(r).decoded();
+}
+
+Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes) { return pattern_of(decode_pec_file(bytes)); }
+
+Result<Pattern> read_pes(std::span<const std::uint8_t> bytes) { return pattern_of(decode_pes(bytes)); }
+
+Result<Decoded> decode_pec_file(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PEC")) return fail_with("not a PEC file");
-  return read_pec_at(bytes, 8);
+  return decode_pec_at(bytes, 8);
 }
 
-Result<Pattern> read_pes(std::span<const std::uint8_t> bytes) {
+Result<Decoded> decode_pes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 12 || !std::equal(bytes.begin(), bytes.begin() + 4, "#PES")) return fail_with("not a PES file");
-  return read_pec_at(bytes, get_u32(bytes, 8));
+  return decode_pec_at(bytes, get_u32(bytes, 8));
 }
 
 }  // namespace tavelo::formats::pec

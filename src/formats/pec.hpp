@@ -40,6 +40,9 @@ Bytes stitch_bytes(const Pattern& pattern);
 Result<Bytes> pec_block(const Pattern& pattern, std::string_view label);
 Result<Bytes> write_pec_file(const Pattern& pattern, std::string_view label);
 Result<Bytes> write_pes(const Pattern& pattern, std::string_view label);
+// The same from an encoding fitted to pec_limit.
+Result<Bytes> write_pec_file(const Encoding& encoding, std::string_view label);
+Result<Bytes> write_pes(const Encoding& encoding, std::string_view label);
 
 // The block at `offset`: "truncated PEC block" when its colour table lies outside the file.
 Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset);
@@ -47,5 +50,9 @@ Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t o
 Result<Pattern> read_pec_file(std::span<const std::uint8_t> bytes);
 // "not a PES file" below 12 bytes or without the "#PES" magic.
 Result<Pattern> read_pes(std::span<const std::uint8_t> bytes);
+// The same three, with the colour changes counted.
+Result<Decoded> decode_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+Result<Decoded> decode_pec_file(std::span<const std::uint8_t> bytes);
+Result<Decoded> decode_pes(std::span<const std::uint8_t> bytes);
 
 }  // namespace tavelo::formats::pec

@@ -1,8 +1,6 @@
 #include "formats/codec/codec.hpp"
 
-#include <algorithm>
-
-#include "zorl/core/numeric.hpp"
+#include <functional>
 
 namespace tavelo::formats {
 
@@ -10,27 +8,70 @@ namespace {
 
 using stitch::plan::Stitch;
 
-// round(d * i / n), halves away from zero, exact; |d| < 2^33 and n < 2^27 keep it in range.
-std::int64_t scaled(std::int64_t d, std::int64_t i, std::int64_t n) {
-  const std::int64_t p = d * i;
-  const std::int64_t q = (2 * (p < 0 ? -p : p) + n) / (2 * n);
-  return p < 0 ? -q : q;
-}
+// The summary built record by record, with as little work as a stitch or a jump allows:
+// it runs on every record of every write. The rarer commands take a branch of their own.
+struct Tally {
+  std::size_t records = 0, jumps = 0, trims = 0, stops = 0, changes = 0, ends = 0;
+  std::array<std::size_t, 6> before_end{};
+  std::int32_t min_x = std::numeric_limits<std::int32_t>::max(), min_y = min_x;
+  std::int32_t max_x = std::numeric_limits<std::int32_t>::min(), max_y = max_x;
 
-std::int64_t steps_for(std::int64_t dx, std::int64_t dy, std::int64_t limit) {
-  const std::int64_t m = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-  return std::max<std::int64_t>((m + limit - 1) / limit, 1);
-}
+  void add(const Stitch& s) {
+    ++records;
+    if (detail::moves_freely(s.cmd)) [[likely]] {
+      jumps += s.cmd == Cmd::Jump;
+      min_x = std::min(min_x, s.x);
+      min_y = std::min(min_y, s.y);
+      max_x = std::max(max_x, s.x);
+      max_y = std::max(max_y, s.y);
+      return;
+    }
+    switch (s.cmd) {
+      case Cmd::Trim: ++trims; break;
+      case Cmd::Stop: ++stops; break;
+      case Cmd::ColorChange: ++changes; break;
+      case Cmd::End:
+        if (ends == 0) before_end = counts(records - 1);
+        ++ends;
+        return;
+      default:  // no command: the encoders write nothing for it
+        --records;
+        return;
+    }
+  }
 
-bool moves_freely(Cmd cmd) { return cmd == Cmd::Stitch || cmd == Cmd::Jump; }
+  // The counts by command after `n` records, of which every one not counted otherwise
+  // is a stitch.
+  std::array<std::size_t, 6> counts(std::size_t n) const {
+    return {n - jumps - trims - stops - changes - ends, jumps, trims, stops, changes, ends};
+  }
+
+  Summary summary() const {
+    Summary out;
+    out.counts = counts(records);
+    out.before_end = ends == 0 ? out.counts : before_end;
+    out.records = records;
+    if (min_x <= max_x) out.bounds = {min_x, min_y, max_x, max_y};
+    return out;
+  }
+};
+
+// The last record that is not End, of the list or, when `fitted`, of the list fitting
+// makes of it. Fitting puts records only in front of a record, and in front of an End
+// only Jumps to where it moved, so the answer lies among the trailing Ends and the
+// record before them; the scan never goes further.
+std::optional<Stitch> last_not_end(std::span<const Stitch> s, bool fitted) {
+  for (std::size_t i = s.size(); i-- > 0;) {
+    if (s[i].cmd != Cmd::End) return s[i];
+    if (fitted) {
+      const std::int32_t px = i > 0 ? s[i - 1].x : 0, py = i > 0 ? s[i - 1].y : 0;
+      if (s[i].x != px || s[i].y != py) return Stitch{s[i].x, s[i].y, Cmd::Jump};
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
-
-std::int32_t saturate32(std::int64_t v) noexcept {
-  // Every caller's value is a sum of a few 32-bit numbers, far inside the 2^53 that a
-  // double holds exactly.
-  return zorl::core::saturate_cast<std::int32_t>(static_cast<double>(v));
-}
 
 std::string filter_label(std::string_view text) {
   std::string out;
@@ -48,67 +89,63 @@ std::vector<Delta> deltas(std::span<const Stitch> stitches) {
   return out;
 }
 
+Summary summarize(std::span<const Stitch> stitches) {
+  Tally t;
+  for (const Stitch& s : stitches) t.add(s);
+  Summary out = t.summary();
+  out.last_not_end = last_not_end(stitches, false);
+  return out;
+}
+
+Summary summarize_fitted(std::span<const Stitch> stitches, std::int32_t limit) {
+  Tally t;
+  std::vector<std::size_t> fit_at;
+  bool fit_listed = true;
+  each_fitted(stitches, limit, [&t](const Stitch& s, const Delta&) { t.add(s); },
+              [&](std::size_t i) {
+                if (fit_at.size() < Summary::fit_list_size) {
+                  fit_at.push_back(i);
+                } else {
+                  fit_listed = false;
+                }
+              });
+  Summary out = t.summary();
+  out.fit_at = std::move(fit_at);
+  out.fit_listed = fit_listed;
+  out.last_not_end = last_not_end(stitches, !out.as_they_are());
+  return out;
+}
+
 std::optional<Pattern> fit_moves(const Pattern& pattern, std::int32_t limit) {
-  const std::int64_t lim = std::max<std::int32_t>(limit, 1);
-  const auto& in = pattern.stitches;
-  auto needs_work = [&](std::int64_t dx, std::int64_t dy, Cmd cmd) {
-    if (moves_freely(cmd)) return dx > lim || dx < -lim || dy > lim || dy < -lim;
-    return dx != 0 || dy != 0;
-  };
-  bool any = false;
-  {
-    std::int64_t px = 0, py = 0;
-    for (const Stitch& s : in) {
-      if (needs_work(s.x - px, s.y - py, s.cmd)) {
-        any = true;
-        break;
-      }
-      px = s.x;
-      py = s.y;
-    }
-  }
-  if (!any) return std::nullopt;
+  const std::span<const Stitch> in = pattern.stitches;
+  const Summary s = summarize_fitted(in, limit);
+  if (s.as_they_are()) return std::nullopt;
+  const std::size_t records = s.records;
 
   Pattern out;
   out.colours = pattern.colours;
   out.threads = pattern.threads;
-  out.stitches.reserve(in.size());
+  out.stitches.reserve(records);
   const bool with_metas = !pattern.metas.empty();
-  std::vector<std::size_t> moved_to(in.size());  // new index of every old record
-  std::int64_t px = 0, py = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    const Stitch& s = in[i];
-    const std::int64_t dx = s.x - px;
-    const std::int64_t dy = s.y - py;
-    if (needs_work(dx, dy, s.cmd)) {
-      // A long stitch becomes shorter stitches along the same line rather than jumps:
-      // machines reading DST cut the thread on the third jump in a row.
-      const std::int64_t n = steps_for(dx, dy, lim);
-      const Cmd step = moves_freely(s.cmd) ? s.cmd : Cmd::Jump;
-      const std::int64_t last = moves_freely(s.cmd) ? n - 1 : n;
-      for (std::int64_t k = 1; k <= last; ++k) {
-        out.stitches.push_back({saturate32(px + scaled(dx, k, n)), saturate32(py + scaled(dy, k, n)), step});
-      }
-    }
+  if (with_metas) out.metas.reserve(records);
+  // The new index of every old record, kept only when pause notes need it.
+  std::vector<std::size_t> moved_to;
+  if (!pattern.pause_notes.empty()) moved_to.reserve(in.size());
+  std::size_t next = 0;  // the input record that comes next
+  each_fitted(in, limit, [&](const Stitch& s, const Delta&) {
+    // Added records take the meta of the record they lead to.
+    if (with_metas) out.metas.push_back(next < pattern.metas.size() ? pattern.metas[next] : stitch::plan::Meta{});
     out.stitches.push_back(s);
-    if (with_metas) {
-      const stitch::plan::Meta meta = i < pattern.metas.size() ? pattern.metas[i] : stitch::plan::Meta{};
-      out.metas.resize(out.stitches.size(), meta);
+    const std::less<const Stitch*> before;
+    if (!before(&s, in.data()) && before(&s, in.data() + in.size())) {
+      if (!pattern.pause_notes.empty()) moved_to.push_back(out.stitches.size() - 1);
+      ++next;
     }
-    moved_to[i] = out.stitches.size() - 1;
-    px = s.x;
-    py = s.y;
-  }
+  });
   for (const auto& note : pattern.pause_notes) {
     out.pause_notes.push_back({note.index < moved_to.size() ? moved_to[note.index] : note.index, note.text});
   }
   return out;
-}
-
-void Reader::push(std::int32_t dx, std::int32_t dy, Cmd cmd) {
-  x = saturate32(std::int64_t{x} + dx);
-  y = saturate32(std::int64_t{y} + dy);
-  pattern.stitches.push_back({x, y, cmd});
 }
 
 Pattern Reader::finish() && {

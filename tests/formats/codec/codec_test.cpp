@@ -112,6 +112,101 @@ TEST(FitMoves, RandomLongMovesAlwaysFit) {
   }
 }
 
+// Patterns as readers and the plan make them, and as they should not: long moves,
+// commands that move, several Ends, records after the End, far travels.
+std::vector<Pattern> awkward_patterns() {
+  std::vector<Pattern> out{
+      pattern({}),
+      pattern({{0, 0, E}}),
+      pattern({{5, 5, E}}),                                  // an End that moves from the origin
+      pattern({{10, 0, S}, {400, 0, E}}),                    // one that moves far
+      pattern({{10, 0, S}, {10, 0, E}, {10, 0, E}}),         // two Ends
+      pattern({{10, 0, S}, {10, 0, E}, {300, 9, E}}),        // the second one moves
+      pattern({{10, 0, S}, {10, 0, E}, {40, 40, S}, {40, 40, J}}),  // records after the End
+      pattern({{0, 0, T}, {0, 0, C}, {0, 0, P}}),            // nothing sewn
+      pattern({{90000, -90000, J}, {-90000, 90000, S}, {-90000, 90000, E}}),  // far across
+      small_design(),
+  };
+  std::mt19937 rng(17);
+  for (int round = 0; round < 60; ++round) {
+    Pattern p;
+    std::int32_t x = 0, y = 0;
+    const int reach = round % 3 == 0 ? 3000 : 130;
+    for (int i = 0; i < 200; ++i) {
+      x += static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach;
+      y += static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach;
+      p.stitches.push_back({x, y, static_cast<Cmd>(rng() % 6)});
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST(Fitting, StreamSummaryAndRecordsAgreeWithTheFittedCopy) {
+  // each_fitted, summarize_fitted and each_record are fit_moves without the copy: the
+  // records, the moves, the counts, the extents and the last record must be the copy's.
+  for (const std::int32_t limit : {dst_limit, exp_limit, dsb_limit, pec_limit}) {
+    for (const Pattern& p : awkward_patterns()) {
+      const auto copy = fit_moves(p, limit);
+      const Pattern& fitted = copy ? *copy : p;
+      std::vector<Stitch> streamed;
+      std::vector<Delta> moves;
+      std::size_t fitted_records = 0;
+      each_fitted(
+          p.stitches, limit,
+          [&](const Stitch& s, const Delta& d) {
+            streamed.push_back(s);
+            moves.push_back(d);
+          },
+          [&](std::size_t) { ++fitted_records; });
+      EXPECT_EQ(fitted_records > 0, copy.has_value());
+      EXPECT_EQ(streamed, fitted.stitches);
+      EXPECT_EQ(moves, deltas(fitted.stitches));
+
+      const Summary s = summarize_fitted(p.stitches, limit);
+      const Summary plain = summarize(fitted.stitches);
+      EXPECT_EQ(s.as_they_are(), !copy.has_value());
+      EXPECT_EQ(s.fit_listed, fitted_records <= Summary::fit_list_size);
+      if (s.fit_listed) {
+        EXPECT_EQ(s.fit_at.size(), fitted_records);
+      }
+      EXPECT_EQ(s.records, fitted.stitches.size());
+      EXPECT_EQ(s.bounds, fitted.bounds());
+      EXPECT_EQ(s.last_not_end, plain.last_not_end);
+      for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(s.count(static_cast<Cmd>(c)), fitted.count(static_cast<Cmd>(c))) << c;
+        EXPECT_EQ(s.count_before_end(static_cast<Cmd>(c)), plain.count_before_end(static_cast<Cmd>(c))) << c;
+      }
+      // The last record that is not End, found by walking the copy.
+      std::optional<Stitch> last;
+      for (const Stitch& r : fitted.stitches) {
+        if (r.cmd != E) last = r;
+      }
+      EXPECT_EQ(s.last_not_end, last);
+
+      std::vector<Stitch> recorded;
+      std::vector<Delta> recorded_moves;
+      each_record(encoding_of(p, limit), limit, [&](const Stitch& r, const Delta& d) {
+        recorded.push_back(r);
+        recorded_moves.push_back(d);
+      });
+      EXPECT_EQ(recorded, streamed);
+      EXPECT_EQ(recorded_moves, moves);
+    }
+  }
+}
+
+TEST(Fitting, CountsBeforeTheFirstEnd) {
+  const Summary s = summarize(pattern({{0, 0, S}, {0, 0, J}, {0, 0, C}, {0, 0, E}, {0, 0, S}, {0, 0, T}, {0, 0, E}}).stitches);
+  EXPECT_EQ(s.records, 7u);
+  EXPECT_EQ(s.count(S), 2u);
+  EXPECT_EQ(s.count(E), 2u);
+  const std::array<std::size_t, 6> before{1, 1, 0, 0, 1, 0};
+  EXPECT_EQ(s.before_end, before);
+  // Without an End every record counts.
+  EXPECT_EQ(summarize(pattern({{0, 0, S}, {0, 0, T}}).stitches).count_before_end(T), 1u);
+}
+
 TEST(Reader, PushSaturatesAndFinishAppendsOneEnd) {
   Reader r;
   r.push(2'000'000'000, -2'000'000'000, S);
