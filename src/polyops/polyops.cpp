@@ -1,7 +1,9 @@
-// Resolution and booleans go through Clipper on a per-call integer grid. Offsets and
-// strokes build their own raw outline (Clipper's offsetter cannot give mitre limits
-// below 2 nor a true bevel) and resolve it by winding with Clipper. Polyline clipping
-// is exact integer code of its own, because Clipper keeps stretches along an edge.
+// Resolution and booleans go through Clipper on a per-call integer grid; the nonzero
+// union of many simple rings is built in small groups of neighbours. Offsets and strokes
+// build their own raw outline (Clipper's offsetter cannot give mitre limits below 2 nor
+// a true bevel) and resolve it by winding with Clipper, skipping the input's resolution
+// when it comes resolved. Polyline clipping is exact integer code of its own, because
+// Clipper keeps stretches along an edge.
 #include "polyops/polyops.hpp"
 
 #include <algorithm>
@@ -670,7 +672,7 @@ std::uint32_t hilbert(std::uint32_t x, std::uint32_t y) {
     const std::uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
     d += s * s * ((3 * rx) ^ ry);
     if (ry == 0) {
-      if (rx == 1) {
+      if (rx == 1) {  // mirror the quadrant; only the bits below s are read from here on
         x = ~x;
         y = ~y;
       }
@@ -826,9 +828,10 @@ MovedEdge moved_edge(IPt a, IPt b) {
 }
 
 // Whether the corner between e1 and e2 turns towards the moving side (an inner corner:
-// concave when growing, convex when shrinking) and is either nearly straight or turns at
-// most a right angle with both moved edges reaching past the other's moved end. Such a
-// corner is closed at the crossing of the moved edges (see RawOutline::corner).
+// concave when growing, convex when shrinking) and is either nearly straight or turns by
+// at most a right angle between edges at least |delta| sin(turn) long, so that each
+// edge's moved end lies within the other edge's band. Such a corner is closed at the
+// crossing of the moved edges (see RawOutline::corner).
 bool closes_at_crossing(const MovedEdge& e1, const MovedEdge& e2, double delta) {
   const double sin_a = e1.n.x * e2.n.y - e1.n.y * e2.n.x;
   const double cos_a = e1.n.x * e2.n.x + e1.n.y * e2.n.y;
