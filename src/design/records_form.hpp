@@ -254,6 +254,6 @@ struct zorl::core::json::Form<tavelo::design::Lettering>
       field("kerning", &T::kerning).optional(),
       field("glyphs", &T::glyphs).omit_empty(),
   };
-  static Status read(const Value& in, T& out, const ReadContext& ctx);
+  static Status read(Reader& in, T& out);
 };
 
