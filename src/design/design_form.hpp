@@ -53,6 +53,7 @@ struct zorl::core::json::Form<tavelo::design::Text> {
   static void write(Value& out, const tavelo::design::Text& v);
   static void stream(Writer& w, const tavelo::design::Text& v);
   static Status read(Reader& in, tavelo::design::Text& out);
+  static Status storable(const tavelo::design::Text& v);
 };
 
 template <>
@@ -70,6 +71,7 @@ struct zorl::core::json::Form<tavelo::design::Shape> {
   static void write(Value& out, const tavelo::design::Shape& v);
   static void stream(Writer& w, const tavelo::design::Shape& v);
   static Status read(Reader& in, tavelo::design::Shape& out);
+  static Status storable(const tavelo::design::Shape& v);
 };
 
 // ---- objects and the design ----
@@ -125,4 +127,5 @@ struct zorl::core::json::Form<tavelo::design::Design>
   // design (whose threads and hoop are required keys anyway).
   static T defaults() { return T{}; }
   static Status read(Reader& in, T& out);
+  static Status storable(const T& v);
 };

@@ -1,5 +1,5 @@
-// The one place where the forms of the design and its records are compiled: the
-// hand-written parts of those forms and the entry points of every stored root.
+// The one place where the forms of the design, its objects and shapes are compiled: the
+// hand-written parts of those forms and the entry points of the roots.
 #include "design/design_json.hpp"
 
 #include <limits>
@@ -15,6 +15,8 @@ namespace design = tavelo::design;
 void Form<design::Text>::write(Value& out, const design::Text& v) { write_value(out, v.lettering()); }
 
 void Form<design::Text>::stream(Writer& w, const design::Text& v) { stream_value(w, v.lettering()); }
+
+Status Form<design::Text>::storable(const design::Text& v) { return json::storable(v.lettering()); }
 
 Status Form<design::Text>::read(Reader& in, design::Text& out) {
   design::Lettering l;
@@ -64,6 +66,10 @@ std::size_t shape_index(std::string_view name) {
 
 }  // namespace
 
+Status Form<design::Shape>::storable(const design::Shape& v) {
+  return std::visit([](const auto& alt) { return json::storable(alt); }, v.as_variant());
+}
+
 Status Form<design::Shape>::read(Reader& in, design::Shape& out) {
   const ValueKind kind = in.kind();
   if (kind == ValueKind::String) {
@@ -99,11 +105,9 @@ Error id_at_top(std::string_view what) {
                ", the largest there is, so nothing new could be numbered after it");
 }
 
-}  // namespace
-
-Status Form<design::Design>::read(Reader& in, T& out) {
-  T tmp = start();
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp); !st) return st;
+// The checks that follow a read of the fields, shared by the read and the check before
+// a save.
+Status ids_can_go_on(const design::Design& tmp) {
   if (tmp.next_id == top_id) {
     return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
                                  ", the largest there is, so nothing new could be numbered"));
@@ -117,35 +121,26 @@ Status Form<design::Design>::read(Reader& in, T& out) {
   for (const auto& g : tmp.stage_groups) {
     if (g.id == top_id) return std::unexpected(id_at_top("a stage group"));
   }
+  return {};
+}
+
+}  // namespace
+
+Status Form<design::Design>::read(Reader& in, T& out) {
+  T tmp = start();
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp); !st) return st;
+  if (auto st = ids_can_go_on(tmp); !st) return st;
   out = std::move(tmp);
   return {};
 }
 
-Status Form<tavelo::design::Lettering>::read(Reader& in, T& out) {
-  T tmp;
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp); !st) return st;
-  if (tmp.font) {
-    if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
-  }
-  out = std::move(tmp);
-  return {};
+Status Form<design::Design>::storable(const T& v) {
+  if (auto st = zorl::core::json::Record<T>::storable(v); !st) return st;
+  return ids_can_go_on(v);
 }
 
 }  // namespace zorl::core::json
 
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Thread);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Hoop);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Backdrop);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Production);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Guide);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::StageGroup);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Role);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ManualStitch);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::OffsetLink);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayLayout);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayRec);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::GlyphAdjust);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Lettering);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::Shape);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::EmbObject);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::Design);

@@ -255,5 +255,6 @@ struct zorl::core::json::Form<tavelo::design::Lettering>
       field("glyphs", &T::glyphs).omit_empty(),
   };
   static Status read(Reader& in, T& out);
+  static Status storable(const T& v);
 };
 

@@ -109,32 +109,23 @@ Error not_a_project(const std::string& why) { return Error("not a Tavelo project
 
 constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
 
-// The value a load would read back from the written design: non-finite numbers as 0
-// and text repaired to UTF-8, as the storable writer writes them.
-void make_storable(json::Value& root) {
-  std::vector<json::Value*> stack{&root};
-  while (!stack.empty()) {
-    json::Value* v = stack.back();
-    stack.pop_back();
-    switch (v->type()) {
-      case json::Value::value_t::number_float:
-        if (!std::isfinite(v->get<double>())) *v = 0.0;
-        break;
-      case json::Value::value_t::string: {
-        auto& s = v->get_ref<std::string&>();
-        if (!utf8::valid(s)) s = utf8::lossy(s);
-        break;
-      }
-      case json::Value::value_t::array:
-        for (auto& e : v->get_ref<json::Value::array_t&>()) stack.push_back(&e);
-        break;
-      case json::Value::value_t::object:
-        for (auto& item : v->get_ref<json::Value::object_t&>()) stack.push_back(&item.second);
-        break;
-      default:
-        break;
-    }
-  }
+// n + 1 without wrapping round to 0.
+std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
+
+// The `next_id` of the repairs: above every id. Arrays and stage groups draw from the
+// same counter as objects, so their ids count too: a new object must never take an id
+// an array already has.
+std::uint64_t raised_next_id(const Design& design) {
+  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
+  for (const auto& o : design.objects) next = std::max(next, after(o.id));
+  for (const auto& a : design.arrays) next = std::max(next, after(a.id));
+  for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
+  return next;
+}
+
+Error ids_exhausted() {
+  return Error("its ids have reached " + std::to_string(top_id) +
+               ", the largest there is, so nothing new could be numbered");
 }
 
 // Whether the design, written by the storable writer, reads back as a load reads it.
@@ -142,29 +133,23 @@ void make_storable(json::Value& root) {
 // the very top leaves nothing to number the next object with.
 Status repair(Design& design) {
   sanitize(design);
-  if (design.next_id == top_id) {
-    return fail_with("its ids have reached " + std::to_string(top_id) +
-                     ", the largest there is, so nothing new could be numbered");
-  }
+  if (design.next_id == top_id) return std::unexpected(ids_exhausted());
   return {};
 }
 
-// Parsing the written text would say the same but costs four to five times as much, so the
-// check reads the value that parsing would give: the written text is exactly this
-// value printed (one formatting path), and printing then parsing changes no value
-// that a reader can tell, once numbers are finite and text is UTF-8. What parsing
-// adds on top, the nesting limit, is checked from the writer.
+// What reading the written text back would say, found on the design itself: the
+// storable writer writes every record in the form its reader takes, so what remains
+// are the reader's own refusals (which the forms check without writing), the nesting
+// limit (measured by the writer) and the repairs' id limit.
 Status reads_back(const Design& design, std::size_t written_depth) {
   if (written_depth > json::max_depth) {
     return fail_with("the JSON is nested more than " + std::to_string(json::max_depth) + " levels deep");
   }
-  json::Value body = json::to_value(design);
-  make_storable(body);
-  auto back = json::from_value<Design>(body, json::KeyOrder::Sorted);
-  if (!back) return std::unexpected(back.error());
+  if (auto st = json::storable(design); !st) return st;
   // The loader repairs before it accepts, so the check does too: a design whose repairs
   // would exhaust the ids must not be written.
-  return repair(*back);
+  if (raised_next_id(design) == top_id) return std::unexpected(ids_exhausted());
+  return {};
 }
 
 // The envelope text of a design file or recovery copy, written straight from the
@@ -232,9 +217,6 @@ bool needs_8(const EmbObject& o) {
   return !p.width_stops.empty() || p.auto_spacing.has_value() || !p.angle_lines.empty() || p.omit_last;
 }
 
-// n + 1 without wrapping round to 0.
-std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
-
 }  // namespace
 
 // ---- the design file ----
@@ -259,13 +241,7 @@ std::uint32_t version_for(const Design& design) {
 void sanitize(Design& design) {
   if (design.threads.empty()) design.threads = default_threads();
 
-  // Arrays and stage groups draw from the same counter as objects, so their ids count
-  // too: a new object must never take an id an array already has.
-  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
-  for (const auto& o : design.objects) next = std::max(next, after(o.id));
-  for (const auto& a : design.arrays) next = std::max(next, after(a.id));
-  for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
-  design.next_id = next;
+  design.next_id = raised_next_id(design);
 
   const std::uint64_t thread_count = design.threads.size();
   for (auto& o : design.objects) {

@@ -219,6 +219,11 @@ Status check_text(std::string_view text, Duplicates duplicates);
 template <class T>
 Status read_value(Reader& in, T& out);
 
+// Whether the text the writer gives for v with NonFinite::Zero reads back, with the
+// reader's message when it would not; checked on the value itself, with no text written.
+template <class T>
+Status storable(const T& v);
+
 // Appends the shortest round-trip form of a double ("100.0", "0.1", "1e-7", "null").
 void write_number(std::string& out, double value);
 
@@ -230,6 +235,8 @@ void write_string(std::string& out, std::string_view text);
 // The record as a JSON value.
 template <class T>
 Value to_value(const T& v);
+template <class T>
+void write_value(Value& out, const T& v);
 
 // Writes one value into a stream of writer calls, for example inside an envelope.
 template <class T>
@@ -258,6 +265,7 @@ Result<T> from_document(std::string_view text);
 // (in the one .cpp that includes its forms). At namespace scope, with T fully qualified.
 #define ZORL_JSON_ROOT_ENTRY_POINTS_(prefix, ...)                                                          \
   prefix template ::zorl::core::json::Value zorl::core::json::to_value<__VA_ARGS__>(const __VA_ARGS__&); \
+  prefix template void zorl::core::json::write_value<__VA_ARGS__>(::zorl::core::json::Value&, const __VA_ARGS__&); \
   prefix template void zorl::core::json::stream_value<__VA_ARGS__>(::zorl::core::json::Writer&,         \
                                                                    const __VA_ARGS__&);                 \
   prefix template std::string zorl::core::json::to_text<__VA_ARGS__>(                                    \
@@ -267,7 +275,8 @@ Result<T> from_document(std::string_view text);
   prefix template ::zorl::core::Result<__VA_ARGS__> zorl::core::json::from_text<__VA_ARGS__>(std::string_view); \
   prefix template ::zorl::core::Result<__VA_ARGS__> zorl::core::json::from_document<__VA_ARGS__>(std::string_view); \
   prefix template ::zorl::core::Status zorl::core::json::read_value<__VA_ARGS__>(::zorl::core::json::Reader&,      \
-                                                                                 __VA_ARGS__&)
+                                                                                 __VA_ARGS__&);    \
+  prefix template ::zorl::core::Status zorl::core::json::storable<__VA_ARGS__>(const __VA_ARGS__&)
 
 #define ZORL_JSON_DECLARE_ROOT(...) ZORL_JSON_ROOT_ENTRY_POINTS_(extern, __VA_ARGS__)
 #define ZORL_JSON_DEFINE_ROOT(...) ZORL_JSON_ROOT_ENTRY_POINTS_(, __VA_ARGS__)

@@ -90,9 +90,8 @@ std::vector<const Value::object_t::value_type*> object_items(const Value& object
 
 template <class T>
 Value to_value(const T& v) {
-  static_assert(HasForm<T>, "a type without a JSON form");
   Value out;
-  Form<T>::write(out, v);
+  write_value(out, v);
   return out;
 }
 
@@ -132,6 +131,17 @@ Status read_value(const Value& in, T& out, const ReadContext& ctx) {
   return read_value(cursor, out);
 }
 
+// Whether what the writer writes for v (non-finite numbers as 0, text repaired to UTF-8)
+// reads back: the reader's refusals that a written value can meet, with the reader's
+// messages, in the order a document read meets them. A form with its own read checks
+// says so in its own `storable`.
+template <class T>
+Status storable(const T& v) {
+  static_assert(requires { { Form<T>::storable(v) } -> std::same_as<Status>; },
+                "a form that does not say whether its values read back");
+  return Form<T>::storable(v);
+}
+
 template <class T>
 Result<T> from_value(const Value& in, KeyOrder order) {
   Reader cursor(in, order);
@@ -166,8 +176,9 @@ Result<T> from_document(std::string_view text) {
   return read_text<T>(text, Duplicates::KeepLast);
 }
 
-template <HasForm T>
+template <class T>
 void write_value(Value& out, const T& v) {
+  static_assert(HasForm<T>, "a type without a JSON form");
   Form<T>::write(out, v);
 }
 
@@ -248,7 +259,7 @@ struct Record {
                 const auto& m = v.*(f.member);
                 if (f.skip != nullptr && f.skip(m)) return;
                 Value child;
-                Form<std::remove_cvref_t<decltype(m)>>::write(child, m);
+                write_value(child, m);
                 obj.emplace_back(std::string(f.key), std::move(child));
               }(),
               ...);
@@ -314,6 +325,14 @@ struct Record {
     return {};
   }
 
+  static Status storable(const T& v) {
+    static constexpr auto checks = make_checks(std::make_index_sequence<count>{});
+    for (const std::size_t i : table().by_key) {
+      if (auto st = checks[i](v); !st) return st;
+    }
+    return {};
+  }
+
  private:
   static constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(Form<T>::fields)>>;
 
@@ -322,15 +341,42 @@ struct Record {
     std::array<std::string_view, count> keys;
     std::array<bool, count> required;
     std::array<Status (*)(Reader&, T&), count> read;
+    std::array<std::size_t, count> by_key;  // field indexes in byte order of their keys
   };
+
+  template <std::size_t I>
+  static Status field_storable(const T& t) {
+    const auto& f = std::get<I>(Form<T>::fields);
+    const auto& m = t.*(f.member);
+    if (f.skip != nullptr && f.skip(m)) return {};
+    return json::storable(m);
+  }
+
+  template <std::size_t N>
+  static constexpr std::array<std::size_t, N> sorted_by_key(const std::array<std::string_view, N>& keys) {
+    std::array<std::size_t, N> order{};
+    for (std::size_t i = 0; i < N; ++i) order[i] = i;
+    for (std::size_t i = 1; i < N; ++i) {
+      for (std::size_t j = i; j > 0 && keys[order[j]] < keys[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+    }
+    return order;
+  }
 
   template <std::size_t... I>
   static constexpr Table make_table(std::index_sequence<I...>) {
+    constexpr std::array<std::string_view, count> keys{std::get<I>(Form<T>::fields).key...};
     return Table{
-        {std::get<I>(Form<T>::fields).key...},
+        keys,
         {std::get<I>(Form<T>::fields).required...},
         {+[](Reader& in, T& t) -> Status { return read_value(in, t.*(std::get<I>(Form<T>::fields).member)); }...},
+        sorted_by_key(keys),
     };
+  }
+
+  // One check per field; a field left out of the text passes.
+  template <std::size_t... I>
+  static constexpr auto make_checks(std::index_sequence<I...>) {
+    return std::array<Status (*)(const T&), sizeof...(I)>{&field_storable<I>...};
   }
 
   static const Table& table() {
@@ -367,6 +413,13 @@ struct Enum {
     const auto& names = Form<E>::names;
     const auto i = static_cast<std::size_t>(v);
     w.string(i < names.size() ? names[i] : std::string_view());
+  }
+
+  // A value outside the names is written as "", which no reader takes.
+  static Status storable(const E& v) {
+    const auto& names = Form<E>::names;
+    if (static_cast<std::size_t>(v) < names.size()) return {};
+    return std::unexpected(unknown_variant("", names));
   }
 
   static Status read(Reader& in, E& out) {
@@ -417,7 +470,7 @@ struct Variant {
             out = name;
           } else {
             Value content;
-            Form<A>::write(content, alt);
+            write_value(content, alt);
             out = Value::object();
             out.get_ref<Value::object_t&>().emplace_back(name, std::move(content));
           }
@@ -438,6 +491,18 @@ struct Variant {
             w.key(names[v.index()]);
             stream_value(w, alt);
             w.end_object();
+          }
+        },
+        v);
+  }
+
+  static Status storable(const V& v) {
+    return std::visit(
+        [](const auto& alt) -> Status {
+          if constexpr (std::is_empty_v<std::remove_cvref_t<decltype(alt)>>) {
+            return {};
+          } else {
+            return json::storable(alt);
           }
         },
         v);
@@ -516,6 +581,7 @@ struct Form<bool> {
   static void write(Value& out, bool v);
   static void stream(Writer& w, bool v);
   static Status read(Reader& in, bool& out);
+  static Status storable(const bool&) { return {}; }
 };
 
 template <>
@@ -523,6 +589,7 @@ struct Form<double> {
   static void write(Value& out, double v);
   static void stream(Writer& w, double v);
   static Status read(Reader& in, double& out);
+  static Status storable(const double&) { return {}; }
 };
 
 // A float is written in the shortest form of the float itself (0.8, not 0.800000011920929).
@@ -531,6 +598,7 @@ struct Form<float> {
   static void write(Value& out, float v);
   static void stream(Writer& w, float v);
   static Status read(Reader& in, float& out);
+  static Status storable(const float&) { return {}; }
 };
 
 template <>
@@ -538,12 +606,14 @@ struct Form<std::string> {
   static void write(Value& out, const std::string& v);
   static void stream(Writer& w, const std::string& v);
   static Status read(Reader& in, std::string& out);
+  static Status storable(const std::string&) { return {}; }
 };
 
 template <>
 struct Form<Value> {
   static void write(Value& out, const Value& v) { out = v; }
   static void stream(Writer& w, const Value& v) { w.value(v); }
+  static Status storable(const Value&) { return {}; }
   static Status read(const Value& in, Value& out, const ReadContext&) {
     out = in;
     return {};
@@ -571,6 +641,7 @@ struct Form<I> {
       w.unsigned_integer(static_cast<std::uint64_t>(v));
     }
   }
+  static Status storable(I) { return {}; }
   static Status read(Reader& in, I& out) {
     std::int64_t s = 0;
     std::uint64_t u = 0;
@@ -590,7 +661,7 @@ template <HasForm T>
 struct Form<std::optional<T>> {
   static void write(Value& out, const std::optional<T>& v) {
     if (v) {
-      Form<T>::write(out, *v);
+      write_value(out, *v);
     } else {
       out = nullptr;
     }
@@ -602,6 +673,7 @@ struct Form<std::optional<T>> {
       w.null();
     }
   }
+  static Status storable(const std::optional<T>& v) { return v ? json::storable(*v) : Status{}; }
   static Status read(Reader& in, std::optional<T>& out) {
     if (in.kind() == ValueKind::Null) {
       in.skip();
@@ -624,7 +696,7 @@ struct Form<std::vector<T, A>> {
     arr.reserve(v.size());
     for (const auto& e : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       arr.push_back(std::move(child));
     }
   }
@@ -632,6 +704,12 @@ struct Form<std::vector<T, A>> {
     w.begin_array();
     for (const auto& e : v) stream_value(w, e);
     w.end_array();
+  }
+  static Status storable(const std::vector<T, A>& v) {
+    for (const auto& e : v) {
+      if (auto st = json::storable(e); !st) return st;
+    }
+    return {};
   }
   static Status read(Reader& in, std::vector<T, A>& out) {
     if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
@@ -660,7 +738,7 @@ struct Form<std::array<T, N>> {
     out.get_ref<Value::array_t&>().reserve(N);
     for (const auto& e : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       out.push_back(std::move(child));
     }
   }
@@ -668,6 +746,12 @@ struct Form<std::array<T, N>> {
     w.begin_array();
     for (const auto& e : v) stream_value(w, e);
     w.end_array();
+  }
+  static Status storable(const std::array<T, N>& v) {
+    for (const auto& e : v) {
+      if (auto st = json::storable(e); !st) return st;
+    }
+    return {};
   }
   static Status read(Reader& in, std::array<T, N>& out) {
     if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
@@ -691,8 +775,8 @@ template <HasForm A, HasForm B>
 struct Form<std::pair<A, B>> {
   static void write(Value& out, const std::pair<A, B>& v) {
     Value a, b;
-    Form<A>::write(a, v.first);
-    Form<B>::write(b, v.second);
+    write_value(a, v.first);
+    write_value(b, v.second);
     out = Value::array({std::move(a), std::move(b)});
   }
   static void stream(Writer& w, const std::pair<A, B>& v) {
@@ -700,6 +784,10 @@ struct Form<std::pair<A, B>> {
     stream_value(w, v.first);
     stream_value(w, v.second);
     w.end_array();
+  }
+  static Status storable(const std::pair<A, B>& v) {
+    if (auto st = json::storable(v.first); !st) return st;
+    return json::storable(v.second);
   }
   static Status read(Reader& in, std::pair<A, B>& out) {
     if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
@@ -735,7 +823,7 @@ struct Form<std::map<std::string, T, C, A>> {
     obj.reserve(v.size());
     for (const auto& [k, e] : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       obj.emplace_back(k, std::move(child));
     }
   }
@@ -746,6 +834,12 @@ struct Form<std::map<std::string, T, C, A>> {
       stream_value(w, e);
     }
     w.end_object();
+  }
+  static Status storable(const std::map<std::string, T, C, A>& v) {
+    for (const auto& [k, e] : v) {
+      if (auto st = json::storable(e); !st) return st;
+    }
+    return {};
   }
   static Status read(Reader& in, std::map<std::string, T, C, A>& out) {
     if (in.kind() != ValueKind::Object) return std::unexpected(invalid_type(in, "an object"));
