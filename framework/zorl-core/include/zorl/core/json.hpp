@@ -130,6 +130,8 @@ inline bool is_number(ValueKind k) { return k == ValueKind::Integer || k == Valu
 // exact pass run: it visits keys in the order the rules ask for, knows the size of
 // every container before entering it, and so reports exactly the error that reading a
 // parsed value would. Both passes keep no more than the open containers in memory.
+// An allocation that fails is not the text's fault and is not turned into a message:
+// std::bad_alloc reaches the caller, which knows what was being read.
 class Reader {
  public:
   enum class Pass { Quick, Exact };
