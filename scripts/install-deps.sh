@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev zlib1g-dev unzip python3

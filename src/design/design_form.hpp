@@ -52,7 +52,8 @@ template <>
 struct zorl::core::json::Form<tavelo::design::Text> {
   static void write(Value& out, const tavelo::design::Text& v);
   static void stream(Writer& w, const tavelo::design::Text& v);
-  static Status read(const Value& in, tavelo::design::Text& out, const ReadContext& ctx);
+  static Status read(Reader& in, tavelo::design::Text& out);
+  static Status storable(const tavelo::design::Text& v);
 };
 
 template <>
@@ -69,7 +70,8 @@ struct zorl::core::json::Form<tavelo::design::Shape> {
   static constexpr std::array<std::string_view, 5> names{"Path", "Area", "Column", "Text", "Stitches"};
   static void write(Value& out, const tavelo::design::Shape& v);
   static void stream(Writer& w, const tavelo::design::Shape& v);
-  static Status read(const Value& in, tavelo::design::Shape& out, const ReadContext& ctx);
+  static Status read(Reader& in, tavelo::design::Shape& out);
+  static Status storable(const tavelo::design::Shape& v);
 };
 
 // ---- objects and the design ----
@@ -124,5 +126,6 @@ struct zorl::core::json::Form<tavelo::design::Design>
   // What a missing optional key reads as: the fields' initial values, not the new
   // design (whose threads and hoop are required keys anyway).
   static T defaults() { return T{}; }
-  static Status read(const Value& in, T& out, const ReadContext& ctx);
+  static Status read(Reader& in, T& out);
+  static Status storable(const T& v);
 };

@@ -1,5 +1,5 @@
-// The one place where the forms of the design and its records are compiled: the
-// hand-written parts of those forms and the entry points of every stored root.
+// The one place where the forms of the design, its objects and shapes are compiled: the
+// hand-written parts of those forms and the entry points of the roots.
 #include "design/design_json.hpp"
 
 #include <limits>
@@ -16,9 +16,11 @@ void Form<design::Text>::write(Value& out, const design::Text& v) { write_value(
 
 void Form<design::Text>::stream(Writer& w, const design::Text& v) { stream_value(w, v.lettering()); }
 
-Status Form<design::Text>::read(const Value& in, design::Text& out, const ReadContext& ctx) {
+Status Form<design::Text>::storable(const design::Text& v) { return json::storable(v.lettering()); }
+
+Status Form<design::Text>::read(Reader& in, design::Text& out) {
   design::Lettering l;
-  if (auto st = read_value(in, l, ctx); !st) return st;
+  if (auto st = read_value(in, l); !st) return st;
   out = design::Text(std::move(l));
   return {};
 }
@@ -40,22 +42,21 @@ void Form<design::Shape>::stream(Writer& w, const design::Shape& v) {
 namespace {
 
 template <std::size_t I>
-Status read_shape_alt(const Value& content, design::Shape& out, const ReadContext& ctx) {
+Status read_shape_alt(Reader& content, design::Shape& out) {
   std::variant_alternative_t<I, design::Shape::variant> alt;
-  if (auto st = read_value(content, alt, ctx); !st) return st;
+  if (auto st = read_value(content, alt); !st) return st;
   out.template emplace<I>(std::move(alt));
   return {};
 }
 
 template <std::size_t... I>
-Status read_shape(std::size_t index, const Value& content, design::Shape& out, const ReadContext& ctx,
-                  std::index_sequence<I...>) {
+Status read_shape(std::size_t index, Reader& content, design::Shape& out, std::index_sequence<I...>) {
   Status st;
-  (void)((I == index ? (st = read_shape_alt<I>(content, out, ctx), true) : false) || ...);
+  (void)((I == index ? (st = read_shape_alt<I>(content, out), true) : false) || ...);
   return st;
 }
 
-std::size_t shape_index(const std::string& name) {
+std::size_t shape_index(std::string_view name) {
   const auto& names = Form<design::Shape>::names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (names[i] == name) return i;
@@ -65,20 +66,30 @@ std::size_t shape_index(const std::string& name) {
 
 }  // namespace
 
-Status Form<design::Shape>::read(const Value& in, design::Shape& out, const ReadContext& ctx) {
-  if (in.is_string()) {
+Status Form<design::Shape>::storable(const design::Shape& v) {
+  return std::visit([](const auto& alt) { return json::storable(alt); }, v.as_variant());
+}
+
+Status Form<design::Shape>::read(Reader& in, design::Shape& out) {
+  const ValueKind kind = in.kind();
+  if (kind == ValueKind::String) {
     // Every variant has content, so even a known bare name fails.
-    const auto& name = in.get_ref<const std::string&>();
+    const std::string name(in.string());
     if (shape_index(name) == names.size()) return std::unexpected(unknown_variant(name, names));
     return std::unexpected(invalid_type(in, "map with a single key"));
   }
-  if (!in.is_object()) return std::unexpected(invalid_type(in, "string or map"));
-  if (in.size() != 1) return std::unexpected(invalid_value(in, "map with a single key"));
-  const auto& [name, content] = *in.get_ref<const Value::object_t&>().begin();
+  if (kind != ValueKind::Object) return std::unexpected(invalid_type(in, "string or map"));
+  if (const auto known = in.size(); known && *known != 1) {
+    return std::unexpected(invalid_value(in, "map with a single key"));
+  }
+  in.begin_object();
+  std::string_view name;
+  if (!in.next_key(name)) return std::unexpected(value_error("an object", "map with a single key"));
   const std::size_t index = shape_index(name);
   if (index == names.size()) return std::unexpected(unknown_variant(name, names));
   design::Shape tmp;
-  if (auto st = read_shape(index, content, tmp, ctx, std::make_index_sequence<names.size()>{}); !st) return st;
+  if (auto st = read_shape(index, in, tmp, std::make_index_sequence<names.size()>{}); !st) return st;
+  if (in.next_key(name)) return std::unexpected(value_error("an object", "map with a single key"));
   out = std::move(tmp);
   return {};
 }
@@ -94,11 +105,9 @@ Error id_at_top(std::string_view what) {
                ", the largest there is, so nothing new could be numbered after it");
 }
 
-}  // namespace
-
-Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ctx) {
-  T tmp = start();
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
+// The checks that follow a read of the fields, shared by the read and the check before
+// a save.
+Status ids_can_go_on(const design::Design& tmp) {
   if (tmp.next_id == top_id) {
     return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
                                  ", the largest there is, so nothing new could be numbered"));
@@ -112,35 +121,26 @@ Status Form<design::Design>::read(const Value& in, T& out, const ReadContext& ct
   for (const auto& g : tmp.stage_groups) {
     if (g.id == top_id) return std::unexpected(id_at_top("a stage group"));
   }
+  return {};
+}
+
+}  // namespace
+
+Status Form<design::Design>::read(Reader& in, T& out) {
+  T tmp = start();
+  if (auto st = zorl::core::json::Record<T>::read(in, tmp); !st) return st;
+  if (auto st = ids_can_go_on(tmp); !st) return st;
   out = std::move(tmp);
   return {};
 }
 
-Status Form<tavelo::design::Lettering>::read(const Value& in, T& out, const ReadContext& ctx) {
-  T tmp;
-  if (auto st = zorl::core::json::Record<T>::read(in, tmp, ctx); !st) return st;
-  if (tmp.font) {
-    if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
-  }
-  out = std::move(tmp);
-  return {};
+Status Form<design::Design>::storable(const T& v) {
+  if (auto st = zorl::core::json::Record<T>::storable(v); !st) return st;
+  return ids_can_go_on(v);
 }
 
 }  // namespace zorl::core::json
 
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Thread);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Hoop);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Backdrop);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Production);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Guide);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::StageGroup);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Role);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ManualStitch);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::OffsetLink);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayLayout);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::ArrayRec);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::GlyphAdjust);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::Lettering);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::Shape);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::EmbObject);
 ZORL_JSON_DEFINE_ROOT(tavelo::design::Design);

@@ -254,6 +254,7 @@ struct zorl::core::json::Form<tavelo::design::Lettering>
       field("kerning", &T::kerning).optional(),
       field("glyphs", &T::glyphs).omit_empty(),
   };
-  static Status read(const Value& in, T& out, const ReadContext& ctx);
+  static Status read(Reader& in, T& out);
+  static Status storable(const T& v);
 };
 

@@ -1,6 +1,6 @@
 // JSON entry points of the design's small records (threads, hoops, guides, roles, links,
 // arrays, lettering); light to include. The forms are in records_form.hpp, compiled once
-// in design_json.cpp.
+// in records_json.cpp.
 #pragma once
 
 #include "design/lettering.hpp"

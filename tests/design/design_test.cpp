@@ -1,8 +1,10 @@
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -551,6 +553,90 @@ TEST(DesignCopy, AWrittenAndReadDesignHasNoCachesOrLinkKeys) {
   expected.invalidate();
   expected.link_key.reset();
   EXPECT_EQ(back->objects[0], expected);
+}
+
+// ---- reading design text straight, and the check before a save ----
+
+std::string read_straight(const std::string& text) {
+  auto r = json::from_document<Design>(text);
+  return r ? "read: " + compact(*r) : "error: " + r.error().message;
+}
+
+std::string read_parsed(const std::string& text) {
+  auto v = json::parse(text, json::Duplicates::KeepLast);
+  if (!v) return "error: " + v.error().message;
+  auto r = json::from_value<Design>(*v, json::KeyOrder::Sorted);
+  return r ? "read: " + compact(*r) : "error: " + r.error().message;
+}
+
+// A design read straight from its text is the design its parsed value gives, and a
+// damaged text fails with the message reading the parsed value gives, whatever the
+// damage: repeated keys, keys out of order, wrong values anywhere, broken syntax.
+TEST(DesignJson, ReadingTextStraightAgreesWithTheParsedValue) {
+  const Design d = every_record();
+  const std::string base[] = {json::to_text(d), json::to_text(d, json::Layout::Compact)};
+  for (const auto& text : base) ASSERT_EQ(read_straight(text), "read: " + compact(d));
+  const std::string_view pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "0", "-1", "2.5", "1e999", "null",
+                                     "true", "\"id\":", "\"name\":", "\"next_id\":", "\"Path\":", "\"kind\":",
+                                     "\"Smooth\"", "\"x\":", " "};
+  std::mt19937 rng(11);
+  int read = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = base[round % 2];
+    const std::size_t at = rng() % text.size();
+    switch (rng() % 3) {
+      case 0: text.erase(at, 1 + rng() % 6); break;
+      case 1: text.insert(at, pieces[rng() % std::size(pieces)]); break;
+      default: {
+        // A stretch copied elsewhere: repeated keys and misplaced records.
+        const std::size_t from = rng() % text.size();
+        text.insert(at, text.substr(from, std::min<std::size_t>(1 + rng() % 80, text.size() - from)));
+      }
+    }
+    const auto want = read_parsed(text);
+    ASSERT_EQ(read_straight(text), want) << text;
+    read += want.starts_with("read") ? 1 : 0;
+  }
+  EXPECT_GT(read, 50);
+}
+
+// The check before a save answers what reading the written text back answers, with the
+// same message, on the design itself.
+TEST(DesignJson, StorableAnswersWhatReadingBackAnswers) {
+  const auto with = [](auto change) {
+    Design d = every_record();
+    change(d);
+    return d;
+  };
+  const Design cases[] = {
+      every_record(),
+      with([](Design& d) { d.objects[0].style = static_cast<Style>(99); }),
+      with([](Design& d) { std::get<Path>(d.objects[0].shape).nodes[0].kind = static_cast<NodeKind>(7); }),
+      with([](Design& d) { d.hoop.shape = static_cast<HoopShape>(3); }),
+      with([](Design& d) { d.objects[0].params.underlay = {{static_cast<params::UnderlayKind>(9), 0, 1, 0, 2}}; }),
+      with([](Design& d) { std::get<Text>(d.objects[3].shape).lettering().font = "a\tb"; }),
+      // Not UTF-8: stored repaired, three bytes for each bad one, and so too long.
+      with([](Design& d) { std::get<Text>(d.objects[3].shape).lettering().font = std::string(2000, '\xff'); }),
+      with([](Design& d) { std::get<Text>(d.objects[3].shape).lettering().font = std::string(1000, '\xff'); }),
+      with([](Design& d) { d.next_id = std::numeric_limits<std::uint64_t>::max(); }),
+      with([](Design& d) { d.objects[1].id = std::numeric_limits<std::uint64_t>::max(); }),
+      with([](Design& d) {
+        d.objects[0].style = static_cast<Style>(99);
+        d.next_id = std::numeric_limits<std::uint64_t>::max();
+      }),
+      with([](Design& d) { d.objects[0].params.spacing = std::nan(""); }),
+  };
+  int refused = 0;
+  for (const auto& d : cases) {
+    const auto back = json::from_document<Design>(json::to_text(d, json::Layout::Pretty, json::NonFinite::Zero));
+    const auto st = json::storable(d);
+    EXPECT_EQ(st.has_value(), back.has_value()) << (st ? back.error().message : st.error().message);
+    if (!st && !back) {
+      EXPECT_EQ(st.error().message, back.error().message);
+      ++refused;
+    }
+  }
+  EXPECT_EQ(refused, 9);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <limits>
-#include <string>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -73,6 +76,30 @@ void write_integer(std::string& out, auto v) {
 
 namespace {
 
+// Where and why the parser stopped.
+struct Fault {
+  bool failed = false;
+  std::optional<std::size_t> byte;          // a syntax error: the byte just past where reading stopped
+  std::optional<std::size_t> number_start;  // a number beyond the double range: its first byte
+
+  bool record(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& e) {
+    failed = true;
+    if (const auto* syntax = dynamic_cast<const nlohmann::detail::parse_error*>(&e)) {
+      byte = syntax->byte;
+    } else if (e.id == 406) {
+      // The parser has read just past the number, which is the last token.
+      number_start = position >= last_token.size() ? position - last_token.size() : 0;
+    }
+    return false;
+  }
+
+  Error message(std::string_view text) const {
+    if (byte) return Error(fmt::format("the text is not valid JSON ({})", position_words(text, *byte > 0 ? *byte - 1 : 0)));
+    if (number_start) return Error(fmt::format("the number at {} is out of range", position_words(text, *number_start)));
+    return Error("the text is not valid JSON");
+  }
+};
+
 // Builds the value from the parser's events. The library's own builder finds each key
 // by walking the object's keys, so an object of n keys cost n² steps (a 2 MB object of
 // short keys took half a minute); here an object past a few keys gets a hash index,
@@ -139,16 +166,11 @@ class Builder {
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    const auto* syntax = dynamic_cast<const nlohmann::detail::parse_error*>(&e);
-    error_byte_ = syntax != nullptr ? std::optional(syntax->byte) : std::nullopt;
-    failed_ = true;
-    return false;
+  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& e) {
+    return fault_.record(position, last_token, e);
   }
 
-  bool failed() const { return failed_; }
-  // Set for a syntax error: the byte just past where reading stopped.
-  std::optional<std::size_t> error_byte() const { return error_byte_; }
+  const Fault& fault() const { return fault_; }
   const std::optional<std::string>& repeated() const { return repeated_; }
   Value& root() { return root_; }
 
@@ -187,15 +209,73 @@ class Builder {
   }
 
   bool reject_;
-  bool failed_ = false;
-  std::optional<std::size_t> error_byte_;
+  Fault fault_;
   std::optional<std::string> repeated_;
   std::vector<Open> open_;
   Value root_;
 };
 
+// The parser's events with no value built: what check_text needs to find the first
+// fault and, under Reject, the first repeated key.
+class Checker {
+ public:
+  explicit Checker(Duplicates duplicates) : reject_(duplicates == Duplicates::Reject) {}
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(std::int64_t) { return true; }
+  bool number_unsigned(std::uint64_t) { return true; }
+  bool number_float(double, const std::string&) { return true; }
+  bool string(std::string&) { return true; }
+  bool binary(Value::binary_t&) { return true; }
+  bool start_object(std::size_t) {
+    if (reject_) keys_.emplace_back();
+    return true;
+  }
+  bool end_object() {
+    if (reject_) keys_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) { return true; }
+  bool end_array() { return true; }
+  bool key(std::string& name) {
+    if (reject_ && !repeated_ && !keys_.back().insert(name).second) repeated_ = name;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& last_token, const nlohmann::detail::exception& e) {
+    return fault_.record(position, last_token, e);
+  }
+
+  const Fault& fault() const { return fault_; }
+  const std::optional<std::string>& repeated() const { return repeated_; }
+
+ private:
+  bool reject_;
+  Fault fault_;
+  std::optional<std::string> repeated_;
+  std::vector<std::unordered_set<std::string>> keys_;
+};
+
 }  // namespace
 
+Status check_text(std::string_view text, Duplicates duplicates) {
+  if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
+  if (nesting_depth(text) > max_depth) {
+    return fail_with(fmt::format("the JSON is nested more than {} levels deep", max_depth));
+  }
+  Checker checker(duplicates);
+  try {
+    const bool ok = Value::sax_parse(text.begin(), text.end(), &checker);
+    if (!ok || checker.fault().failed) return std::unexpected(checker.fault().message(text));
+  } catch (const nlohmann::json::exception&) {
+    return fail_with("the text is not valid JSON");
+  }
+  if (checker.repeated()) return std::unexpected(duplicate_field(*checker.repeated()));
+  return {};
+}
+
+// An allocation that fails is not the text's fault: std::bad_alloc goes to the caller,
+// which knows what was being read.
 Result<Value> parse(std::string_view text, Duplicates duplicates) {
   if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
   if (nesting_depth(text) > max_depth) {
@@ -204,17 +284,740 @@ Result<Value> parse(std::string_view text, Duplicates duplicates) {
   try {
     Builder builder(duplicates);
     const bool ok = Value::sax_parse(text.begin(), text.end(), &builder);
-    if (!ok || builder.failed()) {
-      if (const auto byte = builder.error_byte()) {
-        return fail_with(fmt::format("the text is not valid JSON ({})", position_words(text, *byte > 0 ? *byte - 1 : 0)));
-      }
-      return fail_with("the text is not valid JSON");
-    }
+    if (!ok || builder.fault().failed) return std::unexpected(builder.fault().message(text));
     if (builder.repeated()) return std::unexpected(duplicate_field(*builder.repeated()));
     return std::move(builder.root());
-  } catch (const std::exception&) {
+  } catch (const nlohmann::json::exception&) {
     return fail_with("the text is not valid JSON");
   }
+}
+
+// ---- the reader ----
+
+struct Reader::Frame {
+  bool object = false;
+  bool first = true;  // no item taken yet (text read in order)
+  // The exact pass's members of an object, in the order they are visited.
+  struct Member {
+    std::string_view key;
+    const char* value;
+  };
+  std::vector<Member> members;
+  std::deque<std::string> unescaped;  // keys that held escapes; stable while the frame lives
+  std::size_t next = 0;
+  const char* end = nullptr;         // just past the closing bracket
+  const char* scanned_at = nullptr;  // the opening bracket whose members these are
+  // Keys seen so far, when repeated keys are refused.
+  std::vector<std::string> seen;
+  std::unordered_set<std::string> seen_index;
+  // A parsed value's container and its items.
+  const Value* container = nullptr;
+  std::vector<const Value::object_t::value_type*> items;
+
+  void reset(bool is_object) {
+    object = is_object;
+    first = true;
+    members.clear();
+    unescaped.clear();
+    next = 0;
+    end = nullptr;
+    scanned_at = nullptr;
+    seen.clear();
+    seen_index.clear();
+    container = nullptr;
+    items.clear();
+  }
+};
+
+namespace {
+
+constexpr std::size_t indexed_keys_from = 16;
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const char* skip_space_at(const char* p, const char* end) {
+  // Pretty files indent with runs of blanks: eight at a time while they last.
+  while (end - p >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w != 0x2020202020202020ull) break;
+    p += 8;
+  }
+  while (p < end && is_space(*p)) ++p;
+  return p;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Four hex digits at p, or -1.
+long hex4(const char* p, const char* end) {
+  if (end - p < 4) return -1;
+  long v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int d = hex_digit(p[i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+// Whether a number that from_chars found out of range is too large (rather than too
+// small) for a double: the decimal exponent of its first significant digit decides,
+// since only numbers near 1e308 or 1e-324 are out of range.
+bool too_large(std::string_view number) {
+  std::size_t i = number.starts_with('-') ? 1 : 0;
+  long long magnitude = 0;  // position of the first significant digit: 1 for "5", 0 for "0.5"
+  bool found = false;
+  long long integer_digits = 0;
+  for (; i < number.size() && is_digit(number[i]); ++i) {
+    if (found) {
+      ++integer_digits;
+    } else if (number[i] != '0') {
+      found = true;
+      integer_digits = 1;
+    }
+  }
+  if (found) {
+    magnitude = integer_digits;
+  } else if (i < number.size() && number[i] == '.') {
+    ++i;
+    long long zeros = 0;
+    for (; i < number.size() && number[i] == '0'; ++i) ++zeros;
+    magnitude = -zeros;
+  }
+  while (i < number.size() && number[i] != 'e' && number[i] != 'E') ++i;
+  long long exponent = 0;
+  if (i < number.size()) {
+    ++i;
+    bool negative = false;
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+    for (; i < number.size(); ++i) exponent = std::min<long long>(exponent * 10 + (number[i] - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
+
+}  // namespace
+
+Reader::Reader(std::string_view text, Duplicates duplicates, Pass pass)
+    : text_begin_(text.data()),
+      p_(text.data()),
+      end_(text.data() + text.size()),
+      text_(true),
+      exact_(pass == Pass::Exact),
+      reject_(duplicates == Duplicates::Reject),
+      order_(duplicates == Duplicates::Reject ? KeyOrder::AsGiven : KeyOrder::Sorted) {
+  // The parser takes a byte-order mark at the very start.
+  if (text.starts_with("\xEF\xBB\xBF")) p_ += 3;
+  frames_.reserve(16);
+}
+
+Reader::Reader(const Value& value, KeyOrder order) : order_(order), value_(&value) {}
+
+Reader::~Reader() = default;
+
+void Reader::give_up() {
+  failed_ = true;
+  at_value_ = false;
+  token_end_ = nullptr;
+  p_ = end_;
+}
+
+void Reader::skip_space() { p_ = skip_space_at(p_, end_); }
+
+void Reader::consumed() {
+  at_value_ = false;
+  token_end_ = nullptr;
+}
+
+const Value& Reader::here() const { return *value_; }
+
+// A string at p_ (its opening quote), unescaped into `buf` when it holds escapes; sets
+// token_end_ past the closing quote. Checks everything the parser checks: control
+// characters, escapes, surrogate pairs and UTF-8.
+bool Reader::lex_string(std::string_view& out, std::string& buf) {
+  const char* q = p_ + 1;
+  const char* run = q;
+  bool escaped = false;
+  for (;;) {
+    while (q < end_) {
+      const auto c = static_cast<unsigned char>(*q);
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+      ++q;
+    }
+    if (q >= end_) return false;
+    const auto c = static_cast<unsigned char>(*q);
+    if (c == '"') {
+      if (escaped) {
+        buf.append(run, q);
+        out = buf;
+      } else {
+        out = std::string_view(run, static_cast<std::size_t>(q - run));
+      }
+      token_end_ = q + 1;
+      return true;
+    }
+    if (c < 0x20) return false;
+    if (c >= 0x80) {
+      const std::size_t n = utf8::sequence_length(std::string_view(q, static_cast<std::size_t>(end_ - q)), 0);
+      if (n == 0) return false;
+      q += n;
+      continue;
+    }
+    if (!escaped) {
+      buf.clear();
+      escaped = true;
+    }
+    buf.append(run, q);
+    ++q;
+    if (q >= end_) return false;
+    switch (*q) {
+      case '"': buf += '"'; break;
+      case '\\': buf += '\\'; break;
+      case '/': buf += '/'; break;
+      case 'b': buf += '\b'; break;
+      case 'f': buf += '\f'; break;
+      case 'n': buf += '\n'; break;
+      case 'r': buf += '\r'; break;
+      case 't': buf += '\t'; break;
+      case 'u': {
+        long cp = hex4(q + 1, end_);
+        if (cp < 0) return false;
+        q += 4;
+        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          if (end_ - q < 3 || q[1] != '\\' || q[2] != 'u') return false;
+          const long low = hex4(q + 3, end_);
+          if (low < 0xDC00 || low > 0xDFFF) return false;
+          cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+          q += 6;
+        }
+        utf8::append(buf, static_cast<char32_t>(cp));
+        break;
+      }
+      default:
+        return false;
+    }
+    ++q;
+    run = q;
+  }
+}
+
+// A number at p_, classified the way the parser does: a whole number that fits is
+// Unsigned (no sign) or Integer (minus sign), anything else a Float. A number beyond
+// the double range fails.
+ValueKind Reader::lex_number() {
+  const char* q = p_;
+  const bool negative = *q == '-';
+  if (negative) ++q;
+  if (q == end_ || !is_digit(*q)) return ValueKind::Other;
+  const char* digits = q;
+  if (*q == '0') {
+    ++q;
+  } else {
+    while (q < end_ && is_digit(*q)) ++q;
+  }
+  const char* digits_end = q;
+  bool whole = true;
+  if (q < end_ && *q == '.') {
+    ++q;
+    if (q == end_ || !is_digit(*q)) return ValueKind::Other;
+    while (q < end_ && is_digit(*q)) ++q;
+    whole = false;
+  }
+  if (q < end_ && (*q == 'e' || *q == 'E')) {
+    ++q;
+    if (q < end_ && (*q == '+' || *q == '-')) ++q;
+    if (q == end_ || !is_digit(*q)) return ValueKind::Other;
+    while (q < end_ && is_digit(*q)) ++q;
+    whole = false;
+  }
+  token_end_ = q;
+  if (whole) {
+    const auto count = static_cast<std::size_t>(digits_end - digits);
+    if (count <= 20) {
+      std::uint64_t v = 0;
+      bool fits = true;
+      for (const char* d = digits; d < digits_end; ++d) {
+        const auto digit = static_cast<std::uint64_t>(*d - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+          fits = false;
+          break;
+        }
+        v = v * 10 + digit;
+      }
+      if (fits && !negative) {
+        token_uint_ = v;
+        return ValueKind::Unsigned;
+      }
+      constexpr std::uint64_t lowest = std::uint64_t{1} << 63;
+      if (fits && v <= lowest) {
+        token_int_ = v == lowest ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(v);
+        return ValueKind::Integer;
+      }
+    }
+  }
+  double d = 0;
+  const auto r = std::from_chars(p_, q, d);
+  if (r.ec == std::errc::result_out_of_range) {
+    if (too_large(std::string_view(p_, static_cast<std::size_t>(q - p_)))) return ValueKind::Other;
+    d = negative ? -0.0 : 0.0;
+  } else if (r.ec != std::errc() || r.ptr != q) {
+    return ValueKind::Other;
+  }
+  token_double_ = d;
+  return ValueKind::Float;
+}
+
+bool Reader::lex_literal(std::string_view word) {
+  if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+  token_end_ = p_ + word.size();
+  return true;
+}
+
+ValueKind Reader::peek() {
+  if (!text_) {
+    switch (value_->type()) {
+      case Value::value_t::null: return ValueKind::Null;
+      case Value::value_t::boolean: return ValueKind::Boolean;
+      case Value::value_t::number_integer: return ValueKind::Integer;
+      case Value::value_t::number_unsigned: return ValueKind::Unsigned;
+      case Value::value_t::number_float: return ValueKind::Float;
+      case Value::value_t::string: return ValueKind::String;
+      case Value::value_t::array: return ValueKind::Array;
+      case Value::value_t::object: return ValueKind::Object;
+      default: return ValueKind::Other;
+    }
+  }
+  if (failed_ || !at_value_) return ValueKind::Other;
+  if (token_end_ != nullptr) return token_kind_;
+  skip_space();
+  if (p_ == end_) {
+    give_up();
+    return ValueKind::Other;
+  }
+  ValueKind k = ValueKind::Other;
+  switch (*p_) {
+    case '{': return ValueKind::Object;
+    case '[': return ValueKind::Array;
+    case '"':
+      if (lex_string(token_string_, scratch_)) k = ValueKind::String;
+      break;
+    case 't':
+      if (lex_literal("true")) {
+        token_bool_ = true;
+        k = ValueKind::Boolean;
+      }
+      break;
+    case 'f':
+      if (lex_literal("false")) {
+        token_bool_ = false;
+        k = ValueKind::Boolean;
+      }
+      break;
+    case 'n':
+      if (lex_literal("null")) k = ValueKind::Null;
+      break;
+    default:
+      if (*p_ == '-' || is_digit(*p_)) k = lex_number();
+      break;
+  }
+  if (k == ValueKind::Other) {
+    give_up();
+    return k;
+  }
+  token_kind_ = k;
+  return k;
+}
+
+ValueKind Reader::kind() { return peek(); }
+
+bool Reader::boolean() {
+  if (!text_) return value_->get<bool>();
+  peek();
+  const bool v = token_bool_;
+  if (!failed_) p_ = token_end_;
+  consumed();
+  return v;
+}
+
+std::int64_t Reader::integer() {
+  if (!text_) return value_->get<std::int64_t>();
+  peek();
+  if (!failed_) p_ = token_end_;
+  consumed();
+  return token_kind_ == ValueKind::Unsigned ? static_cast<std::int64_t>(token_uint_) : token_int_;
+}
+
+std::uint64_t Reader::unsigned_integer() {
+  if (!text_) return value_->get<std::uint64_t>();
+  peek();
+  if (!failed_) p_ = token_end_;
+  consumed();
+  return token_kind_ == ValueKind::Integer ? static_cast<std::uint64_t>(token_int_) : token_uint_;
+}
+
+double Reader::number() {
+  if (!text_) return value_->get<double>();
+  const ValueKind k = peek();
+  if (!failed_) p_ = token_end_;
+  consumed();
+  switch (k) {
+    case ValueKind::Integer: return static_cast<double>(token_int_);
+    case ValueKind::Unsigned: return static_cast<double>(token_uint_);
+    default: return token_double_;
+  }
+}
+
+std::string_view Reader::string() {
+  if (!text_) return value_->get_ref<const std::string&>();
+  peek();
+  if (!failed_) p_ = token_end_;
+  consumed();
+  return token_string_;
+}
+
+// The members of the object at p_, known to be well formed: each key once (the last
+// value of a repeated key, in the place of its first), in the reader's key order.
+void Reader::exact_scan_object() {
+  if (frames_.size() <= depth_) frames_.emplace_back();
+  Frame& f = frames_[depth_];
+  f.reset(true);
+  const char* const at = p_;
+  std::unordered_map<std::string_view, std::size_t> index;
+  const char* q = skip_space_at(p_ + 1, end_);
+  while (q < end_ && *q == '"') {
+    std::string_view key;
+    p_ = q;
+    lex_string(key, key_scratch_);
+    if (key.data() == key_scratch_.data()) key = f.unescaped.emplace_back(key);
+    q = skip_space_at(token_end_, end_);  // at ':'
+    q = skip_space_at(q + 1, end_);
+    const char* value = q;
+    q = skip_space_at(raw_skip(q), end_);
+    std::optional<std::size_t> found;
+    if (!index.empty()) {
+      if (const auto it = index.find(key); it != index.end()) found = it->second;
+    } else {
+      for (std::size_t i = 0; i < f.members.size(); ++i) {
+        if (f.members[i].key == key) {
+          found = i;
+          break;
+        }
+      }
+    }
+    if (found) {
+      f.members[*found].value = value;
+    } else {
+      f.members.push_back({key, value});
+      if (!index.empty()) {
+        index.emplace(key, f.members.size() - 1);
+      } else if (f.members.size() > indexed_keys_from) {
+        for (std::size_t i = 0; i < f.members.size(); ++i) index.emplace(f.members[i].key, i);
+      }
+    }
+    if (q < end_ && *q == ',') q = skip_space_at(q + 1, end_);
+  }
+  f.end = q + 1;  // past '}'
+  token_end_ = nullptr;
+  if (order_ == KeyOrder::Sorted) {
+    std::stable_sort(f.members.begin(), f.members.end(),
+                     [](const Frame::Member& a, const Frame::Member& b) { return a.key < b.key; });
+  }
+  f.scanned_at = at;
+  p_ = at;
+}
+
+std::size_t Reader::exact_count_array() {
+  std::size_t n = 0;
+  const char* q = skip_space_at(p_ + 1, end_);
+  while (q < end_ && *q != ']') {
+    ++n;
+    q = skip_space_at(raw_skip(q), end_);
+    if (q < end_ && *q == ',') q = skip_space_at(q + 1, end_);
+  }
+  return n;
+}
+
+// Past one well-formed value at p.
+const char* Reader::raw_skip(const char* p) const {
+  if (*p == '"') {
+    for (++p; p < end_ && *p != '"'; ++p) {
+      if (*p == '\\') ++p;
+    }
+    return p + 1;
+  }
+  if (*p != '{' && *p != '[') {
+    while (p < end_ && *p != ',' && *p != '}' && *p != ']' && !is_space(*p)) ++p;
+    return p;
+  }
+  std::size_t depth = 0;
+  for (; p < end_; ++p) {
+    const char c = *p;
+    if (c == '"') {
+      for (++p; p < end_ && *p != '"'; ++p) {
+        if (*p == '\\') ++p;
+      }
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) return p + 1;
+    }
+  }
+  return p;
+}
+
+std::optional<std::size_t> Reader::size() {
+  if (!text_) {
+    if (value_->is_array() || value_->is_object()) return value_->size();
+    return std::nullopt;
+  }
+  if (!exact_) return std::nullopt;
+  const ValueKind k = peek();
+  if (k == ValueKind::Array) return exact_count_array();
+  if (k != ValueKind::Object) return std::nullopt;
+  // The scan is kept for the begin_object that follows.
+  exact_scan_object();
+  return frames_[depth_].members.size();
+}
+
+void Reader::begin_object() {
+  if (!text_) {
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    Frame& f = frames_[depth_++];
+    f.reset(true);
+    f.container = value_;
+    f.items = object_items(*value_, order_);
+    return;
+  }
+  if (peek() != ValueKind::Object) return give_up();
+  if (depth_ == max_depth) return give_up();
+  if (exact_) {
+    if (frames_.size() <= depth_ || frames_[depth_].scanned_at != p_) exact_scan_object();
+    frames_[depth_].next = 0;
+  } else {
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    frames_[depth_].reset(true);
+    ++p_;
+  }
+  ++depth_;
+  consumed();
+  token_kind_ = ValueKind::Object;
+}
+
+void Reader::begin_array() {
+  if (!text_) {
+    if (frames_.size() <= depth_) frames_.emplace_back();
+    Frame& f = frames_[depth_++];
+    f.reset(false);
+    f.container = value_;
+    return;
+  }
+  if (peek() != ValueKind::Array) return give_up();
+  if (depth_ == max_depth) return give_up();
+  if (frames_.size() <= depth_) frames_.emplace_back();
+  frames_[depth_].reset(false);
+  ++depth_;
+  ++p_;
+  consumed();
+  token_kind_ = ValueKind::Array;
+}
+
+bool Reader::next_key(std::string_view& key) {
+  if (!text_) {
+    Frame& f = frames_[depth_ - 1];
+    if (f.next == f.items.size()) {
+      value_ = f.container;
+      --depth_;
+      return false;
+    }
+    const auto* item = f.items[f.next++];
+    key = item->first;
+    value_ = &item->second;
+    return true;
+  }
+  if (failed_) return false;
+  if (at_value_) skip();
+  if (failed_) return false;
+  Frame& f = frames_[depth_ - 1];
+  if (exact_) {
+    if (f.next == f.members.size()) {
+      p_ = f.end;
+      --depth_;
+      return false;
+    }
+    key = f.members[f.next].key;
+    p_ = f.members[f.next++].value;
+    at_value_ = true;
+    token_end_ = nullptr;
+    return true;
+  }
+  skip_space();
+  if (p_ == end_) {
+    give_up();
+    return false;
+  }
+  if (*p_ == '}') {
+    ++p_;
+    --depth_;
+    return false;
+  }
+  if (!f.first) {
+    if (*p_ != ',') {
+      give_up();
+      return false;
+    }
+    ++p_;
+    skip_space();
+  }
+  f.first = false;
+  if (p_ == end_ || *p_ != '"' || !lex_string(key, key_scratch_)) {
+    give_up();
+    return false;
+  }
+  p_ = skip_space_at(token_end_, end_);
+  token_end_ = nullptr;
+  if (p_ == end_ || *p_ != ':') {
+    give_up();
+    return false;
+  }
+  ++p_;
+  if (reject_) {
+    // A key given twice: the strict parse refuses the text, so the quick pass gives up.
+    if (!f.seen_index.empty()) {
+      if (!f.seen_index.emplace(key).second) {
+        give_up();
+        return false;
+      }
+    } else {
+      for (const auto& s : f.seen) {
+        if (s == key) {
+          give_up();
+          return false;
+        }
+      }
+      f.seen.emplace_back(key);
+      if (f.seen.size() > indexed_keys_from) f.seen_index.insert(f.seen.begin(), f.seen.end());
+    }
+  }
+  at_value_ = true;
+  return true;
+}
+
+bool Reader::next_element() {
+  if (!text_) {
+    Frame& f = frames_[depth_ - 1];
+    const auto& items = f.container->get_ref<const Value::array_t&>();
+    if (f.next == items.size()) {
+      value_ = f.container;
+      --depth_;
+      return false;
+    }
+    value_ = &items[f.next++];
+    return true;
+  }
+  if (failed_) return false;
+  if (at_value_) skip();
+  if (failed_) return false;
+  Frame& f = frames_[depth_ - 1];
+  skip_space();
+  if (p_ == end_) {
+    give_up();
+    return false;
+  }
+  if (*p_ == ']') {
+    ++p_;
+    --depth_;
+    return false;
+  }
+  if (!f.first) {
+    if (*p_ != ',') {
+      give_up();
+      return false;
+    }
+    ++p_;
+  }
+  f.first = false;
+  at_value_ = true;
+  return true;
+}
+
+void Reader::skip() {
+  if (!text_) return;
+  if (failed_ || !at_value_) return;
+  if (exact_) {
+    skip_space();
+    p_ = raw_skip(p_);
+    consumed();
+    return;
+  }
+  // Everything skipped is checked as strictly as what is read.
+  const std::size_t base = depth_;
+  for (;;) {
+    const ValueKind k = peek();
+    if (k == ValueKind::Object) {
+      begin_object();
+    } else if (k == ValueKind::Array) {
+      begin_array();
+    } else if (k == ValueKind::Other) {
+      return;
+    } else {
+      p_ = token_end_;
+      consumed();
+    }
+    for (;;) {
+      if (failed_ || depth_ == base) return;
+      std::string_view key;
+      if (frames_[depth_ - 1].object ? next_key(key) : next_element()) break;
+    }
+  }
+}
+
+Value Reader::value() {
+  if (!text_) return *value_;
+  if (failed_ || !at_value_) return Value();
+  skip_space();
+  const char* start = p_;
+  skip();
+  if (failed_) return Value();
+  Builder builder(reject_ ? Duplicates::Reject : Duplicates::KeepLast);
+  const std::string_view span(start, static_cast<std::size_t>(p_ - start));
+  Value::sax_parse(span.begin(), span.end(), &builder);
+  return std::move(builder.root());
+}
+
+std::string Reader::describe() {
+  if (!text_) return json::describe(*value_);
+  ValueKind k = token_kind_;
+  if (at_value_) k = peek();
+  switch (k) {
+    case ValueKind::String: return describe_string(token_string_);
+    case ValueKind::Boolean: return token_bool_ ? "boolean true" : "boolean false";
+    case ValueKind::Integer: return "number " + std::to_string(token_int_);
+    case ValueKind::Unsigned: return "number " + std::to_string(token_uint_);
+    case ValueKind::Float: {
+      std::string out = "number ";
+      write_number(out, token_double_);
+      return out;
+    }
+    case ValueKind::Array: return "a list";
+    case ValueKind::Object: return "an object";
+    default: return "null";
+  }
+}
+
+bool Reader::finish() {
+  if (!text_) return true;
+  if (failed_ || depth_ != 0) return false;
+  if (at_value_) return false;
+  skip_space();
+  return p_ == end_;
 }
 
 std::string write(const Value& value, Layout layout) {
@@ -411,20 +1214,22 @@ void write_string(std::string& out, std::string_view text) {
 
 // ---- errors ----
 
+std::string describe_string(std::string_view s) {
+  std::string out = "string ";
+  // Long texts are cut so that a message stays one readable sentence.
+  constexpr std::size_t shown = 40;
+  if (utf8::count(s) > shown) {
+    write_string(out, std::string(utf8::truncate(s, shown)) + "…");
+  } else {
+    write_string(out, s);
+  }
+  return out;
+}
+
 std::string describe(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::string: {
-      std::string out = "string ";
-      const auto& s = v.get_ref<const std::string&>();
-      // Long texts are cut so that a message stays one readable sentence.
-      constexpr std::size_t shown = 40;
-      if (utf8::count(s) > shown) {
-        write_string(out, std::string(utf8::truncate(s, shown)) + "…");
-      } else {
-        write_string(out, s);
-      }
-      return out;
-    }
+    case Value::value_t::string:
+      return describe_string(v.get_ref<const std::string&>());
     case Value::value_t::boolean:
       return v.get<bool>() ? "boolean true" : "boolean false";
     case Value::value_t::number_integer:
@@ -440,13 +1245,18 @@ std::string describe(const Value& v) {
   }
 }
 
-Error invalid_type(const Value& got, std::string_view expected) {
-  return Error(fmt::format("invalid type: {}, expected {}", describe(got), expected));
+Error type_error(std::string_view described, std::string_view expected) {
+  return Error(fmt::format("invalid type: {}, expected {}", described, expected));
 }
 
-Error invalid_value(const Value& got, std::string_view expected) {
-  return Error(fmt::format("invalid value: {}, expected {}", describe(got), expected));
+Error value_error(std::string_view described, std::string_view expected) {
+  return Error(fmt::format("invalid value: {}, expected {}", described, expected));
 }
+
+Error invalid_type(const Value& got, std::string_view expected) { return type_error(describe(got), expected); }
+Error invalid_value(const Value& got, std::string_view expected) { return value_error(describe(got), expected); }
+Error invalid_type(Reader& at, std::string_view expected) { return type_error(at.describe(), expected); }
+Error invalid_value(Reader& at, std::string_view expected) { return value_error(at.describe(), expected); }
 
 Error invalid_length(std::size_t got, std::size_t expected) {
   return Error(fmt::format("invalid length {}, expected {} elements", got, expected));
@@ -486,9 +1296,9 @@ void Form<bool>::write(Value& out, bool v) { out = v; }
 
 void Form<bool>::stream(Writer& w, bool v) { w.boolean(v); }
 
-Status Form<bool>::read(const Value& in, bool& out, const ReadContext&) {
-  if (!in.is_boolean()) return std::unexpected(invalid_type(in, "a boolean"));
-  out = in.get<bool>();
+Status Form<bool>::read(Reader& in, bool& out) {
+  if (in.kind() != ValueKind::Boolean) return std::unexpected(invalid_type(in, "a boolean"));
+  out = in.boolean();
   return {};
 }
 
@@ -496,9 +1306,9 @@ void Form<double>::write(Value& out, double v) { out = v; }
 
 void Form<double>::stream(Writer& w, double v) { w.number(v); }
 
-Status Form<double>::read(const Value& in, double& out, const ReadContext&) {
-  if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
-  out = in.get<double>();
+Status Form<double>::read(Reader& in, double& out) {
+  if (!is_number(in.kind())) return std::unexpected(invalid_type(in, "a number"));
+  out = in.number();
   return {};
 }
 
@@ -521,13 +1331,13 @@ void Form<float>::write(Value& out, float v) { out = float_as_written(v); }
 
 void Form<float>::stream(Writer& w, float v) { w.number(float_as_written(v)); }
 
-Status Form<float>::read(const Value& in, float& out, const ReadContext&) {
-  if (!in.is_number()) return std::unexpected(invalid_type(in, "a number"));
+Status Form<float>::read(Reader& in, float& out) {
+  if (!is_number(in.kind())) return std::unexpected(invalid_type(in, "a number"));
   // Narrowing a double beyond the float range is undefined, and the infinity it would
   // give could not be written back; such a number is refused.
   // The largest float is written as 3.4028235e38, a little above it, so numbers up to
   // half a float step beyond it (those that round to it) read as the largest float.
-  const double d = in.get<double>();
+  const double d = in.number();
   constexpr double top = std::numeric_limits<float>::max();
   constexpr double half_step = 0x1p103;
   if (std::fabs(d) >= top + half_step) {
@@ -542,24 +1352,25 @@ void Form<std::string>::write(Value& out, const std::string& v) { out = v; }
 
 void Form<std::string>::stream(Writer& w, const std::string& v) { w.string(v); }
 
-Status Form<std::string>::read(const Value& in, std::string& out, const ReadContext&) {
-  if (!in.is_string()) return std::unexpected(invalid_type(in, "a string"));
-  out = in.get_ref<const std::string&>();
+Status Form<std::string>::read(Reader& in, std::string& out) {
+  if (in.kind() != ValueKind::String) return std::unexpected(invalid_type(in, "a string"));
+  out.assign(in.string());
   return {};
 }
 
-Status read_integer(const Value& in, std::int64_t lo, std::uint64_t hi, std::int64_t& as_signed,
+Status read_integer(Reader& in, std::int64_t lo, std::uint64_t hi, std::int64_t& as_signed,
                     std::uint64_t& as_unsigned) {
   const auto range = [&] { return fmt::format("a whole number from {} to {}", lo, hi); };
-  if (in.is_number_unsigned()) {
-    const auto u = in.get<std::uint64_t>();
+  const ValueKind kind = in.kind();
+  if (kind == ValueKind::Unsigned) {
+    const auto u = in.unsigned_integer();
     if (u > hi) return std::unexpected(invalid_value(in, range()));
     as_unsigned = u;
     as_signed = static_cast<std::int64_t>(u);
     return {};
   }
-  if (in.is_number_integer()) {
-    const auto s = in.get<std::int64_t>();
+  if (kind == ValueKind::Integer) {
+    const auto s = in.integer();
     if (s < lo || (s >= 0 && static_cast<std::uint64_t>(s) > hi)) return std::unexpected(invalid_value(in, range()));
     as_signed = s;
     as_unsigned = static_cast<std::uint64_t>(s);
@@ -567,8 +1378,8 @@ Status read_integer(const Value& in, std::int64_t lo, std::uint64_t hi, std::int
   }
   // An integer literal too large for 64 bits arrives as a float: it is out of range,
   // not of the wrong kind.
-  if (in.is_number_float()) {
-    const double d = in.get<double>();
+  if (kind == ValueKind::Float) {
+    const double d = in.number();
     // hi + 1 as a double is exact for the bounds of every integer type (a power of two
     // or a small number), so the comparison is exact too.
     if (std::isfinite(d) && std::trunc(d) == d && (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0)) {

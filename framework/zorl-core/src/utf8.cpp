@@ -49,6 +49,11 @@ Step decode(std::string_view s, std::size_t i) noexcept {
 
 }  // namespace
 
+std::size_t sequence_length(std::string_view bytes, std::size_t pos) noexcept {
+  const Step st = decode(bytes, pos);
+  return st.ok ? st.length : 0;
+}
+
 bool valid(std::string_view bytes) noexcept {
   std::size_t i = 0;
   while (i < bytes.size()) {

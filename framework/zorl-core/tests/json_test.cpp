@@ -538,4 +538,186 @@ TEST(JsonRoundTrip, LargestFloatReadsBack) {
   EXPECT_FALSE(json::from_text<float>("-3.4028236e38"));
 }
 
+// ---- reading text straight into records: the same answer as reading the parsed value ----
+
+// What reading the parsed text gives, as one line: the error or the record written back.
+template <class T>
+std::string through_value(std::string_view text, json::Duplicates rule) {
+  auto parsed = json::parse(text, rule);
+  if (!parsed) return "error: " + parsed.error().message;
+  auto r = json::from_value<T>(*parsed, rule == json::Duplicates::Reject ? json::KeyOrder::AsGiven : json::KeyOrder::Sorted);
+  if (!r) return "error: " + r.error().message;
+  return "read: " + json::to_text(*r, Layout::Compact);
+}
+
+template <class T>
+std::string straight(std::string_view text, json::Duplicates rule) {
+  auto r = rule == json::Duplicates::Reject ? json::from_text<T>(text) : json::from_document<T>(text);
+  if (!r) return "error: " + r.error().message;
+  return "read: " + json::to_text(*r, Layout::Compact);
+}
+
+template <class T>
+void expect_same_reading(std::string_view text) {
+  for (const auto rule : {json::Duplicates::Reject, json::Duplicates::KeepLast}) {
+    EXPECT_EQ(straight<T>(text, rule), through_value<T>(text, rule))
+        << (rule == json::Duplicates::Reject ? "text: " : "document: ") << text;
+  }
+}
+
+TEST(JsonReadText, AgreesWithTheParsedValueOnEdgeCases) {
+  const std::string_view points[] = {
+      R"({"x": 1, "y": 2})",
+      R"({"y": 2, "x": 1})",
+      R"({"x": -0, "y": -0.0})",
+      R"({"x": 1e-400, "y": -1e-400})",
+      R"({"x": 4.9e-324, "y": 2.4e-324})",
+      R"({"x": 1.7976931348623157e308, "y": 1.7976931348623158e308})",
+      R"({"x": 18446744073709551615, "y": 18446744073709551616})",
+      R"({"x": -9223372036854775808, "y": -9223372036854775809})",
+      R"({"x": 0.1e1, "y": 1E+2})",
+      R"({"x": 1e400, "y": 0})",
+      R"({"x": 01, "y": 0})",
+      R"({"x": 1., "y": 0})",
+      R"({"x": .5, "y": 0})",
+      R"({"x": +1, "y": 0})",
+      R"({"x": 1e, "y": 0})",
+      R"({"x": "1", "y": 0})",
+      R"({"x": 1, "x": 2, "y": 3})",
+      R"({"x": "bad", "x": 2, "y": 3})",
+      R"({"x": 2, "x": "bad", "y": 3})",
+      R"({"x": 1, "y": 2, "z": {"a": [1, {"b": tru}]}})",
+      R"({"x": 1, "y": 2, "z": {"k": 1, "k": 2}})",
+      R"({"x": 1, "y": 2, "z": "\ud800"})",
+      R"({"x": 1, "y": 2, "z": "\udc00\ud800"})",
+      R"({"x": 1, "y": 2, "\u0078": 5})",
+      R"({"x": 1, "y": 2, "z": "\uD83D\uDE00 \u00e9 \/ \b\f\n\r\t"})",
+      "{\"x\": 1, \"y\": 2, \"z\": \"\x01\"}",
+      "{\"x\": 1, \"y\": 2, \"z\": \"\xff\"}",
+      "{\"x\": 1, \"y\": 2, \"z\": \"\xed\xa0\x80\"}",
+      "\xEF\xBB\xBF{\"x\": 1, \"y\": 2}",
+      "{\"x\": 1, \"y\": 2} x",
+      "{\"x\": 1, \"y\": 2}\n\t ",
+      R"({"x": 1, "y": 2,})",
+      R"({"x": 1 "y": 2})",
+      R"({"x" 1, "y": 2})",
+      R"([1, 2])",
+      R"([1])",
+      R"([1, 2, 3])",
+      R"([])",
+      R"({"y": "no x"})",
+      R"({})",
+      "",
+      "   ",
+      "nul",
+      R"("x")",
+      R"({"x": 1, "y": 2, "deep": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+  };
+  for (const auto text : points) expect_same_reading<Point>(text);
+
+  const std::string_view samples[] = {
+      R"({"name": "a", "kind": "Run"})",
+      R"({"name": "a", "kind": {"Fill": null}})",
+      R"({"name": "a", "kind": {"Fill": 1}})",
+      R"({"name": "a", "kind": {"Fill": null, "Run": null}})",
+      R"({"name": "a", "kind": {"Fill": null, "Fill": null}})",
+      R"({"name": "a", "kind": {}})",
+      R"({"name": "a", "kind": "Walk"})",
+      R"({"name": "a", "kind": "Run", "join": "Round"})",
+      R"({"name": "a", "kind": "Run", "join": {"Mitre": {"limit": 2}}})",
+      R"({"name": "a", "kind": "Run", "join": {"Mitre": {"limit": 2}, "Round": null}})",
+      R"({"name": "a", "kind": "Run", "join": "Mitre"})",
+      R"({"name": "a", "kind": "Run", "join": {"Mitre": {}}})",
+      R"({"name": "a", "kind": "Run", "padding": 256, "ratio": 3.5e38})",
+      R"({"name": "a", "kind": "Run", "padding": -1, "ratio": "x"})",
+      R"({"name": "a", "kind": "Run", "padding": 2.0})",
+      R"({"name": "a", "kind": "Run", "padding": 1e2})",
+      R"({"name": "a", "kind": "Run", "pts": [{"x": 1, "y": 2}, [3, 4], [5]]})",
+      R"({"name": "a", "kind": "Run", "pts": [{"x": 1, "y": 2}, [3, 4, 5]]})",
+      R"({"name": "a", "kind": "Run", "anchor": null, "locked": true, "width": 1})",
+      R"({"width": "w", "padding": "p", "name": 1})",
+      R"({"zzz": [1, 2, {"a": null}], "name": "a", "kind": "Satin", "aaa": "x"})",
+      R"(["a", "Fill", 3, 0.5, null, [], true, 2.0, "Round"])",
+      R"(["a", "Fill", 3, 0.5, null, [], true, 2.0, "Round", 1])",
+      R"(["a"])",
+      R"({"name": "a", "name": "b", "kind": "Run"})",
+  };
+  for (const auto text : samples) expect_same_reading<Sample>(text);
+
+  const Every e = every_kind();
+  const std::string every = json::to_text(e, Layout::Pretty, json::NonFinite::Zero);
+  expect_same_reading<Every>(every);
+  expect_same_reading<Every>(json::to_text(e, Layout::Compact, json::NonFinite::Zero));
+  expect_same_reading<Every>(R"({"text": "", "hand": [1, "x", {"k": 1, "k": 2}], "raw": {"a": 1, "a": [2]}})");
+}
+
+// Byte-level damage to texts of every kind of value: reading the text straight and
+// reading its parsed value must agree on every result and every message.
+TEST(JsonReadText, AgreesWithTheParsedValueOnDamagedText) {
+  const std::string base[] = {
+      json::to_text(every_kind(), Layout::Compact, json::NonFinite::Zero),
+      json::to_text(every_kind(), Layout::Pretty, json::NonFinite::Zero),
+  };
+  const std::string_view pieces[] = {"{", "}", "[", "]", ",", ":", "\"", "\\", "0", "1", "-", ".", "e", "9e999",
+                                     "null", "true", "\"a\":", "\"text\":", "\"raw\":", "\xff", "\\u", " ", "\n"};
+  std::mt19937 rng(7);
+  int checked = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text = base[round % 2];
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int k = 0; k < edits && !text.empty(); ++k) {
+      const std::size_t at = rng() % text.size();
+      switch (rng() % 4) {
+        case 0: text.erase(at, 1 + rng() % 4); break;
+        case 1: text.insert(at, pieces[rng() % std::size(pieces)]); break;
+        case 2: text.replace(at, 1, pieces[rng() % std::size(pieces)]); break;
+        default: {
+          const std::size_t from = rng() % text.size();
+          const std::size_t length = std::min<std::size_t>(rng() % 40, text.size() - from);
+          text.insert(at, text.substr(from, length));
+        }
+      }
+    }
+    for (const auto rule : {json::Duplicates::Reject, json::Duplicates::KeepLast}) {
+      const auto want = through_value<Every>(text, rule);
+      ASSERT_EQ(straight<Every>(text, rule), want) << text;
+      checked += want.starts_with("read") ? 1 : 0;
+    }
+  }
+  EXPECT_GT(checked, 100);  // the damage leaves enough texts that read
+}
+
+TEST(JsonReadText, NumberBeyondTheDoubleRangeIsNamedWithItsPlace) {
+  EXPECT_EQ(json::parse("[1,\n  1e400]").error().message, "the number at line 2, column 3 is out of range");
+  EXPECT_EQ(json::from_text<Point>(R"({"x": -1e400, "y": 0})").error().message,
+            "the number at line 1, column 7 is out of range");
+  const std::string wide = "{\"x\": " + std::string(100000, '7') + ", \"y\": 0}";
+  EXPECT_EQ(json::from_document<Point>(wide).error().message, "the number at line 1, column 7 is out of range");
+  // Tiny numbers are not out of range: they read as zero, as the parser has them.
+  EXPECT_EQ(json::from_text<Point>(R"({"x": 1e-400, "y": -1e-400})").value(), (Point{0.0, -0.0}));
+}
+
+TEST(JsonReadText, CheckFindsWhatParsingFinds) {
+  struct Case {
+    const char* text;
+    json::Duplicates rule;
+    const char* message;  // empty: the text parses
+  };
+  const Case cases[] = {
+      {R"({"a": [1, {"b": 2}]})", json::Duplicates::Reject, ""},
+      {R"({"a": 1, "a": 2})", json::Duplicates::KeepLast, ""},
+      {R"({"a": 1, "a": 2})", json::Duplicates::Reject, "duplicate field `a`"},
+      {R"({"a": 1, "b": {"c": 1, "c": 2}, "b": 3})", json::Duplicates::Reject, "duplicate field `c`"},
+      {"{\"a\": \xff}", json::Duplicates::KeepLast, "the text is not valid UTF-8"},
+      {R"({"a": tru})", json::Duplicates::KeepLast, "the text is not valid JSON (line 1, column 10)"},
+      {R"({"a": 1e999})", json::Duplicates::KeepLast, "the number at line 1, column 7 is out of range"},
+  };
+  for (const auto& c : cases) {
+    const auto st = json::check_text(c.text, c.rule);
+    const auto parsed = json::parse(c.text, c.rule);
+    EXPECT_EQ(st ? std::string() : st.error().message, c.message) << c.text;
+    EXPECT_EQ(parsed ? std::string() : parsed.error().message, c.message) << c.text;
+  }
+}
+
 }  // namespace

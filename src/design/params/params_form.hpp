@@ -113,9 +113,10 @@ template <>
 struct zorl::core::json::Form<tavelo::design::params::SpacingRow> {
   using T = tavelo::design::params::SpacingRow;
   static void write(Value& out, const T& v) { Form<std::pair<double, double>>::write(out, {v.width, v.spacing}); }
-  static Status read(const Value& in, T& out, const ReadContext& ctx) {
+  static Status storable(const T&) { return {}; }
+  static Status read(Reader& in, T& out) {
     std::pair<double, double> p;
-    if (auto st = Form<std::pair<double, double>>::read(in, p, ctx); !st) return st;
+    if (auto st = Form<std::pair<double, double>>::read(in, p); !st) return st;
     out = {p.first, p.second};
     return {};
   }

@@ -54,9 +54,9 @@ struct Form<legacy::V1Text> : Record<legacy::V1Text> {
       field("font", &T::font).optional(),
       field("style", &T::style),
   };
-  static Status read(const Value& in, T& out, const ReadContext& ctx) {
+  static Status read(Reader& in, T& out) {
     T tmp;
-    if (auto st = Record<T>::read(in, tmp, ctx); !st) return st;
+    if (auto st = Record<T>::read(in, tmp); !st) return st;
     if (tmp.font) {
       if (auto st = tavelo::design::check_font_name(*tmp.font); !st) return st;
     }
@@ -331,3 +331,5 @@ Design migrate(V1Design old) {
 }
 
 }  // namespace tavelo::design::legacy
+
+ZORL_JSON_DEFINE_ROOT(tavelo::design::legacy::V1Design);

@@ -137,3 +137,6 @@ EmbObject migrate_object(V1Object object);
 std::vector<Node> nodes(std::span<const Pt> pts, const std::vector<bool>& curves, std::size_t offset);
 
 }  // namespace tavelo::design::legacy
+
+// Read straight from text by the design-file loader; compiled in legacy.cpp.
+ZORL_JSON_DECLARE_ROOT(tavelo::design::legacy::V1Design);

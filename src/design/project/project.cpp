@@ -32,19 +32,18 @@ struct EnvelopeVersion {
   std::string shown;  // set for a version too wide for any reader: the number as it was read
 };
 
-EnvelopeVersion envelope_version(const json::Value& envelope) {
-  const auto it = envelope.find("version");
-  if (it == envelope.end()) return {};
-  if (it->is_number_unsigned()) return {it->get<std::uint64_t>(), {}};
-  if (it->is_number_integer()) {
-    const auto v = it->get<std::int64_t>();
+EnvelopeVersion envelope_version(json::Reader& in) {
+  const json::ValueKind kind = in.kind();
+  if (kind == json::ValueKind::Unsigned) return {in.unsigned_integer(), {}};
+  if (kind == json::ValueKind::Integer) {
+    const auto v = in.integer();
     return {v >= 0 ? static_cast<std::uint64_t>(v) : 0, {}};
   }
   // A whole number too wide for 64 bits (or written with an exponent) arrives as a
   // float. Counting it as 0 would open a newer file as an old one, so every whole
   // number beyond 32 bits is refused alike, however it is spelled.
-  if (it->is_number_float()) {
-    const double d = it->get<double>();
+  if (kind == json::ValueKind::Float) {
+    const double d = in.number();
     if (std::isfinite(d) && std::trunc(d) == d && d >= 0x1p32) {
       // In plain digits while they stay readable (2^64 shows as 18446744073709551616).
       std::string shown;
@@ -57,7 +56,9 @@ EnvelopeVersion envelope_version(const json::Value& envelope) {
       }
       return {std::numeric_limits<std::uint64_t>::max(), std::move(shown)};
     }
+    return {};
   }
+  in.skip();
   return {};
 }
 
@@ -65,32 +66,23 @@ Error not_a_project(const std::string& why) { return Error("not a Tavelo project
 
 constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
 
-// The value a load would read back from the written design: non-finite numbers as 0
-// and text repaired to UTF-8, as the storable writer writes them.
-void make_storable(json::Value& root) {
-  std::vector<json::Value*> stack{&root};
-  while (!stack.empty()) {
-    json::Value* v = stack.back();
-    stack.pop_back();
-    switch (v->type()) {
-      case json::Value::value_t::number_float:
-        if (!std::isfinite(v->get<double>())) *v = 0.0;
-        break;
-      case json::Value::value_t::string: {
-        auto& s = v->get_ref<std::string&>();
-        if (!utf8::valid(s)) s = utf8::lossy(s);
-        break;
-      }
-      case json::Value::value_t::array:
-        for (auto& e : v->get_ref<json::Value::array_t&>()) stack.push_back(&e);
-        break;
-      case json::Value::value_t::object:
-        for (auto& item : v->get_ref<json::Value::object_t&>()) stack.push_back(&item.second);
-        break;
-      default:
-        break;
-    }
-  }
+// n + 1 without wrapping round to 0.
+std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
+
+// The `next_id` of the repairs: above every id. Arrays and stage groups draw from the
+// same counter as objects, so their ids count too: a new object must never take an id
+// an array already has.
+std::uint64_t raised_next_id(const Design& design) {
+  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
+  for (const auto& o : design.objects) next = std::max(next, after(o.id));
+  for (const auto& a : design.arrays) next = std::max(next, after(a.id));
+  for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
+  return next;
+}
+
+Error ids_exhausted() {
+  return Error("its ids have reached " + std::to_string(top_id) +
+               ", the largest there is, so nothing new could be numbered");
 }
 
 // Whether the design, written by the storable writer, reads back as a load reads it.
@@ -98,29 +90,23 @@ void make_storable(json::Value& root) {
 // the very top leaves nothing to number the next object with.
 Status repair(Design& design) {
   sanitize(design);
-  if (design.next_id == top_id) {
-    return fail_with("its ids have reached " + std::to_string(top_id) +
-                     ", the largest there is, so nothing new could be numbered");
-  }
+  if (design.next_id == top_id) return std::unexpected(ids_exhausted());
   return {};
 }
 
-// Parsing the written text would say the same but costs four to five times as much, so the
-// check reads the value that parsing would give: the written text is exactly this
-// value printed (one formatting path), and printing then parsing changes no value
-// that a reader can tell, once numbers are finite and text is UTF-8. What parsing
-// adds on top, the nesting limit, is checked from the writer.
+// What reading the written text back would say, found on the design itself: the
+// storable writer writes every record in the form its reader takes, so what remains
+// are the reader's own refusals (which the forms check without writing), the nesting
+// limit (measured by the writer) and the repairs' id limit.
 Status reads_back(const Design& design, std::size_t written_depth) {
   if (written_depth > json::max_depth) {
     return fail_with("the JSON is nested more than " + std::to_string(json::max_depth) + " levels deep");
   }
-  json::Value body = json::to_value(design);
-  make_storable(body);
-  auto back = json::from_value<Design>(body, json::KeyOrder::Sorted);
-  if (!back) return std::unexpected(back.error());
+  if (auto st = json::storable(design); !st) return st;
   // The loader repairs before it accepts, so the check does too: a design whose repairs
   // would exhaust the ids must not be written.
-  return repair(*back);
+  if (raised_next_id(design) == top_id) return std::unexpected(ids_exhausted());
+  return {};
 }
 
 // The envelope text of a design file or recovery copy, written straight from the
@@ -188,9 +174,6 @@ bool needs_8(const EmbObject& o) {
   return !p.width_stops.empty() || p.auto_spacing.has_value() || !p.angle_lines.empty() || p.omit_last;
 }
 
-// n + 1 without wrapping round to 0.
-std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
-
 }  // namespace
 
 // ---- the design file ----
@@ -215,13 +198,7 @@ std::uint32_t version_for(const Design& design) {
 void sanitize(Design& design) {
   if (design.threads.empty()) design.threads = default_threads();
 
-  // Arrays and stage groups draw from the same counter as objects, so their ids count
-  // too: a new object must never take an id an array already has.
-  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
-  for (const auto& o : design.objects) next = std::max(next, after(o.id));
-  for (const auto& a : design.arrays) next = std::max(next, after(a.id));
-  for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
-  design.next_id = next;
+  design.next_id = raised_next_id(design);
 
   const std::uint64_t thread_count = design.threads.size();
   for (auto& o : design.objects) {
@@ -249,56 +226,120 @@ Status save(const Design& design, const fs::path& path, std::string_view app_ver
   return zorl::product::write_atomic(path, *text);
 }
 
-Result<Loaded> from_json(std::string_view text) {
-  if (!utf8::valid(text)) return fail_with("the file is not UTF-8 text");
-  if (text.starts_with(bom)) text.remove_prefix(bom.size());
+namespace {
 
-  auto parsed = json::parse(text, json::Duplicates::KeepLast);
-  if (!parsed) return std::unexpected(not_a_project(parsed.error().message));
-  const json::Value& value = *parsed;
+// The envelope's members as a load reads them: the last of a repeated key counts.
+struct Envelope {
+  bool has_format = false;  // "format" is a string
+  std::string format;
+  EnvelopeVersion version;
+  std::optional<std::string> source;
+  bool has_design = false;
+  Status design_read;
+};
 
+// Reads the envelope at the cursor, the design with it. False when the value is not an
+// object: a version-1 file.
+bool read_envelope(json::Reader& in, Envelope& env, Design& design, json::Reader::Pass pass) {
+  if (in.kind() != json::ValueKind::Object) return false;
+  in.begin_object();
+  std::string_view key;
+  while (in.next_key(key)) {
+    if (key == "format") {
+      env.has_format = in.kind() == json::ValueKind::String;
+      if (env.has_format) env.format = in.string();
+    } else if (key == "version") {
+      env.version = envelope_version(in);
+    } else if (key == "source") {
+      env.source.reset();
+      if (in.kind() == json::ValueKind::String) env.source = std::string(in.string());
+    } else if (key == "design") {
+      env.has_design = true;
+      design = Design{};
+      env.design_read = json::read_value(in, design);
+      // The quick pass cannot go on from a record it failed to read.
+      if (!env.design_read && pass == json::Reader::Pass::Quick) return true;
+    }
+  }
+  return true;
+}
+
+Result<Loaded> from_version_1(std::string_view text, const std::optional<std::string>& source) {
+  auto old = json::from_document<legacy::V1Design>(text);
+  if (!old) return std::unexpected(not_a_project(old.error().message));
   Loaded out;
-  if (value.is_object()) {
-    if (const auto it = value.find("source"); it != value.end() && it->is_string()) {
-      out.source = fs::path(it->get<std::string>());
+  if (source) out.source = fs::path(*source);
+  out.design = legacy::migrate(std::move(*old));
+  out.format = 1;
+  out.upgraded = true;
+  return out;
+}
+
+// The envelope's verdict, in the order a load checks: the format word, the version,
+// the design.
+Result<Loaded> from_envelope(Envelope& env, Design& design) {
+  if (env.format != format_word) {
+    std::string quoted;
+    json::write_string(quoted, env.format);
+    return fail_with("not a Tavelo project (format " + quoted + ")");
+  }
+  const std::uint64_t version = env.version.number;
+  if (version > newest_version) {
+    const std::string shown = env.version.shown.empty() ? std::to_string(version) : env.version.shown;
+    return fail_with("this project was saved by a newer Tavelo (format " + shown + "); update Tavelo to open it");
+  }
+  if (!env.has_design) return fail_with("the project has no design in it");
+  if (!env.design_read) return fail_with("the project is damaged (" + env.design_read.error().message + ")");
+  Loaded out;
+  out.design = std::move(design);
+  if (env.source) out.source = fs::path(*env.source);
+  out.format = static_cast<std::uint32_t>(version);
+  out.upgraded = version < written_from;
+  return out;
+}
+
+// Reads the text straight into the design. The quick pass settles every file that
+// loads and every envelope it could read to its end; the rest is read again by the
+// exact pass, after the text's own faults are looked for, so that each message is the
+// one a parse of the whole text would lead to.
+Result<Loaded> read_design_file(std::string_view text) {
+  {
+    json::Reader quick(text, json::Duplicates::KeepLast, json::Reader::Pass::Quick);
+    Envelope env;
+    Design design;
+    // Anything but an object is a version-1 file, whose reader checks the text itself.
+    if (!read_envelope(quick, env, design, json::Reader::Pass::Quick)) return from_version_1(text, std::nullopt);
+    if (env.design_read && quick.finish()) {
+      if (!env.has_format) return from_version_1(text, env.source);
+      return from_envelope(env, design);
     }
   }
-
-  const json::Value* format = nullptr;
-  if (value.is_object()) {
-    if (const auto it = value.find("format"); it != value.end() && it->is_string()) format = &*it;
+  if (auto checked = json::check_text(text, json::Duplicates::KeepLast); !checked) {
+    return std::unexpected(not_a_project(checked.error().message));
   }
+  json::Reader exact(text, json::Duplicates::KeepLast, json::Reader::Pass::Exact);
+  Envelope env;
+  Design design;
+  read_envelope(exact, env, design, json::Reader::Pass::Exact);
+  if (!env.has_format) return from_version_1(text, env.source);
+  return from_envelope(env, design);
+}
 
-  if (format != nullptr) {
-    const auto& word = format->get_ref<const std::string&>();
-    if (word != format_word) {
-      std::string quoted;
-      json::write_string(quoted, word);
-      return fail_with("not a Tavelo project (format " + quoted + ")");
-    }
-    const EnvelopeVersion found = envelope_version(value);
-    const std::uint64_t version = found.number;
-    if (version > newest_version) {
-      const std::string shown = found.shown.empty() ? std::to_string(version) : found.shown;
-      return fail_with("this project was saved by a newer Tavelo (format " + shown + "); update Tavelo to open it");
-    }
-    const auto body = value.find("design");
-    if (body == value.end()) return fail_with("the project has no design in it");
-    auto design = json::from_value<Design>(*body, json::KeyOrder::Sorted);
-    if (!design) return fail_with("the project is damaged (" + design.error().message + ")");
-    out.design = std::move(*design);
-    out.format = static_cast<std::uint32_t>(version);
-    out.upgraded = version < written_from;
-  } else {
-    auto old = legacy::read(value);
-    if (!old) return std::unexpected(not_a_project(old.error().message));
-    out.design = legacy::migrate(std::move(*old));
-    out.format = 1;
-    out.upgraded = true;
-  }
+}  // namespace
 
-  if (auto repaired = repair(out.design); !repaired) {
-    return fail_with("the project is damaged (" + repaired.error().message + ")");
+Result<Loaded> from_json(std::string_view text) {
+  if (text.starts_with(bom)) text.remove_prefix(bom.size());
+  Result<Loaded> out;
+  try {
+    out = read_design_file(text);
+    // A load that succeeds has seen every byte checked; only a failure asks.
+    if (!out && !utf8::valid(text)) return fail_with("the file is not UTF-8 text");
+    if (!out) return out;
+    if (auto repaired = repair(out->design); !repaired) {
+      return fail_with("the project is damaged (" + repaired.error().message + ")");
+    }
+  } catch (const std::bad_alloc&) {
+    return fail_with("the file is too large to open with the memory available");
   }
   return out;
 }

@@ -1,12 +1,14 @@
 #include "design/project/project.hpp"
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -965,4 +967,32 @@ TEST(Recovery, RecoveryCopiesOfBadValuesStillLoad) {
   const auto found = project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].loaded.design.name, "\xef\xbf\xbd");
+}
+
+// Loading with too little memory answers in one sentence, never aborts and never calls
+// the file damaged. The address space of a child process is capped just above what it
+// holds before the load, so the load's own allocations fail.
+TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space that the cap would take away";
+#else
+  Design d = Design::make_default();
+  for (int o = 0; o < 2000; ++o) {
+    std::vector<Node> ring;
+    for (int i = 0; i < 50; ++i) ring.push_back(Node{{o + std::cos(i * 0.1), std::sin(i * 0.1)}, NodeKind::Smooth, {}, {}});
+    d.add(Path{std::move(ring), true}, Style::Run, 0);
+  }
+  const std::string text = project::to_json(d).value();
+  const auto load_capped = [&text] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    const auto loaded = project::from_json(text);
+    std::fputs(loaded ? "loaded" : loaded.error().message.c_str(), stderr);
+    std::_Exit(loaded ? 1 : 0);
+  };
+  EXPECT_EXIT(load_capped(), ::testing::ExitedWithCode(0), "^the file is too large to open with the memory available$");
+#endif
 }

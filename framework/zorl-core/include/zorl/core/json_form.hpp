@@ -33,23 +33,32 @@
 
 namespace zorl::core::json {
 
+// What a form written against a parsed value is told about the reading.
 struct ReadContext {
   KeyOrder order = KeyOrder::AsGiven;
 };
 
 // The form of a type: specialise with static `write(Value&, const T&)` and
-// `read(const Value&, T&, const ReadContext&) -> Status`, usually by deriving from
-// Record, Enum or Variant below. A form may also give `stream(Writer&, const T&)`,
-// which writes the same text with no value built in between; a form without it is
-// streamed by building its value first.
+// `read(Reader&, T&) -> Status`, usually by deriving from Record, Enum or Variant below.
+// A form may also give `stream(Writer&, const T&)`, which writes the same text with no
+// value built in between; a form without it is streamed by building its value first.
+// A form may read from a parsed value instead, `read(const Value&, T&, const
+// ReadContext&)`; text is then parsed into a value for it.
 template <class T, class Enable = void>
 struct Form;
 
 template <class T>
-concept HasForm = requires(Value& out, const Value& in, const T& cv, T& v, const ReadContext& ctx) {
-  Form<T>::write(out, cv);
+concept ReadsCursor = requires(Reader& in, T& v) {
+  { Form<T>::read(in, v) } -> std::same_as<Status>;
+};
+
+template <class T>
+concept ReadsParsed = requires(const Value& in, T& v, const ReadContext& ctx) {
   { Form<T>::read(in, v, ctx) } -> std::same_as<Status>;
 };
+
+template <class T>
+concept HasForm = requires(Value& out, const T& cv) { Form<T>::write(out, cv); } && (ReadsCursor<T> || ReadsParsed<T>);
 
 template <class T>
 concept Streams = requires(Writer& w, const T& cv) { Form<T>::stream(w, cv); };
@@ -58,8 +67,15 @@ concept Streams = requires(Writer& w, const T& cv) { Form<T>::stream(w, cv); };
 
 // How a JSON value is named in an error: string "x", number 1.5, boolean true, null, a list, an object.
 std::string describe(const Value& value);
+std::string describe_string(std::string_view text);
+// "invalid type: <described>, expected <expected>" and "invalid value: ...".
+Error type_error(std::string_view described, std::string_view expected);
+Error value_error(std::string_view described, std::string_view expected);
 Error invalid_type(const Value& got, std::string_view expected);
 Error invalid_value(const Value& got, std::string_view expected);
+// The value at the cursor, or the scalar just taken from it.
+Error invalid_type(Reader& at, std::string_view expected);
+Error invalid_value(Reader& at, std::string_view expected);
 Error invalid_length(std::size_t got, std::size_t expected);
 // The same for the array form of a named record: "... expected struct Name with N elements".
 Error invalid_length(std::size_t got, std::string_view record, std::size_t fields);
@@ -74,9 +90,8 @@ std::vector<const Value::object_t::value_type*> object_items(const Value& object
 
 template <class T>
 Value to_value(const T& v) {
-  static_assert(HasForm<T>, "a type without a JSON form");
   Value out;
-  Form<T>::write(out, v);
+  write_value(out, v);
   return out;
 }
 
@@ -99,35 +114,71 @@ std::string to_text(const T& v, Layout layout, NonFinite non_finite) {
 }
 
 template <class T>
-Result<T> from_value(const Value& in, KeyOrder order) {
+Status read_value(Reader& in, T& out) {
   static_assert(HasForm<T>, "a type without a JSON form");
+  if constexpr (ReadsCursor<T>) {
+    return Form<T>::read(in, out);
+  } else {
+    const Value v = in.value();
+    return Form<T>::read(v, out, ReadContext{in.order()});
+  }
+}
+
+// Reads one value of type T from a parsed value, for forms written against one.
+template <class T>
+Status read_value(const Value& in, T& out, const ReadContext& ctx) {
+  Reader cursor(in, ctx.order);
+  return read_value(cursor, out);
+}
+
+// Whether what the writer writes for v (non-finite numbers as 0, text repaired to UTF-8)
+// reads back: the reader's refusals that a written value can meet, with the reader's
+// messages, in the order a document read meets them. A form with its own read checks
+// says so in its own `storable`.
+template <class T>
+Status storable(const T& v) {
+  static_assert(requires { { Form<T>::storable(v) } -> std::same_as<Status>; },
+                "a form that does not say whether its values read back");
+  return Form<T>::storable(v);
+}
+
+template <class T>
+Result<T> from_value(const Value& in, KeyOrder order) {
+  Reader cursor(in, order);
   T out{};
-  if (auto st = Form<T>::read(in, out, ReadContext{order}); !st) return std::unexpected(st.error());
+  if (auto st = read_value(cursor, out); !st) return std::unexpected(st.error());
+  return out;
+}
+
+// Text is read by the quick pass; only when it gives up are the text's own faults
+// looked for, and then the exact pass gives the reader's first error.
+template <class T>
+Result<T> read_text(std::string_view text, Duplicates duplicates) {
+  {
+    Reader quick(text, duplicates, Reader::Pass::Quick);
+    T out{};
+    if (read_value(quick, out) && quick.finish()) return out;
+  }
+  if (auto checked = check_text(text, duplicates); !checked) return std::unexpected(checked.error());
+  Reader exact(text, duplicates, Reader::Pass::Exact);
+  T out{};
+  if (auto st = read_value(exact, out); !st) return std::unexpected(st.error());
   return out;
 }
 
 template <class T>
 Result<T> from_text(std::string_view text) {
-  auto parsed = parse(text, Duplicates::Reject);
-  if (!parsed) return std::unexpected(parsed.error());
-  return from_value<T>(*parsed, KeyOrder::AsGiven);
+  return read_text<T>(text, Duplicates::Reject);
 }
 
 template <class T>
 Result<T> from_document(std::string_view text) {
-  auto parsed = parse(text, Duplicates::KeepLast);
-  if (!parsed) return std::unexpected(parsed.error());
-  return from_value<T>(*parsed, KeyOrder::Sorted);
+  return read_text<T>(text, Duplicates::KeepLast);
 }
 
-// Reads one value of type T, for use inside hand-written forms.
-template <HasForm T>
-Status read_value(const Value& in, T& out, const ReadContext& ctx) {
-  return Form<T>::read(in, out, ctx);
-}
-
-template <HasForm T>
+template <class T>
 void write_value(Value& out, const T& v) {
+  static_assert(HasForm<T>, "a type without a JSON form");
   Form<T>::write(out, v);
 }
 
@@ -208,7 +259,7 @@ struct Record {
                 const auto& m = v.*(f.member);
                 if (f.skip != nullptr && f.skip(m)) return;
                 Value child;
-                Form<std::remove_cvref_t<decltype(m)>>::write(child, m);
+                write_value(child, m);
                 obj.emplace_back(std::string(f.key), std::move(child));
               }(),
               ...);
@@ -234,65 +285,114 @@ struct Record {
     w.end_object();
   }
 
-  static Status read(const Value& in, T& out, const ReadContext& ctx) {
+  static Status read(Reader& in, T& out) {
     constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(Form<T>::fields)>>;
     static_assert(n <= 128, "a record of more than 128 fields");
     T tmp = start();
-    if (in.is_array()) {
-      const auto& arr = in.get_ref<const Value::array_t&>();
-      if (arr.size() > n) return std::unexpected(length_error(arr.size(), n));
-      Status st;
+    const ValueKind kind = in.kind();
+    if (kind == ValueKind::Array) {
+      const auto known = in.size();
+      if (known && *known > n) return std::unexpected(length_error(*known, n));
+      in.begin_array();
       std::size_t i = 0;
-      std::apply(
-          [&](const auto&... f) {
-            (
-                [&] {
-                  if (!st) return;
-                  if (i < arr.size()) {
-                    st = read_value(arr[i], tmp.*(f.member), ctx);
-                  } else if (f.required) {
-                    st = std::unexpected(length_error(arr.size(), n));
-                  }
-                  ++i;
-                }(),
-                ...);
-          },
-          Form<T>::fields);
-      if (!st) return st;
+      while (in.next_element()) {
+        if (i == n) return std::unexpected(length_error(i + 1, n));
+        if (auto st = table().read[i](in, tmp); !st) return st;
+        ++i;
+      }
+      for (std::size_t j = i; j < n; ++j) {
+        if (table().required[j]) return std::unexpected(length_error(known ? *known : i, n));
+      }
       out = std::move(tmp);
       return {};
     }
-    if (!in.is_object()) return std::unexpected(invalid_type(in, "an object"));
+    if (kind != ValueKind::Object) return std::unexpected(invalid_type(in, "an object"));
+    in.begin_object();
     std::bitset<128> seen;
-    for (const auto* item : object_items(in, ctx.order)) {
-      Status st;
-      std::size_t i = 0;
-      std::apply(
-          [&](const auto&... f) {
-            // Stops at the first field whose key matches; unknown keys match none.
-            (void)((f.key == item->first
-                        ? (seen.set(i), st = read_value(item->second, tmp.*(f.member), ctx), true)
-                        : (++i, false)) ||
-                   ...);
-          },
-          Form<T>::fields);
-      if (!st) return st;
+    std::size_t hint = 0;
+    std::string_view key;
+    while (in.next_key(key)) {
+      const std::size_t i = find(key, hint);
+      if (i == n) continue;  // an unknown key: skipped by the next step
+      seen.set(i);
+      hint = i + 1;
+      if (auto st = table().read[i](in, tmp); !st) return st;
     }
-    Status missing;
-    std::size_t i = 0;
-    std::apply(
-        [&](const auto&... f) {
-          (
-              [&] {
-                if (missing && f.required && !seen.test(i)) missing = std::unexpected(missing_field(f.key));
-                ++i;
-              }(),
-              ...);
-        },
-        Form<T>::fields);
-    if (!missing) return missing;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (table().required[i] && !seen.test(i)) return std::unexpected(missing_field(table().keys[i]));
+    }
     out = std::move(tmp);
     return {};
+  }
+
+  static Status storable(const T& v) {
+    static constexpr auto checks = make_checks(std::make_index_sequence<count>{});
+    for (const std::size_t i : table().by_key) {
+      if (auto st = checks[i](v); !st) return st;
+    }
+    return {};
+  }
+
+ private:
+  static constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(Form<T>::fields)>>;
+
+  // The fields as tables: keys, whether each is required, and one reader per field.
+  struct Table {
+    std::array<std::string_view, count> keys;
+    std::array<bool, count> required;
+    std::array<Status (*)(Reader&, T&), count> read;
+    std::array<std::size_t, count> by_key;  // field indexes in byte order of their keys
+  };
+
+  template <std::size_t I>
+  static Status field_storable(const T& t) {
+    const auto& f = std::get<I>(Form<T>::fields);
+    const auto& m = t.*(f.member);
+    if (f.skip != nullptr && f.skip(m)) return {};
+    return json::storable(m);
+  }
+
+  template <std::size_t N>
+  static constexpr std::array<std::size_t, N> sorted_by_key(const std::array<std::string_view, N>& keys) {
+    std::array<std::size_t, N> order{};
+    for (std::size_t i = 0; i < N; ++i) order[i] = i;
+    for (std::size_t i = 1; i < N; ++i) {
+      for (std::size_t j = i; j > 0 && keys[order[j]] < keys[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+    }
+    return order;
+  }
+
+  template <std::size_t... I>
+  static constexpr Table make_table(std::index_sequence<I...>) {
+    constexpr std::array<std::string_view, count> keys{std::get<I>(Form<T>::fields).key...};
+    return Table{
+        keys,
+        {std::get<I>(Form<T>::fields).required...},
+        {+[](Reader& in, T& t) -> Status { return read_value(in, t.*(std::get<I>(Form<T>::fields).member)); }...},
+        sorted_by_key(keys),
+    };
+  }
+
+  // One check per field; a field left out of the text passes.
+  template <std::size_t... I>
+  static constexpr auto make_checks(std::index_sequence<I...>) {
+    return std::array<Status (*)(const T&), sizeof...(I)>{&field_storable<I>...};
+  }
+
+  static const Table& table() {
+    static constexpr Table t = make_table(std::make_index_sequence<count>{});
+    return t;
+  }
+
+  // The field of a key, looked for from `hint` on (files hold keys in declared order),
+  // or `count` for a key the record does not know.
+  static std::size_t find(std::string_view key, std::size_t hint) {
+    const auto& keys = table().keys;
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t i = (hint + k) % count;
+      if (keys[i] == key) return i;
+    }
+    return count;
   }
 };
 
@@ -315,25 +415,38 @@ struct Enum {
     w.string(i < names.size() ? names[i] : std::string_view());
   }
 
-  static Status read(const Value& in, E& out, const ReadContext&) {
+  // A value outside the names is written as "", which no reader takes.
+  static Status storable(const E& v) {
     const auto& names = Form<E>::names;
-    const std::string* name = nullptr;
-    if (in.is_string()) {
-      name = &in.get_ref<const std::string&>();
-    } else if (in.is_object() && in.size() == 1) {
-      const auto& item = *in.get_ref<const Value::object_t&>().begin();
-      if (!item.second.is_null()) return std::unexpected(invalid_type(item.second, "null"));
-      name = &item.first;
+    if (static_cast<std::size_t>(v) < names.size()) return {};
+    return std::unexpected(unknown_variant("", names));
+  }
+
+  static Status read(Reader& in, E& out) {
+    const auto& names = Form<E>::names;
+    std::string name;
+    const ValueKind kind = in.kind();
+    if (kind == ValueKind::String) {
+      name = in.string();
+    } else if (kind == ValueKind::Object) {
+      if (const auto known = in.size(); known && *known != 1) return std::unexpected(invalid_type(in, "a variant name"));
+      in.begin_object();
+      std::string_view key;
+      if (!in.next_key(key)) return std::unexpected(type_error("an object", "a variant name"));
+      name = key;
+      if (in.kind() != ValueKind::Null) return std::unexpected(invalid_type(in, "null"));
+      in.skip();
+      if (in.next_key(key)) return std::unexpected(type_error("an object", "a variant name"));
     } else {
       return std::unexpected(invalid_type(in, "a variant name"));
     }
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == *name) {
+      if (names[i] == name) {
         out = static_cast<E>(i);
         return {};
       }
     }
-    return std::unexpected(unknown_variant(*name, names));
+    return std::unexpected(unknown_variant(name, names));
   }
 };
 
@@ -357,7 +470,7 @@ struct Variant {
             out = name;
           } else {
             Value content;
-            Form<A>::write(content, alt);
+            write_value(content, alt);
             out = Value::object();
             out.get_ref<Value::object_t&>().emplace_back(name, std::move(content));
           }
@@ -383,47 +496,78 @@ struct Variant {
         v);
   }
 
-  static Status read(const Value& in, V& out, const ReadContext& ctx) {
+  static Status storable(const V& v) {
+    return std::visit(
+        [](const auto& alt) -> Status {
+          if constexpr (std::is_empty_v<std::remove_cvref_t<decltype(alt)>>) {
+            return {};
+          } else {
+            return json::storable(alt);
+          }
+        },
+        v);
+  }
+
+  static Status read(Reader& in, V& out) {
     const auto& names = Form<V>::names;
-    const std::string* name = nullptr;
-    const Value* content = nullptr;
-    if (in.is_string()) {
-      name = &in.get_ref<const std::string&>();
-    } else if (in.is_object() && in.size() == 1) {
-      const auto& item = *in.get_ref<const Value::object_t&>().begin();
-      name = &item.first;
-      content = &item.second;
-    } else {
+    const ValueKind kind = in.kind();
+    std::string name;
+    if (kind == ValueKind::String) {
+      name = in.string();
+      const std::size_t index = index_of(name);
+      if (index == names.size()) return std::unexpected(unknown_variant(name, names));
+      return read_alt(index, in, nullptr, out, std::make_index_sequence<std::variant_size_v<V>>{});
+    }
+    if (kind != ValueKind::Object) return std::unexpected(invalid_type(in, "a variant name or an object with one key"));
+    if (const auto known = in.size(); known && *known != 1) {
       return std::unexpected(invalid_type(in, "a variant name or an object with one key"));
     }
-    std::size_t index = names.size();
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == *name) index = i;
-    }
-    if (index == names.size()) return std::unexpected(unknown_variant(*name, names));
-    return read_alt(index, content, in, out, ctx, std::make_index_sequence<std::variant_size_v<V>>{});
+    in.begin_object();
+    std::string_view key;
+    if (!in.next_key(key)) return std::unexpected(type_error("an object", "a variant name or an object with one key"));
+    name = key;
+    const std::size_t index = index_of(name);
+    if (index == names.size()) return std::unexpected(unknown_variant(name, names));
+    V tmp;
+    if (auto st = read_alt(index, in, &key, tmp, std::make_index_sequence<std::variant_size_v<V>>{}); !st) return st;
+    if (in.next_key(key)) return std::unexpected(type_error("an object", "a variant name or an object with one key"));
+    out = std::move(tmp);
+    return {};
   }
 
  private:
+  static std::size_t index_of(std::string_view name) {
+    const auto& names = Form<V>::names;
+    std::size_t index = names.size();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) index = i;
+    }
+    return index;
+  }
+
+  // `content` is null for a bare name, which the cursor has already taken.
   template <std::size_t... I>
-  static Status read_alt(std::size_t index, const Value* content, const Value& whole, V& out,
-                         const ReadContext& ctx, std::index_sequence<I...>) {
+  static Status read_alt(std::size_t index, Reader& in, const std::string_view* content, V& out,
+                         std::index_sequence<I...>) {
     Status st;
-    (void)((I == index ? (st = read_one<I>(content, whole, out, ctx), true) : false) || ...);
+    (void)((I == index ? (st = read_one<I>(in, content != nullptr, out), true) : false) || ...);
     return st;
   }
 
   template <std::size_t I>
-  static Status read_one(const Value* content, const Value& whole, V& out, const ReadContext& ctx) {
+  static Status read_one(Reader& in, bool has_content, V& out) {
     using A = Alt<I>;
     if constexpr (std::is_empty_v<A>) {
-      if (content != nullptr && !content->is_null()) return std::unexpected(invalid_type(*content, "null"));
+      if (has_content) {
+        if (in.kind() != ValueKind::Null) return std::unexpected(invalid_type(in, "null"));
+        in.skip();
+      }
       out.template emplace<I>();
       return {};
     } else {
-      if (content == nullptr) return std::unexpected(invalid_type(whole, "an object with one key"));
+      if (!has_content) return std::unexpected(invalid_type(in, "an object with one key"));
       A a{};
-      if (auto st = Form<A>::read(*content, a, ctx); !st) return st;
+      if (auto st = read_value(in, a); !st) return st;
       out.template emplace<I>(std::move(a));
       return {};
     }
@@ -436,14 +580,16 @@ template <>
 struct Form<bool> {
   static void write(Value& out, bool v);
   static void stream(Writer& w, bool v);
-  static Status read(const Value& in, bool& out, const ReadContext&);
+  static Status read(Reader& in, bool& out);
+  static Status storable(const bool&) { return {}; }
 };
 
 template <>
 struct Form<double> {
   static void write(Value& out, double v);
   static void stream(Writer& w, double v);
-  static Status read(const Value& in, double& out, const ReadContext&);
+  static Status read(Reader& in, double& out);
+  static Status storable(const double&) { return {}; }
 };
 
 // A float is written in the shortest form of the float itself (0.8, not 0.800000011920929).
@@ -451,20 +597,23 @@ template <>
 struct Form<float> {
   static void write(Value& out, float v);
   static void stream(Writer& w, float v);
-  static Status read(const Value& in, float& out, const ReadContext&);
+  static Status read(Reader& in, float& out);
+  static Status storable(const float&) { return {}; }
 };
 
 template <>
 struct Form<std::string> {
   static void write(Value& out, const std::string& v);
   static void stream(Writer& w, const std::string& v);
-  static Status read(const Value& in, std::string& out, const ReadContext&);
+  static Status read(Reader& in, std::string& out);
+  static Status storable(const std::string&) { return {}; }
 };
 
 template <>
 struct Form<Value> {
   static void write(Value& out, const Value& v) { out = v; }
   static void stream(Writer& w, const Value& v) { w.value(v); }
+  static Status storable(const Value&) { return {}; }
   static Status read(const Value& in, Value& out, const ReadContext&) {
     out = in;
     return {};
@@ -472,7 +621,7 @@ struct Form<Value> {
 };
 
 // Reads a whole number within [lo, hi]; floats are refused even when integral.
-Status read_integer(const Value& in, std::int64_t lo, std::uint64_t hi, std::int64_t& as_signed,
+Status read_integer(Reader& in, std::int64_t lo, std::uint64_t hi, std::int64_t& as_signed,
                     std::uint64_t& as_unsigned);
 
 template <class I>
@@ -492,7 +641,8 @@ struct Form<I> {
       w.unsigned_integer(static_cast<std::uint64_t>(v));
     }
   }
-  static Status read(const Value& in, I& out, const ReadContext&) {
+  static Status storable(I) { return {}; }
+  static Status read(Reader& in, I& out) {
     std::int64_t s = 0;
     std::uint64_t u = 0;
     auto st = read_integer(in, static_cast<std::int64_t>(std::numeric_limits<I>::min()),
@@ -511,7 +661,7 @@ template <HasForm T>
 struct Form<std::optional<T>> {
   static void write(Value& out, const std::optional<T>& v) {
     if (v) {
-      Form<T>::write(out, *v);
+      write_value(out, *v);
     } else {
       out = nullptr;
     }
@@ -523,16 +673,19 @@ struct Form<std::optional<T>> {
       w.null();
     }
   }
-  static Status read(const Value& in, std::optional<T>& out, const ReadContext& ctx) {
-    if (in.is_null()) {
+  static Status storable(const std::optional<T>& v) { return v ? json::storable(*v) : Status{}; }
+  static Status read(Reader& in, std::optional<T>& out) {
+    if (in.kind() == ValueKind::Null) {
+      in.skip();
       out.reset();
       return {};
     }
     T v{};
-    if (auto st = Form<T>::read(in, v, ctx); !st) return st;
+    if (auto st = read_value(in, v); !st) return st;
     out = std::move(v);
     return {};
   }
+
 };
 
 template <HasForm T, class A>
@@ -543,7 +696,7 @@ struct Form<std::vector<T, A>> {
     arr.reserve(v.size());
     for (const auto& e : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       arr.push_back(std::move(child));
     }
   }
@@ -552,19 +705,30 @@ struct Form<std::vector<T, A>> {
     for (const auto& e : v) stream_value(w, e);
     w.end_array();
   }
-  static Status read(const Value& in, std::vector<T, A>& out, const ReadContext& ctx) {
-    if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
-    const auto& arr = in.get_ref<const Value::array_t&>();
+  static Status storable(const std::vector<T, A>& v) {
+    for (const auto& e : v) {
+      if (auto st = json::storable(e); !st) return st;
+    }
+    return {};
+  }
+  static Status read(Reader& in, std::vector<T, A>& out) {
+    if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
     std::vector<T, A> tmp;
-    tmp.reserve(arr.size());
-    for (const auto& e : arr) {
-      T v{};
-      if (auto st = Form<T>::read(e, v, ctx); !st) return st;
-      tmp.push_back(std::move(v));
+    if (const auto known = in.size()) tmp.reserve(*known);
+    in.begin_array();
+    while (in.next_element()) {
+      if constexpr (std::is_same_v<T, bool>) {
+        bool v = false;  // a vector<bool> holds no element to read into
+        if (auto st = read_value(in, v); !st) return st;
+        tmp.push_back(v);
+      } else {
+        if (auto st = read_value(in, tmp.emplace_back()); !st) return st;
+      }
     }
     out = std::move(tmp);
     return {};
   }
+
 };
 
 template <HasForm T, std::size_t N>
@@ -574,7 +738,7 @@ struct Form<std::array<T, N>> {
     out.get_ref<Value::array_t&>().reserve(N);
     for (const auto& e : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       out.push_back(std::move(child));
     }
   }
@@ -583,24 +747,36 @@ struct Form<std::array<T, N>> {
     for (const auto& e : v) stream_value(w, e);
     w.end_array();
   }
-  static Status read(const Value& in, std::array<T, N>& out, const ReadContext& ctx) {
-    if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
-    if (in.size() != N) return std::unexpected(invalid_length(in.size(), N));
-    std::array<T, N> tmp{};
-    for (std::size_t i = 0; i < N; ++i) {
-      if (auto st = Form<T>::read(in[i], tmp[i], ctx); !st) return st;
+  static Status storable(const std::array<T, N>& v) {
+    for (const auto& e : v) {
+      if (auto st = json::storable(e); !st) return st;
     }
+    return {};
+  }
+  static Status read(Reader& in, std::array<T, N>& out) {
+    if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
+    if (const auto known = in.size(); known && *known != N) return std::unexpected(invalid_length(*known, N));
+    std::array<T, N> tmp{};
+    in.begin_array();
+    std::size_t i = 0;
+    while (in.next_element()) {
+      if (i == N) return std::unexpected(invalid_length(i + 1, N));
+      if (auto st = read_value(in, tmp[i]); !st) return st;
+      ++i;
+    }
+    if (i != N) return std::unexpected(invalid_length(i, N));
     out = std::move(tmp);
     return {};
   }
+
 };
 
 template <HasForm A, HasForm B>
 struct Form<std::pair<A, B>> {
   static void write(Value& out, const std::pair<A, B>& v) {
     Value a, b;
-    Form<A>::write(a, v.first);
-    Form<B>::write(b, v.second);
+    write_value(a, v.first);
+    write_value(b, v.second);
     out = Value::array({std::move(a), std::move(b)});
   }
   static void stream(Writer& w, const std::pair<A, B>& v) {
@@ -609,15 +785,33 @@ struct Form<std::pair<A, B>> {
     stream_value(w, v.second);
     w.end_array();
   }
-  static Status read(const Value& in, std::pair<A, B>& out, const ReadContext& ctx) {
-    if (!in.is_array()) return std::unexpected(invalid_type(in, "a list"));
-    if (in.size() != 2) return std::unexpected(invalid_length(in.size(), 2));
+  static Status storable(const std::pair<A, B>& v) {
+    if (auto st = json::storable(v.first); !st) return st;
+    return json::storable(v.second);
+  }
+  static Status read(Reader& in, std::pair<A, B>& out) {
+    if (in.kind() != ValueKind::Array) return std::unexpected(invalid_type(in, "a list"));
+    if (const auto known = in.size(); known && *known != 2) return std::unexpected(invalid_length(*known, 2));
     std::pair<A, B> tmp{};
-    if (auto st = Form<A>::read(in[0], tmp.first, ctx); !st) return st;
-    if (auto st = Form<B>::read(in[1], tmp.second, ctx); !st) return st;
+    in.begin_array();
+    std::size_t i = 0;
+    while (in.next_element()) {
+      Status st;
+      if (i == 0) {
+        st = read_value(in, tmp.first);
+      } else if (i == 1) {
+        st = read_value(in, tmp.second);
+      } else {
+        st = std::unexpected(invalid_length(i + 1, 2));
+      }
+      if (!st) return st;
+      ++i;
+    }
+    if (i != 2) return std::unexpected(invalid_length(i, 2));
     out = std::move(tmp);
     return {};
   }
+
 };
 
 // A map with text keys: an object, keys written in the map's (byte) order.
@@ -629,7 +823,7 @@ struct Form<std::map<std::string, T, C, A>> {
     obj.reserve(v.size());
     for (const auto& [k, e] : v) {
       Value child;
-      Form<T>::write(child, e);
+      write_value(child, e);
       obj.emplace_back(k, std::move(child));
     }
   }
@@ -641,17 +835,27 @@ struct Form<std::map<std::string, T, C, A>> {
     }
     w.end_object();
   }
-  static Status read(const Value& in, std::map<std::string, T, C, A>& out, const ReadContext& ctx) {
-    if (!in.is_object()) return std::unexpected(invalid_type(in, "an object"));
+  static Status storable(const std::map<std::string, T, C, A>& v) {
+    for (const auto& [k, e] : v) {
+      if (auto st = json::storable(e); !st) return st;
+    }
+    return {};
+  }
+  static Status read(Reader& in, std::map<std::string, T, C, A>& out) {
+    if (in.kind() != ValueKind::Object) return std::unexpected(invalid_type(in, "an object"));
     std::map<std::string, T, C, A> tmp;
-    for (const auto* item : object_items(in, ctx.order)) {
+    in.begin_object();
+    std::string_view key;
+    while (in.next_key(key)) {
+      std::string name(key);
       T v{};
-      if (auto st = Form<T>::read(item->second, v, ctx); !st) return st;
-      tmp.insert_or_assign(item->first, std::move(v));
+      if (auto st = read_value(in, v); !st) return st;
+      tmp.insert_or_assign(std::move(name), std::move(v));
     }
     out = std::move(tmp);
     return {};
   }
+
 };
 
 }  // namespace zorl::core::json

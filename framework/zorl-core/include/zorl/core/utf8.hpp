@@ -10,6 +10,10 @@ namespace zorl::core::utf8 {
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool valid(std::string_view bytes) noexcept;
 
+// The length of the well-formed sequence that starts at byte `pos` (1 for ASCII), or 0
+// when the bytes there are ill-formed; for checking text while it is scanned.
+std::size_t sequence_length(std::string_view bytes, std::size_t pos) noexcept;
+
 // Number of scalar values in valid UTF-8 text.
 std::size_t count(std::string_view text) noexcept;
 
