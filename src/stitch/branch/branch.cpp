@@ -169,36 +169,64 @@ double signed_area(const Ring& r) {
 
 Rings offset(const Rings& rings, double d) { return polyops::offset_joined(rings, d, polyops::Join::round()); }
 
-// The even-odd inside test of geom::point_in_rings for every cell centre of one row at
-// once: the same crossings with the same arithmetic, so each answer is exactly the
-// point test's, at the cost of one pass over the edges per row.
-class RowInside {
+// The crossings of geom::point_in_rings for rows of ascending y: the same edges, the
+// same condition and the same arithmetic, so that counting them answers exactly what
+// the point test answers. An edge counts for y in [lowest end, highest end), so edges
+// enter an active list when the rows reach them and leave it for good past them;
+// edges with a NaN end are tested by the condition itself on every row.
+class EvenOddRows {
  public:
-  RowInside(const Rings& rings, double y) {
+  explicit EvenOddRows(const Rings& rings) {
     for (const Ring& ring : rings) {
       const std::size_t n = ring.size();
       if (n < 3) continue;
       for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Pt a = ring[i];
-        const Pt b = ring[j];
-        if ((y < a.y) != (y < b.y)) {
-          const double x = (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x;
-          if (!std::isnan(x)) xs_.push_back(x);  // a NaN crossing never counts
+        const Edge e{ring[i], ring[j], std::min(ring[i].y, ring[j].y), std::max(ring[i].y, ring[j].y)};
+        if (std::isnan(e.a.y) || std::isnan(e.b.y)) {
+          loose_.push_back(e);
+        } else if (e.a.y != e.b.y) {
+          edges_.push_back(e);
         }
       }
     }
-    std::sort(xs_.begin(), xs_.end());
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.ylo < r.ylo; });
   }
 
-  // Whether x lies inside; successive calls must not decrease x.
-  bool next(double x) {
-    while (at_ < xs_.size() && xs_[at_] <= x) ++at_;
-    return (xs_.size() - at_) % 2 == 1;
+  // The crossing x of row y, ascending, NaN dropped (a NaN crossing never counts).
+  const std::vector<double>& row(double y) {
+    xs_.clear();
+    while (next_ < edges_.size() && edges_[next_].ylo <= y) active_.push_back(next_++);
+    std::size_t keep = 0;
+    for (const std::size_t i : active_) {
+      const Edge& e = edges_[i];
+      if (!(y < e.yhi)) continue;
+      active_[keep++] = i;
+      push(e, y);
+    }
+    active_.resize(keep);
+    for (const Edge& e : loose_) {
+      if ((y < e.a.y) != (y < e.b.y)) push(e, y);
+    }
+    std::sort(xs_.begin(), xs_.end());
+    return xs_;
   }
 
  private:
+  struct Edge {
+    Pt a, b;
+    double ylo, yhi;
+  };
+
+  void push(const Edge& e, double y) {
+    const double x = (e.b.x - e.a.x) * (y - e.a.y) / (e.b.y - e.a.y) + e.a.x;
+    if (!std::isnan(x)) xs_.push_back(x);
+  }
+
+  std::vector<Edge> edges_;
+  std::vector<Edge> loose_;
+  std::vector<std::size_t> active_;
+  std::size_t next_ = 0;
   std::vector<double> xs_;
-  std::size_t at_ = 0;
 };
 
 // The raster geometry shared by the router and the section travel: 0.25 mm cells over
@@ -237,6 +265,38 @@ struct Raster {
 
   double centre_x(std::size_t c) const { return origin.x + (static_cast<double>(c) + 0.5) * 0.25; }
   double centre_y(std::size_t r) const { return origin.y + (static_cast<double>(r) + 0.5) * 0.25; }
+
+  // The first column in [lo, hi) whose centre is at least x (hi when none). The guess
+  // from the inverted formula is only a start: the centres themselves decide.
+  std::size_t first_at_least(double x, std::size_t lo, std::size_t hi) const {
+    if (lo >= hi || !(x > centre_x(lo))) return lo;
+    if (!(x <= centre_x(hi - 1))) return hi;
+    auto c = std::clamp(saturate_cast<std::size_t>(std::ceil((x - origin.x) * 4.0 - 0.5)), lo, hi - 1);
+    while (c > lo && centre_x(c - 1) >= x) --c;
+    while (c < hi && centre_x(c) < x) ++c;
+    return c;
+  }
+
+  // Calls visit(col, row) for every cell of rows [r0, r1) and columns [c0, c1) whose
+  // centre lies inside the rings (even-odd), exactly as geom::point_in_rings decides:
+  // a centre is inside when an odd number of crossings lie beyond it, so the cells
+  // between two neighbouring crossings share one answer.
+  template <class Visit>
+  void inside_cells(const Rings& rings, std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1,
+                    Visit&& visit) const {
+    EvenOddRows crossings(rings);
+    for (std::size_t r = r0; r < r1; ++r) {
+      const std::vector<double>& xs = crossings.row(centre_y(r));
+      const std::size_t n = xs.size();
+      // Centres in [xs[k - 1], xs[k]) have n - k crossings beyond them.
+      for (std::size_t k = 0; k <= n; ++k) {
+        if ((n - k) % 2 == 0) continue;
+        const std::size_t from = k == 0 ? c0 : first_at_least(xs[k - 1], c0, c1);
+        const std::size_t to = k == n ? c1 : first_at_least(xs[k], c0, c1);
+        for (std::size_t c = from; c < to; ++c) visit(c, r);
+      }
+    }
+  }
 };
 
 // Sampling counts grow with the length of a segment; the rasters end at 1000 mm, so a
@@ -674,22 +734,14 @@ SectionRoutes SectionRoutes::make(Rings sections) {
     const auto [r0, r1] = range(b.min.y, b.max.y, out.origin.y, out.rows);
     if (c0 >= c1 || r0 >= r1) continue;
     const std::int32_t owner = saturate_cast<std::int32_t>(static_cast<double>(k));
-    for (std::int64_t r = r0; r < r1; ++r) {
-      const auto row = static_cast<std::size_t>(r);
-      RowInside line(s, raster.centre_y(row));
-      for (std::int64_t c = c0; c < c1; ++c) {
-        const auto col = static_cast<std::size_t>(c);
-        if (line.next(raster.centre_x(col))) {
-          std::int32_t& cell = out.owner[col + out.cols * row];
-          cell = std::max(cell, owner);
-        }
-      }
-    }
+    raster.inside_cells(s, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                        static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
+                          std::int32_t& cell = out.owner[col + out.cols * row];
+                          cell = std::max(cell, owner);
+                        });
   }
-  for (std::size_t r = 0; r < out.rows; ++r) {
-    RowInside line(g, raster.centre_y(r));
-    for (std::size_t c = 0; c < out.cols; ++c) out.inside[c + out.cols * r] = line.next(raster.centre_x(c));
-  }
+  raster.inside_cells(g, 0, out.rows, 0, out.cols,
+                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
   out.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
                             [&](Pt p) { return geom::point_in_rings(p, g); });
   return out;

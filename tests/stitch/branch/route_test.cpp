@@ -256,6 +256,45 @@ TEST(SectionRoutes, TravelDetoursUnderSectionsStillToBeSewn) {
   EXPECT_FALSE(apart.route(1, {2, 2}, {10, 2}).has_value());
 }
 
+TEST(SectionRoutes, RastersAgreeWithThePointTestOnEveryCell) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int t = 0; t < 6; ++t) {
+    Rings sections;
+    for (int k = 0; k < 8; ++k) {
+      const Pt c{u(rng) * 30 - 15, u(rng) * 30 - 15};
+      Ring r;
+      const int n = 3 + static_cast<int>(u(rng) * 12);
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        const double rad = 2 + 6 * u(rng);
+        r.push_back({c.x + rad * std::cos(a), c.y + rad * std::sin(a)});
+      }
+      sections.push_back(r);
+    }
+    const SectionRoutes s = SectionRoutes::make(sections);
+    std::vector<Shape> shapes;
+    for (const Ring& r : sections) shapes.push_back({r});
+    const Rings g = polyops::offset_joined(union_all(shapes), 0.15, polyops::Join::round());
+    std::vector<Rings> grown;
+    for (const Ring& r : sections) grown.push_back(polyops::offset_joined({r}, 0.1, polyops::Join::round()));
+    ASSERT_EQ(s.owner.size(), s.cols * s.rows);
+    std::size_t owned = 0;
+    for (std::size_t row = 0; row < s.rows; ++row) {
+      for (std::size_t col = 0; col < s.cols; ++col) {
+        const Pt centre = s.origin + Pt{(static_cast<double>(col) + 0.5) * 0.25, (static_cast<double>(row) + 0.5) * 0.25};
+        std::int32_t want = -1;
+        for (std::size_t k = 0; k < grown.size(); ++k)
+          if (geom::point_in_rings(centre, grown[k])) want = static_cast<std::int32_t>(k);
+        ASSERT_EQ(s.owner[col + s.cols * row], want) << col << "," << row;
+        ASSERT_EQ(s.inside[col + s.cols * row], geom::point_in_rings(centre, g)) << col << "," << row;
+        if (want >= 0) ++owned;
+      }
+    }
+    EXPECT_GT(owned, 1000u);
+  }
+}
+
 TEST(SectionRoutes, ContourNodesAreCappedAtSixtyFour) {
   Ring cog;
   // 150 teeth 10 mm deep, 2.5 mm apart: every tip and valley survives simplification
