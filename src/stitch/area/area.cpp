@@ -27,6 +27,10 @@ constexpr double route_gap = 1.0;
 // What a gap costs when no hidden route bridges it: the same weight the section order
 // gives a jump.
 constexpr double missing_route_cost = 40.0;
+// The raster samples the cover router may spend on one candidate order; the section
+// router keeps its own bound. Past it the remaining gaps go unrouted, so that a blended
+// fill of thousands of sections cannot keep generation busy.
+constexpr std::uint64_t cover_sample_limit = 64'000'000;
 
 // The smaller and larger end of a gradient; `from` alone when `to` is NaN.
 double low_end(const design::params::Gradient& g) { return std::isnan(g.to) ? g.from : std::fmin(g.from, g.to); }
@@ -119,11 +123,17 @@ double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool ble
     sections = branch::SectionRoutes::make(std::move(outlines));
   }
   double cost = 0.0;
+  std::uint64_t samples = 0;
   for (std::size_t i = 1; i < blocks.size(); ++i) {
     const Pt a = blocks[i - 1].points.back();
     const Pt b = blocks[i].points.front();
     if (!(Pt::dist(a, b) > route_gap)) continue;
-    std::optional<branch::Route> route = sections ? sections->route(i, a, b) : branch::route_cached(a, b, cover);
+    std::optional<branch::Route> route;
+    if (sections) {
+      route = sections->route(i, a, b);
+    } else if (samples <= cover_sample_limit) {
+      route = branch::route_cached(a, b, cover, samples);
+    }
     cost += route ? geom::polyline_len(*route) : missing_route_cost;
     blocks[i].route = std::move(route);
   }

@@ -112,7 +112,12 @@ class Cache {
 };
 
 using JoinedCache = Cache<std::pair<std::uint64_t, std::uint64_t>, bool, PairHash>;
-using RouteCache = Cache<std::uint64_t, std::optional<Route>>;
+// An answer with the samples it took to find, so that a hit counts as the search did.
+struct CachedRoute {
+  std::optional<Route> route;
+  std::uint64_t samples = 0;
+};
+using RouteCache = Cache<std::uint64_t, CachedRoute>;
 using UnionCache = Cache<std::uint64_t, Rings>;
 using OutlineCache = Cache<std::uint64_t, std::shared_ptr<const Outline>>;
 
@@ -580,8 +585,11 @@ class Router {
     return c ? grid_.cells[*c] : std::uint8_t{0};
   }
 
+  std::uint64_t samples() const { return samples_; }
+
   bool sight(Pt a, Pt b) const {
     const std::int64_t n = samples_for(8.0, Pt::dist(a, b));
+    samples_ += static_cast<std::uint64_t>(n) + 1;
     const double nd = static_cast<double>(n);
     for (std::int64_t i = 0; i < n; ++i) {
       if ((flags(a + (b - a) * (static_cast<double>(i) / nd)) & Grid::allowed) == 0) return false;
@@ -592,6 +600,7 @@ class Router {
   double weighted(Pt a, Pt b) const {
     const double len = Pt::dist(a, b);
     const std::int64_t m = samples_for(4.0, len);
+    samples_ += static_cast<std::uint64_t>(m) + 1;
     const double md = static_cast<double>(m);
     std::int64_t shown = 0;
     for (std::int64_t k = 0; k <= m; ++k) {
@@ -603,9 +612,10 @@ class Router {
  private:
   Raster raster_;
   Grid grid_;
+  mutable std::uint64_t samples_ = 0;
 };
 
-std::optional<Route> find_route(Pt from, Pt to, const Cover& cover) {
+std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
   std::vector<Shape> parts;
   parts.push_back(cover.covering);
   parts.push_back(cover.passable);
@@ -645,6 +655,12 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover) {
   }
 
   const Router router(g, h);
+  // Counted on every way out, found or not.
+  struct Count {
+    const Router& r;
+    std::uint64_t& total;
+    ~Count() { total += r.samples(); }
+  } count{router, samples};
   if (router.sight(from, to) && std::abs(router.weighted(from, to) - Pt::dist(from, to)) < 1e-9) {
     return Route{from, to};
   }
@@ -670,6 +686,7 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover) {
       if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] < dist[u])) u = i;
     }
     if (u == no_pred || u == 1) break;
+    if (router.samples() > route_sample_limit) return std::nullopt;
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
@@ -687,6 +704,11 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover) {
 }  // namespace
 
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover) {
+  std::uint64_t samples = 0;
+  return route_cached(from, to, cover, samples);
+}
+
+std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
   Hasher h;
   h.number(from.x);
   h.number(from.y);
@@ -695,9 +717,14 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover) {
   h.rings(cover.covering);
   h.rings(cover.passable);
   const std::uint64_t key = h.finish();
-  if (const auto* hit = route_cache().find(key)) return *hit;
-  std::optional<Route> answer = find_route(from, to, cover);
-  route_cache().insert(key, answer);
+  if (const CachedRoute* hit = route_cache().find(key)) {
+    samples += hit->samples;
+    return hit->route;
+  }
+  std::uint64_t spent = 0;
+  std::optional<Route> answer = find_route(from, to, cover, spent);
+  samples += spent;
+  route_cache().insert(key, CachedRoute{answer, spent});
   return answer;
 }
 
@@ -755,10 +782,13 @@ std::optional<Route> SectionRoutes::route(std::size_t i, Pt from, Pt to) const {
     double sewn = 0.0;
     double bare = 0.0;
   };
+  if (samples > total_sample_limit) return std::nullopt;
+  const std::uint64_t start = samples;
   const auto sample = [&](Pt a, Pt b) {
     Shown s;
     const double len = Pt::dist(a, b);
     const std::int64_t m = samples_for(4.0, len);
+    samples += static_cast<std::uint64_t>(m) + 1;
     const double md = static_cast<double>(m);
     const double step = len / md;
     for (std::int64_t k = 0; k <= m; ++k) {
@@ -790,6 +820,7 @@ std::optional<Route> SectionRoutes::route(std::size_t i, Pt from, Pt to) const {
       if (settled[k] == 0 && dist[k] < inf && (u == no_pred || dist[k] < dist[u])) u = k;
     }
     if (u == no_pred || u == 1) break;
+    if (samples - start > travel_sample_limit) return std::nullopt;
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;

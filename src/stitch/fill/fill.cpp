@@ -141,7 +141,62 @@ class Crossings {
   std::vector<double> xs_;
 };
 
-bool overlaps(const Span& p, const Span& s) { return p.x1 > s.x0 && p.x0 < s.x1; }
+// The last spans of the open sections, searchable by overlap: sorted by x0 under a
+// tree of the largest x1, so that a span finds the open sections it overlaps without
+// testing all of them. An area cut into thousands of pieces across a row would
+// otherwise cost a test of every piece against every piece on every row.
+class OpenIndex {
+ public:
+  void build(const std::vector<Span>& last) {
+    const std::size_t n = last.size();
+    order_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order_[i] = i;
+    const auto by_x0 = [&](std::size_t a, std::size_t b) { return last[a].x0 < last[b].x0; };
+    // Usually sorted already: the open sections come in the order of the last row's spans.
+    if (!std::is_sorted(order_.begin(), order_.end(), by_x0)) std::stable_sort(order_.begin(), order_.end(), by_x0);
+    x0_.resize(n);
+    size_ = 1;
+    while (size_ < n) size_ *= 2;
+    top_.assign(2 * size_, -std::numeric_limits<double>::infinity());
+    for (std::size_t k = 0; k < n; ++k) {
+      x0_[k] = last[order_[k]].x0;
+      top_[size_ + k] = last[order_[k]].x1;
+    }
+    for (std::size_t i = size_ - 1; i >= 1; --i) top_[i] = std::max(top_[2 * i], top_[2 * i + 1]);
+  }
+
+  // Calls visit(j) for every open section j whose last span has x1 > lo and x0 < hi,
+  // in no particular order.
+  template <class Visit>
+  void overlapping(double lo, double hi, Visit&& visit) {
+    const auto end = static_cast<std::size_t>(std::lower_bound(x0_.begin(), x0_.end(), hi) - x0_.begin());
+    if (end == 0) return;
+    stack_.clear();
+    stack_.push_back({1, 0, size_});
+    while (!stack_.empty()) {
+      const Node node = stack_.back();
+      stack_.pop_back();
+      if (node.from >= end || !(top_[node.index] > lo)) continue;
+      if (node.to - node.from == 1) {
+        visit(order_[node.from]);
+        continue;
+      }
+      const std::size_t mid = (node.from + node.to) / 2;
+      stack_.push_back({2 * node.index + 1, mid, node.to});
+      stack_.push_back({2 * node.index, node.from, mid});
+    }
+  }
+
+ private:
+  struct Node {
+    std::size_t index, from, to;
+  };
+  std::vector<std::size_t> order_;
+  std::vector<double> x0_;
+  std::vector<double> top_;
+  std::size_t size_ = 1;
+  std::vector<Node> stack_;
+};
 
 // ---- stitching one section ----
 
@@ -347,6 +402,10 @@ std::vector<Section> scan(const Rings& rings, double angle, const Rows& rows, do
   std::vector<std::size_t> joined_to;  // per span of the row: the pool section it went to
   std::vector<unsigned char> received;
   std::vector<std::size_t> overlap_count;
+  std::vector<Span> last_spans;
+  std::vector<std::size_t> overlapping;
+  std::vector<std::size_t> first;
+  OpenIndex index;
   std::size_t crossings_seen = 0;
 
   for (std::size_t r = 0; r < ys.size(); ++r) {
@@ -381,40 +440,39 @@ std::vector<Section> scan(const Rings& rings, double angle, const Rows& rows, do
       const Span& p = sec.back();
       return sec.size() % 2 == 1 ? std::abs(p.x1 - sp.x1) <= max_step : std::abs(p.x0 - sp.x0) <= max_step;
     };
-    const auto follows = [&](const Section& sec, const Span& sp) {
-      const Span& p = sec.back();
-      return p.row + 1 == static_cast<std::uint64_t>(r) && overlaps(p, sp);
-    };
+    last_spans.clear();
+    for (const std::size_t j : open) last_spans.push_back(pool[j].back());
+    index.build(last_spans);
+    // For every span of the row, the open sections whose last span it overlaps:
+    // those of span i are overlapping[first[i]] up to overlapping[first[i + 1]].
+    overlapping.clear();
+    first.clear();
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const Span& sp = spans[i];
+      first.push_back(overlapping.size());
+      index.overlapping(sp.x0, sp.x1, [&](std::size_t j) {
+        if (last_spans[j].row + 1 == static_cast<std::uint64_t>(r)) overlapping.push_back(j);
+      });
+    }
+    first.push_back(overlapping.size());
     if (ordered) {
       overlap_count.assign(open.size(), 0);
-      for (std::size_t j = 0; j < open.size(); ++j) {
-        for (const Span& sp : spans) {
-          if (follows(pool[open[j]], sp)) ++overlap_count[j];
-        }
-      }
+      for (const std::size_t j : overlapping) ++overlap_count[j];
     }
     std::vector<std::size_t> next_open;
     next_open.reserve(spans.size());
-    for (const Span& sp : spans) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const Span& sp = spans[i];
       std::optional<std::size_t> to;
       if (!ordered) {
-        for (std::size_t j = 0; j < open.size(); ++j) {
-          const Section& sec = pool[open[j]];
-          if (received[j] == 0 && follows(sec, sp) && fits_step(sec, sp)) {
-            to = j;
-            break;
-          }
+        // The first section in open order that is still free and fits.
+        for (std::size_t k = first[i]; k < first[i + 1]; ++k) {
+          const std::size_t j = overlapping[k];
+          if (received[j] == 0 && (!to || j < *to) && fits_step(pool[open[j]], sp)) to = j;
         }
-      } else {
-        std::size_t count = 0;
-        std::size_t only = 0;
-        for (std::size_t j = 0; j < open.size(); ++j) {
-          if (follows(pool[open[j]], sp)) {
-            ++count;
-            only = j;
-          }
-        }
-        if (count == 1 && overlap_count[only] == 1 && received[only] == 0 && fits_step(pool[open[only]], sp)) to = only;
+      } else if (first[i + 1] - first[i] == 1) {
+        const std::size_t only = overlapping[first[i]];
+        if (overlap_count[only] == 1 && received[only] == 0 && fits_step(pool[open[only]], sp)) to = only;
       }
       if (to) {
         received[*to] = 1;
@@ -472,11 +530,6 @@ struct Candidate {
   std::uint8_t variant = 0;
 };
 
-struct RowEntry {
-  std::size_t section;
-  double x0, x1;
-};
-
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
 // The connected components of the available sections with what it takes to know, for
@@ -521,9 +574,16 @@ struct Forest {
   }
 };
 
+bool candidate_less(const Candidate& a, const Candidate& b) {
+  if (a.cost != b.cost) return zorl::core::total_less(a.cost, b.cost);
+  if (a.section != b.section) return a.section < b.section;
+  return a.variant < b.variant;
+}
+
 class Sequencer {
  public:
-  Sequencer(std::span<const SectionRecord> records, std::span<const Section> spans) : n_(records.size()) {
+  Sequencer(std::span<const SectionRecord> records, std::span<const Section> spans)
+      : n_(records.size()), entry_(n_), exit_(n_), adjacent_(n_) {
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
         const std::vector<Pt>& pts = v / 2 == 0 ? records[i].forward : records[i].backward;
@@ -537,7 +597,6 @@ class Sequencer {
         exit_[i][v] = {row, exit};
       }
     }
-    adjacent_.resize(n_);
     std::map<std::uint64_t, std::vector<std::size_t>> by_first_row;
     for (std::size_t j = 0; j < n_; ++j) {
       if (!spans[j].empty()) by_first_row[spans[j].front().row].push_back(j);
@@ -555,18 +614,49 @@ class Sequencer {
         }
       }
     }
+    // The row map, each row's entries sorted by x0 with the running maximum of
+    // x1 + 0.3, so that a lookup visits only the entries around x.
+    std::map<std::uint64_t, std::vector<RowEntry>> rows;
     for (std::size_t i = 0; i < n_; ++i) {
-      for (const Span& sp : spans[i]) rows_[sp.row].push_back({i, sp.x0, sp.x1});
+      for (const Span& sp : spans[i]) rows[sp.row].push_back({i, sp.x0, sp.x1, 0.0});
+    }
+    for (auto& [row, entries] : rows) {
+      std::stable_sort(entries.begin(), entries.end(),
+                       [](const RowEntry& a, const RowEntry& b) { return zorl::core::total_less(a.x0, b.x0); });
+      double reach = -std::numeric_limits<double>::infinity();
+      for (RowEntry& e : entries) {
+        reach = std::fmax(reach, e.x1 + 0.3);
+        e.reach = reach;
+      }
+      row_ids_.push_back(row);
+      row_start_.push_back(entries_.size());
+      entries_.insert(entries_.end(), entries.begin(), entries.end());
+    }
+    row_start_.push_back(entries_.size());
+    found_.assign(n_, 0);
+    // Which sections lie near an exit does not change while sections are placed; only
+    // which of them are still available does. So the lists are found once, over all
+    // sections, and each state filters them.
+    const std::vector<unsigned char> all(n_, 1);
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::uint8_t v = 0; v < 4; ++v) {
+        auto& list = near_exit_[i][v];
+        nearby(exit_[i][v].row, exit_[i][v].at.x, all, none, [&](std::size_t t) {
+          list.push_back(t);
+          return true;
+        });
+      }
     }
   }
 
   std::size_t size() const { return n_; }
   Position exit_of(std::size_t s, std::uint8_t v) const { return exit_[s][v]; }
 
-  // The candidates of a state, sorted by cost, then section, then variant.
+  // The candidates of a state, unsorted (candidate_less orders them).
   std::vector<Candidate> candidates(const std::vector<unsigned char>& avail, const std::optional<Position>& pos,
                                     bool greedy) const {
-    const Forest f = forest(avail);
+    build_forest(avail);
+    const Forest& f = forest_;
     std::vector<unsigned char> reachable_comp;
     if (pos) {
       reachable_comp.assign(f.count, 0);
@@ -575,6 +665,11 @@ class Sequencer {
         return true;
       });
     }
+    const auto near_exit = [&](std::size_t s, std::uint8_t v, auto&& visit) {
+      for (const std::size_t t : near_exit_[s][v]) {
+        if (avail[t] != 0 && t != s && !visit(t)) return;
+      }
+    };
     std::vector<Candidate> out;
     std::vector<std::size_t> labels;
     for (std::size_t s = 0; s < n_; ++s) {
@@ -584,11 +679,10 @@ class Sequencer {
       for (std::uint8_t v = 0; v < 4; ++v) {
         double d = 0.0;
         if (pos) d = reachable ? Pt::dist(pos->at, entry_[s][v]) : 40.0;
-        const Position& ex = exit_[s][v];
         std::size_t k = 0;
         if (greedy) {
           labels.clear();
-          nearby(ex.row, ex.at.x, avail, s, [&](std::size_t t) {
+          near_exit(s, v, [&](std::size_t t) {
             const std::size_t l = f.label_without(s, t);
             if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(l);
             return true;
@@ -596,7 +690,7 @@ class Sequencer {
           k = c1 - labels.size();
         } else if (c1 > 0) {
           bool any = false;
-          nearby(ex.row, ex.at.x, avail, s, [&](std::size_t) {
+          near_exit(s, v, [&](std::size_t) {
             any = true;
             return false;
           });
@@ -605,33 +699,44 @@ class Sequencer {
         out.push_back({40.0 * static_cast<double>(k) + d, d, s, v});
       }
     }
-    std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
-      if (a.cost != b.cost) return zorl::core::total_less(a.cost, b.cost);
-      if (a.section != b.section) return a.section < b.section;
-      return a.variant < b.variant;
-    });
     return out;
   }
 
  private:
+  struct RowEntry {
+    std::size_t section;
+    double x0, x1;
+    double reach;  // the largest x1 + 0.3 of this and every earlier entry of the row
+  };
+
   // Calls visit(t) for every available section other than `skip` with a span in rows
-  // row - 1, row, row + 1 (in that order) within 0.3 mm of x along the row, each once,
-  // in order of first finding; visit returns false to stop.
+  // row - 1, row, row + 1 within 0.3 mm of x along the row, each section once; visit
+  // returns false to stop. Every caller uses the sections found as a set, so the
+  // order of visiting does not matter.
   template <class Visit>
   void nearby(std::uint64_t row, double x, const std::vector<unsigned char>& avail, std::size_t skip,
               Visit&& visit) const {
-    found_.resize(n_, 0);
-    ++stamp_;
-    if (stamp_ == 0) {
+    if (++stamp_ == 0) {
       std::fill(found_.begin(), found_.end(), 0);
       stamp_ = 1;
     }
     for (int dr = -1; dr <= 1; ++dr) {
       if (dr < 0 && row == 0) continue;
+      if (dr > 0 && row == std::numeric_limits<std::uint64_t>::max()) continue;
       const std::uint64_t rr = dr < 0 ? row - 1 : row + static_cast<std::uint64_t>(dr);
-      const auto it = rows_.find(rr);
-      if (it == rows_.end()) continue;
-      for (const RowEntry& e : it->second) {
+      const auto it = std::lower_bound(row_ids_.begin(), row_ids_.end(), rr);
+      if (it == row_ids_.end() || *it != rr) continue;
+      const auto r = static_cast<std::size_t>(it - row_ids_.begin());
+      const std::size_t lo = row_start_[r];
+      // Entries past the last one with x0 - 0.3 <= x cannot hold x.
+      std::size_t hi = static_cast<std::size_t>(
+          std::upper_bound(entries_.begin() + static_cast<std::ptrdiff_t>(lo),
+                           entries_.begin() + static_cast<std::ptrdiff_t>(row_start_[r + 1]), x,
+                           [](double v, const RowEntry& e) { return v < e.x0 - 0.3; }) -
+          entries_.begin());
+      while (hi > lo) {
+        const RowEntry& e = entries_[--hi];
+        if (e.reach < x) break;  // no entry from here down reaches x
         if (avail[e.section] == 0 || e.section == skip || found_[e.section] == stamp_) continue;
         if (e.x0 - 0.3 <= x && x <= e.x1 + 0.3) {
           found_[e.section] = stamp_;
@@ -641,16 +746,19 @@ class Sequencer {
     }
   }
 
-  Forest forest(const std::vector<unsigned char>& avail) const {
-    Forest f;
+  void build_forest(const std::vector<unsigned char>& avail) const {
+    Forest& f = forest_;
+    f.count = 0;
     f.comp.assign(n_, none);
     f.disc.assign(n_, none);
     f.last.assign(n_, 0);
     f.low.assign(n_, 0);
     f.parent.assign(n_, none);
-    f.children.assign(n_, {});
+    f.children.resize(n_);
+    for (auto& c : f.children) c.clear();
     std::size_t time = 0;
-    std::vector<std::pair<std::size_t, std::size_t>> stack;  // (section, next neighbour)
+    auto& stack = stack_;
+    stack.clear();
     for (std::size_t root = 0; root < n_; ++root) {
       if (avail[root] == 0 || f.comp[root] != none) continue;
       const std::size_t c = f.count++;
@@ -679,20 +787,31 @@ class Sequencer {
         if (f.parent[done] != none) f.low[f.parent[done]] = std::min(f.low[f.parent[done]], f.low[done]);
       }
     }
-    return f;
   }
 
   std::size_t n_;
-  std::vector<std::array<Pt, 4>> entry_ = std::vector<std::array<Pt, 4>>(n_);
-  std::vector<std::array<Position, 4>> exit_ = std::vector<std::array<Position, 4>>(n_);
+  std::vector<std::array<Pt, 4>> entry_;
+  std::vector<std::array<Position, 4>> exit_;
+  std::vector<std::array<std::vector<std::size_t>, 4>> near_exit_ = std::vector<std::array<std::vector<std::size_t>, 4>>(n_);
   std::vector<std::vector<std::size_t>> adjacent_;
-  std::map<std::uint64_t, std::vector<RowEntry>> rows_;
+  std::vector<std::uint64_t> row_ids_;
+  std::vector<std::size_t> row_start_;
+  std::vector<RowEntry> entries_;
   mutable std::vector<std::size_t> found_;
   mutable std::size_t stamp_ = 0;
+  mutable Forest forest_;
+  mutable std::vector<std::pair<std::size_t, std::size_t>> stack_;
 };
 
 // The search stops once this many frames were pushed and some complete order exists.
 constexpr std::size_t search_budget = 2000;
+// Every state costs one candidate per available section and variant: the greedy order
+// about 2·n² of them, the search up to 2000 · 4n. Below about a thousand sections this
+// bound is never reached. Above it (an area cut into thousands of pieces) the search
+// stops early with the best order found so far, and past about two thousand the
+// greedy order itself is finished in scan order without a search, so that no outline
+// can keep generation busy for more than about a second.
+constexpr std::size_t candidate_budget = 10'000'000;
 
 }  // namespace
 
@@ -700,32 +819,70 @@ std::vector<Order> order_sections(std::span<const SectionRecord> records, std::s
   const Sequencer seq(records, spans);
   const std::size_t n = seq.size();
   std::vector<unsigned char> avail(n, 1);
+  std::size_t spent = 0;
 
   Order greedy;
   std::optional<Position> pos;
-  while (greedy.size() < n) {
-    const Candidate c = seq.candidates(avail, pos, true).front();
+  while (greedy.size() < n && spent + 4 * (n - greedy.size()) <= candidate_budget) {
+    const std::vector<Candidate> cands = seq.candidates(avail, pos, true);
+    spent += cands.size();
+    const Candidate c = *std::min_element(cands.begin(), cands.end(), candidate_less);
     greedy.push_back({c.section, c.variant});
     avail[c.section] = 0;
     pos = seq.exit_of(c.section, c.variant);
   }
+  if (greedy.size() < n) {
+    // Out of budget: the rest in scan order, each from the end nearest to the needle.
+    for (std::size_t s = 0; s < n; ++s) {
+      if (avail[s] == 0) continue;
+      std::uint8_t best = 0;
+      for (std::uint8_t v = 1; v < 4 && pos; ++v) {
+        const auto& rec = records[s];
+        const auto entry = [&](std::uint8_t w) {
+          const auto& pts = w / 2 == 0 ? rec.forward : rec.backward;
+          return pts.empty() ? Pt{} : (w % 2 == 0 ? pts.front() : pts.back());
+        };
+        if (Pt::dist(pos->at, entry(v)) < Pt::dist(pos->at, entry(best))) best = v;
+      }
+      greedy.push_back({s, best});
+      avail[s] = 0;
+      pos = seq.exit_of(s, best);
+    }
+    return {greedy};
+  }
 
+  // The search's first descent alone costs 2·n·(n + 1) candidates: when that no longer
+  // fits, the greedy order stands alone.
+  if (spent + 2 * n * (n + 1) > candidate_budget) return {greedy};
+
+  // Candidates are taken cheapest first; a heap hands them out in exactly the order a
+  // full sort would, without sorting the many that pruning never reaches.
+  const auto heap_greater = [](const Candidate& a, const Candidate& b) { return candidate_less(b, a); };
   struct Frame {
-    std::vector<Candidate> cands;
-    std::size_t next = 0;
+    std::vector<Candidate> heap;
     double travelled = 0.0;
+  };
+  const auto frame = [&](std::vector<Candidate> cands, double travelled) {
+    spent += cands.size();
+    std::make_heap(cands.begin(), cands.end(), heap_greater);
+    return Frame{std::move(cands), travelled};
   };
   std::fill(avail.begin(), avail.end(), 1);
   std::vector<Frame> frames;
-  frames.push_back({seq.candidates(avail, std::nullopt, false), 0, 0.0});
+  frames.push_back(frame(seq.candidates(avail, std::nullopt, false), 0.0));
   std::size_t budget = search_budget;
   std::optional<Order> first;
   std::optional<Order> best;
   double best_cost = 0.0;
   Order current;
   while (!frames.empty()) {
+    if (!best && spent > candidate_budget) {
+      // Not even one complete order within the budget: the greedy order stands alone.
+      first.reset();
+      break;
+    }
     Frame& f = frames.back();
-    if ((best && budget == 0) || f.next >= f.cands.size()) {
+    if ((best && (budget == 0 || spent > candidate_budget)) || f.heap.empty()) {
       frames.pop_back();
       if (!current.empty()) {
         avail[current.back().section] = 1;
@@ -733,10 +890,12 @@ std::vector<Order> order_sections(std::span<const SectionRecord> records, std::s
       }
       continue;
     }
-    const Candidate c = f.cands[f.next++];
+    std::pop_heap(f.heap.begin(), f.heap.end(), heap_greater);
+    const Candidate c = f.heap.back();
+    f.heap.pop_back();
     if (best && c.cost + f.travelled >= best_cost - 1e-9) {
-      // The candidates are sorted: none after this one can do better.
-      f.next = f.cands.size();
+      // The rest of the frame costs at least as much.
+      f.heap.clear();
       continue;
     }
     current.push_back({c.section, c.variant});
@@ -751,7 +910,7 @@ std::vector<Order> order_sections(std::span<const SectionRecord> records, std::s
     avail[c.section] = 0;
     const Position at = seq.exit_of(c.section, c.variant);
     // `f` may dangle once the stack grows; it is not used past this point.
-    frames.push_back({seq.candidates(avail, at, false), 0, t});
+    frames.push_back(frame(seq.candidates(avail, at, false), t));
     if (budget > 0) --budget;
   }
 

@@ -139,6 +139,16 @@ TEST(RouteCached, PassableAreasCarryTravelThatShows) {
   EXPECT_FALSE(route_cached({5, 5}, {25, 5}, {covering, {}}).has_value());
 }
 
+TEST(RouteCached, ACachedAnswerCountsTheSamplesItTook) {
+  const Rings ring{rect(0, 0, 20, 20), rect(4, 4, 16, 16)};
+  std::uint64_t first = 0, again = 0;
+  const auto a = route_cached({2, 10}, {18, 10}, {ring, {}}, first);
+  const auto b = route_cached({2, 10}, {18, 10}, {ring, {}}, again);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(first, again);
+}
+
 TEST(RouteCached, TheSameQuestionGetsTheSameAnswerOnAnyThread) {
   std::mt19937_64 rng(17);
   std::uniform_real_distribution<double> u(0, 1);
@@ -224,6 +234,11 @@ TEST(SectionRoutes, OneSectionOwnsItsRingGrownByATenth) {
   EXPECT_EQ(s.route(0, {1, 1}, {9, 9}), (Route{{1, 1}, {9, 9}}));
   // An end whose cell lies outside the allowed region cannot be travelled from.
   EXPECT_FALSE(s.route(0, {-0.3, 5}, {5, 5}).has_value());
+  // Every travel counts its samples; a record that has spent its budget answers no
+  // route.
+  EXPECT_GT(s.samples, 0u);
+  s.samples = SectionRoutes::total_sample_limit + 1;
+  EXPECT_FALSE(s.route(0, {1, 1}, {9, 9}).has_value());
 }
 
 TEST(SectionRoutes, TheLastSectionCoveringACellOwnsIt) {

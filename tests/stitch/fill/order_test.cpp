@@ -325,6 +325,21 @@ TEST(OrderSections, ManySectionsStayWithinTheBudgetAndAgree) {
   EXPECT_EQ(orders, Reference(l.records, l.spans).orders());
 }
 
+TEST(OrderSections, ThousandsOfSectionsStillGiveOneValidOrder) {
+  // Two facing combs of 1200 slots each: thousands of sections, more than the work
+  // the ordering allows itself; the greedy order is finished in scan order.
+  Rings rings{rect(0, 0, 2402, 40)};
+  for (int i = 0; i < 1200; ++i) {
+    rings.push_back(rect(1 + 2 * i, 3, 2 + 2 * i, 18));
+    rings.push_back(rect(1.5 + 2 * i, 22, 2.5 + 2 * i, 37));
+  }
+  const Layout l = layout_of(rings, 0, 0.5);
+  ASSERT_GT(l.spans.size(), 2400u);
+  const auto orders = order_sections(l.records, l.spans);
+  ASSERT_EQ(orders.size(), 1u);
+  expect_permutations(orders, l.spans.size());
+}
+
 // ---- outlines and nearest-end chaining ----
 
 TEST(ChainArea, FollowsTheLeftEndsDownAndTheRightEndsBack) {
