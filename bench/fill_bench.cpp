@@ -2,6 +2,7 @@
 // sections): the bulk of a design's stitches and of its regeneration time.
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -30,12 +31,20 @@ Ring circle(Pt c, double r, int n) {
   return out;
 }
 
-void run(benchmark::State& state, const Rings& rings, Style style, const Params& params) {
+// Hidden travel keeps per-thread caches of unions and routes; an edited object misses
+// them, a re-plan of an unchanged one hits them. With `cold` every run happens on a
+// fresh thread, with empty caches, as after an edit.
+void run(benchmark::State& state, const Rings& rings, Style style, const Params& params, bool cold = true) {
   std::size_t stitches = 0;
   std::size_t blocks = 0;
   std::size_t routes = 0;
   for (auto _ : state) {
-    const auto out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt);
+    std::vector<tavelo::stitch::Block> out;
+    if (cold) {
+      std::thread([&] { out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt); }).join();
+    } else {
+      out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt);
+    }
     stitches = 0;
     routes = 0;
     for (const auto& b : out) {
@@ -54,9 +63,10 @@ void run(benchmark::State& state, const Rings& rings, Style style, const Params&
 // (edge run and a fill layer) and travel routed inside the shape.
 void BM_SquareWithHole(benchmark::State& state) {
   const Rings rings{rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)};
-  run(state, rings, Style::Tatami, Params::for_style(Style::Tatami));
+  run(state, rings, Style::Tatami, Params::for_style(Style::Tatami), state.range(0) == 0);
 }
-BENCHMARK(BM_SquareWithHole)->Unit(benchmark::kMillisecond);
+// Argument 0: empty caches (after an edit); 1: warm caches (a re-plan).
+BENCHMARK(BM_SquareWithHole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 200 x 150 mm with 20 round holes in a staggered grid: dozens of sections to order.
 Rings holed_plate() {
@@ -70,12 +80,12 @@ Rings holed_plate() {
 void BM_TwentyHoles(benchmark::State& state) {
   run(state, holed_plate(), Style::Tatami, Params::for_style(Style::Tatami));
 }
-BENCHMARK(BM_TwentyHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyHoles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TwentyHolesSatinFill(benchmark::State& state) {
   run(state, holed_plate(), Style::SatinFill, Params::for_style(Style::SatinFill));
 }
-BENCHMARK(BM_TwentyHolesSatinFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyHolesSatinFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 50 fill objects of a design regenerated one after another, as a design's first
 // stitch-out does: rounded shapes of 20 to 60 mm, some with holes, at varied angles.
@@ -100,13 +110,15 @@ void BM_FiftyFills(benchmark::State& state) {
   std::size_t stitches = 0;
   for (auto _ : state) {
     stitches = 0;
-    for (const Object& o : objects) {
-      const auto out = tavelo::stitch::area_blocks(o.rings, o.style, o.params, std::nullopt);
-      for (const auto& b : out) stitches += b.points.size();
-    }
+    std::thread([&] {
+      for (const Object& o : objects) {
+        const auto out = tavelo::stitch::area_blocks(o.rings, o.style, o.params, std::nullopt);
+        for (const auto& b : out) stitches += b.points.size();
+      }
+    }).join();
   }
   state.counters["stitches"] = static_cast<double>(stitches);
 }
-BENCHMARK(BM_FiftyFills)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiftyFills)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
