@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <variant>
 
 #include "polyops/polyops.hpp"
 #include "stitch/applique/applique.hpp"
@@ -47,16 +46,6 @@ Rows rows_for(const Params& p) {
   return {Rows::Even{s}};
 }
 
-Rows halved(const Rows& rows) {
-  struct Visit {
-    Rows operator()(const Rows::Even& r) const { return {Rows::Even{r.spacing / 2}}; }
-    Rows operator()(const Rows::Shifted& r) const { return {Rows::Shifted{r.spacing / 2, r.shift / 2}}; }
-    Rows operator()(const Rows::Gradient& r) const { return {Rows::Gradient{r.from / 2, r.to / 2}}; }
-    Rows operator()(const Rows::Blend& r) const { return {Rows::Blend{r.pitch / 2, r.from / 2, r.to / 2, r.second}}; }
-  };
-  return std::visit(Visit{}, rows.value);
-}
-
 // Whether the rows lie close enough to hide travel under them. The unhalved settings
 // decide, for satin fills too.
 bool dense(const Params& p) {
@@ -71,7 +60,7 @@ std::vector<std::vector<fill::Item>> candidates(const geom::Rings& rings, Style 
   std::vector<textures::Run> runs;
   switch (style) {
     case Style::SatinFill:
-      return fill::fill(rings, p, p.angle, halved(rows), p.pull_comp, true, true);
+      return fill::fill(rings, p, p.angle, rows.halved(), p.pull_comp, true, true);
     case Style::Contour:
       runs = textures::contour(rings, p);
       break;

@@ -71,16 +71,6 @@ double pitch_measure(const Rows& rows) {
   return std::visit(Visit{}, rows.value);
 }
 
-Rows halved(const Rows& rows) {
-  struct Visit {
-    Rows operator()(const Rows::Even& r) const { return {Rows::Even{r.spacing / 2}}; }
-    Rows operator()(const Rows::Shifted& r) const { return {Rows::Shifted{r.spacing / 2, r.shift / 2}}; }
-    Rows operator()(const Rows::Gradient& r) const { return {Rows::Gradient{r.from / 2, r.to / 2}}; }
-    Rows operator()(const Rows::Blend& r) const { return {Rows::Blend{r.pitch / 2, r.from / 2, r.to / 2, r.second}}; }
-  };
-  return std::visit(Visit{}, rows.value);
-}
-
 // ---- scanning ----
 
 struct Edge {
@@ -327,6 +317,16 @@ std::vector<std::pair<std::vector<Pt>, Payload>> chain_nearest(std::vector<std::
 }  // namespace
 
 // ---- rows ----
+
+Rows Rows::halved() const {
+  struct Visit {
+    Rows operator()(const Even& r) const { return {Even{r.spacing / 2}}; }
+    Rows operator()(const Shifted& r) const { return {Shifted{r.spacing / 2, r.shift / 2}}; }
+    Rows operator()(const Gradient& r) const { return {Gradient{r.from / 2, r.to / 2}}; }
+    Rows operator()(const Blend& r) const { return {Blend{r.pitch / 2, r.from / 2, r.to / 2, r.second}}; }
+  };
+  return std::visit(Visit{}, value);
+}
 
 std::vector<double> Rows::positions(double low, double high, bool satin) const {
   struct Visit {
@@ -1005,7 +1005,7 @@ std::vector<std::vector<Pt>> tatami(const Rings& rings, const Params& params, do
 
 std::vector<std::vector<Pt>> satin(const Rings& rings, const Params& params, double angle, const Rows& rows,
                                    double extend) {
-  return first_order_paths(fill(rings, params, angle, halved(rows), extend, true, false));
+  return first_order_paths(fill(rings, params, angle, rows.halved(), extend, true, false));
 }
 
 std::vector<std::vector<Pt>> centre_walks(const Rings& rings, double angle, double spacing, double stitch_len) {

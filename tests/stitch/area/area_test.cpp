@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "polyops/polyops.hpp"
@@ -202,6 +203,42 @@ TEST(AreaBlocks, DenseFillsRouteTheirGapsInsideTheArea) {
   // A gradient whose wide end is 0.8 mm is dense.
   p.gradient = Gradient{0.4, 0.8};
   EXPECT_GT(routed(area_blocks(rings, Style::Tatami, p, std::nullopt)), 0u);
+}
+
+TEST(AreaBlocks, OnlyGapsLongerThanOneMillimetreAreRouted) {
+  // A blend of equal ends puts every second row of a 0.5 mm grid into the first layer:
+  // rows exactly 1 mm apart, so that the section order has gaps of exactly 1 mm. The
+  // cover router caches every question it is asked: on a fresh thread the cache then
+  // counts the gaps routed.
+  Params p = plain(0.5);
+  p.gradient = Gradient{0.5, 0.5};
+  p.blend = 1;
+  const Rings rings{rect(0, 0, 20, 20), rect(3, 5, 17, 15)};
+  const auto orders = fill::fill(rings, p, 0.0, fill::Rows{fill::Rows::Blend{0.5, 0.5, 0.5, false}}, 0.0, false, true);
+  std::vector<std::pair<Pt, Pt>> longer;
+  std::size_t exactly_one = 0;
+  for (const auto& order : orders) {
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      const std::pair<Pt, Pt> gap{order[i - 1].stitches.back(), order[i].stitches.front()};
+      const double d = Pt::dist(gap.first, gap.second);
+      if (d == 1.0) ++exactly_one;
+      if (d > 1.0 && std::find(longer.begin(), longer.end(), gap) == longer.end()) longer.push_back(gap);
+    }
+  }
+  ASSERT_GT(exactly_one, 0u);
+  ASSERT_GT(longer.size(), 0u);
+  std::size_t asked = 0;
+  std::vector<Block> blocks;
+  std::thread([&] {
+    blocks = area_blocks(rings, Style::Tatami, p, std::nullopt);
+    asked = branch::route_cache_size();
+  }).join();
+  EXPECT_EQ(asked, longer.size());
+  for (std::size_t i = 1; i < blocks.size(); ++i) {
+    if (Pt::dist(blocks[i - 1].points.back(), blocks[i].points.front()) <= 1.0) {
+      EXPECT_FALSE(blocks[i].route.has_value());
+    }
+  }
 }
 
 TEST(AreaBlocks, BlendWithoutGradientAddsNoLayer) {

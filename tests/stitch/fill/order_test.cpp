@@ -280,9 +280,11 @@ TEST(OrderSections, MatchesTheLiteralRulesOnRandomFills) {
     EXPECT_EQ(got, Reference(l.records, l.spans).orders());
     ++counts[got.size()];
   }
-  // The random fills exercise every outcome of the de-duplication.
+  // The random fills exercise every outcome of the de-duplication: one, two and three
+  // distinct orders.
   EXPECT_GT(counts[1], 0u);
-  EXPECT_GT(counts[2] + counts[3], 0u);
+  EXPECT_GT(counts[2], 0u);
+  EXPECT_GT(counts[3], 0u);
 }
 
 TEST(OrderSections, TiesGoToTheLowestSectionThenVariant) {
