@@ -1,10 +1,185 @@
 #include "stitch/area/area.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "polyops/polyops.hpp"
+#include "stitch/applique/applique.hpp"
+#include "stitch/branch/branch.hpp"
+#include "stitch/fill/fill.hpp"
+#include "stitch/textures/textures.hpp"
+#include "stitch/underlay/underlay.hpp"
+
 namespace tavelo::stitch {
 
-std::vector<Block> area_blocks(const geom::Rings&, design::params::Style, const design::params::Params&,
-                               const std::optional<std::vector<design::geometry::Node>>&) {
-  return {};
+namespace {
+
+using design::params::Params;
+using design::params::Style;
+using fill::Rows;
+using geom::Pt;
+
+// Gaps up to this long are sewn straight: too short to be worth a route.
+constexpr double route_gap = 1.0;
+// What a gap costs when no hidden route bridges it: the same weight the section order
+// gives a jump.
+constexpr double missing_route_cost = 40.0;
+// The raster samples the cover router may spend on one candidate order; the section
+// router keeps its own bound. Past it the remaining gaps go unrouted, so that a blended
+// fill of thousands of sections cannot keep generation busy.
+constexpr std::uint64_t cover_sample_limit = 64'000'000;
+
+// The smaller and larger end of a gradient; `from` alone when `to` is NaN.
+double low_end(const design::params::Gradient& g) { return std::isnan(g.to) ? g.from : std::fmin(g.from, g.to); }
+double high_end(const design::params::Gradient& g) { return std::isnan(g.to) ? g.from : std::fmax(g.from, g.to); }
+
+Rows rows_for(const Params& p) {
+  if (p.gradient && p.blend) {
+    return {Rows::Blend{low_end(*p.gradient), p.gradient->from, p.gradient->to, false}};
+  }
+  if (p.gradient) return {Rows::Gradient{p.gradient->from, p.gradient->to}};
+  const double s = std::fmax(p.spacing, 0.15);
+  // A NaN shift is "not 0": the comparison decides, as for any other value.
+  if (p.row_shift != 0.0) return {Rows::Shifted{s, p.row_shift}};
+  return {Rows::Even{s}};
+}
+
+// Whether the rows lie close enough to hide travel under them. The unhalved settings
+// decide, for satin fills too.
+bool dense(const Params& p) {
+  if (p.blend) return true;
+  if (p.gradient) return high_end(*p.gradient) <= 0.8;
+  return std::fmax(p.spacing, 0.15) <= 0.8;
+}
+
+std::vector<std::vector<fill::Item>> candidates(const geom::Rings& rings, Style style, const Params& p,
+                                                const std::optional<std::vector<design::geometry::Node>>& guide) {
+  const Rows rows = rows_for(p);
+  std::vector<textures::Run> runs;
+  switch (style) {
+    case Style::SatinFill:
+      return fill::fill(rings, p, p.angle, rows.halved(), p.pull_comp, true, true);
+    case Style::Contour:
+      runs = textures::contour(rings, p);
+      break;
+    case Style::Motif:
+      runs = textures::motif(rings, p);
+      break;
+    case Style::Stipple:
+      runs = textures::stipple(rings, p);
+      break;
+    case Style::Guided: {
+      std::optional<std::vector<Pt>> line;
+      if (guide) line = design::geometry::flatten(*guide, false);
+      runs = textures::guided(rings, line, p);
+      break;
+    }
+    default:
+      return fill::fill(rings, p, p.angle, rows, p.pull_comp, false, true);
+  }
+  std::vector<fill::Item> items;
+  items.reserve(runs.size());
+  for (textures::Run& r : runs) items.push_back({std::move(r), std::nullopt, true});
+  return {std::move(items)};
+}
+
+std::vector<Block> blocks_of(std::vector<fill::Item> items) {
+  std::vector<Block> out;
+  out.reserve(items.size());
+  for (fill::Item& item : items) {
+    if (item.stitches.empty()) continue;
+    Block b;
+    b.points = std::move(item.stitches);
+    b.region = std::move(item.outline);
+    b.reversible = item.reversible;
+    b.kind = StitchKind::Top;
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+// Bridges the gaps of one candidate order with hidden routes; returns what the gaps
+// cost: a route its length, a gap no route bridges 40.
+double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool blend) {
+  std::optional<branch::SectionRoutes> sections;
+  const branch::Cover cover{rings, {}};
+  if (!blend) {
+    geom::Rings outlines;
+    outlines.reserve(blocks.size());
+    for (const Block& b : blocks) outlines.push_back(*b.region);
+    sections = branch::SectionRoutes::make(std::move(outlines));
+  }
+  double cost = 0.0;
+  std::uint64_t samples = 0;
+  for (std::size_t i = 1; i < blocks.size(); ++i) {
+    const Pt a = blocks[i - 1].points.back();
+    const Pt b = blocks[i].points.front();
+    if (!(Pt::dist(a, b) > route_gap)) continue;
+    std::optional<branch::Route> route;
+    if (sections) {
+      route = sections->route(i, a, b);
+    } else if (samples <= cover_sample_limit) {
+      route = branch::route_cached(a, b, cover, samples);
+    }
+    cost += route ? geom::polyline_len(*route) : missing_route_cost;
+    blocks[i].route = std::move(route);
+  }
+  return cost;
+}
+
+}  // namespace
+
+std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Style style,
+                               const design::params::Params& params,
+                               const std::optional<std::vector<design::geometry::Node>>& guide) {
+  const geom::Rings rings =
+      params.overlap > 0.0 ? polyops::offset_joined(rings_in, params.overlap, polyops::Join::round()) : rings_in;
+  if (rings.empty()) return {};
+  if (style == Style::Applique) return applique::blocks(rings, params);
+
+  std::vector<Block> out = underlay::area(rings, params);
+
+  const bool hide = dense(params);
+  std::optional<std::vector<Block>> chosen;
+  double chosen_cost = 0.0;
+  for (std::vector<fill::Item>& order : candidates(rings, style, params, guide)) {
+    std::vector<Block> blocks = blocks_of(std::move(order));
+    double cost = 0.0;
+    const bool routed = hide && blocks.size() >= 2 && !blocks.front().reversible &&
+                        std::all_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.region.has_value(); });
+    if (routed) cost = route_gaps(blocks, rings, params.blend.has_value());
+    // Among equal costs the earlier order stays.
+    if (!chosen || chosen_cost - 1e-9 > cost) {
+      chosen = std::move(blocks);
+      chosen_cost = cost;
+    }
+  }
+  if (chosen) {
+    for (Block& b : *chosen) out.push_back(std::move(b));
+  }
+
+  if (params.gradient && params.blend && (style == Style::Tatami || style == Style::SatinFill)) {
+    const Rows second{Rows::Blend{low_end(*params.gradient), params.gradient->from, params.gradient->to, true}};
+    auto paths = style == Style::SatinFill ? fill::satin(rings, params, params.angle, second, params.pull_comp)
+                                           : fill::tatami(rings, params, params.angle, second, params.pull_comp);
+    bool first = true;
+    for (std::vector<Pt>& path : paths) {
+      if (path.empty()) continue;
+      Block b;
+      b.points = std::move(path);
+      b.kind = StitchKind::Top;
+      b.thread = ThreadIndex{static_cast<std::size_t>(*params.blend)};
+      b.trim_before = first;
+      b.reversible = true;
+      first = false;
+      out.push_back(std::move(b));
+    }
+  }
+
+  chain(out);
+  return out;
 }
 
 }  // namespace tavelo::stitch

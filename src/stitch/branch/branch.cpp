@@ -1,27 +1,844 @@
 #include "stitch/branch/branch.hpp"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <unordered_map>
+
+#include "polyops/polyops.hpp"
+#include "zorl/core/numeric.hpp"
+
 namespace tavelo::stitch::branch {
 
-std::vector<Shape> reachable(std::vector<Shape>, std::span<const Pt>, std::span<const Shape>) { return {}; }
+namespace {
 
-Rings union_all(std::vector<Shape>) { return {}; }
+using zorl::core::saturate_cast;
 
-double shown_length(std::span<const Pt> route, const Rings&) { return geom::polyline_len(route); }
+constexpr double inf = std::numeric_limits<double>::infinity();
 
-bool joined(const Shape&, std::uint64_t, const Shape&, std::uint64_t) { return false; }
+// ---- keys ----
 
-std::shared_ptr<const Outline> outline_of(const Shape&, std::uint64_t) { return std::make_shared<const Outline>(); }
+// SipHash-1-3 under the key (0, 0) over a stream of 64-bit words, each taken as its 8
+// little-endian bytes; every key of this module is such a stream.
+class Hasher {
+ public:
+  void word(std::uint64_t m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+    bytes_ += 8;
+  }
+  void number(double d) { word(std::bit_cast<std::uint64_t>(d)); }
+  void count(std::size_t n) { word(static_cast<std::uint64_t>(n)); }
+  void rings(const Rings& rings) {
+    count(rings.size());
+    for (const Ring& r : rings) {
+      count(r.size());
+      for (const Pt p : r) {
+        number(p.x);
+        number(p.y);
+      }
+    }
+  }
 
-std::uint64_t shape_key(const Shape&) { return 0; }
+  std::uint64_t finish() const {
+    Hasher h = *this;
+    const std::uint64_t b = static_cast<std::uint64_t>(h.bytes_) << 56;
+    h.v3_ ^= b;
+    h.round();
+    h.v0_ ^= b;
+    h.v2_ ^= 0xff;
+    h.round();
+    h.round();
+    h.round();
+    return h.v0_ ^ h.v1_ ^ h.v2_ ^ h.v3_;
+  }
 
-void Grid::fill(const Rings&, std::uint8_t) {}
+ private:
+  void round() {
+    v0_ += v1_;
+    v1_ = std::rotl(v1_, 13);
+    v1_ ^= v0_;
+    v0_ = std::rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = std::rotl(v3_, 16);
+    v3_ ^= v2_;
+    v0_ += v3_;
+    v3_ = std::rotl(v3_, 21);
+    v3_ ^= v0_;
+    v2_ += v1_;
+    v1_ = std::rotl(v1_, 17);
+    v1_ ^= v2_;
+    v2_ = std::rotl(v2_, 32);
+  }
 
-std::optional<Route> route_cached(Pt, Pt, const Cover&) { return std::nullopt; }
+  std::uint64_t v0_ = 0x736f6d6570736575ULL;
+  std::uint64_t v1_ = 0x646f72616e646f6dULL;
+  std::uint64_t v2_ = 0x6c7967656e657261ULL;
+  std::uint64_t v3_ = 0x7465646279746573ULL;
+  std::uint64_t bytes_ = 0;
+};
 
-std::size_t route_cache_size() { return 0; }
+// ---- per-thread caches ----
 
-SectionRoutes SectionRoutes::make(Rings) { return {}; }
+struct PairHash {
+  std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const noexcept {
+    return static_cast<std::size_t>(p.first ^ std::rotl(p.second, 31) ^ 0x9e3779b97f4a7c15ULL);
+  }
+};
 
-std::optional<Route> SectionRoutes::route(std::size_t, Pt, Pt) const { return std::nullopt; }
+// A map that is emptied completely when it holds more than its limit at an insertion.
+// Only lookups and insertions: its iteration order never reaches a result.
+template <class K, class V, class H = std::hash<K>>
+class Cache {
+ public:
+  explicit Cache(std::size_t limit) : limit_(limit) {}
+
+  const V* find(const K& key) const {
+    const auto it = map_.find(key);
+    return it == map_.end() ? nullptr : &it->second;
+  }
+  void insert(const K& key, V value) {
+    if (map_.size() > limit_) map_.clear();
+    map_.insert_or_assign(key, std::move(value));
+  }
+  std::size_t size() const { return map_.size(); }
+
+ private:
+  std::size_t limit_;
+  std::unordered_map<K, V, H> map_;
+};
+
+using JoinedCache = Cache<std::pair<std::uint64_t, std::uint64_t>, bool, PairHash>;
+// An answer with the samples it took to find, so that a hit counts as the search did.
+struct CachedRoute {
+  std::optional<Route> route;
+  std::uint64_t samples = 0;
+};
+using RouteCache = Cache<std::uint64_t, CachedRoute>;
+using UnionCache = Cache<std::uint64_t, Rings>;
+using OutlineCache = Cache<std::uint64_t, std::shared_ptr<const Outline>>;
+
+JoinedCache& joined_cache() {
+  thread_local JoinedCache cache(65536);
+  return cache;
+}
+RouteCache& route_cache() {
+  thread_local RouteCache cache(4096);
+  return cache;
+}
+UnionCache& union_cache() {
+  thread_local UnionCache cache(256);
+  return cache;
+}
+OutlineCache& outline_cache() {
+  thread_local OutlineCache cache(4096);
+  return cache;
+}
+
+// ---- small geometry ----
+
+bool boxes_overlap(Pt amin, Pt amax, Pt bmin, Pt bmax) {
+  return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y;
+}
+
+bool in_box(Pt p, Pt min, Pt max) { return min.x <= p.x && p.x <= max.x && min.y <= p.y && p.y <= max.y; }
+
+std::optional<Pt> first_point(const Shape& s) {
+  for (const Ring& r : s) {
+    if (!r.empty()) return r.front();
+  }
+  return std::nullopt;
+}
+
+geom::BBox box_of(const Rings& rings) {
+  geom::BBox b;
+  for (const Ring& r : rings)
+    for (const Pt p : r) b.include(p);
+  return b;
+}
+
+double signed_area(const Ring& r) {
+  const std::size_t n = r.size();
+  if (n < 3) return 0.0;
+  double s = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pt a = r[i];
+    const Pt b = r[(i + 1) % n];
+    s += a.x * b.y - b.x * a.y;
+  }
+  return s / 2.0;
+}
+
+Rings offset(const Rings& rings, double d) { return polyops::offset_joined(rings, d, polyops::Join::round()); }
+
+// The crossings of geom::point_in_rings for rows of ascending y: the same edges, the
+// same condition and the same arithmetic, so that counting them answers exactly what
+// the point test answers. An edge counts for y in [lowest end, highest end), so edges
+// enter an active list when the rows reach them and leave it for good past them;
+// edges with a NaN end are tested by the condition itself on every row.
+class EvenOddRows {
+ public:
+  explicit EvenOddRows(const Rings& rings) {
+    for (const Ring& ring : rings) {
+      const std::size_t n = ring.size();
+      if (n < 3) continue;
+      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Edge e{ring[i], ring[j], std::min(ring[i].y, ring[j].y), std::max(ring[i].y, ring[j].y)};
+        if (std::isnan(e.a.y) || std::isnan(e.b.y)) {
+          loose_.push_back(e);
+        } else if (e.a.y != e.b.y) {
+          edges_.push_back(e);
+        }
+      }
+    }
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.ylo < r.ylo; });
+  }
+
+  // The crossing x of row y, ascending, NaN dropped (a NaN crossing never counts).
+  const std::vector<double>& row(double y) {
+    xs_.clear();
+    while (next_ < edges_.size() && edges_[next_].ylo <= y) active_.push_back(next_++);
+    std::size_t keep = 0;
+    for (const std::size_t i : active_) {
+      const Edge& e = edges_[i];
+      if (!(y < e.yhi)) continue;
+      active_[keep++] = i;
+      push(e, y);
+    }
+    active_.resize(keep);
+    for (const Edge& e : loose_) {
+      if ((y < e.a.y) != (y < e.b.y)) push(e, y);
+    }
+    std::sort(xs_.begin(), xs_.end());
+    return xs_;
+  }
+
+ private:
+  struct Edge {
+    Pt a, b;
+    double ylo, yhi;
+  };
+
+  void push(const Edge& e, double y) {
+    const double x = (e.b.x - e.a.x) * (y - e.a.y) / (e.b.y - e.a.y) + e.a.x;
+    if (!std::isnan(x)) xs_.push_back(x);
+  }
+
+  std::vector<Edge> edges_;
+  std::vector<Edge> loose_;
+  std::vector<std::size_t> active_;
+  std::size_t next_ = 0;
+  std::vector<double> xs_;
+};
+
+// The raster geometry shared by the router and the section travel: 0.25 mm cells over
+// the box of the region with a margin of one cell and three extra cells, at most 4000
+// each way.
+struct Raster {
+  Pt origin;
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+
+  static constexpr std::size_t max_cells = 4000;
+
+  static Raster over(const Rings& region) {
+    const geom::BBox b = box_of(region);
+    Raster r;
+    if (b.is_empty()) return r;
+    r.origin = b.min - Pt{0.25, 0.25};
+    const auto side = [](double extent) {
+      const double n = std::ceil(4.0 * extent) + 3.0;
+      return std::min(saturate_cast<std::size_t>(n), max_cells);
+    };
+    r.cols = side(b.max.x - b.min.x);
+    r.rows = side(b.max.y - b.min.y);
+    return r;
+  }
+
+  std::optional<std::size_t> cell(Pt p) const {
+    const Pt q = (p - origin) * 4.0;
+    // Written as a negation so that a NaN point lies outside.
+    if (!(q.x >= 0.0 && q.y >= 0.0)) return std::nullopt;
+    const auto c = saturate_cast<std::size_t>(std::floor(q.x));
+    const auto r = saturate_cast<std::size_t>(std::floor(q.y));
+    if (c >= cols || r >= rows) return std::nullopt;
+    return c + cols * r;
+  }
+
+  double centre_x(std::size_t c) const { return origin.x + (static_cast<double>(c) + 0.5) * 0.25; }
+  double centre_y(std::size_t r) const { return origin.y + (static_cast<double>(r) + 0.5) * 0.25; }
+
+  // The first column in [lo, hi) whose centre is at least x (hi when none). The guess
+  // from the inverted formula is only a start: the centres themselves decide.
+  std::size_t first_at_least(double x, std::size_t lo, std::size_t hi) const {
+    if (lo >= hi || !(x > centre_x(lo))) return lo;
+    if (!(x <= centre_x(hi - 1))) return hi;
+    auto c = std::clamp(saturate_cast<std::size_t>(std::ceil((x - origin.x) * 4.0 - 0.5)), lo, hi - 1);
+    while (c > lo && centre_x(c - 1) >= x) --c;
+    while (c < hi && centre_x(c) < x) ++c;
+    return c;
+  }
+
+  // Calls visit(col, row) for every cell of rows [r0, r1) and columns [c0, c1) whose
+  // centre lies inside the rings (even-odd), exactly as geom::point_in_rings decides:
+  // a centre is inside when an odd number of crossings lie beyond it, so the cells
+  // between two neighbouring crossings share one answer.
+  template <class Visit>
+  void inside_cells(const Rings& rings, std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1,
+                    Visit&& visit) const {
+    EvenOddRows crossings(rings);
+    for (std::size_t r = r0; r < r1; ++r) {
+      const std::vector<double>& xs = crossings.row(centre_y(r));
+      const std::size_t n = xs.size();
+      // Centres in [xs[k - 1], xs[k]) have n - k crossings beyond them.
+      for (std::size_t k = 0; k <= n; ++k) {
+        if ((n - k) % 2 == 0) continue;
+        const std::size_t from = k == 0 ? c0 : first_at_least(xs[k - 1], c0, c1);
+        const std::size_t to = k == n ? c1 : first_at_least(xs[k], c0, c1);
+        for (std::size_t c = from; c < to; ++c) visit(c, r);
+      }
+    }
+  }
+};
+
+// Sampling counts grow with the length of a segment; the rasters end at 1000 mm, so a
+// segment is never usefully sampled past this many points (a hostile coordinate would
+// otherwise ask for billions).
+constexpr std::int64_t max_samples = 1 << 22;
+
+std::int64_t samples_for(double per_mm, double len) {
+  return std::clamp(saturate_cast<std::int64_t>(std::ceil(per_mm * len)), std::int64_t{1}, max_samples);
+}
+
+// Contour vertices of the rings at the first tolerance that keeps at most `most` of
+// them, then every s-th when none does.
+template <class Keep>
+std::vector<Pt> contour_nodes(const Rings& rings, std::initializer_list<double> tolerances, std::size_t most,
+                              Keep&& keep) {
+  std::vector<Pt> nodes;
+  for (const double t : tolerances) {
+    nodes.clear();
+    for (const Ring& r : rings) {
+      for (const Pt p : geom::simplify_ring(r, t)) {
+        if (keep(p)) nodes.push_back(p);
+      }
+    }
+    if (nodes.size() <= most) return nodes;
+  }
+  const std::size_t step = (nodes.size() + most - 1) / most;
+  std::vector<Pt> thinned;
+  for (std::size_t i = 0; i < nodes.size(); i += step) thinned.push_back(nodes[i]);
+  return thinned;
+}
+
+// The nearest point to p on the closed edges of the rings, when closer than 2 mm.
+std::optional<Pt> snap_point(Pt p, const Rings& rings) {
+  std::optional<Pt> best;
+  double best_d = inf;
+  for (const Ring& r : rings) {
+    const std::size_t n = r.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const Pt a = r[k];
+      const Pt b = r[(k + 1) % n];
+      const Pt ab = b - a;
+      const double l2 = geom::dot(ab, ab);
+      Pt q = a;
+      if (!(l2 < 1e-12)) q = a + ab * std::clamp(geom::dot(p - a, ab) / l2, 0.0, 1.0);
+      const double d = Pt::dist(p, q);
+      if (d < best_d) {
+        best_d = d;
+        best = q;
+      }
+    }
+  }
+  if (best && best_d < 2.0) return best;
+  return std::nullopt;
+}
+
+std::vector<Pt> chain_back(const std::vector<std::size_t>& pred, const std::vector<Pt>& nodes) {
+  std::vector<Pt> route;
+  for (std::size_t v = 1; v != std::numeric_limits<std::size_t>::max(); v = pred[v]) route.push_back(nodes[v]);
+  std::reverse(route.begin(), route.end());
+  return route;
+}
+
+constexpr std::size_t no_pred = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+// ---- keys, outlines and touch tests ----
+
+std::uint64_t shape_key(const Shape& shape) {
+  Hasher h;
+  h.rings(shape);
+  return h.finish();
+}
+
+std::shared_ptr<const Outline> outline_of(const Shape& shape, std::uint64_t key) {
+  OutlineCache& cache = outline_cache();
+  if (const auto* hit = cache.find(key)) return *hit;
+  Outline out;
+  const Pt grow{0.5, 0.5};
+  for (const Ring& r : shape) {
+    const std::size_t n = r.size();
+    if (n == 0) continue;
+    geom::BBox box;
+    box.include(r[0]);
+    double len = 0.0;
+    for (std::size_t j = 1; j <= n; ++j) {
+      const Pt p = r[j % n];
+      len += Pt::dist(r[j - 1], p);
+      box.include(p);
+      if (len >= 5.0) {
+        out.boxes.push_back({box.min - grow, box.max + grow});
+        box = geom::BBox{};
+        box.include(p);
+        len = 0.0;
+      }
+    }
+    out.boxes.push_back({box.min - grow, box.max + grow});
+  }
+  const geom::BBox all = box_of(shape);
+  out.min = all.min - grow;
+  out.max = all.max + grow;
+  auto shared = std::make_shared<const Outline>(std::move(out));
+  cache.insert(key, shared);
+  return shared;
+}
+
+bool joined(const Shape& a, std::uint64_t key_a, const Shape& b, std::uint64_t key_b) {
+  const std::pair<std::uint64_t, std::uint64_t> pair{std::min(key_a, key_b), std::max(key_a, key_b)};
+  if (const bool* hit = joined_cache().find(pair)) return *hit;
+  const auto oa = outline_of(a, key_a);
+  const auto ob = outline_of(b, key_b);
+  const bool answer = [&] {
+    if (!boxes_overlap(oa->min, oa->max, ob->min, ob->max)) return false;
+    for (const Box& ba : oa->boxes)
+      for (const Box& bb : ob->boxes)
+        if (boxes_overlap(ba.min, ba.max, bb.min, bb.max)) return true;
+    if (const auto p = first_point(a); p && geom::point_in_rings(*p, b)) return true;
+    const auto q = first_point(b);
+    return q && geom::point_in_rings(*q, a);
+  }();
+  joined_cache().insert(pair, answer);
+  return answer;
+}
+
+std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path, std::span<const Shape> others) {
+  const std::size_t n = shapes.size();
+  std::vector<std::uint64_t> keys(n);
+  for (std::size_t i = 0; i < n; ++i) keys[i] = shape_key(shapes[i]);
+  std::vector<std::pair<const Shape*, std::uint64_t>> rest;
+  for (const Shape& o : others) {
+    if (!o.empty()) rest.emplace_back(&o, shape_key(o));
+  }
+
+  geom::BBox window;
+  for (const Pt p : path) window.include(p);
+  if (!path.empty()) {
+    const double w = path.size() < 2 ? 3.0 : 3.0 + Pt::dist(path.front(), path.back()) / 2.0;
+    window.min -= Pt{w, w};
+    window.max += Pt{w, w};
+  }
+
+  std::vector<std::shared_ptr<const Outline>> outlines(n);
+  std::vector<unsigned char> near(n, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    outlines[j] = outline_of(shapes[j], keys[j]);
+    if (path.empty()) {
+      near[j] = 1;
+      continue;
+    }
+    const Outline& o = *outlines[j];
+    if (!boxes_overlap(window.min, window.max, o.min, o.max)) continue;
+    const bool box_hit = std::any_of(o.boxes.begin(), o.boxes.end(),
+                                     [&](const Box& b) { return boxes_overlap(window.min, window.max, b.min, b.max); });
+    near[j] = box_hit || std::any_of(path.begin(), path.end(), [&](Pt p) { return geom::point_in_rings(p, shapes[j]); })
+                  ? 1
+                  : 0;
+  }
+
+  std::vector<unsigned char> visited(n, 0);
+  std::vector<std::size_t> stack;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (near[j] == 0) continue;
+    const Outline& o = *outlines[j];
+    const bool touched = std::any_of(path.begin(), path.end(), [&](Pt p) {
+      if (!in_box(p, o.min, o.max)) return false;
+      return std::any_of(o.boxes.begin(), o.boxes.end(), [&](const Box& b) { return in_box(p, b.min, b.max); }) ||
+             geom::point_in_rings(p, shapes[j]);
+    });
+    const bool joins_other = !touched && std::any_of(rest.begin(), rest.end(), [&](const auto& other) {
+      return joined(shapes[j], keys[j], *other.first, other.second);
+    });
+    if (touched || joins_other) {
+      visited[j] = 1;
+      stack.push_back(j);
+    }
+  }
+  while (!stack.empty()) {
+    const std::size_t k = stack.back();
+    stack.pop_back();
+    for (std::size_t p = 0; p < n; ++p) {
+      if (visited[p] != 0 || near[p] == 0) continue;
+      if (joined(shapes[k], keys[k], shapes[p], keys[p])) {
+        visited[p] = 1;
+        stack.push_back(p);
+      }
+    }
+  }
+
+  std::vector<Shape> out;
+  for (std::size_t j = 0; j < n; ++j) {
+    if (visited[j] != 0) out.push_back(std::move(shapes[j]));
+  }
+  return out;
+}
+
+Rings union_all(std::vector<Shape> shapes) {
+  std::erase_if(shapes, [](const Shape& s) { return s.empty(); });
+  Hasher h;
+  h.count(shapes.size());
+  for (const Shape& s : shapes) h.rings(s);
+  const std::uint64_t key = h.finish();
+  if (const Rings* hit = union_cache().find(key)) return *hit;
+  Rings result;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    if (i == 0 || result.empty()) {
+      result = polyops::normalize(shapes[i]);
+    } else {
+      result = polyops::boolean(result, shapes[i], polyops::BoolOp::Union);
+    }
+  }
+  union_cache().insert(key, result);
+  return result;
+}
+
+double shown_length(std::span<const Pt> route, const Rings& covering) {
+  if (route.size() < 2) return 0.0;
+  const Rings c = offset(covering, -0.15);
+  double shown = 0.0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1];
+    const Pt b = route[i];
+    const double len = Pt::dist(a, b);
+    const std::int64_t n = samples_for(4.0, len);
+    const double nd = static_cast<double>(n);
+    std::int64_t outside = 0;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const Pt p = a + (b - a) * ((static_cast<double>(k) + 0.5) / nd);
+      if (!geom::point_in_rings(p, c)) ++outside;
+    }
+    shown += static_cast<double>(outside) * len / nd;
+  }
+  return shown;
+}
+
+// ---- the router ----
+
+void Grid::fill(const Rings& rings, std::uint8_t bits) {
+  std::vector<double> xs;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double y = origin.y + (static_cast<double>(r) + 0.5) * 0.25;
+    xs.clear();
+    for (const Ring& ring : rings) {
+      const std::size_t n = ring.size();
+      if (n == 0) continue;
+      for (std::size_t j = 1; j <= n; ++j) {
+        const Pt a = ring[j - 1];
+        const Pt b = ring[j % n];
+        if ((y >= a.y) != (y >= b.y)) xs.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+      }
+    }
+    std::sort(xs.begin(), xs.end(), zorl::core::TotalLess{});
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      const auto hi_cell = saturate_cast<std::int64_t>(std::floor(4.0 * (xs[k + 1] - origin.x) - 0.5));
+      if (hi_cell < 0) continue;
+      const auto lo_cell =
+          std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::ceil(4.0 * (xs[k] - origin.x) - 0.5)));
+      const std::int64_t last = std::min<std::int64_t>(hi_cell, static_cast<std::int64_t>(cols) - 1);
+      for (std::int64_t c = lo_cell; c <= last; ++c) cells[static_cast<std::size_t>(c) + cols * r] |= bits;
+    }
+  }
+}
+
+namespace {
+
+class Router {
+ public:
+  Router(const Rings& g, const Rings& h) {
+    const Raster r = Raster::over(g);
+    raster_ = r;
+    grid_.origin = r.origin;
+    grid_.cols = r.cols;
+    grid_.rows = r.rows;
+    grid_.cells.assign(r.cols * r.rows, 0);
+    grid_.fill(g, Grid::allowed);
+    grid_.fill(h, Grid::hidden);
+  }
+
+  std::uint8_t flags(Pt p) const {
+    const auto c = raster_.cell(p);
+    return c ? grid_.cells[*c] : std::uint8_t{0};
+  }
+
+  std::uint64_t samples() const { return samples_; }
+
+  bool sight(Pt a, Pt b) const {
+    const std::int64_t n = samples_for(8.0, Pt::dist(a, b));
+    samples_ += static_cast<std::uint64_t>(n) + 1;
+    const double nd = static_cast<double>(n);
+    for (std::int64_t i = 0; i < n; ++i) {
+      if ((flags(a + (b - a) * (static_cast<double>(i) / nd)) & Grid::allowed) == 0) return false;
+    }
+    return (flags(b) & Grid::allowed) != 0;
+  }
+
+  double weighted(Pt a, Pt b) const {
+    const double len = Pt::dist(a, b);
+    const std::int64_t m = samples_for(4.0, len);
+    samples_ += static_cast<std::uint64_t>(m) + 1;
+    const double md = static_cast<double>(m);
+    std::int64_t shown = 0;
+    for (std::int64_t k = 0; k <= m; ++k) {
+      if ((flags(a + (b - a) * (static_cast<double>(k) / md)) & Grid::hidden) == 0) ++shown;
+    }
+    return len * (1.0 + 3.0 * static_cast<double>(shown) / (md + 1.0));
+  }
+
+ private:
+  Raster raster_;
+  Grid grid_;
+  mutable std::uint64_t samples_ = 0;
+};
+
+std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
+  std::vector<Shape> parts;
+  parts.push_back(cover.covering);
+  parts.push_back(cover.passable);
+  Rings a = union_all(std::move(parts));
+  if (a.empty()) return std::nullopt;
+  Rings g = offset(a, 0.5);
+  Rings h = offset(cover.covering, -0.15);
+  if (!geom::point_in_rings(from, g) || !geom::point_in_rings(to, g)) return std::nullopt;
+
+  // The grown region may fall apart into islands; travel must stay on one.
+  double largest = -1.0;
+  double sign = 1.0;
+  for (const Ring& r : g) {
+    const double area = signed_area(r);
+    if (std::abs(area) >= largest) {
+      largest = std::abs(area);
+      sign = area < 0.0 ? -1.0 : 1.0;
+    }
+  }
+  const auto same_sign = std::count_if(g.begin(), g.end(), [&](const Ring& r) {
+    return (signed_area(r) < 0.0 ? -1.0 : 1.0) == sign;
+  });
+  if (same_sign >= 2) {
+    const std::vector<polyops::Island> islands = polyops::islands(g);
+    if (islands.size() > 1) {
+      const auto holding = [&](Pt p) {
+        return std::find_if(islands.begin(), islands.end(),
+                            [&](const polyops::Island& is) { return geom::point_in_rings(p, is); });
+      };
+      const auto fi = holding(from);
+      const auto ti = holding(to);
+      if (fi == islands.end() || ti == islands.end() || fi != ti) return std::nullopt;
+      g = *fi;
+      h = polyops::boolean(h, *fi, polyops::BoolOp::Intersection);
+      a = polyops::boolean(a, *fi, polyops::BoolOp::Intersection);
+    }
+  }
+
+  const Router router(g, h);
+  // Counted on every way out, found or not.
+  struct Count {
+    const Router& r;
+    std::uint64_t& total;
+    ~Count() { total += r.samples(); }
+  } count{router, samples};
+  if (router.sight(from, to) && std::abs(router.weighted(from, to) - Pt::dist(from, to)) < 1e-9) {
+    return Route{from, to};
+  }
+
+  Rings node_rings = offset(a, -0.3);
+  const Rings inset_cover = offset(cover.covering, -0.3);
+  node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
+  const std::vector<Pt> vertices = contour_nodes(
+      node_rings, {0.3, 0.8, 2.0}, 160, [&](Pt p) { return (router.flags(p) & Grid::allowed) != 0; });
+  std::vector<Pt> nodes{from, to};
+  if (const auto s = snap_point(from, inset_cover)) nodes.push_back(*s);
+  if (const auto s = snap_point(to, inset_cover)) nodes.push_back(*s);
+  nodes.insert(nodes.end(), vertices.begin(), vertices.end());
+
+  const std::size_t n = nodes.size();
+  std::vector<double> dist(n, inf);
+  std::vector<std::size_t> pred(n, no_pred);
+  std::vector<unsigned char> settled(n, 0);
+  dist[0] = 0.0;
+  while (true) {
+    std::size_t u = no_pred;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] < dist[u])) u = i;
+    }
+    if (u == no_pred || u == 1) break;
+    if (router.samples() > route_sample_limit) return std::nullopt;
+    settled[u] = 1;
+    for (std::size_t v = 0; v < n; ++v) {
+      if (v == u || settled[v] != 0) continue;
+      const double candidate = dist[u] + router.weighted(nodes[u], nodes[v]);
+      if (dist[v] > candidate && router.sight(nodes[u], nodes[v])) {
+        dist[v] = candidate;
+        pred[v] = u;
+      }
+    }
+  }
+  if (!(dist[1] < inf)) return std::nullopt;
+  return chain_back(pred, nodes);
+}
+
+}  // namespace
+
+std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover) {
+  std::uint64_t samples = 0;
+  return route_cached(from, to, cover, samples);
+}
+
+std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
+  Hasher h;
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  h.rings(cover.covering);
+  h.rings(cover.passable);
+  const std::uint64_t key = h.finish();
+  if (const CachedRoute* hit = route_cache().find(key)) {
+    samples += hit->samples;
+    return hit->route;
+  }
+  std::uint64_t spent = 0;
+  std::optional<Route> answer = find_route(from, to, cover, spent);
+  samples += spent;
+  route_cache().insert(key, CachedRoute{answer, spent});
+  return answer;
+}
+
+std::size_t route_cache_size() { return route_cache().size(); }
+
+// ---- travel between the sections of one fill ----
+
+SectionRoutes SectionRoutes::make(Rings sections) {
+  std::vector<Shape> shapes;
+  shapes.reserve(sections.size());
+  for (const Ring& r : sections) shapes.push_back({r});
+  const Rings u = union_all(std::move(shapes));
+  const Rings g = offset(u, 0.15);
+
+  SectionRoutes out;
+  const Raster raster = Raster::over(g);
+  out.origin = raster.origin;
+  out.cols = raster.cols;
+  out.rows = raster.rows;
+  out.owner.assign(out.cols * out.rows, -1);
+  out.inside.assign(out.cols * out.rows, false);
+
+  for (std::size_t k = 0; k < sections.size(); ++k) {
+    const Rings s = offset({sections[k]}, 0.1);
+    const geom::BBox b = box_of(s);
+    if (b.is_empty()) continue;
+    const auto range = [](double lo, double hi, double o, std::size_t count) {
+      const auto first = std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::floor(4.0 * (lo - o))));
+      const auto end =
+          std::min<std::int64_t>(static_cast<std::int64_t>(count), saturate_cast<std::int64_t>(std::ceil(4.0 * (hi - o))));
+      return std::pair<std::int64_t, std::int64_t>{first, end};
+    };
+    const auto [c0, c1] = range(b.min.x, b.max.x, out.origin.x, out.cols);
+    const auto [r0, r1] = range(b.min.y, b.max.y, out.origin.y, out.rows);
+    if (c0 >= c1 || r0 >= r1) continue;
+    const std::int32_t owner = saturate_cast<std::int32_t>(static_cast<double>(k));
+    raster.inside_cells(s, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                        static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
+                          std::int32_t& cell = out.owner[col + out.cols * row];
+                          cell = std::max(cell, owner);
+                        });
+  }
+  raster.inside_cells(g, 0, out.rows, 0, out.cols,
+                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  out.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
+                            [&](Pt p) { return geom::point_in_rings(p, g); });
+  return out;
+}
+
+std::optional<Route> SectionRoutes::route(std::size_t i, Pt from, Pt to) const {
+  const Raster raster{origin, cols, rows};
+  const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(i));
+  struct Shown {
+    bool usable = false;
+    double sewn = 0.0;
+    double bare = 0.0;
+  };
+  if (samples > total_sample_limit) return std::nullopt;
+  const std::uint64_t start = samples;
+  const auto sample = [&](Pt a, Pt b) {
+    Shown s;
+    const double len = Pt::dist(a, b);
+    const std::int64_t m = samples_for(4.0, len);
+    samples += static_cast<std::uint64_t>(m) + 1;
+    const double md = static_cast<double>(m);
+    const double step = len / md;
+    for (std::int64_t k = 0; k <= m; ++k) {
+      const auto cell = raster.cell(a + (b - a) * (static_cast<double>(k) / md));
+      if (!cell || !inside[*cell]) return Shown{};
+      if (k == m) break;
+      const std::int32_t o = owner[*cell];
+      if (o == -1) s.bare += step;
+      else if (o < before) s.sewn += step;
+    }
+    s.usable = true;
+    return s;
+  };
+  const auto accepted = [](double bare, double sewn) { return bare <= 0.3 && bare + sewn <= 1.0; };
+
+  const Shown direct = sample(from, to);
+  if (direct.usable && accepted(direct.bare, direct.sewn)) return Route{from, to};
+
+  std::vector<Pt> pts{from, to};
+  pts.insert(pts.end(), nodes.begin(), nodes.end());
+  const std::size_t n = pts.size();
+  std::vector<double> dist(n, inf), sewn(n, 0.0), bare(n, 0.0);
+  std::vector<std::size_t> pred(n, no_pred);
+  std::vector<unsigned char> settled(n, 0);
+  dist[0] = 0.0;
+  while (true) {
+    std::size_t u = no_pred;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (settled[k] == 0 && dist[k] < inf && (u == no_pred || dist[k] < dist[u])) u = k;
+    }
+    if (u == no_pred || u == 1) break;
+    if (samples - start > travel_sample_limit) return std::nullopt;
+    settled[u] = 1;
+    for (std::size_t v = 0; v < n; ++v) {
+      if (v == u || settled[v] != 0) continue;
+      const double base = dist[u] + Pt::dist(pts[u], pts[v]);
+      if (dist[v] <= base) continue;
+      const Shown e = sample(pts[u], pts[v]);
+      if (!e.usable) continue;
+      const double cost = base + 3.0 * e.sewn + 15.0 * e.bare;
+      if (dist[v] > cost) {
+        dist[v] = cost;
+        sewn[v] = sewn[u] + e.sewn;
+        bare[v] = bare[u] + e.bare;
+        pred[v] = u;
+      }
+    }
+  }
+  if (!(dist[1] < inf) || !accepted(bare[1], sewn[1])) return std::nullopt;
+  return chain_back(pred, pts);
+}
 
 }  // namespace tavelo::stitch::branch

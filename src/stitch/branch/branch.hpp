@@ -86,8 +86,17 @@ struct Grid {
 // A travel from `from` to `to` inside the cover, preferring paths under the covering
 // areas; none when no hidden travel is possible. Deterministic, cached per thread.
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover);
+// The same, adding to `samples` the raster samples the answer took to find (the same
+// count whether it was computed now or found in the cache), so that a caller asking
+// many questions can bound its work deterministically.
+std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples);
 // The number of answers this thread's route cache holds.
 std::size_t route_cache_size();
+
+// A search that has drawn this many raster samples stops and answers no route. Only a
+// region near the raster's 1000 mm limit with long edges between most of its nodes
+// comes close; the bound keeps one question below about a tenth of a second.
+inline constexpr std::uint64_t route_sample_limit = 32'000'000;
 
 // ---- travel between the sections of one fill ----
 
@@ -105,6 +114,14 @@ struct SectionRoutes {
   // The travel before section i, accepted only when at most 0.3 mm of it lies on bare
   // fabric and at most 1.0 mm shows in all; none otherwise.
   std::optional<Route> route(std::size_t i, Pt from, Pt to) const;
+
+  // The raster samples `route` has drawn so far. One travel stops at 4,000,000 samples
+  // and the record answers no route once 64,000,000 are spent, so that a fill of
+  // thousands of sections over a huge area cannot keep generation busy: real fills
+  // stay far below both.
+  mutable std::uint64_t samples = 0;
+  static constexpr std::uint64_t travel_sample_limit = 4'000'000;
+  static constexpr std::uint64_t total_sample_limit = 64'000'000;
 };
 
 }  // namespace tavelo::stitch::branch

@@ -57,6 +57,9 @@ struct Rows {
   // The rotated y of every row between low and high, ascending; `satin` centres the
   // grid on the area instead of the hoop.
   std::vector<double> positions(double low, double high, bool satin) const;
+  // Every length halved (the flag of a blend kept): the rows of a satin fill, whose
+  // stitch pairs span one spacing.
+  Rows halved() const;
 
   friend bool operator==(const Rows&, const Rows&) = default;
 };

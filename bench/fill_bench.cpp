@@ -1,0 +1,124 @@
+// Area fills end to end (underlay, rows, section order, hidden travel between the
+// sections): the bulk of a design's stitches and of its regeneration time.
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "design/params/params.hpp"
+#include "geom/geom.hpp"
+#include "stitch/area/area.hpp"
+#include "stitch/block/block.hpp"
+
+namespace {
+
+using tavelo::design::params::Params;
+using tavelo::design::params::Style;
+using tavelo::geom::Pt;
+using tavelo::geom::Ring;
+using tavelo::geom::Rings;
+
+Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+Ring circle(Pt c, double r, int n) {
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+// Hidden travel keeps per-thread caches of unions and routes; an edited object misses
+// them, a re-plan of an unchanged one hits them. With `cold` every run happens on a
+// fresh thread, with empty caches, as after an edit.
+void run(benchmark::State& state, const Rings& rings, Style style, const Params& params, bool cold = true) {
+  std::size_t stitches = 0;
+  std::size_t blocks = 0;
+  std::size_t routes = 0;
+  for (auto _ : state) {
+    std::vector<tavelo::stitch::Block> out;
+    if (cold) {
+      std::thread([&] { out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt); }).join();
+    } else {
+      out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt);
+    }
+    stitches = 0;
+    routes = 0;
+    for (const auto& b : out) {
+      stitches += b.points.size();
+      if (b.route) ++routes;
+    }
+    blocks = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+  state.counters["blocks"] = static_cast<double>(blocks);
+  state.counters["routes"] = static_cast<double>(routes);
+}
+
+// A 100 x 100 mm square with a 30 mm round hole, tatami with its default underlay
+// (edge run and a fill layer) and travel routed inside the shape.
+void BM_SquareWithHole(benchmark::State& state) {
+  const Rings rings{rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)};
+  run(state, rings, Style::Tatami, Params::for_style(Style::Tatami), state.range(0) == 0);
+}
+// Argument 0: empty caches (after an edit); 1: warm caches (a re-plan).
+BENCHMARK(BM_SquareWithHole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 200 x 150 mm with 20 round holes in a staggered grid: dozens of sections to order.
+Rings holed_plate() {
+  Rings rings{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c)
+      rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 15.0, -55 + 36.0 * r}, 9, 48));
+  return rings;
+}
+
+void BM_TwentyHoles(benchmark::State& state) {
+  run(state, holed_plate(), Style::Tatami, Params::for_style(Style::Tatami));
+}
+BENCHMARK(BM_TwentyHoles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwentyHolesSatinFill(benchmark::State& state) {
+  run(state, holed_plate(), Style::SatinFill, Params::for_style(Style::SatinFill));
+}
+BENCHMARK(BM_TwentyHolesSatinFill)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 50 fill objects of a design regenerated one after another, as a design's first
+// stitch-out does: rounded shapes of 20 to 60 mm, some with holes, at varied angles.
+void BM_FiftyFills(benchmark::State& state) {
+  struct Object {
+    Rings rings;
+    Style style;
+    Params params;
+  };
+  std::vector<Object> objects;
+  for (int i = 0; i < 50; ++i) {
+    const double size = 20 + (i * 7) % 40;
+    const Pt c{(i % 10) * 70.0 - 350, (i / 10) * 70.0 - 175};
+    Rings rings{circle(c, size / 2, 64)};
+    if (i % 3 == 0) rings.push_back(circle(c + Pt{size / 8, 0}, size / 6, 32));
+    if (i % 5 == 0) rings.push_back(circle(c - Pt{size / 5, size / 5}, size / 10, 24));
+    const Style style = i % 4 == 3 ? Style::SatinFill : Style::Tatami;
+    Params p = Params::for_style(style);
+    p.angle = (i * 37) % 180;
+    objects.push_back({std::move(rings), style, p});
+  }
+  std::size_t stitches = 0;
+  for (auto _ : state) {
+    stitches = 0;
+    std::thread([&] {
+      for (const Object& o : objects) {
+        const auto out = tavelo::stitch::area_blocks(o.rings, o.style, o.params, std::nullopt);
+        for (const auto& b : out) stitches += b.points.size();
+      }
+    }).join();
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+}
+BENCHMARK(BM_FiftyFills)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "polyops/polyops.hpp"
+#include "stitch/branch/branch.hpp"
+
+namespace tavelo::stitch::branch {
+namespace {
+
+Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+Ring circle(Pt c, double r, int n) {
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+double dist_to_rings(Pt p, const Rings& rings) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Ring& r : rings) best = std::min(best, geom::dist_to_polyline(p, r, true));
+  return best;
+}
+
+// Every point of the route, sampled at 8 per mm, lies inside the covering and
+// passable areas grown by 0.5 mm (and a cell's half diagonal, the raster's grain).
+void expect_inside_allowed(const Route& route, const Rings& allowed) {
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1], b = route[i];
+    const int n = std::max(1, static_cast<int>(std::ceil(8 * Pt::dist(a, b))));
+    for (int k = 0; k <= n; ++k) {
+      const Pt p = a + (b - a) * (static_cast<double>(k) / n);
+      EXPECT_TRUE(geom::point_in_rings(p, allowed) || dist_to_rings(p, allowed) <= 0.5 + 0.18)
+          << p.x << "," << p.y;
+    }
+  }
+}
+
+// ---- the raster ----
+
+TEST(Grid, FillSetsTheCellsWhoseCentresLieInside) {
+  Grid g;
+  g.origin = {0, 0};
+  g.cols = 8;
+  g.rows = 4;
+  g.cells.assign(32, 0);
+  // Crossings exactly on the centres 0.375 and 1.125: both cells are set.
+  g.fill({rect(0.375, 0.2, 1.125, 0.8)}, Grid::allowed);
+  g.fill({rect(0, 0, 0.5, 1)}, Grid::hidden);
+  const std::vector<std::uint8_t> want = {
+      2, 2, 0, 0, 0, 0, 0, 0,  // the row of centres at 0.125 lies below the first ring
+      2, 3, 1, 1, 1, 0, 0, 0,  //
+      2, 3, 1, 1, 1, 0, 0, 0,  //
+      2, 2, 0, 0, 0, 0, 0, 0,  // the row at 0.875 above it
+  };
+  EXPECT_EQ(g.cells, want);
+}
+
+// ---- the router ----
+
+TEST(RouteCached, UnusableQuestionsGiveNoRoute) {
+  const Cover square{{rect(0, 0, 10, 10)}, {}};
+  const Cover apart{{rect(0, 0, 10, 10), rect(15, 0, 25, 10)}, {}};
+  struct Case {
+    const char* name;
+    Pt from, to;
+    Cover cover;
+    bool found;
+  };
+  const Case cases[] = {
+      {"empty cover", {1, 1}, {2, 2}, {}, false},
+      {"end outside the grown region", {5, 5}, {10.6, 5}, square, false},
+      {"start outside the grown region", {-0.6, 5}, {5, 5}, square, false},
+      {"ends on two islands", {2, 2}, {17, 2}, apart, false},
+      {"both ends on one island", {2, 2}, {8, 8}, apart, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = route_cached(c.from, c.to, c.cover);
+    ASSERT_EQ(r.has_value(), c.found);
+    if (c.found) {
+      EXPECT_EQ(*r, (Route{c.from, c.to}));
+    }
+  }
+}
+
+TEST(RouteCached, AHiddenStraightTravelIsTheDirectRoute) {
+  const Cover square{{rect(0, 0, 10, 10)}, {}};
+  EXPECT_EQ(route_cached({1, 1}, {9, 8}, square), (Route{{1, 1}, {9, 8}}));
+  EXPECT_EQ(route_cached({4, 4}, {4, 4}, square), (Route{{4, 4}, {4, 4}}));
+}
+
+TEST(RouteCached, TravelAroundAHoleStaysInsideAndPrefersHiddenWays) {
+  // A ring with a hole: the straight line from left to right crosses the hole.
+  const Rings ring{rect(0, 0, 20, 20), rect(4, 4, 16, 16)};
+  const Cover cover{ring, {}};
+  const Pt from{2, 10}, to{18, 10};
+  const auto r = route_cached(from, to, cover);
+  ASSERT_TRUE(r.has_value());
+  ASSERT_GE(r->size(), 3u);
+  EXPECT_EQ(r->front(), from);
+  EXPECT_EQ(r->back(), to);
+  expect_inside_allowed(*r, ring);
+  // The detour runs under the ring, never over the hole.
+  EXPECT_LT(shown_length(*r, ring), 0.5);
+}
+
+TEST(RouteCached, NearbyCoversJoinOverTheGapAtFourTimesTheCost) {
+  // 0.6 mm apart: one island once grown by 0.5 mm; the route crosses the gap.
+  const Rings two{rect(0, 0, 10, 10), rect(10.6, 0, 20, 10)};
+  const auto r = route_cached({5, 5}, {15, 5}, {two, {}});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->front(), (Pt{5, 5}));
+  EXPECT_EQ(r->back(), (Pt{15, 5}));
+  expect_inside_allowed(*r, two);
+  const double shown = shown_length(*r, two);
+  EXPECT_GT(shown, 0.5);
+  EXPECT_LT(shown, 2.0);
+  // 5 mm apart: two islands, no route.
+  EXPECT_FALSE(route_cached({5, 5}, {20, 5}, {{rect(0, 0, 10, 10), rect(15, 0, 25, 10)}, {}}).has_value());
+}
+
+TEST(RouteCached, PassableAreasCarryTravelThatShows) {
+  // Two covers joined only through a passable bridge.
+  const Rings covering{rect(0, 0, 10, 10), rect(20, 0, 30, 10)};
+  const Rings bridge{rect(9, 4, 21, 6)};
+  const auto r = route_cached({5, 5}, {25, 5}, {covering, bridge});
+  ASSERT_TRUE(r.has_value());
+  expect_inside_allowed(*r, polyops::boolean(covering, bridge, polyops::BoolOp::Union));
+  EXPECT_GT(shown_length(*r, covering), 9.0);
+  EXPECT_FALSE(route_cached({5, 5}, {25, 5}, {covering, {}}).has_value());
+}
+
+TEST(RouteCached, ACachedAnswerCountsTheSamplesItTook) {
+  const Rings ring{rect(0, 0, 20, 20), rect(4, 4, 16, 16)};
+  std::uint64_t first = 0, again = 0;
+  const auto a = route_cached({2, 10}, {18, 10}, {ring, {}}, first);
+  const auto b = route_cached({2, 10}, {18, 10}, {ring, {}}, again);
+  EXPECT_EQ(a, b);
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(first, again);
+}
+
+TEST(RouteCached, TheSameQuestionGetsTheSameAnswerOnAnyThread) {
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> u(0, 1);
+  struct Question {
+    Pt from, to;
+    Cover cover;
+  };
+  std::vector<Question> questions;
+  for (int i = 0; i < 25; ++i) {
+    Rings rings{circle({0, 0}, 12 + 6 * u(rng), 40)};
+    for (int h = 0; h < 3; ++h) rings.push_back(circle({u(rng) * 12 - 6, u(rng) * 12 - 6}, 1 + 2 * u(rng), 16));
+    questions.push_back({{u(rng) * 16 - 8, u(rng) * 16 - 8}, {u(rng) * 16 - 8, u(rng) * 16 - 8}, {rings, {}}});
+  }
+  std::vector<std::optional<Route>> here;
+  for (const Question& q : questions) here.push_back(route_cached(q.from, q.to, q.cover));
+  const std::size_t size = route_cache_size();
+  // Asked again on this thread: answered from the cache, identically.
+  for (std::size_t i = 0; i < questions.size(); ++i)
+    EXPECT_EQ(route_cached(questions[i].from, questions[i].to, questions[i].cover), here[i]);
+  EXPECT_EQ(route_cache_size(), size);
+  // Asked on a fresh thread with empty caches: computed again, identically.
+  std::vector<std::optional<Route>> there;
+  std::thread([&] {
+    for (const Question& q : questions) there.push_back(route_cached(q.from, q.to, q.cover));
+  }).join();
+  EXPECT_EQ(there, here);
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    if (!here[i]) continue;
+    ++found;
+    EXPECT_EQ(here[i]->front(), questions[i].from);
+    EXPECT_EQ(here[i]->back(), questions[i].to);
+    expect_inside_allowed(*here[i], questions[i].cover.covering);
+  }
+  EXPECT_GT(found, 5u);
+}
+
+TEST(RouteCached, TheCacheIsEmptiedWhenItPassesItsLimit) {
+  std::thread([] {
+    EXPECT_EQ(route_cache_size(), 0u);
+    for (int i = 0; i < 4097; ++i) route_cached({static_cast<double>(i), 0}, {0, 0}, {});
+    EXPECT_EQ(route_cache_size(), 4097u);
+    // The 4098th question finds 4097 answers: the cache starts again with it alone.
+    route_cached({-1, 0}, {0, 0}, {});
+    EXPECT_EQ(route_cache_size(), 1u);
+  }).join();
+}
+
+TEST(RouteCached, ManyContourVerticesAreThinnedButTheRouteHolds) {
+  // A cog with 400 sharp teeth around a hole: far more than 160 vertices survive
+  // simplification at 2 mm.
+  Ring cog;
+  for (int i = 0; i < 800; ++i) {
+    const double a = 2 * std::numbers::pi * i / 800;
+    const double r = i % 2 == 0 ? 60.0 : 57.0;
+    cog.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const Rings rings{cog, circle({0, 0}, 40, 64)};
+  const auto r = route_cached({-50, 0}, {50, 0}, {rings, {}});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->front(), (Pt{-50, 0}));
+  EXPECT_EQ(r->back(), (Pt{50, 0}));
+  expect_inside_allowed(*r, rings);
+}
+
+// ---- travel between fill sections ----
+
+std::size_t cell_of(const SectionRoutes& s, Pt p) {
+  const auto c = static_cast<std::size_t>(std::floor((p.x - s.origin.x) * 4));
+  const auto r = static_cast<std::size_t>(std::floor((p.y - s.origin.y) * 4));
+  return c + s.cols * r;
+}
+
+TEST(SectionRoutes, OneSectionOwnsItsRingGrownByATenth) {
+  // Cell centres lie at -0.4 + (c + 0.5)/4: -0.275, -0.025, ... 10.225.
+  const SectionRoutes s = SectionRoutes::make({rect(0, 0, 10.1, 10)});
+  EXPECT_EQ(s.owner.size(), s.cols * s.rows);
+  EXPECT_EQ(s.owner[cell_of(s, {5, 5})], 0);
+  EXPECT_EQ(s.owner[cell_of(s, {-0.025, 5})], 0);     // within the 0.1 mm growth
+  EXPECT_EQ(s.owner[cell_of(s, {10.225, 5})], -1);    // beyond it, inside the allowed 0.15
+  EXPECT_TRUE(s.inside[cell_of(s, {10.225, 5})]);
+  EXPECT_FALSE(s.inside[cell_of(s, {-0.275, 5})]);
+  EXPECT_EQ(s.route(0, {1, 1}, {9, 9}), (Route{{1, 1}, {9, 9}}));
+  // An end whose cell lies outside the allowed region cannot be travelled from.
+  EXPECT_FALSE(s.route(0, {-0.3, 5}, {5, 5}).has_value());
+  // Every travel counts its samples; a record that has spent its budget answers no
+  // route.
+  EXPECT_GT(s.samples, 0u);
+  s.samples = SectionRoutes::total_sample_limit + 1;
+  EXPECT_FALSE(s.route(0, {1, 1}, {9, 9}).has_value());
+}
+
+TEST(SectionRoutes, TheLastSectionCoveringACellOwnsIt) {
+  const Rings sections{rect(0, 0, 4, 4), rect(2, 0, 6, 4), rect(10, 0, 12, 4), rect(3, 0, 8, 4)};
+  const SectionRoutes s = SectionRoutes::make(sections);
+  EXPECT_EQ(s.owner[cell_of(s, {3.6, 2.1})], 3);
+  EXPECT_EQ(s.owner[cell_of(s, {1.1, 2.1})], 0);
+  EXPECT_EQ(s.owner[cell_of(s, {2.6, 2.1})], 1);
+  // Before section 2 the cells owned by 3 are still to be sewn: hidden travel.
+  EXPECT_EQ(s.route(2, {3.6, 0.6}, {3.6, 3.4}), (Route{{3.6, 0.6}, {3.6, 3.4}}));
+  // Before section 4 they are sewn: 2.8 mm over sewn fill is more than may show.
+  EXPECT_FALSE(s.route(4, {3.6, 0.6}, {3.6, 3.4}).has_value());
+  // A short hop over sewn fill is accepted.
+  EXPECT_EQ(s.route(4, {3.6, 1.0}, {3.6, 1.8}), (Route{{3.6, 1.0}, {3.6, 1.8}}));
+}
+
+TEST(SectionRoutes, TravelDetoursUnderSectionsStillToBeSewn) {
+  // A sewn bar along the top and a U still to be sewn below it: the travel from one arm
+  // of the U to the other runs round the U rather than over the sewn bar.
+  const Ring u{{0, 3}, {3, 3}, {3, 17}, {17, 17}, {17, 3}, {20, 3}, {20, 20}, {0, 20}};
+  const SectionRoutes s = SectionRoutes::make({rect(0, 0, 20, 3), u});
+  const auto r = s.route(1, {1.5, 4}, {18.5, 4});
+  ASSERT_TRUE(r.has_value());
+  ASSERT_GE(r->size(), 3u);
+  EXPECT_EQ(r->front(), (Pt{1.5, 4}));
+  EXPECT_EQ(r->back(), (Pt{18.5, 4}));
+  for (const Pt p : *r) EXPECT_GT(p.y, 3.0);
+  // Bare fabric between two sections far apart cannot be crossed.
+  const SectionRoutes apart = SectionRoutes::make({rect(0, 0, 5, 5), rect(7, 0, 12, 5)});
+  EXPECT_FALSE(apart.route(1, {2, 2}, {10, 2}).has_value());
+}
+
+TEST(SectionRoutes, RastersAgreeWithThePointTestOnEveryCell) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int t = 0; t < 6; ++t) {
+    Rings sections;
+    for (int k = 0; k < 8; ++k) {
+      const Pt c{u(rng) * 30 - 15, u(rng) * 30 - 15};
+      Ring r;
+      const int n = 3 + static_cast<int>(u(rng) * 12);
+      for (int i = 0; i < n; ++i) {
+        const double a = 2 * std::numbers::pi * i / n;
+        const double rad = 2 + 6 * u(rng);
+        r.push_back({c.x + rad * std::cos(a), c.y + rad * std::sin(a)});
+      }
+      sections.push_back(r);
+    }
+    const SectionRoutes s = SectionRoutes::make(sections);
+    std::vector<Shape> shapes;
+    for (const Ring& r : sections) shapes.push_back({r});
+    const Rings g = polyops::offset_joined(union_all(shapes), 0.15, polyops::Join::round());
+    std::vector<Rings> grown;
+    for (const Ring& r : sections) grown.push_back(polyops::offset_joined({r}, 0.1, polyops::Join::round()));
+    ASSERT_EQ(s.owner.size(), s.cols * s.rows);
+    std::size_t owned = 0;
+    for (std::size_t row = 0; row < s.rows; ++row) {
+      for (std::size_t col = 0; col < s.cols; ++col) {
+        const Pt centre = s.origin + Pt{(static_cast<double>(col) + 0.5) * 0.25, (static_cast<double>(row) + 0.5) * 0.25};
+        std::int32_t want = -1;
+        for (std::size_t k = 0; k < grown.size(); ++k)
+          if (geom::point_in_rings(centre, grown[k])) want = static_cast<std::int32_t>(k);
+        ASSERT_EQ(s.owner[col + s.cols * row], want) << col << "," << row;
+        ASSERT_EQ(s.inside[col + s.cols * row], geom::point_in_rings(centre, g)) << col << "," << row;
+        if (want >= 0) ++owned;
+      }
+    }
+    EXPECT_GT(owned, 1000u);
+  }
+}
+
+TEST(SectionRoutes, ContourNodesAreCappedAtSixtyFour) {
+  Ring cog;
+  // 150 teeth 10 mm deep, 2.5 mm apart: every tip and valley survives simplification
+  // at 4 mm, so the nodes are thinned by stepping.
+  for (int i = 0; i < 300; ++i) {
+    const double a = 2 * std::numbers::pi * i / 300;
+    const double r = i % 2 == 0 ? 60.0 : 50.0;
+    cog.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  const SectionRoutes s = SectionRoutes::make({cog});
+  EXPECT_LE(s.nodes.size(), 64u);
+  EXPECT_GT(s.nodes.size(), 32u);
+  const Rings grown = polyops::offset_joined({cog}, 0.15, polyops::Join::round());
+  for (const Pt p : s.nodes) EXPECT_TRUE(geom::point_in_rings(p, grown));
+}
+
+}  // namespace
+}  // namespace tavelo::stitch::branch
