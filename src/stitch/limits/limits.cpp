@@ -40,6 +40,27 @@ std::vector<Pt> merged(std::span<const Pt> points) {
   return p;
 }
 
+// A needle point with the 0.3 mm cell it lies in.
+struct Cell {
+  Pt p;
+  std::int64_t cx = 0;
+  std::int64_t cy = 0;
+  std::pair<std::int64_t, std::int64_t> key() const { return {cx, cy}; }
+};
+
+constexpr std::size_t max_comparisons = 200'000'000;
+
+Cell cell_of(Pt p) {
+  return {p, zorl::core::saturate_cast<std::int64_t>(std::floor(p.x / same_hole)),
+          zorl::core::saturate_cast<std::int64_t>(std::floor(p.y / same_hole))};
+}
+
+std::int64_t sat_add(std::int64_t v, std::int64_t d) {
+  if (d > 0 && v == std::numeric_limits<std::int64_t>::max()) return v;
+  if (d < 0 && v == std::numeric_limits<std::int64_t>::min()) return v;
+  return v + d;
+}
+
 const design::Column* satin_column(const design::Design& design, std::uint32_t object) {
   if (object >= design.objects.size()) return nullptr;
   const design::EmbObject& o = design.objects[object];
@@ -87,24 +108,29 @@ std::uint32_t satin_shape(std::span<const geom::Pt> points) {
     near[i] = Pt::dist(q, p[0]) < end_reach || Pt::dist(q, p[b - 1]) < end_reach || Pt::dist(q, p[1]) < end_reach ||
               Pt::dist(q, p[b - 2]) < end_reach;
   }
-  // Per side, the points away from the ends sorted by x, so each point compares only
-  // with the points in its 0.3 mm strip.
+  // Per side, the points away from the ends in cells of 0.3 mm, sorted by cell, so each
+  // point compares only with the points of its own and the eight neighbouring cells.
+  // The comparisons are capped: a stitch list from outside could pile millions of points
+  // into one hole, and the count is far past anything worth telling by then.
+  std::size_t comparisons = 0;
   std::uint32_t best = 0;
   for (std::size_t side = 0; side < 2; ++side) {
-    std::vector<Pt> pts;
+    std::vector<Cell> cells;
     for (std::size_t i = side; i < b; i += 2) {
-      if (!near[i]) pts.push_back(p[i]);
+      if (!near[i]) cells.push_back(cell_of(p[i]));
     }
-    std::sort(pts.begin(), pts.end(), [](Pt u, Pt v) {
-      return zorl::core::total_order_key(u.x) < zorl::core::total_order_key(v.x);
-    });
-    for (std::size_t l = 0; l < pts.size(); ++l) {
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& u, const Cell& v) { return u.key() < v.key(); });
+    for (const Cell& here : cells) {
       std::uint32_t count = 0;
-      for (std::size_t k = l; k-- > 0 && pts[l].x - pts[k].x <= same_hole;) {
-        if (Pt::dist(pts[k], pts[l]) <= same_hole) ++count;
-      }
-      for (std::size_t k = l; k < pts.size() && pts[k].x - pts[l].x <= same_hole; ++k) {
-        if (Pt::dist(pts[k], pts[l]) <= same_hole) ++count;
+      for (std::int64_t dx = -1; dx <= 1; ++dx) {
+        const Cell lo{{}, sat_add(here.cx, dx), sat_add(here.cy, -1)};
+        const Cell hi{{}, sat_add(here.cx, dx), sat_add(here.cy, 1)};
+        auto it = std::lower_bound(cells.begin(), cells.end(), lo,
+                                   [](const Cell& u, const Cell& v) { return u.key() < v.key(); });
+        for (; it != cells.end() && !(hi.key() < it->key()); ++it) {
+          if (++comparisons > max_comparisons) return best;
+          if (Pt::dist(it->p, here.p) <= same_hole) ++count;
+        }
       }
       best = std::max(best, count);
     }

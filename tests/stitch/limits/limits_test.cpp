@@ -53,6 +53,21 @@ TEST(SatinShape, CountsNeedlePointsSharingAHoleAwayFromTheEnds) {
   EXPECT_EQ(limits::satin_shape(pile), 2u);
 }
 
+TEST(SatinShape, TheCountDoesNotDependOnTheColumnsDirection) {
+  std::vector<Pt> pile = zigzag(40, 0.25);
+  pile[20] = {2.55, 0.1};
+  pile[22] = {2.45, 0.05};
+  pile[24] = {2.5, 0.0};
+  for (const double deg : {0.0, 90.0, 37.0, 180.0, -123.0}) {
+    const double a = deg * std::acos(-1.0) / 180.0;
+    std::vector<Pt> turned;
+    for (const Pt q : pile) turned.push_back({q.x * std::cos(a) - q.y * std::sin(a) + 100.0, q.x * std::sin(a) + q.y * std::cos(a) - 7.0});
+    EXPECT_EQ(limits::satin_shape(turned), limits::satin_shape(pile)) << deg;
+  }
+  // 22 and 24 each have 18, 20 and the other within 0.3 mm.
+  EXPECT_EQ(limits::satin_shape(pile), 4u);
+}
+
 TEST(SatinShape, FiveMergedPointsMeasureNothing) {
   // Five points, one of them split in two by a collinear point: still five.
   const std::vector<Pt> pts{{0, 0}, {0.1, 3}, {0.2, 0}, {0.25, 1.5}, {0.3, 3}, {0.4, 0}};
