@@ -96,18 +96,26 @@ Nearest onto_segment(std::span<const Pt> poly, const Walk& walk, Pt p, std::size
   return {{walk.before(k) + d.len() * t, k}, Pt::dist(p, q)};
 }
 
+// `work` counts the segments looked at.
 std::optional<Projection> project_walked(std::span<const Pt> poly, const Walk& walk, Pt p, std::size_t first,
-                                         double window) {
+                                         double window, std::size_t& work) {
   const std::size_t n = poly.size();
   if (n < 2 || first >= n - 1) return std::nullopt;
   Nearest best = onto_segment(poly, walk, p, first);
   const double start = walk.before(first);
-  for (std::size_t k = first + 1; k + 1 < n && walk.before(k) - start <= window; ++k) {
+  std::size_t k = first + 1;
+  for (; k + 1 < n && walk.before(k) - start <= window; ++k) {
     const Nearest here = onto_segment(poly, walk, p, k);
     if (here.dist < best.dist) best = here;  // on a tie the earlier segment stays
   }
+  work += k - first;
   return best.at;
 }
+
+// The segments pair_sync may look at for one column. Real rungs see a few thousand at
+// most; a design from outside with huge rungs over a long, finely cut edge could
+// otherwise ask for every segment once per rung. Rungs past the cap are not placed.
+constexpr std::size_t max_projection_work = 50'000'000;
 
 // ---- rung operations ----
 
@@ -346,12 +354,14 @@ std::vector<SyncPair> pair_sync(std::span<const Pt> left, std::span<const Pt> ri
   const Walk wr(right);
   std::size_t seg_l = 0;
   std::size_t seg_r = 0;
+  std::size_t work = 0;
   for (const auto& [p, q] : rungs) {
     // A rung only looks a little further along each edge than it is long, so a
     // stored rung cannot snap to a far part of an edge that bends back near it.
     const double window = Pt::dist(p, q) + 6.0;
-    const auto pl = project_walked(left, wl, p, seg_l, window);
-    const auto pr = project_walked(right, wr, q, seg_r, window);
+    if (work > max_projection_work) break;
+    const auto pl = project_walked(left, wl, p, seg_l, window, work);
+    const auto pr = project_walked(right, wr, q, seg_r, window, work);
     if (!pl || !pr) continue;
     if (!out.empty() && !(pl->distance > out.back().left + 1e-6 && pr->distance > out.back().right + 1e-6)) continue;
     out.push_back({pl->distance, pr->distance});
@@ -363,7 +373,8 @@ std::vector<SyncPair> pair_sync(std::span<const Pt> left, std::span<const Pt> ri
 
 std::optional<Projection> project_forward(std::span<const Pt> polyline, Pt point, std::size_t first_segment,
                                           double window) {
-  return project_walked(polyline, Walk(polyline), point, first_segment, window);
+  std::size_t work = 0;
+  return project_walked(polyline, Walk(polyline), point, first_segment, window, work);
 }
 
 std::vector<SyncPair> rung_sync(std::span<const Pt> left, std::span<const Pt> right,
