@@ -139,8 +139,8 @@ TEST(Finish, NewerRuleRemembersTwelvePointsPerSideAndAcceptsExactly03) {
       l.left.push_back({x, 0});   // even rung: left side, far from (0, 0)
       l.right.push_back({x, 5});
     }
-    l.left.push_back({100.0, 50});
-    l.right.push_back({100.0, 55});
+    l.left.push_back({20.0, 50});
+    l.right.push_back({20.0, 55});
     l.left.push_back({0, 0});
     l.right.push_back({0, 5});
     const auto pts = top_points(l, p);
