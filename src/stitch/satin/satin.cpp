@@ -199,10 +199,11 @@ std::vector<Pt> top(std::span<const Pt> left, std::span<const Pt> right, const P
     }
     if (!out.empty() && Pt::dist(out.back(), o) > longest) {
       std::vector<Pt> split = split_points(out.back(), o, longest, i);
-      if (!budget::take(split.size())) break;
+      if (split.size() >= budget::max_points - out.size() || !budget::take(split.size())) break;
       out.insert(out.end(), split.begin(), split.end());
     }
-    if (!budget::take(1)) break;
+    // The block never passes the cap, also for callers that open no budget.
+    if (out.size() >= budget::max_points || !budget::take(1)) break;
     out.push_back(o);
   }
   if (params.omit_last && out.size() >= 4) out.pop_back();

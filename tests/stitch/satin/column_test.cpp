@@ -278,4 +278,25 @@ TEST(ColumnSynced, RandomColumnsWithEveryRuleKeepTheirStitchesSound) {
   if (!split) GTEST_SKIP() << "stitch lengths not checked: long stitches are not split yet (satin::split_points)";
 }
 
+TEST(ColumnSynced, HostileSizesStayBounded) {
+  // Far longer than any hoop: the rails would need billions of rungs, so there are none.
+  Params p = bare();
+  const std::vector<Pt> far_left{{0, 0}, {1e9, 0}};
+  const std::vector<Pt> far_right{{0, 3}, {1e9, 3}};
+  EXPECT_TRUE(satin::match_rails(far_left, far_right, 0.2).left.empty());
+  EXPECT_TRUE(satin::centre_rails(far_left, p, 0.2, 0.0, true).left.empty());
+  const auto blocks = satin::column_synced(far_left, far_right, {}, p, Style::Satin);
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_TRUE(blocks.back().points.empty());
+
+  // Rungs a kilometre wide at the shortest stitch: the splits stop at the point cap.
+  if (!satin_test::split_built()) GTEST_SKIP() << "long stitches are not split yet (satin::split_points)";
+  p.max_len = 2.0;
+  const std::vector<Pt> l{{0, 0}, {10, 0}};
+  const std::vector<Pt> r{{0, 1e6}, {10, 1e6}};
+  const auto wide = satin::finish({}, satin::match_rails(l, r, 1.0).left, satin::match_rails(l, r, 1.0).right, p);
+  EXPECT_LE(wide.back().points.size(), tavelo::stitch::budget::max_points);
+  EXPECT_GT(wide.back().points.size(), 1'000'000u);
+}
+
 }  // namespace
