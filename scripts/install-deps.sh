@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
-  libzip-dev zlib1g-dev unzip python3
+  libzip-dev zlib1g-dev unzip python3 python3-scipy
 )
 
 missing=()
