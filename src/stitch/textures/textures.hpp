@@ -3,6 +3,8 @@
 // returns its runs in sewing order.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,6 +29,23 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
 std::vector<Run> contour(const Rings& rings, const Params& params);
 // One closed run per connected region of a maze chosen by the parameters' seed.
 std::vector<Run> stipple(const Rings& rings, const Params& params);
+// The stipple's meander before stitching: per region the traced maze outline, smoothed
+// twice and closed on its first point, in the order the stipple sews them.
+std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& params);
+
+// The stipple's random source, xorshift64*: the same seed gives the same meander on
+// every run and every machine, so the state is never taken from the clock.
+class StippleRandom {
+ public:
+  explicit StippleRandom(std::uint64_t seed);
+  // The next 64-bit output; the state moves on by one step.
+  std::uint64_t next();
+  // One of n choices (n > 0), next() modulo n.
+  std::size_t draw(std::size_t n);
+
+ private:
+  std::uint64_t state_;
+};
 
 // Needle points every `step` mm along the polyline, the first `shift` mm in.
 std::vector<Pt> run_shifted(std::span<const Pt> polyline, double step, double shift);
