@@ -47,13 +47,17 @@ class StippleRandom {
   std::uint64_t state_;
 };
 
-// Needle points every `step` mm along the polyline, the first `shift` mm in.
+// Needle points every `step` mm along the polyline, the first `shift` mm in (a whole
+// step in when the shift is 0.3 step or less), none within 0.3 step of the end, which
+// is always the last point; a one-point polyline gives its point twice.
 std::vector<Pt> run_shifted(std::span<const Pt> polyline, double step, double shift);
-// The polyline moved `d` mm sideways, point for point.
+// The polyline moved `d` mm sideways point for point, along (−u.y, u.x) of the direction
+// from the point before to the point after (the ends use their one neighbour).
 std::vector<Pt> offset_polyline(std::span<const Pt> polyline, double d);
 // The pieces of the rows stitched, odd rows reversed, needle points staggered by row.
 std::vector<std::vector<Pt>> serpentine(const std::vector<Row>& rows, double step);
-// Consecutive pieces joined into one run while the gap between them is at most `gap`.
+// Consecutive pieces joined into one run while the gap between them is at most `gap`;
+// pieces of fewer than two points are dropped.
 std::vector<Run> join(std::vector<std::vector<Pt>> pieces, double gap);
 
 }  // namespace tavelo::stitch::textures
