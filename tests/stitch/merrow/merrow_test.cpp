@@ -257,6 +257,17 @@ TEST(MerrowBorder, AHundredMillimetreBorderAtSpacingPointFourHasFiveHundredTenSt
   }
 }
 
+TEST(MerrowBorder, StopsWhereTheObjectRunsOutOfRoom) {
+  // A 120 m outline at the finest spacing would need 2.4 million points in one pass.
+  const std::vector<Pt> giant{{0, 0}, {30'000, 0}, {30'000, 30'000}, {0, 30'000}};
+  Params p = band(3.5, 0.1);
+  budget::Scope scope;
+  const auto blocks = border(giant, p, look(MerrowLook::Rope, 30, 1), std::nullopt);
+  EXPECT_TRUE(scope.exceeded());
+  ASSERT_EQ(blocks.size(), 2u) << "the edge run and the padding, then no merrow pass";
+  EXPECT_EQ(blocks[1].kind, StitchKind::Underlay);
+}
+
 TEST(MerrowBorder, NothingForALineThatEnclosesNoArea) {
   const Params p = band(3.5);
   const Merrow m = look(MerrowLook::Rope, 30, 1);

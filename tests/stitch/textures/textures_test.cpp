@@ -13,6 +13,7 @@
 
 #include "geom/geom.hpp"
 #include "polyops/polyops.hpp"
+#include "stitch/block/block.hpp"
 #include "stitch/textures/support.hpp"
 
 namespace tavelo::stitch::textures {
@@ -226,6 +227,15 @@ TEST(Motif, AngleTurnsTheRows) {
 TEST(Motif, NothingForNoShape) {
   EXPECT_TRUE(motif({}, Params{}).empty());
   EXPECT_TRUE(motif({{{0, 0}, {1, 1}}}, Params{}).empty()) << "a line encloses nothing";
+}
+
+TEST(Motif, AShapeTooLargeToLayOutMarksTheObjectTooLarge) {
+  // Two metres square at the finest pitch and period would lay 64 million line points.
+  const Rings huge{rect(0, 0, 2000, 2000)};
+  const Params p = motif_params(MotifKind::Wave, 1.0, 1.0, 0.0);
+  budget::Scope scope;
+  EXPECT_TRUE(motif(huge, p).empty());
+  EXPECT_TRUE(scope.exceeded());
 }
 
 // ---- guided ----
