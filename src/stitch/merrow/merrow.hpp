@@ -24,6 +24,12 @@ struct Ring {
   std::vector<double> lengths;  // n + 1 values: 0, then the length up to each next point; the last is the perimeter
   double sign = 1.0;            // −1 when the line's signed area is positive, so +offsets point outwards
 
+  // The border line cleaned (points within 1e-6 mm of the one before dropped, and a
+  // repeated first point at the end) and oriented; none for fewer than three points or
+  // a line that encloses no area.
+  static std::optional<Ring> of(std::span<const Pt> line);
+
+  double perimeter() const { return lengths.empty() ? 0.0 : lengths.back(); }
   // The point at s taken modulo the perimeter.
   Pt point(double s) const;
   // The point at s moved d along the outward normal.

@@ -1,21 +1,524 @@
 #include "stitch/textures/textures.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <utility>
+
+#include "polyops/polyops.hpp"
+#include "stitch/block/block.hpp"
+#include "stitch/run/run.hpp"
+#include "zorl/core/numeric.hpp"
+
 namespace tavelo::stitch::textures {
 
-std::vector<Run> motif(const Rings&, const Params&) { return {}; }
+namespace {
 
-std::vector<Run> guided(const Rings&, const std::optional<std::vector<Pt>>&, const Params&) { return {}; }
+using geom::BBox;
+using geom::Ring;
 
-std::vector<Run> contour(const Rings&, const Params&) { return {}; }
+// The most line points motif and guided rows may lay out before clipping. Generously
+// above any hoop (a 1.4 m square at the finest motif), far below what a hostile box of
+// ten metres at the finest pitch would ask for.
+constexpr double max_line_points = 32'000'000.0;
 
-std::vector<Run> stipple(const Rings&, const Params&) { return {}; }
+// The object has used up its room for needle points: whatever more is laid is thrown
+// away, so the fill stops early instead of working on.
+bool out_of_room() { return !budget::take(0); }
 
-std::vector<Pt> run_shifted(std::span<const Pt> polyline, double, double) { return {polyline.begin(), polyline.end()}; }
+// Asks for more room than the cap holds, so the object being generated is marked too large.
+void refuse_room() { (void)budget::take(budget::max_points + 1); }
 
-std::vector<Pt> offset_polyline(std::span<const Pt> polyline, double) { return {polyline.begin(), polyline.end()}; }
+// ceil(v) as a count, saturating; NaN and negatives give 0.
+std::size_t ceil_count(double v) { return zorl::core::saturate_cast<std::size_t>(std::ceil(v)); }
 
-std::vector<std::vector<Pt>> serpentine(const std::vector<Row>&, double) { return {}; }
+// Points at increasing arc lengths along a polyline, the same as geom::sample_polyline
+// point for point, without walking the polyline from its start for each one.
+class Walker {
+ public:
+  explicit Walker(std::span<const Pt> pts) : pts_(pts) {}
 
-std::vector<Run> join(std::vector<std::vector<Pt>> pieces, double) { return pieces; }
+  Pt at(double s) {
+    const std::size_t n = pts_.size();
+    while (i_ + 1 < n) {
+      const Pt d = pts_[i_ + 1] - pts_[i_];
+      const double len = d.len();
+      if (len > 1e-12 && acc_ + len >= s) return pts_[i_] + d * ((s - acc_) / len);
+      acc_ += len;
+      ++i_;
+    }
+    if (n >= 1) return pts_[n - 1];
+    return {};
+  }
+
+ private:
+  std::span<const Pt> pts_;
+  std::size_t i_ = 0;
+  double acc_ = 0.0;
+};
+
+// The pieces of one row in the opposite direction: last piece first, each piece reversed.
+void reverse_row(Row& row) {
+  std::reverse(row.begin(), row.end());
+  for (auto& piece : row) std::reverse(piece.begin(), piece.end());
+}
+
+constexpr double deg_to_rad = 0.017453292519943295;
+
+double motif_offset(design::params::MotifKind kind, double c) {
+  using design::params::MotifKind;
+  switch (kind) {
+    case MotifKind::Wave:
+      return std::sin(2.0 * std::numbers::pi * c);
+    case MotifKind::Zigzag:
+    case MotifKind::Diamond:
+      return 4.0 * std::fabs(c - std::floor(c + 0.5)) - 1.0;
+    case MotifKind::Scallop:
+      return 2.0 * std::fabs(std::sin(std::numbers::pi * c)) - 1.0;
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+// ---- shared routines ----
+
+std::vector<Pt> run_shifted(std::span<const Pt> polyline, double step, double shift) {
+  std::vector<Pt> out;
+  if (polyline.empty()) return out;
+  out.push_back(polyline.front());
+  const double length = geom::polyline_len(polyline);
+  const double end = length - 0.3 * step;
+  const double d0 = shift > 0.3 * step ? shift : step;
+  if (step > 0.0 && d0 < end) {
+    const std::size_t count = ceil_count((end - d0) / step) + 1;
+    if (count > budget::max_points) {
+      refuse_room();
+      return out;
+    }
+    if (!budget::take(count + 2)) return out;
+    Walker walk(polyline);
+    for (std::size_t k = 0; k < count; ++k) {
+      const double d = d0 + static_cast<double>(k) * step;
+      if (!(d < end)) break;
+      out.push_back(walk.at(d));
+    }
+  }
+  out.push_back(polyline.back());
+  return out;
+}
+
+std::vector<Pt> offset_polyline(std::span<const Pt> polyline, double d) {
+  const std::size_t n = polyline.size();
+  std::vector<Pt> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pt prev = polyline[i == 0 ? 0 : i - 1];
+    const Pt next = polyline[std::min(i + 1, n - 1)];
+    const Pt u = (next - prev).norm();
+    out.push_back(polyline[i] + Pt{-u.y, u.x} * d);
+  }
+  return out;
+}
+
+std::vector<std::vector<Pt>> serpentine(const std::vector<Row>& rows, double step) {
+  std::vector<std::vector<Pt>> out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Row row = rows[i];
+    if (i % 2 == 1) reverse_row(row);
+    const double shift = static_cast<double>(i % 3) * step / 3.0;
+    for (const auto& piece : row) {
+      if (piece.empty()) continue;
+      out.push_back(run_shifted(piece, step, shift));
+    }
+  }
+  return out;
+}
+
+std::vector<Run> join(std::vector<std::vector<Pt>> pieces, double gap) {
+  std::vector<Run> out;
+  Run current;
+  for (auto& piece : pieces) {
+    if (piece.size() < 2) continue;
+    if (!current.empty() && Pt::dist(current.back(), piece.front()) > gap) {
+      out.push_back(std::move(current));
+      current.clear();
+    }
+    if (current.empty()) {
+      current = std::move(piece);
+    } else {
+      current.insert(current.end(), piece.begin(), piece.end());
+    }
+  }
+  if (current.size() >= 2) out.push_back(std::move(current));
+  return out;
+}
+
+// ---- motif ----
+
+std::vector<Run> motif(const Rings& rings, const Params& params) {
+  const double a = params.angle * deg_to_rad;
+  const double ca = std::cos(a);
+  const double sa = std::sin(a);
+  BBox box;
+  for (const Ring& ring : rings)
+    for (const Pt p : ring) box.include({p.x * ca + p.y * sa, p.y * ca - p.x * sa});
+  if (box.is_empty()) return {};
+
+  const double p = std::fmax(params.spacing, 1.0);
+  const double s = std::fmax(params.motif_scale, 1.0);
+  const double amp = 0.45 * p;
+  const bool diamond = params.motif == design::params::MotifKind::Diamond;
+  const std::vector<double> phases = diamond ? std::vector<double>{0.0, 0.5} : std::vector<double>{0.0};
+
+  const double k_rows = std::ceil((box.height() + 2.0 * p) / p);
+  const double m_points = std::ceil((2.0 * s + std::fmax(box.width(), 0.0)) / (s * 0.0625));
+  // Every pass lays M + 1 points on each of K + 1 rows: refuse a shape that would make
+  // that work unbounded rather than spend minutes on it.
+  if (!((k_rows + 1.0) * (m_points + 1.0) * static_cast<double>(phases.size()) <= max_line_points)) {
+    refuse_room();
+    return {};
+  }
+  const std::size_t k_count = ceil_count(k_rows);
+  const std::size_t m_count = ceil_count(m_points);
+
+  const polyops::ClipRegion region(rings);
+  std::vector<Row> passes;
+  std::vector<Pt> line(m_count + 1);
+  for (std::size_t r = 0; r <= k_count; ++r) {
+    if (out_of_room()) break;
+    const double y = box.min.y - p + static_cast<double>(r) * p;
+    for (const double phase : phases) {
+      for (std::size_t i = 0; i <= m_count; ++i) {
+        const double x = box.min.x - s + static_cast<double>(i) * s / 16.0;
+        const double g = motif_offset(params.motif, x / s + phase);
+        const double yy = y + amp * g;
+        line[i] = {x * ca - yy * sa, yy * ca + x * sa};
+      }
+      Row pieces = region.clip(line);
+      if (!pieces.empty()) passes.push_back(std::move(pieces));
+    }
+  }
+
+  const double q = std::fmax(params.stitch_len, 0.5);
+  std::vector<std::vector<Pt>> stitched;
+  for (std::size_t i = 0; i < passes.size(); ++i) {
+    if (i % 2 == 1) reverse_row(passes[i]);
+    for (const auto& piece : passes[i]) stitched.push_back(run::run_stitch(piece, q));
+  }
+  std::vector<Run> runs = join(std::move(stitched), std::fmax(2.0 * p, 1.2 * q));
+
+  const double shortest = std::fmax(params.min_len, 0.3);
+  std::vector<Run> out;
+  out.reserve(runs.size());
+  for (auto& r : runs) {
+    Run limited = run::limit(std::move(r), shortest, 12.0);
+    if (limited.size() >= 2) out.push_back(std::move(limited));
+  }
+  return out;
+}
+
+// ---- guided ----
+
+std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>& guide, const Params& params) {
+  const BBox box = BBox::of(rings);
+  if (box.is_empty()) return {};
+  const double diag = (box.max - box.min).len();
+  const Pt centre = box.center();
+
+  std::vector<Pt> g;
+  if (guide && guide->size() >= 2 && geom::polyline_len(*guide) > 0.5) {
+    g = *guide;
+  } else {
+    // The default arch: from the box's left side at mid height up to a quarter of the
+    // height above the middle (Y grows downwards) and back down at the right side.
+    g.reserve(33);
+    for (int i = 0; i <= 32; ++i) {
+      const double t = i / 32.0;
+      const double b = 2.0 * t - 1.0;
+      g.push_back({box.min.x + t * box.width(), centre.y - (1.0 - b * b) * box.height() / 4.0});
+    }
+  }
+
+  // Lengthened by the diagonal at both ends, so that every offset copy crosses the shape.
+  const Pt u0 = (g[1] - g[0]).norm();
+  const Pt un = (g[g.size() - 1] - g[g.size() - 2]).norm();
+  std::vector<Pt> longer;
+  longer.reserve(g.size() + 2);
+  longer.push_back(g.front() - u0 * diag);
+  longer.insert(longer.end(), g.begin(), g.end());
+  longer.push_back(g.back() + un * diag);
+
+  // Resampled, so every row costs the same whatever the detail of the guide.
+  const double length = geom::polyline_len(longer);
+  std::vector<Pt> resampled;
+  resampled.reserve(257);
+  Walker walk(longer);
+  for (int i = 0; i <= 256; ++i) resampled.push_back(walk.at(i * length / 256.0));
+
+  const double s = std::fmax(params.spacing, 0.2);
+  const double v = std::ceil(diag / s);
+  if (!((2.0 * v + 5.0) * 257.0 <= max_line_points)) {
+    refuse_room();
+    return {};
+  }
+  const auto reach = zorl::core::saturate_cast<std::int64_t>(v) + 2;
+
+  const polyops::ClipRegion region(rings);
+  std::vector<Row> rows;
+  for (std::int64_t k = -reach; k <= reach; ++k) {
+    if (out_of_room()) break;
+    Row pieces = region.clip(offset_polyline(resampled, static_cast<double>(k) * s));
+    if (!pieces.empty()) rows.push_back(std::move(pieces));
+  }
+
+  const double w = std::fmax(params.stitch_len, 0.5);
+  return join(serpentine(rows, w), std::fmax(4.0 * s, 1.2 * w));
+}
+
+// ---- contour ----
+
+std::vector<Run> contour(const Rings& rings, const Params& params) {
+  const double f = std::fmax(params.spacing, 0.2);
+  std::vector<std::vector<Pt>> stitched;
+  std::optional<Pt> last_end;
+  // Each level is stitched as soon as it is made (the order is the same as making all
+  // levels first), so a shape that has used up its room stops the insetting too.
+  for (int i = 0; i < 2000; ++i) {
+    if (out_of_room()) break;
+    const Rings level = polyops::offset_joined(rings, -(i * f + 0.5 * f), polyops::Join::round());
+    if (level.empty()) break;
+    for (const Ring& ring : level) {
+      if (ring.empty()) continue;
+      std::size_t start = 0;
+      if (last_end && ring.size() >= 2) {
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < ring.size(); ++k) {
+          const double d = Pt::dist(ring[k], *last_end);
+          if (d < best) {
+            best = d;
+            start = k;
+          }
+        }
+      }
+      std::vector<Pt> turned;
+      turned.reserve(ring.size() + 1);
+      turned.insert(turned.end(), ring.begin() + static_cast<std::ptrdiff_t>(start), ring.end());
+      turned.insert(turned.end(), ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(start));
+      turned.push_back(turned.front());
+      std::vector<Pt> run = run::run_stitch(turned, params.stitch_len);
+      if (!run.empty()) last_end = run.back();
+      stitched.push_back(std::move(run));
+    }
+  }
+  return join(std::move(stitched), 2.5 * f);
+}
+
+// ---- stipple ----
+
+StippleRandom::StippleRandom(std::uint64_t seed) : state_((seed * 0x9E3779B97F4A7C15ULL) | 1ULL) {}
+
+std::uint64_t StippleRandom::next() {
+  state_ ^= state_ >> 12;
+  state_ ^= state_ << 25;
+  state_ ^= state_ >> 27;
+  return state_ * 0x2545F4914F6CDD1DULL;
+}
+
+std::size_t StippleRandom::draw(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+
+namespace {
+
+constexpr std::size_t max_stipple_cells = 400'000;
+
+// Which cell centres of one grid row lie inside the rings by the even-odd rule, each
+// edge crossing computed exactly as the point test would for every centre of the row.
+class RowCrossings {
+ public:
+  explicit RowCrossings(const Rings& rings) {
+    for (const Ring& ring : rings) {
+      if (ring.size() < 3) continue;
+      for (std::size_t i = 0; i < ring.size(); ++i) {
+        const Pt a = ring[i];
+        const Pt b = ring[(i + 1) % ring.size()];
+        edges_.push_back({a, b, std::fmin(a.y, b.y)});
+      }
+    }
+    std::stable_sort(edges_.begin(), edges_.end(),
+                     [](const Edge& l, const Edge& r) { return zorl::core::total_less(l.low, r.low); });
+  }
+
+  // The crossings of the row at y, sorted; rows must come with y increasing.
+  const std::vector<double>& at(double y) {
+    while (next_ < edges_.size() && !(y < edges_[next_].low)) active_.push_back(next_++);
+    std::erase_if(active_, [&](std::size_t e) { return !(y < std::fmax(edges_[e].a.y, edges_[e].b.y)); });
+    xs_.clear();
+    for (const std::size_t e : active_) {
+      const Pt a = edges_[e].a;
+      const Pt b = edges_[e].b;
+      if ((y < a.y) != (y < b.y)) xs_.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+    }
+    // No crossing is NaN (the edge straddles y, so b.y differs from a.y).
+    std::sort(xs_.begin(), xs_.end(), zorl::core::TotalLess{});
+    return xs_;
+  }
+
+ private:
+  struct Edge {
+    Pt a;
+    Pt b;
+    double low;
+  };
+  std::vector<Edge> edges_;
+  std::size_t next_ = 0;
+  std::vector<std::size_t> active_;
+  std::vector<double> xs_;
+};
+
+}  // namespace
+
+std::vector<std::vector<Pt>> stipple_outlines(const Rings& rings, const Params& params) {
+  const double x_step = std::fmax(params.spacing, 0.5);
+  const double pitch = 2.0 * x_step;
+  const Rings inset = polyops::offset_joined(rings, -0.5 * x_step, polyops::Join::round());
+  const BBox box = BBox::of(inset);
+  if (box.is_empty()) return {};
+
+  const double cols_f = std::floor(box.width() / pitch) + 1.0;
+  const double rows_f = std::floor(box.height() / pitch) + 1.0;
+  if (!(cols_f * rows_f <= static_cast<double>(max_stipple_cells))) return {};
+  const auto cols = zorl::core::saturate_cast<std::size_t>(cols_f);
+  const auto rows = zorl::core::saturate_cast<std::size_t>(rows_f);
+  const double x0 = box.min.x + (box.width() - static_cast<double>(cols - 1) * pitch) / 2.0;
+  const double y0 = box.min.y + (box.height() - static_cast<double>(rows - 1) * pitch) / 2.0;
+
+  // Cells whose centre lies inside the inset.
+  std::vector<std::uint8_t> inside(cols * rows, 0);
+  RowCrossings crossings(inset);
+  for (std::size_t cy = 0; cy < rows; ++cy) {
+    const double y = y0 + static_cast<double>(cy) * pitch;
+    const std::vector<double>& xs = crossings.at(y);
+    for (std::size_t cx = 0; cx < cols; ++cx) {
+      const double x = x0 + static_cast<double>(cx) * pitch;
+      // The centre is inside when an odd number of crossings lie strictly right of it.
+      // Plain `<`, as the point test compares: -0 and +0 are equal here.
+      const auto right = xs.end() - std::upper_bound(xs.begin(), xs.end(), x);
+      inside[cy * cols + cx] = static_cast<std::uint8_t>(right % 2);
+    }
+  }
+
+  // The maze: a depth-first spanning tree of every connected group of inside cells,
+  // drawn thick on a raster of twice the grid's resolution.
+  const std::size_t width = 2 * cols + 1;
+  const std::size_t height = 2 * rows + 1;
+  std::vector<std::uint8_t> pixel(width * height, 0);
+  std::vector<std::uint8_t> visited(cols * rows, 0);
+  std::vector<std::size_t> stack;
+  StippleRandom random(params.seed);
+  auto set = [&](std::size_t j, std::size_t k) { pixel[k * width + j] = 1; };
+  for (std::size_t start = 0; start < cols * rows; ++start) {
+    if (inside[start] == 0 || visited[start] != 0) continue;
+    visited[start] = 1;
+    set(2 * (start % cols) + 1, 2 * (start / cols) + 1);
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const std::size_t top = stack.back();
+      const std::size_t cx = top % cols;
+      const std::size_t cy = top / cols;
+      std::size_t cand[4];
+      std::size_t count = 0;
+      auto consider = [&](bool in_grid, std::size_t nx, std::size_t ny) {
+        if (!in_grid) return;
+        const std::size_t c = ny * cols + nx;
+        if (inside[c] != 0 && visited[c] == 0) cand[count++] = c;
+      };
+      // Right, left, down, up: a draw of 0 turns right whenever it can.
+      consider(cx + 1 < cols, cx + 1, cy);
+      consider(cx > 0, cx - 1, cy);
+      consider(cy + 1 < rows, cx, cy + 1);
+      consider(cy > 0, cx, cy - 1);
+      if (count == 0) {
+        stack.pop_back();
+        continue;
+      }
+      const std::size_t chosen = cand[random.draw(count)];
+      const std::size_t nx = chosen % cols;
+      const std::size_t ny = chosen / cols;
+      visited[chosen] = 1;
+      set(cx + nx + 1, cy + ny + 1);
+      set(2 * nx + 1, 2 * ny + 1);
+      stack.push_back(chosen);
+    }
+  }
+
+  // The outline of every tree as directed pixel sides keyed by their start corner; the
+  // thick drawing leaves each corner at most one outgoing side.
+  const std::size_t corner_cols = width + 1;
+  constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+  std::vector<std::size_t> next(corner_cols * (height + 1), none);
+  auto corner = [&](std::size_t j, std::size_t k) { return k * corner_cols + j; };
+  auto is_set = [&](std::size_t j, std::size_t k) { return pixel[k * width + j] != 0; };
+  for (std::size_t k = 0; k < height; ++k) {
+    for (std::size_t j = 0; j < width; ++j) {
+      if (!is_set(j, k)) continue;
+      if (k == 0 || !is_set(j, k - 1)) next[corner(j, k)] = corner(j + 1, k);
+      if (j == width - 1 || !is_set(j + 1, k)) next[corner(j + 1, k)] = corner(j + 1, k + 1);
+      if (k == height - 1 || !is_set(j, k + 1)) next[corner(j + 1, k + 1)] = corner(j, k + 1);
+      if (j == 0 || !is_set(j - 1, k)) next[corner(j, k + 1)] = corner(j, k);
+    }
+  }
+
+  // Walks from the start corners in order of x, then y: the lattice visited column by
+  // column, which needs no sort and cannot depend on how the sides are stored.
+  std::vector<std::vector<Pt>> out;
+  std::vector<std::uint8_t> reached(next.size(), 0);
+  std::vector<std::size_t> walk;
+  for (std::size_t j = 0; j <= width; ++j) {
+    for (std::size_t k = 0; k <= height; ++k) {
+      std::size_t c = corner(j, k);
+      if (next[c] == none || reached[c] != 0) continue;
+      walk.clear();
+      while (true) {
+        walk.push_back(c);
+        reached[c] = 1;
+        const std::size_t to = next[c];
+        if (to == none || reached[to] != 0) break;
+        c = to;
+      }
+      // Corners in the middle of a straight stretch go, compared on the integer lattice.
+      const std::size_t n = walk.size();
+      Ring kept;
+      for (std::size_t i = 0; i < n; ++i) {
+        auto xy = [&](std::size_t w) {
+          return std::pair{static_cast<std::int64_t>(walk[w] % corner_cols),
+                           static_cast<std::int64_t>(walk[w] / corner_cols)};
+        };
+        const auto [px, py] = xy((i + n - 1) % n);
+        const auto [ix, iy] = xy(i);
+        const auto [qx, qy] = xy((i + 1) % n);
+        if (2 * ix == px + qx && iy - py == qy - iy) continue;
+        kept.push_back({x0 - 1.5 * x_step + static_cast<double>(ix) * x_step,
+                        y0 - 1.5 * x_step + static_cast<double>(iy) * x_step});
+      }
+      if (kept.size() < 3) continue;
+      Ring smooth = geom::chaikin_ring(geom::chaikin_ring(kept));
+      smooth.push_back(smooth.front());
+      out.push_back(std::move(smooth));
+    }
+  }
+  return out;
+}
+
+std::vector<Run> stipple(const Rings& rings, const Params& params) {
+  std::vector<Run> out;
+  for (const auto& outline : stipple_outlines(rings, params)) {
+    if (out_of_room()) break;
+    out.push_back(run::run_stitch(outline, params.stitch_len));
+  }
+  return out;
+}
 
 }  // namespace tavelo::stitch::textures

@@ -1,0 +1,72 @@
+// Shapes and checks shared by the texture tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "geom/geom.hpp"
+
+namespace tavelo::stitch::textures::test {
+
+using geom::Pt;
+using geom::Ring;
+using geom::Rings;
+
+inline Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+inline Ring disc(Pt c, double r, int n = 720) {
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+// A five-pointed star around c, outer radius r, inner radius r/2.
+inline Ring star(Pt c, double r) {
+  Ring out;
+  for (int i = 0; i < 10; ++i) {
+    const double a = std::numbers::pi * i / 5.0 - std::numbers::pi / 2.0;
+    const double rr = i % 2 == 0 ? r : r / 2.0;
+    out.push_back({c.x + rr * std::cos(a), c.y + rr * std::sin(a)});
+  }
+  return out;
+}
+
+// Inside the even-odd region, or on its boundary within `tol` (clipping snaps points
+// to a fine grid, and stitches of a piece begin and end on the boundary).
+inline bool inside_or_on(Pt p, const Rings& rings, double tol = 1e-4) {
+  if (geom::point_in_rings(p, rings)) return true;
+  for (const Ring& r : rings)
+    if (geom::dist_to_polyline(p, r, true) <= tol) return true;
+  return false;
+}
+
+// Every needle point of every run lies inside the shape; every run has two points or
+// more and no NaN.
+inline void expect_runs_inside(const std::vector<std::vector<Pt>>& runs, const Rings& rings,
+                               const std::string& what) {
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    EXPECT_GE(runs[r].size(), 2u) << what << " run " << r;
+    for (std::size_t i = 0; i < runs[r].size(); ++i) {
+      const Pt p = runs[r][i];
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << what << " run " << r << " point " << i;
+      EXPECT_TRUE(inside_or_on(p, rings)) << what << " run " << r << " point " << i << " at (" << p.x << ", "
+                                          << p.y << ")";
+    }
+  }
+}
+
+inline std::size_t point_count(const std::vector<std::vector<Pt>>& runs) {
+  std::size_t n = 0;
+  for (const auto& r : runs) n += r.size();
+  return n;
+}
+
+}  // namespace tavelo::stitch::textures::test
