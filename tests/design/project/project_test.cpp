@@ -982,7 +982,7 @@ TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
     for (int i = 0; i < 50; ++i) ring.push_back(Node{{o + std::cos(i * 0.1), std::sin(i * 0.1)}, NodeKind::Smooth, {}, {}});
     d.add(Path{std::move(ring), true}, Style::Run, 0);
   }
-  const std::string text = project::to_json(d).value();
+  const std::string text = project::to_json(d, app_version).value();
   const auto load_capped = [&text] {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
