@@ -213,7 +213,7 @@ TEST(AppliqueClosed, AppendsTheFirstPoint) {
   EXPECT_EQ(closed(std::vector<Pt>{{1, 2}}), (std::vector<Pt>{{1, 2}, {1, 2}}));
 }
 
-// ---- waiting for the zigzag of the running stitches and for satin lines ----
+// ---- with the zigzag of the running stitches and satin lines ----
 // Enabled once run::zigzag and satin::path sew; until then they give no points.
 
 Params cover_params(bool placement, bool precut_piece) {
@@ -235,7 +235,7 @@ std::vector<Block> covers(const Rings& shape, const Params& params) {
   return out;
 }
 
-TEST(Applique, DISABLED_FlagsWithCoverGiveTheirBlockSequences) {
+TEST(Applique, FlagsWithCoverGiveTheirBlockSequences) {
   const Rings shape{square(0, 0, 10)};
   struct Case {
     const char* what;
@@ -258,7 +258,7 @@ TEST(Applique, DISABLED_FlagsWithCoverGiveTheirBlockSequences) {
   }
 }
 
-TEST(Applique, DISABLED_TwoIslandsWithCoverStopOnceForTrimming) {
+TEST(Applique, TwoIslandsWithCoverStopOnceForTrimming) {
   const Rings shape{square(0, 0, 10), square(20, 0, 6)};
   const Params p = cover_params(true, false);
   const auto got = blocks(shape, p);
@@ -270,7 +270,7 @@ TEST(Applique, DISABLED_TwoIslandsWithCoverStopOnceForTrimming) {
   expect_sequence(got, want, "two islands with cover");
 }
 
-TEST(Applique, DISABLED_ZigzagTackDownCrossesTheRing) {
+TEST(Applique, ZigzagTackDownCrossesTheRing) {
   const Rings shape{square(0, 0, 10)};
   Params p = applique(true, false, false, Tack::Zigzag);
   p.applique.tack_width = 1.6;
@@ -280,7 +280,7 @@ TEST(Applique, DISABLED_ZigzagTackDownCrossesTheRing) {
   EXPECT_EQ(got[1].stop, lay);
 }
 
-TEST(Applique, DISABLED_AnEmptyTackDownPassesItsStopToTheNextKeptBlock) {
+TEST(Applique, AnEmptyTackDownPassesItsStopToTheNextKeptBlock) {
   // The speck's zigzag is empty; the next island's tack-down takes its stop and trim.
   // The speck must come first among the shapes, so try it on every side of the square.
   for (const Pt at : {Pt{0, 30}, Pt{0, -30}, Pt{30, 0}, Pt{-30, 0}}) {
