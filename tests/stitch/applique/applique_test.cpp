@@ -214,7 +214,6 @@ TEST(AppliqueClosed, AppendsTheFirstPoint) {
 }
 
 // ---- with the zigzag of the running stitches and satin lines ----
-// Enabled once run::zigzag and satin::path sew; until then they give no points.
 
 Params cover_params(bool placement, bool precut_piece) {
   Params p = applique(placement, precut_piece, true);
