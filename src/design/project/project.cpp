@@ -8,8 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "design/design_json.hpp"
 #include "design/project/legacy.hpp"
 #include "zorl/product/files.hpp"
