@@ -74,6 +74,17 @@ void BM_SquareWithHole(benchmark::State& state) {
 // Argument 0: empty caches (after an edit); 1: warm caches (a re-plan).
 BENCHMARK(BM_SquareWithHole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the base record's rows and stitches (0.4 mm apart, 2.5 mm long) in
+// place of the tatami style's (0.45 mm, 3 mm), on empty caches.
+void BM_SquareWithHoleBaseRows(benchmark::State& state) {
+  const Rings rings{rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)};
+  Params p = Params::for_style(Style::Tatami);
+  p.spacing = Params::defaults().spacing;
+  p.stitch_len = Params::defaults().stitch_len;
+  run(state, rings, Style::Tatami, p);
+}
+BENCHMARK(BM_SquareWithHoleBaseRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 200 x 150 mm with 20 round holes in a staggered grid: dozens of sections to order.
 Rings holed_plate() {
   Rings rings{rect(-100, -75, 100, 75)};
