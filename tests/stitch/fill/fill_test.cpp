@@ -403,19 +403,26 @@ double dist_to_boundary(Pt p, const Rings& rings) {
   return best;
 }
 
+// n points around c at angles evenly apart, each at a random radius from
+// inner·base to base.
+Ring random_outline(std::mt19937_64& rng, Pt c, int n, double base, double inner) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    const double r = base * (inner + (1 - inner) * u(rng));
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
 Rings random_shape(std::mt19937_64& rng) {
   std::uniform_real_distribution<double> u(0, 1);
   Rings rings;
   const Pt c{u(rng) * 40 - 20, u(rng) * 40 - 20};
   const int n = 5 + static_cast<int>(u(rng) * 40);
   const double base = 6 + u(rng) * 14;
-  Ring outer;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    const double r = base * (0.55 + 0.45 * u(rng));
-    outer.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  rings.push_back(outer);
+  rings.push_back(random_outline(rng, c, n, base, 0.55));
   const int holes = static_cast<int>(u(rng) * 3);
   for (int h = 0; h < holes; ++h) {
     const double a = 2 * std::numbers::pi * u(rng);
@@ -527,15 +534,8 @@ TEST(Scan, AgreesWithTheLiteralRulesOnRandomShapes) {
     // rows cut into many pieces that split, merge and end.
     Rings rings = random_shape(rng);
     if (i % 2 == 0) {
-      Ring spiky;
       const Pt c{u(rng) * 20 - 10, u(rng) * 20 - 10};
-      const int n = 8 + static_cast<int>(u(rng) * 60);
-      for (int k = 0; k < n; ++k) {
-        const double a = 2 * std::numbers::pi * k / n;
-        const double r = 15 * (0.15 + 0.85 * u(rng));
-        spiky.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-      }
-      rings.push_back(spiky);
+      rings.push_back(random_outline(rng, c, 8 + static_cast<int>(u(rng) * 60), 15, 0.15));
     }
     const double angle = 2 * std::numbers::pi * u(rng);
     const double sp = 0.2 + 1.2 * u(rng);
