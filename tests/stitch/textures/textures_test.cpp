@@ -229,9 +229,8 @@ TEST(Motif, NothingForNoShape) {
   EXPECT_TRUE(motif({{{0, 0}, {1, 1}}}, Params{}).empty()) << "a line encloses nothing";
 }
 
-// Waits for the texture generators to take their work from the object budget through
-// the running-stitch routines as merged.
-TEST(Motif, DISABLED_AShapeTooLargeToLayOutMarksTheObjectTooLarge) {
+// Refused before any line is laid, even though the work budget is still untouched.
+TEST(Motif, AShapeTooLargeToLayOutMarksTheObjectTooLarge) {
   // Two metres square at the finest pitch and period would lay 64 million line points.
   const Rings huge{rect(0, 0, 2000, 2000)};
   const Params p = motif_params(MotifKind::Wave, 1.0, 1.0, 0.0);
