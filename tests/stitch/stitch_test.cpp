@@ -269,6 +269,47 @@ TEST(TextBlocks, EachKindOfLetterSewsItsOwnWay) {
   EXPECT_FALSE(blocks[2].closed);
 }
 
+TEST(Generate, EveryStyleSewsEveryShapeKindButText) {
+  // Until lettering lays out letters, text is the one thing that sews nothing.
+  const Pts square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  for (const Style style : params::all_styles) {
+    const Params p = Params::for_style(style);
+    struct Case {
+      const char* what;
+      EmbObject o;
+    };
+    const std::vector<Case> cases{
+        {"open path", object(Path{corners({{0, 0}, {20, 5}, {40, 0}}), false}, style, p)},
+        {"closed path", object(Path{corners(square), true}, style, p)},
+        {"area", object(Area{{corners(square)}}, style, p)},
+        {"column", object(Column{corners({{0, 0}, {0, 20}}), corners({{3, 0}, {3, 20}}), {}}, style, p)},
+    };
+    for (const Case& c : cases) {
+      const auto g = generate(c.o);
+      EXPECT_FALSE(g.blocks.empty()) << c.what << ", style " << static_cast<int>(style);
+      EXPECT_FALSE(g.too_large) << c.what << ", style " << static_cast<int>(style);
+      expect_clean(g.blocks);
+    }
+  }
+}
+
+TEST(Generate, AClosedSatinPathWithAMerrowLookSewsTheBorder) {
+  const Pts square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  Params look = Params::for_style(Style::Satin);
+  look.merrow = params::Merrow{};
+  const auto border = generate(object(Path{corners(square), true}, Style::Satin, look));
+  // The edge run, two padding passes, then the merrow pass.
+  ASSERT_EQ(border.blocks.size(), 4u);
+  EXPECT_EQ(border.blocks[0].kind, StitchKind::Underlay);
+  EXPECT_EQ(border.blocks[3].kind, StitchKind::Top);
+  // Without the look, or on an open path, the same line is an ordinary satin line.
+  Params plain = look;
+  plain.merrow.reset();
+  EXPECT_NE(generate(object(Path{corners(square), true}, Style::Satin, plain)).blocks, border.blocks);
+  const auto open = generate(object(Path{corners(square), false}, Style::Satin, look));
+  EXPECT_EQ(open.blocks, generate(object(Path{corners(square), false}, Style::Satin, plain)).blocks);
+}
+
 TEST(Generate, TextWithoutLaidOutLettersHasNoBlocksAndNoOutline) {
   const auto g = generate(object(Text{Lettering::make("Hi", {0, 0}, 10.0)}, Style::SatinFill));
   EXPECT_TRUE(g.blocks.empty());
