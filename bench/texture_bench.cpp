@@ -64,6 +64,14 @@ Params with_spacing(double spacing) {
   return p;
 }
 
+// A 100 mm flower at 0.4 mm: about 120 rings, an ordinary contour fill.
+void BM_Contour_Flower100(benchmark::State& state) {
+  const Rings shape = complex_shape(50.0);
+  const Params p = with_spacing(0.4);
+  run(state, [&] { return textures::contour(shape, p); });
+}
+BENCHMARK(BM_Contour_Flower100)->Unit(benchmark::kMillisecond);
+
 // A 300 mm flower at 0.2 mm gives about 700 rings.
 void BM_Contour_Flower300(benchmark::State& state) {
   const Rings shape = complex_shape(150.0);
