@@ -357,6 +357,30 @@ TEST(Contour, EachRingStartsNearestToWhereThePreviousEnded) {
   expect_runs_inside(runs, shape, "contour");
 }
 
+TEST(Contour, EveryStitchLiesInsideAndFarIslandsStartNewRuns) {
+  // A star with a hole, and a disc 40 mm away: the rings of one island are joined, the
+  // jump to the other is longer than 2.5 spacings.
+  const Rings shape{star({0, 0}, 12), disc({0, 0}, 2.0, 64), disc({40, 0}, 4.0, 90)};
+  for (const double spacing : {0.6, 1.0, 1.7}) {
+    Params p;
+    p.spacing = spacing;
+    const auto runs = contour(shape, p);
+    expect_runs_inside(runs, shape, "contour at " + std::to_string(spacing));
+    ASSERT_GE(runs.size(), 2u) << spacing;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+      EXPECT_GT(Pt::dist(runs[i - 1].back(), runs[i].front()), 2.5 * spacing) << "run " << i << " at " << spacing;
+    bool star_side = false;
+    bool disc_side = false;
+    for (const auto& run : runs) {
+      // No run mixes the two islands.
+      const bool in_disc = run.front().x > 30.0;
+      for (const Pt q : run) EXPECT_EQ(q.x > 30.0, in_disc) << spacing;
+      (in_disc ? disc_side : star_side) = true;
+    }
+    EXPECT_TRUE(star_side && disc_side) << spacing;
+  }
+}
+
 TEST(Contour, NothingForAShapeNarrowerThanTheSpacing) {
   Params p;
   p.spacing = 2.0;
