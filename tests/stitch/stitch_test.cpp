@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,53 @@ TEST(Generate, DropsBlocksWithoutPoints) {
   EXPECT_TRUE(g.blocks.empty());
   EXPECT_FALSE(g.too_large);
   EXPECT_TRUE(generate(path({{0, 0}}, false)).blocks.empty());
+}
+
+TEST(DropEmptyBlocks, StopsAndTrimsOfRemovedBlocksStay) {
+  // A block is given as its points and its stop; every removed block here also trims.
+  struct B {
+    Pts points;
+    std::optional<std::string> stop;
+    bool trim = false;
+  };
+  struct Case {
+    const char* what;
+    std::vector<B> in;
+    std::vector<B> want;
+  };
+  const Pts a{{0, 0}, {1, 0}};
+  const Pts b{{5, 5}, {6, 5}};
+  const std::vector<Case> cases{
+      {"nothing to carry", {{a, {}, false}, {{}, {}, false}, {b, {}, false}}, {{a, {}, false}, {b, {}, false}}},
+      {"a stop joins the next kept block", {{a, {}, false}, {{}, "S", true}, {b, {}, false}},
+       {{a, {}, false}, {b, "S", true}}},
+      {"a trim alone joins it too", {{{}, {}, true}, {b, {}, false}}, {{b, {}, true}}},
+      {"the next block has a stop of its own", {{a, {}, false}, {{}, "S", true}, {b, "T", false}},
+       {{a, {}, false}, {{b.front()}, "S", true}, {b, "T", false}}},
+      {"two removed stops in a row", {{{}, "S", true}, {{}, "T", false}, {b, {}, false}},
+       {{{b.front()}, "S", true}, {b, "T", false}}},
+      {"nothing kept after the stop", {{a, {}, false}, {{}, "S", true}}, {{a, {}, false}, {{a.back()}, "S", true}}},
+      {"nothing kept at all", {{{}, "S", true}, {{}, {}, true}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Block> blocks;
+    for (const B& x : c.in) {
+      Block blk;
+      blk.points = x.points;
+      blk.kind = StitchKind::FoamCap;
+      blk.stop = x.stop;
+      blk.trim_before = x.trim;
+      blocks.push_back(blk);
+    }
+    stitch::drop_empty_blocks(blocks);
+    ASSERT_EQ(blocks.size(), c.want.size()) << c.what;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].points, c.want[i].points) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].stop, c.want[i].stop) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].trim_before, c.want[i].trim) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].kind, StitchKind::FoamCap) << c.what << " block " << i;
+    }
+  }
 }
 
 TEST(Generate, AreaRingsInALineStyleSewEachRingClosed) {
