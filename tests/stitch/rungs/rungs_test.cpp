@@ -109,6 +109,20 @@ TEST(Smooth, FewRungsAndUnequalRails) {
   EXPECT_EQ(s.right.size(), 25u);
 }
 
+TEST(Smooth, RailsWhoseMidpointsStandStillAreLeftAlone) {
+  // Edges drawn in opposite directions: every rung midpoint is the same point, so every
+  // rung lies within every window. The pass stops at its work cap and changes nothing
+  // rather than compare 200,000 rungs with one another.
+  Rails r;
+  const std::size_t n = 200'000;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) * 0.05;
+    r.left.push_back({x, 0.0});
+    r.right.push_back({10'000.0 - x, 3.0});
+  }
+  EXPECT_EQ(rungs::smooth(r.left, r.right), r);
+}
+
 TEST(Smooth, NoRungMovesFurtherThanItsLengthOnWobblyRails) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> jitter(-0.25, 0.25);
