@@ -49,8 +49,9 @@ struct Cell {
 };
 
 constexpr std::size_t max_comparisons = 200'000'000;
-// The rungs the wobble measure may look at: a few dozen per rung on any real column.
-constexpr std::size_t max_window_work_per_rung = 256;
+// The rungs the wobble measure may look at: under 80 per rung on a real column, twice
+// that where one edge stands still.
+constexpr std::size_t max_window_work_per_rung = 512;
 constexpr std::size_t max_window_work_base = 1'000'000;
 
 Cell cell_of(Pt p) {

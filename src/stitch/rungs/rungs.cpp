@@ -31,11 +31,11 @@ struct Pass {
   bool changed = false;
 };
 
-// The rungs a pass may look at, per rung of the rails. An ordinary column has a few
-// dozen rungs within a window even at the densest step; rails whose rung midpoints
-// hardly move (edges drawn in opposite directions) would put every rung in every
-// window, and such a pass stops and changes nothing.
-constexpr std::size_t window_work_per_rung = 256;
+// The rungs a pass may look at, per rung of the rails. At the densest step a window
+// holds under 150 rungs, twice that where one edge stands still (a fan); rails whose
+// rung midpoints hardly move at all (edges drawn in opposite directions) would put
+// every rung in every window, and such a pass stops and changes nothing.
+constexpr std::size_t window_work_per_rung = 512;
 constexpr std::size_t window_work_base = 1'000'000;
 
 Pass pass(std::span<const Pt> left, std::span<const Pt> right) {
