@@ -8,6 +8,13 @@ Each round runs every benchmark binary of the old build and then of the new one,
 repetition each, so that a change in the machine's load falls on both alike; the medians
 are taken over the rounds. A row's ratio is its time over its reference's time from the
 same binary in the same round, so both trees are judged against the same yardstick.
+
+On a busy machine the wall clock counts the time other processes hold the core: --cpu
+takes the process's CPU time instead. The allocator's state changes what a row pays for
+fresh pages, which on a virtual machine can be most of a row's time: with
+  GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=17179869184
+every iteration after the first reuses the pages of the one before, as a long-running
+program's heap does.
 """
 import argparse
 import json
@@ -37,6 +44,9 @@ SUITES = [
 ]
 
 
+CLOCK = "real_time"
+
+
 def run(build, binary, pattern, core):
     out = subprocess.run(
         ["taskset", "-c", str(core), os.path.join(build, "bench", binary),
@@ -44,7 +54,7 @@ def run(build, binary, pattern, core):
         check=True, capture_output=True, text=True).stdout
     found = {}
     for b in json.loads(out)["benchmarks"]:
-        found[b["name"]] = (b["real_time"], {k: v for k, v in b.items() if k.startswith("peak") or k.endswith("_bytes")})
+        found[b["name"]] = (b[CLOCK], {k: v for k, v in b.items() if k.startswith("peak") or k.endswith("_bytes")})
     return found
 
 
@@ -54,7 +64,10 @@ def main():
     ap.add_argument("new")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--core", type=int, default=2)
+    ap.add_argument("--cpu", action="store_true", help="the process's CPU time instead of the wall clock")
     args = ap.parse_args()
+    global CLOCK
+    CLOCK = "cpu_time" if args.cpu else "real_time"
     times = {}  # (tree, name) -> [ms per round]
     ratios = {}  # (tree, label) -> [ratio per round]
     counters = {}
