@@ -14,7 +14,6 @@ namespace tavelo::formats::pec {
 namespace {
 
 using stitch::plan::Colour;
-using stitch::plan::Rgb;
 using stitch::plan::Stitch;
 
 constexpr std::size_t colour_table_end = 512;
