@@ -90,7 +90,7 @@ const Pattern& million() {
     std::int32_t x = 0, y = 0;
     out.colours.push_back({{200, 30, 40}, "Red"});
     for (std::size_t i = 0; i < 1'000'000; ++i) {
-      const unsigned r = rng() % 1000;
+      const auto r = static_cast<unsigned>(rng() % 1000);
       if (r < 10 && out.colours.size() < 200) {
         out.stitches.push_back({x, y, Cmd::Trim});
         out.stitches.push_back({x, y, Cmd::ColorChange});
@@ -166,7 +166,7 @@ const Pattern& rows_pattern() {
     int long_moves = 0;
     while (out.stitches.size() + 1 < row_records) {
       const std::size_t left = row_records - 1 - out.stitches.size();
-      const unsigned r = rng() % 10000;
+      const auto r = static_cast<unsigned>(rng() % 10000);
       if (r < 10 && left > 8 && out.colours.size() < 100) {
         add(Cmd::Trim);
         add(Cmd::ColorChange);

@@ -43,8 +43,7 @@ struct Design {
   std::vector<StageGroup> stage_groups;
 
   // The new design: "Untitled", the five standard threads, the 5×7 in hoop (preset
-  // 1), fabric (233, 230, 223), default sewing settings and `next_id` 1. (`default`
-  // itself is a C++ keyword.)
+  // 1), fabric (233, 230, 223), default sewing settings and `next_id` 1.
   static Design make_default();
 
   // A copy of every field; the objects' caches are shared, not regenerated.

@@ -210,7 +210,7 @@ struct Segment {
   std::size_t points() const { return type == 0 ? to - from : 2; }
 };
 
-// The stitch runs of the PES description. A u16 holds a segment's point count, so a
+// The stitch runs of the PES description. A 16-bit field holds a segment's point count, so a
 // longer run is cut into segments that share their joining point.
 std::vector<Segment> segments_of(std::span<const Stitch> s, std::span<const Colour> colours) {
   constexpr std::size_t max_points = 0xFFFF;
@@ -460,7 +460,7 @@ Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t o
 
 Result<Decoded> decode_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   const std::uint64_t size = bytes.size();
-  // 64-bit sums: the offset of a PES file is an untrusted u32.
+  // 64-bit sums: the offset a PES file gives is an untrusted 32-bit number.
   if (offset + 48 >= size) return fail_with("truncated PEC block");
   const std::size_t p = static_cast<std::size_t>(offset);
   const std::size_t count = std::size_t{bytes[p + 48]} + 1;
