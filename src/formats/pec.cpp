@@ -357,12 +357,12 @@ Result<Bytes> write_pes(const Encoding& encoding, std::string_view label) {
   put_text(out, "#PES0001");
   put32(out, 0);  // the block's offset, set below
   if (!sews) {
-    for (const std::uint32_t v : {1, 1, 0, 0, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 1u, 0u, 0u, 0u}) put16(out, v);
   } else {
     const auto& b = plan->summary.bounds;
     const std::int64_t w = width_of(b);
     const std::int64_t h = height_of(b);
-    for (const std::uint32_t v : {1, 1, 1, 0xFFFF, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 1u, 1u, 0xFFFFu, 0u}) put16(out, v);
     put16(out, 7);
     put_text(out, "CEmbOne");
     out.resize(out.size() + 16, 0);
@@ -370,7 +370,7 @@ Result<Bytes> write_pes(const Encoding& encoding, std::string_view label) {
                            1000.0 + static_cast<double>(h) / 2.0}) {
       put_f32(out, v);
     }
-    for (const std::uint32_t v : {1, 0, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 0u, 0u}) put16(out, v);
     put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(w, 0, 0xFFFF)));
     put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(h, 0, 0xFFFF)));
     out.resize(out.size() + 8, 0);

@@ -480,7 +480,7 @@ TEST(Damage, HostileNumbersAreRefusedBeforeUse) {
   };
   for (const Case& c : cases) {
     Bytes b = jef;
-    for (int k = 0; k < 4; ++k) b[c.at + k] = static_cast<std::uint8_t>(c.value >> (8 * k));
+    for (std::size_t k = 0; k < 4; ++k) b[c.at + k] = static_cast<std::uint8_t>(c.value >> (8 * k));
     const auto r = read(Format::Jef, b);
     ASSERT_FALSE(r) << c.at << " " << c.value;
     EXPECT_EQ(r.error().message, c.message);
@@ -496,14 +496,14 @@ TEST(Damage, RandomGarbageEndsCleanly) {
     if (f == Format::Pes && b.size() >= 12) {
       std::copy_n("#PES", 4, b.begin());
       const auto off = static_cast<std::uint32_t>(rng() % (b.size() + 10));
-      for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(off >> (8 * k));
+      for (std::size_t k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(off >> (8 * k));
     }
     if (f == Format::Pec && b.size() >= 4) std::copy_n("#PEC", 4, b.begin());
     if (f == Format::Jef && b.size() >= 28) {
       const auto off = static_cast<std::uint32_t>(rng() % (b.size() + 1));
       const auto count = static_cast<std::uint32_t>(rng() % 8);
-      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(off >> (8 * k));
-      for (int k = 0; k < 4; ++k) b[24 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+      for (std::size_t k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(off >> (8 * k));
+      for (std::size_t k = 0; k < 4; ++k) b[24 + k] = static_cast<std::uint8_t>(count >> (8 * k));
     }
     const auto r = read_from(f, b, 0);
     if (r) {

@@ -199,7 +199,7 @@ TEST(History, RandomEditsUndoAndRedoExactly) {
       case 1: {  // an edit, committed
         if (!d.objects.empty()) d.objects[next(d.objects.size())].translate(1, 0);
         if (next(3) == 0) d.add(Path{{Node::corner({1, 1})}, false}, Style::Run, tavelo::ThreadIndex{0});
-        if (next(4) == 0 && !d.objects.empty()) d.objects.erase(d.objects.begin() + next(d.objects.size()));
+        if (next(4) == 0 && !d.objects.empty()) d.objects.erase(d.objects.begin() + static_cast<std::ptrdiff_t>(next(d.objects.size())));
         if (next(4) == 0) d.threads.push_back(Thread::make("x", {1, 2, 3}));
         h.changed = true;
         h.commit(d);

@@ -1373,7 +1373,7 @@ TEST(PolyopsClip, PreparedRegionMatchesOneCallForm) {
       Line zig;
       for (int k = 0, n = 2 + i % 7; k < n; ++k) zig.push_back(at(1.2 * unit(rng) - 0.1, 1.2 * unit(rng) - 0.1));
       lines.push_back(zig);
-      const Ring& r = (*rings)[i % rings->size()];
+      const Ring& r = (*rings)[static_cast<std::size_t>(i) % rings->size()];
       const double n = static_cast<double>(r.size());
       const Pt p = r[static_cast<std::size_t>(unit(rng) * n)], q = r[static_cast<std::size_t>(unit(rng) * n)];
       lines.push_back({p * 2 - q, p, q, q * 2 - p});
