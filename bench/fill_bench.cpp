@@ -125,7 +125,7 @@ Design fifty_fills() {
     const Style style = i % 4 == 3 ? Style::SatinFill : Style::Tatami;
     Params p = Params::for_style(style);
     p.angle = (i * 37) % 180;
-    d.add_with(std::move(area), style, p, 0);
+    d.add_with(std::move(area), style, p, tavelo::ThreadIndex{0});
   }
   return d;
 }

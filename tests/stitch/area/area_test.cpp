@@ -454,7 +454,7 @@ TEST(AreaBlocks, TheSameAreaGivesTheSameBlocksWhateverTheCachesHold) {
     p.angle = 20.0;
     if (c.blend) {
       p.gradient = Gradient{0.3, 0.6};
-      p.blend = 1;
+      p.blend = ThreadIndex{1};
     }
     std::vector<Block> cold, warm, churned;
     std::thread([&] {

@@ -493,7 +493,7 @@ std::vector<Section> literal_scan(const Rings& rings, double angle, const Rows& 
     std::vector<bool> received(open.size(), false);
     std::vector<std::size_t> count(open.size(), 0);
     for (std::size_t j = 0; j < open.size(); ++j)
-      for (const Span& sp : spans) count[j] += overlaps(open[j], sp) ? 1 : 0;
+      for (const Span& sp : spans) if (overlaps(open[j], sp)) ++count[j];
     std::vector<Section> next;
     for (const Span& sp : spans) {
       std::optional<std::size_t> to;
