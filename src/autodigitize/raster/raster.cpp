@@ -96,18 +96,19 @@ Components components(const LabelGrid& labels, bool include_unlabelled) {
   std::uint32_t* ids = out.ids.data.data();
   const std::uint16_t* lab = labels.data.data();
   std::vector<std::uint32_t> stack;
+  std::vector<std::uint32_t> sizes;
   for (std::size_t seed = 0; seed < w * h; ++seed) {
     if (ids[seed] != kNoId) continue;
     const std::uint16_t l = lab[seed];
     if (l == kNoLabel && !include_unlabelled) continue;
-    const auto k = static_cast<std::uint32_t>(out.regions.size());
-    std::vector<std::uint32_t> pix;
+    const auto k = static_cast<std::uint32_t>(sizes.size());
+    std::uint32_t size = 0;
     ids[seed] = k;
     stack.push_back(static_cast<std::uint32_t>(seed));
     while (!stack.empty()) {
       const std::uint32_t p = stack.back();
       stack.pop_back();
-      pix.push_back(p);
+      ++size;
       const std::size_t x = p % w, y = p / w;
       auto visit = [&](std::size_t q) {
         if (ids[q] == kNoId && lab[q] == l) {
@@ -120,9 +121,14 @@ Components components(const LabelGrid& labels, bool include_unlabelled) {
       if (y > 0) visit(p - w);
       if (y + 1 < h) visit(p + w);
     }
-    std::sort(pix.begin(), pix.end());
-    out.regions.push_back(std::move(pix));
+    sizes.push_back(size);
   }
+  // The pixel lists come from one scan of the ids in index order, so they are ascending
+  // without sorting.
+  out.regions.resize(sizes.size());
+  for (std::size_t k = 0; k < sizes.size(); ++k) out.regions[k].reserve(sizes[k]);
+  for (std::size_t i = 0; i < w * h; ++i)
+    if (ids[i] != kNoId) out.regions[ids[i]].push_back(static_cast<std::uint32_t>(i));
   return out;
 }
 
@@ -168,60 +174,62 @@ void edt_1d(const double* f, std::size_t n, std::size_t* v, double* z, double* o
   }
 }
 
-DistGrid edt(const Mask& mask, bool edge_is_background) {
+namespace {
+
+// The transform over a framed grid, with the frame and the column pass implicit. Every
+// input value is 0 (a target) or the no-target mark, so a column's lower envelope is the
+// squared distance to the nearest target in that column, or the mark itself when the column
+// has none: exactly what edt_1d gives on such a line. A downward sweep keeps each cell's
+// distance to the target above it (in the result's cells, as floats: whole numbers that
+// floats hold exactly); an upward sweep combines it with the target below, and each row
+// finished there gets its row pass at once. So no framed working array is ever allocated.
+// `invert` measures to the true cells instead of the false ones.
+template <bool invert>
+DistGrid edt_impl(const Mask& mask, bool edge_is_background) {
   const std::size_t w = mask.width, h = mask.height;
   DistGrid result(w, h);
   if (w == 0 || h == 0) return result;
-  const std::size_t fw = w + 2, fh = h + 2;
-  std::vector<double> work(fw * fh, edge_is_background ? 0.0 : kFar);
-  for (std::size_t y = 0; y < h; ++y) {
+  constexpr float kNoRun = std::numeric_limits<float>::infinity();
+  auto is_target = [](std::uint8_t c) { return invert ? c != 0 : c == 0; };
+  {
+    const float start = edge_is_background ? 0.0f : kNoRun;
+    const float* prev = nullptr;
+    for (std::size_t y = 0; y < h; ++y) {
+      const std::uint8_t* src = mask.data.data() + y * w;
+      float* row = result.data.data() + y * w;
+      for (std::size_t x = 0; x < w; ++x) row[x] = is_target(src[x]) ? 0.0f : (prev ? prev[x] : start) + 1.0f;
+      prev = row;
+    }
+  }
+  const std::size_t fw = w + 2;
+  const double frame = edge_is_background ? 0.0 : kFar;
+  std::vector<double> up(w, edge_is_background ? 0.0 : kFar);
+  std::vector<double> line(fw), out(fw);
+  std::vector<std::size_t> v(fw);
+  std::vector<double> z(fw + 1);
+  line[0] = line[fw - 1] = frame;  // a frame column holds only frame cells
+  for (std::size_t y = h; y-- > 0;) {
     const std::uint8_t* src = mask.data.data() + y * w;
-    double* dst = work.data() + (y + 1) * fw + 1;
-    for (std::size_t x = 0; x < w; ++x) dst[x] = src[x] ? kFar : 0.0;
-  }
-  // Scratch for every line, allocated once. Columns are handled in blocks so that the
-  // strided gather reads whole cache lines of neighbouring columns at once.
-  constexpr std::size_t kBlock = 16;
-  const std::size_t longest = std::max(fw, fh);
-  std::vector<std::size_t> v(longest);
-  std::vector<double> z(longest + 1);
-  std::vector<double> lines(kBlock * fh);
-  std::vector<double> out(longest);
-  for (std::size_t x0 = 0; x0 < fw; x0 += kBlock) {
-    const std::size_t nb = std::min(kBlock, fw - x0);
-    for (std::size_t y = 0; y < fh; ++y) {
-      const double* row = work.data() + y * fw + x0;
-      for (std::size_t b = 0; b < nb; ++b) lines[b * fh + y] = row[b];
+    float* row = result.data.data() + y * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      up[x] = is_target(src[x]) ? 0.0 : (up[x] >= kFar ? kFar : up[x] + 1.0);
+      const double down = row[x] == kNoRun ? kFar : static_cast<double>(row[x]);
+      const double d = std::min(down, up[x]);
+      line[x + 1] = d >= kFar ? kFar : d * d;
     }
-    for (std::size_t b = 0; b < nb; ++b) {
-      double* line = lines.data() + b * fh;
-      edt_1d(line, fh, v.data(), z.data(), out.data());
-      std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(fh), line);
-    }
-    for (std::size_t y = 0; y < fh; ++y) {
-      double* row = work.data() + y * fw + x0;
-      for (std::size_t b = 0; b < nb; ++b) row[b] = lines[b * fh + y];
-    }
-  }
-  std::vector<double> line(fw);
-  for (std::size_t y = 1; y + 1 < fh; ++y) {
-    // The frame rows are never read for the result, so their row pass is left out.
-    double* row = work.data() + y * fw;
-    std::copy(row, row + fw, line.begin());
-    edt_1d(line.data(), fw, v.data(), z.data(), row);
-    float* dst = result.data.data() + (y - 1) * w;
-    for (std::size_t x = 0; x < w; ++x) dst[x] = static_cast<float>(std::sqrt(row[x + 1]));
+    edt_1d(line.data(), fw, v.data(), z.data(), out.data());
+    for (std::size_t x = 0; x < w; ++x) row[x] = static_cast<float>(std::sqrt(out[x + 1]));
   }
   return result;
 }
 
-DistGrid distance(const Mask& mask) { return edt(mask, true); }
+}  // namespace
 
-DistGrid distance_to(const Mask& mask) {
-  Mask inv(mask.width, mask.height);
-  for (std::size_t i = 0; i < mask.data.size(); ++i) inv.data[i] = mask.data[i] ? 0 : 1;
-  return edt(inv, false);
-}
+DistGrid edt(const Mask& mask, bool edge_is_background) { return edt_impl<false>(mask, edge_is_background); }
+
+DistGrid distance(const Mask& mask) { return edt_impl<false>(mask, true); }
+
+DistGrid distance_to(const Mask& mask) { return edt_impl<true>(mask, false); }
 
 Mask opening(const Mask& m, float r) {
   const DistGrid d = distance(m);
