@@ -1,5 +1,6 @@
 #include "autodigitize/strokes/strokes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -98,6 +99,58 @@ TEST(Strokes, BarPlusTeeDotAndRing) {
   ASSERT_EQ(s.size(), 1u);
   EXPECT_TRUE(s[0].closed);
   EXPECT_TRUE(strokes(Skeleton{}, Field(Mask(2, 2)), false).empty());
+}
+
+// Draws a thick segment: every pixel whose centre lies within r of the segment a-b.
+void segment(Mask& m, Pt a, Pt b, double r) {
+  for (std::size_t y = 0; y < m.height; ++y)
+    for (std::size_t x = 0; x < m.width; ++x) {
+      const Pt p{double(x) + 0.5, double(y) + 0.5};
+      const Pt ab = b - a;
+      const double t = std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / (ab.x * ab.x + ab.y * ab.y), 0.0, 1.0);
+      if (Pt::dist(p, a + ab * t) <= r) m.set(x, y, true);
+    }
+}
+
+TEST(Strokes, YRingWithBarAndWide) {
+  // Three arms 120 degrees apart: nothing links, every stroke ends in a Junction.
+  Mask y(81, 81);
+  const Pt c{40.5, 40.5};
+  for (int k = 0; k < 3; ++k) {
+    const double a = -std::numbers::pi / 2 + k * 2 * std::numbers::pi / 3;
+    segment(y, c, c + Pt{std::cos(a), std::sin(a)} * 35, 1.6);
+  }
+  auto s = strokes_of(y);
+  ASSERT_EQ(s.size(), 3u);
+  for (const Stroke& st : s) {
+    EXPECT_FALSE(st.through());
+    EXPECT_EQ((st.start == End::Junction) + (st.end == End::Junction), 1);
+  }
+
+  // A ring crossed by a bar: the ring's arcs link at both junctions and come out of the
+  // second pass as one closed stroke; the bar pieces end at Tees.
+  Mask rb(61, 61);
+  for (std::size_t yy = 0; yy < 61; ++yy)
+    for (std::size_t x = 0; x < 61; ++x) {
+      const double d = std::hypot(double(x) + 0.5 - 30.5, double(yy) + 0.5 - 30.5);
+      if (d >= 18 && d <= 21) rb.set(x, yy, true);
+    }
+  segment(rb, {1, 30.5}, {60, 30.5}, 1.6);
+  s = strokes_of(rb);
+  std::size_t closed = 0, tees = 0;
+  for (const Stroke& st : s) {
+    closed += st.closed;
+    tees += (st.start == End::Tee) + (st.end == End::Tee);
+  }
+  EXPECT_EQ(closed, 1u);
+  EXPECT_GE(tees, 2u);
+
+  // Without wide no point moves off a pixel centre.
+  for (const Stroke& st : strokes_of(rb, false))
+    for (Pt p : st.pts) {
+      EXPECT_EQ(p.x - std::floor(p.x), 0.5);
+      EXPECT_EQ(p.y - std::floor(p.y), 0.5);
+    }
 }
 
 // A field of an empty mask has half width 0 everywhere: the corner window is 3 px.
