@@ -268,12 +268,13 @@ struct Padded {
     c.assign(pw * (h + 2), 0);
     for (std::size_t y = 0; y < h; ++y)
       std::memcpy(c.data() + (y + 1) * pw + 1, m.data.data() + y * w, w);
-    for (int k = 0; k < 8; ++k) off[k] = kDy[k] * static_cast<std::ptrdiff_t>(pw) + kDx[k];
+    for (std::size_t k = 0; k < 8; ++k) off[k] = kDy[k] * static_cast<std::ptrdiff_t>(pw) + kDx[k];
   }
   std::size_t idx(std::size_t x, std::size_t y) const { return (y + 1) * pw + x + 1; }
   unsigned code(std::size_t i) const {
     unsigned m = 0;
-    for (int k = 0; k < 8; ++k) m |= (c[i + off[k]] ? 1u : 0u) << k;
+    for (std::size_t k = 0; k < 8; ++k)
+      m |= (c[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + off[k])] ? 1u : 0u) << k;
     return m;
   }
   Mask unpad() const {
@@ -292,7 +293,7 @@ struct ThinTables {
       // P2..P9 = N, NE, E, SE, S, SW, W, NW
       const int seq[8] = {p(N), p(NE), p(E), p(SE), p(S), p(SW), p(W), p(NW)};
       int b = 0, a = 0;
-      for (int k = 0; k < 8; ++k) {
+      for (std::size_t k = 0; k < 8; ++k) {
         b += seq[k];
         a += (seq[k] == 0 && seq[(k + 1) % 8] == 1);
       }
@@ -315,15 +316,15 @@ struct TidyTable {
       // most 1 on both axes.
       unsigned seen = 0;
       int groups = 0;
-      for (int s = 0; s < 8; ++s) {
+      for (std::size_t s = 0; s < 8; ++s) {
         if (!(m & (1u << s)) || (seen & (1u << s))) continue;
         ++groups;
         unsigned frontier = 1u << s;
         seen |= frontier;
         while (frontier) {
-          const int a = std::countr_zero(frontier);
+          const auto a = static_cast<std::size_t>(std::countr_zero(frontier));
           frontier &= frontier - 1;
-          for (int t = 0; t < 8; ++t) {
+          for (std::size_t t = 0; t < 8; ++t) {
             if (!(m & (1u << t)) || (seen & (1u << t))) continue;
             if (std::abs(kDx[a] - kDx[t]) <= 1 && std::abs(kDy[a] - kDy[t]) <= 1) {
               seen |= 1u << t;
@@ -378,7 +379,7 @@ Mask thin(const Mask& mask) {
         if (p.c[i]) next.push_back(i);
         else listed[i] = 0;
       for (std::size_t i : removed)
-        for (int k = 0; k < 8; ++k) {
+        for (std::size_t k = 0; k < 8; ++k) {
           const std::size_t q = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + p.off[k]);
           if (p.c[q] && !listed[q]) {
             listed[q] = 1;
@@ -459,7 +460,7 @@ struct GraphBuilder {
       visited[cur] = 1;
       std::size_t best = 0;
       int best_key = 99;
-      for (int k = 0; k < 8; ++k) {
+      for (std::size_t k = 0; k < 8; ++k) {
         const std::size_t c = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cur) + p.off[k]);
         if (!p.c[c] || c == prev) continue;
         const bool plain = node[c] == kNoNode;
@@ -505,7 +506,7 @@ Skeleton skeleton_graph(const Mask& thinned) {
       while (!stack.empty()) {
         const std::size_t c = stack.back();
         stack.pop_back();
-        for (int d = 0; d < 8; ++d) {
+        for (std::size_t d = 0; d < 8; ++d) {
           const std::size_t q = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + p.off[d]);
           if (p.c[q] && g.node[q] == kNoNode && g.n_of(q) >= 3) {
             g.node[q] = k;
@@ -520,7 +521,7 @@ Skeleton skeleton_graph(const Mask& thinned) {
       const std::size_t i = p.idx(x, y);
       if (!p.c[i] || g.node[i] == kNoNode) continue;
       const std::uint32_t ni = g.node[i];
-      for (int d = 0; d < 8; ++d) {
+      for (std::size_t d = 0; d < 8; ++d) {
         const std::size_t q = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + p.off[d]);
         if (!p.c[q]) continue;
         const std::uint32_t nj = g.node[q];
@@ -539,7 +540,7 @@ Skeleton skeleton_graph(const Mask& thinned) {
       const auto m = static_cast<std::uint32_t>(g.s.nodes.size());
       g.s.nodes.push_back(Px{static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)});
       g.visited[i] = 1;
-      for (int d = 0; d < 8; ++d) {
+      for (std::size_t d = 0; d < 8; ++d) {
         const std::size_t q = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + p.off[d]);
         if (p.c[q]) {
           g.trace(m, i, q, i);
@@ -552,7 +553,7 @@ Skeleton skeleton_graph(const Mask& thinned) {
 
 std::size_t degree(const Skeleton& s, std::uint32_t node) {
   std::size_t d = 0;
-  for (const SkelEdge& e : s.edges) d += (e.a == node) + (e.b == node);
+  for (const SkelEdge& e : s.edges) d += std::size_t{e.a == node} + std::size_t{e.b == node};
   return d;
 }
 
@@ -635,7 +636,7 @@ Skeleton prune(Skeleton s, const SpurRule& rule, bool all_spurs) {
       for (std::size_t e = 0; e < s.edges.size(); ++e) {
         const SkelEdge& ed = s.edges[e];
         if (ed.a != n && ed.b != n) continue;
-        d += (ed.a == n) + (ed.b == n);
+        d += std::size_t{ed.a == n} + std::size_t{ed.b == n};
         loop = loop || ed.a == ed.b;
         ++inc;
         (e1 == SIZE_MAX ? e1 : e2) = e;

@@ -80,7 +80,7 @@ TEST(Strokes, BarPlusTeeDotAndRing) {
   s = strokes_of(tee);
   ASSERT_EQ(s.size(), 2u);
   std::size_t tees = 0;
-  for (const Stroke& st : s) tees += (st.start == End::Tee) + (st.end == End::Tee);
+  for (const Stroke& st : s) tees += std::size_t{st.start == End::Tee} + std::size_t{st.end == End::Tee};
   EXPECT_EQ(tees, 1u);
 
   Mask dot(5, 5);
@@ -140,7 +140,7 @@ TEST(Strokes, YRingWithBarAndWide) {
   std::size_t closed = 0, tees = 0;
   for (const Stroke& st : s) {
     closed += st.closed;
-    tees += (st.start == End::Tee) + (st.end == End::Tee);
+    tees += std::size_t{st.start == End::Tee} + std::size_t{st.end == End::Tee};
   }
   EXPECT_EQ(closed, 1u);
   EXPECT_GE(tees, 2u);
