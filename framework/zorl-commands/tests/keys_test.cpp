@@ -245,7 +245,7 @@ TEST(ChordParse, SavedFormOfEveryChordReadsBack) {
   }
 }
 
-TEST(ChordParse, MacDisplayOfLetterAndDigitChordsReadsBack) {
+TEST(ChordParse, DisplayFormsOfLetterAndDigitChordsReadBack) {
   for (const Key& k : key_table()) {
     if (k.kind != KeyKind::Letter && k.kind != KeyKind::Digit) continue;
     for (const Mods m : every_mods()) {

@@ -37,7 +37,7 @@ class Nested {
   template <class K>
     requires(!std::is_same_v<std::remove_cvref_t<K>, Nested> && !std::is_same_v<std::remove_cvref_t<K>, Schema> &&
              std::is_constructible_v<Schema, K &&>)
-  Nested(K&& kind) : Nested(Schema(std::forward<K>(kind))) {}  // NOLINT: implicit, as above
+  Nested(K&& kind);  // NOLINT: implicit, as above
   Nested(const Nested& other);
   Nested(Nested&& other) noexcept;
   Nested& operator=(const Nested& other);
@@ -129,6 +129,11 @@ class Schema {
 
   Kind kind;
 };
+
+template <class K>
+  requires(!std::is_same_v<std::remove_cvref_t<K>, Nested> && !std::is_same_v<std::remove_cvref_t<K>, Schema> &&
+           std::is_constructible_v<Schema, K &&>)
+Nested::Nested(K&& kind) : Nested(Schema(std::forward<K>(kind))) {}
 
 // A list of items of the given schema, with no bounds on their number.
 Schema array(Schema items);
