@@ -141,6 +141,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept 
   return true;
 }
 
+// One of the four flags of a modifier set.
+using Flag = bool Mods::*;
+
 // The four modifier symbols, in the order the macOS display writes them.
 constexpr std::string_view ctrl_symbol = "\u2303";   // ⌃
 constexpr std::string_view alt_symbol = "\u2325";    // ⌥
@@ -149,7 +152,7 @@ constexpr std::string_view cmd_symbol = "\u2318";    // ⌘
 
 // The flag the modifier symbol at the front of `text` sets (each symbol takes
 // `symbol_size` bytes); nullptr when the text does not start with one.
-bool Mods::*symbol_at(std::string_view text) noexcept {
+Flag symbol_at(std::string_view text) noexcept {
   if (text.starts_with(ctrl_symbol)) return &Mods::ctrl;
   if (text.starts_with(alt_symbol)) return &Mods::alt;
   if (text.starts_with(shift_symbol)) return &Mods::shift;
@@ -160,7 +163,7 @@ constexpr std::size_t symbol_size = 3;
 
 struct Word {
   std::string_view word;
-  bool Mods::*flag;
+  Flag flag;
 };
 constexpr Word modifier_words[] = {
     {"cmd", &Mods::cmd},   {"command", &Mods::cmd}, {"meta", &Mods::cmd}, {"primary", &Mods::cmd},
@@ -259,7 +262,7 @@ bool add_modifiers(Mods& mods, std::string_view text) noexcept {
   // A run of symbols is applied only when every character is one, never in part.
   Mods run = mods;
   for (std::size_t i = 0; i < text.size(); i += symbol_size) {
-    bool Mods::*flag = symbol_at(text.substr(i));
+    const Flag flag = symbol_at(text.substr(i));
     if (flag == nullptr) return false;
     run.*flag = true;
   }
@@ -307,7 +310,7 @@ core::Result<Chord> Chord::parse(std::string_view text) {
   }
 
   std::string_view name = unicode::trim(key_part);
-  while (bool Mods::*flag = symbol_at(name)) {
+  while (const Flag flag = symbol_at(name)) {
     mods.*flag = true;
     name.remove_prefix(symbol_size);
   }
