@@ -2,11 +2,12 @@
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers (one target each, and one for large files of every format), the JSON text
 # layer, the design-file loader, loading and saving design files on disk, and the command
-# library's readers (key chords, command params, search queries).
+# library's readers (key chords, command params, search queries), and the readers of typed
+# numbers and expressions of fields.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine json design_file legacy project_file commands; all of them
+#   (targets: dst dsb exp pes pec jef machine json design_file legacy project_file commands expressions; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,7 +16,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine json design_file legacy project_file commands)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine json design_file legacy project_file commands expressions)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -62,6 +63,14 @@ seed() {
         n=$((n + 1))
         [ -e "$corpus/seed-$n" ] || printf '%s' "$line" >"$corpus/seed-$n"
       done <"$here/commands_seeds.txt"
+      ;;
+    expressions)
+      # One entry a line, after a byte that picks the field's settings.
+      local m=0 entry modes="#&+5?@ACFHKOQRWZ^_acfhkoqrwz"
+      while IFS= read -r entry; do
+        m=$((m + 1))
+        [ -e "$corpus/seed-$m" ] || printf '%s%s' "${modes:$((m % ${#modes})):1}" "$entry" >"$corpus/seed-$m"
+      done <"$here/expressions_seeds.txt"
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
