@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,22 @@ TEST(ProtectTabPanel, OnlyEverRaisesThePanelsOpacity) {
   // The fill's unmultiplied channels (as 8-bit values), premultiplied again by the new alpha.
   const Color straight = unmultiplied(from_rgba(0xfafbfc20u));
   EXPECT_EQ(out, premultiplied(straight.r, straight.g, straight.b, out.a));
+}
+
+}  // namespace
+}  // namespace zorl::theme
+
+namespace zorl::theme {
+namespace {
+
+TEST(TabAccent, FallbackIsTheAccentRampOfTheTokensInForce) {
+  // What a panel gets when no tab accent was stored: the dark set on a fresh thread.
+  std::thread([] {
+    EXPECT_EQ(TabAccent::for_ramp(Tokens::get(), AccentRamp::Accent),
+              TabAccent::for_ramp(Tokens::dark(), AccentRamp::Accent));
+    set_dark(false);
+    EXPECT_EQ(TabAccent::for_ramp(Tokens::get(), AccentRamp::Accent).ink, Tokens::light().selected_ink);
+  }).join();
 }
 
 }  // namespace
