@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "zorl/core/numeric.hpp"
 
@@ -85,18 +86,18 @@ Color hint_ink(const Tokens& tokens, Color fill, Color typed) {
   if (eligible[1]) return candidates[1];
 
   // The faintest readable mix of the best candidate that is too faint on its own.
-  int best = -1;
-  for (int i = 0; i < 2; ++i) {
-    if (ratio[i] < 4.5 && (best < 0 || ratio[i] >= ratio[best])) best = i;
+  std::optional<std::size_t> best;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (ratio[i] < 4.5 && (!best || ratio[i] >= ratio[*best])) best = i;
   }
-  if (best >= 0) {
+  if (best) {
     double low = 0;
     double high = 1;
     for (int i = 0; i < bisection_steps; ++i) {
       const double mid = (low + high) / 2;
-      (contrast_ratio(mix(candidates[best], typed, mid), h) >= 4.5 ? high : low) = mid;
+      (contrast_ratio(mix(candidates[*best], typed, mid), h) >= 4.5 ? high : low) = mid;
     }
-    const Color mixed = mix(candidates[best], typed, high);
+    const Color mixed = mix(candidates[*best], typed, high);
     const double r = contrast_ratio(mixed, h);
     if (r >= 4.5 && r < m) return mixed;
   }
