@@ -20,7 +20,7 @@ void add_arc(std::vector<Vec2>& out, Vec2 centre, float radius, float from_deg) 
   }
   const int n = arc_segments(radius);
   for (int i = 0; i <= n; ++i) {
-    const double a = (double{from_deg} + 90.0 * i / n) * std::numbers::pi / 180.0;
+    const double a = (static_cast<double>(from_deg) + 90.0 * i / n) * std::numbers::pi / 180.0;
     out.push_back({centre.x + radius * static_cast<float>(std::cos(a)), centre.y + radius * static_cast<float>(std::sin(a))});
   }
 }
@@ -115,16 +115,16 @@ void Tokens::secondary_line(Painter& painter, Vec2 a, Vec2 b, Color color) const
     return;
   }
   if (!(width > 0) || !finite(a) || !finite(b)) return;
-  const double dx = double{b.x} - double{a.x};
-  const double dy = double{b.y} - double{a.y};
+  const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
+  const double dy = static_cast<double>(b.y) - static_cast<double>(a.y);
   const double length = std::hypot(dx, dy);
   if (!std::isfinite(length) || !std::isfinite(width)) return;
   // No line gets more than 4097 dots, however long.
-  const double spacing = std::fmax(std::fmax(3.0 * double{width}, 3.0), length / 4096.0);
+  const double spacing = std::fmax(std::fmax(3.0 * static_cast<double>(width), 3.0), length / 4096.0);
   const int count = static_cast<int>(std::floor(length / spacing)) + 1;
   for (int i = 0; i < count; ++i) {
     const double t = length > 0 ? i * spacing / length : 0.0;
-    painter.circle_filled({static_cast<float>(double{a.x} + dx * t), static_cast<float>(double{a.y} + dy * t)}, width / 2, color);
+    painter.circle_filled({static_cast<float>(static_cast<double>(a.x) + dx * t), static_cast<float>(static_cast<double>(a.y) + dy * t)}, width / 2, color);
   }
 }
 

@@ -49,7 +49,7 @@ Color composite(Color color, Color under) {
 Color readable_fill(Color fill, std::span<const Color> inks, float min_opacity) {
   if (min_opacity >= 1.0f && readable(fill, inks)) return fill;
   const Color straight = unmultiplied(fill);
-  const int start = std::clamp(core::saturate_round<int>(double{min_opacity} * fill.a), 0, 255);
+  const int start = std::clamp(core::saturate_round<int>(static_cast<double>(min_opacity) * fill.a), 0, 255);
   for (int alpha = start; alpha <= 255; ++alpha) {
     const Color candidate = premultiplied(straight.r, straight.g, straight.b, static_cast<std::uint8_t>(alpha));
     if (readable(candidate, inks)) return candidate;

@@ -72,7 +72,7 @@ Tokens Tokens::with_accent_recipe(Color accent_color, bool dark, const AccentRec
   if (!recipe.reach.has(AccentReach::controls)) return t;  // every member of the family is kept
   const Color d = opaque_srgb(accent_color);
   const Color p = opaque_srgb(panel);
-  double s = recipe.soft ? double{*recipe.soft} : dark ? 0.3 : 0.18;
+  double s = recipe.soft ? static_cast<double>(*recipe.soft) : dark ? 0.3 : 0.18;
   // A NaN strength is no strength at all: the default stands.
   if (std::isnan(s)) s = dark ? 0.3 : 0.18;
   s = std::fmin(std::fmax(s, 0.05), 0.5);
@@ -120,7 +120,7 @@ void Tokens::apply_panel_opacity(float percent) {
 
 void Tokens::apply_surface_brightness(float percent) {
   if (percent == 100.0f || !std::isfinite(percent)) return;
-  const double f = std::fmin(std::fmax(double{percent}, 60.0), 120.0) / 100.0;
+  const double f = std::fmin(std::fmax(static_cast<double>(percent), 60.0), 120.0) / 100.0;
   auto scale = [f](Color& c) {
     if (c.a == 0) return;
     auto ch = [&](std::uint8_t v) {

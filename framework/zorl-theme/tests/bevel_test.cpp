@@ -261,9 +261,9 @@ TEST(SecondaryLine, DottedSpacingAndLimits) {
     EXPECT_TRUE(r.segments.empty());
     ASSERT_EQ(r.dots.size(), c.dots) << c.width << " " << c.b.x;
     if (c.dots < 2) continue;
-    const double step = std::hypot(double{r.dots[1].centre.x} - double{r.dots[0].centre.x},
-                                   double{r.dots[1].centre.y} - double{r.dots[0].centre.y});
-    EXPECT_NEAR(step, double{c.spacing}, double{c.spacing} * 1e-3);  // float positions
+    const double step = std::hypot(static_cast<double>(r.dots[1].centre.x) - static_cast<double>(r.dots[0].centre.x),
+                                   static_cast<double>(r.dots[1].centre.y) - static_cast<double>(r.dots[0].centre.y));
+    EXPECT_NEAR(step, static_cast<double>(c.spacing), static_cast<double>(c.spacing) * 1e-3);  // float positions
     EXPECT_EQ(r.dots[0].centre, c.a);
     EXPECT_EQ(r.dots[0].radius, c.width / 2);
     EXPECT_EQ(r.dots[0].color, from_rgb(0x333333));
