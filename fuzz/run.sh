@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
-# readers (one target each, and one for large files of every format), the JSON text
-# layer, the design-file loader, and loading and saving design files on disk.
+# readers (one target each, and one for large files of every format), the SVG artwork
+# import, the JSON text layer, the design-file loader, and loading and saving design
+# files on disk.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine json design_file legacy project_file; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,7 +15,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine json design_file legacy project_file)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file)
 # clang 16 with its fuzzer runtime: clang 14 cannot compile std::expected with libstdc++ 12.
 for p in clang-16 libclang-rt-16-dev; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
@@ -57,6 +58,9 @@ seed() {
     machine)
       python3 "$here/machine_seeds.py" "$data/formats" "$corpus"
       ;;
+    svg)
+      cp -n "$data"/formats/svg/*.svg "$data"/formats/svg/*.svgz "$corpus/" 2>/dev/null || true
+      ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
       cp -n "$data/formats/small.$target" "$corpus/" 2>/dev/null || true
@@ -73,6 +77,7 @@ for target in "${targets[@]}"; do
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
+    svg) options=(-max_len=16384 -dict="$here/svg.dict") ;;
   esac
   echo "== $target"
   # A design text taking over a second is a finding: the sanitizers get twice that before

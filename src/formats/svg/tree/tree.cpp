@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fmt/format.h>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <unordered_map>
@@ -257,14 +258,20 @@ struct Selector {
   std::array<int, 3> specificity{};  // ids, classes, types
 };
 
+using Declarations = std::vector<std::pair<std::string, std::string>>;
+
 struct Rule {
   Selector selector;
-  std::vector<std::pair<std::string, std::string>> declarations;
-  std::size_t order = 0;
+  std::shared_ptr<const Declarations> declarations;  // shared by the selectors of one list
 };
 
-std::vector<std::pair<std::string, std::string>> parse_declarations(std::string_view text) {
-  std::vector<std::pair<std::string, std::string>> out;
+// Style sheets are applied through an index, and the whole drawing's styling has a work
+// budget: selectors tried plus class names compared. Real drawings stay far below both.
+constexpr std::size_t max_rules = 100'000;
+constexpr std::size_t max_style_work = 4'000'000;
+
+Declarations parse_declarations(std::string_view text) {
+  Declarations out;
   while (!text.empty()) {
     const std::size_t semi = text.find(';');
     const std::string_view decl = text.substr(0, semi);
@@ -362,11 +369,12 @@ void parse_sheet(std::string_view css, std::vector<Rule>& rules) {
     if (open == std::string_view::npos) return;
     const std::size_t close = rest.find('}', open);
     if (close == std::string_view::npos) return;
-    const auto decls = parse_declarations(rest.substr(open + 1, close - open - 1));
+    const auto decls = std::make_shared<const Declarations>(parse_declarations(rest.substr(open + 1, close - open - 1)));
     std::string_view selectors = rest.substr(0, open);
     while (true) {
       const std::size_t comma = selectors.find(',');
-      if (auto sel = parse_selector(selectors.substr(0, comma))) rules.push_back({std::move(*sel), decls, rules.size()});
+      if (auto sel = parse_selector(selectors.substr(0, comma))) rules.push_back({std::move(*sel), decls});
+      if (rules.size() > max_rules) return;
       if (comma == std::string_view::npos) break;
       selectors.remove_prefix(comma + 1);
     }
@@ -374,30 +382,54 @@ void parse_sheet(std::string_view css, std::vector<Rule>& rules) {
   }
 }
 
-bool matches(const Selector& s, const XmlElement& e) {
+// The distinct class names of an element, sorted.
+std::vector<std::string_view> classes_of(const XmlElement& e) {
+  std::vector<std::string_view> out;
+  const std::string* cls = e.attribute("class");
+  if (!cls) return out;
+  std::string_view all = *cls;
+  while (true) {
+    all = trim(all);
+    if (all.empty()) break;
+    std::size_t cut = 0;
+    while (cut < all.size() && !is_space(all[cut])) ++cut;
+    out.push_back(all.substr(0, cut));
+    all.remove_prefix(cut);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool matches(const Selector& s, const XmlElement& e, const std::vector<std::string_view>& classes) {
   if (!s.type.empty() && s.type != e.name) return false;
   if (!s.id.empty()) {
     const std::string* id = e.attribute("id");
     if (!id || *id != s.id) return false;
   }
-  if (!s.classes.empty()) {
-    const std::string* cls = e.attribute("class");
-    if (!cls) return false;
-    for (const std::string& want : s.classes) {
-      bool found = false;
-      std::string_view all = *cls;
-      while (!all.empty() && !found) {
-        all = trim(all);
-        std::size_t cut = 0;
-        while (cut < all.size() && !is_space(all[cut])) ++cut;
-        found = all.substr(0, cut) == want;
-        all.remove_prefix(cut);
-      }
-      if (!found) return false;
-    }
+  for (const std::string& want : s.classes) {
+    if (!std::binary_search(classes.begin(), classes.end(), std::string_view(want))) return false;
   }
   return true;
 }
+
+// Rules filed under one key each (the id, else the first class, else the type), so an
+// element only meets the rules that can match it.
+struct SheetIndex {
+  std::unordered_map<std::string, std::vector<std::size_t>> by_id, by_class, by_type;
+  std::vector<std::size_t> universal;
+
+  explicit SheetIndex(const std::vector<Rule>& rules) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      const Selector& s = rules[i].selector;
+      if (!s.id.empty()) by_id[s.id].push_back(i);
+      else if (!s.classes.empty()) by_class[s.classes.front()].push_back(i);
+      else if (!s.type.empty()) by_type[s.type].push_back(i);
+      else universal.push_back(i);
+    }
+  }
+  SheetIndex() = default;
+};
 
 // ---- the resolver ----
 
@@ -411,7 +443,9 @@ struct Resolver {
   Viewport viewport;
   std::unordered_map<std::string, std::size_t> ids;
   std::vector<Rule> rules;
+  SheetIndex index;
   std::size_t segments = 0;
+  mutable std::size_t style_work = 0;
 
   bool is_svg(const XmlElement& e) const { return e.ns == svg_ns || (!svg_only_by_ns && e.ns.empty()); }
 
@@ -454,15 +488,32 @@ struct Resolver {
       }
     }
     if (!rules.empty()) {
-      std::vector<const Rule*> hits;
-      for (const Rule& r : rules) {
-        if (matches(r.selector, e)) hits.push_back(&r);
-      }
-      std::stable_sort(hits.begin(), hits.end(), [](const Rule* x, const Rule* y) {
-        return x->selector.specificity < y->selector.specificity;
+      const std::vector<std::string_view> classes = classes_of(e);
+      std::vector<std::size_t> hits;
+      auto try_bucket = [&](const std::vector<std::size_t>& bucket) {
+        for (std::size_t i : bucket) {
+          style_work += 1 + rules[i].selector.classes.size();
+          if (matches(rules[i].selector, e, classes)) hits.push_back(i);
+        }
+      };
+      auto try_key = [&](const std::unordered_map<std::string, std::vector<std::size_t>>& map, std::string_view key) {
+        if (const auto it = map.find(std::string(key)); it != map.end()) try_bucket(it->second);
+      };
+      style_work += classes.size();
+      if (const std::string* id = e.attribute("id")) try_key(index.by_id, *id);
+      for (std::string_view c : classes) try_key(index.by_class, c);
+      try_key(index.by_type, e.name);
+      try_bucket(index.universal);
+      // Later rules win among equals: document order, then specificity.
+      std::sort(hits.begin(), hits.end());
+      std::stable_sort(hits.begin(), hits.end(), [&](std::size_t x, std::size_t y) {
+        return rules[x].selector.specificity < rules[y].selector.specificity;
       });
-      for (const Rule* r : hits) {
-        for (const auto& [n, v] : r->declarations) apply(s, display_none, n, v);
+      for (std::size_t i : hits) {
+        for (const auto& [n, v] : *rules[i].declarations) {
+          style_work += 4;  // reading a value costs more than trying a selector
+          apply(s, display_none, n, v);
+        }
       }
     }
     if (const std::string* style = e.attribute("style")) {
@@ -657,7 +708,7 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
     return fail_with("the document's root element is not an SVG element");
   }
 
-  Resolver r{doc, limits, true, {}, {}, {}, 0};
+  Resolver r{doc, limits, true, {}, {}, {}, {}, 0, 0};
   r.svg_only_by_ns = !root.ns.empty();
   for (std::size_t i = 0; i < doc.elements.size(); ++i) {
     const XmlElement& e = doc.elements[i];
@@ -665,8 +716,13 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
     if (r.is_svg(e) && e.name == "style") {
       const std::string* type = e.attribute("type");
       if (!type || trim(*type).empty() || iequals(trim(*type), "text/css")) parse_sheet(e.text, r.rules);
+      if (r.rules.size() > max_rules) {
+        return fail_with(fmt::format("the document's style sheets hold more than {} rules", grouped(max_rules)));
+      }
     }
   }
+  r.index = SheetIndex(r.rules);
+  const std::string too_much_style = "the document's style sheets take too much work to apply";
 
   // The document size: width and height in pixels, a percentage of the viewBox's size.
   const auto vb = view_box(root);
@@ -723,6 +779,7 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
     if (f.depth > limits.xml.max_depth) return fail_with(too_deep);
     bool none = false;
     const Style s = r.computed(e, f.style, none);
+    if (r.style_work > max_style_work) return fail_with(too_much_style);
     if (none) continue;
     Transform t = f.transform;
     if (const std::string* tr = e.attribute("transform")) {

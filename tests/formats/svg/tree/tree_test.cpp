@@ -400,3 +400,21 @@ TEST(SvgTree, CapsPathDataSegmentsAndCopies) {
   }
   EXPECT_TRUE(read_svg(doc("<path d='M0 0 1 1 2 2 3 3 4 4'/><path d='M0 0 1 1 2 2 3 3 4'/>"), small));
 }
+
+TEST(SvgTree, StyleSheetsHaveAWorkBudget) {
+  std::string many_rules = "<style>";
+  for (int i = 0; i <= 100'000; ++i) many_rules += ".a{}";
+  many_rules += "</style>";
+  auto rules = read_svg(doc(many_rules));
+  ASSERT_FALSE(rules);
+  EXPECT_EQ(rules.error().message, "the document's style sheets hold more than 100,000 rules");
+
+  // Every rule matches every element: ten thousand rules times two thousand elements.
+  std::string heavy = "<style>";
+  for (int i = 0; i < 10'000; ++i) heavy += ".a{fill:red}";
+  heavy += "</style>";
+  for (int i = 0; i < 2'000; ++i) heavy += "<g class='a'/>";
+  auto work = read_svg(doc(heavy));
+  ASSERT_FALSE(work);
+  EXPECT_EQ(work.error().message, "the document's style sheets take too much work to apply");
+}

@@ -174,3 +174,15 @@ TEST(Xml, CapsSizeElementsAndNesting) {
   ASSERT_FALSE(big);
   EXPECT_EQ(big.error().message, "the file is larger than 32 MB");
 }
+
+TEST(Xml, DeeplyNestedDeclarationSectionsAreSkippedWithoutRecursion) {
+  std::string s = "<!DOCTYPE svg [";
+  for (int i = 0; i < 100'000; ++i) s += "<![INCLUDE[";
+  for (int i = 0; i < 100'000; ++i) s += "]]>";
+  s += "]><svg/>";
+  // Skipped or refused, the reader only has to come back.
+  const auto doc = read_xml(s);
+  if (doc) {
+    EXPECT_EQ(doc->elements.size(), 1u);
+  }
+}
