@@ -26,6 +26,11 @@ constexpr double mm_per_px = 25.4 / 96.0;
 constexpr std::size_t max_objects = 20'000;
 // Outline points flattened to resolve non-zero fills, over the whole import.
 constexpr std::size_t max_flattened = 8'000'000;
+// The polygon library's resolution grows with the square of the pieces it makes (it sorts
+// out which lies inside which): the rings and the crossings between their edges. One fill
+// may have 10,000 of them, and the sum of their squares over the import is capped alike.
+constexpr std::size_t max_resolved = 10'000;
+constexpr std::size_t max_resolve_work = max_resolved * max_resolved;
 
 struct Subpath {
   std::vector<Node> nodes;
@@ -118,6 +123,88 @@ std::vector<Subpath> subpaths(const PathNode& path) {
   return out;
 }
 
+// The proper crossings between the edges of the rings, counted through a grid of about
+// one cell per edge, up to just past `limit`. Edges that cross are what makes the region
+// resolution slow, so a count that would itself take too long also answers past the limit.
+std::size_t crossings(const geom::Rings& rings, std::size_t limit) {
+  struct Edge {
+    Pt a, b;
+  };
+  std::vector<Edge> edges;
+  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  for (const geom::Ring& r : rings) {
+    for (std::size_t i = 0; i < r.size() && r.size() > 1; ++i) {
+      const Pt a = r[i], b = r[(i + 1) % r.size()];
+      if (a == b) continue;
+      edges.push_back({a, b});
+      min_x = std::fmin(min_x, std::fmin(a.x, b.x));
+      max_x = std::fmax(max_x, std::fmax(a.x, b.x));
+      min_y = std::fmin(min_y, std::fmin(a.y, b.y));
+      max_y = std::fmax(max_y, std::fmax(a.y, b.y));
+    }
+  }
+  if (edges.size() < 2) return 0;
+  const std::size_t too_many = limit + 1;
+  const std::size_t side = std::clamp<std::size_t>(static_cast<std::size_t>(std::sqrt(static_cast<double>(edges.size()))), 1, 2048);
+  const double w = (max_x - min_x) / static_cast<double>(side), h = (max_y - min_y) / static_cast<double>(side);
+  auto column = [&](double x) {
+    if (!(w > 0.0)) return std::size_t{0};
+    return std::min(side - 1, static_cast<std::size_t>(std::fmax(0.0, (x - min_x) / w)));
+  };
+  auto row = [&](double y) {
+    if (!(h > 0.0)) return std::size_t{0};
+    return std::min(side - 1, static_cast<std::size_t>(std::fmax(0.0, (y - min_y) / h)));
+  };
+  // Edges filed under every cell their box covers, by counting first.
+  const std::size_t max_entries = 16 * edges.size() + 1'000'000;
+  std::vector<std::size_t> start(side * side + 1, 0);
+  std::size_t entries = 0;
+  auto each_cell = [&](const Edge& e, auto&& visit) {
+    const std::size_t c0 = column(std::fmin(e.a.x, e.b.x)), c1 = column(std::fmax(e.a.x, e.b.x));
+    const std::size_t r0 = row(std::fmin(e.a.y, e.b.y)), r1 = row(std::fmax(e.a.y, e.b.y));
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) visit(r * side + c);
+    }
+  };
+  for (const Edge& e : edges) {
+    const std::size_t c0 = column(std::fmin(e.a.x, e.b.x)), c1 = column(std::fmax(e.a.x, e.b.x));
+    const std::size_t r0 = row(std::fmin(e.a.y, e.b.y)), r1 = row(std::fmax(e.a.y, e.b.y));
+    entries += (c1 - c0 + 1) * (r1 - r0 + 1);
+    if (entries > max_entries) return too_many;
+    each_cell(e, [&](std::size_t cell) { ++start[cell + 1]; });
+  }
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> filed(entries);
+  std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    each_cell(edges[i], [&](std::size_t cell) { filed[fill[cell]++] = static_cast<std::uint32_t>(i); });
+  }
+  auto orient = [](Pt a, Pt b, Pt c) {
+    const double v = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return (v > 0.0) - (v < 0.0);
+  };
+  std::size_t count = 0, checks = 0;
+  constexpr std::size_t max_checks = 20'000'000;
+  for (std::size_t cell = 0; cell + 1 < start.size(); ++cell) {
+    for (std::size_t i = start[cell]; i < start[cell + 1]; ++i) {
+      for (std::size_t j = i + 1; j < start[cell + 1]; ++j) {
+        if (++checks > max_checks) return too_many;
+        const Edge& p = edges[filed[i]];
+        const Edge& q = edges[filed[j]];
+        if (orient(p.a, p.b, q.a) * orient(p.a, p.b, q.b) >= 0) continue;
+        if (orient(q.a, q.b, p.a) * orient(q.a, q.b, p.b) >= 0) continue;
+        // Counted in the one cell that holds the crossing point.
+        const double d = (p.b.x - p.a.x) * (q.b.y - q.a.y) - (p.b.y - p.a.y) * (q.b.x - q.a.x);
+        const double t = ((q.a.x - p.a.x) * (q.b.y - q.a.y) - (q.a.y - p.a.y) * (q.b.x - q.a.x)) / d;
+        const Pt x{p.a.x + t * (p.b.x - p.a.x), p.a.y + t * (p.b.y - p.a.y)};
+        if (row(x.y) * side + column(x.x) != cell) continue;
+        if (++count > limit) return count;
+      }
+    }
+  }
+  return count;
+}
+
 bool finite(const std::vector<Subpath>& subs) {
   auto ok = [](Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); };
   for (const Subpath& s : subs) {
@@ -166,6 +253,8 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
 
   std::vector<Item> items;
   std::size_t flattened = 0;
+  std::size_t resolve_work = 0;
+  const std::string too_complex = "the SVG's filled shapes have too many outlines and crossings to import";
   const std::string too_many = fmt::format("the SVG has more than {} shapes to stitch", "20,000");
   for (const PathNode* path : paths) {
     if (!path->visible) continue;
@@ -181,12 +270,16 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
           if (s.nodes.size() > 2) rings.push_back(s.nodes);
         }
         if (path->fill->rule == FillRule::NonZero && rings.size() > 1) {
+          if (rings.size() > max_resolved) return fail_with(too_complex);
           geom::Rings flat;
           for (const auto& ring : rings) {
             flat.push_back(design::geometry::flatten(ring, true));
             flattened += flat.back().size();
             if (flattened > max_flattened) return fail_with("the SVG's shapes are too detailed to import");
           }
+          const std::size_t pieces = rings.size() + crossings(flat, max_resolved - rings.size());
+          resolve_work += pieces * pieces;
+          if (pieces > max_resolved || resolve_work > max_resolve_work) return fail_with(too_complex);
           const geom::Rings resolved = polyops::from_nonzero(flat);
           const double resolved_area = polyops::area(resolved);
           const double flat_area = polyops::area(flat);

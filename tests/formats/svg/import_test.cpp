@@ -342,6 +342,19 @@ TEST(SvgImport, HostileFilesAreRefusedWithinTheCaps) {
   std::string deep;
   for (int i = 0; i < 100'000; ++i) deep += "<g>";
   for (int i = 0; i < 100'000; ++i) deep += "</g>";
+  // Ten thousand and one rings in one non-zero fill: more than its resolution may take on.
+  std::string rings = "<path d='";
+  for (int i = 0; i < 10'001; ++i) rings += "M" + std::to_string(i % 100 * 3) + " " + std::to_string(i / 100 * 3) + "h4v4h-4z";
+  rings += "'/>";
+  // Two combs whose 101 teeth each cross: 10,201 crossings from a 6 kB file.
+  std::string a = "M0 0", b = "M0 0";
+  for (int i = 0; i < 101; ++i) {
+    const std::string x = std::to_string(i * 4), x2 = std::to_string(i * 4 + 2), y = std::to_string(i * 4 + 1),
+                      y2 = std::to_string(i * 4 + 3);
+    a += " L" + x + " 0 L" + x + " 404 L" + x2 + " 404 L" + x2 + " 0";
+    b += " L0 " + y + " L404 " + y + " L404 " + y2 + " L0 " + y2;
+  }
+  const std::string combs = "<path d='" + a + " Z " + b + " Z'/>";
   std::string huge = "<path d='M0 0";
   while (huge.size() < 2'000'000) huge += " L1 1";
   huge += "'/>";
@@ -354,6 +367,8 @@ TEST(SvgImport, HostileFilesAreRefusedWithinTheCaps) {
       {"bomb", fixture("billion-laughs.svg"), "the SVG has no filled or stroked shapes Tavelo can stitch"},
       {"deep", bytes(svg(deep)), "couldn't read the SVG (the document nests elements more than 1,000 deep)"},
       {"huge", bytes(svg(huge)), "couldn't read the SVG (a path's data is longer than 1,000,000 characters)"},
+      {"combs", bytes(svg(combs)), "the SVG's filled shapes have too many outlines and crossings to import"},
+      {"rings", bytes(svg(rings)), "the SVG's filled shapes have too many outlines and crossings to import"},
   };
   for (const Case& c : cases) {
     Outcome r = run(c.data);
