@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check(result->added > 0 && d.objects.size() == before.objects.size() + result->added);
   check(std::isfinite(result->width) && std::isfinite(result->height));
-  double min_x = INFINITY, max_x = -INFINITY;
+  double min_x = HUGE_VAL, max_x = -HUGE_VAL;
   for (std::size_t i = before.objects.size(); i < d.objects.size(); ++i) {
     const auto& o = d.objects[i];
     check(o.group == before.next_id);

@@ -23,7 +23,7 @@ using geom::Pt;
 constexpr double mm_per_px = 25.4 / 96.0;
 // An import that would make more objects than this is refused: no stitched design has
 // that many, and each object carries its own parameters.
-constexpr std::size_t max_objects = 20'000;
+constexpr std::size_t max_objects = 20'000;  // as the refusal says
 // Outline points flattened to resolve non-zero fills, over the whole import.
 constexpr std::size_t max_flattened = 8'000'000;
 // The polygon library's resolution grows with the square of the pieces it makes (it sorts
@@ -131,7 +131,7 @@ std::size_t crossings(const geom::Rings& rings, std::size_t limit) {
     Pt a, b;
   };
   std::vector<Edge> edges;
-  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
   for (const geom::Ring& r : rings) {
     for (std::size_t i = 0; i < r.size() && r.size() > 1; ++i) {
       const Pt a = r[i], b = r[(i + 1) % r.size()];
@@ -255,7 +255,7 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   std::size_t flattened = 0;
   std::size_t resolve_work = 0;
   const std::string too_complex = "the SVG's filled shapes have too many outlines and crossings to import";
-  const std::string too_many = fmt::format("the SVG has more than {} shapes to stitch", "20,000");
+  const std::string too_many = "the SVG has more than 20,000 shapes to stitch";
   for (const PathNode* path : paths) {
     if (!path->visible) continue;
     std::vector<Subpath> subs = subpaths(*path);
@@ -310,7 +310,7 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   if (items.empty()) return fail_with("the SVG has no filled or stroked shapes Tavelo can stitch");
 
   // The box of the node points (handles left out).
-  double min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
   for (const Item& it : items) {
     for (const Node& n : it.shape.nodes()) {
       min_x = std::fmin(min_x, n.p.x);

@@ -355,6 +355,10 @@ TEST(SvgImport, HostileFilesAreRefusedWithinTheCaps) {
     b += " L0 " + y + " L404 " + y + " L404 " + y2 + " L0 " + y2;
   }
   const std::string combs = "<path d='" + a + " Z " + b + " Z'/>";
+  // One stroke of 20,001 subpaths would make as many objects.
+  std::string strokes = "<path fill='none' stroke='black' d='";
+  for (int i = 0; i < 20'001; ++i) strokes += "M0 0L1 1";
+  strokes += "'/>";
   std::string huge = "<path d='M0 0";
   while (huge.size() < 2'000'000) huge += " L1 1";
   huge += "'/>";
@@ -368,6 +372,7 @@ TEST(SvgImport, HostileFilesAreRefusedWithinTheCaps) {
       {"deep", bytes(svg(deep)), "couldn't read the SVG (the document nests elements more than 1,000 deep)"},
       {"huge", bytes(svg(huge)), "couldn't read the SVG (a path's data is longer than 1,000,000 characters)"},
       {"combs", bytes(svg(combs)), "the SVG's filled shapes have too many outlines and crossings to import"},
+      {"strokes", bytes(svg(strokes)), "the SVG has more than 20,000 shapes to stitch"},
       {"rings", bytes(svg(rings)), "the SVG's filled shapes have too many outlines and crossings to import"},
   };
   for (const Case& c : cases) {
