@@ -329,8 +329,8 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   for (Item& it : items) {
     if (!empty) it.shape.translate(-(min_x + w / 2.0), -(min_y + h / 2.0));
     it.shape.transform(0.0, 0.0, design::Matrix{{{s, 0.0}, {0.0, s}}});
-    const std::size_t thread = design.thread_for_rgb(design::packed(it.rgb), hex_name(it.rgb));
-    const std::uint64_t id = design.add_with(std::move(it.shape), it.style, design::params::Params::for_style(it.style), thread);
+    const auto thread = design.thread_for_rgb(design::packed(it.rgb), hex_name(it.rgb));
+    const auto id = design.add_with(std::move(it.shape), it.style, design::params::Params::for_style(it.style), thread);
     design::EmbObject* object = design.get(id);
     if (it.style == design::Style::Satin) {
       object->params.width = std::min(12.0, std::max(0.5, it.width * s));
