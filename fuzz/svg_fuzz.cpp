@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double min_x = HUGE_VAL, max_x = -HUGE_VAL;
   for (std::size_t i = before.objects.size(); i < d.objects.size(); ++i) {
     const auto& o = d.objects[i];
-    check(o.group == before.next_id);
-    check(o.color < d.threads.size());
+    check(o.group == before.next_id.value);
+    check(o.color.value < d.threads.size());
     for (const auto& p : o.shape.points()) {
       check(std::isfinite(p.x) && std::isfinite(p.y));
       min_x = std::fmin(min_x, p.x);

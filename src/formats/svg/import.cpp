@@ -215,7 +215,7 @@ bool finite(const std::vector<Subpath>& subs) {
   return true;
 }
 
-std::string hex_name(const Rgb& rgb) { return fmt::format("#{:02X}{:02X}{:02X}", rgb[0], rgb[1], rgb[2]); }
+std::string hex_name(const Rgb& rgb) { return fmt::format("#{:02X}{:02X}{:02X}", rgb.r, rgb.g, rgb.b); }
 
 }  // namespace
 
@@ -325,7 +325,8 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
   double s = 1.0;
   if (fit && width > 0.0 && !empty && w > 1e-9) s = width / w;
 
-  const std::uint64_t group = design.next_id++;
+  const std::uint64_t group = design.next_id.value;
+  design.next_id = ObjectId{group + 1};
   for (Item& it : items) {
     if (!empty) it.shape.translate(-(min_x + w / 2.0), -(min_y + h / 2.0));
     it.shape.transform(0.0, 0.0, design::Matrix{{{s, 0.0}, {0.0, s}}});

@@ -11,6 +11,7 @@
 #include "design/paths/node_path.hpp"
 #include "formats/svg/import.hpp"
 #include "polyops/polyops.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo;
 using namespace tavelo::formats::svg;
@@ -85,14 +86,14 @@ TEST(SvgImport, ARedRectangleBecomesACentredTatamiInARedThread) {
   // The default threads have no red close enough, so "#FF0000" is added once.
   ASSERT_EQ(r.design.threads.size(), 6u);
   EXPECT_EQ(r.design.threads.back().name, "#FF0000");
-  EXPECT_EQ(r.design.threads.back().rgb, (design::Rgb{255, 0, 0}));
-  EXPECT_EQ(o.color, 5u);
+  EXPECT_EQ(r.design.threads.back().rgb, (Rgb{255, 0, 0}));
+  EXPECT_EQ(o.color, test_support::tid(5));
 
   // A thread within the colour distance is taken as it is.
   Outcome again = run(svg("<rect width='100' height='50' fill='#C81E28'/>"));
   ASSERT_TRUE(again.result);
   EXPECT_EQ(again.design.threads.size(), 5u);
-  EXPECT_EQ(added(again, 0).color, 1u);
+  EXPECT_EQ(added(again, 0).color, test_support::tid(1));
 
   Outcome fitted = run(svg("<rect width='100' height='50' fill='#ff0000'/>"), true, 100.0);
   ASSERT_TRUE(fitted.result);
@@ -152,7 +153,7 @@ TEST(SvgImport, FillComesBeforeStrokeAndEveryObjectJoinsOneNewGroup) {
   Outcome r = run(svg("<circle cx='50' cy='50' r='40' fill='#00ff00' stroke='#0000ff' stroke-width='8'/>"
                   "<path d='M0 0 L10 0 L10 10' fill='none' stroke='#0000ff'/>"));
   ASSERT_TRUE(r.result);
-  const std::uint64_t next = Design::make_default().next_id;
+  const std::uint64_t next = Design::make_default().next_id.value;
   ASSERT_EQ(r.result->added, 3u);
   EXPECT_EQ(added(r, 0).style, Style::Tatami);
   EXPECT_EQ(added(r, 1).style, Style::Satin);
@@ -160,9 +161,9 @@ TEST(SvgImport, FillComesBeforeStrokeAndEveryObjectJoinsOneNewGroup) {
   EXPECT_EQ(added(r, 2).style, Style::Run);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(added(r, i).group, next);
-    EXPECT_EQ(added(r, i).id, next + 1 + i);
+    EXPECT_EQ(added(r, i).id, ObjectId{next + 1 + i});
   }
-  EXPECT_EQ(r.design.next_id, next + 4);
+  EXPECT_EQ(r.design.next_id, ObjectId{next + 4});
   // The two blues share one new thread.
   EXPECT_EQ(added(r, 1).color, added(r, 2).color);
   EXPECT_EQ(r.design.threads.size(), 7u);
@@ -322,7 +323,7 @@ TEST(SvgImport, FailuresLeaveTheDesignAsItWas) {
   };
   for (const Case& c : cases) {
     Design d = Design::make_default();
-    d.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({1, 1})}, false}, Style::Run, 0);
+    d.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({1, 1})}, false}, Style::Run, ThreadIndex{0});
     const Design before = d;
     auto r = import(c.data, d, false, 0);
     ASSERT_FALSE(r) << c.message;

@@ -131,7 +131,7 @@ std::optional<Rgb> parse_color(std::string_view text) {
   for (const std::string_view fn : {std::string_view("rgb("), std::string_view("rgba(")}) {
     if (!low.starts_with(fn) || !low.ends_with(')')) continue;
     std::string_view body = std::string_view(low).substr(fn.size(), low.size() - fn.size() - 1);
-    Rgb out{};
+    std::uint8_t out[3] = {0, 0, 0};
     std::size_t n = 0;
     while (true) {
       body = trim(body);
@@ -149,7 +149,7 @@ std::optional<Rgb> parse_color(std::string_view text) {
       body = body.substr(cut + 1);
     }
     if (n != 3 && n != 4) return std::nullopt;
-    return out;
+    return Rgb{out[0], out[1], out[2]};
   }
   for (const Named& c : named_colors) {
     if (c.name == low) {

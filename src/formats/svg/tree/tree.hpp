@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "base/rgb.hpp"
 #include "formats/svg/tree/path_data.hpp"
 #include "formats/svg/tree/xml.hpp"
 
 namespace tavelo::formats::svg {
-
-using Rgb = std::array<std::uint8_t, 3>;
 
 struct SvgLimits {
   XmlLimits xml;

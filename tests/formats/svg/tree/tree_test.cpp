@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "formats/svg/tree/tree.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo::formats::svg;
+using tavelo::Rgb;
 
 namespace {
 
