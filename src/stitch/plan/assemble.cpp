@@ -28,6 +28,18 @@ namespace {
 // Travel routes may leave the covering stitches for at most this much, mm.
 constexpr double shown_limit_mm = 1.0;
 
+// No machine sews this far from the hoop centre. A design from outside may still place
+// stitches or copies there, and every millimetre of a move is written as machine steps,
+// so blocks beyond it are not sewn and the frame never moves beyond it.
+constexpr double reach_mm = 10'000.0;
+
+bool within_reach(const Block& b, Units shift) {
+  const double sx = shift.x / 10.0, sy = shift.y / 10.0;
+  return std::all_of(b.points.begin(), b.points.end(), [&](Pt p) {
+    return std::abs(p.x + sx) <= reach_mm && std::abs(p.y + sy) <= reach_mm;
+  });
+}
+
 std::size_t thread_of(const EmbObject& o) { return static_cast<std::size_t>(o.color); }
 
 std::uint32_t meta_object(std::size_t index) {
@@ -144,7 +156,24 @@ class Run {
 };
 
 Pattern Run::plan() {
-  for (const copies::Item& item : copies::items(design_)) sew_item(item);
+  const std::vector<copies::Item> items = copies::items(design_);
+  // Nearly every block point becomes one record: reserving spares the copies of growth.
+  std::size_t points = 0;
+  for (const copies::Item& item : items) {
+    const auto count = [&](const std::vector<Block>& blocks) {
+      for (const Block& b : blocks) points += b.points.size();
+    };
+    if (const auto* piece = std::get_if<copies::Piece>(&item)) {
+      count(piece->blocks);
+    } else if (const auto& cache = design_.objects[std::get<copies::Object>(item).index].cached_blocks) {
+      count(*cache);
+    }
+  }
+  points = std::min<std::size_t>(points + points / 8 + 16, std::size_t{1} << 26);
+  a_.stitches.reserve(points);
+  a_.metas.reserve(points);
+  a_.sewn.reserve(points);
+  for (const copies::Item& item : items) sew_item(item);
   finish();
   Pattern out;
   out.stitches = std::move(a_.stitches);
@@ -159,7 +188,7 @@ void Run::frame_out(std::size_t index) {
   const EmbObject& o = design_.objects[index];
   if (o.style != Style::Applique || !o.params.applique.frame_out || a_.stitches.empty()) return;
   const Pt at = to_mm(Units{a_.last.x + a_.offset.x, a_.last.y + a_.offset.y});
-  const double y = std::fmax(at.y - o.params.applique.frame_out_mm, -design_.hoop.height / 2.0 + 2.0);
+  const double y = std::fmax(std::fmax(at.y - o.params.applique.frame_out_mm, -design_.hoop.height / 2.0 + 2.0), -reach_mm);
   const Units target = to_units(Pt{at.x, y});
   a_.push(target.x - a_.offset.x, target.y - a_.offset.y, Cmd::Jump, meta_object(index), StitchKind::Travel);
 }
@@ -171,7 +200,8 @@ void Run::sew_item(const copies::Item& item) {
   if (!piece && !o.cached_blocks) return;
   const std::uint32_t object = meta_object(index);
 
-  a_.set_offset(piece ? Units{piece->shift.first, piece->shift.second} : Units{});
+  const Units shift = piece ? Units{piece->shift.first, piece->shift.second} : Units{};
+  a_.set_offset(shift);
   if (piece && piece->stop) {
     a_.finish_thread(tie_off_, sewing_.ties, last_object_);
     frame_out(index);
@@ -180,7 +210,8 @@ void Run::sew_item(const copies::Item& item) {
     a_.raw(Cmd::Stop, object, StitchKind::Tie);
   }
   const std::optional<Pt> needle = a_.stitches.empty() ? std::nullopt : std::optional<Pt>(to_mm(a_.last));
-  const std::vector<Block> blocks = piece ? piece->blocks : orient(*o.cached_blocks, o, needle);
+  std::vector<Block> blocks = piece ? piece->blocks : orient(*o.cached_blocks, o, needle);
+  std::erase_if(blocks, [&](const Block& b) { return !within_reach(b, shift); });
   const bool own_stops = !piece || piece->whole;
   hide(index);
 

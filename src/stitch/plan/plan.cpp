@@ -82,7 +82,7 @@ void Asm::push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, St
     const Stitch s{add(step.x, offset.x), add(step.y, offset.y), cmd};
     stitches.push_back(s);
     metas.push_back({object, kind});
-    if (cmd == Cmd::Stitch) crowd[cell_key(cell_of(s.x), cell_of(s.y))].push_back({s.x, s.y});
+    if (cmd == Cmd::Stitch) sewn.push_back({s.x, s.y});
   }
   if (n > 0) last = {x, y};
 }
@@ -130,6 +130,7 @@ void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
 }
 
 std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
+  for (; filed < sewn.size(); ++filed) crowd[cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y))].push_back(sewn[filed]);
   const std::int64_t cx = cell_of(x), cy = cell_of(y);
   std::size_t count = 0;
   for (std::int64_t dx = -1; dx <= 1; ++dx) {

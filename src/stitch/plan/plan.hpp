@@ -46,8 +46,12 @@ struct Asm {
   bool open = false;        // thread sewn since the last trim
   std::optional<Pt> prev;   // mm: the direction of the next tie-off
   std::optional<std::size_t> pending_stop;
-  // Sewn points by cell of 5 units; only lookups of nine cells, never iterated.
-  std::unordered_map<std::uint64_t, std::vector<Units>> crowd;
+  // Every sewn point written by `push`, absolute, in order. Only rev satins ask how
+  // crowded a spot is, so the points are filed into the grid by cell of 5 units when
+  // the first question comes, and the ones sewn since at every later question.
+  std::vector<Units> sewn;
+  mutable std::unordered_map<std::uint64_t, std::vector<Units>> crowd;  // looked up, never iterated
+  mutable std::size_t filed = 0;  // how many of `sewn` the grid holds
 
   // An assembler whose longest record is `max_move` mm, clamped to 1 ... 12.1.
   explicit Asm(double max_move = 12.1);

@@ -336,6 +336,19 @@ TEST(Assemble, RemovesTooShortStitchesOfRevObjectsAndKeepsNotesOnTheirRecords) {
   EXPECT_EQ(p.count(Cmd::Stitch), 2u);
 }
 
+TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
+  // Every millimetre of a move becomes machine steps: a far block or copy from a damaged
+  // file must not make the plan write millions of jumps.
+  Design d = design_of({obj("Far", {blk({{1e6, 0}, {1e6 + 1, 0}})}), obj("Near", {blk({{0, 0}, {1, 0}})})});
+  design::ArrayRec a;
+  a.members = {2};
+  a.offsets = {{0, 0}, {2'000'000'000, 0}, {100, 0}};
+  d.arrays.push_back(a);
+  const Pattern p = plan(d);
+  EXPECT_LT(p.stitches.size(), 60u);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 4u);  // two copies of "Near"
+}
+
 TEST(Assemble, PlansAreTheSameOnAnyThread) {
   const Design d = design_of({tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})}),
                               obj("B", {blk({{40, 0}, {50, 0}})}, 1)});
