@@ -349,6 +349,48 @@ TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
   EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 4u);  // two copies of "Near"
 }
 
+TEST(Assemble, RevSatinsStepAsideFromCrowdedStitching) {
+  // A run of stitches 0.1 mm apart leaves four sewn points in a crowded spot (its first
+  // point comes with the jump and is not counted); a rev satin line of
+  // another thread starts there (entry moved 0.3 mm along its first stitch) or passes
+  // through it (the point moved back towards the one before, 0.15 mm being still crowded).
+  const auto satin = [](std::vector<Pt> pts) {
+    EmbObject o = obj("S", {blk(std::move(pts))}, 1, Style::Satin);
+    o.params.rev = 1;
+    o.params.min_len = 0.3;
+    return o;
+  };
+  const EmbObject crowd = obj("C", {blk({{10, 0}, {10.1, 0}, {10.2, 0}, {10.3, 0}, {10.4, 0}})});
+  Sewing s;
+  s.ties = false;
+  const auto has = [](const Pattern& p, Stitch st, Meta m) {
+    for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+      if (p.stitches[i] == st && p.metas[i] == m) return true;
+    }
+    return false;
+  };
+  Pattern p = plan(design_of({crowd, satin({{10, 0}, {20, 0}})}), s);
+  EXPECT_TRUE(has(p, {103, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  p = plan(design_of({crowd, satin({{0, 0}, {10, 0}, {20, 0}})}), s);
+  EXPECT_TRUE(has(p, {97, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  // Without the rev rules the points are sewn where they are.
+  EmbObject plain = satin({{0, 0}, {10, 0}, {20, 0}});
+  plain.params.rev = 0;
+  p = plan(design_of({crowd, plain}), s);
+  EXPECT_TRUE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+}
+
+TEST(Assemble, ABlockThreadChangesColourWithinTheObject) {
+  Block other = blk({{20, 0}, {30, 0}});
+  other.thread = ThreadIndex{2};
+  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), other, blk({{40, 0}, {50, 0}})})}));
+  EXPECT_EQ(p.threads, (std::vector<std::size_t>{0, 2, 0}));
+  EXPECT_EQ(p.count(Cmd::ColorChange), 2u);
+  EXPECT_EQ(p.colours[1].name, "Dark");
+}
+
 TEST(Assemble, PlansAreTheSameOnAnyThread) {
   const Design d = design_of({tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})}),
                               obj("B", {blk({{40, 0}, {50, 0}})}, 1)});
