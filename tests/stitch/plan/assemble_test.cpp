@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -389,6 +390,27 @@ TEST(Assemble, ABlockThreadChangesColourWithinTheObject) {
   EXPECT_EQ(p.threads, (std::vector<std::size_t>{0, 2, 0}));
   EXPECT_EQ(p.count(Cmd::ColorChange), 2u);
   EXPECT_EQ(p.colours[1].name, "Dark");
+}
+
+TEST(Assemble, SettingsThatAreNotNumbersStillPlanSoundly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Sewing s;
+  s.trim_len = nan;
+  s.max_move = nan;
+  s.sew_gap = nan;
+  EmbObject a = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})});
+  a.params.rev = 1;
+  a.params.min_len = nan;
+  a.seq.entry = Pt{nan, nan};
+  Block tack = blk({{0, 0}, {10, 0}}, StitchKind::TackDown);
+  tack.stop = "Place";
+  EmbObject app = obj("App", {blk({{0, 5}, {10, 5}}, StitchKind::Placement), tack}, 1, Style::Applique);
+  app.params.applique.frame_out = true;
+  app.params.applique.frame_out_mm = nan;
+  Design d = design_of({a, app});
+  d.hoop.height = nan;
+  const Pattern p = plan(d, s);
+  EXPECT_GT(p.count(Cmd::Stitch), 4u);
 }
 
 TEST(Assemble, PlansAreTheSameOnAnyThread) {

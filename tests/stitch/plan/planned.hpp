@@ -65,7 +65,8 @@ inline void expect_planned(const Pattern& p, const Design& d, std::int32_t max_s
     const auto& m = p.metas[i];
     ASSERT_TRUE(m.object == no_object || m.object < d.objects.size()) << at(i);
     const bool rev = m.object != no_object && d.objects[m.object].params.rev != 0;
-    const std::int32_t limit = max_step + (rev ? static_cast<std::int32_t>(std::ceil(d.objects[m.object].params.min_len * 10)) : 0);
+    const double min_len = rev ? d.objects[m.object].params.min_len : 0.0;
+    const std::int32_t limit = max_step + (min_len > 0.0 && min_len < 100.0 ? static_cast<std::int32_t>(std::ceil(min_len * 10)) : 0);
     EXPECT_LE(std::abs(s.x - px), limit) << at(i);
     EXPECT_LE(std::abs(s.y - py), limit) << at(i);
     switch (s.cmd) {
