@@ -117,6 +117,12 @@ class Run {
         area_(design.objects.size()), area_done_(design.objects.size(), false) {}
 
   Pattern plan();
+  void reuse(std::vector<Stitch> stitches, std::vector<Meta> metas) {
+    stitches.clear();
+    metas.clear();
+    a_.stitches = std::move(stitches);
+    a_.metas = std::move(metas);
+  }
 
  private:
   const Design& design_;
@@ -643,7 +649,10 @@ void Run::finish() {
 }  // namespace
 
 void assemble(Pattern& out, const Design& design, const design::params::Sewing& sewing) {
-  out = Run(design, sewing).plan();
+  // A caller that re-plans into the same pattern lends its lists' room to the new plan.
+  Run run(design, sewing);
+  run.reuse(std::move(out.stitches), std::move(out.metas));
+  out = run.plan();
 }
 
 }  // namespace tavelo::stitch::plan
