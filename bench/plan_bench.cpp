@@ -75,6 +75,29 @@ void report(benchmark::State& state, const Pattern& p) {
   state.counters["trims"] = static_cast<double>(s.trims);
 }
 
+// The least any plan of this design does: one record and meta per block point, into
+// lists as long as the plan's, in units. The reference the plan rows are read against.
+void BM_PlanFloor(benchmark::State& state) {
+  const Design& d = cached_design();
+  Pattern p;
+  for (auto _ : state) {
+    p.stitches.clear();
+    p.metas.clear();
+    for (std::size_t i = 0; i < d.objects.size(); ++i) {
+      for (const auto& b : *d.objects[i].cached_blocks) {
+        for (const auto& pt : b.points) {
+          p.stitches.push_back({tavelo::stitch::plan::to_units(pt.x), tavelo::stitch::plan::to_units(pt.y),
+                                tavelo::stitch::plan::Cmd::Stitch});
+          p.metas.push_back({static_cast<std::uint32_t>(i), b.kind});
+        }
+      }
+    }
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  state.counters["stitches"] = static_cast<double>(p.stitches.size());
+}
+BENCHMARK(BM_PlanFloor)->Unit(benchmark::kMillisecond);
+
 void BM_PlanWarm(benchmark::State& state) {
   const Design& d = cached_design();
   Pattern p;

@@ -72,7 +72,9 @@ Asm::Asm(double max_move) {
 void Asm::push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, StitchKind kind) {
   const double dx = static_cast<double>(x) - static_cast<double>(last.x);
   const double dy = static_cast<double>(y) - static_cast<double>(last.y);
-  const double g = std::hypot(dx, dy);
+  // Whole units squared are exact in a double far beyond any design, so the plain root
+  // is as exact as hypot here, and much cheaper on this hottest path.
+  const double g = std::sqrt(dx * dx + dy * dy);
   if (cmd == Cmd::Stitch && g < 0.5) return;
   const std::int32_t n = sat(std::max(std::ceil(g / max_step), 1.0));
   for (std::int32_t i = 1; i <= n; ++i) {
