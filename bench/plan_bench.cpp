@@ -39,7 +39,7 @@ Design big_design() {
   }
   for (int i = 0; i < 200; ++i) {
     const double x = -540.0 + (i % 20) * 54.0, y = -270.0 + (i / 20) * 54.0;
-    const auto thread = static_cast<std::uint64_t>(i / 10);
+    const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 10)};
     switch (i % 4) {
       case 0:
       case 1: d.add(tavelo::design::Area{{square(x, y, 52.0)}}, Style::Tatami, thread); break;

@@ -25,7 +25,7 @@ std::optional<geom::Rings> area_rings(const EmbObject& object) {
   return rings;
 }
 
-std::vector<std::uint64_t> round_corners(design::Design& design, std::uint64_t id, double radius) {
+std::vector<ObjectId> round_corners(design::Design& design, ObjectId id, double radius) {
   EmbObject* target = design.get(id);
   if (target == nullptr) return {};
   const auto* path = std::get_if<Path>(&target->shape);
@@ -36,7 +36,7 @@ std::vector<std::uint64_t> round_corners(design::Design& design, std::uint64_t i
   if (rounded == before) return {};
 
   const std::optional<std::uint64_t> group = target->group;
-  std::vector<std::uint64_t> changed;
+  std::vector<ObjectId> changed;
   for (EmbObject& o : design.objects) {
     bool receives = false;
     if (&o == target) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "design/design.hpp"
 #include "design/object.hpp"
 #include "geom/geom.hpp"
@@ -22,6 +23,6 @@ std::optional<geom::Rings> area_rings(const design::EmbObject& object);
 // very same nodes and single-ring areas whose ring is those nodes. Every receiver loses
 // its parametric shape and its caches. Returns the ids changed, in object order; none
 // for an unknown id, a shape that is not a path, or a radius that changes nothing.
-std::vector<std::uint64_t> round_corners(design::Design& design, std::uint64_t id, double radius);
+std::vector<ObjectId> round_corners(design::Design& design, ObjectId id, double radius);
 
 }  // namespace tavelo::ops

@@ -9,6 +9,7 @@
 
 #include "design/design.hpp"
 #include "design/shape.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo;
 using design::Area;
@@ -27,7 +28,7 @@ std::vector<Node> square(double s) {
 
 EmbObject object(std::uint64_t id, design::Shape shape, std::optional<std::uint64_t> group = std::nullopt) {
   EmbObject o;
-  o.id = id;
+  o.id = ObjectId{id};
   o.shape = std::move(shape);
   o.group = group;
   o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
@@ -69,7 +70,7 @@ TEST(RoundCorners, RoundsThePathAndItsGroupLookAlikes) {
   d.objects.push_back(object(5, Path{square(10), true}, 7));              // same nodes: rounded too
   d.objects[0].spec = shapes::ShapeSpec{};
 
-  EXPECT_EQ(ops::round_corners(d, 1, 1.0), (std::vector<std::uint64_t>{1, 2, 5}));
+  EXPECT_EQ(ops::round_corners(d, ObjectId{1}, 1.0), test_support::oids({1, 2, 5}));
   const auto& rounded = std::get<Path>(d.objects[0].shape).nodes;
   EXPECT_GT(rounded.size(), 4u);
   EXPECT_EQ(std::get<Area>(d.objects[1].shape).rings[0], rounded);
@@ -91,12 +92,12 @@ TEST(RoundCorners, ChangesNothingWhenThereIsNothingToRound) {
   d.objects.push_back(object(4, Path{{Node::corner({0, 0}), Node::corner({5, 0})}, false}));
   d.objects[3].spec = shapes::ShapeSpec{};
   // An open path touches no other object of its group.
-  EXPECT_EQ(ops::round_corners(d, 1, 1.0), (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(ops::round_corners(d, ObjectId{1}, 1.0), test_support::oids({1}));
   EXPECT_EQ(std::get<Path>(d.objects[1].shape).nodes, square(10));
   // Unknown id, a shape that is not a path, a straight line with no corner.
-  EXPECT_TRUE(ops::round_corners(d, 99, 1.0).empty());
-  EXPECT_TRUE(ops::round_corners(d, 3, 1.0).empty());
-  EXPECT_TRUE(ops::round_corners(d, 4, 1.0).empty());
+  EXPECT_TRUE(ops::round_corners(d, ObjectId{99}, 1.0).empty());
+  EXPECT_TRUE(ops::round_corners(d, ObjectId{3}, 1.0).empty());
+  EXPECT_TRUE(ops::round_corners(d, ObjectId{4}, 1.0).empty());
   EXPECT_TRUE(d.objects[3].spec);
   EXPECT_TRUE(d.objects[3].cached_blocks);
 }

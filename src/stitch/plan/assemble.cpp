@@ -40,7 +40,7 @@ bool within_reach(const Block& b, Units shift) {
   });
 }
 
-std::size_t thread_of(const EmbObject& o) { return static_cast<std::size_t>(o.color); }
+std::size_t thread_of(const EmbObject& o) { return o.color.value; }
 
 std::uint32_t meta_object(std::size_t index) {
   return index < no_object ? static_cast<std::uint32_t>(index) : no_object - 1;
@@ -274,8 +274,8 @@ void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
       a_.pending_stop.reset();
       a_.raw(Cmd::ColorChange, object, StitchKind::Tie);
     }
-    const design::Thread th = design_.thread(t);
-    colours_.push_back({Rgb{th.rgb[0], th.rgb[1], th.rgb[2]}, th.name});
+    const design::Thread th = design_.thread(ThreadIndex{t});
+    colours_.push_back({th.rgb, th.name});
     threads_.push_back(t);
     thread_ = t;
   }
@@ -440,12 +440,12 @@ const geom::Rings& Run::area(std::size_t index) {
 
 geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start) {
   const std::size_t current = thread_.value_or(0);
-  const double lightness = autodigitize::color::cielab(design_.thread(current).rgb).l;
+  const double lightness = autodigitize::color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
   std::vector<branch::Shape> shapes;
   for (std::size_t i = 0; i < limit && i < design_.objects.size(); ++i) {
     const EmbObject& o = design_.objects[i];
     if (!surface(o)) continue;
-    if (thread_of(o) != current && !(autodigitize::color::cielab(design_.thread(thread_of(o)).rgb).l <= lightness + 10.0))
+    if (thread_of(o) != current && !(autodigitize::color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
       continue;
     const geom::Rings& rings = area(i);
     if (!rings.empty()) shapes.push_back(rings);

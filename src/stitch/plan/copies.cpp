@@ -50,7 +50,7 @@ std::vector<std::pair<std::size_t, design::CopyOffset>> copy_order(const ArrayRe
   return out;
 }
 
-std::vector<Part> oriented(const Design& design, std::span<const std::uint64_t> members) {
+std::vector<Part> oriented(const Design& design, std::span<const ObjectId> members) {
   std::vector<std::size_t> indices;
   for (const auto id : members) {
     const auto at = design.index_of(id);
@@ -266,7 +266,7 @@ std::vector<Item> stage_group_items(const Design& design, const design::StageGro
 
 std::vector<Item> items(const Design& design) {
   std::vector<bool> done(design.objects.size(), false);
-  const auto mark = [&](std::span<const std::uint64_t> members) {
+  const auto mark = [&](std::span<const ObjectId> members) {
     for (std::size_t i = 0; i < design.objects.size(); ++i) {
       if (std::find(members.begin(), members.end(), design.objects[i].id) != members.end()) done[i] = true;
     }

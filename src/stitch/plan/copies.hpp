@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "design/design.hpp"
 #include "geom/geom.hpp"
 #include "stitch/block/block.hpp"
@@ -55,7 +56,7 @@ struct StageTable {
 std::vector<std::pair<std::size_t, design::CopyOffset>> copy_order(const design::ArrayRec& array);
 // The visible members without a role that have cached blocks, in sewing order, each
 // with its blocks oriented from no needle position.
-std::vector<Part> oriented(const design::Design& design, std::span<const std::uint64_t> members);
+std::vector<Part> oriented(const design::Design& design, std::span<const ObjectId> members);
 // The convex outline of the points, collinear points dropped; two points or fewer as
 // they are.
 std::vector<Pt> hull(std::span<const Pt> points);

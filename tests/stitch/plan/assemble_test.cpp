@@ -19,6 +19,7 @@
 #include "stitch/plan/planned.hpp"
 #include "stitch/stitch.hpp"
 #include "support/golden.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo;
 using namespace tavelo::stitch::plan;
@@ -33,6 +34,7 @@ using geom::Pt;
 using plan_test::expect_planned;
 using stitch::Block;
 using stitch::StitchKind;
+using test_support::oids;
 
 namespace {
 
@@ -51,7 +53,7 @@ EmbObject obj(std::string name, std::vector<Block> blocks, std::uint64_t color =
   EmbObject o;
   o.name = std::move(name);
   o.style = style;
-  o.color = color;
+  o.color = ThreadIndex{color};
   o.shape = design::Path{{Node::corner({0, 0}), Node::corner({1, 0})}, false};
   o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(blocks));
   return o;
@@ -71,10 +73,10 @@ Design design_of(std::vector<EmbObject> objects) {
                design::Thread::make("Dark", {10, 10, 10})};
   d.hoop.width = d.hoop.height = 200;
   for (std::size_t i = 0; i < objects.size(); ++i) {
-    objects[i].id = i + 1;
+    objects[i].id = ObjectId{i + 1};
     d.objects.push_back(std::move(objects[i]));
   }
-  d.next_id = d.objects.size() + 1;
+  d.next_id = ObjectId{d.objects.size() + 1};
   return d;
 }
 
@@ -342,7 +344,7 @@ TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
   // file must not make the plan write millions of jumps.
   Design d = design_of({obj("Far", {blk({{1e6, 0}, {1e6 + 1, 0}})}), obj("Near", {blk({{0, 0}, {1, 0}})})});
   design::ArrayRec a;
-  a.members = {2};
+  a.members = oids({2});
   a.offsets = {{0, 0}, {2'000'000'000, 0}, {100, 0}};
   d.arrays.push_back(a);
   const Pattern p = plan(d);
@@ -535,7 +537,7 @@ TEST(Travel, BranchesIntoTheNextObjectOfTheSameThread) {
 
 Design generated(std::vector<std::pair<design::Shape, Style>> shapes, std::vector<std::uint64_t> threads) {
   Design d = Design::make_default();
-  for (std::size_t i = 0; i < shapes.size(); ++i) d.add(std::move(shapes[i].first), shapes[i].second, threads[i]);
+  for (std::size_t i = 0; i < shapes.size(); ++i) d.add(std::move(shapes[i].first), shapes[i].second, ThreadIndex{threads[i]});
   lettering::FontCache fonts;
   stitch::ensure_cache(d, fonts);
   return d;
@@ -578,7 +580,7 @@ TEST(PlanGolden, AppliqueWithItsStops) {
 TEST(PlanGolden, ArrayOfCopies) {
   Design d = generated({{line({{0, 0}, {4, 0}, {4, 4}}), Style::Run}}, {0});
   design::ArrayRec a;
-  a.id = 1;
+  a.id = ObjectId{100};
   a.members = {d.objects[0].id};
   a.layout.columns = 2;
   a.offsets = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
@@ -593,7 +595,7 @@ TEST(PlanGolden, StageGroup) {
   Design d = generated({{design::Area{{square_nodes(0, 0, 10, 10)}}, Style::Applique},
                         {design::Area{{square_nodes(20, 0, 30, 10)}}, Style::Applique}},
                        {1, 1});
-  d.stage_groups.push_back({1, {d.objects[0].id, d.objects[1].id}});
+  d.stage_groups.push_back({ObjectId{100}, {d.objects[0].id, d.objects[1].id}});
   const Pattern p = plan(d, d.sewing);
   for (const auto& n : p.pause_notes) EXPECT_NE(n.text.find("(all 2)"), std::string::npos) << n.text;
   EXPECT_FALSE(p.pause_notes.empty());

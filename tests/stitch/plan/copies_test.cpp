@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ids.hpp"
+
 using namespace tavelo;
 using namespace tavelo::stitch::plan::copies;
 using design::ArrayRec;
@@ -17,6 +19,7 @@ using design::Design;
 using design::EmbObject;
 using geom::Pt;
 using stitch::Block;
+using test_support::oids;
 
 namespace {
 
@@ -31,13 +34,13 @@ Block square(double x, double y, double s) { return block({{x, y}, {x + s, y}, {
 
 EmbObject object(std::uint64_t id, std::string name, std::vector<Block> blocks) {
   EmbObject o;
-  o.id = id;
+  o.id = ObjectId{id};
   o.name = std::move(name);
   o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(blocks));
   return o;
 }
 
-ArrayRec grid(std::vector<std::uint64_t> members, std::size_t copies, double pitch_mm, std::uint32_t columns = 100) {
+ArrayRec grid(std::vector<ObjectId> members, std::size_t copies, double pitch_mm, std::uint32_t columns = 100) {
   ArrayRec a;
   a.members = std::move(members);
   a.layout.columns = columns;
@@ -74,7 +77,7 @@ TEST(CopyOrder, SewsRowsAsASerpentine) {
       {0, 3, false, {}, {}},
   };
   for (const auto& c : cases) {
-    ArrayRec a = grid({1}, c.copies, 5, std::max<std::uint32_t>(c.columns, 1));
+    ArrayRec a = grid(oids({1}), c.copies, 5, std::max<std::uint32_t>(c.columns, 1));
     a.layout.columns = c.columns;
     a.layout.circle = c.circle;
     a.skipped = c.skipped;
@@ -97,10 +100,10 @@ TEST(CopiesOverlap, UsesBoxesThenHullsWithATenthOfAMillimetreToSpare) {
     bool overlap;
   };
   for (const Case c : {Case{9.0, true}, Case{10.0, false}, Case{9.95, false}, Case{9.85, true}, Case{20.0, false}}) {
-    EXPECT_EQ(copies_overlap(box, hull(sq), grid({1}, 3, c.pitch)), c.overlap) << c.pitch;
+    EXPECT_EQ(copies_overlap(box, hull(sq), grid(oids({1}), 3, c.pitch)), c.overlap) << c.pitch;
   }
   // A skipped copy takes no part.
-  ArrayRec skipped = grid({1}, 2, 9.0);
+  ArrayRec skipped = grid(oids({1}), 2, 9.0);
   skipped.skipped = {1};
   EXPECT_FALSE(copies_overlap(box, hull(sq), skipped));
 
@@ -118,7 +121,7 @@ TEST(CopiesOverlap, UsesBoxesThenHullsWithATenthOfAMillimetreToSpare) {
 Design staged_array(design::ArrayOrder order) {
   Design d;
   d.objects.push_back(object(1, "Patch", {square(0, 0, 5), block({{0, 0}, {5, 5}}, "A"), block({{5, 0}, {0, 5}}, "B")}));
-  ArrayRec a = grid({1}, 4, 20);
+  ArrayRec a = grid(oids({1}), 4, 20);
   a.order = order;
   d.arrays.push_back(a);
   return d;
@@ -154,7 +157,7 @@ TEST(ArrayItems, SewCopyAfterCopyWhenAskedOrWhenCopiesOverlap) {
     EXPECT_EQ(p.shift, d.arrays[0].offsets[i]);
   }
   Design close = staged_array(design::ArrayOrder::Stages);
-  close.arrays[0] = grid({1}, 4, 4);
+  close.arrays[0] = grid(oids({1}), 4, 4);
   EXPECT_EQ(items(close).size(), 4u);
 }
 
@@ -168,7 +171,7 @@ TEST(Stages, NumberBlocksAndNameThePauses) {
   last.seq.stop_after = true;
   last.stop_note = "never shown";
   d.objects.push_back(last);
-  const auto parts = oriented(d, std::vector<std::uint64_t>{3, 1, 2});
+  const auto parts = oriented(d, oids({3, 1, 2}));
   ASSERT_EQ(parts.size(), 3u);
   const StageTable t = stages(d, parts);
   // The first block of the first part opens no stage; a stop after and a block stop in a
@@ -177,7 +180,7 @@ TEST(Stages, NumberBlocksAndNameThePauses) {
   EXPECT_EQ(t.stops, (std::vector<std::string>{"One: stop after this object", "Two: tack"}));
 
   // Across copies the empty stage sews nothing and the pause shows the later text.
-  d.arrays.push_back(grid({1, 2, 3}, 2, 50));
+  d.arrays.push_back(grid(oids({1, 2, 3}), 2, 50));
   const auto got = items(d);
   ASSERT_EQ(got.size(), 6u);
   std::vector<std::optional<std::string>> stops;
@@ -195,9 +198,9 @@ TEST(Items, MembersAreDoneEvenWhenTheySewNothing) {
   auto uncached = object(3, "Uncached", {});
   uncached.cached_blocks.reset();
   d.objects = {object(9, "Loose", {square(0, 0, 1)}), hidden, cut, uncached, object(4, "Shown", {square(0, 0, 1)})};
-  d.arrays.push_back(grid({1, 2, 3}, 2, 50));
-  d.arrays.push_back(grid({4, 2}, 2, 50));
-  d.stage_groups.push_back({0, {2, 3, 4}});
+  d.arrays.push_back(grid(oids({1, 2, 3}), 2, 50));
+  d.arrays.push_back(grid(oids({4, 2}), 2, 50));
+  d.stage_groups.push_back({ObjectId{}, oids({2, 3, 4})});
   const auto got = items(d);
   // The first array's members sew nothing and are done; "Shown" starts the second array.
   ASSERT_EQ(got.size(), 3u);
@@ -212,7 +215,7 @@ TEST(StageGroupItems, SewAppliqueFirstInEveryStageWhenRunsLieApart) {
   app.style = design::params::Style::Applique;
   auto fill = object(2, "Fill", {square(20, 0, 5), block({{20, 0}, {25, 0}})});
   d.objects = {fill, app};
-  d.stage_groups.push_back({0, {1, 2}});
+  d.stage_groups.push_back({ObjectId{}, oids({1, 2})});
   const auto got = items(d);
   ASSERT_EQ(got.size(), 3u);
   const auto& a = std::get<Piece>(got[0]);

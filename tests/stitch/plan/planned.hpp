@@ -41,7 +41,7 @@ inline void expect_planned(const Pattern& p, const Design& d, std::int32_t max_s
   std::vector<std::set<std::size_t>> threads(d.objects.size());
   for (std::size_t i = 0; i < d.objects.size(); ++i) {
     const auto& o = d.objects[i];
-    threads[i].insert(static_cast<std::size_t>(o.color));
+    threads[i].insert(o.color.value);
     std::vector<std::pair<std::int32_t, std::int32_t>> shifts{{0, 0}};
     for (const auto& a : d.arrays) {
       if (std::find(a.members.begin(), a.members.end(), o.id) != a.members.end())
@@ -112,9 +112,9 @@ inline void expect_planned(const Pattern& p, const Design& d, std::int32_t max_s
     py = s.y;
   }
   for (std::size_t b = 0; b < p.threads.size(); ++b) {
-    const auto t = d.thread(p.threads[b]);
+    const auto t = d.thread(tavelo::ThreadIndex{p.threads[b]});
     EXPECT_EQ(p.colours[b].name, t.name);
-    EXPECT_EQ(p.colours[b].rgb, (tavelo::stitch::plan::Rgb{t.rgb[0], t.rgb[1], t.rgb[2]}));
+    EXPECT_EQ(p.colours[b].rgb, t.rgb);
   }
 }
 
