@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev zlib1g-dev unzip python3 python3-scipy
+  libstb-dev librsvg2-bin
 )
 
 missing=()
