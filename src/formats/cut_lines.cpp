@@ -1,6 +1,7 @@
 #include "formats/cut_lines.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -16,8 +17,10 @@ struct Piece {
   geom::Rings rings;
 };
 
-bool chosen(const design::EmbObject& o, std::optional<std::span<const std::uint64_t>> ids) {
-  if (ids) return std::find(ids->begin(), ids->end(), o.id) != ids->end();
+using IdSet = std::unordered_set<std::uint64_t>;
+
+bool chosen(const design::EmbObject& o, const std::optional<IdSet>& ids) {
+  if (ids) return ids->contains(o.id);
   if (o.role) return o.role->kind == design::RoleKind::CutLine;
   return o.style == design::Style::Applique;
 }
@@ -85,13 +88,15 @@ std::string xml(std::string_view text) {
 }
 
 std::string cut_lines(const design::Design& design, std::optional<std::span<const std::uint64_t>> ids) {
+  // A set, so that cutting a large selection stays linear in the objects.
+  std::optional<IdSet> wanted;
+  if (ids) wanted.emplace(ids->begin(), ids->end());
   std::vector<Piece> pieces;
   for (const design::EmbObject& o : design.objects) {
-    if (!chosen(o, ids)) continue;
+    if (!chosen(o, wanted)) continue;
     const geom::Rings rings = rings_of(o);
     if (const design::ArrayRec* array = design.array_of(o.id)) {
-      for (std::size_t k = 0; k < array->offsets.size(); ++k) {
-        if (k > 0 && std::find(array->skipped.begin(), array->skipped.end(), k) != array->skipped.end()) continue;
+      for (const std::size_t k : array->sewn()) {
         pieces.push_back({k == 0 ? o.name : o.name + " copy " + std::to_string(k + 1), moved(rings, array->offsets[k])});
       }
     } else {

@@ -89,11 +89,12 @@ inline Job job() {
   const Row rows[] = {
       {0, 0, Cmd::Jump, none},       {0, 0, Cmd::Stitch, none},    {100, 0, Cmd::Stitch, 0},
       {100, 100, Cmd::Stitch, 0},    {0, 100, Cmd::Stitch, 0},     {0, 0, Cmd::Stitch, 0},
-      {0, 0, Cmd::Trim, none},       {0, 0, Cmd::Stop, 0},         {50, 50, Cmd::Stitch, 0},
-      {150, 50, Cmd::Stitch, 0},     {150, 50, Cmd::Trim, none},   {150, 50, Cmd::ColorChange, none},
-      {200, 0, Cmd::Jump, none},     {200, 0, Cmd::Stitch, 2},     {300, 0, Cmd::Stitch, 2},
-      {300, 205, Cmd::Stitch, 2},    {300, 205, Cmd::Trim, none},  {300, 205, Cmd::ColorChange, none},
-      {250, 100, Cmd::Stitch, 3},    {260, 100, Cmd::Stitch, 3},   {260, 100, Cmd::End, none},
+      {0, 0, Cmd::Trim, none},       {0, 0, Cmd::Stop, 0},         {50, 50, Cmd::Jump, none},
+      {50, 50, Cmd::Stitch, 0},      {150, 50, Cmd::Stitch, 0},    {150, 50, Cmd::Trim, none},
+      {150, 50, Cmd::ColorChange, none}, {200, 0, Cmd::Jump, none}, {200, 0, Cmd::Stitch, 2},
+      {300, 0, Cmd::Stitch, 2},      {300, 205, Cmd::Stitch, 2},   {300, 205, Cmd::Trim, none},
+      {300, 205, Cmd::ColorChange, none}, {250, 100, Cmd::Jump, none}, {250, 100, Cmd::Stitch, 3},
+      {260, 100, Cmd::Stitch, 3},    {260, 100, Cmd::End, none},
   };
   for (const Row& r : rows) {
     j.pattern.stitches.push_back({r.x, r.y, r.cmd});
