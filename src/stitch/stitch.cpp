@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -207,7 +208,7 @@ Generated generate_with(const EmbObject& object, const std::vector<Glyph>& glyph
   budget::Scope scope;
   if (sewable(object, glyphs)) {
     g.blocks = object.manual ? manual_blocks(*object.manual) : shape_blocks(object, glyphs);
-    std::erase_if(g.blocks, [](const Block& b) { return b.points.empty(); });
+    drop_empty_blocks(g.blocks);
     const bool capped = cap_points(g.blocks);
     g.too_large = capped || scope.exceeded();
   } else {
@@ -224,6 +225,58 @@ void store(EmbObject& object, Generated g) {
 }
 
 }  // namespace
+
+void drop_empty_blocks(std::vector<Block>& blocks) {
+  struct Held {
+    std::string stop;
+    bool trim;
+    StitchKind kind;
+  };
+  auto one_point = [](Pt at, Held h) {
+    Block b;
+    b.points = {at};
+    b.kind = h.kind;
+    b.stop = std::move(h.stop);
+    b.trim_before = h.trim;
+    return b;
+  };
+  std::vector<Block> out;
+  out.reserve(blocks.size());
+  std::vector<Held> held;  // stops of removed blocks, in order, not yet placed
+  bool trim = false;       // trims of removed blocks since the last held stop
+  for (Block& b : blocks) {
+    if (b.points.empty()) {
+      if (b.stop) {
+        held.push_back({std::move(*b.stop), b.trim_before || trim, b.kind});
+        trim = false;
+      } else {
+        trim = trim || b.trim_before;
+      }
+      continue;
+    }
+    if (!held.empty()) {
+      // The last held stop joins this block unless it has a stop of its own; the others
+      // are made where this block starts, before it.
+      const std::size_t apart = b.stop ? held.size() : held.size() - 1;
+      for (std::size_t i = 0; i < apart; ++i) out.push_back(one_point(b.points.front(), std::move(held[i])));
+      if (!b.stop) {
+        b.stop = std::move(held.back().stop);
+        b.trim_before = b.trim_before || held.back().trim;
+      }
+      held.clear();
+    }
+    b.trim_before = b.trim_before || trim;
+    trim = false;
+    out.push_back(std::move(b));
+  }
+  // Stops after the last sewn block are made where it ends; with nothing sewn at all
+  // there is nothing to stop for.
+  if (!out.empty()) {
+    const Pt end = out.back().points.back();
+    for (Held& h : held) out.push_back(one_point(end, std::move(h)));
+  }
+  blocks = std::move(out);
+}
 
 // ---- the object cache ----
 

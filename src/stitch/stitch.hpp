@@ -57,6 +57,11 @@ geom::Rings outline(const EmbObject& object, lettering::FontCache& fonts);
 
 // ---- dispatch ----
 
+// Removes the blocks without points. A stop or trim on a removed block stays with the
+// object: it moves to the next kept block, or, where that block has a stop of its own
+// or none follows, stays on a one-point block where the needle then is. With no block
+// kept nothing is sewn, so nothing needs stopping for.
+void drop_empty_blocks(std::vector<Block>& blocks);
 // The blocks of a running line in a line style (at most one block, except for Satin).
 std::vector<Block> path_blocks(std::span<const Pt> points, Style style, const Params& params, bool closed);
 // The blocks of a closed ring: the ring closed on its first point, then path_blocks.

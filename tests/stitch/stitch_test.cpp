@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,53 @@ TEST(Generate, DropsBlocksWithoutPoints) {
   EXPECT_TRUE(generate(path({{0, 0}}, false)).blocks.empty());
 }
 
+TEST(DropEmptyBlocks, StopsAndTrimsOfRemovedBlocksStay) {
+  // A block is given as its points and its stop; every removed block here also trims.
+  struct B {
+    Pts points;
+    std::optional<std::string> stop;
+    bool trim = false;
+  };
+  struct Case {
+    const char* what;
+    std::vector<B> in;
+    std::vector<B> want;
+  };
+  const Pts a{{0, 0}, {1, 0}};
+  const Pts b{{5, 5}, {6, 5}};
+  const std::vector<Case> cases{
+      {"nothing to carry", {{a, {}, false}, {{}, {}, false}, {b, {}, false}}, {{a, {}, false}, {b, {}, false}}},
+      {"a stop joins the next kept block", {{a, {}, false}, {{}, "S", true}, {b, {}, false}},
+       {{a, {}, false}, {b, "S", true}}},
+      {"a trim alone joins it too", {{{}, {}, true}, {b, {}, false}}, {{b, {}, true}}},
+      {"the next block has a stop of its own", {{a, {}, false}, {{}, "S", true}, {b, "T", false}},
+       {{a, {}, false}, {{b.front()}, "S", true}, {b, "T", false}}},
+      {"two removed stops in a row", {{{}, "S", true}, {{}, "T", false}, {b, {}, false}},
+       {{{b.front()}, "S", true}, {b, "T", false}}},
+      {"nothing kept after the stop", {{a, {}, false}, {{}, "S", true}}, {{a, {}, false}, {{a.back()}, "S", true}}},
+      {"nothing kept at all", {{{}, "S", true}, {{}, {}, true}}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Block> blocks;
+    for (const B& x : c.in) {
+      Block blk;
+      blk.points = x.points;
+      blk.kind = StitchKind::FoamCap;
+      blk.stop = x.stop;
+      blk.trim_before = x.trim;
+      blocks.push_back(blk);
+    }
+    stitch::drop_empty_blocks(blocks);
+    ASSERT_EQ(blocks.size(), c.want.size()) << c.what;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].points, c.want[i].points) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].stop, c.want[i].stop) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].trim_before, c.want[i].trim) << c.what << " block " << i;
+      EXPECT_EQ(blocks[i].kind, StitchKind::FoamCap) << c.what << " block " << i;
+    }
+  }
+}
+
 TEST(Generate, AreaRingsInALineStyleSewEachRingClosed) {
   const Pts outer{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const Pts hole{{3, 3}, {6, 3}, {6, 6}};
@@ -267,6 +315,47 @@ TEST(TextBlocks, EachKindOfLetterSewsItsOwnWay) {
   EXPECT_EQ(blocks[1].kind, StitchKind::HandEdited);
   EXPECT_EQ(blocks[2].points, (Pts{{20, 0}, {25, 0}, {30, 0}}));
   EXPECT_FALSE(blocks[2].closed);
+}
+
+TEST(Generate, EveryStyleSewsEveryShapeKindButText) {
+  // Until lettering lays out letters, text is the one thing that sews nothing.
+  const Pts square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  for (const Style style : params::all_styles) {
+    const Params p = Params::for_style(style);
+    struct Case {
+      const char* what;
+      EmbObject o;
+    };
+    const std::vector<Case> cases{
+        {"open path", object(Path{corners({{0, 0}, {20, 5}, {40, 0}}), false}, style, p)},
+        {"closed path", object(Path{corners(square), true}, style, p)},
+        {"area", object(Area{{corners(square)}}, style, p)},
+        {"column", object(Column{corners({{0, 0}, {0, 20}}), corners({{3, 0}, {3, 20}}), {}}, style, p)},
+    };
+    for (const Case& c : cases) {
+      const auto g = generate(c.o);
+      EXPECT_FALSE(g.blocks.empty()) << c.what << ", style " << static_cast<int>(style);
+      EXPECT_FALSE(g.too_large) << c.what << ", style " << static_cast<int>(style);
+      expect_clean(g.blocks);
+    }
+  }
+}
+
+TEST(Generate, AClosedSatinPathWithAMerrowLookSewsTheBorder) {
+  const Pts square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  Params look = Params::for_style(Style::Satin);
+  look.merrow = params::Merrow{};
+  const auto border = generate(object(Path{corners(square), true}, Style::Satin, look));
+  // The edge run, two padding passes, then the merrow pass.
+  ASSERT_EQ(border.blocks.size(), 4u);
+  EXPECT_EQ(border.blocks[0].kind, StitchKind::Underlay);
+  EXPECT_EQ(border.blocks[3].kind, StitchKind::Top);
+  // Without the look, or on an open path, the same line is an ordinary satin line.
+  Params plain = look;
+  plain.merrow.reset();
+  EXPECT_NE(generate(object(Path{corners(square), true}, Style::Satin, plain)).blocks, border.blocks);
+  const auto open = generate(object(Path{corners(square), false}, Style::Satin, look));
+  EXPECT_EQ(open.blocks, generate(object(Path{corners(square), false}, Style::Satin, plain)).blocks);
 }
 
 TEST(Generate, TextWithoutLaidOutLettersHasNoBlocksAndNoOutline) {

@@ -20,7 +20,7 @@ using design::params::MerrowLook;
 std::optional<std::size_t> pass_count(double v) {
   const double c = std::fmax(std::ceil(v), 1.0);
   if (!(c <= static_cast<double>(budget::max_points))) {
-    (void)budget::take(budget::max_points + 1);  // more than any object may have
+    (void)budget::take(budget::max_work + 1);  // more than the whole work budget, always refused
     return std::nullopt;
   }
   const auto n = zorl::core::saturate_cast<std::size_t>(c);

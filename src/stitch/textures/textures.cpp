@@ -29,8 +29,10 @@ constexpr double max_line_points = 32'000'000.0;
 // away, so the fill stops early instead of working on.
 bool out_of_room() { return !budget::take(0); }
 
-// Asks for more room than the cap holds, so the object being generated is marked too large.
-void refuse_room() { (void)budget::take(budget::max_points + 1); }
+// Asks for more room than the whole work budget holds, so the object being generated is
+// marked too large whatever it has used so far (asking for a mere max_points + 1 would
+// be granted while the work budget still has that much left).
+void refuse_room() { (void)budget::take(budget::max_work + 1); }
 
 // ceil(v) as a count, saturating; NaN and negatives give 0.
 std::size_t ceil_count(double v) { return zorl::core::saturate_cast<std::size_t>(std::ceil(v)); }

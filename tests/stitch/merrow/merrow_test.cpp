@@ -257,9 +257,9 @@ TEST(MerrowBorder, AHundredMillimetreBorderAtSpacingPointFourHasFiveHundredTenSt
   }
 }
 
-// Waits for the merrow border to take its work from the object budget through the
-// running-stitch routines as merged.
-TEST(MerrowBorder, DISABLED_StopsWhereTheObjectRunsOutOfRoom) {
+// A pass longer than one object may hold is refused outright, even while the work
+// budget (several times that cap) still has room for it.
+TEST(MerrowBorder, StopsWhereTheObjectRunsOutOfRoom) {
   // A 120 m outline at the finest spacing would need 2.4 million points in one pass.
   const std::vector<Pt> giant{{0, 0}, {30'000, 0}, {30'000, 30'000}, {0, 30'000}};
   Params p = band(3.5, 0.1);

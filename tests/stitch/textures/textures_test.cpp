@@ -229,9 +229,8 @@ TEST(Motif, NothingForNoShape) {
   EXPECT_TRUE(motif({{{0, 0}, {1, 1}}}, Params{}).empty()) << "a line encloses nothing";
 }
 
-// Waits for the texture generators to take their work from the object budget through
-// the running-stitch routines as merged.
-TEST(Motif, DISABLED_AShapeTooLargeToLayOutMarksTheObjectTooLarge) {
+// Refused before any line is laid, even though the work budget is still untouched.
+TEST(Motif, AShapeTooLargeToLayOutMarksTheObjectTooLarge) {
   // Two metres square at the finest pitch and period would lay 64 million line points.
   const Rings huge{rect(0, 0, 2000, 2000)};
   const Params p = motif_params(MotifKind::Wave, 1.0, 1.0, 0.0);
@@ -356,6 +355,30 @@ TEST(Contour, EachRingStartsNearestToWhereThePreviousEnded) {
     EXPECT_EQ(rings[i].back(), nearest) << "ring " << i << " closes on its start";
   }
   expect_runs_inside(runs, shape, "contour");
+}
+
+TEST(Contour, EveryStitchLiesInsideAndFarIslandsStartNewRuns) {
+  // A star with a hole, and a disc 40 mm away: the rings of one island are joined, the
+  // jump to the other is longer than 2.5 spacings.
+  const Rings shape{star({0, 0}, 12), disc({0, 0}, 2.0, 64), disc({40, 0}, 4.0, 90)};
+  for (const double spacing : {0.6, 1.0, 1.7}) {
+    Params p;
+    p.spacing = spacing;
+    const auto runs = contour(shape, p);
+    expect_runs_inside(runs, shape, "contour at " + std::to_string(spacing));
+    ASSERT_GE(runs.size(), 2u) << spacing;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+      EXPECT_GT(Pt::dist(runs[i - 1].back(), runs[i].front()), 2.5 * spacing) << "run " << i << " at " << spacing;
+    bool star_side = false;
+    bool disc_side = false;
+    for (const auto& run : runs) {
+      // No run mixes the two islands.
+      const bool in_disc = run.front().x > 30.0;
+      for (const Pt q : run) EXPECT_EQ(q.x > 30.0, in_disc) << spacing;
+      (in_disc ? disc_side : star_side) = true;
+    }
+    EXPECT_TRUE(star_side && disc_side) << spacing;
+  }
 }
 
 TEST(Contour, NothingForAShapeNarrowerThanTheSpacing) {
