@@ -3,6 +3,7 @@
 // column, each with its underlay passes.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -61,7 +62,15 @@ std::size_t points(const std::vector<tavelo::stitch::Block>& blocks) {
   return n;
 }
 
-void report(benchmark::State& state, std::size_t stitches) {
+// Times `generate` (which returns a block list) and reports the stitches it makes.
+template <typename Generate>
+void measure(benchmark::State& state, Generate generate) {
+  std::size_t stitches = 0;
+  for (auto _ : state) {
+    auto blocks = generate();
+    stitches = points(blocks);
+    benchmark::DoNotOptimize(blocks.data());
+  }
   state.counters["stitches"] = static_cast<double>(stitches);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(stitches));
 }
@@ -71,13 +80,7 @@ void BM_QuarterCircleLine(benchmark::State& state) {
   const std::vector<Pt> centre = arc(60.0);
   Params p = satin_params();
   p.underlay = {{UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}, {UnderlayKind::Zigzag, 0.3, 2.0, 0.0, 2.0}};
-  std::size_t n = 0;
-  for (auto _ : state) {
-    auto blocks = satin::path(centre, p);
-    n = points(blocks);
-    benchmark::DoNotOptimize(blocks.data());
-  }
-  report(state, n);
+  measure(state, [&] { return satin::path(centre, p); });
 }
 BENCHMARK(BM_QuarterCircleLine)->Unit(benchmark::kMillisecond);
 
@@ -87,13 +90,7 @@ void BM_QuarterCircleColumn(benchmark::State& state) {
   const std::vector<Pt> right = arc(62.0);
   Params p = satin_params();
   p.underlay = {{UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}, {UnderlayKind::Zigzag, 0.3, 2.0, 0.0, 2.0}};
-  std::size_t n = 0;
-  for (auto _ : state) {
-    auto blocks = satin::column_synced(left, right, {}, p, Style::Satin);
-    n = points(blocks);
-    benchmark::DoNotOptimize(blocks.data());
-  }
-  report(state, n);
+  measure(state, [&] { return satin::column_synced(left, right, {}, p, Style::Satin); });
 }
 BENCHMARK(BM_QuarterCircleColumn)->Unit(benchmark::kMillisecond);
 
@@ -107,13 +104,7 @@ void BM_LongColumn(benchmark::State& state) {
   p.underlay = {{UnderlayKind::Edge, 0.4, 2.0, 0.0, 2.5}, {UnderlayKind::Zigzag, 0.3, 2.0, 0.0, 2.0}};
   p.rev = static_cast<std::uint8_t>(state.range(0));
   if (state.range(1) != 0) p.auto_spacing = tavelo::design::params::AutoSpacing{};
-  std::size_t n = 0;
-  for (auto _ : state) {
-    auto blocks = satin::column_synced(left, right, {}, p, Style::Satin);
-    n = points(blocks);
-    benchmark::DoNotOptimize(blocks.data());
-  }
-  report(state, n);
+  measure(state, [&] { return satin::column_synced(left, right, {}, p, Style::Satin); });
 }
 BENCHMARK(BM_LongColumn)->ArgNames({"rev", "auto"})->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 

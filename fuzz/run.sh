@@ -15,11 +15,8 @@ seconds="${1:-120}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine json design_file legacy project_file)
-# clang 16 with its fuzzer runtime: clang 14 cannot compile std::expected with libstdc++ 12.
-for p in clang-16 libclang-rt-16-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
-    { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$p" >/dev/null; }
-done
+# clang 16 with its fuzzer runtime, from the set-up script like every other package.
+"$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
 # Reports with file and line: clang 16's runtime does not find the unversioned symbolizer itself.
 ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-16 || command -v llvm-symbolizer-14 ||

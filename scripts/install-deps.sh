@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Checks first, so a
 # machine that has everything runs no package manager at all.
+#   scripts/install-deps.sh [--fuzz]   --fuzz adds clang 16 with libFuzzer and its symbolizer (fuzz/run.sh)
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,8 @@ packages=(
   libzip-dev zlib1g-dev unzip python3 python3-scipy
   libstb-dev librsvg2-bin
 )
+# clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
+[ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
 
 missing=()
 for p in "${packages[@]}"; do

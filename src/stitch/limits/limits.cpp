@@ -49,6 +49,10 @@ struct Cell {
 };
 
 constexpr std::size_t max_comparisons = 200'000'000;
+// The rungs the wobble measure may look at: under 80 per rung on a real column, twice
+// that where one edge stands still.
+constexpr std::size_t max_window_work_per_rung = 512;
+constexpr std::size_t max_window_work_base = 1'000'000;
 
 Cell cell_of(Pt p) {
   return {p, zorl::core::saturate_cast<std::int64_t>(std::floor(p.x / same_hole)),
@@ -83,6 +87,10 @@ double twist(const design::EmbObject& object, const design::Column& column) {
   const std::size_t n = a.size();
   double w = 0.0;
   if (n < 3) return w;
+  // Rails whose rung midpoints hardly move would put every rung in every window; the
+  // measure stops at this much work with what it has found.
+  const std::size_t max_work = max_window_work_base + max_window_work_per_rung * n;
+  std::size_t work = 0;
   for (std::size_t j = 0; j < n; ++j) {
     if (!(p[j] >= 0.6 && p[n - 1] - p[j] >= 2.1)) continue;
     std::size_t e = j;
@@ -91,6 +99,8 @@ double twist(const design::EmbObject& object, const design::Column& column) {
       total += std::abs(a[e + 1] - a[e]);
       ++e;
     }
+    work += e - j + 1;
+    if (work > max_work) break;
     w = std::fmax(w, total - std::abs(a[e] - a[j]));  // fmax: a value that is not a number is ignored
   }
   return w;

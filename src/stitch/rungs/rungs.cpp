@@ -31,6 +31,13 @@ struct Pass {
   bool changed = false;
 };
 
+// The rungs a pass may look at, per rung of the rails. At the densest step a window
+// holds under 150 rungs, twice that where one edge stands still (a fan); rails whose
+// rung midpoints hardly move at all (edges drawn in opposite directions) would put
+// every rung in every window, and such a pass stops and changes nothing.
+constexpr std::size_t window_work_per_rung = 512;
+constexpr std::size_t window_work_base = 1'000'000;
+
 Pass pass(std::span<const Pt> left, std::span<const Pt> right) {
   Pass out{truncated(left, right), false};
   const std::size_t n = out.rails.left.size();
@@ -38,9 +45,14 @@ Pass pass(std::span<const Pt> left, std::span<const Pt> right) {
   const Angles ap = angles(left, right);
   const std::vector<double>& a = ap.angles;
   const std::vector<double>& p = ap.positions;
+  const std::size_t max_work = window_work_base + window_work_per_rung * n;
+  std::size_t work = 0;
 
   std::vector<bool> marked(n, false);
   bool any = false;
+  // The rungs from `reach` on are not marked yet: each wobbly stretch marks only the
+  // part beyond the stretches before it, so marking stays linear.
+  std::size_t reach = 0;
   for (std::size_t s = 0; s < n; ++s) {
     std::size_t e = s;
     double total = 0.0;
@@ -48,9 +60,12 @@ Pass pass(std::span<const Pt> left, std::span<const Pt> right) {
       total += std::abs(a[e + 1] - a[e]);
       ++e;
     }
+    work += e - s + 1;
+    if (work > max_work) return Pass{truncated(left, right), false};
     if (total - std::abs(a[e] - a[s]) > wobble_limit) {
       // Positions never decrease, so the rungs within the window are exactly s … e.
-      for (std::size_t k = s; k <= e; ++k) marked[k] = true;
+      for (std::size_t k = std::max(s, reach); k <= e; ++k) marked[k] = true;
+      reach = std::max(reach, e + 1);
       any = true;
     }
   }
@@ -66,6 +81,8 @@ Pass pass(std::span<const Pt> left, std::span<const Pt> right) {
     while (first > 0 && std::abs(p[first - 1] - p[m]) <= mean_window) --first;
     std::size_t last = m;
     while (last + 1 < n && std::abs(p[last + 1] - p[m]) <= mean_window) ++last;
+    work += last - first + 1;
+    if (work > max_work) return Pass{truncated(left, right), false};
     if (std::abs(a[last] - a[first]) > 45.0) continue;
     double sum = 0.0;
     for (std::size_t j = first; j <= last; ++j) sum += a[j];

@@ -117,6 +117,38 @@ std::optional<Projection> project_walked(std::span<const Pt> poly, const Walk& w
 // otherwise ask for every segment once per rung. Rungs past the cap are not placed.
 constexpr std::size_t max_projection_work = 50'000'000;
 
+// The segment pairs rung_sync may intersect for one piece. Real rung lines are a few
+// segments across rails of a few hundred; a piece from outside with long rails and
+// many long rung lines could otherwise ask for billions. Past the cap a crossing is
+// not found, and rung lines past it are not placed.
+constexpr std::size_t max_crossing_work = 50'000'000;
+
+// The distance along the rail of its first crossing with the line; `work` counts the
+// segment pairs looked at.
+std::optional<double> crossing_counted(std::span<const Pt> rail, std::span<const Pt> line, std::size_t& work) {
+  if (rail.size() < 2 || line.size() < 2) return std::nullopt;
+  double before = 0.0;
+  for (std::size_t i = 0; i + 1 < rail.size(); ++i) {
+    const Pt a = rail[i];
+    const Pt ab = rail[i + 1] - a;
+    work += line.size() - 1;
+    if (work > max_crossing_work) return std::nullopt;
+    for (std::size_t j = 0; j + 1 < line.size(); ++j) {
+      const Pt c = line[j];
+      const Pt cd = line[j + 1] - c;
+      const double den = cross(ab, cd);
+      if (std::abs(den) < 1e-12) continue;
+      const double t = cross(c - a, cd) / den;
+      const double u = cross(c - a, ab) / den;
+      constexpr double lo = -1e-9;
+      constexpr double hi = 1.0 + 1e-9;
+      if (t >= lo && t <= hi && u >= lo && u <= hi) return before + ab.len() * std::fmin(std::fmax(t, 0.0), 1.0);
+    }
+    before += ab.len();
+  }
+  return std::nullopt;
+}
+
 // ---- rung operations ----
 
 // Both ends of every rung moved outward by pull_comp plus half of pull_pct of the rung.
@@ -381,9 +413,11 @@ std::optional<Projection> project_forward(std::span<const Pt> polyline, Pt point
 std::vector<SyncPair> rung_sync(std::span<const Pt> left, std::span<const Pt> right,
                                 std::span<const std::vector<Pt>> rung_lines) {
   std::vector<SyncPair> found;
+  std::size_t work = 0;
   for (const std::vector<Pt>& line : rung_lines) {
-    const auto l = crossing(left, line);
-    const auto r = crossing(right, line);
+    const auto l = crossing_counted(left, line, work);
+    const auto r = crossing_counted(right, line, work);
+    if (work > max_crossing_work) break;
     if (l && r) found.push_back({*l, *r});
   }
   std::stable_sort(found.begin(), found.end(), [](const SyncPair& a, const SyncPair& b) {
@@ -397,25 +431,8 @@ std::vector<SyncPair> rung_sync(std::span<const Pt> left, std::span<const Pt> ri
 }
 
 std::optional<double> crossing(std::span<const Pt> rail, std::span<const Pt> line) {
-  if (rail.size() < 2 || line.size() < 2) return std::nullopt;
-  double before = 0.0;
-  for (std::size_t i = 0; i + 1 < rail.size(); ++i) {
-    const Pt a = rail[i];
-    const Pt ab = rail[i + 1] - a;
-    for (std::size_t j = 0; j + 1 < line.size(); ++j) {
-      const Pt c = line[j];
-      const Pt cd = line[j + 1] - c;
-      const double den = cross(ab, cd);
-      if (std::abs(den) < 1e-12) continue;
-      const double t = cross(c - a, cd) / den;
-      const double u = cross(c - a, ab) / den;
-      constexpr double lo = -1e-9;
-      constexpr double hi = 1.0 + 1e-9;
-      if (t >= lo && t <= hi && u >= lo && u <= hi) return before + ab.len() * std::fmin(std::fmax(t, 0.0), 1.0);
-    }
-    before += ab.len();
-  }
-  return std::nullopt;
+  std::size_t work = 0;
+  return crossing_counted(rail, line, work);
 }
 
 // ---- columns and lines ----

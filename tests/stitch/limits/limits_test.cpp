@@ -192,6 +192,49 @@ TEST(SatinShapes, TwistMeasuresRungsThatWobble) {
   EXPECT_EQ(limits::satin_shapes(tiny, p)[0].second.twist, 0.0);
 }
 
+TEST(SatinShapes, TwistSkipsTheFirst06AndTheLast21Millimetres) {
+  // One tilted stored rung between two straight ones, spanning 0.45 mm of a 10 mm
+  // column from `at`. A window starts only at a rung at least 0.6 mm from the start
+  // and 2.1 mm from the end, and looks 1.5 mm ahead: it never reaches past 9.4 mm.
+  const auto wobble_at = [](double at) {
+    return column({{0, 0}, {10, 0}}, {{0, 3}, {10, 3}},
+                  {{{at, 0}, {at, 3}}, {{at + 0.05, 0}, {at + 0.4, 3}}, {{at + 0.45, 0}, {at + 0.45, 3}}});
+  };
+  struct Case {
+    double at;
+    bool measured;
+  };
+  const Case cases[] = {
+      {0.05, false},  // before every window's start
+      {5.0, true},
+      {8.6, true},    // within reach of windows starting before 7.9
+      {9.5, false},   // only windows starting past 7.9 would reach it
+  };
+  Pattern p;
+  for (const Pt q : zigzag(12, 0.8)) add(p, q, 0, StitchKind::Top);
+  for (const Case& c : cases) {
+    const auto shapes = limits::satin_shapes(design_of({wobble_at(c.at)}), p);
+    ASSERT_EQ(shapes.size(), 1u);
+    if (c.measured) {
+      EXPECT_GT(shapes[0].second.twist, 5.0) << c.at;
+    } else {
+      EXPECT_EQ(shapes[0].second.twist, 0.0) << c.at;
+    }
+  }
+}
+
+TEST(SatinShapes, EdgesDrawnInOppositeDirectionsStayBounded) {
+  // The rung midpoints stand still, so every rung lies in every window: the measure
+  // stops at its work cap instead of comparing 200,000 rungs with one another.
+  EmbObject o = column({{0, 0}, {10000, 0}}, {{10000, 3}, {0, 3}});
+  o.params.spacing = 0.1;
+  Pattern p;
+  for (const Pt q : zigzag(12, 0.8)) add(p, q, 0, StitchKind::Top);
+  const auto shapes = limits::satin_shapes(design_of({o}), p);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_TRUE(std::isfinite(shapes[0].second.twist));
+}
+
 TEST(Breaches, TooLongAndTooShortWithTolerance) {
   // Lengths in machine units along x; the tolerance of 0.051 mm shows against the limits.
   struct Case {
@@ -226,6 +269,32 @@ TEST(Breaches, TooLongAndTooShortWithTolerance) {
     ASSERT_EQ(got.size(), c.breach ? 1u : 0u) << c.units << " " << c.max_len << " " << c.min_len;
     if (c.breach) {
       EXPECT_EQ(got[0], (Breach{1, c.units / 10.0, 0, StitchKind::Top, c.too_short}));
+    }
+  }
+}
+
+TEST(Breaches, TheToleranceAtTwelveMillimetres) {
+  // Diagonal stitches in machine units: 12.05 mm against max_len 12 is within the
+  // tolerance, 12.06 mm is not.
+  struct Case {
+    std::int32_t dx;
+    std::int32_t dy;
+    bool breach;
+  };
+  const Case cases[] = {
+      {120, 11, false},  // 12.0503 mm
+      {120, 12, true},   // 12.0598 mm
+  };
+  const Design d = design_of({column({{0, 0}, {20, 0}}, {{0, 3}, {20, 3}})});
+  for (const Case& c : cases) {
+    Pattern p;
+    p.stitches = {{0, 0, Cmd::Stitch}, {c.dx, c.dy, Cmd::Stitch}};
+    p.metas = {{0, StitchKind::Top}, {0, StitchKind::Top}};
+    const auto got = limits::breaches(d, p);
+    ASSERT_EQ(got.size(), c.breach ? 1u : 0u) << c.dy;
+    if (c.breach) {
+      EXPECT_NEAR(got[0].length, std::hypot(12.0, 1.2), 1e-12);
+      EXPECT_FALSE(got[0].too_short);
     }
   }
 }

@@ -109,6 +109,34 @@ TEST(Smooth, FewRungsAndUnequalRails) {
   EXPECT_EQ(s.right.size(), 25u);
 }
 
+TEST(Smooth, DenseRailsAreStillSmoothed) {
+  // 200 mm of rungs 0.01 mm apart, half the densest step: 150 rungs in every window,
+  // within the work a pass may do. Tilted rungs along the column are turned back.
+  Rails r = straight(20001, 0.01);
+  const std::size_t tilted[] = {2000, 10000, 18000};
+  for (const std::size_t m : tilted) {
+    r.left[m].x -= 0.15;
+    r.right[m].x += 0.15;
+  }
+  const Rails s = rungs::smooth(r.left, r.right);
+  const auto after = rungs::angles(s.left, s.right);
+  for (const std::size_t m : tilted) EXPECT_LT(std::abs(after.angles[m] - 90.0), 0.5) << m;
+}
+
+TEST(Smooth, RailsWhoseMidpointsStandStillAreLeftAlone) {
+  // Edges drawn in opposite directions: every rung midpoint is the same point, so every
+  // rung lies within every window. The pass stops at its work cap and changes nothing
+  // rather than compare 100,000 rungs with one another.
+  Rails r;
+  const std::size_t n = 100'000;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) * 0.05;
+    r.left.push_back({x, 0.0});
+    r.right.push_back({5'000.0 - x, 3.0});
+  }
+  EXPECT_EQ(rungs::smooth(r.left, r.right), r);
+}
+
 TEST(Smooth, NoRungMovesFurtherThanItsLengthOnWobblyRails) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> jitter(-0.25, 0.25);

@@ -117,6 +117,70 @@ TEST(ColumnSynced, PushShortensBothEnds) {
   }
 }
 
+TEST(ColumnSynced, TheUnderlayIsPushedWithTheTop) {
+  Params p = bare();
+  p.spacing = 0.4;
+  p.underlay = {{UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}, {UnderlayKind::Zigzag, 0.3, 1.0, 0.0, 2.0}};
+  const std::vector<Pt> centre{{0, 1.5}, {10, 1.5}};
+  struct Case {
+    double start;
+    double end;
+    double lo;  // where every underlay point must lie along x
+    double hi;
+  };
+  const Case cases[] = {{0.0, 0.0, 0.0, 10.0}, {2.0, 3.0, 2.0, 7.0}};
+  for (const Case& c : cases) {
+    p.push_start = c.start;
+    p.push_end = c.end;
+    const auto column = satin::column_synced(edge(10, 0), edge(10, 3), {}, p, Style::Satin);
+    const auto line = satin::path(centre, [&] {
+      Params q = p;
+      q.width = 3.0;
+      return q;
+    }());
+    for (const auto* blocks : {&column, &line}) {
+      double lo = 1e9;
+      double hi = -1e9;
+      for (const Block& b : *blocks) {
+        if (b.kind != StitchKind::Underlay) continue;
+        for (const Pt& q : b.points) {
+          lo = std::fmin(lo, q.x);
+          hi = std::fmax(hi, q.x);
+        }
+      }
+      EXPECT_NEAR(lo, c.lo, 1e-9) << c.start << (blocks == &line ? " line" : " column");
+      EXPECT_NEAR(hi, c.hi, 1e-9) << c.start << (blocks == &line ? " line" : " column");
+    }
+  }
+}
+
+TEST(ColumnSynced, OtherStylesSewLikeASatinWithoutAutoSpacingOrSmoothing) {
+  // A column whose sync rungs tilt the rungs at 5 mm and back (a wobble smoothing
+  // turns), and a table that would thin the rungs by width.
+  const std::vector<Pt> left{{0, 0}, {10, 0}};
+  const std::vector<Pt> right{{0, 3}, {10, 3}};
+  const std::vector<tavelo::stitch::SyncPair> syncs{{4.8, 4.8}, {4.85, 5.2}, {5.25, 5.25}};
+  Params p = bare();
+  p.spacing = 0.4;
+  p.pull_comp = 0.1;
+  p.underlay = {{UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}};
+  Params plain = p;
+  p.rev = 1;
+  p.auto_spacing = AutoSpacing{{{1.0, 0.6}}, 0.0};
+  for (Style style : {Style::Tatami, Style::Run, Style::SatinFill}) {
+    EXPECT_EQ(satin::column_synced(left, right, syncs, p, style),
+              satin::column_synced(left, right, syncs, plain, Style::Satin))
+        << static_cast<int>(style);
+  }
+  // A satin does both: the rungs thin to 0.3 mm and the bump's rungs turn.
+  const auto top_of_satin = top_of(satin::column_synced(left, right, syncs, p, Style::Satin));
+  const auto top_of_plain = top_of(satin::column_synced(left, right, syncs, plain, Style::Satin));
+  EXPECT_LT(top_of_satin.points.size(), top_of_plain.points.size() * 3 / 4);
+  Params smoothed_only = plain;
+  smoothed_only.rev = 1;
+  EXPECT_NE(top_of(satin::column_synced(left, right, syncs, smoothed_only, Style::Satin)), top_of_plain);
+}
+
 TEST(Push, KeepsInteriorRungsAndInterpolatesTheEnds) {
   Rails r;
   for (int i = 0; i <= 10; ++i) {
@@ -245,7 +309,6 @@ TEST(ColumnSynced, RandomColumnsCrossFromRailToRailAtTheSetSpacing) {
 }
 
 TEST(ColumnSynced, RandomColumnsWithEveryRuleKeepTheirStitchesSound) {
-  const bool split = satin_test::split_built();
   std::mt19937 rng(99);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   for (int round = 0; round < 200; ++round) {
@@ -269,13 +332,11 @@ TEST(ColumnSynced, RandomColumnsWithEveryRuleKeepTheirStitchesSound) {
     ASSERT_TRUE(satin_test::finite(blocks)) << round;
     const Block top = top_of(blocks);
     ASSERT_FALSE(top.points.empty()) << round;
-    if (!split) continue;
     const double longest = std::max(p.max_len, 2.0);
     for (std::size_t i = 1; i < top.points.size(); ++i) {
       EXPECT_LE(Pt::dist(top.points[i], top.points[i - 1]), longest + 1e-9) << round << " " << i;
     }
   }
-  if (!split) GTEST_SKIP() << "stitch lengths not checked: long stitches are not split yet (satin::split_points)";
 }
 
 TEST(ColumnSynced, HostileSizesStayBounded) {
@@ -290,7 +351,6 @@ TEST(ColumnSynced, HostileSizesStayBounded) {
   EXPECT_TRUE(blocks.back().points.empty());
 
   // Rungs a kilometre wide at the shortest stitch: the splits stop at the point cap.
-  if (!satin_test::split_built()) GTEST_SKIP() << "long stitches are not split yet (satin::split_points)";
   p.max_len = 2.0;
   const std::vector<Pt> l{{0, 0}, {10, 0}};
   const std::vector<Pt> r{{0, 1e6}, {10, 1e6}};

@@ -158,7 +158,6 @@ TEST(Finish, NewerRuleRemembersTwelvePointsPerSideAndAcceptsExactly03) {
 }
 
 TEST(Finish, LongStitchesSplitStaggeredByRung) {
-  if (!satin_test::split_built()) GTEST_SKIP() << "long stitches are not split yet (satin::split_points)";
   const Ladder l = ladder(9, 0.2, 12.0);
   Params p = bare();
   p.max_len = 5.0;
@@ -211,9 +210,7 @@ TEST(Finish, FoamCapsBothEndsAndPausesBeforeTheStartCap) {
   ASSERT_EQ(blocks.size(), 5u);
   EXPECT_EQ(blocks[0].kind, StitchKind::Underlay);
   EXPECT_EQ(blocks[1].kind, StitchKind::Underlay);
-  if (satin_test::chain_built()) {
-    EXPECT_EQ(blocks[1].points.front(), (Pt{5, 2}));
-  }
+  EXPECT_EQ(blocks[1].points.front(), (Pt{5, 2}));  // the underlay alone is chained
 
   const Block& start = blocks[2];
   const Block& top = blocks[3];
@@ -269,7 +266,6 @@ TEST(Finish, WithoutFoamTheTopIsChainedAfterTheUnderlay) {
   EXPECT_TRUE(blocks[0].points.empty());
   EXPECT_TRUE(blocks[0].reversible);
 
-  if (!satin_test::chain_built()) GTEST_SKIP() << "blocks are not chained yet (stitch::chain)";
   // The underlay ends at the column's far end: the top is sewn back from there.
   std::vector<Block> u(1);
   u[0].kind = StitchKind::Underlay;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "stitch/satin/satin.hpp"
-#include "stitch/satin/support.hpp"
 #include "support/golden.hpp"
 
 namespace {
@@ -52,9 +51,6 @@ std::string describe(const std::vector<Block>& blocks) {
 }
 
 TEST(SatinGolden, CurvedColumnWithEachUnderlayKind) {
-  if (!satin_test::column_underlay_built() || !satin_test::chain_built() || !satin_test::split_built()) {
-    GTEST_SKIP() << "needs the column underlay, block chaining and long-stitch splitting";
-  }
   const std::vector<Pt> left = edge(5.0);
   const std::vector<Pt> right = edge(9.0);
   const struct {

@@ -1,17 +1,13 @@
-// Column fixtures shared by the satin tests, and probes for the pieces of stitch
-// generation built elsewhere that these tests lean on.
+// Column fixtures shared by the satin tests.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
-#include <random>
 #include <vector>
 
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
 #include "stitch/block/block.hpp"
-#include "stitch/satin/split/split.hpp"
-#include "stitch/underlay/underlay.hpp"
 
 namespace satin_test {
 
@@ -40,29 +36,6 @@ inline bool finite(const std::vector<Block>& blocks) {
     }
   }
   return true;
-}
-
-// Whether long stitches are split (satin::split_points).
-inline bool split_built() { return !tavelo::stitch::satin::split_points({0, 0}, {10, 0}, 4.0, 0).empty(); }
-
-// Whether blocks are turned to suit the needle (stitch::chain).
-inline bool chain_built() {
-  std::vector<Block> b(2);
-  b[0].points = {{0, 0}, {1, 0}};
-  b[1].points = {{9, 0}, {2, 0}};
-  b[1].reversible = true;
-  tavelo::stitch::chain(b);
-  return b[1].points.front() == Pt{2, 0};
-}
-
-// Whether the column underlay makes its passes (which needs running stitches too).
-inline bool column_underlay_built() {
-  Params p;
-  p.underlay = {{tavelo::design::params::UnderlayKind::Center, 0.0, 2.0, 0.0, 2.5}};
-  const std::vector<Pt> l{{0, 0}, {10, 0}};
-  const std::vector<Pt> r{{0, 3}, {10, 3}};
-  const std::vector<Pt> c{{0, 1.5}, {10, 1.5}};
-  return !tavelo::stitch::underlay::column(l, r, c, p).empty();
 }
 
 }  // namespace satin_test
