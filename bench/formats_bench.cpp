@@ -90,7 +90,7 @@ const Pattern& million() {
     std::int32_t x = 0, y = 0;
     out.colours.push_back({{200, 30, 40}, "Red"});
     for (std::size_t i = 0; i < 1'000'000; ++i) {
-      const unsigned r = rng() % 1000;
+      const auto r = static_cast<unsigned>(rng() % 1000);
       if (r < 10 && out.colours.size() < 200) {
         out.stitches.push_back({x, y, Cmd::Trim});
         out.stitches.push_back({x, y, Cmd::ColorChange});
@@ -116,7 +116,7 @@ void write_format(benchmark::State& state, Format format) {
     auto bytes = tavelo::formats::write(format, p, "bench", options);
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.stitches.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.stitches.size()));
 }
 
 void read_format(benchmark::State& state, Format format) {
@@ -130,8 +130,8 @@ void read_format(benchmark::State& state, Format format) {
     auto back = tavelo::formats::read(format, *bytes);
     benchmark::DoNotOptimize(back);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * p.stitches.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes->size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(p.stitches.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes->size()));
 }
 
 #define FORMAT_BENCH(NAME)                                                            \
@@ -159,14 +159,14 @@ const Pattern& rows_pattern() {
     std::int32_t x = 0, y = 0;
     auto add = [&](Cmd cmd) { out.stitches.push_back({x, y, cmd}); };
     auto step = [&](int reach) {
-      x = std::clamp(x + static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach, -1800, 1800);
-      y = std::clamp(y + static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach, -1300, 1300);
+      x = std::clamp(x + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(2 * reach + 1)) - reach, -1800, 1800);
+      y = std::clamp(y + static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(2 * reach + 1)) - reach, -1300, 1300);
     };
     out.colours.push_back({{200, 30, 40}, "Red"});
     int long_moves = 0;
     while (out.stitches.size() + 1 < row_records) {
       const std::size_t left = row_records - 1 - out.stitches.size();
-      const unsigned r = rng() % 10000;
+      const auto r = static_cast<unsigned>(rng() % 10000);
       if (r < 10 && left > 8 && out.colours.size() < 100) {
         add(Cmd::Trim);
         add(Cmd::ColorChange);
@@ -267,7 +267,7 @@ void io_floor(benchmark::State& state, const Bytes& bytes) {
   }
   std::filesystem::remove(source);
   std::filesystem::remove(copy);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
 void BM_FloorDst(benchmark::State& state) { io_floor(state, row_files().dst); }
@@ -316,7 +316,7 @@ const Pattern& many_changes() {
     constexpr std::uint32_t changes = 1'000'000;
     Bytes f(116, 0);
     auto put = [&](std::size_t at, std::uint32_t v) {
-      for (int k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+      for (std::size_t k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
     };
     put(0, 124);
     put(24, 1);

@@ -86,19 +86,19 @@ Design big_design() {
     const Pt c{(i % 50) * 2.0 - 50, (i / 50) * 2.0 - 40};
     switch (i % 10) {
       case 0: case 1: case 2: case 3:
-        d.add(Area{{ring(c, 3, 24), ring(c, 1, 8)}}, Style::Tatami, i % 5);
+        d.add(Area{{ring(c, 3, 24), ring(c, 1, 8)}}, Style::Tatami, tavelo::ThreadIndex{static_cast<std::size_t>(i % 5)});
         break;
       case 4: case 5: case 6:
-        d.add(Path{ring(c, 2, 16), false}, Style::Satin, i % 5);
+        d.add(Path{ring(c, 2, 16), false}, Style::Satin, tavelo::ThreadIndex{static_cast<std::size_t>(i % 5)});
         break;
       case 7: case 8: {
         Column col{ring(c, 1, 12), ring({c.x + 2, c.y}, 1, 12), {}};
         for (int k = 0; k < 6; ++k) col.rungs.push_back({{c.x, c.y + k}, {c.x + 2, c.y + k}});
-        d.add(std::move(col), Style::Satin, i % 5);
+        d.add(std::move(col), Style::Satin, tavelo::ThreadIndex{static_cast<std::size_t>(i % 5)});
         break;
       }
       default:
-        d.add(Text(Lettering::make("Hello", c, 8)), Style::SatinFill, i % 5);
+        d.add(Text(Lettering::make("Hello", c, 8)), Style::SatinFill, tavelo::ThreadIndex{static_cast<std::size_t>(i % 5)});
         break;
     }
     tavelo::stitch::Block b;

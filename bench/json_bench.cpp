@@ -36,7 +36,7 @@ void run(benchmark::State& state, const std::string& text, json::Duplicates rule
     auto v = json::parse(text, rule);
     benchmark::DoNotOptimize(v);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
   state.SetComplexityN(state.range(0));
 }
 

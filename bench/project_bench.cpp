@@ -72,7 +72,7 @@ Design sample(int objects, int nodes) {
       n.kind = design::NodeKind::Smooth;
       ring.push_back(n);
     }
-    d.add(design::Path{std::move(ring), true}, Style::Run, 0);
+    d.add(design::Path{std::move(ring), true}, Style::Run, tavelo::ThreadIndex{0});
   }
   return d;
 }
@@ -110,7 +110,7 @@ void BM_LoadText(benchmark::State& state) {
     auto loaded = design::project::from_json(text);
     benchmark::DoNotOptimize(loaded);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_LoadText)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
@@ -124,7 +124,7 @@ void BM_SimdjsonParse(benchmark::State& state) {
     auto doc = parser.parse(padded);
     benchmark::DoNotOptimize(doc);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_SimdjsonParse)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 

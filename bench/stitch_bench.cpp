@@ -77,7 +77,7 @@ Design big_design() {
       n.h_out = Pt{6.0, 0.0};
       nodes.push_back(n);
     }
-    d.add_with(Path{nodes, false}, Style::Run, Params::for_style(Style::Run), 0);
+    d.add_with(Path{nodes, false}, Style::Run, Params::for_style(Style::Run), tavelo::ThreadIndex{0});
   }
   return d;
 }

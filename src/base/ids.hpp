@@ -9,8 +9,8 @@
 
 namespace tavelo {
 
-// An object's id within its design; ids come from the design's one counter and are
-// never reused.
+// An object's id within its design. Ids come from the design's one counter, which arrays
+// and stage groups draw their ids from too, and are never reused.
 struct ObjectId {
   std::uint64_t value = 0;
 

@@ -55,7 +55,7 @@ namespace color = autodigitize::color;
 
 namespace {
 
-bool holds(const std::vector<std::uint64_t>& members, std::uint64_t id) {
+bool holds(const std::vector<ObjectId>& members, ObjectId id) {
   return std::find(members.begin(), members.end(), id) != members.end();
 }
 
@@ -65,14 +65,15 @@ geom::BBox moved(geom::BBox box, geom::Pt d) { return {box.min + d, box.max + d}
 
 // ---- objects ----
 
-std::uint64_t Design::add_with(Shape shape, Style style, Params params, std::uint64_t thread) {
-  const std::uint64_t id = next_id++;
+ObjectId Design::add_with(Shape shape, Style style, Params params, ThreadIndex thread) {
+  const ObjectId id = next_id;
+  next_id = ObjectId{id.value + 1};
   // The offset-link row of the allowed styles plays no part in naming.
   const auto styles = allowed_styles(shape, false);
   const bool styled = std::find(styles.begin(), styles.end(), style) != styles.end();
   EmbObject o;
   o.id = id;
-  o.name = std::string(styled ? style_label(style) : shape_label(shape)) + " " + std::to_string(id);
+  o.name = std::string(styled ? style_label(style) : shape_label(shape)) + " " + std::to_string(id.value);
   o.shape = std::move(shape);
   o.style = style;
   o.params = std::move(params);
@@ -82,21 +83,21 @@ std::uint64_t Design::add_with(Shape shape, Style style, Params params, std::uin
   return id;
 }
 
-std::uint64_t Design::add(Shape shape, Style style, std::uint64_t thread) {
+ObjectId Design::add(Shape shape, Style style, ThreadIndex thread) {
   return add_with(std::move(shape), style, Params::for_style(style), thread);
 }
 
-const EmbObject* Design::get(std::uint64_t id) const {
+const EmbObject* Design::get(ObjectId id) const {
   const auto i = index_of(id);
   return i ? &objects[*i] : nullptr;
 }
 
-EmbObject* Design::get(std::uint64_t id) {
+EmbObject* Design::get(ObjectId id) {
   const auto i = index_of(id);
   return i ? &objects[*i] : nullptr;
 }
 
-std::optional<std::size_t> Design::index_of(std::uint64_t id) const {
+std::optional<std::size_t> Design::index_of(ObjectId id) const {
   for (std::size_t i = 0; i < objects.size(); ++i) {
     if (objects[i].id == id) return i;
   }
@@ -109,28 +110,28 @@ void Design::invalidate_all() {
 
 // ---- threads ----
 
-Thread Design::thread(std::size_t pos) const {
-  if (pos < threads.size()) return threads[pos];
+Thread Design::thread(ThreadIndex pos) const {
+  if (pos.value < threads.size()) return threads[pos.value];
   return Thread::make("Unknown", {128, 128, 128});
 }
 
-std::size_t Design::thread_for_rgb(std::uint32_t colour, std::string_view name) {
+ThreadIndex Design::thread_for_rgb(std::uint32_t colour, std::string_view thread_name) {
   const color::Lab target = color::cielab(colour);
   for (std::size_t i = 0; i < threads.size(); ++i) {
     // The first close enough wins, even when a later thread is closer: callers rely on
     // reusing the earliest thread for a colour.
-    if (color::ciede2000(color::cielab(packed(threads[i].rgb)), target) < 2.0) return i;
+    if (color::ciede2000(color::cielab(packed(threads[i].rgb)), target) < 2.0) return ThreadIndex{i};
   }
-  threads.push_back(Thread::make(std::string(name), color::unpack(colour & 0xFFFFFFu)));
-  return threads.size() - 1;
+  threads.push_back(Thread::make(std::string(thread_name), color::unpack(colour & 0xFFFFFFu)));
+  return ThreadIndex{threads.size() - 1};
 }
 
-std::size_t Design::remove_thread(std::size_t removed, std::size_t replacement) {
+std::size_t Design::remove_thread(ThreadIndex removed, ThreadIndex replacement) {
   const std::size_t n = threads.size();
-  if (removed == replacement || removed >= n || replacement >= n || n < 2) return 0;
-  const auto renumber = [&](std::uint64_t x) {
-    const std::uint64_t y = x == removed ? replacement : x;
-    return y > removed ? y - 1 : y;
+  if (removed == replacement || removed.value >= n || replacement.value >= n || n < 2) return 0;
+  const auto renumber = [&](ThreadIndex x) {
+    const ThreadIndex y = x == removed ? replacement : x;
+    return y > removed ? ThreadIndex{y.value - 1} : y;
   };
   std::size_t used = 0;
   for (auto& o : objects) {
@@ -138,14 +139,14 @@ std::size_t Design::remove_thread(std::size_t removed, std::size_t replacement) 
     o.color = renumber(o.color);
     // The blend thread is sewn into the stitches, so only its change needs new ones.
     if (o.params.blend) {
-      const std::uint64_t b = renumber(*o.params.blend);
+      const ThreadIndex b = renumber(*o.params.blend);
       if (b != *o.params.blend) {
         o.params.blend = b;
         o.invalidate();
       }
     }
   }
-  threads.erase(threads.begin() + static_cast<std::ptrdiff_t>(removed));
+  threads.erase(threads.begin() + static_cast<std::ptrdiff_t>(removed.value));
   return used;
 }
 
@@ -183,7 +184,7 @@ geom::BBox Design::bbox() const {
     if (!b.is_empty()) box.merge(b);
   }
   if (arrays.empty()) return box;
-  std::unordered_map<std::uint64_t, const EmbObject*> by_id;  // the first object with each id
+  std::unordered_map<ObjectId, const EmbObject*> by_id;  // the first object with each id
   by_id.reserve(objects.size());
   for (const auto& o : objects) by_id.try_emplace(o.id, &o);
   for (const auto& a : arrays) {
@@ -207,36 +208,36 @@ geom::BBox Design::bbox() const {
 
 // ---- units of movement ----
 
-std::vector<std::uint64_t> Design::group_of(std::uint64_t id) const {
+std::vector<ObjectId> Design::group_of(ObjectId id) const {
   const auto it = std::find_if(objects.begin(), objects.end(), [&](const EmbObject& o) { return o.id == id; });
   if (it == objects.end() || !it->group) return {id};
-  std::vector<std::uint64_t> out;
+  std::vector<ObjectId> out;
   for (const auto& o : objects) {
     if (o.group == it->group) out.push_back(o.id);
   }
   return out;
 }
 
-std::vector<std::uint64_t> Design::unit_of(std::uint64_t id) const {
+std::vector<ObjectId> Design::unit_of(ObjectId id) const {
   if (const ArrayRec* a = array_of(id)) return a->members;
   return group_of(id);
 }
 
-const ArrayRec* Design::array_of(std::uint64_t id) const {
+const ArrayRec* Design::array_of(ObjectId id) const {
   for (const auto& a : arrays) {
     if (holds(a.members, id)) return &a;
   }
   return nullptr;
 }
 
-const StageGroup* Design::stage_group_of(std::uint64_t id) const {
+const StageGroup* Design::stage_group_of(ObjectId id) const {
   for (const auto& g : stage_groups) {
     if (holds(g.members, id)) return &g;
   }
   return nullptr;
 }
 
-ArrayRec* Design::array_mut(std::uint64_t array_id) {
+ArrayRec* Design::array_mut(ObjectId array_id) {
   for (auto& a : arrays) {
     if (a.id == array_id) return &a;
   }
@@ -246,10 +247,10 @@ ArrayRec* Design::array_mut(std::uint64_t array_id) {
 // ---- record upkeep ----
 
 void Design::tidy_records() {
-  std::unordered_set<std::uint64_t> live;
+  std::unordered_set<ObjectId> live;
   live.reserve(objects.size());
   for (const auto& o : objects) live.insert(o.id);
-  const auto dead = [&](std::uint64_t id) { return !live.contains(id); };
+  const auto dead = [&](ObjectId id) { return !live.contains(id); };
 
   for (auto& a : arrays) {
     std::erase_if(a.members, dead);

@@ -36,15 +36,14 @@ struct Design {
   Sewing sewing;
   // The id the next object, array or stage group takes; they share this one counter,
   // which only grows (removing records leaves it).
-  std::uint64_t next_id = 1;
+  ObjectId next_id{1};
   std::vector<Guide> guides;
   bool guides_locked = false;  // guides cannot be dragged or removed with the pointer
   std::vector<ArrayRec> arrays;
   std::vector<StageGroup> stage_groups;
 
   // The new design: "Untitled", the five standard threads, the 5×7 in hoop (preset
-  // 1), fabric (233, 230, 223), default sewing settings and `next_id` 1. (`default`
-  // itself is a C++ keyword.)
+  // 1), fabric (233, 230, 223), default sewing settings and `next_id` 1.
   static Design make_default();
 
   // A copy of every field; the objects' caches are shared, not regenerated.
@@ -56,27 +55,27 @@ struct Design {
   // (the style's label when the shape allows the style, else the shape's), the
   // parameters validated, default sequence settings and no links, role or caches.
   // The style is stored as given; `thread` is not checked against the thread list.
-  std::uint64_t add_with(Shape shape, Style style, Params params, std::uint64_t thread);
+  ObjectId add_with(Shape shape, Style style, Params params, ThreadIndex thread);
   // `add_with` with the style's own parameters.
-  std::uint64_t add(Shape shape, Style style, std::uint64_t thread);
+  ObjectId add(Shape shape, Style style, ThreadIndex thread);
   // The first object with this id; null when none.
-  const EmbObject* get(std::uint64_t id) const;
-  EmbObject* get(std::uint64_t id);
-  std::optional<std::size_t> index_of(std::uint64_t id) const;
+  const EmbObject* get(ObjectId id) const;
+  EmbObject* get(ObjectId id);
+  std::optional<std::size_t> index_of(ObjectId id) const;
   // Drops both caches of every object.
   void invalidate_all();
 
   // ---- threads ----
 
   // The thread at `pos`, or the grey "Unknown" (128, 128, 128) past the end.
-  Thread thread(std::size_t pos) const;
+  Thread thread(ThreadIndex pos) const;
   // The first thread closer than 2.0 (CIEDE2000) to the packed colour, even when a
   // later one is closer; otherwise a new thread with that name and colour, appended.
-  std::size_t thread_for_rgb(std::uint32_t packed, std::string_view name);
+  ThreadIndex thread_for_rgb(std::uint32_t packed, std::string_view thread_name);
   // Moves the objects on `removed` to `replacement`, renumbers every thread index
   // (blend threads too) and removes the thread; returns how many objects used it.
   // Nothing happens (0) for equal or out-of-range positions or fewer than 2 threads.
-  std::size_t remove_thread(std::size_t removed, std::size_t replacement);
+  std::size_t remove_thread(ThreadIndex removed, ThreadIndex replacement);
 
   // The box of every object without a role and of every sewn array copy; empty when
   // there is nothing to box.
@@ -86,15 +85,15 @@ struct Design {
 
   // The ids that move with the object: the first array holding it (its members, in
   // stored order), else its group, else the id alone (also for an unknown id).
-  std::vector<std::uint64_t> unit_of(std::uint64_t id) const;
+  std::vector<ObjectId> unit_of(ObjectId id) const;
   // The ids of the objects sharing the first object's `group`, in object order; the
   // id alone when there is no such object or it has no group.
-  std::vector<std::uint64_t> group_of(std::uint64_t id) const;
+  std::vector<ObjectId> group_of(ObjectId id) const;
   // The first array / stage group whose members hold the object id; null when none.
-  const ArrayRec* array_of(std::uint64_t id) const;
-  const StageGroup* stage_group_of(std::uint64_t id) const;
+  const ArrayRec* array_of(ObjectId id) const;
+  const StageGroup* stage_group_of(ObjectId id) const;
   // The array record with this array id; null when none.
-  ArrayRec* array_mut(std::uint64_t array_id);
+  ArrayRec* array_mut(ObjectId array_id);
   // Brings arrays and stage groups back into order after deletions, pastes and loads:
   // members name live objects, every array has members and copy 0 at (0, 0) plus at
   // least one more offset, `skipped` is ascending, unique and within 1 .. copies - 1,

@@ -13,6 +13,7 @@
 #include "design/paths/node_path_form.hpp"
 #include "design/params/params_form.hpp"
 #include "design/records_form.hpp"
+#include "base/base_form.hpp"
 #include "geom/geom_form.hpp"
 #include "design/paths/parametric_form.hpp"
 #include "zorl/core/json_form.hpp"

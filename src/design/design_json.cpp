@@ -108,18 +108,18 @@ Error id_at_top(std::string_view what) {
 // The checks that follow a read of the fields, shared by the read and the check before
 // a save.
 Status ids_can_go_on(const design::Design& tmp) {
-  if (tmp.next_id == top_id) {
+  if (tmp.next_id.value == top_id) {
     return std::unexpected(Error("the design's `next_id` is " + std::to_string(top_id) +
                                  ", the largest there is, so nothing new could be numbered"));
   }
   for (const auto& o : tmp.objects) {
-    if (o.id == top_id) return std::unexpected(id_at_top("an object"));
+    if (o.id.value == top_id) return std::unexpected(id_at_top("an object"));
   }
   for (const auto& a : tmp.arrays) {
-    if (a.id == top_id) return std::unexpected(id_at_top("an array"));
+    if (a.id.value == top_id) return std::unexpected(id_at_top("an array"));
   }
   for (const auto& g : tmp.stage_groups) {
-    if (g.id == top_id) return std::unexpected(id_at_top("a stage group"));
+    if (g.id.value == top_id) return std::unexpected(id_at_top("a stage group"));
   }
   return {};
 }

@@ -101,7 +101,8 @@ Status check_font_name(std::string_view font) {
   if (font.size() > max_font_name_bytes) {
     return fail_with("the lettering's `font` is longer than any font name or path");
   }
-  for (unsigned char c : font) {
+  for (const char ch : font) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7f) return fail_with("the lettering's `font` holds a control character");
   }
   return {};

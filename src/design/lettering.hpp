@@ -53,7 +53,7 @@ struct GlyphAdjust {
 struct Lettering {
   // A new lettering: the text at `origin`, `height` mm high, letter spacing 0.6, line
   // spacing 1.5, no rotation, the built-in font, left aligned on a straight baseline,
-  // kerning on, no adjustments. (`new` itself is a C++ keyword.)
+  // kerning on, no adjustments.
   static Lettering make(std::string text, geom::Pt origin, double height);
 
   std::string text;  // may hold several lines

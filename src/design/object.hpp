@@ -71,12 +71,12 @@ std::string_view shape_label(const Shape& shape);
 
 struct EmbObject {
   // ---- stored, in the written order ----
-  std::uint64_t id = 0;      // unique within the design, from its `next_id`
+  ObjectId id;               // unique within the design, from its `next_id`
   std::string name;
   Shape shape;
   Style style = Style::Run;
   Params params;
-  std::uint64_t color = 0;   // index into the design's threads
+  ThreadIndex color;         // into the design's threads
   bool visible = true;       // sewn; an object with a role always has it off
   Seq seq;
   std::optional<std::uint64_t> group;            // objects with the same number form a group

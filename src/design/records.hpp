@@ -11,16 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/ids.hpp"
+#include "base/rgb.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::design {
 
-// A colour: red, green, blue.
-using Rgb = std::array<std::uint8_t, 3>;
-
 struct Thread {
-  // A thread with that name and colour, no code or brand, no fixed needle. (`new`
-  // itself is a C++ keyword.)
+  // A thread with that name and colour, no code or brand, no fixed needle.
   static Thread make(std::string name, Rgb rgb) { return Thread{std::move(name), rgb, {}, {}, 0}; }
 
   std::string name;
@@ -120,7 +118,7 @@ enum class OffsetEnds : std::uint8_t { Round, Flat };
 
 // Marks an object as an offset that follows another object at a set distance.
 struct OffsetLink {
-  std::uint64_t source = 0;  // id of the object followed
+  ObjectId source;           // the object followed
   double distance = 0.0;     // mm: positive outside, negative inside
   OffsetCorners corners = OffsetCorners::Round;
   double mitre_limit = 4.0;
@@ -160,8 +158,8 @@ using CopyOffset = std::pair<std::int32_t, std::int32_t>;
 // Copies of a set of objects at stored offsets, sewn from the members' own stitches.
 // The offsets are what the copies are sewn at; nothing recomputes them from `layout`.
 struct ArrayRec {
-  std::uint64_t id = 0;
-  std::vector<std::uint64_t> members;  // object ids; they form copy 0
+  ObjectId id;                    // from the objects' counter
+  std::vector<ObjectId> members;  // they form copy 0
   ArrayLayout layout;
   std::vector<CopyOffset> offsets;     // one per copy; copy 0 is normally (0, 0)
   std::vector<std::uint64_t> skipped;  // copy indexes not sewn; copy 0 is always sewn
@@ -177,8 +175,8 @@ struct ArrayRec {
 // Objects whose stages are sewn together: every member's placement, one pause, then
 // every member's tack-downs.
 struct StageGroup {
-  std::uint64_t id = 0;
-  std::vector<std::uint64_t> members;  // object ids
+  ObjectId id;  // from the objects' counter
+  std::vector<ObjectId> members;
 
   friend bool operator==(const StageGroup&, const StageGroup&) = default;
 };

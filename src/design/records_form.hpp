@@ -12,6 +12,7 @@
 #include "design/lettering.hpp"
 #include "design/records.hpp"
 #include "design/records_json.hpp"
+#include "base/base_form.hpp"
 #include "geom/geom_form.hpp"
 #include "zorl/core/json_form.hpp"
 

@@ -10,7 +10,7 @@ namespace {
 
 namespace color = autodigitize::color;
 
-color::Lab lab_of(Rgb rgb) { return color::cielab(color::Rgb{rgb.r, rgb.g, rgb.b}); }
+color::Lab lab_of(Rgb rgb) { return color::cielab(rgb); }
 
 template <std::size_t N>
 std::array<color::Lab, N> labs_of(const std::array<charts::ChartThread, N>& chart) {

@@ -7,13 +7,12 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "stitch/plan/pattern/pattern.hpp"
+#include "base/rgb.hpp"
 
 namespace tavelo::formats {
-
-using stitch::plan::Rgb;
 
 namespace charts {
 

@@ -15,7 +15,6 @@ namespace tavelo::formats {
 namespace {
 
 using stitch::plan::Colour;
-using stitch::plan::Rgb;
 
 struct FormatRow {
   Format format;

@@ -164,7 +164,7 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   for (std::int64_t i = 0; i < count; ++i) {
     const std::int64_t c = get_i32(bytes, header_size + 4 * static_cast<std::size_t>(i));
     // Files store the chart position itself; the sign is ignored and large values wrap.
-    const auto& thread = charts::JANOME[static_cast<std::size_t>((c < 0 ? -c : c) % charts::JANOME.size())];
+    const auto& thread = charts::JANOME[static_cast<std::size_t>(c < 0 ? -c : c) % charts::JANOME.size()];
     r.pattern.colours.push_back({thread.rgb, std::string(thread.name)});
   }
   std::size_t i = static_cast<std::size_t>(offset);

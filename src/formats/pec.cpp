@@ -14,7 +14,6 @@ namespace tavelo::formats::pec {
 namespace {
 
 using stitch::plan::Colour;
-using stitch::plan::Rgb;
 using stitch::plan::Stitch;
 
 constexpr std::size_t colour_table_end = 512;
@@ -211,7 +210,7 @@ struct Segment {
   std::size_t points() const { return type == 0 ? to - from : 2; }
 };
 
-// The stitch runs of the PES description. A u16 holds a segment's point count, so a
+// The stitch runs of the PES description. A 16-bit field holds a segment's point count, so a
 // longer run is cut into segments that share their joining point.
 std::vector<Segment> segments_of(std::span<const Stitch> s, std::span<const Colour> colours) {
   constexpr std::size_t max_points = 0xFFFF;
@@ -358,12 +357,12 @@ Result<Bytes> write_pes(const Encoding& encoding, std::string_view label) {
   put_text(out, "#PES0001");
   put32(out, 0);  // the block's offset, set below
   if (!sews) {
-    for (const std::uint32_t v : {1, 1, 0, 0, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 1u, 0u, 0u, 0u}) put16(out, v);
   } else {
     const auto& b = plan->summary.bounds;
     const std::int64_t w = width_of(b);
     const std::int64_t h = height_of(b);
-    for (const std::uint32_t v : {1, 1, 1, 0xFFFF, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 1u, 1u, 0xFFFFu, 0u}) put16(out, v);
     put16(out, 7);
     put_text(out, "CEmbOne");
     out.resize(out.size() + 16, 0);
@@ -371,7 +370,7 @@ Result<Bytes> write_pes(const Encoding& encoding, std::string_view label) {
                            1000.0 + static_cast<double>(h) / 2.0}) {
       put_f32(out, v);
     }
-    for (const std::uint32_t v : {1, 0, 0}) put16(out, v);
+    for (const std::uint32_t v : {1u, 0u, 0u}) put16(out, v);
     put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(w, 0, 0xFFFF)));
     put16(out, static_cast<std::uint32_t>(std::clamp<std::int64_t>(h, 0, 0xFFFF)));
     out.resize(out.size() + 8, 0);
@@ -461,7 +460,7 @@ Result<Pattern> read_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t o
 
 Result<Decoded> decode_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t offset) {
   const std::uint64_t size = bytes.size();
-  // 64-bit sums: the offset of a PES file is an untrusted u32.
+  // 64-bit sums: the offset a PES file gives is an untrusted 32-bit number.
   if (offset + 48 >= size) return fail_with("truncated PEC block");
   const std::size_t p = static_cast<std::size_t>(offset);
   const std::size_t count = std::size_t{bytes[p + 48]} + 1;

@@ -46,7 +46,7 @@ Snapshot snapshot(D& d, const Snapshot& like, bool take) {
   } else {
     s.rest = std::make_shared<const Design>(std::move(rest));
   }
-  std::unordered_map<std::uint64_t, const std::shared_ptr<const EmbObject>*> by_id;
+  std::unordered_map<ObjectId, const std::shared_ptr<const EmbObject>*> by_id;
   bool indexed = false;
   s.objects.reserve(d.objects.size());
   for (std::size_t i = 0; i < d.objects.size(); ++i) {

@@ -27,7 +27,7 @@ struct Snapshot {
 
 class History {
  public:
-  // `History::new`: the base is the design as it is, both stacks empty.
+  // A history whose base is the design as it is, with both stacks empty.
   explicit History(const design::Design& design);
 
   // Records a pending edit as one step: the base goes onto the undo stack (the oldest

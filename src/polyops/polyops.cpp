@@ -29,7 +29,7 @@ using IPt = cl::IntPoint;
 using IPath = cl::Path;
 using IPaths = cl::Paths;
 using IShapes = std::vector<IPaths>;  // per shape: the outer boundary, then its holes
-using i128 = __int128;
+__extension__ typedef __int128 i128;  // a GCC and Clang extension: exact products of grid coordinates
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = std::numbers::pi;
@@ -344,9 +344,10 @@ Tangle untangle(IShapes& shapes) {
   std::vector<Snap> snaps;
   auto snap = [&](const SweepEdge& e, IPt v) {
     const double dx = static_cast<double>(e.b.X - e.a.X), dy = static_cast<double>(e.b.Y - e.a.Y);
-    const double t = ((v.X - e.a.X) * dx + (v.Y - e.a.Y) * dy) / (dx * dx + dy * dy);
+    const double t = (static_cast<double>(v.X - e.a.X) * dx + static_cast<double>(v.Y - e.a.Y) * dy) / (dx * dx + dy * dy);
     if (!(t > 0.0 && t < 1.0)) return false;
-    const double ex = e.a.X + t * dx - v.X, ey = e.a.Y + t * dy - v.Y;
+    const double ex = static_cast<double>(e.a.X) + t * dx - static_cast<double>(v.X);
+    const double ey = static_cast<double>(e.a.Y) + t * dy - static_cast<double>(v.Y);
     if (ex * ex + ey * ey > 1.0) return false;
     snaps.push_back({place[e.ring].first, place[e.ring].second, e.index, t, v});
     return true;

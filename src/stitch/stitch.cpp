@@ -553,20 +553,20 @@ std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const 
       return;
     }
     std::string name = "Thread";
-    design::Rgb rgb{80, 80, 80};
+    Rgb rgb{80, 80, 80};
     if (index < pattern.colours.size()) {
       const plan::Colour& c = pattern.colours[index];
       name = c.name;
-      rgb = {c.rgb.r, c.rgb.g, c.rgb.b};
+      rgb = c.rgb;
     }
-    std::size_t t = design.thread_for_rgb(design::packed(rgb), name);
+    std::size_t t = design.thread_for_rgb(design::packed(rgb), name).value;
     // Each file of a batch gets threads of its own, even of a colour another file has.
     if (std::ranges::find(taken, t) != taken.end()) {
       design.threads.push_back(design::Thread::make(name, rgb));
       t = design.threads.size() - 1;
     }
     threads.push_back(t);
-    design.add_with(design::Stitches{std::move(acc)}, Style::Run, Params::for_style(Style::Run), t);
+    design.add_with(design::Stitches{std::move(acc)}, Style::Run, Params::for_style(Style::Run), ThreadIndex{t});
     acc.clear();
   };
 

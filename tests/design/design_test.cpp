@@ -15,10 +15,17 @@
 #include "design/design_json.hpp"
 #include "design/json_support.hpp"
 #include "support/golden.hpp"
+#include "support/ids.hpp"
 
 namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+using tavelo::ObjectId;
+using tavelo::Rgb;
+using tavelo::ThreadIndex;
+using test_support::oid;
+using test_support::oids;
+using test_support::tid;
 
 using namespace tavelo::design::testing;
 
@@ -39,11 +46,11 @@ GlyphAdjust adj(std::uint64_t index, double dx, double dy) { return {index, dx, 
 
 EmbObject object(std::uint64_t id, std::string name, Shape shape, Style style, std::uint64_t color) {
   EmbObject o;
-  o.id = id;
+  o.id = ObjectId{id};
   o.name = std::move(name);
   o.shape = std::move(shape);
   o.style = style;
-  o.color = color;
+  o.color = ThreadIndex{color};
   return o;
 }
 
@@ -62,7 +69,7 @@ Design every_record() {
   d.objects.push_back(path);
 
   auto area = object(2, "Area 2", Area{{{corner(0, 0), corner(10, 0), corner(10, 10)}, {}}}, Style::Tatami, 1);
-  area.link = OffsetLink{1, 1.5, OffsetCorners::Mitre, 2.0, false, OffsetSides::One, OffsetEnds::Flat};
+  area.link = OffsetLink{oid(1), 1.5, OffsetCorners::Mitre, 2.0, false, OffsetSides::One, OffsetEnds::Flat};
   d.objects.push_back(area);
 
   auto column = object(3, "Column 3",
@@ -101,12 +108,12 @@ Design every_record() {
   d.fabric = {10, 20, 30};
   d.info = Production{2, "Rush", "Twill", "Cut-away", "Ann", 40};
   d.sewing = Sewing{2.5, 10.0, false, true, 1.5, false};
-  d.next_id = 9;
+  d.next_id = oid(9);
   d.guides = {{true, -12.5}, {false, 30}};
   d.guides_locked = true;
   ArrayLayout layout{false, 3, 1, 3, {Spacing::Gap, Spacing::Pitch}, 5, 0, 0, 0, false};
-  d.arrays = {ArrayRec{7, {1, 2}, layout, {{0, 0}, {300, 0}, {-15, 230}}, {2}, ArrayOrder::Copies}};
-  d.stage_groups = {StageGroup{8, {2, 3}}};
+  d.arrays = {ArrayRec{oid(7), oids({1, 2}), layout, {{0, 0}, {300, 0}, {-15, 230}}, {2}, ArrayOrder::Copies}};
+  d.stage_groups = {StageGroup{oid(8), oids({2, 3})}};
   return d;
 }
 
@@ -143,7 +150,7 @@ TEST(NewDesign, Defaults) {
   EXPECT_EQ(d.fabric, (Rgb{233, 230, 223}));
   EXPECT_EQ(d.info, Production{});
   EXPECT_EQ(d.sewing, (Sewing{3.0, 12.0, true, true, 2.0, true}));
-  EXPECT_EQ(d.next_id, 1u);
+  EXPECT_EQ(d.next_id, oid(1));
   EXPECT_TRUE(d.guides.empty());
   EXPECT_FALSE(d.guides_locked);
   EXPECT_TRUE(d.arrays.empty());
@@ -165,7 +172,7 @@ TEST(DesignForm, GuidesLockedWithoutGuides) {
   EXPECT_EQ(keys.back(), "guides_locked");
   EXPECT_EQ(keys.size(), 10u);
   d.guides = {{true, 1}};
-  d.stage_groups = {{3, {1, 2}}};
+  d.stage_groups = {{oid(3), oids({1, 2})}};
   keys = keys_of(compact(d));
   EXPECT_EQ(std::vector<std::string>(keys.begin() + 8, keys.end()),
             (std::vector<std::string>{"next_id", "guides", "guides_locked", "stage_groups"}));
@@ -184,7 +191,7 @@ TEST(DesignForm, MinimalDesignReadsWithEveryDefault) {
   EXPECT_EQ(d->fabric, (Rgb{233, 230, 223}));
   EXPECT_EQ(d->info, Production{});
   EXPECT_EQ(d->sewing, Sewing{});
-  EXPECT_EQ(d->next_id, 3u);
+  EXPECT_EQ(d->next_id, oid(3));
   EXPECT_TRUE(d->guides.empty());
   EXPECT_FALSE(d->guides_locked);
   EXPECT_TRUE(d->arrays.empty());
@@ -262,7 +269,7 @@ TEST(DesignForm, ArrayForm) {
   auto d = read<Design>(nine);
   ASSERT_TRUE(d) << d.error().message;
   EXPECT_EQ(d->fabric, (Rgb{1, 2, 3}));
-  EXPECT_EQ(d->next_id, 4u);
+  EXPECT_EQ(d->next_id, oid(4));
   EXPECT_TRUE(d->guides.empty());
   EXPECT_EQ(error_of<Design>(R"(["D",[],[],)" + hoop_text + R"(,null,[1,2,3],{},{}])"),
             "invalid length 8, expected struct Design with 13 elements");
@@ -378,7 +385,7 @@ TEST(ObjectForm, UnknownKeysAndStylesTheShapeDoesNotAllow) {
   ASSERT_TRUE(o) << o.error().message;
   EXPECT_EQ(o->style, Style::Tatami);
   EXPECT_EQ(o->role, (Role{RoleKind::Reference, false, false}));
-  EXPECT_EQ(o->link, (OffsetLink{1, 2}));
+  EXPECT_EQ(o->link, (OffsetLink{oid(1), 2}));
   EXPECT_EQ(keys_of(compact(o->link.value())).size(), 7u);
 }
 
@@ -386,7 +393,7 @@ TEST(ObjectForm, ArrayFormOfFifteenValues) {
   const std::string shape = R"({"Path":{"nodes":[],"closed":true}})";
   auto o = read<EmbObject>("[7,\"a\"," + shape + ",\"Satin\",{},1]");
   ASSERT_TRUE(o) << o.error().message;
-  EXPECT_EQ(o->id, 7u);
+  EXPECT_EQ(o->id, oid(7));
   EXPECT_TRUE(o->visible);
   auto full = read<EmbObject>("[7,\"a\"," + shape +
                               R"(,"Run",{},1,false,{},3,null,null,null,null,{"kind":"CutLine"},"note"])");
@@ -618,11 +625,11 @@ TEST(DesignJson, StorableAnswersWhatReadingBackAnswers) {
       // Not UTF-8: stored repaired, three bytes for each bad one, and so too long.
       with([](Design& d) { std::get<Text>(d.objects[3].shape).lettering().font = std::string(2000, '\xff'); }),
       with([](Design& d) { std::get<Text>(d.objects[3].shape).lettering().font = std::string(1000, '\xff'); }),
-      with([](Design& d) { d.next_id = std::numeric_limits<std::uint64_t>::max(); }),
-      with([](Design& d) { d.objects[1].id = std::numeric_limits<std::uint64_t>::max(); }),
+      with([](Design& d) { d.next_id = oid(std::numeric_limits<std::uint64_t>::max()); }),
+      with([](Design& d) { d.objects[1].id = oid(std::numeric_limits<std::uint64_t>::max()); }),
       with([](Design& d) {
         d.objects[0].style = static_cast<Style>(99);
-        d.next_id = std::numeric_limits<std::uint64_t>::max();
+        d.next_id = oid(std::numeric_limits<std::uint64_t>::max());
       }),
       with([](Design& d) { d.objects[0].params.spacing = std::nan(""); }),
   };

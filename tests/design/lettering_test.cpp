@@ -257,7 +257,7 @@ TEST(RemapGlyphs, IndexesStayInsideTheNewTextOverRandomEdits) {
     const int n = std::rand() % 6;
     for (int i = 0; i < n; ++i) {
       const int k = std::rand() % 3;
-      s += k == 2 ? std::string("é") : std::string(1, alphabet[k]);
+      s += k == 2 ? std::string("é") : std::string(1, alphabet[static_cast<std::size_t>(k)]);
     }
     return s;
   };

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "design/design.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+using test_support::oid;
+using test_support::tid;
 
 namespace {
 
@@ -19,7 +22,7 @@ Node smooth(double x, double y) { return Node{{x, y}, NodeKind::Smooth, std::nul
 
 EmbObject with_shape(Shape shape, Style style = Style::Run) {
   EmbObject o;
-  o.id = 1;
+  o.id = oid(1);
   o.shape = std::move(shape);
   o.style = style;
   return o;
@@ -247,8 +250,8 @@ TEST(Paths, StitchRuns) {
 
 TEST(Caches, InvalidateAndInvalidateAll) {
   Design d = Design::make_default();
-  d.add(Path{{corner(0, 0), corner(1, 0)}, false}, Style::Run, 0);
-  d.add(Text(Lettering::make("A", {}, 5)), Style::SatinFill, 0);
+  d.add(Path{{corner(0, 0), corner(1, 0)}, false}, Style::Run, tid(0));
+  d.add(Text(Lettering::make("A", {}, 5)), Style::SatinFill, tid(0));
   for (auto& o : d.objects) fill_caches(o);
   const auto held = d.objects[0].cached_blocks;  // a worker's reference survives
   d.invalidate_all();

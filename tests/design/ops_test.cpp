@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "design/design.hpp"
+#include "support/ids.hpp"
 
 using namespace tavelo::design;
+using tavelo::ObjectId;
+using tavelo::Rgb;
+using tavelo::ThreadIndex;
 using tavelo::geom::Pt;
+using test_support::oid;
+using test_support::oids;
+using test_support::tid;
 
 namespace {
 
@@ -15,7 +22,7 @@ using Ids = std::vector<std::uint64_t>;
 
 EmbObject obj(std::uint64_t id, std::optional<std::uint64_t> group = std::nullopt) {
   EmbObject o;
-  o.id = id;
+  o.id = ObjectId{id};
   o.group = group;
   o.shape = Path{{Node::corner({0, 0}), Node::corner({1, 0})}, false};
   return o;
@@ -23,11 +30,17 @@ EmbObject obj(std::uint64_t id, std::optional<std::uint64_t> group = std::nullop
 
 ArrayRec array(std::uint64_t id, Ids members, std::vector<CopyOffset> offsets, Ids skipped = {}) {
   ArrayRec a;
-  a.id = id;
-  a.members = std::move(members);
+  a.id = ObjectId{id};
+  for (const std::uint64_t m : members) a.members.push_back(ObjectId{m});
   a.offsets = std::move(offsets);
   a.skipped = std::move(skipped);
   return a;
+}
+
+StageGroup stage_group(std::uint64_t id, Ids members) {
+  StageGroup g{ObjectId{id}, {}};
+  for (const std::uint64_t m : members) g.members.push_back(ObjectId{m});
+  return g;
 }
 
 Design with_objects(std::initializer_list<EmbObject> objs) {
@@ -43,30 +56,30 @@ Design with_objects(std::initializer_list<EmbObject> objs) {
 TEST(Units, ArrayBeatsGroupAndUnknownIsAlone) {
   Design d = with_objects({obj(1, 9), obj(2, 9), obj(3), obj(4, 9), obj(5)});
   d.arrays = {array(10, {3, 1}, {{0, 0}, {50, 0}})};
-  EXPECT_EQ(d.unit_of(1), (Ids{3, 1}));  // array member that is also grouped
-  EXPECT_EQ(d.group_of(1), (Ids{1, 2, 4}));
-  EXPECT_EQ(d.unit_of(2), (Ids{1, 2, 4}));
-  EXPECT_EQ(d.unit_of(5), (Ids{5}));
-  EXPECT_EQ(d.unit_of(77), (Ids{77}));
-  EXPECT_EQ(d.group_of(77), (Ids{77}));
-  EXPECT_EQ(d.group_of(3), (Ids{3}));
+  EXPECT_EQ(d.unit_of(oid(1)), oids({3, 1}));  // array member that is also grouped
+  EXPECT_EQ(d.group_of(oid(1)), oids({1, 2, 4}));
+  EXPECT_EQ(d.unit_of(oid(2)), oids({1, 2, 4}));
+  EXPECT_EQ(d.unit_of(oid(5)), oids({5}));
+  EXPECT_EQ(d.unit_of(oid(77)), oids({77}));
+  EXPECT_EQ(d.group_of(oid(77)), oids({77}));
+  EXPECT_EQ(d.group_of(oid(3)), oids({3}));
 }
 
 TEST(Units, LookupsTakeTheFirstMatch) {
   Design d = with_objects({obj(1), obj(2), obj(3)});
   d.arrays = {array(10, {1}, {{0, 0}, {5, 0}}), array(11, {2, 1}, {{0, 0}, {9, 0}})};
-  d.stage_groups = {{20, {3, 2}}, {21, {2, 1}}};
-  ASSERT_NE(d.array_of(1), nullptr);
-  EXPECT_EQ(d.array_of(1)->id, 10u);
-  EXPECT_EQ(d.array_of(2)->id, 11u);
-  EXPECT_EQ(d.array_of(3), nullptr);
-  EXPECT_EQ(d.stage_group_of(2)->id, 20u);
-  EXPECT_EQ(d.stage_group_of(1)->id, 21u);
-  EXPECT_EQ(d.stage_group_of(9), nullptr);
-  ASSERT_NE(d.array_mut(11), nullptr);
-  d.array_mut(11)->skipped = {1};
+  d.stage_groups = {stage_group(20, {3, 2}), stage_group(21, {2, 1})};
+  ASSERT_NE(d.array_of(oid(1)), nullptr);
+  EXPECT_EQ(d.array_of(oid(1))->id, oid(10));
+  EXPECT_EQ(d.array_of(oid(2))->id, oid(11));
+  EXPECT_EQ(d.array_of(oid(3)), nullptr);
+  EXPECT_EQ(d.stage_group_of(oid(2))->id, oid(20));
+  EXPECT_EQ(d.stage_group_of(oid(1))->id, oid(21));
+  EXPECT_EQ(d.stage_group_of(oid(9)), nullptr);
+  ASSERT_NE(d.array_mut(oid(11)), nullptr);
+  d.array_mut(oid(11))->skipped = {1};
   EXPECT_EQ(d.arrays[1].skipped, (Ids{1}));
-  EXPECT_EQ(d.array_mut(1), nullptr);  // object ids are not array ids
+  EXPECT_EQ(d.array_mut(oid(1)), nullptr);  // object ids are not array ids
 }
 
 TEST(Tidy, RepairsOffsetsAndSkipped) {
@@ -101,14 +114,14 @@ TEST(Tidy, PrunesAndRemovesRecords) {
       array(12, {}, {}),                           // nothing at all: (0, 0) alone
       array(13, {9, 2, 8, 1}, {{0, 0}, {5, 0}}),   // pruned, kept in order
   };
-  d.stage_groups = {{20, {1, 9}}, {21, {3, 2, 1}}, {22, {}}, {23, {8, 9}}};
+  d.stage_groups = {stage_group(20, {1, 9}), stage_group(21, {3, 2, 1}), stage_group(22, {}), stage_group(23, {8, 9})};
   d.tidy_records();
   ASSERT_EQ(d.arrays.size(), 1u);
-  EXPECT_EQ(d.arrays[0].id, 13u);
-  EXPECT_EQ(d.arrays[0].members, (Ids{2, 1}));
+  EXPECT_EQ(d.arrays[0].id, oid(13));
+  EXPECT_EQ(d.arrays[0].members, oids({2, 1}));
   ASSERT_EQ(d.stage_groups.size(), 1u);
-  EXPECT_EQ(d.stage_groups[0].id, 21u);
-  EXPECT_EQ(d.stage_groups[0].members, (Ids{3, 2, 1}));
+  EXPECT_EQ(d.stage_groups[0].id, oid(21));
+  EXPECT_EQ(d.stage_groups[0].members, oids({3, 2, 1}));
   EXPECT_EQ(d.objects[0].group, 4u);  // group values untouched
   EXPECT_EQ(d.objects[1].group, 4u);
 }
@@ -126,19 +139,19 @@ TEST(Tidy, InvariantsHoldOverRandomRecords) {
     }
     for (int k = 0; k < 3; ++k) {
       ArrayRec a;
-      a.id = 100 + k;
-      for (std::uint64_t m = next(4); m > 0; --m) a.members.push_back(1 + next(8));
+      a.id = oid(100 + static_cast<std::uint64_t>(k));
+      for (std::uint64_t m = next(4); m > 0; --m) a.members.push_back(oid(1 + next(8)));
       for (std::uint64_t m = next(4); m > 0; --m) {
         a.offsets.push_back({static_cast<std::int32_t>(next(3)), 0});
       }
       for (std::uint64_t m = next(5); m > 0; --m) a.skipped.push_back(next(6));
       d.arrays.push_back(a);
-      StageGroup g{200u + k, {}};
-      for (std::uint64_t m = next(4); m > 0; --m) g.members.push_back(1 + next(8));
+      StageGroup g{oid(200 + static_cast<std::uint64_t>(k)), {}};
+      for (std::uint64_t m = next(4); m > 0; --m) g.members.push_back(oid(1 + next(8)));
       d.stage_groups.push_back(g);
     }
     d.tidy_records();
-    const auto live = [&](std::uint64_t id) {
+    const auto live = [&](ObjectId id) {
       return std::any_of(d.objects.begin(), d.objects.end(), [&](const EmbObject& o) { return o.id == id; });
     };
     for (const auto& a : d.arrays) {
@@ -191,12 +204,12 @@ const Shape& column() {
 
 TEST(Add, IdsComeFromTheCounterAndAreNeverReused) {
   Design d = Design::make_default();
-  d.next_id = 7;
-  EXPECT_EQ(d.add(column(), Style::Satin, 2), 7u);
-  EXPECT_EQ(d.next_id, 8u);
+  d.next_id = oid(7);
+  EXPECT_EQ(d.add(column(), Style::Satin, tid(2)), oid(7));
+  EXPECT_EQ(d.next_id, oid(8));
   EXPECT_EQ(d.objects.back().name, "Satin 7");
   d.objects.clear();
-  EXPECT_EQ(d.add(column(), Style::Satin, 2), 8u);
+  EXPECT_EQ(d.add(column(), Style::Satin, tid(2)), oid(8));
   EXPECT_EQ(d.objects.back().name, "Satin 8");
 }
 
@@ -220,7 +233,7 @@ TEST(Add, DefaultNames) {
   };
   for (const auto& c : cases) {
     Design d = Design::make_default();
-    d.add(c.shape, c.style, 0);
+    d.add(c.shape, c.style, tid(0));
     EXPECT_EQ(d.objects[0].name, c.name);
     EXPECT_EQ(d.objects[0].style, c.style);  // stored even when not allowed
   }
@@ -234,33 +247,33 @@ TEST(Add, NewObjectHasValidatedParamsAndNothingElse) {
   Params want = p;
   want.validate();
   ASSERT_NE(want.stitch_len, 1000);
-  d.add_with(area(), Style::Tatami, p, 99);  // the thread index is not checked
+  d.add_with(area(), Style::Tatami, p, tid(99));  // the thread index is not checked
   const EmbObject& o = d.objects.back();
   EXPECT_EQ(o.params, want);
-  EXPECT_EQ(o.color, 99u);
+  EXPECT_EQ(o.color, tid(99));
   EXPECT_TRUE(o.visible);
   EXPECT_EQ(o.seq, Seq{});
   EXPECT_FALSE(o.group || o.spec || o.guide || o.manual || o.link || o.role || o.stop_note || o.link_key);
   EXPECT_FALSE(o.cached_blocks || o.cached_outlines);
   EXPECT_EQ(o.shape, area());
 
-  d.add(open_path(), Style::Satin, 1);
+  d.add(open_path(), Style::Satin, tid(1));
   EXPECT_EQ(d.objects.back().params, Params::for_style(Style::Satin));
 }
 
 TEST(Add, GetAndIndexOf) {
   Design d = Design::make_default();
-  d.add(open_path(), Style::Run, 0);
-  d.add(area(), Style::Tatami, 0);
-  EXPECT_EQ(d.index_of(2), 1u);
-  ASSERT_NE(d.get(2), nullptr);
-  EXPECT_EQ(d.get(2)->name, "Tatami fill 2");
-  EXPECT_EQ(d.get(3), nullptr);
-  EXPECT_EQ(d.index_of(3), std::nullopt);
-  EXPECT_EQ(d.index_of(0), std::nullopt);
-  d.get(1)->name = "renamed";
+  d.add(open_path(), Style::Run, tid(0));
+  d.add(area(), Style::Tatami, tid(0));
+  EXPECT_EQ(d.index_of(oid(2)), 1u);
+  ASSERT_NE(d.get(oid(2)), nullptr);
+  EXPECT_EQ(d.get(oid(2))->name, "Tatami fill 2");
+  EXPECT_EQ(d.get(oid(3)), nullptr);
+  EXPECT_EQ(d.index_of(oid(3)), std::nullopt);
+  EXPECT_EQ(d.index_of(oid(0)), std::nullopt);
+  d.get(oid(1))->name = "renamed";
   const Design& cd = d;
-  EXPECT_EQ(cd.get(1)->name, "renamed");
+  EXPECT_EQ(cd.get(oid(1))->name, "renamed");
 }
 
 // ---- threads ----
@@ -273,8 +286,8 @@ std::uint32_t pk(Rgb c) { return packed(c); }
 
 TEST(Threads, LookupPastTheEndIsUnknownGrey) {
   const Design d = Design::make_default();
-  EXPECT_EQ(d.thread(4).name, "White");
-  EXPECT_EQ(d.thread(5), (Thread{"Unknown", {128, 128, 128}, "", "", 0}));
+  EXPECT_EQ(d.thread(tid(4)).name, "White");
+  EXPECT_EQ(d.thread(tid(5)), (Thread{"Unknown", {128, 128, 128}, "", "", 0}));
   EXPECT_EQ(Thread::make("Sky", {1, 2, 3}), (Thread{"Sky", {1, 2, 3}, "", "", 0}));
   EXPECT_EQ(pk({0x56, 0x34, 0x12}), 0x123456u);
 }
@@ -294,25 +307,25 @@ TEST(Threads, ForRgbTakesTheFirstBelowTwo) {
 
   Design d = Design::make_default();
   d.threads = {Thread::make("A", near_19), Thread::make("B", near_04)};
-  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), 0u);  // the first qualifies, though the second is nearer
+  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), tid(0));  // the first qualifies, though the second is nearer
   EXPECT_EQ(d.threads.size(), 2u);
 
   d.threads = {Thread::make("Far", far_23), Thread::make("Below", below_2)};
-  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), 1u);
+  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), tid(1));
 
   d.threads = {Thread::make("Far", far_23)};
-  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), 1u);
+  EXPECT_EQ(d.thread_for_rgb(pk(grey), "Grey"), tid(1));
   EXPECT_EQ(d.threads[1], Thread::make("Grey", grey));
 
   d.threads.clear();
-  EXPECT_EQ(d.thread_for_rgb(0xFF0000u | 0xAB000000u, "Blue"), 0u);  // the top byte is no colour
+  EXPECT_EQ(d.thread_for_rgb(0xFF0000u | 0xAB000000u, "Blue"), tid(0));  // the top byte is no colour
   EXPECT_EQ(d.threads[0], Thread::make("Blue", {0, 0, 255}));
 
   // Black, white and red: a red 1.58 away reuses thread 2.
   d.threads = {Thread::make("Black", {0, 0, 0}), Thread::make("White", {255, 255, 255}), Thread::make("Red", {200, 30, 40})};
   ASSERT_LT(delta_e(pk({194, 26, 40}), pk({200, 30, 40})), 2.0);
-  EXPECT_EQ(d.thread_for_rgb(pk({194, 26, 40}), "Other red"), 2u);
-  EXPECT_EQ(d.thread_for_rgb(pk({30, 200, 40}), "Green"), 3u);
+  EXPECT_EQ(d.thread_for_rgb(pk({194, 26, 40}), "Other red"), tid(2));
+  EXPECT_EQ(d.thread_for_rgb(pk({30, 200, 40}), "Green"), tid(3));
 }
 
 TEST(Threads, RemoveRecoloursAndRenumbers) {
@@ -332,11 +345,11 @@ TEST(Threads, RemoveRecoloursAndRenumbers) {
   for (const auto& c : cases) {
     Design d = Design::make_default();
     ASSERT_EQ(d.threads.size(), 5u);
-    for (auto col : c.before) d.add(open_path(), Style::Run, col);
+    for (auto col : c.before) d.add(open_path(), Style::Run, tid(col));
     const auto kept = d.threads[c.removed == 0 ? 1 : 0];
-    EXPECT_EQ(d.remove_thread(c.removed, c.replacement), c.used);
+    EXPECT_EQ(d.remove_thread(tid(c.removed), tid(c.replacement)), c.used);
     std::vector<std::uint64_t> got;
-    for (const auto& o : d.objects) got.push_back(o.color);
+    for (const auto& o : d.objects) got.push_back(o.color.value);
     EXPECT_EQ(got, c.after) << c.removed << " -> " << c.replacement;
     EXPECT_EQ(d.threads.size(), 4u);
     EXPECT_NE(std::find(d.threads.begin(), d.threads.end(), kept), d.threads.end());
@@ -353,33 +366,33 @@ TEST(Threads, RemoveNothingWhenItCannot) {
   for (const auto& c : cases) {
     Design d = Design::make_default();
     d.threads.resize(c.threads);
-    d.add(open_path(), Style::Run, 0);
+    d.add(open_path(), Style::Run, tid(0));
     const Design before = d;
-    EXPECT_EQ(d.remove_thread(c.removed, c.replacement), 0u);
+    EXPECT_EQ(d.remove_thread(tid(c.removed), tid(c.replacement)), 0u);
     EXPECT_EQ(d, before);
   }
 }
 
 TEST(Threads, OnlyABlendChangeDropsTheCaches) {
   Design d = Design::make_default();
-  for (int i = 0; i < 4; ++i) d.add(area(), Style::Tatami, 1);
-  d.objects[0].params.blend = 1;  // the removed thread: becomes the replacement
-  d.objects[1].params.blend = 0;  // below the removed one: unchanged
-  d.objects[2].params.blend = 4;  // above: moves down
+  for (int i = 0; i < 4; ++i) d.add(area(), Style::Tatami, tid(1));
+  d.objects[0].params.blend = tid(1);  // the removed thread: becomes the replacement
+  d.objects[1].params.blend = tid(0);  // below the removed one: unchanged
+  d.objects[2].params.blend = tid(4);  // above: moves down
   tavelo::stitch::Block b;
   b.points = {{0, 0}};
   const BlockCache cache = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
   for (auto& o : d.objects) o.cached_blocks = cache;
-  EXPECT_EQ(d.remove_thread(1, 3), 4u);
-  EXPECT_EQ(d.objects[0].params.blend, 2u);
-  EXPECT_EQ(d.objects[1].params.blend, 0u);
-  EXPECT_EQ(d.objects[2].params.blend, 3u);
+  EXPECT_EQ(d.remove_thread(tid(1), tid(3)), 4u);
+  EXPECT_EQ(d.objects[0].params.blend, tid(2));
+  EXPECT_EQ(d.objects[1].params.blend, tid(0));
+  EXPECT_EQ(d.objects[2].params.blend, tid(3));
   EXPECT_EQ(d.objects[3].params.blend, std::nullopt);
   EXPECT_EQ(d.objects[0].cached_blocks, nullptr);
   EXPECT_EQ(d.objects[1].cached_blocks, cache);  // recoloured only: the stitches stand
   EXPECT_EQ(d.objects[2].cached_blocks, nullptr);
   EXPECT_EQ(d.objects[3].cached_blocks, cache);
-  for (const auto& o : d.objects) EXPECT_EQ(o.color, 2u);
+  for (const auto& o : d.objects) EXPECT_EQ(o.color, tid(2));
 }
 
 TEST(Threads, NearestByKeepsTheEarliestOfEqualDistances) {
@@ -501,22 +514,22 @@ TEST(Boxes, OutlineGrowsBySatinHalfWidth) {
 TEST(Tidy, AfterDeletingObjectsTheUnitsFollow) {
   Design d = with_objects({obj(1, 5), obj(2, 5), obj(3), obj(4)});
   d.arrays = {array(10, {1, 3}, {{0, 0}, {40, 0}, {80, 0}}, {2})};
-  d.stage_groups = {{11, {3, 4}}};
-  EXPECT_EQ(d.unit_of(2), (Ids{1, 2}));
+  d.stage_groups = {stage_group(11, {3, 4})};
+  EXPECT_EQ(d.unit_of(oid(2)), oids({1, 2}));
   // Cut object 3: the array keeps object 1, the stage group is left with one member.
   d.objects.erase(d.objects.begin() + 2);
   d.tidy_records();
   ASSERT_EQ(d.arrays.size(), 1u);
-  EXPECT_EQ(d.arrays[0].members, (Ids{1}));
+  EXPECT_EQ(d.arrays[0].members, oids({1}));
   EXPECT_EQ(d.arrays[0].skipped, (Ids{2}));
   EXPECT_TRUE(d.stage_groups.empty());
-  EXPECT_EQ(d.unit_of(1), (Ids{1}));
-  EXPECT_EQ(d.unit_of(2), (Ids{1, 2}));  // the group stands: group values are untouched
-  EXPECT_EQ(d.stage_group_of(4), nullptr);
+  EXPECT_EQ(d.unit_of(oid(1)), oids({1}));
+  EXPECT_EQ(d.unit_of(oid(2)), oids({1, 2}));  // the group stands: group values are untouched
+  EXPECT_EQ(d.stage_group_of(oid(4)), nullptr);
   // Cut object 1 too: the array goes, and object 2's group is all that is left of it.
   d.objects.erase(d.objects.begin());
   d.tidy_records();
   EXPECT_TRUE(d.arrays.empty());
-  EXPECT_EQ(d.unit_of(2), (Ids{2}));
+  EXPECT_EQ(d.unit_of(oid(2)), oids({2}));
   EXPECT_EQ(d.objects[0].group, 5u);
 }

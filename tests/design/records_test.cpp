@@ -7,10 +7,13 @@
 #include "design/records.hpp"
 #include "design/records_json.hpp"
 #include "design/json_support.hpp"
+#include "support/ids.hpp"
 
 namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+using test_support::oid;
+using test_support::oids;
 
 using namespace tavelo::design::testing;
 
@@ -231,12 +234,12 @@ TEST(ManualStitch, BothKeysRequired) {
 TEST(OffsetLink, DefaultsAndAlwaysSevenKeys) {
   auto l = read<OffsetLink>(R"({"source":7,"distance":-1.5,"unknown":true})");
   ASSERT_TRUE(l) << l.error().message;
-  EXPECT_EQ(*l, (OffsetLink{7, -1.5, OffsetCorners::Round, 4.0, true, OffsetSides::Both, OffsetEnds::Round}));
+  EXPECT_EQ(*l, (OffsetLink{oid(7), -1.5, OffsetCorners::Round, 4.0, true, OffsetSides::Both, OffsetEnds::Round}));
   EXPECT_EQ(compact(*l),
             R"({"source":7,"distance":-1.5,"corners":"Round","mitre_limit":4.0,"holes":true,"sides":"Both","ends":"Round"})");
-  const OffsetLink other{1, 2, OffsetCorners::Bevel, 1.5, false, OffsetSides::One, OffsetEnds::Flat};
+  const OffsetLink other{oid(1), 2, OffsetCorners::Bevel, 1.5, false, OffsetSides::One, OffsetEnds::Flat};
   EXPECT_EQ(read<OffsetLink>(compact(other)).value(), other);
-  EXPECT_EQ(read<OffsetLink>("[3, 2.5]").value(), (OffsetLink{3, 2.5}));
+  EXPECT_EQ(read<OffsetLink>("[3, 2.5]").value(), (OffsetLink{oid(3), 2.5}));
   EXPECT_EQ(error_of<OffsetLink>("[3]"), "invalid length 1, expected struct OffsetLink with 7 elements");
   EXPECT_EQ(error_of<OffsetLink>(R"({"distance":1})"), "missing field `source`");
   EXPECT_EQ(error_of<OffsetLink>(R"({"source":1})"), "missing field `distance`");
@@ -347,7 +350,7 @@ TEST(ArrayRec, SewnCopies) {
 }
 
 TEST(StageGroup, Form) {
-  const StageGroup g{12, {3, 4}};
+  const StageGroup g{oid(12), oids({3, 4})};
   EXPECT_EQ(compact(g), R"({"id":12,"members":[3,4]})");
   EXPECT_EQ(read<StageGroup>(compact(g)).value(), g);
   EXPECT_EQ(error_of<StageGroup>(R"({"id":1})"), "missing field `members`");

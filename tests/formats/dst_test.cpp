@@ -270,7 +270,7 @@ TEST(Dsb, NeedlesCycleWithoutAPlan) {
   s.push_back({0, 0, E});
   const auto codes = needle_records(dsb::write(pattern(s), "", {}));
   std::vector<std::uint8_t> expect{0xE9};
-  for (int j = 1; j <= 16; ++j) expect.push_back(dsb::needle_code(j % 15 + 1));
+  for (unsigned j = 1; j <= 16; ++j) expect.push_back(dsb::needle_code(j % 15 + 1));
   EXPECT_EQ(codes, expect);
   EXPECT_EQ(codes[15], 0xE9);  // the 15th change is needle 1 again
   const std::uint8_t plan[] = {20, 0};

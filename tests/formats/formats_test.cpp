@@ -355,7 +355,7 @@ Pattern random_planned(std::mt19937& rng, std::size_t n) {
   const std::vector<Colour> palette{{{255, 0, 0}, "Red"}, {{0, 0, 255}, "Blue"}, {{250, 250, 250}, "White"}};
   p.colours.push_back(palette[0]);
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned r = rng() % 20;
+    const auto r = static_cast<unsigned>(rng() % 20);
     if (r < 14) {
       x += static_cast<std::int32_t>(rng() % 243) - 121;
       y += static_cast<std::int32_t>(rng() % 243) - 121;
@@ -485,7 +485,7 @@ TEST(Damage, HostileNumbersAreRefusedBeforeUse) {
   };
   for (const Case& c : cases) {
     Bytes b = jef;
-    for (int k = 0; k < 4; ++k) b[c.at + k] = static_cast<std::uint8_t>(c.value >> (8 * k));
+    for (std::size_t k = 0; k < 4; ++k) b[c.at + k] = static_cast<std::uint8_t>(c.value >> (8 * k));
     const auto r = read(Format::Jef, b);
     ASSERT_FALSE(r) << c.at << " " << c.value;
     EXPECT_EQ(r.error().message, c.message);
@@ -500,14 +500,15 @@ TEST(Damage, RandomGarbageEndsCleanly) {
     const Format f = all_formats[rng() % 6];
     if (f == Format::Pes && b.size() >= 12) {
       std::copy_n("#PES", 4, b.begin());
-      const std::uint32_t off = rng() % (b.size() + 10);
-      for (int k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(off >> (8 * k));
+      const auto off = static_cast<std::uint32_t>(rng() % (b.size() + 10));
+      for (std::size_t k = 0; k < 4; ++k) b[8 + k] = static_cast<std::uint8_t>(off >> (8 * k));
     }
     if (f == Format::Pec && b.size() >= 4) std::copy_n("#PEC", 4, b.begin());
     if (f == Format::Jef && b.size() >= 28) {
-      const std::uint32_t off = rng() % (b.size() + 1), count = rng() % 8;
-      for (int k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(off >> (8 * k));
-      for (int k = 0; k < 4; ++k) b[24 + k] = static_cast<std::uint8_t>(count >> (8 * k));
+      const auto off = static_cast<std::uint32_t>(rng() % (b.size() + 1));
+      const auto count = static_cast<std::uint32_t>(rng() % 8);
+      for (std::size_t k = 0; k < 4; ++k) b[k] = static_cast<std::uint8_t>(off >> (8 * k));
+      for (std::size_t k = 0; k < 4; ++k) b[24 + k] = static_cast<std::uint8_t>(count >> (8 * k));
     }
     const auto r = read_from(f, b, 0);
     if (r) {

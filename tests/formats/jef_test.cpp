@@ -25,7 +25,7 @@ TEST(JefWrite, EndOnlyFileFieldByField) {
   EXPECT_EQ(u32(f, 32), 1u);   // hoop code
   const std::int32_t fields[] = {0,   0,   0,   0,   550, 550, 550,  550, 250, 250,
                                  250, 250, 700, 1000, 700, 1000, 700, 1000, 700, 1000};
-  for (int k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
+  for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(i32(f, 36 + 4 * k), fields[k]) << k;
   EXPECT_EQ(u32(f, 116), 0u);  // no colours: the placeholder thread, position 0
   EXPECT_EQ(u32(f, 120), 13u);
   EXPECT_EQ(slice(f, 124, 2), (Bytes{0x80, 0x10}));
@@ -179,7 +179,7 @@ TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
 Bytes jef_with_codes(std::int32_t count, std::vector<std::int32_t> codes, std::size_t size) {
   Bytes f(size, 0);
   auto put = [&](std::size_t at, std::int32_t v) {
-    for (int k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
+    for (std::size_t k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * k));
   };
   put(0, static_cast<std::int32_t>(size));
   put(24, count);

@@ -30,11 +30,11 @@ TEST(PecIcons, BlankIconFrame) {
   for (std::size_t y = 0; y < 38; ++y)
     for (std::size_t x = 0; x < 48; ++x) set += pixel(icon, x, y);
   EXPECT_EQ(set, 40u * 2 + 30u * 2 + 8u);
-  for (const auto& [x, y] : {std::pair{4, 1}, {43, 1}, {4, 36}, {43, 36}, {1, 4}, {1, 33}, {46, 4}, {46, 33}, {3, 2},
+  for (const auto& [x, y] : {std::pair<std::size_t, std::size_t>{4, 1}, {43, 1}, {4, 36}, {43, 36}, {1, 4}, {1, 33}, {46, 4}, {46, 33}, {3, 2},
                             {2, 3}, {44, 2}, {45, 3}, {3, 35}, {2, 34}, {44, 35}, {45, 34}}) {
     EXPECT_TRUE(pixel(icon, x, y)) << x << "," << y;
   }
-  for (const auto& [x, y] : {std::pair{3, 1}, {44, 1}, {1, 3}, {1, 34}, {0, 0}, {24, 19}}) {
+  for (const auto& [x, y] : {std::pair<std::size_t, std::size_t>{3, 1}, {44, 1}, {1, 3}, {1, 34}, {0, 0}, {24, 19}}) {
     EXPECT_FALSE(pixel(icon, x, y)) << x << "," << y;
   }
   EXPECT_EQ(icon[1 * 6 + 0], 0xF0);  // row 1: pixels 4..7, leftmost in bit 0
@@ -222,15 +222,15 @@ TEST(PesFile, HeaderFieldByField) {
   const Bytes f = unwrap(pec::write_pes(p, "pes"));
   EXPECT_EQ(text(f, 0, 8), "#PES0001");
   const std::uint32_t block = u32(f, 8);
-  for (const auto& [at, value] : {std::pair{12, 1u}, {14, 1u}, {16, 1u}, {18, 0xFFFFu}, {20, 0u}, {22, 7u}}) {
+  for (const auto& [at, value] : {std::pair<std::size_t, unsigned>{12, 1u}, {14, 1u}, {16, 1u}, {18, 0xFFFFu}, {20, 0u}, {22, 7u}}) {
     EXPECT_EQ(u16(f, at), value) << at;
   }
   EXPECT_EQ(text(f, 24, 7), "CEmbOne");
   EXPECT_EQ(slice(f, 31, 16), Bytes(16, 0));
   // W = 80, H = 60.
   const float affine[] = {1, 0, 0, 1, 1000 - 40, 1000 + 30};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(f32(f, 47 + 4 * k), affine[k]);
-  for (const auto& [at, value] : {std::pair{71, 1u}, {73, 0u}, {75, 0u}, {77, 80u}, {79, 60u}}) EXPECT_EQ(u16(f, at), value);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(f32(f, 47 + 4 * k), affine[k]);
+  for (const auto& [at, value] : {std::pair<std::size_t, unsigned>{71, 1u}, {73, 0u}, {75, 0u}, {77, 80u}, {79, 60u}}) EXPECT_EQ(u16(f, at), value);
   EXPECT_EQ(slice(f, 81, 8), Bytes(8, 0));
   // Segments: jump, stitches (red), jump, stitch (blue).
   EXPECT_EQ(u16(f, 89), 4u);

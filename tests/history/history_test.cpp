@@ -17,7 +17,7 @@ namespace {
 Design with_objects(int n) {
   Design d = Design::make_default();
   for (int i = 0; i < n; ++i) {
-    d.add(Path{{Node::corner({0, double(i)}), Node::corner({10, double(i)})}, false}, Style::Run, 0);
+    d.add(Path{{Node::corner({0, double(i)}), Node::corner({10, double(i)})}, false}, Style::Run, tavelo::ThreadIndex{0});
   }
   return d;
 }
@@ -61,7 +61,7 @@ TEST(History, AnUncommittedEditIsOneStep) {
   const Design before = d;
   History h(d);
   d.objects[1].translate(5, 0);
-  d.add(Area{}, Style::Tatami, 1);
+  d.add(Area{}, Style::Tatami, tavelo::ThreadIndex{1});
   h.changed = true;
   const Design edited = d;
   ASSERT_TRUE(h.undo(d));
@@ -175,7 +175,7 @@ TEST(History, UnchangedObjectsAreSharedBetweenSnapshots) {
   EXPECT_EQ(states[3], start);
   EXPECT_EQ(states[2].objects[7].shape.points(), (std::vector<Pt>{{0, 8}, {10, 8}}));
   EXPECT_EQ(states[0].name, "swapped");
-  EXPECT_EQ(states[0].objects[0].id, 12u);
+  EXPECT_EQ(states[0].objects[0].id, tavelo::ObjectId{12});
   // Restored states are plain values: editing one leaves the history untouched.
   d.objects[0].name = "changed after undo";
   d.objects[0].params.width = 9;
@@ -198,8 +198,8 @@ TEST(History, RandomEditsUndoAndRedoExactly) {
       case 0:
       case 1: {  // an edit, committed
         if (!d.objects.empty()) d.objects[next(d.objects.size())].translate(1, 0);
-        if (next(3) == 0) d.add(Path{{Node::corner({1, 1})}, false}, Style::Run, 0);
-        if (next(4) == 0 && !d.objects.empty()) d.objects.erase(d.objects.begin() + next(d.objects.size()));
+        if (next(3) == 0) d.add(Path{{Node::corner({1, 1})}, false}, Style::Run, tavelo::ThreadIndex{0});
+        if (next(4) == 0 && !d.objects.empty()) d.objects.erase(d.objects.begin() + static_cast<std::ptrdiff_t>(next(d.objects.size())));
         if (next(4) == 0) d.threads.push_back(Thread::make("x", {1, 2, 3}));
         h.changed = true;
         h.commit(d);

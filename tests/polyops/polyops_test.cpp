@@ -1311,8 +1311,8 @@ TEST(PolyopsClip, PiecesComeInLineOrder) {
   const auto pieces = clip_polyline(snake, comb);
   ASSERT_EQ(pieces.size(), 10u);
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(pieces[i], (Line{{i * 4.0, 2}, {i * 4.0 + 2, 2}}));
-    EXPECT_EQ(pieces[5 + i], (Line{{16 - i * 4.0 + 2, 8}, {16 - i * 4.0, 8}}));
+    EXPECT_EQ(pieces[i], (Line{{static_cast<double>(i) * 4.0, 2}, {static_cast<double>(i) * 4.0 + 2, 2}}));
+    EXPECT_EQ(pieces[5 + i], (Line{{16 - static_cast<double>(i) * 4.0 + 2, 8}, {16 - static_cast<double>(i) * 4.0, 8}}));
   }
 }
 
@@ -1373,8 +1373,9 @@ TEST(PolyopsClip, PreparedRegionMatchesOneCallForm) {
       Line zig;
       for (int k = 0, n = 2 + i % 7; k < n; ++k) zig.push_back(at(1.2 * unit(rng) - 0.1, 1.2 * unit(rng) - 0.1));
       lines.push_back(zig);
-      const Ring& r = (*rings)[i % rings->size()];
-      const Pt p = r[static_cast<std::size_t>(unit(rng) * r.size())], q = r[static_cast<std::size_t>(unit(rng) * r.size())];
+      const Ring& r = (*rings)[static_cast<std::size_t>(i) % rings->size()];
+      const double n = static_cast<double>(r.size());
+      const Pt p = r[static_cast<std::size_t>(unit(rng) * n)], q = r[static_cast<std::size_t>(unit(rng) * n)];
       lines.push_back({p * 2 - q, p, q, q * 2 - p});
     }
     for (const Line& line : lines) ASSERT_EQ(region.clip(line), clip_polyline(line, *rings)) << line.front().x << " " << line.front().y;
@@ -1418,11 +1419,11 @@ TEST(PolyopsClip, LargeRegionsMatchGeos) {
   const ClipRegion comb(integer_comb(40));
   const auto teeth = comb.clip(Line{{-1, 4.5}, {81, 4.5}});
   ASSERT_EQ(teeth.size(), 40u);
-  for (std::size_t i = 0; i < teeth.size(); ++i) EXPECT_EQ(teeth[i], (Line{{2.0 * i, 4.5}, {2.0 * i + 1, 4.5}}));
+  for (std::size_t i = 0; i < teeth.size(); ++i) EXPECT_EQ(teeth[i], (Line{{2.0 * static_cast<double>(i), 4.5}, {2.0 * static_cast<double>(i) + 1, 4.5}}));
   EXPECT_TRUE(comb.clip(Line{{-1, 6}, {81, 6}}).empty());
   const auto bases = comb.clip(Line{{81, 3}, {-1, 3}});
   ASSERT_EQ(bases.size(), 40u);
-  for (std::size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(bases[i], (Line{{79.0 - 2.0 * i, 3}, {78.0 - 2.0 * i, 3}}));
+  for (std::size_t i = 0; i < bases.size(); ++i) EXPECT_EQ(bases[i], (Line{{79.0 - 2.0 * static_cast<double>(i), 3}, {78.0 - 2.0 * static_cast<double>(i), 3}}));
   const auto along_holes = comb.clip(Line{{-1, 1}, {81, 1}});
   ASSERT_EQ(along_holes.size(), 14u);
   EXPECT_EQ(along_holes.front(), (Line{{0, 1}, {0.5, 1}}));

@@ -17,6 +17,9 @@
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+using tavelo::ObjectId;
+using tavelo::Rgb;
+using tavelo::ThreadIndex;
 using tavelo::lettering::FontCache;
 using tavelo::lettering::Glyph;
 using tavelo::lettering::GlyphPiece;
@@ -41,7 +44,7 @@ std::vector<Node> corners(const Pts& pts) {
 
 EmbObject object(Shape shape, Style style = Style::Run, Params params = Params::for_style(Style::Run)) {
   EmbObject o;
-  o.id = 1;
+  o.id = ObjectId{1};
   o.shape = std::move(shape);
   o.style = style;
   o.params = std::move(params);
@@ -369,7 +372,7 @@ TEST(Generate, TextWithoutLaidOutLettersHasNoBlocksAndNoOutline) {
 
 TEST(EnsureCache, FillsOnlyEmptyCachesAndReplacesBoth) {
   Design d = Design::make_default();
-  for (int i = 0; i < 3; ++i) d.add_with(Path{{corner(0, i), corner(10, i)}, false}, Style::Run, Params::for_style(Style::Run), 0);
+  for (int i = 0; i < 3; ++i) d.add_with(Path{{corner(0, i), corner(10, i)}, false}, Style::Run, Params::for_style(Style::Run), ThreadIndex{0});
   // A hidden object and one with a role are generated like any other.
   d.objects[1].visible = false;
   d.objects[2].set_role(RoleKind::Reference);
@@ -425,11 +428,11 @@ TEST(EnsureCache, AnyThreadCountGivesTheSameBlocksBitForBit) {
     p.stitch_len = 1.0 + next() * 4.0;
     p.repeats = static_cast<std::uint8_t>(1 + i % 3);
     if (i % 8 == 3) p.follow = params::FollowCurves{0.1, 0.5};
-    d.add_with(Path{nodes, i % 5 == 0}, style, p, 0);
+    d.add_with(Path{nodes, i % 5 == 0}, style, p, ThreadIndex{0});
   }
   d.add_with(Stitches{{ms(0, 0, ManualCmd::Jump), ms(1, 1), ms(2, 2, ManualCmd::Stop), ms(3, 3)}}, Style::Run,
-             Params::for_style(Style::Run), 1);
-  d.add_with(Text{Lettering::make("text", {0, 0}, 5.0)}, Style::Run, Params::for_style(Style::Run), 1);
+             Params::for_style(Style::Run), ThreadIndex{1});
+  d.add_with(Text{Lettering::make("text", {0, 0}, 5.0)}, Style::Run, Params::for_style(Style::Run), ThreadIndex{1});
 
   FontCache fonts;
   Design one = d.clone();
@@ -634,7 +637,7 @@ TEST(PatternToObjects, OneStitchObjectPerColourBackToTheSameNeedlePoints) {
   EXPECT_EQ(added[1], threads_before);  // a new thread for the green
   EXPECT_EQ(d.threads.back().name, "Green");
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(d.objects[i].color, added[i]);
+    EXPECT_EQ(d.objects[i].color, ThreadIndex{added[i]});
     EXPECT_EQ(d.objects[i].style, Style::Run);
     EXPECT_TRUE(std::holds_alternative<Stitches>(d.objects[i].shape));
   }

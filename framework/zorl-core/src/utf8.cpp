@@ -70,8 +70,8 @@ bool valid(std::string_view bytes) noexcept {
 
 std::size_t count(std::string_view text) noexcept {
   std::size_t n = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80) ++n;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
   }
   return n;
 }

@@ -565,6 +565,68 @@ void expect_same_reading(std::string_view text) {
   }
 }
 
+// ---- values stored in another type's form ----
+
+struct Id {
+  std::uint32_t value = 0;
+  friend bool operator==(const Id&, const Id&) = default;
+};
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Colour&, const Colour&) = default;
+};
+struct Tagged {
+  Id id;
+  std::optional<Id> link;
+  std::vector<Colour> colours;
+  friend bool operator==(const Tagged&, const Tagged&) = default;
+};
+
+}  // namespace
+
+template <>
+struct json::Form<Id> : json::StoredAs<Id, std::uint32_t> {
+  static std::uint32_t stored(const Id& v) { return v.value; }
+  static Id restored(std::uint32_t v) { return Id{v}; }
+};
+template <>
+struct json::Form<Colour> : json::StoredAs<Colour, std::array<std::uint8_t, 3>> {
+  static std::array<std::uint8_t, 3> stored(const Colour& c) { return {c.r, c.g, c.b}; }
+  static Colour restored(std::array<std::uint8_t, 3> a) { return Colour{a[0], a[1], a[2]}; }
+};
+template <>
+struct json::Form<Tagged> : json::Record<Tagged> {
+  static constexpr auto fields = std::tuple{field("id", &Tagged::id), field("link", &Tagged::link).omit_none(),
+                                            field("colours", &Tagged::colours)};
+};
+
+namespace {
+
+// A wrapped value writes the bytes of what it wraps and reads back with the wrapped
+// type's own errors, on the text path and the parsed-value path alike.
+TEST(JsonStoredAs, WritesAndReadsAsTheStoredType) {
+  const Tagged t{Id{7}, Id{4294967295u}, {Colour{1, 2, 3}, Colour{255, 0, 128}}};
+  const std::string text = R"({"id":7,"link":4294967295,"colours":[[1,2,3],[255,0,128]]})";
+  EXPECT_EQ(json::to_text(t, Layout::Compact), text);
+  EXPECT_EQ(json::to_value(t).dump(), text);
+  EXPECT_EQ(json::from_text<Tagged>(text).value(), t);
+
+  const struct {
+    const char* text;
+    const char* error;
+  } refused[] = {
+      {R"({"id":4294967296,"colours":[]})",
+       "invalid value: number 4294967296, expected a whole number from 0 to 4294967295"},
+      {R"({"id":1.5,"colours":[]})", "invalid type: number 1.5, expected a whole number"},
+      {R"({"id":1,"colours":[[1,2]]})", "invalid length 2, expected 3 elements"},
+      {R"({"id":1,"colours":[[1,2,256]]})", "invalid value: number 256, expected a whole number from 0 to 255"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(straight<Tagged>(c.text, json::Duplicates::Reject), std::string("error: ") + c.error) << c.text;
+    expect_same_reading<Tagged>(c.text);
+  }
+}
+
 TEST(JsonReadText, AgreesWithTheParsedValueOnEdgeCases) {
   const std::string_view points[] = {
       R"({"x": 1, "y": 2})",

@@ -283,7 +283,7 @@ TEST(WriteAtomic, ALinkStaysALinkAndTheFileItNamesGetsTheBytes) {
 
 TEST(WriteAtomic, AnExistingTargetKeepsItsPermissionBitsAndANewOneGetsTheDefault) {
   Scratch s;
-  for (const mode_t mode : {0600, 0640, 0644, 0444, 0700, 0755}) {
+  for (const mode_t mode : {0600u, 0640u, 0644u, 0444u, 0700u, 0755u}) {
     const fs::path path = s / ("mode-" + std::to_string(mode));
     write_file(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);

@@ -52,9 +52,9 @@ double hue_deg(double b, double a_prime) noexcept {
 }  // namespace
 
 Oklab oklab(Rgb rgb) noexcept {
-  const double r = linear(rgb[0]);
-  const double g = linear(rgb[1]);
-  const double b = linear(rgb[2]);
+  const double r = linear(rgb.r);
+  const double g = linear(rgb.g);
+  const double b = linear(rgb.b);
   const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
   const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
   const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
@@ -79,9 +79,9 @@ Rgb oklab_to_rgb(Oklab lab) noexcept {
 }
 
 Lab cielab(Rgb rgb) noexcept {
-  const double r = linear(rgb[0]);
-  const double g = linear(rgb[1]);
-  const double b = linear(rgb[2]);
+  const double r = linear(rgb.r);
+  const double g = linear(rgb.g);
+  const double b = linear(rgb.b);
   const double x = 0.4124564 * r + 0.3575761 * g + 0.1804375 * b;
   const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
   const double z = 0.0193339 * r + 0.1191920 * g + 0.9503041 * b;

@@ -2,15 +2,13 @@
 // and to CIELAB, and CIEDE2000, the one perceptual distance every thread match uses.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-namespace tavelo::autodigitize::color {
+#include "base/rgb.hpp"
 
-// Gamma-encoded sRGB, channels red, green, blue.
-using Rgb = std::array<std::uint8_t, 3>;
+namespace tavelo::autodigitize::color {
 
 // CIE L*a*b* relative to D65; l runs from 0 (black) to 100 (white).
 struct Lab {
@@ -31,7 +29,7 @@ struct Oklab {
 
 // A packed colour holds red in the lowest byte, then green, then blue; the top byte is ignored.
 constexpr std::uint32_t pack(Rgb rgb) noexcept {
-  return std::uint32_t{rgb[0]} | std::uint32_t{rgb[1]} << 8 | std::uint32_t{rgb[2]} << 16;
+  return std::uint32_t{rgb.r} | std::uint32_t{rgb.g} << 8 | std::uint32_t{rgb.b} << 16;
 }
 constexpr Rgb unpack(std::uint32_t packed) noexcept {
   return {static_cast<std::uint8_t>(packed & 0xFF), static_cast<std::uint8_t>(packed >> 8 & 0xFF),

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::design::params {
@@ -169,7 +170,7 @@ struct Params {
   double row_shift = 0.0;              // mm
   double overlap = 0.0;                // mm an area grows before filling
   std::optional<Gradient> gradient;
-  std::optional<std::uint64_t> blend;  // index of a second thread in the design's list
+  std::optional<ThreadIndex> blend;    // a second thread of the design's list
   MotifKind motif = MotifKind::Wave;
   double motif_scale = 4.0;            // mm per repeat
   std::uint64_t seed = 1;              // stipple meander

@@ -10,6 +10,7 @@
 
 #include "design/params/params.hpp"
 #include "design/params/params_json.hpp"
+#include "base/base_form.hpp"
 #include "geom/geom_form.hpp"
 #include "zorl/core/json_form.hpp"
 

@@ -96,11 +96,11 @@ struct V1Thread {
 };
 
 struct V1Object {
-  std::uint64_t id = 0;
+  ObjectId id;
   std::string name;
   V1Shape shape;
   V1Params params;
-  std::uint64_t color = 0;
+  ThreadIndex color;
   bool visible = true;
   // One flag per point of the shape (through every ring of a fill, in order): true is
   // a smooth point; a missing flag is a corner.
@@ -116,7 +116,7 @@ struct V1Design {
   Hoop hoop;
   std::optional<Backdrop> backdrop;
   Rgb fabric = default_fabric;
-  std::uint64_t next_id = 0;
+  ObjectId next_id;
   friend bool operator==(const V1Design&, const V1Design&) = default;
 };
 

@@ -62,16 +62,16 @@ EnvelopeVersion envelope_version(json::Reader& in) {
 
 Error not_a_project(const std::string& why) { return Error("not a Tavelo project (" + why + ")"); }
 
-constexpr std::uint64_t top_id = std::numeric_limits<std::uint64_t>::max();
+constexpr ObjectId top_id{std::numeric_limits<std::uint64_t>::max()};
 
 // n + 1 without wrapping round to 0.
-std::uint64_t after(std::uint64_t n) { return n == top_id ? top_id : n + 1; }
+ObjectId after(ObjectId n) { return n == top_id ? top_id : ObjectId{n.value + 1}; }
 
 // The `next_id` of the repairs: above every id. Arrays and stage groups draw from the
 // same counter as objects, so their ids count too: a new object must never take an id
 // an array already has.
-std::uint64_t raised_next_id(const Design& design) {
-  std::uint64_t next = std::max<std::uint64_t>(design.next_id, 1);
+ObjectId raised_next_id(const Design& design) {
+  ObjectId next = std::max(design.next_id, ObjectId{1});
   for (const auto& o : design.objects) next = std::max(next, after(o.id));
   for (const auto& a : design.arrays) next = std::max(next, after(a.id));
   for (const auto& g : design.stage_groups) next = std::max(next, after(g.id));
@@ -79,7 +79,7 @@ std::uint64_t raised_next_id(const Design& design) {
 }
 
 Error ids_exhausted() {
-  return Error("its ids have reached " + std::to_string(top_id) +
+  return Error("its ids have reached " + std::to_string(top_id.value) +
                ", the largest there is, so nothing new could be numbered");
 }
 
@@ -198,10 +198,10 @@ void sanitize(Design& design) {
 
   design.next_id = raised_next_id(design);
 
-  const std::uint64_t thread_count = design.threads.size();
+  const std::size_t thread_count = design.threads.size();
   for (auto& o : design.objects) {
-    if (o.color > thread_count - 1) o.color = thread_count - 1;
-    if (o.params.blend && *o.params.blend >= thread_count) o.params.blend.reset();
+    if (o.color.value > thread_count - 1) o.color = ThreadIndex{thread_count - 1};
+    if (o.params.blend && o.params.blend->value >= thread_count) o.params.blend.reset();
     o.params.validate();
     // Stitches shapes have no fallback and keep whatever style they carry.
     if (const auto fallback = fallback_style(o.shape)) {

@@ -118,9 +118,9 @@ Summary summarize_fitted(std::span<const Stitch> stitches, std::int32_t limit) {
 
 std::optional<Pattern> fit_moves(const Pattern& pattern, std::int32_t limit) {
   const std::span<const Stitch> in = pattern.stitches;
-  const Summary s = summarize_fitted(in, limit);
-  if (s.as_they_are()) return std::nullopt;
-  const std::size_t records = s.records;
+  const Summary summary = summarize_fitted(in, limit);
+  if (summary.as_they_are()) return std::nullopt;
+  const std::size_t records = summary.records;
 
   Pattern out;
   out.colours = pattern.colours;

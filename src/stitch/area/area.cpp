@@ -170,7 +170,7 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
       Block b;
       b.points = std::move(path);
       b.kind = StitchKind::Top;
-      b.thread = ThreadIndex{static_cast<std::size_t>(*params.blend)};
+      b.thread = *params.blend;
       b.trim_before = first;
       b.reversible = true;
       first = false;

@@ -115,9 +115,9 @@ TEST(Cielab, BlackWhiteAndPrimaries) {
   };
   for (const auto& c : cases) {
     const Lab got = cielab(c.rgb);
-    EXPECT_NEAR(got.l, c.want.l, c.tol) << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
-    EXPECT_NEAR(got.a, c.want.a, c.tol) << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
-    EXPECT_NEAR(got.b, c.want.b, c.tol) << int(c.rgb[0]) << "," << int(c.rgb[1]) << "," << int(c.rgb[2]);
+    EXPECT_NEAR(got.l, c.want.l, c.tol) << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b);
+    EXPECT_NEAR(got.a, c.want.a, c.tol) << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b);
+    EXPECT_NEAR(got.b, c.want.b, c.tol) << int(c.rgb.r) << "," << int(c.rgb.g) << "," << int(c.rgb.b);
     EXPECT_EQ(cielab(pack(c.rgb)), got);
   }
 }

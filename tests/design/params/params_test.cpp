@@ -13,11 +13,13 @@
 
 #include "design/params/params.hpp"
 #include "design/params/params_json.hpp"
+#include "support/ids.hpp"
 
 namespace json = zorl::core::json;
 using json::Layout;
 using namespace tavelo::design::params;
 using tavelo::geom::Pt;
+using test_support::tid;
 
 namespace {
 
@@ -57,7 +59,7 @@ Params full_record() {
   p.row_shift = 1.5;
   p.overlap = 0.25;
   p.gradient = Gradient{0.3, 1.8};
-  p.blend = 2;
+  p.blend = tid(2);
   p.motif = MotifKind::Scallop;
   p.motif_scale = 6.0;
   p.seed = std::numeric_limits<std::uint64_t>::max();
@@ -492,7 +494,7 @@ TEST(Validate, AbsentSubRecordsStayAbsent) {
 
 TEST(Validate, LeavesUnboundedSettingsAlone) {
   Params p = full_record();
-  p.blend = std::numeric_limits<std::uint64_t>::max();
+  p.blend = tid(std::numeric_limits<std::uint64_t>::max());
   p.rev = 250;
   p.push_start = -4.0;
   p.push_end = 1e6;
@@ -646,7 +648,7 @@ TEST(ParamsJson, MissingKeysTakeTheBaseValues) {
   EXPECT_FALSE(read_ok<Params>(R"({"width_end": null})").width_end);
   EXPECT_EQ(read_ok<Params>(R"({"width_end": 2})").width_end, 2.0);
   EXPECT_EQ(read_ok<Params>(R"({"seed": 18446744073709551615})").seed, std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(read_ok<Params>(R"({"blend": 0})").blend, 0u);
+  EXPECT_EQ(read_ok<Params>(R"({"blend": 0})").blend, tid(0));
 }
 
 TEST(ParamsJson, ArrayFormMayBeShortButNotLong) {

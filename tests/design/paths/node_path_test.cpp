@@ -189,7 +189,7 @@ TEST(Flatten, EveryNodeLiesOnTheResultInOrder) {
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
     const bool closed = round % 2 == 0;
-    const auto path = random_path(rng, 2 + round % 9);
+    const auto path = random_path(rng, 2 + static_cast<std::size_t>(round % 9));
     const auto flat = flatten(path, closed);
     std::size_t at = 0;
     for (const Node& n : path) {
@@ -245,7 +245,7 @@ TEST(FreezeHandles, KeepsRandomPathsUnchanged) {
   std::mt19937 rng(5);
   for (int round = 0; round < 300; ++round) {
     const bool closed = round % 2 == 1;
-    const auto path = random_path(rng, 3 + round % 6, false);
+    const auto path = random_path(rng, 3 + static_cast<std::size_t>(round % 6), false);
     auto frozen = path;
     const std::size_t i = static_cast<std::size_t>(round) % path.size();
     freeze_handles(frozen, i, closed);
@@ -253,7 +253,7 @@ TEST(FreezeHandles, KeepsRandomPathsUnchanged) {
     for (std::size_t s = 0; s < m; ++s) {
       const Cubic a = segment(path, s, closed);
       const Cubic b = segment(frozen, s, closed);
-      for (int k = 0; k < 4; ++k) expect_near(a[k], b[k], 1e-9, "round " + std::to_string(round));
+      for (std::size_t k = 0; k < 4; ++k) expect_near(a[k], b[k], 1e-9, "round " + std::to_string(round));
     }
   }
 }
@@ -286,7 +286,7 @@ TEST(Reverse, TwiceIsIdentityAndShapeIsKept) {
   std::mt19937 rng(3);
   for (int round = 0; round < 200; ++round) {
     const bool closed = round % 2 == 0;
-    const auto path = random_path(rng, 1 + round % 8, false);
+    const auto path = random_path(rng, 1 + static_cast<std::size_t>(round % 8), false);
     auto r = path;
     reverse(r);
     auto rr = r;
@@ -298,7 +298,7 @@ TEST(Reverse, TwiceIsIdentityAndShapeIsKept) {
       for (std::size_t i = 0; i + 1 < n; ++i) {
         const Cubic a = segment(path, n - 2 - i, false);
         const Cubic b = segment(r, i, false);
-        for (int k = 0; k < 4; ++k) expect_near(b[k], a[3 - k], 1e-9);
+        for (std::size_t k = 0; k < 4; ++k) expect_near(b[k], a[3 - k], 1e-9);
       }
     }
   }
@@ -360,7 +360,7 @@ TEST(NearestSegment, SameAnswerAsSearchingEverySegment) {
   std::uniform_real_distribution<double> coord(-10.0, 50.0);
   for (int round = 0; round < 300; ++round) {
     const bool closed = round % 2 == 0;
-    const auto path = random_path(rng, 2 + round % 12);
+    const auto path = random_path(rng, 2 + static_cast<std::size_t>(round % 12));
     const Pt q{coord(rng), coord(rng)};
     std::optional<SegmentHit> want;
     const std::size_t m = closed ? path.size() : path.size() - 1;
@@ -458,7 +458,7 @@ TEST(InsertPoint, KeepsTheDrawnCurveWithinTolerance) {
   std::uniform_real_distribution<double> tdist(0.0, 1.0);
   for (int round = 0; round < 300; ++round) {
     const bool closed = round % 2 == 0;
-    const auto path = random_path(rng, 3 + round % 6, false);
+    const auto path = random_path(rng, 3 + static_cast<std::size_t>(round % 6), false);
     const std::size_t m = closed ? path.size() : path.size() - 1;
     const std::size_t i = static_cast<std::size_t>(round) % m;
     const double t = tdist(rng);

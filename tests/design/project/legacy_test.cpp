@@ -11,6 +11,7 @@
 
 #include "design/project/project.hpp"
 #include "support/golden.hpp"
+#include "support/ids.hpp"
 #include "zorl/core/json_form.hpp"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ using namespace tavelo::design;
 using legacy::V1Design;
 using legacy::V1Object;
 using tavelo::geom::Pt;
+using tavelo::Rgb;
+using test_support::oid;
+using test_support::tid;
 
 namespace {
 
@@ -67,11 +71,11 @@ std::string design_text(const std::string& extra = "", const std::string& object
 
 V1Object v1_object(legacy::V1Shape shape, int passes = 1, legacy::V1FillPattern pattern = legacy::V1FillPattern::Tatami) {
   V1Object o;
-  o.id = 7;
+  o.id = oid(7);
   o.name = "Old";
   o.shape = std::move(shape);
   o.params = {2.5, 0.4, 30.0, 0.2, static_cast<std::uint8_t>(passes), pattern, 7.0, {true, true, true, true, 0.4, 2.0}};
-  o.color = 2;
+  o.color = tid(2);
   return o;
 }
 
@@ -133,7 +137,7 @@ TEST(LegacyRead, EveryFieldIsRead) {
   EXPECT_EQ(d->fabric, (Rgb{10, 20, 30}));
   ASSERT_TRUE(d->backdrop);
   EXPECT_EQ(*d->backdrop, (Backdrop{"art/logo.png", {1.5, -2.0}, 80.0, 0.5f, true}));
-  EXPECT_EQ(d->next_id, 3u);
+  EXPECT_EQ(d->next_id, oid(3));
   ASSERT_EQ(d->objects.size(), 3u);
   const V1Object& fill = d->objects[0];
   EXPECT_EQ(fill.curves, (std::vector<bool>{false, false, false, false, true, false, true}));
@@ -352,13 +356,13 @@ TEST(Migrate, ParamsTakeTheFixedValuesAndAreValidated) {
 TEST(Migrate, ObjectFieldsAreCarriedOver) {
   V1Object v = v1_object(legacy::V1Run{pts(2), false});
   v.visible = false;
-  v.color = 9;
+  v.color = tid(9);
   v.spec = ShapeSpec{tavelo::shapes::ShapeKind::Polygon, 8, 5, 0.5, false};
   const EmbObject o = legacy::migrate_object(v);
-  EXPECT_EQ(o.id, 7u);
+  EXPECT_EQ(o.id, oid(7));
   EXPECT_EQ(o.name, "Old");
   EXPECT_FALSE(o.visible);
-  EXPECT_EQ(o.color, 9u);  // out of range: the loader's repairs clamp it
+  EXPECT_EQ(o.color, tid(9));  // out of range: the loader's repairs clamp it
   EXPECT_EQ(o.spec, v.spec);
   EXPECT_EQ(o.seq, params::Seq{});
   EXPECT_FALSE(o.group || o.guide || o.manual || o.link || o.role || o.stop_note);
@@ -373,7 +377,7 @@ TEST(Migrate, DesignLevelValues) {
   old.hoop = {"Cap", 140.0, 60.0, HoopShape::Cap};
   old.backdrop = Backdrop{"a.png", {1, 2}, 50.0, 0.25f, false};
   old.fabric = {1, 2, 3};
-  old.next_id = 8;
+  old.next_id = oid(8);
   const Design d = legacy::migrate(old);
   EXPECT_EQ(d.name, "Old design");
   ASSERT_EQ(d.objects.size(), 1u);
@@ -384,7 +388,7 @@ TEST(Migrate, DesignLevelValues) {
   EXPECT_EQ(d.fabric, (Rgb{1, 2, 3}));
   EXPECT_EQ(d.info, Production{});
   EXPECT_EQ(d.sewing, Design::make_default().sewing);
-  EXPECT_EQ(d.next_id, 8u);
+  EXPECT_EQ(d.next_id, oid(8));
   EXPECT_TRUE(d.guides.empty() && d.arrays.empty() && d.stage_groups.empty());
   EXPECT_FALSE(d.guides_locked);
 }
@@ -414,8 +418,8 @@ TEST(LegacyFiles, LoaderRepairsTheMigratedDesign) {
   const auto loaded = project::load(data_dir / "v1-fill-text.json");
   ASSERT_TRUE(loaded) << loaded.error().message;
   const Design& d = loaded->design;
-  EXPECT_EQ(d.next_id, 6u);              // raised above the object id 5
-  EXPECT_EQ(d.objects[2].color, 0u);     // clamped to the only thread
+  EXPECT_EQ(d.next_id, oid(6));              // raised above the object id 5
+  EXPECT_EQ(d.objects[2].color, tid(0));     // clamped to the only thread
   EXPECT_EQ(d.threads[0].brand, "");
   EXPECT_EQ(d.objects[1].style, Style::Run);
   EXPECT_EQ(d.objects[2].style, Style::SatinFill);

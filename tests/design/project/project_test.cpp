@@ -27,14 +27,20 @@
 #include "zorl/core/utf8.hpp"
 #include "support/golden.hpp"
 #include "support/scratch.hpp"
+#include "support/ids.hpp"
 
 namespace fs = std::filesystem;
 namespace project = tavelo::design::project;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
+using tavelo::ObjectId;
+using tavelo::ThreadIndex;
 
+using test_support::oid;
+using test_support::oids;
 using test_support::read_file;
 using test_support::Scratch;
+using test_support::tid;
 using test_support::write_file;
 
 namespace {
@@ -67,13 +73,13 @@ Node node(double x, double y, NodeKind kind) { return Node{{x, y}, kind, std::nu
 
 EmbObject object(std::uint64_t id, Shape shape, Style style, std::uint64_t color = 0) {
   EmbObject o;
-  o.id = id;
+  o.id = ObjectId{id};
   o.name = "Object " + std::to_string(id);
   o.shape = std::move(shape);
   o.style = style;
   o.params = Params::for_style(style);
   o.params.validate();
-  o.color = color;
+  o.color = ThreadIndex{color};
   return o;
 }
 
@@ -95,14 +101,14 @@ Design plain() {
   Design d = Design::make_default();
   d.name = "Plain";
   d.objects.push_back(object(1, line(), Style::Run));
-  d.next_id = 2;
+  d.next_id = oid(2);
   return d;
 }
 
 ArrayRec array_of(std::uint64_t id, std::uint64_t member) {
   ArrayRec a;
-  a.id = id;
-  a.members = {member};
+  a.id = ObjectId{id};
+  a.members = {ObjectId{member}};
   a.offsets = {{0, 0}, {100, 0}};
   a.layout.columns = 2;
   a.layout.count = 2;
@@ -169,7 +175,7 @@ TEST(VersionFor, EachFeatureNeedsItsVersion) {
       {"follow curves", [](Design& d) { d.objects[0].params.follow = params::FollowCurves{}; }, 4},
       {"a stop note", [](Design& d) { d.objects[0].stop_note = "change hoop"; }, 5},
       {"an array", [](Design& d) { d.arrays.push_back(array_of(5, 1)); }, 5},
-      {"a stage group", [](Design& d) { d.stage_groups.push_back({5, {1, 2}}); }, 5},
+      {"a stage group", [](Design& d) { d.stage_groups.push_back({oid(5), oids({1, 2})}); }, 5},
       {"merrow", [](Design& d) { d.objects[0].params.merrow = params::Merrow{}; }, 6},
       {"rev 1", [](Design& d) { d.objects[0].params.rev = 1; }, 7},
       {"rev 1 and an array",
@@ -320,8 +326,8 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
     s.pts = {{{0, 0}, ManualCmd::Jump}, {{1, 2}, ManualCmd::Stitch}, {{3, 4}, ManualCmd::Trim}};
     d.objects.push_back(object(5, s, Style::Run));
     d.arrays.push_back(array_of(6, 2));
-    d.stage_groups.push_back({7, {2, 3}});
-    d.next_id = 8;
+    d.stage_groups.push_back({oid(7), oids({2, 3})});
+    d.next_id = oid(8);
     d.objects[1].params.small_text = params::SmallText::On;
     d.backdrop = Backdrop{"art/logo.png", {1.5, -2.0}, 80.0, 0.5f, true};
     d.guides = {{true, 12.5}, {false, -3.0}};
@@ -423,7 +429,7 @@ TEST(DesignFile, RandomDesignsAlwaysLoadAfterASave) {
       if (rng() % 4 == 0) o.role = Role{};
       d.objects.push_back(std::move(o));
     }
-    d.next_id = n + 1;
+    d.next_id = oid(n + 1);
     if (rng() % 2 == 0) d.backdrop = Backdrop{bytes(), {number(), number()}, number(), 1.0f, true};
     const auto text = project::to_json(d, app_version);
     ASSERT_TRUE(text) << text.error().message;
@@ -443,10 +449,10 @@ TEST(DesignFile, ADesignThatWouldNotReadBackIsNotWritten) {
   control.objects.push_back(object(2, text(), Style::SatinFill));
   std::get<Text>(control.objects[1].shape).lettering().font = std::string("font\x01.ttf");
   Design at_top = plain();
-  at_top.next_id = top;
+  at_top.next_id = oid(top);
   // The ids are only exhausted once the loader's repairs raise next_id above the object.
   Design repaired_to_top = plain();
-  repaired_to_top.objects[0].id = top - 1;
+  repaired_to_top.objects[0].id = oid(top - 1);
   for (const Design* d : {&control, &at_top, &repaired_to_top}) {
     const fs::path path = dir / "never.tavel";
     const auto st = project::save(*d, path, app_version);
@@ -605,52 +611,52 @@ TEST(Sanitize, RepairsInOrder) {
        [](Design& d) { d.threads.clear(); },
        [](const Design& d) { EXPECT_EQ(d.threads, default_threads()); }},
       {"a thread index past the list becomes the last",
-       [](Design& d) { d.objects[0].color = 40; },
-       [](const Design& d) { EXPECT_EQ(d.objects[0].color, 4u); }},
+       [](Design& d) { d.objects[0].color = tid(40); },
+       [](const Design& d) { EXPECT_EQ(d.objects[0].color, tid(4)); }},
       {"a thread index is clamped against the default threads of an empty list",
        [](Design& d) {
          d.threads.clear();
-         d.objects[0].color = 7;
+         d.objects[0].color = tid(7);
        },
-       [](const Design& d) { EXPECT_EQ(d.objects[0].color, 4u); }},
+       [](const Design& d) { EXPECT_EQ(d.objects[0].color, tid(4)); }},
       {"next_id 0 without objects becomes 1",
        [](Design& d) {
          d.objects.clear();
-         d.next_id = 0;
+         d.next_id = oid(0);
        },
-       [](const Design& d) { EXPECT_EQ(d.next_id, 1u); }},
+       [](const Design& d) { EXPECT_EQ(d.next_id, oid(1)); }},
       {"next_id 3 with an object 10 becomes 11",
        [](Design& d) {
-         d.objects[0].id = 10;
-         d.next_id = 3;
+         d.objects[0].id = oid(10);
+         d.next_id = oid(3);
        },
-       [](const Design& d) { EXPECT_EQ(d.next_id, 11u); }},
+       [](const Design& d) { EXPECT_EQ(d.next_id, oid(11)); }},
       {"next_id 50 with an object 10 stays",
        [](Design& d) {
-         d.objects[0].id = 10;
-         d.next_id = 50;
+         d.objects[0].id = oid(10);
+         d.next_id = oid(50);
        },
-       [](const Design& d) { EXPECT_EQ(d.next_id, 50u); }},
+       [](const Design& d) { EXPECT_EQ(d.next_id, oid(50)); }},
       {"array and stage-group ids count too",
        [](Design& d) {
          d.objects.push_back(object(2, line(), Style::Run));
          d.arrays.push_back(array_of(20, 1));
-         d.stage_groups.push_back({30, {1, 2}});
-         d.next_id = 3;
+         d.stage_groups.push_back({oid(30), oids({1, 2})});
+         d.next_id = oid(3);
        },
-       [](const Design& d) { EXPECT_EQ(d.next_id, 31u); }},
+       [](const Design& d) { EXPECT_EQ(d.next_id, oid(31)); }},
       {"the largest id saturates instead of wrapping to 0",
-       [](Design& d) { d.objects[0].id = top; },
-       [](const Design& d) { EXPECT_EQ(d.next_id, top); }},
+       [](Design& d) { d.objects[0].id = oid(top); },
+       [](const Design& d) { EXPECT_EQ(d.next_id, oid(top)); }},
       {"a blend thread past the list is removed",
        [](Design& d) {
-         d.objects[0].params.blend = 5;
+         d.objects[0].params.blend = tid(5);
          d.objects.push_back(object(2, line(), Style::Run));
-         d.objects[1].params.blend = 4;
+         d.objects[1].params.blend = tid(4);
        },
        [](const Design& d) {
          EXPECT_FALSE(d.objects[0].params.blend);
-         EXPECT_EQ(d.objects[1].params.blend, 4u);
+         EXPECT_EQ(d.objects[1].params.blend, tid(4));
        }},
       {"parameters are validated",
        [](Design& d) {
@@ -674,13 +680,13 @@ TEST(Sanitize, RepairsInOrder) {
        [](Design& d) {
          d.objects.push_back(object(2, line(), Style::Run));
          d.arrays.push_back(array_of(5, 1));
-         d.arrays[0].members.push_back(99);
+         d.arrays[0].members.push_back(oid(99));
          d.arrays.push_back(array_of(6, 98));
-         d.next_id = 7;
+         d.next_id = oid(7);
        },
        [](const Design& d) {
          ASSERT_EQ(d.arrays.size(), 1u);
-         EXPECT_EQ(d.arrays[0].members, (std::vector<std::uint64_t>{1}));
+         EXPECT_EQ(d.arrays[0].members, oids({1}));
        }},
   };
   for (const auto& c : cases) {
@@ -733,10 +739,10 @@ TEST(Sanitize, LoaderRunsTheRepairs) {
   ASSERT_EQ(loaded.design.objects.size(), 1u);
   const EmbObject& o = loaded.design.objects[0];
   EXPECT_EQ(loaded.design.threads.size(), 5u);
-  EXPECT_EQ(o.color, 4u);
+  EXPECT_EQ(o.color, tid(4));
   EXPECT_EQ(o.style, Style::Run);
   EXPECT_FALSE(o.visible);
-  EXPECT_EQ(loaded.design.next_id, 11u);
+  EXPECT_EQ(loaded.design.next_id, oid(11));
 }
 
 TEST(Sanitize, LoaderRefusesIdsThatLeaveNothingToNumber) {
@@ -980,7 +986,7 @@ TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
   for (int o = 0; o < 2000; ++o) {
     std::vector<Node> ring;
     for (int i = 0; i < 50; ++i) ring.push_back(Node{{o + std::cos(i * 0.1), std::sin(i * 0.1)}, NodeKind::Smooth, {}, {}});
-    d.add(Path{std::move(ring), true}, Style::Run, 0);
+    d.add(Path{std::move(ring), true}, Style::Run, tid(0));
   }
   const std::string text = project::to_json(d, app_version).value();
   const auto load_capped = [&text] {

@@ -133,8 +133,8 @@ std::vector<Pattern> awkward_patterns() {
     std::int32_t x = 0, y = 0;
     const int reach = round % 3 == 0 ? 3000 : 130;
     for (int i = 0; i < 200; ++i) {
-      x += static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach;
-      y += static_cast<std::int32_t>(rng() % (2 * reach + 1)) - reach;
+      x += static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(2 * reach + 1)) - reach;
+      y += static_cast<std::int32_t>(rng() % static_cast<std::uint32_t>(2 * reach + 1)) - reach;
       p.stitches.push_back({x, y, static_cast<Cmd>(rng() % 6)});
     }
     out.push_back(p);

@@ -212,7 +212,7 @@ TEST(AreaBlocks, OnlyGapsLongerThanOneMillimetreAreRouted) {
   // counts the gaps routed.
   Params p = plain(0.5);
   p.gradient = Gradient{0.5, 0.5};
-  p.blend = 1;
+  p.blend = ThreadIndex{1};
   const Rings rings{rect(0, 0, 20, 20), rect(3, 5, 17, 15)};
   const auto orders = fill::fill(rings, p, 0.0, fill::Rows{fill::Rows::Blend{0.5, 0.5, 0.5, false}}, 0.0, false, true);
   std::vector<std::pair<Pt, Pt>> longer;
@@ -245,7 +245,7 @@ TEST(AreaBlocks, BlendWithoutGradientAddsNoLayer) {
   Params p = plain(0.5);
   const Rings square{rect(0, 0, 10, 10)};
   const auto without = area_blocks(square, Style::Tatami, p, std::nullopt);
-  p.blend = 2;
+  p.blend = ThreadIndex{2};
   EXPECT_EQ(area_blocks(square, Style::Tatami, p, std::nullopt), without);
 }
 
@@ -254,7 +254,7 @@ TEST(AreaBlocks, BlendedGradientAddsASecondLayerInTheBlendThread) {
     SCOPED_TRACE(static_cast<int>(style));
     Params p = plain();
     p.gradient = Gradient{0.3, 0.9};
-    p.blend = 3;
+    p.blend = ThreadIndex{3};
     const Rings square{rect(0, 0, 20, 20)};
     const auto blocks = area_blocks(square, style, p, std::nullopt);
     std::vector<Block> first, second;
@@ -281,7 +281,7 @@ TEST(AreaBlocks, BlendedGradientAddsASecondLayerInTheBlendThread) {
   // Textures get no second layer.
   Params p = plain();
   p.gradient = Gradient{0.3, 0.9};
-  p.blend = 3;
+  p.blend = ThreadIndex{3};
   for (const Block& b : area_blocks({rect(0, 0, 20, 20)}, Style::Contour, p, std::nullopt))
     EXPECT_FALSE(b.thread.has_value());
 }
@@ -346,7 +346,7 @@ TEST(AreaBlocks, InvariantsOverRandomShapes) {
     p.rev = static_cast<std::uint8_t>(i % 2);
     if (i % 7 == 0) {
       p.gradient = Gradient{0.3 + 0.3 * u(rng), 0.5 + 0.5 * u(rng)};
-      if (i % 2 == 0) p.blend = 1;
+      if (i % 2 == 0) p.blend = ThreadIndex{1};
     }
     const auto blocks = area_blocks(rings, style, p, std::nullopt);
     ASSERT_FALSE(blocks.empty());

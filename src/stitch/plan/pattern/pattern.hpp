@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rgb.hpp"
 #include "stitch/block/block.hpp"
 
 namespace tavelo::stitch::plan {
@@ -44,14 +45,6 @@ struct Meta {
   StitchKind kind = kind_command;
 
   friend bool operator==(const Meta&, const Meta&) = default;
-};
-
-struct Rgb {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-
-  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // The thread sewn in one colour block.

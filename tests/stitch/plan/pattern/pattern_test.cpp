@@ -261,7 +261,7 @@ TEST(Invariants, SplitPiecesOfRandomPlannedPatternsKeepThem) {
     p.threads.push_back(0);
     const int n = 1 + static_cast<int>(rng() % 60);
     for (int i = 0; i < n; ++i) {
-      const unsigned r = rng() % 10;
+      const auto r = static_cast<unsigned>(rng() % 10);
       if (r < 7) {
         x += static_cast<std::int32_t>(rng() % 243) - 121;
         y += static_cast<std::int32_t>(rng() % 243) - 121;

@@ -574,6 +574,30 @@ struct Variant {
   }
 };
 
+// ---- values stored in the form of another type ----
+
+// Base of the form of a type written and read exactly as another type `Rep`, errors
+// included: a strong number as the plain number, a colour as its list of channels.
+// The derived Form<T> gives `static Rep stored(const T&)` and `static T restored(Rep)`.
+template <class T, class Rep>
+struct StoredAs {
+  static void write(Value& out, const T& v) { write_value(out, Form<T>::stored(v)); }
+
+  static void stream(Writer& w, const T& v) {
+    static_assert(writes_as<Form<T>, T>(&StoredAs::write), "a stored-as form that writes by hand must stream by hand too");
+    stream_value(w, Form<T>::stored(v));
+  }
+
+  static Status storable(const T& v) { return json::storable(Form<T>::stored(v)); }
+
+  static Status read(Reader& in, T& out) {
+    Rep rep{};
+    if (auto st = read_value(in, rep); !st) return st;
+    out = Form<T>::restored(std::move(rep));
+    return {};
+  }
+};
+
 // ---- forms of the standard types ----
 
 template <>

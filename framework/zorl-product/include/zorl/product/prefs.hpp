@@ -117,7 +117,7 @@ struct Field {
   std::string section;
   std::vector<std::string> words;  // extra search words
   FieldKind kind;
-  Def default_value;  // `default` is a C++ keyword
+  Def default_value;  // the value before the user sets one
   Control control = Control::Auto;
   Shown shown_when = Shown::Always;
   bool on_release = false;  // a slider commits on release, not while dragging
