@@ -17,7 +17,7 @@ struct Piece {
   geom::Rings rings;
 };
 
-using IdSet = std::unordered_set<std::uint64_t>;
+using IdSet = std::unordered_set<ObjectId>;
 
 bool chosen(const design::EmbObject& o, const std::optional<IdSet>& ids) {
   if (ids) return ids->contains(o.id);
@@ -87,7 +87,7 @@ std::string xml(std::string_view text) {
   return out;
 }
 
-std::string cut_lines(const design::Design& design, std::optional<std::span<const std::uint64_t>> ids) {
+std::string cut_lines(const design::Design& design, std::optional<std::span<const ObjectId>> ids) {
   // A set, so that cutting a large selection stays linear in the objects.
   std::optional<IdSet> wanted;
   if (ids) wanted.emplace(ids->begin(), ids->end());

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ids.hpp"
 #include "design/design.hpp"
 
 namespace tavelo::formats::svg {
@@ -17,7 +18,7 @@ namespace tavelo::formats::svg {
 // cut-line object and every applique without a role (visibility plays no part). An
 // object in an array gives one piece per sewn copy. With nothing to cut the document
 // holds the centre cross only. Never fails.
-std::string cut_lines(const design::Design& design, std::optional<std::span<const std::uint64_t>> ids);
+std::string cut_lines(const design::Design& design, std::optional<std::span<const ObjectId>> ids);
 
 // Text for XML and HTML: "&", "<", ">" and the double quote as entities, the ampersand
 // first so that nothing is escaped twice; apostrophes stay.

@@ -38,7 +38,7 @@ std::string write_svg(const Pattern& working) {
   std::size_t block = 0;
   auto draw = [&] {
     if (run.size() >= 2) {
-      const stitch::plan::Rgb c = block < working.colours.size() ? working.colours[block].rgb : stitch::plan::Rgb{};
+      const Rgb c = block < working.colours.size() ? working.colours[block].rgb : Rgb{};
       out += "<polyline fill=\"none\" stroke=\"#";
       hex2(out, c.r);
       hex2(out, c.g);

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/rgb.hpp"
 #include "stitch/plan/pattern/pattern.hpp"
 
 namespace tavelo::preview {
-
-using stitch::plan::Rgb;
 
 // Width and height are at most this; a design too large for the chosen scale is cut
 // off at the right or bottom edge, never scaled down.

@@ -59,13 +59,14 @@ class Chooser {
     }
   }
 
-  std::uint8_t choose(std::optional<std::size_t> thread) {
+  std::uint8_t choose(std::optional<ThreadIndex> thread) {
     if (thread) {
       if (const auto hit = memo_.find(*thread); hit != memo_.end()) return hit->second;
     }
     std::uint8_t needle = 0;
-    if (thread && *thread < threads_.size()) {
-      needle = threads_[*thread].needle != 0 ? threads_[*thread].needle : loaded_of_[*thread];
+    if (thread && thread->value < threads_.size()) {
+      const std::size_t t = thread->value;
+      needle = threads_[t].needle != 0 ? threads_[t].needle : loaded_of_[t];
     }
     if (needle == 0) needle = rotate();
     if (thread) memo_.emplace(*thread, needle);
@@ -90,7 +91,7 @@ class Chooser {
   std::array<bool, 256> reserved_{};
   unsigned count_;
   unsigned counter_ = 1;
-  std::unordered_map<std::size_t, std::uint8_t> memo_;
+  std::unordered_map<ThreadIndex, std::uint8_t> memo_;
 };
 
 }  // namespace
@@ -105,8 +106,8 @@ std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::
     if (const auto it = notes.find(j); it != notes.end()) return *it->second;
     return std::nullopt;
   };
-  auto block_thread = [&](std::size_t k) -> std::optional<std::size_t> {
-    if (k < pattern.threads.size()) return pattern.threads[k];
+  auto block_thread = [&](std::size_t k) -> std::optional<ThreadIndex> {
+    if (k < pattern.threads.size()) return ThreadIndex{pattern.threads[k]};
     return std::nullopt;
   };
 

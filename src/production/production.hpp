@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ids.hpp"
 #include "design/design.hpp"
 #include "formats/formats.hpp"
 #include "stitch/plan/pattern/pattern.hpp"
@@ -30,7 +31,7 @@ std::vector<Machine> machines();
 
 // One sewing step on one needle: a colour block, or a pause within one.
 struct NeedleStop {
-  std::optional<std::size_t> thread;  // design thread index; none when the list names none
+  std::optional<ThreadIndex> thread;  // none when the stitch list names no thread
   std::optional<std::string> note;    // the operator's instruction at a pause
   std::uint64_t stitches = 0;         // plain stitches sewn in this step
   std::uint8_t needle = 1;            // counted from 1

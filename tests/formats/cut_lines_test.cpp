@@ -43,7 +43,7 @@ std::vector<Pt> square(double cx, double cy, double side) {
 
 // Adds an object and returns it; the design keeps the object.
 EmbObject& add(Design& d, design::Shape shape, Style style, const std::string& name) {
-  const std::uint64_t id = d.add(std::move(shape), style, 0);
+  const ObjectId id = d.add(std::move(shape), style, ThreadIndex{0});
   EmbObject& o = *d.get(id);
   o.name = name;
   return o;
@@ -102,7 +102,7 @@ TEST(CutLines, GoldenOfASmallDesign) {
   applique(d, "Heart patch", {{-12.5, 3}, {-2.5, 3}, {-2.5, 13}, {-12.5, 13}});
   EmbObject& tri = add(d, design::Path{corners({{0, 0}, {6, 0}, {3, 5.25}}), true}, Style::Run, "Tag");
   tri.set_role(design::RoleKind::CutLine);
-  d.arrays.push_back({900, {tri.id}, {}, {{0, 0}, {100, 0}, {0, -125}}, {1}, design::ArrayOrder::Stages});
+  d.arrays.push_back({ObjectId{900}, {tri.id}, {}, {{0, 0}, {100, 0}, {0, -125}}, {1}, design::ArrayOrder::Stages});
   applique(d, "Hidden", square(20, 20, 4)).visible = false;
   EmbObject& ref = add(d, design::Path{corners({{-40, -40}, {40, -40}, {0, 40}}), true}, Style::Run, "Artwork");
   ref.set_role(design::RoleKind::Reference);
@@ -132,7 +132,7 @@ TEST(CutLines, WhichObjectsAreCut) {
   // never chosen by role.
   EXPECT_EQ(names(cut_lines(d, std::nullopt)), (std::vector<std::string>{"Patch", "Hidden patch", "Cut"}));
 
-  const std::vector<std::uint64_t> ids{fill.id, ref.id, 9999};
+  const std::vector<ObjectId> ids{fill.id, ref.id, ObjectId{9999}};
   const std::string chosen = cut_lines(d, ids);
   const std::vector<Piece> got = pieces(chosen);
   ASSERT_EQ(got.size(), 2u);
@@ -146,10 +146,10 @@ TEST(CutLines, WhichObjectsAreCut) {
   EXPECT_EQ(got[1].id, "Reference");
   EXPECT_EQ(got[1].d, "M-35.000 -5.000 L-25.000 -5.000 L-25.000 5.000 L-35.000 5.000 Z");
 
-  const std::vector<Piece> marked = pieces(cut_lines(d, std::vector<std::uint64_t>{cut.id}));
+  const std::vector<Piece> marked = pieces(cut_lines(d, std::vector<ObjectId>{cut.id}));
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(marked[0].d, "M-5.000 -35.000 L5.000 -35.000 L5.000 -25.000 L-5.000 -25.000 Z");
-  EXPECT_TRUE(pieces(cut_lines(d, std::vector<std::uint64_t>{})).empty());
+  EXPECT_TRUE(pieces(cut_lines(d, std::vector<ObjectId>{})).empty());
 }
 
 TEST(CutLines, ASquareGrownByOneMillimetreHasRoundedCorners) {
@@ -172,10 +172,10 @@ TEST(CutLines, ArrayCopies) {
   Design d = blank(200.0, 200.0);
   EmbObject& x = applique(d, "X", square(0, 0, 2));
   EmbObject& lone = applique(d, "Lone", square(50, 50, 2));
-  d.arrays.push_back({800, {x.id}, {}, {{0, 0}, {100, 0}, {200, 0}, {0, -305}}, {2}, design::ArrayOrder::Copies});
-  d.arrays.push_back({801, {lone.id}, {}, {}, {}, design::ArrayOrder::Stages});
+  d.arrays.push_back({ObjectId{800}, {x.id}, {}, {{0, 0}, {100, 0}, {200, 0}, {0, -305}}, {2}, design::ArrayOrder::Copies});
+  d.arrays.push_back({ObjectId{801}, {lone.id}, {}, {}, {}, design::ArrayOrder::Stages});
   // A later array holding the same object does not count.
-  d.arrays.push_back({802, {x.id}, {}, {{0, 0}, {500, 500}}, {}, design::ArrayOrder::Stages});
+  d.arrays.push_back({ObjectId{802}, {x.id}, {}, {{0, 0}, {500, 500}}, {}, design::ArrayOrder::Stages});
   const std::vector<Piece> got = pieces(cut_lines(d, std::nullopt));
   ASSERT_EQ(got.size(), 3u);
   const std::string names[] = {"X", "X copy 2", "X copy 4"};

@@ -107,7 +107,10 @@ TEST(NeedlePlan, Table) {
   for (const Case& c : cases) {
     const std::vector<NeedleStop> got = run(c);
     std::vector<NeedleStop> want;
-    for (const Step& s : c.plan) want.push_back({s.thread, s.note, s.stitches, s.needle});
+    for (const Step& s : c.plan) {
+      const std::optional<ThreadIndex> thread = s.thread ? std::optional(ThreadIndex{*s.thread}) : std::nullopt;
+      want.push_back({thread, s.note, s.stitches, s.needle});
+    }
     EXPECT_EQ(got, want) << c.name;
   }
 }

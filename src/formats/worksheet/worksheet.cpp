@@ -105,7 +105,7 @@ std::string base64(std::span<const std::uint8_t> bytes) {
 std::string swatch(const design::Thread& t) {
   constexpr char digits[] = "0123456789abcdef";
   std::string hex;
-  for (const std::uint8_t c : t.rgb) {
+  for (const std::uint8_t c : {t.rgb.r, t.rgb.g, t.rgb.b}) {
     hex += digits[c >> 4];
     hex += digits[c & 15];
   }
@@ -234,7 +234,7 @@ std::string needle_cell(const std::optional<design::Thread>& planned, const std:
 
 std::string esc(std::string_view text) { return svg::xml(text); }
 
-std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, stitch::plan::Rgb background) {
+std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, Rgb background) {
   const preview::Image image = preview::render(pattern, 6.0f, background);
   std::vector<std::uint8_t> out;
   // The encoder builds the whole file before handing it over in one piece, so a failure

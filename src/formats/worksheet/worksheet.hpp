@@ -44,7 +44,7 @@ std::string html(const WorksheetInput& input);
 // The stitch picture at 6 pixels per millimetre on `background` (the design's fabric
 // colour), as a PNG of 8-bit RGBA pixels. Empty only if the encoder fails, which it does
 // not short of memory; a partial PNG is never returned.
-std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, stitch::plan::Rgb background);
+std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, Rgb background);
 
 // The escaping of every text the page shows: the same rule as the SVG files'.
 std::string esc(std::string_view text);

@@ -61,8 +61,8 @@ inline Job job() {
   d.threads[2].brand = "Isacord";
   d.objects.reserve(8);
 
-  auto add = [&](design::Shape shape, Style style, std::uint64_t thread, const char* name) -> design::EmbObject& {
-    design::EmbObject& o = *d.get(d.add(std::move(shape), style, thread));
+  auto add = [&](design::Shape shape, Style style, std::size_t thread, const char* name) -> design::EmbObject& {
+    design::EmbObject& o = *d.get(d.add(std::move(shape), style, ThreadIndex{thread}));
     o.name = name;
     return o;
   };
@@ -100,14 +100,14 @@ inline Job job() {
     j.pattern.stitches.push_back({r.x, r.y, r.cmd});
     j.pattern.metas.push_back({r.object, r.object == none ? stitch::plan::kind_travel : stitch::StitchKind{}});
   }
-  for (const design::Thread& t : d.threads) j.pattern.colours.push_back({{t.rgb[0], t.rgb[1], t.rgb[2]}, t.name});
+  for (const design::Thread& t : d.threads) j.pattern.colours.push_back({t.rgb, t.name});
   j.pattern.threads = {0, 1, 2};
   j.pattern.pause_notes = {{7, "Place the felt <2 mm>"}};
 
   j.machine = production::machines()[0];
   j.loaded = {"1747", "1801", "2250", "1000"};
   j.plan = production::needle_plan(d, j.pattern, j.machine.needles, j.loaded);
-  j.png = preview_png(j.pattern, {d.fabric[0], d.fabric[1], d.fabric[2]});
+  j.png = preview_png(j.pattern, d.fabric);
   return j;
 }
 

@@ -177,7 +177,7 @@ TEST(Worksheet, NeedleRows) {
   d.threads[0].code = "Ab12";
   struct Case {
     const char* name;
-    std::vector<NeedleStop> plan;
+    std::vector<std::pair<int, std::uint8_t>> plan;  // thread (-1: none) and needle of each step
     std::vector<std::string> loaded;
     std::uint8_t needles;
     const char* heading;
@@ -186,16 +186,16 @@ TEST(Worksheet, NeedleRows) {
   const std::string red = "<span class=\"sw\" style=\"background:#ff0000\"></span> Red Ab12";
   const std::string blue = "<span class=\"sw\" style=\"background:#0000ff\"></span> Blue ";
   const Case cases[] = {
-      {"a loaded code differing only in case", {{0, {}, 5, 1}}, {"aB12"}, 1, "(1 needles)",
+      {"a loaded code differing only in case", {{0, 1}}, {"aB12"}, 1, "(1 needles)",
        {red + " <small>loaded</small>"}},
-      {"an empty planned code against a loaded one", {{1, {}, 5, 1}}, {"x9"}, 1, "(1 needles)",
+      {"an empty planned code against a loaded one", {{1, 1}}, {"x9"}, 1, "(1 needles)",
        {blue + " <small class=warn>change from x9</small>"}},
-      {"nothing loaded", {{1, {}, 5, 1}}, {""}, 1, "(1 needles)", {blue}},
+      {"nothing loaded", {{1, 1}}, {""}, 1, "(1 needles)", {blue}},
       {"no needles gives one row", {}, {}, 0, "(0 needles)", {"<small>—</small>"}},
-      {"extra loaded entries are not shown", {{0, {}, 5, 2}}, {"q <1>", "Ab12", "zz"}, 2, "(2 needles)",
+      {"extra loaded entries are not shown", {{0, 2}}, {"q <1>", "Ab12", "zz"}, 2, "(2 needles)",
        {"<small>q &lt;1&gt; (not used)</small>", red + " <small>loaded</small>"}},
-      {"the first entry on a needle decides", {{1, {}, 5, 1}, {0, {}, 5, 1}}, {}, 1, "(1 needles)", {blue}},
-      {"a first entry without a thread leaves the needle unplanned", {{{}, {}, 5, 1}, {0, {}, 5, 1}}, {}, 1,
+      {"the first entry on a needle decides", {{1, 1}, {0, 1}}, {}, 1, "(1 needles)", {blue}},
+      {"a first entry without a thread leaves the needle unplanned", {{-1, 1}, {0, 1}}, {}, 1,
        "(1 needles)", {"<small>—</small>"}},
   };
   for (const Case& c : cases) {
@@ -203,8 +203,13 @@ TEST(Worksheet, NeedleRows) {
     for (std::size_t k = 0; k < c.rows.size(); ++k) {
       rows += "<tr><td class=n>" + std::to_string(k + 1) + "</td><td>" + c.rows[k] + "</td></tr>\n";
     }
+    std::vector<NeedleStop> plan;
+    for (const auto& [thread, needle] : c.plan) {
+      plan.push_back({thread < 0 ? std::nullopt : std::optional(ThreadIndex{static_cast<std::size_t>(thread)}),
+                      std::nullopt, 5, needle});
+    }
     const Pattern p = stitches({E});
-    const std::string page = html({d, p, c.plan, "", "", {}, c.loaded, 800, c.needles, Units::Millimetres,
+    const std::string page = html({d, p, plan, "", "", {}, c.loaded, 800, c.needles, Units::Millimetres,
                                    std::nullopt, sample::fixed_clock});
     EXPECT_TRUE(has(page, "<div><h2>Needle setup " + std::string(c.heading) + "</h2><table>" + rows +
                               "</table></div>\n"))
@@ -227,7 +232,7 @@ TEST(Worksheet, TheMerrowNotes) {
   Sheet s;
   s.design.objects.clear();
   auto satin = [&](design::params::MerrowLook look, double lean, std::uint8_t padding, double overhang) {
-    const std::uint64_t id = s.design.add(design::Path{{}, true}, design::Style::Satin, 0);
+    const ObjectId id = s.design.add(design::Path{{}, true}, design::Style::Satin, ThreadIndex{0});
     s.design.get(id)->params.merrow = design::params::Merrow{look, lean, padding, overhang};
   };
   satin(design::params::MerrowLook::Wrap, 30.0, 2, 0.3);
@@ -244,7 +249,7 @@ TEST(Worksheet, TheStitchLabels) {
   s.design.objects.clear();
   const char* labels[] = {"Running stitch", "Bean stitch", "Zigzag",       "Satin",      "Tatami fill", "Satin fill",
                           "Contour fill",   "Curved fill", "Motif fill",   "Stipple",    "Applique"};
-  for (const design::Style style : design::params::all_styles) s.design.add(design::Path{}, style, 0);
+  for (const design::Style style : design::params::all_styles) s.design.add(design::Path{}, style, ThreadIndex{0});
   const std::string page = s.page();
   for (std::size_t i = 0; i < std::size(labels); ++i) {
     EXPECT_TRUE(has(page, "<tr><td class=n>" + std::to_string(i + 1) + "</td><td>" + s.design.objects[i].name +
@@ -273,7 +278,7 @@ TEST(PreviewPng, DecodesToThePicture) {
   Pattern p = stitches({});
   p.stitches = {{0, 0, S}, {100, 40, S}, {100, 40, E}};
   p.colours = {{{10, 200, 30}, "Green"}};
-  const stitch::plan::Rgb fabric{233, 230, 223};
+  const Rgb fabric{233, 230, 223};
   const std::vector<std::uint8_t> png = preview_png(p, fabric);
   ASSERT_GT(png.size(), 8u);
   int w = 0, h = 0, n = 0;
