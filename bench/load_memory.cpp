@@ -45,7 +45,7 @@ Design sample(int objects, int nodes) {
       n.kind = design::NodeKind::Smooth;
       ring.push_back(n);
     }
-    d.add(design::Path{std::move(ring), true}, Style::Run, 0);
+    d.add(design::Path{std::move(ring), true}, Style::Run, ThreadIndex{0});
   }
   return d;
 }
