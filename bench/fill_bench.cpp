@@ -7,13 +7,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include "design/design.hpp"
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
+#include "lettering/lettering.hpp"
 #include "stitch/area/area.hpp"
 #include "stitch/block/block.hpp"
+#include "stitch/stitch.hpp"
 
 namespace {
 
+using tavelo::design::Area;
+using tavelo::design::Design;
+using tavelo::design::Node;
 using tavelo::design::params::Params;
 using tavelo::design::params::Style;
 using tavelo::geom::Pt;
@@ -68,6 +74,17 @@ void BM_SquareWithHole(benchmark::State& state) {
 // Argument 0: empty caches (after an edit); 1: warm caches (a re-plan).
 BENCHMARK(BM_SquareWithHole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same with the base record's rows and stitches (0.4 mm apart, 2.5 mm long) in
+// place of the tatami style's (0.45 mm, 3 mm), on empty caches.
+void BM_SquareWithHoleBaseRows(benchmark::State& state) {
+  const Rings rings{rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)};
+  Params p = Params::for_style(Style::Tatami);
+  p.spacing = Params::defaults().spacing;
+  p.stitch_len = Params::defaults().stitch_len;
+  run(state, rings, Style::Tatami, p);
+}
+BENCHMARK(BM_SquareWithHoleBaseRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // 200 x 150 mm with 20 round holes in a staggered grid: dozens of sections to order.
 Rings holed_plate() {
   Rings rings{rect(-100, -75, 100, 75)};
@@ -87,38 +104,51 @@ void BM_TwentyHolesSatinFill(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyHolesSatinFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 50 fill objects of a design regenerated one after another, as a design's first
+// 50 fill objects of a design regenerated in one `ensure_cache`, as a design's first
 // stitch-out does: rounded shapes of 20 to 60 mm, some with holes, at varied angles.
-void BM_FiftyFills(benchmark::State& state) {
-  struct Object {
-    Rings rings;
-    Style style;
-    Params params;
+// Argument 1: one thread, started fresh for every run so that its caches are empty;
+// 0: every core.
+Design fifty_fills() {
+  Design d = Design::make_default();
+  const auto nodes = [](const Ring& ring) {
+    std::vector<Node> out;
+    for (const Pt p : ring) out.push_back(Node::corner(p));
+    return out;
   };
-  std::vector<Object> objects;
   for (int i = 0; i < 50; ++i) {
     const double size = 20 + (i * 7) % 40;
     const Pt c{(i % 10) * 70.0 - 350, (i / 10) * 70.0 - 175};
-    Rings rings{circle(c, size / 2, 64)};
-    if (i % 3 == 0) rings.push_back(circle(c + Pt{size / 8, 0}, size / 6, 32));
-    if (i % 5 == 0) rings.push_back(circle(c - Pt{size / 5, size / 5}, size / 10, 24));
+    Area area;
+    area.rings.push_back(nodes(circle(c, size / 2, 64)));
+    if (i % 3 == 0) area.rings.push_back(nodes(circle(c + Pt{size / 8, 0}, size / 6, 32)));
+    if (i % 5 == 0) area.rings.push_back(nodes(circle(c - Pt{size / 5, size / 5}, size / 10, 24)));
     const Style style = i % 4 == 3 ? Style::SatinFill : Style::Tatami;
     Params p = Params::for_style(style);
     p.angle = (i * 37) % 180;
-    objects.push_back({std::move(rings), style, p});
+    d.add_with(std::move(area), style, p, tavelo::ThreadIndex{0});
+  }
+  return d;
+}
+
+void BM_FiftyFills(benchmark::State& state) {
+  Design d = fifty_fills();
+  tavelo::lettering::FontCache fonts;
+  const auto threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    d.invalidate_all();
+    if (threads == 1) {
+      std::thread([&] { tavelo::stitch::ensure_cache(d, fonts, 1); }).join();
+    } else {
+      tavelo::stitch::ensure_cache(d, fonts, threads);
+    }
+    benchmark::DoNotOptimize(d.objects.back().cached_blocks.get());
   }
   std::size_t stitches = 0;
-  for (auto _ : state) {
-    stitches = 0;
-    std::thread([&] {
-      for (const Object& o : objects) {
-        const auto out = tavelo::stitch::area_blocks(o.rings, o.style, o.params, std::nullopt);
-        for (const auto& b : out) stitches += b.points.size();
-      }
-    }).join();
-  }
+  for (const auto& o : d.objects)
+    for (const auto& b : *o.cached_blocks) stitches += b.points.size();
   state.counters["stitches"] = static_cast<double>(stitches);
+  state.counters["threads"] = threads == 0 ? std::thread::hardware_concurrency() : threads;
 }
-BENCHMARK(BM_FiftyFills)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FiftyFills)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

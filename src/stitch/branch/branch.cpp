@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "geom/row_sweep.hpp"
 #include "polyops/polyops.hpp"
 #include "zorl/core/numeric.hpp"
 
@@ -176,40 +177,16 @@ Rings offset(const Rings& rings, double d) { return polyops::offset_joined(rings
 
 // The crossings of geom::point_in_rings for rows of ascending y: the same edges, the
 // same condition and the same arithmetic, so that counting them answers exactly what
-// the point test answers. An edge counts for y in [lowest end, highest end), so edges
-// enter an active list when the rows reach them and leave it for good past them;
-// edges with a NaN end are tested by the condition itself on every row.
+// the point test answers.
 class EvenOddRows {
  public:
-  explicit EvenOddRows(const Rings& rings) {
-    for (const Ring& ring : rings) {
-      const std::size_t n = ring.size();
-      if (n < 3) continue;
-      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Edge e{ring[i], ring[j], std::min(ring[i].y, ring[j].y), std::max(ring[i].y, ring[j].y)};
-        if (std::isnan(e.a.y) || std::isnan(e.b.y)) {
-          loose_.push_back(e);
-        } else if (e.a.y != e.b.y) {
-          edges_.push_back(e);
-        }
-      }
-    }
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.ylo < r.ylo; });
-  }
+  explicit EvenOddRows(const Rings& rings) : sweep_(rings, 3, true) {}
 
   // The crossing x of row y, ascending, NaN dropped (a NaN crossing never counts).
   const std::vector<double>& row(double y) {
     xs_.clear();
-    while (next_ < edges_.size() && edges_[next_].ylo <= y) active_.push_back(next_++);
-    std::size_t keep = 0;
-    for (const std::size_t i : active_) {
-      const Edge& e = edges_[i];
-      if (!(y < e.yhi)) continue;
-      active_[keep++] = i;
-      push(e, y);
-    }
-    active_.resize(keep);
-    for (const Edge& e : loose_) {
+    sweep_.row(y, [&](const geom::RowSweep::Edge& e) { push(e, y); });
+    for (const geom::RowSweep::Edge& e : sweep_.loose()) {
       if ((y < e.a.y) != (y < e.b.y)) push(e, y);
     }
     std::sort(xs_.begin(), xs_.end());
@@ -217,20 +194,12 @@ class EvenOddRows {
   }
 
  private:
-  struct Edge {
-    Pt a, b;
-    double ylo, yhi;
-  };
-
-  void push(const Edge& e, double y) {
+  void push(const geom::RowSweep::Edge& e, double y) {
     const double x = (e.b.x - e.a.x) * (y - e.a.y) / (e.b.y - e.a.y) + e.a.x;
     if (!std::isnan(x)) xs_.push_back(x);
   }
 
-  std::vector<Edge> edges_;
-  std::vector<Edge> loose_;
-  std::vector<std::size_t> active_;
-  std::size_t next_ = 0;
+  geom::RowSweep sweep_;
   std::vector<double> xs_;
 };
 
@@ -366,6 +335,16 @@ std::vector<Pt> chain_back(const std::vector<std::size_t>& pred, const std::vect
 }
 
 constexpr std::size_t no_pred = std::numeric_limits<std::size_t>::max();
+
+// The next node both searches settle: the unsettled one with the smallest finite
+// distance, the lowest index on a tie; no_pred when none is left.
+std::size_t next_to_settle(const std::vector<double>& dist, const std::vector<unsigned char>& settled) {
+  std::size_t u = no_pred;
+  for (std::size_t i = 0; i < dist.size(); ++i) {
+    if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] < dist[u])) u = i;
+  }
+  return u;
+}
 
 }  // namespace
 
@@ -681,10 +660,7 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   std::vector<unsigned char> settled(n, 0);
   dist[0] = 0.0;
   while (true) {
-    std::size_t u = no_pred;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] < dist[u])) u = i;
-    }
+    const std::size_t u = next_to_settle(dist, settled);
     if (u == no_pred || u == 1) break;
     if (router.samples() > route_sample_limit) return std::nullopt;
     settled[u] = 1;
@@ -815,10 +791,7 @@ std::optional<Route> SectionRoutes::route(std::size_t i, Pt from, Pt to) const {
   std::vector<unsigned char> settled(n, 0);
   dist[0] = 0.0;
   while (true) {
-    std::size_t u = no_pred;
-    for (std::size_t k = 0; k < n; ++k) {
-      if (settled[k] == 0 && dist[k] < inf && (u == no_pred || dist[k] < dist[u])) u = k;
-    }
+    const std::size_t u = next_to_settle(dist, settled);
     if (u == no_pred || u == 1) break;
     if (samples - start > travel_sample_limit) return std::nullopt;
     settled[u] = 1;

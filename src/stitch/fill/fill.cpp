@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "geom/row_sweep.hpp"
 #include "stitch/block/block.hpp"
 #include "stitch/run/run.hpp"
 #include "stitch/satin/split/split.hpp"
@@ -73,61 +74,29 @@ double pitch_measure(const Rows& rows) {
 
 // ---- scanning ----
 
-struct Edge {
-  double xa, ya, xb, yb;
-  double ylo, yhi;
-};
-
-// The crossings of the rows with the ring edges, row by row in ascending order. An
-// edge crosses a row Y when (ya <= Y) differs from (yb <= Y), which for finite ends is
-// ylo <= Y < yhi: edges enter an active list when the rows reach their low end and
-// leave it past their high end, so a row only looks at the edges it can cross. Edges
-// with a NaN end do not fit that window and are tested on every row by the rule itself.
+// The crossings of the rows with the ring edges, row by row in ascending order: an
+// edge from a to b crosses row Y when (a.y <= Y) differs from (b.y <= Y).
 class Crossings {
  public:
-  explicit Crossings(const std::vector<std::vector<Pt>>& rings) {
-    for (const auto& ring : rings) {
-      const std::size_t n = ring.size();
-      for (std::size_t k = 0; k < n; ++k) {
-        const Pt a = ring[k];
-        const Pt b = ring[(k + 1) % n];
-        const Edge e{a.x, a.y, b.x, b.y, std::min(a.y, b.y), std::max(a.y, b.y)};
-        if (std::isnan(a.y) || std::isnan(b.y)) {
-          loose_.push_back(e);
-        } else if (a.y != b.y) {
-          edges_.push_back(e);
-        }
-      }
-    }
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& l, const Edge& r) { return l.ylo < r.ylo; });
-  }
+  explicit Crossings(const std::vector<std::vector<Pt>>& rings) : sweep_(rings, 1, false) {}
 
   // The crossings of row Y, sorted ascending; rows must come in ascending order.
   const std::vector<double>& row(double y) {
     xs_.clear();
-    while (next_ < edges_.size() && edges_[next_].ylo <= y) active_.push_back(next_++);
-    std::size_t keep = 0;
-    for (const std::size_t i : active_) {
-      const Edge& e = edges_[i];
-      if (!(y < e.yhi)) continue;  // passed for good: rows only grow
-      active_[keep++] = i;
-      if (e.ylo <= y) xs_.push_back(at(e, y));
-    }
-    active_.resize(keep);
-    for (const Edge& e : loose_) {
-      if ((e.ya <= y) != (e.yb <= y)) xs_.push_back(at(e, y));
+    sweep_.row(y, [&](const geom::RowSweep::Edge& e) { xs_.push_back(at(e, y)); });
+    for (const geom::RowSweep::Edge& e : sweep_.loose()) {
+      if ((e.a.y <= y) != (e.b.y <= y)) xs_.push_back(at(e, y));
     }
     std::sort(xs_.begin(), xs_.end(), zorl::core::TotalLess{});
     return xs_;
   }
 
  private:
-  static double at(const Edge& e, double y) { return e.xa + (e.xb - e.xa) * (y - e.ya) / (e.yb - e.ya); }
+  static double at(const geom::RowSweep::Edge& e, double y) {
+    return e.a.x + (e.b.x - e.a.x) * (y - e.a.y) / (e.b.y - e.a.y);
+  }
 
-  std::vector<Edge> edges_;
-  std::vector<Edge> loose_;
-  std::vector<std::size_t> active_;
-  std::size_t next_ = 0;
+  geom::RowSweep sweep_;
   std::vector<double> xs_;
 };
 
@@ -575,7 +544,10 @@ struct Forest {
 };
 
 bool candidate_less(const Candidate& a, const Candidate& b) {
-  if (a.cost != b.cost) return zorl::core::total_less(a.cost, b.cost);
+  // Equal under the total order, not under ==, so that equal NaN costs still fall
+  // back on the section and the variant.
+  if (zorl::core::total_less(a.cost, b.cost)) return true;
+  if (zorl::core::total_less(b.cost, a.cost)) return false;
   if (a.section != b.section) return a.section < b.section;
   return a.variant < b.variant;
 }

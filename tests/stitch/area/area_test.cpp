@@ -430,6 +430,54 @@ TEST(AreaBlocks, InvariantsOverRandomShapes) {
   EXPECT_GT(routes_seen, 10u);
 }
 
+// ---- determinism ----
+
+// The per-thread caches only ever save work: an area gives the same blocks on a fresh
+// thread, again on the same thread, and after other questions have filled the caches
+// past their limits and emptied them, so neither what they hold nor the order they
+// hold it in reaches a result.
+TEST(AreaBlocks, TheSameAreaGivesTheSameBlocksWhateverTheCachesHold) {
+  const Rings rings{rect(-25, -15, 25, 15), circle({-10, 0}, 6, 32), circle({11, 3}, 5, 28), rect(-2, -12, 3, -6)};
+  struct Case {
+    const char* name;
+    Style style;
+    bool blend;
+  };
+  const Case cases[] = {
+      {"tatami, travel between sections", Style::Tatami, false},
+      {"satin fill, travel between sections", Style::SatinFill, false},
+      {"blended tatami, travel inside the area", Style::Tatami, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Params p = Params::for_style(c.style);
+    p.angle = 20.0;
+    if (c.blend) {
+      p.gradient = Gradient{0.3, 0.6};
+      p.blend = ThreadIndex{1};
+    }
+    std::vector<Block> cold, warm, churned;
+    std::thread([&] {
+      cold = area_blocks(rings, c.style, p, std::nullopt);
+      warm = area_blocks(rings, c.style, p, std::nullopt);
+    }).join();
+    std::thread([&] {
+      // Other questions first: more unions and routes than the caches keep.
+      const branch::Cover other{{rect(0, 0, 4, 4)}, {}};
+      for (int i = 0; i < 300; ++i) {
+        const double d = 0.01 * i;
+        (void)branch::union_all({{rect(d, 0, 5 + d, 5)}, {rect(3, 3, 9, 9)}});
+      }
+      for (int i = 0; i < 4200; ++i) (void)branch::route_cached({1, 1}, {1 + 0.0005 * i, 2}, other);
+      churned = area_blocks(rings, c.style, p, std::nullopt);
+    }).join();
+    ASSERT_FALSE(cold.empty());
+    EXPECT_TRUE(std::any_of(cold.begin(), cold.end(), [](const Block& b) { return b.route.has_value(); }));
+    EXPECT_EQ(warm, cold);
+    EXPECT_EQ(churned, cold);
+  }
+}
+
 // ---- a golden block list ----
 
 std::string describe(const std::vector<Block>& blocks) {

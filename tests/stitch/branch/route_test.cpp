@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -81,6 +82,10 @@ TEST(RouteCached, UnusableQuestionsGiveNoRoute) {
       {"start outside the grown region", {-0.6, 5}, {5, 5}, square, false},
       {"ends on two islands", {2, 2}, {17, 2}, apart, false},
       {"both ends on one island", {2, 2}, {8, 8}, apart, true},
+      // Inside the rounded corner of the grown square (0.42 mm from the corner), but in
+      // the cell whose centre (-0.375, -0.375) lies 0.53 mm out: no sight test can
+      // start there.
+      {"end in a cell whose centre lies outside", {-0.3, -0.3}, {5, 5}, square, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,6 +131,23 @@ TEST(RouteCached, NearbyCoversJoinOverTheGapAtFourTimesTheCost) {
   EXPECT_LT(shown, 2.0);
   // 5 mm apart: two islands, no route.
   EXPECT_FALSE(route_cached({5, 5}, {20, 5}, {{rect(0, 0, 10, 10), rect(15, 0, 25, 10)}, {}}).has_value());
+}
+
+// A start on a passable bridge, 1.95 or 2.05 mm from the covering square's inset
+// contour (x = 0.3): only the nearer one gets the snap point (0.3, 5) as a node, and
+// the cheapest way then turns there to run hidden for the rest.
+TEST(RouteCached, AnEndSnapsToTheCoverOnlyWithinTwoMillimetres) {
+  const Cover cover{{rect(0, 0, 10, 10)}, {rect(-5, 4, 0, 6)}};
+  const auto via_snap = [](const Route& r) {
+    return std::any_of(r.begin() + 1, r.end() - 1, [](Pt p) { return Pt::dist(p, {0.3, 5}) < 0.02; });
+  };
+  const auto near = route_cached({-1.65, 5}, {5, 5}, cover);
+  ASSERT_TRUE(near.has_value());
+  EXPECT_EQ(near->size(), 3u);
+  EXPECT_TRUE(via_snap(*near));
+  const auto far = route_cached({-1.75, 5}, {5, 5}, cover);
+  ASSERT_TRUE(far.has_value());
+  EXPECT_FALSE(via_snap(*far));
 }
 
 TEST(RouteCached, PassableAreasCarryTravelThatShows) {
@@ -253,6 +275,52 @@ TEST(SectionRoutes, TheLastSectionCoveringACellOwnsIt) {
   EXPECT_FALSE(s.route(4, {3.6, 0.6}, {3.6, 3.4}).has_value());
   // A short hop over sewn fill is accepted.
   EXPECT_EQ(s.route(4, {3.6, 1.0}, {3.6, 1.8}), (Route{{3.6, 1.0}, {3.6, 1.8}}));
+}
+
+// A hand-made record: 0.25 mm cells, all inside, every one owned by section 5 (still
+// to be sewn before section 1) except the listed cells of the bottom row. The travel
+// from the centre of cell 0 to that of cell 9 of that row is 2.25 mm long and takes one
+// sample per cell, each but the last adding 0.25 mm.
+SectionRoutes strip(const std::vector<std::int32_t>& bottom, std::vector<Pt> nodes = {}) {
+  SectionRoutes s;
+  s.origin = {0, 0};
+  s.cols = 10;
+  s.rows = 25;
+  s.owner.assign(s.cols * s.rows, 5);
+  s.inside.assign(s.cols * s.rows, true);
+  for (std::size_t c = 0; c < bottom.size(); ++c) s.owner[c] = bottom[c];
+  s.nodes = std::move(nodes);
+  return s;
+}
+
+TEST(SectionRoutes, TheLimitsOnBareAndShownTravel) {
+  const Pt from{0.125, 0.125}, to{2.375, 0.125};
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> bottom;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"0.25 bare and 0.75 sewn: 1.0 shows", {-1, 0, 0, 0}, true},
+      {"0.25 bare and 1.0 sewn: 1.25 shows", {-1, 0, 0, 0, 0}, false},
+      {"0.5 bare", {5, -1, -1}, false},
+      {"the last sample adds nothing", {5, 5, 5, 5, 5, 5, 5, 5, 5, -1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = strip(c.bottom).route(1, from, to);
+    EXPECT_EQ(r.has_value(), c.direct);
+    if (r) {
+      EXPECT_EQ(*r, (Route{from, to}));
+    }
+  }
+  // A way round through a node far above is hidden all along but costs 11.96: it is
+  // taken when the direct travel costs more (0.75 bare: 2.25 + 15 x 0.75 = 13.5) ...
+  const Pt above{1.25, 6.0};
+  EXPECT_EQ(strip({5, -1, -1, -1}, {above}).route(1, from, to), (Route{from, above, to}));
+  // ... but with 0.5 bare the direct travel costs 9.75, is the cheapest and breaks the
+  // limit; only the cheapest is judged, so there is no route.
+  EXPECT_FALSE(strip({5, -1, -1}, {above}).route(1, from, to).has_value());
 }
 
 TEST(SectionRoutes, TravelDetoursUnderSectionsStillToBeSewn) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <set>
 #include <vector>
@@ -402,19 +403,26 @@ double dist_to_boundary(Pt p, const Rings& rings) {
   return best;
 }
 
+// n points around c at angles evenly apart, each at a random radius from
+// inner·base to base.
+Ring random_outline(std::mt19937_64& rng, Pt c, int n, double base, double inner) {
+  std::uniform_real_distribution<double> u(0, 1);
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    const double r = base * (inner + (1 - inner) * u(rng));
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
 Rings random_shape(std::mt19937_64& rng) {
   std::uniform_real_distribution<double> u(0, 1);
   Rings rings;
   const Pt c{u(rng) * 40 - 20, u(rng) * 40 - 20};
   const int n = 5 + static_cast<int>(u(rng) * 40);
   const double base = 6 + u(rng) * 14;
-  Ring outer;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    const double r = base * (0.55 + 0.45 * u(rng));
-    outer.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  rings.push_back(outer);
+  rings.push_back(random_outline(rng, c, n, base, 0.55));
   const int holes = static_cast<int>(u(rng) * 3);
   for (int h = 0; h < holes; ++h) {
     const double a = 2 * std::numbers::pi * u(rng);
@@ -422,6 +430,131 @@ Rings random_shape(std::mt19937_64& rng) {
     rings.push_back(circle({c.x + d * std::cos(a), c.y + d * std::sin(a)}, base * 0.12, 24));
   }
   return rings;
+}
+
+// ---- scan against a literal reading of its rules ----
+
+// Every edge tested on every row, the open sections walked one by one: the rules as
+// they read, without the active edge list and the overlap index that make scan fast.
+std::vector<Section> literal_scan(const Rings& rings, double angle, const Rows& rows, double extend,
+                                  double max_step, bool satin, bool ordered) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  Rings turned;
+  double low = kInf, high = -kInf;
+  for (const Ring& ring : rings) {
+    Ring t;
+    for (const Pt p : ring) {
+      const Pt q{p.x * c + p.y * s, p.y * c - p.x * s};
+      if (!std::isnan(q.y)) {
+        low = std::min(low, q.y);
+        high = std::max(high, q.y);
+      }
+      t.push_back(q);
+    }
+    turned.push_back(t);
+  }
+  if (!std::isfinite(low)) return {};
+  const std::vector<double> ys = rows.positions(low, high, satin);
+  std::vector<Section> result, open;
+  for (std::size_t r = 0; r < ys.size(); ++r) {
+    const double y = ys[r];
+    std::vector<double> xs;
+    for (const Ring& ring : turned)
+      for (std::size_t k = 0; k < ring.size(); ++k) {
+        const Pt a = ring[k], b = ring[(k + 1) % ring.size()];
+        if ((a.y <= y) != (b.y <= y)) xs.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+      }
+    std::sort(xs.begin(), xs.end());  // no NaN here; +0 and -0 compare equal either way
+    std::vector<Span> spans;
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      const double len = xs[k + 1] - xs[k];
+      const double e = std::isnan(0.2 * len) ? extend : std::min(extend, 0.2 * len);
+      double x0 = xs[k] - e, x1 = xs[k + 1] + e;
+      if (satin && len > 0.02 && x1 - x0 < 0.35) {
+        const double m = (x0 + x1) / 2;
+        x0 = m - 0.175;
+        x1 = m + 0.175;
+      }
+      if (x1 - x0 < 0.2) continue;
+      if (ordered && !spans.empty() && spans.back().x1 >= x0) {
+        spans.back().x1 = std::max(spans.back().x1, x1);
+        continue;
+      }
+      spans.push_back({r, y, x0, x1});
+    }
+    const auto overlaps = [&](const Section& sec, const Span& sp) {
+      const Span& p = sec.back();
+      return p.row + 1 == r && p.x1 > sp.x0 && p.x0 < sp.x1;
+    };
+    const auto short_step = [&](const Section& sec, const Span& sp) {
+      const Span& p = sec.back();
+      return sec.size() % 2 == 1 ? std::abs(p.x1 - sp.x1) <= max_step : std::abs(p.x0 - sp.x0) <= max_step;
+    };
+    std::vector<bool> received(open.size(), false);
+    std::vector<std::size_t> count(open.size(), 0);
+    for (std::size_t j = 0; j < open.size(); ++j)
+      for (const Span& sp : spans) if (overlaps(open[j], sp)) ++count[j];
+    std::vector<Section> next;
+    for (const Span& sp : spans) {
+      std::optional<std::size_t> to;
+      if (!ordered) {
+        for (std::size_t j = 0; j < open.size() && !to; ++j)
+          if (!received[j] && overlaps(open[j], sp) && short_step(open[j], sp)) to = j;
+      } else {
+        std::vector<std::size_t> over;
+        for (std::size_t j = 0; j < open.size(); ++j)
+          if (overlaps(open[j], sp)) over.push_back(j);
+        if (over.size() == 1 && count[over[0]] == 1 && !received[over[0]] && short_step(open[over[0]], sp))
+          to = over[0];
+      }
+      if (to) {
+        received[*to] = true;
+        Section sec = open[*to];
+        sec.push_back(sp);
+        next.push_back(std::move(sec));
+      } else {
+        next.push_back({sp});
+      }
+    }
+    for (std::size_t j = 0; j < open.size(); ++j)
+      if (!received[j]) result.push_back(open[j]);
+    open = std::move(next);
+  }
+  result.insert(result.end(), open.begin(), open.end());
+  return result;
+}
+
+TEST(Scan, AgreesWithTheLiteralRulesOnRandomShapes) {
+  std::mt19937_64 rng(41);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::size_t many_sections = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    // Spiky outlines, sometimes two of them overlapping (read even-odd), with holes:
+    // rows cut into many pieces that split, merge and end.
+    Rings rings = random_shape(rng);
+    if (i % 2 == 0) {
+      const Pt c{u(rng) * 20 - 10, u(rng) * 20 - 10};
+      rings.push_back(random_outline(rng, c, 8 + static_cast<int>(u(rng) * 60), 15, 0.15));
+    }
+    const double angle = 2 * std::numbers::pi * u(rng);
+    const double sp = 0.2 + 1.2 * u(rng);
+    Rows rows{Rows::Even{sp}};
+    switch (i % 4) {
+      case 0: break;
+      case 1: rows = Rows{Rows::Shifted{sp, u(rng) - 0.5}}; break;
+      case 2: rows = Rows{Rows::Gradient{sp, 0.2 + 1.2 * u(rng)}}; break;
+      default: rows = Rows{Rows::Blend{sp / 2, sp, 0.2 + u(rng), u(rng) < 0.5}}; break;
+    }
+    const double extend = u(rng) < 0.3 ? 0.0 : 0.6 * u(rng) - 0.2;
+    const double max_step = u(rng) < 0.2 ? kInf : 0.5 + 6 * u(rng);
+    const bool satin = u(rng) < 0.3;
+    const bool ordered = u(rng) < 0.5;
+    const auto got = scan(rings, angle, rows, extend, max_step, satin, ordered);
+    ASSERT_EQ(got, literal_scan(rings, angle, rows, extend, max_step, satin, ordered));
+    if (got.size() >= 10) ++many_sections;
+  }
+  EXPECT_GT(many_sections, 50u);
 }
 
 TEST(Fill, InvariantsOverRandomShapes) {
