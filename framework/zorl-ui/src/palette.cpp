@@ -1,8 +1,10 @@
 #include "zorl/ui/palette.hpp"
 
+#include "zorl/theme/tokens.hpp"
+
 namespace zorl::ui::palette {
 
-using stand_in::Tokens;
+using theme::Tokens;
 
 Color bg() { return Tokens::get().field; }
 Color panel() { return Tokens::get().panel; }
@@ -21,6 +23,6 @@ Color guide() { return Tokens::get().sheet_ink; }
 Color warn() { return Tokens::get().warning; }
 Color danger() { return Tokens::get().error; }
 
-bool is_dark() { return stand_in::is_dark(); }
+bool is_dark() { return theme::is_dark(); }
 
 }  // namespace zorl::ui::palette

@@ -1,5 +1,7 @@
 #include "zorl/ui/palette.hpp"
 
+#include "zorl/theme/tokens.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 namespace {
 
 namespace palette = zorl::ui::palette;
-namespace theme = zorl::ui::stand_in;
+namespace theme = zorl::theme;
 using palette::Color;
 
 struct Accessor {

@@ -4,11 +4,11 @@
 // `text_faint` is "text_dim"): do not align them by name.
 #pragma once
 
-#include "zorl/ui/theme_stand_in.hpp"
+#include "zorl/theme/color.hpp"
 
 namespace zorl::ui::palette {
 
-using Color = stand_in::Color;
+using Color = theme::Color;
 
 Color bg();           // "field"
 Color panel();        // "panel"
