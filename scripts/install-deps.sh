@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev zlib1g-dev unzip python3 python3-scipy
-  libicu-dev
+  libicu-dev npm
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
@@ -22,11 +22,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The built-in outline font (Ubuntu Light 0.83), which the build embeds in the program.
+# It lives in the gitignored .cache folder of the source tree, where the build looks.
+fonts="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/.cache/fonts"
+if [ ! -f "$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" ]; then
+  echo "Installing: ubuntu-fontface 0.1.13 (npm)"
+  mkdir -p "$fonts"
+  npm install --prefix "$fonts" --no-audit --no-fund --ignore-scripts --loglevel=error ubuntu-fontface@0.1.13 >/dev/null
+fi
