@@ -41,6 +41,10 @@ SUITES = [
       ("offset +1 mm vs Clipper", "BM_OffsetHoledOutline/grow:1", "BM_OffsetHoledOutlineClipper/grow:1"),
       ("clip 10,000 scan lines", "BM_Clip10000ScanLines", "BM_Clip10000ScanLinesGeos"),
       ("clip, prepared", "BM_Clip10000ScanLinesPrepared", "BM_Clip10000ScanLinesGeos")]),
+    ("plan_bench", "BM_Plan",
+     [("plan 300,000 stitches, warm", "BM_PlanWarm", "BM_PlanFloor"),
+      ("plan, cold routes", "BM_PlanColdRoutes/real_time", "BM_PlanFloor"),
+      ("plan, cold blocks and routes", "BM_PlanCold/real_time", "BM_PlanFloor")]),
 ]
 
 

@@ -10,7 +10,8 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev zlib1g-dev unzip python3 python3-scipy
-  libicu-dev npm
+  libpugixml-dev
+  libicu-dev libstb-dev librsvg2-bin npm
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)

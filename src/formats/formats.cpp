@@ -7,6 +7,7 @@
 #include "formats/exp.hpp"
 #include "formats/jef.hpp"
 #include "formats/pec.hpp"
+#include "formats/svg_drawing.hpp"
 #include "zorl/core/text.hpp"
 
 namespace tavelo::formats {
@@ -103,7 +104,12 @@ std::int32_t limit_of(Format format) {
 }  // namespace
 
 Result<Bytes> write(Format format, const Pattern& pattern, std::string_view label_text, const WriteOptions& options) {
-  if (format == Format::Svg) return fail_with("SVG stitch drawings cannot be written yet");
+  if (format == Format::Svg) {
+    // The drawing needs no move splitting and no completed colour table: a block
+    // without a colour is drawn black.
+    const std::string svg = write_svg(pattern.stops_as_color_changes());
+    return Bytes(svg.begin(), svg.end());
+  }
   // The working copy turns every stop into a colour change; the encoders take a Stop
   // exactly as a ColorChange, so only its colour list is built, and only when the
   // pattern's own list does not already hold one colour per block.
@@ -121,9 +127,9 @@ Result<Bytes> write(Format format, const Pattern& pattern, std::string_view labe
     case Format::Pes: return pec::write_pes(e, label_text);
     case Format::Pec: return pec::write_pec_file(e, label_text);
     case Format::Jef: return jef::write(e, options.clock ? options.clock() : std::chrono::system_clock::now());
-    case Format::Svg: break;
+    case Format::Svg: break;  // written above
   }
-  return fail_with("SVG stitch drawings cannot be written yet");
+  return Bytes{};
 }
 
 std::size_t complete_colours(Pattern& pattern, std::size_t first_colour) {

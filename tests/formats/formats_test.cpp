@@ -73,10 +73,15 @@ TEST(Write, StopsBecomeColourChangesBeforeEncoding) {
   EXPECT_EQ(text(dst, 31, 7), "CO:  1\r");
 }
 
-TEST(Write, SvgIsNotAMachineFormatHere) {
-  const auto r = write(Format::Svg, small_design(), "");
-  ASSERT_FALSE(r);
-  EXPECT_FALSE(r.error().message.empty());
+TEST(Write, SvgIsTheStitchDrawingOfTheWorkingCopy) {
+  // The stop opens a third block sewn in the second block's colour, as the machine
+  // files have it; the label and the options change nothing.
+  WriteOptions options;
+  options.tc = true;
+  options.needles = {3, 20};
+  const Bytes svg = unwrap(write(Format::Svg, small_design(), small_label, options));
+  expect_golden(svg, "small.svg");
+  EXPECT_EQ(svg, unwrap(write(Format::Svg, small_design(), "")));
 }
 
 TEST(Write, NoMoveIsEverWrittenWrong) {

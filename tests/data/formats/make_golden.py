@@ -3,7 +3,7 @@
 
 A second, independent encoder: the C++ writers are compared against these bytes, so this
 script must never import or call the program. Run it from this folder; it overwrites
-small.dst, small.dsb, small.exp, small.pec, small.pes and small.jef.
+small.dst, small.dsb, small.exp, small.pec, small.pes, small.jef and small.svg.
 """
 import math
 import struct
@@ -402,6 +402,44 @@ def pes(st, colours):
     return head + pec_block(st, colours)
 
 
+def shortest(v):
+    """The shortest decimal that reads back as the same value, no exponent, no ".0"."""
+    t = repr(float(v))
+    return t[:-2] if t.endswith(".0") else t
+
+
+def svg(st, colours):
+    """The stitch drawing: one polyline per run of at least two points."""
+    x0, y0, x1, y1 = bounds(st)
+    w, h = x1 - x0, y1 - y0
+    out = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="%d %d %d %d" width="%smm" height="%smm">\n'
+           % (x0 - 20, y0 - 20, w + 40, h + 40, shortest((w + 40) / 10), shortest((h + 40) / 10)))
+    run, block = [], 0
+
+    def draw():
+        nonlocal out
+        if len(run) >= 2:
+            c = colours[block][0] if block < len(colours) else (0, 0, 0)
+            out += ('<polyline fill="none" stroke="#%02x%02x%02x" stroke-width="3.5" stroke-linecap="round" '
+                    'stroke-linejoin="round" points="%s"/>\n' % (c + (" ".join("%d,%d" % p for p in run),)))
+        run.clear()
+
+    for x, y, c in st:
+        if c == E:
+            break
+        if c == S:
+            run.append((x, y))
+        elif c == J:
+            draw()
+            run.append((x, y))
+        else:  # trim or colour change
+            draw()
+            if c == C:
+                block += 1
+    draw()
+    return (out + "</svg>\n").encode()
+
+
 def main():
     st, colours = working()
     files = {
@@ -411,6 +449,7 @@ def main():
         "small.jef": jef(st, colours),
         "small.pec": b"#PEC0001" + pec_block(st, colours),
         "small.pes": pes(st, colours),
+        "small.svg": svg(st, colours),
     }
     for name, data in files.items():
         with open(name, "wb") as f:

@@ -1,0 +1,62 @@
+// Fuzz target of the SVG artwork import and the XML reader under it: any crash, hang,
+// sanitizer report, change to the design on a failure, or an object that is not finite or
+// not centred is a finding.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "design/design.hpp"
+#include "formats/svg/import.hpp"
+#include "formats/svg/tree/xml.hpp"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavelo;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  // The reader as the font import runs it: no document type declaration allowed.
+  formats::svg::XmlLimits strict;
+  strict.allow_doctype = false;
+  if (const auto doc = formats::svg::read_xml(text, strict)) {
+    for (std::size_t i = 0; i < doc->elements.size(); ++i) {
+      const auto& e = doc->elements[i];
+      check(e.end > i && e.end <= doc->elements.size());
+      check(i == 0 ? e.parent == formats::svg::no_parent : e.parent < i);
+    }
+  }
+
+  design::Design d = design::Design::make_default();
+  const design::Design before = d;
+  const auto result = formats::svg::import(std::span(data, size), d, size % 2 == 1, 100.0);
+  if (!result) {
+    check(!result.error().message.empty());
+    check(d == before);
+    return 0;
+  }
+  check(result->added > 0 && d.objects.size() == before.objects.size() + result->added);
+  check(std::isfinite(result->width) && std::isfinite(result->height));
+  double min_x = HUGE_VAL, max_x = -HUGE_VAL;
+  for (std::size_t i = before.objects.size(); i < d.objects.size(); ++i) {
+    const auto& o = d.objects[i];
+    check(o.group == before.next_id.value);
+    check(o.color.value < d.threads.size());
+    for (const auto& p : o.shape.points()) {
+      check(std::isfinite(p.x) && std::isfinite(p.y));
+      min_x = std::fmin(min_x, p.x);
+      max_x = std::fmax(max_x, p.x);
+    }
+  }
+  // Centred on the hoop: the box's middle lies at 0 up to rounding.
+  const double span = max_x - min_x;
+  check(std::fabs(min_x + max_x) <= 1e-6 * std::fmax(1.0, span) || !std::isfinite(span));
+  return 0;
+}

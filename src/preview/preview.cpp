@@ -1,0 +1,130 @@
+#include "preview/preview.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "zorl/core/numeric.hpp"
+
+namespace tavelo::preview {
+
+using stitch::plan::Cmd;
+using stitch::plan::Pattern;
+using zorl::core::saturate_cast;
+
+namespace {
+
+std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f)); }
+
+Rgb shade(Rgb c) { return {channel(c.r * 0.62f), channel(c.g * 0.62f), channel(c.b * 0.62f)}; }
+
+Rgb tint(Rgb c) {
+  auto t = [](std::uint8_t v) { return channel(static_cast<float>(v) + (255.0f - static_cast<float>(v)) * 0.35f); };
+  return {t(c.r), t(c.g), t(c.b)};
+}
+
+std::uint32_t side(float span, float k, float scale) {
+  const float v = std::fmax(std::ceil(span * k + 6.0f * scale), 1.0f);
+  return std::min(saturate_cast<std::uint32_t>(v), max_side);
+}
+
+// The pixels [lo, hi] of one axis that exist in an image `size` pixels long; empty
+// (lo > hi) when none do.
+struct Span {
+  std::int64_t lo;
+  std::int64_t hi;
+};
+
+Span visible(float a, float b, float h, std::uint32_t size) {
+  const std::int64_t lo = saturate_cast<std::int32_t>(std::fmin(a, b) - h - 1.0f);
+  const std::int64_t hi = saturate_cast<std::int32_t>(std::fmax(a, b) + h + 1.0f);
+  return {std::max<std::int64_t>(lo, 0), std::min<std::int64_t>(hi, static_cast<std::int64_t>(size) - 1)};
+}
+
+}  // namespace
+
+void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb colour) {
+  // An image whose buffer does not match its size is a caller's fault; drawing nothing
+  // is cheaper than trusting it.
+  if (image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) return;
+  const float h = width / 2.0f;
+  const Span rows = visible(y0, y1, h, image.height);
+  const Span cols = visible(x0, x1, h, image.width);
+  if (rows.lo > rows.hi || cols.lo > cols.hi) return;
+  const float dx = x1 - x0;
+  const float dy = y1 - y0;
+  const float len2 = std::fmax(dx * dx + dy * dy, 0.000001f);
+  const float cr = colour.r, cg = colour.g, cb = colour.b;
+  for (std::int64_t j = rows.lo; j <= rows.hi; ++j) {
+    const float cy = static_cast<float>(j) + 0.5f;
+    std::uint8_t* row = image.rgba.data() + static_cast<std::size_t>(j) * image.width * 4;
+    for (std::int64_t i = cols.lo; i <= cols.hi; ++i) {
+      const float cx = static_cast<float>(i) + 0.5f;
+      const float t = std::clamp(((cx - x0) * dx + (cy - y0) * dy) / len2, 0.0f, 1.0f);
+      const float ex = cx - (x0 + t * dx);
+      const float ey = cy - (y0 + t * dy);
+      const float a = std::clamp(h + 0.5f - std::sqrt(ex * ex + ey * ey), 0.0f, 1.0f);
+      if (!(a > 0.0f)) continue;
+      std::uint8_t* px = row + static_cast<std::size_t>(i) * 4;
+      px[0] = channel(a * cr + (1.0f - a) * px[0]);
+      px[1] = channel(a * cg + (1.0f - a) * px[1]);
+      px[2] = channel(a * cb + (1.0f - a) * px[2]);
+      px[3] = 255;
+    }
+  }
+}
+
+Image render(const Pattern& pattern, float scale, Rgb background) {
+  const stitch::plan::Bounds b = pattern.bounds();
+  const float k = scale / 10.0f;
+  Image image;
+  image.width = side(static_cast<float>(b.max_x) - static_cast<float>(b.min_x), k, scale);
+  image.height = side(static_cast<float>(b.max_y) - static_cast<float>(b.min_y), k, scale);
+  image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  for (std::size_t p = 0; p < image.rgba.size(); p += 4) {
+    image.rgba[p] = background.r;
+    image.rgba[p + 1] = background.g;
+    image.rgba[p + 2] = background.b;
+    image.rgba[p + 3] = 255;
+  }
+
+  const float margin = 3.0f * scale;
+  const float w = std::fmax(0.38f * scale, 1.0f);
+  const float o = -0.12f * w;
+  auto px = [&](std::int32_t x) { return (static_cast<float>(x) - static_cast<float>(b.min_x)) * k + margin; };
+  auto py = [&](std::int32_t y) { return (static_cast<float>(y) - static_cast<float>(b.min_y)) * k + margin; };
+
+  std::size_t block = 0;
+  bool placed = false;
+  float pen_x = 0.0f, pen_y = 0.0f;
+  for (const stitch::plan::Stitch& s : pattern.stitches) {
+    if (s.cmd == Cmd::End) break;
+    switch (s.cmd) {
+      case Cmd::Stitch: {
+        const float x = px(s.x), y = py(s.y);
+        if (placed) {
+          const Rgb c = block < pattern.colours.size() ? pattern.colours[block].rgb : Rgb{0, 0, 0};
+          line(image, pen_x, pen_y, x, y, w, shade(c));
+          line(image, pen_x + o, pen_y + o, x + o, y + o, 0.45f * w, tint(c));
+        }
+        pen_x = x;
+        pen_y = y;
+        placed = true;
+        break;
+      }
+      case Cmd::Jump:
+      case Cmd::Trim:
+        pen_x = px(s.x);
+        pen_y = py(s.y);
+        placed = true;
+        break;
+      case Cmd::ColorChange: ++block; break;
+      case Cmd::Stop:
+      case Cmd::End: break;
+    }
+  }
+  return image;
+}
+
+}  // namespace tavelo::preview

@@ -1,0 +1,36 @@
+// Pictures of a stitch list: every stitch drawn as a short shaded thread with a lighter
+// highlight on a plain background, for the worksheet, saved previews and thumbnails.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/rgb.hpp"
+#include "stitch/plan/pattern/pattern.hpp"
+
+namespace tavelo::preview {
+
+// Width and height are at most this; a design too large for the chosen scale is cut
+// off at the right or bottom edge, never scaled down.
+inline constexpr std::uint32_t max_side = 8000;
+
+// Row-major, top row first, 4 bytes a pixel: red, green, blue, alpha (sRGB).
+struct Image {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  friend bool operator==(const Image&, const Image&) = default;
+};
+
+// The pattern at `scale` pixels per millimetre on `background`, with a 3 mm margin
+// round the Stitch and Jump records; fully opaque. Stitches after the End are not
+// drawn but count toward the size.
+Image render(const stitch::plan::Pattern& pattern, float scale, Rgb background);
+
+// One anti-aliased thread segment: a capsule `width` pixels across with a one-pixel soft
+// edge. Pixel (i, j) covers [i, i + 1) x [j, j + 1). Only pixels inside the image are
+// visited, so any coordinate, however far outside, costs at most the image's pixels.
+void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb colour);
+
+}  // namespace tavelo::preview

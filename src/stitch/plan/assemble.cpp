@@ -1,0 +1,658 @@
+// The walk over a design's items, objects and blocks, the travel between blocks while
+// thread is sewn, and the finishing passes over the stitch list.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "autodigitize/color/color.hpp"
+#include "ops/ops.hpp"
+#include "polyops/polyops.hpp"
+#include "stitch/branch/branch.hpp"
+#include "stitch/plan/copies.hpp"
+#include "stitch/plan/plan.hpp"
+
+namespace tavelo::stitch::plan {
+
+using design::Design;
+using design::EmbObject;
+using design::params::Style;
+using design::params::Tie;
+using design::params::Trim;
+
+namespace {
+
+// Travel routes may leave the covering stitches for at most this much, mm.
+constexpr double shown_limit_mm = 1.0;
+
+// No machine sews this far from the hoop centre. A design from outside may still place
+// stitches or copies there, and every millimetre of a move is written as machine steps,
+// so blocks beyond it are not sewn and the frame never moves beyond it.
+constexpr double reach_mm = 10'000.0;
+
+bool within_reach(const Block& b, Units shift) {
+  const double sx = shift.x / 10.0, sy = shift.y / 10.0;
+  return std::all_of(b.points.begin(), b.points.end(), [&](Pt p) {
+    return std::abs(p.x + sx) <= reach_mm && std::abs(p.y + sy) <= reach_mm;
+  });
+}
+
+std::size_t thread_of(const EmbObject& o) { return o.color.value; }
+
+std::uint32_t meta_object(std::size_t index) {
+  return index < no_object ? static_cast<std::uint32_t>(index) : no_object - 1;
+}
+
+bool is_column(const EmbObject& o) { return std::holds_alternative<design::Column>(o.shape); }
+
+bool rev_object(const EmbObject& o) { return o.params.rev != 0; }
+
+double min_spacing(const EmbObject& o) { return rev_object(o) ? o.params.min_len : 0.0; }
+
+bool low_kind(StitchKind k) { return k == StitchKind::Underlay || k == StitchKind::Top; }
+
+// A rev satin line or column, whose entry and crowded points the plan moves aside.
+bool rev_satin_block(const EmbObject& o, const Block& b) {
+  return rev_object(o) && b.kind == StitchKind::Top && o.style == Style::Satin && !o.params.merrow &&
+         (std::holds_alternative<design::Path>(o.shape) || is_column(o));
+}
+
+bool has_outline(const EmbObject& o) {
+  switch (o.style) {
+    case Style::Tatami:
+    case Style::SatinFill:
+    case Style::Contour:
+    case Style::Guided:
+    case Style::Motif:
+    case Style::Stipple: return true;
+    case Style::Applique: return std::holds_alternative<design::Text>(o.shape);
+    default: return false;
+  }
+}
+
+bool column_satin(const EmbObject& o) { return is_column(o) && (o.style == Style::Zigzag || o.style == Style::Satin); }
+
+// Whether the object's stitching is dense enough to hide travel of another object.
+bool surface(const EmbObject& o) {
+  if (!o.visible) return false;
+  if (is_column(o)) return o.style == Style::Zigzag || o.style == Style::Satin;
+  if (o.style != Style::Tatami && o.style != Style::SatinFill && o.style != Style::Guided) return false;
+  if (o.params.blend) return true;
+  const double spacing = o.params.gradient ? std::fmax(o.params.gradient->from, o.params.gradient->to) : o.params.spacing;
+  return spacing <= 0.8;
+}
+
+Pt unit_towards(Pt from, Pt to) { return (to - from).norm(); }
+
+struct Regions {
+  bool hide_made = false;
+  geom::Rings hide;
+  std::optional<branch::Cover> own;
+  std::optional<geom::Rings> wide;
+};
+
+// What one block entry asks the travel decision.
+struct Entry {
+  std::size_t index = 0;  // the object's position
+  const EmbObject* object = nullptr;
+  const Block* block = nullptr;
+  const Block* previous = nullptr;  // the block before it in the object, if any
+  std::span<const Block> later;     // this block and the object's blocks after it
+  std::size_t k = 0;
+  bool forced = false;
+  Trim rule = Trim::Auto;
+  bool plain = false;
+  bool kind1_sewn = false;
+  bool branching = false;
+  std::optional<std::size_t> previous_object;  // the object of the item before
+};
+
+class Run {
+ public:
+  Run(const Design& design, const design::params::Sewing& sewing)
+      : design_(design), sewing_(sewing), a_(sewing.max_move), regions_(design.objects.size()),
+        area_(design.objects.size()), area_done_(design.objects.size(), false) {}
+
+  Pattern plan();
+  void reuse(std::vector<Stitch> stitches, std::vector<Meta> metas) {
+    stitches.clear();
+    metas.clear();
+    a_.stitches = std::move(stitches);
+    a_.metas = std::move(metas);
+  }
+
+ private:
+  const Design& design_;
+  const design::params::Sewing& sewing_;
+  Asm a_;
+  std::optional<std::size_t> thread_;
+  std::vector<Colour> colours_;
+  std::vector<std::size_t> threads_;
+  std::vector<PauseNote> notes_;
+  Tie tie_off_ = Tie::Small;
+  std::uint32_t last_object_ = no_object;
+  Trim prev_rule_ = Trim::Auto;
+  bool force_trim_ = false;
+  bool branch_on_ = false;
+  std::optional<std::size_t> branch_from_;  // the object the previous item sewed
+  std::vector<Regions> regions_;
+  std::vector<std::optional<geom::Rings>> area_;
+  std::vector<bool> area_done_;
+
+  void sew_item(const copies::Item& item);
+  void sew_block(Entry& e, const EmbObject& o, bool own_stops);
+  void frame_out(std::size_t index);
+  void stop_note(std::string text) { notes_.push_back({a_.stitches.size(), std::move(text)}); }
+  void tie_in(Pt p, const Block& b, const EmbObject& o, std::size_t index);
+  std::vector<Pt> block_points(const Block& b, const EmbObject& o);
+  void finish();
+
+  // ---- travel while thread is open ----
+  void connect_open(const Entry& e, Pt p);
+  void straight_run(Pt from, Pt to, std::uint32_t object);
+  const geom::Rings& hide(std::size_t index);
+  const branch::Cover& own(std::size_t index);
+  const geom::Rings& wide(std::size_t index);
+  const geom::Rings& area(std::size_t index);
+  geom::Rings earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
+  bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
+};
+
+Pattern Run::plan() {
+  const std::vector<copies::Item> items = copies::items(design_);
+  // Nearly every block point becomes one record: reserving spares the copies of growth.
+  std::size_t points = 0;
+  for (const copies::Item& item : items) {
+    const auto count = [&](const std::vector<Block>& blocks) {
+      for (const Block& b : blocks) points += b.points.size();
+    };
+    if (const auto* piece = std::get_if<copies::Piece>(&item)) {
+      count(piece->blocks);
+    } else if (const auto& cache = design_.objects[std::get<copies::Object>(item).index].cached_blocks) {
+      count(*cache);
+    }
+  }
+  points = std::min<std::size_t>(points + points / 8 + 16, std::size_t{1} << 26);
+  a_.stitches.reserve(points);
+  a_.metas.reserve(points);
+  a_.sewn.reserve(points);
+  for (const copies::Item& item : items) sew_item(item);
+  finish();
+  Pattern out;
+  out.stitches = std::move(a_.stitches);
+  out.metas = std::move(a_.metas);
+  out.colours = std::move(colours_);
+  out.threads = std::move(threads_);
+  out.pause_notes = std::move(notes_);
+  return out;
+}
+
+void Run::frame_out(std::size_t index) {
+  const EmbObject& o = design_.objects[index];
+  if (o.style != Style::Applique || !o.params.applique.frame_out || a_.stitches.empty()) return;
+  const Pt at = to_mm(Units{a_.last.x + a_.offset.x, a_.last.y + a_.offset.y});
+  const double y = std::fmax(std::fmax(at.y - o.params.applique.frame_out_mm, -design_.hoop.height / 2.0 + 2.0), -reach_mm);
+  const Units target = to_units(Pt{at.x, y});
+  a_.push(target.x - a_.offset.x, target.y - a_.offset.y, Cmd::Jump, meta_object(index), StitchKind::Travel);
+}
+
+void Run::sew_item(const copies::Item& item) {
+  const auto* piece = std::get_if<copies::Piece>(&item);
+  const std::size_t index = piece ? piece->object : std::get<copies::Object>(item).index;
+  const EmbObject& o = design_.objects[index];
+  if (!piece && !o.cached_blocks) return;
+  const std::uint32_t object = meta_object(index);
+
+  const Units shift = piece ? Units{piece->shift.first, piece->shift.second} : Units{};
+  a_.set_offset(shift);
+  if (piece && piece->stop) {
+    a_.finish_thread(tie_off_, sewing_.ties, last_object_);
+    frame_out(index);
+    a_.pending_stop = a_.stitches.size();
+    stop_note(*piece->stop);
+    a_.raw(Cmd::Stop, object, StitchKind::Tie);
+  }
+  const std::optional<Pt> needle = a_.stitches.empty() ? std::nullopt : std::optional<Pt>(to_mm(a_.last));
+  std::vector<Block> blocks = piece ? piece->blocks : orient(*o.cached_blocks, o, needle);
+  std::erase_if(blocks, [&](const Block& b) { return !within_reach(b, shift); });
+  const bool own_stops = !piece || piece->whole;
+  hide(index);
+
+  Entry e;
+  e.index = index;
+  e.object = &o;
+  e.plain = piece == nullptr;
+  e.branching = branch_on_ && branch_from_ && thread_of(design_.objects[*branch_from_]) == thread_of(o);
+  e.previous_object = branch_from_;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    e.k = k;
+    e.block = &blocks[k];
+    e.previous = k > 0 ? &blocks[k - 1] : nullptr;
+    e.later = std::span(blocks).subspan(k);
+    sew_block(e, o, own_stops);
+  }
+
+  // End of the object.
+  const bool had_block = !blocks.empty();
+  prev_rule_ = o.seq.trim;
+  if (o.seq.stop_after && own_stops && had_block) {
+    a_.finish_thread(tie_off_, sewing_.ties, object);
+    const std::size_t at = a_.stitches.size();
+    stop_note(o.name + ": " + (o.stop_note ? *o.stop_note : std::string("stop after this object")));
+    a_.raw(Cmd::Stop, object, StitchKind::Tie);
+    if (o.stop_note) a_.pending_stop = at;
+  }
+  branch_on_ = o.seq.branch && !o.seq.stop_after && had_block && !piece;
+  branch_from_ = index;
+  force_trim_ = o.seq.trim == Trim::Always || (!had_block && force_trim_);
+}
+
+void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
+  const Block& b = *e.block;
+  const std::size_t index = e.index;
+  const std::uint32_t object = meta_object(index);
+  e.rule = e.k == 0 ? prev_rule_ : o.seq.trim;
+  e.forced = (e.k == 0 ? std::exchange(force_trim_, false) : false) || b.trim_before;
+
+  // Thread change.
+  const std::size_t t = b.thread ? b.thread->value : thread_of(o);
+  if (!thread_ || t != *thread_) {
+    if (thread_) {
+      if (a_.open) {
+        if (sewing_.ties) a_.tie(to_mm(a_.last), a_.prev, tie_off_, last_object_);
+        a_.raw(Cmd::Trim, last_object_, StitchKind::Tie);
+        a_.open = false;
+      }
+      if (a_.pending_stop && *a_.pending_stop + 1 == a_.stitches.size() && a_.stitches.back().cmd == Cmd::Stop) {
+        // The colour change takes the stop's place; its note now names the change.
+        a_.stitches.pop_back();
+        a_.metas.pop_back();
+      }
+      a_.pending_stop.reset();
+      a_.raw(Cmd::ColorChange, object, StitchKind::Tie);
+    }
+    const design::Thread th = design_.thread(ThreadIndex{t});
+    colours_.push_back({th.rgb, th.name});
+    threads_.push_back(t);
+    thread_ = t;
+  }
+
+  // The block's own stop.
+  if (b.stop && own_stops) {
+    if (a_.open) {
+      if (sewing_.ties) a_.tie(to_mm(a_.last), a_.prev, tie_off_, last_object_);
+      a_.raw(Cmd::Trim, last_object_, StitchKind::Tie);
+      a_.open = false;
+    }
+    frame_out(index);
+    stop_note(o.name + ": " + *b.stop);
+    a_.raw(Cmd::Stop, object, b.kind);
+  }
+
+  // Entry point; a rev satin starting in crowded stitching starts a little way in.
+  Pt p = b.points.front();
+  if (rev_satin_block(o, b) && b.points.size() >= 2) {
+    const Units abs = to_units(p);
+    const std::size_t crowd = a_.crowd_at(abs.x + a_.offset.x, abs.y + a_.offset.y, 25.0);
+    if (crowd >= 4 && Pt::dist(b.points[0], b.points[1]) > 0.6) p = p + 0.3 * unit_towards(b.points[0], b.points[1]);
+  }
+
+  if (a_.open) {
+    connect_open(e, p);
+  } else {
+    const Units pu = to_units(p);
+    const double dx = static_cast<double>(pu.x) - a_.last.x, dy = static_cast<double>(pu.y) - a_.last.y;
+    const double d = std::hypot(dx, dy);
+    if (d > 0.5 || a_.stitches.empty()) {
+      const int n = static_cast<int>(std::max(1.0, std::ceil(d / a_.max_step)));
+      const Units from = a_.last;
+      for (int i = 1; i <= n; ++i) {
+        a_.last = {static_cast<std::int32_t>(std::round(from.x + i * dx / n)),
+                   static_cast<std::int32_t>(std::round(from.y + i * dy / n))};
+        a_.raw(Cmd::Jump, object, StitchKind::Travel);
+      }
+    }
+    a_.last = pu;
+    a_.raw(Cmd::Stitch, object, b.kind);
+    a_.open = true;
+    if (sewing_.ties) tie_in(p, b, o, index);
+  }
+
+  const std::vector<Pt> sewn = block_points(b, o);
+  for (const Pt s : sewn) a_.push(to_units(s), Cmd::Stitch, object, b.kind);
+
+  if (b.points.size() > 1) {
+    const Pt end = sewn.empty() ? p : sewn.back();
+    a_.prev.reset();
+    for (auto it = sewn.rbegin(); it != sewn.rend(); ++it) {
+      if (Pt::dist(*it, end) > 0.3) {
+        a_.prev = *it;
+        break;
+      }
+    }
+  }
+  tie_off_ = o.seq.tie_off;
+  last_object_ = object;
+  if (b.kind == StitchKind::Top) e.kind1_sewn = true;
+}
+
+void Run::tie_in(Pt p, const Block& b, const EmbObject& o, std::size_t index) {
+  const auto q = std::find_if(b.points.begin(), b.points.end(), [&](Pt x) { return Pt::dist(x, p) > 0.3; });
+  if (q == b.points.end()) return;
+  const std::uint32_t object = meta_object(index);
+  if (rev_object(o) && Pt::dist(*q, p) >= 1.2) {
+    const Pt m = p + (*q - p) / 2.0;
+    a_.push(to_units(m), Cmd::Stitch, object, StitchKind::Tie);
+    a_.tie(m, *q, o.seq.tie_in, object);
+  } else {
+    a_.tie(p, *q, o.seq.tie_in, object);
+  }
+}
+
+std::vector<Pt> Run::block_points(const Block& b, const EmbObject& o) {
+  const auto& pts = b.points;
+  if (!rev_object(o)) return {pts.begin() + 1, pts.end()};
+  const double min_len = o.params.min_len;
+  const Pt needle = to_mm(a_.last);
+  std::vector<Pt> kept;
+  Pt ref = needle;
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    if (Pt::dist(pts[i], ref) >= min_len) {
+      kept.push_back(pts[i]);
+      ref = pts[i];
+    }
+  }
+  if (pts.size() >= 2) {
+    const Pt last = pts.back();
+    if (kept.empty()) {
+      if (!(Pt::dist(last, needle) < min_len)) kept.push_back(last);
+    } else if (!(kept.back() == last)) {
+      while (!kept.empty() && Pt::dist(kept.back(), last) < min_len) kept.pop_back();
+      kept.push_back(last);
+    }
+  }
+  if (!rev_satin_block(o, b)) return kept;
+
+  // Points where earlier stitching is crowded move a little back along the stitch.
+  const auto crowded = [&](Pt s) {
+    const Units u = to_units(s);
+    return a_.crowd_at(u.x + a_.offset.x, u.y + a_.offset.y, 25.0) >= 4;
+  };
+  std::vector<Pt> out;
+  out.reserve(kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const Pt s = kept[i];
+    const Pt r = i == 0 ? needle : kept[i - 1];
+    const Pt o_last = out.empty() ? r : out.back();
+    Pt chosen = s;
+    if (crowded(s) && Pt::dist(r, s) > 0.6) {
+      const auto fits = [&](Pt c) {
+        return Pt::dist(c, o_last) >= min_len && (i + 1 >= kept.size() || Pt::dist(c, kept[i + 1]) >= min_len) &&
+               !crowded(c);
+      };
+      const Pt towards = unit_towards(s, r);
+      if (const Pt c1 = s + 0.15 * towards; fits(c1)) {
+        chosen = c1;
+      } else if (const Pt c2 = s + 0.3 * towards; fits(c2)) {
+        chosen = c2;
+      }
+    }
+    out.push_back(chosen);
+  }
+  return out;
+}
+
+// ---- travel ----
+
+const geom::Rings& Run::hide(std::size_t index) {
+  Regions& r = regions_[index];
+  if (!r.hide_made) {
+    r.hide_made = true;
+    const EmbObject& o = design_.objects[index];
+    if (has_outline(o)) r.hide = polyops::offset_joined(o.rings(), 0.3, polyops::Join::round());
+  }
+  return r.hide;
+}
+
+const branch::Cover& Run::own(std::size_t index) {
+  Regions& r = regions_[index];
+  if (!r.own) r.own = branch::Cover{design_.objects[index].rings(), {}};
+  return *r.own;
+}
+
+const geom::Rings& Run::wide(std::size_t index) {
+  Regions& r = regions_[index];
+  if (!r.wide) r.wide = polyops::offset_joined(design_.objects[index].rings(), 0.5, polyops::Join::round());
+  return *r.wide;
+}
+
+const geom::Rings& Run::area(std::size_t index) {
+  if (!area_done_[index]) {
+    area_done_[index] = true;
+    area_[index] = ops::area_rings(design_.objects[index]);
+  }
+  static const geom::Rings none;
+  return area_[index] ? *area_[index] : none;
+}
+
+geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start) {
+  const std::size_t current = thread_.value_or(0);
+  const double lightness = autodigitize::color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
+  std::vector<branch::Shape> shapes;
+  for (std::size_t i = 0; i < limit && i < design_.objects.size(); ++i) {
+    const EmbObject& o = design_.objects[i];
+    if (!surface(o)) continue;
+    if (thread_of(o) != current && !(autodigitize::color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
+      continue;
+    const geom::Rings& rings = area(i);
+    if (!rings.empty()) shapes.push_back(rings);
+  }
+  const Pt path[] = {from, to};
+  return branch::union_all(branch::reachable(std::move(shapes), path, start));
+}
+
+bool Run::routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown) {
+  const auto route = branch::route_cached(from, to, branch::Cover{region, {}});
+  if (!route) return false;
+  if (check_shown && !(branch::shown_length(*route, region) <= shown_limit_mm)) return false;
+  a_.travel_along(*route, object, spacing);
+  return true;
+}
+
+void Run::straight_run(Pt from, Pt to, std::uint32_t object) {
+  const int n = static_cast<int>(std::max(1.0, std::ceil(std::min(Pt::dist(from, to), 1e6) / 2.0)));
+  for (int i = 1; i <= n; ++i) a_.push(to_units(from + (to - from) * (static_cast<double>(i) / n)), Cmd::Stitch, object, StitchKind::Travel);
+}
+
+void Run::connect_open(const Entry& e, Pt p) {
+  const EmbObject& o = *e.object;
+  const Block& b = *e.block;
+  const std::uint32_t object = meta_object(e.index);
+  const Units pu = to_units(p);
+  const double d = std::hypot(static_cast<double>(pu.x) - a_.last.x, static_cast<double>(pu.y) - a_.last.y);
+  if (d < 0.5) return;
+  const Pt needle = to_mm(a_.last);
+  const double spacing = min_spacing(o);
+  const bool hidden = sewing_.hidden_travel;
+  const bool autotravel = o.seq.travel == design::params::Travel::Auto;
+  const double trim_units = sewing_.trim_len * 10.0;
+  const double gap = std::fmax(std::fmin(sewing_.trim_len, sewing_.sew_gap), 0.0) * 10.0;
+  const bool outline = has_outline(o);
+  const auto travel_route = [&](const std::vector<Pt>& route) { a_.travel_along(route, object, spacing); };
+
+  // 1. The block's own route, when the move is short.
+  if (e.k > 0 && !e.forced && outline && d <= trim_units && !o.params.blend && hidden && autotravel && e.kind1_sewn &&
+      b.kind == StitchKind::Top && b.route) {
+    travel_route(*b.route);
+    return;
+  }
+  // 2. A gap short enough to sew across; too short for a rev object's spacing, nothing.
+  if (d <= gap && !e.forced) {
+    if (d >= spacing * 10.0) a_.push(pu, Cmd::Stitch, object, StitchKind::Travel);
+    return;
+  }
+  // 3. A straight run under the object's own outline.
+  if (hidden && !e.forced && autotravel && !e.kind1_sewn && low_kind(b.kind) && covered(needle, p, hide(e.index))) {
+    straight_run(needle, p, object);
+    return;
+  }
+  // 4. Branching from the previous object into this one and those that follow it.
+  if (!e.forced && e.branching && e.k == 0) {
+    std::vector<branch::Shape> shapes;
+    if (const auto& own_rings = area(e.index); !own_rings.empty()) shapes.push_back(own_rings);
+    if (!o.seq.stop_after) {
+      for (std::size_t j = e.index + 1; j < design_.objects.size(); ++j) {
+        const EmbObject& next = design_.objects[j];
+        if (!next.visible) continue;
+        if (thread_of(next) != thread_of(o)) break;
+        if (surface(next)) {
+          if (const auto& rings = area(j); !rings.empty()) shapes.push_back(rings);
+        }
+        if (next.seq.stop_after) break;
+      }
+    }
+    std::vector<branch::Shape> start;
+    if (e.previous_object) {
+      if (const auto& rings = area(*e.previous_object); !rings.empty()) start.push_back(rings);
+    }
+    const Pt path[] = {needle, p};
+    const geom::Rings region = branch::union_all(branch::reachable(std::move(shapes), path, start));
+    if (routed(needle, p, region, object, spacing, false)) return;
+  }
+  const bool trims = e.rule != Trim::Never && !e.forced;
+  // 5. Into a new object far away: only across earlier objects, or a jump.
+  if (e.k == 0 && e.plain && d > trim_units && trims && hidden) {
+    if (autotravel && low_kind(b.kind)) {
+      const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
+      if (routed(needle, p, region, object, spacing, true)) return;
+    }
+  } else {
+    // 6. A later block far away, inside the object itself.
+    const bool far = trims && e.k > 0 && d > trim_units;
+    if (far && outline && hidden) {
+      if (!autotravel || e.kind1_sewn) {
+        if (autotravel && e.kind1_sewn && b.kind == StitchKind::Top && b.route) {
+          travel_route(*b.route);
+          return;
+        }
+      } else if (low_kind(b.kind)) {
+        const auto route = branch::route_cached(needle, p, own(e.index));
+        if (route) {
+          travel_route(*route);
+          return;
+        }
+      }
+    }
+    // 7. Through the object's later blocks and earlier surfaces.
+    if (e.k > 0 && outline && e.plain && d > trim_units && trims && hidden && autotravel && e.kind1_sewn &&
+        b.kind == StitchKind::Top && b.region && surface(o)) {
+      std::vector<branch::Shape> blocks;
+      for (const Block& later : e.later) {
+        if (later.region) blocks.push_back({*later.region});
+      }
+      std::vector<branch::Shape> start = blocks;
+      if (e.previous && e.previous->region) start.push_back({*e.previous->region});
+      blocks.push_back(earlier_surfaces(e.index + 1, needle, p, start));
+      const geom::Rings region = branch::union_all(std::move(blocks));
+      if (routed(needle, p, region, object, spacing, true)) return;
+    }
+    // 8. A straight run inside a satin column.
+    if (far && column_satin(o) && hidden && autotravel && !e.kind1_sewn && low_kind(b.kind) &&
+        covered(needle, p, wide(e.index))) {
+      straight_run(needle, p, object);
+      return;
+    }
+  }
+  // 9. A jump, trimmed when forced or longer than the trim length.
+  if (e.forced || (e.rule != Trim::Never && d > trim_units)) {
+    a_.finish_thread(tie_off_, sewing_.ties, last_object_);
+    a_.push(pu, Cmd::Jump, object, StitchKind::Travel);
+    a_.raw(Cmd::Stitch, object, b.kind);
+    a_.open = true;
+    if (sewing_.ties) tie_in(p, b, o, e.index);
+  } else {
+    a_.push(pu, Cmd::Jump, object, StitchKind::Travel);
+    a_.raw(Cmd::Stitch, object, b.kind);
+  }
+}
+
+// ---- end of the plan ----
+
+void Run::finish() {
+  a_.set_offset({});
+  a_.finish_thread(tie_off_, sewing_.ties, last_object_);
+
+  // Too-short stitches of rev objects, removed only where a neighbour takes their place.
+  auto& st = a_.stitches;
+  auto& me = a_.metas;
+  const auto rev_min = [&](std::uint32_t object) -> double {
+    if (object >= design_.objects.size()) return 0.0;
+    const EmbObject& o = design_.objects[object];
+    return rev_object(o) ? o.params.min_len : 0.0;
+  };
+  std::vector<bool> keep(st.size(), true);
+  bool removed = false;
+  std::size_t j = 0;
+  for (std::size_t i = 1; i < st.size(); ++i) {
+    const double min_len = rev_min(me[i].object);
+    const bool candidate = [&] {
+      if (st[i].cmd != Cmd::Stitch || st[i - 1].cmd != Cmd::Stitch) return false;
+      if (me[i].kind == StitchKind::Tie || me[j].kind == StitchKind::Tie || !(min_len > 0.0)) return false;
+      const double dist = std::hypot(static_cast<double>(st[i].x) - st[j].x, static_cast<double>(st[i].y) - st[j].y) / 10.0;
+      return dist > 0.0 && dist < min_len - 0.051;
+    }();
+    if (!candidate) {
+      j = i;
+    } else if (j > 0 && st[j - 1].cmd == Cmd::Stitch) {
+      keep[j] = false;
+      removed = true;
+      j = i;
+    } else if (i + 1 < st.size() && st[i + 1].cmd == Cmd::Stitch) {
+      keep[i] = false;
+      removed = true;
+    } else {
+      j = i;
+    }
+  }
+  if (removed) {
+    std::vector<std::size_t> before(st.size() + 1, 0);
+    for (std::size_t i = 0; i < st.size(); ++i) before[i + 1] = before[i] + (keep[i] ? 1 : 0);
+    for (PauseNote& n : notes_) n.index = before[std::min(n.index, st.size())];
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < st.size(); ++i) {
+      if (!keep[i]) continue;
+      st[w] = st[i];
+      me[w] = me[i];
+      ++w;
+    }
+    st.resize(w);
+    me.resize(w);
+  }
+
+  // A stop at the very end has nothing left to wait for.
+  for (;;) {
+    std::size_t i = st.size();
+    while (i > 0 && st[i - 1].cmd == Cmd::Trim) --i;
+    if (i == 0 || st[i - 1].cmd != Cmd::Stop) break;
+    st.erase(st.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    me.erase(me.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    if (!notes_.empty() && notes_.back().index == i - 1) notes_.pop_back();
+  }
+
+  if (sewing_.return_to_start && !st.empty() && !(a_.last == Units{})) a_.push(0, 0, Cmd::Jump, no_object, StitchKind::Travel);
+  a_.raw(Cmd::End, no_object, StitchKind::Tie);
+}
+
+}  // namespace
+
+void assemble(Pattern& out, const Design& design, const design::params::Sewing& sewing) {
+  // A caller that re-plans into the same pattern lends its lists' room to the new plan.
+  Run run(design, sewing);
+  run.reuse(std::move(out.stitches), std::move(out.metas));
+  out = run.plan();
+}
+
+}  // namespace tavelo::stitch::plan

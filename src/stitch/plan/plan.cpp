@@ -1,0 +1,321 @@
+#include "stitch/plan/plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <limits>
+
+namespace tavelo::stitch::plan {
+
+using design::params::Tie;
+
+namespace {
+
+// Saturating: NaN gives 0, out of range the nearest bound.
+std::int32_t sat(double v) noexcept {
+  if (!(v == v)) return 0;
+  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t add(std::int32_t a, std::int32_t b) noexcept {
+  return sat(static_cast<double>(a) + static_cast<double>(b));
+}
+
+// Cells of 5 units, rounded towards minus infinity so that -1 falls in cell -1.
+std::int64_t cell_of(std::int32_t v) noexcept {
+  return static_cast<std::int64_t>(std::floor(static_cast<double>(v) / 5.0));
+}
+
+std::uint64_t cell_key(std::int64_t cx, std::int64_t cy) noexcept {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cx)) << 32) |
+         static_cast<std::uint32_t>(cy);
+}
+
+// Distances compare in a total order, so a NaN never wins and ties keep the earliest.
+std::size_t nearest(std::span<const Pt> points, Pt reference) {
+  std::size_t best = 0;
+  double best_d = 0.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double d = Pt::dist(points[i], reference);
+    if (i == 0 || std::strong_order(d, best_d) < 0) {
+      best = i;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+bool explicitly_closed(std::span<const Pt> points) {
+  return points.size() >= 2 && Pt::dist(points.front(), points.back()) < 1e-6;
+}
+
+bool strictly_nearer(Pt reference, Pt a, Pt b) {
+  return std::strong_order(Pt::dist(reference, a), Pt::dist(reference, b)) < 0;
+}
+
+void reverse_block(Block& b) { std::reverse(b.points.begin(), b.points.end()); }
+
+}  // namespace
+
+Units to_units(Pt mm) noexcept { return {plan::to_units(mm.x), plan::to_units(mm.y)}; }
+Pt to_mm(Units u) noexcept { return {plan::to_mm(u.x), plan::to_mm(u.y)}; }
+
+// ---- the assembler ----
+
+Asm::Asm(double max_move) {
+  const double m = std::isnan(max_move) ? 1.0 : std::clamp(max_move, 1.0, 12.1);
+  max_step = m * 10.0;
+}
+
+void Asm::push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, StitchKind kind) {
+  const double dx = static_cast<double>(x) - static_cast<double>(last.x);
+  const double dy = static_cast<double>(y) - static_cast<double>(last.y);
+  // Whole units squared are exact in a double far beyond any design, so the plain root
+  // is as exact as hypot here, and much cheaper on this hottest path.
+  const double g = std::sqrt(dx * dx + dy * dy);
+  if (cmd == Cmd::Stitch && g < 0.5) return;
+  const std::int32_t n = sat(std::max(std::ceil(g / max_step), 1.0));
+  for (std::int32_t i = 1; i <= n; ++i) {
+    // Every step is taken from `last`, not from the step before, so rounding never drifts.
+    const Units step{sat(std::round(static_cast<double>(last.x) + i * dx / n)),
+                     sat(std::round(static_cast<double>(last.y) + i * dy / n))};
+    const Stitch s{add(step.x, offset.x), add(step.y, offset.y), cmd};
+    stitches.push_back(s);
+    metas.push_back({object, kind});
+    if (cmd == Cmd::Stitch) sewn.push_back({s.x, s.y});
+  }
+  if (n > 0) last = {x, y};
+}
+
+void Asm::tie(Pt p, std::optional<Pt> towards, Tie kind, std::uint32_t object) {
+  if (!towards) return;
+  const Pt u = (*towards - p).norm();
+  if (kind == Tie::Off || u.len() < 0.5) return;
+  const int k = kind == Tie::Lock ? 5 : 3;
+  for (int i = 0; i < k; ++i) push(to_units(i % 2 == 0 ? p + 0.6 * u : p), Cmd::Stitch, object, StitchKind::Tie);
+  push(to_units(p), Cmd::Stitch, object, StitchKind::Tie);
+}
+
+void Asm::travel_along(std::span<const Pt> route, std::uint32_t object, double spacing) {
+  if (route.empty()) return;
+  std::vector<Pt> targets;
+  if (!(spacing > 0.0)) {
+    targets.assign(route.begin() + 1, route.end());
+  } else {
+    // A route of a single point has no end to travel to: nothing is written.
+    if (route.size() < 2) return;
+    const Pt end = route.back();
+    Pt kept = to_mm(last);
+    for (std::size_t i = 1; i + 1 < route.size(); ++i) {
+      if (Pt::dist(route[i], kept) >= spacing && Pt::dist(route[i], end) >= spacing) {
+        targets.push_back(route[i]);
+        kept = route[i];
+      }
+    }
+    targets.push_back(end);
+  }
+  Pt c = to_mm(last);
+  for (const Pt f : targets) {
+    const int n = std::max(1, static_cast<int>(std::min(std::ceil(Pt::dist(f, c) / 2.5), 1e6)));
+    for (int i = 1; i <= n; ++i) push(to_units(c + (f - c) * (static_cast<double>(i) / n)), Cmd::Stitch, object, StitchKind::Travel);
+    c = f;
+  }
+}
+
+void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
+  if (!open) return;
+  if (ties) tie(to_mm(last), prev, kind, object);
+  raw(Cmd::Trim, object, StitchKind::Tie);
+  open = false;
+}
+
+std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
+  for (; filed < sewn.size(); ++filed) crowd[cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y))].push_back(sewn[filed]);
+  const std::int64_t cx = cell_of(x), cy = cell_of(y);
+  std::size_t count = 0;
+  for (std::int64_t dx = -1; dx <= 1; ++dx) {
+    for (std::int64_t dy = -1; dy <= 1; ++dy) {
+      const auto it = crowd.find(cell_key(cx + dx, cy + dy));
+      if (it == crowd.end()) continue;
+      for (const Units u : it->second) {
+        const double ex = static_cast<double>(u.x) - x, ey = static_cast<double>(u.y) - y;
+        if (ex * ex + ey * ey <= r2) ++count;
+      }
+    }
+  }
+  return count;
+}
+
+void Asm::raw(Cmd cmd, std::uint32_t object, StitchKind kind) {
+  stitches.push_back({add(last.x, offset.x), add(last.y, offset.y), cmd});
+  metas.push_back({object, kind});
+}
+
+void Asm::set_offset(Units o) {
+  if (o == offset) return;
+  const double dx = static_cast<double>(o.x) - offset.x, dy = static_cast<double>(o.y) - offset.y;
+  last = {sat(last.x - dx), sat(last.y - dy)};
+  if (prev) *prev -= Pt{dx / 10.0, dy / 10.0};
+  offset = o;
+}
+
+// ---- block entry and exit ----
+
+std::pair<Pt, Pt> block_ends(const Block& block, std::optional<Pt> reference) {
+  const auto& pts = block.points;
+  if (pts.empty()) return {};
+  std::pair<Pt, Pt> out{pts.front(), pts.back()};
+  if (!reference) return out;
+  if (block.closed && pts.size() > 2) {
+    const bool explicit_ring = explicitly_closed(pts);
+    const std::size_t n = explicit_ring ? pts.size() - 1 : pts.size();
+    const std::size_t k = nearest(std::span(pts).first(n), *reference);
+    if (k == 0) return out;
+    return {pts[k], explicit_ring ? pts[k] : pts[k - 1]};
+  }
+  if (block.reversible && !block.closed && pts.size() > 1 && strictly_nearer(*reference, pts.back(), pts.front()))
+    std::swap(out.first, out.second);
+  return out;
+}
+
+void rotate_to(std::vector<Pt>& points, Pt target) {
+  if (points.size() <= 2) return;
+  const bool explicit_ring = explicitly_closed(points);
+  const std::size_t n = explicit_ring ? points.size() - 1 : points.size();
+  const std::size_t k = nearest(std::span(points).first(n), target);
+  if (k == 0) return;
+  std::vector<Pt> out;
+  out.reserve(points.size());
+  out.insert(out.end(), points.begin() + static_cast<std::ptrdiff_t>(k), points.begin() + static_cast<std::ptrdiff_t>(n));
+  out.insert(out.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(k));
+  if (explicit_ring) out.push_back(out.front());
+  points = std::move(out);
+}
+
+std::vector<Block> orient(std::span<const Block> blocks, const design::EmbObject& object, std::optional<Pt> position) {
+  std::vector<Block> out;
+  for (const Block& b : blocks) {
+    if (!b.points.empty()) out.push_back(b);
+  }
+  std::optional<Pt> reference = object.seq.entry ? object.seq.entry : position;
+  for (Block& b : out) {
+    if (reference) {
+      if (b.closed) {
+        rotate_to(b.points, *reference);
+      } else if (b.reversible && b.points.size() > 1 && strictly_nearer(*reference, b.points.back(), b.points.front())) {
+        reverse_block(b);
+      }
+    }
+    reference = b.points.back();
+  }
+  if (out.size() == 1 && object.seq.exit) {
+    Block& b = out.front();
+    const Pt exit = *object.seq.exit;
+    if (b.closed) {
+      rotate_to(b.points, exit);
+    } else if (b.reversible && b.points.size() >= 2 && strictly_nearer(exit, b.points.front(), b.points.back())) {
+      reverse_block(b);
+    }
+  }
+  return out;
+}
+
+std::optional<std::pair<Pt, Pt>> ends(std::span<const Block> blocks, const design::EmbObject& object,
+                                      std::optional<Pt> position) {
+  std::vector<const Block*> kept;
+  for (const Block& b : blocks) {
+    if (!b.points.empty()) kept.push_back(&b);
+  }
+  if (kept.empty()) return std::nullopt;
+  std::optional<Pt> reference = object.seq.entry ? object.seq.entry : position;
+  if (kept.size() == 1 && object.seq.exit) {
+    const Block& b = *kept.front();
+    auto e = block_ends(b, reference);
+    if (b.closed) {
+      e = block_ends(b, object.seq.exit);
+    } else if (b.reversible && b.points.size() >= 2 && strictly_nearer(*object.seq.exit, e.first, e.second)) {
+      std::swap(e.first, e.second);
+    }
+    return e;
+  }
+  std::optional<Pt> entry;
+  Pt exit;
+  for (const Block* b : kept) {
+    const auto e = block_ends(*b, reference);
+    if (!entry) entry = e.first;
+    exit = e.second;
+    reference = e.second;
+  }
+  return std::pair{*entry, exit};
+}
+
+std::vector<std::pair<Pt, Pt>> inner_moves(std::span<const Block> blocks, const design::EmbObject& object,
+                                           std::optional<Pt> position) {
+  std::vector<std::pair<Pt, Pt>> moves;
+  std::optional<Pt> reference = object.seq.entry ? object.seq.entry : position;
+  std::optional<Pt> prev_exit;
+  for (const Block& b : blocks) {
+    if (b.points.empty()) continue;
+    const auto e = block_ends(b, reference);
+    if (prev_exit) moves.emplace_back(*prev_exit, e.first);
+    prev_exit = e.second;
+    reference = e.second;
+  }
+  return moves;
+}
+
+namespace {
+
+bool inside(Pt p, const geom::Rings& rings) {
+  bool in = false;
+  for (const auto& ring : rings) {
+    if (ring.size() <= 2) continue;
+    for (std::size_t j = 0; j < ring.size(); ++j) {
+      const Pt a = ring[j == 0 ? ring.size() - 1 : j - 1];
+      const Pt b = ring[j];
+      if ((p.y < a.y) != (p.y < b.y)) {
+        const double x = a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (p.x < x) in = !in;
+      }
+    }
+  }
+  return in;
+}
+
+}  // namespace
+
+bool covered(Pt a, Pt b, const geom::Rings& rings) {
+  if (std::none_of(rings.begin(), rings.end(), [](const auto& r) { return r.size() > 2; })) return false;
+  const double len = Pt::dist(a, b);
+  // A segment of NaN length, or one so long that sampling it would not end, is not covered.
+  if (!(len < 1e6)) return false;
+  const int n = std::max(1, static_cast<int>(std::ceil(len / 0.8)));
+  for (int i = 0; i <= n; ++i) {
+    if (!inside(a + (b - a) * (static_cast<double>(i) / n), rings)) return false;
+  }
+  return true;
+}
+
+Stats stats(const Pattern& pattern) {
+  Stats s;
+  std::int32_t px = 0, py = 0;
+  for (const Stitch& st : pattern.stitches) {
+    switch (st.cmd) {
+      case Cmd::Stitch: ++s.stitches; break;
+      case Cmd::ColorChange: ++s.colour_changes; break;
+      case Cmd::Trim: ++s.trims; break;
+      case Cmd::Jump:
+        s.jump_mm += std::hypot(static_cast<double>(st.x) - px, static_cast<double>(st.y) - py) / 10.0;
+        break;
+      case Cmd::End: break;
+      default: ++s.stops; break;
+    }
+    px = st.x;
+    py = st.y;
+  }
+  return s;
+}
+
+}  // namespace tavelo::stitch::plan

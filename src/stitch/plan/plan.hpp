@@ -1,0 +1,114 @@
+// The stitch plan: turns a whole design into its machine stitch list. The assembler is
+// the write head (move splitting, ties, travel runs, the crowd grid); block entry and
+// exit decide where each block is sewn from; `assemble` walks the design.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/design.hpp"
+#include "design/object.hpp"
+#include "design/params/params.hpp"
+#include "geom/geom.hpp"
+#include "stitch/block/block.hpp"
+#include "stitch/plan/pattern/pattern.hpp"
+
+namespace tavelo::stitch::plan {
+
+using geom::Pt;
+
+// A position in machine units (0.1 mm).
+struct Units {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+
+  friend bool operator==(const Units&, const Units&) = default;
+};
+
+Units to_units(Pt mm) noexcept;
+Pt to_mm(Units u) noexcept;
+
+// ---- the assembler ----
+
+// The write head of one planning run. Coordinates of `push`, `last` and `prev` are
+// relative to `offset`; the records and the crowd grid hold absolute positions.
+struct Asm {
+  std::vector<Stitch> stitches;
+  std::vector<Meta> metas;
+  Units last;
+  Units offset;
+  double max_step = 121.0;  // units: clamp(max_move, 1, 12.1) x 10
+  bool open = false;        // thread sewn since the last trim
+  std::optional<Pt> prev;   // mm: the direction of the next tie-off
+  std::optional<std::size_t> pending_stop;
+  // Every sewn point written by `push`, absolute, in order. Only rev satins ask how
+  // crowded a spot is, so the points are filed into the grid by cell of 5 units when
+  // the first question comes, and the ones sewn since at every later question.
+  std::vector<Units> sewn;
+  mutable std::unordered_map<std::uint64_t, std::vector<Units>> crowd;  // looked up, never iterated
+  mutable std::size_t filed = 0;  // how many of `sewn` the grid holds
+
+  // An assembler whose longest record is `max_move` mm, clamped to 1 ... 12.1.
+  explicit Asm(double max_move = 12.1);
+
+  // Moves the needle to (x, y) in steps of at most `max_step`; a Stitch onto the
+  // needle's own position writes nothing. Sewn steps enter the crowd grid.
+  void push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, StitchKind kind);
+  void push(Units u, Cmd cmd, std::uint32_t object, StitchKind kind) { push(u.x, u.y, cmd, object, kind); }
+  // Tie stitches at p (mm) towards `towards`: Small four, Lock six, 0.6 mm long.
+  void tie(Pt p, std::optional<Pt> towards, design::params::Tie kind, std::uint32_t object);
+  // Travel stitches of at most 2.5 mm from the needle along the route (its first point
+  // is the needle); with a positive spacing the inner points are thinned to it.
+  void travel_along(std::span<const Pt> route, std::uint32_t object, double spacing);
+  // Tie-off towards `prev` (when ties are on) and a trim, when thread is open.
+  void finish_thread(design::params::Tie kind, bool ties, std::uint32_t object);
+  // Sewn points within sqrt(r2) units of the absolute position (x, y).
+  std::size_t crowd_at(std::int32_t x, std::int32_t y, double r2) const;
+  // A record at the needle, without splitting, dropping or filing.
+  void raw(Cmd cmd, std::uint32_t object, StitchKind kind);
+  // Re-expresses the needle in a new placement frame; absolute positions stay.
+  void set_offset(Units offset);
+};
+
+// ---- block entry and exit ----
+
+struct Stats {
+  unsigned stitches = 0;
+  unsigned colour_changes = 0;
+  unsigned stops = 0;
+  unsigned trims = 0;
+  double jump_mm = 0.0;
+
+  friend bool operator==(const Stats&, const Stats&) = default;
+};
+
+// (entry, exit) of a block with points, sewn from the reference.
+std::pair<Pt, Pt> block_ends(const Block& block, std::optional<Pt> reference);
+// Starts a ring of more than two points at its point nearest the target.
+void rotate_to(std::vector<Pt>& points, Pt target);
+// The object's non-empty blocks, each turned to its sewing direction from the object's
+// entry point or the needle position, and the single block towards its exit.
+std::vector<Block> orient(std::span<const Block> blocks, const design::EmbObject& object, std::optional<Pt> position);
+// (entry, exit) of the whole object as `orient` would sew it; none without points.
+std::optional<std::pair<Pt, Pt>> ends(std::span<const Block> blocks, const design::EmbObject& object,
+                                      std::optional<Pt> position);
+// The moves between consecutive non-empty blocks as `orient` would sew them.
+std::vector<std::pair<Pt, Pt>> inner_moves(std::span<const Block> blocks, const design::EmbObject& object,
+                                           std::optional<Pt> position);
+// Whether the segment a-b lies inside the rings (even-odd), sampled every 0.8 mm.
+bool covered(Pt a, Pt b, const geom::Rings& rings);
+Stats stats(const Pattern& pattern);
+
+// ---- plan assembly ----
+
+// Replaces `out` with the stitch list of the design under `sewing`. Reads the design
+// and the objects' cached blocks only; objects without a cache sew nothing. Safe to
+// run on several threads at once over shared designs.
+void assemble(Pattern& out, const design::Design& design, const design::params::Sewing& sewing);
+
+}  // namespace tavelo::stitch::plan

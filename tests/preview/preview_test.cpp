@@ -1,0 +1,216 @@
+#include "preview/preview.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <limits>
+#include <optional>
+
+namespace tavelo::preview {
+namespace {
+
+using stitch::plan::Cmd;
+using stitch::plan::Colour;
+using stitch::plan::Pattern;
+
+constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
+constexpr Rgb fabric{233, 230, 223};
+constexpr Rgb red{255, 0, 0};
+constexpr Rgb blue{0, 0, 255};
+
+Pattern pattern(std::vector<stitch::plan::Stitch> stitches, std::vector<Colour> colours = {}) {
+  Pattern p;
+  p.stitches = std::move(stitches);
+  p.colours = std::move(colours);
+  return p;
+}
+
+Rgb at(const Image& image, std::uint32_t x, std::uint32_t y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * image.width + x) * 4;
+  EXPECT_EQ(image.rgba[i + 3], 255);
+  return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+}
+
+Image filled(std::uint32_t w, std::uint32_t h, Rgb c) {
+  Image image{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    image.rgba[i] = c.r;
+    image.rgba[i + 1] = c.g;
+    image.rgba[i + 2] = c.b;
+    image.rgba[i + 3] = 255;
+  }
+  return image;
+}
+
+std::size_t changed(const Image& image, Rgb background) {
+  std::size_t n = 0;
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) n += !(at(image, x, y) == background);
+  }
+  return n;
+}
+
+TEST(Render, Sizes) {
+  struct Case {
+    const char* name;
+    Pattern pattern;
+    float scale;
+    std::uint32_t width;
+    std::uint32_t height;
+  };
+  const Case cases[] = {
+      {"empty list", pattern({}), 6.0f, 36, 36},
+      {"only records that do not count", pattern({{500, 700, T}, {900, 0, P}, {-40, 3, C}, {77, 77, E}}), 6.0f, 36,
+       36},
+      {"a 250 mm line at 40 px/mm is cut at 8000", pattern({{0, 0, S}, {2500, 0, S}, {2500, 0, E}}), 40.0f, 8000, 240},
+      {"stitches after the end count", pattern({{0, 0, S}, {0, 0, E}, {100, 50, S}}), 6.0f, 96, 66},
+      {"a jump counts", pattern({{-100, 0, J}, {0, 0, S}, {0, 0, E}}), 1.0f, 16, 6},
+      {"a fraction of a pixel rounds up", pattern({{0, 0, S}, {1, 0, S}, {1, 0, E}}), 6.0f, 37, 36},
+      {"a scale of zero still gives one pixel", pattern({{0, 0, S}, {10, 0, S}}), 0.0f, 1, 1},
+      {"a scale that is not a number gives one pixel", pattern({{0, 0, S}, {10, 0, S}}),
+       std::numeric_limits<float>::quiet_NaN(), 1, 1},
+  };
+  for (const Case& c : cases) {
+    const Image image = render(c.pattern, c.scale, fabric);
+    EXPECT_EQ(image.width, c.width) << c.name;
+    EXPECT_EQ(image.height, c.height) << c.name;
+    ASSERT_EQ(image.rgba.size(), std::size_t{c.width} * c.height * 4) << c.name;
+  }
+  const Image blank = render(pattern({}), 6.0f, fabric);
+  EXPECT_EQ(changed(blank, fabric), 0u);
+}
+
+// At 40 px/mm a thread is 15.2 px wide and its highlight 6.84 px, lifted by 1.824 px:
+// the row 6 px below a horizontal thread's centre shows the shade alone, the row
+// 1.5 px above it the tint alone.
+constexpr float big = 40.0f;
+constexpr std::uint32_t margin = 120;  // 3 mm
+
+TEST(Render, ThreadsAreShadedWithALighterHighlight) {
+  const Image image = render(pattern({{0, 0, S}, {100, 0, S}, {100, 0, E}}, {{red, "Red"}}), big, fabric);
+  EXPECT_EQ(at(image, 320, margin + 6), (Rgb{158, 0, 0}));   // 255 x 0.62, truncated
+  EXPECT_EQ(at(image, 320, margin - 2), (Rgb{255, 89, 89}));  // 0 + 255 x 0.35, truncated
+  EXPECT_EQ(at(image, 320, margin + 12), fabric);
+  EXPECT_EQ(at(image, margin - 12, margin), fabric);  // the round cap ends 7.6 px out
+  EXPECT_NE(at(image, margin - 6, margin + 1), fabric);
+}
+
+TEST(Render, ColoursPastTheListAreBlack) {
+  const Image image = render(
+      pattern({{0, 0, S}, {100, 0, S}, {100, 0, T}, {100, 0, C}, {100, 0, S}, {100, 100, S}, {100, 100, E}},
+              {{red, "Red"}}),
+      big, fabric);
+  EXPECT_EQ(at(image, 520 + 6, 320), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(image, 520 - 2, 320), (Rgb{89, 89, 89}));
+}
+
+TEST(Render, ThePen) {
+  // One stitch places the pen only.
+  EXPECT_EQ(changed(render(pattern({{50, 50, S}, {50, 50, E}}, {{red, "Red"}}), big, fabric), fabric), 0u);
+
+  // A jump moves the pen without drawing: nothing between (0, 0) and (100, 0), then a
+  // thread from the jump's point down to (100, 100).
+  const Image jumped =
+      render(pattern({{0, 0, S}, {100, 0, J}, {100, 100, S}, {100, 100, E}}, {{red, "Red"}}), big, fabric);
+  EXPECT_EQ(at(jumped, 320, margin + 6), fabric);
+  EXPECT_EQ(at(jumped, 520 + 6, 320), (Rgb{158, 0, 0}));
+
+  // A trim moves the pen too, though its point does not count toward the size.
+  const Image trimmed =
+      render(pattern({{0, 0, S}, {0, 0, T}, {100, 100, T}, {100, 0, S}, {100, 0, E}}, {{red, "Red"}}), big, fabric);
+  EXPECT_EQ(trimmed.height, 240u);
+  EXPECT_EQ(at(trimmed, 320, margin + 6), fabric);
+
+  // Stops and colour changes leave the pen where it was: after the change the thread
+  // goes on from (100, 0), in the next block's colour.
+  const Image changed_colour = render(
+      pattern({{0, 0, S}, {100, 0, S}, {100, 0, T}, {900, 900, P}, {-900, 0, C}, {100, 100, S}, {100, 100, E}},
+              {{red, "Red"}, {blue, "Blue"}}),
+      big, fabric);
+  EXPECT_EQ(at(changed_colour, 320, margin + 6), (Rgb{158, 0, 0}));
+  EXPECT_EQ(at(changed_colour, 520 + 6, 320), (Rgb{0, 0, 158}));
+
+  // Nothing is drawn after the end.
+  const Image ended = render(pattern({{0, 0, S}, {100, 0, E}, {0, 100, S}}, {{red, "Red"}}), big, fabric);
+  EXPECT_EQ(changed(ended, fabric), 0u);
+}
+
+TEST(Render, AtScaleOneTheThreadIsOnePixelWide) {
+  // 0.38 px is raised to 1 px; the highlight is 0.45 px, lifted by 0.12 px.
+  const Image image = render(pattern({{0, 0, S}, {100, 0, S}, {100, 0, E}}, {{red, "Red"}}), 1.0f, fabric);
+  Image expected = filled(16, 6, fabric);
+  line(expected, 3, 3, 13, 3, 1.0f, {158, 0, 0});
+  line(expected, 3 - 0.12f, 3 - 0.12f, 13 - 0.12f, 3 - 0.12f, 0.45f, {255, 89, 89});
+  EXPECT_EQ(image, expected);
+}
+
+TEST(Line, ADotIsRoundAndSymmetric) {
+  Image image = filled(21, 21, {255, 255, 255});
+  line(image, 10.5f, 10.5f, 10.5f, 10.5f, 6.0f, {0, 0, 0});
+  EXPECT_EQ(at(image, 10, 10), (Rgb{0, 0, 0}));
+  EXPECT_EQ(at(image, 12, 10), (Rgb{0, 0, 0}));  // 2 px from the centre: fully inside
+  EXPECT_EQ(at(image, 10, 14), (Rgb{255, 255, 255}));  // 4 px: outside h + 0.5
+  EXPECT_EQ(at(image, 13, 13), (Rgb{255, 255, 255}));  // the corner of the box, 4.2 px
+  for (std::uint32_t y = 0; y < 21; ++y) {
+    for (std::uint32_t x = 0; x < 21; ++x) {
+      EXPECT_EQ(at(image, x, y), at(image, 20 - x, y));
+      EXPECT_EQ(at(image, x, y), at(image, y, x));
+    }
+  }
+  // A soft edge: the pixel whose centre lies 3 px out, at the rim, is half covered.
+  EXPECT_EQ(at(image, 13, 10), (Rgb{127, 127, 127}));
+}
+
+TEST(Line, FarOutsideEndsDrawOnlyTheVisiblePartAndFinishQuickly) {
+  constexpr float huge = std::numeric_limits<float>::max();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    float x0, y0, x1, y1, width;
+    std::optional<bool> draws;  // none: far ends lose the precision to say where
+  };
+  const Case cases[] = {
+      {"across the picture, ends a thousand pixels out", -1000.0f, 15.0f, 1000.0f, 15.0f, 3.0f, true},
+      {"across the picture, ends a billion pixels out", -1e9f, -1e9f, 1e9f, 1e9f, 3.0f, std::nullopt},
+      {"ends at the largest floats", -huge, 20.0f, huge, 20.0f, 2.0f, std::nullopt},
+      {"wholly to the right", 1e9f, 5.0f, 2e9f, 5.0f, 3.0f, false},
+      {"wholly above", 5.0f, -1e9f, 30.0f, -5.0f, 3.0f, false},
+      {"infinite ends", -inf, -inf, inf, inf, 3.0f, std::nullopt},
+      {"not-a-number ends", nan, 3.0f, 10.0f, nan, 3.0f, std::nullopt},
+      {"an enormous width", 20.0f, 20.0f, 21.0f, 21.0f, 1e12f, true},
+  };
+  for (const Case& c : cases) {
+    // Without clipping the row and column ranges these would loop for hours; a bound
+    // far above the real cost turns a hang into a failure. Under the address sanitizer
+    // a write outside the buffer fails at once.
+    auto done = std::async(std::launch::async, [&] {
+      Image image = filled(40, 30, {255, 255, 255});
+      line(image, c.x0, c.y0, c.x1, c.y1, c.width, {0, 0, 0});
+      return image;
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << ": still drawing after a minute";
+      std::abort();
+    }
+    const Image image = done.get();
+    ASSERT_EQ(image.rgba.size(), 40u * 30u * 4u) << c.name;
+    if (c.draws) {
+      EXPECT_EQ(changed(image, {255, 255, 255}) > 0, *c.draws) << c.name;
+    }
+    if (c.draws == true && c.width > 1e6f) {
+      EXPECT_EQ(changed(image, {255, 255, 255}), 40u * 30u) << c.name;
+    }
+  }
+}
+
+TEST(Line, AMismatchedBufferIsLeftAlone) {
+  Image image{10, 10, std::vector<std::uint8_t>(12, 7)};
+  line(image, 0, 0, 10, 10, 3.0f, {0, 0, 0});
+  EXPECT_EQ(image.rgba, std::vector<std::uint8_t>(12, 7));
+}
+
+}  // namespace
+}  // namespace tavelo::preview

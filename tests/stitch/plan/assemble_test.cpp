@@ -1,0 +1,626 @@
+// Plan assembly and the travel between blocks, on hand-made block caches, and golden
+// stitch lists of small generated designs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "design/design.hpp"
+#include "formats/formats.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/plan/planned.hpp"
+#include "stitch/stitch.hpp"
+#include "support/golden.hpp"
+#include "support/ids.hpp"
+
+using namespace tavelo;
+using namespace tavelo::stitch::plan;
+using design::Design;
+using design::EmbObject;
+using design::Node;
+using design::params::Sewing;
+using design::params::Style;
+using design::params::Tie;
+using design::params::Trim;
+using geom::Pt;
+using plan_test::expect_planned;
+using stitch::Block;
+using stitch::StitchKind;
+using test_support::oids;
+
+namespace {
+
+Block blk(std::vector<Pt> pts, StitchKind kind = StitchKind::Top) {
+  Block b;
+  b.points = std::move(pts);
+  b.kind = kind;
+  return b;
+}
+
+std::vector<Node> square_nodes(double x0, double y0, double x1, double y1) {
+  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
+}
+
+EmbObject obj(std::string name, std::vector<Block> blocks, std::uint64_t color = 0, Style style = Style::Run) {
+  EmbObject o;
+  o.name = std::move(name);
+  o.style = style;
+  o.color = ThreadIndex{color};
+  o.shape = design::Path{{Node::corner({0, 0}), Node::corner({1, 0})}, false};
+  o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(blocks));
+  return o;
+}
+
+EmbObject tatami(std::string name, std::vector<Node> ring, std::vector<Block> blocks, std::uint64_t color = 0) {
+  EmbObject o = obj(std::move(name), std::move(blocks), color, Style::Tatami);
+  o.shape = design::Area{{std::move(ring)}};
+  o.params.spacing = 0.4;
+  return o;
+}
+
+Design design_of(std::vector<EmbObject> objects) {
+  Design d;
+  d.name = "Test";
+  d.threads = {design::Thread::make("Red", {200, 0, 0}), design::Thread::make("Blue", {0, 0, 200}),
+               design::Thread::make("Dark", {10, 10, 10})};
+  d.hoop.width = d.hoop.height = 200;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    objects[i].id = ObjectId{i + 1};
+    d.objects.push_back(std::move(objects[i]));
+  }
+  d.next_id = ObjectId{d.objects.size() + 1};
+  return d;
+}
+
+Pattern plan(const Design& d, const Sewing& s = {}) {
+  Pattern p;
+  p.stitches = {{5, 5, Cmd::Stitch}};  // overwritten
+  assemble(p, d, s);
+  expect_planned(p, d, static_cast<std::int32_t>(Asm(s.max_move).max_step));
+  return p;
+}
+
+const char* cmd_name(Cmd c) {
+  switch (c) {
+    case Cmd::Stitch: return "Stitch";
+    case Cmd::Jump: return "Jump";
+    case Cmd::Trim: return "Trim";
+    case Cmd::Stop: return "Stop";
+    case Cmd::ColorChange: return "ColorChange";
+    case Cmd::End: return "End";
+  }
+  return "?";
+}
+
+// One line per record: position, command, object (-1 none) and kind; then the colour
+// blocks and the pause notes.
+std::string dump(const Pattern& p) {
+  std::string out;
+  char line[128];
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+    const auto& s = p.stitches[i];
+    const auto& m = p.metas[i];
+    std::snprintf(line, sizeof line, "%d %d %s %d %d\n", s.x, s.y, cmd_name(s.cmd),
+                  m.object == no_object ? -1 : static_cast<int>(m.object), static_cast<int>(m.kind));
+    out += line;
+  }
+  for (std::size_t b = 0; b < p.colours.size(); ++b)
+    out += "colour " + std::to_string(p.threads[b]) + " " + p.colours[b].name + "\n";
+  for (const auto& n : p.pause_notes) out += "note " + std::to_string(n.index) + " " + n.text + "\n";
+  return out;
+}
+
+std::vector<Cmd> cmds(const Pattern& p) {
+  std::vector<Cmd> out;
+  for (const auto& s : p.stitches) out.push_back(s.cmd);
+  return out;
+}
+
+std::size_t count_kind(const Pattern& p, Cmd cmd, StitchKind kind) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) n += p.stitches[i].cmd == cmd && p.metas[i].kind == kind;
+  return n;
+}
+
+// The records between the last record of object `a` and the first of object `b`.
+std::vector<std::size_t> between(const Pattern& p, std::uint32_t a, std::uint32_t b) {
+  std::size_t first_b = p.stitches.size(), last_a = 0;
+  for (std::size_t i = 0; i < p.metas.size(); ++i) {
+    const bool sewn = p.metas[i].kind != StitchKind::Tie && p.metas[i].kind != StitchKind::Travel;
+    if (p.metas[i].object == b && sewn && first_b == p.stitches.size()) first_b = i;
+  }
+  for (std::size_t i = 0; i < first_b; ++i) {
+    if (p.metas[i].object == a && p.metas[i].kind != StitchKind::Tie && p.metas[i].kind != StitchKind::Travel) last_a = i;
+  }
+  std::vector<std::size_t> out;
+  for (std::size_t i = last_a + 1; i < first_b; ++i) out.push_back(i);
+  return out;
+}
+
+// ---- the walk ----
+
+TEST(Assemble, NothingToSewPlansToASingleEnd) {
+  Pattern expected;
+  expected.stitches = {{0, 0, Cmd::End}};
+  expected.metas = {{no_object, StitchKind::Tie}};
+  EXPECT_EQ(plan(design_of({})), expected);
+  EmbObject uncached = obj("A", {blk({{5, 5}, {6, 6}})});
+  uncached.cached_blocks.reset();
+  EmbObject hidden = obj("B", {blk({{5, 5}, {6, 6}})});
+  hidden.visible = false;
+  EXPECT_EQ(plan(design_of({uncached, hidden})), expected);
+}
+
+TEST(Assemble, ChangesThreadWithTieOffTrimAndTieIn) {
+  const Design d = design_of({obj("A", {blk({{0, 0}, {5, 0}, {10, 0}})}, 0), obj("B", {blk({{20, 0}, {25, 0}, {30, 0}})}, 1)});
+  const Pattern p = plan(d);
+  EXPECT_EQ(dump(p),
+            "0 0 Jump 0 2\n0 0 Stitch 0 1\n"
+            "6 0 Stitch 0 3\n0 0 Stitch 0 3\n6 0 Stitch 0 3\n0 0 Stitch 0 3\n"
+            "50 0 Stitch 0 1\n100 0 Stitch 0 1\n"
+            "94 0 Stitch 0 3\n100 0 Stitch 0 3\n94 0 Stitch 0 3\n100 0 Stitch 0 3\n100 0 Trim 0 3\n"
+            "100 0 ColorChange 1 3\n200 0 Jump 1 2\n200 0 Stitch 1 1\n"
+            "206 0 Stitch 1 3\n200 0 Stitch 1 3\n206 0 Stitch 1 3\n200 0 Stitch 1 3\n"
+            "250 0 Stitch 1 1\n300 0 Stitch 1 1\n"
+            "294 0 Stitch 1 3\n300 0 Stitch 1 3\n294 0 Stitch 1 3\n300 0 Stitch 1 3\n300 0 Trim 1 3\n"
+            "200 0 Jump -1 2\n100 0 Jump -1 2\n0 0 Jump -1 2\n0 0 End -1 3\n"
+            "colour 0 Red\ncolour 1 Blue\n");
+  EXPECT_EQ(stats(p), (Stats{22, 1, 0, 2, 40.0}));
+}
+
+TEST(Assemble, TiesFollowTheSewingAndSequenceSettings) {
+  struct Case {
+    bool ties;
+    Tie in;
+    Tie off;
+    std::size_t tie_stitches;
+  };
+  const Case cases[] = {
+      {true, Tie::Small, Tie::Small, 8},
+      {true, Tie::Lock, Tie::Small, 10},
+      {true, Tie::Lock, Tie::Lock, 12},
+      {true, Tie::Off, Tie::Lock, 6},
+      {false, Tie::Lock, Tie::Lock, 0},
+  };
+  for (const auto& c : cases) {
+    EmbObject a = obj("A", {blk({{0, 0}, {5, 0}, {10, 0}})});
+    a.seq.tie_in = c.in;
+    a.seq.tie_off = c.off;
+    Sewing s;
+    s.ties = c.ties;
+    const Pattern p = plan(design_of({a}), s);
+    EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Tie), c.tie_stitches) << c.ties << " " << static_cast<int>(c.in);
+    EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  }
+}
+
+TEST(Assemble, StopsBeforeAColourChangeGiveWayWhenTheyHaveANote) {
+  for (const bool note : {true, false}) {
+    EmbObject a = obj("A", {blk({{0, 0}, {10, 0}})}, 0);
+    a.seq.stop_after = true;
+    if (note) a.stop_note = "Check the hoop";
+    const Pattern p = plan(design_of({a, obj("B", {blk({{20, 0}, {30, 0}})}, 1)}));
+    ASSERT_EQ(p.pause_notes.size(), 1u);
+    EXPECT_EQ(p.pause_notes[0].text, note ? "A: Check the hoop" : "A: stop after this object");
+    EXPECT_EQ(p.count(Cmd::Stop), note ? 0u : 1u);
+    EXPECT_EQ(p.count(Cmd::ColorChange), 1u);
+    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, note ? Cmd::ColorChange : Cmd::Stop);
+    EXPECT_EQ(p.pauses().size(), 1u);
+  }
+  // The last object's stop has nothing to wait for: it goes with its note.
+  EmbObject last = obj("A", {blk({{0, 0}, {10, 0}})});
+  last.seq.stop_after = true;
+  const Pattern p = plan(design_of({last}));
+  EXPECT_EQ(p.count(Cmd::Stop), 0u);
+  EXPECT_TRUE(p.pause_notes.empty());
+}
+
+TEST(Assemble, BlockStopsCarryTheBlockKind) {
+  Block tack = blk({{0, 0}, {10, 0}}, StitchKind::TackDown);
+  tack.stop = "Place the fabric";
+  const Pattern p = plan(design_of({obj("App", {blk({{0, 0}, {10, 0}}, StitchKind::Placement), tack})}));
+  ASSERT_EQ(p.pause_notes.size(), 1u);
+  EXPECT_EQ(p.pause_notes[0].text, "App: Place the fabric");
+  const std::size_t i = p.pause_notes[0].index;
+  EXPECT_EQ(p.stitches[i].cmd, Cmd::Stop);
+  EXPECT_EQ(p.metas[i].kind, StitchKind::TackDown);
+  EXPECT_EQ(p.stitches[i - 1].cmd, Cmd::Trim);
+}
+
+TEST(Assemble, FrameMovesOutBeforeAnAppliqueStopButStaysInTheHoop) {
+  struct Case {
+    double y;
+    std::int32_t out;
+  };
+  for (const Case c : {Case{-50, -980}, Case{30, -300}}) {
+    Block tack = blk({{0, c.y}, {10, c.y}}, StitchKind::TackDown);
+    tack.stop = "Place the fabric";
+    EmbObject app = obj("App", {blk({{10, c.y}, {0, c.y}}, StitchKind::Placement), tack}, 0, Style::Applique);
+    app.params.applique.frame_out = true;
+    app.params.applique.frame_out_mm = 60;
+    const Pattern p = plan(design_of({app}));
+    const std::size_t i = p.pause_notes.at(0).index;
+    ASSERT_EQ(p.stitches[i].cmd, Cmd::Stop);
+    EXPECT_EQ(p.stitches[i - 1], (Stitch{0, c.out, Cmd::Jump}));
+    EXPECT_EQ(p.metas[i - 1], (Meta{0, StitchKind::Travel}));
+    // Only the frame-out jumps stand between the trim and the stop.
+    std::size_t j = i - 1;
+    while (p.stitches[j].cmd == Cmd::Jump) --j;
+    EXPECT_EQ(p.stitches[j].cmd, Cmd::Trim);
+  }
+}
+
+TEST(Assemble, TrimRulesOfThePreviousObject) {
+  struct Case {
+    Trim rule;
+    double gap_mm;
+    std::size_t trims;
+    std::size_t jumps_between;
+  };
+  const Case cases[] = {
+      {Trim::Auto, 1.0, 1, 0},   // sewn across
+      {Trim::Always, 1.0, 2, 1}, // forced trim however near
+      {Trim::Auto, 20.0, 2, 2},  // long move: trimmed jump in two steps
+      {Trim::Never, 20.0, 1, 2}, // long move, never trimmed
+  };
+  for (const auto& c : cases) {
+    EmbObject a = obj("A", {blk({{0, 0}, {10, 0}})});
+    a.seq.trim = c.rule;
+    const Design d = design_of({a, obj("B", {blk({{10 + c.gap_mm, 0}, {40, 0}})})});
+    const Pattern p = plan(d);
+    EXPECT_EQ(p.count(Cmd::Trim), c.trims) << static_cast<int>(c.rule) << " " << c.gap_mm;
+    std::size_t jumps = 0;
+    for (const std::size_t i : between(p, 0, 1)) jumps += p.stitches[i].cmd == Cmd::Jump;
+    EXPECT_EQ(jumps, c.jumps_between) << static_cast<int>(c.rule) << " " << c.gap_mm;
+  }
+  // A block that asks for a trim gets one even after Never.
+  EmbObject a = obj("A", {blk({{0, 0}, {10, 0}})});
+  a.seq.trim = Trim::Never;
+  Block b = blk({{11, 0}, {40, 0}});
+  b.trim_before = true;
+  EXPECT_EQ(plan(design_of({a, obj("B", {b})})).count(Cmd::Trim), 2u);
+}
+
+TEST(Assemble, ReturnsToTheStartInMachineSteps) {
+  for (const double max_move : {12.0, 5.0}) {
+    Sewing s;
+    s.max_move = max_move;
+    const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s);
+    EXPECT_EQ(p.stitches.back(), (Stitch{0, 0, Cmd::End}));
+    std::size_t jumps = 0;
+    for (std::size_t i = p.stitches.size() - 1; i-- > 0 && p.stitches[i].cmd == Cmd::Jump;) {
+      ++jumps;
+      EXPECT_EQ(p.metas[i], (Meta{no_object, StitchKind::Travel}));
+    }
+    EXPECT_EQ(jumps, max_move == 12.0 ? 5u : 10u);
+    s.return_to_start = false;
+    EXPECT_EQ(plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s).stitches.back(), (Stitch{300, 400, Cmd::End}));
+  }
+}
+
+TEST(Assemble, RemovesTooShortStitchesOfRevObjectsAndKeepsNotesOnTheirRecords) {
+  // The travel between the two blocks is a 0.4 mm straight run (no gap to sew across):
+  // the stitch before it goes. At 0.5 mm it stays.
+  for (const double gap : {0.4, 0.5}) {
+    EmbObject t = tatami("T", square_nodes(0, 0, 10, 10),
+                         {blk({{1, 1}, {5, 1}, {9, 1}}, StitchKind::Underlay), blk({{9, 1 + gap}, {5, 1 + gap}, {1, 1 + gap}}, StitchKind::Underlay)});
+    t.params.rev = 1;
+    t.params.min_len = 0.5;
+    t.seq.stop_after = true;
+    t.stop_note = "Check";
+    Sewing s;
+    s.ties = false;
+    s.sew_gap = 0;
+    const Design d = design_of({t, obj("Next", {blk({{50, 50}, {60, 50}})})});
+    const Pattern p = plan(d, s);
+    const bool gone = std::none_of(p.stitches.begin(), p.stitches.end(), [](const Stitch& x) { return x == Stitch{90, 10, Cmd::Stitch}; });
+    EXPECT_EQ(gone, gap < 0.45) << gap;
+    EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 1u);
+    ASSERT_EQ(p.pause_notes.size(), 1u);
+    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, Cmd::Stop);
+    EXPECT_EQ(p.pause_notes[0].text, "T: Check");
+  }
+  // A run of two points is never shortened.
+  EmbObject t = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}}, StitchKind::Underlay), blk({{1, 1.4}}, StitchKind::Underlay)});
+  t.params.rev = 1;
+  t.params.min_len = 0.5;
+  Sewing s;
+  s.ties = false;
+  s.sew_gap = 0;
+  const Pattern p = plan(design_of({t}), s);
+  EXPECT_EQ(p.count(Cmd::Stitch), 2u);
+}
+
+TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
+  // Every millimetre of a move becomes machine steps: a far block or copy from a damaged
+  // file must not make the plan write millions of jumps.
+  Design d = design_of({obj("Far", {blk({{1e6, 0}, {1e6 + 1, 0}})}), obj("Near", {blk({{0, 0}, {1, 0}})})});
+  design::ArrayRec a;
+  a.members = oids({2});
+  a.offsets = {{0, 0}, {2'000'000'000, 0}, {100, 0}};
+  d.arrays.push_back(a);
+  const Pattern p = plan(d);
+  EXPECT_LT(p.stitches.size(), 60u);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 4u);  // two copies of "Near"
+}
+
+TEST(Assemble, RevSatinsStepAsideFromCrowdedStitching) {
+  // A run of stitches 0.1 mm apart leaves four sewn points in a crowded spot (its first
+  // point comes with the jump and is not counted); a rev satin line of
+  // another thread starts there (entry moved 0.3 mm along its first stitch) or passes
+  // through it (the point moved back towards the one before, 0.15 mm being still crowded).
+  const auto satin = [](std::vector<Pt> pts) {
+    EmbObject o = obj("S", {blk(std::move(pts))}, 1, Style::Satin);
+    o.params.rev = 1;
+    o.params.min_len = 0.3;
+    return o;
+  };
+  const EmbObject crowd = obj("C", {blk({{10, 0}, {10.1, 0}, {10.2, 0}, {10.3, 0}, {10.4, 0}})});
+  Sewing s;
+  s.ties = false;
+  const auto has = [](const Pattern& p, Stitch st, Meta m) {
+    for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+      if (p.stitches[i] == st && p.metas[i] == m) return true;
+    }
+    return false;
+  };
+  Pattern p = plan(design_of({crowd, satin({{10, 0}, {20, 0}})}), s);
+  EXPECT_TRUE(has(p, {103, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  p = plan(design_of({crowd, satin({{0, 0}, {10, 0}, {20, 0}})}), s);
+  EXPECT_TRUE(has(p, {97, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  // Without the rev rules the points are sewn where they are.
+  EmbObject plain = satin({{0, 0}, {10, 0}, {20, 0}});
+  plain.params.rev = 0;
+  p = plan(design_of({crowd, plain}), s);
+  EXPECT_TRUE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+}
+
+TEST(Assemble, ABlockThreadChangesColourWithinTheObject) {
+  Block other = blk({{20, 0}, {30, 0}});
+  other.thread = ThreadIndex{2};
+  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), other, blk({{40, 0}, {50, 0}})})}));
+  EXPECT_EQ(p.threads, (std::vector<std::size_t>{0, 2, 0}));
+  EXPECT_EQ(p.count(Cmd::ColorChange), 2u);
+  EXPECT_EQ(p.colours[1].name, "Dark");
+}
+
+TEST(Assemble, SettingsThatAreNotNumbersStillPlanSoundly) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Sewing s;
+  s.trim_len = nan;
+  s.max_move = nan;
+  s.sew_gap = nan;
+  EmbObject a = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})});
+  a.params.rev = 1;
+  a.params.min_len = nan;
+  a.seq.entry = Pt{nan, nan};
+  Block tack = blk({{0, 0}, {10, 0}}, StitchKind::TackDown);
+  tack.stop = "Place";
+  EmbObject app = obj("App", {blk({{0, 5}, {10, 5}}, StitchKind::Placement), tack}, 1, Style::Applique);
+  app.params.applique.frame_out = true;
+  app.params.applique.frame_out_mm = nan;
+  Design d = design_of({a, app});
+  d.hoop.height = nan;
+  const Pattern p = plan(d, s);
+  EXPECT_GT(p.count(Cmd::Stitch), 4u);
+}
+
+TEST(Assemble, PlansAreTheSameOnAnyThread) {
+  const Design d = design_of({tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})}),
+                              obj("B", {blk({{40, 0}, {50, 0}})}, 1)});
+  Pattern here, there;
+  assemble(here, d, d.sewing);
+  std::thread worker([&] { assemble(there, d, d.sewing); });
+  worker.join();
+  EXPECT_EQ(here, there);
+}
+
+// ---- travel between blocks ----
+
+TEST(Travel, NothingWhenTheNeedleIsAlreadyThere) {
+  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), blk({{10, 0}, {10, 10}})})}));
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 3u);
+}
+
+TEST(Travel, SewsAcrossASmallGapUnlessTheSpacingForbidsIt) {
+  Sewing s;
+  s.sew_gap = 2;
+  s.trim_len = 3;
+  EmbObject a = obj("A", {blk({{0, 0}, {5, 0}}), blk({{6.5, 0}, {10, 0}})});
+  Pattern p = plan(design_of({a}), s);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 1u);
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  a.params.rev = 1;
+  a.params.min_len = 2;
+  p = plan(design_of({a}), s);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(Cmd::Jump), 2u);  // the first, and the way home
+}
+
+TEST(Travel, RunsStraightUnderAFillOrJumpsWhenAsked) {
+  EmbObject t = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}, StitchKind::Underlay), blk({{9, 7}, {1, 7}}, StitchKind::Underlay)});
+  Pattern p = plan(design_of({t}));
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 3u);
+  for (std::size_t i = 1; i < p.stitches.size(); ++i) {
+    if (p.metas[i].kind == StitchKind::Travel && p.stitches[i].cmd == Cmd::Stitch) {
+      EXPECT_LE(std::abs(p.stitches[i].y - p.stitches[i - 1].y), 20);
+    }
+  }
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  t.seq.travel = design::params::Travel::Jump;
+  p = plan(design_of({t}));
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(Cmd::Trim), 2u);
+}
+
+TEST(Travel, ShortMovesJumpWithoutATrim) {
+  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {5, 0}}), blk({{7.5, 0}, {10, 0}})})}));
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  EXPECT_EQ(cmds(p)[2 + 4 + 1], Cmd::Jump);  // after the jump in, the stitch, the tie-in and the block
+  EXPECT_EQ(p.stitches[7], (Stitch{75, 0, Cmd::Jump}));
+  EXPECT_EQ(p.stitches[8], (Stitch{75, 0, Cmd::Stitch}));
+  EXPECT_EQ(p.metas[8], (Meta{0, StitchKind::Top}));
+}
+
+TEST(Travel, HiddenRoutesAcrossEarlierFillsMayShowOnlyALittle) {
+  // Two dense fills side by side, the needle at the end of the second, the next object
+  // starting in the first: across a gap of 0.4 mm the route is hidden enough; across
+  // 1.2 mm it is refused and the move is a trimmed jump.
+  for (const double gap : {0.4, 1.2}) {
+    const double x = 10 + gap;
+    const Design d = design_of({tatami("F1", square_nodes(0, 0, 10, 10), {blk({{1, 5}, {9, 5}})}),
+                                tatami("F2", square_nodes(x, 0, x + 10, 10), {blk({{x + 1, 5}, {x + 9, 5}})}),
+                                obj("Run", {blk({{2, 8}, {8, 8}})})});
+    Sewing s;
+    s.ties = false;
+    const Pattern p = plan(d, s);
+    std::size_t trims = 0, travel = 0;
+    for (const std::size_t i : between(p, 1, 2)) {
+      trims += p.stitches[i].cmd == Cmd::Trim;
+      travel += p.stitches[i].cmd == Cmd::Stitch && p.metas[i].kind == StitchKind::Travel;
+    }
+    EXPECT_EQ(trims, gap < 1 ? 0u : 1u) << gap;
+    EXPECT_EQ(travel > 0, gap < 1) << gap;
+  }
+}
+
+TEST(Travel, RunsStraightInsideASatinColumn) {
+  EmbObject col = obj("Col", {blk({{1, 1.5}, {10, 1.5}}, StitchKind::Underlay), blk({{15, 1.5}, {19, 1.5}}, StitchKind::Underlay)},
+                      0, Style::Satin);
+  col.shape = design::Column{{Node::corner({0, 0}), Node::corner({20, 0})}, {Node::corner({0, 3}), Node::corner({20, 3})}, {}};
+  const Pattern p = plan(design_of({col}));
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 3u);
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+}
+
+TEST(Travel, RoutesInsideTheObjectToALaterBlockFarAway) {
+  // An L-shaped fill: the straight line between the blocks leaves the shape.
+  std::vector<Node> ell{Node::corner({0, 0}), Node::corner({20, 0}), Node::corner({20, 4}),
+                        Node::corner({4, 4}), Node::corner({4, 20}), Node::corner({0, 20})};
+  const Pattern p = plan(design_of({tatami("L", ell, {blk({{18, 2}, {10, 2}}, StitchKind::Underlay), blk({{2, 18}, {2, 10}}, StitchKind::Underlay)})}));
+  EXPECT_GT(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+}
+
+TEST(Travel, BranchesIntoTheNextObjectOfTheSameThread) {
+  // The fill ends inside the lower bar of the next, L-shaped one; the straight line to
+  // its first stitch leaves it, a route along the bar does not.
+  EmbObject a = tatami("A", square_nodes(0, 0, 10, 10), {blk({{1, 1.5}, {9.5, 1.5}})});
+  a.seq.branch = true;
+  std::vector<Node> ell{Node::corner({9, 0}), Node::corner({19, 0}), Node::corner({19, 10}),
+                        Node::corner({15, 10}), Node::corner({15, 3}), Node::corner({9, 3})};
+  EmbObject b = tatami("B", ell, {blk({{17, 9}, {17, 4}})});
+  b.params.spacing = 2.0;
+  const Pattern p = plan(design_of({a, b}));
+  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  EXPECT_GT(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  a.seq.branch = false;
+  EXPECT_EQ(plan(design_of({a, b})).count(Cmd::Trim), 2u);
+  // A stop after the first object ends the branch.
+  a.seq.branch = true;
+  a.seq.stop_after = true;
+  EXPECT_EQ(plan(design_of({a, b})).count(Cmd::Trim), 2u);
+}
+
+// ---- whole designs, generated ----
+
+Design generated(std::vector<std::pair<design::Shape, Style>> shapes, std::vector<std::uint64_t> threads) {
+  Design d = Design::make_default();
+  for (std::size_t i = 0; i < shapes.size(); ++i) d.add(std::move(shapes[i].first), shapes[i].second, ThreadIndex{threads[i]});
+  lettering::FontCache fonts;
+  stitch::ensure_cache(d, fonts);
+  return d;
+}
+
+design::Shape line(std::vector<Pt> pts) {
+  design::Path path;
+  for (const Pt q : pts) path.nodes.push_back(Node::corner(q));
+  return path;
+}
+
+std::string golden(const std::string& name) { return std::string(TAVELO_TEST_DATA_DIR) + "/stitch/plan/" + name + ".txt"; }
+
+void expect_golden_plan(const Design& d, const std::string& name) {
+  const Pattern p = plan(d, d.sewing);
+  test_support::expect_golden(dump(p), golden(name));
+}
+
+TEST(PlanGolden, Run) {
+  expect_golden_plan(generated({{line({{-10, 0}, {0, 5}, {10, 0}}), Style::Run}, {line({{-10, 10}, {10, 10}}), Style::Bean}}, {0, 1}), "run");
+}
+
+TEST(PlanGolden, Satin) {
+  design::Column col{{Node::corner({0, 0}), Node::corner({15, 0})}, {Node::corner({0, 4}), Node::corner({15, 4})}, {}};
+  expect_golden_plan(generated({{col, Style::Satin}, {line({{0, 10}, {10, 10}}), Style::Satin}}, {0, 0}), "satin");
+}
+
+TEST(PlanGolden, Fill) {
+  expect_golden_plan(generated({{design::Area{{square_nodes(0, 0, 8, 6)}}, Style::Tatami}}, {2}), "fill");
+}
+
+TEST(PlanGolden, AppliqueWithItsStops) {
+  Design d = generated({{design::Area{{square_nodes(0, 0, 12, 12)}}, Style::Applique}}, {1});
+  ASSERT_GE(d.objects[0].cached_blocks->size(), 2u);
+  const Pattern p = plan(d, d.sewing);
+  EXPECT_GE(p.count(Cmd::Stop), 1u);
+  expect_golden_plan(d, "applique");
+}
+
+TEST(PlanGolden, ArrayOfCopies) {
+  Design d = generated({{line({{0, 0}, {4, 0}, {4, 4}}), Style::Run}}, {0});
+  design::ArrayRec a;
+  a.id = ObjectId{100};
+  a.members = {d.objects[0].id};
+  a.layout.columns = 2;
+  a.offsets = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
+  a.skipped = {2};
+  d.arrays.push_back(a);
+  const Pattern p = plan(d, d.sewing);
+  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 3 * count_kind(plan(generated({{line({{0, 0}, {4, 0}, {4, 4}}), Style::Run}}, {0})), Cmd::Stitch, StitchKind::Top));
+  expect_golden_plan(d, "array");
+}
+
+TEST(PlanGolden, StageGroup) {
+  Design d = generated({{design::Area{{square_nodes(0, 0, 10, 10)}}, Style::Applique},
+                        {design::Area{{square_nodes(20, 0, 30, 10)}}, Style::Applique}},
+                       {1, 1});
+  d.stage_groups.push_back({ObjectId{100}, {d.objects[0].id, d.objects[1].id}});
+  const Pattern p = plan(d, d.sewing);
+  for (const auto& n : p.pause_notes) EXPECT_NE(n.text.find("(all 2)"), std::string::npos) << n.text;
+  EXPECT_FALSE(p.pause_notes.empty());
+  expect_golden_plan(d, "stage_group");
+}
+
+TEST(PlanFiles, DstKeepsTheNeedlePoints) {
+  const Design d = generated({{design::Area{{square_nodes(-20, -20, 0, 0)}}, Style::Tatami},
+                              {line({{5, 5}, {40, 30}}), Style::Run},
+                              {design::Column{{Node::corner({-30, 10}), Node::corner({-10, 30})}, {Node::corner({-27, 10}), Node::corner({-7, 30})}, {}}, Style::Satin}},
+                             {0, 1, 0});
+  const Pattern p = plan(d, d.sewing);
+  const auto bytes = formats::write(formats::Format::Dst, p, "plan");
+  ASSERT_TRUE(bytes) << bytes.error().message;
+  const auto back = formats::read(formats::Format::Dst, *bytes);
+  ASSERT_TRUE(back) << back.error().message;
+  const auto sewn = [](const Pattern& x) {
+    std::vector<std::pair<std::int32_t, std::int32_t>> out;
+    for (const auto& s : x.stitches) {
+      if (s.cmd == Cmd::Stitch) out.emplace_back(s.x, s.y);
+    }
+    return out;
+  };
+  EXPECT_EQ(sewn(*back), sewn(p));
+  EXPECT_EQ(back->count(Cmd::ColorChange), p.count(Cmd::ColorChange) + p.count(Cmd::Stop));
+}
+
+}  // namespace

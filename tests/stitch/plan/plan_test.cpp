@@ -1,0 +1,266 @@
+// The assembler and block entry and exit.
+#include "stitch/plan/plan.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using namespace tavelo;
+using namespace tavelo::stitch::plan;
+using design::params::Tie;
+using geom::Pt;
+using stitch::Block;
+using stitch::StitchKind;
+
+namespace {
+
+std::vector<Units> positions(const Asm& a) {
+  std::vector<Units> out;
+  for (const auto& s : a.stitches) out.push_back({s.x, s.y});
+  return out;
+}
+
+// ---- push ----
+
+TEST(AsmPush, SplitsMovesIntoEqualStepsTakenFromTheStart) {
+  struct Case {
+    double max_move;
+    std::int32_t x;
+    std::vector<std::int32_t> steps;
+  };
+  const Case cases[] = {
+      {12.1, 121, {121}},
+      {12.1, 122, {61, 122}},
+      {12.1, 250, {83, 167, 250}},
+      {0.5, 25, {8, 17, 25}},  // clamped to 1 mm: 10-unit steps
+      {20.0, 242, {121, 242}},
+      {12.1, -250, {-83, -167, -250}},
+  };
+  for (const auto& c : cases) {
+    Asm a(c.max_move);
+    a.push(c.x, 0, Cmd::Jump, 0, StitchKind::Travel);
+    std::vector<std::int32_t> xs;
+    for (const auto& s : a.stitches) xs.push_back(s.x);
+    EXPECT_EQ(xs, c.steps) << c.max_move << " " << c.x;
+    EXPECT_EQ(a.last, (Units{c.x, 0}));
+  }
+  EXPECT_EQ(Asm(0.5).max_step, 10.0);
+  EXPECT_EQ(Asm(20).max_step, 121.0);
+  EXPECT_EQ(Asm(std::numeric_limits<double>::quiet_NaN()).max_step, 10.0);
+}
+
+TEST(AsmPush, DropsOnlyAStitchOntoTheNeedle) {
+  Asm a;
+  a.push(10, 10, Cmd::Stitch, 1, StitchKind::Top);
+  a.push(10, 10, Cmd::Stitch, 1, StitchKind::Top);
+  EXPECT_EQ(a.stitches.size(), 1u);
+  a.push(10, 10, Cmd::Jump, 1, StitchKind::Travel);
+  ASSERT_EQ(a.stitches.size(), 2u);
+  EXPECT_EQ(a.stitches[1], (Stitch{10, 10, Cmd::Jump}));
+  EXPECT_EQ(a.metas[1], (Meta{1, StitchKind::Travel}));
+  // Only sewn points are filed for the crowd.
+  EXPECT_EQ(a.crowd_at(10, 10, 0.0), 1u);
+}
+
+TEST(AsmPush, WritesAbsolutePositionsUnderAnOffset) {
+  Asm a;
+  a.offset = {100, -50};
+  a.push(10, 0, Cmd::Stitch, 0, StitchKind::Top);
+  EXPECT_EQ(a.stitches.back(), (Stitch{110, -50, Cmd::Stitch}));
+  EXPECT_EQ(a.last, (Units{10, 0}));
+  EXPECT_EQ(a.crowd_at(110, -50, 0.0), 1u);
+  EXPECT_EQ(a.crowd_at(10, 0, 0.0), 0u);
+  // A new frame keeps the needle where it is on the fabric.
+  a.prev = Pt{1, 0};
+  a.set_offset({0, 0});
+  EXPECT_EQ(a.last, (Units{110, -50}));
+  EXPECT_EQ(*a.prev, (Pt{11, -5}));
+}
+
+TEST(AsmCrowd, CountsWithinTheRadiusAcrossCellsBelowZero) {
+  Asm a;
+  a.push(-1, 0, Cmd::Stitch, 0, StitchKind::Top);  // cell -1, not 0
+  a.push(4, 0, Cmd::Stitch, 0, StitchKind::Top);
+  a.push(-1, -5, Cmd::Stitch, 0, StitchKind::Top);
+  EXPECT_EQ(a.crowd_at(-6, 0, 25.0), 1u);  // (-1, 0) at 25 counts; (-1, -5) at 50 and (4, 0) at 100 do not
+  EXPECT_EQ(a.crowd_at(-6, 0, 24.9), 0u);
+  EXPECT_EQ(a.crowd_at(-1, 0, 25.0), 3u);
+  Asm b;
+  b.push(5, 1, Cmd::Stitch, 0, StitchKind::Top);
+  EXPECT_EQ(b.crowd_at(0, 0, 26.0), 1u);
+  EXPECT_EQ(b.crowd_at(0, 0, 25.0), 0u);  // squared distance 26 is outside 25
+  b.push(5, 0, Cmd::Stitch, 0, StitchKind::Top);
+  EXPECT_EQ(b.crowd_at(0, 0, 25.0), 1u);  // squared distance 25 counts
+}
+
+// ---- ties, finishing, travel ----
+
+TEST(AsmTie, AlternatesBetweenThePointAndTheDirection) {
+  struct Case {
+    Tie kind;
+    std::vector<Units> points;
+  };
+  const Case cases[] = {
+      {Tie::Lock, {{6, 0}, {0, 0}, {6, 0}, {0, 0}, {6, 0}, {0, 0}}},
+      {Tie::Small, {{6, 0}, {0, 0}, {6, 0}, {0, 0}}},
+      {Tie::Off, {}},
+  };
+  for (const auto& c : cases) {
+    Asm a;
+    a.tie({0, 0}, Pt{5, 0}, c.kind, 7);
+    EXPECT_EQ(positions(a), c.points);
+    for (const auto& m : a.metas) EXPECT_EQ(m, (Meta{7, StitchKind::Tie}));
+  }
+  Asm a;
+  a.tie({0, 0}, Pt{0, 0}, Tie::Lock, 0);
+  a.tie({0, 0}, std::nullopt, Tie::Lock, 0);
+  EXPECT_TRUE(a.stitches.empty());
+}
+
+TEST(AsmFinish, TiesOffAndTrimsOnlyAnOpenThread) {
+  Asm a;
+  a.finish_thread(Tie::Lock, true, 0);
+  EXPECT_TRUE(a.stitches.empty());
+  a.push(0, 0, Cmd::Jump, 0, StitchKind::Travel);
+  a.push(30, 0, Cmd::Stitch, 0, StitchKind::Top);
+  a.open = true;
+  a.prev = Pt{0, 0};
+  a.finish_thread(Tie::Small, true, 4);
+  ASSERT_EQ(a.stitches.size(), 7u);
+  EXPECT_EQ(a.stitches[2], (Stitch{24, 0, Cmd::Stitch}));
+  EXPECT_EQ(a.stitches.back(), (Stitch{30, 0, Cmd::Trim}));
+  EXPECT_EQ(a.metas.back(), (Meta{4, StitchKind::Tie}));
+  EXPECT_FALSE(a.open);
+  // Without ties only the trim.
+  Asm b;
+  b.open = true;
+  b.prev = Pt{1, 0};
+  b.finish_thread(Tie::Lock, false, 0);
+  EXPECT_EQ(b.stitches, (std::vector<Stitch>{{0, 0, Cmd::Trim}}));
+}
+
+TEST(AsmTravel, StitchesAtMostTwoAndAHalfMillimetres) {
+  Asm a;
+  a.travel_along(std::vector<Pt>{{0, 0}, {6, 0}, {6, 1}}, 2, 0.0);
+  EXPECT_EQ(positions(a), (std::vector<Units>{{20, 0}, {40, 0}, {60, 0}, {60, 10}}));
+  for (const auto& m : a.metas) EXPECT_EQ(m, (Meta{2, StitchKind::Travel}));
+}
+
+TEST(AsmTravel, ThinsInnerPointsToTheSpacing) {
+  std::vector<Pt> route;
+  for (int i = 0; i <= 20; ++i) route.push_back({i * 0.1, 0});
+  Asm a;
+  a.travel_along(route, 0, 0.3);
+  const auto pts = positions(a);
+  ASSERT_FALSE(pts.empty());
+  EXPECT_EQ(pts.back(), (Units{20, 0}));
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+    const std::int32_t from = i == 0 ? 0 : pts[i - 1].x;
+    EXPECT_GE(pts[i].x - from, 3);
+    EXPECT_GE(20 - pts[i].x, 3);
+  }
+  // A single-point route has nowhere to go.
+  Asm b;
+  b.travel_along(std::vector<Pt>{{5, 5}}, 0, 0.3);
+  EXPECT_TRUE(b.stitches.empty());
+}
+
+// ---- block entry and exit ----
+
+Block ring(bool repeat) {
+  Block b;
+  b.closed = true;
+  b.points = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  if (repeat) b.points.push_back({0, 0});
+  return b;
+}
+
+TEST(BlockEnds, RingsStartNearestAndLinesTurnOnlyWhenStrictlyNearer) {
+  EXPECT_EQ(block_ends(ring(true), Pt{11, 11}), (std::pair<Pt, Pt>{{10, 10}, {10, 10}}));
+  EXPECT_EQ(block_ends(ring(false), Pt{11, 11}), (std::pair<Pt, Pt>{{10, 10}, {10, 0}}));
+  EXPECT_EQ(block_ends(ring(true), std::nullopt), (std::pair<Pt, Pt>{{0, 0}, {0, 0}}));
+  // The repeated last point is never the nearest candidate.
+  EXPECT_EQ(block_ends(ring(true), Pt{-1, -1}), (std::pair<Pt, Pt>{{0, 0}, {0, 0}}));
+
+  Block line;
+  line.reversible = true;
+  line.points = {{0, 0}, {10, 0}};
+  EXPECT_EQ(block_ends(line, Pt{5, 0}), (std::pair<Pt, Pt>{{0, 0}, {10, 0}}));
+  EXPECT_EQ(block_ends(line, Pt{6, 0}), (std::pair<Pt, Pt>{{10, 0}, {0, 0}}));
+  line.reversible = false;
+  EXPECT_EQ(block_ends(line, Pt{6, 0}), (std::pair<Pt, Pt>{{0, 0}, {10, 0}}));
+
+  Block two;
+  two.closed = true;
+  two.points = {{0, 0}, {10, 0}};
+  EXPECT_EQ(block_ends(two, Pt{10, 0}), (std::pair<Pt, Pt>{{0, 0}, {10, 0}}));
+}
+
+TEST(RotateTo, KeepsAnExplicitRingClosed) {
+  auto pts = ring(true).points;
+  rotate_to(pts, {11, 11});
+  EXPECT_EQ(pts, (std::vector<Pt>{{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}}));
+  pts = ring(false).points;
+  rotate_to(pts, {11, 11});
+  EXPECT_EQ(pts, (std::vector<Pt>{{10, 10}, {0, 10}, {0, 0}, {10, 0}}));
+  std::vector<Pt> two{{0, 0}, {10, 0}};
+  rotate_to(two, {10, 0});
+  EXPECT_EQ(two, (std::vector<Pt>{{0, 0}, {10, 0}}));
+}
+
+TEST(Orient, FollowsTheEntryAndTheExitOfASingleBlock) {
+  design::EmbObject o;
+  Block line;
+  line.reversible = true;
+  line.points = {{0, 0}, {10, 0}};
+  // Entry at its end reverses it; the exit at that end reverses it back.
+  o.seq.entry = Pt{10, 0};
+  o.seq.exit = Pt{10, 0};
+  auto out = orient(std::vector<Block>{line}, o, std::nullopt);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].points, line.points);
+  EXPECT_EQ(ends(std::vector<Block>{line}, o, std::nullopt), (std::pair<Pt, Pt>{{0, 0}, {10, 0}}));
+  o.seq.exit.reset();
+  out = orient(std::vector<Block>{line}, o, std::nullopt);
+  EXPECT_EQ(out[0].points, (std::vector<Pt>{{10, 0}, {0, 0}}));
+
+  // Several blocks chain from the needle; empty blocks drop out.
+  design::EmbObject plain;
+  Block empty;
+  const std::vector<Block> blocks{line, empty, line};
+  out = orient(blocks, plain, Pt{11, 0});
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].points, (std::vector<Pt>{{10, 0}, {0, 0}}));
+  EXPECT_EQ(out[1].points, (std::vector<Pt>{{0, 0}, {10, 0}}));
+  EXPECT_EQ(ends(blocks, plain, Pt{11, 0}), (std::pair<Pt, Pt>{{10, 0}, {10, 0}}));
+  EXPECT_EQ(inner_moves(blocks, plain, Pt{11, 0}), (std::vector<std::pair<Pt, Pt>>{{{0, 0}, {0, 0}}}));
+
+  const std::vector<Block> none{empty};
+  EXPECT_FALSE(ends(none, plain, std::nullopt));
+  EXPECT_TRUE(inner_moves(none, plain, std::nullopt).empty());
+  EXPECT_TRUE(orient(none, plain, std::nullopt).empty());
+}
+
+TEST(Covered, SamplesTheSegmentUnderTheEvenOddRule) {
+  const geom::Rings annulus{{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{3, 3}, {7, 3}, {7, 7}, {3, 7}}};
+  EXPECT_FALSE(covered({1, 5}, {9, 5}, annulus));  // crosses the hole
+  EXPECT_TRUE(covered({1, 1}, {9, 1}, annulus));
+  EXPECT_TRUE(covered({1, 1}, {1, 1}, annulus));   // a zero-length segment inside
+  EXPECT_FALSE(covered({1, 1}, {11, 1}, annulus));
+  EXPECT_FALSE(covered({1, 1}, {2, 1}, {}));
+  EXPECT_FALSE(covered({1, 1}, {2, 1}, {{{0, 0}, {10, 0}}}));  // rings of two points do not count
+}
+
+TEST(Stats, CountsCommandsAndJumpLength) {
+  Pattern p;
+  p.stitches = {{30, 40, Cmd::Jump}, {30, 40, Cmd::Stitch}, {30, 40, Cmd::Trim}, {30, 40, Cmd::Stop},
+                {30, 40, Cmd::ColorChange}, {30, 0, Cmd::Jump}, {30, 0, Cmd::End}};
+  EXPECT_EQ(stats(p), (Stats{1, 1, 1, 1, 9.0}));
+  Pattern end;
+  end.stitches = {{0, 0, Cmd::End}};
+  EXPECT_EQ(stats(end), Stats{});
+}
+
+}  // namespace
