@@ -11,10 +11,13 @@ packages=(
   libpolyclipping-dev libgeos-dev
   libzip-dev zlib1g-dev unzip python3 python3-scipy
   libpugixml-dev
-  libicu-dev libstb-dev librsvg2-bin npm
+  libicu-dev libstb-dev librsvg2-bin
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
+# npm fetches the built-in font below; any npm on the PATH will do (Node.js's own
+# packages conflict with Debian's).
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
