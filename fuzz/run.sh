@@ -6,7 +6,7 @@
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file commands; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file commands arguments; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,7 +15,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file commands)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file commands arguments)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -65,6 +65,11 @@ seed() {
         n=$((n + 1))
         [ -e "$corpus/seed-$n" ] || printf '%s' "$line" >"$corpus/seed-$n"
       done <"$here/commands_seeds.txt"
+      ;;
+    arguments)
+      for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
+        printf "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
+      done
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
