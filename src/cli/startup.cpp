@@ -81,4 +81,17 @@ WindowSize parse_window_size(std::optional<std::string_view> value) {
   return {w, h};
 }
 
+WindowDescription window_description(WindowSize size, std::optional<bool> system_title_bar, bool background) {
+  WindowDescription description;
+  description.inner = size;
+  description.decorations = system_title_bar.value_or(false);
+  description.active = !background;
+  return description;
+}
+
+std::optional<std::string> persistence_path(std::optional<std::string_view> data_dir, std::string_view file_name) {
+  if (!data_dir) return std::nullopt;
+  return (std::filesystem::path(std::string(*data_dir)) / std::string(file_name)).string();
+}
+
 }  // namespace tavelo

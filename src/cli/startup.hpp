@@ -33,4 +33,22 @@ struct WindowSize {
 // read as a decimal number. Absent, not UTF-8 or unreadable: the default, silently.
 WindowSize parse_window_size(std::optional<std::string_view> value);
 
+// What the window is opened with; every property not here is the GUI frame's default.
+struct WindowDescription {
+  std::string title = "Tavelo";
+  WindowSize inner;
+  WindowSize min_inner{980.0f, 640.0f};
+  bool decorations = false;  // the system's own frame and title bar
+  bool active = true;        // the window takes the focus when it opens
+};
+
+// The description from the window size, the stored "layout.system_title_bar" preference
+// (none when never stored) and whether `TAVELO_BACKGROUND` is present at all.
+WindowDescription window_description(WindowSize size, std::optional<bool> system_title_bar, bool background);
+
+// Where the frame keeps its window state: `file_name` inside the folder `TAVELO_DATA_DIR`
+// names, its value used unchanged (empty: relative to the working folder); none when the
+// variable is absent, so the frame's own place applies.
+std::optional<std::string> persistence_path(std::optional<std::string_view> data_dir, std::string_view file_name);
+
 }  // namespace tavelo

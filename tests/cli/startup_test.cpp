@@ -84,5 +84,29 @@ TEST(WindowSize, ReadsWidthByHeightOrFallsBackSilently) {
   for (const auto& c : cases) EXPECT_EQ(parse_window_size(c.value), c.want) << c.value.value_or("<absent>");
 }
 
+TEST(WindowDescription, FollowsThePreferenceAndTheEnvironment) {
+  const WindowSize size{1280.0f, 800.0f};
+  const struct {
+    std::optional<bool> title_bar;
+    bool background, decorations, active;
+  } cases[] = {
+      {true, false, true, true},
+      {false, false, false, true},
+      {std::nullopt, false, false, true},
+      {std::nullopt, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const WindowDescription d = window_description(size, c.title_bar, c.background);
+    EXPECT_EQ(d.title, "Tavelo");
+    EXPECT_EQ(d.inner, size);
+    EXPECT_EQ(d.min_inner, (WindowSize{980.0f, 640.0f}));
+    EXPECT_EQ(d.decorations, c.decorations);
+    EXPECT_EQ(d.active, c.active);
+  }
+  EXPECT_EQ(persistence_path("/data/tavelo", "app.ron"), "/data/tavelo/app.ron");
+  EXPECT_EQ(persistence_path("", "app.ron"), "app.ron");  // the working folder
+  EXPECT_EQ(persistence_path(std::nullopt, "app.ron"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tavelo
