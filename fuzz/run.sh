@@ -2,12 +2,13 @@
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
-# design files on disk, and the command library's readers (key chords, command params, search queries).
+# design files on disk, the command library's readers (key chords, command params, search
+# queries), and the readers of typed numbers and expressions of fields.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands arguments;
-#   all of them
+#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
+#   arguments; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,7 +18,7 @@ seconds="${1:-120}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
-  targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands arguments)
+  targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions arguments)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -73,6 +74,14 @@ seed() {
       printf '%s' '{"colors":{"accent":"#2678da","panel":["#ffffff80"],"icon_fill":"#000000"},"radii":{"radius_sm":4,"control_radius":32},"borders":{"secondary":{"width":1,"color":"#00000040","pattern":"dotted"},"primary_inset":{"width":1,"color":"#000000","gap":2},"bevel":{"width":1,"highlight":"#ffffff","light":"#eeeeee","shadow":"#888888","dark_shadow":"#000000"}},"icon_palette":{"ink":"#101010","solid":["#010101","#020202","#030303"]}}' \
         >"$corpus/layer.json"
       printf '%s' '{"a":{"panel":"#ffffff","viewport_top":" #000000 ","viewport_bottom":"#00000080"},"sketch":{}}' >"$corpus/tabs.json"
+      ;;
+    expressions)
+      # One entry a line, after a byte that picks the field's settings.
+      local m=0 entry modes="#&+5?@ACFHKOQRWZ^_acfhkoqrwz"
+      while IFS= read -r entry; do
+        m=$((m + 1))
+        [ -e "$corpus/seed-$m" ] || printf '%s%s' "${modes:$((m % ${#modes})):1}" "$entry" >"$corpus/seed-$m"
+      done <"$here/expressions_seeds.txt"
       ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
