@@ -19,7 +19,7 @@ namespace tavelo::formats::testing {
 
 inline constexpr const char* small_label = "Tavelo test \xC3\xBC design!";
 
-inline std::uint32_t u16(const Bytes& b, std::size_t at) { return b[at] | b[at + 1] << 8; }
+inline std::uint32_t u16(const Bytes& b, std::size_t at) { return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8; }
 inline std::uint32_t u32(const Bytes& b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
 inline std::int32_t i32(const Bytes& b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
 inline std::string text(const Bytes& b, std::size_t at, std::size_t n) {
