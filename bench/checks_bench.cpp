@@ -1,0 +1,163 @@
+// The readers of a planned stitch list and the sewing-order optimiser. Checks: every
+// stitch-out check over a 300,000-stitch plan of 200 objects (the plan built once), then
+// the density map, the travel that shows and the arrivals on their own. Optimise: the
+// proposal for 500 cached objects in 25 threads scattered over the hoop, both plans
+// included.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "design/design.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/optimize/optimize.hpp"
+#include "stitch/plan/diagnostics/diagnostics.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/plan/survey/survey.hpp"
+#include "stitch/stitch.hpp"
+
+namespace {
+
+using tavelo::design::Design;
+using tavelo::design::Node;
+using tavelo::design::params::Style;
+using tavelo::stitch::plan::Pattern;
+
+std::vector<Node> square(double x, double y, double s) {
+  return {Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}), Node::corner({x, y + s})};
+}
+
+void add_threads(Design& d, int count) {
+  d.threads.clear();
+  for (int t = 0; t < count; ++t)
+    d.threads.push_back(tavelo::design::Thread::make(
+        "T" + std::to_string(t), {static_cast<std::uint8_t>(t * 9), static_cast<std::uint8_t>(255 - t * 9), 90}));
+}
+
+void cache(Design& d) {
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The plan benchmark's design: a 10 x 20 grid of fills, satin columns and running lines
+// in 20 threads, about 300,000 stitches.
+struct Planned {
+  Design design;
+  Pattern pattern;
+};
+
+const Planned& planned() {
+  static const Planned p = [] {
+    Planned out{Design::make_default(), {}};
+    Design& d = out.design;
+    add_threads(d, 20);
+    d.hoop = {"Big", 1200.0, 700.0, tavelo::design::HoopShape::Rect};
+    for (int i = 0; i < 200; ++i) {
+      const double x = -540.0 + (i % 20) * 54.0, y = -270.0 + (i / 20) * 54.0;
+      const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 10)};
+      switch (i % 4) {
+        case 0:
+        case 1: d.add(tavelo::design::Area{{square(x, y, 52.0)}}, Style::Tatami, thread); break;
+        case 2: {
+          tavelo::design::Column c{{Node::corner({x, y}), Node::corner({x + 26, y + 26})},
+                                   {Node::corner({x + 6, y}), Node::corner({x + 28, y + 22})}, {}};
+          d.add(c, Style::Satin, thread);
+          break;
+        }
+        default:
+          d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 28, y + 6}), Node::corner({x + 2, y + 28})},
+                                     false},
+                Style::Run, thread);
+          break;
+      }
+    }
+    cache(d);
+    tavelo::stitch::plan::assemble(out.pattern, d, d.sewing);
+    return out;
+  }();
+  return p;
+}
+
+void stitches_counter(benchmark::State& state, const Pattern& p) {
+  state.counters["stitches"] = static_cast<double>(tavelo::stitch::plan::stats(p).stitches);
+}
+
+void BM_CheckAll(benchmark::State& state) {
+  const Planned& p = planned();
+  tavelo::lettering::FontCache fonts;
+  std::size_t warnings = 0;
+  for (auto _ : state) {
+    auto ws = tavelo::diagnostics::check(p.design, p.pattern, fonts);
+    warnings = ws.size();
+    benchmark::DoNotOptimize(ws);
+  }
+  stitches_counter(state, p.pattern);
+  state.counters["warnings"] = static_cast<double>(warnings);
+}
+BENCHMARK(BM_CheckAll)->Unit(benchmark::kMillisecond);
+
+void BM_DensityMap(benchmark::State& state) {
+  const Planned& p = planned();
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::stitch::plan::DensityMap::make(p.pattern, 2.0));
+  stitches_counter(state, p.pattern);
+}
+BENCHMARK(BM_DensityMap)->Unit(benchmark::kMillisecond);
+
+void BM_TravelShowing(benchmark::State& state) {
+  const Planned& p = planned();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tavelo::stitch::plan::travel_showing(p.pattern, p.design.objects.size()));
+  stitches_counter(state, p.pattern);
+}
+BENCHMARK(BM_TravelShowing)->Unit(benchmark::kMillisecond);
+
+void BM_Arrivals(benchmark::State& state) {
+  const Planned& p = planned();
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::stitch::plan::arrivals(p.pattern, p.design.objects.size()));
+  stitches_counter(state, p.pattern);
+}
+BENCHMARK(BM_Arrivals)->Unit(benchmark::kMillisecond);
+
+// 500 small fills and lines, threads and places mixed so the greedy pass has work.
+const Design& scattered() {
+  static const Design d = [] {
+    Design out = Design::make_default();
+    add_threads(out, 25);
+    out.hoop = {"Big", 400.0, 400.0, tavelo::design::HoopShape::Rect};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < 500; ++i) {
+      const double x = -190.0 + 370.0 * next(), y = -190.0 + 370.0 * next();
+      const tavelo::ThreadIndex thread{static_cast<std::size_t>(next() * 25) % 25};
+      if (i % 3 == 2)
+        out.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 12, y + 4})}, false}, Style::Run, thread);
+      else
+        out.add(tavelo::design::Area{{square(x, y, 6.0 + 6.0 * next())}}, Style::Tatami, thread);
+    }
+    cache(out);
+    return out;
+  }();
+  return d;
+}
+
+void BM_Optimize500(benchmark::State& state) {
+  const Design& d = scattered();
+  tavelo::stitch::optimize::Proposal p;
+  for (auto _ : state) {
+    p = tavelo::stitch::optimize::optimize(d, d.sewing);
+    benchmark::DoNotOptimize(p);
+  }
+  state.counters["cc_before"] = p.before.colour_changes;
+  state.counters["cc_after"] = p.after.colour_changes;
+  state.counters["jump_before_mm"] = p.before.jump_mm;
+  state.counters["jump_after_mm"] = p.after.jump_mm;
+}
+BENCHMARK(BM_Optimize500)->Unit(benchmark::kMillisecond);
+
+}  // namespace

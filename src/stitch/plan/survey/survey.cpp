@@ -1,0 +1,283 @@
+#include "stitch/plan/survey/survey.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <array>
+#include <charconv>
+
+namespace tavelo::stitch::plan {
+namespace {
+
+bool moves(Cmd c) { return c == Cmd::Stitch || c == Cmd::Jump; }
+
+// Extent of the Stitch and Jump records in units; all zero when there are none.
+struct Extent {
+  std::int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+};
+
+Extent extent_of(const Pattern& pattern) {
+  Extent e{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+  for (const Stitch& s : pattern.stitches) {
+    if (!moves(s.cmd)) continue;
+    e.min_x = std::min<std::int64_t>(e.min_x, s.x);
+    e.min_y = std::min<std::int64_t>(e.min_y, s.y);
+    e.max_x = std::max<std::int64_t>(e.max_x, s.x);
+    e.max_y = std::max<std::int64_t>(e.max_y, s.y);
+  }
+  if (e.min_x > e.max_x) return {};
+  return e;
+}
+
+std::uint64_t span_cells(double span_mm, double cell) {
+  const double c = std::ceil(span_mm / cell);
+  return (c > 0.0 ? static_cast<std::uint64_t>(c) : 0) + 3;
+}
+
+// A number with a fixed count of decimals, halves to even as the shortest form does.
+std::string fixed(double v, int decimals) {
+  std::array<char, 64> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
+  return r.ec == std::errc{} ? std::string(buf.data(), r.ptr) : std::string("0");
+}
+
+double length_mm(const Stitch& a, const Stitch& b) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  return std::hypot(dx, dy) / 10.0;
+}
+
+}  // namespace
+
+DensityMap DensityMap::make(const Pattern& pattern, double cell) {
+  if (!(cell > 0.0) || !std::isfinite(cell)) cell = 2.0;
+  const Extent e = extent_of(pattern);
+  const double span_x = static_cast<double>(e.max_x - e.min_x) / 10.0;
+  const double span_y = static_cast<double>(e.max_y - e.min_y) / 10.0;
+  std::uint64_t cols = span_cells(span_x, cell), rows = span_cells(span_y, cell);
+  while (cols * rows > max_density_cells) {
+    cell *= 2.0;
+    cols = span_cells(span_x, cell);
+    rows = span_cells(span_y, cell);
+  }
+  DensityMap map;
+  map.cell = cell;
+  map.cols = static_cast<std::uint32_t>(cols);
+  map.rows = static_cast<std::uint32_t>(rows);
+  map.origin = {static_cast<double>(e.min_x) / 10.0 - cell, static_cast<double>(e.min_y) / 10.0 - cell};
+  map.counts.assign(cols * rows, 0);
+  for (const Stitch& s : pattern.stitches) {
+    if (s.cmd != Cmd::Stitch) continue;
+    const double fc = std::floor((s.x / 10.0 - map.origin.x) / cell);
+    const double fr = std::floor((s.y / 10.0 - map.origin.y) / cell);
+    const std::uint64_t c = fc > 0.0 ? static_cast<std::uint64_t>(fc) : 0;
+    const std::uint64_t r = fr > 0.0 ? static_cast<std::uint64_t>(fr) : 0;
+    if (c < cols && r < rows) ++map.counts[c + cols * r];
+  }
+  return map;
+}
+
+double DensityMap::density(std::uint32_t col, std::uint32_t row) const {
+  if (col >= cols || row >= rows) return 0.0;
+  return counts[col + static_cast<std::size_t>(cols) * row] / (cell * cell);
+}
+
+namespace {
+
+// The grid of the visibility survey: one cell per `step` units (one per unit unless the
+// extent or the total segment length is too large), 3 cells of margin on every side.
+struct Grid {
+  std::int64_t min_x = 0, min_y = 0;
+  std::int64_t step = 1;
+  std::int64_t width = 7, height = 7;
+
+  std::int64_t col(std::int64_t x) const { return (x - min_x) / step + 3; }
+  std::int64_t row(std::int64_t y) const { return (y - min_y) / step + 3; }
+};
+
+// Every planned segment sews or travels from record p - 1 to record p.
+struct Segment {
+  std::size_t p;
+  bool travel;
+};
+
+// Points of a segment walked in grid steps: k steps from `a` to `b`.
+struct Walk {
+  std::int64_t ax, ay, dx, dy, k;
+  std::int64_t x(std::int64_t s) const { return ax + dx * s / k; }
+  std::int64_t y(std::int64_t s) const { return ay + dy * s / k; }
+};
+
+// Work per segment is its length in grid steps; this bounds the sum over the pattern.
+constexpr std::int64_t max_travel_steps = 64'000'000;
+
+Walk walk_of(const Stitch& a, const Stitch& b, std::int64_t step) {
+  Walk w{a.x, a.y, static_cast<std::int64_t>(b.x) - a.x, static_cast<std::int64_t>(b.y) - a.y, 0};
+  std::int64_t k = std::max(std::llabs(w.dx), std::llabs(w.dy));
+  if (step > 1) k = (k + step - 1) / step;
+  w.k = std::max<std::int64_t>(k, 1);
+  return w;
+}
+
+}  // namespace
+
+std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t objects) {
+  const auto& st = pattern.stitches;
+  std::size_t largest = 0;
+  bool any = false;
+  for (const Meta& m : pattern.metas)
+    if (m.object != no_object) {
+      largest = std::max<std::size_t>(largest, m.object);
+      any = true;
+    }
+  std::vector<TravelShowing> result(std::max(objects, any ? largest + 1 : 0));
+  if (st.empty()) return result;
+
+  // Untrimmed jumps: runs of jumps with a stitch on both sides.
+  std::vector<bool> untrimmed(st.size(), false);
+  for (std::size_t i = 0; i < st.size();) {
+    if (st[i].cmd != Cmd::Jump) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < st.size() && st[j].cmd == Cmd::Jump) ++j;
+    if (i > 0 && st[i - 1].cmd == Cmd::Stitch && j < st.size() && st[j].cmd == Cmd::Stitch)
+      std::fill(untrimmed.begin() + static_cast<std::ptrdiff_t>(i), untrimmed.begin() + static_cast<std::ptrdiff_t>(j), true);
+    i = j;
+  }
+
+  std::vector<Segment> segments;
+  std::int64_t total_steps = 0;
+  for (std::size_t p = 1; p < st.size(); ++p) {
+    const bool jump = untrimmed[p];
+    if (!jump && !(st[p - 1].cmd == Cmd::Stitch && st[p].cmd == Cmd::Stitch)) continue;
+    const bool travel = jump || (p < pattern.metas.size() && pattern.metas[p].kind == kind_travel);
+    segments.push_back({p, travel});
+    total_steps += walk_of(st[p - 1], st[p], 1).k;
+  }
+
+  Grid g;
+  const Extent e = extent_of(pattern);
+  g.min_x = e.min_x;
+  g.min_y = e.min_y;
+  const std::int64_t span_x = e.max_x - e.min_x, span_y = e.max_y - e.min_y;
+  g.step = std::max<std::int64_t>(1, (total_steps + max_travel_steps - 1) / max_travel_steps);
+  for (;;) {
+    g.width = span_x / g.step + 7;
+    g.height = span_y / g.step + 7;
+    if (static_cast<std::uint64_t>(g.width) * static_cast<std::uint64_t>(g.height) <= max_travel_cells) break;
+    g.step *= 2;
+  }
+
+  const std::size_t cells = static_cast<std::size_t>(g.width * g.height);
+  std::vector<std::uint32_t> latest(cells, 0);
+  std::vector<std::uint32_t> sewn(cells, 0xFFFFFFFFu);
+  std::vector<std::uint32_t> block(st.size(), 0);
+  std::uint32_t changes = 0;
+  for (std::size_t i = 0; i < st.size(); ++i) {
+    if (st[i].cmd == Cmd::ColorChange) ++changes;
+    block[i] = changes;
+  }
+
+  auto cell_at = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(g.col(x) + g.width * g.row(y)); };
+  for (const Segment& seg : segments) {
+    const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
+    const auto p = static_cast<std::uint32_t>(seg.p);
+    for (std::int64_t s = 0; s <= w.k; ++s) {
+      const std::int64_t c = g.col(w.x(s)), r = g.row(w.y(s));
+      for (std::int64_t j = -2; j <= 2; ++j)
+        for (std::int64_t i = -2; i <= 2; ++i) {
+          if (i * i + j * j > 6) continue;
+          const auto at = static_cast<std::size_t>((c + i) + g.width * (r + j));
+          latest[at] = std::max(latest[at], p);
+          if (!seg.travel) sewn[at] = p;
+        }
+    }
+  }
+
+  std::vector<bool> started(result.size(), false);
+  for (const Segment& seg : segments) {
+    if (seg.p >= pattern.metas.size()) continue;
+    const std::uint32_t object = pattern.metas[seg.p].object;
+    if (object == no_object || object >= result.size()) continue;
+    if (!seg.travel) {
+      started[object] = true;
+      continue;
+    }
+    const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
+    const double worth = length_mm(st[seg.p - 1], st[seg.p]) / static_cast<double>(w.k);
+    const auto p = static_cast<std::uint32_t>(seg.p);
+    double sum = 0.0;
+    for (std::int64_t s = 0; s < w.k; ++s) {
+      const std::size_t at = cell_at(w.x(s), w.y(s));
+      if (latest[at] > p) continue;
+      const std::uint32_t q = sewn[at];
+      if (q < p && block[q] == block[seg.p])
+        sum += worth / 4.0;
+      else
+        sum += worth;
+    }
+    (started[object] ? result[object].after : result[object].before) += sum;
+  }
+  return result;
+}
+
+std::vector<std::optional<Arrival>> arrivals(const Pattern& pattern, std::size_t objects) {
+  std::vector<std::optional<Arrival>> out(objects);
+  Arrival running;
+  bool seen = false;
+  std::uint32_t last = no_object;
+  Stitch previous{0, 0, Cmd::Stitch};
+  for (std::size_t i = 0; i < pattern.stitches.size(); ++i) {
+    const Stitch& s = pattern.stitches[i];
+    const std::optional<Meta> meta = i < pattern.metas.size() ? std::optional<Meta>(pattern.metas[i]) : std::nullopt;
+    const double len = length_mm(previous, s);
+    switch (s.cmd) {
+      case Cmd::Stitch:
+        if (meta && meta->kind == kind_travel) {
+          running.travel += len;
+        } else if (meta && meta->object != no_object) {
+          if (!(seen && meta->object == last) && meta->object < objects && !out[meta->object]) {
+            Arrival a = running;
+            a.first = !seen;
+            out[meta->object] = a;
+          }
+          running = {};
+          seen = true;
+          last = meta->object;
+        }
+        break;
+      case Cmd::Jump: running.jump += len; break;
+      case Cmd::Trim: ++running.trims; break;
+      case Cmd::ColorChange: running.color_change = true; break;
+      case Cmd::Stop: running.stop = true; break;
+      case Cmd::End: break;
+    }
+    previous = s;
+  }
+  return out;
+}
+
+std::string Arrival::describe(const Arrival& a, bool inches) {
+  if (a.first) return "It starts the design.";
+  auto length = [inches](double mm) { return inches ? fixed(mm / 25.4, 2) + " in" : fixed(mm, 1) + " mm"; };
+  std::vector<std::string> phrases;
+  if (a.stop) phrases.emplace_back("the machine stops");
+  if (a.color_change)
+    phrases.emplace_back("the thread changes");
+  else if (a.trims != 0)
+    phrases.emplace_back("the thread is trimmed");
+  if (a.jump >= 0.05) phrases.push_back("a " + length(a.jump) + " jump");
+  if (a.travel >= 0.05) phrases.push_back(length(a.travel) + " of travel under stitching");
+  if (phrases.empty()) return "It starts where the last object ended, with no trim.";
+  std::string out;
+  for (std::size_t i = 0; i < phrases.size(); ++i) {
+    if (i > 0) out += ", then ";
+    out += phrases[i];
+  }
+  if (out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
+  out += '.';
+  return out;
+}
+
+}  // namespace tavelo::stitch::plan

@@ -1,0 +1,226 @@
+#include "stitch/plan/survey/survey.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tavelo::stitch::plan {
+namespace {
+
+constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, C = Cmd::ColorChange, E = Cmd::End;
+constexpr StitchKind Top = StitchKind::Top;
+
+// Records with one meta each: `object` of kind `kind`.
+struct Builder {
+  Pattern p;
+  Builder& add(std::int32_t x, std::int32_t y, Cmd c, std::uint32_t object = no_object, StitchKind kind = kind_command) {
+    p.stitches.push_back({x, y, c});
+    p.metas.push_back({object, kind});
+    return *this;
+  }
+  Builder& sew(std::int32_t x, std::int32_t y, std::uint32_t object) { return add(x, y, S, object, Top); }
+  Builder& travel(std::int32_t x, std::int32_t y, std::uint32_t object) { return add(x, y, S, object, kind_travel); }
+};
+
+// ---- density map ----
+
+TEST(DensityMap, GridShapeOriginAndCounting) {
+  Pattern end_only;
+  end_only.stitches = {{0, 0, E}};
+  DensityMap m = DensityMap::make(end_only, 2.0);
+  EXPECT_EQ(m.cols, 3u);
+  EXPECT_EQ(m.rows, 3u);
+  EXPECT_EQ(m.origin, (geom::Pt{-2.0, -2.0}));
+  EXPECT_EQ(m.counts, std::vector<std::uint32_t>(9, 0));
+
+  Pattern one;
+  one.stitches = {{0, 0, S}, {0, 0, E}};
+  m = DensityMap::make(one, 2.0);
+  ASSERT_EQ(m.counts.size(), 9u);
+  EXPECT_EQ(m.counts[4], 1u);
+
+  Pattern jumps;
+  jumps.stitches = {{0, 0, J}, {100, 50, J}, {100, 50, E}};
+  m = DensityMap::make(jumps, 2.0);
+  EXPECT_EQ(m.cols, 8u);
+  EXPECT_EQ(m.rows, 6u);
+  for (std::uint32_t c : m.counts) EXPECT_EQ(c, 0u);
+
+  // x from 0 to 10 mm: 5 cells of extent plus 3; the point on the boundary at 10 mm
+  // lands in the higher column.
+  Pattern wide;
+  wide.stitches = {{0, 0, S}, {100, 0, S}, {100, 0, E}};
+  m = DensityMap::make(wide, 2.0);
+  EXPECT_EQ(m.cols, 8u);
+  EXPECT_EQ(m.counts[6 + m.cols * 1], 1u);
+  EXPECT_EQ(m.counts[1 + m.cols * 1], 1u);
+}
+
+TEST(DensityMap, HandCountOfAScatter) {
+  // Cells of 2 mm from origin (-2, -2): (0..1.9, 0..1.9) is cell (1, 1), (2..3.9, 0..) is
+  // cell (2, 1), (0.., 4..5.9) is cell (1, 3).
+  Pattern p;
+  for (int i = 0; i < 45; ++i) p.stitches.push_back({i % 19, i % 7, S});  // cell (1, 1)
+  for (int i = 0; i < 3; ++i) p.stitches.push_back({20 + i, 5, S});      // cell (2, 1)
+  p.stitches.push_back({5, 40, S});                                       // cell (1, 3)
+  p.stitches.push_back({30, 30, J});                                      // never counted
+  p.stitches.push_back({30, 30, T});
+  p.stitches.push_back({30, 30, E});
+  const DensityMap m = DensityMap::make(p, 2.0);
+  EXPECT_EQ(m.cols, 5u);  // extent 0..3 mm
+  EXPECT_EQ(m.rows, 5u);  // extent 0..4 mm
+  std::vector<std::uint32_t> want(25, 0);
+  want[1 + 5 * 1] = 45;
+  want[2 + 5 * 1] = 3;
+  want[1 + 5 * 3] = 1;
+  EXPECT_EQ(m.counts, want);
+  EXPECT_DOUBLE_EQ(m.density(1, 1), 11.25);
+  EXPECT_DOUBLE_EQ(m.density(9, 9), 0.0);
+}
+
+TEST(DensityMap, FarFlungPointsGrowTheCellInsteadOfTheGrid) {
+  Pattern p;
+  p.stitches = {{-2'000'000'000, -2'000'000'000, S}, {2'000'000'000, 2'000'000'000, S}, {0, 0, E}};
+  const DensityMap m = DensityMap::make(p, 2.0);
+  EXPECT_LE(static_cast<std::uint64_t>(m.cols) * m.rows, max_density_cells);
+  EXPECT_GT(m.cell, 2.0);
+  std::uint64_t total = 0;
+  for (std::uint32_t c : m.counts) total += c;
+  EXPECT_EQ(total, 2u);
+}
+
+// ---- travel that shows ----
+
+TEST(TravelShowing, ListLengthAndEmptyPatterns) {
+  EXPECT_EQ(travel_showing(Pattern{}, 3), std::vector<TravelShowing>(3));
+  Builder b;
+  b.sew(0, 0, 0).sew(10, 0, 4).add(10, 0, E);
+  b.p.metas.push_back({no_object, kind_command});  // a stray meta naming no object
+  EXPECT_EQ(travel_showing(b.p, 2).size(), 5u);
+  EXPECT_EQ(travel_showing(b.p, 9).size(), 9u);
+  // Metas that name only the none index never make the list that long.
+  Builder n;
+  n.add(0, 0, S).add(5, 0, S).add(5, 0, E);
+  EXPECT_EQ(travel_showing(n.p, 2).size(), 2u);
+}
+
+TEST(TravelShowing, UntrimmedJumpRunsOnly) {
+  // Object 0 sews at the left, a 20 mm run of two jumps, object 1 sews far right.
+  auto make = [](Cmd before, Cmd after) {
+    Builder b;
+    b.sew(0, 0, 0).sew(10, 0, 0);
+    if (before != S) b.add(10, 0, before, 1);
+    b.add(110, 0, J, 1, kind_travel).add(210, 0, J, 1, kind_travel);
+    if (after != S) b.add(210, 0, after, 1);
+    b.sew(210, 0, 1).sew(220, 0, 1).add(220, 0, E);
+    return b.p;
+  };
+  const auto open = travel_showing(make(S, S), 2);
+  // Every sample is bare fabric except where the stamps of the sewn ends overlap.
+  EXPECT_GT(open[1].before, 15.0);
+  EXPECT_LE(open[1].before, 20.0 + 1e-9);
+  EXPECT_EQ(open[1].after, 0.0);
+  EXPECT_EQ(open[0], TravelShowing{});
+  EXPECT_EQ(travel_showing(make(T, S), 2)[1], TravelShowing{});
+  EXPECT_EQ(travel_showing(make(S, T), 2)[1], TravelShowing{});
+}
+
+TEST(TravelShowing, SamplesCoveredQuarteredOrFull) {
+  // Travel of 10 units along y = 0 from x = 0 to 10, each unit sample worth 0.1 mm.
+  struct Case {
+    const char* name;
+    bool earlier_sewn;     // a sewn line under the travel before it
+    bool change_between;   // a colour change between that line and the travel
+    bool later;            // a later segment over the travel
+    bool later_is_travel;  // that later segment is travel itself
+    double before;
+  };
+  const Case cases[] = {
+      {"bare fabric", false, false, false, false, 1.0},
+      {"over the same block", true, false, false, false, 0.25},
+      {"over another block", true, true, false, false, 1.0},
+      {"covered by later sewing", false, false, true, false, 0.0},
+      {"covered by later travel", false, false, true, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Builder b;
+    if (c.earlier_sewn) b.sew(0, 0, 0).sew(10, 0, 0);
+    if (c.change_between) b.add(10, 0, T).add(10, 0, C);
+    // Object 1's travel, entered after a trim so that only its own segment counts.
+    b.add(10, 0, T).travel(0, 0, 1).travel(10, 0, 1).add(10, 0, T);
+    if (c.later) {
+      b.sew(0, 0, 3);
+      if (c.later_is_travel)
+        b.travel(10, 0, 3);
+      else
+        b.sew(10, 0, 3);
+    }
+    b.add(10, 0, E);
+    const auto shown = travel_showing(b.p, 4);
+    EXPECT_NEAR(shown[1].before, c.before, 1e-9);
+    EXPECT_EQ(shown[1].after, 0.0);
+  }
+}
+
+TEST(TravelShowing, TravelNeverMarksCellsSewnAndSplitsBeforeAfter) {
+  // Object 0: travel (before), sews, travels back over bare fabric (after), then travel
+  // of object 1 runs over the earlier travel only: still bare fabric, counted in full.
+  Builder b;
+  b.sew(0, 500, 9).travel(0, 0, 0).sew(0, 100, 0).travel(200, 100, 0);
+  b.sew(200, 400, 5).sew(300, 400, 5).travel(300, 500, 1).sew(300, 700, 1);
+  b.add(300, 700, E);
+  const auto shown = travel_showing(b.p, 10);
+  EXPECT_GT(shown[0].before, 0.0);
+  EXPECT_GT(shown[0].after, 15.0);
+  EXPECT_GT(shown[1].before, 5.0);
+}
+
+// ---- arrivals ----
+
+TEST(Arrivals, RunningValuesAndFirstVisit) {
+  Builder b;
+  b.sew(0, 0, 0).sew(10, 0, 0);
+  b.add(10, 0, T, 0).add(133, 0, J, 1, kind_travel).add(133, 0, C, 1);
+  b.sew(133, 0, 1).sew(140, 0, 1);
+  b.travel(150, 0, 2).travel(170, 0, 2).sew(170, 0, 2);
+  b.add(170, 0, T, 0).add(10, 0, J, 0, kind_travel).sew(10, 0, 0);  // object 0 again
+  b.sew(20, 0, 3).add(20, 0, E);
+  const auto a = arrivals(b.p, 5);
+  ASSERT_EQ(a.size(), 5u);
+  ASSERT_TRUE(a[0] && a[1] && a[2] && a[3]);
+  EXPECT_FALSE(a[4]);
+  EXPECT_TRUE(a[0]->first);
+  EXPECT_EQ(*a[1], (Arrival{1, 12.3, 0.0, false, true, false}));
+  EXPECT_NEAR(a[2]->travel, 3.0, 1e-12);
+  EXPECT_EQ(a[2]->trims, 0u);
+  EXPECT_TRUE(a[0]->first);  // the second visit changed nothing
+  EXPECT_EQ(*a[3], Arrival{});
+  EXPECT_EQ(arrivals(Pattern{}, 2), std::vector<std::optional<Arrival>>(2));
+  // Object indices beyond the count are never written.
+  EXPECT_EQ(arrivals(b.p, 2).size(), 2u);
+}
+
+TEST(Arrivals, Describe) {
+  struct Case {
+    Arrival a;
+    bool inches;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, true, false, false}, false, "It starts the design."},
+      {{1, 12.34, 0, false, false, false}, false, "The thread is trimmed, then a 12.3 mm jump."},
+      {{1, 12.34, 0, false, false, false}, true, "The thread is trimmed, then a 0.49 in jump."},
+      {{1, 0, 0, false, true, false}, false, "The thread changes."},
+      {{0, 0, 0, false, false, false}, false, "It starts where the last object ended, with no trim."},
+      {{0, 0.04, 0.049, false, false, false}, false, "It starts where the last object ended, with no trim."},
+      {{2, 3.0, 4.25, false, false, true}, false,
+       "The machine stops, then the thread is trimmed, then a 3.0 mm jump, then 4.2 mm of travel under stitching."},
+      {{0, 0, 0.05, false, false, false}, false, "0.1 mm of travel under stitching."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Arrival::describe(c.a, c.inches), c.text);
+}
+
+}  // namespace
+}  // namespace tavelo::stitch::plan
