@@ -3,11 +3,11 @@
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
-# search queries), and the readers of typed numbers and expressions of fields.
+# search queries), the readers of typed numbers and expressions of fields, and the stitch-font readers.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +16,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -80,6 +80,14 @@ seed() {
         m=$((m + 1))
         [ -e "$corpus/seed-$m" ] || printf '%s%s' "${modes:$((m % ${#modes})):1}" "$entry" >"$corpus/seed-$m"
       done <"$here/expressions_seeds.txt"
+      ;;
+    stitch_font)
+      # One seed per reader: a font.json, a vector letter, a name, a DST letter.
+      [ -e "$corpus/seed-meta" ] || printf '\000{"name":"A","cap_height_mm":10,"space_mm":null,"baselines":{"U+0067":2.5}}' >"$corpus/seed-meta"
+      [ -e "$corpus/seed-vector" ] ||
+        printf '\001{"pieces":[{"shape":{"Satin":{"left":[{"x":0,"y":0}],"right":[{"x":1,"y":0}],"rungs":[]}},"style":"Satin","params":{}}]}' >"$corpus/seed-vector"
+      [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
+      [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
