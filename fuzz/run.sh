@@ -7,7 +7,8 @@
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
+#   stitch_font arguments; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +17,9 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font)
+[ ${#targets[@]} -gt 0 ] ||
+  targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
+           arguments)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -88,6 +91,11 @@ seed() {
         printf '\001{"pieces":[{"shape":{"Satin":{"left":[{"x":0,"y":0}],"right":[{"x":1,"y":0}],"rungs":[]}},"style":"Satin","params":{}}]}' >"$corpus/seed-vector"
       [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
       [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
+      ;;
+    arguments)
+      for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
+        printf "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
+      done
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.

@@ -1,23 +1,34 @@
-// Program entry. The command-line tool and the window come in later; for now the
-// executable installs the crash report hook and reports its version.
+// Program entry: the crash log first, then the choice between the design window and the
+// command-line tool. The window is not built yet; a start that would open it says so.
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <vector>
 
-#include "zorl/mac/hooks.hpp"
+#include "cli/cli.hpp"
+#include "cli/startup.hpp"
 #include "product/tavelo.hpp"
+#include "zorl/mac/hooks.hpp"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fputs(message.c_str(), stderr);
+  std::fputc('\n', stderr);
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
 
-  if (argc > 1 && std::string_view(argv[1]) == "--version") {
-    std::printf("%.*s %.*s\n", static_cast<int>(product.name.size()), product.name.data(),
-                static_cast<int>(product.version.size()), product.version.data());
-    return 0;
-  }
-  std::fprintf(stderr, "%.*s %.*s: the command-line tool and the window are not built yet.\n",
-               static_cast<int>(product.name.size()), product.name.data(), static_cast<int>(product.version.size()),
-               product.version.data());
-  return argc > 1 ? 1 : 0;
+  const std::vector<std::string> args = tavelo::argument_list(argc, argv);
+  if (tavelo::decide_mode(args) == tavelo::Mode::Window) return fail("the design window is not available yet");
+
+  if (auto done = tavelo::cli(args); !done) return fail(done.error().message);
+  // What was printed must have reached its destination (a full disk or a closed pipe).
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return fail("could not write to standard output");
+  return 0;
 }

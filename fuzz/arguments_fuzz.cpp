@@ -1,0 +1,51 @@
+// Fuzz target of what the command line and the environment hand the program: the
+// decimal reader, the window size, the option readers and the extension rule. A
+// readable number must be finite and read the same after printing; a crash or a
+// sanitizer report is a finding.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli.hpp"
+#include "cli/number.hpp"
+#include "cli/startup.hpp"
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (const auto value = tavelo::parse_decimal(text)) {
+    check(std::isfinite(*value));
+    static_cast<void>(tavelo::to_whole_u32(*value));
+  }
+  const tavelo::WindowSize window = tavelo::parse_window_size(text);
+  check(std::isfinite(window.width) && std::isfinite(window.height));
+  // The input split at NUL bytes as an argument list.
+  std::vector<std::string> args;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= size; ++i) {
+    if (i == size || text[i] == '\0') {
+      args.emplace_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  for (const char* name : {"--colors", "--size", "--reference"}) {
+    static_cast<void>(tavelo::arg_value(args, name));
+    static_cast<void>(tavelo::arg_number(args, name));
+    static_cast<void>(tavelo::arg_values(args, name));
+  }
+  for (const std::string& arg : args) {
+    const std::string ext = tavelo::file_extension(arg);
+    check(ext.find('.') == std::string::npos && ext.find('/') == std::string::npos);
+  }
+  return 0;
+}

@@ -1,0 +1,246 @@
+#include "cli/cli.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "cli/number.hpp"
+#include "design/project/project.hpp"
+#include "formats/cut_lines.hpp"
+#include "formats/formats.hpp"
+#include "formats/worksheet/worksheet.hpp"
+#include "lettering/lettering.hpp"
+#include "preview/preview.hpp"
+#include "production/production.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
+#include "zorl/core/utf8.hpp"
+#include "zorl/product/files.hpp"
+
+#include <stb_image_write.h>
+
+namespace tavelo {
+
+namespace {
+
+// Each alternative exactly as a person types it; bench-digitize comes before vision.
+constexpr std::string_view usage_alternatives[] = {
+    "digitize <image> <out> [--preset logo|line-art|photo] [--colors N] [--width MM] [--spacing MM] [--angle DEG] "
+    "[--underlap MM] [--fabric NAME] [--chart NAME] [--keep-background] [--smooth-joins] [--drop RRGGBB,...] "
+    "[--vision-background] [--lettering] [--patch auto|on|off] [--size W[xH][in]] [--border satin|merrow]",
+    "convert <in> <out>",
+    "export <in.tavel> <out>",
+    "fixtures <dir>",
+    "make-font <font.ttf> <dir> [--height MM] [--name NAME]",
+    "import-inkstitch-font <folder> <dir>",
+    "preview-font <dir> <out.png> [--text T] [--height MM]",
+    "icon <out.png> [--size PX]",
+    "bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] [--baseline DIR]",
+    "vision <image> [--mask out.png]",
+    "mcp [--window | --headless | --port N]",
+};
+
+constexpr auto build_usage() {
+  std::array<char, 1024> text{};
+  std::size_t n = 0;
+  auto put = [&](std::string_view s) {
+    for (const char c : s) text[n++] = c;
+  };
+  put("usage: tavelo [");
+  bool first = true;
+  for (const std::string_view alternative : usage_alternatives) {
+    if (!first) put(" | ");
+    first = false;
+    put(alternative);
+  }
+  put("]");
+  return std::pair{text, n};
+}
+
+constexpr auto usage_storage = build_usage();
+
+// Machine files far beyond any real design are refused before they are read.
+constexpr std::uintmax_t max_machine_file_bytes = std::uintmax_t{128} << 20;
+
+// Where the Stitch records of the preview image sit on the light page colour.
+constexpr float png_pixels_per_mm = 12.0f;
+constexpr Rgb png_background{236, 232, 224};
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string file_name_of(std::string_view path) {
+  return std::filesystem::path(std::string(path)).filename().string();
+}
+
+Status encode_png(const preview::Image& image, std::string_view path) {
+  std::string bytes;
+  const auto sink = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  const int ok = stbi_write_png_to_func(sink, &bytes, static_cast<int>(image.width), static_cast<int>(image.height), 4,
+                                        image.rgba.data(), static_cast<int>(image.width * 4));
+  if (ok == 0) return fail_with(fmt::format("could not encode the PNG image for {}", path));
+  return write_file(path, bytes);
+}
+
+struct Command {
+  std::string_view word;
+  std::size_t at_least;
+  bool built;
+};
+
+constexpr Command commands[] = {
+    {"digitize", 2, false},       {"convert", 2, true},         {"export", 2, true},
+    {"fixtures", 1, false},       {"make-font", 2, false},      {"import-inkstitch-font", 2, false},
+    {"preview-font", 2, false},   {"icon", 1, false},           {"vision", 1, false},
+    {"bench-digitize", 2, false},
+};
+
+}  // namespace
+
+const std::string_view usage_text{usage_storage.first.data(), usage_storage.second};
+
+std::optional<std::string> arg_value(std::span<const std::string> args, std::string_view name) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != name) continue;
+    if (i + 1 < args.size()) return args[i + 1];
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> arg_number(std::span<const std::string> args, std::string_view name) {
+  const auto value = arg_value(args, name);
+  if (!value) return std::nullopt;
+  return parse_decimal(*value);
+}
+
+bool has_arg(std::span<const std::string> args, std::string_view name) {
+  for (const std::string& arg : args)
+    if (arg == name) return true;
+  return false;
+}
+
+std::vector<std::string> arg_values(std::span<const std::string> args, std::string_view name) {
+  std::vector<std::string> values;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == name) values.push_back(args[i + 1]);
+  return values;
+}
+
+std::string file_extension(std::string_view path) {
+  const std::string name = file_name_of(path);
+  if (!zorl::core::utf8::valid(name)) return {};
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  const std::string p(path);
+  const auto failed = [&](int error) {
+    return fail_with(fmt::format("could not write {}: {}", path, std::strerror(error)));
+  };
+  std::FILE* file = std::fopen(p.c_str(), "wb");
+  if (file == nullptr) return failed(errno);
+  const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
+  const int write_error = written == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
+  // Closing flushes what is buffered; a full disk may only show here.
+  errno = 0;
+  const int closed = std::fclose(file);
+  if (write_error != 0) return failed(write_error);
+  if (closed != 0) return failed(errno != 0 ? errno : EIO);
+  return {};
+}
+
+Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
+  const std::string ext = lower_ascii(file_extension(path));
+  if (ext == "png") return encode_png(preview::render(pattern, png_pixels_per_mm, png_background), path);
+  const auto kind = formats::from_ext(ext);
+  if (!kind) return fail_with(fmt::format("unknown output format .{}", ext));
+  formats::WriteOptions options;  // no needles assigned
+  auto bytes = formats::write(*kind, pattern, name, options);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+}
+
+Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
+  const std::string ext = file_extension(in);
+  const auto kind = formats::from_ext(ext);
+  if (!kind) return fail_with(fmt::format("unknown input format .{}", ext));
+  auto text = zorl::product::read_whole_file(std::filesystem::path(std::string(in)), max_machine_file_bytes);
+  if (!text) return std::unexpected(std::move(text.error().error));
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
+  auto read = formats::read_from(*kind, {data, text->size()}, 0);
+  if (!read) return std::unexpected(std::move(read.error()));
+  std::string().swap(*text);
+  const stitch::plan::Pattern& pattern = read->pattern;
+  if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
+  std::size_t stitches = 0;
+  for (const auto& s : pattern.stitches)
+    if (s.cmd == stitch::plan::Cmd::Stitch) ++stitches;
+  fmt::print(out, "{} stitches, {} colours \u2192 {}\n", stitches, pattern.colours.size(), out_path);
+  return {};
+}
+
+Status export_design(std::string_view in, std::string_view out_path) {
+  auto loaded = design::project::load(std::filesystem::path(std::string(in)));
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  design::Design& design = loaded->design;
+  const std::string ext = lower_ascii(file_extension(out_path));
+
+  lettering::FontCache fonts;
+  stitch::ensure_cache(design, fonts);
+  stitch::plan::Pattern pattern;
+  stitch::plan::assemble(pattern, design, design.sewing);
+
+  if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
+  if (ext == "html") {
+    const std::vector<production::Machine> families = production::machines();
+    if (families.empty()) return fail_with("no machine family is known for the worksheet");
+    const production::Machine& machine = families.front();
+    const std::vector<production::NeedleStop> stops =
+        production::needle_plan(design, pattern, machine.needles, std::span<const std::string>{});
+    const std::vector<std::uint8_t> png = formats::worksheet::preview_png(pattern, design.fabric);
+    const std::string shown = zorl::core::utf8::lossy(file_name_of(out_path));
+    const formats::worksheet::WorksheetInput input{
+        .design = design,
+        .pattern = pattern,
+        .plan = stops,
+        .machine = machine.label,
+        .machine_file = shown,
+        .png = png,
+        .loaded = {},
+        .spm = machine.spm,
+        .needles = machine.needles,
+        .units = formats::worksheet::Units::Millimetres,
+        .files = std::nullopt,
+        .clock = {},
+    };
+    return write_file(out_path, formats::worksheet::html(input));
+  }
+  return write_output(pattern, out_path, design.name);
+}
+
+Status cli(std::span<const std::string> args, std::FILE* out) {
+  if (args.empty()) return fail_with(std::string(usage_text));
+  const std::string& word = args[0];
+  for (const Command& command : commands) {
+    if (word != command.word) continue;
+    if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
+    if (word == "convert") return convert(args[1], args[2], out);
+    if (word == "export") return export_design(args[1], args[2]);
+    return fail_with(fmt::format("the {} command is not available yet", word));
+  }
+  return fail_with(std::string(usage_text));
+}
+
+}  // namespace tavelo

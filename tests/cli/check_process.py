@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Runs the built tavelo program as a person does and checks its exit status, standard
+output and standard error: misuse, convert and export, and every failure sentence.
+
+usage: check_process.py TAVELO CLI_SAMPLE SAMPLES_DIR OUT_DIR"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+tavelo, sample_writer, samples, out = sys.argv[1:5]
+shutil.rmtree(out, ignore_errors=True)
+os.makedirs(out)
+failures = []
+
+
+def run(*args, stdout=subprocess.PIPE):
+    return subprocess.run([tavelo, *args], stdout=stdout, stderr=subprocess.PIPE, timeout=120)
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+
+
+def expect_failure(args, message, prefix=False):
+    r = run(*args)
+    err = r.stderr.decode("utf-8", "replace")
+    shown = " ".join(args)
+    check(r.returncode == 1, f"{shown}: exit {r.returncode}, want 1")
+    check(r.stdout == b"", f"{shown}: printed {r.stdout!r}")
+    check(err.endswith("\n") and err.count("\n") == 1, f"{shown}: stderr is not one line: {err!r}")
+    got = err[:-1]
+    check(got.startswith(message) if prefix else got == message, f"{shown}: stderr {got!r}, want {message!r}")
+
+
+def expect_success(args, printed):
+    r = run(*args)
+    shown = " ".join(args)
+    check(r.returncode == 0, f"{shown}: exit {r.returncode}, stderr {r.stderr!r}")
+    check(r.stderr == b"", f"{shown}: wrote to stderr {r.stderr!r}")
+    check(r.stdout.decode() == printed, f"{shown}: printed {r.stdout!r}, want {printed!r}")
+
+
+def dst_counts(data):
+    """Stitch records and colour blocks of a DST file, read by this script's own rules."""
+    stitches, changes = 0, 0
+    for i in range(512, len(data) - 2, 3):
+        b2 = data[i + 2]
+        if b2 == 0xF3:
+            break
+        if b2 & 0xC0 == 0xC0:
+            changes += 1
+        elif b2 & 0x80 == 0:
+            stitches += 1
+    return stitches, changes + 1
+
+
+usage = (
+    "usage: tavelo [digitize <image> <out> [--preset logo|line-art|photo] [--colors N] [--width MM] "
+    "[--spacing MM] [--angle DEG] [--underlap MM] [--fabric NAME] [--chart NAME] [--keep-background] "
+    "[--smooth-joins] [--drop RRGGBB,...] [--vision-background] [--lettering] [--patch auto|on|off] "
+    "[--size W[xH][in]] [--border satin|merrow] | convert <in> <out> | export <in.tavel> <out> | "
+    "fixtures <dir> | make-font <font.ttf> <dir> [--height MM] [--name NAME] | "
+    "import-inkstitch-font <folder> <dir> | preview-font <dir> <out.png> [--text T] [--height MM] | "
+    "icon <out.png> [--size PX] | bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] "
+    "[--baseline DIR] | vision <image> [--mask out.png] | mcp [--window | --headless | --port N]]"
+)
+p = lambda name: os.path.join(out, name)
+
+# Misuse.
+for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_1", "mcp"], ["convert", "a.dst"]):
+    expect_failure(args, usage)
+expect_failure([], "the design window is not available yet")
+expect_failure(["-psn_0_42"], "the design window is not available yet")
+for word, args in (("digitize", ["a.png", "b.dst"]), ("icon", ["out.png", "extra"]), ("vision", ["a.png"]),
+                   ("fixtures", ["dir"]), ("make-font", ["a.ttf", "d"]), ("import-inkstitch-font", ["a", "b"]),
+                   ("preview-font", ["d", "o.png"]), ("bench-digitize", ["a", "b"])):
+    expect_failure([word, *args], f"the {word} command is not available yet")
+
+# Export of a saved design.
+design = p("badge.tavel")
+subprocess.run([sample_writer, design], check=True)
+expect_success(["export", design, p("badge.dst")], "")
+expect_success(["export", design, p("badge.SVG")], "")
+expect_success(["export", design, p("badge.html")], "")
+expect_success(["export", design, p("badge.png")], "")
+dst = open(p("badge.dst"), "rb").read()
+check(dst.startswith(b"LA:Badge"), f"export DST header {dst[:20]!r}")
+check(len(dst) > 512 + 30 and (len(dst) - 512) % 3 in (0, 1), f"export DST size {len(dst)}")
+svg = open(p("badge.SVG"), encoding="utf-8").read()
+check("<svg" in svg and "<path" in svg, "export SVG holds no cut line")
+html = open(p("badge.html"), encoding="utf-8").read()
+check(html.lstrip().lower().startswith("<!doctype html"), "worksheet is not an HTML page")
+check("Poolin EOX (15 needles)" in html and "badge.html" in html and "data:image/png;base64," in html,
+      "worksheet misses the machine, the file name or the preview")
+
+# Convert the DST to PES, PNG, SVG and EXP; the summary names what the DST holds.
+stitches, colours = dst_counts(dst)
+check(stitches > 20 and colours >= 2, f"the exported DST holds {stitches} stitches in {colours} colours")
+for name in ("copy.pes", "copy.png", "copy.svg", "copy.exp", "copy.DSB"):
+    expect_success(["convert", p("badge.dst"), p(name)], f"{stitches} stitches, {colours} colours \u2192 {p(name)}\n")
+png = open(p("copy.png"), "rb").read()
+check(png.startswith(b"\x89PNG\r\n\x1a\n"), "convert PNG signature")
+width, height = struct.unpack(">II", png[16:24])
+check(width > 300 and height > 200, f"convert PNG is {width}x{height}")
+check("<svg" in open(p("copy.svg"), encoding="utf-8").read(), "convert SVG is not a drawing")
+# Back from PES: the same colours, and the stitches give or take the few a format adds.
+r = run("convert", p("copy.pes"), p("back.dst"))
+m = re.fullmatch(r"(\d+) stitches, (\d+) colours \u2192 (.*)\n", r.stdout.decode())
+check(r.returncode == 0 and m is not None and m.group(3) == p("back.dst"), f"convert from PES: {r!r}")
+if m:
+    back = int(m.group(1))
+    check(abs(back - stitches) <= stitches // 100 and int(m.group(2)) == colours, f"PES round trip: {m.group(0)!r}")
+
+# The repository's samples do what the README shows.
+expect_success(["export", os.path.join(samples, "badge.tavel"), p("readme.dst")], "")
+r = run("convert", os.path.join(samples, "badge.dst"), p("readme.pes"))
+check(r.returncode == 0 and r.stdout.decode().endswith(f" \u2192 {p('readme.pes')}\n"), f"README convert: {r!r}")
+
+# Every failure sentence, with nothing on standard output.
+open(p("a.svg"), "w").write("<svg/>")
+open(p("junk.pes"), "wb").write(b"#PES0001")
+os.makedirs(p("folder.dst"), exist_ok=True)
+expect_failure(["convert", "a.txt", "b.dst"], "unknown input format .txt")
+expect_failure(["convert", "A.TXT", "b.dst"], "unknown input format .TXT")
+expect_failure(["convert", "noext", "b.dst"], "unknown input format .")
+expect_failure(["convert", p("a.svg"), p("b.dst")], "SVG import is not supported")
+expect_failure(["convert", p("missing.dst"), p("b.dst")], f"could not open {p('missing.dst')}", prefix=True)
+expect_failure(["convert", p("folder.dst"), p("b.dst")], f"could not open {p('folder.dst')}", prefix=True)
+expect_failure(["convert", p("junk.pes"), p("b.dst")], "", prefix=True)
+expect_failure(["convert", p("badge.dst"), p("b.txt")], "unknown output format .txt")
+expect_failure(["convert", p("badge.dst"), p("B.TXT")], "unknown output format .txt")
+expect_failure(["convert", p("badge.dst"), p(".dst")], "unknown output format .")
+expect_failure(["convert", p("badge.dst"), p("no/such/b.pes")], f"could not write {p('no/such/b.pes')}: ", prefix=True)
+expect_failure(["convert", p("badge.dst"), p("no/such/b.png")], f"could not write {p('no/such/b.png')}: ", prefix=True)
+expect_failure(["export", p("missing.tavel"), p("x.dst")], f"could not open {p('missing.tavel')}", prefix=True)
+expect_failure(["export", design, p("out")], "unknown output format .")
+expect_failure(["export", design, p("out.htm")], "unknown output format .htm")
+expect_failure(["export", design, p("no/such/c.svg")], f"could not write {p('no/such/c.svg')}: ", prefix=True)
+expect_failure(["export", design, p("no/such/c.html")], f"could not write {p('no/such/c.html')}: ", prefix=True)
+if os.path.exists("/dev/full"):
+    # A full disk shows only when the file is flushed or closed; the program must notice.
+    full = os.path.join(out, "full.dst")
+    os.symlink("/dev/full", full)
+    expect_failure(["convert", p("badge.dst"), full], f"could not write {full}: No space left on device")
+    with open("/dev/full", "wb") as sink:
+        r = run("convert", p("badge.dst"), p("d.pes"), stdout=sink)
+    check(r.returncode == 1 and r.stderr == b"could not write to standard output\n", f"full stdout: {r!r}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("all process checks passed")
