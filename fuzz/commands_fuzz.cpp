@@ -1,7 +1,9 @@
 // Fuzz target of what the command library reads from outside: key chords (the saved
-// shortcuts, agents' chords), command params checked against schemas, and search queries.
-// A crash, hang or sanitizer report is a finding, and so is a chord whose saved form does
-// not read back, a message that is not UTF-8, or a ranking that is not a set of indices.
+// shortcuts, agents' chords), the saved shortcuts text of the key map, command params
+// checked against schemas, and search queries. A crash, hang or sanitizer report is a
+// finding, and so is a chord whose saved form does not read back, a message that is not
+// UTF-8, a ranking that is not a set of indices, or a saved shortcuts text that does not
+// read back to itself without problems.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -11,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zorl/commands/keymap.hpp"
 #include "zorl/commands/keys.hpp"
 #include "zorl/commands/schema.hpp"
 #include "zorl/commands/search.hpp"
@@ -18,6 +21,7 @@
 #include "zorl/core/utf8.hpp"
 
 namespace json = zorl::core::json;
+namespace keymap = zorl::commands::keymap;
 namespace keys = zorl::commands::keys;
 namespace schema = zorl::commands::schema;
 namespace search = zorl::commands::search;
@@ -48,6 +52,51 @@ void chords(std::string_view text) {
   const keys::Mods before = mods;
   if (!keys::add_modifiers(mods, text)) check(mods == before);
   if (const keys::Key* key = keys::key_named(text)) check(keys::Chord::make({}, key->name).has_value());
+}
+
+// A key map like the application's: global and scoped commands, one locked.
+keymap::Keymap shortcuts_map() {
+  using Defaults = std::vector<std::pair<std::string_view, std::vector<std::string_view>>>;
+  const Defaults defaults = {
+      {"file.new", {"Cmd+N"}},       {"file.open", {"Cmd+O"}},   {"file.save", {"Cmd+S", "Cmd+Shift+S"}},
+      {"edit.escape", {"Escape"}},   {"edit.undo", {"Cmd+Z"}},   {"satin.flip", {"F"}},
+      {"satin.done", {"Escape"}},    {"view.none", {}},
+  };
+  const std::vector<std::pair<std::string_view, std::string_view>> scopes = {{"satin.flip", "satin"},
+                                                                            {"satin.done", "satin"}};
+  const std::vector<std::string_view> locked = {"edit.escape"};
+  return keymap::Keymap::make(defaults).with_scopes(scopes).with_locked(locked);
+}
+
+void shortcuts(std::string_view text) {
+  static const keymap::Keymap fresh = shortcuts_map();
+  keymap::Keymap map = fresh;
+  const std::vector<std::string> problems = map.load(text);
+  for (const std::string& p : problems) check(utf8::valid(p) && !p.empty());
+  const std::string saved = map.saved();
+  check(utf8::valid(saved));
+  // What was saved reads back to itself with nothing to report.
+  keymap::Keymap again = fresh;
+  check(again.load(saved).empty());
+  check(again.saved() == saved);
+  for (std::string_view id : {"file.new", "file.save", "satin.flip", "edit.escape"}) {
+    check(map.keys(id).size() <= keymap::max_keys);
+  }
+  check(map.is_default("edit.escape"));
+  // The chord, if the text is one, through the other key map operations.
+  if (const auto chord = keys::Chord::parse(text)) {
+    for (const bool windows : {true, false}) {
+      (void)map.command_in(*chord, windows, "", keys::Mods{.cmd = true, .alt = true, .shift = true});
+      keymap::Keymap edited = map;
+      const std::string before = edited.saved();
+      if (const auto refused = edited.bind("file.new", *chord, std::nullopt, true, windows)) {
+        check(utf8::valid(refused->message()));
+        check(edited.saved() == before);
+      }
+      check(edited.keys("file.new").size() <= keymap::max_keys);
+      (void)edited.conflicts(windows);
+    }
+  }
 }
 
 const schema::Schema& params() {
@@ -104,6 +153,7 @@ void queries(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   chords(text);
+  shortcuts(text);
   values(text);
   queries(text);
   return 0;

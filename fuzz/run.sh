@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
-# design files on disk, the command library's readers (key chords, command params, search
-# queries), the readers of typed numbers and expressions of fields, and the stitch-font readers.
+# design files on disk, the command library's readers (key chords, saved shortcuts, command params,
+# search queries), the readers of typed numbers and expressions of fields, and the stitch-font readers.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
