@@ -2,11 +2,12 @@
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the design-file loader, loading and saving design files on
-# disk, and the command library's readers (key chords, command params, search queries).
+# disk, the command library's readers (key chords, command params, search queries) and the
+# palette records.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file commands; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file commands palette; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,7 +16,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file commands)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file commands palette)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -58,6 +59,11 @@ seed() {
     svg)
       cp -n "$data"/formats/svg/*.svg "$data"/formats/svg/*.svgz "$corpus/" 2>/dev/null || true
       ;;
+    palette)
+      # The built-in document, and one palette of the library file's form.
+      cp -n "$here/../src/production/richword.json" "$corpus/" 2>/dev/null || true
+      [ -e "$corpus/palette.json" ] || printf '%s' '{"name":"P","brand":"B","threads":[{"code":"0070","name":"N","rgb":[1,2,3],"series":"S","note":"n"}],"notes":""}' >"$corpus/palette.json"
+      ;;
     commands)
       # One input a line: chords, params and queries.
       local n=0 line
@@ -80,6 +86,7 @@ for target in "${targets[@]}"; do
   options=(-max_len=4096)
   case "$target" in
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    palette) options=(-max_len=32768) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
