@@ -1,6 +1,7 @@
-// Fuzz target of the palette records the library file carries and of the Richword
-// document form: what reads must write and read back to the same records, and matching
-// against a palette read this way must hold for any colour.
+// Fuzz target of the production records the library file carries (palettes and their
+// corrections, saved styles, fabrics, patch templates) and of the Richword document form:
+// what reads must write and read back to the same records, and matching against a
+// palette read this way must hold for any colour.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "production/palettes.hpp"
+#include "production/patches.hpp"
+#include "production/presets.hpp"
 #include "zorl/core/json.hpp"
 
 namespace json = zorl::core::json;
@@ -51,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (auto ps = json::from_text<std::vector<Palette>>(text)) round_trip(*ps);
   if (auto fixes = json::from_text<std::vector<PaletteFix>>(text)) round_trip(*fixes);
+  if (auto s = json::from_text<tavelo::production::SavedStyle>(text)) round_trip(*s);
+  if (auto f = json::from_text<tavelo::production::FabricPreset>(text)) round_trip(*f);
+  if (auto t = json::from_text<tavelo::production::PatchTemplate>(text)) round_trip(*t);
   if (auto r = tavelo::production::read_richword(text)) {
     for (const auto& t : r->threads) check(t.note.starts_with("Madeira "));
     exercise(*r, data, size);

@@ -3,7 +3,7 @@
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the design-file loader, loading and saving design files on
 # disk, the command library's readers (key chords, command params, search queries) and the
-# palette records.
+# production records of the library file (palettes, styles, fabrics, patch templates).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
@@ -60,9 +60,12 @@ seed() {
       cp -n "$data"/formats/svg/*.svg "$data"/formats/svg/*.svgz "$corpus/" 2>/dev/null || true
       ;;
     palette)
-      # The built-in document, and one palette of the library file's form.
+      # The built-in document, and one record of each kind the library file holds.
       cp -n "$here/../src/production/richword.json" "$corpus/" 2>/dev/null || true
       [ -e "$corpus/palette.json" ] || printf '%s' '{"name":"P","brand":"B","threads":[{"code":"0070","name":"N","rgb":[1,2,3],"series":"S","note":"n"}],"notes":""}' >"$corpus/palette.json"
+      [ -e "$corpus/fabric.json" ] || printf '%s' '{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}' >"$corpus/fabric.json"
+      [ -e "$corpus/patch.json" ] || printf '%s' '{"name":"R","spec":{"kind":"Ellipse","sides":6,"points":5,"inner":0.4,"curved":false},"width":76.0,"height":76.0,"border":4.0,"precut":true,"corner_radius":6.0,"merrow":"Rope"}' >"$corpus/patch.json"
+      [ -e "$corpus/style.json" ] || printf '%s' '{"name":"S","style":"Satin","params":{"width":4.0,"spacing":0.35,"underlay":[{"kind":"Edge","inset":0.4,"spacing":2.0,"angle":0.0,"stitch_len":2.5}],"merrow":{"look":"Rope","lean":30.0,"padding":2,"overhang":0.3}}}' >"$corpus/style.json"
       ;;
     commands)
       # One input a line: chords, params and queries.
