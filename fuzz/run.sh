@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a while: the machine-file
 # readers (one target each, and one for large files of every format), the SVG artwork
-# import, the JSON text layer, the design-file loader, loading and saving design files on
-# disk, the command library's readers (key chords, command params, search queries) and the
-# production records of the library file (palettes, styles, fabrics, patch templates).
+# import, the JSON text layer, the theme readers, the design-file loader, loading and saving
+# design files on disk, the command library's readers (key chords, command params, search
+# queries) and the production records of the library file (palettes, styles, fabrics, patch
+# templates).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json design_file legacy project_file commands palette; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands palette; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +17,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json design_file legacy project_file commands palette)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands palette)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -75,6 +76,12 @@ seed() {
         [ -e "$corpus/seed-$n" ] || printf '%s' "$line" >"$corpus/seed-$n"
       done <"$here/commands_seeds.txt"
       ;;
+    theme)
+      # One layer with every part, and the tab colours.
+      printf '%s' '{"colors":{"accent":"#2678da","panel":["#ffffff80"],"icon_fill":"#000000"},"radii":{"radius_sm":4,"control_radius":32},"borders":{"secondary":{"width":1,"color":"#00000040","pattern":"dotted"},"primary_inset":{"width":1,"color":"#000000","gap":2},"bevel":{"width":1,"highlight":"#ffffff","light":"#eeeeee","shadow":"#888888","dark_shadow":"#000000"}},"icon_palette":{"ink":"#101010","solid":["#010101","#020202","#030303"]}}' \
+        >"$corpus/layer.json"
+      printf '%s' '{"a":{"panel":"#ffffff","viewport_top":" #000000 ","viewport_bottom":"#00000080"},"sketch":{}}' >"$corpus/tabs.json"
+      ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.
       cp -n "$data/formats/small.$target" "$corpus/" 2>/dev/null || true
@@ -89,6 +96,7 @@ for target in "${targets[@]}"; do
   options=(-max_len=4096)
   case "$target" in
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette) options=(-max_len=32768) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
@@ -100,7 +108,7 @@ for target in "${targets[@]}"; do
   # the input counts as a hang, and every input slower than a second is named.
   timeout=10
   case "$target" in
-    json | design_file | legacy | project_file) timeout=2 ;;
+    json | theme | design_file | legacy | project_file) timeout=2 ;;
     # Writing 2^31 of long moves with DST's short ones takes some 20 s under the sanitizers.
     machine) timeout=60 ;;
   esac
