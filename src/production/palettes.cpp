@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <ranges>
 #include <utility>
 
-#include "autodigitize/color/color.hpp"
 #include "production/palettes_form.hpp"
 #include "zorl/product/crash.hpp"
 
@@ -75,18 +75,12 @@ design::Thread Palette::thread(const PaletteThread& entry) const {
 }
 
 const PaletteThread* Palette::nearest(Rgb rgb) const {
-  namespace color = autodigitize::color;
-  const color::Lab goal = color::cielab(rgb);
-  const PaletteThread* best = nullptr;
-  double best_d = 0.0;
-  for (std::size_t i = first_match; i < threads.size(); ++i) {
-    const double d = color::ciede2000(goal, color::cielab(threads[i].rgb));
-    if (best == nullptr || d < best_d) {
-      best = &threads[i];
-      best_d = d;
-    }
-  }
-  return best;
+  if (first_match >= threads.size()) return nullptr;
+  auto candidates = std::span(threads).subspan(first_match) |
+                    std::views::transform([](const PaletteThread& t) { return &t; });
+  const auto best = design::nearest_by(candidates, design::packed(rgb),
+                                       [](const PaletteThread* t) { return design::packed(t->rgb); });
+  return best.value_or(nullptr);
 }
 
 Palette chart(std::string name, std::string brand, std::span<const formats::charts::ChartThread> rows) {
