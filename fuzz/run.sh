@@ -3,12 +3,12 @@
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
 # design files on disk, the command library's readers (key chords, command params, search
-# queries) and the production records of the library file (palettes, styles, fabrics, patch
-# templates).
+# queries), the readers of typed numbers and expressions of fields, the stitch-font readers
+# and the production records of the library file (palettes, styles, fabrics, patch templates).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
-#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands palette; all of them
+#   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font palette; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,7 +17,7 @@ build="${FUZZ_BUILD:-$here/../build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands palette)
+[ ${#targets[@]} -gt 0 ] || targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font palette)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -81,6 +81,22 @@ seed() {
       printf '%s' '{"colors":{"accent":"#2678da","panel":["#ffffff80"],"icon_fill":"#000000"},"radii":{"radius_sm":4,"control_radius":32},"borders":{"secondary":{"width":1,"color":"#00000040","pattern":"dotted"},"primary_inset":{"width":1,"color":"#000000","gap":2},"bevel":{"width":1,"highlight":"#ffffff","light":"#eeeeee","shadow":"#888888","dark_shadow":"#000000"}},"icon_palette":{"ink":"#101010","solid":["#010101","#020202","#030303"]}}' \
         >"$corpus/layer.json"
       printf '%s' '{"a":{"panel":"#ffffff","viewport_top":" #000000 ","viewport_bottom":"#00000080"},"sketch":{}}' >"$corpus/tabs.json"
+      ;;
+    expressions)
+      # One entry a line, after a byte that picks the field's settings.
+      local m=0 entry modes="#&+5?@ACFHKOQRWZ^_acfhkoqrwz"
+      while IFS= read -r entry; do
+        m=$((m + 1))
+        [ -e "$corpus/seed-$m" ] || printf '%s%s' "${modes:$((m % ${#modes})):1}" "$entry" >"$corpus/seed-$m"
+      done <"$here/expressions_seeds.txt"
+      ;;
+    stitch_font)
+      # One seed per reader: a font.json, a vector letter, a name, a DST letter.
+      [ -e "$corpus/seed-meta" ] || printf '\000{"name":"A","cap_height_mm":10,"space_mm":null,"baselines":{"U+0067":2.5}}' >"$corpus/seed-meta"
+      [ -e "$corpus/seed-vector" ] ||
+        printf '\001{"pieces":[{"shape":{"Satin":{"left":[{"x":0,"y":0}],"right":[{"x":1,"y":0}],"rungs":[]}},"style":"Satin","params":{}}]}' >"$corpus/seed-vector"
+      [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
+      [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
       ;;
     *)
       # The golden file of the format, so that the fuzzer starts from a valid file.

@@ -15,6 +15,9 @@ packages=(
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
+# npm fetches the built-in font below; any npm on the PATH will do (Node.js's own
+# packages conflict with Debian's).
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,11 +26,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
 
-echo "Installing: ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The built-in outline font (Ubuntu Light 0.83), which the build embeds in the program.
+# It lives in the gitignored .cache folder of the source tree, where the build looks.
+fonts="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/.cache/fonts"
+if [ ! -f "$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" ]; then
+  echo "Installing: ubuntu-fontface 0.1.13 (npm)"
+  mkdir -p "$fonts"
+  npm install --prefix "$fonts" --no-audit --no-fund --ignore-scripts --loglevel=error ubuntu-fontface@0.1.13 >/dev/null
+fi

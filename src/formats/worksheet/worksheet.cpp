@@ -62,23 +62,6 @@ constexpr std::string_view check_items[] = {
 
 constexpr std::string_view dash = "\xE2\x80\x94";  // an em dash for an empty value
 
-std::string_view style_label(Style style) {
-  switch (style) {
-    case Style::Run: return "Running stitch";
-    case Style::Bean: return "Bean stitch";
-    case Style::Zigzag: return "Zigzag";
-    case Style::Satin: return "Satin";
-    case Style::Tatami: return "Tatami fill";
-    case Style::SatinFill: return "Satin fill";
-    case Style::Contour: return "Contour fill";
-    case Style::Guided: return "Curved fill";
-    case Style::Motif: return "Motif fill";
-    case Style::Stipple: return "Stipple";
-    case Style::Applique: return "Applique";
-  }
-  return "";
-}
-
 std::string base64(std::span<const std::uint8_t> bytes) {
   constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
@@ -340,7 +323,7 @@ std::string html(const WorksheetInput& in) {
     if (!obj.visible) continue;
     const design::Thread t = d.thread(obj.color);
     line("<tr><td class=n>" + std::to_string(i + 1) + "</td><td>" + esc(obj.name) + "</td><td>" +
-         std::string(style_label(obj.style)) + "</td><td>" + swatch(t) + " " + esc(t.name) + "</td><td class=n>" +
+         std::string(design::style_label(obj.style)) + "</td><td>" + swatch(t) + " " + esc(t.name) + "</td><td class=n>" +
          std::to_string(f.per_object[i]) + "</td><td>" + object_notes(obj) + "</td></tr>");
   }
   line("</table>");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -49,6 +50,38 @@ struct GlyphPiece {
   PieceShape shape;
   design::params::Style style = design::params::Style::Satin;
   design::params::Params params;
+
+  // Every point of the piece in one list: a satin's left rail then its right rail
+  // (rungs left out), a run's points, a fill's rings one after another.
+  std::vector<Pt> points() const;
+  // The piece as rings: a satin's left rail joined to its right rail reversed, nothing
+  // for a run, a copy of a fill's rings.
+  geom::Rings outline() const;
+  // A piece with every point (rails, rungs, run points, ring points) replaced by f of
+  // it, in place and order; style and parameters unchanged.
+  template <class F>
+  GlyphPiece map(F&& f) const {
+    GlyphPiece out = *this;
+    const auto each = [&](std::vector<Pt>& line) {
+      for (Pt& p : line) p = f(p);
+    };
+    std::visit(
+        [&](auto& s) {
+          using S = std::remove_cvref_t<decltype(s)>;
+          if constexpr (std::is_same_v<S, PieceShape::Satin>) {
+            each(s.left);
+            each(s.right);
+            for (auto& rung : s.rungs) each(rung);
+          } else if constexpr (std::is_same_v<S, PieceShape::Run>) {
+            each(s.pts);
+          } else {
+            for (auto& ring : s.rings) each(ring);
+          }
+        },
+        out.shape.value);
+    return out;
+  }
+  GlyphPiece clone() const { return *this; }
 
   friend bool operator==(const GlyphPiece&, const GlyphPiece&) = default;
 };

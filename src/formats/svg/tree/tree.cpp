@@ -1,5 +1,7 @@
 #include "formats/svg/tree/tree.hpp"
 
+#include "zorl/core/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,29 +22,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 // ---- colours ----
@@ -127,7 +106,7 @@ std::optional<Rgb> parse_color(std::string_view text) {
     }
     return std::nullopt;
   }
-  const std::string low = lower(text);
+  const std::string low = zorl::core::ascii_lower(text);
   for (const std::string_view fn : {std::string_view("rgb("), std::string_view("rgba(")}) {
     if (!low.starts_with(fn) || !low.ends_with(')')) continue;
     std::string_view body = std::string_view(low).substr(fn.size(), low.size() - fn.size() - 1);
@@ -176,12 +155,12 @@ struct PaintSpec {
 std::optional<PaintSpec> parse_paint(std::string_view text) {
   text = trim(text);
   PaintSpec p;
-  if (iequals(text, "none") || iequals(text, "transparent")) return p;
-  if (iequals(text, "currentcolor")) {
+  if (zorl::core::ascii_iequals(text, "none") || zorl::core::ascii_iequals(text, "transparent")) return p;
+  if (zorl::core::ascii_iequals(text, "currentcolor")) {
     p.kind = PaintSpec::Kind::Current;
     return p;
   }
-  if (text.size() >= 4 && iequals(text.substr(0, 4), "url(")) {
+  if (text.size() >= 4 && zorl::core::ascii_iequals(text.substr(0, 4), "url(")) {
     const std::size_t close = text.find(')');
     if (close == std::string_view::npos) return std::nullopt;
     std::string_view ref = trim(text.substr(4, close - 4));
@@ -201,7 +180,7 @@ std::optional<PaintSpec> parse_paint(std::string_view text) {
     return std::nullopt;
   }
   // A colour may carry an ICC colour after it, which is not read.
-  const std::size_t icc = lower(text).find("icc-color(");
+  const std::size_t icc = zorl::core::ascii_lower(text).find("icc-color(");
   if (const auto rgb = parse_color(icc == std::string::npos ? text : trim(text.substr(0, icc)))) {
     p.kind = PaintSpec::Kind::Color;
     p.rgb = *rgb;
@@ -280,7 +259,7 @@ Declarations parse_declarations(std::string_view text) {
       std::string_view value = trim(decl.substr(colon + 1));
       if (const std::size_t bang = value.find('!'); bang != std::string_view::npos) value = trim(value.substr(0, bang));
       const std::string_view name = trim(decl.substr(0, colon));
-      if (!name.empty()) out.emplace_back(lower(name), std::string(value));
+      if (!name.empty()) out.emplace_back(zorl::core::ascii_lower(name), std::string(value));
     }
     if (semi == std::string_view::npos) break;
     text.remove_prefix(semi + 1);
@@ -452,7 +431,7 @@ struct Resolver {
   // Applies one declaration; an unreadable value leaves the property as it was.
   void apply(Style& s, bool& display_none, std::string_view name, std::string_view value) const {
     value = trim(value);
-    if (iequals(value, "inherit")) return;
+    if (zorl::core::ascii_iequals(value, "inherit")) return;
     if (name == "fill" || name == "stroke") {
       if (auto p = parse_paint(value)) (name == "fill" ? s.fill : s.stroke) = std::move(*p);
     } else if (name == "fill-rule") {
@@ -552,7 +531,7 @@ struct Resolver {
 
   Status path_data(std::string_view d, std::vector<Segment>& out) {
     if (d.size() > limits.max_path_data) {
-      return fail_with(fmt::format("a path's data is longer than {} characters", grouped(limits.max_path_data)));
+      return fail_with(fmt::format("a path's data is longer than {} characters", zorl::core::digit_groups(limits.max_path_data)));
     }
     const std::size_t room = limits.max_segments - std::min(limits.max_segments, segments);
     PathData pd = parse_path(d, room + 1);
@@ -562,7 +541,7 @@ struct Resolver {
   }
 
   std::unexpected<Error> segment_cap() const {
-    return fail_with(fmt::format("the drawing has more than {} path segments", grouped(limits.max_segments)));
+    return fail_with(fmt::format("the drawing has more than {} path segments", zorl::core::digit_groups(limits.max_segments)));
   }
 
   // The segments of a path or basic shape; an empty list when it draws nothing.
@@ -635,7 +614,7 @@ struct Resolver {
       const std::string* pts = e.attribute("points");
       if (!pts) return out;
       if (pts->size() > limits.max_path_data) {
-        return fail_with(fmt::format("a path's data is longer than {} characters", grouped(limits.max_path_data)));
+        return fail_with(fmt::format("a path's data is longer than {} characters", zorl::core::digit_groups(limits.max_path_data)));
       }
       const std::vector<double> v = parse_numbers(*pts);
       if (v.size() < 4) return out;
@@ -715,9 +694,9 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
     if (const std::string* id = e.attribute("id")) r.ids.emplace(*id, i);
     if (r.is_svg(e) && e.name == "style") {
       const std::string* type = e.attribute("type");
-      if (!type || trim(*type).empty() || iequals(trim(*type), "text/css")) parse_sheet(e.text, r.rules);
+      if (!type || trim(*type).empty() || zorl::core::ascii_iequals(trim(*type), "text/css")) parse_sheet(e.text, r.rules);
       if (r.rules.size() > max_rules) {
-        return fail_with(fmt::format("the document's style sheets hold more than {} rules", grouped(max_rules)));
+        return fail_with(fmt::format("the document's style sheets hold more than {} rules", zorl::core::digit_groups(max_rules)));
       }
     }
   }
@@ -759,9 +738,9 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
   tree.root.transform = root_t;
   std::size_t made = 0;
   const std::string too_many = fmt::format("the document has more than {} elements, counting the copies of its "
-                                           "use elements", grouped(limits.xml.max_elements));
+                                           "use elements", zorl::core::digit_groups(limits.xml.max_elements));
   const std::string too_deep = fmt::format("the document nests elements more than {} deep, counting the copies of "
-                                           "its use elements", grouped(limits.xml.max_depth));
+                                           "its use elements", zorl::core::digit_groups(limits.xml.max_depth));
   {
     bool none = false;
     const Style s = r.computed(root, base, none);

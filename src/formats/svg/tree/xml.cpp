@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::formats::svg {
@@ -22,22 +23,11 @@ const std::string* XmlElement::attribute(std::string_view local, std::string_vie
 
 namespace {
 
-// 200000 -> "200,000", for the caps' sentences.
-std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string size_text(std::size_t bytes) {
   if (bytes >= (std::size_t{1} << 20) && bytes % (std::size_t{1} << 20) == 0) {
-    return fmt::format("{} MB", grouped(bytes >> 20));
+    return fmt::format("{} MB", zorl::core::digit_groups(bytes >> 20));
   }
-  return fmt::format("{} bytes", grouped(bytes));
+  return fmt::format("{} bytes", zorl::core::digit_groups(bytes));
 }
 
 bool name_start(unsigned char c) { return std::isalpha(c) != 0 || c == '_' || c == ':' || c >= 0x80; }
@@ -110,12 +100,12 @@ Result<XmlDocument> read_xml(std::string_view bytes, const XmlLimits& limits) {
   if (bytes.find('\0') != std::string_view::npos) return fail_with("the data holds a NUL character");
 
   const Rough rough = rough_counts(bytes);
-  const std::string too_many = fmt::format("the document has more than {} elements", grouped(limits.max_elements));
+  const std::string too_many = fmt::format("the document has more than {} elements", zorl::core::digit_groups(limits.max_elements));
   if (rough.tags > limits.max_elements) return fail_with(too_many);
   // Attributes are far fewer than that in any drawing; this bounds what the parser holds.
   const std::size_t max_attributes = limits.max_elements * 16;
   if (rough.equals > max_attributes) {
-    return fail_with(fmt::format("the document has more than {} attributes", grouped(max_attributes)));
+    return fail_with(fmt::format("the document has more than {} attributes", zorl::core::digit_groups(max_attributes)));
   }
 
   pugi::xml_document doc;
@@ -159,7 +149,7 @@ Result<XmlDocument> read_xml(std::string_view bytes, const XmlLimits& limits) {
       continue;
     }
     if (f.depth > limits.max_depth) {
-      return fail_with(fmt::format("the document nests elements more than {} deep", grouped(limits.max_depth)));
+      return fail_with(fmt::format("the document nests elements more than {} deep", zorl::core::digit_groups(limits.max_depth)));
     }
     if (out.elements.size() >= limits.max_elements) return fail_with(too_many);
 
