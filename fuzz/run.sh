@@ -3,12 +3,14 @@
 # readers (one target each, and one for large files of every format), the SVG artwork
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
-# search queries), the readers of typed numbers and expressions of fields, and the stitch-font readers.
+# search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
+# the command line's arguments and the production records of the library file (palettes, styles,
+# fabrics, patch templates).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font arguments; all of them
+#   stitch_font arguments palette; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,7 +21,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           arguments)
+           arguments palette)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -61,6 +63,14 @@ seed() {
       ;;
     svg)
       cp -n "$data"/formats/svg/*.svg "$data"/formats/svg/*.svgz "$corpus/" 2>/dev/null || true
+      ;;
+    palette)
+      # The built-in document, and one record of each kind the library file holds.
+      cp -n "$here/../src/production/richword.json" "$corpus/" 2>/dev/null || true
+      [ -e "$corpus/palette.json" ] || printf '%s' '{"name":"P","brand":"B","threads":[{"code":"0070","name":"N","rgb":[1,2,3],"series":"S","note":"n"}],"notes":""}' >"$corpus/palette.json"
+      [ -e "$corpus/fabric.json" ] || printf '%s' '{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}' >"$corpus/fabric.json"
+      [ -e "$corpus/patch.json" ] || printf '%s' '{"name":"R","spec":{"kind":"Ellipse","sides":6,"points":5,"inner":0.4,"curved":false},"width":76.0,"height":76.0,"border":4.0,"precut":true,"corner_radius":6.0,"merrow":"Rope"}' >"$corpus/patch.json"
+      [ -e "$corpus/style.json" ] || printf '%s' '{"name":"S","style":"Satin","params":{"width":4.0,"spacing":0.35,"underlay":[{"kind":"Edge","inset":0.4,"spacing":2.0,"angle":0.0,"stitch_len":2.5}],"merrow":{"look":"Rope","lean":30.0,"padding":2,"overhang":0.3}}}' >"$corpus/style.json"
       ;;
     commands)
       # One input a line: chords, params and queries.
@@ -112,6 +122,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
+    palette) options=(-max_len=32768) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
