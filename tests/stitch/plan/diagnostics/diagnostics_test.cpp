@@ -1,9 +1,14 @@
 #include "stitch/plan/diagnostics/diagnostics.hpp"
 
+#include "lettering/font.hpp"
+#include "lettering/lettering.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,46 @@ TEST(ObjectChecks, SatinWidthAndSnag) {
       for (const auto& w : ws) EXPECT_FALSE(w.fix);
     }
   }
+}
+
+// The checks ask the real font cache: a stitch-font folder that declares its smallest
+// height speaks through its own size rule, and a folder that cannot be read is missing.
+TEST(ObjectChecks, LetteringSizesFromAStitchFontFolder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "tavelo-diagnostics-stitch-fonts";
+  fs::remove_all(root);
+  fs::create_directories(root / "Rule");
+  std::ofstream(root / "Rule" / "font.json") << R"({"name":"Rule","cap_height_mm":10,"min_height_mm":6})";
+  std::ofstream(root / "Rule" / "U+0041.json")
+      << R"({"pieces":[{"shape":{"Run":{"pts":[{"x":0,"y":-3},{"x":2,"y":0}]}},"style":"Run","params":{}}]})";
+  const auto font = lettering::StitchFont::load(root / "Rule");
+  ASSERT_TRUE(font.has_value()) << font.error().message;
+  const auto rule = font->size_problem(4.0);
+  ASSERT_TRUE(rule.has_value());
+  ASSERT_FALSE(font->size_problem(8.0).has_value());
+
+  struct Case {
+    std::string font;
+    double height;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {"stitched:" + (root / "Rule").string(), 4.0, {"Words is 4.0 mm tall. " + *rule}},
+      {"stitched:" + (root / "Rule").string(), 8.0, {}},
+      {"stitched:" + (root / "Missing").string(), 4.0,
+       {"Words is 4.0 mm tall. Under 5 mm, use a simple sans font and satin; under 4 mm detail fills in."}},
+  };
+  lettering::FontCache fonts([] { return std::vector<fs::path>{}; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.font);
+    Design d = blank();
+    design::Lettering l = design::Lettering::make("Hi", {0, 0}, c.height);
+    l.font = c.font;
+    const ObjectId id = d.add(design::Text{l}, Style::Satin, ThreadIndex{0});
+    d.get(id)->name = "Words";
+    EXPECT_EQ(messages(check(d, end_only(), fonts)), c.want);
+  }
+  fs::remove_all(root);
 }
 
 TEST(ObjectChecks, LetteringSizes) {
