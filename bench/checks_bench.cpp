@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/design.hpp"
+#include "sample_designs.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/optimize/optimize.hpp"
 #include "stitch/plan/diagnostics/diagnostics.hpp"
@@ -42,8 +43,7 @@ void cache(Design& d) {
   tavelo::stitch::ensure_cache(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The plan benchmark's design: a 10 x 20 grid of fills, satin columns and running lines
-// in 20 threads, about 300,000 stitches.
+// The plan benchmark's design, planned once: about 300,000 stitches.
 struct Planned {
   Design design;
   Pattern pattern;
@@ -51,29 +51,10 @@ struct Planned {
 
 const Planned& planned() {
   static const Planned p = [] {
-    Planned out{Design::make_default(), {}};
+    Planned out{bench_designs::big_design(), {}};
     Design& d = out.design;
-    add_threads(d, 20);
+    // A hoop that holds the whole grid, so the hoop check speaks of no stitch.
     d.hoop = {"Big", 1200.0, 700.0, tavelo::design::HoopShape::Rect};
-    for (int i = 0; i < 200; ++i) {
-      const double x = -540.0 + (i % 20) * 54.0, y = -270.0 + (i / 20) * 54.0;
-      const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 10)};
-      switch (i % 4) {
-        case 0:
-        case 1: d.add(tavelo::design::Area{{square(x, y, 52.0)}}, Style::Tatami, thread); break;
-        case 2: {
-          tavelo::design::Column c{{Node::corner({x, y}), Node::corner({x + 26, y + 26})},
-                                   {Node::corner({x + 6, y}), Node::corner({x + 28, y + 22})}, {}};
-          d.add(c, Style::Satin, thread);
-          break;
-        }
-        default:
-          d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 28, y + 6}), Node::corner({x + 2, y + 28})},
-                                     false},
-                Style::Run, thread);
-          break;
-      }
-    }
     cache(d);
     tavelo::stitch::plan::assemble(out.pattern, d, d.sewing);
     return out;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "design/design.hpp"
+#include "sample_designs.hpp"
 #include "design/project/project.hpp"
 
 namespace {
@@ -33,22 +34,7 @@ using geom::Pt;
 
 constexpr std::string_view app_version = "0.0.0";
 
-// The same design as the load benchmarks: `objects` closed paths of `nodes` smooth nodes.
-Design sample(int objects, int nodes) {
-  Design d = Design::make_default();
-  for (int o = 0; o < objects; ++o) {
-    std::vector<Node> ring;
-    for (int i = 0; i < nodes; ++i) {
-      const double a = 2 * M_PI * i / nodes;
-      Node n;
-      n.p = Pt{o + 10 * std::cos(a), 10 * std::sin(a)};
-      n.kind = design::NodeKind::Smooth;
-      ring.push_back(n);
-    }
-    d.add(design::Path{std::move(ring), true}, Style::Run, ThreadIndex{0});
-  }
-  return d;
-}
+Design sample(int objects, int nodes) { return bench_designs::closed_paths(objects, nodes); }
 
 long peak_kib() {
   rusage u{};

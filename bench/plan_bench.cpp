@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/design.hpp"
+#include "sample_designs.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
@@ -23,40 +24,7 @@ using tavelo::design::Design;
 using tavelo::design::Node;
 using tavelo::design::Style;
 using tavelo::stitch::plan::Pattern;
-
-std::vector<Node> square(double x, double y, double s) {
-  return {Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}), Node::corner({x, y + s})};
-}
-
-// A 10 x 20 grid of cells 54 mm apart; every tenth object starts a new thread, so the 20
-// threads come in runs of ten objects, as digitized designs group them.
-Design big_design() {
-  Design d = Design::make_default();
-  d.threads.clear();
-  for (int t = 0; t < 20; ++t) {
-    d.threads.push_back(tavelo::design::Thread::make("T" + std::to_string(t),
-                                                     {static_cast<std::uint8_t>(t * 12), static_cast<std::uint8_t>(255 - t * 12), 90}));
-  }
-  for (int i = 0; i < 200; ++i) {
-    const double x = -540.0 + (i % 20) * 54.0, y = -270.0 + (i / 20) * 54.0;
-    const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 10)};
-    switch (i % 4) {
-      case 0:
-      case 1: d.add(tavelo::design::Area{{square(x, y, 52.0)}}, Style::Tatami, thread); break;
-      case 2: {
-        tavelo::design::Column c{{Node::corner({x, y}), Node::corner({x + 26, y + 26})},
-                                 {Node::corner({x + 6, y}), Node::corner({x + 28, y + 22})}, {}};
-        d.add(c, Style::Satin, thread);
-        break;
-      }
-      default:
-        d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 28, y + 6}), Node::corner({x + 2, y + 28})}, false},
-              Style::Run, thread);
-        break;
-    }
-  }
-  return d;
-}
+using bench_designs::big_design;
 
 const Design& cached_design() {
   static const Design d = [] {

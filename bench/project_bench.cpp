@@ -17,6 +17,7 @@
 #include <simdjson.h>
 
 #include "design/design.hpp"
+#include "sample_designs.hpp"
 #include "design/design_json.hpp"
 #include "design/project/project.hpp"
 
@@ -60,22 +61,7 @@ namespace json = zorl::core::json;
 
 constexpr std::string_view app_version = "0.0.0";
 
-// A design of `objects` closed paths of `nodes` smooth nodes each.
-Design sample(int objects, int nodes) {
-  Design d = Design::make_default();
-  for (int o = 0; o < objects; ++o) {
-    std::vector<Node> ring;
-    for (int i = 0; i < nodes; ++i) {
-      const double a = 2 * M_PI * i / nodes;
-      Node n;
-      n.p = Pt{o + 10 * std::cos(a), 10 * std::sin(a)};
-      n.kind = design::NodeKind::Smooth;
-      ring.push_back(n);
-    }
-    d.add(design::Path{std::move(ring), true}, Style::Run, tavelo::ThreadIndex{0});
-  }
-  return d;
-}
+Design sample(int objects, int nodes) { return bench_designs::closed_paths(objects, nodes); }
 
 const std::string& sample_text(int objects) {
   static std::string small = design::project::to_json(sample(200, 50), app_version).value();
