@@ -18,6 +18,7 @@
 #include "stitch/satin/satin.hpp"
 #include "stitch/small/small.hpp"
 #include "zorl/core/numeric.hpp"
+#include "zorl/core/text.hpp"
 
 namespace tavelo::stitch {
 
@@ -29,10 +30,7 @@ using lettering::Glyph;
 using lettering::GlyphPiece;
 using lettering::PieceShape;
 
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
+using zorl::core::Overload;
 
 // ---- the guard against geometry no machine can sew ----
 
