@@ -104,7 +104,7 @@ seed() {
       ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
-        printf "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
+        printf '%b' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
       done
       ;;
     *)
