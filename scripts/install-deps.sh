@@ -12,6 +12,7 @@ packages=(
   libzip-dev zlib1g-dev unzip python3 python3-scipy
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
+  libfreetype-dev libwebp-dev python3-fonttools
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
