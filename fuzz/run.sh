@@ -85,6 +85,9 @@ seed() {
       printf '%s' '{"colors":{"accent":"#2678da","panel":["#ffffff80"],"icon_fill":"#000000"},"radii":{"radius_sm":4,"control_radius":32},"borders":{"secondary":{"width":1,"color":"#00000040","pattern":"dotted"},"primary_inset":{"width":1,"color":"#000000","gap":2},"bevel":{"width":1,"highlight":"#ffffff","light":"#eeeeee","shadow":"#888888","dark_shadow":"#000000"}},"icon_palette":{"ink":"#101010","solid":["#010101","#020202","#030303"]}}' \
         >"$corpus/layer.json"
       printf '%s' '{"a":{"panel":"#ffffff","viewport_top":" #000000 ","viewport_bottom":"#00000080"},"sketch":{}}' >"$corpus/tabs.json"
+      # Options of every kind with overlays that test them.
+      printf '%s' '{"options":[{"id":"accent","type":"accent","swatches":["own","#ff0000",{"hue":250,"vividness":55},{"colour":"#123456","colors":{"hover":"#010203"}}],"custom":{"hue":[300,60],"lightness":[0.3,0.5]},"default":"custom","pin":["chip"],"floors":{"mark":4.5}},{"id":"opacity","type":"range","default":80},{"id":"tab_colours","type":"bool","default":true},{"id":"tab_fade_ms","type":"range","default":200},{"id":"contrast","type":"choice","default":"soft","values":[{"id":"soft","label":{"en":"Soft"}},{"id":"hard","label":{}}]},{"id":"b","type":"range","min":60,"max":120,"default":100,"step":1,"unit":"%","effect":"surface_brightness","parent":"tab_colours"}],"overlays":[{"when":{"opt":"contrast","eq":"hard"},"colors":{"text":"#ffffff"}},{"when":{"opt":"b","gte":90,"lte":110},"radii":{"radius_sm":2}},{"when":{"opt":"accent","eq":2}}]}' \
+        >"$corpus/options.json"
       ;;
     expressions)
       # One entry a line, after a byte that picks the field's settings.

@@ -120,7 +120,8 @@ Color solve(float hue, float vividness, float lightness_a, float lightness_b, Co
   std::array<std::size_t, 25> order{};
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return core::total_less(std::fabs(lightness[x] - middle), std::fabs(lightness[y] - middle));
+    return core::total_less(static_cast<double>(std::fabs(lightness[x] - middle)),
+                            static_cast<double>(std::fabs(lightness[y] - middle)));
   });
 
   Color best{};
