@@ -1,4 +1,4 @@
-// Fuzz target of the theme readers: JSON text read the way theme documents are (a
+// Fuzz target of the theme readers: the document reader with resolution, and JSON text read the way theme documents are (a
 // repeated key keeps its last value), then the layer, border, icon palette, tab, option
 // and overlay readers on it and on its members. A layer, option list or overlay list
 // that is accepted must write back into one that reads the same; every colour a layer
@@ -14,6 +14,7 @@
 
 #include "zorl/core/json.hpp"
 #include "zorl/theme/files.hpp"
+#include "zorl/theme/documents.hpp"
 #include "zorl/theme/options.hpp"
 
 namespace json = zorl::core::json;
@@ -88,8 +89,24 @@ void read_options(const json::Value& doc) {
 
 }  // namespace
 
+// The whole document reader, then resolution of what it accepts, with and without a tab.
+void read_document(std::string_view text) {
+  static const zorl::theme::TabTable known{{{"MODEL"}, {"SKETCH"}}};
+  const auto files = files::read_builtin({{"fuzz", std::string(text)}});
+  if (!files) {
+    check(!files.error().message.empty());
+    return;
+  }
+  check(files->size() == 1);
+  const auto& file = files->front();
+  (void)files::resolve(file);
+  (void)files::resolve_for_tab(file, {{"tab_colours", true}, {"accent", 2.0f}}, "MODEL", known);
+  (void)files::resolve_with(file, {{"accent", zorl::theme::accent_option::HueVividness{200, 40}}});
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  read_document(text);
   const auto value = json::parse(text, json::Duplicates::KeepLast);
   if (!value) return 0;
   read_parts(*value);
