@@ -1,10 +1,10 @@
-// Fuzz target of the theme readers: the document reader with resolution, and JSON text read the way theme documents are (a
-// repeated key keeps its last value), then the layer, border, icon palette, tab, option
-// and overlay readers on it and on its members. A layer, option list or overlay list
-// that is accepted must write back into one that reads the same; every colour a layer
-// kept must read; the values in force and the accent choice of accepted options must
-// come out without trouble. A crash, hang, sanitizer report or a broken round trip is
-// a finding.
+// Fuzz target of the theme readers: the document reader with resolution of what it
+// accepts; then, on JSON text read the way theme documents are (a repeated key keeps
+// its last value), the layer, border, icon palette, tab, option and overlay readers on
+// it and on its members. A layer, option list or overlay list that is accepted must
+// write back into one that reads the same; every colour a layer kept must read; the
+// values in force and the accent choice of accepted options must come out without
+// trouble. A crash, hang, sanitizer report or a broken round trip is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -99,6 +99,7 @@ def icon_palette(p, one_bit=False):
         ramps = {k: [fg, fg, fg] for k in ramps}
     out = dict(roles)
     out.update(ramps)
+    out.update(p.get('icons', {}))
     return out
 
 
@@ -268,7 +269,8 @@ def shared():
                         "options": [{"id": "accent", "type": "accent", "swatches": ["own", "#5555bb", "#2a7a55", "#b04a1a"],
                                      "custom": False}]}),
         'cupertino': (pal('Cupertino', 'light', 90, '#f5f5f7', '#ececf0', '#e5e5ea', '#ffffff', '#d1d1d6', '#262628',
-                          '#58585d', '#007aff', '#d70015', '#a05a00', '#248a3d', ('#f2f2f7', '#e5e5ea')),
+                          '#58585d', '#007aff', '#d70015', '#a05a00', '#248a3d', ('#f2f2f7', '#e5e5ea'),
+                          icons={'ink': '#262628', 'solid': ['#dbe9fe', '#81b3fa', '#1875eb']}),
                       "Colours after the public system palette of a well-known desktop.",
                       {"radii": [6, 8, 12, 16, 8]}),
         'green-phosphor': (pal('Green Phosphor', 'dark', 100, '#000000', '#021a02', '#000000', '#000000', '#0f5a0f',

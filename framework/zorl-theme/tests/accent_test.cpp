@@ -1,6 +1,8 @@
 #include "zorl/theme/accent.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,28 @@ TEST(Oklch, AgreesWithTheDoublePrecisionReference) {
     SCOPED_TRACE(testing::Message() << c.l << " " << c.c << " " << c.h);
     expect_near_colour(oklch(c.l, c.c, c.h), c.rgb, "oklch");
   }
+}
+
+// sRGB -> OKLCH -> sRGB over a grid of colours gives the colour back within a channel
+// step. Not in the corner of pure blue: there the constant-hue ray leaves the gamut
+// (near chroma 0.3) before it reaches the colour, so the bisection stops short of it,
+// as the double-precision reference does too.
+TEST(Oklch, RoundTripsOverAGrid) {
+  int worst = 0;
+  for (int r = 0; r < 256; r += 15) {
+    for (int g = 0; g < 256; g += 15) {
+      for (int b = 0; b < 256; b += 15) {
+        if (r < 30 && g < 30 && b > 220) continue;
+        const Color c = rgb(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+        const Lch lch = to_oklch(c);
+        const Color back = oklch(lch.l, lch.c, lch.h);
+        worst = std::max({worst, std::abs(back.r - c.r), std::abs(back.g - c.g), std::abs(back.b - c.b)});
+      }
+    }
+  }
+  EXPECT_LE(worst, 1);
+  const Lch blue = to_oklch(rgb(0, 0, 255));
+  expect_near_colour(oklch(blue.l, blue.c, blue.h), {0, 43, 235}, "the blue corner");
 }
 
 TEST(Oklch, HoldsChromaInsideTheGamut) {
