@@ -1,0 +1,7 @@
+#include "ops/curves.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixture.hpp"
+
+namespace {}
