@@ -184,11 +184,17 @@ Result<std::size_t> shape_to_satin(design::Design& design, std::span<const Objec
     if (object == nullptr) continue;
     const auto rings = satin_rings(*object);
     if (!rings) continue;
+    // A point that is not a number would slip past the box (which skips NaN) and then
+    // poison the scanline; such a shape is refused like one of no usable size.
+    bool finite = true;
+    for (const auto& ring : *rings) {
+      for (const Pt& p : ring) finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+    }
     const geom::BBox box = geom::BBox::of(*rings);
     // Checked as doubles before any cast: a NaN or huge box must not reach an integer.
     const double cols_d = std::ceil((box.width() + 2.0 * kMargin) / kCell);
     const double rows_d = std::ceil((box.height() + 2.0 * kMargin) / kCell);
-    if (box.is_empty() || !std::isfinite(cols_d) || !std::isfinite(rows_d) || cols_d <= 3.0 || rows_d <= 3.0 ||
+    if (!finite || box.is_empty() || !std::isfinite(cols_d) || !std::isfinite(rows_d) || cols_d <= 3.0 || rows_d <= 3.0 ||
         cols_d * rows_d > kMaxCells) {
       reason = kTooBig;
       continue;
