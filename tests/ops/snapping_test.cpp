@@ -58,6 +58,13 @@ TEST(Snapping, ABoxOnALineStaysAndStepsPastIt) {
   EXPECT_EQ(snapped->edge, Edge::Min);
   EXPECT_EQ(snapped->delta, 0.0);
 
+  // Centre to centre.
+  const auto centred = scene.snap_axis(box(13, 0, 18, 10), true, 1.0);
+  ASSERT_TRUE(centred);
+  EXPECT_EQ(centred->line.marks, Edge::Centre);
+  EXPECT_EQ(centred->edge, Edge::Centre);
+  EXPECT_DOUBLE_EQ(centred->delta, -0.5);
+
   const std::vector<design::Guide> guides{{true, 20}};
   Scene guided{{}, hoop(100, 100), guides, 0.0, false, false, true, true};
   const auto back = guided.next(box(20, 0, 30, 10), true, false);
