@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::uint32_t kMostCells = 200;
 constexpr std::uint32_t kMostRound = 360;
+// A layout read from a file may ask for billions of copies; the list stops here (8 MB)
+// instead of exhausting memory. Far beyond anything a hoop holds.
+constexpr std::uint32_t kMostListed = 1'000'000;
 
 // Millimetres to 0.1 mm: halves away from zero, saturated, NaN 0.
 std::int32_t tenths(double mm) { return zorl::core::saturate_round<std::int32_t>(mm * 10.0); }
@@ -113,7 +116,8 @@ std::uint32_t count(const ArrayLayout& layout) {
 Offsets layout_offsets(const ArrayLayout& layout, const BBox& box) {
   Offsets out;
   const std::uint32_t n = count(layout);
-  out.offsets.reserve(n);
+  const std::uint32_t listed = std::min(n, kMostListed);
+  out.offsets.reserve(listed);
   if (layout.circle) {
     const double r = std::fmax(layout.radius, 0.0);
     const auto at = [&](std::uint32_t i) {
@@ -122,7 +126,7 @@ Offsets layout_offsets(const ArrayLayout& layout, const BBox& box) {
       return Pt{r * std::sin(theta), -r * std::cos(theta)};
     };
     const Pt p0 = at(0);
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t i = 0; i < listed; ++i) {
       const Pt p = at(i);
       // Each term in 0.1 mm before the difference, so copy 0 is exactly (0, 0).
       out.offsets.emplace_back(zorl::core::saturate_cast<std::int32_t>(static_cast<double>(tenths(p.x)) - tenths(p0.x)),
@@ -135,7 +139,7 @@ Offsets layout_offsets(const ArrayLayout& layout, const BBox& box) {
     return out;
   }
   const GridPlan g = grid_plan(layout, box);
-  for (std::uint32_t i = 0; i < n; ++i) out.offsets.push_back(g.offset(i));
+  for (std::uint32_t i = 0; i < listed; ++i) out.offsets.push_back(g.offset(i));
   out.shift = g.shift;
   return out;
 }

@@ -20,6 +20,7 @@ struct Offsets {
 
 // A circle's `count` (at least 1); a grid's cells, limited by `count` when it is not 0.
 std::uint32_t count(const design::ArrayLayout& layout);
+// At most the first million copies are listed.
 Offsets layout_offsets(const design::ArrayLayout& layout, const geom::BBox& box);
 // Whether every point lies inside the hoop in every copy.
 bool fits(const design::ArrayLayout& layout, const geom::BBox& box, std::span<const geom::Pt> points,

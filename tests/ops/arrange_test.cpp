@@ -114,6 +114,8 @@ TEST(ArrayOffsets, ConversionsSaturate) {
   EXPECT_EQ(arrange::layout_offsets(l, unit).offsets[1].first, std::numeric_limits<std::int32_t>::max());
   l.across = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(arrange::layout_offsets(l, unit).offsets[1].first, 0);
+  // A stored layout asking for billions of copies lists a bounded number.
+  EXPECT_EQ(arrange::layout_offsets(circle(4'000'000'000u, 10.0), unit).offsets.size(), 1'000'000u);
 }
 
 TEST(ArrayFits, RoundHoopsAreEllipses) {
