@@ -12,15 +12,12 @@
 #include "base/ids.hpp"
 #include "design/records.hpp"
 #include "geom/geom.hpp"
+#include "ops/units.hpp"
 
 namespace tavelo::ops::arrange {
 
-// A group of objects that move together, with their box.
-struct Unit {
-  std::vector<ObjectId> ids;
-  geom::BBox bbox;
-  friend bool operator==(const Unit&, const Unit&) = default;
-};
+// A group of objects that move together, with their box (the selection units).
+using ops::Unit;
 
 // The part of a box placed on a line; the order is the tie order.
 enum class Edge : std::uint8_t { Min, Centre, Max };
