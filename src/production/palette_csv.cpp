@@ -115,10 +115,12 @@ std::string_view without_zeros(std::string_view code) {
   return first == std::string_view::npos ? std::string_view{} : code.substr(first);
 }
 
-// Commas and line breaks would cut the line the writer makes: they become spaces.
+// A comma or a line feed would cut the line the writer makes: they become spaces. (A
+// carriage return inside a field is harmless: only one right before the line feed,
+// which no trimmed field ends with, belongs to the line end.)
 std::string plain_field(std::string_view s) {
   std::string out(s);
-  std::ranges::replace_if(out, [](char c) { return c == ',' || c == '\n' || c == '\r'; }, ' ');
+  std::ranges::replace_if(out, [](char c) { return c == ',' || c == '\n'; }, ' ');
   return out;
 }
 
