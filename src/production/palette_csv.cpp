@@ -38,12 +38,17 @@ std::string_view trim_space(std::string_view s) {
   return begin < end ? s.substr(begin, end - begin) : std::string_view{};
 }
 
-// White space off both ends, then every double quote off both ends.
+// White space off both ends, then every double quote off both ends, and again until
+// neither is left: a code written as " 1B " is 1B, as the writer's unquoted text of it
+// reads back, and a code of nothing but blanks in quotes counts as empty.
 std::string_view field_text(std::string_view s) {
-  s = trim_space(s);
-  while (!s.empty() && s.front() == '"') s.remove_prefix(1);
-  while (!s.empty() && s.back() == '"') s.remove_suffix(1);
-  return s;
+  for (;;) {
+    const std::size_t before = s.size();
+    s = trim_space(s);
+    while (!s.empty() && s.front() == '"') s.remove_prefix(1);
+    while (!s.empty() && s.back() == '"') s.remove_suffix(1);
+    if (s.size() == before) return s;
+  }
 }
 
 std::vector<std::string_view> split_fields(std::string_view line) {
