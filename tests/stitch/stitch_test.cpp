@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -392,6 +394,29 @@ TEST(Generate, TextSewsItsLaidOutLettersAndOutlinesThem) {
   };
   EXPECT_NE(sewn(5.0, params::SmallText::Auto), sewn(5.0, params::SmallText::Off));
   EXPECT_EQ(sewn(6.0, params::SmallText::Auto), sewn(6.0, params::SmallText::Off));
+}
+
+TEST(Generate, ALettersOwnPullChangesOnlyThatLetter) {
+  Lettering l = Lettering::make("HH", {0, 0}, 10.0);
+  FontCache fonts;
+  const auto glyphs = fonts.layout_text(l);
+  ASSERT_EQ(glyphs.size(), 2u);
+  const Params p = Params::for_style(Style::SatinFill);
+  const auto plain = stitch::text_blocks(l, Style::SatinFill, p, glyphs);
+  const std::size_t first = stitch::text_blocks(l, Style::SatinFill, p, std::span(glyphs).first(1)).size();
+  ASSERT_GT(plain.size(), first);
+
+  GlyphAdjust with_pull;
+  with_pull.index = 1;
+  with_pull.pull = p.pull_comp + 0.6;
+  GlyphAdjust without_pull;
+  without_pull.index = 0;
+  l.glyphs = {without_pull, with_pull};
+  const auto adjusted = stitch::text_blocks(l, Style::SatinFill, p, glyphs);
+  ASSERT_GE(adjusted.size(), first);
+  EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(first), adjusted.begin()));
+  EXPECT_NE(std::vector<Block>(plain.begin() + static_cast<std::ptrdiff_t>(first), plain.end()),
+            std::vector<Block>(adjusted.begin() + static_cast<std::ptrdiff_t>(first), adjusted.end()));
 }
 
 TEST(Generate, TextWithoutLettersHasNoBlocksAndNoOutline) {
