@@ -41,12 +41,14 @@ void BM_LayoutText(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutText)->Unit(benchmark::kMillisecond);
 
+// Argument 0: the letters filled with satin; 1: their outlines sewn as satin lines.
 void BM_LayoutAndStitchSatinLettering(benchmark::State& state) {
+  const Style style = state.range(0) == 0 ? Style::SatinFill : Style::Satin;
   EmbObject o;
   o.id = tavelo::ObjectId{1};
   o.shape = Text{sample()};
-  o.style = Style::SatinFill;
-  o.params = Params::for_style(Style::SatinFill);
+  o.style = style;
+  o.params = Params::for_style(style);
   tavelo::lettering::FontCache fonts;
   std::size_t stitches = 0;
   for (auto _ : state) {
@@ -57,6 +59,6 @@ void BM_LayoutAndStitchSatinLettering(benchmark::State& state) {
   }
   state.counters["stitches"] = static_cast<double>(stitches);
 }
-BENCHMARK(BM_LayoutAndStitchSatinLettering)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutAndStitchSatinLettering)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
