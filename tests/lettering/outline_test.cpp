@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -257,6 +258,31 @@ TEST(OutlineFont, PairKerningComesFromTheFontsOwnTable) {
     EXPECT_EQ(kerned[0].x, plain[0].x) << c.pair;
     EXPECT_NEAR(kerned[1].x - plain[1].x, c.kern * 0.01, 1e-9) << c.pair;
   }
+}
+
+TEST(OutlineFont, EveryPairKernsAsFontToolsReadsTheFont) {
+  // tests/lettering/kerning_reference.py wrote the pairs' values from fontTools' reading
+  // of the GPOS and kern tables.
+  std::ifstream in(std::string(TAVELO_TEST_DATA_DIR) + "/lettering/kerning_pairs.txt");
+  ASSERT_TRUE(in) << "the kerning reference table is missing";
+  std::size_t pairs = 0;
+  std::size_t kerned_pairs = 0;
+  for (std::uint32_t a = 0, b = 0; in >> a >> b;) {
+    int value = 0;
+    in >> value;
+    std::string s;
+    s += static_cast<char>(a);
+    s += static_cast<char>(b);
+    const auto plain = place(s, 6.93, false);
+    const auto kerned = place(s, 6.93, true);
+    ASSERT_EQ(plain.size(), kerned.size()) << s;
+    ++pairs;
+    if (value != 0) ++kerned_pairs;
+    // Punctuation and letters all have contours, so the second letter is the last one.
+    EXPECT_NEAR(kerned.back().x - plain.back().x, value * 0.01, 1e-9) << s;
+  }
+  EXPECT_EQ(pairs, 576u);
+  EXPECT_GT(kerned_pairs, 100u);
 }
 
 TEST(OutlineFont, KerningSkipsUnmappedCharactersAndStopsAtLineEnds) {
