@@ -153,6 +153,23 @@ TEST(Layout, MultiLineCentredTextStacksItsLinesOnTheOrigin) {
   EXPECT_NEAR(hi, 100 - 3.46 + 6.02, 1e-9);
 }
 
+TEST(Layout, ACentredArcLineIsSymmetricAboutTheTopOfItsCircle) {
+  auto c = cache();
+  Lettering l = text("HH", 10);
+  l.align = Align::Center;
+  l.baseline = ArcBaseline{50, false};
+  const auto g = c.layout_text(l);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_NEAR(g[0].at.x, -g[1].at.x, 1e-9);
+  EXPECT_NEAR(g[0].at.y, g[1].at.y, 1e-9);
+  EXPECT_GT(g[0].at.y, 0);  // below the top of the circle, which the baseline touches at x = 0
+  // Both anchors lie on the circle of radius 50 round (0, 50), the baseline tangent there.
+  for (const Glyph& glyph : g) {
+    EXPECT_NEAR(Pt::dist(glyph.at, {0, 50}), 50, 1e-9);
+    EXPECT_NEAR(tavelo::geom::dot(glyph.dir, glyph.at - Pt{0, 50}), 0, 1e-9);
+  }
+}
+
 // ---- finishing ----
 
 Placed dot(double x, double y, std::uint64_t index = 0) {

@@ -217,6 +217,40 @@ TEST(OutlineFont, LettersOfTheBuiltInFontHaveTheirRingsAndBoxes) {
   }
 }
 
+TEST(OutlineFont, NodeHandlesAreScaledAndFlippedWithTheirPoints) {
+  // TrueType curves are quadratic: halfway along, a curve from node p to node q with
+  // out-handle h stands at p/4 + (p + 3h/2)/2 + q/4. The ring holds that point 4 steps
+  // after p, so a handle with a wrong scale or sign shows.
+  std::size_t curves = 0;
+  for (const std::string ch : {"o", "S", "8", "g"}) {
+    const auto placed = place(ch, 10);
+    ASSERT_EQ(placed.size(), 1u) << ch;
+    const Placed& p = placed[0];
+    for (std::size_t k = 0; k < p.outline.size(); ++k) {
+      const Ring& ring = p.outline[k];
+      const auto& nodes = (*p.nodes)[k];
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].h_out) continue;
+        const auto at = std::find(ring.begin(), ring.end(), nodes[i].p);
+        ASSERT_NE(at, ring.end()) << ch;
+        const std::size_t j = static_cast<std::size_t>(at - ring.begin());
+        const Pt q = nodes[(i + 1) % nodes.size()].p;
+        const Pt c = nodes[i].p + *nodes[i].h_out * 1.5;
+        const Pt mid = ring[(j + 4) % ring.size()];
+        EXPECT_NEAR(mid.x, 0.25 * nodes[i].p.x + 0.5 * c.x + 0.25 * q.x, 1e-9) << ch;
+        EXPECT_NEAR(mid.y, 0.25 * nodes[i].p.y + 0.5 * c.y + 0.25 * q.y, 1e-9) << ch;
+        // The next node's in-handle points back at the same control point.
+        if (const auto& h = nodes[(i + 1) % nodes.size()].h_in) {
+          EXPECT_NEAR((q + *h * 1.5).x, c.x, 1e-9) << ch;
+          EXPECT_NEAR((q + *h * 1.5).y, c.y, 1e-9) << ch;
+        }
+        ++curves;
+      }
+    }
+  }
+  EXPECT_GT(curves, 20u);
+}
+
 TEST(OutlineFont, CapHeightSetsTheScaleAndAdvancesMoveThePen) {
   // The built-in font's cap height is 693 units: at 6.93 mm one unit is 0.01 mm. H
   // advances 692 units, I 248, with 0.5 mm letter spacing after each.
