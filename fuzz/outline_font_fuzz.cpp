@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "design/lettering.hpp"
 #include "lettering/kerning.hpp"
@@ -42,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lettering::KernBudget budget;
   (void)lettering::gpos_pair_kerning(bytes, glyph(0), glyph(2), budget);
   (void)lettering::kern_pair_kerning(bytes, glyph(0), glyph(2), budget);
+  // Pairs the built-in font kerns (A V, T o, P comma), for seeds cut from its tables.
+  for (const auto& [l, r] : {std::pair{36u, 57u}, std::pair{55u, 82u}, std::pair{51u, 15u}}) {
+    (void)lettering::gpos_pair_kerning(bytes, l, r, budget);
+    (void)lettering::kern_pair_kerning(bytes, l, r, budget);
+  }
   lettering::PairKerning both(bytes, bytes);
   (void)both.pair(glyph(4), glyph(6));
   return 0;

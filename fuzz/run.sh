@@ -112,6 +112,13 @@ seed() {
         [ -e "$out" ] || "$py" -m fontTools.subset "$font" --text="$text" --layout-features='*' --no-hinting \
           --drop-tables+=DSIG,LTSH,VDMX,hdmx,gasp,name,post --output-file="$out" 2>/dev/null || true
       done
+      # The built-in font's own GPOS and kern tables, for the table reader fed directly.
+      "$py" -c 'import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in ("GPOS", "kern"):
+    if tag in font.reader:
+        open(sys.argv[2] + "/table-" + tag.lower(), "wb").write(font.reader[tag])' "$font" "$corpus" 2>/dev/null || true
       ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
@@ -134,7 +141,7 @@ for target in "${targets[@]}"; do
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette) options=(-max_len=32768) ;;
-    outline_font) options=(-max_len=16384) ;;
+    outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
