@@ -183,11 +183,14 @@ struct Kerning {
 
 }  // namespace
 
-std::optional<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering) {
-  if (font.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max())) return std::nullopt;
+Result<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering) {
+  if (font.empty()) return fail_with(empty_font_message);
+  if (font.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max())) return fail_with(bad_font_message);
   Library ft;
-  if (FT_Init_FreeType(&ft.lib) != 0) return std::nullopt;
-  if (FT_New_Memory_Face(ft.lib, font.data(), static_cast<FT_Long>(font.size()), 0, &ft.face) != 0) return std::nullopt;
+  if (FT_Init_FreeType(&ft.lib) != 0) return fail_with("The font reader could not start.");
+  if (FT_New_Memory_Face(ft.lib, font.data(), static_cast<FT_Long>(font.size()), 0, &ft.face) != 0) {
+    return fail_with(bad_font_message);
+  }
   FT_Face face = ft.face;
 
   double units = face->ascender;

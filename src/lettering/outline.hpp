@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "base/result.hpp"
 #include "design/lettering.hpp"
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
@@ -37,7 +38,11 @@ struct Flatten {
 };
 
 // The outline-font branch: the lettering's text set in the font `font` (the file's
-// bytes). Nothing when the bytes are not a font the parser accepts.
-std::optional<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering);
+// bytes). Fails, with one sentence saying why, when the bytes are not a font the parser
+// accepts; the layout then gives no letters.
+Result<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering);
+
+inline constexpr const char* empty_font_message = "The font file is empty.";
+inline constexpr const char* bad_font_message = "The font file is damaged or is not a TrueType or OpenType font.";
 
 }  // namespace tavelo::lettering

@@ -331,21 +331,28 @@ TEST(OutlineFont, KerningSkipsUnmappedCharactersAndStopsAtLineEnds) {
   EXPECT_NEAR(lines[1].x, 6.24 / 2, 1e-9);
 }
 
-TEST(OutlineFont, BytesThatAreNoFontGiveNothing) {
+TEST(OutlineFont, BytesThatAreNoFontGiveAMessage) {
   const Lettering l = text("Hi", 10);
   const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't'};
-  EXPECT_FALSE(lettering::place_outline(junk, l));
-  EXPECT_FALSE(lettering::place_outline({}, l));
-  // Cut short: the table directory promises tables the file does not hold.
+  const auto bad = lettering::place_outline(junk, l);
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().message, "The font file is damaged or is not a TrueType or OpenType font.");
+  const auto empty = lettering::place_outline({}, l);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().message, "The font file is empty.");
+  // Cut short: the table directory promises tables the file does not hold. FreeType
+  // refuses the face or reads what is there; either way the answer is whole.
   const auto font = builtin();
   for (const std::size_t keep : {std::size_t{4}, std::size_t{12}, std::size_t{200}, font.size() / 2}) {
     const std::vector<std::uint8_t> cut(font.begin(), font.begin() + static_cast<std::ptrdiff_t>(keep));
     const auto placed = lettering::place_outline(cut, l);
-    if (placed) {
-      for (const Placed& p : *placed) {
-        for (const Ring& r : p.outline) {
-          for (const Pt& q : r) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
-        }
+    if (!placed) {
+      EXPECT_EQ(placed.error().message, lettering::bad_font_message) << keep;
+      continue;
+    }
+    for (const Placed& p : *placed) {
+      for (const Ring& r : p.outline) {
+        for (const Pt& q : r) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
       }
     }
   }
