@@ -147,7 +147,7 @@ TEST(ArmIsReal, JudgesProtrusions) {
     Mask leg(w, h);  // 3 mm thick, 10 mm long
     fill_rect(leg, 60, 35, 160, 65);
     cases.push_back({"thick leg", leg, 35.0f, true});
-    cases.push_back({"leg too small for the opening radius", leg, 70.0f, false});  // 0.6 * 70^2 > 3000
+    cases.push_back({"leg too small for the opening radius", leg, 71.0f, false});  // 0.6 * 71^2 > 3000
   }
   {
     Mask stub(w, h);  // 1.5 mm by 0.5 mm: shorter than 2 mm along its diagonal

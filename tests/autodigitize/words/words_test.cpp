@@ -49,8 +49,11 @@ TEST(LiftText, BlackLettersOnAWhiteLabelBecomeWhite) {
   EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
   EXPECT_EQ(count_of(g, kBlack), 0u);
   EXPECT_EQ(count_of(g, kRed), count_of(before, kRed));
-  for (std::size_t i = 0; i < g.size(); ++i)
-    if (before[i] != kBlack) ASSERT_EQ(g[i], before[i]) << i;
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    if (before[i] != kBlack) {
+      ASSERT_EQ(g[i], before[i]) << i;
+    }
+  }
 }
 
 TEST(LiftText, OnlyTheGrownBoxIsRepainted) {
