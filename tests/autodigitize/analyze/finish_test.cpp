@@ -196,11 +196,13 @@ image::RgbaImage gradient() {
 }
 
 TEST(Analyze, PhotoGradientIsSewnAsBlendedFills) {
-  const AutoOpts opts = AutoOpts::for_preset(Preset::Photo);
+  AutoOpts opts = AutoOpts::for_preset(Preset::Photo);
   const auto a = run(gradient(), opts);
   ASSERT_TRUE(a);
   check_whole(*a);
-  EXPECT_EQ(a->not_patch_reason, "a photo is sewn whole");
+  EXPECT_FALSE(a->not_patch_reason);  // the photo preset switches patch detection off
+  opts.patch_mode = PatchMode::Auto;
+  EXPECT_EQ(run(gradient(), opts)->not_patch_reason, "a photo is sewn whole");
   EXPECT_FALSE(a->looks_like_patch);
   EXPECT_FALSE(a->background);
   ASSERT_FALSE(a->regions.empty());
