@@ -65,7 +65,7 @@ bool arm_is_real(std::span<const std::uint32_t> arm_pixels, std::size_t width, f
                  const Mask& body) {
   const std::size_t n = arm_pixels.size();
   if (0.6f * radius * radius > static_cast<float>(n)) return false;
-  if (n == 0 || width == 0) return false;
+  if (n == 0 || width == 0 || body.width != width) return false;
   const std::size_t height = body.height;
   auto in_body = [&](std::int64_t x, std::int64_t y) { return body.get(x, y); };
 
