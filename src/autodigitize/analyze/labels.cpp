@@ -44,11 +44,15 @@ void box_pass(const std::vector<Oklab>& in, std::vector<Oklab>& out, std::size_t
   }
 }
 
+}  // namespace
+
 // A component is thin when no pixel lies farther than 1.6 from the nearest pixel outside it
 // (cells beyond its box, the image edge included, count as outside). The distances between
 // cell centres are 1, 1.41, 2, ...: a pixel is farther than 1.6 exactly when all eight of its
 // neighbours lie in the image and in the component, which needs no distance transform.
-bool thin(const std::vector<std::uint32_t>& pixels, const raster::IdGrid& ids, std::uint32_t id) {
+bool is_thin(const raster::Components& comps, std::size_t id) {
+  const std::vector<std::uint32_t>& pixels = comps.regions[id];
+  const raster::IdGrid& ids = comps.ids;
   const std::size_t w = ids.width;
   const std::size_t h = ids.height;
   for (std::uint32_t p : pixels) {
@@ -69,8 +73,6 @@ bool thin(const std::vector<std::uint32_t>& pixels, const raster::IdGrid& ids, s
   }
   return true;
 }
-
-}  // namespace
 
 std::size_t soften_radius(double px_per_mm) {
   const auto r = numeric::round_to<std::size_t>(0.5 * px_per_mm);
@@ -95,7 +97,7 @@ void dissolve_blends(raster::LabelGrid& labels, const raster::Components& comps,
   std::vector<std::uint16_t> around;
   for (std::size_t id = 0; id < comps.regions.size(); ++id) {
     const std::vector<std::uint32_t>& px = comps.regions[id];
-    if (px.empty() || !thin(px, comps.ids, static_cast<std::uint32_t>(id))) continue;
+    if (px.empty() || !is_thin(comps, id)) continue;
     const std::uint16_t own = labels.data[px.front()];
     around.clear();
     auto look = [&](std::size_t q) {

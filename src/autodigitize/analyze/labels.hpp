@@ -26,6 +26,9 @@ std::size_t soften_radius(double px_per_mm);
 std::vector<color::Oklab> soften(std::span<const color::Oklab> colours, std::size_t width, std::size_t height,
                                  std::size_t radius);
 
+// Whether no pixel of component `id` lies farther than 1.6 from the nearest pixel outside it.
+bool is_thin(const raster::Components& components, std::size_t id);
+
 // Relabels the thin components whose mean colour lies between two neighbouring colours.
 void dissolve_blends(raster::LabelGrid& labels, const raster::Components& components,
                      std::span<const color::Oklab> colours, std::span<const color::Swatch> palette);
