@@ -1,4 +1,8 @@
 #include "autodigitize/analyze/analyze.hpp"
+#include "autodigitize/analyze/labels.hpp"
+#include "autodigitize/analyze/noise.hpp"
+#include "autodigitize/analyze/palette.hpp"
+#include "autodigitize/analyze/pass.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +40,8 @@ TEST(AnalyzeAt, ReportsInOrderAndCancelsAtEveryReport) {
   };
   const auto a = analyze_at(art, AutoOpts{}, nullptr, record);
   ASSERT_TRUE(a);
-  const std::vector<float> reports{0.01f, 0.08f, 0.2f, 0.3f, 0.4f};
+  // 0.3 twice: after the patch verdict and at the first part.
+  const std::vector<float> reports{0.01f, 0.08f, 0.2f, 0.3f, 0.3f, 0.4f};
   EXPECT_EQ(seen, reports);
   for (std::size_t k = 0; k < reports.size(); ++k) {
     std::size_t calls = 0;
@@ -64,11 +69,20 @@ TEST(AnalyzeAt, SameArtworkSameAnalysis) {
 
 TEST(AnalyzeAt, EveryLabelIsTheNearestFoundColour) {
   // Flat colour fields with no fringes to dissolve: every opaque pixel carries the index of
-  // its nearest swatch, transparent pixels none.
+  // its nearest swatch, transparent pixels none, before the later stages (drops, edge
+  // settling, specks) change any.
   const image::RgbaImage art = logo(600, 400);
   Progress go = [](float) { return true; };
-  const auto a = analyze_at(art, AutoOpts{}, nullptr, go);
-  ASSERT_TRUE(a);
+  auto wk = start_pass(art, AutoOpts{}, go);
+  ASSERT_TRUE(wk);
+  remove_noise(*wk);
+  auto found = find_colours(*wk, AutoOpts{});
+  ASSERT_TRUE(found);
+  struct {
+    std::vector<Swatch> swatches;
+    raster::LabelGrid labels;
+  } got{found->swatches, label_pixels(*wk, found->swatches).labels};
+  const auto* a = &got;
   std::vector<Oklab> centres;
   for (const auto& s : a->swatches) centres.push_back(s.lab);
   for (std::size_t i = 0; i < a->labels.size(); ++i) {
