@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -64,15 +65,33 @@ void BM_AnalyzeLogo(benchmark::State& state) {
   const ad::image::RgbaImage art = logo(static_cast<std::uint32_t>(state.range(0)));
   const ad::AutoOpts opts;
   std::size_t regions = 0, colours = 0;
+  // Where the time goes: up to the pixel labels (report 0.2), then to the patch verdict
+  // (0.3), then the parts, ramps and notes (to 0.4).
+  using clock = std::chrono::steady_clock;
+  double to_labels = 0, to_verdict = 0, to_end = 0;
   for (auto _ : state) {
-    ad::Progress go = [](float) { return true; };
+    const auto start = clock::now();
+    clock::time_point labels{}, verdict{};
+    ad::Progress go = [&](float f) {
+      if (f == 0.2f && labels == clock::time_point{}) labels = clock::now();
+      if (f == 0.3f && verdict == clock::time_point{}) verdict = clock::now();
+      return true;
+    };
     const auto a = ad::analyze(art, opts, nullptr, go);
+    const auto end = clock::now();
+    to_labels += std::chrono::duration<double, std::milli>(labels - start).count();
+    to_verdict += std::chrono::duration<double, std::milli>(verdict - labels).count();
+    to_end += std::chrono::duration<double, std::milli>(end - verdict).count();
     regions = a ? a->regions.size() : 0;
     colours = a ? a->swatches.size() : 0;
     benchmark::DoNotOptimize(regions);
   }
+  const double runs = static_cast<double>(state.iterations());
   state.counters["regions"] = static_cast<double>(regions);
   state.counters["colours"] = static_cast<double>(colours);
+  state.counters["labels_ms"] = to_labels / runs;
+  state.counters["stages_ms"] = to_verdict / runs;
+  state.counters["parts_ms"] = to_end / runs;
 }
 BENCHMARK(BM_AnalyzeLogo)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
