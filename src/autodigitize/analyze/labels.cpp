@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "autodigitize/numeric/numeric.hpp"
 
@@ -158,8 +159,17 @@ PixelLabels label_pixels(const Working& wk, std::span<const Swatch> palette) {
   centres.reserve(palette.size());
   for (const Swatch& s : palette) centres.push_back(s.lab);
   out.labels = raster::LabelGrid(w, h, kNoLabel);
+  // Runs of one colour share the nearest centre; the first pixel of a run finds it.
+  std::optional<Oklab> last;
+  std::uint16_t last_label = 0;
   for (std::size_t i = 0; i < out.labels.size(); ++i) {
-    if (wk.opaque[i]) out.labels.data[i] = static_cast<std::uint16_t>(color::nearest(centres, out.colours[i]));
+    if (!wk.opaque[i]) continue;
+    const Oklab c = out.colours[i];
+    if (!last || !(c == *last)) {
+      last = c;
+      last_label = static_cast<std::uint16_t>(color::nearest(centres, c));
+    }
+    out.labels.data[i] = last_label;
   }
   const raster::Components comps = raster::components(out.labels, false);
   dissolve_blends(out.labels, comps, out.colours, palette);

@@ -20,7 +20,10 @@ float dist2(Oklab p, Oklab q) {
 }
 
 std::vector<std::size_t> opaque_pixels(const Working& wk) {
+  std::size_t n = 0;
+  for (std::uint8_t o : wk.opaque) n += o ? 1 : 0;
   std::vector<std::size_t> out;
+  out.reserve(n);
   for (std::size_t i = 0; i < wk.opaque.size(); ++i) {
     if (wk.opaque[i]) out.push_back(i);
   }
@@ -98,9 +101,11 @@ raster::Mask flat_pixels(const Working& wk) {
   return flat;
 }
 
-std::vector<Oklab> colour_sample(const Working& wk, const raster::Mask& flat) {
-  const std::vector<std::size_t> opaque = opaque_pixels(wk);
+namespace {
+
+std::vector<Oklab> sample_of(const Working& wk, const std::vector<std::size_t>& opaque, const raster::Mask& flat) {
   std::vector<std::size_t> flat_list;
+  flat_list.reserve(opaque.size());
   for (std::size_t i : opaque) {
     if (flat.data[i]) flat_list.push_back(i);
   }
@@ -112,10 +117,17 @@ std::vector<Oklab> colour_sample(const Working& wk, const raster::Mask& flat) {
   return sample;
 }
 
+}  // namespace
+
+std::vector<Oklab> colour_sample(const Working& wk, const raster::Mask& flat) {
+  return sample_of(wk, opaque_pixels(wk), flat);
+}
+
 std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts) {
   FoundColours out;
   out.flat = flat_pixels(wk);
-  const std::vector<Oklab> sample = colour_sample(wk, out.flat);
+  const std::vector<std::size_t> opaque = opaque_pixels(wk);
+  const std::vector<Oklab> sample = sample_of(wk, opaque, out.flat);
   if (sample.empty()) return std::nullopt;
 
   // Clusters: the later merges bring a logo's 16 down; a photo keeps few. The cap keeps a
@@ -142,7 +154,7 @@ std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts
   }
   std::vector<Swatch> palette =
       color::merge_similar(color::swatches(sample, centres), wk.photo ? 3.0 : 7.0, 0.0015);
-  if (!wk.photo) add_missed_colours(palette, wk, opaque_pixels(wk));
+  if (!wk.photo) add_missed_colours(palette, wk, opaque);
   out.colours_found = palette.size();
   if (opts.colours) palette = color::merge_to(std::move(palette), *opts.colours);
 

@@ -54,9 +54,18 @@ Resizers Resizers::standard() {
 
 std::vector<color::Oklab> pixel_colours(const image::RgbaImage& img) {
   std::vector<color::Oklab> out(std::size_t{img.width} * img.height);
+  // Artwork comes in runs of one colour; the conversion is a pure function of R, G, B, so a
+  // run reuses its first pixel's value.
+  Rgb last{};
+  color::Oklab last_lab = color::oklab(last);
   for (std::size_t i = 0; i < out.size(); ++i) {
     const std::uint8_t* p = &img.rgba[i * 4];
-    out[i] = color::oklab(Rgb{p[0], p[1], p[2]});
+    const Rgb c{p[0], p[1], p[2]};
+    if (c != last) {
+      last = c;
+      last_lab = color::oklab(c);
+    }
+    out[i] = last_lab;
   }
   return out;
 }

@@ -30,17 +30,14 @@ Status check_size(std::uint64_t w, std::uint64_t h) {
   return {};
 }
 
-Result<RgbaImage> decode_webp(std::span<const std::uint8_t> bytes) {
-  int w = 0;
-  int h = 0;
-  if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return fail_with("The WebP image is damaged or not supported.");
-  if (auto ok = check_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)); !ok) {
-    return std::unexpected(ok.error());
-  }
-  RgbaImage out{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
+constexpr const char* not_webp = "The WebP image is damaged or not supported.";
+
+Result<RgbaImage> decode_webp(std::span<const std::uint8_t> bytes, ImageSize size) {
+  RgbaImage out{size.width, size.height, {}};
   out.rgba.resize(std::size_t{out.width} * out.height * 4);
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.rgba.data(), out.rgba.size(), w * 4)) {
-    return fail_with("The WebP image is damaged or not supported.");
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), out.rgba.data(), out.rgba.size(),
+                          static_cast<int>(out.width * 4))) {
+    return fail_with(not_webp);
   }
   return out;
 }
@@ -51,29 +48,43 @@ struct StbFree {
 
 }  // namespace
 
-Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
+Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > max_file_bytes) {
     return fail_with(fmt::format("The image file is larger than {} MB.", max_file_bytes / (1024 * 1024)));
   }
   if (bytes.empty()) return fail_with("The image file is empty.");
-  if (is_webp(bytes)) return decode_webp(bytes);
-  // stb takes an int length; the size cap keeps it in range.
-  const int len = static_cast<int>(bytes.size());
+  int w = 0;
+  int h = 0;
+  if (is_webp(bytes)) {
+    if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return fail_with(not_webp);
+  } else {
+    // stb takes an int length; the size cap keeps it in range.
+    int channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
+      return fail_with("The file is not a PNG, JPEG, BMP, GIF or WebP image, or it is damaged.");
+    }
+  }
+  if (auto ok = check_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)); !ok) {
+    return std::unexpected(ok.error());
+  }
+  return ImageSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
+}
+
+Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
+  const auto size = probe(bytes);
+  if (!size) return std::unexpected(size.error());
+  if (is_webp(bytes)) return decode_webp(bytes, *size);
   int w = 0;
   int h = 0;
   int channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &channels)) {
-    return fail_with("The file is not a PNG, JPEG, BMP, GIF or WebP image, or it is damaged.");
-  }
-  if (auto ok = check_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)); !ok) {
-    return std::unexpected(ok.error());
-  }
-  std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4));
+  std::unique_ptr<stbi_uc, StbFree> pixels(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
   if (!pixels) return fail_with("The image is damaged or uses a kind of file that cannot be read.");
-  if (auto ok = check_size(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h)); !ok) {
-    return std::unexpected(ok.error());
+  // The decoder reports the size again; it must be the one the header promised.
+  if (static_cast<std::uint32_t>(w) != size->width || static_cast<std::uint32_t>(h) != size->height) {
+    return fail_with("The image is damaged or uses a kind of file that cannot be read.");
   }
-  RgbaImage out{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
+  RgbaImage out{size->width, size->height, {}};
   const std::size_t n = std::size_t{out.width} * out.height * 4;
   out.rgba.assign(pixels.get(), pixels.get() + n);
   return out;

@@ -35,6 +35,15 @@ struct GreyImage {
 inline constexpr std::uint64_t max_file_bytes = 256ull * 1024 * 1024;
 inline constexpr std::uint64_t max_pixels = 100'000'000;
 
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// The size a file's header declares, checked against the caps; nothing is decoded.
+Result<ImageSize> probe(std::span<const std::uint8_t> bytes);
+
 // The image held in a file's bytes, whatever the file's name says.
 Result<RgbaImage> decode(std::span<const std::uint8_t> bytes);
 Result<RgbaImage> read_file(const std::filesystem::path& path);

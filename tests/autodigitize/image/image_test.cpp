@@ -55,6 +55,7 @@ TEST(ImageDecode, LosslessFormatsRoundTrip) {
     const auto got = decode(bytes);
     ASSERT_TRUE(got) << got.error().message;
     EXPECT_EQ(got->rgba, img.rgba) << name;
+    EXPECT_EQ(probe(bytes), (ImageSize{6, 5})) << name;
   }
 }
 
