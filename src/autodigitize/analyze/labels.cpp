@@ -154,7 +154,12 @@ PixelLabels label_pixels(const Working& wk, std::span<const Swatch> palette) {
   PixelLabels out;
   const std::size_t w = wk.width();
   const std::size_t h = wk.height();
-  out.colours = wk.photo ? soften(wk.colours, w, h, soften_radius(wk.px_per_mm)) : wk.colours;
+  if (wk.photo) {
+    out.softened = soften(wk.colours, w, h, soften_radius(wk.px_per_mm));
+    out.colours = out.softened;
+  } else {
+    out.colours = wk.colours;
+  }
   std::vector<Oklab> centres;
   centres.reserve(palette.size());
   for (const Swatch& s : palette) centres.push_back(s.lab);

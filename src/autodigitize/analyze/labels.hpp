@@ -13,9 +13,18 @@
 
 namespace tavelo::autodigitize {
 
+// Move-only: `colours` views either `softened` or the working colours of the pass, so a
+// copy would view the original's buffer. Moving (this record or the Working) keeps it valid.
 struct PixelLabels {
-  raster::LabelGrid labels;            // colour index per pixel, raster::kNoLabel when not opaque
-  std::vector<color::Oklab> colours;   // the labelling colours: softened for photos
+  raster::LabelGrid labels;              // colour index per pixel, raster::kNoLabel when not opaque
+  std::vector<color::Oklab> softened;    // photos only: the softened colours
+  std::span<const color::Oklab> colours; // the labelling colours: softened, or the working ones
+
+  PixelLabels() = default;
+  PixelLabels(PixelLabels&&) = default;
+  PixelLabels& operator=(PixelLabels&&) = default;
+  PixelLabels(const PixelLabels&) = delete;
+  PixelLabels& operator=(const PixelLabels&) = delete;
 };
 
 // Half a millimetre in pixels, at least 1.
@@ -33,7 +42,9 @@ bool is_thin(const raster::Components& components, std::size_t id);
 void dissolve_blends(raster::LabelGrid& labels, const raster::Components& components,
                      std::span<const color::Oklab> colours, std::span<const color::Swatch> palette);
 
-// Softening (photos), labelling and the fringe pass.
+// Softening (photos), labelling and the fringe pass. For logos and line art the labelling
+// colours are the working colours themselves, viewed, not copied: the Working must outlive
+// the result (moving it is fine).
 PixelLabels label_pixels(const Working& working, std::span<const color::Swatch> palette);
 
 }  // namespace tavelo::autodigitize

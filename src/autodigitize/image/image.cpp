@@ -1,6 +1,7 @@
 #include "autodigitize/image/image.hpp"
 
-#include <climits>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -8,7 +9,6 @@
 
 #include <fmt/format.h>
 #include <stb_image.h>
-#include <stb_image_resize.h>
 #include <webp/decode.h>
 
 #include "zorl/product/crash.hpp"
@@ -107,24 +107,104 @@ Result<RgbaImage> read_file(const std::filesystem::path& path) {
 
 namespace {
 
+// Separable resampling of our own: the library resampler of the stack trips an assertion
+// (and aborts) on some shrink ratios with the triangle filter.
+float kernel(Filter f, float x) {
+  x = std::fabs(x);
+  if (f == Filter::Triangle) return x < 1.0f ? 1.0f - x : 0.0f;
+  // Catmull-Rom: the cubic with B = 0, C = 1/2.
+  if (x < 1.0f) return (1.5f * x - 2.5f) * x * x + 1.0f;
+  if (x < 2.0f) return ((-0.5f * x + 2.5f) * x - 4.0f) * x + 2.0f;
+  return 0.0f;
+}
+
+// Per destination index along one axis: the first source index and the normalised weights
+// of the taps from there, source indices clamped to the edge.
+struct Taps {
+  std::vector<std::size_t> first;
+  std::vector<std::size_t> count;
+  std::vector<std::size_t> offset;
+  std::vector<float> weights;
+  std::vector<std::size_t> index;  // the clamped source index of every weight
+};
+
+Taps taps(std::size_t src, std::size_t dst, Filter f) {
+  const double scale = static_cast<double>(dst) / static_cast<double>(src);
+  // Shrinking widens the filter so every source pixel contributes.
+  const double stretch = scale < 1.0 ? 1.0 / scale : 1.0;
+  const double support = (f == Filter::Triangle ? 1.0 : 2.0) * stretch;
+  Taps t;
+  for (std::size_t i = 0; i < dst; ++i) {
+    const double centre = (static_cast<double>(i) + 0.5) / scale - 0.5;
+    const auto lo = static_cast<std::int64_t>(std::floor(centre - support));
+    const auto hi = static_cast<std::int64_t>(std::ceil(centre + support));
+    t.offset.push_back(t.weights.size());
+    float sum = 0.0f;
+    std::size_t n = 0;
+    for (std::int64_t j = lo; j <= hi; ++j) {
+      const float w = kernel(f, static_cast<float>((static_cast<double>(j) - centre) / stretch));
+      if (w == 0.0f) continue;
+      const std::int64_t c = std::clamp<std::int64_t>(j, 0, static_cast<std::int64_t>(src) - 1);
+      t.weights.push_back(w);
+      t.index.push_back(static_cast<std::size_t>(c));
+      sum += w;
+      ++n;
+    }
+    if (n == 0 || sum == 0.0f) {
+      // Cannot happen for these kernels; the nearest pixel keeps the result defined.
+      t.weights.resize(t.offset.back());
+      t.index.resize(t.offset.back());
+      t.weights.push_back(1.0f);
+      t.index.push_back(std::min(src - 1, static_cast<std::size_t>(std::fmax(std::round(centre), 0.0))));
+      n = 1;
+      sum = 1.0f;
+    }
+    for (std::size_t k = t.offset.back(); k < t.weights.size(); ++k) t.weights[k] /= sum;
+    t.count.push_back(n);
+  }
+  return t;
+}
+
+std::vector<std::uint8_t> resample(const std::vector<std::uint8_t>& data, std::size_t sw, std::size_t sh,
+                                   std::size_t dw, std::size_t dh, std::size_t ch, Filter f) {
+  std::vector<std::uint8_t> out(dw * dh * ch, 0);
+  if (sw == 0 || sh == 0) return out;
+  const Taps tx = taps(sw, dw, f);
+  const Taps ty = taps(sh, dh, f);
+  // Rows first into floats, then columns.
+  std::vector<float> rows(sh * dw * ch);
+  for (std::size_t y = 0; y < sh; ++y) {
+    for (std::size_t x = 0; x < dw; ++x) {
+      for (std::size_t c = 0; c < ch; ++c) {
+        float v = 0.0f;
+        for (std::size_t k = tx.offset[x]; k < tx.offset[x] + tx.count[x]; ++k) {
+          v += tx.weights[k] * static_cast<float>(data[(y * sw + tx.index[k]) * ch + c]);
+        }
+        rows[(y * dw + x) * ch + c] = v;
+      }
+    }
+  }
+  for (std::size_t y = 0; y < dh; ++y) {
+    for (std::size_t x = 0; x < dw; ++x) {
+      for (std::size_t c = 0; c < ch; ++c) {
+        float v = 0.0f;
+        for (std::size_t k = ty.offset[y]; k < ty.offset[y] + ty.count[y]; ++k) {
+          v += ty.weights[k] * rows[(ty.index[k] * dw + x) * ch + c];
+        }
+        // Catmull-Rom overshoots at edges: clamp to the 8-bit range, halves away from zero.
+        out[(y * dw + x) * ch + c] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+      }
+    }
+  }
+  return out;
+}
+
 template <class Image>
 Image resize_channels(const Image& source, const std::vector<std::uint8_t>& data, std::uint32_t width,
-                      std::uint32_t height, Filter filter, int channels) {
+                      std::uint32_t height, Filter filter, std::size_t channels) {
   if (width == 0 || height == 0) zorl::product::fail("an image is resized to zero pixels");
-  if (width > INT_MAX / 4 || height > INT_MAX / 4 || source.width > INT_MAX / 4 || source.height > INT_MAX / 4) {
-    zorl::product::fail("an image is resized beyond the resampler's range");
-  }
   Image out{width, height, {}};
-  std::vector<std::uint8_t> pixels(std::size_t{width} * height * static_cast<std::size_t>(channels), 0);
-  if (source.width > 0 && source.height > 0) {
-    const int ok = stbir_resize_uint8_generic(
-        data.data(), static_cast<int>(source.width), static_cast<int>(source.height),
-        static_cast<int>(source.width) * channels, pixels.data(), static_cast<int>(width), static_cast<int>(height),
-        static_cast<int>(width) * channels, channels, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-        filter == Filter::CatmullRom ? STBIR_FILTER_CATMULLROM : STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR,
-        nullptr);
-    if (!ok) zorl::product::fail("the image resampler could not allocate its buffers");
-  }
+  auto pixels = resample(data, source.width, source.height, width, height, channels, filter);
   if constexpr (std::is_same_v<Image, RgbaImage>) {
     out.rgba = std::move(pixels);
   } else {

@@ -50,8 +50,9 @@ Result<RgbaImage> read_file(const std::filesystem::path& path);
 
 enum class Filter : std::uint8_t { Triangle, CatmullRom };
 
-// Resamples to exactly width x height (each at least 1): channels independently (alpha is
-// not premultiplied), in the stored values, edges clamped. A zero-sized source gives
+// Resamples to exactly width x height (each at least 1) with a separable filter (triangle of
+// support 1, Catmull-Rom of support 2, both widened when shrinking): channels independently
+// (alpha is not premultiplied), in the stored values, edges clamped, rounded to 8 bits. A zero-sized source gives
 // transparent black (grey 0).
 RgbaImage resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height, Filter filter);
 GreyImage resize(const GreyImage& source, std::uint32_t width, std::uint32_t height, Filter filter);

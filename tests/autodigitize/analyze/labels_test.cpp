@@ -158,9 +158,14 @@ TEST(LabelPixels, NearestColourAndTransparent) {
   const std::vector<Swatch> palette{{5, color::oklab(Rgb{0, 0, 255})}, {5, color::oklab(Rgb{255, 0, 0})}};
   const PixelLabels l = label_pixels(wk, palette);
   EXPECT_EQ(l.labels.data, (std::vector<std::uint16_t>{1, 0, 1, kNoLabel}));
-  EXPECT_EQ(l.colours, wk.colours);
+  EXPECT_EQ(l.colours.data(), wk.colours.data());  // viewed, not copied
+  EXPECT_EQ(l.colours.size(), wk.colours.size());
   wk.photo = true;
-  EXPECT_NE(label_pixels(wk, palette).colours, wk.colours);  // softened
+  PixelLabels photo = label_pixels(wk, palette);
+  EXPECT_NE(photo.softened, wk.colours);
+  const PixelLabels moved = std::move(photo);  // the view follows the moved buffer
+  EXPECT_EQ(moved.colours.data(), moved.softened.data());
+  EXPECT_EQ(moved.colours.size(), 4u);
 }
 
 }  // namespace

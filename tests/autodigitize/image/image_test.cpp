@@ -146,5 +146,20 @@ TEST(ImageResize, ExactSizeAndStraightChannels) {
   }
 }
 
+TEST(ImageResize, SameSizeIsACopyAndAwkwardRatiosWork) {
+  const RgbaImage img = pattern(43, 10);
+  for (const Filter f : {Filter::Triangle, Filter::CatmullRom}) {
+    EXPECT_EQ(resize(img, 43, 10, f), img);
+    // Ratios a resampler with an overly strict weight check refused by aborting.
+    for (const auto& [w, h] : {std::pair{37u, 5u}, std::pair{37u, 1u}, std::pair{1u, 1u}, std::pair{200u, 3u}}) {
+      const RgbaImage r = resize(img, w, h, f);
+      EXPECT_EQ(r.rgba.size(), std::size_t{w} * h * 4);
+    }
+  }
+  // Doubling a two-pixel ramp with the triangle filter interpolates between the ends.
+  const GreyImage ramp{2, 1, {0, 200}};
+  EXPECT_EQ(resize(ramp, 4, 1, Filter::Triangle).grey, (std::vector<std::uint8_t>{0, 50, 150, 200}));
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize::image
