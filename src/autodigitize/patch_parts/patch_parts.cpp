@@ -1,6 +1,8 @@
 #include "autodigitize/patch_parts/patch_parts.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -9,8 +11,10 @@
 
 #include "design/paths/node_path.hpp"
 #include "formats/charts.hpp"
+#include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
 #include "production/patches.hpp"
+#include "stitch/stitch.hpp"
 #include "zorl/product/crash.hpp"
 
 namespace tavelo::autodigitize {
@@ -126,6 +130,7 @@ PatchMade patch_parts(design::Design& design, const Analysis& analysis, const Pa
   PatchMade made;
   made.border = take_last(design, "the border");
   made.base = take_last(design, "the base");
+  made.base_at = design.objects.size();
 
   const Rgb twill = patch.fill < analysis.swatches.size() ? analysis.swatches[patch.fill].rgb() : design.fabric;
   design.fabric = twill;
@@ -134,6 +139,18 @@ PatchMade patch_parts(design::Design& design, const Analysis& analysis, const Pa
       "last over a precut blank (cutting line in the export). Switch Patch off to sew everything.",
       width_mm, formats::charts::nearest_name(twill).name);
   return made;
+}
+
+void place_patch_base(design::Design& design, design::EmbObject base, std::size_t at) {
+  at = std::min(at, design.objects.size());
+  if (at < design.objects.size()) base.color = design.objects[at].color;
+  base.params.rev = 1;
+  lettering::FontCache fonts;
+  stitch::Generated g = stitch::generate(base, fonts);
+  base.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::move(g.blocks));
+  base.cached_outlines = std::make_shared<const geom::Rings>(std::move(g.outlines));
+  base.cached_too_large = g.too_large;
+  design.objects.insert(design.objects.begin() + static_cast<std::ptrdiff_t>(at), std::move(base));
 }
 
 }  // namespace tavelo::autodigitize

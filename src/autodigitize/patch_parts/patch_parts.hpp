@@ -34,6 +34,7 @@ struct PatchMade {
   design::EmbObject base;    // kept out of the design until the rest is finished
   design::EmbObject border;  // sewn after every other object
   std::string note;
+  std::size_t base_at = 0;   // the base's place in the object list, in front of the rest
 };
 
 // Makes both parts in `thread` (the border colour's design thread) along the traced edge
@@ -42,5 +43,9 @@ struct PatchMade {
 PatchMade patch_parts(design::Design& design, const Analysis& analysis, const PatchFound& patch,
                       const strokes::TraceOpts& trace, std::optional<design::params::MerrowLook> border_kind,
                       double width_mm, ThreadIndex thread);
+
+// Puts the base back at `at` once the other objects are in the design: in the thread of
+// the object now there (when there is one), with `rev` on and its stitches generated.
+void place_patch_base(design::Design& design, design::EmbObject base, std::size_t at);
 
 }  // namespace tavelo::autodigitize

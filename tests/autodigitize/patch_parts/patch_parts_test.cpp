@@ -171,3 +171,41 @@ TEST(PatchParts, ANarrowPatchKeepsItsUnsmoothedEdge) {
 
 }  // namespace
 }  // namespace tavelo::autodigitize
+
+namespace tavelo::autodigitize {
+namespace {
+
+TEST(PatchParts, TheBaseGoesBackInFrontOfTheFinishedObjectsInTheirFirstThread) {
+  auto art = patch_art(100, 60, 6.0);
+  auto design = design::Design::make_default();
+  design.objects.clear();
+  design.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({5, 0})}, false},
+             design::params::Style::Run, ThreadIndex{0});
+  auto made = patch_parts(design, art.analysis, art.patch, strokes::TraceOpts{}, std::nullopt, 50.0, ThreadIndex{4});
+  EXPECT_EQ(made.base_at, 1U);
+  // Finishing adds the digitized objects after what the design had.
+  for (const std::size_t t : {2U, 3U})
+    design.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({5, 5})}, false},
+               design::params::Style::Run, ThreadIndex{t});
+  const ObjectId base_id = made.base.id;
+  place_patch_base(design, std::move(made.base), made.base_at);
+  ASSERT_EQ(design.objects.size(), 4U);
+  const auto& base = design.objects[1];
+  EXPECT_EQ(base.id, base_id);
+  EXPECT_EQ(base.color, ThreadIndex{2}) << "the thread of the first finished object";
+  EXPECT_EQ(base.params.rev, 1);
+  ASSERT_TRUE(base.cached_blocks);
+  EXPECT_FALSE(base.cached_blocks->empty());
+  ASSERT_TRUE(base.cached_outlines);
+
+  // Nothing finished after it: the base keeps its thread and goes last.
+  auto lone = design::Design::make_default();
+  lone.objects.clear();
+  auto alone = patch_parts(lone, art.analysis, art.patch, strokes::TraceOpts{}, std::nullopt, 50.0, ThreadIndex{4});
+  place_patch_base(lone, std::move(alone.base), alone.base_at);
+  ASSERT_EQ(lone.objects.size(), 1U);
+  EXPECT_EQ(lone.objects[0].color, ThreadIndex{4});
+}
+
+}  // namespace
+}  // namespace tavelo::autodigitize
