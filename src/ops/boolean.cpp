@@ -39,9 +39,11 @@ Result<ObjectId> boolean(design::Design& design, std::span<const ObjectId> ids, 
 
   geom::Rings result = rings.front();
   if (op == polyops::BoolOp::Difference) {
+    // Rings are read even-odd, so the others are united object by object: where two of
+    // them overlap is covered too, not a hole that would survive the subtraction.
     geom::Rings others;
-    for (std::size_t k = 1; k < rings.size(); ++k) others.insert(others.end(), rings[k].begin(), rings[k].end());
-    result = polyops::boolean(result, polyops::normalize(others), op);
+    for (std::size_t k = 1; k < rings.size(); ++k) others = polyops::boolean(others, rings[k], polyops::BoolOp::Union);
+    result = polyops::boolean(result, others, op);
   } else {
     for (std::size_t k = 1; k < rings.size(); ++k) result = polyops::boolean(result, rings[k], op);
   }

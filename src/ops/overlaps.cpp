@@ -23,12 +23,14 @@ std::size_t remove_overlaps_as(design::Design& design, std::span<const ObjectId>
   std::size_t count = 0;
   for (std::size_t k = 0; k < picked.size(); ++k) {
     if (!start[k]) continue;
+    // The later objects united one by one: rings are read even-odd, and where two later
+    // fills overlap is covered all the same.
     geom::Rings cover;
     for (std::size_t later = k + 1; later < picked.size(); ++later) {
-      if (start[later]) cover.insert(cover.end(), start[later]->begin(), start[later]->end());
+      if (start[later]) cover = polyops::boolean(cover, *start[later], polyops::BoolOp::Union);
     }
     if (cover.empty()) continue;
-    const geom::Rings cut = polyops::offset_joined(polyops::normalize(cover), shrink, polyops::Join::round());
+    const geom::Rings cut = polyops::offset_joined(cover, shrink, polyops::Join::round());
     const geom::Rings rest = polyops::boolean(*start[k], cut, polyops::BoolOp::Difference);
     if (std::fabs(polyops::area(rest) - polyops::area(*start[k])) <= 0.05) continue;
     if (rest.empty()) continue;
