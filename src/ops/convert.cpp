@@ -92,6 +92,9 @@ Result<std::vector<ObjectId>> to_outlines(design::Design& design, ObjectId id, b
     o.params.width = 2.5;
     o.params.apply_style_defaults(style);
     o.spec.reset();
+    // Hand-placed stitches are sewn instead of the shape: kept, every outline would sew
+    // the fill's stitches again and none of the outlines.
+    o.manual.reset();
     // Every outline would be rebuilt into the same offset area at the next link
     // refresh, so the outlines no longer follow the fill's source.
     o.link.reset();

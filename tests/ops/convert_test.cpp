@@ -138,6 +138,7 @@ TEST(ToOutlines, EachRingBecomesAnOutlineInTheFillsPlace) {
                           object(2, Area{{square(0, 0, 10), square(2, 2, 2), square(20, 0, 5)}}, "Leaf"),
                           object(3, Path{rect(0, 0, 1, 1), true}, "After", Style::Run)});
   d.objects[1].spec = shapes::ShapeSpec{};
+  d.objects[1].manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch}};
 
   for (bool satin : {false, true}) {
     Design work = d;
@@ -158,6 +159,7 @@ TEST(ToOutlines, EachRingBecomesAnOutlineInTheFillsPlace) {
       EXPECT_EQ(o.params, expect);
       EXPECT_EQ(std::get<Path>(o.shape), (Path{rings[k], true}));
       EXPECT_FALSE(o.spec);
+      EXPECT_FALSE(o.manual);  // else each outline would sew the fill's hand stitches
       EXPECT_FALSE(o.cached_blocks);
     }
   }
