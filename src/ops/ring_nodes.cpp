@@ -24,15 +24,23 @@ std::vector<geom::Pt> densify(std::span<const geom::Pt> points, bool closed) {
   const std::size_t n = points.size();
   if (n == 0) return out;
   const std::size_t segments = closed ? n : n - 1;
+  const auto segment = [&](std::size_t i) {
+    const geom::Pt a = points[i], b = points[(i + 1) % n];
+    return std::hypot(b.x - a.x, b.y - a.y);
+  };
+  // Geometry from a crafted file can be kilometres long; past a million steps in all the
+  // steps grow instead, so the points stay bounded. No sewable shape comes near that.
+  double total = 0.0;
+  for (std::size_t i = 0; i < segments; ++i) total += segment(i);
+  if (!std::isfinite(total)) return {points.begin(), points.end()};
+  const double step = std::fmax(0.2, total / 1e6);
   for (std::size_t i = 0; i < segments; ++i) {
     const geom::Pt a = points[i];
     const geom::Pt b = points[(i + 1) % n];
     out.push_back(a);
-    const double steps = std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 0.2);
-    // A NaN or negative count adds nothing; a huge one is the caller's geometry guard's
-    // affair, but a step count beyond any sewable length is cut off here.
-    if (!(steps > 1.0)) continue;
-    const auto count = static_cast<std::size_t>(std::fmin(steps, 1e6));
+    const double steps = std::ceil(segment(i) / step);
+    if (!(steps > 1.0)) continue;  // a NaN or negative count adds nothing
+    const auto count = static_cast<std::size_t>(steps);
     for (std::size_t k = 1; k < count; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(count);
       out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
