@@ -11,6 +11,8 @@
 #include "design/paths/node_path.hpp"
 #include "ops/convert.hpp"
 #include "ops/ops.hpp"
+#include "ops/units.hpp"
+#include "ops/curves.hpp"
 
 namespace tavelo::ops {
 
@@ -29,7 +31,7 @@ bool contains(const geom::Ring& ring, geom::Pt p) { return geom::point_in_rings(
 Result<ObjectId> boolean(design::Design& design, std::span<const ObjectId> ids, polyops::BoolOp op) {
   std::vector<std::size_t> taking;
   std::vector<geom::Rings> rings;
-  for (const std::size_t i : detail::ordered(design, ids)) {
+  for (const std::size_t i : ordered(design, ids)) {
     if (auto r = area_rings(design.objects[i])) {
       taking.push_back(i);
       rings.push_back(std::move(*r));
@@ -51,13 +53,13 @@ Result<ObjectId> boolean(design::Design& design, std::span<const ObjectId> ids, 
 
   EmbObject& base = design.objects[taking.front()];
   const ObjectId id = base.id;
-  set_area(base, detail::refit(result));
+  set_area(base, refit(result));
   detail::remove_at(design, std::vector<std::size_t>(taking.begin() + 1, taking.end()));
   return id;
 }
 
 Result<ObjectId> combine(design::Design& design, std::span<const ObjectId> ids) {
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   NodeRings gathered;
   for (const std::size_t i : picked) {
     const design::Shape& shape = design.objects[i].shape;
@@ -88,7 +90,7 @@ Result<std::vector<ObjectId>> break_apart(design::Design& design, ObjectId id) {
     if (auto own = islands_of_nodes(area->rings); own && own->size() == islands.size()) pieces = std::move(*own);
   }
   if (pieces.empty()) {
-    for (const polyops::Island& island : islands) pieces.push_back(detail::refit(island));
+    for (const polyops::Island& island : islands) pieces.push_back(refit(island));
   }
 
   EmbObject removed = std::move(design.objects[*at]);

@@ -12,6 +12,7 @@
 
 #include "ops/offsets.hpp"
 #include "ops/ring_nodes.hpp"
+#include "ops/units.hpp"
 
 namespace tavelo::ops {
 
@@ -101,7 +102,7 @@ std::string copy_name(std::string_view name, std::span<const std::string> in_use
 }
 
 Duplicated duplicate(design::Design& design, std::span<const ObjectId> ids, double dx, double dy) {
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   if (picked.empty()) return {};
 
   std::vector<std::string> names;
@@ -175,7 +176,7 @@ Duplicated duplicate(design::Design& design, std::span<const ObjectId> ids, doub
 }
 
 void gather(design::Design& design, std::span<const ObjectId> ids) {
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   if (picked.empty()) return;
   std::vector<EmbObject> run;
   run.reserve(picked.size());

@@ -17,6 +17,9 @@
 #include "ops/ops.hpp"
 #include "ops/ring_nodes.hpp"
 #include "ops/siphash.hpp"
+#include "ops/units.hpp"
+#include "ops/path_edit.hpp"
+#include "ops/curves.hpp"
 #include "polyops/polyops.hpp"
 
 namespace tavelo::ops {
@@ -60,7 +63,7 @@ void fit_style(EmbObject& object, bool apply_defaults) {
 // The closed-ring rule: the largest ring refitted as a closed path.
 std::optional<LinkedShape> closed_ring_shape(const geom::Rings& rings) {
   if (rings.empty()) return std::nullopt;
-  NodeRings fitted = detail::refit({largest(rings)});
+  NodeRings fitted = refit(geom::Rings{largest(rings)});
   Path path;
   path.closed = true;
   if (!fitted.empty()) path.nodes = std::move(fitted.front());
@@ -76,7 +79,7 @@ geom::Rings offset_input(const SourceGeometry& src, const OffsetLink& link) {
 
 Result<std::vector<ObjectId>> offset(design::Design& design, std::span<const ObjectId> ids, double d, bool replace) {
   if (!std::isfinite(d)) return fail_with("The offset distance must be a finite number of millimetres.");
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   std::vector<ObjectId> made;
   for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
     const std::size_t i = *it;
@@ -84,7 +87,7 @@ Result<std::vector<ObjectId>> offset(design::Design& design, std::span<const Obj
     if (!rings) continue;
     const geom::Rings result = polyops::offset_joined(*rings, d, polyops::Join::round());
     if (result.empty()) continue;
-    NodeRings nodes = detail::refit(result);
+    NodeRings nodes = refit(result);
     if (replace) {
       set_area(design.objects[i], std::move(nodes));
       made.push_back(design.objects[i].id);
@@ -113,7 +116,7 @@ Result<std::vector<ObjectId>> linked_offsets(design::Design& design, std::span<c
     return fail_with("The offset distance must be a finite number of millimetres.");
   }
   if (rows > max_offset_rows) return fail_with(fmt::format("Make at most {} rows of offsets at once.", max_offset_rows));
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   // A negative zero counts as shrinking, as its sign says.
   const double sign = std::signbit(link.distance) ? -1.0 : 1.0;
   std::vector<ObjectId> made;
@@ -194,7 +197,7 @@ std::optional<LinkedShape> linked_result(const EmbObject& source, const OffsetLi
       if (link.sides == OffsetSides::One) {
         const auto side = polyops::parallel_line(line, link.distance, join);
         if (!side) return std::nullopt;
-        const std::vector<geom::Pt> dense = detail::densify(*side, false);
+        const std::vector<geom::Pt> dense = densify(*side, false);
         Path path{autodigitize::trace::fit_polyline_snapping(dense, 0.02, 30.0, 0.08, false, false), false};
         return LinkedShape{std::move(path), false};
       }
@@ -208,7 +211,7 @@ std::optional<LinkedShape> linked_result(const EmbObject& source, const OffsetLi
       const geom::Rings result = polyops::offset_joined(input, link.distance, join);
       if (result.empty()) return std::nullopt;
       const bool lost = result.size() < input.size() && link.distance < 0;
-      return LinkedShape{Area{detail::refit(result)}, lost};
+      return LinkedShape{Area{refit(result)}, lost};
     }
   }
   return std::nullopt;

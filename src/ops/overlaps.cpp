@@ -6,13 +6,15 @@
 
 #include "ops/convert.hpp"
 #include "ops/ops.hpp"
+#include "ops/units.hpp"
+#include "ops/curves.hpp"
 #include "polyops/polyops.hpp"
 
 namespace tavelo::ops {
 
 std::size_t remove_overlaps_as(design::Design& design, std::span<const ObjectId> ids, double overlap,
                                const NodeBuilder& builder) {
-  const std::vector<std::size_t> picked = detail::ordered(design, ids);
+  const std::vector<std::size_t> picked = ordered(design, ids);
   // Every cover is made of the geometry as it stood at the start, not after the cuts.
   std::vector<std::optional<geom::Rings>> start;
   start.reserve(picked.size());
@@ -41,7 +43,7 @@ std::size_t remove_overlaps_as(design::Design& design, std::span<const ObjectId>
 }
 
 std::size_t remove_overlaps(design::Design& design, std::span<const ObjectId> ids, double overlap) {
-  return remove_overlaps_as(design, ids, overlap, [](const geom::Rings& r) { return detail::refit(r); });
+  return remove_overlaps_as(design, ids, overlap, [](const geom::Rings& r) { return refit(r); });
 }
 
 std::size_t remove_overlaps_classic(design::Design& design, std::span<const ObjectId> ids, double overlap) {

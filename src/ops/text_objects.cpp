@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ops/ring_nodes.hpp"
+#include "ops/curves.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::ops {
@@ -56,7 +57,7 @@ Result<std::vector<ObjectId>> text_to_objects(design::Design& design, ObjectId i
     if (glyph.stitches) {
       o.shape = design::Stitches{*glyph.stitches};
     } else {
-      NodeRings rings = glyph.nodes ? *glyph.nodes : detail::refit(glyph.outline);
+      NodeRings rings = glyph.nodes ? *glyph.nodes : refit(glyph.outline);
       if (detail::line_style(o.style)) {
         // An outline stitch sews one line, so a letter's counters are dropped.
         design::Path path;

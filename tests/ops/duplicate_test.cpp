@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ops/offsets.hpp"
-#include "fixture.hpp"
+#include "shape_fixture.hpp"
 
 using namespace tavelo;
 using namespace ops_fixture;

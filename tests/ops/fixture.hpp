@@ -1,79 +1,100 @@
-// Small designs the shape operations' tests build on: squares and circles as node rings,
-// objects with a stand-in cache so that dropped caches show, and the one font cache.
+// Builders shared by the object-operation tests: objects from shapes, a small design with
+// a group, an array, hidden objects and a held reference, and the checks that a refused
+// operation changed nothing and that undo takes an operation back exactly.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
-#include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "design/design.hpp"
-#include "design/shape.hpp"
-#include "geom/geom.hpp"
-#include "lettering/lettering.hpp"
-#include "polyops/polyops.hpp"
-#include "stitch/block/block.hpp"
+#include "design/design_json.hpp"
+#include "history/history.hpp"
 #include "support/ids.hpp"
 
-namespace ops_fixture {
+namespace ops_test {
 
 using tavelo::ObjectId;
+using tavelo::ThreadIndex;
+using tavelo::design::Design;
+using tavelo::design::EmbObject;
 using tavelo::design::Node;
+using tavelo::design::Path;
+using tavelo::geom::Pt;
 
-// The axis-aligned rectangle (x0, y0)-(x1, y1) as corner nodes, counter-clockwise on screen.
-inline std::vector<Node> rect(double x0, double y0, double x1, double y1) {
-  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
+// The axis-aligned square outline with corners (x, y) and (x + w, y + h).
+inline std::vector<Node> rect(double x, double y, double w, double h) {
+  return {Node::corner({x, y}), Node::corner({x + w, y}), Node::corner({x + w, y + h}), Node::corner({x, y + h})};
 }
-inline std::vector<Node> square(double x, double y, double s) { return rect(x, y, x + s, y + s); }
 
-// A circle as a polygon of corner nodes, fine enough that its area is within 0.1 % of πr².
-inline std::vector<Node> circle(double cx, double cy, double r, int n = 96) {
+inline std::vector<Node> line(std::vector<Pt> pts) {
   std::vector<Node> out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * std::numbers::pi * i / n;
-    out.push_back(Node::corner({cx + r * std::cos(a), cy + r * std::sin(a)}));
-  }
+  for (const Pt p : pts) out.push_back(Node::corner(p));
   return out;
 }
 
-inline tavelo::design::EmbObject object(std::uint64_t id, tavelo::design::Shape shape, std::string name = "",
-                                        tavelo::design::params::Style style = tavelo::design::params::Style::Tatami) {
-  tavelo::design::EmbObject o;
+// An object with a cache, so that tests can see whether an operation dropped it.
+inline EmbObject object(std::uint64_t id, tavelo::design::Shape shape, std::optional<std::uint64_t> group = {}) {
+  EmbObject o;
   o.id = ObjectId{id};
-  o.name = name.empty() ? "Object " + std::to_string(id) : std::move(name);
+  o.name = "Object " + std::to_string(id);
   o.shape = std::move(shape);
-  o.style = style;
-  o.params = tavelo::design::params::Params::for_style(style);
+  o.group = group;
   o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
   return o;
 }
 
-// A design whose counter starts past every id the test uses.
-inline tavelo::design::Design design_with(std::vector<tavelo::design::EmbObject> objects, std::uint64_t next = 100) {
-  tavelo::design::Design d;
-  d.objects = std::move(objects);
-  d.next_id = ObjectId{next};
+inline EmbObject outline(std::uint64_t id, double x, double y, double w, double h, std::optional<std::uint64_t> group = {}) {
+  return object(id, Path{rect(x, y, w, h), true}, group);
+}
+
+// Ids 1..8, next id 100, a 100 × 100 mm hoop:
+//   1, 2  a group (7) of two outlines      3  an array member (array 20, copies at 0 and +20 mm)
+//   4     a plain outline                  5  a hidden object (visible off)
+//   6     a reference held in place        7  a hidden cut line
+//   8     an open line in thread 1
+inline Design small_design() {
+  Design d = Design::make_default();
+  d.hoop.width = 100;
+  d.hoop.height = 100;
+  d.objects.push_back(outline(1, 0, 0, 10, 10, 7));
+  d.objects.push_back(outline(2, 12, 0, 4, 4, 7));
+  d.objects.push_back(outline(3, 30, 0, 5, 5));
+  d.objects.push_back(outline(4, -20, -20, 6, 2));
+  d.objects.push_back(outline(5, 0, 30, 3, 3));
+  d.objects.back().visible = false;
+  d.objects.push_back(outline(6, -40, 10, 5, 5));
+  d.objects.back().set_role(tavelo::design::RoleKind::Reference);
+  d.objects.push_back(outline(7, 40, 40, 2, 2));
+  d.objects.back().set_role(tavelo::design::RoleKind::CutLine);
+  d.objects.back().role->hidden = true;
+  d.objects.push_back(object(8, Path{line({{0, 20}, {10, 20}, {10, 25}}), false}));
+  d.objects.back().color = ThreadIndex{1};
+  tavelo::design::ArrayRec a;
+  a.id = ObjectId{20};
+  a.members = {ObjectId{3}};
+  a.offsets = {{0, 0}, {200, 0}};
+  d.arrays.push_back(a);
+  d.next_id = ObjectId{100};
   return d;
 }
 
-inline std::vector<std::uint64_t> ids_of(const tavelo::design::Design& d) {
-  std::vector<std::uint64_t> out;
-  for (const auto& o : d.objects) out.push_back(o.id.value);
-  return out;
+inline std::string text_of(const Design& d) { return zorl::core::json::to_text(d); }
+
+// The design as the history stores it; an operation undone must give it back.
+template <class Op>
+void expect_undo_restores(Design d, Op op) {
+  const std::string before = text_of(d);
+  tavelo::history::History history(d);
+  op(d);
+  history.changed = true;
+  ASSERT_TRUE(history.undo(d));
+  EXPECT_EQ(text_of(d), before);
 }
 
-// The even-odd area of an object's node rings, flattened.
-inline double area_of(const tavelo::design::EmbObject& o) {
-  tavelo::geom::Rings rings;
-  for (auto& [points, closed] : o.paths()) rings.push_back(points);
-  return tavelo::polyops::area(rings);
-}
-
-inline tavelo::lettering::FontCache fonts() {
-  return tavelo::lettering::FontCache([] { return std::vector<std::filesystem::path>{}; });
-}
-
-}  // namespace ops_fixture
+}  // namespace ops_test

@@ -9,7 +9,7 @@
 #include "design/paths/node_path.hpp"
 #include "ops/ops.hpp"
 #include "ops/siphash.hpp"
-#include "fixture.hpp"
+#include "shape_fixture.hpp"
 
 using namespace tavelo;
 using namespace ops_fixture;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ops/ops.hpp"
-#include "fixture.hpp"
+#include "shape_fixture.hpp"
 
 using namespace tavelo;
 using namespace ops_fixture;

@@ -1,0 +1,122 @@
+#include "ops/units.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tavelo::ops {
+
+using design::Design;
+using design::EmbObject;
+
+namespace {
+
+std::unordered_set<ObjectId> id_set(std::span<const ObjectId> ids) { return {ids.begin(), ids.end()}; }
+
+}  // namespace
+
+std::string_view label(AlignTarget target) {
+  switch (target) {
+    case AlignTarget::Auto: return "each other";
+    case AlignTarget::Selection: return "Each other";
+    case AlignTarget::Key: return "The key object";
+    case AlignTarget::Hoop: return "The hoop";
+  }
+  return {};
+}
+
+std::string_view help(AlignTarget target) {
+  switch (target) {
+    case AlignTarget::Auto: return {};
+    case AlignTarget::Selection: return "Line the selected objects up with the box round them all";
+    case AlignTarget::Key: return "Line the others up with the key object, the one clicked last, which stays put";
+    case AlignTarget::Hoop: return "Centres to the hoop's centre lines, edges to its sewing field's edges";
+  }
+  return {};
+}
+
+AlignTarget resolve(AlignTarget target, std::size_t units, bool key_in_selection) {
+  if (target == AlignTarget::Hoop) return AlignTarget::Hoop;
+  if (target == AlignTarget::Key && units >= 2 && key_in_selection) return AlignTarget::Key;
+  return units < 2 ? AlignTarget::Hoop : AlignTarget::Selection;
+}
+
+std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
+  const auto selected = id_set(ids);
+  std::unordered_set<ObjectId> placed;
+  std::vector<Unit> out;
+  for (const EmbObject& o : design.objects) {
+    if (!selected.contains(o.id) || !placed.insert(o.id).second) continue;
+    Unit unit;
+    for (const ObjectId member : design.unit_of(o.id)) {
+      if (!selected.contains(member)) continue;
+      unit.ids.push_back(member);
+      placed.insert(member);
+    }
+    unit.bbox = unit_bbox(design, unit.ids);
+    if (!unit.bbox.is_empty()) out.push_back(std::move(unit));
+  }
+  return out;
+}
+
+geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) {
+  geom::BBox members;
+  for (const ObjectId id : ids) {
+    const EmbObject* o = design.get(id);
+    if (o == nullptr) continue;
+    const geom::BBox b = design::object_bbox(*o);
+    if (!b.is_empty()) members.merge(b);
+  }
+  if (members.is_empty()) return members;
+  const design::ArrayRec* array = design.array_of(ids.front());
+  if (array == nullptr) return members;
+  geom::BBox copies;
+  for (const std::size_t i : array->sewn()) {
+    const geom::Pt shift{array->offsets[i].first / 10.0, array->offsets[i].second / 10.0};
+    copies.merge(geom::BBox{members.min + shift, members.max + shift});
+  }
+  return copies;
+}
+
+std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> selected) {
+  const auto chosen = id_set(selected);
+  std::vector<ObjectId> others;
+  for (const EmbObject& o : design.objects) {
+    if (chosen.contains(o.id)) continue;
+    // An object with a role is never visible; a shown cut line or reference still counts.
+    const bool eligible = o.role ? !o.role->hidden : o.visible;
+    if (eligible) others.push_back(o.id);
+  }
+  return units(design, others);
+}
+
+std::vector<std::size_t> ordered(const Design& design, std::span<const ObjectId> ids) {
+  std::vector<std::size_t> out;
+  for (const ObjectId id : ids) {
+    if (const auto at = design.index_of(id)) out.push_back(*at);
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+bool group(Design& design, std::span<const ObjectId> ids) {
+  // The count is of the ids given, not of the objects found: one real id with a stale
+  // one still forms a group of one.
+  if (ids.size() < 2) return false;
+  const std::uint64_t g = design.next_id.value;
+  design.next_id = ObjectId{g + 1};
+  const auto listed = id_set(ids);
+  for (EmbObject& o : design.objects) {
+    if (listed.contains(o.id)) o.group = g;
+  }
+  return true;
+}
+
+void ungroup(Design& design, std::span<const ObjectId> ids) {
+  const auto listed = id_set(ids);
+  for (EmbObject& o : design.objects) {
+    if (listed.contains(o.id)) o.group.reset();
+  }
+}
+
+}  // namespace tavelo::ops
