@@ -4,13 +4,14 @@
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
-# the command line's arguments and the production records of the library file (palettes, styles,
-# fabrics, patch templates) and the artwork image reader.
+# the command line's arguments, the production records of the library file (palettes, styles,
+# fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
+# shape operations of a loaded design and the artwork image reader.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font arguments palette image; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +22,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           arguments palette image)
+           outline_font arguments palette library palette_csv links image)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -56,6 +57,19 @@ seed() {
           { printf '{"format":"tessivane","version":9,"design":'; cat "$f"; printf '}'; } >"$wrapped"
       done
       ;;
+    links)
+      # The design seeds, and one whose two linked objects follow each other.
+      cp -n "$data"/design/*.json "$data"/design-files/*.tavel "$corpus/" 2>/dev/null || true
+      [ -e "$corpus/cycle.json" ] || python3 - "$data/design/every_record.json" "$corpus/cycle.json" <<'PY'
+import json, sys
+design = json.load(open(sys.argv[1]))
+objects = design["objects"]
+link = next(o["link"] for o in objects if o.get("link"))
+objects[0]["link"] = dict(link, source=objects[1]["id"])
+objects[1]["link"] = dict(link, source=objects[0]["id"])
+json.dump(design, open(sys.argv[2], "w"))
+PY
+      ;;
     legacy)
       # Version-1 files only: the envelopes are skipped by the target anyway.
       cp -n "$data"/design-files/v1-*.json "$corpus/" 2>/dev/null || true
@@ -73,6 +87,16 @@ seed() {
       [ -e "$corpus/fabric.json" ] || printf '%s' '{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}' >"$corpus/fabric.json"
       [ -e "$corpus/patch.json" ] || printf '%s' '{"name":"R","spec":{"kind":"Ellipse","sides":6,"points":5,"inner":0.4,"curved":false},"width":76.0,"height":76.0,"border":4.0,"precut":true,"corner_radius":6.0,"merrow":"Rope"}' >"$corpus/patch.json"
       [ -e "$corpus/style.json" ] || printf '%s' '{"name":"S","style":"Satin","params":{"width":4.0,"spacing":0.35,"underlay":[{"kind":"Edge","inset":0.4,"spacing":2.0,"angle":0.0,"stitch_len":2.5}],"merrow":{"look":"Rope","lean":30.0,"padding":2,"overhang":0.3}}}' >"$corpus/style.json"
+      ;;
+    library)
+      # The default file, and one with every key set.
+      [ -e "$corpus/default.json" ] || printf '%s' '{"palettes":[],"units":"Millimetres","xy_reference":4,"snap_grid":true}' >"$corpus/default.json"
+      [ -e "$corpus/full.json" ] || printf '%s' '{"palettes":[{"name":"P","brand":"B","threads":[{"code":"1","name":"N","rgb":[1,2,3]}],"notes":""}],"fabrics":[{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}],"styles":[],"patches":[],"hoops":[{"name":"H","width":100.0,"height":100.0,"shape":"Round"}],"needles":["1",""],"stitch_fonts":["/f"],"palette_fixes":[{"palette":"Janome (JEF chart)","code":"002","name":"n","rgb":[4,5,6]}],"units":"Inches","setup_done":true,"chart":"Janome (JEF chart)","appearance":"Dark","recent":["/a.tavel"],"check_updates":false,"skipped_version":"1.0","xy_reference":12,"snap_grid":false,"snap_points":true,"snap_objects":true,"snap_hoop":true,"snap_guides":true,"snap_art":true,"distances":true,"show_guides":false,"appearance.theme":"t","appearance.accent":3,"navigation.zoom_speed":1.5,"shortcuts.keys":"{}","agents.enabled":true}' >"$corpus/full.json"
+      [ -e "$corpus/array.json" ] || printf '%s' '[[],[],[],[],[],["7"],[],[],"Inches",true,"Richword"]' >"$corpus/array.json"
+      ;;
+    palette_csv)
+      [ -e "$corpus/hex.csv" ] || printf 'code,name,hex\r\n0070,Red,#a01020\r\n002,Black,##000000\r\n' >"$corpus/hex.csv"
+      [ -e "$corpus/rgb.csv" ] || printf '\357\273\277"1", "Blue" ,+0,007,255\n\n2,,#+a0102' >"$corpus/rgb.csv"
       ;;
     commands)
       # One input a line: chords, params and queries.
@@ -107,6 +131,24 @@ seed() {
       [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
       [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
       ;;
+    outline_font)
+      # Small cuts of the built-in font that keep its outlines, character map, GPOS and
+      # kern tables, made with fontTools when it is there.
+      local font="$here/../.cache/fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" text py=python3
+      python3 -c 'import fontTools' 2>/dev/null || py=/usr/bin/python3
+      for text in "AV" "To," "o"; do
+        local out="$corpus/subset-$(printf '%s' "$text" | md5sum | cut -c1-8).ttf"
+        [ -e "$out" ] || "$py" -m fontTools.subset "$font" --text="$text" --layout-features='*' --no-hinting \
+          --drop-tables+=DSIG,LTSH,VDMX,hdmx,gasp,name,post --output-file="$out" 2>/dev/null || true
+      done
+      # The built-in font's own GPOS and kern tables, for the table reader fed directly.
+      "$py" -c 'import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in ("GPOS", "kern"):
+    if tag in font.reader:
+        open(sys.argv[2] + "/table-" + tag.lower(), "wb").write(font.reader[tag])' "$font" "$corpus" 2>/dev/null || true
+      ;;
     image)
       # A small picture in every format the reader takes, from the system's encoders.
       "$build/fuzz/image_seeds" "$corpus"
@@ -129,9 +171,10 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file | links) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
-    palette) options=(-max_len=32768) ;;
+    palette | library) options=(-max_len=32768) ;;
+    outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
