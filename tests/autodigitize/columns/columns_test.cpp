@@ -181,5 +181,25 @@ TEST(Satins, BarCoversTheJoinedEndOfTheStemItMeets) {
   EXPECT_GE(covering, 1u);
 }
 
+TEST(Satins, ColumnsMeetingAtOneJunctionCoverNoneOfEachOther) {
+  // Three arms of a Y end at the same junction: each joined end lies inside the other
+  // columns, but so does each column's own joined end, within 1 mm.
+  auto arm = [](double x, double y, double ax, double ay) {
+    const double t = std::clamp((x - 120) * ax + (y - 100) * ay, 0.0, 80.0);
+    return std::hypot(x - (120 + ax * t), y - (100 + ay * t)) < 12.0;
+  };
+  const double s3 = std::sqrt(3.0) / 2.0;
+  const Mask m = mask_of(240, 200, [&](double x, double y) {
+    return arm(x, y, 0, -1) || arm(x, y, s3, 0.5) || arm(x, y, -s3, 0.5);
+  });
+  design::Design d = design::Design::make_default();
+  const auto made = run_satins(m, nullptr, d);
+  ASSERT_EQ(made.size(), 3u);
+  for (const Made& mo : made) {
+    EXPECT_EQ(mo.object.style, Style::Satin);
+    EXPECT_TRUE(mo.with.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize::columns
