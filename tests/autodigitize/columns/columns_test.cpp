@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -179,6 +180,13 @@ TEST(Satins, BarCoversTheJoinedEndOfTheStemItMeets) {
   }
   EXPECT_GE(columns, 2u);
   EXPECT_GE(covering, 1u);
+  // The bar runs through the junction (free-standing) and comes after the stem it covers.
+  const auto bar = std::find_if(made.begin(), made.end(), [](const Made& mo) { return !mo.with.empty(); });
+  for (ObjectId id : bar->with) {
+    const auto stem = std::find_if(made.begin(), made.end(), [&](const Made& mo) { return mo.object.id == id; });
+    ASSERT_NE(stem, made.end());
+    EXPECT_LT(stem - made.begin(), bar - made.begin());
+  }
 }
 
 TEST(Satins, ColumnsMeetingAtOneJunctionCoverNoneOfEachOther) {
