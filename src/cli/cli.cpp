@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/bundle.hpp"
 #include "cli/number.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
@@ -15,6 +16,7 @@
 #include "formats/worksheet/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
+#include "product/tavelo.hpp"
 #include "production/production.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
@@ -238,6 +240,7 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
+    if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
     return fail_with(fmt::format("the {} command is not available yet", word));
   }
   return fail_with(std::string(usage_text));

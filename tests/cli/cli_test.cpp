@@ -80,7 +80,6 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"bench-digitize", "cases"}, usage},
       {{"icon", "out.png", "extra"}, "the icon command is not available yet"},
       {{"digitize", "a.png", "b.dst", "--colors", "4"}, "the digitize command is not available yet"},
-      {{"fixtures", "dir"}, "the fixtures command is not available yet"},
       {{"make-font", "a.ttf", "dir"}, "the make-font command is not available yet"},
       {{"import-inkstitch-font", "a", "b"}, "the import-inkstitch-font command is not available yet"},
       {{"preview-font", "a", "b.png"}, "the preview-font command is not available yet"},
