@@ -81,9 +81,13 @@ for attempt in ("fresh", "again"):
             check(os.path.getsize(path(suffix)) > 0, f"{sample}.{suffix} is empty")
         with open(path("png"), "rb") as f:
             check(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{sample}.png is not a PNG")
-        ET.parse(path("stitches.svg"))
-        if sample in APPLIQUE:
-            ET.parse(path("cut.svg"))
+        drawings = ["stitches.svg"] + (["cut.svg"] if sample in APPLIQUE else [])
+        for suffix in drawings:
+            ET.parse(path(suffix))
+            # Another SVG reader draws it too, when the machine has one.
+            if attempt == "fresh" and shutil.which("rsvg-convert"):
+                drawn = subprocess.run(["rsvg-convert", "-o", path(suffix) + ".drawn.png", path(suffix)], stderr=subprocess.PIPE)
+                check(drawn.returncode == 0, f"{sample}.{suffix}: rsvg-convert {drawn.stderr!r}")
         design = json.load(open(path("tavel"), encoding="utf-8"))
         check(design["design"]["name"] == figures["name"], f"{sample}: design name {figures['name']!r}")
         with open(path("dsb"), "rb") as f:
