@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "cli/bundle.hpp"
+#include "cli/icon.hpp"
 #include "cli/number.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
@@ -240,6 +241,7 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
+    if (word == "icon") return icon_command(args, args[1]);
     if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
     return fail_with(fmt::format("the {} command is not available yet", word));
   }

@@ -78,7 +78,6 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"export"}, usage},
       {{"fixtures"}, usage},
       {{"bench-digitize", "cases"}, usage},
-      {{"icon", "out.png", "extra"}, "the icon command is not available yet"},
       {{"digitize", "a.png", "b.dst", "--colors", "4"}, "the digitize command is not available yet"},
       {{"make-font", "a.ttf", "dir"}, "the make-font command is not available yet"},
       {{"import-inkstitch-font", "a", "b"}, "the import-inkstitch-font command is not available yet"},
