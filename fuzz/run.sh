@@ -5,12 +5,13 @@
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
-# fabrics, patch templates), the whole library file and palette CSV text.
+# fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
+# shape operations of a loaded design and the artwork image reader.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font arguments palette library palette_csv; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +22,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           arguments palette library palette_csv)
+           outline_font arguments palette library palette_csv links image)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -36,7 +37,9 @@ mkdir -p "$build"
   flock 9
   cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVELO_FUZZ=ON >/dev/null
-  cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
+  extra=()
+  [[ " ${targets[*]} " == *" image "* ]] && extra=(image_seeds)
+  cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}" "${extra[@]}"
 ) 9>"$build/.build-lock"
 
 # Seeds copied from the test data, never changed there. A design body is also wrapped in
@@ -53,6 +56,19 @@ seed() {
         [ -e "$wrapped" ] ||
           { printf '{"format":"tessivane","version":9,"design":'; cat "$f"; printf '}'; } >"$wrapped"
       done
+      ;;
+    links)
+      # The design seeds, and one whose two linked objects follow each other.
+      cp -n "$data"/design/*.json "$data"/design-files/*.tavel "$corpus/" 2>/dev/null || true
+      [ -e "$corpus/cycle.json" ] || python3 - "$data/design/every_record.json" "$corpus/cycle.json" <<'PY'
+import json, sys
+design = json.load(open(sys.argv[1]))
+objects = design["objects"]
+link = next(o["link"] for o in objects if o.get("link"))
+objects[0]["link"] = dict(link, source=objects[1]["id"])
+objects[1]["link"] = dict(link, source=objects[0]["id"])
+json.dump(design, open(sys.argv[2], "w"))
+PY
       ;;
     legacy)
       # Version-1 files only: the envelopes are skipped by the target anyway.
@@ -115,6 +131,28 @@ seed() {
       [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
       [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
       ;;
+    outline_font)
+      # Small cuts of the built-in font that keep its outlines, character map, GPOS and
+      # kern tables, made with fontTools when it is there.
+      local font="$here/../.cache/fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" text py=python3
+      python3 -c 'import fontTools' 2>/dev/null || py=/usr/bin/python3
+      for text in "AV" "To," "o"; do
+        local out="$corpus/subset-$(printf '%s' "$text" | md5sum | cut -c1-8).ttf"
+        [ -e "$out" ] || "$py" -m fontTools.subset "$font" --text="$text" --layout-features='*' --no-hinting \
+          --drop-tables+=DSIG,LTSH,VDMX,hdmx,gasp,name,post --output-file="$out" 2>/dev/null || true
+      done
+      # The built-in font's own GPOS and kern tables, for the table reader fed directly.
+      "$py" -c 'import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in ("GPOS", "kern"):
+    if tag in font.reader:
+        open(sys.argv[2] + "/table-" + tag.lower(), "wb").write(font.reader[tag])' "$font" "$corpus" 2>/dev/null || true
+      ;;
+    image)
+      # A small picture in every format the reader takes, from the system's encoders.
+      "$build/fuzz/image_seeds" "$corpus"
+      ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
         printf '%b' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
@@ -133,9 +171,10 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file | links) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette | library) options=(-max_len=32768) ;;
+    outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
