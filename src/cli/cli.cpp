@@ -11,6 +11,7 @@
 #include "cli/bundle.hpp"
 #include "cli/icon.hpp"
 #include "cli/number.hpp"
+#include "cli/vision_command.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
@@ -242,6 +243,7 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
     if (word == "icon") return icon_command(args, args[1]);
+    if (word == "vision") return vision_command(args, args[1], out);
     if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
     return fail_with(fmt::format("the {} command is not available yet", word));
   }

@@ -8,10 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "autodigitize/image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 extern "C" {
@@ -73,30 +73,6 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
-Status encode_image(const IconData& icon, const std::string& path) {
-  const std::string ext = lower_ascii(file_extension(path));
-  std::string bytes;
-  const auto sink = [](void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-  };
-  const int w = static_cast<int>(icon.width), h = static_cast<int>(icon.height);
-  const void* pixels = icon.rgba.data();
-  int ok = 0;
-  if (ext == "png") {
-    ok = stbi_write_png_to_func(sink, &bytes, w, h, 4, pixels, w * 4);
-  } else if (ext == "bmp") {
-    ok = stbi_write_bmp_to_func(sink, &bytes, w, h, 4, pixels);
-  } else if (ext == "tga") {
-    ok = stbi_write_tga_to_func(sink, &bytes, w, h, 4, pixels);
-  } else if (ext == "jpg" || ext == "jpeg") {
-    ok = stbi_write_jpg_to_func(sink, &bytes, w, h, 4, pixels, jpeg_quality);
-  } else {
-    return fail_with(fmt::format("unknown image format .{}", ext));
-  }
-  if (ok == 0) return fail_with(fmt::format("could not encode the image for {}", path));
-  return write_file(path, bytes);
-}
-
 }  // namespace
 
 std::span<const std::uint8_t> builtin_icon() {
@@ -134,21 +110,40 @@ std::vector<std::uint8_t> resample_lanczos3(std::span<const std::uint8_t> rgba, 
   return out;
 }
 
+Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, int channels,
+                    const std::string& path) {
+  const std::string ext = lower_ascii(file_extension(path));
+  std::string bytes;
+  const auto sink = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  const int w = static_cast<int>(width), h = static_cast<int>(height), n = channels;
+  const void* data = pixels.data();
+  int ok = 0;
+  if (ext == "png") {
+    ok = stbi_write_png_to_func(sink, &bytes, w, h, n, data, w * n);
+  } else if (ext == "bmp") {
+    ok = stbi_write_bmp_to_func(sink, &bytes, w, h, n, data);
+  } else if (ext == "tga") {
+    ok = stbi_write_tga_to_func(sink, &bytes, w, h, n, data);
+  } else if (ext == "jpg" || ext == "jpeg") {
+    ok = stbi_write_jpg_to_func(sink, &bytes, w, h, n, data, jpeg_quality);
+  } else {
+    return fail_with(fmt::format("unknown image format .{}", ext));
+  }
+  if (ok == 0) return fail_with(fmt::format("could not encode the image for {}", path));
+  return write_file(path, bytes);
+}
+
 IconData app_icon(std::span<const std::uint8_t> encoded, std::uint32_t size) {
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = encoded.empty() ? nullptr
-                                    : stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), &w, &h,
-                                                            &channels, 4);
-  if (pixels == nullptr) {
-    const char* why = encoded.empty() ? "no image data" : stbi_failure_reason();
-    std::fputs(fmt::format("the bundled icon is a PNG: {}\n", why != nullptr ? why : "unreadable").c_str(), stderr);
+  auto decoded = autodigitize::image::decode(encoded);
+  if (!decoded) {
+    std::fputs(fmt::format("the bundled icon is a PNG: {}\n", decoded.error().message).c_str(), stderr);
     std::abort();
   }
-  const auto width = static_cast<std::uint32_t>(w), height = static_cast<std::uint32_t>(h);
-  std::vector<std::uint8_t> rgba(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-  stbi_image_free(pixels);
-  if (width == size && height == size) return {std::move(rgba), size, size};
-  return {resample_lanczos3(rgba, width, height, size, size), size, size};
+  autodigitize::image::RgbaImage& image = *decoded;
+  if (image.width == size && image.height == size) return {std::move(image.rgba), size, size};
+  return {resample_lanczos3(image.rgba, image.width, image.height, size, size), size, size};
 }
 
 Status icon_command(std::span<const std::string> args, const std::string& out_path) {
@@ -162,7 +157,7 @@ Status icon_command(std::span<const std::string> args, const std::string& out_pa
   const IconData icon = app_icon(builtin_icon(), size);
   const std::uint64_t want = std::uint64_t{icon.width} * icon.height * 4;
   if (icon.rgba.size() < want) return fail_with("icon buffer has the wrong size");
-  return encode_image(icon, out_path);
+  return encode_image(icon.rgba, icon.width, icon.height, 4, out_path);
 }
 
 }  // namespace tavelo

@@ -31,6 +31,11 @@ IconData app_icon(std::span<const std::uint8_t> encoded, std::uint32_t size);
 std::vector<std::uint8_t> resample_lanczos3(std::span<const std::uint8_t> rgba, std::uint32_t width,
                                             std::uint32_t height, std::uint32_t new_width, std::uint32_t new_height);
 
+// Encodes 8-bit pixels of one (grey) or four (RGBA) channels in the image format the
+// path's extension names (PNG, BMP, TGA or JPEG, letter case ignored) and writes the file.
+Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, int channels,
+                    const std::string& path);
+
 // The largest icon the command draws: 8192² RGBA pixels are already a quarter gigabyte.
 inline constexpr std::uint32_t max_icon_size = 8192;
 

@@ -73,9 +73,7 @@ for attempt in ("fresh", "again"):
         check(f"{(b[2] - b[0]) / 10:.1f} \u00d7 {(b[3] - b[1]) / 10:.1f} mm" in line, f"{sample}: size in {line!r}")
         check(all(isinstance(v, float) for v in figures["hoop_mm"]), f"{sample}: hoop {figures['hoop_mm']}")
         check(b"100.0" in raw or b"130.0" in raw or b"160.0" in raw or b"200.0" in raw, f"{sample}: hoop fraction")
-        # The name grid is lettering only; it sews once the built-in font lays out text.
-        if sample != "personalized-grid":
-            check(stitches > 0, f"{sample}: no stitches")
+        check(stitches > 0, f"{sample}: no stitches")
         check(os.path.isfile(path("cut.svg")) == (sample in APPLIQUE), f"{sample}: cut.svg presence")
         for suffix in ("tavel", "png", "worksheet.html", "stitches.svg"):
             check(os.path.getsize(path(suffix)) > 0, f"{sample}.{suffix} is empty")

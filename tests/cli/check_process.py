@@ -75,7 +75,7 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_
     expect_failure(args, usage)
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
-for word, args in (("digitize", ["a.png", "b.dst"]), ("vision", ["a.png"]),
+for word, args in (("digitize", ["a.png", "b.dst"]),
                    ("make-font", ["a.ttf", "d"]), ("import-inkstitch-font", ["a", "b"]),
                    ("preview-font", ["d", "o.png"]), ("bench-digitize", ["a", "b"])):
     expect_failure([word, *args], f"the {word} command is not available yet")

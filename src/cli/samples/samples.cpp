@@ -12,6 +12,8 @@
 #include "design/paths/parametric.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/branching.hpp"
+#include "ops/convert.hpp"
+#include "ops/overlaps.hpp"
 #include "production/patches.hpp"
 #include "production/personalize.hpp"
 #include "production/presets.hpp"
@@ -219,19 +221,18 @@ Design fills_with_holes() {
 
 Design compensated_overlaps() {
   Design design = base("compensated-overlaps", 0);
-  {
-    EmbObject& o = add(design, area({corners({{-35, -25}, {35, -25}, {35, 25}, {-35, 25}})}), Style::Tatami, royal_blue);
-    o.params.pull_comp = 0.3;
-    o.params.angle = 45.0;
-  }
-  {
-    EmbObject& o = add(design, area({circle({0, 0}, 16)}), Style::Tatami, marigold);
-    o.params.pull_comp = 0.3;
-    o.params.angle = -45.0;
-    o.params.overlap = 1.0;
-  }
-  // The rectangle is to lose the part the circle covers (0.6 mm grown, corner nodes) once
-  // the overlap removal of the object operations is part of the program.
+  EmbObject& rectangle =
+      add(design, area({corners({{-35, -25}, {35, -25}, {35, 25}, {-35, 25}})}), Style::Tatami, royal_blue);
+  rectangle.params.pull_comp = 0.3;
+  rectangle.params.angle = 45.0;
+  const ObjectId rectangle_id = rectangle.id;
+  EmbObject& disc = add(design, area({circle({0, 0}, 16)}), Style::Tatami, marigold);
+  disc.params.pull_comp = 0.3;
+  disc.params.angle = -45.0;
+  disc.params.overlap = 1.0;
+  // The rectangle loses the part the circle covers, 0.6 mm of it kept underneath.
+  const ObjectId cut[] = {rectangle_id, disc.id};
+  ops::remove_overlaps_as(design, cut, 0.6, ops::to_nodes);
   EmbObject& frame =
       add(design, design::Path{corners({{-35, -25}, {35, -25}, {35, 25}, {-35, 25}}), true}, Style::Satin, black);
   frame.params.width = 3.0;

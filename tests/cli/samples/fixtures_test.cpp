@@ -135,6 +135,20 @@ TEST(LetteringAndFillSamples, ArcsHolesAndTheirThreads) {
   EXPECT_DOUBLE_EQ(overlaps.objects[1].params.overlap, 1.0);
   EXPECT_EQ(overlaps.objects[2].params.corner, design::params::Corner::Miter);
   EXPECT_TRUE(std::get<design::Path>(overlaps.objects[2].shape).closed);
+  // Only the rectangle is cut: it gains the circle's edge as a hole or a notch, while the
+  // circle keeps its twelve nodes and the frame its four corners.
+  const design::Design untouched = [] {
+    design::Design d = base("compensated-overlaps", 0);
+    d.add(design::Area{{{design::Node::corner({-35, -25}), design::Node::corner({35, -25}), design::Node::corner({35, 25}),
+                         design::Node::corner({-35, 25})}}},
+          Style::Tatami, ThreadIndex{2});
+    return d;
+  }();
+  EXPECT_NE(area_of(overlaps.objects[0]), area_of(untouched.objects[0]));
+  EXPECT_EQ(area_of(overlaps.objects[1]).rings, std::vector<std::vector<design::Node>>{circle({0, 0}, 16)});
+  EXPECT_EQ(std::get<design::Path>(overlaps.objects[2].shape).nodes.size(), 4u);
+  for (const auto& ring : area_of(overlaps.objects[0]).rings)
+    for (const auto& node : ring) EXPECT_EQ(node.kind, design::NodeKind::Corner);
 }
 
 TEST(RoutedLogo, BadgeThreadsRibbonNamesAndOneBranchedRun) {
