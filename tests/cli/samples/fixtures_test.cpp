@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <variant>
 
 #include "design/paths/parametric.hpp"
 #include "lettering/lettering.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo::fixtures {
 namespace {
@@ -210,21 +212,26 @@ TEST(PatchSamples, OrderThreadsGroupsAndAppliqueSettings) {
 
 TEST(NameGrid, SixCopiesInTwoColumnsAndThreeRows) {
   lettering::FontCache fonts;
-  const Design d = names(fonts);
+  Design d = names(fonts);
   EXPECT_EQ(d.name, "Personalised name grid");
   ASSERT_EQ(d.objects.size(), 6u);
-  std::vector<double> xs, ys;
+  stitch::ensure_cache(d, fonts);
+  // Each copy is centred in its cell by its stitches: two distinct centres across, three down.
+  std::vector<long> xs, ys;
+  std::set<std::optional<std::uint64_t>> groups;
   for (const auto& o : d.objects) {
     const auto& l = std::get<design::Text>(o.shape).lettering();
     EXPECT_EQ(l.text.find('{'), std::string::npos) << l.text;
     EXPECT_EQ(o.style, Style::SatinFill);
-    xs.push_back(l.origin.x);
-    ys.push_back(l.origin.y);
+    const geom::BBox box = design::object_bbox(o);
+    ASSERT_FALSE(box.is_empty()) << l.text;
+    xs.push_back(std::lround((box.min.x + box.max.x) / 2.0));
+    ys.push_back(std::lround((box.min.y + box.max.y) / 2.0));
+    groups.insert(o.group);
   }
-  std::ranges::sort(xs);
-  std::ranges::sort(ys);
-  EXPECT_EQ(std::ranges::unique(xs, [](double a, double b) { return std::abs(a - b) < 1e-6; }).begin() - xs.begin(), 2);
-  EXPECT_EQ(std::ranges::unique(ys, [](double a, double b) { return std::abs(a - b) < 1e-6; }).begin() - ys.begin(), 3);
+  EXPECT_EQ(std::set<long>(xs.begin(), xs.end()).size(), 2u);
+  EXPECT_EQ(std::set<long>(ys.begin(), ys.end()).size(), 3u);
+  EXPECT_EQ(groups.size(), 6u);
 }
 
 }  // namespace
