@@ -10,7 +10,7 @@
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font arguments palette; all of them
+#   stitch_font outline_font arguments palette; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +21,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           arguments palette)
+           outline_font arguments palette)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -102,6 +102,24 @@ seed() {
       [ -e "$corpus/seed-name" ] || printf '\002U+00e9.DST' >"$corpus/seed-name"
       [ -e "$corpus/seed-dst" ] || { printf '\003\001'; cat "$data/formats/small.dst"; } >"$corpus/seed-dst" 2>/dev/null || true
       ;;
+    outline_font)
+      # Small cuts of the built-in font that keep its outlines, character map, GPOS and
+      # kern tables, made with fontTools when it is there.
+      local font="$here/../.cache/fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" text py=python3
+      python3 -c 'import fontTools' 2>/dev/null || py=/usr/bin/python3
+      for text in "AV" "To," "o"; do
+        local out="$corpus/subset-$(printf '%s' "$text" | md5sum | cut -c1-8).ttf"
+        [ -e "$out" ] || "$py" -m fontTools.subset "$font" --text="$text" --layout-features='*' --no-hinting \
+          --drop-tables+=DSIG,LTSH,VDMX,hdmx,gasp,name,post --output-file="$out" 2>/dev/null || true
+      done
+      # The built-in font's own GPOS and kern tables, for the table reader fed directly.
+      "$py" -c 'import sys
+from fontTools.ttLib import TTFont
+font = TTFont(sys.argv[1])
+for tag in ("GPOS", "kern"):
+    if tag in font.reader:
+        open(sys.argv[2] + "/table-" + tag.lower(), "wb").write(font.reader[tag])' "$font" "$corpus" 2>/dev/null || true
+      ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
         printf '%b' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
@@ -123,6 +141,7 @@ for target in "${targets[@]}"; do
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette) options=(-max_len=32768) ;;
+    outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "lettering/discovery.hpp"
+#include "lettering/layout.hpp"
+#include "lettering/outline.hpp"
 #include "zorl/product/files.hpp"
 
 extern "C" {
@@ -64,8 +66,21 @@ const StitchFont* FontCache::stitch_font(std::string_view name) {
 }
 
 std::vector<Glyph> FontCache::layout_text(const design::Lettering& lettering) {
-  (void)lettering;
-  return {};
+  std::vector<Placed> placed;
+  if (lettering.font && lettering.font->starts_with(design::stitched_prefix)) {
+    // A missing stitch font gives no letters: another font's letters would sew as
+    // something the person did not choose.
+    const StitchFont* font = stitch_font(std::string_view(*lettering.font).substr(design::stitched_prefix.size()));
+    if (font == nullptr) return {};
+    placed = place_stitched(*font, lettering);
+  } else {
+    auto font = lettering.font ? bytes(*lettering.font) : bytes();
+    if (!font) font = bytes();
+    auto outline = place_outline(*font, lettering);
+    if (!outline) return {};
+    placed = std::move(*outline);
+  }
+  return finish(placed, lettering);
 }
 
 }  // namespace tavelo::lettering

@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -320,8 +322,7 @@ TEST(TextBlocks, EachKindOfLetterSewsItsOwnWay) {
   EXPECT_FALSE(blocks[2].closed);
 }
 
-TEST(Generate, EveryStyleSewsEveryShapeKindButText) {
-  // Until lettering lays out letters, text is the one thing that sews nothing.
+TEST(Generate, EveryStyleSewsEveryShapeKind) {
   const Pts square{{0, 0}, {20, 0}, {20, 20}, {0, 20}};
   for (const Style style : params::all_styles) {
     const Params p = Params::for_style(style);
@@ -334,6 +335,7 @@ TEST(Generate, EveryStyleSewsEveryShapeKindButText) {
         {"closed path", object(Path{corners(square), true}, style, p)},
         {"area", object(Area{{corners(square)}}, style, p)},
         {"column", object(Column{corners({{0, 0}, {0, 20}}), corners({{3, 0}, {3, 20}}), {}}, style, p)},
+        {"text", object(Text{Lettering::make("Ab", {0, 0}, 40.0)}, style, p)},
     };
     for (const Case& c : cases) {
       const auto g = generate(c.o);
@@ -361,8 +363,67 @@ TEST(Generate, AClosedSatinPathWithAMerrowLookSewsTheBorder) {
   EXPECT_EQ(open.blocks, generate(object(Path{corners(square), false}, Style::Satin, plain)).blocks);
 }
 
-TEST(Generate, TextWithoutLaidOutLettersHasNoBlocksAndNoOutline) {
-  const auto g = generate(object(Text{Lettering::make("Hi", {0, 0}, 10.0)}, Style::SatinFill));
+TEST(Generate, TextSewsItsLaidOutLettersAndOutlinesThem) {
+  Lettering l = Lettering::make("Hi", {0, 0}, 10.0);
+  FontCache fonts;
+  const auto glyphs = fonts.layout_text(l);
+  ASSERT_EQ(glyphs.size(), 2u);
+  const auto g = generate(object(Text{l}, Style::SatinFill, Params::for_style(Style::SatinFill)));
+  EXPECT_FALSE(g.blocks.empty());
+  EXPECT_FALSE(g.too_large);
+  expect_clean(g.blocks);
+  // The outline is every letter's rings in text order: H's one ring, then i's stem and dot.
+  tavelo::geom::Rings rings;
+  for (const Glyph& glyph : glyphs) rings.insert(rings.end(), glyph.outline.begin(), glyph.outline.end());
+  EXPECT_EQ(g.outlines, rings);
+  EXPECT_EQ(g.outlines.size(), 3u);
+  // The stitches stay on the letters: inside the text's box, give or take the pull.
+  for (const Block& b : g.blocks) {
+    for (const Pt& p : b.points) {
+      EXPECT_GT(p.x, -1.0);
+      EXPECT_LT(p.x, 18.0);
+      EXPECT_GT(p.y, -12.0);
+      EXPECT_LT(p.y, 1.0);
+    }
+  }
+  // With the rule on Auto, text below 6 mm sews with the small-text parameters.
+  const auto sewn = [](double height, params::SmallText rule) {
+    Params p = Params::for_style(Style::Satin);
+    p.small_text = rule;
+    return generate(object(Text{Lettering::make("Hi", {0, 0}, height)}, Style::Satin, p)).blocks;
+  };
+  EXPECT_NE(sewn(5.0, params::SmallText::Auto), sewn(5.0, params::SmallText::Off));
+  EXPECT_EQ(sewn(6.0, params::SmallText::Auto), sewn(6.0, params::SmallText::Off));
+}
+
+TEST(Generate, ALettersOwnPullChangesOnlyThatLetter) {
+  Lettering l = Lettering::make("HH", {0, 0}, 10.0);
+  FontCache fonts;
+  const auto glyphs = fonts.layout_text(l);
+  ASSERT_EQ(glyphs.size(), 2u);
+  const Params p = Params::for_style(Style::SatinFill);
+  const auto plain = stitch::text_blocks(l, Style::SatinFill, p, glyphs);
+  const std::size_t first = stitch::text_blocks(l, Style::SatinFill, p, std::span(glyphs).first(1)).size();
+  ASSERT_GT(plain.size(), first);
+
+  GlyphAdjust with_pull;
+  with_pull.index = 1;
+  with_pull.pull = p.pull_comp + 0.6;
+  GlyphAdjust without_pull;
+  without_pull.index = 0;
+  l.glyphs = {without_pull, with_pull};
+  const auto adjusted = stitch::text_blocks(l, Style::SatinFill, p, glyphs);
+  ASSERT_GE(adjusted.size(), first);
+  EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(first), adjusted.begin()));
+  EXPECT_NE(std::vector<Block>(plain.begin() + static_cast<std::ptrdiff_t>(first), plain.end()),
+            std::vector<Block>(adjusted.begin() + static_cast<std::ptrdiff_t>(first), adjusted.end()));
+}
+
+TEST(Generate, TextWithoutLettersHasNoBlocksAndNoOutline) {
+  // A stitch font that cannot be found lays out no letters.
+  Lettering l = Lettering::make("Hi", {0, 0}, 10.0);
+  l.font = "stitched:/nowhere/at/all";
+  const auto g = generate(object(Text{l}, Style::SatinFill));
   EXPECT_TRUE(g.blocks.empty());
   EXPECT_TRUE(g.outlines.empty());
   EXPECT_FALSE(g.too_large);
