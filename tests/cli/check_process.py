@@ -76,8 +76,7 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
 for word, args in (("digitize", ["a.png", "b.dst"]), ("icon", ["out.png", "extra"]), ("vision", ["a.png"]),
-                   ("fixtures", ["dir"]), ("make-font", ["a.ttf", "d"]), ("import-inkstitch-font", ["a", "b"]),
-                   ("preview-font", ["d", "o.png"]), ("bench-digitize", ["a", "b"])):
+                   ("fixtures", ["dir"]), ("bench-digitize", ["a", "b"])):
     expect_failure([word, *args], f"the {word} command is not available yet")
 
 # Export of a saved design.
@@ -149,6 +148,14 @@ if os.path.exists("/dev/full"):
     with open("/dev/full", "wb") as sink:
         r = run("convert", p("badge.dst"), p("d.pes"), stdout=sink)
     check(r.returncode == 1 and r.stderr == b"could not write to standard output\n", f"full stdout: {r!r}")
+
+# The font commands fail with one sentence and status 1.
+expect_failure(["preview-font", p("no-font"), p("f.png")], f"{p('no-font')}: ", prefix=True)
+expect_failure(["import-inkstitch-font", p("no-font"), p("f")], "font.json: ", prefix=True)
+with open(p("junk.ttf"), "wb") as junk:
+    junk.write(b"not a font")
+expect_failure(["make-font", p("junk.ttf"), p("junk"), "--chars", "AB"],
+               f'"{p("junk.ttf")}" has none of the requested letters')
 
 if failures:
     print("\n".join(failures))
