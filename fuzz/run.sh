@@ -4,13 +4,13 @@
 # import, the JSON text layer, the theme readers, the design-file loader, loading and saving
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
-# the command line's arguments and the production records of the library file (palettes, styles,
-# fabrics, patch templates) and the Ink/Stitch font import.
+# the command line's arguments, the production records of the library file (palettes, styles,
+# fabrics, patch templates), the whole library file, palette CSV text and the Ink/Stitch font import.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette inkstitch_font; all of them
+#   stitch_font outline_font arguments palette library palette_csv inkstitch_font; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +21,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette inkstitch_font)
+           outline_font arguments palette library palette_csv inkstitch_font)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -72,6 +72,16 @@ seed() {
       [ -e "$corpus/patch.json" ] || printf '%s' '{"name":"R","spec":{"kind":"Ellipse","sides":6,"points":5,"inner":0.4,"curved":false},"width":76.0,"height":76.0,"border":4.0,"precut":true,"corner_radius":6.0,"merrow":"Rope"}' >"$corpus/patch.json"
       [ -e "$corpus/style.json" ] || printf '%s' '{"name":"S","style":"Satin","params":{"width":4.0,"spacing":0.35,"underlay":[{"kind":"Edge","inset":0.4,"spacing":2.0,"angle":0.0,"stitch_len":2.5}],"merrow":{"look":"Rope","lean":30.0,"padding":2,"overhang":0.3}}}' >"$corpus/style.json"
       ;;
+    library)
+      # The default file, and one with every key set.
+      [ -e "$corpus/default.json" ] || printf '%s' '{"palettes":[],"units":"Millimetres","xy_reference":4,"snap_grid":true}' >"$corpus/default.json"
+      [ -e "$corpus/full.json" ] || printf '%s' '{"palettes":[{"name":"P","brand":"B","threads":[{"code":"1","name":"N","rgb":[1,2,3]}],"notes":""}],"fabrics":[{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}],"styles":[],"patches":[],"hoops":[{"name":"H","width":100.0,"height":100.0,"shape":"Round"}],"needles":["1",""],"stitch_fonts":["/f"],"palette_fixes":[{"palette":"Janome (JEF chart)","code":"002","name":"n","rgb":[4,5,6]}],"units":"Inches","setup_done":true,"chart":"Janome (JEF chart)","appearance":"Dark","recent":["/a.tavel"],"check_updates":false,"skipped_version":"1.0","xy_reference":12,"snap_grid":false,"snap_points":true,"snap_objects":true,"snap_hoop":true,"snap_guides":true,"snap_art":true,"distances":true,"show_guides":false,"appearance.theme":"t","appearance.accent":3,"navigation.zoom_speed":1.5,"shortcuts.keys":"{}","agents.enabled":true}' >"$corpus/full.json"
+      [ -e "$corpus/array.json" ] || printf '%s' '[[],[],[],[],[],["7"],[],[],"Inches",true,"Richword"]' >"$corpus/array.json"
+      ;;
+    palette_csv)
+      [ -e "$corpus/hex.csv" ] || printf 'code,name,hex\r\n0070,Red,#a01020\r\n002,Black,##000000\r\n' >"$corpus/hex.csv"
+      [ -e "$corpus/rgb.csv" ] || printf '\357\273\277"1", "Blue" ,+0,007,255\n\n2,,#+a0102' >"$corpus/rgb.csv"
+      ;;
     commands)
       # One input a line: chords, params and queries.
       local n=0 line
@@ -85,6 +95,9 @@ seed() {
       printf '%s' '{"colors":{"accent":"#2678da","panel":["#ffffff80"],"icon_fill":"#000000"},"radii":{"radius_sm":4,"control_radius":32},"borders":{"secondary":{"width":1,"color":"#00000040","pattern":"dotted"},"primary_inset":{"width":1,"color":"#000000","gap":2},"bevel":{"width":1,"highlight":"#ffffff","light":"#eeeeee","shadow":"#888888","dark_shadow":"#000000"}},"icon_palette":{"ink":"#101010","solid":["#010101","#020202","#030303"]}}' \
         >"$corpus/layer.json"
       printf '%s' '{"a":{"panel":"#ffffff","viewport_top":" #000000 ","viewport_bottom":"#00000080"},"sketch":{}}' >"$corpus/tabs.json"
+      # Options of every kind with overlays that test them, in a whole document.
+      printf '%s' '{"format":"zorl-theme/1","order":1,"provenance":"p","name":"Fuzz","base":"dark","requires":3,"tabs":{"MODEL":{"panel":"#10203080"}},"options":[{"id":"accent","type":"accent","swatches":["own","#ff0000",{"hue":250,"vividness":55},{"colour":"#123456","colors":{"hover":"#010203"}}],"custom":{"hue":[300,60],"lightness":[0.3,0.5]},"default":"custom","pin":["chip"],"floors":{"mark":4.5}},{"id":"opacity","type":"range","default":80},{"id":"tab_colours","type":"bool","default":true},{"id":"tab_fade_ms","type":"range","default":200},{"id":"contrast","type":"choice","default":"soft","values":[{"id":"soft","label":{"en":"Soft"}},{"id":"hard","label":{}}]},{"id":"b","type":"range","min":60,"max":120,"default":100,"step":1,"unit":"%","effect":"surface_brightness","parent":"tab_colours"}],"overlays":[{"when":{"opt":"contrast","eq":"hard"},"colors":{"text":"#ffffff"}},{"when":{"opt":"b","gte":90,"lte":110},"radii":{"radius_sm":2}},{"when":{"opt":"accent","eq":2}}]}' \
+        >"$corpus/options.json"
       ;;
     expressions)
       # One entry a line, after a byte that picks the field's settings.
@@ -143,7 +156,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
-    palette) options=(-max_len=32768) ;;
+    palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.

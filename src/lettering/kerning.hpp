@@ -16,7 +16,7 @@ namespace tavelo::lettering {
 // The work a table reader may still do: one unit per subtable visited. A font whose
 // lookups reach the cap kerns its remaining pairs by 0.
 struct KernBudget {
-  std::uint64_t left = std::uint64_t{1} << 20;
+  std::uint64_t left = std::uint64_t{1} << 22;
 };
 
 // The horizontal advance adjustment of the first glyph of the pair (left, right), in font

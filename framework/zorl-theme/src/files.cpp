@@ -6,12 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "detail.hpp"
 #include "zorl/theme/hex.hpp"
 
 namespace zorl::theme::files {
-namespace {
+namespace detail {
 
-using core::fail_with;
 using core::json::Value;
 
 // An object's members in ascending byte order of their keys. The object holds each key
@@ -62,6 +62,17 @@ std::string_view trim(std::string_view s) {
   }
   return s;
 }
+
+}  // namespace detail
+
+namespace {
+
+using core::fail_with;
+using core::json::Value;
+using detail::member;
+using detail::sorted;
+using detail::tick;
+using detail::trim;
 
 constexpr std::array<std::string_view, 22> ignored_color_keys{
     "icon_fill",   "heading_bg",  "subheading_bg",   "app_bar_icon", "icons.sheet",       "icons.sheet_2",
@@ -186,9 +197,9 @@ const std::map<std::string_view, ColorMember>& members() {
   return table;
 }
 
-bool is_color_key(std::string_view key) { return members().contains(key); }
-
 }  // namespace
+
+bool detail::is_color_key(std::string_view key) { return members().contains(key); }
 
 Color* slot(Tokens& tokens, std::string_view key) {
   const auto& m = members();
@@ -300,7 +311,7 @@ core::Result<ThemeLayer> parse_layer(const Value& value) {
     if (colors->size() > 512) return fail_with("`colors` has more than 512 entries");
     for (const auto& [key, v] : sorted(*colors)) {
       if (one_of(ignored_color_keys, key)) continue;
-      if (!is_color_key(key)) {
+      if (!detail::is_color_key(key)) {
         collected.push_back(tick(key) + " is not a theme colour");
         continue;
       }

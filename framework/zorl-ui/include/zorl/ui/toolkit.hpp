@@ -9,6 +9,8 @@ struct Region;
 // What a widget reports back for the frame: its rectangle and its hovered, focused and
 // changed state.
 struct Response;
+// The toolkit's style: spacing, rounding and colours of its own widgets.
+struct Style;
 // The identifier under which the toolkit keeps a widget's memory between frames.
 struct WidgetId;
 
