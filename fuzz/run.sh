@@ -152,6 +152,7 @@ for tag in ("GPOS", "kern"):
     image)
       # A small picture in every format the reader takes, from the system's encoders.
       "$build/fuzz/image_seeds" "$corpus"
+      ;;
     inkstitch_font)
       cp -n "$data"/fontgen/*.svg "$corpus/" 2>/dev/null || true
       ;;
