@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "cli/bundle.hpp"
+#include "cli/digitize_command.hpp"
 #include "cli/icon.hpp"
 #include "cli/number.hpp"
 #include "cli/vision_command.hpp"
@@ -104,7 +105,7 @@ struct Command {
 };
 
 constexpr Command commands[] = {
-    {"digitize", 2, false},       {"convert", 2, true},         {"export", 2, true},
+    {"digitize", 2, true},       {"convert", 2, true},         {"export", 2, true},
     {"fixtures", 1, false},       {"make-font", 2, true},       {"import-inkstitch-font", 2, true},
     {"preview-font", 2, true},    {"icon", 1, false},           {"vision", 1, false},
     {"bench-digitize", 2, false},
@@ -317,6 +318,7 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
   for (const Command& command : commands) {
     if (word != command.word) continue;
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
+    if (word == "digitize") return digitize_command(args, out);
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
     if (word == "icon") return icon_command(args, args[1]);

@@ -1,0 +1,310 @@
+#include "cli/digitize_command.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "autodigitize/digitize/digitize.hpp"
+#include "autodigitize/image/image.hpp"
+#include "cli/cli.hpp"
+#include "cli/number.hpp"
+#include "design/design.hpp"
+#include "design/project/project.hpp"
+#include "lettering/lettering.hpp"
+#include "product/tavelo.hpp"
+#include "production/library.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
+#include "vision/vision.hpp"
+#include "zorl/core/utf8.hpp"
+
+namespace tavelo {
+
+namespace {
+
+using autodigitize::AutoOpts;
+using autodigitize::PatchMode;
+using autodigitize::Preset;
+
+std::string_view trim(std::string_view text) {
+  constexpr std::string_view blanks = " \t\n\r\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// The first "x", "X" or "×" of the text and its length in bytes.
+std::pair<std::size_t, std::size_t> find_times(std::string_view text) {
+  std::pair<std::size_t, std::size_t> found{std::string_view::npos, 0};
+  for (const std::string_view sign : {std::string_view("x"), std::string_view("X"), std::string_view("\u00d7")}) {
+    const auto at = text.find(sign);
+    if (at < found.first) found = {at, sign.size()};
+  }
+  return found;
+}
+
+std::optional<double> positive(std::string_view text) {
+  const auto value = parse_decimal(trim(text));
+  if (!value || !(*value > 0.0)) return std::nullopt;
+  return value;
+}
+
+std::optional<Rgb> parse_hex_colour(std::string_view piece) {
+  while (piece.starts_with('#')) piece.remove_prefix(1);
+  if (piece.starts_with('+')) piece.remove_prefix(1);
+  if (piece.empty()) return std::nullopt;
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value, 16);
+  if (ec != std::errc{} || end != piece.data() + piece.size()) return std::nullopt;
+  return Rgb{static_cast<std::uint8_t>((value >> 16) & 0xffU), static_cast<std::uint8_t>((value >> 8) & 0xffU),
+             static_cast<std::uint8_t>(value & 0xffU)};
+}
+
+std::string lower_ascii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lower_ascii(a) == lower_ascii(b);
+}
+
+// A progress line on standard error while the digitizer works, only when a person is
+// watching there: scripts reading standard error see nothing but failures.
+class ProgressLine {
+ public:
+  ProgressLine() : shown_(isatty(fileno(stderr)) != 0) {}
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine() { erase(); }
+
+  autodigitize::Progress reporter() {
+    return [this](float fraction) {
+      if (!shown_) return true;
+      const int percent = static_cast<int>(std::clamp(fraction, 0.0f, 1.0f) * 100.0f);
+      if (percent != last_) {
+        last_ = percent;
+        drawn_ = true;
+        fmt::print(stderr, "\rdigitizing\u2026 {:3}%", percent);
+        std::fflush(stderr);
+      }
+      return true;
+    };
+  }
+
+  void erase() {
+    if (!drawn_) return;
+    drawn_ = false;
+    fmt::print(stderr, "\r\x1b[K");
+    std::fflush(stderr);
+  }
+
+ private:
+  bool shown_ = false;
+  bool drawn_ = false;
+  int last_ = -1;
+};
+
+}  // namespace
+
+Result<SizeRequest> parse_size(std::string_view text) {
+  const auto refuse = [&] {
+    return fail_with(fmt::format(
+        "--size takes a width, or width x height, in mm or inches (\"101.6\", \"4x2.5in\"), not \"{}\"", text));
+  };
+  std::string_view rest = trim(text);
+  double unit = 1.0;
+  if (rest.ends_with("in")) {
+    unit = 25.4;
+    rest.remove_suffix(2);
+  } else if (rest.ends_with("mm")) {
+    rest.remove_suffix(2);
+  }
+  const auto [at, length] = find_times(rest);
+  const auto width = positive(rest.substr(0, at));
+  if (!width) return refuse();
+  if (at == std::string_view::npos) return SizeRequest{*width * unit, std::nullopt};
+  const std::string_view second = rest.substr(at + length);
+  if (find_times(second).first != std::string_view::npos) return refuse();
+  const auto height = positive(second);
+  if (!height) return refuse();
+  return SizeRequest{*width * unit, *height * unit};
+}
+
+Result<std::vector<Rgb>> parse_drop_colours(std::string_view text) {
+  std::vector<Rgb> colours;
+  std::size_t start = 0;
+  while (true) {
+    const auto comma = text.find(',', start);
+    const std::string_view piece = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    const auto colour = parse_hex_colour(piece);
+    if (!colour) return fail_with(fmt::format("--drop takes colours like ffffff, not \"{}\"", piece));
+    colours.push_back(*colour);
+    if (comma == std::string_view::npos) return colours;
+    start = comma + 1;
+  }
+}
+
+Result<DigitizeRequest> digitize_request(std::span<const std::string> args) {
+  Preset preset = Preset::Logo;
+  if (const auto word = arg_value(args, "--preset")) {
+    if (*word == "lineart") {
+      preset = Preset::LineArt;
+    } else if (const auto named = autodigitize::preset_from_word(*word)) {
+      preset = *named;
+    } else {
+      return fail_with(fmt::format("unknown preset \"{}\" (logo, line-art or photo)", *word));
+    }
+  }
+  DigitizeRequest request{AutoOpts::for_preset(preset), std::nullopt};
+  AutoOpts& opts = request.opts;
+  if (const auto colours = arg_number(args, "--colors")) opts.colours = to_whole_u32(*colours);
+  if (const auto width = arg_number(args, "--width")) opts.width_mm = *width;
+  if (const auto spacing = arg_number(args, "--spacing")) opts.spacing_mm = *spacing;
+  if (const auto angle = arg_number(args, "--angle")) opts.angle_deg = *angle;
+  if (const auto underlap = arg_number(args, "--underlap")) opts.underlap = *underlap;
+  if (auto fabric = arg_value(args, "--fabric")) opts.fabric = std::move(*fabric);
+  if (has_arg(args, "--keep-background")) opts.leave_background = false;
+  if (has_arg(args, "--smooth-joins")) opts.smooth_joins = true;
+
+  if (const auto patch = arg_value(args, "--patch")) {
+    if (*patch == "on") {
+      opts.patch_mode = PatchMode::On;
+    } else if (*patch == "off") {
+      opts.patch_mode = PatchMode::Off;
+    } else if (*patch == "auto") {
+      opts.patch_mode = PatchMode::Auto;
+    } else {
+      return fail_with(fmt::format("--patch takes auto, on or off, not \"{}\"", *patch));
+    }
+  } else {
+    opts.patch_mode = PatchMode::Auto;
+  }
+
+  if (const auto border = arg_value(args, "--border")) {
+    if (*border == "merrow") {
+      opts.border_kind = design::params::MerrowLook::Rope;
+    } else if (*border != "satin") {
+      return fail_with(fmt::format("--border takes satin or merrow, not \"{}\"", *border));
+    }
+  }
+
+  if (const auto size = arg_value(args, "--size")) {
+    auto parsed = parse_size(*size);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    opts.width_mm = parsed->width;
+    request.height = parsed->height;
+  }
+
+  if (const auto drop = arg_value(args, "--drop")) {
+    auto colours = parse_drop_colours(*drop);
+    if (!colours) return std::unexpected(std::move(colours.error()));
+    opts.drop_colours.insert(opts.drop_colours.end(), colours->begin(), colours->end());
+  }
+  return request;
+}
+
+std::string digitize_report(const autodigitize::AutoResult& result, const stitch::plan::Pattern& pattern,
+                            std::string_view out_path, std::optional<double> height) {
+  using stitch::plan::Cmd;
+  std::string report;
+  for (const std::string& note : result.notes) report += fmt::format("note: {}\n", note);
+  const stitch::plan::Bounds bounds = pattern.bounds();
+  const double width_mm = static_cast<double>(std::int64_t{bounds.max_x} - bounds.min_x) / 10.0;
+  const double height_mm = static_cast<double>(std::int64_t{bounds.max_y} - bounds.min_y) / 10.0;
+  if (height && std::abs(height_mm - *height) > 0.02 * *height) {
+    report += fmt::format("note: the height follows the artwork: {:.1f} mm, not the {:.1f} mm asked for.\n",
+                          height_mm, *height);
+  }
+  report += fmt::format("{} objects, {} colours, {} stitches, {} trims, {:.1f}\u00d7{:.1f} mm \u2192 {}\n",
+                        result.objects, pattern.colours.size(), pattern.count(Cmd::Stitch), pattern.count(Cmd::Trim),
+                        width_mm, height_mm, out_path);
+  return report;
+}
+
+Status digitize_command(std::span<const std::string> args, std::FILE* out) {
+  // The artwork is decoded once and only ever passed by reference: a large photo is
+  // hundreds of megabytes as RGBA.
+  const auto artwork = autodigitize::image::read_file(std::filesystem::path(args[1]));
+  if (!artwork) return std::unexpected(artwork.error());
+  auto request = digitize_request(args);
+  if (!request) return std::unexpected(std::move(request.error()));
+  AutoOpts& opts = request->opts;
+
+  design::Design design = design::Design::make_default();
+  design.threads.clear();
+
+  if (has_arg(args, "--vision-background")) {
+    auto mask = vision::foreground(*artwork);
+    if (!mask) return std::unexpected(std::move(mask.error()));
+    opts.subject_mask = autodigitize::Subject::make(std::move(*mask));
+  }
+  if (has_arg(args, "--lettering")) {
+    auto texts = vision::recognize_text(*artwork);
+    if (!texts) return std::unexpected(std::move(texts.error()));
+    for (vision::FoundText& found : *texts) {
+      autodigitize::Rebuild rebuild{std::move(found.text), {}};
+      for (std::size_t i = 0; i < found.corners.size(); ++i) {
+        rebuild.corners[i] = autodigitize::artwork_to_design(found.corners[i], artwork->width, artwork->height, opts);
+      }
+      opts.words.push_back(std::move(rebuild));
+    }
+  }
+
+  const production::Library library = production::Library::load(product()).library;
+  std::optional<production::Palette> chart;
+  if (const auto name = arg_value(args, "--chart")) {
+    for (production::Palette& palette : library.all_palettes()) {
+      if (same_ignoring_ascii_case(palette.name, *name)) {
+        chart = std::move(palette);
+        break;
+      }
+    }
+    if (!chart) return fail_with(fmt::format("no thread chart called \"{}\"", *name));
+  } else {
+    chart = library.preferred_chart();
+  }
+
+  // Numbers typed by a person can ask for a run of hours or more memory than there is.
+  if (auto sound = autodigitize::check_outside(opts, artwork->width, artwork->height); !sound) return sound;
+
+  ProgressLine progress_line;
+  autodigitize::Progress progress = progress_line.reporter();
+  const auto result = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, design, progress);
+  if (!result) return fail_with("cancelled");
+  if (opts.patch_mode == PatchMode::On && result->not_patch_reason) {
+    return fail_with(fmt::format("--patch on: this artwork isn't a patch: {}", *result->not_patch_reason));
+  }
+
+  lettering::FontCache fonts;
+  stitch::ensure_cache(design, fonts);
+  stitch::plan::Pattern pattern;
+  stitch::plan::assemble(pattern, design, design.sewing);
+
+  const std::string& out_path = args[2];
+  const std::string stem = zorl::core::utf8::lossy(std::filesystem::path(out_path).filename().stem().string());
+  if (lower_ascii(out_path).ends_with(".tavel")) {
+    design.name = stem;
+    if (auto saved = design::project::save(design, std::filesystem::path(out_path), product().version); !saved) {
+      return saved;
+    }
+  } else if (auto written = write_output(pattern, out_path, stem); !written) {
+    return written;
+  }
+  progress_line.erase();
+  fmt::print(out, "{}", digitize_report(*result, pattern, out_path, request->height));
+  return {};
+}
+
+}  // namespace tavelo
