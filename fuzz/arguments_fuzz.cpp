@@ -1,5 +1,6 @@
 // Fuzz target of what the command line and the environment hand the program: the
-// decimal reader, the window size, the option readers and the extension rule. A
+// decimal reader, the window size, the option readers, the digitize command's size and
+// colour lists and its whole option record, and the extension rule. A
 // readable number must be finite and read the same after printing; a crash or a
 // sanitizer report is a finding.
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli.hpp"
+#include "cli/digitize_command.hpp"
 #include "cli/number.hpp"
 #include "cli/startup.hpp"
 
@@ -27,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(std::isfinite(*value));
     static_cast<void>(tavelo::to_whole_u32(*value));
   }
+  if (const auto size = tavelo::parse_size(text)) {
+    check(std::isfinite(size->width) && size->width > 0.0);
+    check(!size->height || (std::isfinite(*size->height) && *size->height > 0.0));
+  }
+  static_cast<void>(tavelo::parse_drop_colours(text));
   const tavelo::WindowSize window = tavelo::parse_window_size(text);
   check(std::isfinite(window.width) && std::isfinite(window.height));
   // The input split at NUL bytes as an argument list.
@@ -43,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(tavelo::arg_number(args, name));
     static_cast<void>(tavelo::arg_values(args, name));
   }
+  static_cast<void>(tavelo::digitize_request(args));
   for (const std::string& arg : args) {
     const std::string ext = tavelo::file_extension(arg);
     check(ext.find('.') == std::string::npos && ext.find('/') == std::string::npos);
