@@ -5,12 +5,12 @@
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
-# fabrics, patch templates), the whole library file and palette CSV text.
+# fabrics, patch templates), the whole library file, palette CSV text and the artwork image reader.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv; all of them
+#   stitch_font outline_font arguments palette library palette_csv image; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +21,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv)
+           outline_font arguments palette library palette_csv image)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -36,7 +36,9 @@ mkdir -p "$build"
   flock 9
   cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVELO_FUZZ=ON >/dev/null
-  cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
+  extra=()
+  [[ " ${targets[*]} " == *" image "* ]] && extra=(image_seeds)
+  cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}" "${extra[@]}"
 ) 9>"$build/.build-lock"
 
 # Seeds copied from the test data, never changed there. A design body is also wrapped in
@@ -132,6 +134,10 @@ font = TTFont(sys.argv[1])
 for tag in ("GPOS", "kern"):
     if tag in font.reader:
         open(sys.argv[2] + "/table-" + tag.lower(), "wb").write(font.reader[tag])' "$font" "$corpus" 2>/dev/null || true
+      ;;
+    image)
+      # A small picture in every format the reader takes, from the system's encoders.
+      "$build/fuzz/image_seeds" "$corpus"
       ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "zorl/core/numeric.hpp"
+#include "autodigitize/numeric/numeric.hpp"
 
 namespace tavelo::autodigitize::color {
 namespace {
@@ -23,7 +23,7 @@ std::uint8_t encode(double linear_value) noexcept {
   // fmax/fmin rather than std::clamp: a NaN channel lands on 0 instead of reaching the cast.
   const double v = std::fmin(std::fmax(linear_value, 0.0), 1.0);
   const double e = v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1.0 / 2.4) - 0.055;
-  const long c = zorl::core::saturate_round<long>(e * 255.0);
+  const long c = numeric::round_to<long>(e * 255.0);
   return static_cast<std::uint8_t>(c < 0 ? 0 : c > 255 ? 255 : c);
 }
 

@@ -1,0 +1,43 @@
+// Fuzz target of the artwork image reader: any bytes either decode to an image whose pixel
+// buffer matches its size or give a message; what decodes also resamples. Images whose header
+// declares more than a few megapixels are only probed: decoding them is correct but would
+// spend the fuzzer's time on one input.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "autodigitize/image/image.hpp"
+
+namespace image = tavelo::autodigitize::image;
+
+namespace {
+void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const auto probed = image::probe(bytes);
+  if (!probed) {
+    check(!probed.error().message.empty());
+    check(!image::decode(bytes));
+    return 0;
+  }
+  check(probed->width > 0 && probed->height > 0);
+  if (std::uint64_t{probed->width} * probed->height > 4'000'000) return 0;
+  const auto got = image::decode(bytes);
+  if (!got) {
+    check(!got.error().message.empty());
+    return 0;
+  }
+  check(got->width == probed->width && got->height == probed->height);
+  check(got->rgba.size() == std::size_t{got->width} * got->height * 4);
+  const auto w = static_cast<std::uint32_t>(1 + size % 37);
+  const auto h = static_cast<std::uint32_t>(1 + size % 23);
+  for (const auto f : {image::Filter::Triangle, image::Filter::CatmullRom}) {
+    const auto r = image::resize(*got, w, h, f);
+    check(r.rgba.size() == std::size_t{w} * h * 4);
+  }
+  return 0;
+}

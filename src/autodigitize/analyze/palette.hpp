@@ -1,0 +1,42 @@
+// The colour sample of the working image and the found colours it gives: flat pixels,
+// clustering, merges, colours the clustering missed, the requested count, the person's
+// merges and the final order (most frequent first).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "autodigitize/analysis/analysis.hpp"
+#include "autodigitize/analyze/pass.hpp"
+#include "autodigitize/color/color.hpp"
+#include "autodigitize/options/options.hpp"
+#include "autodigitize/raster/raster.hpp"
+#include "base/rgb.hpp"
+
+namespace tavelo::autodigitize {
+
+struct FoundColours {
+  std::vector<Swatch> swatches;    // the palette; a position is a colour index
+  std::uint64_t colours_found = 0; // before the requested count and the person's merges
+  raster::Mask flat;               // pixels whose eight neighbours all look the same
+};
+
+// Opaque pixels off the border whose eight neighbours are opaque and within 0.03 (Oklab).
+raster::Mask flat_pixels(const Working& working);
+
+// The colours of the sample; empty when no pixel is opaque.
+std::vector<color::Oklab> colour_sample(const Working& working, const raster::Mask& flat);
+
+// The found colours; none when no pixel is opaque.
+std::optional<FoundColours> find_colours(const Working& working, const AutoOpts& opts);
+
+// The analysis of artwork with no opaque pixel: nothing sewn, one note.
+Analysis empty_analysis(const Working& working);
+
+// The swatch whose 8-bit colour is nearest to rgb by CIEDE2000, the first of equal ones.
+std::optional<std::size_t> nearest_swatch(std::span<const Swatch> swatches, Rgb rgb);
+
+}  // namespace tavelo::autodigitize
