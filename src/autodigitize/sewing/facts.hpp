@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "autodigitize/made/made.hpp"
 #include "base/ids.hpp"
 #include "design/object.hpp"
 #include "geom/geom.hpp"
@@ -22,13 +23,9 @@ using geom::Rings;
 
 inline constexpr std::size_t no_region = static_cast<std::size_t>(-1);
 
-// One object to be ordered: the design object with its stitch caches, the ids of the
+// One object to be ordered: the made object with its stitch caches, the ids of the
 // objects it covers and the artwork region it was made from.
-struct Sewable {
-  design::EmbObject object;
-  std::vector<ObjectId> with;
-  std::optional<std::size_t> region;
-};
+using Sewable = Made;
 
 // The price of a trim (or of travel that cannot stay hidden) and of a colour change.
 inline constexpr double trim_cost = 40.0;
