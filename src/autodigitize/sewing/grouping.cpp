@@ -95,6 +95,30 @@ double travel_part(const TravelCase& c, const std::function<double()>& exposed) 
   return per_mm_jump * j + trim_cost;
 }
 
+double estimate(const Context& ctx, const std::vector<bool>& placed, ThreadIndex thread, Pt exit,
+                std::size_t other_threads) {
+  std::vector<std::size_t> comp;
+  const std::size_t count = label_components(ctx, placed, thread, comp);
+  std::size_t counted = count;
+  if (count > 0) {
+    for (std::size_t j = 0; j < comp.size(); ++j) {
+      if (comp[j] == no_label) continue;
+      // "Near the exit within T, or (for an object with fill rings) within 1.0 mm" is read
+      // as: an object with fill rings is at the exit within 1.0 mm, any other object
+      // within T. Read as a plain "or", the parenthesis would change nothing for any
+      // travel limit of 1 mm or more; a fill is a large target, so it must lie under the
+      // needle (the same 1.0 mm as the at-needle flag), while a thin path may be reached
+      // by a hidden travel.
+      const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
+      if (ctx.preds.near(exit, j, reach)) {
+        counted = count - 1;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
+}
+
 std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
                                     Progress& progress) {
   const auto& objects = ctx.objects;
@@ -181,25 +205,9 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
         c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
-        // The estimate: components of the candidate's thread still to reach, less one
-        // when one lies at the exit, and a colour change per other waiting thread.
         placed_after[k] = true;
-        const std::size_t count = label_components(ctx, placed_after, o.color, est_comp);
+        c.estimate = estimate(ctx, placed_after, o.color, c.exit, waiting.size() - 1);
         placed_after[k] = false;
-        std::size_t counted = count;
-        if (count > 0) {
-          for (std::size_t j = 0; j < n; ++j) {
-            if (est_comp[j] == no_label) continue;
-            // An object with fill rings counts as at the exit within 1.0 mm, any
-            // other object within the travel limit.
-            const double reach = facts.fill_rings[j] ? 1.0 : limit;
-            if (ctx.preds.near(c.exit, j, reach)) {
-              counted = count - 1;
-              break;
-            }
-          }
-        }
-        c.estimate = static_cast<double>(counted) * trim_cost + static_cast<double>(waiting.size() - 1) * change_cost;
         succ.push_back({e.cost + c.step_cost + c.estimate, c.jump, b, c});
       };
 

@@ -69,6 +69,12 @@ struct Context {
   double travel_limit;
 };
 
+// The cost still to come after a placement: a trim per component (through `touching`)
+// of the thread's unplaced objects, one less when one lies at the exit, and a colour
+// change per other thread still waiting.
+double estimate(const Context& ctx, const std::vector<bool>& placed, ThreadIndex thread, Pt exit,
+                std::size_t other_threads);
+
 // One search run; none when the progress callback refused.
 std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
                                     Progress& progress);

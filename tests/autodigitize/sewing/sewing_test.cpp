@@ -227,21 +227,22 @@ TEST(SewingSearch, ThreadsStayTogether) {
 }
 
 TEST(SewingSearch, EstimateReachOfFillsIsOneMillimetre) {
-  // After the first fill, a same-thread fill 2 mm from its exit is not "at the exit"
-  // (fills reach 1.0 mm), while a run path 2 mm away is (other objects reach T = 3).
-  // With the fill the estimate keeps its component; the search then prefers the
-  // object that leaves fewer components, which pins the reading.
+  // A fill counts as at the exit within 1.0 mm only; a run path within the travel limit.
   Maker mk;
-  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(12, 0, 22, 10, A)});
+  auto objects = wrap({mk.fill(12, 0, 22, 10, A), mk.line(12, 20, 22, 20, A), mk.fill(40, 0, 50, 10, B)});
   const Facts f = object_facts(objects, 3.0);
-  const Predicates p(objects, f);
-  EXPECT_FALSE(p.near({10, 5}, 1, 1.0));
-  EXPECT_TRUE(p.near({10, 5}, 1, 3.0));
-  const Context ctx{objects, f, p, 3.0};
-  Progress go = always();
-  auto r = search_run(ctx, {1, false, false}, false, go);
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->seq.size(), 2u);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  std::vector<bool> path_placed{false, true, true};
+  std::vector<bool> fill_placed{true, false, true};
+  // 2 mm left of the fill: not at the exit, one trim to reach it.
+  EXPECT_DOUBLE_EQ(estimate(ctx, path_placed, A, {10, 5}, 0), 40.0);
+  EXPECT_DOUBLE_EQ(estimate(ctx, path_placed, A, {11.5, 5}, 0), 0.0);
+  // 2 mm left of the path's start: at the exit.
+  EXPECT_DOUBLE_EQ(estimate(ctx, fill_placed, A, {10, 20}, 0), 0.0);
+  EXPECT_DOUBLE_EQ(estimate(ctx, fill_placed, A, {8.9, 20}, 0), 40.0);
+  // A change per other waiting thread; two components and nothing at the exit.
+  std::vector<bool> none{false, false, false};
+  EXPECT_DOUBLE_EQ(estimate(ctx, none, A, {100, 100}, 1), 2 * 40.0 + 400.0);
 }
 
 TEST(SewingGrouping, ProgressAndCancel) {
@@ -329,6 +330,35 @@ TEST(SewingRefine, ShortRunsOfPathsAreSolvedExactly) {
   RunResult single{{1}, std::vector<std::optional<geom::Pt>>(3)};
   refine_runs(ctx, single, false);
   EXPECT_EQ(single.seq, std::vector<std::size_t>{1});
+}
+
+TEST(SewingRefine, PredecessorsInsideTheRunAndLongRuns) {
+  Maker mk;
+  auto objects = wrap({mk.line(0, 0, 10, 0, A), mk.line(10.4, 0, 20.4, 0, A), mk.line(20.8, 0, 30.8, 0, A)});
+  objects[0].with = {objects[2].object.id};  // 0 must follow 2
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  RunResult r{{2, 1, 0}, std::vector<std::optional<geom::Pt>>(3)};
+  refine_runs(ctx, r, false);
+  const auto at = [&](std::size_t k) { return std::find(r.seq.begin(), r.seq.end(), k) - r.seq.begin(); };
+  EXPECT_LT(at(2), at(0));
+  // Nine paths in a row form a run too long to solve: left as it is.
+  std::vector<EmbObject> nine;
+  for (int i = 0; i < 9; ++i) nine.push_back(mk.line(i * 10.4, 0, i * 10.4 + 10, 0, A));
+  auto many = wrap(nine);
+  const Facts nf = object_facts(many, 3.0);
+  const Context nctx{many, nf, Predicates(many, nf), 3.0};
+  RunResult long_run{{8, 7, 6, 5, 4, 3, 2, 1, 0}, std::vector<std::optional<geom::Pt>>(9)};
+  const RunResult before = long_run;
+  refine_runs(nctx, long_run, false);
+  EXPECT_EQ(long_run, before);
+  // Fills qualify only with refine_any.
+  auto fills = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, A)});
+  const Facts ff = object_facts(fills, 3.0);
+  const Context fctx{fills, ff, Predicates(fills, ff), 3.0};
+  RunResult two{{1, 0}, std::vector<std::optional<geom::Pt>>(2)};
+  refine_runs(fctx, two, false);
+  EXPECT_EQ(two.seq, (std::vector<std::size_t>{1, 0}));
 }
 
 // ---- block merging and candidates ----
