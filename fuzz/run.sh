@@ -5,12 +5,13 @@
 # design files on disk, the command library's readers (key chords, saved shortcuts, command params,
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
-# fabrics, patch templates), the whole library file, palette CSV text and the artwork image reader.
+# fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
+# shape operations of a loaded design, the artwork image reader and the Ink/Stitch font import.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv image; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,7 +22,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv image)
+           outline_font arguments palette library palette_csv links image inkstitch_font)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -55,6 +56,19 @@ seed() {
         [ -e "$wrapped" ] ||
           { printf '{"format":"tessivane","version":9,"design":'; cat "$f"; printf '}'; } >"$wrapped"
       done
+      ;;
+    links)
+      # The design seeds, and one whose two linked objects follow each other.
+      cp -n "$data"/design/*.json "$data"/design-files/*.tavel "$corpus/" 2>/dev/null || true
+      [ -e "$corpus/cycle.json" ] || python3 - "$data/design/every_record.json" "$corpus/cycle.json" <<'PY'
+import json, sys
+design = json.load(open(sys.argv[1]))
+objects = design["objects"]
+link = next(o["link"] for o in objects if o.get("link"))
+objects[0]["link"] = dict(link, source=objects[1]["id"])
+objects[1]["link"] = dict(link, source=objects[0]["id"])
+json.dump(design, open(sys.argv[2], "w"))
+PY
       ;;
     legacy)
       # Version-1 files only: the envelopes are skipped by the target anyway.
@@ -139,6 +153,9 @@ for tag in ("GPOS", "kern"):
       # A small picture in every format the reader takes, from the system's encoders.
       "$build/fuzz/image_seeds" "$corpus"
       ;;
+    inkstitch_font)
+      cp -n "$data"/fontgen/*.svg "$corpus/" 2>/dev/null || true
+      ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
         printf '%b' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
@@ -157,7 +174,7 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file | links) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
@@ -165,6 +182,7 @@ for target in "${targets[@]}"; do
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
     svg) options=(-max_len=16384 -dict="$here/svg.dict") ;;
+    inkstitch_font) options=(-max_len=16384 -dict="$here/inkstitch_font.dict") ;;
   esac
   echo "== $target"
   # A design text taking over a second is a finding: the sanitizers get twice that before

@@ -174,6 +174,15 @@ std::vector<Pt> densify(std::span<const Pt> points, bool closed) {
   if (points.empty()) return out;
   const std::size_t n = points.size();
   const std::size_t segments = closed ? n : n - 1;
+  // Geometry from a crafted file can be kilometres long (linked offsets densify it on
+  // every refresh); past a million steps in all the steps grow, so the points stay
+  // bounded. No sewable shape comes near that.
+  double total = 0.0;
+  for (std::size_t i = 0; i < segments; ++i) {
+    const double len = Pt::dist(points[i], points[(i + 1) % n]);
+    if (std::isfinite(len)) total += len;
+  }
+  const double step = std::fmax(0.2, total / 1e6);
   for (std::size_t i = 0; i < segments; ++i) {
     const Pt a = points[i];
     const Pt b = points[(i + 1) % n];
@@ -181,7 +190,7 @@ std::vector<Pt> densify(std::span<const Pt> points, bool closed) {
     // A segment of infinite or undefined length gets no points in between rather than
     // an unbounded number of them; negative counts saturate to 0.
     const double len = Pt::dist(a, b);
-    const std::size_t steps = std::isfinite(len) ? zorl::core::saturate_cast<std::size_t>(std::ceil(len / 0.2)) : 0;
+    const std::size_t steps = std::isfinite(len) ? zorl::core::saturate_cast<std::size_t>(std::ceil(len / step)) : 0;
     for (std::size_t k = 1; k < steps; ++k) {
       const double t = static_cast<double>(k) / static_cast<double>(steps);
       out.push_back(a + (b - a) * t);
