@@ -542,6 +542,33 @@ TEST(SewingFinish, TrialOfOneObjectAndFixes) {
   EXPECT_FALSE(sew_through(d, 1, {mk.fill(50, 0, 60, 10, A)}, stop));
 }
 
+TEST(SewingFinish, TrialFixesTheWorstTravelFirstByBranchThenTrim) {
+  // Two same-thread fills 2 mm apart: the travel between them shows (over 1.0 mm, under
+  // the trim length). The first fix turns the branch mark off, the second forces a trim.
+  Maker mk;
+  Design d = mk.d;
+  auto first = mk.fill(0, 0, 10, 10, A);
+  first.seq.branch = true;
+  const std::vector<EmbObject> pair{first, mk.fill(12, 0, 22, 10, A)};
+  std::size_t rounds = 0;
+  Progress count = [&](float) {
+    ++rounds;
+    return true;
+  };
+  auto sewn = sew_through(d, 0, pair, count);
+  ASSERT_TRUE(sewn);
+  EXPECT_FALSE(sewn->sewn[0].seq.branch);
+  EXPECT_EQ(sewn->sewn[0].seq.trim, design::params::Trim::Always);
+  EXPECT_EQ(rounds, 3u);  // two fixes and the final check
+  EXPECT_TRUE(sewn->order[0].seq.branch);  // the order is kept as handed in
+  // Once trimmed, the same order has nothing left to fix.
+  rounds = 0;
+  auto again = sew_through(d, 0, sewn->sewn, count);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(rounds, 1u);
+  EXPECT_DOUBLE_EQ(again->cost, sewn->cost);
+}
+
 TEST(SewingFinish, EmptyAndCancelled) {
   Maker mk;
   Design d = mk.d;
