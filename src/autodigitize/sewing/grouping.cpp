@@ -1,6 +1,7 @@
 #include "autodigitize/sewing/grouping.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <compare>
 #include <limits>
@@ -296,7 +297,173 @@ double travel_cost(const Travel& t, std::uint32_t sewn, double limit) {
   return v > 1.0 ? trim_cost : t.len + trim_cost * v / 1.5;
 }
 
+struct RunTables {
+  std::size_t m = 0;
+  std::vector<std::size_t> members;
+  std::vector<std::uint32_t> pred;
+  std::uint32_t full = 0;
+  std::optional<Pt> start;
+  std::vector<double> start_cost;  // (member, direction)
+  std::vector<Travel> between;     // (member, direction) to (member, direction)
+  std::vector<double> exit_cost;   // (member, direction)
+  std::vector<std::array<double, 2>> dir;
+  double limit = 3.0;
+
+  std::size_t bi(std::size_t i, std::size_t di, std::size_t j, std::size_t dj) const { return ((i * 2 + di) * m + j) * 2 + dj; }
+};
+
+// The travel tables of the run [s, s + m) of the result.
+RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  const auto& seq = result.seq;
+  const double limit = ctx.travel_limit;
+  const auto& head = objects[seq[s]];
+  const ThreadIndex thread = head.object.color;
+  std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
+                                   seq.begin() + static_cast<std::ptrdiff_t>(s + m));
+  // Start point: replay the end finder along the sequence before the run.
+  std::optional<Pt> start;
+  for (std::size_t t = 0; t < s; ++t) {
+    std::size_t k = seq[t];
+    std::optional<Pt> from = result.entry[k] ? result.entry[k] : start;
+    start = ctx.preds.ends_from(k, from).second;
+  }
+  std::vector<std::size_t> later;
+  std::vector<std::size_t> earlier;
+  for (std::size_t t = s + m; t < seq.size(); ++t) {
+    if (objects[seq[t]].object.color == thread) later.push_back(seq[t]);
+  }
+  for (std::size_t t = 0; t < s; ++t) {
+    if (objects[seq[t]].object.color == thread) earlier.push_back(seq[t]);
+  }
+  auto make_travel = [&](Pt p, Pt q) {
+    Travel tr;
+    tr.len = dist(p, q);
+    if (tr.len < 0.5) return tr;
+    if (tr.len <= limit) {
+      BBox seg;
+      seg.include(p);
+      seg.include(q);
+      std::vector<std::size_t> late;
+      std::vector<std::size_t> early;
+      for (std::size_t k : later) {
+        if (boxes_overlap(facts.boxes[k], seg, 0.3)) late.push_back(k);
+      }
+      for (std::size_t k : earlier) {
+        if (boxes_overlap(facts.boxes[k], seg, 0.3)) early.push_back(k);
+      }
+      const double t = std::max(std::ceil(tr.len / 0.1), 1.0);
+      for (double i = 0; i < t; i += 1.0) {
+        Pt at = p + (q - p) * ((i + 0.5) / t);
+        Sample smp;
+        for (std::size_t k = 0; k < m; ++k) {
+          if (ctx.preds.near(at, members[k], facts.margin[members[k]])) smp.mask |= 1u << k;
+        }
+        bool under = false;
+        for (std::size_t k : late) under = under || ctx.preds.near(at, k, facts.margin[k]);
+        bool over = false;
+        if (!under) {
+          for (std::size_t k : early) over = over || ctx.preds.near(at, k, facts.margin[k]);
+        }
+        smp.flag = under ? 2 : over ? 1 : 0;
+        tr.samples.push_back(smp);
+      }
+      return tr;
+    }
+    for (std::size_t k : later) {
+      if (facts.fill_rings[k] && ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
+        tr.samples.push_back({0, 2});
+        break;
+      }
+    }
+    return tr;
+  };
+
+  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
+  std::vector<std::uint32_t> pred(m, 0);
+  for (std::size_t k = 0; k < m; ++k) {
+    io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
+    for (std::size_t b : facts.before[members[k]]) {
+      for (std::size_t i = 0; i < m; ++i) {
+        if (members[i] == b) pred[k] |= 1u << i;
+      }
+    }
+  }
+  const std::uint32_t full = (1u << m) - 1u;
+  auto dir_cost = [&](std::size_t k, std::size_t d) {
+    return d == 0 ? facts.dir_cost[members[k]].first : facts.dir_cost[members[k]].second;
+  };
+  std::vector<double> start_cost(m * 2, 0.0);
+  if (start) {
+    for (std::size_t k = 0; k < m; ++k) {
+      for (std::size_t d = 0; d < 2; ++d) start_cost[k * 2 + d] = travel_cost(make_travel(*start, io[k][d].first), 0, limit);
+    }
+  }
+  std::vector<Travel> between(m * 2 * m * 2);
+  auto bi = [&](std::size_t i, std::size_t di, std::size_t j, std::size_t dj) { return ((i * 2 + di) * m + j) * 2 + dj; };
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t di = 0; di < 2; ++di) {
+      for (std::size_t j = 0; j < m; ++j) {
+        if (i == j) continue;
+        for (std::size_t dj = 0; dj < 2; ++dj) between[bi(i, di, j, dj)] = make_travel(io[i][di].second, io[j][dj].first);
+      }
+    }
+  }
+  std::vector<double> exit_cost(m * 2, 0.0);
+  if (s + m < seq.size() && objects[seq[s + m]].object.color == thread) {
+    const std::size_t nx = seq[s + m];
+    for (std::size_t k = 0; k < m; ++k) {
+      for (std::size_t d = 0; d < 2; ++d) {
+        Pt from = io[k][d].second;
+        std::vector<Pt> entries;
+        if (facts.ends[nx] && !result.entry[nx]) {
+          entries = {ctx.preds.entry_exit(nx, false).first, ctx.preds.entry_exit(nx, true).first};
+        } else {
+          entries = {ctx.preds.ends_from(nx, result.entry[nx] ? result.entry[nx] : std::optional<Pt>(from)).first};
+        }
+        double best = std::numeric_limits<double>::infinity();
+        for (Pt to : entries) best = std::min(best, travel_cost(make_travel(from, to), full, limit));
+        exit_cost[k * 2 + d] = best;
+      }
+    }
+  }
+  RunTables tb;
+  tb.m = m;
+  for (std::size_t k = 0; k < m; ++k) tb.dir.push_back({dir_cost(k, 0), dir_cost(k, 1)});
+  tb.members = std::move(members);
+  tb.pred = std::move(pred);
+  tb.full = full;
+  tb.start = start;
+  tb.start_cost = std::move(start_cost);
+  tb.between = std::move(between);
+  tb.exit_cost = std::move(exit_cost);
+  tb.limit = limit;
+  return tb;
+}
+
 }  // namespace
+
+double run_order_cost(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& order) {
+  const RunTables tb = run_tables(ctx, result, s, m);
+  std::uint32_t mask = 0;
+  double cost = 0.0;
+  for (std::size_t t = 0; t < order.size(); ++t) {
+    auto [k, d] = order[t];
+    if ((tb.pred[k] & ~mask) != 0) return std::numeric_limits<double>::infinity();
+    if (t == 0) {
+      cost += tb.start_cost[k * 2 + d];
+    } else {
+      auto [i, di] = order[t - 1];
+      cost += travel_cost(tb.between[tb.bi(i, di, k, d)], mask, tb.limit);
+    }
+    cost += tb.dir[k][d];
+    mask |= 1u << k;
+  }
+  auto [last, dl] = order.back();
+  return cost + tb.exit_cost[last * 2 + dl];
+}
 
 void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
   const auto& objects = ctx.objects;
@@ -321,115 +488,16 @@ void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
       s += m;
       continue;
     }
-    const ThreadIndex thread = head.object.color;
-    std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
-                                     seq.begin() + static_cast<std::ptrdiff_t>(s + m));
-    // Start point: replay the end finder along the sequence before the run.
-    std::optional<Pt> start;
-    for (std::size_t t = 0; t < s; ++t) {
-      std::size_t k = seq[t];
-      std::optional<Pt> from = result.entry[k] ? result.entry[k] : start;
-      start = ctx.preds.ends_from(k, from).second;
-    }
-    std::vector<std::size_t> later;
-    std::vector<std::size_t> earlier;
-    for (std::size_t t = s + m; t < seq.size(); ++t) {
-      if (objects[seq[t]].object.color == thread) later.push_back(seq[t]);
-    }
-    for (std::size_t t = 0; t < s; ++t) {
-      if (objects[seq[t]].object.color == thread) earlier.push_back(seq[t]);
-    }
-    auto make_travel = [&](Pt p, Pt q) {
-      Travel tr;
-      tr.len = dist(p, q);
-      if (tr.len < 0.5) return tr;
-      if (tr.len <= limit) {
-        BBox seg;
-        seg.include(p);
-        seg.include(q);
-        std::vector<std::size_t> late;
-        std::vector<std::size_t> early;
-        for (std::size_t k : later) {
-          if (boxes_overlap(facts.boxes[k], seg, 0.3)) late.push_back(k);
-        }
-        for (std::size_t k : earlier) {
-          if (boxes_overlap(facts.boxes[k], seg, 0.3)) early.push_back(k);
-        }
-        const double t = std::max(std::ceil(tr.len / 0.1), 1.0);
-        for (double i = 0; i < t; i += 1.0) {
-          Pt at = p + (q - p) * ((i + 0.5) / t);
-          Sample smp;
-          for (std::size_t k = 0; k < m; ++k) {
-            if (ctx.preds.near(at, members[k], facts.margin[members[k]])) smp.mask |= 1u << k;
-          }
-          bool under = false;
-          for (std::size_t k : late) under = under || ctx.preds.near(at, k, facts.margin[k]);
-          bool over = false;
-          if (!under) {
-            for (std::size_t k : early) over = over || ctx.preds.near(at, k, facts.margin[k]);
-          }
-          smp.flag = under ? 2 : over ? 1 : 0;
-          tr.samples.push_back(smp);
-        }
-        return tr;
-      }
-      for (std::size_t k : later) {
-        if (facts.fill_rings[k] && ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
-          tr.samples.push_back({0, 2});
-          break;
-        }
-      }
-      return tr;
-    };
-
-    std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
-    std::vector<std::uint32_t> pred(m, 0);
-    for (std::size_t k = 0; k < m; ++k) {
-      io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
-      for (std::size_t b : facts.before[members[k]]) {
-        for (std::size_t i = 0; i < m; ++i) {
-          if (members[i] == b) pred[k] |= 1u << i;
-        }
-      }
-    }
-    const std::uint32_t full = (1u << m) - 1u;
-    auto dir_cost = [&](std::size_t k, std::size_t d) {
-      return d == 0 ? facts.dir_cost[members[k]].first : facts.dir_cost[members[k]].second;
-    };
-    std::vector<double> start_cost(m * 2, 0.0);
-    if (start) {
-      for (std::size_t k = 0; k < m; ++k) {
-        for (std::size_t d = 0; d < 2; ++d) start_cost[k * 2 + d] = travel_cost(make_travel(*start, io[k][d].first), 0, limit);
-      }
-    }
-    std::vector<Travel> between(m * 2 * m * 2);
-    auto bi = [&](std::size_t i, std::size_t di, std::size_t j, std::size_t dj) { return ((i * 2 + di) * m + j) * 2 + dj; };
-    for (std::size_t i = 0; i < m; ++i) {
-      for (std::size_t di = 0; di < 2; ++di) {
-        for (std::size_t j = 0; j < m; ++j) {
-          if (i == j) continue;
-          for (std::size_t dj = 0; dj < 2; ++dj) between[bi(i, di, j, dj)] = make_travel(io[i][di].second, io[j][dj].first);
-        }
-      }
-    }
-    std::vector<double> exit_cost(m * 2, 0.0);
-    if (s + m < seq.size() && objects[seq[s + m]].object.color == thread) {
-      const std::size_t nx = seq[s + m];
-      for (std::size_t k = 0; k < m; ++k) {
-        for (std::size_t d = 0; d < 2; ++d) {
-          Pt from = io[k][d].second;
-          std::vector<Pt> entries;
-          if (facts.ends[nx] && !result.entry[nx]) {
-            entries = {ctx.preds.entry_exit(nx, false).first, ctx.preds.entry_exit(nx, true).first};
-          } else {
-            entries = {ctx.preds.ends_from(nx, result.entry[nx] ? result.entry[nx] : std::optional<Pt>(from)).first};
-          }
-          double best = std::numeric_limits<double>::infinity();
-          for (Pt to : entries) best = std::min(best, travel_cost(make_travel(from, to), full, limit));
-          exit_cost[k * 2 + d] = best;
-        }
-      }
-    }
+    const RunTables tb = run_tables(ctx, result, s, m);
+    const auto& members = tb.members;
+    const auto& pred = tb.pred;
+    const std::uint32_t full = tb.full;
+    const std::optional<Pt> start = tb.start;
+    const auto& start_cost = tb.start_cost;
+    const auto& exit_cost = tb.exit_cost;
+    auto dir_cost = [&](std::size_t k, std::size_t d) { return tb.dir[k][d]; };
+    auto bi = [&](std::size_t i, std::size_t di, std::size_t j, std::size_t dj) { return tb.bi(i, di, j, dj); };
+    const auto& between = tb.between;
     // Exact search over (placed members, last member, direction).
     struct State {
       double cost = std::numeric_limits<double>::infinity();

@@ -80,6 +80,11 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
                                     Progress& progress);
 // Re-solves every stretch of 2 to 8 two-ended objects of one thread and region exactly.
 void refine_runs(const Context& ctx, RunResult& result, bool refine_any);
+// The cost the exact search gives to sewing the run [s, s + m) of the result in `order`
+// ((member position in the run, direction) pairs, every member once); infinity when a
+// member comes before one of its predecessors.
+double run_order_cost(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& order);
 // Pulls separated colour blocks of one thread together where the sew-before lists allow.
 void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq);
 // The design objects in the result's order with forced entries and branch marks.

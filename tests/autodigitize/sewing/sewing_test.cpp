@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -359,6 +361,52 @@ TEST(SewingRefine, PredecessorsInsideTheRunAndLongRuns) {
   RunResult two{{1, 0}, std::vector<std::optional<geom::Pt>>(2)};
   refine_runs(fctx, two, false);
   EXPECT_EQ(two.seq, (std::vector<std::size_t>{1, 0}));
+}
+
+TEST(SewingRefine, ExactSearchMatchesEveryOrderTried) {
+  // Small random runs of paths between a fill before and a fill after: the refined
+  // order costs as little as the best of all orders and directions.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> at(0.0, 12.0);
+  for (int trial = 0; trial < 12; ++trial) {
+    Maker mk;
+    const std::size_t m = 2 + static_cast<std::size_t>(trial % 4);
+    std::vector<EmbObject> v{mk.fill(0, 0, 4, 4, A)};
+    for (std::size_t k = 0; k < m; ++k) {
+      const double x = at(random);
+      const double y = at(random);
+      v.push_back(mk.line(x, y, x + at(random) * 0.3 + 0.6, y + at(random) * 0.2, A));
+    }
+    v.push_back(mk.fill(8, 8, 14, 14, A));
+    auto objects = wrap(v);
+    if (trial % 3 == 0) objects[2].with = {objects[1].object.id};
+    const Facts f = object_facts(objects, 3.0);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    RunResult original{std::vector<std::size_t>(m + 2), std::vector<std::optional<geom::Pt>>(m + 2)};
+    std::iota(original.seq.begin(), original.seq.end(), std::size_t{0});
+    std::vector<std::size_t> perm(m);
+    std::iota(perm.begin(), perm.end(), std::size_t{0});
+    auto cheapest = [&](const std::vector<std::size_t>& order) {
+      double best = std::numeric_limits<double>::infinity();
+      for (std::uint32_t dirs = 0; dirs < (1u << m); ++dirs) {
+        std::vector<std::pair<std::size_t, std::size_t>> o;
+        for (std::size_t t = 0; t < m; ++t) o.emplace_back(order[t], (dirs >> t) & 1u);
+        best = std::min(best, run_order_cost(ctx, original, 1, m, o));
+      }
+      return best;
+    };
+    double brute = std::numeric_limits<double>::infinity();
+    do {
+      brute = std::min(brute, cheapest(perm));
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    RunResult refined = original;
+    refine_runs(ctx, refined, false);
+    std::vector<std::size_t> found;
+    for (std::size_t t = 0; t < m; ++t) found.push_back(refined.seq[1 + t] - 1);
+    EXPECT_NEAR(cheapest(found), brute, 1e-9) << trial;
+    EXPECT_EQ(refined.seq.front(), 0u);
+    EXPECT_EQ(refined.seq.back(), m + 1);
+  }
 }
 
 // ---- block merging and candidates ----
