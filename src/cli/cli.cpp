@@ -9,7 +9,10 @@
 
 #include <fmt/format.h>
 
+#include "cli/bundle.hpp"
+#include "cli/icon.hpp"
 #include "cli/number.hpp"
+#include "cli/vision_command.hpp"
 #include "design/design.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
@@ -17,6 +20,7 @@
 #include "formats/worksheet/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
+#include "product/tavelo.hpp"
 #include "production/production.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
@@ -315,6 +319,9 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
+    if (word == "icon") return icon_command(args, args[1]);
+    if (word == "vision") return vision_command(args, args[1], out);
+    if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
     if (word == "make-font") return make_font(args, out);
     if (word == "import-inkstitch-font") return import_inkstitch_font(args, out);
     if (word == "preview-font") return preview_font(args);

@@ -76,8 +76,7 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_
     expect_failure(args, usage)
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
-for word, args in (("digitize", ["a.png", "b.dst"]), ("icon", ["out.png", "extra"]), ("vision", ["a.png"]),
-                   ("fixtures", ["dir"]), ("bench-digitize", ["a", "b"])):
+for word, args in (("digitize", ["a.png", "b.dst"]), ("bench-digitize", ["a", "b"])):
     expect_failure([word, *args], f"the {word} command is not available yet")
 
 # Export of a saved design.

@@ -83,10 +83,7 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"make-font", "a.ttf"}, usage},
       {{"import-inkstitch-font", "a"}, usage},
       {{"preview-font", "a"}, usage},
-      {{"icon", "out.png", "extra"}, "the icon command is not available yet"},
       {{"digitize", "a.png", "b.dst", "--colors", "4"}, "the digitize command is not available yet"},
-      {{"fixtures", "dir"}, "the fixtures command is not available yet"},
-      {{"vision", "a.png"}, "the vision command is not available yet"},
       {{"bench-digitize", "a", "b"}, "the bench-digitize command is not available yet"},
       {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
   };
