@@ -204,9 +204,13 @@ TEST(Build, ReportsBeforeEveryPartAndAddsEverySewnThreadFirst) {
   };
   const auto result = build(a, AutoOpts{}, d, record);
   ASSERT_TRUE(result);
-  const std::vector<float> want = {0.4f, 0.51f, 0.62f, 0.73f, 0.84f, 1.0f};
-  ASSERT_EQ(seen.size(), want.size());
+  // The parts, then finishing: 0.95 before the stitches, 0.99 in the search and the
+  // trials, 1.0 at the end.
+  const std::vector<float> want = {0.4f, 0.51f, 0.62f, 0.73f, 0.84f, 0.95f};
+  ASSERT_GT(seen.size(), want.size() + 1);
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(seen[k], want[k]);
+  for (std::size_t k = want.size(); k + 1 < seen.size(); ++k) EXPECT_FLOAT_EQ(seen[k], 0.99f);
+  EXPECT_FLOAT_EQ(seen.back(), 1.0f);
   EXPECT_EQ(result->objects, 5u);
   EXPECT_EQ(result->threads, 5u);
   ASSERT_EQ(d.threads.size(), threads_before + 5);
@@ -282,10 +286,15 @@ TEST(Build, DarkestOutlinesFollowTheFillsInTheDarkestThread) {
   const auto result = build(a, o, d, go);
   ASSERT_TRUE(result);
   ASSERT_EQ(d.objects.size(), 6u);
-  for (std::size_t k = 3; k < 6; ++k) {
-    EXPECT_EQ(d.objects[k].style, design::params::Style::Run);
-    EXPECT_EQ(d.objects[k].color, d.objects[0].color);  // colour 0 is the darkest
+  // The sewing order keeps a thread together, so look the outlines up by style.
+  const ThreadIndex darkest = d.objects.front().color;  // colour 0, the darkest, sews first
+  std::size_t outlines = 0;
+  for (const auto& obj : d.objects) {
+    if (obj.style != design::params::Style::Run) continue;
+    ++outlines;
+    EXPECT_EQ(obj.color, darkest);
   }
+  EXPECT_EQ(outlines, 3u);
   EXPECT_EQ(result->threads, 3u);
 }
 
@@ -306,7 +315,11 @@ TEST(Digitize, CancelStopsAtTheReportThatRefused) {
     const auto objects = d.objects;
     EXPECT_FALSE(digitize(art, AutoOpts{}, nullptr, d, cancel)) << k;
     EXPECT_EQ(calls, k + 1) << k;  // no work reported after the refusal
-    EXPECT_EQ(d.objects, objects);
+    // A cancel inside finishing may leave a trial in the design (callers work on a copy);
+    // before it the objects are untouched.
+    if (seen[k] < 0.95f) {
+      EXPECT_EQ(d.objects, objects) << k;
+    }
   }
 }
 
