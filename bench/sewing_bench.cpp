@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
@@ -21,7 +22,7 @@ namespace {
 
 // Fills on a jittered grid in six threads, overlapping their neighbours, with a run
 // path over every fifth: the kind of pile a logo's parts make.
-std::vector<ad::Made> pile(std::size_t n) {
+std::vector<ad::Made> pile(std::size_t n, bool regions = true) {
   design::Design d = design::Design::make_default();
   d.objects.clear();
   tavelo::lettering::FontCache fonts;
@@ -42,13 +43,14 @@ std::vector<ad::Made> pile(std::size_t n) {
     auto g = tavelo::stitch::generate(o, fonts);
     o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::move(g.blocks));
     o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
-    out.push_back({std::move(o), {}, i / 3, ad::Layer::Fill});
+    out.push_back({std::move(o), {}, regions ? std::optional<std::size_t>(i / 3) : std::nullopt, ad::Layer::Fill});
   }
   return out;
 }
 
 void BM_GroupByThread(benchmark::State& state) {
-  const auto made = pile(static_cast<std::size_t>(state.range(0)));
+  // A second argument of 0 makes every object region-less: the pools are widest then.
+  const auto made = pile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   ad::Progress go = [](float) { return true; };
   std::size_t candidates = 0;
   for (auto _ : state) {
@@ -58,7 +60,7 @@ void BM_GroupByThread(benchmark::State& state) {
   }
   state.counters["candidates"] = static_cast<double>(candidates);
 }
-BENCHMARK(BM_GroupByThread)->Arg(50)->Arg(150)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GroupByThread)->Args({50, 1})->Args({150, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 ad::image::RgbaImage logo(std::uint32_t n) {
   ad::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
