@@ -109,7 +109,7 @@ TEST(Digitized, FinishedDesignsOfThreeArtworks) {
   const Case cases[] = {
       {"logo", logo(), 5, {{"3", 1}, {"4", 4}}, 2, 2, 0},
       {"badge", badge(), 3, {{"3", 1}, {"4", 2}}, 2, 2, 1},
-      {"gradient", gradient(), 1, {{"4", 1}}, 1, 1, 0},
+      {"gradient", gradient(), 1, {{"4", 1}}, 1, 2, 0},  // one blended fill: its thread and its second
   };
   for (const Case& c : cases) {
     auto [d, r] = run(c.art);
