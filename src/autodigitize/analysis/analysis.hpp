@@ -4,7 +4,9 @@
 // Made once per analysis and never changed after it is returned.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +70,27 @@ struct Analysis {
   double mm_per_px = 1.0;
   double source_px_per_mm = 1.0;
   bool looks_like_patch = false;
+
+  // The colours that get sewn, ascending: a patch's border colour alone; otherwise every
+  // colour not dropped that a part other than Skip or a lifted word's thread uses.
+  std::vector<ColourIndex> sewn_colours() const {
+    std::vector<ColourIndex> out;
+    for (std::size_t c = 0; c < swatches.size(); ++c) {
+      const auto colour = static_cast<ColourIndex>(c);
+      if (patch) {
+        if (patch->border == colour) out.push_back(colour);
+        continue;
+      }
+      if (std::find(dropped.begin(), dropped.end(), colour) != dropped.end()) continue;
+      bool used = std::any_of(regions.begin(), regions.end(),
+                              [&](const Region& r) { return r.colour == colour && r.kind != RegionKind::Skip; });
+      if (!used && c < threads.size()) {
+        used = std::any_of(words.begin(), words.end(), [&](const auto& w) { return w.second == threads[c]; });
+      }
+      if (used) out.push_back(colour);
+    }
+    return out;
+  }
 
   friend bool operator==(const Analysis&, const Analysis&) = default;
 };

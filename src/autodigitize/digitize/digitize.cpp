@@ -1,0 +1,168 @@
+#include "autodigitize/digitize/digitize.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "autodigitize/analyze/analyze.hpp"
+#include "autodigitize/columns/columns.hpp"
+#include "autodigitize/dots/dots.hpp"
+#include "autodigitize/mask/mask.hpp"
+#include "autodigitize/numeric/numeric.hpp"
+#include "autodigitize/order/order.hpp"
+#include "autodigitize/outlines/outlines.hpp"
+#include "autodigitize/runs/runs.hpp"
+#include "production/presets.hpp"
+
+namespace tavelo::autodigitize {
+
+using design::params::Style;
+
+BuildValues build_values(const Analysis& analysis, const AutoOpts& opts) {
+  BuildValues v;
+  std::optional<production::FabricPreset> fabric;
+  for (production::FabricPreset& f : production::builtin_fabrics())
+    if (f.name == opts.fabric) {
+      fabric = std::move(f);
+      break;
+    }
+  v.pull = fabric ? fabric->pull_comp : 0.2;
+  v.density = fabric ? fabric->density : 1.0;
+  // A non-finite underlap would carry NaN into every grown outline and lengthened column.
+  if (opts.underlap && std::isfinite(*opts.underlap)) {
+    v.underlap = *opts.underlap;
+  } else {
+    v.underlap = fabric ? std::clamp(0.45 * fabric->pull_comp + 0.25, 0.3, 0.4) : 0.3175;
+  }
+  v.px_per_mm = 1.0 / analysis.mm_per_px;
+  v.trace = strokes::TraceOpts{0.6, 60.0, 4.0, 10, 45.0,
+                               std::fmax(1.5 * v.px_per_mm / analysis.source_px_per_mm, 2.4), 1.0};
+  v.underlap_px = std::max(numeric::round_to<std::uint32_t>(v.underlap * v.px_per_mm), std::uint32_t{1});
+  v.crop_margin = std::uint64_t{v.underlap_px} + 2;
+  v.fill_spacing = std::clamp(opts.spacing_mm * v.density, 0.2, 2.0);
+  v.hold_back = 0.2 + v.pull;
+  v.opening_radius = static_cast<float>(3.5 * v.px_per_mm);
+  v.underlap_radius = static_cast<float>(v.underlap * v.px_per_mm);
+  return v;
+}
+
+double fill_angle(const AutoOpts& opts, ColourIndex colour) {
+  double a = opts.angle_deg;
+  if (opts.turn_per_colour) a += std::fmod(static_cast<double>(colour) * 60.0, 180.0);
+  return a;
+}
+
+design::EmbObject fill_object(design::Design& design, std::vector<std::vector<design::Node>> rings, ThreadIndex thread,
+                              ColourIndex colour, const AutoOpts& opts, const BuildValues& values) {
+  design::EmbObject fill = new_object(design, design::Area{std::move(rings)}, Style::Tatami, thread);
+  fill.params.spacing = values.fill_spacing;
+  fill.params.pull_comp = values.pull;
+  fill.params.angle = fill_angle(opts, colour);
+  return fill;
+}
+
+namespace {
+
+ThreadIndex analysis_thread(const Analysis& analysis, ColourIndex colour, design::Design& design) {
+  if (colour < analysis.threads.size()) return thread_index(design, analysis.threads[colour]);
+  return thread_index(design, design.thread(ThreadIndex{std::numeric_limits<std::size_t>::max()}));
+}
+
+}  // namespace
+
+std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, design::Design& design,
+                                Progress& progress) {
+  const BuildValues values = build_values(analysis, opts);
+  const order::RegionOrder ord = order::region_order(analysis);
+  const std::vector<ColourIndex> sewn = analysis.sewn_colours();
+  std::vector<std::optional<ThreadIndex>> thread_of(analysis.threads.size());
+  for (ColourIndex c : sewn)
+    if (c < thread_of.size()) thread_of[c] = thread_index(design, analysis.threads[c]);
+  auto thread_for = [&](ColourIndex c) {
+    return c < thread_of.size() && thread_of[c] ? *thread_of[c] : analysis_thread(analysis, c, design);
+  };
+
+  std::vector<Made> made;
+  std::vector<std::string> notes = analysis.notes;
+  const std::size_t n = ord.entries.size();
+  const auto margin = static_cast<std::size_t>(std::min<std::uint64_t>(values.crop_margin, SIZE_MAX));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!progress((static_cast<float>(i) * 0.55f) / static_cast<float>(n) + 0.4f)) return std::nullopt;
+    const auto [layer, r] = ord.entries[i];
+    const Region& region = analysis.regions[r];
+    const ThreadIndex t = thread_for(region.colour);
+    const raster::Crop crop = raster::crop(analysis.labels, region.pixels, margin);
+    const raster::PixelFrame frame{
+        analysis.origin + geom::Pt{static_cast<double>(crop.x0), static_cast<double>(crop.y0)} * analysis.mm_per_px,
+        analysis.mm_per_px};
+    const raster::Mask later =
+        order::later_mask(ord.positions, crop.mask.width, crop.mask.height, crop.x0, crop.y0, i);
+    if (region.kind == RegionKind::Fill || (region.kind == RegionKind::Satin && layer == Layer::Fill)) {
+      const outlines::Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
+      outlines::FillOutline out =
+          outlines::fill_outline(crop.mask, frame, later, region.kind == RegionKind::Satin, place, values);
+      if (!out.rings.empty())
+        made.push_back(
+            Made{fill_object(design, std::move(out.rings), t, region.colour, opts, values), {}, r, Layer::Fill});
+    } else if (region.kind == RegionKind::Satin) {
+      const std::size_t before = made.size();
+      columns::satins(crop.mask, nullptr, frame, values.trace, values.px_per_mm, t, values.pull, values.density,
+                      values.underlap, design, r, made);
+      if (made.size() != before) continue;
+      const double w = region.width / 2.0;
+      if (std::numbers::pi * w * w * 1.3 >= region.area) {
+        made.push_back(Made{dots::satin_dot(region.centre.x, region.centre.y, w, t, design), {}, r, Layer::Satin});
+        continue;
+      }
+      std::vector<std::vector<design::Node>> rings;
+      for (const raster::Mask& piece : mask::pieces(crop.mask))
+        for (auto& ring : strokes::outline(piece, frame, values.trace, 0.05)) rings.push_back(std::move(ring));
+      if (rings.empty()) continue;
+      design::EmbObject fill = fill_object(design, std::move(rings), t, region.colour, opts, values);
+      fill.params.underlay.clear();
+      made.push_back(Made{std::move(fill), {}, r, Layer::Satin});
+    } else if (region.kind == RegionKind::Run) {
+      runs::run_part(crop.mask, frame, values.trace, region.width, region.centre, r, t, design, made);
+    }
+  }
+
+  if (opts.outline_darkest) {
+    if (const auto dark = runs::darkest_colour(analysis, sewn)) runs::outline_fills(thread_for(*dark), design, made);
+  }
+  if (made.empty()) notes.emplace_back("Nothing to sew: every colour is dropped or too small.");
+  order::sort_made(made, ord.entries);
+
+  std::set<std::size_t> threads;
+  for (const Made& m : made) {
+    threads.insert(m.object.color.value);
+    if (m.object.params.blend) threads.insert(m.object.params.blend->value);
+  }
+  // Until the sewing order is searched, the objects join the design in stacking order.
+  for (Made& m : made) design.objects.push_back(std::move(m.object));
+  progress(1.0f);
+  AutoResult result;
+  result.notes = std::move(notes);
+  result.objects = made.size();
+  result.threads = threads.size();
+  return result;
+}
+
+std::optional<AutoResult> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
+                                   const production::Palette* chart, design::Design& design, Progress& progress) {
+  const std::optional<Analysis> analysis = analyze(artwork, opts, chart, progress);
+  if (!analysis) return std::nullopt;
+  std::optional<AutoResult> result = build(*analysis, opts, design, progress);
+  if (!result) return std::nullopt;
+  result->not_patch_reason = analysis->not_patch_reason;
+  result->patch = analysis->patch.has_value();
+  if (opts.patch_mode == PatchMode::On && result->not_patch_reason)
+    result->notes.push_back(not_patch_note(*result->not_patch_reason));
+  return result;
+}
+
+}  // namespace tavelo::autodigitize

@@ -1,0 +1,324 @@
+#include "autodigitize/digitize/digitize.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autodigitize/order/order.hpp"
+
+namespace tavelo::autodigitize {
+namespace {
+
+using design::params::Style;
+
+struct Canvas {
+  image::RgbaImage img;
+  Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
+  void paint(const std::function<bool(double, double)>& inside, Rgb c) {
+    for (std::uint32_t y = 0; y < img.height; ++y)
+      for (std::uint32_t x = 0; x < img.width; ++x)
+        if (inside(x + 0.5, y + 0.5)) {
+          std::uint8_t* p = &img.rgba[(std::size_t{y} * img.width + x) * 4];
+          p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
+  }
+};
+
+// At 90 mm across 900 pixels one pixel is 0.1 mm: a thick ring, a letter-like stroke, small
+// dots, a filled square with a hole and a thin line.
+image::RgbaImage logo() {
+  Canvas c(900, 600);
+  c.paint([](double x, double y) { const double r = std::hypot(x - 200, y - 200); return r > 100 && r < 150; },
+          Rgb{20, 20, 20});
+  c.paint([](double x, double y) { return (x > 420 && x < 450 && y > 80 && y < 330) ||
+                                          (x > 420 && x < 560 && y > 300 && y < 330); },
+          Rgb{30, 60, 200});
+  for (int k = 0; k < 3; ++k)
+    c.paint([k](double x, double y) { return std::hypot(x - (640 + 60 * k), y - 100) < 10; }, Rgb{210, 30, 30});
+  c.paint([](double x, double y) { return x > 600 && x < 850 && y > 250 && y < 500 &&
+                                          !(x > 680 && x < 770 && y > 330 && y < 420); },
+          Rgb{30, 160, 60});
+  c.paint([](double x, double y) { return x > 100 && x < 500 && y > 480 && y < 485; }, Rgb{20, 20, 20});
+  return c.img;
+}
+
+bool finite_shape(const design::EmbObject& o) {
+  for (const geom::Pt& p : o.shape.points())
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+TEST(Digitize, SyntheticLogoGivesTheKindsOfItsParts) {
+  const image::RgbaImage art = logo();
+  design::Design d = design::Design::make_default();
+  const std::size_t threads_before = d.threads.size();
+  Progress go = [](float) { return true; };
+  const auto result = digitize(art, AutoOpts{}, nullptr, d, go);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->objects, d.objects.size());
+  std::size_t fills = 0, satins = 0, runs = 0, dots = 0;
+  for (const design::EmbObject& o : d.objects) {
+    EXPECT_TRUE(finite_shape(o)) << o.name;
+    for (const geom::Pt& p : o.shape.points()) {
+      // Artwork spans 90 x 60 mm around the hoop centre; growth and lengthening stay
+      // within a millimetre of it.
+      EXPECT_LE(std::abs(p.x), 46.0) << o.name;
+      EXPECT_LE(std::abs(p.y), 31.0) << o.name;
+    }
+    if (o.name == "Dot") ++dots;
+    else if (o.style == Style::Tatami) ++fills;
+    else if (o.style == Style::Satin) ++satins;
+    else if (o.style == Style::Run || o.style == Style::Bean) ++runs;
+  }
+  EXPECT_GE(fills, 1u);   // the square with its hole
+  EXPECT_GE(satins, 2u);  // the ring and the stroke
+  EXPECT_GE(runs, 1u);    // the thin line
+  EXPECT_GE(dots + satins, 5u);
+  EXPECT_GT(d.threads.size(), threads_before);
+  for (const auto& line : result->notes) EXPECT_FALSE(line.empty());
+}
+
+TEST(Digitize, TwoRunsAreIdentical) {
+  const image::RgbaImage art = logo();
+  Progress go = [](float) { return true; };
+  design::Design a = design::Design::make_default(), b = design::Design::make_default();
+  const auto ra = digitize(art, AutoOpts{}, nullptr, a, go);
+  const auto rb = digitize(art, AutoOpts{}, nullptr, b, go);
+  ASSERT_TRUE(ra && rb);
+  EXPECT_EQ(*ra, *rb);
+  EXPECT_EQ(a, b);
+}
+
+
+// Square parts of `side` cells at 10 px/mm, one colour each unless `colours` says.
+Analysis blocks(std::size_t count, std::size_t side, RegionKind kind) {
+  Analysis a;
+  a.mm_per_px = 0.1;
+  a.source_px_per_mm = 10.0;
+  const std::size_t w = count * (side + 4) + 4, h = side + 8;
+  a.labels = raster::LabelGrid(w, h, raster::kNoLabel);
+  for (std::size_t k = 0; k < count; ++k) {
+    Region r;
+    for (std::size_t y = 4; y < 4 + side; ++y)
+      for (std::size_t x = 4 + k * (side + 4); x < 4 + k * (side + 4) + side; ++x) {
+        a.labels.set(x, y, static_cast<std::uint16_t>(k));
+        r.pixels.push_back(static_cast<std::uint32_t>(y * w + x));
+      }
+    std::sort(r.pixels.begin(), r.pixels.end());
+    r.colour = static_cast<ColourIndex>(k);
+    r.area = static_cast<double>(side * side) * 0.01;
+    r.width = static_cast<double>(side) * 0.1;
+    r.centre = geom::Pt{(4.0 + static_cast<double>(k * (side + 4)) + static_cast<double>(side) / 2.0) * 0.1, (4.0 + static_cast<double>(side) / 2.0) * 0.1};
+    r.kind = kind;
+    a.regions.push_back(r);
+    a.swatches.push_back(color::Swatch{1, color::Oklab{0.1f * static_cast<float>(k + 1), 0, 0}});
+    a.threads.push_back(design::Thread{"T" + std::to_string(k), Rgb{static_cast<std::uint8_t>(10 * k), 0, 0}, "", "", 0});
+  }
+  return a;
+}
+
+TEST(BuildValues, FromTheFabricTheUnderlapAndTheResolution) {
+  Analysis a;
+  a.mm_per_px = 1.0 / 8.0;
+  a.source_px_per_mm = 8.0;
+  struct Case {
+    const char* fabric;
+    std::optional<double> underlap;
+    double spacing;
+    double want_underlap, pull, density, fill_spacing, hold_back;
+    std::uint32_t underlap_px;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {"Knit polo", std::nullopt, 0.4, 0.385, 0.3, 1.1, 0.44, 0.5, 3},
+      {"Performance stretch", std::nullopt, 0.4, 0.4, 0.35, 1.15, 0.46, 0.55, 3},
+      {"", std::nullopt, 0.4, 0.3175, 0.2, 1.0, 0.4, 0.4, 3},
+      {"knit polo", std::nullopt, 0.1, 0.3175, 0.2, 1.0, 0.2, 0.4, 3},  // names match exactly
+      {"Woven cotton", std::nullopt, 3.0, 0.3175, 0.15, 1.0, 2.0, 0.35, 3},
+      {"", 0.9, 0.4, 0.9, 0.2, 1.0, 0.4, 0.4, 7},
+      {"", -2.0, 0.4, -2.0, 0.2, 1.0, 0.4, 0.4, 1},  // used as it is
+      {"", nan, 0.4, 0.3175, 0.2, 1.0, 0.4, 0.4, 3},  // not a number: as if not given
+  };
+  for (const Case& c : cases) {
+    AutoOpts o;
+    o.fabric = c.fabric;
+    o.underlap = c.underlap;
+    o.spacing_mm = c.spacing;
+    const BuildValues v = build_values(a, o);
+    EXPECT_NEAR(v.underlap, c.want_underlap, 1e-12) << c.fabric;
+    EXPECT_EQ(v.pull, c.pull) << c.fabric;
+    EXPECT_EQ(v.density, c.density) << c.fabric;
+    EXPECT_NEAR(v.fill_spacing, c.fill_spacing, 1e-12) << c.fabric;
+    EXPECT_NEAR(v.hold_back, c.hold_back, 1e-12) << c.fabric;
+    EXPECT_EQ(v.underlap_px, c.underlap_px) << c.fabric;
+    EXPECT_EQ(v.crop_margin, c.underlap_px + 2u) << c.fabric;
+    EXPECT_EQ(v.px_per_mm, 8.0);
+    EXPECT_EQ(v.opening_radius, 28.0f);
+    EXPECT_EQ(v.underlap_radius, static_cast<float>(v.underlap * 8.0));
+    EXPECT_EQ(v.trace.min_arm, 2.4);
+  }
+  a.source_px_per_mm = 1.0;
+  const BuildValues v = build_values(a, AutoOpts{});
+  EXPECT_EQ(v.trace.min_arm, 12.0);
+  EXPECT_EQ(v.trace.tolerance, 0.6);
+  EXPECT_EQ(v.trace.corner_angle, 60.0);
+  EXPECT_EQ(v.trace.length_threshold, 4.0);
+  EXPECT_EQ(v.trace.max_iterations, 10u);
+  EXPECT_EQ(v.trace.splice_angle, 45.0);
+  EXPECT_EQ(v.trace.sigma, 1.0);
+}
+
+TEST(FillAngle, TurnsSixtyDegreesPerColourModuloHalfATurn) {
+  AutoOpts o;
+  EXPECT_EQ(fill_angle(o, 0), 45.0);
+  EXPECT_EQ(fill_angle(o, 1), 105.0);
+  EXPECT_EQ(fill_angle(o, 2), 165.0);
+  EXPECT_EQ(fill_angle(o, 3), 45.0);
+  o.turn_per_colour = false;
+  EXPECT_EQ(fill_angle(o, 2), 45.0);
+}
+
+TEST(Build, ReportsBeforeEveryPartAndAddsEverySewnThreadFirst) {
+  const Analysis a = blocks(5, 30, RegionKind::Fill);
+  design::Design d = design::Design::make_default();
+  const std::size_t threads_before = d.threads.size();
+  std::vector<float> seen;
+  Progress record = [&](float f) {
+    seen.push_back(f);
+    return true;
+  };
+  const auto result = build(a, AutoOpts{}, d, record);
+  ASSERT_TRUE(result);
+  const std::vector<float> want = {0.4f, 0.51f, 0.62f, 0.73f, 0.84f, 1.0f};
+  ASSERT_EQ(seen.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(seen[k], want[k]);
+  EXPECT_EQ(result->objects, 5u);
+  EXPECT_EQ(result->threads, 5u);
+  ASSERT_EQ(d.threads.size(), threads_before + 5);
+  ASSERT_EQ(d.objects.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_EQ(d.threads[threads_before + k], a.threads[k]);
+    const design::EmbObject& o = d.objects[k];
+    EXPECT_EQ(o.style, design::params::Style::Tatami);
+    EXPECT_EQ(o.color.value, threads_before + k);
+    EXPECT_EQ(o.params.angle, fill_angle(AutoOpts{}, static_cast<ColourIndex>(k)));
+    EXPECT_EQ(o.params.spacing, 0.4);
+    EXPECT_EQ(o.params.pull_comp, 0.2);
+  }
+}
+
+TEST(Build, CancelAtTheFirstPartLeavesTheObjectsButKeepsTheThreads) {
+  const Analysis a = blocks(3, 30, RegionKind::Fill);
+  design::Design d = design::Design::make_default();
+  const auto objects = d.objects;
+  const std::size_t threads_before = d.threads.size();
+  std::size_t calls = 0;
+  Progress cancel = [&](float) {
+    ++calls;
+    return false;
+  };
+  EXPECT_FALSE(build(a, AutoOpts{}, d, cancel));
+  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(d.objects, objects);
+  EXPECT_EQ(d.threads.size(), threads_before + 3);
+}
+
+TEST(Build, NothingToSewGivesTheNote) {
+  Analysis a = blocks(2, 30, RegionKind::Skip);
+  a.notes = {"First."};
+  design::Design d = design::Design::make_default();
+  Progress go = [](float) { return true; };
+  const auto result = build(a, AutoOpts{}, d, go);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->notes,
+            (std::vector<std::string>{"First.", "Nothing to sew: every colour is dropped or too small."}));
+  EXPECT_EQ(result->objects, 0u);
+}
+
+TEST(Build, SatinPartWithoutColumnsBecomesADotOrASmallFill) {
+  // A part of 5 x 5 cells gives the satin builder no column; whether the dot stands in
+  // depends on the measures alone: width 1.0 mm holds 1.3 x the disc (1.02 mm2).
+  for (double area : {0.9, 1.1}) {
+    Analysis a = blocks(1, 5, RegionKind::Satin);
+    a.regions[0].width = 1.0;
+    a.regions[0].area = area;
+    design::Design d = design::Design::make_default();
+    Progress go = [](float) { return true; };
+    ASSERT_TRUE(build(a, AutoOpts{}, d, go));
+    ASSERT_EQ(d.objects.size(), 1u) << area;
+    const design::EmbObject& o = d.objects[0];
+    if (area < 1.0) {
+      EXPECT_EQ(o.name, "Dot");
+      const auto& col = std::get<design::Column>(o.shape.as_variant());
+      EXPECT_NEAR(col.left[2].p.x, a.regions[0].centre.x - 0.5, 1e-12);
+    } else {
+      EXPECT_EQ(o.style, design::params::Style::Tatami);
+      EXPECT_TRUE(o.params.underlay.empty());
+    }
+  }
+}
+
+TEST(Build, DarkestOutlinesFollowTheFillsInTheDarkestThread) {
+  const Analysis a = blocks(3, 30, RegionKind::Fill);
+  AutoOpts o;
+  o.outline_darkest = true;
+  design::Design d = design::Design::make_default();
+  Progress go = [](float) { return true; };
+  const auto result = build(a, o, d, go);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(d.objects.size(), 6u);
+  for (std::size_t k = 3; k < 6; ++k) {
+    EXPECT_EQ(d.objects[k].style, design::params::Style::Run);
+    EXPECT_EQ(d.objects[k].color, d.objects[0].color);  // colour 0 is the darkest
+  }
+  EXPECT_EQ(result->threads, 3u);
+}
+
+TEST(Digitize, CancelStopsAtTheReportThatRefused) {
+  const image::RgbaImage art = logo();
+  std::vector<float> seen;
+  Progress record = [&](float f) {
+    seen.push_back(f);
+    return true;
+  };
+  design::Design plain = design::Design::make_default();
+  ASSERT_TRUE(digitize(art, AutoOpts{}, nullptr, plain, record));
+  ASSERT_GT(seen.size(), 8u);
+  for (std::size_t k : {std::size_t{0}, std::size_t{5}, seen.size() - 3}) {
+    std::size_t calls = 0;
+    Progress cancel = [&](float) { return calls++ != k; };
+    design::Design d = design::Design::make_default();
+    const auto objects = d.objects;
+    EXPECT_FALSE(digitize(art, AutoOpts{}, nullptr, d, cancel)) << k;
+    EXPECT_EQ(calls, k + 1) << k;  // no work reported after the refusal
+    EXPECT_EQ(d.objects, objects);
+  }
+}
+
+TEST(Digitize, NotAPatchNoteOnlyWhenThePersonAskedForOne) {
+  const image::RgbaImage art = logo();
+  Progress go = [](float) { return true; };
+  for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
+    AutoOpts o;
+    o.patch_mode = mode;
+    design::Design d = design::Design::make_default();
+    const auto result = digitize(art, o, nullptr, d, go);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->patch);
+    const bool noted = !result->notes.empty() && result->notes.back().starts_with("Not sewn as a patch: ");
+    if (mode == PatchMode::On) {
+      ASSERT_TRUE(result->not_patch_reason);
+      EXPECT_EQ(result->notes.back(), not_patch_note(*result->not_patch_reason));
+    } else {
+      EXPECT_FALSE(noted);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavelo::autodigitize
