@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/bench_command.hpp"
 #include "cli/number.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
@@ -238,6 +239,8 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
+    if (word == "bench-digitize") return bench_digitize(args, out);
+    if (word == "vision") return vision_command(args, out);
     return fail_with(fmt::format("the {} command is not available yet", word));
   }
   return fail_with(std::string(usage_text));

@@ -84,8 +84,6 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"make-font", "a.ttf", "dir"}, "the make-font command is not available yet"},
       {{"import-inkstitch-font", "a", "b"}, "the import-inkstitch-font command is not available yet"},
       {{"preview-font", "a", "b.png"}, "the preview-font command is not available yet"},
-      {{"vision", "a.png"}, "the vision command is not available yet"},
-      {{"bench-digitize", "a", "b"}, "the bench-digitize command is not available yet"},
       {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
   };
   for (const auto& c : cases) {

@@ -55,19 +55,21 @@ std::optional<double> art_colour_error(const RgbaImage& art, double width_mm, co
   std::vector<Cell> grid(cols * rows);
   const auto cell_of = [&](geom::Pt p) { return geom::Pt{(p.x + w_mm / 2.0) * 4.0, (p.y + h_mm / 2.0) * 4.0}; };
   std::size_t block = 0;
-  std::optional<geom::Pt> prev;
+  bool chained = false;  // beside the point: g++ 12 warns falsely on an optional here
+  geom::Pt prev;
   for (const auto& s : pattern.stitches) {
     if (s.cmd != Cmd::Stitch) {
-      prev.reset();
+      chained = false;
       if (s.cmd == Cmd::ColorChange) ++block;
       continue;
     }
     const geom::Pt p = cell_of({static_cast<double>(s.x) / 10.0 + offset.dx, static_cast<double>(s.y) / 10.0 + offset.dy});
-    if (prev && block < pattern.colours.size()) {
+    if (chained && block < pattern.colours.size()) {
       const Linear colour = linear(pattern.colours[block].rgb);
-      paint_segment(*prev, p, 0.8, cols, rows, 0.5, [&](std::size_t i) { grid[i] = Cell{true, colour}; });
+      paint_segment(prev, p, 0.8, cols, rows, 0.5, [&](std::size_t i) { grid[i] = Cell{true, colour}; });
     }
     prev = p;
+    chained = true;
   }
 
   const auto pixel = [&](std::size_t x, std::size_t y) { return &art.rgba[(y * art.width + x) * 4]; };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "autodigitize/image/image.hpp"
+#include "autodigitize/classic/classic.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/result.hpp"
 #include "base/rgb.hpp"
@@ -190,6 +191,14 @@ struct Benched {
   Pattern pattern;
   design::Design design;
 };
+
+// The options each pipeline runs with for a case.
+AutoOpts current_options(const Case& c, PatchMode mode);
+classic::ClassicOpts classic_options(const Case& c);
+// The classic pipeline's clean-up: objects in a thread within CIEDE2000 12 of a drop
+// colour are removed (the threads stay), then every thread becomes its chart thread.
+void drop_colours(design::Design& d, const std::vector<Rgb>& drop);
+void chart_threads(design::Design& d);
 
 // The pipelines as the benchmark runs them (classic and the current auto-digitizer).
 std::optional<design::Design> digitize_as(const Case& c, const RgbaImage& art, Pipeline pipeline, PatchMode mode,

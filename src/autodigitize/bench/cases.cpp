@@ -77,7 +77,7 @@ std::vector<std::uint8_t> Truth::colours() const {
 Result<Case> parse_case(std::string_view text) {
   auto read = zorl::core::json::from_text<Case>(text);
   if (!read) {
-    std::string message = read.error().message();
+    std::string message = read.error().message;
     // Every message ends with where it was found; the record layer's own ones do not say.
     if (message.find("line ") == std::string::npos) message += " at " + end_position(text);
     return fail_with(std::move(message));
@@ -107,7 +107,7 @@ Result<std::vector<Case>> load_cases(const fs::path& dir) {
     if (!text) return std::unexpected(std::move(text.error().error));
     auto parsed = parse_case(*text);
     if (!parsed)
-      return fail_with(fmt::format("{}: {}", zorl::core::utf8::lossy(path.string()), parsed.error().message()));
+      return fail_with(fmt::format("{}: {}", zorl::core::utf8::lossy(path.string()), parsed.error().message));
     parsed->name = zorl::core::utf8::lossy(path.stem().string());
     parsed->dir = dir;
     cases.push_back(std::move(*parsed));

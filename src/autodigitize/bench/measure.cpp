@@ -14,6 +14,7 @@
 namespace tavelo::autodigitize::bench {
 
 using stitch::plan::Cmd;
+using stitch::StitchKind;
 
 namespace {
 
@@ -50,27 +51,30 @@ void draw(const Truth& truth, const Pattern& pattern, Offset offset, std::vector
   std::size_t block = 0;
   const auto label_of = [&](std::size_t b) { return b < labels.size() ? labels[b] : no_label; };
   std::uint8_t label = label_of(0);
-  std::optional<geom::Pt> prev;
+  // A flag beside the point, not an optional: g++ 12 warns falsely on the optional here.
+  bool chained = false;
+  geom::Pt prev;
   for (const auto& s : pattern.stitches) {
     if (s.cmd != Cmd::Stitch) {
-      prev.reset();
+      chained = false;
       if (s.cmd == Cmd::ColorChange) label = label_of(++block);
       continue;
     }
     const geom::Pt cur = map.pixel(s);
-    if (prev) {
+    if (chained) {
       const bool coloured = block < pattern.colours.size();
       const Rgb rgb = coloured ? pattern.colours[block].rgb : Rgb{};
-      paint_segment(*prev, cur, r, truth.width, truth.height, 0.0, [&](std::size_t i) {
+      paint_segment(prev, cur, r, truth.width, truth.height, 0.0, [&](std::size_t i) {
         coverage[i] = label;
         if (coloured) colours[i] = ColourCell{true, {rgb.r, rgb.g, rgb.b}};
       });
     }
     prev = cur;
+    chained = true;
   }
 }
 
-double value_at(const raster::DistGrid& d, std::int64_t x, std::int64_t y) { return d.get(x, y); }
+double value_at(const raster::DistGrid& d, std::int64_t x, std::int64_t y) { return double{d.get(x, y)}; }
 
 // The unit normal of the label's border near P, looking towards Q (pixel positions).
 std::optional<geom::Pt> border_normal(const raster::DistGrid& dist, geom::Pt p, geom::Pt q, double ppm) {

@@ -17,6 +17,7 @@ namespace tavelo::autodigitize::bench {
 
 using design::params::Style;
 using stitch::plan::Cmd;
+using stitch::StitchKind;
 
 namespace {
 
@@ -147,7 +148,7 @@ PatchMetrics patch_metrics(const Truth* truth, const design::Design* design, con
         if (x < 0 || y < 0 || x >= static_cast<std::int64_t>(truth->width) ||
             y >= static_cast<std::int64_t>(truth->height))
           continue;
-        if (dist.at(static_cast<std::size_t>(x), static_cast<std::size_t>(y)) > 0.6 * truth->px_per_mm) ++holes;
+        if (double{dist.at(static_cast<std::size_t>(x), static_cast<std::size_t>(y))} > 0.6 * truth->px_per_mm) ++holes;
       }
       m.body_holes = holes;
     }

@@ -92,7 +92,7 @@ std::size_t labelled_span(const Truth& truth) {
 
 Result<RgbaImage> read_artwork(const Case& c) {
   auto art = image::read_file(c.dir / c.artwork);
-  if (!art) return fail_with(fmt::format("{}: {}", c.artwork, art.error().message()));
+  if (!art) return fail_with(fmt::format("{}: {}", c.artwork, art.error().message));
   return art;
 }
 
