@@ -177,3 +177,44 @@ TEST(AssignTruthColours, TheMostCommonLabelPerBlockAndTheLargerOnTies) {
 
 }  // namespace
 }  // namespace tavelo::autodigitize::bench
+
+namespace tavelo::autodigitize::bench {
+namespace {
+
+// Artwork drawn here: a navy disc on a white field with a red bar, 96 x 64 pixels.
+void write_logo(const fs::path& path) {
+  std::vector<std::uint8_t> px(96 * 64 * 4, 255);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      std::uint8_t* p = &px[static_cast<std::size_t>(y * 96 + x) * 4];
+      if ((x - 30) * (x - 30) + (y - 32) * (y - 32) < 400) p[0] = 20, p[1] = 30, p[2] = 110;
+      if (x >= 58 && x < 88 && y >= 24 && y < 40) p[0] = 210, p[1] = 30, p[2] = 40;
+    }
+  }
+  ASSERT_NE(stbi_write_png(path.string().c_str(), 96, 64, 4, px.data(), 96 * 4), 0);
+}
+
+TEST(Run, TheRealPipelinesOnADrawnCase) {
+  const fs::path dir = fresh_dir("real");
+  const fs::path cases = dir / "cases";
+  fs::create_directories(cases);
+  write_logo(cases / "logo.png");
+  write_text(cases / "logo.json", R"({"artwork": "logo.png", "width_mm": 48, "tips": [[88, 24]]})");
+  const auto text = run({cases, dir / "out", {}, std::nullopt, "1.0", {}});
+  ASSERT_TRUE(text) << text.error().message;
+  const auto rows = rows_of(*text);
+  ASSERT_TRUE(rows.contains("logo"));
+  EXPECT_EQ(rows.at("logo").at(0), "old");
+  EXPECT_EQ(rows.at("logo").at(1), "new");
+  EXPECT_TRUE(fs::exists(dir / "out" / "logo.old.png"));
+  EXPECT_TRUE(fs::exists(dir / "out" / "logo.new.png"));
+  // The classic row is measured against the derived truth and spread over its 20 runs.
+  const std::size_t at = text->find("| logo | old | ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string line = text->substr(at, text->find('\n', at) - at);
+  EXPECT_EQ(line.find("| logo | old | \u2013"), std::string::npos) << line;
+  EXPECT_NE(line.find("\u2013"), line.size() - 3) << line;
+}
+
+}  // namespace
+}  // namespace tavelo::autodigitize::bench
