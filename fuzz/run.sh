@@ -6,12 +6,12 @@
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
-# shape operations of a loaded design and the artwork image reader.
+# shape operations of a loaded design, the artwork image reader and the Ink/Stitch font import.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image bench_case; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,7 +22,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv links image bench_case)
+           outline_font arguments palette library palette_csv links image inkstitch_font bench_case)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -157,6 +157,9 @@ for tag in ("GPOS", "kern"):
       # A small picture in every format the reader takes, from the system's encoders.
       "$build/fuzz/image_seeds" "$corpus"
       ;;
+    inkstitch_font)
+      cp -n "$data"/fontgen/*.svg "$corpus/" 2>/dev/null || true
+      ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do
         printf '%b' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
@@ -183,6 +186,7 @@ for target in "${targets[@]}"; do
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
     svg) options=(-max_len=16384 -dict="$here/svg.dict") ;;
+    inkstitch_font) options=(-max_len=16384 -dict="$here/inkstitch_font.dict") ;;
   esac
   echo "== $target"
   # A design text taking over a second is a finding: the sanitizers get twice that before

@@ -1,5 +1,4 @@
-// The developer commands of the command line: the digitizing benchmark and the try-out
-// of the vision services.
+// The digitizing benchmark as a command of the command line.
 #pragma once
 
 #include <cstdio>
@@ -14,8 +13,5 @@ namespace tavelo {
 // arguments include the command word. Writes "report.md" into the output folder, then
 // prints the report to `out`.
 Status bench_digitize(std::span<const std::string> args, std::FILE* out);
-
-// "vision <image> [--mask out.png]": which services exist, the texts found, the mask.
-Status vision_command(std::span<const std::string> args, std::FILE* out);
 
 }  // namespace tavelo

@@ -1,5 +1,6 @@
 #include "cli/cli.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -9,13 +10,18 @@
 #include <fmt/format.h>
 
 #include "cli/bench_command.hpp"
+#include "cli/bundle.hpp"
+#include "cli/icon.hpp"
 #include "cli/number.hpp"
+#include "cli/vision_command.hpp"
+#include "design/design.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
 #include "formats/worksheet/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
+#include "product/tavelo.hpp"
 #include "production/production.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
@@ -100,8 +106,8 @@ struct Command {
 
 constexpr Command commands[] = {
     {"digitize", 2, false},       {"convert", 2, true},         {"export", 2, true},
-    {"fixtures", 1, false},       {"make-font", 2, false},      {"import-inkstitch-font", 2, false},
-    {"preview-font", 2, false},   {"icon", 1, false},           {"vision", 1, false},
+    {"fixtures", 1, false},       {"make-font", 2, true},       {"import-inkstitch-font", 2, true},
+    {"preview-font", 2, true},    {"icon", 1, false},           {"vision", 1, false},
     {"bench-digitize", 2, false},
 };
 
@@ -231,6 +237,81 @@ Status export_design(std::string_view in, std::string_view out_path) {
   return write_output(pattern, out_path, design.name);
 }
 
+const std::string_view default_font_letters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:;!?'\"&-+/()#@";
+const std::string_view default_preview_text =
+    "ABCDEFGHIJKLM\nNOPQRSTUVWXYZ\nabcdefghijklm\nnopqrstuvwxyz\n0123456789 .,:;!?&-";
+
+fontgen::StitchFontRequest make_font_request(std::span<const std::string> args) {
+  fontgen::StitchFontRequest request;
+  request.font = args[1];
+  request.letters = arg_value(args, "--chars").value_or(std::string(default_font_letters));
+  request.name = arg_value(args, "--name").value_or(
+      zorl::core::utf8::lossy(std::filesystem::path(args[1]).filename().stem().string()));
+  request.license = arg_value(args, "--license").value_or("See the source font's licence.");
+  request.height = arg_number(args, "--height").value_or(10.0);
+  return request;
+}
+
+std::string make_font_line(std::size_t letters, std::string_view name, double height, std::string_view dir) {
+  return fmt::format("{} letters of {} at {} mm \u2192 {}", letters, name, height, dir);
+}
+
+std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir) {
+  const std::string left_out =
+      summary.left_out > 0 ? fmt::format(" ({} elements Tavelo can't stitch were left out)", summary.left_out) : "";
+  return fmt::format("{} letters of {} \u2192 {}{}", summary.letters, summary.name, dir, left_out);
+}
+
+std::string preview_font_text(std::span<const std::string> args) {
+  const std::string text = arg_value(args, "--text").value_or(std::string(default_preview_text));
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      lines += '\n';
+      ++i;
+    } else {
+      lines += text[i];
+    }
+  }
+  return lines;
+}
+
+Status make_font(std::span<const std::string> args, std::FILE* out) {
+  const fontgen::StitchFontRequest request = make_font_request(args);
+  auto made = fontgen::make_stitch_font(request, std::filesystem::path(args[2]));
+  if (!made) return std::unexpected(std::move(made.error()));
+  fmt::print(out, "{}\n", make_font_line(*made, request.name, request.height, args[2]));
+  return {};
+}
+
+Status import_inkstitch_font(std::span<const std::string> args, std::FILE* out) {
+  auto imported = fontgen::import_inkstitch(std::filesystem::path(args[1]), std::filesystem::path(args[2]));
+  if (!imported) return std::unexpected(std::move(imported.error()));
+  fmt::print(out, "{}\n", import_font_line(*imported, args[2]));
+  return {};
+}
+
+Status preview_font(std::span<const std::string> args) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::path(args[1]), ec);
+  if (ec) return fail_with(fmt::format("{}: {}", args[1], ec.message()));
+  design::Lettering lettering = design::Lettering::make(preview_font_text(args), {0, 0},
+                                                        arg_number(args, "--height").value_or(10.0));
+  lettering.font = fmt::format("{}{}", design::stitched_prefix, folder.string());
+  lettering.align = design::Align::Center;
+  design::Design preview = design::Design::make_default();
+  preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
+                   design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
+  lettering::FontCache fonts;
+  stitch::ensure_cache(preview, fonts);
+  stitch::plan::Pattern pattern;
+  stitch::plan::assemble(pattern, preview, preview.sewing);
+  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == stitch::plan::Cmd::Stitch; }))
+    return fail_with(fmt::format("{} has no letters for that text", folder.string()));
+  return write_output(pattern, args[2], "preview");
+}
+
 Status cli(std::span<const std::string> args, std::FILE* out) {
   if (args.empty()) return fail_with(std::string(usage_text));
   const std::string& word = args[0];
@@ -239,8 +320,13 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
     if (word == "convert") return convert(args[1], args[2], out);
     if (word == "export") return export_design(args[1], args[2]);
+    if (word == "icon") return icon_command(args, args[1]);
+    if (word == "vision") return vision_command(args, args[1], out);
+    if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
+    if (word == "make-font") return make_font(args, out);
+    if (word == "import-inkstitch-font") return import_inkstitch_font(args, out);
+    if (word == "preview-font") return preview_font(args);
     if (word == "bench-digitize") return bench_digitize(args, out);
-    if (word == "vision") return vision_command(args, out);
     return fail_with(fmt::format("the {} command is not available yet", word));
   }
   return fail_with(std::string(usage_text));

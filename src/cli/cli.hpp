@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "fontgen/fontgen.hpp"
 #include "stitch/plan/pattern/pattern.hpp"
 
 namespace tavelo {
@@ -51,5 +52,26 @@ Status write_output(const stitch::plan::Pattern& pattern, std::string_view path,
 
 Status convert(std::string_view in, std::string_view out_path, std::FILE* out);
 Status export_design(std::string_view in, std::string_view out_path);
+
+// ---- the font commands; `args` is the whole list, the command word included ----
+
+// The letters make-font builds when `--chars` is not given (78 characters).
+extern const std::string_view default_font_letters;
+// The text preview-font lays out when `--text` is not given.
+extern const std::string_view default_preview_text;
+
+// What make-font asks the builder for: the font as written, `--chars`, `--name` (else
+// the file's stem), `--license` and `--height` (else 10 mm).
+fontgen::StitchFontRequest make_font_request(std::span<const std::string> args);
+// "<n> letters of <name> at <height> mm → <dir>", the height in its shortest form.
+std::string make_font_line(std::size_t letters, std::string_view name, double height, std::string_view dir);
+// "<n> letters of <name> → <dir>", and how many elements were left out when any were.
+std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir);
+// `--text` (else the default) with every backslash-n pair made a line break.
+std::string preview_font_text(std::span<const std::string> args);
+
+Status make_font(std::span<const std::string> args, std::FILE* out);
+Status import_inkstitch_font(std::span<const std::string> args, std::FILE* out);
+Status preview_font(std::span<const std::string> args);
 
 }  // namespace tavelo

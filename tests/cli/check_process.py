@@ -3,6 +3,7 @@
 output and standard error: misuse, convert and export, and every failure sentence.
 
 usage: check_process.py TAVELO CLI_SAMPLE SAMPLES_DIR OUT_DIR"""
+import json
 import os
 import re
 import shutil
@@ -75,9 +76,7 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_
     expect_failure(args, usage)
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
-for word, args in (("digitize", ["a.png", "b.dst"]), ("icon", ["out.png", "extra"]),
-                   ("fixtures", ["dir"]), ("make-font", ["a.ttf", "d"]), ("import-inkstitch-font", ["a", "b"]),
-                   ("preview-font", ["d", "o.png"])):
+for word, args in (("digitize", ["a.png", "b.dst"]),):
     expect_failure([word, *args], f"the {word} command is not available yet")
 
 # The benchmark over an empty cases folder: both table headers, no rows, also in report.md.
@@ -88,8 +87,6 @@ check(r.returncode == 0 and r.stderr == b"", f"bench-digitize: exit {r.returncod
 check(r.stdout.decode("utf-8") == report + "\n", "bench-digitize: printed text is not report.md and a line end")
 check(report.count("\n") == 7 and report.startswith("| Case | Pipeline | Fidelity"), f"bench-digitize: {report!r}")
 expect_failure(["bench-digitize", p("no-such-cases"), p("bench-out")], p("no-such-cases") + ": ", prefix=True)
-# Without the vision services, text recognition says where it works; a missing file fails first.
-expect_failure(["vision", p("no-such.png")], f"The image {p('no-such.png')} cannot be read.")
 
 # Export of a saved design.
 design = p("badge.tavel")
@@ -160,6 +157,34 @@ if os.path.exists("/dev/full"):
     with open("/dev/full", "wb") as sink:
         r = run("convert", p("badge.dst"), p("d.pes"), stdout=sink)
     check(r.returncode == 1 and r.stderr == b"could not write to standard output\n", f"full stdout: {r!r}")
+
+# A stitch font made from the built-in outline font, read back by Python's own JSON reader.
+font = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".cache", "fonts", "node_modules",
+                    "ubuntu-fontface", "fonts", "original-pack", "Ubuntu-L.ttf")
+if os.path.exists(font):
+    expect_success(["make-font", font, p("sans"), "--chars", "Ag", "--name", "Sans"],
+                   f"2 letters of Sans at 10 mm \u2192 {p('sans')}\n")
+    with open(p("sans/font.json"), encoding="utf-8") as f:
+        keys = [key for key, _ in json.load(f, object_pairs_hook=list)]
+    check(keys == ["baselines", "cap_height_mm", "generated_by", "letter_spacing_mm", "license", "max_height_mm",
+                   "min_height_mm", "name", "space_mm"], f"font.json keys {keys}")
+    for stem in ("U+0041", "U+0067"):
+        with open(p(f"sans/{stem}.json"), encoding="utf-8") as f:
+            pieces = json.load(f)["pieces"]
+        check(len(pieces) == 1 and list(pieces[0]) == ["shape", "style", "params"], f"{stem}.json pieces")
+        check(os.path.getsize(p(f"sans/{stem}.dst")) > 512, f"{stem}.dst is empty")
+    expect_success(["preview-font", p("sans"), p("sans.png"), "--text", "A\\ng"], "")
+    check(open(p("sans.png"), "rb").read(8) == b"\x89PNG\r\n\x1a\n", "preview-font wrote no PNG")
+    expect_failure(["preview-font", p("sans"), p("none.png"), "--text", "xyz"],
+                   f"{os.path.realpath(p('sans'))} has no letters for that text")
+
+# The font commands fail with one sentence and status 1.
+expect_failure(["preview-font", p("no-font"), p("f.png")], f"{p('no-font')}: ", prefix=True)
+expect_failure(["import-inkstitch-font", p("no-font"), p("f")], "font.json: ", prefix=True)
+with open(p("junk.ttf"), "wb") as junk:
+    junk.write(b"not a font")
+expect_failure(["make-font", p("junk.ttf"), p("junk"), "--chars", "AB"],
+               f'"{p("junk.ttf")}" has none of the requested letters')
 
 if failures:
     print("\n".join(failures))

@@ -14,6 +14,8 @@
 #include "cli/sample_design.hpp"
 #include "design/project/project.hpp"
 #include "formats/formats.hpp"
+#include "lettering/lettering.hpp"
+#include "zorl/core/utf8.hpp"
 #include "support/scratch.hpp"
 
 namespace tavelo {
@@ -78,12 +80,10 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"export"}, usage},
       {{"fixtures"}, usage},
       {{"bench-digitize", "cases"}, usage},
-      {{"icon", "out.png", "extra"}, "the icon command is not available yet"},
+      {{"make-font", "a.ttf"}, usage},
+      {{"import-inkstitch-font", "a"}, usage},
+      {{"preview-font", "a"}, usage},
       {{"digitize", "a.png", "b.dst", "--colors", "4"}, "the digitize command is not available yet"},
-      {{"fixtures", "dir"}, "the fixtures command is not available yet"},
-      {{"make-font", "a.ttf", "dir"}, "the make-font command is not available yet"},
-      {{"import-inkstitch-font", "a", "b"}, "the import-inkstitch-font command is not available yet"},
-      {{"preview-font", "a", "b.png"}, "the preview-font command is not available yet"},
       {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
   };
   for (const auto& c : cases) {
@@ -283,6 +283,141 @@ TEST(Export, WritesCutLinesWorksheetOrMachineFile) {
   const Status missing = cli(Args{"export", (dir / "none.tavel").string(), (dir / "x.dst").string()});
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().message.starts_with("could not open ")) << missing.error().message;
+}
+
+TEST(MakeFont, RequestFromTheArguments) {
+  struct Case {
+    Args args;
+    std::string name;
+    std::string letters;
+    std::string license;
+    double height;
+  };
+  const std::string all(default_font_letters);
+  const std::string note = "See the source font's licence.";
+  const Case cases[] = {
+      {{"make-font", "Serif.ttf", "out"}, "Serif", all, note, 10.0},
+      {{"make-font", "fonts/Serif.Bold.otf", "out", "--height", "7.5", "--name", "Title"}, "Title", all, note, 7.5},
+      {{"make-font", "Serif.ttf", "out", "--height", "x"}, "Serif", all, note, 10.0},
+      {{"make-font", "Serif.ttf", "out", "--height", "0"}, "Serif", all, note, 0.0},
+      {{"make-font", "Serif.ttf", "out", "--height", "-3"}, "Serif", all, note, -3.0},
+      {{"make-font", "Serif.ttf", "out", "--name", "", "--chars", "", "--license", ""}, "", "", "", 10.0},
+      {{"make-font", "Serif.ttf", "out", "--chars", "AB", "--license", "OFL", "--name"}, "Serif", "AB", "OFL", 10.0},
+      {{"make-font", "fonts/", "out"}, "", all, note, 10.0},
+      {{"make-font", "Bad\xff.ttf", "out"}, "Bad\uFFFD", all, note, 10.0},
+  };
+  for (const Case& c : cases) {
+    const auto request = make_font_request(c.args);
+    EXPECT_EQ(request.font, c.args[1]);
+    EXPECT_EQ(request.name, c.name) << c.args[1];
+    EXPECT_EQ(request.letters, c.letters) << c.args[1];
+    EXPECT_EQ(request.license, c.license) << c.args[1];
+    EXPECT_EQ(request.height, c.height) << c.args[1];
+  }
+  // Seventy-eight letters, a double quote among them.
+  EXPECT_EQ(zorl::core::utf8::count(default_font_letters), 78u);
+  EXPECT_NE(default_font_letters.find('"'), std::string_view::npos);
+}
+
+TEST(FontCommands, ReportLines) {
+  struct Case {
+    std::string got;
+    std::string want;
+  };
+  const Case cases[] = {
+      {make_font_line(78, "Serif", 10.0, "out/serif"), "78 letters of Serif at 10 mm \u2192 out/serif"},
+      {make_font_line(1, "Title", 12.5, "d"), "1 letters of Title at 12.5 mm \u2192 d"},
+      {make_font_line(2, "T", 7.25, "d"), "2 letters of T at 7.25 mm \u2192 d"},
+      {import_font_line({"Hand", 40, 0}, "fonts/hand"), "40 letters of Hand \u2192 fonts/hand"},
+      {import_font_line({"Hand", 40, 3}, "fonts/hand"),
+       "40 letters of Hand \u2192 fonts/hand (3 elements Tavelo can't stitch were left out)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(PreviewFont, TextDefaultsAndLineBreaks) {
+  EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png"}),
+            "ABCDEFGHIJKLM\nNOPQRSTUVWXYZ\nabcdefghijklm\nnopqrstuvwxyz\n0123456789 .,:;!?&-");
+  EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", "AB\\nCD"}), "AB\nCD");
+  EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", "a\\\\nb\\"}), "a\\\nb\\");
+  EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", ""}), "");
+}
+
+// A tiny stitch font made from the built-in outline font, then laid out and previewed.
+TEST(FontCommands, MakeThenPreviewAFont) {
+  test_support::Scratch scratch;
+  const auto bytes = lettering::builtin_font();
+  const std::string ttf = (scratch / "Sans.ttf").string();
+  test_support::write_file(ttf, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  const std::string folder = (scratch / "fonts" / "sans").string();
+  {
+    Capture out;
+    const Status made = cli(Args{"make-font", ttf, folder, "--chars", "ABCD", "--height", "12.5"}, out.file);
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ(out.text(), "4 letters of Sans at 12.5 mm \u2192 " + folder + "\n");
+  }
+  const std::string png = (scratch / "preview.png").string();
+  {
+    Capture out;
+    const Status shown = cli(Args{"preview-font", folder, png, "--text", "AB\\nCD"}, out.file);
+    ASSERT_TRUE(shown) << shown.error().message;
+    EXPECT_EQ(out.text(), "");
+    const std::string image = slurp(png);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(image.data()),
+                                                  static_cast<int>(image.size()), &w, &h, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    stbi_image_free(pixels);
+    // Two centred lines of two letters: wider than one letter, taller than one line.
+    EXPECT_GT(w, 12 * 15);
+    EXPECT_GT(h, 12 * 25);
+  }
+  struct Failure {
+    Args args;
+    std::string want;
+  };
+  const std::string absolute = std::filesystem::canonical(folder).string();
+  const std::string missing = (scratch / "nowhere").string();
+  const Failure failures[] = {
+      {{"preview-font", folder, png, "--text", "xyz"}, absolute + " has no letters for that text"},
+      {{"preview-font", missing, png}, missing + ": "},
+      {{"preview-font", folder, (scratch / "p.txt").string(), "--text", "AB"}, "unknown output format .txt"},
+      {{"make-font", (scratch / "junk.ttf").string(), (scratch / "junk").string(), "--chars", ""},
+       "\"" + (scratch / "junk.ttf").string() + "\" has none of the requested letters"},
+      {{"import-inkstitch-font", missing, (scratch / "out").string()}, "font.json: "},
+  };
+  for (const Failure& f : failures) {
+    Capture out;
+    const Status result = cli(f.args, out.file);
+    ASSERT_FALSE(result) << f.want;
+    if (f.want.ends_with(": ")) {
+      EXPECT_TRUE(result.error().message.starts_with(f.want)) << result.error().message;
+    } else {
+      EXPECT_EQ(result.error().message, f.want);
+    }
+    EXPECT_EQ(out.text(), "");
+  }
+}
+
+TEST(FontCommands, ImportAnInkstitchFolder) {
+  test_support::Scratch scratch;
+  test_support::write_file(scratch / "in" / "font.json", R"({"name": "Hand"})");
+  test_support::write_file(scratch / "in" / "ltr.svg", R"~(<svg xmlns="http://www.w3.org/2000/svg"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+    xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="100mm" viewBox="0 0 1000 1000">
+  <sodipodi:guide position="0,200" inkscape:label="baseline"/>
+  <sodipodi:guide position="0,900" inkscape:label="caps"/>
+  <g inkscape:groupmode="layer" inkscape:label="GlyphLayer-I">
+    <path style="stroke:#000" d="M 100,800 L 100,100"/>
+    <path style="fill:#000" d="M 0,0 L 1,0 L 1,1 Z"/>
+    <path d="M 0,0 L 1,0 L 1,1 Z"/>
+  </g>
+</svg>)~");
+  const std::string out_dir = (scratch / "out").string();
+  Capture out;
+  const Status imported = cli(Args{"import-inkstitch-font", (scratch / "in").string(), out_dir}, out.file);
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(out.text(), "1 letters of Hand \u2192 " + out_dir + " (2 elements Tavelo can't stitch were left out)\n");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The font tools: stitch-font folders made from an outline font's letters, and Ink/Stitch
+// font folders converted into stitch-font folders. Both stitch every letter once as a
+// test and write the letter files as they go.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.hpp"
+#include "formats/svg/tree/xml.hpp"
+#include "geom/geom.hpp"
+#include "lettering/glyph/glyph.hpp"
+
+namespace tavelo::fontgen {
+
+// The namespace Ink/Stitch writes its stitch attributes in.
+inline constexpr std::string_view inkstitch_ns = "http://inkstitch.org/namespace";
+
+// What to build a stitch font from.
+struct StitchFontRequest {
+  std::string font;     // the outline font file, as given
+  std::string letters;  // white space is skipped; a repeated letter is made again
+  std::string name;
+  std::string license;
+  double height = 10.0;  // cap height, mm
+};
+
+// Lays every requested letter out at the cap height, writes it as a satin-fill vector
+// letter, stitches it once and keeps it (with a DST letter) when that gives stitches;
+// then writes font.json. The number of letters kept, or why the run stopped.
+Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const std::filesystem::path& out);
+
+// Writes "<stem>.json" in `folder`: the pieces as compact JSON, every point rounded to
+// 0.001 mm. Replaces a file there.
+Status write_vector(const std::filesystem::path& folder, std::string_view stem,
+                    std::span<const lettering::GlyphPiece> pieces);
+
+struct ImportSummary {
+  std::string name;
+  std::size_t letters = 0;   // glyph layers written (a character met twice counts twice)
+  std::size_t left_out = 0;  // paths that are neither satin columns nor stroked
+};
+
+// Converts the Ink/Stitch font folder `in` into the stitch-font folder `out`.
+Result<ImportSummary> import_inkstitch(const std::filesystem::path& in, const std::filesystem::path& out);
+
+// ---- pieces of the import, open to tests ----
+
+// The mean of the numbers of the Ink/Stitch attribute `attr` (split at white space);
+// none when it is missing or holds no number.
+std::optional<double> param(const formats::svg::XmlElement& element, std::string_view attr);
+
+// The indices of a satin column's two rails, ascending; the other subpaths are rungs.
+std::pair<std::size_t, std::size_t> rails_and_rungs(std::span<const std::vector<geom::Pt>> subpaths);
+
+// Path data as point lists in its own user space: curves flattened into 2..64 steps by
+// their control-polygon length, subpaths of fewer than two points dropped.
+std::vector<std::vector<geom::Pt>> flatten_path(std::string_view d);
+
+// Millimetres per user unit of a drawing, from its root's "width" and "viewBox";
+// 25.4/96 when they say nothing usable.
+double drawing_scale(const formats::svg::XmlElement& root);
+
+}  // namespace tavelo::fontgen

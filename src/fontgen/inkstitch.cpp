@@ -1,0 +1,476 @@
+// Ink/Stitch font folders: the letters drawing read through the guarded XML reader (no
+// document type declaration, so no entity expansion), every glyph layer stitched once.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <system_error>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "design/design.hpp"
+#include "fontgen/fontgen.hpp"
+#include "formats/formats.hpp"
+#include "formats/svg/tree/path_data.hpp"
+#include "lettering/font.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
+#include "zorl/core/json.hpp"
+#include "zorl/core/utf8.hpp"
+#include "zorl/product/files.hpp"
+
+namespace tavelo::fontgen {
+
+namespace fs = std::filesystem;
+namespace svg = formats::svg;
+using design::params::Params;
+using design::params::Style;
+using design::params::UnderlayKind;
+using design::params::UnderlayLayer;
+using geom::Pt;
+using stitch::plan::Cmd;
+using stitch::plan::Pattern;
+
+namespace {
+
+constexpr double px_mm = 25.4 / 96;
+// Far beyond any font drawing; keeps one hostile path from flattening into millions of points.
+constexpr std::size_t max_path_segments = 100'000;
+constexpr std::size_t max_drawing_elements = 1'000'000;
+constexpr std::uintmax_t max_license_bytes = std::uintmax_t{1} << 20;
+
+double round_to(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
+
+std::string_view trim(std::string_view s) {
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  const auto first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+bool is_true(const std::string* value) {
+  if (value == nullptr || value->size() != 4) return false;
+  constexpr std::string_view word = "true";
+  for (std::size_t i = 0; i < 4; ++i) {
+    char c = (*value)[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+const std::string* ink(const svg::XmlElement& e, std::string_view name) { return e.attribute(name, inkstitch_ns); }
+
+struct ViewBox {
+  double min_x = 0, min_y = 0, width = 0, height = 0;
+};
+
+std::optional<ViewBox> view_box(const svg::XmlElement& root) {
+  const std::string* text = root.attribute("viewBox");
+  if (text == nullptr) return std::nullopt;
+  std::vector<double> numbers;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto cut = rest.find_first_of(" \t\r\n,");
+    const std::string_view piece = rest.substr(0, cut);
+    if (!piece.empty())
+      if (const auto v = svg::parse_number(piece)) numbers.push_back(*v);
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  if (numbers.size() != 4) return std::nullopt;
+  return ViewBox{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+// The y of the first guide with this label, counted downwards in user units.
+std::optional<double> guide_y(const svg::XmlDocument& doc, std::string_view label, const std::optional<ViewBox>& box) {
+  for (const auto& e : doc.elements) {
+    if (!e.is(svg::sodipodi_ns, "guide")) continue;
+    const std::string* name = e.attribute("label", svg::inkscape_ns);
+    if (name == nullptr || *name != label) continue;
+    const std::string* position = e.attribute("position");
+    if (position == nullptr) return std::nullopt;
+    const std::string_view text = *position;
+    const auto comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    std::string_view after = text.substr(comma + 1);
+    after = after.substr(0, after.find(','));
+    const auto p = svg::parse_number(trim(after));
+    if (!p) return std::nullopt;
+    return (box ? box->min_y + box->height : 0.0) - *p;
+  }
+  return std::nullopt;
+}
+
+// The letter of a glyph layer: "GlyphLayer-" and exactly one character.
+std::optional<char32_t> glyph_letter(const svg::XmlElement& e) {
+  if (e.name != "g") return std::nullopt;
+  const std::string* mode = e.attribute("groupmode", svg::inkscape_ns);
+  const std::string* label = e.attribute("label", svg::inkscape_ns);
+  if (mode == nullptr || *mode != "layer" || label == nullptr) return std::nullopt;
+  constexpr std::string_view prefix = "GlyphLayer-";
+  const std::string_view text = *label;
+  if (!text.starts_with(prefix) || text.size() == prefix.size()) return std::nullopt;
+  std::size_t pos = prefix.size();
+  const char32_t ch = zorl::core::utf8::next(text, pos);
+  if (pos != text.size() || ch == U'\uFFFD') return std::nullopt;
+  return ch;
+}
+
+svg::Transform to_root(const svg::XmlDocument& doc, std::size_t element) {
+  svg::Transform m;
+  for (std::size_t e = element; e != svg::no_parent; e = doc.elements[e].parent) {
+    if (const std::string* text = doc.elements[e].attribute("transform"))
+      if (const auto t = svg::parse_transform(*text)) m = t->then_inner(m);
+  }
+  return m;
+}
+
+Params satin_params(const svg::XmlElement& e) {
+  Params p = Params::for_style(Style::Satin);
+  p.underlay.clear();
+  p.spacing = param(e, "zigzag_spacing_mm").value_or(0.4);
+  p.pull_comp = param(e, "pull_compensation_mm").value_or(0.0);
+  p.pull_pct = param(e, "pull_compensation_percent").value_or(0.0);
+  p.min_len = param(e, "min_stitch_length_mm").value_or(0.3);
+  if (is_true(ink(e, "center_walk_underlay")))
+    p.underlay.push_back(UnderlayLayer{UnderlayKind::Center, 0.0, 2.0, 0.0,
+                                       param(e, "center_walk_underlay_stitch_length_mm").value_or(1.5)});
+  if (is_true(ink(e, "contour_underlay")))
+    p.underlay.push_back(UnderlayLayer{UnderlayKind::Edge, param(e, "contour_underlay_inset_mm").value_or(0.4), 2.0,
+                                       0.0, param(e, "contour_underlay_stitch_length_mm").value_or(1.5)});
+  if (is_true(ink(e, "zigzag_underlay")))
+    p.underlay.push_back(UnderlayLayer{UnderlayKind::Zigzag, param(e, "zigzag_underlay_inset_mm").value_or(0.5),
+                                       param(e, "zigzag_underlay_spacing_mm").value_or(3.0), 0.0, 2.5});
+  p.validate();
+  return p;
+}
+
+Params run_params(const svg::XmlElement& e) {
+  Params p = Params::for_style(Style::Run);
+  p.stitch_len = param(e, "running_stitch_length_mm").value_or(2.5);
+  const double repeats = std::clamp(std::round(param(e, "repeats").value_or(1.0)), 1.0, 9.0);
+  p.repeats = static_cast<std::uint8_t>(std::isnan(repeats) ? 1.0 : repeats);
+  p.min_len = param(e, "min_stitch_length_mm").value_or(0.3);
+  return p;
+}
+
+double open_length(const std::vector<Pt>& line) {
+  double length = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) length += Pt::dist(line[i - 1], line[i]);
+  return length;
+}
+
+int orient(Pt a, Pt b, Pt c) {
+  const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+  return (cross > 0) - (cross < 0);
+}
+
+bool crosses(const std::vector<Pt>& one, const std::vector<Pt>& other) {
+  for (std::size_t i = 1; i < one.size(); ++i) {
+    for (std::size_t j = 1; j < other.size(); ++j) {
+      const Pt a = one[i - 1], b = one[i], c = other[j - 1], d = other[j];
+      const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+      if (o1 * o2 <= 0 && o3 * o4 <= 0 && (o1 != 0 || o2 != 0 || o3 != 0 || o4 != 0)) return true;
+    }
+  }
+  return false;
+}
+
+std::string license_summary(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty() && lines.size() < 2) {
+    const auto cut = text.find('\n');
+    const std::string_view line = trim(text.substr(0, cut));
+    if (!line.empty()) lines.push_back(line);
+    if (cut == std::string_view::npos) break;
+    text.remove_prefix(cut + 1);
+  }
+  if (lines.empty()) return {};
+  return lines.size() == 1 ? std::string(lines[0]) : fmt::format("{} {}", lines[0], lines[1]);
+}
+
+Status write_bytes(const fs::path& path, std::string_view bytes) { return zorl::product::write_atomic(path, bytes); }
+
+}  // namespace
+
+std::optional<double> param(const svg::XmlElement& element, std::string_view attr) {
+  const std::string* text = ink(element, attr);
+  if (text == nullptr) return std::nullopt;
+  double sum = 0;
+  std::size_t n = 0;
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const auto cut = rest.find_first_of(" \t\r\n\f\v");
+    const std::string_view piece = rest.substr(0, cut);
+    if (!piece.empty())
+      if (const auto v = svg::parse_number(piece)) {
+        sum += *v;
+        ++n;
+      }
+    if (cut == std::string_view::npos) break;
+    rest.remove_prefix(cut + 1);
+  }
+  if (n == 0) return std::nullopt;
+  return sum / static_cast<double>(n);
+}
+
+std::pair<std::size_t, std::size_t> rails_and_rungs(std::span<const std::vector<Pt>> subpaths) {
+  const std::size_t n = subpaths.size();
+  if (n < 2) return {0, 0};
+  if (n == 2) return {0, 1};
+  std::vector<std::size_t> rails;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t crossed = 0;
+    for (std::size_t j = 0; j < n; ++j)
+      if (j != i && crosses(subpaths[i], subpaths[j])) ++crossed;
+    if (crossed != 2) rails.push_back(i);
+  }
+  if (rails.size() == 2) return {rails[0], rails[1]};
+  // The two longest; a stable order keeps the earlier of equal lengths first.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+    return open_length(subpaths[a]) > open_length(subpaths[b]);
+  });
+  return std::minmax(order[0], order[1]);
+}
+
+std::vector<std::vector<Pt>> flatten_path(std::string_view d) {
+  const svg::PathData data = svg::parse_path(d, max_path_segments);
+  std::vector<std::vector<Pt>> out;
+  std::vector<Pt> current;
+  Pt at;
+  const auto finish = [&] {
+    if (current.size() >= 2) out.push_back(std::move(current));
+    current.clear();
+  };
+  const auto steps = [](double polygon) {
+    const double n = std::ceil(4 * polygon);
+    return static_cast<int>(std::isnan(n) ? 2.0 : std::clamp(n, 2.0, 64.0));
+  };
+  for (const svg::Segment& s : data.segments) {
+    const Pt p{s.p.x, s.p.y}, c1{s.c1.x, s.c1.y}, c2{s.c2.x, s.c2.y};
+    switch (s.kind) {
+      case svg::SegmentKind::Move:
+        finish();
+        current.push_back(p);
+        at = p;
+        break;
+      case svg::SegmentKind::Line:
+        current.push_back(p);
+        at = p;
+        break;
+      case svg::SegmentKind::Cubic: {
+        const int n = steps(Pt::dist(at, c1) + Pt::dist(c1, c2) + Pt::dist(c2, p));
+        for (int i = 1; i <= n; ++i) {
+          const double t = i == n ? 1.0 : static_cast<double>(i) / n, u = 1 - t;
+          current.push_back(i == n ? p
+                                   : Pt{u * u * u * at.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * p.x,
+                                        u * u * u * at.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * p.y});
+        }
+        at = p;
+        break;
+      }
+      case svg::SegmentKind::Quad: {
+        const int n = steps(Pt::dist(at, c1) + Pt::dist(c1, p));
+        for (int i = 1; i <= n; ++i) {
+          const double t = static_cast<double>(i) / n, u = 1 - t;
+          current.push_back(i == n ? p
+                                   : Pt{u * u * at.x + 2 * u * t * c1.x + t * t * p.x,
+                                        u * u * at.y + 2 * u * t * c1.y + t * t * p.y});
+        }
+        at = p;
+        break;
+      }
+      case svg::SegmentKind::Close:
+        if (!current.empty()) {
+          at = current.front();
+          if (Pt::dist(current.back(), at) > 1e-9) current.push_back(at);
+          finish();
+        }
+        current.clear();
+        break;
+    }
+  }
+  finish();
+  return out;
+}
+
+double drawing_scale(const svg::XmlElement& root) {
+  const auto box = view_box(root);
+  const std::string* width = root.attribute("width");
+  if (width == nullptr || !box || !(box->width > 0)) return px_mm;
+  const std::string_view text = trim(*width);
+  std::size_t cut = 0;
+  while (cut < text.size()) {
+    const char c = text[cut];
+    if (c == '%' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) break;
+    ++cut;
+  }
+  const auto number = svg::parse_number(trim(text.substr(0, cut)));
+  if (!number) return px_mm;
+  const std::string_view unit = text.substr(cut);
+  double per_unit = 0;
+  if (unit == "mm") per_unit = 1;
+  else if (unit == "cm") per_unit = 10;
+  else if (unit == "in") per_unit = 25.4;
+  else if (unit == "pt") per_unit = 25.4 / 72;
+  else if (unit == "pc") per_unit = 25.4 / 6;
+  else if (unit == "px" || unit.empty()) per_unit = px_mm;
+  else return px_mm;
+  return *number * per_unit / box->width;
+}
+
+Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) {
+  namespace json = zorl::core::json;
+  auto meta_text = zorl::product::read_whole_file(in / "font.json", lettering::max_font_file_bytes);
+  if (!meta_text) return fail_with(fmt::format("font.json: {}", meta_text.error().error.message));
+  auto meta = json::parse(*meta_text, json::Duplicates::KeepLast);
+  if (!meta) return fail_with(fmt::format("font.json: {}", meta.error().message));
+  const auto text_key = [&](const char* key) -> std::optional<std::string> {
+    if (!meta->is_object()) return std::nullopt;
+    const auto it = meta->find(key);
+    if (it == meta->end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  const auto number_key = [&](const char* key) -> std::optional<double> {
+    if (!meta->is_object()) return std::nullopt;
+    const auto it = meta->find(key);
+    if (it == meta->end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+  };
+
+  fs::path drawing = in / "ltr.svg";
+  std::error_code ec;
+  if (!fs::exists(drawing, ec)) {
+    drawing = in / fs::path(u8"\u2192.svg");
+    if (!fs::exists(drawing, ec)) return fail_with("no ltr.svg (or \u2192.svg) in the folder");
+  }
+  svg::XmlLimits limits;
+  limits.allow_doctype = false;
+  limits.max_elements = max_drawing_elements;
+  auto drawing_text = zorl::product::read_whole_file(drawing, limits.max_bytes);
+  if (!drawing_text) return std::unexpected(drawing_text.error().error);
+  auto doc = svg::read_xml(*drawing_text, limits);
+  if (!doc) return fail_with(fmt::format("{}: {}", drawing.string(), doc.error().message));
+  std::string().swap(*drawing_text);
+
+  const double s = drawing_scale(doc->root());
+  const auto box = view_box(doc->root());
+  const auto baseline = guide_y(*doc, "baseline", box);
+  if (!baseline) return fail_with("the font has no baseline guide");
+  const auto caps = guide_y(*doc, "caps", box);
+  const double c = caps ? (*baseline - *caps) * s : 0.0;
+  if (!caps || !(c > 0.5)) return fail_with("the font has no caps guide");
+
+  fs::create_directories(out, ec);
+  if (ec) return fail_with(fmt::format("{}: {}", out.string(), ec.message()));
+
+  lettering::FontCache fonts;
+  ImportSummary summary;
+  std::map<std::string, double> baselines;
+  const auto& elements = doc->elements;
+  for (std::size_t layer = 0; layer < elements.size(); ++layer) {
+    const auto letter = glyph_letter(elements[layer]);
+    if (!letter) continue;
+    design::Design design = design::Design::make_default();
+    design.sewing = design::params::Sewing{.trim_len = 3.0, .max_move = 12.0, .ties = false,
+                                           .hidden_travel = false, .sew_gap = 2.0, .return_to_start = false};
+    std::vector<lettering::GlyphPiece> candidates;
+    for (std::size_t i = layer + 1; i < elements[layer].end; ++i) {
+      const svg::XmlElement& path = elements[i];
+      if (path.name != "path") continue;
+      const std::string* d = path.attribute("d");
+      auto subpaths = flatten_path(d ? std::string_view(*d) : std::string_view());
+      const svg::Transform m = to_root(*doc, i);
+      for (auto& line : subpaths)
+        for (Pt& p : line) {
+          const svg::Point q = m.apply({p.x, p.y});
+          p = Pt{q.x * s, (q.y - *baseline) * s};
+        }
+      const std::string* style = path.attribute("style");
+      const std::string_view style_text = style ? std::string_view(*style) : std::string_view();
+      if (is_true(ink(path, "satin_column"))) {
+        if (subpaths.size() < 2) continue;
+        const auto [first, second] = rails_and_rungs(subpaths);
+        lettering::PieceShape::Satin satin;
+        satin.left = subpaths[first];
+        satin.right = subpaths[second];
+        for (std::size_t k = 0; k < subpaths.size(); ++k)
+          if (k != first && k != second) satin.rungs.push_back(std::move(subpaths[k]));
+        const std::string* reverse = ink(path, "reverse_rails");
+        if (reverse != nullptr && (*reverse == "first" || *reverse == "both")) std::ranges::reverse(satin.left);
+        if (reverse != nullptr && (*reverse == "second" || *reverse == "both")) std::ranges::reverse(satin.right);
+        candidates.push_back({lettering::PieceShape{std::move(satin)}, Style::Satin, satin_params(path)});
+      } else if (style_text.find("stroke:") != std::string_view::npos &&
+                 style_text.find("stroke:none") == std::string_view::npos) {
+        const Params params = run_params(path);
+        for (auto& line : subpaths)
+          candidates.push_back({lettering::PieceShape{lettering::PieceShape::Run{std::move(line)}}, Style::Run, params});
+      } else {
+        ++summary.left_out;
+      }
+    }
+
+    std::vector<lettering::GlyphPiece> pieces;
+    for (auto& piece : candidates) {
+      auto stitches = stitch::blocks_to_manual(stitch::piece_blocks(piece));
+      if (std::ranges::none_of(stitches, [](const auto& st) { return st.cmd == design::ManualCmd::Stitch; })) continue;
+      design.add(design::Shape{design::Stitches{std::move(stitches)}}, Style::Run, ThreadIndex{0});
+      pieces.push_back(std::move(piece));
+    }
+    if (design.objects.empty()) continue;
+    stitch::ensure_cache(design, fonts);
+    Pattern pattern;
+    stitch::plan::assemble(pattern, design, design.sewing);
+    if (std::ranges::none_of(pattern.stitches, [](const auto& st) { return st.cmd == Cmd::Stitch; })) continue;
+
+    const std::string stem = [&] {
+      std::string name = lettering::letter_file_name(*letter, "x");
+      name.resize(name.size() - 2);
+      return name;
+    }();
+    auto bytes = formats::write(formats::Format::Dst, pattern, stem, formats::WriteOptions{});
+    if (!bytes) return std::unexpected(bytes.error());
+    if (auto written = write_bytes(out / fmt::format("{}.dst", stem),
+                                   {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+        !written)
+      return std::unexpected(written.error());
+    if (auto written = write_vector(out, stem, pieces); !written) return std::unexpected(written.error());
+
+    std::optional<std::int32_t> lowest;
+    for (const auto& st : pattern.stitches)
+      if (st.cmd == Cmd::Stitch || st.cmd == Cmd::Jump) lowest = std::max(lowest.value_or(st.y), st.y);
+    const double b = lowest.value_or(0) / 10.0;
+    if (std::abs(b) > 0.05) baselines[stem] = round_to(b, 100);
+    ++summary.letters;
+  }
+  if (summary.letters == 0) return fail_with("no letters could be stitched from that font");
+
+  std::string license_text;
+  if (auto read = zorl::product::read_whole_file(in / "LICENSE", max_license_bytes)) license_text = std::move(*read);
+
+  lettering::FontMeta font;
+  font.name = text_key("name").value_or("Ink/Stitch font");
+  font.cap_height_mm = round_to(c, 100);
+  font.letter_spacing_mm = round_to(0.1 * c, 100);
+  if (const auto space = number_key("horiz_adv_x_space")) font.space_mm = round_to(*space * s, 100);
+  if (const auto low = number_key("min_scale")) font.min_height_mm = round_to(*low * c, 10);
+  if (const auto high = number_key("max_scale")) font.max_height_mm = round_to(*high * c, 10);
+  std::string license = fmt::format("{}. {} Hand-digitized for Ink/Stitch; letters stitched to DST by Tavelo. See LICENSE.",
+                                    text_key("font_license").value_or(""), license_summary(license_text));
+  while (license.starts_with(". ")) license.erase(0, 2);
+  font.license = std::move(license);
+  font.generated_by = "Tavelo import-inkstitch-font";
+  font.baselines = std::move(baselines);
+  if (auto written = write_bytes(out / "font.json", lettering::write_font_meta(font)); !written)
+    return std::unexpected(written.error());
+  if (!license_text.empty())
+    if (auto written = write_bytes(out / "LICENSE", license_text); !written) return std::unexpected(written.error());
+  summary.name = std::move(font.name);
+  return summary;
+}
+
+}  // namespace tavelo::fontgen

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fontgen/fontgen.hpp"
+#include "formats/svg/tree/xml.hpp"
+#include "lettering/font.hpp"
+#include "support/scratch.hpp"
+#include "zorl/core/json.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace fontgen = tavelo::fontgen;
+namespace lettering = tavelo::lettering;
+namespace svg = tavelo::formats::svg;
+using tavelo::geom::Pt;
+using test_support::read_file;
+using test_support::Scratch;
+using test_support::write_file;
+
+// A drawing in the form Ink/Stitch fonts take: 100 mm over a 1000-unit view box (0.1 mm
+// per unit), the baseline at y = 800 and the caps line at y = 100 (70 mm apart).
+std::string drawing(const std::string& layers, const std::string& guides =
+                                                   R"~(<sodipodi:guide position="0,200" inkscape:label="baseline"/>
+    <sodipodi:guide position="0,900" inkscape:label="caps"/>)~",
+                    const std::string& prolog = "") {
+  return R"~(<?xml version="1.0" encoding="UTF-8"?>
+)~" + prolog + R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+     xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
+     xmlns:inkstitch="http://inkstitch.org/namespace" width="100mm" height="100mm" viewBox="0 0 1000 1000">
+  <sodipodi:namedview>
+    )~" + guides + R"~(
+  </sodipodi:namedview>
+)~" + layers + "\n</svg>\n";
+}
+
+std::string layer(const std::string& label, const std::string& body, const std::string& extra = "") {
+  return R"~(<g inkscape:groupmode="layer" inkscape:label=")~" + label + "\" " + extra + ">" + body + "</g>\n";
+}
+
+// Two vertical rails and three rungs across both.
+const std::string satin_a =
+    R"~(<path inkstitch:satin_column="True" inkstitch:zigzag_spacing_mm="0.5" inkstitch:pull_compensation_mm="0.2 0.4"
+       inkstitch:contour_underlay="true" inkstitch:zigzag_underlay="TRUE" inkstitch:reverse_rails="first"
+       d="M 100,800 L 100,100 M 160,800 L 160,100 M 90,200 L 170,200 M 90,450 L 170,450 M 90,700 L 170,700"/>)~";
+const std::string stroke_path = R"~(<path style="fill:none;stroke:#000000;stroke-width:1" d="M 200,800 L 400,800"/>)~";
+const std::string fill_path = R"~(<path style="fill:#000000" d="M 0,0 L 10,0 L 10,10 Z"/>)~";
+
+void write_font(const fs::path& folder, const std::string& svg_text, const std::string& meta =
+                                                                      R"~({"name": "Hand", "font_license": "OFL",
+  "horiz_adv_x_space": 250, "min_scale": 0.5, "max_scale": 1.25, "other": [1, 2]})~",
+                std::string_view drawing_name = "ltr.svg") {
+  write_file(folder / "font.json", meta);
+  write_file(folder / fs::path(std::u8string(reinterpret_cast<const char8_t*>(drawing_name.data()), drawing_name.size())),
+             svg_text);
+}
+
+zorl::core::json::Value json_of(const fs::path& file) {
+  auto value = zorl::core::json::parse(read_file(file));
+  EXPECT_TRUE(value.has_value()) << file;
+  return value ? *value : zorl::core::json::Value{};
+}
+
+lettering::VectorGlyph vector_of(const fs::path& file) {
+  auto glyph = lettering::read_vector_glyph(read_file(file));
+  EXPECT_TRUE(glyph.has_value()) << file;
+  return glyph ? *glyph : lettering::VectorGlyph{};
+}
+
+TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
+  Scratch scratch;
+  const std::string layers =
+      layer("GlyphLayer-A", satin_a + stroke_path + fill_path) +
+      layer("GlyphLayer-B", R"~(<path transform="scale(2)" style="stroke: none" d="M 50,400 L 100,400"/>)~",
+            R"~(transform="translate(10,0)")~") +
+      layer("GlyphLayer-", stroke_path) + layer("GlyphLayer-CD", stroke_path) +
+      layer("GlyphLayer- ", stroke_path) +
+      R"~(<g inkscape:label="GlyphLayer-E">)~" + stroke_path + "</g>" +
+      layer("GlyphLayer-F", R"~(<path inkstitch:satin_column="true" d="M 100,800 L 100,100"/>)~");
+  write_font(scratch / "in", drawing(layers));
+  write_file(scratch / "in" / "LICENSE", "  Hand Script font  \n\n\tCopyright the makers.\nThird line.\n");
+
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->name, "Hand");
+  EXPECT_EQ(imported->letters, 3u);   // A, B and the space
+  EXPECT_EQ(imported->left_out, 1u);  // the fill-only path; the one-rail satin is not counted
+  for (const char* stem : {"U+0041", "U+0042", "U+0020"}) {
+    EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".dst"))) << stem;
+    EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".json"))) << stem;
+  }
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0046.json"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0045.json"));
+
+  const auto a = vector_of(scratch / "out" / "U+0041.json");
+  ASSERT_EQ(a.pieces.size(), 2u);
+  const auto& satin = std::get<lettering::PieceShape::Satin>(a.pieces[0].shape.value);
+  // The left rail is reversed; points are (x·s, (y − baseline)·s).
+  EXPECT_EQ(satin.left.front(), (Pt{10, -70}));
+  EXPECT_EQ(satin.left.back(), (Pt{10, 0}));
+  EXPECT_EQ(satin.right.front(), (Pt{16, 0}));
+  ASSERT_EQ(satin.rungs.size(), 3u);
+  EXPECT_EQ(satin.rungs[1], (std::vector<Pt>{{9, -35}, {17, -35}}));
+  const auto& satin_params = a.pieces[0].params;
+  EXPECT_EQ(a.pieces[0].style, tavelo::design::params::Style::Satin);
+  EXPECT_DOUBLE_EQ(satin_params.spacing, 0.5);
+  EXPECT_DOUBLE_EQ(satin_params.pull_comp, 0.3);
+  EXPECT_DOUBLE_EQ(satin_params.pull_pct, 0.0);
+  ASSERT_EQ(satin_params.underlay.size(), 2u);
+  EXPECT_EQ(satin_params.underlay[0],
+            (tavelo::design::params::UnderlayLayer{tavelo::design::params::UnderlayKind::Edge, 0.4, 2.0, 0.0, 1.5}));
+  EXPECT_EQ(satin_params.underlay[1],
+            (tavelo::design::params::UnderlayLayer{tavelo::design::params::UnderlayKind::Zigzag, 0.5, 3.0, 0.0, 2.5}));
+  const auto& run = std::get<lettering::PieceShape::Run>(a.pieces[1].shape.value);
+  EXPECT_EQ(run.pts, (std::vector<Pt>{{20, 0}, {40, 0}}));
+  EXPECT_EQ(a.pieces[1].params.repeats, 1);
+  EXPECT_DOUBLE_EQ(a.pieces[1].params.stitch_len, 2.5);
+
+  // The transforms of the path and its layer, innermost first; "stroke: none" strokes.
+  const auto b = vector_of(scratch / "out" / "U+0042.json");
+  ASSERT_EQ(b.pieces.size(), 1u);
+  EXPECT_EQ(std::get<lettering::PieceShape::Run>(b.pieces[0].shape.value).pts, (std::vector<Pt>{{11, 0}, {21, 0}}));
+
+  const auto meta = json_of(scratch / "out" / "font.json");
+  EXPECT_EQ(meta["name"], "Hand");
+  EXPECT_DOUBLE_EQ(meta["cap_height_mm"].get<double>(), 70.0);
+  EXPECT_DOUBLE_EQ(meta["letter_spacing_mm"].get<double>(), 7.0);
+  EXPECT_DOUBLE_EQ(meta["space_mm"].get<double>(), 25.0);
+  EXPECT_DOUBLE_EQ(meta["min_height_mm"].get<double>(), 35.0);
+  EXPECT_DOUBLE_EQ(meta["max_height_mm"].get<double>(), 87.5);
+  EXPECT_EQ(meta["generated_by"], "Tavelo import-inkstitch-font");
+  // The space's run lies on the baseline (no entry), the B's too; the satin's pull
+  // reaches just below it.
+  EXPECT_FALSE(meta["baselines"].contains("U+0020")) << meta["baselines"].dump();
+  EXPECT_FALSE(meta["baselines"].contains("U+0042")) << meta["baselines"].dump();
+  EXPECT_EQ(meta["license"],
+            "OFL. Hand Script font Copyright the makers. Hand-digitized for Ink/Stitch; letters stitched to DST by "
+            "Tavelo. See LICENSE.");
+  EXPECT_EQ(read_file(scratch / "out" / "LICENSE"), read_file(scratch / "in" / "LICENSE"));
+
+  const auto font = lettering::StitchFont::load(scratch / "out");
+  ASSERT_TRUE(font) << font.error().message;
+  EXPECT_EQ(font->len(), 3u);
+  EXPECT_TRUE(font->is_vector());
+  EXPECT_FALSE(font->size_problem(70.0));
+}
+
+TEST(InkstitchImport, RepeatsRoundAndStayInRange) {
+  struct Case {
+    const char* repeats;
+    int want;
+  };
+  const Case cases[] = {{"2.6", 3}, {"0", 1}, {"12", 9}, {"2 4", 3}, {"x", 1}};
+  Scratch scratch;
+  std::string layers;
+  char letter = 'R';
+  for (const Case& c : cases) {
+    layers += layer(std::string("GlyphLayer-") + letter++,
+                    R"~(<path style="stroke:#000" inkstitch:running_stitch_length_mm="3" inkstitch:repeats=")~" +
+                        std::string(c.repeats) + R"~(" d="M 200,800 L 400,800"/>)~");
+  }
+  write_font(scratch / "in", drawing(layers), R"~(["not", "an", "object"])~");
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->name, "Ink/Stitch font");
+  letter = 'R';
+  for (const Case& c : cases) {
+    const auto glyph = vector_of(scratch / "out" / lettering::letter_file_name(static_cast<char32_t>(letter++), "json"));
+    ASSERT_EQ(glyph.pieces.size(), 1u) << c.repeats;
+    EXPECT_EQ(glyph.pieces[0].params.repeats, c.want) << c.repeats;
+    EXPECT_DOUBLE_EQ(glyph.pieces[0].params.stitch_len, 3.0);
+  }
+  const auto meta = json_of(scratch / "out" / "font.json");
+  EXPECT_TRUE(meta["space_mm"].is_null());
+  EXPECT_TRUE(meta["min_height_mm"].is_null());
+  EXPECT_TRUE(meta["max_height_mm"].is_null());
+  // No LICENSE: the licence text starts with the words after the empty parts.
+  EXPECT_EQ(meta["license"], " Hand-digitized for Ink/Stitch; letters stitched to DST by Tavelo. See LICENSE.");
+  EXPECT_FALSE(fs::exists(scratch / "out" / "LICENSE"));
+}
+
+TEST(InkstitchImport, ASecondLayerForTheSameLetterReplacesTheFirst) {
+  Scratch scratch;
+  write_font(scratch / "in",
+             drawing(layer("GlyphLayer-A", stroke_path) +
+                     layer("GlyphLayer-A", R"~(<path style="stroke:#000" d="M 0,800 L 100,800"/>)~")),
+             "{}", "\u2192.svg");
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->letters, 2u);
+  const auto a = vector_of(scratch / "out" / "U+0041.json");
+  EXPECT_EQ(std::get<lettering::PieceShape::Run>(a.pieces.at(0).shape.value).pts,
+            (std::vector<Pt>{{0, 0}, {10, 0}}));
+}
+
+TEST(InkstitchImport, RefusalsSayWhy) {
+  struct Case {
+    const char* what;
+    std::string meta;
+    std::string svg;  // empty: no drawing
+    std::string want;
+  };
+  const std::string letters = layer("GlyphLayer-A", stroke_path);
+  const auto guides = [](const char* baseline, const char* caps) {
+    return std::string(R"~(<sodipodi:guide position=")~") + baseline + R"~(" inkscape:label="baseline"/>)~" +
+           R"~(<sodipodi:guide position=")~" + caps + R"~(" inkscape:label="caps"/>)~";
+  };
+  const Case cases[] = {
+      {"not json", "{name:", drawing(letters), "font.json: "},
+      {"no drawing", "{}", "", "no ltr.svg (or \u2192.svg) in the folder"},
+      {"not xml", "{}", "<svg><g></svg>", "ltr.svg: "},
+      {"doctype", "{}", drawing(letters, guides("0,200", "0,900"), "<!DOCTYPE svg [<!ENTITY a \"aaaa\">]>\n"), "ltr.svg: "},
+      {"no baseline", "{}", drawing(letters, R"~(<sodipodi:guide position="0,900" inkscape:label="caps"/>)~"),
+       "the font has no baseline guide"},
+      {"baseline without comma", "{}", drawing(letters, guides("200", "0,900")), "the font has no baseline guide"},
+      {"guide in another namespace", "{}",
+       drawing(letters, R"~(<guide position="0,200" label="baseline"/><sodipodi:guide position="0,900" inkscape:label="caps"/>)~"),
+       "the font has no baseline guide"},
+      {"no caps", "{}", drawing(letters, R"~(<sodipodi:guide position="0,200" inkscape:label="baseline"/>)~"),
+       "the font has no caps guide"},
+      {"caps 0.5 mm up", "{}", drawing(letters, guides("0,200", "0,205")), "the font has no caps guide"},
+      {"caps below", "{}", drawing(letters, guides("0,200", "0,100")), "the font has no caps guide"},
+      {"nothing stitches", "{}", drawing(layer("GlyphLayer-A", fill_path)),
+       "no letters could be stitched from that font"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    write_file(scratch / "in" / "font.json", c.meta);
+    if (!c.svg.empty()) write_file(scratch / "in" / "ltr.svg", c.svg);
+    const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+    ASSERT_FALSE(imported) << c.what;
+    const std::string& message = imported.error().message;
+    if (c.want.ends_with(": ")) {
+      const std::string prefix = c.want == "font.json: " ? c.want : (scratch / "in" / "ltr.svg").string() + ": ";
+      EXPECT_TRUE(message.starts_with(prefix) && message.size() > prefix.size()) << c.what << ": " << message;
+    } else {
+      EXPECT_EQ(message, c.want) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(scratch / "out" / "font.json")) << c.what;
+  }
+  Scratch scratch;
+  const auto missing = fontgen::import_inkstitch(scratch / "nowhere", scratch / "out");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().message.starts_with("font.json: ")) << missing.error().message;
+}
+
+svg::XmlElement element(std::vector<svg::XmlAttribute> attributes) {
+  svg::XmlElement e;
+  e.ns = std::string(svg::svg_ns);
+  e.name = "path";
+  e.attributes = std::move(attributes);
+  return e;
+}
+
+TEST(InkstitchParam, IsTheMeanOfTheNumbersInTheInkstitchNamespace) {
+  const std::string ns(fontgen::inkstitch_ns);
+  struct Case {
+    std::vector<svg::XmlAttribute> attributes;
+    std::optional<double> want;
+  };
+  const Case cases[] = {
+      {{{ns, "v", "2.6"}}, 2.6},
+      {{{ns, "v", "0.2 0.4"}}, 0.3},
+      {{{ns, "v", " 1\tx  3 "}}, 2.0},
+      {{{ns, "v", "1,3"}}, std::nullopt},
+      {{{ns, "v", "abc"}}, std::nullopt},
+      {{{ns, "v", ""}}, std::nullopt},
+      {{{"", "v", "2"}}, std::nullopt},
+      {{{ns, "w", "2"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto got = fontgen::param(element(c.attributes), "v");
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.attributes[0].value;
+    if (c.want) {
+      EXPECT_NEAR(*got, *c.want, 1e-12) << c.attributes[0].value;
+    }
+  }
+}
+
+TEST(InkstitchScale, FromWidthUnitsAndViewBox) {
+  struct Case {
+    const char* width;
+    const char* view_box;
+    double want;
+  };
+  const double px = 25.4 / 96;
+  const Case cases[] = {
+      {"210mm", "0 0 793.7 1122.5", 210 / 793.7},
+      {"100%", "0 0 793.7 1122.5", px},
+      {" 21 cm ", "0,0,210,297", 1.0},
+      {"8.5in", "0 0 816 1056", 8.5 * 25.4 / 816},
+      {"72pt", "0 0 10 10", 2.54},
+      {"6pc", "0 0 10 10", 2.54},
+      {"96px", "0 0 96 96", px},
+      {"96", "0 0 48 48", 2 * px},
+      {"10em", "0 0 10 10", px},
+      {"210mm", "0 0 x 793.7 1122.5", 210 / 793.7},
+      {"210mm", "0 0 793.7", px},
+      {"210mm", "0 0 0 100", px},
+      {"mm", "0 0 10 10", px},
+      {nullptr, "0 0 10 10", px},
+  };
+  for (const Case& c : cases) {
+    std::vector<svg::XmlAttribute> attributes{{"", "viewBox", c.view_box}};
+    if (c.width != nullptr) attributes.push_back({"", "width", c.width});
+    EXPECT_NEAR(fontgen::drawing_scale(element(attributes)), c.want, 1e-12) << (c.width ? c.width : "none");
+  }
+}
+
+TEST(InkstitchRails, CrossingsDecideTheRails) {
+  using Line = std::vector<Pt>;
+  struct Case {
+    const char* what;
+    std::vector<Line> subpaths;
+    std::pair<std::size_t, std::size_t> want;
+  };
+  const Line left{{0, 0}, {0, 10}}, right{{3, 0}, {3, 10}};
+  const Line rung1{{-1, 2}, {4, 2}}, rung2{{-1, 5}, {4, 5}}, rung3{{-1, 8}, {4, 8}};
+  const Case cases[] = {
+      {"two rails", {left, right}, {0, 1}},
+      {"three rungs between", {rung1, left, rung2, right, rung3}, {1, 3}},
+      // Every subpath crosses two others: the longest two become the rails, here the long rungs.
+      {"two rungs", {left, right, {{-5, 2}, {8, 2}}, {{-5, 5}, {8, 5}}}, {2, 3}},
+      {"a rung touching a rail end", {left, right, {{0, 10}, {3, 10}}}, {0, 1}},
+      {"equal lengths keep the earlier", {{{0, 0}, {1, 0}}, {{0, 5}, {1, 5}}, {{0, 9}, {1, 9}}}, {0, 1}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fontgen::rails_and_rungs(c.subpaths), c.want) << c.what;
+}
+
+TEST(InkstitchFlatten, CurvesSplitByTheirControlPolygon) {
+  // A cubic with a control polygon of length 3 takes 12 steps; a short one at least 2; a
+  // long one at most 64.
+  struct Case {
+    const char* d;
+    std::vector<std::size_t> sizes;
+  };
+  const Case cases[] = {
+      {"M 0,0 C 1,0 2,0 3,0", {13}},
+      {"M 0,0 C 0.01,0 0.02,0 0.03,0", {3}},
+      {"M 0,0 C 100,0 200,0 300,0", {65}},
+      {"M 0,0 Q 1,0 2,0", {9}},
+      {"M 0,0 L 1,0 L 1,1 Z M 5,5 L 6,5", {4, 2}},
+      {"M 0,0 L 1,0 L 0,0 Z", {3}},
+      {"M 0,0 M 1,1 L 2,2", {2}},
+      {"M 0,0 L 1,1 ** L 2,2", {2}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    const auto lines = fontgen::flatten_path(c.d);
+    std::vector<std::size_t> sizes;
+    for (const auto& line : lines) sizes.push_back(line.size());
+    EXPECT_EQ(sizes, c.sizes) << c.d;
+  }
+  const auto closed = fontgen::flatten_path("M 0,0 L 4,0 L 4,3 Z");
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].back(), (Pt{0, 0}));
+  const auto curve = fontgen::flatten_path("M 0,0 C 0,1 1,1 1,0");
+  ASSERT_EQ(curve.size(), 1u);
+  EXPECT_EQ(curve[0].back(), (Pt{1, 0}));
+  EXPECT_NEAR(curve[0][curve[0].size() / 2].y, 0.75, 1e-9);
+}
+
+}  // namespace
