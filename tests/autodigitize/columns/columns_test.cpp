@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -179,6 +180,33 @@ TEST(Satins, BarCoversTheJoinedEndOfTheStemItMeets) {
   }
   EXPECT_GE(columns, 2u);
   EXPECT_GE(covering, 1u);
+  // The bar runs through the junction (free-standing) and comes after the stem it covers.
+  const auto bar = std::find_if(made.begin(), made.end(), [](const Made& mo) { return !mo.with.empty(); });
+  for (ObjectId id : bar->with) {
+    const auto stem = std::find_if(made.begin(), made.end(), [&](const Made& mo) { return mo.object.id == id; });
+    ASSERT_NE(stem, made.end());
+    EXPECT_LT(stem - made.begin(), bar - made.begin());
+  }
+}
+
+TEST(Satins, ColumnsMeetingAtOneJunctionCoverNoneOfEachOther) {
+  // Three arms of a Y end at the same junction: each joined end lies inside the other
+  // columns, but so does each column's own joined end, within 1 mm.
+  auto arm = [](double x, double y, double ax, double ay) {
+    const double t = std::clamp((x - 120) * ax + (y - 100) * ay, 0.0, 80.0);
+    return std::hypot(x - (120 + ax * t), y - (100 + ay * t)) < 12.0;
+  };
+  const double s3 = std::sqrt(3.0) / 2.0;
+  const Mask m = mask_of(240, 200, [&](double x, double y) {
+    return arm(x, y, 0, -1) || arm(x, y, s3, 0.5) || arm(x, y, -s3, 0.5);
+  });
+  design::Design d = design::Design::make_default();
+  const auto made = run_satins(m, nullptr, d);
+  ASSERT_EQ(made.size(), 3u);
+  for (const Made& mo : made) {
+    EXPECT_EQ(mo.object.style, Style::Satin);
+    EXPECT_TRUE(mo.with.empty());
+  }
 }
 
 }  // namespace

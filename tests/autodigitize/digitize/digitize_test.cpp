@@ -65,17 +65,16 @@ TEST(Digitize, SyntheticLogoGivesTheKindsOfItsParts) {
   for (const design::EmbObject& o : d.objects) {
     EXPECT_TRUE(finite_shape(o)) << o.name;
     for (const geom::Pt& p : o.shape.points()) {
-      // Artwork spans 90 x 60 mm around the hoop centre; growth and lengthening stay
-      // within a millimetre of it.
-      EXPECT_LE(std::abs(p.x), 46.0) << o.name;
-      EXPECT_LE(std::abs(p.y), 31.0) << o.name;
+      // The artwork spans 90 x 60 mm around the hoop centre.
+      EXPECT_LE(std::abs(p.x), 45.0) << o.name;
+      EXPECT_LE(std::abs(p.y), 30.0) << o.name;
     }
     if (o.name == "Dot") ++dots;
-    else if (o.style == Style::Tatami) ++fills;
+    else if (o.style == Style::Tatami) fills += std::get<design::Area>(o.shape.as_variant()).rings.size() == 2;
     else if (o.style == Style::Satin) ++satins;
     else if (o.style == Style::Run || o.style == Style::Bean) ++runs;
   }
-  EXPECT_GE(fills, 1u);   // the square with its hole
+  EXPECT_EQ(fills, 1u);   // the square with its hole: an outline and the hole's ring
   EXPECT_GE(satins, 2u);  // the ring and the stroke
   EXPECT_GE(runs, 1u);    // the thin line
   EXPECT_GE(dots + satins, 5u);
@@ -318,6 +317,19 @@ TEST(Digitize, NotAPatchNoteOnlyWhenThePersonAskedForOne) {
       EXPECT_FALSE(noted);
     }
   }
+}
+
+TEST(SewnColours, PatchBorderAloneElsePartsAndWordsNotDropped) {
+  Analysis a = blocks(4, 4, RegionKind::Fill);
+  a.swatches.push_back(color::Swatch{1, color::Oklab{0.5f, 0, 0}});  // colour 4: a word's only
+  a.threads.push_back(design::Thread{"Word", Rgb{1, 2, 3}, "", "", 0});
+  a.regions[1].kind = RegionKind::Skip;
+  a.dropped = {2, 2};
+  a.words.emplace_back(Rebuild{"Hi", {}}, a.threads[4]);
+  EXPECT_EQ(a.sewn_colours(), (std::vector<ColourIndex>{0, 3, 4}));
+  a.patch = PatchFound{};
+  a.patch->border = 3;
+  EXPECT_EQ(a.sewn_colours(), (std::vector<ColourIndex>{3}));
 }
 
 }  // namespace
