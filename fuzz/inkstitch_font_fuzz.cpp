@@ -1,35 +1,23 @@
 // Fuzz target of the Ink/Stitch font import: the input is the letters drawing of a font
 // folder with a fixed font.json. Whatever the import writes must load back as a stitch
 // font; a crash, hang or sanitizer report is a finding.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "fontgen/fontgen.hpp"
 #include "lettering/font.hpp"
+#include "scratch_fuzz.hpp"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void put(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tavelo::fuzz::check;
+using tavelo::fuzz::put;
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "inkstitch-font-fuzz-XXXXXX").string();
-    check(::mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern);
-  }();
+  static const std::filesystem::path dir = tavelo::fuzz::make_scratch_folder("inkstitch-font-fuzz");
   return dir;
 }
 

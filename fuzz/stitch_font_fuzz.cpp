@@ -2,37 +2,25 @@
 // names, and a whole folder load with one letter of any kind. The first byte picks the
 // reader. What reads must write and read back to the same record; a crash, hang or
 // sanitizer report is a finding.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "lettering/font.hpp"
+#include "scratch_fuzz.hpp"
 
 namespace lettering = tavelo::lettering;
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-void put(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tavelo::fuzz::check;
+using tavelo::fuzz::put;
 
 const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stitch-font-fuzz-XXXXXX").string();
-    check(::mkdtemp(pattern.data()) != nullptr);
-    return std::filesystem::path(pattern);
-  }();
+  static const std::filesystem::path dir = tavelo::fuzz::make_scratch_folder("stitch-font-fuzz");
   return dir;
 }
 

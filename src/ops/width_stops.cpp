@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/paths/node_path.hpp"
+#include "design/satins/satins.hpp"
 #include "stitch/profile/profile.hpp"
 #include "zorl/core/numeric.hpp"
 
@@ -85,22 +86,8 @@ std::optional<Share> nearest_share(const EmbObject& object, Pt point) {
   if (pts.size() < 2) return std::nullopt;
   const double total = geom::polyline_len(pts);
   if (!(total >= 1e-6)) return std::nullopt;
-  double walked = 0.0;
-  double best_d = std::numeric_limits<double>::infinity();
-  double best_s = 0.0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    const Pt t = pts[i + 1] - pts[i];
-    const double l2 = geom::dot(t, t);
-    const double u = l2 > 0.0 ? std::clamp(geom::dot(point - pts[i], t) / l2, 0.0, 1.0) : 0.0;
-    const double d = Pt::dist(point, pts[i] + t * u);
-    const double seg = std::sqrt(l2);
-    if (d < best_d) {
-      best_d = d;
-      best_s = walked + u * seg;
-    }
-    walked += seg;
-  }
-  return Share{best_s / total, best_d};
+  const design::satins::LineSpot spot = design::satins::nearest_spot(pts, point);
+  return Share{spot.arc / total, spot.dist};
 }
 
 std::optional<StopHandle> stop_at(const EmbObject& object, const WidthStop& stop) {

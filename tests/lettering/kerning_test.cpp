@@ -136,16 +136,18 @@ std::optional<std::int32_t> gpos_kern(const Bytes& table, int l, int r) {
   return lettering::gpos_pair_kerning(table, static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(r), budget);
 }
 
+// A table, a glyph pair, and the kerning the table gives it (nothing for no entry).
+struct PairCase {
+  const char* what;
+  Bytes table;
+  int left, right;
+  std::optional<std::int32_t> kern;
+};
+
 TEST(GposKerning, PairSetsClassPairsAndExtensions) {
   const Bytes single = pair_sets(5, {{3, -10}, {7, -40}, {9, 25}});
   const int values[2][3] = {{0, 0, 0}, {0, -33, 12}};
-  struct Case {
-    const char* what;
-    Bytes table;
-    int left, right;
-    std::optional<std::int32_t> kern;
-  };
-  const std::vector<Case> cases{
+  const std::vector<PairCase> cases{
       {"pair set", gpos({{2, {single}}}), 5, 7, -40},
       {"pair set, last", gpos({{2, {single}}}), 5, 9, 25},
       {"pair set, absent right", gpos({{2, {single}}}), 5, 8, std::nullopt},
@@ -162,7 +164,7 @@ TEST(GposKerning, PairSetsClassPairsAndExtensions) {
       {"a zero is passed over", gpos({{2, {pair_sets(5, {{7, 0}}), pair_sets(5, {{7, -5}})}}, {2, {single}}}), 5, 7, -5},
       {"lookup order", gpos({{2, {pair_sets(5, {{7, 0}})}}, {9, {extension(single)}}}), 5, 7, -40},
   };
-  for (const Case& c : cases) EXPECT_EQ(gpos_kern(c.table, c.left, c.right), c.kern) << c.what;
+  for (const PairCase& c : cases) EXPECT_EQ(gpos_kern(c.table, c.left, c.right), c.kern) << c.what;
 }
 
 TEST(GposKerning, EveryCutAndBadOffsetOnlyMisses) {
@@ -278,13 +280,7 @@ TEST(KernTable, TheFirstHorizontalSubtableWithAnEntryWins) {
   const Bytes zero = ms_subtable(0x0001, {{{1, 2}, 0}, {{5, 7}, 0}});
   const Bytes real = ms_subtable(0x0001, {{{5, 7}, -20}, {{5, 9}, 11}});
   const Bytes vertical = ms_subtable(0x0000, {{{5, 7}, -99}});
-  struct Case {
-    const char* what;
-    Bytes table;
-    int left, right;
-    std::optional<std::int32_t> kern;
-  };
-  const std::vector<Case> cases{
+  const std::vector<PairCase> cases{
       {"pair list", ms_kern({real}), 5, 7, -20},
       {"pair list, absent pair", ms_kern({real}), 5, 8, std::nullopt},
       {"an entry of 0 still answers", ms_kern({zero, real}), 5, 7, 0},
@@ -305,7 +301,7 @@ TEST(KernTable, TheFirstHorizontalSubtableWithAnEntryWins) {
       {"class table, left outside", apple_kern({apple_subtable(0x0002, class_body())}), 9, 7, std::nullopt},
       {"unknown version", Bytes{0, 2, 0, 0}, 5, 7, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(kern_kern(c.table, c.left, c.right), c.kern) << c.what;
+  for (const PairCase& c : cases) EXPECT_EQ(kern_kern(c.table, c.left, c.right), c.kern) << c.what;
 }
 
 TEST(KernTable, EveryCutAndBadFieldOnlyMisses) {

@@ -7,6 +7,7 @@
 
 #include "design/design.hpp"
 #include "design/shape.hpp"
+#include "shape_fixture.hpp"
 
 using namespace tavelo;
 using design::Area;
@@ -21,22 +22,14 @@ namespace so = ops::satin_ops;
 
 namespace {
 
-std::vector<Node> corners(std::vector<Pt> pts) {
-  std::vector<Node> out;
-  for (const Pt& p : pts) out.push_back(Node::corner(p));
-  return out;
-}
+using ops_fixture::corners;
 
+// An object with an entry and an exit of its own.
 ObjectId add(Design& d, design::Shape shape, Style style) {
-  EmbObject o;
-  o.id = ObjectId{d.objects.size() + 1};
-  o.shape = std::move(shape);
-  o.style = style;
-  o.seq.entry = Pt{1, 1};
-  o.seq.exit = Pt{2, 2};
-  o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
-  d.objects.push_back(std::move(o));
-  return d.objects.back().id;
+  const ObjectId id = ops_fixture::add(d, std::move(shape), style);
+  d.objects.back().seq.entry = Pt{1, 1};
+  d.objects.back().seq.exit = Pt{2, 2};
+  return id;
 }
 
 design::Shape area() { return Area{{corners({{0, 0}, {10, 0}, {10, 10}})}}; }

@@ -11,6 +11,7 @@
 #include "design/design.hpp"
 #include "design/paths/node_path.hpp"
 #include "design/shape.hpp"
+#include "shape_fixture.hpp"
 
 using namespace tavelo;
 using design::Area;
@@ -25,11 +26,8 @@ namespace so = ops::satin_ops;
 
 namespace {
 
-std::vector<Node> corners(std::vector<Pt> pts) {
-  std::vector<Node> out;
-  for (const Pt& p : pts) out.push_back(Node::corner(p));
-  return out;
-}
+using ops_fixture::add;
+using ops_fixture::corners;
 
 std::vector<Node> circle(Pt c, double r, bool reversed = false) {
   std::vector<Node> out;
@@ -38,16 +36,6 @@ std::vector<Node> circle(Pt c, double r, bool reversed = false) {
     out.push_back(Node::corner({c.x + r * std::cos(a), c.y + r * std::sin(a)}));
   }
   return out;
-}
-
-ObjectId add(Design& d, design::Shape shape, Style style) {
-  EmbObject o;
-  o.id = ObjectId{d.objects.size() + 1};
-  o.shape = std::move(shape);
-  o.style = style;
-  o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
-  d.objects.push_back(std::move(o));
-  return d.objects.back().id;
 }
 
 double to_rail(const std::vector<Node>& rail, Pt p) {

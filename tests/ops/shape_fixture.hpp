@@ -29,6 +29,13 @@ inline std::vector<Node> rect(double x0, double y0, double x1, double y1) {
 }
 inline std::vector<Node> square(double x, double y, double s) { return rect(x, y, x + s, y + s); }
 
+// Corner nodes through the points, in order.
+inline std::vector<Node> corners(std::vector<tavelo::geom::Pt> pts) {
+  std::vector<Node> out;
+  for (const tavelo::geom::Pt& p : pts) out.push_back(Node::corner(p));
+  return out;
+}
+
 // A circle as a polygon of corner nodes, fine enough that its area is within 0.1 % of πr².
 inline std::vector<Node> circle(double cx, double cy, double r, int n = 96) {
   std::vector<Node> out;
@@ -49,6 +56,18 @@ inline tavelo::design::EmbObject object(std::uint64_t id, tavelo::design::Shape 
   o.params = tavelo::design::params::Params::for_style(style);
   o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
   return o;
+}
+
+// Appends a bare object of the style (default parameters) with the next id and a stand-in
+// cache, and gives its id.
+inline ObjectId add(tavelo::design::Design& d, tavelo::design::Shape shape, tavelo::design::params::Style style) {
+  tavelo::design::EmbObject o;
+  o.id = ObjectId{d.objects.size() + 1};
+  o.shape = std::move(shape);
+  o.style = style;
+  o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
+  d.objects.push_back(std::move(o));
+  return d.objects.back().id;
 }
 
 // A design whose counter starts past every id the test uses.

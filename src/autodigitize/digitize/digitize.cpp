@@ -16,6 +16,9 @@
 #include "autodigitize/numeric/numeric.hpp"
 #include "autodigitize/order/order.hpp"
 #include "autodigitize/outlines/outlines.hpp"
+#include "autodigitize/patch_parts/patch_parts.hpp"      // fill finish, lettering, patch parts
+#include "autodigitize/region_fills/region_fills.hpp"
+#include "autodigitize/words_lettering/words_lettering.hpp"
 #include "autodigitize/runs/runs.hpp"
 #include "production/presets.hpp"
 
@@ -106,9 +109,12 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       const outlines::Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
       outlines::FillOutline out =
           outlines::fill_outline(crop.mask, frame, later, region.kind == RegionKind::Satin, place, values);
-      if (!out.rings.empty())
-        made.push_back(
-            Made{fill_object(design, std::move(out.rings), t, region.colour, opts, values), {}, r, Layer::Fill});
+      // The fill's angle or gradient, its see-through islands and its satin arms.
+      std::optional<design::EmbObject> fill;
+      if (!out.rings.empty()) fill = fill_object(design, std::move(out.rings), t, region.colour, opts, values);
+      if (!region_fills::finish_fill(design, std::move(fill), out, {analysis, opts, values, ord, i, r, t, frame},
+                                     progress, made))
+        return std::nullopt;
     } else if (region.kind == RegionKind::Satin) {
       const std::size_t before = made.size();
       columns::satins(crop.mask, nullptr, frame, values.trace, values.px_per_mm, t, values.pull, values.density,
@@ -137,6 +143,19 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   if (made.empty()) notes.emplace_back("Nothing to sew: every colour is dropped or too small.");
   order::sort_made(made, ord.entries);
 
+  // Lifted words follow everything made from regions; a patch's border is sewn after all.
+  for (const auto& [word, thread] : analysis.words)
+    made.push_back(Made{lettering_for(design, word, thread_index(design, thread)), {}, std::nullopt, Layer::Run});
+  std::optional<PatchMade> patch;
+  if (analysis.patch) {
+    patch = patch_parts(design, analysis, *analysis.patch, values.trace, opts.border_kind, opts.width_mm,
+                        thread_for(analysis.patch->border));
+    std::vector<ObjectId> before;
+    for (const Made& m : made) before.push_back(m.object.id);
+    notes.push_back(patch->note);
+    made.push_back(Made{std::move(patch->border), std::move(before), std::nullopt, Layer::Run});
+  }
+
   std::set<std::size_t> threads;
   for (const Made& m : made) {
     threads.insert(m.object.color.value);
@@ -144,10 +163,11 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   }
   // Until the sewing order is searched, the objects join the design in stacking order.
   for (Made& m : made) design.objects.push_back(std::move(m.object));
+  if (patch) place_patch_base(design, std::move(patch->base), patch->base_at);  // in front of the rest
   progress(1.0f);
   AutoResult result;
   result.notes = std::move(notes);
-  result.objects = made.size();
+  result.objects = made.size() + (patch ? 1 : 0);
   result.threads = threads.size();
   return result;
 }

@@ -44,29 +44,6 @@ double nearest_distance(std::span<const Pt> pts, Pt p) {
   return best;
 }
 
-// The arc length along the polyline where p projects; each segment's parameter clamped,
-// the first nearest segment wins.
-double project_arc(std::span<const Pt> poly, Pt p) {
-  double walked = 0.0;
-  double best_d = std::numeric_limits<double>::infinity();
-  double best_s = 0.0;
-  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
-    const Pt t = poly[i + 1] - poly[i];
-    const double l2 = geom::dot(t, t);
-    double u = 0.0;
-    if (l2 > 0.0) u = std::clamp(geom::dot(p - poly[i], t) / l2, 0.0, 1.0);
-    const Pt q = poly[i] + t * u;
-    const double d = Pt::dist(p, q);
-    const double seg = std::sqrt(l2);
-    if (d < best_d) {
-      best_d = d;
-      best_s = walked + u * seg;
-    }
-    walked += seg;
-  }
-  return best_s;
-}
-
 std::vector<WidthStop> stops_of_knots(const std::set<std::size_t>& knots, std::span<const double> s,
                                       std::span<const double> w, double total) {
   std::vector<WidthStop> stops;
@@ -76,6 +53,21 @@ std::vector<WidthStop> stops_of_knots(const std::set<std::size_t>& knots, std::s
 }
 
 }  // namespace
+
+LineSpot nearest_spot(std::span<const Pt> poly, Pt p) {
+  double walked = 0.0;
+  LineSpot best{0.0, std::numeric_limits<double>::infinity()};
+  for (std::size_t i = 0; i + 1 < poly.size(); ++i) {
+    const Pt t = poly[i + 1] - poly[i];
+    const double l2 = geom::dot(t, t);
+    const double u = l2 > 0.0 ? std::clamp(geom::dot(p - poly[i], t) / l2, 0.0, 1.0) : 0.0;
+    const double d = Pt::dist(p, poly[i] + t * u);
+    const double seg = std::sqrt(l2);
+    if (d < best.dist) best = {walked + u * seg, d};
+    walked += seg;
+  }
+  return best;
+}
 
 double wrap_share(double x) {
   const double r = x - std::floor(x);
@@ -213,7 +205,7 @@ std::optional<CentreLine> to_centre_line(std::span<const Node> left, std::span<c
   std::set<std::size_t> knots{0, n - 1};
   if (!pairs.empty()) {
     std::vector<double> arc(n);
-    for (std::size_t i = 0; i < n; ++i) arc[i] = project_arc(lp, rails.left[i]);
+    for (std::size_t i = 0; i < n; ++i) arc[i] = nearest_spot(lp, rails.left[i]).arc;
     for (const stitch::SyncPair& pair : pairs) {
       std::size_t best = 0;
       double best_d = std::numeric_limits<double>::infinity();

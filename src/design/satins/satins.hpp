@@ -45,6 +45,17 @@ struct CentreLine {
   bool turns_lost = false;
 };
 
+// Where a point falls along a polyline: the arc length from its start to the nearest
+// point, and the distance to that point.
+struct LineSpot {
+  double arc = 0.0;
+  double dist = 0.0;
+};
+
+// The nearest spot of the polyline to p, each segment's parameter clamped; the first of
+// equally near segments wins. Distance +inf for fewer than two points.
+LineSpot nearest_spot(std::span<const Pt> poly, Pt p);
+
 // x taken modulo 1 into [0, 1), for negative values too.
 double wrap_share(double x);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "autodigitize/order/order.hpp"
+#include "autodigitize/region_fills/region_fills.hpp"
 
 namespace tavelo::autodigitize {
 namespace {
@@ -194,8 +195,16 @@ TEST(Build, ReportsBeforeEveryPartAndAddsEverySewnThreadFirst) {
   const auto result = build(a, AutoOpts{}, d, record);
   ASSERT_TRUE(result);
   const std::vector<float> want = {0.4f, 0.51f, 0.62f, 0.73f, 0.84f, 1.0f};
-  ASSERT_EQ(seen.size(), want.size());
-  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(seen[k], want[k]);
+  // Each fill's angle trials report their own value, halfway through the part's share.
+  std::vector<float> loop;
+  for (std::size_t k = 0; k < seen.size(); ++k) {
+    const std::size_t part = loop.size() - 1;
+    if (!loop.empty() && part < 5 && seen[k] == region_fills::trial_progress(part, 5)) continue;
+    loop.push_back(seen[k]);
+  }
+  ASSERT_EQ(loop.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k) EXPECT_FLOAT_EQ(loop[k], want[k]);
+  EXPECT_GE(seen.size(), want.size() + 2 * 5);
   EXPECT_EQ(result->objects, 5u);
   EXPECT_EQ(result->threads, 5u);
   ASSERT_EQ(d.threads.size(), threads_before + 5);
@@ -205,7 +214,11 @@ TEST(Build, ReportsBeforeEveryPartAndAddsEverySewnThreadFirst) {
     const design::EmbObject& o = d.objects[k];
     EXPECT_EQ(o.style, design::params::Style::Tatami);
     EXPECT_EQ(o.color.value, threads_before + k);
-    EXPECT_EQ(o.params.angle, fill_angle(AutoOpts{}, static_cast<ColourIndex>(k)));
+    // One of the trial angles around the colour's base: a turn of a whole number of
+    // 3.75-degree steps, at most 30 degrees.
+    const double turn = std::abs(o.params.angle - fill_angle(AutoOpts{}, static_cast<ColourIndex>(k)));
+    EXPECT_LE(turn, 30.0);
+    EXPECT_EQ(std::fmod(turn, 3.75), 0.0);
     EXPECT_EQ(o.params.spacing, 0.4);
     EXPECT_EQ(o.params.pull_comp, 0.2);
   }
