@@ -84,7 +84,6 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"import-inkstitch-font", "a"}, usage},
       {{"preview-font", "a"}, usage},
       {{"digitize", "a.png", "b.dst", "--colors", "4"}, "the digitize command is not available yet"},
-      {{"bench-digitize", "a", "b"}, "the bench-digitize command is not available yet"},
       {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
   };
   for (const auto& c : cases) {
