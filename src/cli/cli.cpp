@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "cli/bench_command.hpp"
 #include "cli/bundle.hpp"
 #include "cli/digitize_command.hpp"
 #include "cli/icon.hpp"
@@ -327,6 +328,7 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     if (word == "make-font") return make_font(args, out);
     if (word == "import-inkstitch-font") return import_inkstitch_font(args, out);
     if (word == "preview-font") return preview_font(args);
+    if (word == "bench-digitize") return bench_digitize(args, out);
     return fail_with(fmt::format("the {} command is not available yet", word));
   }
   return fail_with(std::string(usage_text));

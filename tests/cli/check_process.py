@@ -76,8 +76,15 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_
     expect_failure(args, usage)
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
-for word, args in (("bench-digitize", ["a", "b"]),):
-    expect_failure([word, *args], f"the {word} command is not available yet")
+
+# The benchmark over an empty cases folder: both table headers, no rows, also in report.md.
+os.makedirs(p("bench-cases"))
+r = run("bench-digitize", p("bench-cases"), p("bench-out"), "--reference")
+report = open(p("bench-out/report.md"), encoding="utf-8").read() if os.path.exists(p("bench-out/report.md")) else ""
+check(r.returncode == 0 and r.stderr == b"", f"bench-digitize: exit {r.returncode}, stderr {r.stderr!r}")
+check(r.stdout.decode("utf-8") == report + "\n", "bench-digitize: printed text is not report.md and a line end")
+check(report.count("\n") == 7 and report.startswith("| Case | Pipeline | Fidelity"), f"bench-digitize: {report!r}")
+expect_failure(["bench-digitize", p("no-such-cases"), p("bench-out")], p("no-such-cases") + ": ", prefix=True)
 
 # Export of a saved design.
 design = p("badge.tavel")

@@ -83,7 +83,6 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{"make-font", "a.ttf"}, usage},
       {{"import-inkstitch-font", "a"}, usage},
       {{"preview-font", "a"}, usage},
-      {{"bench-digitize", "a", "b"}, "the bench-digitize command is not available yet"},
       {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
   };
   for (const auto& c : cases) {

@@ -14,13 +14,6 @@ using raster::kNoLabel;
 
 namespace {
 
-float dist2(Oklab p, Oklab q) {
-  const float dl = p.l - q.l;
-  const float da = p.a - q.a;
-  const float db = p.b - q.b;
-  return dl * dl + da * da + db * db;
-}
-
 // One box-mean pass along rows (stride 1) or columns (stride width).
 void box_pass(const std::vector<Oklab>& in, std::vector<Oklab>& out, std::size_t w, std::size_t h, std::size_t r,
               bool vertical) {

@@ -12,13 +12,6 @@ using color::Oklab;
 
 namespace {
 
-float dist2(Oklab p, Oklab q) {
-  const float dl = p.l - q.l;
-  const float da = p.a - q.a;
-  const float db = p.b - q.b;
-  return dl * dl + da * da + db * db;
-}
-
 std::vector<std::size_t> opaque_pixels(const Working& wk) {
   std::size_t n = 0;
   for (std::uint8_t o : wk.opaque) n += o ? 1 : 0;

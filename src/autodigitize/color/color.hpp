@@ -27,6 +27,15 @@ struct Oklab {
   friend bool operator==(const Oklab&, const Oklab&) = default;
 };
 
+// Squared Euclidean distance in Oklab, in single precision as the digitizer's pixel
+// passes compare it against squared thresholds.
+constexpr float dist2(Oklab p, Oklab q) noexcept {
+  const float dl = p.l - q.l;
+  const float da = p.a - q.a;
+  const float db = p.b - q.b;
+  return dl * dl + da * da + db * db;
+}
+
 // A packed colour holds red in the lowest byte, then green, then blue; the top byte is ignored.
 constexpr std::uint32_t pack(Rgb rgb) noexcept {
   return std::uint32_t{rgb.r} | std::uint32_t{rgb.g} << 8 | std::uint32_t{rgb.b} << 16;

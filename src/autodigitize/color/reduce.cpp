@@ -9,13 +9,6 @@ namespace tavelo::autodigitize::color {
 
 namespace {
 
-float dist2(Oklab p, Oklab c) noexcept {
-  const float dl = p.l - c.l;
-  const float da = p.a - c.a;
-  const float db = p.b - c.b;
-  return dl * dl + da * da + db * db;
-}
-
 // The weighted mean both merges take; the keeper stays where it is in the list.
 void merge_pair(std::vector<Swatch>& list, std::size_t p, std::size_t q, bool guard_zero) {
   const bool q_keeps = list[p].count < list[q].count;

@@ -20,6 +20,7 @@
 #include "autodigitize/region_fills/region_fills.hpp"
 #include "autodigitize/words_lettering/words_lettering.hpp"
 #include "autodigitize/runs/runs.hpp"
+#include "autodigitize/sewing/finishing.hpp"
 #include "production/presets.hpp"
 
 namespace tavelo::autodigitize {
@@ -161,14 +162,14 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     threads.insert(m.object.color.value);
     if (m.object.params.blend) threads.insert(m.object.params.blend->value);
   }
-  // Until the sewing order is searched, the objects join the design in stacking order.
-  for (Made& m : made) design.objects.push_back(std::move(m.object));
-  if (patch) place_patch_base(design, std::move(patch->base), patch->base_at);  // in front of the rest
-  progress(1.0f);
-  AutoResult result;
-  result.notes = std::move(notes);
-  result.objects = made.size() + (patch ? 1 : 0);
-  result.threads = threads.size();
+  // Finishing: stitches, the sewing order search, trial sewing and the objects' entry.
+  // A cancel there drops the patch base.
+  auto result = sewing::finish(std::move(made), design, std::move(notes), threads.size(), opts.smooth_joins, progress);
+  if (!result) return std::nullopt;
+  if (patch) {
+    place_patch_base(design, std::move(patch->base), patch->base_at);  // in front of the rest
+    ++result->objects;
+  }
   return result;
 }
 

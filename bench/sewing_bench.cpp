@@ -1,0 +1,112 @@
+// The ordering of digitized objects: thread grouping (ten beam-search runs) over a design
+// of 300 objects, and the whole digitizer, artwork to finished design, on a 1000 x 1000 px
+// logo with six colours and a word.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "autodigitize/digitize/digitize.hpp"
+#include "autodigitize/sewing/grouping.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/stitch.hpp"
+
+namespace ad = tavelo::autodigitize;
+namespace design = tavelo::design;
+using tavelo::ThreadIndex;
+
+namespace {
+
+// Fills on a jittered grid in six threads, overlapping their neighbours, with a run
+// path over every fifth: the kind of pile a logo's parts make.
+std::vector<ad::Made> pile(std::size_t n, bool regions = true) {
+  design::Design d = design::Design::make_default();
+  d.objects.clear();
+  tavelo::lettering::FontCache fonts;
+  std::vector<ad::Made> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i % 20) * 6.0 + std::fmod(static_cast<double>(i) * 1.7, 2.0);
+    const double y = static_cast<double>(i / 20) * 6.0 + std::fmod(static_cast<double>(i) * 0.9, 2.0);
+    const ThreadIndex t{(i * 7 / 5) % 6};
+    if (i % 5 == 4) {
+      d.add(design::Path{{design::Node::corner({x, y}), design::Node::corner({x + 9.0, y + 4.0})}, false},
+            design::params::Style::Run, t);
+    } else {
+      std::vector<design::Node> ring{design::Node::corner({x, y}), design::Node::corner({x + 7.0, y}),
+                                     design::Node::corner({x + 7.0, y + 6.5}), design::Node::corner({x, y + 6.5})};
+      d.add(design::Area{{ring}}, design::params::Style::Tatami, t);
+    }
+    design::EmbObject o = d.objects.back().clone();
+    auto g = tavelo::stitch::generate(o, fonts);
+    o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::move(g.blocks));
+    o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
+    out.push_back({std::move(o), {}, regions ? std::optional<std::size_t>(i / 3) : std::nullopt, ad::Layer::Fill});
+  }
+  return out;
+}
+
+void BM_GroupByThread(benchmark::State& state) {
+  // A second argument of 0 makes every object region-less: the pools are widest then.
+  const auto made = pile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
+  ad::Progress go = [](float) { return true; };
+  std::size_t candidates = 0;
+  for (auto _ : state) {
+    auto g = ad::sewing::group_by_thread(made, 3.0, go);
+    candidates = g ? g->candidates.size() : 0;
+    benchmark::DoNotOptimize(candidates);
+  }
+  state.counters["candidates"] = static_cast<double>(candidates);
+}
+BENCHMARK(BM_GroupByThread)->Args({50, 1})->Args({150, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+ad::image::RgbaImage logo(std::uint32_t n) {
+  ad::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  auto colour_at = [](double x, double y) -> Rgb {
+    if ((x >= 40 && x < 960 && y >= 40 && y < 70) || (x >= 40 && x < 960 && y >= 930 && y < 960) ||
+        (x >= 40 && x < 70 && y >= 40 && y < 960) || (x >= 930 && x < 960 && y >= 40 && y < 960))
+      return {25, 40, 110};
+    const double d = std::hypot(x - 320, y - 340);
+    if (d < 150) return {40, 90, 200};
+    if (d < 200) return {200, 30, 40};
+    if (x >= 560 && x < 900 && y >= 420 && y < 560) return {240, 200, 30};
+    if (x >= 120 && x < 880 && y >= 640 && y < 860 && std::fmod(x + y, 90.0) < 30) return {30, 150, 70};
+    // A word: five block letters of strokes.
+    for (int k = 0; k < 5; ++k) {
+      const double x0 = 560 + 64 * k;
+      if ((x >= x0 && x < x0 + 14 && y >= 220 && y < 330) || (x >= x0 && x < x0 + 44 && y >= 220 && y < 234) ||
+          (x >= x0 && x < x0 + 44 && y >= 316 && y < 330))
+        return {10, 10, 10};
+    }
+    return {255, 255, 255};
+  };
+  for (std::uint32_t y = 0; y < n; ++y)
+    for (std::uint32_t x = 0; x < n; ++x) {
+      const Rgb c = colour_at(x + 0.5, y + 0.5);
+      std::uint8_t* p = &img.rgba[(std::size_t{y} * n + x) * 4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    }
+  return img;
+}
+
+void BM_DigitizeLogo(benchmark::State& state) {
+  const auto art = logo(1000);
+  ad::Progress go = [](float) { return true; };
+  std::size_t objects = 0;
+  for (auto _ : state) {
+    design::Design d = design::Design::make_default();
+    auto r = ad::digitize(art, ad::AutoOpts{}, nullptr, d, go);
+    objects = r ? r->objects : 0;
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(BM_DigitizeLogo)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,297 @@
+#include "autodigitize/sewing/facts.hpp"
+
+#include <cmath>
+#include <unordered_map>
+#include <variant>
+
+#include "design/paths/node_path.hpp"
+#include "ops/ops.hpp"
+#include "polyops/polyops.hpp"
+#include "stitch/plan/plan.hpp"
+
+namespace tavelo::autodigitize::sewing {
+
+namespace {
+
+BBox box_of_points(const std::vector<std::vector<Pt>>& lines) {
+  BBox box;
+  for (const auto& line : lines) {
+    for (Pt p : line) box.include(p);  // fmin / fmax skip NaN
+  }
+  return box;
+}
+
+bool area_exceeds(const Rings& a, double grow, const Rings& b, double limit) {
+  Rings grown = polyops::offset_joined(a, grow, polyops::Join{});
+  return polyops::area(polyops::boolean(grown, b, polyops::BoolOp::Intersection)) > limit;
+}
+
+std::span<const stitch::Block> blocks_of(const design::EmbObject& object) {
+  if (!object.cached_blocks) return {};
+  return {object.cached_blocks->data(), object.cached_blocks->size()};
+}
+
+}  // namespace
+
+bool boxes_overlap(const BBox& a, const BBox& b, double m) {
+  return a.min.x <= b.max.x + m && b.min.x <= a.max.x + m && a.min.y <= b.max.y + m && b.min.y <= a.max.y + m;
+}
+
+bool inside_even_odd(Pt p, const Rings& rings) {
+  bool in = false;
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) continue;
+    Pt q = ring.back();
+    for (Pt v : ring) {
+      if ((p.y < v.y) != (p.y < q.y)) {
+        double x = v.x + (p.y - v.y) * (q.x - v.x) / (q.y - v.y);
+        if (x > p.x) in = !in;
+      }
+      q = v;
+    }
+  }
+  return in;
+}
+
+double distance_to_outline(Pt p, const std::vector<std::vector<Pt>>& outline) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const auto& line : outline) {
+    if (line.size() < 2) continue;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+      Pt a = line[i];
+      Pt b = line[i + 1];
+      Pt ab = b - a;
+      double len2 = geom::dot(ab, ab);
+      Pt c = a;
+      if (len2 >= 1e-12) {
+        double t = std::clamp(geom::dot(p - a, ab) / len2, 0.0, 1.0);
+        c = a + ab * t;
+      }
+      best = std::min(best, std::hypot(p.x - c.x, p.y - c.y));
+    }
+  }
+  return best;
+}
+
+Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
+  const std::size_t n = objects.size();
+  Facts f;
+  f.node_box.resize(n);
+  f.coverage.resize(n);
+  f.abutting.assign(n, {});
+  f.before.assign(n, {});
+  f.fill_rings.resize(n);
+  f.touching.assign(n, {});
+  f.outline.resize(n);
+  f.boxes.resize(n);
+  f.ends.resize(n);
+  f.dir_cost.assign(n, {0.0, 0.0});
+  f.margin.assign(n, 0.25);
+
+  std::vector<std::optional<Rings>> rings(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& o = objects[i].object;
+    for (const auto& node : o.shape.nodes()) f.node_box[i].include(node.p);
+    rings[i] = ops::area_rings(o);
+  }
+  std::unordered_map<std::uint64_t, std::size_t> position;
+  for (std::size_t i = 0; i < n; ++i) position[objects[i].object.id.value] = i;
+
+  // Coverage: a path's stroke, any other shape's fill rings.
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& o = objects[i].object;
+    if (const auto* path = std::get_if<design::Path>(&o.shape)) {
+      auto line = design::geometry::flatten(path->nodes, path->closed);
+      if (path->closed && !line.empty()) line.push_back(line.front());
+      const bool wide = o.style == design::params::Style::Zigzag || o.style == design::params::Style::Satin;
+      double half = wide ? o.params.width * 0.5 : 0.3;
+      f.coverage[i] = polyops::stroke_line(line, half, true, polyops::Join{});
+    } else if (rings[i]) {
+      f.coverage[i] = *rings[i];
+    }
+  }
+
+  // Must-come-first and merely-touching objects.
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& oi = objects[i].object;
+    std::vector<std::size_t> overlapping;
+    std::vector<Rings> grown_overlap;
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto& oj = objects[j].object;
+      if (oj.color == oi.color || !boxes_overlap(f.node_box[j], f.node_box[i], 0.5)) continue;
+      if (f.coverage[j].empty() || f.coverage[i].empty()) {
+        overlapping.push_back(j);
+        grown_overlap.emplace_back();
+        continue;
+      }
+      Rings grown = polyops::offset_joined(f.coverage[j], 0.5, polyops::Join{});
+      Rings both = polyops::boolean(grown, f.coverage[i], polyops::BoolOp::Intersection);
+      if (polyops::area(both) > 0.01) {
+        overlapping.push_back(j);
+        grown_overlap.push_back(std::move(both));
+      }
+    }
+    std::vector<std::size_t> listed;
+    for (ObjectId id : objects[i].with) {
+      auto it = position.find(id.value);
+      if (it != position.end()) listed.push_back(it->second);
+    }
+    for (std::size_t k = 0; k < overlapping.size(); ++k) {
+      std::size_t j = overlapping[k];
+      if (std::find(listed.begin(), listed.end(), j) != listed.end()) continue;
+      if (f.coverage[j].empty() || f.coverage[i].empty()) continue;
+      Rings shrunk = polyops::offset_joined(grown_overlap[k], -0.5, polyops::Join{});
+      bool thin = true;
+      for (const auto& ring : shrunk) {
+        if (polyops::area(Rings{ring}) >= 0.01) thin = false;
+      }
+      if (thin) f.abutting[i].push_back(j);
+    }
+    for (std::size_t j : overlapping) f.before[i].push_back(j);
+    for (std::size_t j : listed) {
+      if (j != i) f.before[i].push_back(j);
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& shape = objects[i].object.shape;
+    if (std::holds_alternative<design::Area>(shape) || std::holds_alternative<design::Column>(shape)) {
+      f.fill_rings[i] = rings[i];
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (objects[i].object.color != objects[j].object.color) continue;
+      if (!boxes_overlap(f.node_box[i], f.node_box[j], 0.3)) continue;
+      if (!f.fill_rings[i] || !f.fill_rings[j]) continue;
+      if (!area_exceeds(*f.fill_rings[i], 0.3, *f.fill_rings[j], 0.01)) continue;
+      f.touching[i].push_back(j);
+      f.touching[j].push_back(i);
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& o = objects[i].object;
+    if (const auto* path = std::get_if<design::Path>(&o.shape)) {
+      f.outline[i].push_back(design::geometry::flatten(path->nodes, path->closed));
+    } else if (rings[i]) {
+      for (const auto& ring : *rings[i]) {
+        auto simple = geom::simplify_ring(ring, 0.1);
+        if (!simple.empty()) simple.push_back(simple.front());
+        f.outline[i].push_back(std::move(simple));
+      }
+    }
+    f.boxes[i] = box_of_points(f.outline[i]);
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& o = objects[i].object;
+    if (!o.cached_blocks) continue;
+    const auto* path = std::get_if<design::Path>(&o.shape);
+    const bool two_ended_shape = (path && !path->closed) || std::holds_alternative<design::Column>(o.shape);
+    if (!two_ended_shape || o.seq.entry || o.seq.exit) continue;
+    for (const auto& block : *o.cached_blocks) {
+      if (block.points.empty()) continue;
+      if (block.reversible && !block.closed && block.points.size() >= 2) {
+        f.ends[i] = std::pair{block.points.front(), block.points.back()};
+      }
+      break;
+    }
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& o = objects[i].object;
+    if (!f.ends[i] || !o.cached_blocks) continue;
+    Rings grown;
+    if (f.fill_rings[i]) grown = polyops::offset_joined(*f.fill_rings[i], 0.5, polyops::Join{});
+    auto inner = [&](Pt from) {
+      double sum = 0.0;
+      for (auto [a, b] : stitch::plan::inner_moves(blocks_of(o), o, from)) {
+        double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len < 0.05) continue;
+        if (len <= travel_limit) {
+          sum += len;
+          continue;
+        }
+        if (grown.empty()) {
+          sum += trim_cost;
+          continue;
+        }
+        const double m = std::max(1.0, std::ceil(len / 0.8));
+        bool all_in = true;
+        for (double k = 0; k < m && all_in; k += 1.0) {
+          all_in = inside_even_odd(a + (b - a) * (k / m), grown);
+        }
+        sum += all_in && inside_even_odd(b, grown) ? len : trim_cost;
+      }
+      return sum;
+    };
+    f.dir_cost[i] = {inner(f.ends[i]->first), inner(f.ends[i]->second)};
+  }
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (f.fill_rings[i]) f.margin[i] = std::max(objects[i].object.params.pull_comp, 0.0) + 0.25;
+  }
+  return f;
+}
+
+bool Predicates::near(Pt p, std::size_t k, double d) const {
+  const BBox& b = facts_->boxes[k];
+  if (p.x < b.min.x - d || p.x > b.max.x + d || p.y < b.min.y - d || p.y > b.max.y + d) return false;
+  if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k])) return true;
+  return distance_to_outline(p, facts_->outline[k]) <= d;
+}
+
+double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const {
+  const auto& objects = *objects_;
+  std::vector<std::size_t> nearby;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    if (objects[k].object.color != c) continue;
+    const BBox& bx = facts_->boxes[k];
+    if (bx.min.x <= std::max(a.x, b.x) + 0.3 && bx.max.x >= std::min(a.x, b.x) - 0.3 &&
+        bx.min.y <= std::max(a.y, b.y) + 0.3 && bx.max.y >= std::min(a.y, b.y) - 0.3) {
+      nearby.push_back(k);
+    }
+  }
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  if (nearby.empty()) return len;
+  const double m = std::max(1.0, std::ceil(len / 0.1));
+  double sum = 0.0;
+  for (double s = 0; s < m; s += 1.0) {
+    Pt p = a + (b - a) * ((s + 0.5) / m);
+    double w = 1.0;
+    for (std::size_t k : nearby) {
+      if (!near(p, k, facts_->margin[k])) continue;
+      if (k == o || !placed[k]) {
+        w = 0.0;
+        break;
+      }
+      w = 0.25;
+    }
+    sum += w;
+  }
+  return sum * len / m;
+}
+
+Pt Predicates::centre(std::size_t k) const {
+  const BBox& b = facts_->boxes[k];
+  return {b.min.x + (b.max.x - b.min.x) * 0.5, b.min.y + (b.max.y - b.min.y) * 0.5};
+}
+
+std::pair<Pt, Pt> Predicates::ends_from(std::size_t k, std::optional<Pt> from) const {
+  const auto& o = (*objects_)[k].object;
+  if (o.cached_blocks) {
+    if (auto pair = stitch::plan::ends(blocks_of(o), o, from)) return *pair;
+  }
+  Pt c = centre(k);
+  return {c, c};
+}
+
+std::pair<Pt, Pt> Predicates::entry_exit(std::size_t k, bool reversed) const {
+  Pt arrival = centre(k);
+  if (const auto& e = facts_->ends[k]) arrival = reversed ? e->second : e->first;
+  return ends_from(k, arrival);
+}
+
+}  // namespace tavelo::autodigitize::sewing

@@ -1,0 +1,72 @@
+// What the sewing-order search knows about every object it orders: boxes, the area its
+// stitches cover, which objects must come first, which same-thread objects touch, the
+// ends of objects that may be sewn either way and the price of their own travel, and the
+// small questions asked of them again and again (on the object? how much travel shows?
+// where does the needle enter and leave?).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "autodigitize/made/made.hpp"
+#include "base/ids.hpp"
+#include "design/object.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::autodigitize::sewing {
+
+using geom::BBox;
+using geom::Pt;
+using geom::Rings;
+
+inline constexpr std::size_t no_region = static_cast<std::size_t>(-1);
+
+// One object to be ordered: the made object with its stitch caches, the ids of the
+// objects it covers and the artwork region it was made from.
+using Sewable = Made;
+
+// The price of a trim (or of travel that cannot stay hidden) and of a colour change.
+inline constexpr double trim_cost = 40.0;
+inline constexpr double change_cost = 400.0;
+
+struct Facts {
+  std::vector<BBox> node_box;
+  std::vector<Rings> coverage;
+  std::vector<std::vector<std::size_t>> abutting;
+  std::vector<std::vector<std::size_t>> before;
+  std::vector<std::optional<Rings>> fill_rings;
+  std::vector<std::vector<std::size_t>> touching;
+  std::vector<std::vector<std::vector<Pt>>> outline;
+  std::vector<BBox> boxes;
+  std::vector<std::optional<std::pair<Pt, Pt>>> ends;
+  std::vector<std::pair<double, double>> dir_cost;
+  std::vector<double> margin;
+};
+
+Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);
+
+// Shared geometric rules.
+bool boxes_overlap(const BBox& a, const BBox& b, double m);
+bool inside_even_odd(Pt p, const Rings& rings);
+double distance_to_outline(Pt p, const std::vector<std::vector<Pt>>& outline);
+
+// The predicates, over the facts and the objects they were made from (both borrowed).
+class Predicates {
+ public:
+  Predicates(const std::vector<Sewable>& objects, const Facts& facts) : objects_(&objects), facts_(&facts) {}
+
+  bool near(Pt p, std::size_t k, double d) const;
+  double exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const;
+  std::pair<Pt, Pt> entry_exit(std::size_t k, bool reversed) const;
+  // The end finder of the stitch plan from `from`, or the box centre twice.
+  std::pair<Pt, Pt> ends_from(std::size_t k, std::optional<Pt> from) const;
+  Pt centre(std::size_t k) const;
+
+ private:
+  const std::vector<Sewable>* objects_;
+  const Facts* facts_;
+};
+
+}  // namespace tavelo::autodigitize::sewing

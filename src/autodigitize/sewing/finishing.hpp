@@ -1,0 +1,34 @@
+// Finishing a digitized design: the made objects are stitched, grouped by thread into
+// candidate orders, sewn out on trial, the best improved towards reading order and
+// written into the design, with a note for every thread sewn in separate blocks.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "autodigitize/options/options.hpp"
+#include "autodigitize/sewing/facts.hpp"
+#include "autodigitize/sewing/trial_sew.hpp"
+
+namespace tavelo::autodigitize::sewing {
+
+// Whether a new trial replaces the best so far. Scores within a third of a trim are
+// told apart by reading order first; every tie keeps the earlier trial.
+bool replaces_best(const Sewn& trial, const Sewn& best);
+
+// "{thread} is sewn in {n} blocks: ..." for every thread that the objects from `base`
+// on sew in more than one run.
+std::vector<std::string> split_thread_notes(const design::Design& design, std::size_t base);
+
+// Counts the trials, for tests that check no trial is wasted.
+struct FinishStats {
+  std::size_t trials = 0;
+};
+
+std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& design, std::vector<std::string> notes,
+                                 std::size_t threads, bool smooth_joins, Progress& progress,
+                                 FinishStats* stats = nullptr);
+
+}  // namespace tavelo::autodigitize::sewing

@@ -1,0 +1,695 @@
+#include "autodigitize/sewing/grouping.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <compare>
+#include <limits>
+#include <variant>
+
+namespace tavelo::autodigitize::sewing {
+
+namespace {
+
+constexpr double per_mm_jump = 0.26666666666666666;
+constexpr std::size_t no_label = std::numeric_limits<std::size_t>::max();
+
+double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+bool is_run_path(const design::EmbObject& o) { return std::holds_alternative<design::Path>(o.shape); }
+
+bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
+
+struct Order {
+  std::optional<Pt> current;
+  std::vector<bool> placed;
+  std::vector<std::size_t> seq;
+  std::vector<std::optional<Pt>> entry;
+  double cost = 0.0;
+};
+
+struct Candidate {
+  std::size_t index = 0;
+  std::optional<Pt> entry;
+  double step_cost = 0.0;
+  double estimate = 0.0;
+  double jump = 0.0;
+  Pt exit;
+};
+
+// A successor not yet copied out of its parent.
+struct Successor {
+  double score;
+  double jump;
+  std::size_t parent;
+  Candidate cand;
+};
+
+// Labels the unplaced objects of one thread by their components through `touching`,
+// walking depth-first with an explicit stack. Answers the number of labels.
+std::size_t label_components(const Context& ctx, const std::vector<bool>& placed, ThreadIndex thread,
+                             std::vector<std::size_t>& comp, std::optional<std::size_t> skip = std::nullopt) {
+  const std::size_t n = ctx.objects.size();
+  comp.assign(n, no_label);
+  std::size_t next = 0;
+  std::vector<std::size_t> stack;
+  auto free = [&](std::size_t k) {
+    return !placed[k] && (!skip || *skip != k) && ctx.objects[k].object.color == thread && comp[k] == no_label;
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!free(k)) continue;
+    comp[k] = next;
+    stack.push_back(k);
+    while (!stack.empty()) {
+      std::size_t at = stack.back();
+      stack.pop_back();
+      for (std::size_t t : ctx.facts.touching[at]) {
+        if (free(t)) {
+          comp[t] = next;
+          stack.push_back(t);
+        }
+      }
+    }
+    ++next;
+  }
+  return next;
+}
+
+bool same_region(const Sewable& a, const Sewable& b) { return a.region == b.region; }
+
+}  // namespace
+
+double travel_part(const TravelCase& c, const std::function<double()>& exposed) {
+  const double j = c.jump;
+  if (c.first) return 0.0;
+  if (c.other_thread) return per_mm_jump * j + change_cost;
+  if (c.at_needle) {
+    if (j < 0.5 || !c.second_pass) return j;
+    return exposed() * trim_cost / 1.5 + j;
+  }
+  if (j <= c.travel_limit) {
+    if (j < 0.5) return j;
+    const double e = exposed();
+    if (e <= 1.0) return e * trim_cost / 1.5 + j;
+    return per_mm_jump * j + trim_cost;
+  }
+  return per_mm_jump * j + trim_cost;
+}
+
+double estimate(const Context& ctx, const std::vector<bool>& placed, ThreadIndex thread, Pt exit,
+                std::size_t other_threads) {
+  std::vector<std::size_t> comp;
+  const std::size_t count = label_components(ctx, placed, thread, comp);
+  std::size_t counted = count;
+  if (count > 0) {
+    for (std::size_t j = 0; j < comp.size(); ++j) {
+      if (comp[j] == no_label) continue;
+      // "Near the exit within T, or (for an object with fill rings) within 1.0 mm" is read
+      // as: an object with fill rings is at the exit within 1.0 mm, any other object
+      // within T. Read as a plain "or", the parenthesis would change nothing for any
+      // travel limit of 1 mm or more; a fill is a large target, so it must lie under the
+      // needle (the same 1.0 mm as the at-needle flag), while a thin path may be reached
+      // by a hidden travel.
+      const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
+      if (ctx.preds.near(exit, j, reach)) {
+        counted = count - 1;
+        break;
+      }
+    }
+  }
+  return static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
+}
+
+std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
+                                    Progress& progress) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  const std::size_t n = objects.size();
+  const double limit = ctx.travel_limit;
+
+  std::vector<Order> beam(1);
+  beam[0].placed.assign(n, false);
+  beam[0].seq.reserve(n);
+  beam[0].entry.assign(n, std::nullopt);
+
+  std::vector<std::size_t> comp;
+  std::vector<std::size_t> est_comp;
+  for (std::size_t s = 0; s < n; ++s) {
+    if (s % 8 == 0 && !progress(0.99f)) return std::nullopt;
+    std::vector<Successor> succ;
+    for (std::size_t b = 0; b < beam.size(); ++b) {
+      const Order& e = beam[b];
+      // Ready objects, the preference, the fallback.
+      std::vector<std::size_t> ready;
+      for (std::size_t j = 0; j < n; ++j) {
+        if (e.placed[j]) continue;
+        bool ok = true;
+        for (std::size_t x : facts.before[j]) ok = ok && e.placed[x];
+        if (ok) ready.push_back(j);
+      }
+      std::vector<std::size_t> pool = ready;
+      if (!e.seq.empty()) {
+        const std::size_t last = e.seq.back();
+        std::vector<std::size_t> r1;
+        std::vector<std::size_t> r2;
+        for (std::size_t j : ready) {
+          if (objects[j].object.color != objects[last].object.color) continue;
+          r1.push_back(j);
+          if (same_region(objects[j], objects[last])) r2.push_back(j);
+        }
+        if (!r1.empty()) pool = r2.empty() ? r1 : r2;
+      }
+      if (pool.empty()) {
+        for (std::size_t j = 0; j < n; ++j) {
+          if (!e.placed[j]) {
+            pool.push_back(j);
+            break;
+          }
+        }
+      }
+      // Components of the last thread and which of them lie at the needle.
+      bool have_comp = !e.seq.empty();
+      std::vector<bool> at_needle(n, false);
+      if (have_comp) {
+        label_components(ctx, e.placed, objects[e.seq.back()].object.color, comp);
+        if (e.current) {
+          for (std::size_t k = 0; k < n; ++k) {
+            if (comp[k] == no_label || !facts.fill_rings[k] || at_needle[comp[k]]) continue;
+            if (ctx.preds.near(*e.current, k, 1.0)) at_needle[comp[k]] = true;
+          }
+        }
+      }
+      // Threads still waiting, for the estimate: every candidate is unplaced, so its
+      // own thread is among them.
+      std::vector<ThreadIndex> waiting;
+      for (std::size_t k = 0; k < n; ++k) {
+        if (e.placed[k]) continue;
+        ThreadIndex t = objects[k].object.color;
+        if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
+      }
+      std::vector<bool> placed_after = e.placed;
+
+      auto consider = [&](std::size_t k, std::pair<Pt, Pt> io, std::optional<Pt> forced) {
+        const auto& o = objects[k].object;
+        Candidate c;
+        c.index = k;
+        c.entry = forced;
+        c.exit = io.second;
+        c.jump = e.current ? dist(*e.current, io.first) : 0.0;
+        TravelCase tc;
+        tc.first = e.seq.empty();
+        tc.other_thread = !tc.first && o.color != objects[e.seq.back()].object.color;
+        tc.at_needle = !tc.first && !tc.other_thread && comp[k] != no_label && at_needle[comp[k]];
+        tc.second_pass = second_pass;
+        tc.jump = c.jump;
+        tc.travel_limit = limit;
+        double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
+        const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
+        c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
+        placed_after[k] = true;
+        c.estimate = estimate(ctx, placed_after, o.color, c.exit, waiting.size() - 1);
+        placed_after[k] = false;
+        succ.push_back({e.cost + c.step_cost + c.estimate, c.jump, b, c});
+      };
+
+      for (std::size_t k : pool) {
+        auto forward = ctx.preds.ends_from(k, e.current);
+        consider(k, forward, std::nullopt);
+        const auto& ends = facts.ends[k];
+        if (ends && (setting.reverse_any || is_run_path(objects[k].object))) {
+          auto rev = ctx.preds.ends_from(k, ends->first);
+          if (dist(rev.first, forward.first) <= 1e-6) rev = ctx.preds.ends_from(k, ends->second);
+          if (dist(rev.first, forward.first) <= 1e-6) rev = forward;
+          std::optional<Pt> forced;
+          if (dist(rev.first, forward.first) > 1e-6) forced = rev.first;
+          consider(k, rev, forced);
+        }
+      }
+    }
+    // Pruning: by score, jump and sequence; one entry per (placed set, last, forced).
+    auto seq_less = [&](const Successor& a, const Successor& b) {
+      const auto& sa = beam[a.parent].seq;
+      const auto& sb = beam[b.parent].seq;
+      for (std::size_t i = 0; i < sa.size(); ++i) {
+        if (sa[i] != sb[i]) return sa[i] < sb[i];
+      }
+      return a.cand.index < b.cand.index;
+    };
+    std::stable_sort(succ.begin(), succ.end(), [&](const Successor& a, const Successor& b) {
+      if (std::strong_order(a.score, b.score) != 0) return less_total(a.score, b.score);
+      if (std::strong_order(a.jump, b.jump) != 0) return less_total(a.jump, b.jump);
+      return seq_less(a, b);
+    });
+    std::vector<Order> next;
+    std::vector<const Successor*> kept;
+    for (const Successor& x : succ) {
+      if (kept.size() >= setting.beam_width) break;
+      bool dup = false;
+      for (const Successor* y : kept) {
+        if (y->cand.index != x.cand.index || y->cand.entry.has_value() != x.cand.entry.has_value()) continue;
+        if (y->parent == x.parent || beam[y->parent].placed == beam[x.parent].placed) {
+          dup = true;
+          break;
+        }
+      }
+      if (dup) continue;
+      kept.push_back(&x);
+      Order o = beam[x.parent];
+      o.placed[x.cand.index] = true;
+      o.seq.push_back(x.cand.index);
+      o.entry[x.cand.index] = x.cand.entry;
+      o.current = x.cand.exit;
+      o.cost += x.cand.step_cost;
+      next.push_back(std::move(o));
+    }
+    beam = std::move(next);
+  }
+  const Order* best = &beam[0];
+  for (const Order& o : beam) {
+    if (less_total(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
+  }
+  return RunResult{best->seq, best->entry};
+}
+
+// ---- run refinement ----
+
+namespace {
+
+struct Sample {
+  std::uint32_t mask = 0;
+  std::uint8_t flag = 0;
+};
+
+struct Travel {
+  double len = 0.0;
+  std::vector<Sample> samples;
+};
+
+double travel_cost(const Travel& t, std::uint32_t sewn, double limit) {
+  if (t.len < 0.5) return t.len;
+  if (t.len > limit) return t.samples.empty() ? trim_cost : t.len;
+  double sum = 0.0;
+  for (const Sample& s : t.samples) {
+    if (s.flag == 2 || (s.mask & ~sewn) != 0) continue;
+    sum += (s.flag == 1 || (s.mask & sewn) != 0) ? 0.25 : 1.0;
+  }
+  const double v = t.len * sum / static_cast<double>(t.samples.size());
+  return v > 1.0 ? trim_cost : t.len + trim_cost * v / 1.5;
+}
+
+struct RunTables {
+  std::size_t m = 0;
+  std::vector<std::size_t> members;
+  std::vector<std::uint32_t> pred;
+  std::uint32_t full = 0;
+  std::optional<Pt> start;
+  std::vector<double> start_cost;  // (member, direction)
+  std::vector<Travel> between;     // (member, direction) to (member, direction)
+  std::vector<double> exit_cost;   // (member, direction)
+  std::vector<std::array<double, 2>> dir;
+  double limit = 3.0;
+
+  std::size_t bi(std::size_t i, std::size_t di, std::size_t j, std::size_t dj) const { return ((i * 2 + di) * m + j) * 2 + dj; }
+};
+
+// The travel tables of the run [s, s + m) of the result.
+RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  const auto& seq = result.seq;
+  const double limit = ctx.travel_limit;
+  const auto& head = objects[seq[s]];
+  const ThreadIndex thread = head.object.color;
+  std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
+                                   seq.begin() + static_cast<std::ptrdiff_t>(s + m));
+  // Start point: replay the end finder along the sequence before the run.
+  std::optional<Pt> start;
+  for (std::size_t t = 0; t < s; ++t) {
+    std::size_t k = seq[t];
+    std::optional<Pt> from = result.entry[k] ? result.entry[k] : start;
+    start = ctx.preds.ends_from(k, from).second;
+  }
+  std::vector<std::size_t> later;
+  std::vector<std::size_t> earlier;
+  for (std::size_t t = s + m; t < seq.size(); ++t) {
+    if (objects[seq[t]].object.color == thread) later.push_back(seq[t]);
+  }
+  for (std::size_t t = 0; t < s; ++t) {
+    if (objects[seq[t]].object.color == thread) earlier.push_back(seq[t]);
+  }
+  auto make_travel = [&](Pt p, Pt q) {
+    Travel tr;
+    tr.len = dist(p, q);
+    if (tr.len < 0.5) return tr;
+    if (tr.len <= limit) {
+      BBox seg;
+      seg.include(p);
+      seg.include(q);
+      std::vector<std::size_t> late;
+      std::vector<std::size_t> early;
+      for (std::size_t k : later) {
+        if (boxes_overlap(facts.boxes[k], seg, 0.3)) late.push_back(k);
+      }
+      for (std::size_t k : earlier) {
+        if (boxes_overlap(facts.boxes[k], seg, 0.3)) early.push_back(k);
+      }
+      const double t = std::max(std::ceil(tr.len / 0.1), 1.0);
+      for (double i = 0; i < t; i += 1.0) {
+        Pt at = p + (q - p) * ((i + 0.5) / t);
+        Sample smp;
+        for (std::size_t k = 0; k < m; ++k) {
+          if (ctx.preds.near(at, members[k], facts.margin[members[k]])) smp.mask |= 1u << k;
+        }
+        bool under = false;
+        for (std::size_t k : late) under = under || ctx.preds.near(at, k, facts.margin[k]);
+        bool over = false;
+        if (!under) {
+          for (std::size_t k : early) over = over || ctx.preds.near(at, k, facts.margin[k]);
+        }
+        smp.flag = under ? 2 : over ? 1 : 0;
+        tr.samples.push_back(smp);
+      }
+      return tr;
+    }
+    for (std::size_t k : later) {
+      if (facts.fill_rings[k] && ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
+        tr.samples.push_back({0, 2});
+        break;
+      }
+    }
+    return tr;
+  };
+
+  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
+  std::vector<std::uint32_t> pred(m, 0);
+  for (std::size_t k = 0; k < m; ++k) {
+    io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
+    for (std::size_t b : facts.before[members[k]]) {
+      for (std::size_t i = 0; i < m; ++i) {
+        if (members[i] == b) pred[k] |= 1u << i;
+      }
+    }
+  }
+  const std::uint32_t full = (1u << m) - 1u;
+  auto dir_cost = [&](std::size_t k, std::size_t d) {
+    return d == 0 ? facts.dir_cost[members[k]].first : facts.dir_cost[members[k]].second;
+  };
+  std::vector<double> start_cost(m * 2, 0.0);
+  if (start) {
+    for (std::size_t k = 0; k < m; ++k) {
+      for (std::size_t d = 0; d < 2; ++d) start_cost[k * 2 + d] = travel_cost(make_travel(*start, io[k][d].first), 0, limit);
+    }
+  }
+  std::vector<Travel> between(m * 2 * m * 2);
+  auto bi = [&](std::size_t i, std::size_t di, std::size_t j, std::size_t dj) { return ((i * 2 + di) * m + j) * 2 + dj; };
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t di = 0; di < 2; ++di) {
+      for (std::size_t j = 0; j < m; ++j) {
+        if (i == j) continue;
+        for (std::size_t dj = 0; dj < 2; ++dj) between[bi(i, di, j, dj)] = make_travel(io[i][di].second, io[j][dj].first);
+      }
+    }
+  }
+  std::vector<double> exit_cost(m * 2, 0.0);
+  if (s + m < seq.size() && objects[seq[s + m]].object.color == thread) {
+    const std::size_t nx = seq[s + m];
+    for (std::size_t k = 0; k < m; ++k) {
+      for (std::size_t d = 0; d < 2; ++d) {
+        Pt from = io[k][d].second;
+        std::vector<Pt> entries;
+        if (facts.ends[nx] && !result.entry[nx]) {
+          entries = {ctx.preds.entry_exit(nx, false).first, ctx.preds.entry_exit(nx, true).first};
+        } else {
+          entries = {ctx.preds.ends_from(nx, result.entry[nx] ? result.entry[nx] : std::optional<Pt>(from)).first};
+        }
+        double best = std::numeric_limits<double>::infinity();
+        for (Pt to : entries) best = std::min(best, travel_cost(make_travel(from, to), full, limit));
+        exit_cost[k * 2 + d] = best;
+      }
+    }
+  }
+  RunTables tb;
+  tb.m = m;
+  for (std::size_t k = 0; k < m; ++k) tb.dir.push_back({dir_cost(k, 0), dir_cost(k, 1)});
+  tb.members = std::move(members);
+  tb.pred = std::move(pred);
+  tb.full = full;
+  tb.start = start;
+  tb.start_cost = std::move(start_cost);
+  tb.between = std::move(between);
+  tb.exit_cost = std::move(exit_cost);
+  tb.limit = limit;
+  return tb;
+}
+
+}  // namespace
+
+double run_order_cost(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m,
+                      const std::vector<std::pair<std::size_t, std::size_t>>& order) {
+  const RunTables tb = run_tables(ctx, result, s, m);
+  std::uint32_t mask = 0;
+  double cost = 0.0;
+  for (std::size_t t = 0; t < order.size(); ++t) {
+    auto [k, d] = order[t];
+    if ((tb.pred[k] & ~mask) != 0) return std::numeric_limits<double>::infinity();
+    if (t == 0) {
+      cost += tb.start_cost[k * 2 + d];
+    } else {
+      auto [i, di] = order[t - 1];
+      cost += travel_cost(tb.between[tb.bi(i, di, k, d)], mask, tb.limit);
+    }
+    cost += tb.dir[k][d];
+    mask |= 1u << k;
+  }
+  auto [last, dl] = order.back();
+  return cost + tb.exit_cost[last * 2 + dl];
+}
+
+void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  auto& seq = result.seq;
+  const double limit = ctx.travel_limit;
+  auto qualifies = [&](std::size_t k) { return facts.ends[k] && (refine_any || is_run_path(objects[k].object)); };
+
+  std::size_t s = 0;
+  while (s < seq.size()) {
+    if (!qualifies(seq[s])) {
+      ++s;
+      continue;
+    }
+    const auto& head = objects[seq[s]];
+    std::size_t m = 1;
+    while (s + m < seq.size() && qualifies(seq[s + m]) && objects[seq[s + m]].object.color == head.object.color &&
+           same_region(objects[seq[s + m]], head)) {
+      ++m;
+    }
+    if (m < 2 || m > 8) {
+      s += m;
+      continue;
+    }
+    const RunTables tb = run_tables(ctx, result, s, m);
+    const auto& members = tb.members;
+    const auto& pred = tb.pred;
+    const std::uint32_t full = tb.full;
+    const std::optional<Pt> start = tb.start;
+    const auto& start_cost = tb.start_cost;
+    const auto& exit_cost = tb.exit_cost;
+    auto dir_cost = [&](std::size_t k, std::size_t d) { return tb.dir[k][d]; };
+    auto bi = [&](std::size_t i, std::size_t di, std::size_t j, std::size_t dj) { return tb.bi(i, di, j, dj); };
+    const auto& between = tb.between;
+    // Exact search over (placed members, last member, direction).
+    struct State {
+      double cost = std::numeric_limits<double>::infinity();
+      std::size_t back = std::numeric_limits<std::size_t>::max();
+    };
+    std::vector<State> table((std::size_t{1} << m) * m * 2);
+    auto idx = [&](std::uint32_t mask, std::size_t i, std::size_t d) { return (static_cast<std::size_t>(mask) * m + i) * 2 + d; };
+    for (std::size_t k = 0; k < m; ++k) {
+      if (pred[k] != 0) continue;
+      for (std::size_t d = 0; d < 2; ++d) table[idx(1u << k, k, d)].cost = start_cost[k * 2 + d] + dir_cost(k, d);
+    }
+    for (std::uint32_t mask = 1; mask <= full; ++mask) {
+      for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t di = 0; di < 2; ++di) {
+          const State& st = table[idx(mask, i, di)];
+          if (std::isinf(st.cost)) continue;
+          for (std::size_t j = 0; j < m; ++j) {
+            if ((mask >> j) & 1u || (pred[j] & ~mask) != 0) continue;
+            for (std::size_t dj = 0; dj < 2; ++dj) {
+              double c = st.cost + travel_cost(between[bi(i, di, j, dj)], mask, limit) + dir_cost(j, dj);
+              State& to = table[idx(mask | (1u << j), j, dj)];
+              if (c < to.cost - 1e-9) {
+                to.cost = c;
+                to.back = idx(mask, i, di);
+              }
+            }
+          }
+        }
+      }
+    }
+    std::size_t best_state = std::numeric_limits<std::size_t>::max();
+    double best_cost = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t d = 0; d < 2; ++d) {
+        const State& st = table[idx(full, i, d)];
+        if (std::isinf(st.cost)) continue;
+        double c = st.cost + exit_cost[i * 2 + d];
+        if (best_state == std::numeric_limits<std::size_t>::max() || c < best_cost) {
+          best_cost = c;
+          best_state = idx(full, i, d);
+        }
+      }
+    }
+    if (best_state != std::numeric_limits<std::size_t>::max()) {
+      std::vector<std::pair<std::size_t, std::size_t>> order;  // (member, direction), last first
+      for (std::size_t at = best_state; at != std::numeric_limits<std::size_t>::max(); at = table[at].back) {
+        order.emplace_back((at / 2) % m, at % 2);
+      }
+      std::reverse(order.begin(), order.end());
+      std::optional<Pt> running = start;
+      for (std::size_t t = 0; t < order.size(); ++t) {
+        auto [k, d] = order[t];
+        const std::size_t obj = members[k];
+        seq[s + t] = obj;
+        const auto& e = *facts.ends[obj];
+        auto directed = ctx.preds.ends_from(obj, d == 0 ? e.first : e.second);
+        auto natural = ctx.preds.ends_from(obj, running);
+        result.entry[obj] = dist(directed.first, natural.first) > 1e-6 ? std::optional<Pt>(directed.first) : std::nullopt;
+        running = directed.second;
+      }
+    }
+    s += m;
+  }
+}
+
+// ---- block merging and candidate lists ----
+
+void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  auto thread = [&](std::size_t k) { return objects[k].object.color; };
+  auto ties = [&](std::size_t y, std::size_t x) {
+    const auto& b = facts.before[y];
+    const auto& a = facts.abutting[y];
+    return std::find(b.begin(), b.end(), x) != b.end() && std::find(a.begin(), a.end(), x) == a.end();
+  };
+  for (;;) {
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    for (std::size_t i = 0; i < seq.size();) {
+      std::size_t j = i + 1;
+      while (j < seq.size() && thread(seq[j]) == thread(seq[i])) ++j;
+      blocks.emplace_back(i, j);
+      i = j;
+    }
+    bool moved = false;
+    for (std::size_t a = 0; a < blocks.size() && !moved; ++a) {
+      for (std::size_t b = a + 1; b < blocks.size() && !moved; ++b) {
+        if (thread(seq[blocks[a].first]) != thread(seq[blocks[b].first])) continue;
+        auto [a0, a1] = blocks[a];
+        auto [b0, b1] = blocks[b];
+        bool up = true;
+        for (std::size_t y = b0; y < b1 && up; ++y) {
+          for (std::size_t x = a1; x < b0 && up; ++x) up = !ties(seq[y], seq[x]);
+        }
+        std::vector<std::size_t> out(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(a0));
+        auto append = [&](std::size_t from, std::size_t to) {
+          out.insert(out.end(), seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
+        };
+        if (up) {
+          append(a0, a1);
+          append(b0, b1);
+          append(a1, b0);
+        } else {
+          bool down = true;
+          for (std::size_t z = a1; z < b0 && down; ++z) {
+            for (std::size_t x = a0; x < a1 && down; ++x) down = !ties(seq[z], seq[x]);
+          }
+          if (!down) continue;
+          append(a1, b0);
+          append(a0, a1);
+          append(b0, b1);
+        }
+        append(b1, seq.size());
+        seq = std::move(out);
+        moved = true;
+      }
+    }
+    if (!moved) return;
+  }
+}
+
+std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResult& result) {
+  const auto& objects = ctx.objects;
+  const auto& seq = result.seq;
+  std::vector<design::EmbObject> list;
+  list.reserve(seq.size());
+  for (std::size_t h = 0; h < seq.size(); ++h) {
+    const std::size_t l = seq[h];
+    if (h >= 1) {
+      const std::size_t p = seq[h - 1];
+      std::vector<std::size_t> stretch;
+      for (std::size_t t = h; t < seq.size() && objects[seq[t]].object.color == objects[p].object.color; ++t) {
+        stretch.push_back(seq[t]);
+      }
+      std::vector<std::size_t> seen{p};
+      std::vector<std::size_t> stack{p};
+      bool reached = false;
+      while (!stack.empty() && !reached) {
+        std::size_t at = stack.back();
+        stack.pop_back();
+        for (std::size_t t : ctx.facts.touching[at]) {
+          if (std::find(stretch.begin(), stretch.end(), t) == stretch.end()) continue;
+          if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+          if (t == l) reached = true;
+          seen.push_back(t);
+          stack.push_back(t);
+        }
+      }
+      if (reached) list.back().seq.branch = true;
+    }
+    design::EmbObject copy = objects[l].object.clone();
+    if (result.entry[l]) copy.seq.entry = result.entry[l];
+    list.push_back(std::move(copy));
+  }
+  return list;
+}
+
+std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress) {
+  const Facts facts = object_facts(made, travel_limit);
+  const Context ctx{made, facts, Predicates(made, facts), travel_limit};
+  static constexpr SearchSetting settings[] = {
+      {1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {12, true, true}};
+  std::vector<RunResult> results;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const SearchSetting& setting : settings) {
+      auto run = search_run(ctx, setting, pass == 1, progress);
+      if (!run) return std::nullopt;
+      refine_runs(ctx, *run, setting.refine_any);
+      bool known = false;
+      for (const RunResult& r : results) {
+        if (r.seq != run->seq) continue;
+        bool same = true;
+        for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
+        known = known || same;
+      }
+      if (!known) results.push_back(std::move(*run));
+    }
+  }
+  Grouping out;
+  for (RunResult& r : results) {
+    merge_blocks(ctx, r.seq);
+    out.candidates.push_back(candidate_list(ctx, r));
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const auto id = made[i].object.id.value;
+    out.reading.region_of[id] = made[i].region.value_or(no_region);
+    out.reading.box_of[id] = facts.node_box[i];
+    std::vector<ObjectId> ids;
+    for (std::size_t b : facts.before[i]) ids.push_back(made[b].object.id);
+    out.reading.before_ids[id] = std::move(ids);
+  }
+  return out;
+}
+
+}  // namespace tavelo::autodigitize::sewing

@@ -1,0 +1,676 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "autodigitize/sewing/facts.hpp"
+#include "autodigitize/sewing/finishing.hpp"
+#include "autodigitize/sewing/grouping.hpp"
+#include "autodigitize/sewing/reading.hpp"
+#include "autodigitize/sewing/trial_sew.hpp"
+#include "lettering/lettering.hpp"
+#include "stitch/stitch.hpp"
+
+namespace tavelo::autodigitize::sewing {
+namespace {
+
+using design::Design;
+using design::EmbObject;
+using design::Node;
+using design::params::Style;
+
+constexpr ThreadIndex A{0}, B{1}, C{2};
+
+// Objects are made through a scratch design for their ids and parameters, then taken out.
+struct Maker {
+  Design d = [] {
+    Design x = Design::make_default();
+    x.objects.clear();
+    x.hoop = {"Big", 600.0, 600.0, design::HoopShape::Rect};
+    return x;
+  }();
+  lettering::FontCache fonts;
+
+  EmbObject take(design::Shape shape, Style style, ThreadIndex t, bool stitched = true) {
+    d.add(std::move(shape), style, t);
+    EmbObject o = d.objects.back().clone();
+    d.objects.pop_back();
+    if (stitched) {
+      auto g = stitch::generate(o, fonts);
+      o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::move(g.blocks));
+      o.cached_outlines = std::make_shared<const geom::Rings>(std::move(g.outlines));
+    }
+    return o;
+  }
+  EmbObject fill(double x0, double y0, double x1, double y1, ThreadIndex t, bool stitched = true) {
+    std::vector<Node> ring{Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
+    return take(design::Area{{ring}}, Style::Tatami, t, stitched);
+  }
+  EmbObject line(double x0, double y0, double x1, double y1, ThreadIndex t, bool closed = false) {
+    return take(design::Path{{Node::corner({x0, y0}), Node::corner({x1, y1})}, closed}, Style::Run, t);
+  }
+};
+
+std::vector<Sewable> wrap(std::vector<EmbObject> objects) {
+  std::vector<Sewable> out;
+  for (auto& o : objects) out.push_back({std::move(o), {}, std::nullopt});
+  return out;
+}
+
+Progress always() {
+  return [](float) { return true; };
+}
+
+// ---- facts ----
+
+TEST(SewingFacts, BeforeAndAbuttingFollowInputOrderAndCoverage) {
+  Maker mk;
+  // 0 and 1 overlap (other threads); 2 only shares an edge with 1; 3 has no coverage.
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(5, 0, 15, 10, B), mk.fill(15, 0, 25, 10, A),
+                       mk.take(design::Path{{Node::corner({20, 5})}, false}, Style::Run, B)});
+  objects[1].with = {objects[1].object.id};  // its own id: ignored
+  const Facts f = object_facts(objects, 3.0);
+  EXPECT_TRUE(f.before[0].empty());
+  EXPECT_EQ(f.before[1], (std::vector<std::size_t>{0}));
+  EXPECT_TRUE(f.abutting[1].empty());
+  EXPECT_EQ(f.before[2], (std::vector<std::size_t>{1}));
+  EXPECT_EQ(f.abutting[2], (std::vector<std::size_t>{1}));
+  // A one-node path strokes to nothing: a predecessor or follower by box alone.
+  EXPECT_EQ(f.before[3], (std::vector<std::size_t>{2}));
+}
+
+TEST(SewingFacts, TouchingOnlyBetweenSameThreadFills) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(10.2, 0, 20, 10, A), mk.fill(30, 0, 40, 10, A),
+                       mk.line(0, 20, 10, 20, A), mk.line(0, 20.1, 10, 20.1, A), mk.fill(10.1, 0, 12, 10, B)});
+  const Facts f = object_facts(objects, 3.0);
+  EXPECT_EQ(f.touching[0], (std::vector<std::size_t>{1}));
+  EXPECT_EQ(f.touching[1], (std::vector<std::size_t>{0}));
+  EXPECT_TRUE(f.touching[2].empty());
+  EXPECT_TRUE(f.touching[3].empty());
+  EXPECT_TRUE(f.touching[4].empty());
+  EXPECT_TRUE(f.touching[5].empty());
+  EXPECT_DOUBLE_EQ(f.margin[3], 0.25);
+  EXPECT_GT(f.margin[0], 0.25);  // a fill's margin adds its pull compensation
+}
+
+TEST(SewingFacts, EndsOnlyForOpenReversibleObjects) {
+  Maker mk;
+  auto open = mk.line(0, 0, 10, 0, A);
+  auto closed = mk.take(design::Path{{Node::corner({0, 0}), Node::corner({10, 0}), Node::corner({10, 10})}, true},
+                        Style::Run, A);
+  auto entry = mk.line(0, 5, 10, 5, A);
+  entry.seq.entry = geom::Pt{0, 5};
+  auto unstitched = mk.take(design::Path{{Node::corner({0, 0}), Node::corner({10, 0})}, false}, Style::Run, A, false);
+  auto objects = wrap({open, closed, entry, unstitched});
+  const Facts f = object_facts(objects, 3.0);
+  ASSERT_TRUE(f.ends[0]);
+  EXPECT_NEAR(f.ends[0]->first.x, 0.0, 1e-9);
+  EXPECT_NEAR(f.ends[0]->second.x, 10.0, 1e-9);
+  for (std::size_t k = 1; k < 4; ++k) {
+    EXPECT_FALSE(f.ends[k]) << k;
+    EXPECT_EQ(f.dir_cost[k], (std::pair{0.0, 0.0})) << k;
+  }
+}
+
+TEST(SewingFacts, DirectionCostOfInnerMoves) {
+  // Two blocks with a gap of L between them: the inner move is priced by its length.
+  struct Case {
+    double gap;
+    double cost;
+  };
+  for (Case c : {Case{0.04, 0.0}, Case{3.0, 3.0}, Case{2.0, 2.0}, Case{5.0, 40.0}}) {
+    Maker mk;
+    auto o = mk.line(0, 0, 10 + c.gap, 0, A);
+    stitch::Block first;
+    first.points = {{0, 0}, {5, 0}};
+    first.reversible = true;
+    stitch::Block second;
+    second.points = {{5 + c.gap, 0}, {10 + c.gap, 0}};
+    o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::vector{first, second});
+    auto objects = wrap({o});
+    const Facts f = object_facts(objects, 3.0);
+    ASSERT_TRUE(f.ends[0]);
+    EXPECT_NEAR(f.dir_cost[0].first, c.cost, 1e-9) << c.gap;
+  }
+}
+
+// ---- predicates ----
+
+TEST(SewingPredicates, ExposedTravelWeights) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
+  const Facts f = object_facts(objects, 3.0);
+  const Predicates p(objects, f);
+  std::vector<bool> none(3, false);
+  std::vector<bool> first(3, false);
+  first[0] = true;
+  EXPECT_DOUBLE_EQ(p.exposed({2, 5}, {2, 5}, none, A, 2), 0.0);           // zero length: one hidden sample
+  EXPECT_DOUBLE_EQ(p.exposed({2, 5}, {8, 5}, none, A, 2), 0.0);           // under a fill still to come
+  EXPECT_NEAR(p.exposed({2, 5}, {8, 5}, first, A, 2), 6.0 * 0.25, 1e-9);  // over a sewn one
+  EXPECT_NEAR(p.exposed({22, 5}, {28, 5}, none, A, 2), 6.0, 1e-9);        // over another thread
+  // Over the sewn fill, then over the object about to be sewn.
+  EXPECT_NEAR(p.exposed({5, 5}, {45, 5}, first, A, 2), 0.25 * (10.0 - 5.0 + f.margin[0]) + 1.0 * (40.0 - 2 * f.margin[0] - 10.0),
+              0.2);
+  // Near with d = 0: inside a fill, or exactly on a run path.
+  auto lines = wrap({mk.line(0, 0, 10, 0, A)});
+  const Facts lf = object_facts(lines, 3.0);
+  const Predicates lp(lines, lf);
+  EXPECT_TRUE(p.near({5, 5}, 0, 0.0));
+  EXPECT_TRUE(lp.near({5, 0}, 0, 0.0));
+  EXPECT_FALSE(lp.near({5, 0.01}, 0, 0.0));
+}
+
+TEST(SewingPredicates, EntryExitWithoutBlocksIsTheCentre) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 4, A, false)});
+  const Facts f = object_facts(objects, 3.0);
+  const Predicates p(objects, f);
+  auto [in, out] = p.entry_exit(0, false);
+  EXPECT_DOUBLE_EQ(in.x, 5.0);
+  EXPECT_DOUBLE_EQ(in.y, 2.0);
+  EXPECT_DOUBLE_EQ(out.x, 5.0);
+}
+
+// ---- the search ----
+
+TEST(SewingSearch, TravelPartBranches) {
+  struct Case {
+    TravelCase c;
+    double exposed;
+    double cost;
+  };
+  auto tc = [](bool first, bool other, bool needle, bool second, double j) {
+    TravelCase c;
+    c.first = first;
+    c.other_thread = other;
+    c.at_needle = needle;
+    c.second_pass = second;
+    c.jump = j;
+    c.travel_limit = 3.0;
+    return c;
+  };
+  const double k = 0.26666666666666666;
+  const Case cases[] = {
+      {tc(true, false, false, false, 9.0), 5.0, 0.0},
+      {tc(false, true, false, false, 3.0), 5.0, k * 3.0 + 400.0},
+      {tc(false, false, true, false, 2.0), 5.0, 2.0},
+      {tc(false, false, true, true, 0.4), 5.0, 0.4},
+      {tc(false, false, true, true, 2.0), 0.6, 0.6 * 40.0 / 1.5 + 2.0},
+      {tc(false, false, false, false, 0.4), 5.0, 0.4},
+      {tc(false, false, false, false, 2.0), 1.0, 1.0 * 40.0 / 1.5 + 2.0},
+      {tc(false, false, false, false, 2.0), 1.01, k * 2.0 + 40.0},
+      {tc(false, false, false, false, 3.0), 0.0, 3.0},
+      {tc(false, false, false, false, 3.01), 0.0, k * 3.01 + 40.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(travel_part(c.c, [&] { return c.exposed; }), c.cost) << c.c.jump << " " << c.exposed;
+  }
+}
+
+TEST(SewingSearch, ThreadsStayTogether) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  Progress go = always();
+  for (std::size_t beam : {1u, 12u}) {
+    auto r = search_run(ctx, {beam, false, false}, false, go);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->seq.size(), 3u);
+    EXPECT_NE(r->seq[1], 1u) << beam;  // B never between the two A fills
+  }
+}
+
+TEST(SewingSearch, EstimateReachOfFillsIsOneMillimetre) {
+  // A fill counts as at the exit within 1.0 mm only; a run path within the travel limit.
+  Maker mk;
+  auto objects = wrap({mk.fill(12, 0, 22, 10, A), mk.line(12, 20, 22, 20, A), mk.fill(40, 0, 50, 10, B)});
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  std::vector<bool> path_placed{false, true, true};
+  std::vector<bool> fill_placed{true, false, true};
+  // 2 mm left of the fill: not at the exit, one trim to reach it.
+  EXPECT_DOUBLE_EQ(estimate(ctx, path_placed, A, {10, 5}, 0), 40.0);
+  EXPECT_DOUBLE_EQ(estimate(ctx, path_placed, A, {11.5, 5}, 0), 0.0);
+  // 2 mm left of the path's start: at the exit.
+  EXPECT_DOUBLE_EQ(estimate(ctx, fill_placed, A, {10, 20}, 0), 0.0);
+  EXPECT_DOUBLE_EQ(estimate(ctx, fill_placed, A, {8.9, 20}, 0), 40.0);
+  // A change per other waiting thread; two components and nothing at the exit.
+  std::vector<bool> none{false, false, false};
+  EXPECT_DOUBLE_EQ(estimate(ctx, none, A, {100, 100}, 1), 2 * 40.0 + 400.0);
+}
+
+TEST(SewingGrouping, ProgressAndCancel) {
+  Progress never_called = [](float) -> bool {
+    ADD_FAILURE() << "no steps, no progress";
+    return true;
+  };
+  auto empty = group_by_thread({}, 3.0, never_called);
+  ASSERT_TRUE(empty);
+  ASSERT_EQ(empty->candidates.size(), 1u);
+  EXPECT_TRUE(empty->candidates[0].empty());
+
+  Maker mk;
+  std::vector<float> seen;
+  Progress count = [&](float v) {
+    seen.push_back(v);
+    return true;
+  };
+  auto one = group_by_thread(wrap({mk.fill(0, 0, 10, 10, A)}), 3.0, count);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(seen, std::vector<float>(10, 0.99f));
+
+  std::vector<EmbObject> many;
+  for (int i = 0; i < 10; ++i) many.push_back(mk.fill(i * 20.0, 0, i * 20.0 + 10, 10, i % 2 ? A : B));
+  int calls = 0;
+  Progress stop_at_8 = [&](float) { return ++calls < 2; };  // step 0 goes on, step 8 stops
+  EXPECT_FALSE(group_by_thread(wrap(many), 3.0, stop_at_8));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(SewingGrouping, CycleFallsBackToLowestUnplaced) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, A)});
+  objects[0].with = {objects[1].object.id};
+  objects[1].with = {objects[0].object.id};
+  Progress go = always();
+  auto g = group_by_thread(objects, 3.0, go);
+  ASSERT_TRUE(g);
+  for (const auto& cand : g->candidates) {
+    ASSERT_EQ(cand.size(), 2u);
+    EXPECT_EQ(cand[0].id, objects[0].object.id);
+  }
+  EXPECT_EQ(g->reading.before_ids.at(objects[0].object.id.value), std::vector<ObjectId>{objects[1].object.id});
+  EXPECT_EQ(g->reading.region_of.at(objects[0].object.id.value), no_region);
+}
+
+TEST(SewingGrouping, TwoRunsGiveIdenticalCandidates) {
+  Maker mk;
+  std::vector<EmbObject> objects;
+  for (int i = 0; i < 12; ++i) {
+    const double x = (i * 7) % 40;
+    const double y = (i * 13) % 30;
+    objects.push_back(i % 3 ? mk.fill(x, y, x + 6, y + 5, ThreadIndex{static_cast<std::size_t>(i % 3)})
+                            : mk.line(x, y, x + 8, y + 3, C));
+  }
+  Progress go = always();
+  auto a = group_by_thread(wrap(objects), 3.0, go);
+  auto b = group_by_thread(wrap(objects), 3.0, go);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->candidates.size(), b->candidates.size());
+  for (std::size_t i = 0; i < a->candidates.size(); ++i) {
+    ASSERT_EQ(a->candidates[i].size(), objects.size());
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      EXPECT_EQ(a->candidates[i][k].id, b->candidates[i][k].id);
+      EXPECT_EQ(a->candidates[i][k].seq, b->candidates[i][k].seq);
+    }
+  }
+}
+
+// ---- refinement ----
+
+TEST(SewingRefine, ShortRunsOfPathsAreSolvedExactly) {
+  // Three collinear run paths 0.4 mm apart sewn out of order: the exact search sews
+  // them end to end.
+  Maker mk;
+  auto objects = wrap({mk.line(0, 0, 10, 0, A), mk.line(10.4, 0, 20.4, 0, A), mk.line(20.8, 0, 30.8, 0, A)});
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  RunResult r{{2, 0, 1}, std::vector<std::optional<geom::Pt>>(3)};
+  refine_runs(ctx, r, false);
+  const bool forwards = r.seq == std::vector<std::size_t>{0, 1, 2};
+  const bool backwards = r.seq == std::vector<std::size_t>{2, 1, 0};
+  EXPECT_TRUE(forwards || backwards);
+  // A run of one object, and objects without ends, are left alone.
+  RunResult single{{1}, std::vector<std::optional<geom::Pt>>(3)};
+  refine_runs(ctx, single, false);
+  EXPECT_EQ(single.seq, std::vector<std::size_t>{1});
+}
+
+TEST(SewingRefine, PredecessorsInsideTheRunAndLongRuns) {
+  Maker mk;
+  auto objects = wrap({mk.line(0, 0, 10, 0, A), mk.line(10.4, 0, 20.4, 0, A), mk.line(20.8, 0, 30.8, 0, A)});
+  objects[0].with = {objects[2].object.id};  // 0 must follow 2
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  RunResult r{{2, 1, 0}, std::vector<std::optional<geom::Pt>>(3)};
+  refine_runs(ctx, r, false);
+  const auto at = [&](std::size_t k) { return std::find(r.seq.begin(), r.seq.end(), k) - r.seq.begin(); };
+  EXPECT_LT(at(2), at(0));
+  // Nine paths in a row form a run too long to solve: left as it is.
+  std::vector<EmbObject> nine;
+  for (int i = 0; i < 9; ++i) nine.push_back(mk.line(i * 10.4, 0, i * 10.4 + 10, 0, A));
+  auto many = wrap(nine);
+  const Facts nf = object_facts(many, 3.0);
+  const Context nctx{many, nf, Predicates(many, nf), 3.0};
+  RunResult long_run{{8, 7, 6, 5, 4, 3, 2, 1, 0}, std::vector<std::optional<geom::Pt>>(9)};
+  const RunResult before = long_run;
+  refine_runs(nctx, long_run, false);
+  EXPECT_EQ(long_run, before);
+  // Fills qualify only with refine_any.
+  auto fills = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, A)});
+  const Facts ff = object_facts(fills, 3.0);
+  const Context fctx{fills, ff, Predicates(fills, ff), 3.0};
+  RunResult two{{1, 0}, std::vector<std::optional<geom::Pt>>(2)};
+  refine_runs(fctx, two, false);
+  EXPECT_EQ(two.seq, (std::vector<std::size_t>{1, 0}));
+}
+
+TEST(SewingRefine, ExactSearchMatchesEveryOrderTried) {
+  // Small random runs of paths between a fill before and a fill after: the refined
+  // order costs as little as the best of all orders and directions.
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> at(0.0, 12.0);
+  for (int trial = 0; trial < 12; ++trial) {
+    Maker mk;
+    const std::size_t m = 2 + static_cast<std::size_t>(trial % 4);
+    std::vector<EmbObject> v{mk.fill(0, 0, 4, 4, A)};
+    for (std::size_t k = 0; k < m; ++k) {
+      const double x = at(random);
+      const double y = at(random);
+      v.push_back(mk.line(x, y, x + at(random) * 0.3 + 0.6, y + at(random) * 0.2, A));
+    }
+    v.push_back(mk.fill(8, 8, 14, 14, A));
+    auto objects = wrap(v);
+    if (trial % 3 == 0) objects[2].with = {objects[1].object.id};
+    const Facts f = object_facts(objects, 3.0);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    RunResult original{std::vector<std::size_t>(m + 2), std::vector<std::optional<geom::Pt>>(m + 2)};
+    std::iota(original.seq.begin(), original.seq.end(), std::size_t{0});
+    std::vector<std::size_t> perm(m);
+    std::iota(perm.begin(), perm.end(), std::size_t{0});
+    auto cheapest = [&](const std::vector<std::size_t>& order) {
+      double best = std::numeric_limits<double>::infinity();
+      for (std::uint32_t dirs = 0; dirs < (1u << m); ++dirs) {
+        std::vector<std::pair<std::size_t, std::size_t>> o;
+        for (std::size_t t = 0; t < m; ++t) o.emplace_back(order[t], (dirs >> t) & 1u);
+        best = std::min(best, run_order_cost(ctx, original, 1, m, o));
+      }
+      return best;
+    };
+    double brute = std::numeric_limits<double>::infinity();
+    do {
+      brute = std::min(brute, cheapest(perm));
+    } while (std::next_permutation(perm.begin(), perm.end()));
+    RunResult refined = original;
+    refine_runs(ctx, refined, false);
+    std::vector<std::size_t> found;
+    for (std::size_t t = 0; t < m; ++t) found.push_back(refined.seq[1 + t] - 1);
+    EXPECT_NEAR(cheapest(found), brute, 1e-9) << trial;
+    EXPECT_EQ(refined.seq.front(), 0u);
+    EXPECT_EQ(refined.seq.back(), m + 1);
+  }
+}
+
+// ---- block merging and candidates ----
+
+TEST(SewingMerge, BlocksOfOneThreadJoinUnlessTied) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
+  {
+    const Facts f = object_facts(objects, 3.0);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    std::vector<std::size_t> seq{0, 1, 2};
+    merge_blocks(ctx, seq);
+    EXPECT_EQ(seq, (std::vector<std::size_t>{0, 2, 1}));
+  }
+  {
+    // 2 must follow 1 (listed), so the later A cannot move up; A moves down instead.
+    auto tied = objects;
+    tied[2].with = {tied[1].object.id};
+    const Facts f = object_facts(tied, 3.0);
+    const Context ctx{tied, f, Predicates(tied, f), 3.0};
+    std::vector<std::size_t> seq{0, 1, 2};
+    merge_blocks(ctx, seq);
+    EXPECT_EQ(seq, (std::vector<std::size_t>{1, 0, 2}));
+  }
+}
+
+TEST(SewingMerge, CandidateListsCarryEntriesAndBranches) {
+  Maker mk;
+  auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(10.1, 0, 20, 10, A), mk.fill(40, 0, 50, 10, B)});
+  objects[1].object.seq.entry = geom::Pt{11, 1};  // kept when placed forwards
+  const Facts f = object_facts(objects, 3.0);
+  const Context ctx{objects, f, Predicates(objects, f), 3.0};
+  RunResult r{{0, 1, 2}, std::vector<std::optional<geom::Pt>>(3)};
+  r.entry[2] = geom::Pt{41, 1};
+  auto list = candidate_list(ctx, r);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(list[0].seq.branch);
+  EXPECT_FALSE(list[1].seq.branch);
+  EXPECT_FALSE(list[2].seq.branch);
+  EXPECT_EQ(list[1].seq.entry, (geom::Pt{11, 1}));
+  EXPECT_EQ(list[2].seq.entry, (geom::Pt{41, 1}));
+}
+
+// ---- reading order ----
+
+ReadingGroup group(std::size_t i, double x0, double y0, double x1, double y1) {
+  ReadingGroup g{{i}, {}};
+  g.box.include({x0, y0});
+  g.box.include({x1, y1});
+  return g;
+}
+
+TEST(SewingReading, RowsAndColumns) {
+  // Tops differ a little, overlap more than half: one row, left to right.
+  auto order = in_reading_order({group(0, 20, 1, 30, 11), group(1, 0, 0, 10, 10), group(2, 40, 2, 50, 12)});
+  EXPECT_EQ(order, (std::vector<std::vector<std::size_t>>{{1}, {0}, {2}}));
+  // Exactly half the smaller height: a new row.
+  order = in_reading_order({group(0, 20, 5, 30, 15), group(1, 0, 0, 10, 10)});
+  EXPECT_EQ(order, (std::vector<std::vector<std::size_t>>{{1}, {0}}));
+  // The empty box goes last in a row of its own.
+  order = in_reading_order({ReadingGroup{{0}, {}}, group(1, 30, 0, 40, 10), group(2, 0, 0, 10, 10)});
+  EXPECT_EQ(order, (std::vector<std::vector<std::size_t>>{{2}, {1}, {0}}));
+}
+
+TEST(SewingReading, BlockRegroupsAndRespectsPredecessors) {
+  Maker mk;
+  std::vector<EmbObject> objects{mk.fill(30, 0, 40, 10, A), mk.fill(0, 0, 10, 10, A), mk.fill(15, 0, 25, 10, A)};
+  Reading reading;
+  for (auto& o : objects) reading.box_of[o.id.value] = {};
+  auto box = [](double x0, double x1) {
+    BBox b;
+    b.include({x0, 0});
+    b.include({x1, 10});
+    return b;
+  };
+  reading.box_of[objects[0].id.value] = box(30, 40);
+  reading.box_of[objects[1].id.value] = box(0, 10);
+  reading.box_of[objects[2].id.value] = box(15, 25);
+  auto out = Reading::block(reading, objects, 0);
+  ASSERT_TRUE(out);
+  EXPECT_EQ((*out)[0].id, objects[1].id);
+  EXPECT_EQ((*out)[1].id, objects[2].id);
+  EXPECT_EQ((*out)[2].id, objects[0].id);
+  // Already in reading order: nothing.
+  EXPECT_FALSE(Reading::block(reading, *out, 0));
+  // 1 must follow 0: 1 waits, and the arrangement is then 0, 2... rejected when a
+  // predecessor still stands after its follower.
+  reading.before_ids[objects[1].id.value] = {objects[0].id};
+  auto waited = Reading::block(reading, objects, 0);
+  ASSERT_TRUE(waited);
+  EXPECT_EQ((*waited)[0].id, objects[2].id);
+  EXPECT_EQ((*waited)[1].id, objects[0].id);
+  EXPECT_EQ((*waited)[2].id, objects[1].id);
+  // Same region groups across another region's object.
+  Reading regions = reading;
+  regions.before_ids.clear();
+  regions.region_of[objects[0].id.value] = 7;
+  regions.region_of[objects[2].id.value] = 7;
+  regions.region_of[objects[1].id.value] = 3;
+  auto grouped = Reading::block(regions, objects, 0);
+  ASSERT_TRUE(grouped);
+  EXPECT_EQ((*grouped)[0].id, objects[1].id);
+  EXPECT_EQ((*grouped)[1].id, objects[0].id);
+  EXPECT_EQ((*grouped)[2].id, objects[2].id);
+}
+
+TEST(SewingReading, DisorderCountsPairsAgainstReadingOrder) {
+  Maker mk;
+  auto left = mk.fill(0, 0, 10, 10, A);
+  auto right = mk.fill(20, 0, 30, 10, A);
+  auto below = mk.fill(0, 20, 10, 30, A);
+  auto other = mk.fill(20, 0, 30, 10, B);
+  EXPECT_EQ(reading_disorder({left, right, below}), 0u);
+  EXPECT_EQ(reading_disorder({right, left, below}), 1u);
+  EXPECT_EQ(reading_disorder({below, left, right}), 2u);
+  EXPECT_EQ(reading_disorder({other, left}), 0u);
+}
+
+// ---- trial sewing and finishing ----
+
+TEST(SewingFinish, ComparisonRule) {
+  auto sewn = [](double cost, std::size_t disorder) {
+    Sewn s;
+    s.cost = cost;
+    s.disorder = disorder;
+    return s;
+  };
+  EXPECT_TRUE(replaces_best(sewn(100.0 + 13.0, 1), sewn(100.0, 2)));    // within 40/3, less disorder
+  EXPECT_FALSE(replaces_best(sewn(100.0 + 13.34, 1), sewn(100.0, 2)));  // beyond 40/3
+  EXPECT_TRUE(replaces_best(sewn(80.0, 5), sewn(100.0, 0)));           // 20 cheaper wins anyway
+  EXPECT_TRUE(replaces_best(sewn(99.0, 2), sewn(100.0, 2)));
+  EXPECT_FALSE(replaces_best(sewn(100.0 - 1e-10, 2), sewn(100.0, 2)));
+  EXPECT_FALSE(replaces_best(sewn(100.0, 2), sewn(100.0, 2)));
+}
+
+TEST(SewingFinish, SplitThreadNotes) {
+  Maker mk;
+  Design d = mk.d;
+  d.threads.resize(3);
+  d.threads[0].name = "Red";
+  d.threads[1].name = "Green";
+  d.threads[2].name = "Blue";
+  auto named = [&](ThreadIndex t, const char* name) {
+    auto o = mk.fill(0, 0, 1, 1, t, false);
+    o.name = name;
+    return o;
+  };
+  struct Case {
+    std::vector<ThreadIndex> threads;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {{A, B, A}, {"Red is sewn in 2 blocks: g1 (Green) has to sew between them, over the first and under the next."}},
+      {{A, B, A, B},
+       {"Red is sewn in 2 blocks: g1 (Green) has to sew between them, over the first and under the next.",
+        "Green is sewn in 2 blocks: r2 (Red) has to sew between them, over the first and under the next."}},
+      {{A, B, C}, {}},
+  };
+  for (const Case& c : cases) {
+    d.objects.clear();
+    d.objects.push_back(named(C, "base"));
+    const char* names[] = {"r0", "g1", "r2", "g3"};
+    for (std::size_t i = 0; i < c.threads.size(); ++i) d.objects.push_back(named(c.threads[i], names[i]));
+    EXPECT_EQ(split_thread_notes(d, 1), c.notes);
+  }
+}
+
+TEST(SewingFinish, TrialOfOneObjectAndFixes) {
+  Maker mk;
+  Design d = mk.d;
+  d.objects.push_back(mk.fill(0, 0, 10, 10, A));
+  Progress go = always();
+  auto one = sew_through(d, 1, {mk.fill(50, 0, 60, 10, A)}, go);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(d.objects.size(), 2u);
+  EXPECT_EQ(one->sewn.size(), 1u);
+  EXPECT_EQ(one->sewn[0].seq.trim, design::params::Trim::Auto);  // the first travel is never fixed
+  EXPECT_GT(one->cost, 0.0);                                     // the base object's trim counts
+  // A false answer at the last check answers nothing.
+  Progress stop = [](float) { return false; };
+  EXPECT_FALSE(sew_through(d, 1, {mk.fill(50, 0, 60, 10, A)}, stop));
+}
+
+TEST(SewingFinish, TrialFixesTheWorstTravelFirstByBranchThenTrim) {
+  // Two same-thread fills 2 mm apart: the travel between them shows (over 1.0 mm, under
+  // the trim length). The first fix turns the branch mark off, the second forces a trim.
+  Maker mk;
+  Design d = mk.d;
+  auto first = mk.fill(0, 0, 10, 10, A);
+  first.seq.branch = true;
+  const std::vector<EmbObject> pair{first, mk.fill(12, 0, 22, 10, A)};
+  std::size_t rounds = 0;
+  Progress count = [&](float) {
+    ++rounds;
+    return true;
+  };
+  auto sewn = sew_through(d, 0, pair, count);
+  ASSERT_TRUE(sewn);
+  EXPECT_FALSE(sewn->sewn[0].seq.branch);
+  EXPECT_EQ(sewn->sewn[0].seq.trim, design::params::Trim::Always);
+  EXPECT_EQ(rounds, 3u);  // two fixes and the final check
+  EXPECT_TRUE(sewn->order[0].seq.branch);  // the order is kept as handed in
+  // Once trimmed, the same order has nothing left to fix.
+  rounds = 0;
+  auto again = sew_through(d, 0, sewn->sewn, count);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(rounds, 1u);
+  EXPECT_DOUBLE_EQ(again->cost, sewn->cost);
+}
+
+TEST(SewingFinish, EmptyAndCancelled) {
+  Maker mk;
+  Design d = mk.d;
+  d.objects.push_back(mk.fill(0, 0, 10, 10, A));
+  Progress go = always();
+  auto r = finish({}, d, {"kept"}, 0, false, go);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(d.objects.size(), 1u);
+  EXPECT_EQ(r->notes, std::vector<std::string>{"kept"});
+  EXPECT_EQ(r->objects, 0u);
+
+  std::vector<float> seen;
+  Progress refuse = [&](float v) {
+    seen.push_back(v);
+    return seen.size() < 2;
+  };
+  std::vector<EmbObject> many;
+  for (int i = 0; i < 9; ++i) many.push_back(mk.fill(i * 20.0, 0, i * 20.0 + 10, 10, A, false));
+  EXPECT_FALSE(finish(wrap(many), d, {}, 1, false, refuse));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FLOAT_EQ(seen[0], 0.95f);
+  EXPECT_FLOAT_EQ(seen[1], 8.0f * 0.04f / 9.0f + 0.95f);
+}
+
+TEST(SewingFinish, FinishesDeterministicallyWithNotesAndSmoothing) {
+  Maker mk;
+  const std::vector<EmbObject> v{mk.fill(0, 0, 10, 10, A, false), mk.fill(5, 0, 15, 10, B, false),
+                                 mk.fill(10, 0, 20, 10, A, false), mk.line(0, 20, 20, 20, C)};
+  auto make = [&] { return wrap(v); };
+  auto run = [&](bool smooth, FinishStats* stats) {
+    Design d = mk.d;
+    Progress go = always();
+    auto r = finish(make(), d, {}, 3, smooth, go, stats);
+    EXPECT_TRUE(r);
+    return std::pair{d, r.value_or(AutoResult{})};
+  };
+  FinishStats stats;
+  auto [d1, r1] = run(false, &stats);
+  auto [d2, r2] = run(false, nullptr);
+  ASSERT_EQ(d1.objects.size(), 4u);
+  EXPECT_EQ(r1.objects, 4u);
+  EXPECT_EQ(r1.threads, 3u);
+  EXPECT_GE(stats.trials, 1u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(d1.objects[i].id, d2.objects[i].id);
+    EXPECT_EQ(d1.objects[i].seq, d2.objects[i].seq);
+    EXPECT_TRUE(d1.objects[i].cached_blocks);
+    EXPECT_EQ(d1.objects[i].params.rev, 1);
+  }
+  // B lies over both A fills: A is sewn in two blocks around it.
+  EXPECT_EQ(r1.notes.size(), 1u);
+  auto [d3, r3] = run(true, nullptr);
+  for (const auto& o : d3.objects) EXPECT_FALSE(o.cached_blocks);
+}
+
+}  // namespace
+}  // namespace tavelo::autodigitize::sewing
