@@ -294,8 +294,13 @@ void truth_measures(const Truth& truth, bool with_design, const Pattern& pattern
 }  // namespace
 
 std::uint8_t nearest_label(const Truth& truth, double x, double y) {
-  const std::int64_t rx = numeric::round_to<std::int64_t>(x);
-  const std::int64_t ry = numeric::round_to<std::int64_t>(y);
+  // Far-off points are held a search radius beyond the grid, where they still find nothing,
+  // so the square around them never overflows.
+  const auto near_grid = [](double v, std::size_t size) {
+    return std::clamp(numeric::round_to<std::int64_t>(v), std::int64_t{-16}, static_cast<std::int64_t>(size) + 16);
+  };
+  const std::int64_t rx = near_grid(x, truth.width);
+  const std::int64_t ry = near_grid(y, truth.height);
   const auto at = [&](std::int64_t px, std::int64_t py) -> std::uint8_t {
     if (px < 0 || py < 0 || px >= static_cast<std::int64_t>(truth.width) || py >= static_cast<std::int64_t>(truth.height))
       return no_label;

@@ -108,10 +108,13 @@ struct CellHash {
 
 std::uint64_t crowding(std::span<const std::array<double, 2>> points, double r) {
   const double cell = std::fmax(r, 0.1);
-  const auto key = [&](const std::array<double, 2>& p) {
-    return CellKey{numeric::to_int<std::int64_t>(std::floor(p[0] / cell)),
-                   numeric::to_int<std::int64_t>(std::floor(p[1] / cell))};
+  // Saturated keys are held off the integer limits, so the neighbouring cells of a point at
+  // an absurd position are still representable.
+  const auto coord = [&](double v) {
+    constexpr std::int64_t far = std::int64_t{1} << 60;
+    return std::clamp(numeric::to_int<std::int64_t>(std::floor(v / cell)), -far, far);
   };
+  const auto key = [&](const std::array<double, 2>& p) { return CellKey{coord(p[0]), coord(p[1])}; };
   std::unordered_map<CellKey, std::vector<std::size_t>, CellHash> cells;
   for (std::size_t i = 0; i < points.size(); ++i) cells[key(points[i])].push_back(i);
   std::uint64_t most = 0;

@@ -321,17 +321,30 @@ TEST(Digitize, CancelStopsAtTheReportThatRefused) {
   design::Design plain = design::Design::make_default();
   ASSERT_TRUE(digitize(art, AutoOpts{}, nullptr, plain, record));
   ASSERT_GT(seen.size(), 8u);
-  for (std::size_t k : {std::size_t{0}, std::size_t{5}, seen.size() - 3}) {
+  // The fill-angle trials report on a timer, so how many reports a run makes depends on the
+  // machine's speed; the refusals are placed by report value, which does not.
+  for (const float at : {0.0f, 0.4f, 0.95f}) {
     std::size_t calls = 0;
-    Progress cancel = [&](float) { return calls++ != k; };
+    std::size_t refused = 0;
+    bool done = false;
+    Progress cancel = [&](float f) {
+      ++calls;
+      if (!done && f >= at) {
+        done = true;
+        refused = calls;
+        return false;
+      }
+      return true;
+    };
     design::Design d = design::Design::make_default();
     const auto objects = d.objects;
-    EXPECT_FALSE(digitize(art, AutoOpts{}, nullptr, d, cancel)) << k;
-    EXPECT_EQ(calls, k + 1) << k;  // no work reported after the refusal
+    EXPECT_FALSE(digitize(art, AutoOpts{}, nullptr, d, cancel)) << at;
+    EXPECT_TRUE(done) << at;
+    EXPECT_EQ(calls, refused) << at;  // no work reported after the refusal
     // A cancel inside finishing may leave a trial in the design (callers work on a copy);
     // before it the objects are untouched.
-    if (seen[k] < 0.95f) {
-      EXPECT_EQ(d.objects, objects) << k;
+    if (at < 0.95f) {
+      EXPECT_EQ(d.objects, objects) << at;
     }
   }
 }
