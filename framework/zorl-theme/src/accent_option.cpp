@@ -499,9 +499,10 @@ Color solve_product(const ProductAccent& product, bool dark, Color background, f
   return accent::solve(d.hue, d.vividness, low, high, background, floor);
 }
 
-std::optional<Color> colour_of(const AccentSpec& spec, const files::OptionValue& value, const Tokens& tokens,
+std::optional<Color> colour_of(const AccentSpec& accent_spec, const files::OptionValue& value, const Tokens& tokens,
                                bool dark) {
-  const double floor = mark_floor(spec);
+  const AccentSpec& spec = accent_spec;
+  const double floor = mark_floor(accent_spec);
   const Band band = band_of(spec, dark);
   const Color background = tokens.panel;
   const auto [v, changed] = spec.normalize(value, dark);

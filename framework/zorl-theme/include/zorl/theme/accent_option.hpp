@@ -124,7 +124,7 @@ std::vector<AccentSwatch> default_swatches();
 // Reads the accent members of an options entry (other members are passed over); the
 // message names the member at fault.
 core::Result<AccentSpec> read_spec(const core::json::Value& entry);
-// Writes the spec's members into `object`, which becomes an object.
+// Writes the members of an accent record into `object`, which becomes an object.
 void write_spec(core::json::Value& object, const AccentSpec& spec);
 
 // ---- choosing the colour ----
