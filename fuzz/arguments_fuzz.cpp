@@ -10,18 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
 #include "cli/cli.hpp"
 #include "cli/digitize_command.hpp"
 #include "cli/number.hpp"
 #include "cli/startup.hpp"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

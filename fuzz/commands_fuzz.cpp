@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check.hpp"
 #include "zorl/commands/keymap.hpp"
 #include "zorl/commands/keys.hpp"
 #include "zorl/commands/schema.hpp"
@@ -28,10 +29,6 @@ namespace search = zorl::commands::search;
 namespace utf8 = zorl::core::utf8;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 void chords(std::string_view text) {
   const auto chord = keys::Chord::parse(text);

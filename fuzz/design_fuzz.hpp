@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check.hpp"
 #include "design/project/project.hpp"
 
 namespace tavelo::fuzz {
-
-inline void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 inline constexpr std::string_view app_version = "0.0.0";
 

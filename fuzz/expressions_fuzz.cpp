@@ -8,19 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
 
 namespace expr = zorl::ui::expr;
 namespace fields = zorl::ui::fields;
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

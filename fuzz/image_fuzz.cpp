@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <span>
 
+#include "check.hpp"
 #include "autodigitize/image/image.hpp"
 
 namespace image = tavelo::autodigitize::image;
-
-namespace {
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -13,7 +13,6 @@
 
 namespace {
 
-using tavelo::fuzz::check;
 using tavelo::fuzz::put;
 
 const std::filesystem::path& folder() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "zorl/core/json.hpp"
 
 #include <nlohmann/json.hpp>
@@ -13,10 +14,6 @@
 namespace json = zorl::core::json;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 void round_trip(const json::Value& value) {
   for (const auto layout : {json::Layout::Pretty, json::Layout::Compact}) {

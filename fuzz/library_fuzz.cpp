@@ -5,15 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "check.hpp"
 #include "production/library.hpp"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,20 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
 #include "design/project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/boolean.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/offsets.hpp"
 #include "ops/overlaps.hpp"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavelo;

@@ -8,19 +8,12 @@
 #include <span>
 #include <utility>
 
+#include "check.hpp"
 #include "design/lettering.hpp"
 #include "lettering/kerning.hpp"
 #include "lettering/outline.hpp"
 
 namespace lettering = tavelo::lettering;
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

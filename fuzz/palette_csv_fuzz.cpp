@@ -8,13 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
 #include "production/palette_csv.hpp"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 const std::vector<tavelo::production::Palette>& charts() {
   static const auto all = tavelo::production::builtin_palettes();

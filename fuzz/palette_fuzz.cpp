@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check.hpp"
 #include "production/palettes.hpp"
 #include "production/patches.hpp"
 #include "production/presets.hpp"
@@ -18,10 +19,6 @@ using tavelo::production::Palette;
 using tavelo::production::PaletteFix;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 template <class T>
 void round_trip(const T& v) {

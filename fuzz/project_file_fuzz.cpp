@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace project = tavelo::design::project;
-using tavelo::fuzz::check;
 
 // One scratch folder per fuzzing process, under TMPDIR (run.sh points it at a memory
 // file system, where the atomic write's fsync costs nothing).

@@ -8,13 +8,10 @@
 #include <cstdlib>
 #include <span>
 
+#include "check.hpp"
 #include "formats/formats.hpp"
 
 namespace tavelo::fuzz {
-
-inline void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 inline constexpr formats::Format machine_formats[] = {formats::Format::Dst, formats::Format::Dsb,
                                                       formats::Format::Exp, formats::Format::Pec,

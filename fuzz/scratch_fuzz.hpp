@@ -9,11 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace tavelo::fuzz {
+#include "check.hpp"
 
-inline void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+namespace tavelo::fuzz {
 
 inline void put(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -16,7 +16,6 @@ namespace lettering = tavelo::lettering;
 
 namespace {
 
-using tavelo::fuzz::check;
 using tavelo::fuzz::put;
 
 const std::filesystem::path& folder() {

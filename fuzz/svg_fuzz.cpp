@@ -7,17 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "check.hpp"
 #include "design/design.hpp"
 #include "formats/svg/import.hpp"
 #include "formats/svg/tree/xml.hpp"
-
-namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavelo;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "check.hpp"
 #include "zorl/core/json.hpp"
 #include "zorl/theme/files.hpp"
 #include "zorl/theme/documents.hpp"
@@ -21,10 +22,6 @@ namespace json = zorl::core::json;
 namespace files = zorl::theme::files;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
 
 void read_parts(const json::Value& v) {
   static const zorl::theme::TabTable known{{{"a"}, {"sketch"}}};

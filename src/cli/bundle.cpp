@@ -11,13 +11,12 @@
 
 #include "cli/cli.hpp"
 #include "cli/samples/fixtures.hpp"
+#include "cli/sheet.hpp"
 #include "design/design.hpp"
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
-#include "formats/worksheet/worksheet.hpp"
 #include "lettering/lettering.hpp"
-#include "production/production.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "zorl/core/json.hpp"
@@ -164,20 +163,15 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
   Pattern plan;
   stitch::plan::assemble(plan, design, design.sewing);
 
-  const std::vector<production::Machine> families = production::machines();
-  if (families.empty()) return fail_with("no machine family is known for the worksheet");
-  const production::Machine& machine = families.front();
-  const std::vector<production::NeedleStop> stops =
-      production::needle_plan(design, plan, machine.needles, std::span<const std::string>{});
-  std::vector<std::uint8_t> needles;
-  needles.reserve(stops.size());
-  for (const production::NeedleStop& stop : stops) needles.push_back(stop.needle);
+  const std::string dst_name = fmt::format("{}.dst", id);
+  auto sheet = make_sheet(design, plan, dst_name, options.clock);
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
 
   if (auto saved = design::project::save(design, bundle_path(dir, id, "tavel"), options.app_version); !saved)
     return std::unexpected(std::move(saved.error()));
 
   formats::WriteOptions write_options;
-  write_options.needles = needles;
+  write_options.needles = sheet->needles;
   write_options.clock = options.clock;
   for (const auto& [format, suffix] : {std::pair{formats::Format::Dst, "dst"}, std::pair{formats::Format::Dsb, "dsb"}}) {
     auto bytes = formats::write(format, plan, design.name, write_options);
@@ -186,27 +180,10 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
       return std::unexpected(std::move(written.error()));
   }
 
-  const std::vector<std::uint8_t> png = formats::worksheet::preview_png(plan, design.fabric);
-  if (auto written = write_bytes(bundle_path(dir, id, "png"), png); !written)
+  if (auto written = write_bytes(bundle_path(dir, id, "png"), sheet->png); !written)
     return std::unexpected(std::move(written.error()));
 
-  const std::string dst_name = fmt::format("{}.dst", id);
-  const formats::worksheet::WorksheetInput sheet{
-      .design = design,
-      .pattern = plan,
-      .plan = stops,
-      .machine = machine.label,
-      .machine_file = dst_name,
-      .png = png,
-      .loaded = {},
-      .spm = machine.spm,
-      .needles = machine.needles,
-      .units = formats::worksheet::Units::Millimetres,
-      .files = std::nullopt,
-      .clock = options.clock,
-  };
-  if (auto written = write_file(bundle_path(dir, id, "worksheet.html").string(), formats::worksheet::html(sheet));
-      !written)
+  if (auto written = write_file(bundle_path(dir, id, "worksheet.html").string(), sheet->html); !written)
     return std::unexpected(std::move(written.error()));
 
   auto drawing = formats::write(formats::Format::Svg, plan, design.name, write_options);
@@ -223,10 +200,10 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
   }
 
   const Pattern converted = plan.stops_as_color_changes();
-  const Figures figures = expected_figures(design, plan, converted, needles);
+  const Figures figures = expected_figures(design, plan, converted, sheet->needles);
   if (auto written = write_file(bundle_path(dir, id, "expect.json").string(), expect_json(figures, id)); !written)
     return std::unexpected(std::move(written.error()));
-  return summary_line(id, figures, stops.size());
+  return summary_line(id, figures, sheet->needles.size());
 }
 
 Status write_fixtures(std::string_view dir, std::FILE* out, const BundleOptions& options) {

@@ -11,6 +11,7 @@
 
 #include "cli/bench_command.hpp"
 #include "cli/bundle.hpp"
+#include "cli/sheet.hpp"
 #include "cli/digitize_command.hpp"
 #include "cli/icon.hpp"
 #include "cli/number.hpp"
@@ -19,11 +20,9 @@
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
-#include "formats/worksheet/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
 #include "product/tavelo.hpp"
-#include "production/production.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "zorl/core/utf8.hpp"
@@ -212,28 +211,9 @@ Status export_design(std::string_view in, std::string_view out_path) {
 
   if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
   if (ext == "html") {
-    const std::vector<production::Machine> families = production::machines();
-    if (families.empty()) return fail_with("no machine family is known for the worksheet");
-    const production::Machine& machine = families.front();
-    const std::vector<production::NeedleStop> stops =
-        production::needle_plan(design, pattern, machine.needles, std::span<const std::string>{});
-    const std::vector<std::uint8_t> png = formats::worksheet::preview_png(pattern, design.fabric);
-    const std::string shown = zorl::core::utf8::lossy(file_name_of(out_path));
-    const formats::worksheet::WorksheetInput input{
-        .design = design,
-        .pattern = pattern,
-        .plan = stops,
-        .machine = machine.label,
-        .machine_file = shown,
-        .png = png,
-        .loaded = {},
-        .spm = machine.spm,
-        .needles = machine.needles,
-        .units = formats::worksheet::Units::Millimetres,
-        .files = std::nullopt,
-        .clock = {},
-    };
-    return write_file(out_path, formats::worksheet::html(input));
+    auto sheet = make_sheet(design, pattern, zorl::core::utf8::lossy(file_name_of(out_path)), {});
+    if (!sheet) return std::unexpected(std::move(sheet.error()));
+    return write_file(out_path, sheet->html);
   }
   return write_output(pattern, out_path, design.name);
 }

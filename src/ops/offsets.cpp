@@ -16,11 +16,11 @@
 #include "ops/convert.hpp"
 #include "ops/ops.hpp"
 #include "ops/ring_nodes.hpp"
-#include "ops/siphash.hpp"
 #include "ops/units.hpp"
 #include "ops/path_edit.hpp"
 #include "ops/curves.hpp"
 #include "polyops/polyops.hpp"
+#include "zorl/core/siphash.hpp"
 
 namespace tavelo::ops {
 
@@ -250,7 +250,7 @@ std::uint64_t link_key(const EmbObject& source, const OffsetLink& link, const de
   bytes.push_back('\xff');
   bytes += json::to_text(shape, json::Layout::Compact);
   bytes.push_back('\xff');
-  return siphash13(bytes);
+  return zorl::core::siphash13(bytes);
 }
 
 namespace {

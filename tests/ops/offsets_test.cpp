@@ -8,7 +8,6 @@
 
 #include "design/paths/node_path.hpp"
 #include "ops/ops.hpp"
-#include "ops/siphash.hpp"
 #include "shape_fixture.hpp"
 
 using namespace tavelo;
@@ -33,14 +32,6 @@ OffsetLink link_at(double distance) {
   OffsetLink l;
   l.distance = distance;
   return l;
-}
-
-TEST(SipHash, MatchesAnIndependentImplementation) {
-  // Python's bytes hash is SipHash-1-3; with PYTHONHASHSEED=0 its key is zero:
-  //   PYTHONHASHSEED=0 python3 -c 'print(hex(hash(b"a") & (2**64 - 1)))'
-  EXPECT_EQ(ops::siphash13("a"), 0x407448d2b89b1813u);
-  EXPECT_EQ(ops::siphash13("abcdefgh"), 0x3f7b849c0b8e35eau);
-  EXPECT_EQ(ops::siphash13("hello world, tavelo"), 0x647996a64415460au);
 }
 
 TEST(Offset, CopiesFollowTheirSourcesAndComeLastSelectedFirst) {

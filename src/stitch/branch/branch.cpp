@@ -10,6 +10,7 @@
 #include "geom/row_sweep.hpp"
 #include "polyops/polyops.hpp"
 #include "zorl/core/numeric.hpp"
+#include "zorl/core/siphash.hpp"
 
 namespace tavelo::stitch::branch {
 
@@ -25,12 +26,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 // little-endian bytes; every key of this module is such a stream.
 class Hasher {
  public:
-  void word(std::uint64_t m) {
-    v3_ ^= m;
-    round();
-    v0_ ^= m;
-    bytes_ += 8;
-  }
+  void word(std::uint64_t m) { hash_.word(m); }
   void number(double d) { word(std::bit_cast<std::uint64_t>(d)); }
   void count(std::size_t n) { word(static_cast<std::uint64_t>(n)); }
   void rings(const Rings& rings) {
@@ -43,43 +39,10 @@ class Hasher {
       }
     }
   }
-
-  std::uint64_t finish() const {
-    Hasher h = *this;
-    const std::uint64_t b = static_cast<std::uint64_t>(h.bytes_) << 56;
-    h.v3_ ^= b;
-    h.round();
-    h.v0_ ^= b;
-    h.v2_ ^= 0xff;
-    h.round();
-    h.round();
-    h.round();
-    return h.v0_ ^ h.v1_ ^ h.v2_ ^ h.v3_;
-  }
+  std::uint64_t finish() const { return hash_.finish(); }
 
  private:
-  void round() {
-    v0_ += v1_;
-    v1_ = std::rotl(v1_, 13);
-    v1_ ^= v0_;
-    v0_ = std::rotl(v0_, 32);
-    v2_ += v3_;
-    v3_ = std::rotl(v3_, 16);
-    v3_ ^= v2_;
-    v0_ += v3_;
-    v3_ = std::rotl(v3_, 21);
-    v3_ ^= v0_;
-    v2_ += v1_;
-    v1_ = std::rotl(v1_, 17);
-    v1_ ^= v2_;
-    v2_ = std::rotl(v2_, 32);
-  }
-
-  std::uint64_t v0_ = 0x736f6d6570736575ULL;
-  std::uint64_t v1_ = 0x646f72616e646f6dULL;
-  std::uint64_t v2_ = 0x6c7967656e657261ULL;
-  std::uint64_t v3_ = 0x7465646279746573ULL;
-  std::uint64_t bytes_ = 0;
+  zorl::core::SipHash13 hash_;
 };
 
 // ---- per-thread caches ----

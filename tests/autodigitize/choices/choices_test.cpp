@@ -5,23 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/label_grid.hpp"
+
 using namespace tavelo;
 using namespace tavelo::autodigitize;
 using raster::kNoLabel;
 using raster::LabelGrid;
+using test_support::fill;
+using test_support::count_of;
 
 namespace {
-
-void fill(LabelGrid& g, std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, std::uint16_t l) {
-  for (std::size_t y = y0; y < y1; ++y)
-    for (std::size_t x = x0; x < x1; ++x) g.set(x, y, l);
-}
-
-std::size_t count_of(const LabelGrid& g, std::uint16_t l) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < g.size(); ++i) n += g[i] == l;
-  return n;
-}
 
 TEST(NearestThread, FirstOfEquallyNearThreads) {
   using design::Thread;

@@ -11,24 +11,14 @@
 
 #include "autodigitize/order/order.hpp"
 #include "autodigitize/region_fills/region_fills.hpp"
+#include "support/canvas.hpp"
 
 namespace tavelo::autodigitize {
 namespace {
 
 using design::params::Style;
 
-struct Canvas {
-  image::RgbaImage img;
-  Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
-  void paint(const std::function<bool(double, double)>& inside, Rgb c) {
-    for (std::uint32_t y = 0; y < img.height; ++y)
-      for (std::uint32_t x = 0; x < img.width; ++x)
-        if (inside(x + 0.5, y + 0.5)) {
-          std::uint8_t* p = &img.rgba[(std::size_t{y} * img.width + x) * 4];
-          p[0] = c.r, p[1] = c.g, p[2] = c.b;
-        }
-  }
-};
+using test_support::Canvas;
 
 // At 90 mm across 900 pixels one pixel is 0.1 mm: a thick ring, a letter-like stroke, small
 // dots, a filled square with a hole and a thin line.

@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/label_grid.hpp"
+
 using namespace tavelo;
 using namespace tavelo::autodigitize;
 using raster::kNoLabel;
 using raster::LabelGrid;
+using test_support::fill;
 
 namespace {
-
-void fill(LabelGrid& g, std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, std::uint16_t l) {
-  for (std::size_t y = y0; y < y1; ++y)
-    for (std::size_t x = x0; x < x1; ++x) g.set(x, y, l);
-}
 
 void disc(LabelGrid& g, double cx, double cy, double r, std::uint16_t l) {
   for (std::size_t y = 0; y < g.height; ++y)

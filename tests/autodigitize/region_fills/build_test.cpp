@@ -11,24 +11,14 @@
 #include "autodigitize/angle_trials/angle_trials.hpp"
 #include "autodigitize/color/color.hpp"
 #include "autodigitize/digitize/digitize.hpp"
+#include "support/canvas.hpp"
 
 namespace tavelo::autodigitize {
 namespace {
 
 using design::params::Style;
 
-struct Canvas {
-  image::RgbaImage img;
-  Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
-  void paint(const std::function<bool(double, double)>& inside, Rgb c) {
-    for (std::uint32_t y = 0; y < img.height; ++y)
-      for (std::uint32_t x = 0; x < img.width; ++x)
-        if (inside(x + 0.5, y + 0.5)) {
-          std::uint8_t* p = &img.rgba[(std::size_t{y} * img.width + x) * 4];
-          p[0] = c.r, p[1] = c.g, p[2] = c.b;
-        }
-  }
-};
+using test_support::Canvas;
 
 // An analysis of one 20 × 20 mm square part of colour 0 on nothing, at 0.5 mm per pixel.
 Analysis square_part() {

@@ -11,28 +11,14 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "support/canvas.hpp"
 #include "formats/formats.hpp"
 #include "stitch/plan/plan.hpp"
 
 namespace tavelo::autodigitize {
 namespace {
 
-struct Canvas {
-  image::RgbaImage img;
-  Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
-  void paint(const std::function<bool(double, double)>& inside, const std::function<Rgb(double, double)>& colour) {
-    for (std::uint32_t y = 0; y < img.height; ++y)
-      for (std::uint32_t x = 0; x < img.width; ++x)
-        if (inside(x + 0.5, y + 0.5)) {
-          const Rgb c = colour(x + 0.5, y + 0.5);
-          std::uint8_t* p = &img.rgba[(std::size_t{y} * img.width + x) * 4];
-          p[0] = c.r, p[1] = c.g, p[2] = c.b;
-        }
-  }
-  void paint(const std::function<bool(double, double)>& inside, Rgb c) {
-    paint(inside, [c](double, double) { return c; });
-  }
-};
+using test_support::Canvas;
 
 // Two colours: a red square with a blue bar over it and a second red square beside.
 image::RgbaImage logo() {

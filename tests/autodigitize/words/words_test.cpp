@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/label_grid.hpp"
+
 using namespace tavelo::autodigitize;
 using tavelo::geom::Pt;
 using raster::kNoLabel;
 using raster::LabelGrid;
+using test_support::fill;
+using test_support::count_of;
 
 namespace {
 
@@ -21,17 +25,6 @@ const words::Placement kPlace{{-10.0, -20.0}, 0.5};
 std::array<Pt, 4> box_px(double x0, double y0, double x1, double y1) {
   auto mm = [](double x, double y) { return Pt{-10.0 + x * 0.5, -20.0 + y * 0.5}; };
   return {mm(x0, y0), mm(x1, y0), mm(x1, y1), mm(x0, y1)};
-}
-
-void fill(LabelGrid& g, std::size_t x0, std::size_t y0, std::size_t x1, std::size_t y1, std::uint16_t l) {
-  for (std::size_t y = y0; y < y1; ++y)
-    for (std::size_t x = x0; x < x1; ++x) g.set(x, y, l);
-}
-
-std::size_t count_of(const LabelGrid& g, std::uint16_t l) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < g.size(); ++i) n += g[i] == l;
-  return n;
 }
 
 // A red sheet with a white label (20..80 x 10..50) and black strokes inside the word box
