@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -297,7 +298,7 @@ TEST(OutlineFont, PairKerningComesFromTheFontsOwnTable) {
 TEST(OutlineFont, EveryPairKernsAsFontToolsReadsTheFont) {
   // tests/lettering/kerning_reference.py wrote the pairs' values from fontTools' reading
   // of the GPOS and kern tables.
-  std::ifstream in(std::string(TAVELO_TEST_DATA_DIR) + "/lettering/kerning_pairs.txt");
+  std::ifstream in(std::filesystem::path(TAVELO_TEST_DATA_DIR) / "lettering/kerning_pairs.txt");
   ASSERT_TRUE(in) << "the kerning reference table is missing";
   std::size_t pairs = 0;
   std::size_t kerned_pairs = 0;

@@ -1,6 +1,7 @@
 #include "autodigitize/raster/raster.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -169,7 +170,7 @@ TEST(Edt, MatchesBruteForceOnRandomMasks) {
 }
 
 TEST(Edt, MatchesScipyReference) {
-  std::ifstream in(std::string(TAVELO_TEST_DATA_DIR) + "/autodigitize/raster/edt_reference.txt");
+  std::ifstream in(std::filesystem::path(TAVELO_TEST_DATA_DIR) / "autodigitize/raster/edt_reference.txt");
   ASSERT_TRUE(in);
   std::string word;
   int cases = 0;

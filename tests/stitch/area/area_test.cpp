@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <set>
@@ -511,7 +512,7 @@ TEST(AreaBlocks, GoldenBlocksOfARectangleWithTwoHoles) {
   p.pull_comp = 0.2;
   const Rings rings{rect(-20, -12, 20, 12), circle({-8, 0}, 5, 24), circle({9, 2}, 4, 20)};
   test_support::expect_golden(describe(area_blocks(rings, Style::Tatami, p, std::nullopt)),
-                              std::string(TAVELO_TEST_DATA_DIR) + "/stitch/area_two_holes.txt");
+                              std::filesystem::path(TAVELO_TEST_DATA_DIR) / "stitch/area_two_holes.txt");
 }
 
 }  // namespace

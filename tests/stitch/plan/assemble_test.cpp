@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -549,7 +550,9 @@ design::Shape line(std::vector<Pt> pts) {
   return path;
 }
 
-std::string golden(const std::string& name) { return std::string(TAVELO_TEST_DATA_DIR) + "/stitch/plan/" + name + ".txt"; }
+std::filesystem::path golden(const std::string& name) {
+  return std::filesystem::path(TAVELO_TEST_DATA_DIR) / "stitch" / "plan" / (name + ".txt");
+}
 
 void expect_golden_plan(const Design& d, const std::string& name) {
   const Pattern p = plan(d, d.sewing);

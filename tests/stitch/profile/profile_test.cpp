@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,7 +90,7 @@ TEST(WidthAt, SmoothProfileIsFlatAtAPeakAndNeverOvershoots) {
 
 // The interior slopes against scipy's monotone cubic, read from the stored reference.
 TEST(WidthAt, InteriorSegmentsMatchAnIndependentMonotoneCubic) {
-  std::ifstream in(std::string(TAVELO_TEST_DATA_DIR) + "/stitch/profile/pchip_interior.txt");
+  std::ifstream in(std::filesystem::path(TAVELO_TEST_DATA_DIR) / "stitch/profile/pchip_interior.txt");
   ASSERT_TRUE(in) << "missing reference values";
   std::vector<WidthStop> stops;
   std::string line;

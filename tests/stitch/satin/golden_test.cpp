@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ TEST(SatinGolden, CurvedColumnWithEachUnderlayKind) {
     text += std::string("case ") + k.name + "\n";
     text += describe(satin::column_synced(left, right, {}, p, Style::Satin));
   }
-  test_support::expect_golden(text, std::string(TAVELO_TEST_DATA_DIR) + "/stitch/satin/curved_column.txt");
+  test_support::expect_golden(text, std::filesystem::path(TAVELO_TEST_DATA_DIR) / "stitch/satin/curved_column.txt");
 }
 
 }  // namespace
