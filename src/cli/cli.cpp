@@ -28,7 +28,6 @@
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
-#include <stb_image_write.h>
 
 namespace tavelo {
 
@@ -85,17 +84,6 @@ std::string lower_ascii(std::string text) {
 
 std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
-}
-
-Status encode_png(const preview::Image& image, std::string_view path) {
-  std::string bytes;
-  const auto sink = [](void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
-  };
-  const int ok = stbi_write_png_to_func(sink, &bytes, static_cast<int>(image.width), static_cast<int>(image.height), 4,
-                                        image.rgba.data(), static_cast<int>(image.width * 4));
-  if (ok == 0) return fail_with(fmt::format("could not encode the PNG image for {}", path));
-  return write_file(path, bytes);
 }
 
 struct Command {
@@ -170,7 +158,10 @@ Status write_file(std::string_view path, std::string_view bytes) {
 
 Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
   const std::string ext = lower_ascii(file_extension(path));
-  if (ext == "png") return encode_png(preview::render(pattern, png_pixels_per_mm, png_background), path);
+  if (ext == "png") {
+    const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
+    return encode_image(image.rgba, image.width, image.height, 4, std::string(path));
+  }
   const auto kind = formats::from_ext(ext);
   if (!kind) return fail_with(fmt::format("unknown output format .{}", ext));
   formats::WriteOptions options;  // no needles assigned

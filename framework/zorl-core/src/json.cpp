@@ -858,25 +858,8 @@ bool Reader::next_key(std::string_view& key) {
     token_end_ = nullptr;
     return true;
   }
+  if (!enter_next(f, '}')) return false;
   skip_space();
-  if (p_ == end_) {
-    give_up();
-    return false;
-  }
-  if (*p_ == '}') {
-    ++p_;
-    --depth_;
-    return false;
-  }
-  if (!f.first) {
-    if (*p_ != ',') {
-      give_up();
-      return false;
-    }
-    ++p_;
-    skip_space();
-  }
-  f.first = false;
   if (p_ == end_ || *p_ != '"' || !lex_string(key, key_scratch_)) {
     give_up();
     return false;
@@ -926,12 +909,20 @@ bool Reader::next_element() {
   if (at_value_) skip();
   if (failed_) return false;
   Frame& f = frames_[depth_ - 1];
+  if (!enter_next(f, ']')) return false;
+  at_value_ = true;
+  return true;
+}
+
+// Steps over the comma before a container's next entry. False at the container's end, whose
+// closing bracket it takes and whose frame it leaves, or on a fault, which gives up.
+bool Reader::enter_next(Frame& f, char close) {
   skip_space();
   if (p_ == end_) {
     give_up();
     return false;
   }
-  if (*p_ == ']') {
+  if (*p_ == close) {
     ++p_;
     --depth_;
     return false;
@@ -944,7 +935,6 @@ bool Reader::next_element() {
     ++p_;
   }
   f.first = false;
-  at_value_ = true;
   return true;
 }
 

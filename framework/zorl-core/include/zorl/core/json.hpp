@@ -177,6 +177,7 @@ class Reader {
   ValueKind peek();
   void give_up();
   void skip_space();
+  bool enter_next(Frame& f, char close);
   bool lex_string(std::string_view& out, std::string& buf);
   ValueKind lex_number();
   bool lex_literal(std::string_view word);
