@@ -30,11 +30,7 @@ inline std::vector<Node> rect(double x0, double y0, double x1, double y1) {
 inline std::vector<Node> square(double x, double y, double s) { return rect(x, y, x + s, y + s); }
 
 // Corner nodes through the points, in order.
-inline std::vector<Node> corners(std::vector<tavelo::geom::Pt> pts) {
-  std::vector<Node> out;
-  for (const tavelo::geom::Pt& p : pts) out.push_back(Node::corner(p));
-  return out;
-}
+inline std::vector<Node> corners(std::vector<tavelo::geom::Pt> pts) { return tavelo::design::geometry::corners(pts); }
 
 // A circle as a polygon of corner nodes, fine enough that its area is within 0.1 % of πr².
 inline std::vector<Node> circle(double cx, double cy, double r, int n = 96) {

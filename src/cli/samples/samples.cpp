@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -46,9 +47,7 @@ EmbObject& add(Design& design, design::Shape shape, Style style, std::size_t thr
 }
 
 std::vector<Node> corners(std::initializer_list<Pt> points) {
-  std::vector<Node> nodes;
-  for (const Pt p : points) nodes.push_back(Node::corner(p));
-  return nodes;
+  return design::geometry::corners(std::span<const Pt>(points.begin(), points.size()));
 }
 
 design::Shape open_path(std::vector<Node> nodes) { return design::Path{std::move(nodes), false}; }

@@ -17,11 +17,7 @@ namespace satins = design::satins;
 
 namespace {
 
-std::vector<Node> corners(std::vector<Pt> pts) {
-  std::vector<Node> out;
-  for (const Pt& p : pts) out.push_back(Node::corner(p));
-  return out;
-}
+std::vector<Node> corners(std::vector<Pt> pts) { return design::geometry::corners(pts); }
 
 // The 30 x 6 bar the outline tests cut, drawn from its top-left corner clockwise.
 std::vector<Node> bar() { return corners({{0, 0}, {30, 0}, {30, 6}, {0, 6}}); }

@@ -33,11 +33,7 @@ struct Job {
   }
 };
 
-inline std::vector<design::Node> corners(const std::vector<geom::Pt>& pts) {
-  std::vector<design::Node> out;
-  for (const geom::Pt& p : pts) out.push_back(design::Node::corner(p));
-  return out;
-}
+inline std::vector<design::Node> corners(const std::vector<geom::Pt>& pts) { return design::geometry::corners(pts); }
 
 inline Job job() {
   using design::Style;
