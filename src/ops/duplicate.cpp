@@ -5,6 +5,9 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -64,10 +67,15 @@ std::optional<std::uint64_t> read_u64(std::string_view rest) {
   return v;
 }
 
-// The decimal text of v + 1, exact also past the 64-bit range.
-std::string plus_one(std::uint64_t v) {
-  if (v < std::numeric_limits<std::uint64_t>::max()) return fmt::format("{}", v + 1);
-  return "18446744073709551616";
+// Adds one to a decimal number written in digits, exact at any length.
+void increment(std::string& digits) {
+  std::size_t i = digits.size();
+  while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+  if (i == 0) {
+    digits.insert(digits.begin(), '1');
+  } else {
+    ++digits[i - 1];
+  }
 }
 
 }  // namespace
@@ -95,10 +103,20 @@ std::string copy_name(std::string_view name, std::span<const std::string> in_use
     }
     if (count && (!largest || *count > *largest)) largest = count;
   }
-  // n = largest + 1, at least 2. The largest 64-bit count gives the next number in
-  // decimal rather than wrapping round to a name that is in use.
-  const std::string n = !largest || *largest < 1 ? std::string("2") : plus_one(*largest);
-  return fmt::format("{} {}", base, n);
+  // n = largest + 1, at least 2, in decimal so the largest 64-bit count does not wrap.
+  std::string n = !largest || *largest < 1 ? std::string("2") : fmt::format("{}", *largest);
+  if (largest && *largest >= 1) increment(n);
+  std::string out = fmt::format("{} {}", base, n);
+  // Counts past 64 bits do not count, so a name made past the largest count can already be
+  // in use; step on until the name is free.
+  if (std::ranges::find(in_use, out) != in_use.end()) {
+    const std::unordered_set<std::string_view> used(in_use.begin(), in_use.end());
+    while (used.contains(out)) {
+      increment(n);
+      out = fmt::format("{} {}", base, n);
+    }
+  }
+  return out;
 }
 
 Duplicated duplicate(design::Design& design, std::span<const ObjectId> ids, double dx, double dy) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <variant>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "ops/ops.hpp"
@@ -174,6 +175,24 @@ TEST(BreakApart, KeepsTheAreasOwnCurvesWhenItsRingsGroupCleanly) {
   EXPECT_EQ(std::get<Area>(d.objects[2].shape).rings, (ops::NodeRings{curved}));
   EXPECT_FALSE(d.objects[1].link);
   EXPECT_EQ(d.next_id, ObjectId{102});
+}
+
+TEST(BreakApart, UndoesACombineOfSeparateParts) {
+  // A holed part, a curved part and a plain square, apart from each other: combined and
+  // broken apart again they come back ring for ring, curves and hole included.
+  std::vector<Node> curved = square(20, 0, 10);
+  curved[1] = Node{{30, 0}, NodeKind::Smooth, geom::Pt{-2, -1}, geom::Pt{2, 1}};
+  const ops::NodeRings parts[] = {{square(0, 0, 10), square(3, 3, 4)}, {curved}, {square(50, 0, 5)}};
+  Design d = design_with({object(1, Area{parts[0]}, "Leaf"), object(2, Area{parts[1]}), object(3, Area{parts[2]})});
+  ASSERT_EQ(ops::combine(d, test_support::oids({1, 2, 3})), ObjectId{1});
+  ASSERT_EQ(d.objects.size(), 1u);
+  const auto ids = ops::break_apart(d, ObjectId{1});
+  ASSERT_TRUE(ids);
+  ASSERT_EQ(d.objects.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(std::get<Area>(d.objects[k].shape).rings, parts[k]) << k;
+    EXPECT_EQ(d.objects[k].name, fmt::format("Leaf part {}", k + 1));
+  }
 }
 
 TEST(BreakApart, OverlappingOutersAreRefittedFromTheirRegion) {

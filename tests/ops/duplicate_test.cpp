@@ -33,6 +33,10 @@ TEST(CopyName, NumbersCopiesAfterTheBaseName) {
       {"Leaf", {"Leaf 0", "Leaf +5", "Leaf x9", "Leaf -9", "Leaf +"}, "Leaf 6"},
       {"Leaf", {"Leaf 99999999999999999999"}, "Leaf 2"},  // past 64 bits: does not count
       {"Leaf", {"Leaf 18446744073709551615"}, "Leaf 18446744073709551616"},  // no wrap to a used name
+      // Past the largest count the next names are taken in turn, never one in use.
+      {"Leaf", {"Leaf 18446744073709551616", "Leaf 18446744073709551615"}, "Leaf 18446744073709551617"},
+      {"Leaf 9", {"Leaf 18446744073709551615", "Leaf 18446744073709551617", "Leaf 18446744073709551616"},
+       "Leaf 18446744073709551618"},
       {" 5", {" 5"}, " 5 2"},       // a space first is not a number suffix
       {"Tree\u00a0\u3000", {}, "Tree 2"},  // Unicode white space is trimmed
       {" copy", {}, " 2"},
@@ -168,6 +172,18 @@ TEST(Detach, AnOutlineOffsetSplitsIntoOnePathPerRing) {
   EXPECT_EQ(std::get<Area>(d.objects[4].shape).rings.size(), 2u);
   EXPECT_FALSE(d.objects[4].link);
   EXPECT_FALSE(d.objects[4].cached_blocks);
+}
+
+TEST(Detach, AnOutlineOffsetWithNoRingsStaysOneObject) {
+  // An offset shrunk to nothing keeps its place rather than vanishing from the design.
+  Design d = design_with({object(1, Area{{square(0, 0, 30)}}, "Source"), object(2, Area{}, "Gone", Style::Run)});
+  d.objects[1].link = OffsetLink{ObjectId{1}, -40.0};
+  const auto ids = ops::detach(d, ObjectId{2});
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(*ids, test_support::oids({2}));
+  EXPECT_EQ(ids_of(d), (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(d.objects[1].name, "Gone");
+  EXPECT_FALSE(d.objects[1].link);
 }
 
 TEST(Detach, RefusalsChangeNothing) {
