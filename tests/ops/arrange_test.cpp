@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,63 @@ TEST(ArrayFits, RoundHoopsAreEllipses) {
   const auto pts = corners(unit);
   EXPECT_TRUE(arrange::fits(l, unit, pts, hoop(50, 31)));
   EXPECT_FALSE(arrange::fits(l, unit, pts, hoop(50, 29)));
+}
+
+TEST(ArrayFits, AGridIsDecidedAsIfEveryCopyWereTested) {
+  // The grid answer looks at a few corner copies only. On random grids (short last rows,
+  // negative spacing, centred or not) it must agree with testing every listed copy, on
+  // hoops just too small and just large enough, where the copy that decides is found.
+  const auto inside = [](Pt q, const design::Hoop& h) {
+    if (h.shape == design::HoopShape::Round) {
+      const double x = q.x / (h.width / 2.0);
+      const double y = q.y / (h.height / 2.0);
+      return x * x + y * y <= 1.000001;
+    }
+    return std::fabs(q.x) <= h.width / 2.0 + 1e-6 && std::fabs(q.y) <= h.height / 2.0 + 1e-6;
+  };
+  std::mt19937 rng(7);
+  const auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  const auto whole = [&](std::uint32_t lo, std::uint32_t hi) {
+    return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+  };
+  int refused = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    ArrayLayout l = grid(whole(1, 7), whole(1, 7));
+    l.count = whole(0, l.columns * l.rows);
+    l.spacing = {whole(0, 1) ? Spacing::Pitch : Spacing::Gap, whole(0, 1) ? Spacing::Pitch : Spacing::Gap};
+    l.across = real(-12, 20);
+    l.down = real(-12, 20);
+    l.centred = whole(0, 1) == 1;
+    const Pt min{real(-30, 10), real(-30, 10)};
+    const BBox box{min, {min.x + real(0, 25), min.y + real(0, 25)}};
+    std::vector<Pt> pts = corners(box);
+    pts.push_back({real(box.min.x, box.max.x), real(box.min.y, box.max.y)});
+    const bool round = whole(0, 1) == 1;
+    const double aspect = real(0.5, 2.0);
+
+    std::vector<Pt> placed;
+    const arrange::Offsets o = arrange::layout_offsets(l, box);
+    for (const CopyOffset& off : o.offsets) {
+      const Pt at = Pt{static_cast<double>(off.first) / 10.0, static_cast<double>(off.second) / 10.0} + o.shift;
+      for (const Pt& p : pts) placed.push_back(p + at);
+    }
+    // The hoop width at which the last placed point just fits.
+    double need = 0.0;
+    for (const Pt& q : placed) {
+      const double x = 2.0 * q.x;
+      const double y = 2.0 * q.y * aspect;
+      need = std::fmax(need, round ? std::hypot(x, y) : std::fmax(std::fabs(x), std::fabs(y)));
+    }
+    for (const double scale : {0.999, 1.001}) {
+      const double w = std::fmax(need * scale, 1e-3);
+      const auto h = hoop(w, w / aspect, round ? design::HoopShape::Round : design::HoopShape::Rect);
+      bool every = true;
+      for (const Pt& q : placed) every = every && inside(q, h);
+      refused += every ? 0 : 1;
+      ASSERT_EQ(arrange::fits(l, box, pts, h), every) << "trial " << trial << " scale " << scale;
+    }
+  }
+  EXPECT_GT(refused, 1900);  // the smaller hoop is too small nearly always
 }
 
 TEST(ArrayFit, GridsFillTheHoop) {
