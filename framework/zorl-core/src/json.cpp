@@ -427,6 +427,10 @@ void Reader::give_up() {
   at_value_ = false;
   token_end_ = nullptr;
   p_ = end_;
+  // A string lexed before may point into the scratch buffer the failed lex reused, so
+  // nothing of it is described any more.
+  token_kind_ = ValueKind::Other;
+  token_string_ = {};
 }
 
 void Reader::skip_space() { p_ = skip_space_at(p_, end_); }

@@ -749,6 +749,21 @@ TEST(JsonReadText, AgreesWithTheParsedValueOnDamagedText) {
   EXPECT_GT(checked, 100);  // the damage leaves enough texts that read
 }
 
+TEST(JsonReadText, AFailedStringDescribesNothingOfTheStringBefore) {
+  // The second string reuses the buffer the first one's escapes were unescaped into, and
+  // breaks off; what the reader describes then must not be read from that buffer.
+  json::Reader in(R"(["a\tlonger than the short string buffer", "\n and no end)", json::Duplicates::KeepLast,
+                  json::Reader::Pass::Quick);
+  in.begin_array();
+  ASSERT_TRUE(in.next_element());
+  ASSERT_EQ(in.kind(), json::ValueKind::String);
+  EXPECT_EQ(in.string(), "a\tlonger than the short string buffer");
+  ASSERT_TRUE(in.next_element());
+  EXPECT_EQ(in.kind(), json::ValueKind::Other);
+  EXPECT_FALSE(in.describe().starts_with("string")) << in.describe();
+  EXPECT_FALSE(in.finish());
+}
+
 TEST(JsonReadText, NumberBeyondTheDoubleRangeIsNamedWithItsPlace) {
   EXPECT_EQ(json::parse("[1,\n  1e400]").error().message, "the number at line 2, column 3 is out of range");
   EXPECT_EQ(json::from_text<Point>(R"({"x": -1e400, "y": 0})").error().message,
