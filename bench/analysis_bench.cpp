@@ -1,6 +1,6 @@
-// The front of the artwork analysis (working resolution, noise check, colour sample and
-// palette, pixel labels and blend fringes) on a drawn logo: flat colours with anti-aliased
-// edges, a gradient and small text-like strokes.
+// The artwork analysis on a drawn logo (flat colours with anti-aliased edges, a gradient
+// and small text-like strokes): whole, and its front (working resolution, noise check,
+// colour sample and palette, pixel labels and blend fringes) stage by stage.
 //   build/bench/analysis_bench
 #include <benchmark/benchmark.h>
 
@@ -69,10 +69,10 @@ void run(benchmark::State& state, std::uint32_t side, double width_mm) {
   state.counters["working_px"] = static_cast<double>(pixels);
 }
 
-// The default 90 mm: 1000 pixels are 11.1 px/mm, used as they are.
-void BM_AnalysisFront1000(benchmark::State& state) { run(state, 1000, 90.0); }
+// The whole analysis. The default 90 mm: 1000 pixels are 11.1 px/mm, used as they are.
+void BM_Analysis1000(benchmark::State& state) { run(state, 1000, 90.0); }
 // 250 mm at the 12 px/mm cap keeps all 3000 pixels across.
-void BM_AnalysisFront3000(benchmark::State& state) { run(state, 3000, 250.0); }
+void BM_Analysis3000(benchmark::State& state) { run(state, 3000, 250.0); }
 
 // The stages of the front one by one on the 1000-pixel logo.
 void BM_Stages1000(benchmark::State& state) {
@@ -101,7 +101,7 @@ void BM_Stages1000(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Stages1000)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalysisFront1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AnalysisFront3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Analysis1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis3000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -12,7 +12,7 @@ using geom::Pt;
 
 namespace {
 
-TEST(Densify, StepsOfAtMostATenthOfAMillimetreTwice) {
+TEST(Densify, StepsOfAtMostAFifthOfAMillimetre) {
   const std::vector<Pt> line{{0, 0}, {1, 0}};
   const auto open = ops::densify(line, false);
   ASSERT_EQ(open.size(), 6u);

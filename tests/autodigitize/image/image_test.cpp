@@ -70,8 +70,20 @@ TEST(ImageDecode, JpegHasItsSize) {
   EXPECT_EQ(got->rgba.size(), 9u * 7u * 4u);
 }
 
+TEST(ImageDecode, GifGivesItsPaletteColours) {
+  // A 1 x 1 GIF with a two-colour palette (red, blue) whose one pixel is entry 0: the
+  // LZW data is the clear code, index 0 and the end code in three-bit codes.
+  const std::vector<std::uint8_t> gif{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0, 0, 0, 0,
+                                      0xFF, 0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+  const auto got = decode(gif);
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(got->width, 1u);
+  EXPECT_EQ(got->height, 1u);
+  EXPECT_EQ(got->rgba, (std::vector<std::uint8_t>{0xFF, 0, 0, 0xFF}));
+}
+
 TEST(ImageDecode, RefusesBadInputWithASentence) {
-  // A PNG whose header claims 20000 x 20000 pixels is refused before any pixel is decoded.
+  // A PNG whose header claims 12000 x 9000 pixels is refused before any pixel is decoded.
   std::vector<std::uint8_t> huge = png(pattern(2, 2));
   // 12000 x 9000 in the header (stb refuses sides whose product overflows its own limit).
   const std::uint8_t wide[4] = {0x00, 0x00, 0x2E, 0xE0};
