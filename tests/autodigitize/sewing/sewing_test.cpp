@@ -55,6 +55,20 @@ struct Maker {
   EmbObject line(double x0, double y0, double x1, double y1, ThreadIndex t, bool closed = false) {
     return take(design::Path{{Node::corner({x0, y0}), Node::corner({x1, y1})}, closed}, Style::Run, t);
   }
+  // A two-ended object along y from x0 to x1, a run path or a 1 mm satin column, both
+  // stitched as the same one reversible block so that only the shape's kind differs.
+  EmbObject two_ended(bool column, double x0, double x1, double y, ThreadIndex t) {
+    EmbObject o = column ? take(design::Column{{Node::corner({x0, y - 0.5}), Node::corner({x1, y - 0.5})},
+                                               {Node::corner({x0, y + 0.5}), Node::corner({x1, y + 0.5})}, {}},
+                                Style::Satin, t, false)
+                         : take(design::Path{{Node::corner({x0, y}), Node::corner({x1, y})}, false}, Style::Run, t, false);
+    stitch::Block b;
+    const int steps = 10;
+    for (int i = 0; i <= steps; ++i) b.points.push_back({x0 + (x1 - x0) * i / steps, y});
+    b.reversible = true;
+    o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::vector{b});
+    return o;
+  }
 };
 
 std::vector<Sewable> wrap(std::vector<EmbObject> objects) {
@@ -247,6 +261,36 @@ TEST(SewingSearch, EstimateReachOfFillsIsOneMillimetre) {
   EXPECT_DOUBLE_EQ(estimate(ctx, none, A, {100, 100}, 1), 2 * 40.0 + 400.0);
 }
 
+TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
+  // The two-ended object comes first (the fill must follow it); sewn backwards it ends
+  // 0.6 mm from the fill, under the needle, so reversing saves a trim. Without
+  // reverse_any only a run path may be reversed, never a satin column.
+  struct Case {
+    bool column;
+    bool reverse_any;
+    bool reversed;
+  };
+  const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}, {false, true, true}};
+  for (const Case& c : cases) {
+    Maker mk;
+    auto objects = wrap({mk.two_ended(c.column, 0, 10, 0, A), mk.fill(-10, -5, -0.6, 5, A)});
+    objects[1].with = {objects[0].object.id};
+    const Facts f = object_facts(objects, 3.0);
+    ASSERT_TRUE(f.ends[0]);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    Progress go = always();
+    for (std::size_t beam : {1u, 12u}) {
+      auto r = search_run(ctx, {beam, c.reverse_any, false}, false, go);
+      ASSERT_TRUE(r);
+      ASSERT_EQ(r->seq, (std::vector<std::size_t>{0, 1}));
+      EXPECT_EQ(r->entry[0].has_value(), c.reversed) << c.column << c.reverse_any << beam;
+      if (c.reversed && r->entry[0]) {
+        EXPECT_EQ(*r->entry[0], (geom::Pt{10, 0}));
+      }
+    }
+  }
+}
+
 TEST(SewingGrouping, ProgressAndCancel) {
   Progress never_called = [](float) -> bool {
     ADD_FAILURE() << "no steps, no progress";
@@ -354,13 +398,35 @@ TEST(SewingRefine, PredecessorsInsideTheRunAndLongRuns) {
   const RunResult before = long_run;
   refine_runs(nctx, long_run, false);
   EXPECT_EQ(long_run, before);
-  // Fills qualify only with refine_any.
-  auto fills = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, A)});
-  const Facts ff = object_facts(fills, 3.0);
-  const Context fctx{fills, ff, Predicates(fills, ff), 3.0};
-  RunResult two{{1, 0}, std::vector<std::optional<geom::Pt>>(2)};
-  refine_runs(fctx, two, false);
-  EXPECT_EQ(two.seq, (std::vector<std::size_t>{1, 0}));
+}
+
+TEST(SewingRefine, OtherTwoEndedObjectsQualifyOnlyWithRefineAny) {
+  // Three collinear pieces 0.4 mm apart handed in out of order: run paths are always
+  // re-solved end to end; satin columns, two-ended as well, only when refine_any says.
+  struct Case {
+    bool column;
+    bool refine_any;
+    bool refined;
+  };
+  const Case cases[] = {{false, false, true}, {true, false, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    Maker mk;
+    auto objects = wrap({mk.two_ended(c.column, 0, 10, 0, A), mk.two_ended(c.column, 10.4, 20.4, 0, A),
+                         mk.two_ended(c.column, 20.8, 30.8, 0, A)});
+    const Facts f = object_facts(objects, 3.0);
+    for (std::size_t k = 0; k < 3; ++k) ASSERT_TRUE(f.ends[k]) << k;
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    const RunResult given{{2, 0, 1}, std::vector<std::optional<geom::Pt>>(3)};
+    RunResult r = given;
+    refine_runs(ctx, r, c.refine_any);
+    if (c.refined) {
+      const bool forwards = r.seq == std::vector<std::size_t>{0, 1, 2};
+      const bool backwards = r.seq == std::vector<std::size_t>{2, 1, 0};
+      EXPECT_TRUE(forwards || backwards) << c.column << c.refine_any;
+    } else {
+      EXPECT_EQ(r, given) << c.column << c.refine_any;
+    }
+  }
 }
 
 TEST(SewingRefine, ExactSearchMatchesEveryOrderTried) {
@@ -639,6 +705,39 @@ TEST(SewingFinish, EmptyAndCancelled) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_FLOAT_EQ(seen[0], 0.95f);
   EXPECT_FLOAT_EQ(seen[1], 8.0f * 0.04f / 9.0f + 0.95f);
+}
+
+TEST(SewingFinish, ReadingOrderTrialOnlyForABlockOutOfOrder) {
+  // X (thread B) lies over one of two A fills in a row, so it is sewn first and the A
+  // fill under it next. Over the left fill the A block is already in reading order and
+  // costs no trial beyond the candidates; over the right fill one more trial tries the
+  // block left to right.
+  struct Case {
+    double x_over;
+    std::size_t extra;
+  };
+  for (Case c : {Case{0.0, 0}, Case{30.0, 1}}) {
+    Maker mk;
+    auto stitched = [&](EmbObject o) {
+      o.params.rev = 1;  // kept as stitched by finishing
+      return o;
+    };
+    const std::vector<EmbObject> v{stitched(mk.fill(c.x_over + 2, 2, c.x_over + 8, 8, B)),
+                                   stitched(mk.fill(0, 0, 10, 10, A)), stitched(mk.fill(30, 0, 40, 10, A))};
+    Progress go = always();
+    auto g = group_by_thread(wrap(v), 3.0, go);
+    ASSERT_TRUE(g);
+    for (const auto& cand : g->candidates) {
+      ASSERT_EQ(cand.size(), 3u);
+      EXPECT_EQ(cand[0].id, v[0].id);
+      EXPECT_EQ(cand[1].id, c.x_over == 0.0 ? v[1].id : v[2].id) << c.x_over;
+    }
+    Design d = mk.d;
+    FinishStats stats;
+    ASSERT_TRUE(finish(wrap(v), d, {}, 2, false, go, &stats));
+    EXPECT_EQ(stats.trials, g->candidates.size() + c.extra) << c.x_over;
+    ASSERT_EQ(d.objects.size(), 3u);
+  }
 }
 
 TEST(SewingFinish, FinishesDeterministicallyWithNotesAndSmoothing) {
