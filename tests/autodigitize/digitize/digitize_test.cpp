@@ -257,6 +257,85 @@ TEST(Build, NothingToSewGivesTheNote) {
   EXPECT_EQ(result->objects, 0u);
 }
 
+TEST(Build, EveryColourDroppedAndALiftedWordGiveTheNoteAndTheLettering) {
+  Analysis a = blocks(2, 30, RegionKind::Skip);
+  a.dropped = {0, 1};
+  a.notes = {"First."};
+  a.swatches.push_back(color::Swatch{1, color::Oklab{0.5f, 0, 0}});
+  const design::Thread word_thread{"Word", Rgb{1, 2, 3}, "", "", 0};
+  a.threads.push_back(word_thread);
+  a.words.emplace_back(Rebuild{"HI", {geom::Pt{-10, -4}, geom::Pt{10, -4}, geom::Pt{10, 4}, geom::Pt{-10, 4}}},
+                       word_thread);
+  design::Design d = design::Design::make_default();
+  Progress go = [](float) { return true; };
+  const auto result = build(a, AutoOpts{}, d, go);
+  ASSERT_TRUE(result);
+  // Nothing came from the parts, so the person is told, though the word is still sewn.
+  EXPECT_EQ(result->notes,
+            (std::vector<std::string>{"First.", "Nothing to sew: every colour is dropped or too small."}));
+  EXPECT_EQ(result->objects, 1u);
+  EXPECT_EQ(result->threads, 1u);
+  ASSERT_EQ(d.objects.size(), 1u);
+  const auto* text = std::get_if<design::Text>(&d.objects[0].shape.as_variant());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->lettering().text, "HI");
+  EXPECT_EQ(d.thread(d.objects[0].color), word_thread);
+  EXPECT_TRUE(d.objects[0].cached_blocks);
+}
+
+// A patch-shaped analysis with no parts: 100 x 60 cells inside a 10-cell margin at 0.5 mm
+// per cell, colour 0 the border, colour 1 the twill.
+Analysis patch_only() {
+  Analysis a;
+  a.mm_per_px = 0.5;
+  a.source_px_per_mm = 2.0;
+  a.origin = {-30.0, -20.0};
+  a.labels = raster::LabelGrid(120, 80, raster::kNoLabel);
+  a.swatches = {color::Swatch{100, color::Oklab{0.2f, 0, 0}}, color::Swatch{1000, color::Oklab{0.7f, 0.1f, 0}}};
+  a.threads = {design::Thread{"Border", Rgb{20, 20, 90}, "", "", 0}, design::Thread{"Twill", Rgb{200, 30, 40}, "", "", 0}};
+  PatchFound p;
+  p.inside = raster::Mask(120, 80, false);
+  for (std::size_t y = 10; y < 70; ++y)
+    for (std::size_t x = 10; x < 110; ++x) p.inside.set(x, y, true);
+  p.border = 0;
+  p.fill = 1;
+  p.width_px = 6.0;
+  a.patch = std::move(p);
+  return a;
+}
+
+TEST(Build, ACancelDuringFinishingLeavesNoPatchBase) {
+  const Analysis a = patch_only();
+  // A full run: the note that nothing came from the parts stays ahead of the patch's
+  // note; the border is finished and the base put back in front of it.
+  std::size_t reports = 0;
+  Progress count = [&](float) {
+    ++reports;
+    return true;
+  };
+  design::Design full = design::Design::make_default();
+  const auto done = build(a, AutoOpts{}, full, count);
+  ASSERT_TRUE(done);
+  ASSERT_EQ(done->notes.size(), 2u);
+  EXPECT_EQ(done->notes[0], "Nothing to sew: every colour is dropped or too small.");
+  EXPECT_TRUE(done->notes[1].starts_with("Sewn as a twill patch ")) << done->notes[1];
+  EXPECT_EQ(done->objects, 2u);
+  ASSERT_EQ(full.objects.size(), 2u);
+  EXPECT_EQ(full.objects[0].name, "Patch base");
+  EXPECT_EQ(full.objects[1].name, "Patch border");
+  // Every report comes from finishing (there are no parts); a refusal at any of them but
+  // the last, whose answer is ignored, cancels the build and leaves the base out.
+  ASSERT_GE(reports, 3u);
+  for (std::size_t at = 1; at < reports; ++at) {
+    std::size_t calls = 0;
+    Progress cancel = [&](float) { return ++calls != at; };
+    design::Design d = design::Design::make_default();
+    EXPECT_FALSE(build(a, AutoOpts{}, d, cancel)) << at;
+    EXPECT_EQ(calls, at) << at;
+    for (const design::EmbObject& o : d.objects) EXPECT_NE(o.name, "Patch base") << at;
+  }
+}
+
 TEST(Build, SatinPartWithoutColumnsBecomesADotOrASmallFill) {
   // A part of 5 x 5 cells gives the satin builder no column; whether the dot stands in
   // depends on the measures alone: width 1.0 mm holds 1.3 x the disc (1.02 mm2).
