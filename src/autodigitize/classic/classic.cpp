@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "autodigitize/classic/classic_detail.hpp"
 #include "autodigitize/color/color.hpp"
 #include "autodigitize/numeric/numeric.hpp"
 #include "design/paths/node_path.hpp"
@@ -14,81 +15,14 @@ namespace tavelo::autodigitize::classic {
 
 namespace {
 
-using Colour = std::array<float, 3>;
+using detail::Colour;
+using detail::Corner;
 using design::params::Params;
 using design::params::Style;
 
 float dist2(const Colour& a, const Colour& b) {
   const float dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
   return dr * dr + dg * dg + db * db;
-}
-
-// Ties go to the lower index: a centre replaces the best only when strictly nearer.
-std::size_t nearest(const std::vector<Colour>& centres, const Colour& c) {
-  std::size_t best = 0;
-  float best_d = 0.0f;
-  for (std::size_t i = 0; i < centres.size(); ++i) {
-    const float d = dist2(centres[i], c);
-    if (i == 0 || d < best_d) {
-      best = i;
-      best_d = d;
-    }
-  }
-  return best;
-}
-
-struct Lcg {
-  std::uint64_t state = 24301;
-  std::uint64_t draw() {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return state >> 33;
-  }
-};
-
-std::vector<Colour> kmeans(const std::vector<Colour>& samples, std::size_t k) {
-  if (samples.empty()) return {};
-  const std::size_t stride = std::max<std::size_t>(1, samples.size() / 20000);
-  std::vector<Colour> sub;
-  for (std::size_t i = 0; i < samples.size(); i += stride) sub.push_back(samples[i]);
-  const std::size_t m = sub.size();
-  Lcg rng;
-  std::vector<Colour> centres{sub[static_cast<std::size_t>(rng.draw() % m)]};
-  std::vector<float> dist(m);
-  for (std::size_t i = 0; i < m; ++i) dist[i] = dist2(sub[i], centres[0]);
-  while (centres.size() < k) {
-    float total = 0.0f;
-    for (const float d : dist) total += d;
-    if (!(total > 0.0f)) break;
-    float target = static_cast<float>(static_cast<double>(rng.draw()) * 0x1p-31) * total;
-    std::size_t chosen = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      target -= dist[i];
-      if (target <= 0.0f) {
-        chosen = i;
-        break;
-      }
-    }
-    centres.push_back(sub[chosen]);
-    for (std::size_t i = 0; i < m; ++i) {
-      const float d = dist2(sub[i], centres.back());
-      if (d < dist[i]) dist[i] = d;
-    }
-  }
-  for (int round = 0; round < 12; ++round) {
-    std::vector<std::array<double, 3>> sums(centres.size(), {0.0, 0.0, 0.0});
-    std::vector<std::uint64_t> counts(centres.size(), 0);
-    for (const Colour& c : sub) {
-      const std::size_t j = nearest(centres, c);
-      for (int ch = 0; ch < 3; ++ch) sums[j][static_cast<std::size_t>(ch)] += double{c[static_cast<std::size_t>(ch)]};
-      ++counts[j];
-    }
-    for (std::size_t j = 0; j < centres.size(); ++j) {
-      if (counts[j] == 0) continue;
-      for (std::size_t ch = 0; ch < 3; ++ch)
-        centres[j][ch] = static_cast<float>(sums[j][ch] / static_cast<double>(counts[j]));
-    }
-  }
-  return centres;
 }
 
 // Among equal counts the later key of the ordered map wins: a fixed choice where the
@@ -105,9 +39,149 @@ std::optional<std::uint16_t> most_frequent(const std::map<std::uint16_t, std::ui
   return best;
 }
 
-using Corner = std::pair<std::int32_t, std::int32_t>;
+double shoelace(const geom::Ring& ring) {
+  double a = 0.0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const geom::Pt& p = ring[i];
+    const geom::Pt& q = ring[(i + 1) % ring.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a / 2.0;
+}
 
-// The boundary rings of one component in lattice corners, region on the right.
+double closed_length(const geom::Ring& ring) {
+  double l = 0.0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const geom::Pt& p = ring[i];
+    const geom::Pt& q = ring[(i + 1) % ring.size()];
+    l += std::hypot(q.x - p.x, q.y - p.y);
+  }
+  return l;
+}
+
+}  // namespace
+
+namespace detail {
+
+// Ties go to the lower index: a centre replaces the best only when strictly nearer.
+std::size_t nearest(const std::vector<Colour>& centres, const Colour& c) {
+  std::size_t best = 0;
+  float best_d = 0.0f;
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const float d = dist2(centres[i], c);
+    if (i == 0 || d < best_d) {
+      best = i;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+std::vector<Colour> seed_centres(const std::vector<Colour>& points, std::size_t k) {
+  if (points.empty() || k == 0) return {};
+  const std::size_t m = points.size();
+  Lcg rng;
+  std::vector<Colour> centres{points[static_cast<std::size_t>(rng.draw() % m)]};
+  std::vector<float> dist(m);
+  for (std::size_t i = 0; i < m; ++i) dist[i] = dist2(points[i], centres[0]);
+  while (centres.size() < k) {
+    float total = 0.0f;
+    for (const float d : dist) total += d;
+    // Every point sits on a centre: more seeds would only repeat one.
+    if (!(total > 0.0f)) break;
+    // The target is a 32-bit float, the draw's fraction rounded to float first, like
+    // every other distance here; a double target picks a different point when it lands
+    // next to a running sum.
+    float target = static_cast<float>(static_cast<double>(rng.draw()) * 0x1p-31) * total;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < m; ++i) {
+      target -= dist[i];
+      if (target <= 0.0f) {
+        chosen = i;
+        break;
+      }
+    }
+    centres.push_back(points[chosen]);
+    for (std::size_t i = 0; i < m; ++i) {
+      const float d = dist2(points[i], centres.back());
+      if (d < dist[i]) dist[i] = d;
+    }
+  }
+  return centres;
+}
+
+std::vector<Colour> kmeans(const std::vector<Colour>& samples, std::size_t k) {
+  if (samples.empty()) return {};
+  const std::size_t stride = std::max<std::size_t>(1, samples.size() / 20000);
+  std::vector<Colour> sub;
+  for (std::size_t i = 0; i < samples.size(); i += stride) sub.push_back(samples[i]);
+  std::vector<Colour> centres = seed_centres(sub, k);
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::array<double, 3>> sums(centres.size(), {0.0, 0.0, 0.0});
+    std::vector<std::uint64_t> counts(centres.size(), 0);
+    for (const Colour& c : sub) {
+      const std::size_t j = nearest(centres, c);
+      for (std::size_t ch = 0; ch < 3; ++ch) sums[j][ch] += double{c[ch]};
+      ++counts[j];
+    }
+    for (std::size_t j = 0; j < centres.size(); ++j) {
+      if (counts[j] == 0) continue;
+      for (std::size_t ch = 0; ch < 3; ++ch)
+        centres[j][ch] = static_cast<float>(sums[j][ch] / static_cast<double>(counts[j]));
+    }
+  }
+  return centres;
+}
+
+void leave_background(std::vector<std::uint16_t>& labels, std::uint32_t w, std::uint32_t h) {
+  std::map<std::uint16_t, std::uint64_t> border;
+  for (std::uint32_t x = 0; x < w; ++x) {
+    ++border[labels[x]];
+    ++border[labels[std::size_t{h - 1} * w + x]];
+  }
+  for (std::uint32_t y = 0; y < h; ++y) {
+    ++border[labels[std::size_t{y} * w]];
+    ++border[labels[std::size_t{y} * w + w - 1]];
+  }
+  const std::uint64_t transparent = border.count(no_label) ? border[no_label] : 0;
+  border.erase(no_label);
+  if (const auto bg = most_frequent(border); bg && transparent < border[*bg])
+    for (auto& l : labels)
+      if (l == *bg) l = no_label;
+}
+
+std::uint64_t min_speck_px(double speck_area, double s) {
+  return numeric::to_int<std::uint64_t>(std::fmax(std::ceil(speck_area / (s * s)), 0.0));
+}
+
+void merge_specks(std::vector<std::uint16_t>& labels, std::uint32_t w, std::uint32_t h, std::uint64_t min_px) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const Components comps = components(labels, w, h);
+    bool changed = false;
+    for (std::size_t c = 0; c < comps.pixels.size(); ++c) {
+      const auto& list = comps.pixels[c];
+      if (list.size() >= min_px) continue;
+      std::map<std::uint16_t, std::uint64_t> around;
+      for (const std::uint32_t p : list) {
+        const std::uint32_t x = p % w, y = p / w;
+        const auto look = [&](std::uint32_t q) {
+          if (comps.id[q] != static_cast<std::int32_t>(c)) ++around[labels[q]];
+        };
+        if (x > 0) look(p - 1);
+        if (x + 1 < w) look(p + 1);
+        if (y > 0) look(p - w);
+        if (y + 1 < h) look(p + w);
+      }
+      const std::uint16_t to = most_frequent(around).value_or(no_label);
+      for (const std::uint32_t p : list) {
+        if (labels[p] != to) changed = true;
+        labels[p] = to;
+      }
+    }
+    if (!changed) break;
+  }
+}
+
 std::vector<std::vector<Corner>> trace(const Components& comps, std::size_t id, std::uint32_t w, std::uint32_t h) {
   const auto& pixels = comps.pixels[id];
   const auto in = [&](std::int64_t x, std::int64_t y) {
@@ -178,27 +252,7 @@ std::vector<std::vector<Corner>> trace(const Components& comps, std::size_t id, 
   return rings;
 }
 
-double shoelace(const geom::Ring& ring) {
-  double a = 0.0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const geom::Pt& p = ring[i];
-    const geom::Pt& q = ring[(i + 1) % ring.size()];
-    a += p.x * q.y - q.x * p.y;
-  }
-  return a / 2.0;
-}
-
-double closed_length(const geom::Ring& ring) {
-  double l = 0.0;
-  for (std::size_t i = 0; i < ring.size(); ++i) {
-    const geom::Pt& p = ring[i];
-    const geom::Pt& q = ring[(i + 1) % ring.size()];
-    l += std::hypot(q.x - p.x, q.y - p.y);
-  }
-  return l;
-}
-
-}  // namespace
+}  // namespace detail
 
 Components components(const std::vector<std::uint16_t>& labels, std::uint32_t w, std::uint32_t h) {
   Components out;
@@ -283,61 +337,19 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
     if (opaque[i]) samples.push_back(colour[i]);
   }
   const std::size_t k = std::clamp<std::size_t>(opts.colours, 1, 32);
-  const std::vector<Colour> centres = kmeans(samples, k);
+  const std::vector<Colour> centres = detail::kmeans(samples, k);
 
   std::vector<std::uint16_t> labels(n_px, no_label);
   if (!centres.empty())
     for (std::size_t i = 0; i < n_px; ++i)
-      if (opaque[i]) labels[i] = static_cast<std::uint16_t>(nearest(centres, colour[i]));
+      if (opaque[i]) labels[i] = static_cast<std::uint16_t>(detail::nearest(centres, colour[i]));
   majority(labels, w, h);
   majority(labels, w, h);
   if (!progress(0.30f)) return std::nullopt;
 
-  if (opts.leave_background) {
-    std::map<std::uint16_t, std::uint64_t> border;
-    for (std::uint32_t x = 0; x < w; ++x) {
-      ++border[labels[x]];
-      ++border[labels[std::size_t{h - 1} * w + x]];
-    }
-    for (std::uint32_t y = 0; y < h; ++y) {
-      ++border[labels[std::size_t{y} * w]];
-      ++border[labels[std::size_t{y} * w + w - 1]];
-    }
-    const std::uint64_t transparent = border.count(no_label) ? border[no_label] : 0;
-    border.erase(no_label);
-    if (const auto bg = most_frequent(border); bg && transparent < border[*bg])
-      for (auto& l : labels)
-        if (l == *bg) l = no_label;
-  }
-
+  if (opts.leave_background) detail::leave_background(labels, w, h);
   // Specks merge into what surrounds them.
-  const double min_px_d = std::ceil(opts.speck_area / (s * s));
-  const std::uint64_t min_px = numeric::to_int<std::uint64_t>(std::fmax(min_px_d, 0.0));
-  for (int pass = 0; pass < 2; ++pass) {
-    const Components comps = components(labels, w, h);
-    bool changed = false;
-    for (std::size_t c = 0; c < comps.pixels.size(); ++c) {
-      const auto& list = comps.pixels[c];
-      if (list.size() >= min_px) continue;
-      std::map<std::uint16_t, std::uint64_t> around;
-      for (const std::uint32_t p : list) {
-        const std::uint32_t x = p % w, y = p / w;
-        const auto look = [&](std::uint32_t q) {
-          if (comps.id[q] != static_cast<std::int32_t>(c)) ++around[labels[q]];
-        };
-        if (x > 0) look(p - 1);
-        if (x + 1 < w) look(p + 1);
-        if (y > 0) look(p - w);
-        if (y + 1 < h) look(p + w);
-      }
-      const std::uint16_t to = most_frequent(around).value_or(no_label);
-      for (const std::uint32_t p : list) {
-        if (labels[p] != to) changed = true;
-        labels[p] = to;
-      }
-    }
-    if (!changed) break;
-  }
+  detail::merge_specks(labels, w, h, detail::min_speck_px(opts.speck_area, s));
   if (!progress(0.45f)) return std::nullopt;
 
   const Components comps = components(labels, w, h);
@@ -376,7 +388,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
     });
     for (const std::size_t id : ids) {
       std::vector<geom::Ring> kept;
-      for (const auto& corners : trace(comps, id, w, h)) {
+      for (const auto& corners : detail::trace(comps, id, w, h)) {
         geom::Ring ring;
         for (const auto& [x, y] : corners) ring.push_back({origin.x + x * s, origin.y + y * s});
         ring = geom::simplify_ring(ring, opts.tolerance_px * s);
