@@ -1,6 +1,7 @@
 #include "cli/icon.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,14 @@ Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, s
   const auto sink = [](void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
   };
+  // PNG, BMP and TGA would write a 0-pixel image as a file that no reader opens; the
+  // writers count the image's bytes in int.
+  if (width == 0 || height == 0)
+    return fail_with(fmt::format("could not encode a {} × {} pixel image for {}: an image needs at least one "
+                                 "pixel each way",
+                                 width, height, path));
+  if (std::uint64_t{width} * height * static_cast<std::uint64_t>(std::max(channels, 1)) > INT_MAX)
+    return fail_with(fmt::format("could not encode the image for {}", path));
   const int w = static_cast<int>(width), h = static_cast<int>(height), n = channels;
   const void* data = pixels.data();
   int ok = 0;

@@ -33,6 +33,7 @@ std::vector<std::uint8_t> resample_lanczos3(std::span<const std::uint8_t> rgba, 
 
 // Encodes 8-bit pixels of one (grey) or four (RGBA) channels in the image format the
 // path's extension names (PNG, BMP, TGA or JPEG, letter case ignored) and writes the file.
+// An image without pixels is refused, and nothing is written.
 Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, int channels,
                     const std::string& path);
 
@@ -40,8 +41,8 @@ Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, s
 inline constexpr std::uint32_t max_icon_size = 8192;
 
 // `tavelo icon <out> [--size PX]`: the icon at the size asked (1024 when absent or
-// unreadable, cut toward zero, negative as 0), in the image format the path's extension
-// names (PNG, BMP, TGA or JPEG). Prints nothing.
+// unreadable, cut toward zero, negative as 0, which the encoder refuses), in the image
+// format the path's extension names (PNG, BMP, TGA or JPEG). Prints nothing.
 Status icon_command(std::span<const std::string> args, const std::string& out_path);
 
 }  // namespace tavelo

@@ -136,6 +136,11 @@ TEST(IconCommand, SizesFormatsAndRefusals) {
   EXPECT_EQ(decode_file(scratch / "app.BMP").width, 32);
 
   const std::string kept = (scratch / "kept.png").string();
+  const auto empty = [](const std::string& path) {
+    return "could not encode a 0 × 0 pixel image for " + path + ": an image needs at least one pixel each way";
+  };
+  const std::string bmp = (scratch / "kept.bmp").string(), tga = (scratch / "kept.tga").string(),
+                    jpg = (scratch / "kept.jpg").string();
   const struct {
     std::vector<std::string> args;
     std::string message;
@@ -144,16 +149,40 @@ TEST(IconCommand, SizesFormatsAndRefusals) {
       {{"icon", (scratch / "noext").string()}, "unknown image format ."},
       {{"icon", kept, "--size", "8193"}, "--size takes at most 8192 pixels, not \"8193\""},
       {{"icon", kept, "--size", "1e12"}, "--size takes at most 8192 pixels, not \"1e12\""},
+      // Sizes that come to 0 pixels: the encoder refuses them in every format.
+      {{"icon", kept, "--size", "0"}, empty(kept)},
+      {{"icon", kept, "--size", "-3"}, empty(kept)},
+      {{"icon", kept, "--size", "0.9"}, empty(kept)},
+      {{"icon", bmp, "--size", "0"}, empty(bmp)},
+      {{"icon", tga, "--size", "-3"}, empty(tga)},
+      {{"icon", jpg, "--size", "0"}, empty(jpg)},
   };
   for (const auto& r : refusals) {
     const Status s = run(r.args);
     ASSERT_FALSE(s) << r.message;
     EXPECT_EQ(s.error().message, r.message);
+    EXPECT_FALSE(std::filesystem::exists(r.args[1])) << r.message;
   }
-  EXPECT_FALSE(std::filesystem::exists(kept));
   const Status no_folder = run({"icon", (scratch / "missing" / "a.png").string(), "--size", "8"});
   ASSERT_FALSE(no_folder);
   EXPECT_TRUE(no_folder.error().message.starts_with("could not write ")) << no_folder.error().message;
+}
+
+TEST(EncodeImage, RefusesImagesWithoutPixelsAndTooLargeForTheWriters) {
+  test_support::Scratch scratch;
+  const std::string path = (scratch / "mask.png").string();
+  const std::vector<std::uint8_t> grey(5, 128);
+  const Status flat = encode_image(grey, 0, 5, 1, path);
+  ASSERT_FALSE(flat);
+  EXPECT_EQ(flat.error().message,
+            "could not encode a 0 × 5 pixel image for " + path + ": an image needs at least one pixel each way");
+  // 2^31 grey bytes: the writers would count them in int. Refused before any pixel is read.
+  const Status huge = encode_image({}, 65536, 32768, 1, path);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().message, "could not encode the image for " + path);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(encode_image(grey, 5, 1, 1, path));
+  EXPECT_EQ(decode_file(path).width, 5);
 }
 
 }  // namespace
