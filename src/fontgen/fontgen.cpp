@@ -140,7 +140,8 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
     test.add_with(design::Shape{std::move(area)}, Style::SatinFill, style->params, ThreadIndex{0});
     stitch::ensure_cache(test, fonts);
     Pattern pattern;
-    stitch::plan::assemble(pattern, test, test.sewing);
+    // A letter cut short at the point cap is no letter either: a text would sew it broken.
+    if (!test.objects.front().cached_too_large) stitch::plan::assemble(pattern, test, test.sewing);
     const bool sews = std::ranges::any_of(pattern.stitches, [](const auto& s) { return s.cmd == Cmd::Stitch; });
     if (!sews) {
       std::error_code ignored;

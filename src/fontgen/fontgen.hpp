@@ -45,6 +45,9 @@ struct ImportSummary {
   std::string name;
   std::size_t letters = 0;   // glyph layers written (a character met twice counts twice)
   std::size_t left_out = 0;  // paths that are neither satin columns nor stroked
+  // Glyph layers left out whole because their stitches would pass the point cap of one
+  // object (a broken or hostile drawing); not among `letters` or `left_out`.
+  std::size_t too_large = 0;
 };
 
 // Converts the Ink/Stitch font folder `in` into the stitch-font folder `out`.

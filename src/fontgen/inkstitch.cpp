@@ -191,6 +191,27 @@ std::string license_summary(std::string_view text) {
   return lines.size() == 1 ? std::string(lines[0]) : fmt::format("{} {}", lines[0], lines[1]);
 }
 
+// Stitches each piece of one letter and adds those that give stitches to the letter's
+// design (and `kept`). False when the letter would be cut short: the generators ran out
+// of the letter's one work budget, or its pieces together hold more needle points than
+// one object keeps, which is what a text in this font would cut them to. A hostile or
+// broken drawing (a stroke metres long) must not become a letter that silently stops.
+bool stitch_pieces(std::vector<lettering::GlyphPiece>& candidates, design::Design& design,
+                   std::vector<lettering::GlyphPiece>& kept) {
+  stitch::budget::Scope scope;
+  std::size_t points = 0;
+  for (auto& piece : candidates) {
+    const std::vector<stitch::Block> blocks = stitch::piece_blocks(piece);
+    for (const stitch::Block& b : blocks) points += b.points.size();
+    if (scope.exceeded() || points > stitch::budget::max_points) return false;
+    auto stitches = stitch::blocks_to_manual(blocks);
+    if (std::ranges::none_of(stitches, [](const auto& st) { return st.cmd == design::ManualCmd::Stitch; })) continue;
+    design.add(design::Shape{design::Stitches{std::move(stitches)}}, Style::Run, ThreadIndex{0});
+    kept.push_back(std::move(piece));
+  }
+  return true;
+}
+
 Status write_bytes(const fs::path& path, std::string_view bytes) { return zorl::product::write_atomic(path, bytes); }
 
 }  // namespace
@@ -415,14 +436,17 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
     }
 
     std::vector<lettering::GlyphPiece> pieces;
-    for (auto& piece : candidates) {
-      auto stitches = stitch::blocks_to_manual(stitch::piece_blocks(piece));
-      if (std::ranges::none_of(stitches, [](const auto& st) { return st.cmd == design::ManualCmd::Stitch; })) continue;
-      design.add(design::Shape{design::Stitches{std::move(stitches)}}, Style::Run, ThreadIndex{0});
-      pieces.push_back(std::move(piece));
+    if (!stitch_pieces(candidates, design, pieces)) {
+      ++summary.too_large;
+      continue;
     }
     if (design.objects.empty()) continue;
     stitch::ensure_cache(design, fonts);
+    // Generation refuses a piece larger than any machine sews, and caps each object too.
+    if (std::ranges::any_of(design.objects, [](const design::EmbObject& o) { return o.cached_too_large; })) {
+      ++summary.too_large;
+      continue;
+    }
     Pattern pattern;
     stitch::plan::assemble(pattern, design, design.sewing);
     if (std::ranges::none_of(pattern.stitches, [](const auto& st) { return st.cmd == Cmd::Stitch; })) continue;

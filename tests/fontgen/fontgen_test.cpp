@@ -154,6 +154,27 @@ TEST(MakeStitchFont, HeightRangeComesFromTheStrokeWidthQuartiles) {
   EXPECT_GT(four["max_height_mm"].get<double>(), 10.0);
 }
 
+TEST(MakeStitchFont, ALetterCutShortAtThePointCapIsDropped) {
+  // At 5 m the satin fill of an I needs more needle points than one object keeps; the
+  // dash beside it stays well below.
+  Scratch scratch;
+  const fs::path font = sans_file(scratch);
+  const auto made = fontgen::make_stitch_font(request_for(font, "-I", 5000.0), scratch / "out");
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_EQ(*made, 1u);
+  EXPECT_TRUE(fs::exists(scratch / "out" / "U+002D.dst"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0049.json"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0049.dst"));
+  // Like a letter without stitches, its width sample, the only one, still counts.
+  const auto json = font_json(scratch / "out");
+  EXPECT_TRUE(json["min_height_mm"].is_number()) << json.dump();
+  EXPECT_TRUE(json["max_height_mm"].is_number()) << json.dump();
+
+  const auto alone = fontgen::make_stitch_font(request_for(font, "I", 5000.0), scratch / "alone");
+  ASSERT_FALSE(alone);
+  EXPECT_EQ(alone.error().message, "\"" + font.string() + "\" has none of the requested letters");
+}
+
 TEST(MakeStitchFont, LettersTheFontLacksAndRepeatsAndUnreadableFonts) {
   Scratch scratch;
   const fs::path font = sans_file(scratch);

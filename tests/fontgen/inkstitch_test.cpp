@@ -198,6 +198,39 @@ TEST(InkstitchImport, ASecondLayerForTheSameLetterReplacesTheFirst) {
             (std::vector<Pt>{{0, 0}, {10, 0}}));
 }
 
+TEST(InkstitchImport, ALetterPastThePointCapIsLeftOutWhole) {
+  // 0.1 mm per unit. Eleven strokes 7 m long, sewn nine times at 0.3 mm, hold about 2.3
+  // million needle points together though each stays far below the cap of one object; a
+  // text in this font would stop part way through the letter. A stroke 20 m long passes
+  // the size no machine sews.
+  std::string many = R"~(<path style="stroke:#000" inkstitch:repeats="9" inkstitch:running_stitch_length_mm="0.3"
+      inkstitch:min_stitch_length_mm="0.1" d=")~";
+  for (int i = 0; i < 11; ++i) many += "M " + std::to_string(10 * i) + ",800 L " + std::to_string(10 * i) + ",-69200 ";
+  many += "\"/>";
+  const std::string long_stroke = R"~(<path style="stroke:#000" d="M 0,800 L 200000,800"/>)~";
+  Scratch scratch;
+  write_font(scratch / "in", drawing(layer("GlyphLayer-A", stroke_path) + layer("GlyphLayer-B", stroke_path + many) +
+                                     layer("GlyphLayer-C", long_stroke)));
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->letters, 1u);
+  EXPECT_EQ(imported->too_large, 2u);
+  EXPECT_EQ(imported->left_out, 0u);
+  for (const char* stem : {"U+0042", "U+0043"}) {
+    EXPECT_FALSE(fs::exists(scratch / "out" / (std::string(stem) + ".json"))) << stem;
+    EXPECT_FALSE(fs::exists(scratch / "out" / (std::string(stem) + ".dst"))) << stem;
+  }
+  EXPECT_TRUE(fs::exists(scratch / "out" / "U+0041.dst"));
+
+  // Such letters alone make no font.
+  Scratch alone;
+  write_font(alone / "in", drawing(layer("GlyphLayer-B", many)));
+  const auto refused = fontgen::import_inkstitch(alone / "in", alone / "out");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "no letters could be stitched from that font");
+  EXPECT_FALSE(fs::exists(alone / "out" / "U+0042.dst"));
+}
+
 TEST(InkstitchImport, RefusalsSayWhy) {
   struct Case {
     const char* what;
