@@ -43,6 +43,29 @@ zorl::core::json::Value font_json(const fs::path& folder) {
   return value ? *value : zorl::core::json::Value{};
 }
 
+// Twice the area over the perimeter of a letter as make-font lays it out: the stroke
+// width that decides the font's height range.
+double stroke_width(const fs::path& font, const char* ch, double height) {
+  lettering::FontCache cache;
+  auto l = tavelo::design::Lettering::make(ch, {0, 0}, height);
+  l.font = font.string();
+  l.kerning = false;
+  const auto glyphs = cache.layout_text(l);
+  EXPECT_EQ(glyphs.size(), 1u) << ch;
+  if (glyphs.empty()) return 0;
+  double perimeter = 0;
+  for (const auto& ring : glyphs[0].outline)
+    for (std::size_t i = 0; i < ring.size(); ++i)
+      perimeter += tavelo::geom::Pt::dist(ring[i], ring[(i + 1) % ring.size()]);
+  double area = 0;  // the shoelace sum: outer rings and holes wind opposite ways
+  for (const auto& ring : glyphs[0].outline)
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const auto a = ring[i], b = ring[(i + 1) % ring.size()];
+      area += a.x * b.y - b.x * a.y;
+    }
+  return 2 * std::abs(area / 2) / perimeter;
+}
+
 TEST(MakeStitchFont, WritesBothLetterKindsAndLaysOutThroughTheLoader) {
   Scratch scratch;
   const fs::path out = scratch / "made" / "Sans";
@@ -127,31 +150,38 @@ TEST(MakeStitchFont, HeightRangeComesFromTheStrokeWidthQuartiles) {
   // Four samples: the minimum from the second thinnest, the maximum from the thickest.
   ASSERT_TRUE(fontgen::make_stitch_font(request_for(font, "IlMW"), scratch / "four"));
   std::vector<double> widths;
-  lettering::FontCache cache;
-  for (const char* ch : {"I", "l", "M", "W"}) {
-    auto l = tavelo::design::Lettering::make(ch, {0, 0}, 10.0);
-    l.font = (scratch / "Sans.ttf").string();
-    l.kerning = false;
-    const auto glyphs = cache.layout_text(l);
-    ASSERT_EQ(glyphs.size(), 1u);
-    double perimeter = 0;
-    for (const auto& ring : glyphs[0].outline)
-      for (std::size_t i = 0; i < ring.size(); ++i)
-        perimeter += tavelo::geom::Pt::dist(ring[i], ring[(i + 1) % ring.size()]);
-    double area = 0;  // the shoelace sum: outer rings and holes wind opposite ways
-    for (const auto& ring : glyphs[0].outline)
-      for (std::size_t i = 0; i < ring.size(); ++i) {
-        const auto a = ring[i], b = ring[(i + 1) % ring.size()];
-        area += a.x * b.y - b.x * a.y;
-      }
-    widths.push_back(2 * std::abs(area / 2) / perimeter);
-  }
+  for (const char* ch : {"I", "l", "M", "W"}) widths.push_back(stroke_width(font, ch, 10.0));
   std::ranges::sort(widths);
   const auto four = font_json(scratch / "four");
   EXPECT_NEAR(four["min_height_mm"].get<double>(), std::round(0.8 * 10 / widths[1] * 10) / 10, 0.1001);
   EXPECT_NEAR(four["max_height_mm"].get<double>(), std::round(8 * 10 / widths[3] * 10) / 10, 0.1001);
   EXPECT_LT(four["min_height_mm"].get<double>(), 10.0);
   EXPECT_GT(four["max_height_mm"].get<double>(), 10.0);
+}
+
+TEST(MakeStitchFont, ALetterDroppedForNoStitchesStillShapesTheHeightRange) {
+  // At 0.2 mm the built-in A still sews but the round O gives the satin fill nothing.
+  Scratch scratch;
+  const fs::path font = sans_file(scratch);
+  const double h = 0.2;
+  const auto made = fontgen::make_stitch_font(request_for(font, "AO", h), scratch / "out");
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_EQ(*made, 1u);
+  EXPECT_TRUE(fs::exists(scratch / "out" / "U+0041.dst"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+004F.json"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+004F.dst"));
+  // Two samples: the thinner gives the minimum, the thicker the maximum.
+  const double a = stroke_width(font, "A", h), o = stroke_width(font, "O", h);
+  const auto json = font_json(scratch / "out");
+  const double thin = std::min(a, o), thick = std::max(a, o);
+  EXPECT_NEAR(json["min_height_mm"].get<double>(), std::round(0.8 * h / thin * 10) / 10, 0.1001);
+  EXPECT_NEAR(json["max_height_mm"].get<double>(), std::round(8 * h / thick * 10) / 10, 0.1001);
+  // With the A's sample alone both come from it.
+  ASSERT_TRUE(fontgen::make_stitch_font(request_for(font, "A", h), scratch / "alone"));
+  const auto alone = font_json(scratch / "alone");
+  EXPECT_GT(std::abs(alone["min_height_mm"].get<double>() - json["min_height_mm"].get<double>()) +
+                std::abs(alone["max_height_mm"].get<double>() - json["max_height_mm"].get<double>()),
+            0.5);
 }
 
 TEST(MakeStitchFont, ALetterCutShortAtThePointCapIsDropped) {

@@ -198,6 +198,27 @@ TEST(InkstitchImport, ASecondLayerForTheSameLetterReplacesTheFirst) {
             (std::vector<Pt>{{0, 0}, {10, 0}}));
 }
 
+TEST(InkstitchImport, PiecesWithoutStitchesAreDroppedAndALetterOfOnlySuchPiecesIsNone) {
+  // Strokes that end where they start give a needle point each but no stitch.
+  const std::string no_stitches =
+      R"~(<path style="stroke:#000" d="M 300,500 L 300,500"/><path style="stroke:#000" d="M 310,500 L 310,500"/>)~";
+  Scratch scratch;
+  write_font(scratch / "in", drawing(layer("GlyphLayer-A", no_stitches + stroke_path) + layer("GlyphLayer-B", no_stitches)));
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->letters, 1u);
+  EXPECT_EQ(imported->left_out, 0u);
+  EXPECT_EQ(imported->too_large, 0u);
+  const auto a = vector_of(scratch / "out" / "U+0041.json");
+  ASSERT_EQ(a.pieces.size(), 1u);
+  EXPECT_EQ(std::get<lettering::PieceShape::Run>(a.pieces[0].shape.value).pts, (std::vector<Pt>{{20, 0}, {40, 0}}));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0042.json"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0042.dst"));
+  const auto font = lettering::StitchFont::load(scratch / "out");
+  ASSERT_TRUE(font) << font.error().message;
+  EXPECT_EQ(font->len(), 1u);
+}
+
 TEST(InkstitchImport, ALetterPastThePointCapIsLeftOutWhole) {
   // 0.1 mm per unit. Eleven strokes 7 m long, sewn nine times at 0.3 mm, hold about 2.3
   // million needle points together though each stays far below the cap of one object; a
