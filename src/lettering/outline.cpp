@@ -164,6 +164,8 @@ Flatten outline_of(FT_Face face, FT_UInt glyph) {
   return f;
 }
 
+thread_local std::size_t table_reads = 0;
+
 // The tables are read on the first kerned pair, so a layout without kerning never does.
 struct Kerning {
   FT_Face face;
@@ -173,6 +175,7 @@ struct Kerning {
 
   std::int32_t pair(FT_UInt left, FT_UInt right) {
     if (!pairs) {
+      ++table_reads;
       gpos = sfnt_table(face, TTAG_GPOS);
       kern = sfnt_table(face, TTAG_kern);
       pairs.emplace(gpos, kern);
@@ -182,6 +185,8 @@ struct Kerning {
 };
 
 }  // namespace
+
+std::size_t kerning_table_reads() { return table_reads; }
 
 Result<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering) {
   if (font.empty()) return fail_with(empty_font_message);

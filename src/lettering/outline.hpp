@@ -4,6 +4,7 @@
 // per character from the Unicode character maps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -41,6 +42,10 @@ struct Flatten {
 // bytes). Fails, with one sentence saying why, when the bytes are not a font the parser
 // accepts; the layout then gives no letters.
 Result<std::vector<Placed>> place_outline(std::span<const std::uint8_t> font, const design::Lettering& lettering);
+
+// How many times this thread has read a font's positioning and kerning tables: once per
+// layout that kerns a pair, never for one with kerning off. Open to tests.
+std::size_t kerning_table_reads();
 
 inline constexpr const char* empty_font_message = "The font file is empty.";
 inline constexpr const char* bad_font_message = "The font file is damaged or is not a TrueType or OpenType font.";

@@ -320,6 +320,25 @@ TEST(OutlineFont, EveryPairKernsAsFontToolsReadsTheFont) {
   EXPECT_GT(kerned_pairs, 100u);
 }
 
+TEST(OutlineFont, KerningOffNeverReadsThePairTables) {
+  // The tables are read once, on the first pair kerned; a layout that kerns no pair, or
+  // does not kern at all, leaves them unread.
+  struct Case {
+    std::string text;
+    bool kerning;
+    std::size_t reads;
+  };
+  const Case cases[] = {
+      {"AVATo P,", false, 0}, {"AVATo P,", true, 1}, {"A", true, 0}, {"A\nV", true, 0}, {"A\u2603", true, 0},
+  };
+  for (const Case& c : cases) {
+    const std::size_t before = lettering::kerning_table_reads();
+    const auto placed = place(c.text, 6.93, c.kerning);
+    EXPECT_FALSE(placed.empty()) << c.text;
+    EXPECT_EQ(lettering::kerning_table_reads() - before, c.reads) << c.text << (c.kerning ? " kerned" : "");
+  }
+}
+
 TEST(OutlineFont, KerningSkipsUnmappedCharactersAndStopsAtLineEnds) {
   // The character the font lacks keeps A as the previous glyph, so V is still kerned;
   // the first letter of a line never is.
