@@ -52,10 +52,11 @@ def badge(x, y):
 
 
 def lines(x, y):
-    # Thin strokes: a zig-zag and a ring, 4 pixels wide.
+    # Thin strokes: a zig-zag and a ring, 4 pixels wide, on paper. On transparency their
+    # one colour would be taken for the background and dropped, leaving nothing to measure.
     on = abs(((x // 40) % 2 and (40 - x % 40) or x % 40) - (y - 40)) < 3 and 40 <= y < 80
     on = on or abs(math.hypot(x - 200, y - 160) - 50) < 2
-    return GREEN if on else (0, 0, 0, 0)
+    return GREEN if on else WHITE
 
 
 def photo(x, y):
