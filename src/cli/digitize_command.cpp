@@ -262,7 +262,11 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
     }
   }
 
-  const production::Library library = production::Library::load(product()).library;
+  production::Library::Loaded loaded = production::Library::load(product());
+  // A library file that did not read has just been moved aside (or could not be): the
+  // person must hear of it now, not find their palettes gone later. The run goes on.
+  if (loaded.set_aside) fmt::print(stderr, "{}\n", loaded.set_aside->message());
+  const production::Library library = std::move(loaded.library);
   std::optional<production::Palette> chart;
   if (const auto name = arg_value(args, "--chart")) {
     for (production::Palette& palette : library.all_palettes()) {

@@ -30,7 +30,7 @@ def check(cond, what):
         failures.append(what)
 
 
-def run(*args, stderr=subprocess.PIPE):
+def run(*args, stderr=subprocess.PIPE, env=env):
     return subprocess.run([tavelo, "digitize", *args], stdout=subprocess.PIPE, stderr=stderr, env=env, timeout=120)
 
 
@@ -149,6 +149,30 @@ expect_failure([drawn, p("refused.dst"), "--patch", "on"], "--patch on: this art
                written=p("refused.dst"))
 # A chart is found ignoring letter case.
 expect_success([logo, p("charted.dst"), "--chart", "brother (pes/pec CHART)"])
+
+# A library file that does not read is moved aside with its bytes intact, and the person
+# is told in one line on standard error; the run goes on with the built-in charts.
+damaged_dir = p("damaged-data")
+os.makedirs(damaged_dir)
+damaged = os.path.join(damaged_dir, "library.json")
+damaged_bytes = b'{\n  "units": "inches",\n  "palettes": []\n}'
+with open(damaged, "wb") as f:
+    f.write(damaged_bytes)
+r = run(logo, p("aside.dst"), "--chart", "Janome (JEF chart)", env=dict(env, TAVELO_DATA_DIR=damaged_dir))
+err = r.stderr.decode("utf-8", "replace")
+moved = [name for name in os.listdir(damaged_dir) if name.startswith("library.json.")]
+check(r.returncode == 0, f"damaged library: exit {r.returncode}, stderr {err!r}")
+check(summary.fullmatch(r.stdout.decode().split("\n")[-2]) is not None, f"damaged library: printed {r.stdout!r}")
+check(os.path.exists(p("aside.dst")), "damaged library: no design written")
+check(not os.path.exists(damaged), "damaged library: library.json is still in place")
+check(len(moved) == 1 and re.fullmatch(r"library\.json\.unreadable-\d{8}T\d{6}Z", moved[0]) is not None,
+      f"damaged library: set aside as {moved}")
+if len(moved) == 1:
+    aside = os.path.join(damaged_dir, moved[0])
+    check(open(aside, "rb").read() == damaged_bytes, "damaged library: the set-aside file's bytes changed")
+    check(err.count("\n") == 1 and err.startswith(f"The library file {damaged} could not be read (")
+          and err.endswith(f"), so it was moved to {aside} and the library starts afresh.\n"),
+          f"damaged library: stderr {err!r}")
 
 if failures:
     print("\n".join(failures))
