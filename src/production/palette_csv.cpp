@@ -120,12 +120,15 @@ std::string_view without_zeros(std::string_view code) {
   return first == std::string_view::npos ? std::string_view{} : code.substr(first);
 }
 
-// A comma or a line feed would cut the line the writer makes: they become spaces. (A
-// carriage return inside a field is harmless: only one right before the line feed,
-// which no trimmed field ends with, belongs to the line end.)
+// A comma or a line feed would cut the line the writer makes: they become spaces. So
+// does a carriage return, which other CSV readers (spreadsheets, Python's csv module)
+// take for a line end anywhere. Leading double quotes are dropped: those readers take
+// one for the start of a quoted field and lose it, and this reader strips them anyway,
+// so the field reads back here as it did before and elsewhere as it is written.
 std::string plain_field(std::string_view s) {
+  while (s.starts_with('"')) s.remove_prefix(1);
   std::string out(s);
-  std::ranges::replace_if(out, [](char c) { return c == ',' || c == '\n'; }, ' ');
+  std::ranges::replace_if(out, [](char c) { return c == ',' || c == '\n' || c == '\r'; }, ' ');
   return out;
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,23 +104,51 @@ TEST(PaletteCsv, KeepsEveryLineInOrderRepeatsIncluded) {
 }
 
 TEST(PaletteCsv, WritesTheHeaderAndLowerCaseHexAndReadsBack) {
-  Palette p{"P", "B", {{"0070", "Red, dark", {5, 10, 255}, "series", "note"}, {"9", "Two\nlines", {0, 0, 0}, "", ""}},
-            "", 0};
+  Palette p{"P",
+            "B",
+            {{"0070", "Red, dark", {5, 10, 255}, "series", "note"},
+             {"9", "Two\nlines", {0, 0, 0}, "", ""},
+             {"\"\"12", "\"Q\" x\rsoft", {1, 2, 3}, "", ""}},
+            "",
+            0};
   const std::string text = palette_to_csv(p);
-  EXPECT_EQ(text, "code,name,hex\n0070,Red  dark,#050aff\n9,Two lines,#000000\n");
+  EXPECT_EQ(text, "code,name,hex\n0070,Red  dark,#050aff\n9,Two lines,#000000\n12,Q\" x soft,#010203\n");
   auto back = palette_from_csv("P", "B", text);
   ASSERT_TRUE(back.has_value()) << back.error().message;
-  ASSERT_EQ(back->threads.size(), 2u);
+  ASSERT_EQ(back->threads.size(), 3u);
   EXPECT_EQ(back->threads[0], user("0070", "Red  dark", {5, 10, 255}));
+  EXPECT_EQ(back->threads[2], user("12", "Q\" x soft", {1, 2, 3}));
   EXPECT_EQ(palette_to_csv(Palette{"E", "B", {}, "", 0}), "code,name,hex\n");
 }
 
-// Python's csv module is an independent reader: what it reads must be what was written.
+// Python's csv module is an independent reader: what it reads must be what was written,
+// and what this module's own reader reads back.
 TEST(PaletteCsv, PythonsCsvModuleReadsWhatIsWritten) {
   if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   Palette p = builtin_palettes()[0];
-  p.threads.push_back({"X1", "Comma, name", {1, 2, 3}, "", ""});
-  p.threads.push_back({"X2", "Caf\u00e9 \u2013 cr\u00e8me", {255, 254, 253}, "", ""});
+  std::vector<std::pair<std::string, std::string>> expected;  // code and name as read
+  for (const PaletteThread& t : p.threads) {
+    std::string name = t.name;
+    std::ranges::replace(name, ',', ' ');
+    expected.emplace_back(t.code, name);
+  }
+  // Names and codes that other readers take for quoting or line ends.
+  const struct {
+    PaletteThread thread;
+    std::string code, name;
+  } tricky[] = {
+      {{"X1", "Comma, name", {1, 2, 3}, "", ""}, "X1", "Comma  name"},
+      {{"X2", "Caf\u00e9 \u2013 cr\u00e8me", {255, 254, 253}, "", ""}, "X2", "Caf\u00e9 \u2013 cr\u00e8me"},
+      {{"X3", "\"Q\" x", {4, 5, 6}, "", ""}, "X3", "Q\" x"},
+      {{"\"\"X4", "\"\"\"", {7, 8, 9}, "", ""}, "X4", ""},
+      {{"X5", "carriage\rreturn", {10, 11, 12}, "", ""}, "X5", "carriage return"},
+      {{"X\r6", "crlf\r\nin it", {13, 14, 15}, "", ""}, "X 6", "crlf  in it"},
+      {{"X7", "inner \"quotes\" stay", {16, 17, 18}, "", ""}, "X7", "inner \"quotes\" stay"},
+  };
+  for (const auto& c : tricky) {
+    p.threads.push_back(c.thread);
+    expected.emplace_back(c.code, c.name);
+  }
   const std::string text = palette_to_csv(p);
   test_support::Scratch dir;
   test_support::write_file(dir / "p.csv", text);
@@ -129,13 +160,16 @@ TEST(PaletteCsv, PythonsCsvModuleReadsWhatIsWritten) {
   const auto rows = nlohmann::json::parse(test_support::read_file(dir / "rows.json"));
   ASSERT_EQ(rows.size(), p.threads.size() + 1);
   EXPECT_EQ(rows[0], nlohmann::json({"code", "name", "hex"}));
+  auto back = palette_from_csv("P", "B", text);
+  ASSERT_TRUE(back.has_value()) << back.error().message;
+  ASSERT_EQ(back->threads.size(), p.threads.size());
   for (std::size_t i = 0; i < p.threads.size(); ++i) {
     const auto& t = p.threads[i];
-    std::string name = t.name;
-    std::ranges::replace(name, ',', ' ');
+    const auto& [code, name] = expected[i];
     char hex[8];
     std::snprintf(hex, sizeof hex, "#%02x%02x%02x", t.rgb.r, t.rgb.g, t.rgb.b);
-    EXPECT_EQ(rows[i + 1], nlohmann::json({t.code, name, hex})) << i;
+    EXPECT_EQ(rows[i + 1], nlohmann::json({code, name, hex})) << i;
+    EXPECT_EQ(back->threads[i], user(code, name, t.rgb)) << i;
   }
 }
 
