@@ -1,6 +1,8 @@
 // Fuzz target of the palette CSV reader: a palette that reads writes CSV that reads back
-// to the same codes, names and colours; corrections against every built-in chart either
-// fail with a message or name only the chart's own codes.
+// to the same codes, names and colours (a carriage return inside one written as a space),
+// with no carriage return and no field opening with a quote that other CSV readers would
+// take for quoting; corrections against every built-in chart either fail with a message
+// or name only the chart's own codes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +20,12 @@ const std::vector<tavelo::production::Palette>& charts() {
   return all;
 }
 
+// What the writer makes of a field read here: other readers end a line at a carriage return.
+std::string crs_as_spaces(std::string s) {
+  std::ranges::replace(s, '\r', ' ');
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,13 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!p.error().message.empty());
   } else {
     check(!p->threads.empty());
-    auto back = palette_from_csv("N", "B", palette_to_csv(*p));
+    const std::string written = palette_to_csv(*p);
+    check(written.find('\r') == std::string::npos && !written.starts_with('"') &&
+          written.find(",\"") == std::string::npos && written.find("\n\"") == std::string::npos);
+    auto back = palette_from_csv("N", "B", written);
     check(back.has_value() && back->threads.size() == p->threads.size());
     for (std::size_t i = 0; i < p->threads.size(); ++i) {
       const auto& a = p->threads[i];
       const auto& b = back->threads[i];
-      check(a.code == b.code && a.rgb == b.rgb && b.note == "user supplied");
-      check(b.name.find(',') == std::string::npos);
+      check(crs_as_spaces(a.code) == b.code && a.rgb == b.rgb && b.note == "user supplied");
+      check(crs_as_spaces(a.name) == b.name && b.name.find(',') == std::string::npos);
     }
     check(palette_to_csv(*back) == palette_to_csv(*p));
   }
