@@ -245,22 +245,26 @@ TEST(Build, CancelAtTheFirstPartLeavesTheObjectsButKeepsTheThreads) {
   EXPECT_EQ(d.threads.size(), threads_before + 3);
 }
 
-TEST(Build, NothingToSewGivesTheNote) {
+// Two colours, neither sewn, after an analysis note; and what a whole build then notes.
+Analysis nothing_to_sew() {
   Analysis a = blocks(2, 30, RegionKind::Skip);
   a.notes = {"First."};
+  return a;
+}
+const std::vector<std::string> nothing_to_sew_notes{"First.", "Nothing to sew: every colour is dropped or too small."};
+
+TEST(Build, NothingToSewGivesTheNote) {
   design::Design d = design::Design::make_default();
   Progress go = [](float) { return true; };
-  const auto result = build(a, AutoOpts{}, d, go);
+  const auto result = build(nothing_to_sew(), AutoOpts{}, d, go);
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->notes,
-            (std::vector<std::string>{"First.", "Nothing to sew: every colour is dropped or too small."}));
+  EXPECT_EQ(result->notes, nothing_to_sew_notes);
   EXPECT_EQ(result->objects, 0u);
 }
 
 TEST(Build, EveryColourDroppedAndALiftedWordGiveTheNoteAndTheLettering) {
-  Analysis a = blocks(2, 30, RegionKind::Skip);
+  Analysis a = nothing_to_sew();
   a.dropped = {0, 1};
-  a.notes = {"First."};
   a.swatches.push_back(color::Swatch{1, color::Oklab{0.5f, 0, 0}});
   const design::Thread word_thread{"Word", Rgb{1, 2, 3}, "", "", 0};
   a.threads.push_back(word_thread);
@@ -271,8 +275,7 @@ TEST(Build, EveryColourDroppedAndALiftedWordGiveTheNoteAndTheLettering) {
   const auto result = build(a, AutoOpts{}, d, go);
   ASSERT_TRUE(result);
   // Nothing came from the parts, so the person is told, though the word is still sewn.
-  EXPECT_EQ(result->notes,
-            (std::vector<std::string>{"First.", "Nothing to sew: every colour is dropped or too small."}));
+  EXPECT_EQ(result->notes, nothing_to_sew_notes);
   EXPECT_EQ(result->objects, 1u);
   EXPECT_EQ(result->threads, 1u);
   ASSERT_EQ(d.objects.size(), 1u);
