@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize::order {
 namespace {
@@ -11,37 +14,14 @@ namespace {
 // One region per 4-connected run of a letter ('a' colour 0, 'b' colour 1, ...; '.' none),
 // area = pixel count, kind Fill.
 Analysis from_rows(const std::vector<std::string>& rows) {
-  Analysis a;
-  const std::size_t w = rows[0].size(), h = rows.size();
-  a.labels = raster::LabelGrid(w, h, raster::kNoLabel);
+  Analysis a = test_support::analysis_from_rows(rows);
   std::uint16_t colours = 0;
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x)
-      if (rows[y][x] != '.') {
-        const auto c = static_cast<std::uint16_t>(rows[y][x] - 'a');
-        a.labels.set(x, y, c);
-        colours = std::max<std::uint16_t>(colours, static_cast<std::uint16_t>(c + 1));
-      }
+  for (const Region& r : a.regions) colours = std::max<std::uint16_t>(colours, static_cast<std::uint16_t>(r.colour + 1));
   a.swatches.resize(colours);
-  for (const auto& pixels : raster::components(a.labels, false).regions) {
-    Region r;
-    r.pixels = pixels;
-    r.colour = a.labels[pixels[0]];
-    r.area = static_cast<double>(pixels.size());
-    a.regions.push_back(r);
-  }
   return a;
 }
 
-// A white background (a) round a black letter (b) with a white counter (a).
-const std::vector<std::string> kCounter = {
-    "aaaaaaa",
-    "abbbbba",
-    "abaaaba",
-    "abaaaba",
-    "abbbbba",
-    "aaaaaaa",
-};
+const std::vector<std::string>& kCounter = test_support::counter_rows;
 
 TEST(RegionOrder, CounterOfALetterIsSewnWithTheBackground) {
   const Analysis a = from_rows(kCounter);

@@ -10,6 +10,7 @@
 #include "autodigitize/color/color.hpp"
 #include "autodigitize/strokes/strokes.hpp"
 #include "design/params/params.hpp"
+#include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize::region_fills {
 namespace {
@@ -23,36 +24,16 @@ const design::Thread light_blue{"Sky", Rgb{150, 190, 250}, "S1", "Brand", 0};
 // One region per 4-connected run of a letter ('a' colour 0, 'b' colour 1; '.' none), each
 // character `k` × `k` pixels at 0.5 mm per pixel; area in mm², kind Fill.
 Analysis from_rows(const std::vector<std::string>& rows, std::size_t k) {
-  Analysis a;
-  a.mm_per_px = 0.5;
+  Analysis a = test_support::analysis_from_rows(rows, k, 0.5);
   a.origin = {-10, -10};
-  const std::size_t w = rows[0].size() * k, h = rows.size() * k;
-  a.labels = raster::LabelGrid(w, h, raster::kNoLabel);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x)
-      if (const char c = rows[y / k][x / k]; c != '.') a.labels.set(x, y, static_cast<std::uint16_t>(c - 'a'));
   a.swatches = {Swatch{1, color::oklab(Rgb{250, 250, 250})}, Swatch{1, color::oklab(Rgb{0, 0, 0})}};
   a.threads = {design::Thread{"White", Rgb{250, 250, 250}, "W", "Brand", 0},
                design::Thread{"Black", Rgb{0, 0, 0}, "B", "Brand", 0}};
-  for (const auto& pixels : raster::components(a.labels, false).regions) {
-    Region r;
-    r.pixels = pixels;
-    r.colour = a.labels[pixels[0]];
-    r.area = static_cast<double>(pixels.size()) * 0.25;
-    a.regions.push_back(r);
-  }
   return a;
 }
 
 // A white background round a black letter with a white counter that shows the background.
-const std::vector<std::string> kCounter = {
-    "aaaaaaa",
-    "abbbbba",
-    "abaaaba",
-    "abaaaba",
-    "abbbbba",
-    "aaaaaaa",
-};
+const std::vector<std::string>& kCounter = test_support::counter_rows;
 
 design::EmbObject square_fill(design::Design& design, ThreadIndex thread, double spacing = 0.4) {
   std::vector<design::Node> ring{design::Node::corner({0, 0}), design::Node::corner({12, 0}),
