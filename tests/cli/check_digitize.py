@@ -14,20 +14,16 @@ import subprocess
 import sys
 import zlib
 
+from process_checks import check, expect_failure as refused, finish
+
 tavelo, samples, out = sys.argv[1:4]
 shutil.rmtree(out, ignore_errors=True)
 os.makedirs(out)
-failures = []
 p = lambda name: os.path.join(out, name)
 logo = os.path.join(samples, "logo.png")
 # The library is read from the data folder: keep the person's own out of the runs.
 env = dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_HOME=p("home/config"))
 summary = re.compile(r"\d+ objects, \d+ colours, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
 
 
 def run(*args, stderr=subprocess.PIPE, env=env):
@@ -49,16 +45,7 @@ def expect_success(args):
 
 
 def expect_failure(args, message, prefix=False, written=None):
-    r = run(*args)
-    err = r.stderr.decode("utf-8", "replace")
-    shown = " ".join(args)
-    check(r.returncode == 1, f"{shown}: exit {r.returncode}, want 1")
-    check(r.stdout == b"", f"{shown}: printed {r.stdout!r}")
-    check(err.endswith("\n") and err.count("\n") == 1, f"{shown}: stderr is not one line: {err!r}")
-    got = err[:-1]
-    check(got.startswith(message) if prefix else got == message, f"{shown}: stderr {got!r}, want {message!r}")
-    if written is not None:
-        check(not os.path.exists(written), f"{shown}: wrote {written} though it failed")
+    refused(run, args, message, prefix, written)
 
 
 def png(path, width, height, pixel):
@@ -174,6 +161,4 @@ if len(moved) == 1:
           and err.endswith(f"), so it was moved to {aside} and the library starts afresh.\n"),
           f"damaged library: stderr {err!r}")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
+finish("digitize command: all checks passed")

@@ -13,21 +13,17 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
+from process_checks import check, finish
+
 tavelo, out = sys.argv[1:3]
 shutil.rmtree(out, ignore_errors=True)
 os.makedirs(out)
-failures = []
 
 IDS = ["stitch-sampler", "curved-satin-text", "fills-with-holes", "compensated-overlaps", "bordered-patch",
        "precut-applique", "routed-logo", "personalized-grid", "faux-merrow-patch"]
 APPLIQUE = {"stitch-sampler", "bordered-patch", "precut-applique", "faux-merrow-patch"}
 SUMMARY = re.compile(r"^([a-z-]+): (\d+) stitch(?:es)?, (\d+) colour blocks?, (\d+) trims?, (\d+) pauses?, "
                      r"(\d+\.\d) \u00d7 (\d+\.\d) mm$")
-
-
-def check(cond, what):
-    if not cond:
-        failures.append(what)
 
 
 def run(*args):
@@ -116,7 +112,4 @@ check(err.startswith("could not write ") and "fills-with-holes.dst" in err, f"pa
 check(os.path.isfile(os.path.join(partial, "curved-satin-text.expect.json")), "partial: earlier sample lost")
 check(not os.path.exists(os.path.join(partial, "fills-with-holes.png")), "partial: wrote past the failure")
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("fixtures command: all checks passed")
+finish("fixtures command: all checks passed")

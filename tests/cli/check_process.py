@@ -11,30 +11,19 @@ import struct
 import subprocess
 import sys
 
+from process_checks import check, expect_failure as refused, finish
+
 tavelo, sample_writer, samples, out = sys.argv[1:5]
 shutil.rmtree(out, ignore_errors=True)
 os.makedirs(out)
-failures = []
 
 
 def run(*args, stdout=subprocess.PIPE):
     return subprocess.run([tavelo, *args], stdout=stdout, stderr=subprocess.PIPE, timeout=120)
 
 
-def check(cond, what):
-    if not cond:
-        failures.append(what)
-
-
 def expect_failure(args, message, prefix=False):
-    r = run(*args)
-    err = r.stderr.decode("utf-8", "replace")
-    shown = " ".join(args)
-    check(r.returncode == 1, f"{shown}: exit {r.returncode}, want 1")
-    check(r.stdout == b"", f"{shown}: printed {r.stdout!r}")
-    check(err.endswith("\n") and err.count("\n") == 1, f"{shown}: stderr is not one line: {err!r}")
-    got = err[:-1]
-    check(got.startswith(message) if prefix else got == message, f"{shown}: stderr {got!r}, want {message!r}")
+    refused(run, args, message, prefix)
 
 
 def expect_success(args, printed):
@@ -184,7 +173,4 @@ with open(p("junk.ttf"), "wb") as junk:
 expect_failure(["make-font", p("junk.ttf"), p("junk"), "--chars", "AB"],
                f'"{p("junk.ttf")}" has none of the requested letters')
 
-if failures:
-    print("\n".join(failures))
-    sys.exit(1)
-print("all process checks passed")
+finish("all process checks passed")
