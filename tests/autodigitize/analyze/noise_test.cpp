@@ -8,18 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "working.hpp"
+
 namespace tavelo::autodigitize {
 namespace {
-
-Working working_of(const image::RgbaImage& img) {
-  Working wk;
-  wk.image = img;
-  const std::size_t n = std::size_t{img.width} * img.height;
-  wk.opaque.resize(n);
-  for (std::size_t i = 0; i < n; ++i) wk.opaque[i] = img.rgba[i * 4 + 3] >= 128;
-  wk.colours = pixel_colours(img);
-  return wk;
-}
 
 image::RgbaImage solid(std::uint32_t w, std::uint32_t h, Rgb c, std::uint8_t alpha = 255) {
   image::RgbaImage img{w, h, {}};

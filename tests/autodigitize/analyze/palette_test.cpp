@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "working.hpp"
+
 namespace tavelo::autodigitize {
 namespace {
 
@@ -26,12 +28,7 @@ struct Canvas {
       }
   }
   Working working(Preset preset = Preset::Logo) const {
-    Working wk;
-    wk.image = img;
-    const std::size_t n = std::size_t{img.width} * img.height;
-    wk.opaque.resize(n);
-    for (std::size_t i = 0; i < n; ++i) wk.opaque[i] = img.rgba[i * 4 + 3] >= 128;
-    wk.colours = pixel_colours(img);
+    Working wk = working_of(img);
     wk.photo = preset == Preset::Photo;
     wk.px_per_mm = 6.0;
     wk.mm_per_px = 1.0 / 6.0;
