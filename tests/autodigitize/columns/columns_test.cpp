@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+#include "support/label_grid.hpp"
+
 namespace tavelo::autodigitize::columns {
 namespace {
 
@@ -15,12 +17,7 @@ using geom::Pt;
 using raster::Mask;
 using strokes::End;
 
-Mask mask_of(std::size_t w, std::size_t h, const std::function<bool(double, double)>& f) {
-  Mask m(w, h);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x) m.set(x, y, f(static_cast<double>(x), static_cast<double>(y)));
-  return m;
-}
+using test_support::mask_of;
 
 strokes::TraceOpts trace_opts() {
   strokes::TraceOpts t;

@@ -7,6 +7,8 @@
 
 #include "design/paths/node_path.hpp"
 
+#include "support/label_grid.hpp"
+
 namespace tavelo::autodigitize::outlines {
 namespace {
 
@@ -27,12 +29,7 @@ BuildValues values_at(double px_per_mm, double pull = 0.2, double underlap = 0.3
   return v;
 }
 
-Mask mask_of(std::size_t w, std::size_t h, const std::function<bool(double, double)>& f) {
-  Mask m(w, h);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x) m.set(x, y, f(static_cast<double>(x), static_cast<double>(y)));
-  return m;
-}
+using test_support::mask_of;
 
 TEST(GrowAndClose, WithoutLaterPartsTheBodyStaysAsItIs) {
   const Mask body = mask_of(30, 30, [](double x, double y) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 
+#include "support/label_grid.hpp"
+
 namespace tavelo::autodigitize::runs {
 namespace {
 
@@ -12,12 +14,7 @@ using design::params::Style;
 using geom::Pt;
 using raster::Mask;
 
-Mask mask_of(std::size_t w, std::size_t h, const std::function<bool(double, double)>& f) {
-  Mask m(w, h);
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; ++x) m.set(x, y, f(static_cast<double>(x), static_cast<double>(y)));
-  return m;
-}
+using test_support::mask_of;
 
 std::vector<Made> run(const Mask& m, double width, Pt centre = {}) {
   design::Design d = design::Design::make_default();
