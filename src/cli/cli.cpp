@@ -20,11 +20,10 @@
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
-#include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
 #include "product/tavelo.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
@@ -76,11 +75,6 @@ constexpr std::uintmax_t max_machine_file_bytes = std::uintmax_t{128} << 20;
 constexpr float png_pixels_per_mm = 12.0f;
 constexpr Rgb png_background{236, 232, 224};
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
@@ -157,7 +151,7 @@ Status write_file(std::string_view path, std::string_view bytes) {
 }
 
 Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
-  const std::string ext = lower_ascii(file_extension(path));
+  const std::string ext = zorl::core::ascii_lower(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
     return encode_image(image.rgba, image.width, image.height, 4, std::string(path));
@@ -193,12 +187,9 @@ Status export_design(std::string_view in, std::string_view out_path) {
   auto loaded = design::project::load(std::filesystem::path(std::string(in)));
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   design::Design& design = loaded->design;
-  const std::string ext = lower_ascii(file_extension(out_path));
+  const std::string ext = zorl::core::ascii_lower(file_extension(out_path));
 
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
 
   if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
   if (ext == "html") {
@@ -275,10 +266,7 @@ Status preview_font(std::span<const std::string> args) {
   design::Design preview = design::Design::make_default();
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
-  lettering::FontCache fonts;
-  stitch::ensure_cache(preview, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, preview, preview.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(preview);
   if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == stitch::plan::Cmd::Stitch; }))
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   return write_output(pattern, args[2], "preview");

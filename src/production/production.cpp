@@ -1,4 +1,5 @@
 #include "production/production.hpp"
+#include "zorl/core/text.hpp"
 
 #include <array>
 #include <map>
@@ -26,12 +27,7 @@ namespace {
 // Whole texts, only A-Z folded, nothing trimmed; an empty code matches nothing, not
 // even an empty entry.
 bool same_code(std::string_view code, std::string_view entry) {
-  if (code.empty() || code.size() != entry.size()) return false;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (fold(code[i]) != fold(entry[i])) return false;
-  }
-  return true;
+  return !code.empty() && zorl::core::ascii_iequals(code, entry);
 }
 
 // The needle of the first loaded entry holding the code; entries past the 255th have
