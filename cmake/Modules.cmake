@@ -74,6 +74,27 @@ function(tavelo_module name)
   set_property(GLOBAL APPEND PROPERTY TAVELO_ENGINE_MODULES tavelo_${name})
 endfunction()
 
+# A test that a stored reference is what the outside library that made it still gives
+# (tests/support/reference.py; skipped where the library is absent). SCRIPT and REFERENCE
+# are relative to the source folder; further arguments are the script's inputs.
+#   tavelo_reference_test(Profile.PchipReferenceIsCurrent tests/stitch/profile/pchip_reference.py
+#                         tests/data/stitch/profile/pchip_interior.txt)
+function(tavelo_reference_test name script reference)
+  if(NOT TAVELO_TESTS)
+    return()
+  endif()
+  # The libraries (python3-scipy, python3-fonttools) install into the system's
+  # interpreter, which may not be first on the PATH.
+  find_program(TAVELO_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT TAVELO_SYSTEM_PYTHON3)
+    set(TAVELO_SYSTEM_PYTHON3 python3)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${TAVELO_SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/support/reference.py --check
+            ${CMAKE_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/${reference} ${ARGN})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 # Writes the declarations once every library is known.
 function(tavelo_write_layers)
   get_property(layers GLOBAL PROPERTY TAVELO_LAYERS)
