@@ -61,6 +61,15 @@ inline constexpr std::int32_t exp_limit = 127;
 inline constexpr std::int32_t jef_limit = 127;
 inline constexpr std::int32_t pec_limit = 2047;
 
+// The most colour changes a machine file is read with, far beyond any design. Every
+// colour block gets a named colour of its own (40 bytes, from as little as 3 bytes of
+// file), so a file of nothing but colour changes would cost over ten times its size;
+// beyond this it is refused before those colours are made.
+inline constexpr std::size_t max_colour_changes = 65535;
+
+// The sentence a file beyond max_colour_changes is refused with.
+std::string too_many_colour_changes();
+
 // A 64-bit sum brought back to 32 bits, saturating at the range's ends.
 inline std::int32_t saturate32(std::int64_t v) noexcept {
   // Every caller's value is a sum of a few 32-bit numbers, far inside the 2^53 a double
