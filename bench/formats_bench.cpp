@@ -348,16 +348,17 @@ Bytes long_diagonals(std::size_t n) {
   return must(tavelo::formats::write(Format::Pec, p, "diagonals", fixed_options()));
 }
 
-// A damaged PES: 84 stitches whose moves are random up to the 2047 a record carries, so
-// the design wanders far beyond any hoop and each stitch's box is millions of pixels.
+// A damaged PES: 84 stitches whose moves are random up to the 2047 a record carries,
+// wandering over 600 mm square, so that the picture nears its 8000-pixel cap and each
+// stitch's box is millions of its pixels.
 Bytes damaged_pes() {
   Pattern p;
   std::mt19937 rng(84);
-  std::int32_t x = 0, y = 0;
+  std::int32_t x = 3000, y = 3000;
   p.colours.push_back({{30, 90, 200}, "Blue"});
   for (int i = 0; i < 84; ++i) {
-    x += static_cast<std::int32_t>(rng() % 4095) - 2047;
-    y += static_cast<std::int32_t>(rng() % 4095) - 2047;
+    x = std::clamp(x + static_cast<std::int32_t>(rng() % 4095) - 2047, 0, 6000);
+    y = std::clamp(y + static_cast<std::int32_t>(rng() % 4095) - 2047, 0, 6000);
     p.stitches.push_back({x, y, Cmd::Stitch});
   }
   p.stitches.push_back({x, y, Cmd::End});
