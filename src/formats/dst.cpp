@@ -1,6 +1,7 @@
 #include "formats/dst.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -110,41 +111,33 @@ constexpr std::array<Cmd, 256> kinds = [] {
   return t;
 }();
 
-// Machines cut the thread at the third jump record in a row, so a Trim is written as
-// three jumps that cancel, unless the jumps around it give the signal already: a run
-// that has cut once, or a run two jumps long that the next record continues. Those
-// trims take no record, and the reader, which puts a trim before the third jump of a
-// run, gives them back where they were: a file read and written again keeps its records.
-class TrimSignal {
- public:
-  // Takes the records in order, each before it is written; `three()` writes the three
-  // jumps of a trim that waited for this record to know whether it needs them.
-  template <class Three>
-  void next(Cmd cmd, Three&& three) {
-    if (waiting_) {
-      waiting_ = false;
-      if (run_ != 2 || cmd != Cmd::Jump) {
-        three();
-        run_ = 3;
-      }
-    }
-    switch (cmd) {
-      case Cmd::Jump: run_ = std::min(run_ + 1, 3); break;
-      case Cmd::Trim: waiting_ = run_ < 3; break;
-      default: run_ = 0; break;
-    }
-  }
-  // After the last record: a trim still waiting gets its jumps.
-  template <class Three>
-  void finish(Three&& three) {
-    if (waiting_) three();
-    waiting_ = false;
-  }
-
- private:
-  int run_ = 0;  // jump records in a row, counted up to 3
-  bool waiting_ = false;
+// Machines cut the thread at the third jump record in a row, so a Trim is three jumps
+// that cancel, unless the jumps around it give the signal already: a run that has cut
+// once, or a run two jumps long that the next record continues. Those trims take no
+// record; the reader, which puts a trim before the third jump of a run, gives them back
+// where they were, so a file read and written again keeps its records.
+//
+// The run is read back from the records already written (from `first` to `at`), so a
+// record that is no trim costs the writer one test more than its stores. `waiting` is
+// a trim after two jumps that the record `cmd` decides; the step answers where writing
+// goes on and whether `cmd`, a trim, waits in turn. Out of line, with the cursor passed
+// by value, so that the loop every record runs through keeps its cursor in a register.
+struct TrimStep {
+  std::uint8_t* at;
+  bool waiting;
 };
+[[gnu::noinline]] TrimStep trim_step(std::uint8_t* at, const std::uint8_t* first, bool waiting, Cmd cmd) {
+  const auto three_jumps = [&] {
+    constexpr std::uint8_t jumps[] = {0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83};
+    at = std::copy(std::begin(jumps), std::end(jumps), at);
+  };
+  if (waiting && cmd != Cmd::Jump) three_jumps();
+  if (cmd != Cmd::Trim) return {at, false};
+  int run = 0;
+  for (const std::uint8_t* p = at; run < 3 && p - first >= 3 && kinds[p[-1]] == Cmd::Jump; p -= 3) ++run;
+  if (run < 2) three_jumps();
+  return {at, run == 2};
+}
 
 // DSB records are a control byte, then |dy| and |dx|. The control byte of a move is 0x80
 // with a flag for each sign and its command in the five low bits; the control bytes
@@ -265,17 +258,18 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
   out.reserve(header_size + body);
   header_of(out, s, e.colours, label, tc, most);
   Cursor c = extend(out, body);
-  TrimSignal trims;
-  std::size_t threes = 0;
-  const auto three_jumps = [&] {
-    // Three jumps that cancel: the machine's trim signal.
-    c.put(0x82, 0x41, 0x83);
-    c.put(0x82, 0x82, 0x83);
-    c.put(0x82, 0x41, 0x83);
-    ++threes;
+  const std::uint8_t* const first = c.at;
+  bool waiting = false;  // a trim after two jumps, which the next record decides
+  const auto trim_step_at = [&](Cmd cmd) {
+    const TrimStep t = trim_step(c.at, first, waiting, cmd);
+    c.at = t.at;
+    waiting = t.waiting;
   };
-  each_record(e, dst_limit, [&](const Stitch&, const Delta& d) {
-    trims.next(d.cmd, three_jumps);
+  each_record(e, dst_limit, [&] [[gnu::always_inline]] (const Stitch&, const Delta& d) {
+    if (waiting) [[unlikely]] {
+      trim_step_at(d.cmd);
+      if (d.cmd == Cmd::Trim) return;  // decided with the one before
+    }
     switch (d.cmd) {
       case Cmd::Stitch:
       case Cmd::Jump: {
@@ -284,7 +278,7 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
               static_cast<std::uint8_t>(r >> 16));
         break;
       }
-      case Cmd::Trim: break;  // its jumps, when it needs them, come with the next record
+      case Cmd::Trim: trim_step_at(d.cmd); break;
       case Cmd::Stop:
       case Cmd::ColorChange: c.put(0x00, 0x00, 0xC3); break;
       case Cmd::End:
@@ -294,8 +288,9 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
         break;
     }
   });
-  trims.finish(three_jumps);
-  const std::size_t records = s.records - s.count(Cmd::Trim) + 3 * threes;
+  if (waiting) trim_step_at(Cmd::End);
+  // Three bytes a record, and the byte after every End.
+  const std::size_t records = (static_cast<std::size_t>(c.at - first) - s.count(Cmd::End)) / 3;
   if (records != most) {
     out.resize(static_cast<std::size_t>(c.at - out.data()));
     Bytes head;

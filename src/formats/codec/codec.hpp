@@ -251,7 +251,8 @@ void each_record(const Encoding& e, std::int32_t limit, F&& f) {
   // exact; the listed ones are split as each_fitted splits them.
   const std::span<const Stitch> s = e.stitches;
   std::uint32_t px = 0, py = 0;
-  auto as_they_are = [&](std::size_t from, std::size_t to) {
+  // Inlined, with `f`, into the encoder's own function: its cursor stays in a register.
+  auto as_they_are = [&] [[gnu::always_inline]] (std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const auto x = static_cast<std::uint32_t>(s[i].x), y = static_cast<std::uint32_t>(s[i].y);
       f(s[i], Delta{static_cast<std::int32_t>(x - px), static_cast<std::int32_t>(y - py), s[i].cmd});
