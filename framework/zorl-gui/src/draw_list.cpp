@@ -1,0 +1,221 @@
+// The canvas over the toolkit's draw list: every shape tessellated where the draw list
+// would not do it as the layer means it (per-corner radii, strokes inside or outside,
+// dashes, meshes past 65,535 vertices).
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "toolkit.hpp"
+
+namespace zorl::gui {
+
+namespace {
+
+using detail::im;
+using detail::im_color;
+
+bool visible(Color c) { return c.a > 0; }
+bool visible(const Stroke& s) { return s.width > 0 && s.color.a > 0; }
+
+std::vector<ImVec2> to_im(const std::vector<Vec2>& points) {
+  std::vector<ImVec2> out;
+  out.reserve(points.size());
+  for (Vec2 p : points) out.push_back(im(p));
+  return out;
+}
+
+void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, bool closed, const Stroke& s) {
+  if (pts.size() < 2 || !visible(s)) return;
+  dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), im_color(s.color), closed ? ImDrawFlags_Closed : 0, s.width);
+}
+
+void convex(ImDrawList* dl, const std::vector<ImVec2>& pts, Color fill) {
+  if (pts.size() < 3 || !visible(fill)) return;
+  dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), im_color(fill));
+}
+
+// Enough segments that no chord strays more than a quarter pixel from the curve.
+int ellipse_segments(float radius, float ppp) {
+  const float r = std::fmax(radius * ppp, 0.5f);
+  const float step = 2.0f * std::acos(std::fmax(1.0f - 0.25f / r, -1.0f));
+  const int n = static_cast<int>(std::ceil(2.0f * std::numbers::pi_v<float> / std::fmax(step, 0.01f)));
+  return std::clamp(n, 8, 512);
+}
+
+bool sharp(const CornerRadii& r) { return r.nw <= 0 && r.ne <= 0 && r.sw <= 0 && r.se <= 0; }
+
+void mesh(ImDrawList* dl, const shape::Mesh& m) {
+  for (const shape::Mesh& batch : mesh_batches(m)) {
+    if (batch.indices.empty()) continue;
+    const bool textured = static_cast<bool>(batch.texture);
+    if (textured) dl->PushTextureID(detail::im_texture(batch.texture.native));
+    const ImVec2 white = dl->_Data->TexUvWhitePixel;
+    dl->PrimReserve(static_cast<int>(batch.indices.size()), static_cast<int>(batch.vertices.size()));
+    const auto base = dl->_VtxCurrentIdx;
+    for (std::uint32_t i : batch.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+    for (const shape::Vertex& v : batch.vertices) {
+      dl->PrimWriteVtx(im(v.pos), textured ? im(v.uv) : white, im_color(v.color));
+    }
+    if (textured) dl->PopTextureID();
+  }
+}
+
+}  // namespace
+
+void DrawListCanvas::add(const Shape& shape, const Rect& clip) {
+  if (tee_ != nullptr) tee_->add(shape, clip);
+  const ImVec4& current = list_->_CmdHeader.ClipRect;
+  const bool same = current.x == clip.min.x && current.y == clip.min.y && current.z == clip.max.x &&
+                    current.w == clip.max.y;
+  if (!same) list_->PushClipRect(im(clip.min), im(clip.max), false);
+  draw(shape);
+  if (!same) list_->PopClipRect();
+}
+
+void DrawListCanvas::draw(const Shape& shape) {
+  ImDrawList* dl = list_;
+  std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, shape::Segment>) {
+          if (visible(s.stroke)) dl->AddLine(im(s.a), im(s.b), im_color(s.stroke.color), s.stroke.width);
+        } else if constexpr (std::is_same_v<S, shape::Path>) {
+          const auto pts = to_im(s.points);
+          if (s.closed) convex(dl, pts, s.fill);
+          polyline(dl, pts, s.closed, s.stroke);
+        } else if constexpr (std::is_same_v<S, shape::Rect>) {
+          if (visible(s.fill)) {
+            if (sharp(s.radius)) {
+              dl->AddRectFilled(im(s.rect.min), im(s.rect.max), im_color(s.fill));
+            } else {
+              convex(dl, to_im(theme::rounded_rect_path(s.rect, s.radius)), s.fill);
+            }
+          }
+          if (visible(s.stroke)) {
+            // Our own outline: the draw list's AddRect moves the outline half a pixel in.
+            const shape::Rect o = stroke_outline(s);
+            polyline(dl, to_im(theme::rounded_rect_path(o.rect, o.radius)), true, s.stroke);
+          }
+        } else if constexpr (std::is_same_v<S, shape::Dashed>) {
+          for (const auto& piece : dash_pieces(s.points, s.dash, s.gap, s.offset)) {
+            polyline(dl, to_im(piece), false, s.stroke);
+          }
+        } else if constexpr (std::is_same_v<S, shape::Dotted>) {
+          if (visible(s.color) && s.radius > 0) {
+            for (Vec2 c : dot_centres(s.points, s.spacing)) dl->AddCircleFilled(im(c), s.radius, im_color(s.color));
+          }
+        } else if constexpr (std::is_same_v<S, shape::Circle>) {
+          if (s.radius <= 0) return;
+          const int n = ellipse_segments(s.radius, ppp_);
+          if (visible(s.fill)) dl->AddCircleFilled(im(s.centre), s.radius, im_color(s.fill), n);
+          if (visible(s.stroke)) dl->AddCircle(im(s.centre), s.radius, im_color(s.stroke.color), n, s.stroke.width);
+        } else if constexpr (std::is_same_v<S, shape::Ellipse>) {
+          if (s.radius.x <= 0 || s.radius.y <= 0) return;
+          const int n = ellipse_segments(std::fmax(s.radius.x, s.radius.y), ppp_);
+          std::vector<ImVec2> pts;
+          pts.reserve(static_cast<std::size_t>(n));
+          for (int i = 0; i < n; ++i) {
+            const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(n);
+            pts.push_back({s.centre.x + s.radius.x * std::cos(a), s.centre.y + s.radius.y * std::sin(a)});
+          }
+          convex(dl, pts, s.fill);
+          polyline(dl, pts, true, s.stroke);
+        } else if constexpr (std::is_same_v<S, shape::Curve>) {
+          if (s.points.size() != 3 && s.points.size() != 4) return;
+          dl->PathLineTo(im(s.points[0]));
+          if (s.points.size() == 3) {
+            dl->PathBezierQuadraticCurveTo(im(s.points[1]), im(s.points[2]));
+          } else {
+            dl->PathBezierCubicCurveTo(im(s.points[1]), im(s.points[2]), im(s.points[3]));
+          }
+          const std::vector<ImVec2> pts(dl->_Path.begin(), dl->_Path.end());
+          dl->PathClear();
+          if (s.closed) convex(dl, pts, s.fill);
+          polyline(dl, pts, s.closed, s.stroke);
+        } else if constexpr (std::is_same_v<S, shape::Text>) {
+          if (!s.galley || !visible(s.color)) return;
+          const detail::FoundFont f = fonts_.find(s.galley->font.family, s.galley->font.size * ppp_);
+          if (f.font == nullptr) return;
+          const ImTextureID atlas = f.font->ContainerAtlas->TexID;
+          const bool push = dl->_CmdHeader.TextureId != atlas;
+          if (push) dl->PushTextureID(atlas);
+          const float scale = s.galley->font.size / f.font->FontSize;
+          const ImU32 col = im_color(s.color);
+          for (const GalleyRow& row : s.galley->rows) {
+            for (const PlacedGlyph& g : row.glyphs) {
+              if (g.ch > 0xffff) continue;
+              const ImFontGlyph* glyph = f.font->FindGlyph(static_cast<ImWchar>(g.ch));
+              if (glyph == nullptr || !glyph->Visible) continue;
+              const float x = s.pos.x + g.pos.x;
+              const float y = s.pos.y + g.pos.y;
+              dl->PrimReserve(6, 4);
+              dl->PrimRectUV({x + glyph->X0 * scale, y + glyph->Y0 * scale}, {x + glyph->X1 * scale, y + glyph->Y1 * scale},
+                             {glyph->U0, glyph->V0}, {glyph->U1, glyph->V1}, col);
+            }
+          }
+          if (push) dl->PopTextureID();
+        } else if constexpr (std::is_same_v<S, shape::Image>) {
+          if (!s.texture) return;
+          dl->AddImage(detail::im_texture(s.texture.native), im(s.rect.min), im(s.rect.max), im(s.uv.min),
+                       im(s.uv.max), im_color(s.tint));
+        } else if constexpr (std::is_same_v<S, shape::Mesh>) {
+          mesh(dl, s);
+        }
+      },
+      shape);
+}
+
+ShapeSlot DrawListCanvas::reserve(const Rect& clip) {
+  Slot slot;
+  slot.splitter = std::make_unique<ImDrawListSplitter>();
+  slot.splitter->Split(list_, 2);
+  slot.splitter->SetCurrentChannel(list_, 1);
+  slot.clip = clip;
+  if (tee_ != nullptr) slot.tee_index = tee_->reserve(clip).index;
+  slots_.push_back(std::move(slot));
+  open_.push_back(slots_.size() - 1);
+  return {slots_.size() - 1};
+}
+
+void DrawListCanvas::close_top() {
+  Slot& s = slots_[open_.back()];
+  s.splitter->Merge(list_);
+  s.open = false;
+  open_.pop_back();
+}
+
+void DrawListCanvas::fill(ShapeSlot slot, const Shape& shape) {
+  if (slot.index >= slots_.size()) return;
+  Slot& s = slots_[slot.index];
+  if (!s.open) {
+    // Its place is gone (a slot around it closed first): the shape goes on top.
+    add(shape, s.clip);
+    return;
+  }
+  while (open_.back() != slot.index) close_top();
+  if (tee_ != nullptr) tee_->fill({s.tee_index}, shape);
+  s.splitter->SetCurrentChannel(list_, 0);
+  RecordingCanvas* tee = std::exchange(tee_, nullptr);  // recorded in its place above
+  add(shape, s.clip);
+  tee_ = tee;
+  close_top();
+}
+
+PaintMark DrawListCanvas::mark() const {
+  return {tee_ != nullptr ? tee_->shapes().size() : 0, static_cast<std::size_t>(list_->VtxBuffer.Size)};
+}
+
+void DrawListCanvas::reflect_since(const PaintMark& mark, float axis) {
+  if (tee_ != nullptr) tee_->reflect_since(mark, axis);
+  for (int i = static_cast<int>(mark.vertices); i < list_->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = list_->VtxBuffer[i];
+    v.pos.x = 2.0f * axis - v.pos.x;
+  }
+}
+
+void DrawListCanvas::finish() {
+  while (!open_.empty()) close_top();
+}
+
+}  // namespace zorl::gui
