@@ -79,7 +79,17 @@ void DrawListCanvas::draw(const Shape& shape) {
       [&](const auto& s) {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, shape::Segment>) {
-          if (visible(s.stroke)) dl->AddLine(im(s.a), im(s.b), im_color(s.stroke.color), s.stroke.width);
+          if (!visible(s.stroke)) return;
+          // Level and plumb lines (bevels and separators are made of them) are plain
+          // rects: exact on the pixel grid and a fraction of an outlined line's work.
+          const float h = s.stroke.width * 0.5f;
+          if (s.a.y == s.b.y && s.a.x != s.b.x) {
+            dl->AddRectFilled({std::fmin(s.a.x, s.b.x), s.a.y - h}, {std::fmax(s.a.x, s.b.x), s.a.y + h}, im_color(s.stroke.color));
+          } else if (s.a.x == s.b.x && s.a.y != s.b.y) {
+            dl->AddRectFilled({s.a.x - h, std::fmin(s.a.y, s.b.y)}, {s.a.x + h, std::fmax(s.a.y, s.b.y)}, im_color(s.stroke.color));
+          } else {
+            dl->AddLine(im(s.a), im(s.b), im_color(s.stroke.color), s.stroke.width);
+          }
         } else if constexpr (std::is_same_v<S, shape::Path>) {
           const auto pts = to_im(s.points);
           if (s.closed) convex(dl, pts, s.fill);

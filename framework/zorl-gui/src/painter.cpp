@@ -165,7 +165,7 @@ std::vector<shape::Mesh> mesh_batches(const shape::Mesh& mesh, std::size_t max_v
 }
 
 std::uint32_t straight_color(Color c) {
-  const Color s = theme::unmultiplied(c);
+  const Color s = c.a == 255 ? c : theme::unmultiplied(c);
   return std::uint32_t{s.r} | (std::uint32_t{s.g} << 8) | (std::uint32_t{s.b} << 16) | (std::uint32_t{s.a} << 24);
 }
 
