@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include <GLFW/glfw3native.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <nlohmann/json.hpp>
 #include <stb_image_write.h>
 // Xlib's own names that clash with this code's.
 #undef Status
@@ -100,26 +103,41 @@ std::filesystem::path output(const char* name) {
   return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
 }
 
-TEST(Window, PaintsAndTakesAScreenshot) {
+class Paint : public ::testing::TestWithParam<bool> {};
+
+// Shown and hidden: the picture comes from an off-screen buffer, so a hidden window
+// gives the same.
+TEST_P(Paint, ShapesAndATextureReachTheScreenshot) {
+  WindowOptions options = small_window();
+  options.visible = GetParam();
   std::optional<ColorImage> shot;
-  auto status = run([&](Region& root, int frame) {
-    Context& ctx = root.ctx();
-    Painter& p = root.painter();
-    p.rect_filled({{20, 20}, {120, 80}}, CornerRadii::same(6), {128, 0, 0, 128});  // half-transparent red
-    p.circle_filled({200, 60}, 30, theme::white);
-    p.dashed({{20, 150}, {220, 150}}, {4, theme::from_rgb(0x00ff00)}, 10, 10);
-    if (frame == 1) ctx.request_screenshot();
-    if (ctx.screenshot()) {
-      shot = ctx.screenshot();
-      close_window(ctx);
-    }
-    if (frame > 20) close_window(ctx);
-  });
+  std::optional<TextureHandle> blue;
+  auto status = run(
+      [&](Region& root, int frame) {
+        Context& ctx = root.ctx();
+        Painter& p = root.painter();
+        if (!blue) {
+          auto loaded = ctx.textures().load("blue", {1, 1, {0, 0, 255, 255}});
+          ASSERT_TRUE(loaded) << loaded.error().message;
+          blue = *loaded;
+        }
+        p.rect_filled({{20, 20}, {120, 80}}, CornerRadii::same(6), {128, 0, 0, 128});  // half-transparent red
+        p.circle_filled({200, 60}, 30, theme::white);
+        p.dashed({{20, 150}, {220, 150}}, {4, theme::from_rgb(0x00ff00)}, 10, 10);
+        p.image(*blue, {{300, 20}, {340, 60}}, {{0, 0}, {1, 1}}, theme::white);
+        if (frame == 1) ctx.request_screenshot();
+        if (ctx.screenshot()) {
+          shot = ctx.screenshot();
+          close_window(ctx);
+        }
+        if (frame > 20) close_window(ctx);
+      },
+      {}, options);
   ASSERT_TRUE(status) << status.error().message;
   ASSERT_TRUE(shot);
   ASSERT_EQ(shot->width, 400u);
   ASSERT_EQ(shot->height, 300u);
-  const auto png = output("window-paint.png");
+  const auto png = output(GetParam() ? "window-paint.png" : "window-paint-hidden.png");
   ASSERT_NE(stbi_write_png(png.c_str(), 400, 300, 4, shot->rgba.data(), 400 * 4), 0);
 
   struct Probe {
@@ -130,6 +148,7 @@ TEST(Window, PaintsAndTakesAScreenshot) {
   const Probe probes[] = {
       {70, 50, 141, 13, 13}, {200, 60, 255, 255, 255}, {25, 150, 0, 255, 0},
       {35, 150, 26, 26, 26}, {300, 250, 26, 26, 26},   {20, 20, 26, 26, 26},  // the rounded corner stays clear
+      {320, 40, 0, 0, 255},
   };
   for (const Probe& p : probes) {
     const std::uint8_t* px = shot->pixel(p.x, p.y);
@@ -138,6 +157,66 @@ TEST(Window, PaintsAndTakesAScreenshot) {
     EXPECT_NEAR(px[2], p.b, 4) << p.x << "," << p.y;
     EXPECT_EQ(px[3], 255);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Paint, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Shown" : "Hidden"; });
+
+TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
+  const auto dir = output("memory");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "window.json";
+  {
+    std::ofstream out(file);
+    out << R"({"format":"zorl-gui-memory/1","window":{"width":500,"height":350},"values":{}})";
+  }
+  WindowOptions options = small_window();
+  options.persistence_file = file;
+  const WidgetId split = WidgetId::named("split");
+  struct Remembering final : FrameApp {
+    std::function<void(Region&)> f;
+    void ui(Region& root) override { f(root); }
+  };
+  Rect first_screen;
+  auto first = run_window(options, [&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) {
+      first_screen = root.ctx().screen_rect();
+      root.ctx().memory().set_persisted_value(split, 0.25);
+      close_window(root.ctx());
+    };
+    return app;
+  });
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(first_screen, (Rect{{0, 0}, {500, 350}}));
+
+  std::optional<double> read;
+  auto second = run_window(options, [&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) {
+      if (const auto* v = root.ctx().memory().persisted_value(split)) read = v->get<double>();
+      close_window(root.ctx());
+    };
+    return app;
+  });
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(read, 0.25);
+
+  // A damaged file is set aside, not overwritten.
+  {
+    std::ofstream out(file);
+    out << "{damaged";
+  }
+  auto third = run_window(options, [&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) { close_window(root.ctx()); };
+    return app;
+  });
+  ASSERT_TRUE(third) << third.error().message;
+  std::ifstream aside(dir / "window.json.unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{damaged");
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
