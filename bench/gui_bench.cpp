@@ -117,7 +117,7 @@ void BM_FormWindow(benchmark::State& state) {
   WindowOptions options;
   options.title = "gui_bench";
   options.inner_size = {1440, 920};
-  auto status = run_window(options, [&](Context& ctx) {
+  auto status = WindowHost(options).run([&](Context& ctx) {
     add_font(ctx);
     auto app = std::make_unique<App>();
     app->state = &state;

@@ -1,5 +1,7 @@
 #include "zorl/gui_window/window.hpp"
 
+#include "zorl/gui/system_theme.hpp"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -473,6 +475,8 @@ core::Status Host::run(const AppCreator& create) {
   }
   app_ = create(*ctx_);
   load_memory();
+  const Waker waker = ctx_->waker();
+  SystemTheme system([waker] { waker.wake(); });
   const double start = glfwGetTime();
   next_save_at_ = start + app_->auto_save_interval();
   bool closing = false;
@@ -503,6 +507,7 @@ core::Status Host::run(const AppCreator& create) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window_, &fw, &fh);
     const float ppp = pixels_per_point();
+    ctx_->set_system_theme(system.current());
     RawInput raw = std::exchange(raw_, {});
     raw.screen_rect = Rect{{0, 0}, {static_cast<float>(fw) / ppp, static_cast<float>(fh) / ppp}};
     raw.pixels_per_point = ppp;
@@ -545,7 +550,8 @@ core::Status Host::run(const AppCreator& create) {
 
 }  // namespace
 
-core::Status run_window(const WindowOptions& options, const AppCreator& create) {
+core::Status WindowHost::run(const AppCreator& create) {
+  const WindowOptions& options = options_;
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() != GLFW_TRUE) {
     return core::fail_with("Couldn't open the window: there is no display to show it on.");

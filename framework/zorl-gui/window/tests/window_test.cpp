@@ -57,7 +57,7 @@ WindowOptions small_window() {
 }
 
 core::Status run(Scripted::Frame frame, std::function<void()> exit = {}, WindowOptions options = small_window()) {
-  return run_window(options, [&](Context&) { return std::make_unique<Scripted>(frame, exit); });
+  return WindowHost(options).run([&](Context&) { return std::make_unique<Scripted>(frame, exit); });
 }
 
 // Sends the window what the X server would send for a close button or a key.
@@ -179,7 +179,7 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
     void ui(Region& root) override { f(root); }
   };
   Rect first_screen;
-  auto first = run_window(options, [&](Context&) {
+  auto first = WindowHost(options).run([&](Context&) {
     auto app = std::make_unique<Remembering>();
     app->f = [&](Region& root) {
       first_screen = root.ctx().screen_rect();
@@ -192,7 +192,7 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
   EXPECT_EQ(first_screen, (Rect{{0, 0}, {500, 350}}));
 
   std::optional<double> read;
-  auto second = run_window(options, [&](Context&) {
+  auto second = WindowHost(options).run([&](Context&) {
     auto app = std::make_unique<Remembering>();
     app->f = [&](Region& root) {
       if (const auto* v = root.ctx().memory().persisted_value(split)) read = v->get<double>();
@@ -208,7 +208,7 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
     std::ofstream out(file);
     out << "{damaged";
   }
-  auto third = run_window(options, [&](Context&) {
+  auto third = WindowHost(options).run([&](Context&) {
     auto app = std::make_unique<Remembering>();
     app->f = [&](Region& root) { close_window(root.ctx()); };
     return app;
@@ -245,7 +245,7 @@ TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
     waker->wake();
   });
   std::size_t woken_at = 0;
-  auto status = run_window(small_window(), [&](Context& ctx) {
+  auto status = WindowHost(small_window()).run([&](Context& ctx) {
     waker = ctx.waker();
     ready = true;
     return std::make_unique<Scripted>([&](Region& root, int) {
@@ -324,7 +324,7 @@ TEST(Window, WithoutADisplayItFailsWithOneSentence) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   bool created = false;
-  auto status = run_window(small_window(), [&](Context&) {
+  auto status = WindowHost(small_window()).run([&](Context&) {
     created = true;
     return std::unique_ptr<FrameApp>();
   });

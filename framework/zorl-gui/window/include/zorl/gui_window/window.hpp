@@ -34,8 +34,17 @@ struct WindowOptions {
 // Builds the application once the window and its context exist.
 using AppCreator = std::function<std::unique_ptr<FrameApp>(Context& ctx)>;
 
-// Opens the window and runs it until it closes. Without a display, or without OpenGL
-// 3.3, it fails with one sentence and opens nothing.
-core::Status run_window(const WindowOptions& options, const AppCreator& create);
+class WindowHost {
+ public:
+  explicit WindowHost(WindowOptions options) : options_(std::move(options)) {}
+
+  // Opens the window and runs it until it closes; the system's light or dark choice is
+  // followed while it runs. Without a display, or without OpenGL 3.3, it fails with one
+  // sentence and opens nothing.
+  core::Status run(const AppCreator& create);
+
+ private:
+  WindowOptions options_;
+};
 
 }  // namespace zorl::gui
