@@ -94,6 +94,16 @@ std::optional<Key> logical_key(int key, int scancode) {
   }
 }
 
+// Ctrl is the command modifier here; Super is left to the system.
+Modifiers modifiers_from_glfw(int mods) {
+  Modifiers m;
+  m.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+  m.shift = (mods & GLFW_MOD_SHIFT) != 0;
+  m.alt = (mods & GLFW_MOD_ALT) != 0;
+  m.command = m.ctrl;
+  return m;
+}
+
 int glfw_cursor_shape(CursorIcon icon) {
   switch (icon) {
     case CursorIcon::Text: return GLFW_IBEAM_CURSOR;
@@ -243,20 +253,13 @@ class Host {
     const auto down = [&](int a, int b) {
       return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS;
     };
-    Modifiers m;
-    m.ctrl = down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
-    m.shift = down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
-    m.alt = down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
-    m.command = m.ctrl;  // Super is left to the system
-    return m;
+    return modifiers_from_glfw((down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL) ? GLFW_MOD_CONTROL : 0) |
+                               (down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT) ? GLFW_MOD_SHIFT : 0) |
+                               (down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT) ? GLFW_MOD_ALT : 0));
   }
 
   void on_key(int key, int scancode, int action, int mods) {
-    Modifiers m;
-    m.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
-    m.shift = (mods & GLFW_MOD_SHIFT) != 0;
-    m.alt = (mods & GLFW_MOD_ALT) != 0;
-    m.command = m.ctrl;
+    Modifiers m = modifiers_from_glfw(mods);
     // A modifier key changes the state the event carries only after it.
     if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL || key == GLFW_KEY_LEFT_SHIFT ||
         key == GLFW_KEY_RIGHT_SHIFT || key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT) {
@@ -314,12 +317,7 @@ class Host {
                                               PointerButton::Extra1, PointerButton::Extra2};
     double x = 0, y = 0;
     glfwGetCursorPos(window_, &x, &y);
-    Modifiers m;
-    m.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
-    m.shift = (mods & GLFW_MOD_SHIFT) != 0;
-    m.alt = (mods & GLFW_MOD_ALT) != 0;
-    m.command = m.ctrl;
-    push(event::PointerButton{to_points(x, y), order[button], action == GLFW_PRESS, m});
+    push(event::PointerButton{to_points(x, y), order[button], action == GLFW_PRESS, modifiers_from_glfw(mods)});
   }
 
   void load_memory() {
