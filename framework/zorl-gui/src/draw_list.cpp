@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <utility>
 
 #include "toolkit.hpp"
 
@@ -17,13 +16,6 @@ using detail::im_color;
 
 bool visible(Color c) { return c.a > 0; }
 bool visible(const Stroke& s) { return s.width > 0 && s.color.a > 0; }
-
-std::vector<ImVec2> to_im(const std::vector<Vec2>& points) {
-  std::vector<ImVec2> out;
-  out.reserve(points.size());
-  for (Vec2 p : points) out.push_back(im(p));
-  return out;
-}
 
 void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, bool closed, const Stroke& s) {
   if (pts.size() < 2 || !visible(s)) return;
@@ -65,9 +57,53 @@ void mesh(ImDrawList* dl, const shape::Mesh& m) {
 
 void DrawListCanvas::add(const Shape& shape, const Rect& clip) {
   if (tee_ != nullptr) tee_->add(shape, clip);
+  if (const auto* s = std::get_if<shape::Segment>(&shape)) {
+    extend_chain(*s, clip);
+    return;
+  }
+  flush_chain();
+  with_clip(clip, shape);
+}
+
+void DrawListCanvas::extend_chain(const shape::Segment& s, const Rect& clip) {
+  if (!chain_.empty() && s.stroke == chain_stroke_ && clip == chain_clip_ && s.a == chain_.back()) {
+    chain_.push_back(s.b);
+    return;
+  }
+  flush_chain();
+  chain_ = {s.a, s.b};
+  chain_stroke_ = s.stroke;
+  chain_clip_ = clip;
+}
+
+void DrawListCanvas::flush_chain() {
+  if (chain_.empty()) return;
+  if (chain_.size() == 2) {
+    with_clip(chain_clip_, shape::Segment{chain_[0], chain_[1], chain_stroke_});
+  } else {
+    const bool closed = chain_.front() == chain_.back();
+    if (closed) chain_.pop_back();
+    const bool same = clip_is(chain_clip_);
+    if (!same) list_->PushClipRect(im(chain_clip_.min), im(chain_clip_.max), false);
+    polyline(list_, points(chain_), closed, chain_stroke_);
+    if (!same) list_->PopClipRect();
+  }
+  chain_.clear();  // the buffer stays for the next chain
+}
+
+const std::vector<ImVec2>& DrawListCanvas::points(const std::vector<Vec2>& in) {
+  scratch_.clear();
+  for (Vec2 p : in) scratch_.push_back(im(p));
+  return scratch_;
+}
+
+bool DrawListCanvas::clip_is(const Rect& clip) const {
   const ImVec4& current = list_->_CmdHeader.ClipRect;
-  const bool same = current.x == clip.min.x && current.y == clip.min.y && current.z == clip.max.x &&
-                    current.w == clip.max.y;
+  return current.x == clip.min.x && current.y == clip.min.y && current.z == clip.max.x && current.w == clip.max.y;
+}
+
+void DrawListCanvas::with_clip(const Rect& clip, const Shape& shape) {
+  const bool same = clip_is(clip);
   if (!same) list_->PushClipRect(im(clip.min), im(clip.max), false);
   draw(shape);
   if (!same) list_->PopClipRect();
@@ -91,7 +127,7 @@ void DrawListCanvas::draw(const Shape& shape) {
             dl->AddLine(im(s.a), im(s.b), im_color(s.stroke.color), s.stroke.width);
           }
         } else if constexpr (std::is_same_v<S, shape::Path>) {
-          const auto pts = to_im(s.points);
+          const auto& pts = points(s.points);
           if (s.closed) convex(dl, pts, s.fill);
           polyline(dl, pts, s.closed, s.stroke);
         } else if constexpr (std::is_same_v<S, shape::Rect>) {
@@ -99,17 +135,17 @@ void DrawListCanvas::draw(const Shape& shape) {
             if (sharp(s.radius)) {
               dl->AddRectFilled(im(s.rect.min), im(s.rect.max), im_color(s.fill));
             } else {
-              convex(dl, to_im(theme::rounded_rect_path(s.rect, s.radius)), s.fill);
+              convex(dl, points(theme::rounded_rect_path(s.rect, s.radius)), s.fill);
             }
           }
           if (visible(s.stroke)) {
             // Our own outline: the draw list's AddRect moves the outline half a pixel in.
             const shape::Rect o = stroke_outline(s);
-            polyline(dl, to_im(theme::rounded_rect_path(o.rect, o.radius)), true, s.stroke);
+            polyline(dl, points(theme::rounded_rect_path(o.rect, o.radius)), true, s.stroke);
           }
         } else if constexpr (std::is_same_v<S, shape::Dashed>) {
           for (const auto& piece : dash_pieces(s.points, s.dash, s.gap, s.offset)) {
-            polyline(dl, to_im(piece), false, s.stroke);
+            polyline(dl, points(piece), false, s.stroke);
           }
         } else if constexpr (std::is_same_v<S, shape::Dotted>) {
           if (visible(s.color) && s.radius > 0) {
@@ -177,6 +213,7 @@ void DrawListCanvas::draw(const Shape& shape) {
 }
 
 ShapeSlot DrawListCanvas::reserve(const Rect& clip) {
+  flush_chain();
   Slot slot;
   slot.splitter = std::make_unique<ImDrawListSplitter>();
   slot.splitter->Split(list_, 2);
@@ -197,6 +234,7 @@ void DrawListCanvas::close_top() {
 
 void DrawListCanvas::fill(ShapeSlot slot, const Shape& shape) {
   if (slot.index >= slots_.size()) return;
+  flush_chain();
   Slot& s = slots_[slot.index];
   if (!s.open) {
     // Its place is gone (a slot around it closed first): the shape goes on top.
@@ -206,17 +244,17 @@ void DrawListCanvas::fill(ShapeSlot slot, const Shape& shape) {
   while (open_.back() != slot.index) close_top();
   if (tee_ != nullptr) tee_->fill({s.tee_index}, shape);
   s.splitter->SetCurrentChannel(list_, 0);
-  RecordingCanvas* tee = std::exchange(tee_, nullptr);  // recorded in its place above
-  add(shape, s.clip);
-  tee_ = tee;
+  with_clip(s.clip, shape);
   close_top();
 }
 
-PaintMark DrawListCanvas::mark() const {
+PaintMark DrawListCanvas::mark() {
+  flush_chain();
   return {tee_ != nullptr ? tee_->shapes().size() : 0, static_cast<std::size_t>(list_->VtxBuffer.Size)};
 }
 
 void DrawListCanvas::reflect_since(const PaintMark& mark, float axis) {
+  flush_chain();
   if (tee_ != nullptr) tee_->reflect_since(mark, axis);
   for (int i = static_cast<int>(mark.vertices); i < list_->VtxBuffer.Size; ++i) {
     ImDrawVert& v = list_->VtxBuffer[i];
@@ -225,6 +263,7 @@ void DrawListCanvas::reflect_since(const PaintMark& mark, float axis) {
 }
 
 void DrawListCanvas::finish() {
+  flush_chain();
   while (!open_.empty()) close_top();
 }
 

@@ -62,14 +62,22 @@ class DrawListCanvas final : public Canvas {
   void add(const Shape& shape, const Rect& clip) override;
   ShapeSlot reserve(const Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
-  PaintMark mark() const override;
+  PaintMark mark() override;
   void reflect_since(const PaintMark& mark, float axis) override;
   // Closes slots never filled; before the draw list is handed on.
   void finish();
 
  private:
   void draw(const Shape& shape);
+  void with_clip(const Rect& clip, const Shape& shape);
   void close_top();
+  // Segments that join end to end with one stroke (a bevel's ring) go to the draw list
+  // as one line: one call instead of dozens, and joints without doubled ends.
+  void extend_chain(const shape::Segment& s, const Rect& clip);
+  void flush_chain();
+  // The points in the draw list's form, in a buffer kept between shapes.
+  const std::vector<ImVec2>& points(const std::vector<Vec2>& in);
+  bool clip_is(const Rect& clip) const;
 
   struct Slot {
     std::unique_ptr<ImDrawListSplitter> splitter;
@@ -83,6 +91,10 @@ class DrawListCanvas final : public Canvas {
   RecordingCanvas* tee_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> open_;
+  std::vector<Vec2> chain_;
+  Stroke chain_stroke_;
+  Rect chain_clip_;
+  std::vector<ImVec2> scratch_;
 };
 
 struct Context::Impl {

@@ -125,6 +125,9 @@ TEST_P(Paint, ShapesAndATextureReachTheScreenshot) {
         p.circle_filled({200, 60}, 30, theme::white);
         p.dashed({{20, 150}, {220, 150}}, {4, theme::from_rgb(0x00ff00)}, 10, 10);
         p.image(*blue, {{300, 20}, {340, 60}}, {{0, 0}, {1, 1}}, theme::white);
+        // A raised bevel with rounded corners: its rings go to the draw list as lines.
+        const theme::Bevel bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
+        bevel.paint(p, {{20, 200}, {120, 240}}, 3, false, true);
         if (frame == 1) ctx.request_screenshot();
         if (ctx.screenshot()) {
           shot = ctx.screenshot();
@@ -149,6 +152,8 @@ TEST_P(Paint, ShapesAndATextureReachTheScreenshot) {
       {70, 50, 141, 13, 13}, {200, 60, 255, 255, 255}, {25, 150, 0, 255, 0},
       {35, 150, 26, 26, 26}, {300, 250, 26, 26, 26},   {20, 20, 26, 26, 26},  // the rounded corner stays clear
       {320, 40, 0, 0, 255},
+      {70, 200, 255, 255, 255}, {70, 201, 223, 223, 223}, {70, 238, 128, 128, 128}, {70, 239, 0, 0, 0},
+      {20, 220, 255, 255, 255}, {119, 220, 0, 0, 0},
   };
   for (const Probe& p : probes) {
     const std::uint8_t* px = shot->pixel(p.x, p.y);

@@ -151,7 +151,7 @@ class Canvas {
   virtual void add(const Shape& shape, const gui::Rect& clip) = 0;
   virtual ShapeSlot reserve(const gui::Rect& clip) = 0;
   virtual void fill(ShapeSlot slot, const Shape& shape) = 0;
-  virtual PaintMark mark() const = 0;
+  virtual PaintMark mark() = 0;
   // Mirrors what was drawn since the mark about the vertical line x = axis.
   virtual void reflect_since(const PaintMark& mark, float axis) = 0;
 };
@@ -197,7 +197,7 @@ class RecordingCanvas final : public Canvas {
   void add(const Shape& shape, const gui::Rect& clip) override { shapes_.push_back({shape, clip}); }
   ShapeSlot reserve(const gui::Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
-  PaintMark mark() const override { return {shapes_.size(), 0}; }
+  PaintMark mark() override { return {shapes_.size(), 0}; }
   void reflect_since(const PaintMark& mark, float axis) override;
 
   const std::vector<ClippedShape>& shapes() const { return shapes_; }
