@@ -31,8 +31,13 @@ function(_tavelo_add_tests target)
   target_compile_definitions(${target}_tests PRIVATE
     TAVELO_TEST_DATA_DIR="${TAVELO_TEST_DATA_DIR}"
     TAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(timeout "")
+  if(T_EMULATOR)
+    # A window that never closes must not hold the run up for CTest's default 25 minutes.
+    set(timeout TIMEOUT 120)
+  endif()
   gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TAVELO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir")
+    PROPERTIES ENVIRONMENT "TAVELO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir" ${timeout})
 endfunction()
 
 # One line per library for the layer check: name, folder, sources, tests and the three

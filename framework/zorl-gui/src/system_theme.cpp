@@ -15,6 +15,7 @@ constexpr const char* appearance = "org.freedesktop.appearance";
 constexpr const char* color_scheme = "color-scheme";
 // How long the worker waits on the bus before it looks at its stop flag.
 constexpr std::uint64_t wait_usec = 100'000;
+constexpr std::uint64_t call_timeout_usec = 2'000'000;
 
 int encode(std::optional<Theme> t) { return !t ? 0 : *t == Theme::Dark ? 1 : 2; }
 
@@ -100,6 +101,8 @@ void SystemTheme::run() {
     settled_ = true;
     return;
   }
+  // The window waits for this thread when it closes, so no call may take long.
+  sd_bus_set_method_call_timeout(bus, call_timeout_usec);
   Worker worker{&value_, &changed_};
   sd_bus_slot* slot = nullptr;
   // Listen before the first read, so a change between the two is not lost.

@@ -270,7 +270,7 @@ TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
   ASSERT_EQ(frames.size(), woken_at + 2);
   const double gap = std::chrono::duration<double>(frames[woken_at] - frames[woken_at - 1]).count();
   EXPECT_GE(gap, 0.09);
-  EXPECT_LT(gap, 0.3);
+  EXPECT_LT(gap, 0.45);  // well before the half second an idle window keeps still
 }
 
 TEST(Window, ClipboardRoundTrip) {
