@@ -325,7 +325,6 @@ void Context::begin_frame(RawInput input) {
   responses_.clear();
   response_index_.clear();
   impl_->hits.clear();
-  impl_->grid_changed = false;
 
   rebuild_fonts_if_needed();
   feed_toolkit(input);
@@ -382,7 +381,7 @@ FrameOutput Context::end_frame() {
   out.input_left = !deferred_.empty();
   // Input moves hover and layout by a frame, so a frame with input gets one more; a
   // frame without any asks for nothing unless someone did.
-  if (out.input_left || !events_.empty() || impl_->grid_changed) request_repaint();
+  if (out.input_left || !events_.empty()) request_repaint();
   out.repaint_after = repaint_after_;
 
   last_responses_ = std::move(responses_);

@@ -8,6 +8,11 @@
 
 namespace zorl::gui {
 
+namespace {
+// A pattern finer than the line is long stops here rather than filling memory.
+constexpr std::size_t max_pattern_pieces = 100'000;
+}  // namespace
+
 void Painter::line_segment(Vec2 a, Vec2 b, float width, Color color) { add(shape::Segment{a, b, {width, color}}); }
 
 void Painter::circle_filled(Vec2 centre, float radius, Color color) { add(shape::Circle{centre, radius, color, {}}); }
@@ -87,7 +92,7 @@ std::vector<std::vector<Vec2>> dash_pieces(const std::vector<Vec2>& points, floa
     Vec2 from = points[i - 1];
     const Vec2 to = points[i];
     float seg = length(to - from);
-    while (seg > left) {
+    while (seg > left && out.size() < max_pattern_pieces) {
       const Vec2 cut = from + (to - from) * (left / seg);
       if (drawing) {
         piece.push_back(cut);
@@ -118,7 +123,7 @@ std::vector<Vec2> dot_centres(const std::vector<Vec2>& points, float spacing) {
     Vec2 from = points[i - 1];
     const Vec2 to = points[i];
     float seg = length(to - from);
-    while (seg >= next) {
+    while (seg >= next && out.size() < max_pattern_pieces) {
       from = from + (to - from) * (next / seg);
       out.push_back(from);
       seg -= next;
@@ -131,7 +136,10 @@ std::vector<Vec2> dot_centres(const std::vector<Vec2>& points, float spacing) {
 
 std::vector<shape::Mesh> mesh_batches(const shape::Mesh& mesh, std::size_t max_vertices) {
   std::vector<shape::Mesh> out;
-  if (mesh.vertices.size() < max_vertices) {
+  const bool well_formed = mesh.indices.size() % 3 == 0 &&
+                           std::all_of(mesh.indices.begin(), mesh.indices.end(),
+                                       [&](std::uint32_t i) { return i < mesh.vertices.size(); });
+  if (well_formed && mesh.vertices.size() < max_vertices) {
     out.push_back(mesh);
     return out;
   }

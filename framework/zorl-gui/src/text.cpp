@@ -199,6 +199,8 @@ std::shared_ptr<const Galley> layout(Context& ctx, std::string_view text, const 
   galley->font = format.font;
   const float ppp = ctx.pixels_per_point();
   galley->pixels_per_point = ppp;
+  galley->rect = galley->ink = nothing_rect();
+  if (!(format.font.size > 0) || !std::isfinite(format.font.size)) return galley;  // nothing to draw at no size
   const detail::FoundFont f = ctx.fonts().impl().find(format.font.family, format.font.size * ppp);
   if (f.font == nullptr) return galley;
   const Builder b{f.font, format.font.size / f.font->FontSize, format.font.size, ppp, format.letter_spacing};

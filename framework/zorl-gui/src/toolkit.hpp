@@ -127,7 +127,6 @@ struct Context::Impl {
   std::vector<Hit> last_hits;
   std::optional<WidgetId> top;  // the last frame's topmost widget under the pointer
   bool dragging = false;
-  bool grid_changed = false;
   double last_time = -1;
 };
 

@@ -101,6 +101,16 @@ TEST(Painter, MeshesSplitIntoIndexableBatches) {
   EXPECT_EQ(triangles, quads * 2);
 }
 
+TEST(Painter, SmallMeshesWithBrokenIndicesDropTheBrokenTriangles) {
+  shape::Mesh m;
+  m.vertices = {{{0, 0}, {}, theme::white}, {{1, 0}, {}, theme::white}, {{0, 1}, {}, theme::white}};
+  m.indices = {0, 1, 2, 2, 1, 3, 0};  // a triangle past the vertices and a stray index
+  const auto batches = mesh_batches(m);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(batches[0].vertices, m.vertices);
+}
+
 TEST(Painter, ColoursTurnStraightAtTheDrawList) {
   struct Case {
     Color premultiplied;

@@ -227,7 +227,8 @@ class RecordingPainter final : public Painter {
 shape::Rect stroke_outline(const shape::Rect& r);
 
 // The pieces a dash pattern cuts from a polyline, each a polyline of its own; the pattern
-// runs on across vertices. Degenerate patterns (dash or gap not positive) give the line whole.
+// runs on across vertices. Degenerate patterns (dash or gap not positive) give the line
+// whole; at most 100,000 pieces (and dots below) come from one line.
 std::vector<std::vector<Vec2>> dash_pieces(const std::vector<Vec2>& points, float dash, float gap, float offset);
 
 // The dot centres along a polyline, `spacing` apart along the line, starting at its first point.
