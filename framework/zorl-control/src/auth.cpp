@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "zorl/control/protocol.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
 
@@ -189,16 +190,7 @@ std::optional<std::string> read_small(const fs::path& path) {
   return text;
 }
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
+using protocol::trim;
 
 std::optional<std::string> read_token(const fs::path& path) {
   auto text = read_small(path);

@@ -156,13 +156,16 @@ std::string timeout_sentence(std::string_view method, long long seconds) {
   return fmt::format("timeout: the app didn't answer {} within {} s", short_name(method), seconds);
 }
 
-std::string repair_line(std::string_view bytes) {
-  std::string text = core::utf8::valid(bytes) ? std::string(bytes) : core::utf8::lossy(bytes);
+std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  std::size_t b = 0, e = text.size();
-  while (b < e && space(text[b])) ++b;
-  while (e > b && space(text[e - 1])) --e;
-  return text.substr(b, e - b);
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string repair_line(std::string_view bytes) {
+  if (core::utf8::valid(bytes)) return std::string(trim(bytes));
+  return std::string(trim(core::utf8::lossy(bytes)));
 }
 
 std::variant<RequestLine, Unreadable> parse_request(std::string_view line) {

@@ -24,9 +24,7 @@ namespace zorl::control::server {
 using Clock = std::chrono::steady_clock;
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  text = protocol::trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.size() > 5) return std::nullopt;
   unsigned v = 0;

@@ -67,6 +67,9 @@ struct Unreadable {
 
 std::variant<RequestLine, Unreadable> parse_request(std::string_view line);
 
+// The text without white space at either end (space, tab, CR, LF, VT, FF).
+std::string_view trim(std::string_view text);
+
 // Repairs a received line: invalid UTF-8 becomes U+FFFD, white space at both ends goes.
 std::string repair_line(std::string_view bytes);
 
