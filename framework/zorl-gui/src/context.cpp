@@ -324,6 +324,7 @@ void Context::begin_frame(RawInput input) {
   screenshot_requested_ = false;
   responses_.clear();
   response_index_.clear();
+  records_.clear();
   impl_->hits.clear();
 
   rebuild_fonts_if_needed();
@@ -333,6 +334,7 @@ void Context::begin_frame(RawInput input) {
   io.DeltaTime = delta_time_;
   apply_visuals();
   ImGui::NewFrame();
+  move_focus_by_keys();
 
   // The last frame's topmost widget under the pointer wins this frame.
   impl_->top.reset();
@@ -390,6 +392,14 @@ FrameOutput Context::end_frame() {
   response_index_.clear();
   impl_->last_hits = std::move(impl_->hits);
   impl_->hits.clear();
+  // A widget that was not drawn cannot keep the focus.
+  if (focus_ && std::none_of(records_.begin(), records_.end(), [&](const WidgetRecord& r) {
+        return r.id == *focus_ && r.sense.focusable && r.enabled;
+      })) {
+    focus_.reset();
+  }
+  last_records_ = std::move(records_);
+  records_.clear();
   return out;
 }
 
@@ -519,12 +529,14 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
   const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
   r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
   if (sense.interactive()) impl_->hits.push_back({id, hit});
+  records_.push_back({id, hit, layer_, sense, enabled});
 
   if (enabled && sense.interactive()) {
     if (r.hovered) ImGui::SetHoveredID(tid);
     if (r.hovered && io.MouseClicked[0]) {
       ImGui::SetActiveID(tid, window);
       impl_->dragging = false;
+      if (sense.focusable) focus_ = id;
     }
     if (g.ActiveId == tid) {
       ImGui::KeepAliveID(tid);
@@ -551,6 +563,21 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
                             contains(hit, detail::from_im(io.MouseClickedPos[1]));
     }
   }
+  if (enabled && sense.focusable && !layer_live(layer_) && focus_ == id) focus_.reset();
+  r.has_focus = enabled && sense.focusable && has_focus(id);
+  if (r.has_focus && sense.click) {
+    // Space or Enter on the focused widget is its click; a held key's repeats are not.
+    const auto keys = take([](const InputEvent& e) {
+      const auto* k = std::get_if<event::Key>(&e);
+      return k != nullptr && k->pressed && !k->repeat &&
+             (k->key == Key::Space || k->key == Key::Enter || k->key == Key::KeypadEnter);
+    });
+    if (!keys.empty()) r.clicked = true;
+  }
+  const Response* before = last_response(id);
+  const bool had = before != nullptr && before->has_focus;
+  r.gained_focus = r.has_focus && !had;
+  r.lost_focus = had && !r.has_focus;
   response_index_.insert_or_assign(id, responses_.size());
   responses_.push_back(r);
   return r;

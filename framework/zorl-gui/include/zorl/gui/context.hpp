@@ -31,6 +31,37 @@ namespace zorl::gui {
 
 enum class CursorIcon : std::uint8_t { Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing };
 
+// Where an area's shapes go, back to front.
+enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };
+
+// One layer: an order and the id of the area that paints it.
+struct LayerId {
+  Order order = Order::Background;
+  WidgetId id;
+  // The layer the root region paints.
+  static LayerId background() { return {Order::Background, WidgetId::named("zorl_root")}; }
+  friend bool operator==(const LayerId&, const LayerId&) = default;
+};
+
+// Keys a focused widget keeps for itself instead of leaving them to focus movement.
+struct FocusLockFilter {
+  bool tab = false;         // Tab and Shift+Tab
+  bool horizontal = false;  // Left and Right
+  bool vertical = false;    // Up and Down
+  bool escape = false;      // Escape, which otherwise clears the focus
+  friend bool operator==(const FocusLockFilter&, const FocusLockFilter&) = default;
+};
+
+// A widget as placed in a frame: what focus moves through, in drawing order.
+struct WidgetRecord {
+  WidgetId id;
+  Rect rect;
+  LayerId layer;
+  Sense sense;
+  bool enabled = true;
+  friend bool operator==(const WidgetRecord&, const WidgetRecord&) = default;
+};
+
 // What the application asks of its window.
 namespace viewport {
 struct Close {};            // close now (on_exit runs)
@@ -147,6 +178,26 @@ class Context {
   // Registers a widget with the toolkit and works out its response (regions call this).
   Response interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled);
 
+  // ---- keyboard focus: one focused widget ----
+
+  // The focused widget, whether or not the window has the system's focus.
+  std::optional<WidgetId> focused_id() const { return focus_; }
+  // The focus test: the window is focused and `id` holds the focus.
+  bool has_focus(WidgetId id) const { return focused_ && focus_ == id; }
+  void request_focus(WidgetId id);
+  // Gives the focus up when `id` holds it.
+  void surrender_focus(WidgetId id);
+  void clear_focus();
+  // Keys the focused widget keeps for itself while it holds the focus (set each frame).
+  void set_focus_lock_filter(WidgetId id, FocusLockFilter filter);
+  FocusLockFilter focus_lock_filter() const { return lock_filter_; }
+  // The widgets placed this frame and the last one, in drawing order; by layer on request.
+  const std::vector<WidgetRecord>& widget_records() const { return records_; }
+  const std::vector<WidgetRecord>& last_widget_records() const { return last_records_; }
+  std::vector<WidgetRecord> widget_records(const LayerId& layer, bool last_frame) const;
+  // The layer widgets are placed in now.
+  const LayerId& current_layer() const { return layer_; }
+
   // ---- memory, look, fonts, textures ----
 
   Memory& memory() { return memory_; }
@@ -182,6 +233,9 @@ class Context {
 
  private:
   void feed_toolkit(RawInput& input);
+  void move_focus_by_keys();
+  // Whether widgets of this layer take keys and Tab (nothing modal lies above it).
+  bool layer_live(const LayerId& layer) const;
   void rebuild_fonts_if_needed();
   void apply_visuals();
 
@@ -207,6 +261,13 @@ class Context {
   std::vector<ViewportCommand> commands_;
   bool screenshot_requested_ = false;
 
+  std::optional<WidgetId> focus_;
+  WidgetId lock_owner_;
+  FocusLockFilter lock_filter_;
+  LayerId layer_ = LayerId::background();
+  std::vector<WidgetRecord> records_;
+  std::vector<WidgetRecord> last_records_;
+
   std::vector<Response> responses_;
   std::unordered_map<WidgetId, std::size_t> response_index_;
   std::vector<Response> last_responses_;
@@ -222,5 +283,8 @@ class Context {
   std::unique_ptr<TextureStore> textures_;
   std::function<void()> atlas_changed_;
 };
+
+// Outlines the response's rect in the selection stroke while it has the focus.
+void paint_focus_ring(Region& region, const Response& response);
 
 }  // namespace zorl::gui

@@ -78,6 +78,9 @@ struct Response {
   bool dragged = false;
   bool drag_stopped = false;
   bool changed = false;           // the widget changed its value this frame
+  bool has_focus = false;         // holds the keyboard focus and the window is focused
+  bool gained_focus = false;      // has it this frame and had not in the last
+  bool lost_focus = false;        // had it in the last frame and has not now
   Vec2 drag_delta;                // pointer movement this frame while dragged
 
   void mark_changed() { changed = true; }
