@@ -336,11 +336,13 @@ void Context::begin_frame(RawInput input) {
   ImGui::NewFrame();
   move_focus_by_keys();
 
-  // The last frame's topmost widget under the pointer wins this frame.
+  // The last frame's topmost widget under the pointer, in the layer that has it, wins
+  // this frame.
+  find_hovered_layer();
   impl_->top.reset();
   if (const auto p = pointer_pos()) {
     for (auto it = impl_->last_hits.rbegin(); it != impl_->last_hits.rend(); ++it) {
-      if (contains(it->rect, *p)) {
+      if (it->layer == hover_layer_ && contains(it->rect, *p)) {
         impl_->top = it->id;
         break;
       }
@@ -356,6 +358,8 @@ void Context::begin_frame(RawInput input) {
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::PopStyleVar(2);
+  impl_->root_window = ImGui::GetCurrentWindow();
+  impl_->area_windows.clear();
   impl_->canvas = std::make_unique<DrawListCanvas>(ImGui::GetWindowDrawList(), fonts_.impl(), pixels_per_point_,
                                                    impl_->recording_on ? &impl_->recording : nullptr);
   impl_->root = std::make_unique<Region>(*this, WidgetId::named("zorl_root"), screen_rect_, Layout::down(),
@@ -371,6 +375,7 @@ FrameOutput Context::end_frame() {
   impl_->root.reset();
   impl_->canvas->finish();
   ImGui::End();
+  order_layers();
   ImGui::Render();
   impl_->in_frame = false;
 
@@ -524,11 +529,11 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
   const auto p = pointer_pos();
   const Rect hit = intersect(rect, clip);
   r.contains_pointer = p && contains(hit, *p);
-  const bool blocked = !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool blocked = !(layer_ == hover_layer_) || !layer_live(layer_);
   const bool other_active = g.ActiveId != 0 && g.ActiveId != tid;
   const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
   r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
-  if (sense.interactive()) impl_->hits.push_back({id, hit});
+  if (sense.interactive()) impl_->hits.push_back({id, hit, layer_});
   records_.push_back({id, hit, layer_, sense, enabled});
 
   if (enabled && sense.interactive()) {

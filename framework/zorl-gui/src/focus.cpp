@@ -70,8 +70,6 @@ void Context::move_focus_by_keys() {
   }
 }
 
-bool Context::layer_live(const LayerId&) const { return true; }
-
 void paint_focus_ring(Region& region, const Response& response) {
   if (!response.has_focus) return;
   const Visuals& v = region.style().visuals;

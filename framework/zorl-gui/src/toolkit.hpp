@@ -122,11 +122,16 @@ struct Context::Impl {
   struct Hit {
     WidgetId id;
     Rect rect;
+    LayerId layer;
   };
   std::vector<Hit> hits;
   std::vector<Hit> last_hits;
   std::optional<WidgetId> top;  // the last frame's topmost widget under the pointer
   bool dragging = false;
+  // This frame's areas' windows, for putting them in the layers' order.
+  std::vector<std::pair<LayerId, ImGuiWindow*>> area_windows;
+  ImGuiWindow* root_window = nullptr;
+  std::vector<WidgetId> open_popups;
   double last_time = -1;
 };
 

@@ -198,6 +198,22 @@ class Context {
   // The layer widgets are placed in now.
   const LayerId& current_layer() const { return layer_; }
 
+  // ---- layers ----
+
+  // Puts the layer on top of the others of its order from this frame on.
+  void move_to_top(const LayerId& layer);
+  // The layer the pointer belongs to: the topmost interactable area under it last frame.
+  const LayerId& hovered_layer() const { return hover_layer_; }
+  // Whether a layer takes hover, clicks, keys and Tab: no modal lies above it.
+  bool layer_live(const LayerId& layer) const;
+  // The topmost modal's layer, this frame's once it is shown, else the last frame's.
+  std::optional<LayerId> top_modal() const;
+  // Area support: enters a layer for an area's contents and leaves it for the previous
+  // one, with the rect the area took; a modal's backdrop is registered first.
+  void enter_layer(const LayerId& layer);
+  void leave_layer(const LayerId& previous, const Rect& rect, bool interactable);
+  void add_modal(const LayerId& backdrop) { modals_.push_back(backdrop); }
+
   // ---- memory, look, fonts, textures ----
 
   Memory& memory() { return memory_; }
@@ -230,12 +246,16 @@ class Context {
 
   struct Impl;
   Impl& impl() { return *impl_; }
+  const Impl& impl() const { return *impl_; }
 
  private:
   void feed_toolkit(RawInput& input);
   void move_focus_by_keys();
-  // Whether widgets of this layer take keys and Tab (nothing modal lies above it).
-  bool layer_live(const LayerId& layer) const;
+  void find_hovered_layer();
+  // Puts the toolkit's windows in the layers' order and starts the next frame's stacks.
+  void order_layers();
+  // Back to front: the order, then the place in that order's stack.
+  std::pair<int, std::ptrdiff_t> depth(const LayerId& layer) const;
   void rebuild_fonts_if_needed();
   void apply_visuals();
 
@@ -265,6 +285,17 @@ class Context {
   WidgetId lock_owner_;
   FocusLockFilter lock_filter_;
   LayerId layer_ = LayerId::background();
+  LayerId hover_layer_ = LayerId::background();
+  struct Shown {
+    LayerId layer;
+    Rect rect;
+    bool interactable = true;
+  };
+  std::vector<Shown> shown_;       // this frame's areas
+  std::vector<Shown> last_shown_;  // the last frame's
+  std::vector<LayerId> stack_[5];  // per order, bottom to top
+  std::vector<LayerId> modals_;
+  std::vector<LayerId> last_modals_;
   std::vector<WidgetRecord> records_;
   std::vector<WidgetRecord> last_records_;
 
