@@ -397,6 +397,11 @@ FrameOutput Context::end_frame() {
   response_index_.clear();
   impl_->last_hits = std::move(impl_->hits);
   impl_->hits.clear();
+  // A payload lives while a button is down; the release's frame is the last to see it.
+  if (payload_ && std::none_of(std::begin(impl_->imgui->IO.MouseDown), std::end(impl_->imgui->IO.MouseDown),
+                               [](bool down) { return down; })) {
+    payload_.reset();
+  }
   // A widget that was not drawn cannot keep the focus.
   if (focus_ && std::none_of(records_.begin(), records_.end(), [&](const WidgetRecord& r) {
         return r.id == *focus_ && r.sense.focusable && r.enabled;
@@ -503,6 +508,10 @@ void Context::push(InputEvent e) {
   events_.push_back(std::move(e));
   impl_->effects.push_back(effect);
 }
+
+bool Context::primary_released() const { return impl_->imgui->IO.MouseReleased[0]; }
+
+bool Context::dragging_anything() const { return payload_ != nullptr || impl_->dragging; }
 
 const Response* Context::response(WidgetId id) const {
   const auto it = response_index_.find(id);

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <typeindex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -214,6 +215,33 @@ class Context {
   void leave_layer(const LayerId& previous, const Rect& rect, bool interactable);
   void add_modal(const LayerId& backdrop) { modals_.push_back(backdrop); }
 
+  // ---- the payload a drag carries ----
+
+  template <class T>
+  void set_drag_payload(T value) {
+    payload_ = std::make_shared<const T>(std::move(value));
+    payload_type_ = typeid(T);
+  }
+  // The payload when it is of this type, else none.
+  template <class T>
+  std::shared_ptr<const T> drag_payload() const {
+    if (!payload_ || payload_type_ != typeid(T)) return nullptr;
+    return std::static_pointer_cast<const T>(payload_);
+  }
+  // The payload of this type when the primary button was released this frame; taking
+  // it leaves none for later readers.
+  template <class T>
+  std::shared_ptr<const T> take_drag_payload() {
+    auto p = drag_payload<T>();
+    if (!p || !primary_released()) return nullptr;
+    payload_.reset();
+    return p;
+  }
+  bool has_drag_payload() const { return payload_ != nullptr; }
+  // A widget is being dragged or a payload is on its way.
+  bool dragging_anything() const;
+  bool primary_released() const;
+
   // ---- memory, look, fonts, textures ----
 
   Memory& memory() { return memory_; }
@@ -298,6 +326,9 @@ class Context {
   std::vector<LayerId> last_modals_;
   std::vector<WidgetRecord> records_;
   std::vector<WidgetRecord> last_records_;
+
+  std::shared_ptr<const void> payload_;
+  std::type_index payload_type_ = typeid(void);
 
   std::vector<Response> responses_;
   std::unordered_map<WidgetId, std::size_t> response_index_;
