@@ -360,6 +360,12 @@ void Context::begin_frame(RawInput input) {
   ImGui::PopStyleVar(2);
   impl_->root_window = ImGui::GetCurrentWindow();
   impl_->area_windows.clear();
+  nodes_.clear();
+  node_parents_.clear();
+  node_index_.clear();
+  access_parent_ = access_root();
+  AccessNode& window = publish_node(access_root(), Role::Window, access_root());
+  window.bounds = screen_rect_;
   impl_->canvas = std::make_unique<DrawListCanvas>(ImGui::GetWindowDrawList(), fonts_.impl(), pixels_per_point_,
                                                    impl_->recording_on ? &impl_->recording : nullptr);
   impl_->root = std::make_unique<Region>(*this, WidgetId::named("zorl_root"), screen_rect_, Layout::down(),
@@ -410,6 +416,19 @@ FrameOutput Context::end_frame() {
   }
   last_records_ = std::move(records_);
   records_.clear();
+
+  AccessTree tree;
+  tree.root = access_root();
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].id == tree.root) continue;
+    const auto parent = node_index_.find(node_parents_[i]);
+    nodes_[parent == node_index_.end() ? 0 : parent->second].children.push_back(nodes_[i].id);
+  }
+  if (focus_ && node_index_.contains(*focus_)) tree.focus = focus_;
+  tree.nodes = std::move(nodes_);
+  nodes_.clear();
+  last_tree_ = std::move(tree);
+  for (const OutputHook& hook : hooks_) hook(out, last_tree_);
   return out;
 }
 
@@ -509,6 +528,33 @@ void Context::push(InputEvent e) {
   impl_->effects.push_back(effect);
 }
 
+AccessNode& Context::publish_node(WidgetId id, Role role, std::optional<WidgetId> parent) {
+  const auto [it, made] = node_index_.try_emplace(id, nodes_.size());
+  if (made) {
+    nodes_.push_back({});
+    nodes_.back().id = id;
+    node_parents_.push_back(parent.value_or(access_parent_));
+  }
+  AccessNode& node = nodes_[it->second];
+  node.role = role;
+  return node;
+}
+
+AccessNode* Context::access_node(WidgetId id) {
+  const auto it = node_index_.find(id);
+  return it == node_index_.end() ? nullptr : &nodes_[it->second];
+}
+
+InteractionRecord Context::last_interaction() const {
+  InteractionRecord out;
+  for (const Response& r : last_responses_) {
+    if (r.hovered) out.hovered.push_back(r.id);
+    if (r.contains_pointer) out.contains_pointer.push_back(r.id);
+    if (r.clicked && !out.clicked) out.clicked = r.id;
+  }
+  return out;
+}
+
 bool Context::primary_released() const { return impl_->imgui->IO.MouseReleased[0]; }
 
 bool Context::dragging_anything() const { return payload_ != nullptr || impl_->dragging; }
@@ -588,6 +634,29 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
     });
     if (!keys.empty()) r.clicked = true;
   }
+  // Requests of assistive technology reach the widget they name.
+  for (const InputEvent& e : take([&](const InputEvent& e) {
+         const auto* a = std::get_if<event::AccessRequest>(&e);
+         return a != nullptr && a->target == id && enabled;
+       })) {
+    switch (std::get<event::AccessRequest>(e).action) {
+      case AccessAction::Click: r.clicked = sense.click; break;
+      case AccessAction::Focus:
+        if (sense.focusable) focus_ = id;
+        r.has_focus = sense.focusable && has_focus(id);
+        break;
+      case AccessAction::ScrollIntoView:
+        ImGui::SetScrollFromPosY(window, centre_of(rect).y - window->Pos.y, 0.5f);
+        request_repaint();
+        break;
+    }
+  }
+  AccessNode& node = publish_node(id, Role::Unknown);
+  node.bounds = rect;
+  node.disabled = !enabled;
+  node.focusable = sense.focusable && enabled;
+  node.clickable = sense.click && enabled;
+
   const Response* before = last_response(id);
   const bool had = before != nullptr && before->has_focus;
   r.gained_focus = r.has_focus && !had;

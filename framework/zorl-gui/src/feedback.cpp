@@ -25,6 +25,8 @@ struct Animation {
 
 bool tooltip(Region& region, const Response& response, std::string_view text) {
   Context& ctx = region.ctx();
+  // The text describes the widget to assistive technology, shown or not.
+  if (AccessNode* node = ctx.access_node(response.id)) node->description = std::string(text);
   const WidgetId since_key = response.id.with("zorl_tooltip_since");
   if (!response.hovered || text.empty()) {
     ctx.memory().remove_temp(since_key);
@@ -50,7 +52,7 @@ bool tooltip(Region& region, const Response& response, std::string_view text) {
     r.painter().rect_filled(frame, v.menu_corner_radius, v.window_fill);
     r.painter().rect_stroke(frame, v.menu_corner_radius, v.window_stroke, StrokeKind::Inside);
     r.painter().text(frame.min + margin, galley, v.override_text_color.value_or(v.widgets.noninteractive.fg_stroke.color));
-  });
+  }, Role::Tooltip);
   return true;
 }
 

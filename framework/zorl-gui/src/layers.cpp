@@ -91,7 +91,7 @@ std::optional<Rect> area_last_rect(const Context& ctx, WidgetId id) {
   return r == nullptr ? std::nullopt : std::optional<Rect>(*r);
 }
 
-Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)>& contents) {
+Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)>& contents, Role layer_role) {
   auto& impl = ctx.impl();
   const auto last = area_last_rect(ctx, area.id);
   const Vec2 size = area.size.value_or(last ? size_of(*last) : Vec2{0, 0});
@@ -119,6 +119,9 @@ Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)
 
   const LayerId previous = ctx.current_layer();
   ctx.enter_layer(layer);
+  const WidgetId previous_parent = ctx.access_parent();
+  ctx.publish_node(area.id, layer_role, Context::access_root()).bounds = last ? *last : rect_from_size(min, size);
+  ctx.set_access_parent(area.id);
   DrawListCanvas canvas(ImGui::GetWindowDrawList(), ctx.fonts().impl(), ctx.pixels_per_point(),
                         impl.recording_on ? &impl.recording : nullptr);
   Rect taken;
@@ -131,6 +134,7 @@ Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)
   canvas.finish();
   ImGui::End();
   ctx.leave_layer(previous, taken, area.interactable);
+  ctx.set_access_parent(previous_parent);
 
   Rect& kept = ctx.memory().temp<Rect>(rect_key(area.id));
   if (!last || kept != taken) ctx.request_repaint();  // the area settles on the next frame
@@ -147,7 +151,7 @@ ModalResponse modal(Context& ctx, WidgetId id, Color backdrop, const std::functi
     r.painter().rect_filled(screen, {}, backdrop);
     out.backdrop_clicked = r.interact(back.id.with("zorl_click"), screen, Sense{.click = true}).clicked;
   });
-  show_area(ctx, {id, centre_of(screen), {0.5f, 0.5f}, Order::Foreground, true, std::nullopt}, contents);
+  show_area(ctx, {id, centre_of(screen), {0.5f, 0.5f}, Order::Foreground, true, std::nullopt}, contents, Role::Dialog);
   // Escape belongs to the topmost modal only.
   if (ctx.top_modal() == back) {
     out.escape_pressed = !ctx.take([](const InputEvent& e) { return is_press(e, Key::Escape); }).empty();
@@ -169,7 +173,7 @@ bool is_popup_open(const Context& ctx, WidgetId id) {
 
 bool popup_below(Context& ctx, WidgetId popup_id, const Response& widget, const std::function<void(Region&)>& contents) {
   if (!is_popup_open(ctx, popup_id)) return false;
-  const Rect shown = show_area(ctx, {popup_id, {widget.rect.min.x, widget.rect.max.y}, {0, 0}, Order::Foreground, true, std::nullopt}, contents);
+  const Rect shown = show_area(ctx, {popup_id, {widget.rect.min.x, widget.rect.max.y}, {0, 0}, Order::Foreground, true, std::nullopt}, contents, Role::Menu);
   const bool escape = ctx.layer_live({Order::Foreground, popup_id}) &&
                       !ctx.take([](const InputEvent& e) { return is_press(e, Key::Escape); }).empty();
   bool pressed_outside = false;

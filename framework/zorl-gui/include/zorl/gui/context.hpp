@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "zorl/gui/access.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/gui/input.hpp"
@@ -215,6 +216,25 @@ class Context {
   void leave_layer(const LayerId& previous, const Rect& rect, bool interactable);
   void add_modal(const LayerId& backdrop) { modals_.push_back(backdrop); }
 
+  // ---- accessibility ----
+
+  // This frame's node of a widget or region, made under `parent` (the current parent
+  // when none) on first call; a later call finds the same node.
+  AccessNode& publish_node(WidgetId id, Role role, std::optional<WidgetId> parent = std::nullopt);
+  // This frame's node when published.
+  AccessNode* access_node(WidgetId id);
+  // Where widgets' nodes go now (regions and areas set it).
+  WidgetId access_parent() const { return access_parent_; }
+  void set_access_parent(WidgetId id) { access_parent_ = id; }
+  // The node the window is, every other's ancestor.
+  static WidgetId access_root() { return WidgetId::named("zorl_root"); }
+  const AccessTree& last_access_tree() const { return last_tree_; }
+  using OutputHook = std::function<void(const FrameOutput&, const AccessTree&)>;
+  // Runs at every frame's end with its output and tree (a capture, a plug-in).
+  void add_output_hook(OutputHook hook) { hooks_.push_back(std::move(hook)); }
+  // What the pointer did in the last frame.
+  InteractionRecord last_interaction() const;
+
   // ---- the payload a drag carries ----
 
   template <class T>
@@ -326,6 +346,13 @@ class Context {
   std::vector<LayerId> last_modals_;
   std::vector<WidgetRecord> records_;
   std::vector<WidgetRecord> last_records_;
+
+  std::vector<AccessNode> nodes_;
+  std::vector<WidgetId> node_parents_;
+  std::unordered_map<WidgetId, std::size_t> node_index_;
+  WidgetId access_parent_;
+  AccessTree last_tree_;
+  std::vector<OutputHook> hooks_;
 
   std::shared_ptr<const void> payload_;
   std::type_index payload_type_ = typeid(void);

@@ -26,8 +26,9 @@ struct Area {
 };
 
 // Shows the contents in the area's layer (first shown on top of its order) and answers
-// the rect they placed.
-Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)>& contents);
+// the rect they placed. The layer's node has the role given, under the window's.
+Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)>& contents,
+               Role layer_role = Role::GenericContainer);
 // The rect the area's contents took last frame; none before it was shown.
 std::optional<Rect> area_last_rect(const Context& ctx, WidgetId id);
 

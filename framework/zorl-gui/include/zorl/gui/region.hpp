@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "zorl/gui/access.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/gui/painter.hpp"
@@ -134,6 +135,9 @@ class Region {
   // A region can only be disabled: a disabled parent keeps its children disabled.
   void disable() { enabled_ = false; }
 
+  // Publishes this region's node (its id) so the nodes of what it holds nest under it.
+  AccessNode& publish(Role role, std::string label = {});
+
   // Space for an item of this size at the cursor, in the layout's order; moves the cursor.
   Rect place(Vec2 size);
   // Places a widget and answers what the pointer did to it. The id is this region's id
@@ -165,6 +169,7 @@ class Region {
   Context* ctx_;
   Region* parent_ = nullptr;
   WidgetId id_;
+  WidgetId access_parent_;
   Painter painter_;
   std::shared_ptr<const Style> style_;
   std::shared_ptr<Style> own_;  // this region's copy once changed
