@@ -3,6 +3,7 @@
 // are no longer drawn.
 #include <gtest/gtest.h>
 
+#include "zorl/gui/bevels.hpp"
 #include "zorl/gui/frame_driver.hpp"
 
 namespace zorl::gui {
@@ -183,6 +184,41 @@ TEST(Focus, TheRingIsPaintedOnlyAroundTheFocusedWidget) {
   EXPECT_TRUE(d.frame(ui).shapes.empty());
   d.ctx().request_focus(first);
   EXPECT_EQ(d.frame(ui).shapes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorl::gui
+
+namespace zorl::gui {
+namespace {
+
+TEST(Focus, BevelsReadHeldFocusAndTheActivationKeysFromTheFrame) {
+  struct Case {
+    const char* name;
+    bool focus;
+    std::optional<Key> held_key;
+    theme::WidgetState want;
+  };
+  const Rect r{{10, 10}, {100, 30}};
+  const Case cases[] = {
+      {"plain", false, std::nullopt, {r, true, false, false, false}},
+      {"focused", true, std::nullopt, {r, true, false, true, false}},
+      {"focused, Space down", true, Key::Space, {r, true, false, true, true}},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    const WidgetId id = WidgetId::named("bevelled");
+    theme::WidgetState got;
+    // A label-like widget: the Space it does not take stays down for the bevel.
+    const auto ui = [&](Region& root) { got = widget_state(root.ctx(), root.interact(id, r, Sense::drags())); };
+    d.frame(ui);
+    if (c.focus) d.ctx().request_focus(id);
+    if (c.held_key) d.key(*c.held_key, true);
+    d.frame(ui);
+    EXPECT_EQ(got.focused, c.want.focused) << c.name;
+    EXPECT_EQ(got.activate_key_held, c.want.activate_key_held) << c.name;
+    EXPECT_EQ(got.rect, c.want.rect) << c.name;
+  }
 }
 
 }  // namespace
