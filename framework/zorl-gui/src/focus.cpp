@@ -7,15 +7,6 @@
 
 namespace zorl::gui {
 
-namespace {
-
-bool is_press(const InputEvent& e, Key k) {
-  const auto* key = std::get_if<event::Key>(&e);
-  return key != nullptr && key->key == k && key->pressed;
-}
-
-}  // namespace
-
 void Context::request_focus(WidgetId id) { focus_ = id; }
 
 void Context::surrender_focus(WidgetId id) {
@@ -43,14 +34,14 @@ void Context::move_focus_by_keys() {
   const FocusLockFilter filter = lock_filter_;
   if (focus_ && !filter.escape) {
     for (const InputEvent& e : events_) {
-      if (is_press(e, Key::Escape)) {
+      if (detail::is_press(e, Key::Escape)) {
         focus_.reset();
         break;
       }
     }
   }
   if (filter.tab) return;
-  const auto taken = take([](const InputEvent& e) { return is_press(e, Key::Tab); });
+  const auto taken = take([](const InputEvent& e) { return detail::is_press(e, Key::Tab); });
   for (const InputEvent& e : taken) {
     const bool backward = std::get<event::Key>(e).modifiers.shift;
     std::vector<const WidgetRecord*> order;

@@ -10,11 +10,6 @@ namespace zorl::gui {
 
 namespace {
 
-bool is_press(const InputEvent& e, Key k) {
-  const auto* key = std::get_if<event::Key>(&e);
-  return key != nullptr && key->key == k && key->pressed;
-}
-
 WidgetId rect_key(WidgetId id) { return id.with("zorl_area_rect"); }
 
 }  // namespace
@@ -154,7 +149,7 @@ ModalResponse modal(Context& ctx, WidgetId id, Color backdrop, const std::functi
   show_area(ctx, {id, centre_of(screen), {0.5f, 0.5f}, Order::Foreground, true, std::nullopt}, contents, Role::Dialog);
   // Escape belongs to the topmost modal only.
   if (ctx.top_modal() == back) {
-    out.escape_pressed = !ctx.take([](const InputEvent& e) { return is_press(e, Key::Escape); }).empty();
+    out.escape_pressed = !ctx.take([](const InputEvent& e) { return detail::is_press(e, Key::Escape); }).empty();
   }
   return out;
 }
@@ -175,7 +170,7 @@ bool popup_below(Context& ctx, WidgetId popup_id, const Response& widget, const 
   if (!is_popup_open(ctx, popup_id)) return false;
   const Rect shown = show_area(ctx, {popup_id, {widget.rect.min.x, widget.rect.max.y}, {0, 0}, Order::Foreground, true, std::nullopt}, contents, Role::Menu);
   const bool escape = ctx.layer_live({Order::Foreground, popup_id}) &&
-                      !ctx.take([](const InputEvent& e) { return is_press(e, Key::Escape); }).empty();
+                      !ctx.take([](const InputEvent& e) { return detail::is_press(e, Key::Escape); }).empty();
   bool pressed_outside = false;
   for (const InputEvent& e : ctx.events()) {
     const auto* b = std::get_if<event::PointerButton>(&e);

@@ -25,6 +25,12 @@ inline ImTextureID im_texture(std::uint64_t native) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(native));
 }
 
+// A press (or its repeat) of the key.
+inline bool is_press(const InputEvent& e, Key k) {
+  const auto* key = std::get_if<event::Key>(&e);
+  return key != nullptr && key->key == k && key->pressed;
+}
+
 // A baked font and the pixel size it was baked at.
 struct FoundFont {
   ImFont* font = nullptr;
