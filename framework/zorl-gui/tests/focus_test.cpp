@@ -223,3 +223,41 @@ TEST(Focus, BevelsReadHeldFocusAndTheActivationKeysFromTheFrame) {
 
 }  // namespace
 }  // namespace zorl::gui
+
+namespace zorl::gui {
+namespace {
+
+TEST(Focus, TheNumberFocusOutlineNeedsTheToolAccentFocusAndAnotherColour) {
+  const theme::Tokens tokens = theme::Tokens::get();
+  EXPECT_EQ(tab_accent_current(FrameDriver().ctx()), theme::TabAccent::for_ramp(tokens, theme::AccentRamp::Accent));
+  struct Case {
+    const char* name;
+    std::optional<bool> tool;
+    bool focus;
+    std::optional<theme::AccentRamp> ramp;
+    std::size_t shapes;
+  };
+  const Case cases[] = {
+      {"nothing stored", std::nullopt, true, theme::AccentRamp::Mesh, 0},
+      {"tool accent off", false, true, theme::AccentRamp::Mesh, 0},
+      {"not focused", true, false, theme::AccentRamp::Mesh, 0},
+      {"the accent itself", true, true, std::nullopt, 0},
+      {"another ramp", true, true, theme::AccentRamp::Mesh, 1},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    const WidgetId id = WidgetId::named("number");
+    if (c.tool) d.ctx().memory().temp<bool>(WidgetId::named("zorl_tool_accent")) = *c.tool;
+    if (c.ramp) d.ctx().memory().temp<theme::AccentRamp>(WidgetId::named("zorl_focus_ramp")) = *c.ramp;
+    const auto ui = [&](Region& root) { number_focus(root, root.interact(id, {{10, 10}, {100, 30}}, Sense::click_and_drag())); };
+    d.frame(ui);
+    if (c.focus) d.ctx().request_focus(id);
+    EXPECT_EQ(d.frame(ui).shapes.size(), c.shapes) << c.name;
+    if (c.ramp) {
+      EXPECT_EQ(number_accent_color(d.ctx()), theme::TabAccent::for_ramp(tokens, *c.ramp).accent) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorl::gui
