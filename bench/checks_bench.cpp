@@ -15,7 +15,7 @@
 #include "sample_designs.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/optimize/optimize.hpp"
-#include "stitch/plan/diagnostics/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"

@@ -5,7 +5,7 @@
 
 #include "design/design.hpp"
 #include "formats/formats.hpp"
-#include "formats/worksheet/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 #include "preview/preview.hpp"
 #include "production/production.hpp"
 

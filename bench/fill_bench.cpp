@@ -12,7 +12,7 @@
 #include "geom/geom.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/area/area.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/stitch.hpp"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "design/design.hpp"
 #include "sample_designs.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace {
 

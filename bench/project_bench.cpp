@@ -19,7 +19,7 @@
 #include "design/design.hpp"
 #include "sample_designs.hpp"
 #include "design/design_json.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace {
 

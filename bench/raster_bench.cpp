@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
 
 namespace raster = tavelo::autodigitize::raster;
 namespace strokes = tavelo::autodigitize::strokes;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace tavelo::fuzz {
 

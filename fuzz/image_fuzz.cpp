@@ -7,7 +7,7 @@
 #include <span>
 
 #include "check.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 
 namespace image = tavelo::autodigitize::image;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/boolean.hpp"
 #include "ops/duplicate.hpp"

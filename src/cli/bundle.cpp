@@ -13,7 +13,7 @@
 #include "cli/samples/fixtures.hpp"
 #include "cli/sheet.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::design {
 struct Design;

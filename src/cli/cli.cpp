@@ -17,7 +17,7 @@
 #include "cli/number.hpp"
 #include "cli/vision_command.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 #include "fontgen/fontgen.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo {
 

@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "autodigitize/digitize/digitize.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"

@@ -12,7 +12,7 @@
 #include "autodigitize/options/options.hpp"
 #include "base/result.hpp"
 #include "base/rgb.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo {
 

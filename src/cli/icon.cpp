@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "design/design.hpp"
-#include "formats/worksheet/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 #include "production/production.hpp"
 
 namespace tavelo {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/icon.hpp"
 #include "vision/vision.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "geom/geom.hpp"
 
 #include "design/lettering.hpp"

@@ -416,4 +416,16 @@ void EmbObject::set_role(std::optional<RoleKind> kind) {
   invalidate();
 }
 
+std::optional<geom::Rings> area_rings(const EmbObject& object) {
+  if (const auto* path = std::get_if<Path>(&object.shape)) {
+    if (!path->closed || path->nodes.size() < 3) return std::nullopt;
+    return geom::Rings{geometry::flatten(path->nodes, true)};
+  }
+  if (std::holds_alternative<Stitches>(object.shape)) return std::nullopt;
+  geom::Rings rings;
+  for (auto& [points, closed] : object.paths()) rings.push_back(std::move(points));
+  if (rings.empty()) return std::nullopt;
+  return rings;
+}
+
 }  // namespace tavelo::design

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 
 namespace tavelo::formats {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/path_edit.hpp"

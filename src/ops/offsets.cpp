@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 #include "design/design_json.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/convert.hpp"

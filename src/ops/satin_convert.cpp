@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
-#include "autodigitize/trace/trace.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
+#include "design/paths/trace.hpp"
 #include "design/paths/node_path.hpp"
-#include "design/satins/satins.hpp"
+#include "ops/satins/satins.hpp"
 #include "ops/width_stops.hpp"
 #include "stitch/satin/satin.hpp"
 

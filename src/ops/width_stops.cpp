@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "design/paths/node_path.hpp"
-#include "design/satins/satins.hpp"
+#include "ops/satins/satins.hpp"
 #include "stitch/profile/profile.hpp"
 #include "zorl/core/numeric.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/rgb.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::preview {
 

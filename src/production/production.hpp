@@ -12,7 +12,7 @@
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "formats/formats.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::production {
 

@@ -13,8 +13,8 @@
 #include "geom/geom.hpp"
 #include "lettering/glyph/glyph.hpp"
 #include "lettering/lettering.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch {
 

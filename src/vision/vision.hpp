@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "base/result.hpp"
 #include "vision/text/text.hpp"
 

@@ -12,7 +12,7 @@
 #include <stb_image.h>
 
 #include "cli/sample_design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "zorl/core/utf8.hpp"

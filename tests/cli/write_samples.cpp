@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "cli/sample_design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

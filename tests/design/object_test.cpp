@@ -52,6 +52,34 @@ Matrix rotation(double deg) {
 
 std::vector<Pt> pts(std::initializer_list<Pt> l) { return l; }
 
+std::vector<Node> square(double s) { return {corner(0, 0), corner(s, 0), corner(s, s), corner(0, s)}; }
+
+TEST(AreaRings, FollowTheShapeKind) {
+  // A closed path needs three nodes; areas and columns give their paths; hand-placed
+  // stitches and text before generation give none.
+  const auto tri = std::vector<Node>{Node::corner({0, 0}), Node::corner({4, 0}), Node::corner({0, 3})};
+  EXPECT_EQ(area_rings(with_shape(Path{tri, true})), (tavelo::geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
+  EXPECT_FALSE(area_rings(with_shape(Path{tri, false})));
+  EXPECT_FALSE(area_rings(with_shape(Path{{Node::corner({0, 0}), Node::corner({4, 0})}, true})));
+  EXPECT_FALSE(area_rings(with_shape(Stitches{})));
+  EXPECT_FALSE(area_rings(with_shape(Text{})));
+  EXPECT_FALSE(area_rings(with_shape(Area{})));
+
+  const auto area = area_rings(with_shape(Area{{square(10), square(2)}}));
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->size(), 2u);
+  EXPECT_EQ(area->front().size(), 4u);
+
+  Column c;
+  c.left = {Node::corner({0, 0}), Node::corner({10, 0})};
+  c.right = {Node::corner({0, 2}), Node::corner({10, 2})};
+  EXPECT_EQ(area_rings(with_shape(c)), (tavelo::geom::Rings{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}));
+
+  EmbObject text = with_shape(Text{});
+  text.cached_outlines = std::make_shared<const tavelo::geom::Rings>(tavelo::geom::Rings{{{0, 0}, {1, 0}, {1, 1}}});
+  EXPECT_EQ(area_rings(text), *text.cached_outlines);
+}
+
 }  // namespace
 
 // ---- geometry access ----

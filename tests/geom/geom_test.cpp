@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "geom/geom_json.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace json = zorl::core::json;
 using tavelo::geom::BBox;

@@ -27,8 +27,8 @@ TEST(ToArea, ClosedPathsBecomeOneRingWhateverTheirNodeCount) {
   Design d = design_with({object(1, Path{tri, true}, "Tri", Style::Run), object(2, Path{two, true}, "Two", Style::Run)});
   auto fonts = ops_fixture::fonts();
 
-  EXPECT_EQ(ops::area_rings(d.objects[0]), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
-  EXPECT_FALSE(ops::area_rings(d.objects[1]));  // too short for fill rings, yet it converts
+  EXPECT_EQ(design::area_rings(d.objects[0]), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
+  EXPECT_FALSE(design::area_rings(d.objects[1]));  // too short for fill rings, yet it converts
   for (std::uint64_t id : {1u, 2u}) {
     const auto before = d.objects[id - 1].shape;
     ASSERT_EQ(ops::to_area(d, ObjectId{id}, fonts), test_support::oids({id}));
@@ -46,7 +46,7 @@ TEST(ToArea, ACurvedColumnKeepsItsCurvesWithCornerEndsAndTheRightRailReversed) {
   c.right = {Node::corner({0, 4}), Node{{10, 1}, NodeKind::Smooth, {}, {}}, Node::corner({20, 4})};
   c.left.front().kind = NodeKind::Smooth;  // an end that is not a corner becomes one
   Design d = design_with({object(7, c, "Column", Style::Satin)});
-  const geom::Ring before = ops::area_rings(d.objects[0])->at(0);
+  const geom::Ring before = design::area_rings(d.objects[0])->at(0);
   auto fonts = ops_fixture::fonts();
 
   ASSERT_EQ(ops::to_area(d, ObjectId{7}, fonts), test_support::oids({7}));

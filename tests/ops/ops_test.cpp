@@ -35,32 +35,6 @@ EmbObject object(std::uint64_t id, design::Shape shape, std::optional<std::uint6
   return o;
 }
 
-TEST(AreaRings, FollowTheShapeKind) {
-  // A closed path needs three nodes; areas and columns give their paths; hand-placed
-  // stitches and text before generation give none.
-  const auto tri = std::vector<Node>{Node::corner({0, 0}), Node::corner({4, 0}), Node::corner({0, 3})};
-  EXPECT_EQ(ops::area_rings(object(1, Path{tri, true})), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
-  EXPECT_FALSE(ops::area_rings(object(1, Path{tri, false})));
-  EXPECT_FALSE(ops::area_rings(object(1, Path{{Node::corner({0, 0}), Node::corner({4, 0})}, true})));
-  EXPECT_FALSE(ops::area_rings(object(1, design::Stitches{})));
-  EXPECT_FALSE(ops::area_rings(object(1, design::Text{})));
-  EXPECT_FALSE(ops::area_rings(object(1, Area{})));
-
-  const auto area = ops::area_rings(object(1, Area{{square(10), square(2)}}));
-  ASSERT_TRUE(area);
-  EXPECT_EQ(area->size(), 2u);
-  EXPECT_EQ(area->front().size(), 4u);
-
-  Column c;
-  c.left = {Node::corner({0, 0}), Node::corner({10, 0})};
-  c.right = {Node::corner({0, 2}), Node::corner({10, 2})};
-  EXPECT_EQ(ops::area_rings(object(1, c)), (geom::Rings{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}));
-
-  EmbObject text = object(1, design::Text{});
-  text.cached_outlines = std::make_shared<const geom::Rings>(geom::Rings{{{0, 0}, {1, 0}, {1, 1}}});
-  EXPECT_EQ(ops::area_rings(text), *text.cached_outlines);
-}
-
 TEST(RoundCorners, RoundsThePathAndItsGroupLookAlikes) {
   Design d;
   d.objects.push_back(object(1, Path{square(10), true}, 7));

@@ -15,7 +15,7 @@
 #include "geom/geom.hpp"
 #include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "support/ids.hpp"
 
 namespace ops_fixture {

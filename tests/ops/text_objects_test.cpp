@@ -8,7 +8,7 @@
 #include "formats/formats.hpp"
 #include "ops/convert.hpp"
 #include "ops/offsets.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 #include "support/scratch.hpp"
 #include "shape_fixture.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace test_support {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "base/rgb.hpp"
 
 namespace test_support {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace test_support {
 

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/options/options.hpp"
 #include "autodigitize/patch/patch.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "base/rgb.hpp"
 #include "design/records.hpp"
 #include "geom/geom.hpp"

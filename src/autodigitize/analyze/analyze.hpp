@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "autodigitize/options/options.hpp"
 #include "production/palettes.hpp"
 

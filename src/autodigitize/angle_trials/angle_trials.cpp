@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lettering/lettering.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"

@@ -4,8 +4,8 @@
 
 #include "autodigitize/bench/bench.hpp"
 #include "autodigitize/bench/grid.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "color/color.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::bench {
 
@@ -29,7 +29,7 @@ double decode(std::uint8_t v) {
 std::uint8_t encode(double c) {
   c = std::fmax(c, 0.0);
   const double e = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
-  return static_cast<std::uint8_t>(std::clamp(numeric::round_to<std::int64_t>(e * 255.0), std::int64_t{0}, std::int64_t{255}));
+  return static_cast<std::uint8_t>(std::clamp(zorl::core::saturate_round<std::int64_t>(e * 255.0), std::int64_t{0}, std::int64_t{255}));
 }
 
 Linear linear(Rgb c) { return {decode(c.r), decode(c.g), decode(c.b)}; }
@@ -77,14 +77,14 @@ std::optional<double> art_colour_error(const RgbaImage& art, double width_mm, co
   const auto inside = [&](double x, double y) {
     if (truth) {
       const geom::Pt t = truth_map->pixel_of_mm({x, y});
-      const std::int64_t tx = numeric::to_int<std::int64_t>(t.x), ty = numeric::to_int<std::int64_t>(t.y);
+      const std::int64_t tx = zorl::core::saturate_cast<std::int64_t>(t.x), ty = zorl::core::saturate_cast<std::int64_t>(t.y);
       if (tx < 0 || ty < 0 || tx >= static_cast<std::int64_t>(truth->width) || ty >= static_cast<std::int64_t>(truth->height))
         return false;
       return truth->labels[static_cast<std::size_t>(ty) * truth->width + static_cast<std::size_t>(tx)] != no_label;
     }
     const double cx = (x + w_mm / 2.0) * ppm, cy = (y + h_mm / 2.0) * ppm;
     if (!(cx >= 0.0) || !(cy >= 0.0)) return false;
-    const auto px = numeric::to_int<std::size_t>(cx), py = numeric::to_int<std::size_t>(cy);
+    const auto px = zorl::core::saturate_cast<std::size_t>(cx), py = zorl::core::saturate_cast<std::size_t>(cy);
     if (px >= art.width || py >= art.height) return false;
     return pixel(px, py)[3] >= 128;
   };
@@ -101,7 +101,7 @@ std::optional<double> art_colour_error(const RgbaImage& art, double width_mm, co
       for (double cy = (y - 1.0 + h_mm / 2.0) * ppm; cy <= cy1; cy += step) {
         for (double cx = (x - 1.0 + w_mm / 2.0) * ppm; cx <= cx1; cx += step) {
           if (cx < 0.0 || cy < 0.0) continue;
-          const auto px = numeric::to_int<std::size_t>(cx), py = numeric::to_int<std::size_t>(cy);
+          const auto px = zorl::core::saturate_cast<std::size_t>(cx), py = zorl::core::saturate_cast<std::size_t>(cy);
           if (px >= art.width || py >= art.height) continue;
           const double mx = cx / ppm - w_mm / 2.0, my = cy / ppm - h_mm / 2.0;
           if (std::hypot(mx - x, my - y) > 1.0 || !inside(mx, my)) continue;
@@ -116,7 +116,7 @@ std::optional<double> art_colour_error(const RgbaImage& art, double width_mm, co
       std::uint64_t total = 0, covered = 0;
       Linear sewn;
       const auto lo = [](double v, std::size_t n) {
-        return static_cast<std::size_t>(std::clamp<std::int64_t>(numeric::to_int<std::int64_t>(std::floor(v)), 0,
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(zorl::core::saturate_cast<std::int64_t>(std::floor(v)), 0,
                                                                  static_cast<std::int64_t>(n) - 1));
       };
       for (std::size_t i = lo(c.y - 5.0, rows); i <= lo(c.y + 5.0, rows); ++i) {

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "autodigitize/classic/classic.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/result.hpp"
 #include "base/rgb.hpp"
 #include "design/design.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::autodigitize::bench {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "autodigitize/bench/bench.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 #include "formats/formats.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
@@ -103,7 +103,7 @@ std::optional<Benched> bench_as(Pipeline pipeline, const Case& c, const RgbaImag
       runs.travel_showing_mm.push_back(showing(p));
       runs.trims.push_back(p.count(stitch::plan::Cmd::Trim));
     }
-    std::sort(runs.travel_showing_mm.begin(), runs.travel_showing_mm.end(), numeric::TotalLess{});
+    std::sort(runs.travel_showing_mm.begin(), runs.travel_showing_mm.end(), zorl::core::TotalLess{});
     std::sort(runs.trims.begin(), runs.trims.end());
     metrics.repeat_runs = std::move(runs);
   }

@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "autodigitize/bench/bench.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/color/reduce.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "color/color.hpp"
+#include "color/reduce.hpp"
+#include "zorl/core/numeric.hpp"
 #include "base/base_form.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
@@ -138,7 +138,7 @@ namespace {
 
 std::uint8_t grey_of(const std::uint8_t* px) {
   if (px[0] == px[1] && px[1] == px[2]) return px[0];
-  return numeric::round_to<std::uint8_t>(0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2]);
+  return zorl::core::saturate_round<std::uint8_t>(0.299 * px[0] + 0.587 * px[1] + 0.114 * px[2]);
 }
 
 Truth derive_truth(Case& c, const RgbaImage& art) {
@@ -175,7 +175,7 @@ Truth derive_truth(Case& c, const RgbaImage& art) {
   double best = 0.0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     const double product = static_cast<double>(found[i].count) * static_cast<double>(found[i].lab.l);
-    if (!background || !numeric::total_less(product, best)) {
+    if (!background || !zorl::core::total_less(product, best)) {
       background = i;
       best = product;
     }

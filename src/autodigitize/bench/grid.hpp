@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "autodigitize/bench/bench.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::autodigitize::bench {
@@ -39,10 +39,10 @@ template <class F>
 void paint_segment(geom::Pt a, geom::Pt b, double r, std::size_t w, std::size_t h, double c, F&& hit) {
   if (w == 0 || h == 0) return;
   const auto lo = [&](double v, std::size_t n) {
-    return std::clamp<std::int64_t>(numeric::to_int<std::int64_t>(std::floor(v)), 0, static_cast<std::int64_t>(n) - 1);
+    return std::clamp<std::int64_t>(zorl::core::saturate_cast<std::int64_t>(std::floor(v)), 0, static_cast<std::int64_t>(n) - 1);
   };
   const auto hi = [&](double v, std::size_t n) {
-    return std::clamp<std::int64_t>(numeric::to_int<std::int64_t>(std::ceil(v)), 0, static_cast<std::int64_t>(n) - 1);
+    return std::clamp<std::int64_t>(zorl::core::saturate_cast<std::int64_t>(std::ceil(v)), 0, static_cast<std::int64_t>(n) - 1);
   };
   const double min_x = std::min(a.x, b.x) - r, max_x = std::max(a.x, b.x) + r;
   const double min_y = std::min(a.y, b.y) - r, max_y = std::max(a.y, b.y) + r;

@@ -6,9 +6,9 @@
 
 #include "autodigitize/bench/bench.hpp"
 #include "autodigitize/bench/grid.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/numeric/numeric.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "color/color.hpp"
+#include "zorl/core/numeric.hpp"
+#include "raster/raster.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
 namespace tavelo::autodigitize::bench {
@@ -79,12 +79,12 @@ double value_at(const raster::DistGrid& d, std::int64_t x, std::int64_t y) { ret
 // The unit normal of the label's border near P, looking towards Q (pixel positions).
 std::optional<geom::Pt> border_normal(const raster::DistGrid& dist, geom::Pt p, geom::Pt q, double ppm) {
   const double len_mm = std::hypot(q.x - p.x, q.y - p.y) / ppm;
-  const std::int64_t n = std::max<std::int64_t>(1, numeric::to_int<std::int64_t>(std::ceil(len_mm * ppm)));
-  const std::int64_t m = std::min(numeric::to_int<std::int64_t>(std::ceil(0.6 * ppm)), n);
+  const std::int64_t n = std::max<std::int64_t>(1, zorl::core::saturate_cast<std::int64_t>(std::ceil(len_mm * ppm)));
+  const std::int64_t m = std::min(zorl::core::saturate_cast<std::int64_t>(std::ceil(0.6 * ppm)), n);
   for (std::int64_t k = 0; k <= m; ++k) {
     const double t = static_cast<double>(k) / static_cast<double>(n);
-    const std::int64_t x = numeric::round_to<std::int64_t>(p.x + (q.x - p.x) * t);
-    const std::int64_t y = numeric::round_to<std::int64_t>(p.y + (q.y - p.y) * t);
+    const std::int64_t x = zorl::core::saturate_round<std::int64_t>(p.x + (q.x - p.x) * t);
+    const std::int64_t y = zorl::core::saturate_round<std::int64_t>(p.y + (q.y - p.y) * t);
     if (x < 0 || y < 0 || x >= static_cast<std::int64_t>(dist.width) || y >= static_cast<std::int64_t>(dist.height))
       continue;
     const double d = value_at(dist, x, y);
@@ -167,7 +167,7 @@ void satin_measures(const Truth& truth, const design::Design& design, const Patt
   close();
   m.satin_angle_count = angles.size();
   if (!angles.empty()) {
-    std::sort(angles.begin(), angles.end(), numeric::TotalLess{});
+    std::sort(angles.begin(), angles.end(), zorl::core::TotalLess{});
     const std::size_t n = angles.size();
     m.satin_angle_median_deg = angles[n / 2];
     m.satin_angle_p90_deg = angles[std::min(n - 1, static_cast<std::size_t>(std::floor(0.9 * static_cast<double>(n))))];
@@ -228,7 +228,7 @@ void truth_measures(const Truth& truth, bool with_design, const Pattern& pattern
   }
   m.fabric_showing_pct = 100.0 * static_cast<double>(bare) / static_cast<double>(std::max<std::uint64_t>(body, 1));
 
-  const std::int64_t band = std::min(numeric::to_int<std::int64_t>(std::ceil(0.3 * truth.px_per_mm)),
+  const std::int64_t band = std::min(zorl::core::saturate_cast<std::int64_t>(std::ceil(0.3 * truth.px_per_mm)),
                                      static_cast<std::int64_t>(std::max(w, h)));
   std::vector<std::uint8_t> marked(pixels, 0);
   const auto mark = [&](std::size_t x, std::size_t y) {
@@ -259,17 +259,17 @@ void truth_measures(const Truth& truth, bool with_design, const Pattern& pattern
   // Tips: how far the stitching of the tip's label stays from it.
   if (!tips.empty() && pixels > 0) {
     std::vector<double> errs;
-    const std::int64_t r3 = numeric::to_int<std::int64_t>(3.0 * truth.px_per_mm);
+    const std::int64_t r3 = zorl::core::saturate_cast<std::int64_t>(3.0 * truth.px_per_mm);
     for (const auto& tip : tips) {
       const double tx = tip[0], ty = tip[1];
       const auto clamp_to = [](double v, std::size_t n) {
-        return static_cast<std::size_t>(std::clamp<std::int64_t>(numeric::round_to<std::int64_t>(v), 0,
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(zorl::core::saturate_round<std::int64_t>(v), 0,
                                                                  static_cast<std::int64_t>(n) - 1));
       };
       std::uint8_t label = truth.labels[clamp_to(ty, h) * w + clamp_to(tx, w)];
       if (label == no_label) label = nearest_label(truth, tx, ty);
-      const std::int64_t cx = numeric::to_int<std::int64_t>(tx);
-      const std::int64_t cy = numeric::to_int<std::int64_t>(ty);
+      const std::int64_t cx = zorl::core::saturate_cast<std::int64_t>(tx);
+      const std::int64_t cy = zorl::core::saturate_cast<std::int64_t>(ty);
       const std::int64_t x0 = std::max<std::int64_t>(cx - r3, 0);
       const std::int64_t x1 = std::min<std::int64_t>(cx + r3, static_cast<std::int64_t>(w) - 1);
       const std::int64_t y0 = std::max<std::int64_t>(cy - r3, 0);
@@ -297,7 +297,7 @@ std::uint8_t nearest_label(const Truth& truth, double x, double y) {
   // Far-off points are held a search radius beyond the grid, where they still find nothing,
   // so the square around them never overflows.
   const auto near_grid = [](double v, std::size_t size) {
-    return std::clamp(numeric::round_to<std::int64_t>(v), std::int64_t{-16}, static_cast<std::int64_t>(size) + 16);
+    return std::clamp(zorl::core::saturate_round<std::int64_t>(v), std::int64_t{-16}, static_cast<std::int64_t>(size) + 16);
   };
   const std::int64_t rx = near_grid(x, truth.width);
   const std::int64_t ry = near_grid(y, truth.height);

@@ -8,9 +8,9 @@
 
 #include "autodigitize/bench/bench.hpp"
 #include "autodigitize/bench/grid.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 #include "autodigitize/patch/patch.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "stitch/limits/limits.hpp"
 
 namespace tavelo::autodigitize::bench {
@@ -112,7 +112,7 @@ std::uint64_t crowding(std::span<const std::array<double, 2>> points, double r) 
   // an absurd position are still representable.
   const auto coord = [&](double v) {
     constexpr std::int64_t far = std::int64_t{1} << 60;
-    return std::clamp(numeric::to_int<std::int64_t>(std::floor(v / cell)), -far, far);
+    return std::clamp(zorl::core::saturate_cast<std::int64_t>(std::floor(v / cell)), -far, far);
   };
   const auto key = [&](const std::array<double, 2>& p) { return CellKey{coord(p[0]), coord(p[1])}; };
   std::unordered_map<CellKey, std::vector<std::size_t>, CellHash> cells;
@@ -146,8 +146,8 @@ PatchMetrics patch_metrics(const Truth* truth, const design::Design* design, con
       for (const auto& s : st) {
         if (s.cmd != Cmd::Stitch) continue;
         const geom::Pt p = map.pixel(s);
-        const std::int64_t x = numeric::round_to<std::int64_t>(p.x);
-        const std::int64_t y = numeric::round_to<std::int64_t>(p.y);
+        const std::int64_t x = zorl::core::saturate_round<std::int64_t>(p.x);
+        const std::int64_t y = zorl::core::saturate_round<std::int64_t>(p.y);
         if (x < 0 || y < 0 || x >= static_cast<std::int64_t>(truth->width) ||
             y >= static_cast<std::int64_t>(truth->height))
           continue;

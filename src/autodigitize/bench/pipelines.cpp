@@ -5,7 +5,7 @@
 
 #include "autodigitize/bench/bench.hpp"
 #include "autodigitize/classic/classic.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 #include "production/library.hpp"
 

@@ -11,7 +11,7 @@
 
 #include "autodigitize/bench/bench.hpp"
 #include "autodigitize/bench/grid.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/formats.hpp"
 #include "preview/preview.hpp"
 #include "zorl/core/utf8.hpp"
@@ -107,7 +107,7 @@ void assign_truth_colours(Pattern& pattern, const Truth& truth, Offset offset) {
     if (s.cmd != Cmd::Stitch) continue;
     const geom::Pt p = map.pixel(s);
     if (!(p.x >= 0.0) || !(p.y >= 0.0)) continue;
-    const auto x = numeric::to_int<std::size_t>(p.x), y = numeric::to_int<std::size_t>(p.y);
+    const auto x = zorl::core::saturate_cast<std::size_t>(p.x), y = zorl::core::saturate_cast<std::size_t>(p.y);
     if (x >= truth.width || y >= truth.height || block >= tables.size()) continue;
     const std::uint8_t label = truth.labels[y * truth.width + x];
     if (label != no_label) ++tables[block][label];

@@ -5,7 +5,7 @@
 #include <ranges>
 #include <variant>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/patch/patch.hpp"
 #include "design/design.hpp"
 #include "formats/charts.hpp"

@@ -11,7 +11,7 @@
 
 #include "autodigitize/analysis/analysis.hpp"
 #include "autodigitize/options/options.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "base/rgb.hpp"
 #include "design/records.hpp"
 #include "production/palettes.hpp"

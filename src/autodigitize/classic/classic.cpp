@@ -6,8 +6,8 @@
 #include <map>
 
 #include "autodigitize/classic/classic_detail.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "color/color.hpp"
+#include "zorl/core/numeric.hpp"
 #include "design/paths/node_path.hpp"
 #include "formats/charts.hpp"
 
@@ -151,7 +151,7 @@ void leave_background(std::vector<std::uint16_t>& labels, std::uint32_t w, std::
 }
 
 std::uint64_t min_speck_px(double speck_area, double s) {
-  return numeric::to_int<std::uint64_t>(std::fmax(std::ceil(speck_area / (s * s)), 0.0));
+  return zorl::core::saturate_cast<std::uint64_t>(std::fmax(std::ceil(speck_area / (s * s)), 0.0));
 }
 
 void merge_specks(std::vector<std::uint16_t>& labels, std::uint32_t w, std::uint32_t h, std::uint64_t min_px) {
@@ -319,7 +319,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
   const double scale =
       std::fmin(static_cast<double>(opts.max_px) / static_cast<double>(std::max(art.width, art.height)), 1.0);
   const auto side = [&](std::uint32_t v) {
-    return std::max<std::uint32_t>(numeric::round_to<std::uint32_t>(static_cast<double>(v) * scale), 1);
+    return std::max<std::uint32_t>(zorl::core::saturate_round<std::uint32_t>(static_cast<double>(v) * scale), 1);
   };
   const std::uint32_t w = side(art.width), h = side(art.height);
   const image::RgbaImage work =
@@ -374,7 +374,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
     const std::uint16_t label = order[i].first;
     const Colour& centre = centres[label];
     const auto channel = [](float v) {
-      return static_cast<std::uint8_t>(std::clamp<std::int64_t>(numeric::round_to<std::int64_t>(v), 0, 255));
+      return static_cast<std::uint8_t>(std::clamp<std::int64_t>(zorl::core::saturate_round<std::int64_t>(v), 0, 255));
     };
     const Rgb rgb{channel(centre[0]), channel(centre[1]), channel(centre[2])};
     const ThreadIndex thread = design.thread_for_rgb(color::pack(rgb), formats::charts::nearest_name(rgb).name);
@@ -425,9 +425,9 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
     for (std::size_t c = 1; c < centres.size(); ++c) {
       const double sum = double{centres[c][0]} + double{centres[c][1]} + double{centres[c][2]};
       const double best = double{centres[darkest][0]} + double{centres[darkest][1]} + double{centres[darkest][2]};
-      if (numeric::total_less(sum, best)) darkest = c;
+      if (zorl::core::total_less(sum, best)) darkest = c;
     }
-    const auto channel = [](float v) { return static_cast<std::uint8_t>(numeric::to_int<std::int64_t>(std::clamp(v, 0.0f, 255.0f))); };
+    const auto channel = [](float v) { return static_cast<std::uint8_t>(zorl::core::saturate_cast<std::int64_t>(std::clamp(v, 0.0f, 255.0f))); };
     const Rgb rgb{channel(centres[darkest][0]), channel(centres[darkest][1]), channel(centres[darkest][2])};
     const ThreadIndex thread = design.thread_for_rgb(color::pack(rgb), "Outline");
     Params params = Params::for_style(Style::Run);

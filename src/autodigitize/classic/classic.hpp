@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "autodigitize/options/options.hpp"
 #include "design/design.hpp"
 #include "geom/geom.hpp"

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "autodigitize/mask/mask.hpp"
-#include "autodigitize/numeric/numeric.hpp"
-#include "autodigitize/trace/trace.hpp"
+#include "zorl/core/numeric.hpp"
+#include "design/paths/trace.hpp"
 
 namespace tavelo::autodigitize::columns {
 
@@ -53,8 +53,8 @@ void for_cells(const Mask& grid, Pt lo, Pt hi, F&& f) {
   const double x0 = std::fmax(std::floor(lo.x - 0.5), 0.0), y0 = std::fmax(std::floor(lo.y - 0.5), 0.0);
   const double x1 = std::fmin(std::ceil(hi.x), w), y1 = std::fmin(std::ceil(hi.y), h);
   if (!(x0 < x1) || !(y0 < y1)) return;
-  for (auto y = numeric::to_int<std::size_t>(y0); y < numeric::to_int<std::size_t>(y1); ++y)
-    for (auto x = numeric::to_int<std::size_t>(x0); x < numeric::to_int<std::size_t>(x1); ++x) f(x, y);
+  for (auto y = zorl::core::saturate_cast<std::size_t>(y0); y < zorl::core::saturate_cast<std::size_t>(y1); ++y)
+    for (auto x = zorl::core::saturate_cast<std::size_t>(x0); x < zorl::core::saturate_cast<std::size_t>(x1); ++x) f(x, y);
 }
 
 double seg_dist(Pt p, Pt a, Pt b) {
@@ -96,7 +96,7 @@ void paint_quads(Mask& covered, const raster::PixelFrame& f, const strokes::Colu
 bool body_at(const Mask& body, const raster::PixelFrame& f, Pt mm) {
   const Pt p = to_px(f, mm);
   if (std::isnan(p.x) || std::isnan(p.y) || p.x < 0.0 || p.y < 0.0) return false;
-  return body.get(numeric::to_int<std::int64_t>(p.x), numeric::to_int<std::int64_t>(p.y));
+  return body.get(zorl::core::saturate_cast<std::int64_t>(p.x), zorl::core::saturate_cast<std::int64_t>(p.y));
 }
 
 // Adds a rung at one end that reaches `underlap` plus a pixel past the first body cell on
@@ -212,8 +212,8 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
         if (kind != End::Tip || st.closed) continue;
         const Pt p = at_start ? st.pts.front() : st.pts.back();
         const double h = field.half_width(p.x, p.y);
-        const auto e = numeric::to_int<std::int64_t>(std::ceil(h + 2.5));
-        const auto cx = numeric::to_int<std::int64_t>(p.x), cy = numeric::to_int<std::int64_t>(p.y);
+        const auto e = zorl::core::saturate_cast<std::int64_t>(std::ceil(h + 2.5));
+        const auto cx = zorl::core::saturate_cast<std::int64_t>(p.x), cy = zorl::core::saturate_cast<std::int64_t>(p.y);
         bool near_body = false;
         for (std::int64_t y = cy - e; y <= cy + e && !near_body; ++y)
           for (std::int64_t x = cx - e; x <= cx + e; ++x)

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "autodigitize/made/made.hpp"
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
 #include "design/design.hpp"
 #include "design/params/params.hpp"
 

@@ -13,7 +13,7 @@
 #include "autodigitize/columns/columns.hpp"
 #include "autodigitize/dots/dots.hpp"
 #include "autodigitize/mask/mask.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 #include "autodigitize/order/order.hpp"
 #include "autodigitize/outlines/outlines.hpp"
 #include "autodigitize/patch_parts/patch_parts.hpp"      // fill finish, lettering, patch parts
@@ -46,7 +46,7 @@ BuildValues build_values(const Analysis& analysis, const AutoOpts& opts) {
   v.px_per_mm = 1.0 / analysis.mm_per_px;
   v.trace = strokes::TraceOpts{0.6, 60.0, 4.0, 10, 45.0,
                                std::fmax(1.5 * v.px_per_mm / analysis.source_px_per_mm, 2.4), 1.0};
-  v.underlap_px = std::max(numeric::round_to<std::uint32_t>(v.underlap * v.px_per_mm), std::uint32_t{1});
+  v.underlap_px = std::max(zorl::core::saturate_round<std::uint32_t>(v.underlap * v.px_per_mm), std::uint32_t{1});
   v.crop_margin = std::uint64_t{v.underlap_px} + 2;
   v.fill_spacing = std::clamp(opts.spacing_mm * v.density, 0.2, 2.0);
   v.hold_back = 0.2 + v.pull;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "autodigitize/made/made.hpp"
 #include "autodigitize/options/options.hpp"
 #include "design/design.hpp"

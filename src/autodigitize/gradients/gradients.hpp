@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "color/color.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::gradients {
 

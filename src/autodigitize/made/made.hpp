@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "autodigitize/strokes/strokes.hpp"
+#include "strokes/strokes.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <optional>
 
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::order {
 
@@ -68,8 +68,8 @@ RegionOrder region_order(const Analysis& analysis) {
     for (std::uint32_t j : sets[n]) {  // ascending, so the first of equal areas stays
       if (j == kOutside || j == i || j >= regions.size()) continue;
       const Region& rj = regions[j];
-      if (rj.colour != ri.colour || rj.kind == RegionKind::Skip || !numeric::total_less(ri.area, rj.area)) continue;
-      if (!host || numeric::total_less(regions[*host].area, rj.area)) host = j;
+      if (rj.colour != ri.colour || rj.kind == RegionKind::Skip || !zorl::core::total_less(ri.area, rj.area)) continue;
+      if (!host || zorl::core::total_less(regions[*host].area, rj.area)) host = j;
     }
     if (host && (regions[*host].kind == RegionKind::Fill || regions[*host].arms)) out.see_through[i] = *host;
   }
@@ -82,8 +82,8 @@ RegionOrder region_order(const Analysis& analysis) {
   std::stable_sort(out.entries.begin(), out.entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     const double aa = regions[a.region].area, ab = regions[b.region].area;
-    if (numeric::total_less(ab, aa)) return true;
-    if (numeric::total_less(aa, ab)) return false;
+    if (zorl::core::total_less(ab, aa)) return true;
+    if (zorl::core::total_less(aa, ab)) return false;
     return a.region < b.region;
   });
   out.positions = PositionGrid(analysis.labels.width, analysis.labels.height, -1);

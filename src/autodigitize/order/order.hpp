@@ -11,7 +11,7 @@
 
 #include "autodigitize/analysis/analysis.hpp"
 #include "autodigitize/made/made.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::order {
 

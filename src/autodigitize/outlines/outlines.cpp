@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "autodigitize/mask/mask.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "strokes/strokes.hpp"
 
 namespace tavelo::autodigitize::outlines {
 

@@ -9,7 +9,7 @@
 
 #include "autodigitize/made/made.hpp"
 #include "autodigitize/order/order.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "autodigitize/options/options.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::parts {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "strokes/strokes.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "design/object.hpp"

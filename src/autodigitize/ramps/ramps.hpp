@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "design/records.hpp"
 
 namespace tavelo::autodigitize::ramps {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "autodigitize/angle_trials/angle_trials.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/columns/columns.hpp"
 #include "autodigitize/mask/mask.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "strokes/strokes.hpp"
 #include "design/params/params.hpp"
 
 namespace tavelo::autodigitize::region_fills {

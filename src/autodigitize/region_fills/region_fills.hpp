@@ -12,7 +12,7 @@
 #include "autodigitize/options/options.hpp"
 #include "autodigitize/order/order.hpp"
 #include "autodigitize/outlines/outlines.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "design/object.hpp"

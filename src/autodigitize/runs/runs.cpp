@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "autodigitize/dots/dots.hpp"
-#include "autodigitize/numeric/numeric.hpp"
-#include "autodigitize/trace/trace.hpp"
+#include "zorl/core/numeric.hpp"
+#include "design/paths/trace.hpp"
 
 namespace tavelo::autodigitize::runs {
 
@@ -55,7 +55,7 @@ std::optional<ColourIndex> darkest_colour(const Analysis& analysis, const std::v
   std::optional<ColourIndex> best;
   for (ColourIndex c : sewn) {
     if (c >= analysis.swatches.size()) continue;
-    if (!best || numeric::total_less(analysis.swatches[c].lab.l, analysis.swatches[*best].lab.l)) best = c;
+    if (!best || zorl::core::total_less(analysis.swatches[c].lab.l, analysis.swatches[*best].lab.l)) best = c;
   }
   return best;
 }

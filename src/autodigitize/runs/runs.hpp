@@ -9,8 +9,8 @@
 
 #include "autodigitize/analysis/analysis.hpp"
 #include "autodigitize/made/made.hpp"
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
 #include "design/design.hpp"
 
 namespace tavelo::autodigitize::runs {

@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "color/color.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::settle {
 

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "design/paths/node_path.hpp"
-#include "ops/ops.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
 
@@ -92,7 +91,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto& o = objects[i].object;
     for (const auto& node : o.shape.nodes()) f.node_box[i].include(node.p);
-    rings[i] = ops::area_rings(o);
+    rings[i] = design::area_rings(o);
   }
   std::unordered_map<std::uint64_t, std::size_t> position;
   for (std::size_t i = 0; i < n; ++i) position[objects[i].object.id.value] = i;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::specks {
 

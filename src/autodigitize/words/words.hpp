@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::autodigitize::words {

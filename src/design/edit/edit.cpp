@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 
 namespace tavelo::design::edit {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::formats {

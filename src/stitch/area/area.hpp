@@ -9,7 +9,7 @@
 #include "design/params/params.hpp"
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::stitch {
 

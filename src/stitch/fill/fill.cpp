@@ -10,9 +10,9 @@
 #include <tuple>
 
 #include "geom/row_sweep.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/run/run.hpp"
-#include "stitch/satin/split/split.hpp"
+#include "stitch/split/split.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::fill {

@@ -11,8 +11,8 @@
 
 #include "design/design.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::limits {
 

@@ -8,8 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
-#include "ops/ops.hpp"
+#include "color/color.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
 #include "stitch/plan/copies.hpp"
@@ -432,7 +431,7 @@ const geom::Rings& Run::wide(std::size_t index) {
 const geom::Rings& Run::area(std::size_t index) {
   if (!area_done_[index]) {
     area_done_[index] = true;
-    area_[index] = ops::area_rings(design_.objects[index]);
+    area_[index] = design::area_rings(design_.objects[index]);
   }
   static const geom::Rings none;
   return area_[index] ? *area_[index] : none;

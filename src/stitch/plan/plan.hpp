@@ -15,8 +15,8 @@
 #include "design/object.hpp"
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::plan {
 

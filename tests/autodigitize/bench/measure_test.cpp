@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "autodigitize/bench/bench.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "helpers.hpp"
 
 namespace tavelo::autodigitize::bench {

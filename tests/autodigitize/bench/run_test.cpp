@@ -7,7 +7,7 @@
 #include <stb_image_write.h>
 
 #include "autodigitize/bench/bench.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/formats.hpp"
 #include "helpers.hpp"
 

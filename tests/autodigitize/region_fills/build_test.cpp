@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "autodigitize/angle_trials/angle_trials.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 #include "support/canvas.hpp"
 

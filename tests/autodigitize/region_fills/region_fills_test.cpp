@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "autodigitize/angle_trials/angle_trials.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "color/color.hpp"
+#include "strokes/strokes.hpp"
 #include "design/params/params.hpp"
 #include "support/analysis_rows.hpp"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 
 using namespace tavelo::design;
 using namespace tavelo::design::edit;

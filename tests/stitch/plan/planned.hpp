@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "design/design.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace plan_test {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/run/run.hpp"
 
 using tavelo::geom::Pt;

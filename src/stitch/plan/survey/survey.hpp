@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom/geom.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::plan {
 
