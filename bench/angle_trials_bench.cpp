@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "autodigitize/angle_trials/angle_trials.hpp"
+#include "autodigitize/build/angle_trials.hpp"
 #include "design/params/params.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/bench/bench.hpp"
+#include "bench/bench.hpp"
 #include "cli/cli.hpp"
 #include "product/tavelo.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
+#include "autodigitize/options/analysis.hpp"
 #include "raster/raster.hpp"
 
 namespace test_support {

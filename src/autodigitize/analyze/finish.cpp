@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "autodigitize/choices/choices.hpp"
-#include "autodigitize/gradients/gradients.hpp"
-#include "autodigitize/notes/notes.hpp"
-#include "autodigitize/parts/parts.hpp"
-#include "autodigitize/ramps/ramps.hpp"
-#include "autodigitize/settle/settle.hpp"
-#include "autodigitize/specks/specks.hpp"
-#include "autodigitize/words/words.hpp"
+#include "autodigitize/analyze/choices.hpp"
+#include "autodigitize/analyze/gradients.hpp"
+#include "autodigitize/analyze/notes.hpp"
+#include "autodigitize/analyze/parts.hpp"
+#include "autodigitize/analyze/ramps.hpp"
+#include "autodigitize/analyze/settle.hpp"
+#include "autodigitize/analyze/specks.hpp"
+#include "autodigitize/analyze/words.hpp"
 
 namespace tavelo::autodigitize {
 

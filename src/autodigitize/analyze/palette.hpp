@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
+#include "autodigitize/options/analysis.hpp"
 #include "autodigitize/analyze/pass.hpp"
 #include "color/color.hpp"
 #include "autodigitize/options/options.hpp"

@@ -10,16 +10,16 @@
 #include <utility>
 
 #include "autodigitize/analyze/analyze.hpp"
-#include "autodigitize/columns/columns.hpp"
-#include "autodigitize/dots/dots.hpp"
+#include "autodigitize/build/columns.hpp"
+#include "autodigitize/build/dots.hpp"
 #include "autodigitize/mask/mask.hpp"
 #include "zorl/core/numeric.hpp"
-#include "autodigitize/order/order.hpp"
-#include "autodigitize/outlines/outlines.hpp"
-#include "autodigitize/patch_parts/patch_parts.hpp"      // fill finish, lettering, patch parts
-#include "autodigitize/region_fills/region_fills.hpp"
-#include "autodigitize/words_lettering/words_lettering.hpp"
-#include "autodigitize/runs/runs.hpp"
+#include "autodigitize/build/order.hpp"
+#include "autodigitize/build/outlines.hpp"
+#include "autodigitize/build/patch_parts.hpp"      // fill finish, lettering, patch parts
+#include "autodigitize/build/region_fills.hpp"
+#include "autodigitize/build/words_lettering.hpp"
+#include "autodigitize/build/runs.hpp"
 #include "autodigitize/sewing/finishing.hpp"
 #include "production/presets.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "autodigitize/order/order.hpp"
-#include "autodigitize/region_fills/region_fills.hpp"
+#include "autodigitize/build/order.hpp"
+#include "autodigitize/build/region_fills.hpp"
 #include "support/canvas.hpp"
 
 namespace tavelo::autodigitize {
