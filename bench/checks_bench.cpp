@@ -25,7 +25,7 @@ namespace {
 using tavelo::design::Design;
 using tavelo::design::Node;
 using tavelo::design::params::Style;
-using tavelo::stitch::plan::Pattern;
+using tavelo::pattern::Pattern;
 
 std::vector<Node> square(double x, double y, double s) {
   return {Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}), Node::corner({x, y + s})};

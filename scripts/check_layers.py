@@ -14,7 +14,11 @@ sources, tests and dependency lists) and fails on:
     `design`), or one that closes a cycle between folders. Every folder's subfolders, and
     at the top the folders of src/ with the framework's libraries, must form a graph
     without cycles, each arrow being an include from a file below one into a file below
-    the other. Tests are left out: they may use the modules above the one they test.
+    the other. Tests are left out: they may use the modules above the one they test;
+  - a namespace that does not spell its module's folder: the files of src/design/paths
+    (and its tests) open `tavelo::design::paths`, the namespace of the folder above
+    (`tavelo::design`), or namespaces nested in their own, but never one nested name
+    that is the namespace of a subfolder module.
 Usage: check_layers.py SOURCE_DIR LAYERS_FILE
        check_layers.py --self-test
 """
@@ -24,6 +28,9 @@ import sys
 import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+NAMESPACE = re.compile(r'^\s*namespace\s+(tavelo(?:::\w+)*)\s*\{', re.M)
+# A namespace opened only to declare another module's types ahead.
+FORWARD_ONLY = re.compile(r'\s*(?:(?:class|struct|enum(?:\s+class)?)\s+\w+(?:\s*:\s*[\w:]+)?\s*;\s*)+\}')
 
 
 class Lib:
@@ -101,11 +108,32 @@ def main(root, layers_path):
     # Include arrows between modules of the program's own files, for the folder check.
     arrows = {}
 
+    folders_of = {l.folder for l in libs.values()}
+
+    def check_namespaces(rel, lib, text):
+        if lib.framework or lib.name == "tavelo":
+            return
+        parts = lib.folder.split("/")[1:]
+        own = "::".join(["tavelo"] + parts)
+        parent = "::".join(["tavelo"] + parts[:-1])
+        for m in NAMESPACE.finditer(text):
+            ns = m.group(1)
+            if ns in (own, parent) or FORWARD_ONLY.match(text, m.end()):
+                continue
+            if ns.startswith(own + "::"):
+                sub = ns[len(own) + 2:].split("::")[0]
+                if f"{lib.folder}/{sub}" in folders_of:
+                    problems.append(f"{rel}: opens {ns}, the namespace of the folder {lib.folder}/{sub}")
+                continue
+            problems.append(f"{rel}: opens {ns}, but {lib.folder} is {own}" +
+                            (f" or {parent}" if parts[:-1] or parent == "tavelo" else ""))
+
     def check(rel, lib, allowed, header_allowed=None, folders=False):
         nonlocal checked
         checked += 1
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
+        check_namespaces(rel, lib, text)
         for inc in INCLUDE.findall(text):
             target = resolve(rel, inc)
             if target is None:
@@ -288,7 +316,13 @@ def self_test():
              ("up into the parent", {"src/mid/sub/sub.cpp": '#include "mid/mid.hpp"\n'},
               ["whose folder lies above its own"]),
              ("a circle at the top", {"src/mid/mid.cpp": '#include "high/high.hpp"\n'},
-              ["the folders at the top include each other in a circle: high -> mid", "mid -> high"])]
+              ["the folders at the top include each other in a circle: high -> mid", "mid -> high"]),
+             ("a namespace of another folder",
+              {"src/mid/sub/sub.hpp": "namespace tavelo::mid::sub {\nstruct A;\n}\nnamespace tavelo::low {\nint f();\n}\n",
+               "src/low/low.hpp": "namespace tavelo::high {\nstruct Ahead;\n}\nnamespace tavelo::low {\nint g();\n}\n"},
+              ["src/mid/sub/sub.hpp: opens tavelo::low, but src/mid/sub is tavelo::mid::sub or tavelo::mid"]),
+             ("a nested name that is a subfolder's", {"src/mid/mid.hpp": "namespace tavelo::mid::sub {\nint h();\n}\n"},
+              ["src/mid/mid.hpp: opens tavelo::mid::sub, the namespace of the folder src/mid/sub"])]
     failed = 0
     for name, change, expected in cases:
         root = tree({**base, **change}, layers)

@@ -7,9 +7,9 @@
 #include "color/color.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
-using stitch::plan::Cmd;
+using pattern::Cmd;
 
 namespace {
 
@@ -146,4 +146,4 @@ std::optional<double> art_colour_error(const RgbaImage& art, double width_mm, co
   return sum / static_cast<double>(errors.size());
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -22,10 +22,14 @@
 #include "design/design.hpp"
 #include "pattern/pattern.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
+using autodigitize::AutoOpts;
+using autodigitize::PatchMode;
+using autodigitize::Preset;
+using autodigitize::Progress;
 using image::RgbaImage;
-using stitch::plan::Pattern;
+using pattern::Pattern;
 
 // ---- cases and ground truth ----
 
@@ -176,8 +180,6 @@ std::string report(std::span<const CaseResult> results);
 enum class Pipeline : std::uint8_t { Classic, Current };
 
 // 0 automatic, 1 on, 2 off; takes the fraction done and answers false to cancel.
-using autodigitize::PatchMode;
-using autodigitize::Progress;
 
 // One run of one pipeline on a fresh design; none when it was cancelled.
 using Digitizer =
@@ -244,4 +246,4 @@ void assign_truth_colours(Pattern& pattern, const Truth& truth, Offset offset);
 // Works through every case and returns the report text.
 Result<std::string> run(const RunOptions& options);
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

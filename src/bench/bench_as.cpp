@@ -10,7 +10,7 @@
 #include "formats/formats.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 namespace {
 
@@ -101,7 +101,7 @@ std::optional<Benched> bench_as(Pipeline pipeline, const Case& c, const RgbaImag
       if (!again) continue;
       const Pattern p = sew(*again);
       runs.travel_showing_mm.push_back(showing(p));
-      runs.trims.push_back(p.count(stitch::plan::Cmd::Trim));
+      runs.trims.push_back(p.count(pattern::Cmd::Trim));
     }
     std::sort(runs.travel_showing_mm.begin(), runs.travel_showing_mm.end(), zorl::core::TotalLess{});
     std::sort(runs.trims.begin(), runs.trims.end());
@@ -116,4 +116,4 @@ std::optional<Benched> bench_as(Pipeline pipeline, const Case& c, const RgbaImag
   return Benched{std::move(metrics), std::move(pattern), std::move(*first)};
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -19,8 +19,8 @@
 #include "zorl/product/files.hpp"
 
 template <>
-struct zorl::core::json::Form<tavelo::autodigitize::bench::Case> : Record<tavelo::autodigitize::bench::Case> {
-  using C = tavelo::autodigitize::bench::Case;
+struct zorl::core::json::Form<tavelo::bench::Case> : Record<tavelo::bench::Case> {
+  using C = tavelo::bench::Case;
   static constexpr std::string_view name = "Case";
   static constexpr auto fields = std::tuple{
       field("artwork", &C::artwork),
@@ -34,7 +34,7 @@ struct zorl::core::json::Form<tavelo::autodigitize::bench::Case> : Record<tavelo
   };
 };
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 namespace fs = std::filesystem;
 
@@ -236,4 +236,4 @@ Pattern sew(design::Design& design) {
   return pattern;
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -11,7 +11,7 @@
 #include "zorl/core/numeric.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 // The design origin sits at the centre of the label image; pixel centres are whole numbers.
 struct PixelMap {
@@ -25,12 +25,12 @@ struct PixelMap {
     return {ppm, static_cast<double>(truth.width) / ppm / 2.0, static_cast<double>(truth.height) / ppm / 2.0, offset};
   }
   // The stitch in millimetres, offset added.
-  geom::Pt mm(const stitch::plan::Stitch& s) const {
+  geom::Pt mm(const pattern::Stitch& s) const {
     return {static_cast<double>(s.x) / 10.0 + offset.dx, static_cast<double>(s.y) / 10.0 + offset.dy};
   }
   // A millimetre point that already carries the offset.
   geom::Pt pixel_of_mm(geom::Pt p) const { return {(p.x + half_w_mm) * ppm - 0.5, (p.y + half_h_mm) * ppm - 0.5}; }
-  geom::Pt pixel(const stitch::plan::Stitch& s) const { return pixel_of_mm(mm(s)); }
+  geom::Pt pixel(const pattern::Stitch& s) const { return pixel_of_mm(mm(s)); }
 };
 
 // Calls `hit(index)` for every cell of a w x h grid whose centre (column + c, row + c)
@@ -68,4 +68,4 @@ void paint_segment(geom::Pt a, geom::Pt b, double r, std::size_t w, std::size_t 
   }
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -11,10 +11,10 @@
 #include "raster/raster.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
-using stitch::plan::Cmd;
-using stitch::StitchKind;
+using pattern::Cmd;
+using tavelo::StitchKind;
 
 namespace {
 
@@ -327,8 +327,8 @@ Metrics measure(const Truth* truth, const design::Design* design, const Pattern&
   const auto& st = pattern.stitches;
   for (std::size_t i = 1; i < st.size() && i < pattern.metas.size(); ++i) {
     if (st[i].cmd != Cmd::Stitch || st[i - 1].cmd != Cmd::Stitch || pattern.metas[i].kind != StitchKind::Travel) continue;
-    m.travel_mm += std::hypot(stitch::plan::to_mm(st[i].x) - stitch::plan::to_mm(st[i - 1].x),
-                              stitch::plan::to_mm(st[i].y) - stitch::plan::to_mm(st[i - 1].y));
+    m.travel_mm += std::hypot(pattern::to_mm(st[i].x) - pattern::to_mm(st[i - 1].x),
+                              pattern::to_mm(st[i].y) - pattern::to_mm(st[i - 1].y));
   }
   for (const auto& t : stitch::plan::travel_showing(pattern, 0)) m.travel_showing_mm += t.before + t.after;
   const auto density = stitch::plan::DensityMap::make(pattern, 2.0);
@@ -342,4 +342,4 @@ Metrics measure(const Truth* truth, const design::Design* design, const Pattern&
   return m;
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -13,11 +13,11 @@
 #include "raster/raster.hpp"
 #include "stitch/limits/limits.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 using design::params::Style;
-using stitch::plan::Cmd;
-using stitch::StitchKind;
+using pattern::Cmd;
+using tavelo::StitchKind;
 
 namespace {
 
@@ -28,7 +28,7 @@ std::optional<raster::Mask> body_mask(const Truth& truth) {
   for (std::size_t i = 0; i < truth.labels.size(); ++i)
     grid.set(i, truth.labels[i] == no_label ? raster::kNoLabel : std::uint16_t{truth.labels[i]});
   raster::Mask mask(truth.width, truth.height);
-  if (const auto found = patch::patch_like(grid)) {
+  if (const auto found = autodigitize::patch::patch_like(grid)) {
     for (std::size_t i = 0; i < grid.size(); ++i) mask.set(i, grid[i] == found->fill);
     return mask;
   }
@@ -38,7 +38,7 @@ std::optional<raster::Mask> body_mask(const Truth& truth) {
     background.set(i, truth.labels[i] == no_label);
     if (truth.labels[i] != no_label) ++labelled;
   }
-  const raster::Mask outside = patch::flood_from_edge(background);
+  const raster::Mask outside = autodigitize::patch::flood_from_edge(background);
   std::uint64_t holes = 0;
   for (std::size_t i = 0; i < grid.size(); ++i) {
     const bool hole = background[i] && !outside[i];
@@ -90,7 +90,7 @@ bool placement_first(const Pattern& pattern) {
 }
 
 // In 0.1 mm units far apart, an integer difference could overflow.
-double units_apart(const stitch::plan::Stitch& a, const stitch::plan::Stitch& b) {
+double units_apart(const pattern::Stitch& a, const pattern::Stitch& b) {
   return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y) / 10.0;
 }
 
@@ -229,4 +229,4 @@ PatchMetrics patch_metrics(const Truth* truth, const design::Design* design, con
   return m;
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

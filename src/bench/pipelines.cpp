@@ -9,7 +9,7 @@
 #include "autodigitize/digitize/digitize.hpp"
 #include "production/library.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::optional<design::Design> digitize_as(const Case& c, const RgbaImage& art, P
   return d;
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

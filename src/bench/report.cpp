@@ -8,7 +8,7 @@
 #include "bench/bench.hpp"
 #include "formats/decimal.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string report(std::span<const CaseResult> results) {
   return out;
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -17,10 +17,10 @@
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 
 namespace fs = std::filesystem;
-using stitch::plan::Cmd;
+using pattern::Cmd;
 
 namespace {
 
@@ -70,7 +70,7 @@ geom::Pt labelled_centre(const Truth& truth) {
 
 Offset commercial_offset(const Pattern& pattern, const Truth* truth) {
   if (truth == nullptr) return {};
-  const stitch::plan::Bounds b = pattern.bounds();
+  const pattern::Bounds b = pattern.bounds();
   const double cx = (static_cast<double>(b.min_x) + b.max_x) / 20.0;
   const double cy = (static_cast<double>(b.min_y) + b.max_y) / 20.0;
   const geom::Pt target = labelled_centre(*truth);
@@ -183,7 +183,7 @@ Result<std::string> run(const RunOptions& options) {
           m = std::move(again);
         }
         write_png(benched->pattern, benched->design.fabric, out_file(out, c.name, ".patch.png"));
-        (void)design::project::save(benched->design, out_file(out, c.name, ".patch.tavel"), options.app_version);
+        (void)project::save(benched->design, out_file(out, c.name, ".patch.tavel"), options.app_version);
         result.rows.push_back({"new, patch", std::move(m)});
       }
     }
@@ -191,7 +191,7 @@ Result<std::string> run(const RunOptions& options) {
     if (options.baseline) {
       const fs::path saved = *options.baseline / (c.name + ".tavel");
       if (fs::exists(saved, ec)) {
-        auto loaded = design::project::load(saved);
+        auto loaded = project::load(saved);
         if (!loaded) return std::unexpected(std::move(loaded.error()));
         design::Design& d = loaded->design;
         const Pattern pattern = sew(d);
@@ -221,4 +221,4 @@ Result<std::string> run(const RunOptions& options) {
   return report(results);
 }
 
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

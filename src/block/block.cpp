@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tavelo::stitch {
+namespace tavelo {
 
 void chain(std::vector<Block>& blocks) {
   for (std::size_t i = 1; i < blocks.size(); ++i) {
@@ -40,4 +40,4 @@ bool take(std::size_t n) {
 
 }  // namespace budget
 
-}  // namespace tavelo::stitch
+}  // namespace tavelo

@@ -12,7 +12,7 @@
 #include "base/ids.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::stitch {
+namespace tavelo {
 
 // What a run of stitches is for, kept per block and per planned stitch. Stored as one
 // byte; Travel and Tie are made only by the stitch plan.
@@ -107,4 +107,4 @@ bool take(std::size_t n);
 
 }  // namespace budget
 
-}  // namespace tavelo::stitch
+}  // namespace tavelo

@@ -11,7 +11,6 @@
 namespace tavelo {
 
 Status bench_digitize(std::span<const std::string> args, std::FILE* out) {
-  namespace bench = autodigitize::bench;
   bench::RunOptions options;
   options.cases_dir = args[1];
   options.out_dir = args[2];

@@ -156,7 +156,7 @@ Status write_file(std::string_view path, std::string_view bytes) {
   return {};
 }
 
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
+Status write_output(const pattern::Pattern& pattern, std::string_view path, std::string_view name) {
   const std::string ext = lower_ascii(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
@@ -180,27 +180,27 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   auto read = formats::read_from(*kind, {data, text->size()}, 0);
   if (!read) return std::unexpected(std::move(read.error()));
   std::string().swap(*text);
-  const stitch::plan::Pattern& pattern = read->pattern;
+  const pattern::Pattern& pattern = read->pattern;
   if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
   std::size_t stitches = 0;
   for (const auto& s : pattern.stitches)
-    if (s.cmd == stitch::plan::Cmd::Stitch) ++stitches;
+    if (s.cmd == pattern::Cmd::Stitch) ++stitches;
   fmt::print(out, "{} stitches, {} colours \u2192 {}\n", stitches, pattern.colours.size(), out_path);
   return {};
 }
 
 Status export_design(std::string_view in, std::string_view out_path) {
-  auto loaded = design::project::load(std::filesystem::path(std::string(in)));
+  auto loaded = project::load(std::filesystem::path(std::string(in)));
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   design::Design& design = loaded->design;
   const std::string ext = lower_ascii(file_extension(out_path));
 
   lettering::FontCache fonts;
   stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
+  pattern::Pattern pattern;
   stitch::plan::assemble(pattern, design, design.sewing);
 
-  if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
+  if (ext == "svg") return write_file(out_path, formats::cut_lines(design, std::nullopt));
   if (ext == "html") {
     auto sheet = make_sheet(design, pattern, zorl::core::utf8::lossy(file_name_of(out_path)), {});
     if (!sheet) return std::unexpected(std::move(sheet.error()));
@@ -277,9 +277,9 @@ Status preview_font(std::span<const std::string> args) {
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
   lettering::FontCache fonts;
   stitch::ensure_cache(preview, fonts);
-  stitch::plan::Pattern pattern;
+  pattern::Pattern pattern;
   stitch::plan::assemble(pattern, preview, preview.sewing);
-  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == stitch::plan::Cmd::Stitch; }))
+  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == pattern::Cmd::Stitch; }))
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   return write_output(pattern, args[2], "preview");
 }

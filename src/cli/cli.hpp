@@ -46,7 +46,7 @@ Status write_file(std::string_view path, std::string_view bytes);
 
 // The pattern in the kind the path's extension names (ASCII letter case ignored): a PNG
 // preview, a machine file or the SVG stitch drawing. `name` goes into machine headers.
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name);
+Status write_output(const pattern::Pattern& pattern, std::string_view path, std::string_view name);
 
 // ---- commands (the arguments after the command word) ----
 

@@ -10,7 +10,7 @@
 
 namespace tavelo {
 
-Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
                          std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock) {
   const std::vector<production::Machine> families = production::machines();
@@ -19,10 +19,10 @@ Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Patte
   const std::vector<production::NeedleStop> stops =
       production::needle_plan(design, pattern, machine.needles, std::span<const std::string>{});
   Sheet sheet;
-  sheet.png = formats::worksheet::preview_png(pattern, design.fabric);
+  sheet.png = worksheet::preview_png(pattern, design.fabric);
   sheet.needles.reserve(stops.size());
   for (const production::NeedleStop& stop : stops) sheet.needles.push_back(stop.needle);
-  sheet.html = formats::worksheet::html({
+  sheet.html = worksheet::html({
       .design = design,
       .pattern = pattern,
       .plan = stops,
@@ -32,7 +32,7 @@ Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Patte
       .loaded = {},
       .spm = machine.spm,
       .needles = machine.needles,
-      .units = formats::worksheet::Units::Millimetres,
+      .units = worksheet::Units::Millimetres,
       .files = std::nullopt,
       .clock = clock,
   });

@@ -25,7 +25,7 @@ struct Sheet {
 };
 
 // `clock` gives today's date; empty: the system clock.
-Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
                          std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock);
 

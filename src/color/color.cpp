@@ -5,7 +5,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -170,4 +170,4 @@ std::size_t nearest(std::span<const Oklab> centres, Oklab lab) noexcept {
   return best;
 }
 
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

@@ -8,7 +8,7 @@
 
 #include "base/rgb.hpp"
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 
 // CIE L*a*b* relative to D65; l runs from 0 (black) to 100 (white).
 struct Lab {
@@ -75,4 +75,4 @@ struct Swatch {
   friend bool operator==(const Swatch&, const Swatch&) = default;
 };
 
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

@@ -5,7 +5,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 
 namespace {
 
@@ -164,4 +164,4 @@ std::vector<Swatch> merge_to(std::vector<Swatch> list, std::size_t target) {
   return list;
 }
 
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

@@ -9,7 +9,7 @@
 
 #include "color/color.hpp"
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 
 // k-means++ seeding from a fresh fixed-seed generator, then at most `iterations` Lloyd steps.
 // At most k centres, fewer when the points hold fewer distinct colours.
@@ -25,4 +25,4 @@ std::vector<Swatch> merge_similar(std::vector<Swatch> list, double limit, double
 // Merges the closest pairs until at most `target` (0 counts as 1) swatches are left.
 std::vector<Swatch> merge_to(std::vector<Swatch> list, std::size_t target);
 
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

@@ -27,11 +27,11 @@ using params::Params;
 using params::Seq;
 using params::Sewing;
 using params::Style;
-using shapes::ShapeSpec;
+using design::paths::ShapeSpec;
 
 // The stitch-block cache: shared read-only with worker threads, never changed once
 // filled; filling it stores a new list.
-using BlockCache = std::shared_ptr<const std::vector<stitch::Block>>;
+using BlockCache = std::shared_ptr<const std::vector<Block>>;
 // The outline cache: the laid-out outlines of a text object, in mm.
 using OutlineCache = std::shared_ptr<const geom::Rings>;
 

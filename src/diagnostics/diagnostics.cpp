@@ -21,8 +21,8 @@ namespace {
 using design::Design;
 using design::EmbObject;
 using geom::Pt;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 // A number with `decimals` digits after the point, rounded to nearest, halves to even.
 std::string num(double v, int decimals) {
@@ -46,7 +46,7 @@ std::string fill(std::string_view pattern, std::initializer_list<std::string_vie
   return out;
 }
 
-Pt mm(const stitch::plan::Stitch& s) { return {s.x / 10.0, s.y / 10.0}; }
+Pt mm(const pattern::Stitch& s) { return {s.x / 10.0, s.y / 10.0}; }
 
 std::optional<Pt> place_of(const EmbObject& o) {
   const geom::BBox b = design::object_bbox(o);
@@ -119,14 +119,14 @@ void merrow_checks(const Design& d, const EmbObject& o, const design::Path& path
                        fill("{} is a {} mm faux merrow; under {} mm it reads as a plain satin.", {o.name, num(width, 1), "3"}),
                        Severity::Warn, Category::Shape));
 
-  const std::vector<Pt> outline = design::geometry::flatten(path.nodes, true);
+  const std::vector<Pt> outline = design::paths::flatten(path.nodes, true);
   if (outline.size() < 3) return;
   const double limit = width - overhang + 4.0;
   const std::size_t n = std::min(pattern.stitches.size(), pattern.metas.size());
   for (std::size_t i = 0; i < n; ++i) {
     const auto& s = pattern.stitches[i];
     const auto& m = pattern.metas[i];
-    if (s.cmd != Cmd::Stitch || m.kind == stitch::plan::kind_travel || m.kind == stitch::plan::kind_command) continue;
+    if (s.cmd != Cmd::Stitch || m.kind == pattern::kind_travel || m.kind == pattern::kind_command) continue;
     if (m.object >= d.objects.size()) continue;
     const EmbObject& other = d.objects[m.object];
     if (!other.visible || other.id == o.id || same_group(other, o)) continue;
@@ -184,7 +184,7 @@ void object_checks(const Design& d, const Pattern& pattern, const FontFacts& fon
   }
 }
 
-double move_len(const stitch::plan::Stitch& a, const stitch::plan::Stitch& b) {
+double move_len(const pattern::Stitch& a, const pattern::Stitch& b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y) / 10.0;
 }
 
@@ -216,13 +216,13 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
       case Cmd::Stitch: {
         if (i < metas.size()) {
           const auto& m = metas[i];
-          if (m.kind != stitch::plan::kind_travel && m.kind != stitch::plan::kind_command && m.object < objects) {
+          if (m.kind != pattern::kind_travel && m.kind != pattern::kind_command && m.object < objects) {
             if (len > 0.0 && len < 0.3) ++shorts[m.object];
             if (len > 12.1) ++longs[m.object];
           }
         }
         if (anchored && (run_len > 12.0 || jumps >= 3))
-          runs.push_back({mm(st[i]), run_len, jumps, i < metas.size() ? metas[i].object : stitch::plan::no_object});
+          runs.push_back({mm(st[i]), run_len, jumps, i < metas.size() ? metas[i].object : pattern::no_object});
         anchored = true;
         jumps = 0;
         run_len = 0.0;
@@ -269,7 +269,7 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
       if (c == Cmd::Trim || c == Cmd::Stop || c == Cmd::ColorChange) cut = true;
       if (c != Cmd::Stitch || i >= metas.size()) continue;
       const auto& m = metas[i];
-      if (m.object == stitch::plan::no_object || m.kind == stitch::plan::kind_travel) continue;
+      if (m.object == pattern::no_object || m.kind == pattern::kind_travel) continue;
       const Pt here = mm(st[i]);
       if (prev && *prev != m.object && cut && *prev < objects && m.object < objects) {
         const EmbObject& a = d.objects[*prev];
@@ -361,7 +361,7 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
                            fill("Part of the design is outside the {} hoop.", {hoop.name}), Severity::Error,
                            Category::Hoop));
       } else {
-        const stitch::plan::Bounds e = pattern.bounds();
+        const pattern::Bounds e = pattern.bounds();
         const double w = std::max(0.0, (static_cast<double>(e.max_x) - e.min_x) / 10.0);
         const double h = std::max(0.0, (static_cast<double>(e.max_y) - e.min_y) / 10.0);
         const Pt mid{(static_cast<double>(e.min_x) + e.max_x) / 20.0, (static_cast<double>(e.min_y) + e.max_y) / 20.0};

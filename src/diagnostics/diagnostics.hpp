@@ -65,10 +65,10 @@ using FontFacts = std::function<std::optional<StitchFontFacts>(std::string_view 
 // Every check over the design and the pattern just planned from it, most serious first
 // (equal severities keep the order the checks produced them in). The cache is taken
 // exclusively because asking for a stitch font may load it.
-std::vector<Warning> check(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<Warning> check(const design::Design& design, const pattern::Pattern& pattern,
                            lettering::FontCache& fonts);
 // The same with the stitch fonts answered by `fonts`.
-std::vector<Warning> check_with(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<Warning> check_with(const design::Design& design, const pattern::Pattern& pattern,
                                 const FontFacts& fonts);
 
 // Performs one fix through the design operations; an id no object carries changes nothing.

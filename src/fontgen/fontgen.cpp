@@ -25,8 +25,8 @@ namespace tavelo::fontgen {
 namespace fs = std::filesystem;
 using design::params::Style;
 using geom::Pt;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 namespace {
 

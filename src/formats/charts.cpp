@@ -8,7 +8,6 @@ namespace tavelo::formats {
 
 namespace {
 
-namespace color = autodigitize::color;
 
 color::Lab lab_of(Rgb rgb) { return color::cielab(rgb); }
 

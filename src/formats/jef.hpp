@@ -17,7 +17,7 @@ std::uint32_t hoop_code(std::int64_t width, std::int64_t height);
 
 // One Janome chart position per colour; neighbouring blocks never share one, so the
 // machine always stops at a colour change.
-std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours);
+std::vector<std::uint32_t> thread_codes(std::span<const pattern::Colour> colours);
 
 // The whole file, stamped with `now` in UTC; moves beyond 127 units are split first.
 Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now);

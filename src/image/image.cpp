@@ -13,7 +13,7 @@
 
 #include "zorl/product/crash.hpp"
 
-namespace tavelo::autodigitize::image {
+namespace tavelo::image {
 
 namespace {
 
@@ -223,4 +223,4 @@ GreyImage resize(const GreyImage& source, std::uint32_t width, std::uint32_t hei
   return resize_channels(source, source.grey, width, height, filter, 1);
 }
 
-}  // namespace tavelo::autodigitize::image
+}  // namespace tavelo::image

@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 
-namespace tavelo::autodigitize::image {
+namespace tavelo::image {
 
 // Row-major, top row first, four bytes a pixel: red, green, blue, alpha (sRGB, straight alpha).
 struct RgbaImage {
@@ -57,4 +57,4 @@ enum class Filter : std::uint8_t { Triangle, CatmullRom };
 RgbaImage resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height, Filter filter);
 GreyImage resize(const GreyImage& source, std::uint32_t width, std::uint32_t height, Filter filter);
 
-}  // namespace tavelo::autodigitize::image
+}  // namespace tavelo::image

@@ -6,7 +6,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::stitch::plan {
+namespace tavelo::pattern {
 
 namespace {
 
@@ -190,4 +190,4 @@ std::optional<std::string> planned_fault(const Pattern& p) {
   return std::nullopt;
 }
 
-}  // namespace tavelo::stitch::plan
+}  // namespace tavelo::pattern

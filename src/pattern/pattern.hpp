@@ -11,7 +11,7 @@
 #include "base/rgb.hpp"
 #include "block/block.hpp"
 
-namespace tavelo::stitch::plan {
+namespace tavelo::pattern {
 
 // Stored as one byte; the values are written into no file directly but tests and
 // tools compare them, so they never change.
@@ -107,4 +107,4 @@ double to_mm(std::int32_t units) noexcept;
 // the trim before every colour change and stop; it is meant for tests of producers.
 std::optional<std::string> planned_fault(const Pattern& pattern);
 
-}  // namespace tavelo::stitch::plan
+}  // namespace tavelo::pattern

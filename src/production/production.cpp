@@ -7,7 +7,7 @@
 
 namespace tavelo::production {
 
-using stitch::plan::Cmd;
+using pattern::Cmd;
 
 std::vector<Machine> machines() {
   using formats::Format;
@@ -96,7 +96,7 @@ class Chooser {
 
 }  // namespace
 
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<NeedleStop> needle_plan(const design::Design& design, const pattern::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded) {
   Chooser chooser(design, needles, loaded);
   // The first note at each stitch index wins.

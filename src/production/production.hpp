@@ -48,7 +48,7 @@ inline constexpr std::size_t max_loaded = 255;
 // Pinned threads keep their needle, threads whose code is loaded keep that needle, and
 // the rest take needles in turn from 1 upwards, skipping those two kinds. Every entry
 // has at least one stitch or a note. Never fails; reads only the design's threads.
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<NeedleStop> needle_plan(const design::Design& design, const pattern::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded);
 
 }  // namespace tavelo::production

@@ -11,39 +11,38 @@
 
 namespace zorl::core::json {
 
-namespace legacy = tavelo::design::legacy;
 
 template <>
-struct Form<legacy::V1Run> : Record<legacy::V1Run> {
-  using T = legacy::V1Run;
+struct Form<tavelo::project::V1Run> : Record<tavelo::project::V1Run> {
+  using T = tavelo::project::V1Run;
   static constexpr std::string_view name = "V1Run";
   static constexpr auto fields = std::tuple{field("pts", &T::pts), field("closed", &T::closed)};
 };
 
 template <>
-struct Form<legacy::V1Satin> : Record<legacy::V1Satin> {
-  using T = legacy::V1Satin;
+struct Form<tavelo::project::V1Satin> : Record<tavelo::project::V1Satin> {
+  using T = tavelo::project::V1Satin;
   static constexpr std::string_view name = "V1Satin";
   static constexpr auto fields = std::tuple{field("pts", &T::pts), field("width", &T::width)};
 };
 
 template <>
-struct Form<legacy::V1Fill> : Record<legacy::V1Fill> {
-  using T = legacy::V1Fill;
+struct Form<tavelo::project::V1Fill> : Record<tavelo::project::V1Fill> {
+  using T = tavelo::project::V1Fill;
   static constexpr std::string_view name = "V1Fill";
   static constexpr auto fields = std::tuple{field("rings", &T::rings)};
 };
 
 template <>
-struct Form<legacy::V1TextStyle> : Enum<legacy::V1TextStyle> {
+struct Form<tavelo::project::V1TextStyle> : Enum<tavelo::project::V1TextStyle> {
   static constexpr std::array<std::string_view, 2> names{"Fill", "Outline"};
 };
 
 // The font name is copied into today's lettering, so it is checked here the way the
 // lettering reader checks it.
 template <>
-struct Form<legacy::V1Text> : Record<legacy::V1Text> {
-  using T = legacy::V1Text;
+struct Form<tavelo::project::V1Text> : Record<tavelo::project::V1Text> {
+  using T = tavelo::project::V1Text;
   static constexpr std::string_view name = "V1Text";
   static constexpr auto fields = std::tuple{
       field("text", &T::text),
@@ -66,25 +65,25 @@ struct Form<legacy::V1Text> : Record<legacy::V1Text> {
 };
 
 template <>
-struct Form<legacy::V1Stitches> : Record<legacy::V1Stitches> {
-  using T = legacy::V1Stitches;
+struct Form<tavelo::project::V1Stitches> : Record<tavelo::project::V1Stitches> {
+  using T = tavelo::project::V1Stitches;
   static constexpr std::string_view name = "V1Stitches";
   static constexpr auto fields = std::tuple{field("runs", &T::runs)};
 };
 
 template <>
-struct Form<legacy::V1Shape> : Variant<legacy::V1Shape> {
+struct Form<tavelo::project::V1Shape> : Variant<tavelo::project::V1Shape> {
   static constexpr std::array<std::string_view, 5> names{"Run", "Satin", "Fill", "Text", "Stitches"};
 };
 
 template <>
-struct Form<legacy::V1FillPattern> : Enum<legacy::V1FillPattern> {
+struct Form<tavelo::project::V1FillPattern> : Enum<tavelo::project::V1FillPattern> {
   static constexpr std::array<std::string_view, 2> names{"Tatami", "Satin"};
 };
 
 template <>
-struct Form<legacy::V1Underlay> : Record<legacy::V1Underlay> {
-  using T = legacy::V1Underlay;
+struct Form<tavelo::project::V1Underlay> : Record<tavelo::project::V1Underlay> {
+  using T = tavelo::project::V1Underlay;
   static constexpr std::string_view name = "V1Underlay";
   static constexpr auto fields = std::tuple{
       field("edge_run", &T::edge_run), field("center_walk", &T::center_walk), field("zigzag", &T::zigzag),
@@ -93,8 +92,8 @@ struct Form<legacy::V1Underlay> : Record<legacy::V1Underlay> {
 };
 
 template <>
-struct Form<legacy::V1Params> : Record<legacy::V1Params> {
-  using T = legacy::V1Params;
+struct Form<tavelo::project::V1Params> : Record<tavelo::project::V1Params> {
+  using T = tavelo::project::V1Params;
   static constexpr std::string_view name = "V1Params";
   static constexpr auto fields = std::tuple{
       field("stitch_len", &T::stitch_len),
@@ -109,8 +108,8 @@ struct Form<legacy::V1Params> : Record<legacy::V1Params> {
 };
 
 template <>
-struct Form<legacy::V1Thread> : Record<legacy::V1Thread> {
-  using T = legacy::V1Thread;
+struct Form<tavelo::project::V1Thread> : Record<tavelo::project::V1Thread> {
+  using T = tavelo::project::V1Thread;
   static constexpr std::string_view name = "V1Thread";
   static constexpr auto fields = std::tuple{
       field("name", &T::name),
@@ -121,8 +120,8 @@ struct Form<legacy::V1Thread> : Record<legacy::V1Thread> {
 };
 
 template <>
-struct Form<legacy::V1Object> : Record<legacy::V1Object> {
-  using T = legacy::V1Object;
+struct Form<tavelo::project::V1Object> : Record<tavelo::project::V1Object> {
+  using T = tavelo::project::V1Object;
   static constexpr std::string_view name = "V1Object";
   static constexpr auto fields = std::tuple{
       field("id", &T::id),
@@ -137,8 +136,8 @@ struct Form<legacy::V1Object> : Record<legacy::V1Object> {
 };
 
 template <>
-struct Form<legacy::V1Design> : Record<legacy::V1Design> {
-  using T = legacy::V1Design;
+struct Form<tavelo::project::V1Design> : Record<tavelo::project::V1Design> {
+  using T = tavelo::project::V1Design;
   static constexpr std::string_view name = "V1Design";
   static constexpr auto fields = std::tuple{
       field("name", &T::name),
@@ -153,7 +152,20 @@ struct Form<legacy::V1Design> : Record<legacy::V1Design> {
 
 }  // namespace zorl::core::json
 
-namespace tavelo::design::legacy {
+namespace tavelo::project {
+
+using design::Align;
+using design::Seq;
+using design::Sewing;
+using design::Area;
+using design::Lettering;
+using design::ManualCmd;
+using design::Path;
+using design::Production;
+using design::Stitches;
+using design::StraightBaseline;
+using design::Text;
+using design::Thread;
 
 namespace json = zorl::core::json;
 
@@ -330,6 +342,6 @@ Design migrate(V1Design old) {
   return d;
 }
 
-}  // namespace tavelo::design::legacy
+}  // namespace tavelo::project
 
-ZORL_JSON_DEFINE_ROOT(tavelo::design::legacy::V1Design);
+ZORL_JSON_DEFINE_ROOT(tavelo::project::V1Design);

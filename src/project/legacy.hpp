@@ -14,9 +14,25 @@
 #include "base/result.hpp"
 #include "zorl/core/json.hpp"
 
-namespace tavelo::design::legacy {
+namespace tavelo::project {
 
+// The old records are read into the design's records.
+using design::Backdrop;
+using design::Design;
+using design::EmbObject;
+using design::GlyphAdjust;
+using design::Hoop;
+using design::Node;
+using design::NodeKind;
+using design::NodeListView;
+using design::Shape;
+using design::default_fabric;
+using design::paths::ShapeSpec;
+using design::params::Params;
+using design::params::Style;
+using design::params::UnderlayKind;
 using geom::Pt;
+namespace params = design::params;
 
 // ---- shapes ----
 
@@ -136,7 +152,7 @@ EmbObject migrate_object(V1Object object);
 // One node per point, no handles: Smooth where curves[offset + i] exists and is true.
 std::vector<Node> nodes(std::span<const Pt> pts, const std::vector<bool>& curves, std::size_t offset);
 
-}  // namespace tavelo::design::legacy
+}  // namespace tavelo::project
 
 // Read straight from text by the design-file loader; compiled in legacy.cpp.
-ZORL_JSON_DECLARE_ROOT(tavelo::design::legacy::V1Design);
+ZORL_JSON_DECLARE_ROOT(tavelo::project::V1Design);

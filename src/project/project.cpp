@@ -13,7 +13,11 @@
 #include "zorl/product/files.hpp"
 #include "zorl/core/utf8.hpp"
 
-namespace tavelo::design::project {
+namespace tavelo::project {
+
+using design::NodeKind;
+using design::Text;
+using design::default_threads;
 
 namespace fs = std::filesystem;
 namespace json = zorl::core::json;
@@ -263,11 +267,11 @@ bool read_envelope(json::Reader& in, Envelope& env, Design& design, json::Reader
 }
 
 Result<Loaded> from_version_1(std::string_view text, const std::optional<std::string>& source) {
-  auto old = json::from_document<legacy::V1Design>(text);
+  auto old = json::from_document<project::V1Design>(text);
   if (!old) return std::unexpected(not_a_project(old.error().message));
   Loaded out;
   if (source) out.source = fs::path(*source);
-  out.design = legacy::migrate(std::move(*old));
+  out.design = project::migrate(std::move(*old));
   out.format = 1;
   out.upgraded = true;
   return out;
@@ -441,4 +445,4 @@ std::vector<Recovered> read_recoveries(const AppInfo& app) {
   return out;
 }
 
-}  // namespace tavelo::design::project
+}  // namespace tavelo::project

@@ -14,7 +14,11 @@
 #include "design/design.hpp"
 #include "base/result.hpp"
 
-namespace tavelo::design::project {
+namespace tavelo::project {
+
+// A design file holds the design's records.
+using design::Design;
+using design::EmbObject;
 
 // The envelope's "format" word; any other string is not a Tavelo project.
 inline constexpr std::string_view format_word = "tessivane";
@@ -97,4 +101,4 @@ void clear_recovery(const std::filesystem::path& data_dir, std::string_view tag)
 // why); an unreadable folder gives an empty list.
 std::vector<Recovered> read_recoveries(const AppInfo& app);
 
-}  // namespace tavelo::design::project
+}  // namespace tavelo::project

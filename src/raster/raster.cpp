@@ -10,7 +10,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::raster {
+namespace tavelo::raster {
 
 // ---- grid ----
 
@@ -752,4 +752,4 @@ std::vector<std::vector<CornerPt>> trace_boundaries(const Mask& image) {
   return out;
 }
 
-}  // namespace tavelo::autodigitize::raster
+}  // namespace tavelo::raster

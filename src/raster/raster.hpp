@@ -14,7 +14,7 @@
 
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::raster {
+namespace tavelo::raster {
 
 using geom::Pt;
 
@@ -182,4 +182,4 @@ struct CornerPt {
 // outer boundary comes before its holes (an island in a hole may come before the hole).
 std::vector<std::vector<CornerPt>> trace_boundaries(const Mask& image);
 
-}  // namespace tavelo::autodigitize::raster
+}  // namespace tavelo::raster

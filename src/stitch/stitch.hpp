@@ -94,7 +94,7 @@ std::size_t remove_short_stitches(std::vector<ManualStitch>& list, double min);
 // Adds one stitch object per colour block of a machine stitch list, matched to the
 // design's threads; a match listed in `taken` gets a new thread instead. Returns the
 // thread of every object added, in order.
-std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const plan::Pattern& pattern,
+std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const pattern::Pattern& pattern,
                                                   std::span<const std::size_t> taken);
 
 }  // namespace tavelo::stitch

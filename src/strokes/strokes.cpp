@@ -8,7 +8,7 @@
 #include "design/paths/trace.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::strokes {
+namespace tavelo::strokes {
 
 namespace {
 
@@ -643,10 +643,10 @@ std::vector<std::vector<Node>> outline(const Mask& mask, const PixelFrame& frame
       samples.push_back(a + (b - a) * t);
     }
     const std::vector<Pt> smooth = smooth_ring(samples, opts.sigma * frame.scale / step);
-    std::vector<Node> nodes = trace::fit_polyline_snapping(smooth, opts.tolerance * frame.scale, opts.corner_angle,
+    std::vector<Node> nodes = design::paths::fit_polyline_snapping(smooth, opts.tolerance * frame.scale, opts.corner_angle,
                                                            opts.min_arm * frame.scale, true, true);
     if (nodes.size() < 2) continue;
-    const std::vector<Pt> flat = design::geometry::flatten(nodes, true);
+    const std::vector<Pt> flat = design::paths::flatten(nodes, true);
     double area = 0.0;
     if (flat.size() >= 3) {
       for (std::size_t i = 0; i < flat.size(); ++i) {
@@ -660,4 +660,4 @@ std::vector<std::vector<Node>> outline(const Mask& mask, const PixelFrame& frame
   return out;
 }
 
-}  // namespace tavelo::autodigitize::strokes
+}  // namespace tavelo::strokes

@@ -14,9 +14,9 @@
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::strokes {
+namespace tavelo::strokes {
 
-using design::geometry::Node;
+using design::paths::Node;
 using geom::Pt;
 using raster::Field;
 using raster::Mask;
@@ -82,4 +82,4 @@ std::vector<std::vector<Node>> outline(const Mask& mask, const PixelFrame& frame
 // Gaussian smoothing of a closed ring with sigma in points (none below 0.25).
 std::vector<Pt> smooth_ring(const std::vector<Pt>& ring, double sigma);
 
-}  // namespace tavelo::autodigitize::strokes
+}  // namespace tavelo::strokes

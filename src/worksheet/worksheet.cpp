@@ -13,10 +13,10 @@
 
 #include <stb_image_write.h>
 
-namespace tavelo::formats::worksheet {
+namespace tavelo::worksheet {
 
 using design::Style;
-using stitch::plan::Cmd;
+using pattern::Cmd;
 
 namespace {
 
@@ -121,7 +121,7 @@ std::string with_breaks(std::string_view escaped) {
   return out;
 }
 
-std::string today(const Clock& clock) {
+std::string today(const formats::Clock& clock) {
   namespace time = zorl::product::time;
   return time::date_utc(time::to_unix(clock ? clock() : std::chrono::system_clock::now()));
 }
@@ -136,7 +136,7 @@ struct Figures {
   std::vector<std::uint64_t> per_object;
 };
 
-Figures figures_of(const stitch::plan::Pattern& pattern, std::size_t objects) {
+Figures figures_of(const pattern::Pattern& pattern, std::size_t objects) {
   Figures f;
   std::uint64_t stops = 0;
   for (const auto& s : pattern.stitches) {
@@ -150,7 +150,7 @@ Figures figures_of(const stitch::plan::Pattern& pattern, std::size_t objects) {
     }
   }
   f.pauses = std::max<std::uint64_t>(stops, pattern.pause_notes.size());
-  const stitch::plan::Bounds b = pattern.bounds();
+  const pattern::Bounds b = pattern.bounds();
   f.width_mm = (static_cast<double>(b.max_x) - b.min_x) / 10.0;
   f.height_mm = (static_cast<double>(b.max_y) - b.min_y) / 10.0;
   f.per_object.assign(objects, 0);
@@ -163,8 +163,8 @@ Figures figures_of(const stitch::plan::Pattern& pattern, std::size_t objects) {
 }
 
 std::string size_text(double mm, Units units) {
-  if (units == Units::Inches) return decimal::fixed(mm / 25.4, 2) + " in";
-  return decimal::fixed(mm, 1) + " mm";
+  if (units == Units::Inches) return formats::decimal::fixed(mm / 25.4, 2) + " in";
+  return formats::decimal::fixed(mm, 1) + " mm";
 }
 
 // Stitches, trims, thread changes and pauses in minutes: 4 s a trim, 18 s a colour
@@ -187,7 +187,7 @@ std::string object_notes(const design::EmbObject& o) {
   if (o.style == Style::Satin && o.params.merrow) {
     const design::params::Merrow& m = *o.params.merrow;
     const std::string tail =
-        "padding \xC3\x97" + std::to_string(m.padding) + ", overhang " + decimal::fixed(m.overhang, 2) + " mm";
+        "padding \xC3\x97" + std::to_string(m.padding) + ", overhang " + formats::decimal::fixed(m.overhang, 2) + " mm";
     if (m.look == design::params::MerrowLook::Wrap) {
       notes.push_back("faux merrow, wrap, " + tail);
     } else {
@@ -215,9 +215,9 @@ std::string needle_cell(const std::optional<design::Thread>& planned, const std:
 
 }  // namespace
 
-std::string esc(std::string_view text) { return svg::xml(text); }
+std::string esc(std::string_view text) { return formats::xml(text); }
 
-std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, Rgb background) {
+std::vector<std::uint8_t> preview_png(const pattern::Pattern& pattern, Rgb background) {
   const preview::Image image = preview::render(pattern, 6.0f, background);
   std::vector<std::uint8_t> out;
   // The encoder builds the whole file before handing it over in one piece, so a failure
@@ -335,4 +335,4 @@ std::string html(const WorksheetInput& in) {
   return o;
 }
 
-}  // namespace tavelo::formats::worksheet
+}  // namespace tavelo::worksheet

@@ -16,7 +16,7 @@
 #include "production/production.hpp"
 #include "pattern/pattern.hpp"
 
-namespace tavelo::formats::worksheet {
+namespace tavelo::worksheet {
 
 // How the design size is shown.
 enum class Units : std::uint8_t { Millimetres, Inches };
@@ -24,7 +24,7 @@ enum class Units : std::uint8_t { Millimetres, Inches };
 // What the page is made of; it only borrows.
 struct WorksheetInput {
   const design::Design& design;
-  const stitch::plan::Pattern& pattern;  // the design's final stitch list
+  const pattern::Pattern& pattern;  // the design's final stitch list
   std::span<const production::NeedleStop> plan;
   std::string_view machine;       // the machine's name
   std::string_view machine_file;  // the file the sheet goes with
@@ -35,7 +35,7 @@ struct WorksheetInput {
   std::uint8_t needles = 0;   // the machine's needle count
   Units units = Units::Millimetres;
   std::optional<std::string_view> files;  // a note on the job's machine files
-  Clock clock;                // today's date comes from it; empty: the system clock
+  formats::Clock clock;                // today's date comes from it; empty: the system clock
 };
 
 // The page. Every text from the design, the machine or the person is escaped. Never fails.
@@ -44,9 +44,9 @@ std::string html(const WorksheetInput& input);
 // The stitch picture at 6 pixels per millimetre on `background` (the design's fabric
 // colour), as a PNG of 8-bit RGBA pixels. Empty only if the encoder fails, which it does
 // not short of memory; a partial PNG is never returned.
-std::vector<std::uint8_t> preview_png(const stitch::plan::Pattern& pattern, Rgb background);
+std::vector<std::uint8_t> preview_png(const pattern::Pattern& pattern, Rgb background);
 
 // The escaping of every text the page shows: the same rule as the SVG files'.
 std::string esc(std::string_view text);
 
-}  // namespace tavelo::formats::worksheet
+}  // namespace tavelo::worksheet

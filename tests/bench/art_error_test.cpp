@@ -3,7 +3,7 @@
 #include "bench/bench.hpp"
 #include "helpers.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 using namespace testing;
@@ -19,7 +19,7 @@ Pattern filled(std::vector<Rgb> colours, bool after_block = false) {
   Pattern p = pattern_of({}, std::move(colours));
   if (after_block) p.stitches.push_back({0, 0, Cmd::ColorChange});
   for (int row = 0; row <= 40; ++row) {
-    const std::int32_t y = stitch::plan::to_units(-5.0 + row * 0.25);
+    const std::int32_t y = pattern::to_units(-5.0 + row * 0.25);
     p.stitches.push_back({row % 2 ? 50 : -50, y, Cmd::Stitch});
     p.stitches.push_back({row % 2 ? -50 : 50, y, Cmd::Stitch});
   }
@@ -67,9 +67,9 @@ TEST(ArtColourError, APointNeedsFortyPercentOfItsDiscCovered) {
   for (double x = 0.5; x <= 2.5; x += 0.05) {
     Pattern p = pattern_of({}, {{10, 200, 10}});
     for (double dx = -0.6; dx <= 0.61; dx += 0.1) {
-      p.stitches.push_back({stitch::plan::to_units(x + dx), stitch::plan::to_units(-4.0), Cmd::Stitch});
-      p.stitches.push_back({stitch::plan::to_units(x + dx), stitch::plan::to_units(4.0), Cmd::Stitch});
-      p.stitches.push_back({stitch::plan::to_units(x + dx), stitch::plan::to_units(4.0), Cmd::Jump});
+      p.stitches.push_back({pattern::to_units(x + dx), pattern::to_units(-4.0), Cmd::Stitch});
+      p.stitches.push_back({pattern::to_units(x + dx), pattern::to_units(4.0), Cmd::Stitch});
+      p.stitches.push_back({pattern::to_units(x + dx), pattern::to_units(4.0), Cmd::Jump});
     }
     const auto error = art_colour_error(art, 10.0, p, {}, &t);
     if (error) {
@@ -83,4 +83,4 @@ TEST(ArtColourError, APointNeedsFortyPercentOfItsDiscCovered) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

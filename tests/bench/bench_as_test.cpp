@@ -3,7 +3,7 @@
 #include "bench/bench.hpp"
 #include "color/color.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 using design::params::Style;
@@ -164,4 +164,4 @@ TEST(Pipelines, ClassicOnArtworkWithoutOpaquePixelsStillHasAThread) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -7,7 +7,7 @@
 
 #include "bench/bench.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +204,4 @@ TEST(Truth, NearestColourTakesTheLowerLabelOnTies) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

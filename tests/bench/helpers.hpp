@@ -6,11 +6,11 @@
 
 #include "bench/bench.hpp"
 
-namespace tavelo::autodigitize::bench::testing {
+namespace tavelo::bench::testing {
 
-using stitch::plan::Cmd;
-using stitch::plan::Meta;
-using stitch::plan::Stitch;
+using pattern::Cmd;
+using pattern::Meta;
+using pattern::Stitch;
 
 // A w x h truth at `ppm`, every pixel `fill`.
 inline Truth flat_truth(std::size_t w, std::size_t h, double ppm, std::uint8_t fill, std::vector<Rgb> palette) {
@@ -34,9 +34,9 @@ inline Pattern pattern_of(std::initializer_list<std::pair<Cmd, std::pair<double,
                           std::vector<Rgb> colours = {Rgb{200, 0, 0}}) {
   Pattern p;
   for (const auto& [cmd, pt] : points)
-    p.stitches.push_back(Stitch{stitch::plan::to_units(pt.first), stitch::plan::to_units(pt.second), cmd});
+    p.stitches.push_back(Stitch{pattern::to_units(pt.first), pattern::to_units(pt.second), cmd});
   for (const Rgb& c : colours) p.colours.push_back({c, "thread"});
   return p;
 }
 
-}  // namespace tavelo::autodigitize::bench::testing
+}  // namespace tavelo::bench::testing

@@ -4,7 +4,7 @@
 #include "color/color.hpp"
 #include "helpers.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 using namespace testing;
@@ -53,8 +53,8 @@ TEST(Measure, StitchesCoverTheirLabel) {
   // Rows through pixel centres: the brush (0.4 px here) reaches no neighbouring row.
   for (int row = 0; row < 20; ++row) {
     const double y = -4.75 + row * 0.5;
-    p.stitches.push_back({stitch::plan::to_units(row % 2 ? -0.2 : -10.0), stitch::plan::to_units(y), Cmd::Stitch});
-    p.stitches.push_back({stitch::plan::to_units(row % 2 ? -10.0 : -0.2), stitch::plan::to_units(y), Cmd::Stitch});
+    p.stitches.push_back({pattern::to_units(row % 2 ? -0.2 : -10.0), pattern::to_units(y), Cmd::Stitch});
+    p.stitches.push_back({pattern::to_units(row % 2 ? -10.0 : -0.2), pattern::to_units(y), Cmd::Stitch});
   }
   const design::Design d = design::Design::make_default();
   const Metrics m = measure(&t, &d, p, {}, {});
@@ -122,8 +122,8 @@ design::Design satin_design() {
 Pattern satin_pattern(std::initializer_list<std::pair<double, double>> points) {
   Pattern p = pattern_of({});
   for (const auto& [x, y] : points) {
-    p.stitches.push_back({stitch::plan::to_units(x), stitch::plan::to_units(y), Cmd::Stitch});
-    p.metas.push_back({0, stitch::StitchKind::Top});
+    p.stitches.push_back({pattern::to_units(x), pattern::to_units(y), Cmd::Stitch});
+    p.metas.push_back({0, StitchKind::Top});
   }
   return p;
 }
@@ -172,4 +172,4 @@ TEST(NearestLabel, SearchesGrowingSquares) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

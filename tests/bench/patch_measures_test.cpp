@@ -3,12 +3,12 @@
 #include "bench/bench.hpp"
 #include "helpers.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 using namespace testing;
 using design::params::Style;
-using stitch::StitchKind;
+using tavelo::StitchKind;
 
 TEST(Crowding, CountsPointsWithinTheRadiusIncludingItself) {
   using Pts = std::vector<std::array<double, 2>>;
@@ -142,4 +142,4 @@ TEST(PatchMetrics, PatchOrderPlacementStopTackDownThenTheRest) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -6,7 +6,7 @@
 
 #include "bench/bench.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 const std::string general_header =
@@ -117,4 +117,4 @@ TEST(Report, AFullRowWritesEveryCellWithItsDecimals) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

@@ -11,7 +11,7 @@
 #include "formats/formats.hpp"
 #include "helpers.hpp"
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -89,7 +89,7 @@ TEST(Run, RowsPerCaseInPathOrderWithFiles) {
   write_text(cases / "broken.json", R"({"artwork": "art.png", "width_mm": 16})");
   const fs::path base = dir / "baseline";
   fs::create_directories(base);
-  ASSERT_TRUE(design::project::save(design::Design::make_default(), base / "patch-b.tavel", "1.0"));
+  ASSERT_TRUE(project::save(design::Design::make_default(), base / "patch-b.tavel", "1.0"));
   Recorder rec;
   const fs::path out = dir / "out";
   const auto text = run({cases, out, {}, base, "1.0", rec.fn()});
@@ -106,7 +106,7 @@ TEST(Run, RowsPerCaseInPathOrderWithFiles) {
   EXPECT_FALSE(fs::exists(out / "broken.old.png"));  // the failed run writes no picture
   EXPECT_FALSE(fs::exists(out / "broken.patch.png"));
   EXPECT_TRUE(fs::exists(out / "patch-b.patch.png"));
-  EXPECT_TRUE(design::project::load(out / "patch-b.patch.tavel"));
+  EXPECT_TRUE(project::load(out / "patch-b.patch.tavel"));
   EXPECT_NE(text->find("| broken | old | \u2013 / \u2013 |"), std::string::npos);
 }
 
@@ -176,9 +176,9 @@ TEST(AssignTruthColours, TheMostCommonLabelPerBlockAndTheLargerOnTies) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench
 
-namespace tavelo::autodigitize::bench {
+namespace tavelo::bench {
 namespace {
 
 // Artwork drawn here: a navy disc on a white field with a red bar, 96 x 64 pixels.
@@ -217,4 +217,4 @@ TEST(Run, TheRealPipelinesOnADrawnCase) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::bench
+}  // namespace tavelo::bench

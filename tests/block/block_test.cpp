@@ -6,9 +6,9 @@
 #include "block/block.hpp"
 
 using tavelo::geom::Pt;
-using tavelo::stitch::Block;
-using tavelo::stitch::chain;
-namespace budget = tavelo::stitch::budget;
+using tavelo::Block;
+using tavelo::chain;
+namespace budget = tavelo::budget;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <stb_image.h>
 
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 #include "design/design.hpp"
 #include "lettering/lettering.hpp"
 #include "support/golden.hpp"
@@ -23,9 +23,9 @@
 namespace tavelo {
 namespace {
 
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
-using stitch::plan::Stitch;
+using pattern::Cmd;
+using pattern::Pattern;
+using pattern::Stitch;
 
 Pattern pattern_of(std::initializer_list<Stitch> records) {
   Pattern p;
@@ -154,7 +154,7 @@ TEST(SummaryLine, SingularOnlyForExactlyOne) {
 TEST(ExportBundle, AFailingWriteEndsTheBundleWithItsMessage) {
   test_support::Scratch scratch;
   lettering::FontCache fonts;
-  const auto design = fixtures::build("fills-with-holes", fonts);
+  const auto design = samples::build("fills-with-holes", fonts);
   ASSERT_TRUE(design);
   // A folder where the DST goes: the design file is written, then the first machine file fails.
   std::filesystem::create_directories(scratch / "fills-with-holes.dst");

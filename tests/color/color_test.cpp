@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 namespace {
 
 // Sharma, Wu and Dalal, "The CIEDE2000 color-difference formula: implementation notes,
@@ -216,4 +216,4 @@ TEST(Nearest, PicksTheClosestFirstOfEqualsAndNeverNan) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

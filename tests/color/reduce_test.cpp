@@ -8,7 +8,7 @@
 
 #include "color/color.hpp"
 
-namespace tavelo::autodigitize::color {
+namespace tavelo::color {
 namespace {
 
 Oklab ok(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return oklab(Rgb{r, g, b}); }
@@ -146,4 +146,4 @@ TEST(MergeTo, TargetsAndZeroCounts) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::color
+}  // namespace tavelo::color

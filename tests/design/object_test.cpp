@@ -9,6 +9,7 @@
 
 #include "design/design.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -17,6 +18,7 @@ using test_support::tid;
 
 namespace {
 
+using test_support::nodes::square;
 Node corner(double x, double y) { return Node::corner({x, y}); }
 Node smooth(double x, double y) { return Node{{x, y}, NodeKind::Smooth, std::nullopt, std::nullopt}; }
 
@@ -29,9 +31,9 @@ EmbObject with_shape(Shape shape, Style style = Style::Run) {
 }
 
 BlockCache some_blocks(std::vector<Pt> pts) {
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = std::move(pts);
-  return std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  return std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
 }
 
 OutlineCache some_outlines(tavelo::geom::Rings rings) { return std::make_shared<const tavelo::geom::Rings>(std::move(rings)); }
@@ -52,8 +54,6 @@ Matrix rotation(double deg) {
 
 std::vector<Pt> pts(std::initializer_list<Pt> l) { return l; }
 
-std::vector<Node> square(double s) { return {corner(0, 0), corner(s, 0), corner(s, s), corner(0, s)}; }
-
 TEST(AreaRings, FollowTheShapeKind) {
   // A closed path needs three nodes; areas and columns give their paths; hand-placed
   // stitches and text before generation give none.
@@ -65,7 +65,7 @@ TEST(AreaRings, FollowTheShapeKind) {
   EXPECT_FALSE(area_rings(with_shape(Text{})));
   EXPECT_FALSE(area_rings(with_shape(Area{})));
 
-  const auto area = area_rings(with_shape(Area{{square(10), square(2)}}));
+  const auto area = area_rings(with_shape(Area{{square(0, 0, 10), square(0, 0, 2)}}));
   ASSERT_TRUE(area);
   EXPECT_EQ(area->size(), 2u);
   EXPECT_EQ(area->front().size(), 4u);

@@ -2,6 +2,7 @@
 
 #include "lettering/font.hpp"
 #include "lettering/lettering.hpp"
+#include "support/shapes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,19 @@
 namespace tavelo::diagnostics {
 namespace {
 
+using test_support::nodes::square;
 using design::Design;
 using design::EmbObject;
 using design::Node;
 using design::params::Style;
 using geom::Pt;
-using stitch::StitchKind;
-using stitch::plan::Cmd;
-using stitch::plan::kind_command;
-using stitch::plan::kind_travel;
-using stitch::plan::Meta;
-using stitch::plan::no_object;
-using stitch::plan::Pattern;
+using tavelo::StitchKind;
+using pattern::Cmd;
+using pattern::kind_command;
+using pattern::kind_travel;
+using pattern::Meta;
+using pattern::no_object;
+using pattern::Pattern;
 
 constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
 
@@ -45,8 +47,6 @@ std::vector<Node> nodes(std::initializer_list<Pt> pts) {
   for (Pt p : pts) out.push_back(Node::corner(p));
   return out;
 }
-
-std::vector<Node> square(double x, double y, double s) { return nodes({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}); }
 
 EmbObject& add_path(Design& d, std::vector<Node> n, bool closed, Style style, const std::string& name) {
   const ObjectId id = d.add(design::Path{std::move(n), closed}, style, ThreadIndex{0});
@@ -67,12 +67,12 @@ struct Rec {
   Pattern p;
   Rec() { p.threads = {0}; }
   Rec& add(double x, double y, Cmd c, std::uint32_t object = no_object, StitchKind kind = StitchKind::Top) {
-    p.stitches.push_back({stitch::plan::to_units(x), stitch::plan::to_units(y), c});
+    p.stitches.push_back({pattern::to_units(x), pattern::to_units(y), c});
     p.metas.push_back({object, c == S ? kind : kind_command});
     return *this;
   }
   Pattern done() {
-    const auto last = p.stitches.empty() ? stitch::plan::Stitch{} : p.stitches.back();
+    const auto last = p.stitches.empty() ? pattern::Stitch{} : p.stitches.back();
     p.stitches.push_back({last.x, last.y, E});
     p.metas.push_back({no_object, kind_command});
     return p;
@@ -330,7 +330,7 @@ TEST(Fixes, ApplyThroughTheDesign) {
   EXPECT_NE(d.objects[2].seq.trim, design::params::Trim::Always);
 
   for (FixKind k : {FixKind::MinLen, FixKind::MaxLen, FixKind::Spacing}) {
-    d.objects[1].cached_blocks = std::make_shared<std::vector<stitch::Block>>();
+    d.objects[1].cached_blocks = std::make_shared<std::vector<Block>>();
     d.objects[1].cached_too_large = true;
     apply(d, {k, d.objects[1].id, 0.75});
     EXPECT_FALSE(d.objects[1].cached_blocks);

@@ -12,7 +12,7 @@
 #include <stb_image_write.h>
 #include <webp/encode.h>
 
-namespace tavelo::autodigitize::image {
+namespace tavelo::image {
 namespace {
 
 RgbaImage pattern(std::uint32_t w, std::uint32_t h) {
@@ -174,4 +174,4 @@ TEST(ImageResize, SameSizeIsACopyAndAwkwardRatiosWork) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::image
+}  // namespace tavelo::image

@@ -70,7 +70,7 @@ TEST(Boolean, UnionKeepsTheEarlierObjectAndLeavesOpenLinesAlone) {
   const Path line{{Node::corner({0, 30}), Node::corner({10, 30})}, false};
   Design d = design_with({object(1, line, "Line", Style::Run), object(2, Area{{square(0, 0, 10)}}, "Lower"),
                           object(3, Area{{square(5, 5, 10)}}, "Upper")});
-  d.objects[1].spec = shapes::ShapeSpec{};
+  d.objects[1].spec = tavelo::design::paths::ShapeSpec{};
   ASSERT_EQ(ops::boolean(d, test_support::oids({3, 1, 2}), BoolOp::Union), ObjectId{2});
   EXPECT_EQ(ids_of(d), (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(std::get<Path>(d.objects[0].shape), line);

@@ -68,7 +68,7 @@ TEST(ToArea, ACurvedColumnKeepsItsCurvesWithCornerEndsAndTheRightRailReversed) {
   ASSERT_TRUE(ring[4].h_in && ring[4].h_out);
   EXPECT_GT(ring[4].h_in->x, 0.0);  // points back towards x = 20, where the reversed rail comes from
   // The fill's outline is the column's outline.
-  const geom::Ring after = design::geometry::flatten(ring, true);
+  const geom::Ring after = tavelo::design::paths::flatten(ring, true);
   double worst = 0.0;
   for (Pt p : after) worst = std::fmax(worst, geom::dist_to_polyline(p, before, true));
   for (Pt p : before) worst = std::fmax(worst, geom::dist_to_polyline(p, after, true));
@@ -111,7 +111,7 @@ TEST(SetArea, LineStylesBecomeTatamiAndFillStylesKeepTheirSettings) {
   for (const Case& c : cases) {
     auto o = object(5, Path{rect(0, 0, 4, 4), true}, "Leaf", c.style);
     o.params.stitch_len = 1.234;  // a setting of the person's
-    o.spec = shapes::ShapeSpec{};
+    o.spec = tavelo::design::paths::ShapeSpec{};
     o.manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch}};
     o.link = design::OffsetLink{ObjectId{3}, 1.0};
     o.group = 9;
@@ -137,7 +137,7 @@ TEST(ToOutlines, EachRingBecomesAnOutlineInTheFillsPlace) {
   Design d = design_with({object(1, Path{rect(0, 0, 1, 1), true}, "Before", Style::Run),
                           object(2, Area{{square(0, 0, 10), square(2, 2, 2), square(20, 0, 5)}}, "Leaf"),
                           object(3, Path{rect(0, 0, 1, 1), true}, "After", Style::Run)});
-  d.objects[1].spec = shapes::ShapeSpec{};
+  d.objects[1].spec = tavelo::design::paths::ShapeSpec{};
   d.objects[1].manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch}};
 
   for (bool satin : {false, true}) {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-namespace tavelo::stitch::plan {
+namespace tavelo::pattern {
 namespace {
 
 constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
@@ -20,7 +20,7 @@ Pattern make(std::vector<Stitch> stitches, std::vector<Colour> colours = {}, std
              std::vector<PauseNote> notes = {}) {
   Pattern p;
   p.stitches = std::move(stitches);
-  for (std::size_t i = 0; i < p.stitches.size(); ++i) p.metas.push_back({static_cast<std::uint32_t>(i), tavelo::stitch::StitchKind::Top});
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) p.metas.push_back({static_cast<std::uint32_t>(i), tavelo::StitchKind::Top});
   p.colours = std::move(colours);
   p.threads = std::move(threads);
   p.pause_notes = std::move(notes);
@@ -278,7 +278,7 @@ TEST(Invariants, SplitPiecesOfRandomPlannedPatternsKeepThem) {
       }
     }
     p.stitches.push_back({x, y, E});
-    p.metas.assign(p.stitches.size(), Meta{0, tavelo::stitch::StitchKind::Top});
+    p.metas.assign(p.stitches.size(), Meta{0, tavelo::StitchKind::Top});
     ASSERT_EQ(planned_fault(p), std::nullopt);
     const Pattern q = p.stops_as_color_changes();
     ASSERT_EQ(q.colours.size(), q.count(C) + 1);
@@ -295,4 +295,4 @@ TEST(Invariants, SplitPiecesOfRandomPlannedPatternsKeepThem) {
 }
 
 }  // namespace
-}  // namespace tavelo::stitch::plan
+}  // namespace tavelo::pattern

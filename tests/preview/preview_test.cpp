@@ -11,16 +11,16 @@
 namespace tavelo::preview {
 namespace {
 
-using stitch::plan::Cmd;
-using stitch::plan::Colour;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Colour;
+using pattern::Pattern;
 
 constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
 constexpr Rgb fabric{233, 230, 223};
 constexpr Rgb red{255, 0, 0};
 constexpr Rgb blue{0, 0, 255};
 
-Pattern pattern(std::vector<stitch::plan::Stitch> stitches, std::vector<Colour> colours = {}) {
+Pattern pattern(std::vector<pattern::Stitch> stitches, std::vector<Colour> colours = {}) {
   Pattern p;
   p.stitches = std::move(stitches);
   p.colours = std::move(colours);

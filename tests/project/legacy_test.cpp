@@ -16,11 +16,10 @@
 
 namespace fs = std::filesystem;
 namespace json = zorl::core::json;
-namespace legacy = tavelo::design::legacy;
-namespace project = tavelo::design::project;
+namespace project = tavelo::project;
 using namespace tavelo::design;
-using legacy::V1Design;
-using legacy::V1Object;
+using tavelo::project::V1Design;
+using tavelo::project::V1Object;
 using tavelo::geom::Pt;
 using tavelo::Rgb;
 using test_support::oid;
@@ -37,7 +36,7 @@ using test_support::read_file;
 tavelo::Result<V1Design> read(const std::string& text) {
   auto v = json::parse(text, json::Duplicates::KeepLast);
   if (!v) return std::unexpected(v.error());
-  return legacy::read(*v);
+  return tavelo::project::read(*v);
 }
 
 std::string error_of(const std::string& text) {
@@ -69,7 +68,7 @@ std::string design_text(const std::string& extra = "", const std::string& object
          R"(,"next_id":2)" + extra + "}";
 }
 
-V1Object v1_object(legacy::V1Shape shape, int passes = 1, legacy::V1FillPattern pattern = legacy::V1FillPattern::Tatami) {
+V1Object v1_object(tavelo::project::V1Shape shape, int passes = 1, tavelo::project::V1FillPattern pattern = tavelo::project::V1FillPattern::Tatami) {
   V1Object o;
   o.id = oid(7);
   o.name = "Old";
@@ -126,7 +125,7 @@ TEST(LegacyRead, MissingOptionalKeysTakeTheirDefaults) {
   for (const auto& shape : {text_without_font, text_null_font}) {
     const auto t = read(design_text("", "[" + object_text("", shape) + "]"));
     ASSERT_TRUE(t) << t.error().message;
-    EXPECT_FALSE(std::get<legacy::V1Text>(t->objects[0].shape).font);
+    EXPECT_FALSE(std::get<tavelo::project::V1Text>(t->objects[0].shape).font);
   }
 }
 
@@ -141,11 +140,11 @@ TEST(LegacyRead, EveryFieldIsRead) {
   ASSERT_EQ(d->objects.size(), 3u);
   const V1Object& fill = d->objects[0];
   EXPECT_EQ(fill.curves, (std::vector<bool>{false, false, false, false, true, false, true}));
-  EXPECT_EQ(std::get<legacy::V1Fill>(fill.shape).rings.size(), 2u);
-  EXPECT_EQ(fill.params.underlay, (legacy::V1Underlay{true, true, true, true, 0.5, 3.0}));
-  const auto& outline = std::get<legacy::V1Text>(d->objects[1].shape);
-  EXPECT_EQ(outline, (legacy::V1Text{"Hi", {-20, 50}, 12.0, 0.5, 10.0, std::nullopt, legacy::V1TextStyle::Outline}));
-  EXPECT_EQ(d->objects[2].spec, (ShapeSpec{tavelo::shapes::ShapeKind::Star, 6, 5, 0.5, true}));
+  EXPECT_EQ(std::get<tavelo::project::V1Fill>(fill.shape).rings.size(), 2u);
+  EXPECT_EQ(fill.params.underlay, (tavelo::project::V1Underlay{true, true, true, true, 0.5, 3.0}));
+  const auto& outline = std::get<tavelo::project::V1Text>(d->objects[1].shape);
+  EXPECT_EQ(outline, (tavelo::project::V1Text{"Hi", {-20, 50}, 12.0, 0.5, 10.0, std::nullopt, tavelo::project::V1TextStyle::Outline}));
+  EXPECT_EQ(d->objects[2].spec, (ShapeSpec{tavelo::design::paths::ShapeKind::Star, 6, 5, 0.5, true}));
 }
 
 TEST(LegacyRead, RefusalsNameTheProblem) {
@@ -211,7 +210,7 @@ TEST(LegacyRead, RefusalsNameTheProblem) {
 }
 
 TEST(LegacyRead, LoaderWrapsTheReadersDescription) {
-  const auto r = project::from_json(design_text("", "[" + object_text("", run_shape, params_text(1, "tatami")) + "]"));
+  const auto r = tavelo::project::from_json(design_text("", "[" + object_text("", run_shape, params_text(1, "tatami")) + "]"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "not a Tavelo project (unknown variant `tatami`, expected one of `Tatami`, `Satin`)");
 }
@@ -220,14 +219,14 @@ TEST(LegacyRead, LoaderWrapsTheReadersDescription) {
 
 TEST(Migrate, NodesTakeTheirFlagsFromTheOffset) {
   const std::vector<bool> curves{true, false, true, true};
-  EXPECT_EQ(kinds(legacy::nodes(pts(3), {true}, 0)), (std::vector{NodeKind::Smooth, NodeKind::Corner, NodeKind::Corner}));
-  EXPECT_EQ(kinds(legacy::nodes(pts(2), curves, 2)), (std::vector{NodeKind::Smooth, NodeKind::Smooth}));
-  EXPECT_EQ(kinds(legacy::nodes(pts(2), curves, 3)), (std::vector{NodeKind::Smooth, NodeKind::Corner}));
-  EXPECT_EQ(kinds(legacy::nodes(pts(2), curves, 99)), (std::vector{NodeKind::Corner, NodeKind::Corner}));
-  const auto n = legacy::nodes(pts(3), {}, 0);
+  EXPECT_EQ(kinds(tavelo::project::nodes(pts(3), {true}, 0)), (std::vector{NodeKind::Smooth, NodeKind::Corner, NodeKind::Corner}));
+  EXPECT_EQ(kinds(tavelo::project::nodes(pts(2), curves, 2)), (std::vector{NodeKind::Smooth, NodeKind::Smooth}));
+  EXPECT_EQ(kinds(tavelo::project::nodes(pts(2), curves, 3)), (std::vector{NodeKind::Smooth, NodeKind::Corner}));
+  EXPECT_EQ(kinds(tavelo::project::nodes(pts(2), curves, 99)), (std::vector{NodeKind::Corner, NodeKind::Corner}));
+  const auto n = tavelo::project::nodes(pts(3), {}, 0);
   ASSERT_EQ(n.size(), 3u);
   EXPECT_EQ(n[2], Node::corner({2, 4}));
-  EXPECT_TRUE(legacy::nodes({}, curves, 0).empty());
+  EXPECT_TRUE(tavelo::project::nodes({}, curves, 0).empty());
 }
 
 TEST(Migrate, PassesChooseStyleRepeatsAndBean) {
@@ -241,7 +240,7 @@ TEST(Migrate, PassesChooseStyleRepeatsAndBean) {
       {3, Style::Bean, 1, 3}, {5, Style::Bean, 1, 5}, {9, Style::Bean, 1, 9},
   };
   for (const auto& c : cases) {
-    const EmbObject o = legacy::migrate_object(v1_object(legacy::V1Run{pts(3), true}, c.passes));
+    const EmbObject o = tavelo::project::migrate_object(v1_object(tavelo::project::V1Run{pts(3), true}, c.passes));
     EXPECT_EQ(o.style, c.style) << c.passes;
     EXPECT_EQ(o.params.repeats, c.repeats) << c.passes;
     EXPECT_EQ(o.params.bean, c.bean) << c.passes;
@@ -252,17 +251,17 @@ TEST(Migrate, PassesChooseStyleRepeatsAndBean) {
 
 TEST(Migrate, ShapesAndStylesByKind) {
   {
-    const EmbObject o = legacy::migrate_object(v1_object(legacy::V1Satin{pts(2), 4.2}));
+    const EmbObject o = tavelo::project::migrate_object(v1_object(tavelo::project::V1Satin{pts(2), 4.2}));
     const auto& p = std::get<Path>(o.shape);
     EXPECT_FALSE(p.closed);
-    EXPECT_EQ(p.nodes, legacy::nodes(pts(2), {}, 0));
+    EXPECT_EQ(p.nodes, tavelo::project::nodes(pts(2), {}, 0));
     EXPECT_EQ(o.style, Style::Satin);
     EXPECT_EQ(o.params.width, 4.2);
   }
   {
-    V1Object v = v1_object(legacy::V1Fill{{pts(4), pts(3)}}, 1, legacy::V1FillPattern::Satin);
+    V1Object v = v1_object(tavelo::project::V1Fill{{pts(4), pts(3)}}, 1, tavelo::project::V1FillPattern::Satin);
     v.curves = {true, false, false, false, false, true, true};
-    const EmbObject o = legacy::migrate_object(std::move(v));
+    const EmbObject o = tavelo::project::migrate_object(std::move(v));
     const auto& a = std::get<Area>(o.shape);
     ASSERT_EQ(a.rings.size(), 2u);
     EXPECT_EQ(kinds(a.rings[0]), (std::vector{NodeKind::Smooth, NodeKind::Corner, NodeKind::Corner, NodeKind::Corner}));
@@ -271,7 +270,7 @@ TEST(Migrate, ShapesAndStylesByKind) {
     EXPECT_EQ(o.params.width, 3.5);
   }
   {
-    const EmbObject o = legacy::migrate_object(v1_object(legacy::V1Stitches{{pts(3), pts(2)}}));
+    const EmbObject o = tavelo::project::migrate_object(v1_object(tavelo::project::V1Stitches{{pts(3), pts(2)}}));
     const auto& s = std::get<Stitches>(o.shape);
     std::vector<ManualCmd> cmds;
     for (const auto& m : s.pts) cmds.push_back(m.cmd);
@@ -281,19 +280,19 @@ TEST(Migrate, ShapesAndStylesByKind) {
     EXPECT_FALSE(o.manual);
   }
   struct TextCase {
-    legacy::V1TextStyle style;
-    legacy::V1FillPattern pattern;
+    tavelo::project::V1TextStyle style;
+    tavelo::project::V1FillPattern pattern;
     Style expected;
   };
   const TextCase text_cases[] = {
-      {legacy::V1TextStyle::Outline, legacy::V1FillPattern::Tatami, Style::Run},
-      {legacy::V1TextStyle::Outline, legacy::V1FillPattern::Satin, Style::Run},
-      {legacy::V1TextStyle::Fill, legacy::V1FillPattern::Tatami, Style::Tatami},
-      {legacy::V1TextStyle::Fill, legacy::V1FillPattern::Satin, Style::SatinFill},
+      {tavelo::project::V1TextStyle::Outline, tavelo::project::V1FillPattern::Tatami, Style::Run},
+      {tavelo::project::V1TextStyle::Outline, tavelo::project::V1FillPattern::Satin, Style::Run},
+      {tavelo::project::V1TextStyle::Fill, tavelo::project::V1FillPattern::Tatami, Style::Tatami},
+      {tavelo::project::V1TextStyle::Fill, tavelo::project::V1FillPattern::Satin, Style::SatinFill},
   };
   for (const auto& c : text_cases) {
-    legacy::V1Text t{"Hi\nyou", {1, 2}, 9.0, 0.25, 15.0, "stitched:Script", c.style};
-    const EmbObject o = legacy::migrate_object(v1_object(t, 1, c.pattern));
+    tavelo::project::V1Text t{"Hi\nyou", {1, 2}, 9.0, 0.25, 15.0, "stitched:Script", c.style};
+    const EmbObject o = tavelo::project::migrate_object(v1_object(t, 1, c.pattern));
     EXPECT_EQ(o.style, c.expected);
     Lettering expected;
     expected.text = "Hi\nyou";
@@ -312,27 +311,27 @@ TEST(Migrate, ShapesAndStylesByKind) {
 
 TEST(Migrate, UnderlayLayersFollowTheStyle) {
   using K = params::UnderlayKind;
-  const EmbObject satin = legacy::migrate_object(v1_object(legacy::V1Satin{pts(2), 3.0}));
+  const EmbObject satin = tavelo::project::migrate_object(v1_object(tavelo::project::V1Satin{pts(2), 3.0}));
   ASSERT_EQ(layer_kinds(satin.params), (std::vector{K::Center, K::Edge, K::Zigzag}));
   EXPECT_EQ(satin.params.underlay[0], (params::UnderlayLayer{K::Center, 0.0, 2.0, 0.0, 2.0}));
   EXPECT_EQ(satin.params.underlay[1], (params::UnderlayLayer{K::Edge, 0.4, 2.0, 0.0, 2.5}));
   EXPECT_EQ(satin.params.underlay[2], (params::UnderlayLayer{K::Zigzag, 0.4, 2.0, 0.0, 2.5}));
 
-  const EmbObject fill = legacy::migrate_object(v1_object(legacy::V1Fill{{pts(4)}}));
+  const EmbObject fill = tavelo::project::migrate_object(v1_object(tavelo::project::V1Fill{{pts(4)}}));
   ASSERT_EQ(layer_kinds(fill.params), (std::vector{K::Edge, K::Fill}));
   EXPECT_EQ(fill.params.underlay[1], (params::UnderlayLayer{K::Fill, 0.4, 2.0, 90.0, 3.0}));
 
-  EXPECT_TRUE(legacy::migrate_object(v1_object(legacy::V1Run{pts(2), false}, 1)).params.underlay.empty());
-  EXPECT_TRUE(legacy::migrate_object(v1_object(legacy::V1Run{pts(2), false}, 4)).params.underlay.empty());
-  EXPECT_TRUE(legacy::migrate_object(v1_object(legacy::V1Stitches{{pts(2)}})).params.underlay.empty());
+  EXPECT_TRUE(tavelo::project::migrate_object(v1_object(tavelo::project::V1Run{pts(2), false}, 1)).params.underlay.empty());
+  EXPECT_TRUE(tavelo::project::migrate_object(v1_object(tavelo::project::V1Run{pts(2), false}, 4)).params.underlay.empty());
+  EXPECT_TRUE(tavelo::project::migrate_object(v1_object(tavelo::project::V1Stitches{{pts(2)}})).params.underlay.empty());
 
-  V1Object some = v1_object(legacy::V1Satin{pts(2), 3.0});
+  V1Object some = v1_object(tavelo::project::V1Satin{pts(2), 3.0});
   some.params.underlay = {false, false, true, true, 0.2, 1.0};
-  EXPECT_EQ(layer_kinds(legacy::migrate_object(std::move(some)).params), (std::vector{K::Zigzag}));
+  EXPECT_EQ(layer_kinds(tavelo::project::migrate_object(std::move(some)).params), (std::vector{K::Zigzag}));
 }
 
 TEST(Migrate, ParamsTakeTheFixedValuesAndAreValidated) {
-  const EmbObject o = legacy::migrate_object(v1_object(legacy::V1Run{pts(2), false}));
+  const EmbObject o = tavelo::project::migrate_object(v1_object(tavelo::project::V1Run{pts(2), false}));
   Params expected;
   expected.stitch_len = 2.5;
   expected.spacing = 0.4;
@@ -345,20 +344,20 @@ TEST(Migrate, ParamsTakeTheFixedValuesAndAreValidated) {
   EXPECT_EQ(o.params.seed, 1u);
   EXPECT_EQ(o.params.applique, params::Applique{});
 
-  V1Object wild = v1_object(legacy::V1Run{pts(2), false});
+  V1Object wild = v1_object(tavelo::project::V1Run{pts(2), false});
   wild.params.stitch_len = 50.0;
   wild.params.max_satin = 0.5;
-  const EmbObject fixed = legacy::migrate_object(std::move(wild));
+  const EmbObject fixed = tavelo::project::migrate_object(std::move(wild));
   EXPECT_EQ(fixed.params.stitch_len, 12.0);
   EXPECT_EQ(fixed.params.max_len, 2.0);
 }
 
 TEST(Migrate, ObjectFieldsAreCarriedOver) {
-  V1Object v = v1_object(legacy::V1Run{pts(2), false});
+  V1Object v = v1_object(tavelo::project::V1Run{pts(2), false});
   v.visible = false;
   v.color = tid(9);
-  v.spec = ShapeSpec{tavelo::shapes::ShapeKind::Polygon, 8, 5, 0.5, false};
-  const EmbObject o = legacy::migrate_object(v);
+  v.spec = ShapeSpec{tavelo::design::paths::ShapeKind::Polygon, 8, 5, 0.5, false};
+  const EmbObject o = tavelo::project::migrate_object(v);
   EXPECT_EQ(o.id, oid(7));
   EXPECT_EQ(o.name, "Old");
   EXPECT_FALSE(o.visible);
@@ -372,16 +371,16 @@ TEST(Migrate, ObjectFieldsAreCarriedOver) {
 TEST(Migrate, DesignLevelValues) {
   V1Design old;
   old.name = "Old design";
-  old.objects.push_back(v1_object(legacy::V1Run{pts(2), false}));
+  old.objects.push_back(v1_object(tavelo::project::V1Run{pts(2), false}));
   old.threads = {{"Navy", {0, 0, 128}, "N1", 3}};
   old.hoop = {"Cap", 140.0, 60.0, HoopShape::Cap};
   old.backdrop = Backdrop{"a.png", {1, 2}, 50.0, 0.25f, false};
   old.fabric = {1, 2, 3};
   old.next_id = oid(8);
-  const Design d = legacy::migrate(old);
+  const Design d = tavelo::project::migrate(old);
   EXPECT_EQ(d.name, "Old design");
   ASSERT_EQ(d.objects.size(), 1u);
-  EXPECT_EQ(d.objects[0], legacy::migrate_object(old.objects[0]));
+  EXPECT_EQ(d.objects[0], tavelo::project::migrate_object(old.objects[0]));
   EXPECT_EQ(d.threads, (std::vector<Thread>{{"Navy", {0, 0, 128}, "N1", "", 3}}));
   EXPECT_EQ(d.hoop, old.hoop);
   EXPECT_EQ(d.backdrop, old.backdrop);
@@ -398,7 +397,7 @@ TEST(Migrate, DesignLevelValues) {
 TEST(LegacyFiles, MigrateAndSaveToTheGoldenBytes) {
   for (const char* name : {"v1-paths", "v1-fill-text", "v1-stitches"}) {
     SCOPED_TRACE(name);
-    const auto loaded = project::load(data_dir / (std::string(name) + ".json"));
+    const auto loaded = tavelo::project::load(data_dir / (std::string(name) + ".json"));
     ASSERT_TRUE(loaded) << loaded.error().message;
     EXPECT_TRUE(loaded->upgraded);
     EXPECT_EQ(loaded->format, 1u);
@@ -408,14 +407,14 @@ TEST(LegacyFiles, MigrateAndSaveToTheGoldenBytes) {
     } else {
       EXPECT_FALSE(loaded->source);
     }
-    const auto text = project::to_json(loaded->design, app_version);
+    const auto text = tavelo::project::to_json(loaded->design, app_version);
     ASSERT_TRUE(text) << text.error().message;
     test_support::expect_golden(*text, data_dir / (std::string(name) + ".tavel"));
   }
 }
 
 TEST(LegacyFiles, LoaderRepairsTheMigratedDesign) {
-  const auto loaded = project::load(data_dir / "v1-fill-text.json");
+  const auto loaded = tavelo::project::load(data_dir / "v1-fill-text.json");
   ASSERT_TRUE(loaded) << loaded.error().message;
   const Design& d = loaded->design;
   EXPECT_EQ(d.next_id, oid(6));              // raised above the object id 5

@@ -30,7 +30,7 @@
 #include "support/ids.hpp"
 
 namespace fs = std::filesystem;
-namespace project = tavelo::design::project;
+namespace project = tavelo::project;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 using tavelo::ObjectId;
@@ -56,7 +56,7 @@ constexpr std::string_view app_version = "0.11.0";
 // The application facts with `data` as the data folder, and a log that keeps its lines.
 struct App {
   std::vector<std::string> lines;
-  project::AppInfo info;
+  tavelo::project::AppInfo info;
   explicit App(const fs::path& data)
       : info{std::string(app_version), data, [this](std::string_view line) { lines.emplace_back(line); }} {}
   App(const App&) = delete;
@@ -115,8 +115,8 @@ ArrayRec array_of(std::uint64_t id, std::uint64_t member) {
   return a;
 }
 
-project::Loaded load_text(const std::string& text) {
-  auto r = project::from_json(text);
+tavelo::project::Loaded load_text(const std::string& text) {
+  auto r = tavelo::project::from_json(text);
   if (!r) {
     ADD_FAILURE() << "refused: " << r.error().message;
     return {};
@@ -125,7 +125,7 @@ project::Loaded load_text(const std::string& text) {
 }
 
 std::string error_of(const std::string& text) {
-  auto r = project::from_json(text);
+  auto r = tavelo::project::from_json(text);
   return r ? std::string("(loaded)") : r.error().message;
 }
 
@@ -230,7 +230,7 @@ TEST(VersionFor, EachFeatureNeedsItsVersion) {
   for (const auto& c : cases) {
     Design d = plain();
     c.change(d);
-    EXPECT_EQ(project::version_for(d), c.version) << c.what;
+    EXPECT_EQ(tavelo::project::version_for(d), c.version) << c.what;
   }
 }
 
@@ -241,23 +241,23 @@ TEST(DesignFile, TinyFileBytesMatchTheGoldenFile) {
   Design d = plain();
   d.name = "Tiny";
   const fs::path path = dir / "tiny.tavel";
-  ASSERT_TRUE(project::save(d, path, app_version));
+  ASSERT_TRUE(tavelo::project::save(d, path, app_version));
   const std::string saved = read_file(path);
   expect_golden(saved, "tiny.tavel");
   EXPECT_TRUE(saved.starts_with("{\n  \"format\": \"tessivane\",\n  \"version\": 3,\n  \"app\": \"0.11.0\",\n  \"design\": {"));
   EXPECT_FALSE(saved.ends_with("\n"));
-  EXPECT_EQ(saved, project::to_json(d, app_version).value());
+  EXPECT_EQ(saved, tavelo::project::to_json(d, app_version).value());
 }
 
 TEST(DesignFile, AppIsTheVersionHandedIn) {
   Scratch dir;
   App app(dir.path());
   app.info.version = "2.0.0-beta \"x\"";
-  const auto text = project::to_json(plain(), app.info.version);
+  const auto text = tavelo::project::to_json(plain(), app.info.version);
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with("{\n  \"format\": \"tessivane\",\n  \"version\": 3,\n  \"app\": \"2.0.0-beta \\\"x\\\"\",\n"))
       << *text;
-  ASSERT_TRUE(project::write_recovery(app.info, "copy", plain(), std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "copy", plain(), std::nullopt));
   EXPECT_TRUE(read_file(dir / "Recovery" / "copy.tavel").starts_with(R"({"format":"tessivane","version":3,"app":"2.0.0-beta \"x\"",)"));
   // Written for information only: any text loads.
   EXPECT_EQ(load_text(*text).design, plain());
@@ -265,20 +265,20 @@ TEST(DesignFile, AppIsTheVersionHandedIn) {
 
 TEST(DesignFile, GoldenFileLoadsAndSavesBackByteForByte) {
   Scratch dir;
-  auto loaded = project::load(golden_dir / "tiny.tavel");
+  auto loaded = tavelo::project::load(golden_dir / "tiny.tavel");
   ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_FALSE(loaded->upgraded);
   EXPECT_EQ(loaded->format, 3u);
   EXPECT_FALSE(loaded->source);
   EXPECT_EQ(loaded->design.name, "Tiny");
-  ASSERT_TRUE(project::save(loaded->design, dir / "again.tavel", app_version));
+  ASSERT_TRUE(tavelo::project::save(loaded->design, dir / "again.tavel", app_version));
   EXPECT_EQ(read_file(dir / "again.tavel"), read_file(golden_dir / "tiny.tavel"));
 }
 
 // Width profiles, spacing by width and turn lines (stored from version 8 on) are brought
 // into range by the loader's repairs.
 TEST(DesignFile, ShapingSettingsAreRepairedOnLoadAndSaveBackByteForByte) {
-  const auto loaded = project::load(golden_dir / "shaping-repairs.tavel");
+  const auto loaded = tavelo::project::load(golden_dir / "shaping-repairs.tavel");
   ASSERT_TRUE(loaded) << loaded.error().message;
   EXPECT_EQ(loaded->format, 8u);
   const auto& objs = loaded->design.objects;
@@ -301,11 +301,11 @@ TEST(DesignFile, ShapingSettingsAreRepairedOnLoadAndSaveBackByteForByte) {
   // shaping.tavel holds the repaired design under its own name and saves back unchanged.
   Design repaired = loaded->design;
   repaired.name = "Shaping";
-  expect_golden(project::to_json(repaired, app_version).value(), "shaping.tavel");
-  const auto clean = project::load(golden_dir / "shaping.tavel");
+  expect_golden(tavelo::project::to_json(repaired, app_version).value(), "shaping.tavel");
+  const auto clean = tavelo::project::load(golden_dir / "shaping.tavel");
   ASSERT_TRUE(clean) << clean.error().message;
   EXPECT_EQ(clean->design, repaired);
-  EXPECT_EQ(project::to_json(clean->design, app_version).value(), read_file(golden_dir / "shaping.tavel"));
+  EXPECT_EQ(tavelo::project::to_json(clean->design, app_version).value(), read_file(golden_dir / "shaping.tavel"));
 }
 
 TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
@@ -336,11 +336,11 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
     designs.push_back(std::move(d));
   }
   for (const auto& d : designs) {
-    const auto text = project::to_json(d, app_version);
+    const auto text = tavelo::project::to_json(d, app_version);
     ASSERT_TRUE(text) << text.error().message;
     const auto loaded = load_text(*text);
     EXPECT_FALSE(loaded.upgraded);
-    EXPECT_EQ(loaded.format, project::version_for(d));
+    EXPECT_EQ(loaded.format, tavelo::project::version_for(d));
     EXPECT_EQ(loaded.design, d);
   }
 }
@@ -348,20 +348,20 @@ TEST(DesignFile, RoundTripKeepsTheDesignAndTheVersion) {
 TEST(DesignFile, SaveCreatesMissingFolders) {
   Scratch dir;
   const fs::path path = dir / "new" / "deeper" / "a.tavel";
-  ASSERT_TRUE(project::save(plain(), path, app_version));
-  EXPECT_TRUE(project::load(path));
+  ASSERT_TRUE(tavelo::project::save(plain(), path, app_version));
+  EXPECT_TRUE(tavelo::project::load(path));
 }
 
 TEST(DesignFile, FailedSaveLeavesTheOldFile) {
   Scratch dir;
   const fs::path path = dir / "keep.tavel";
-  ASSERT_TRUE(project::save(plain(), path, app_version));
+  ASSERT_TRUE(tavelo::project::save(plain(), path, app_version));
   const std::string before = read_file(path);
   // A folder where the temporary file would go makes the write fail, even for root.
   fs::create_directories(zorl::product::atomic_temp_path(path));
   Design other = plain();
   other.name = "Other";
-  const auto st = project::save(other, path, app_version);
+  const auto st = tavelo::project::save(other, path, app_version);
   EXPECT_FALSE(st);
   EXPECT_EQ(read_file(path), before);
 }
@@ -380,10 +380,10 @@ TEST(DesignFile, NonFiniteNumbersAndBadTextAreSavedAsValuesThatLoad) {
   d.objects.push_back(object(2, text("caf\xe9"), Style::SatinFill));
 
   Scratch dir;
-  ASSERT_TRUE(project::save(d, dir / "bad.tavel", app_version));
+  ASSERT_TRUE(tavelo::project::save(d, dir / "bad.tavel", app_version));
   const std::string saved = read_file(dir / "bad.tavel");
   EXPECT_TRUE(zorl::core::utf8::valid(saved));
-  auto loaded = project::load(dir / "bad.tavel");
+  auto loaded = tavelo::project::load(dir / "bad.tavel");
   ASSERT_TRUE(loaded) << loaded.error().message;
   const Design& back = loaded->design;
   EXPECT_EQ(back.name, "Bad \xef\xbf\xbd name");
@@ -431,15 +431,15 @@ TEST(DesignFile, RandomDesignsAlwaysLoadAfterASave) {
     }
     d.next_id = oid(n + 1);
     if (rng() % 2 == 0) d.backdrop = Backdrop{bytes(), {number(), number()}, number(), 1.0f, true};
-    const auto text = project::to_json(d, app_version);
+    const auto text = tavelo::project::to_json(d, app_version);
     ASSERT_TRUE(text) << text.error().message;
-    const auto loaded = project::from_json(*text);
+    const auto loaded = tavelo::project::from_json(*text);
     ASSERT_TRUE(loaded) << loaded.error().message << "\n" << *text;
     EXPECT_EQ(loaded->design.objects.size(), n);
     // What loads saves again to a file that loads.
-    const auto again = project::to_json(loaded->design, app_version);
+    const auto again = tavelo::project::to_json(loaded->design, app_version);
     ASSERT_TRUE(again);
-    EXPECT_TRUE(project::from_json(*again));
+    EXPECT_TRUE(tavelo::project::from_json(*again));
   }
 }
 
@@ -455,7 +455,7 @@ TEST(DesignFile, ADesignThatWouldNotReadBackIsNotWritten) {
   repaired_to_top.objects[0].id = oid(top - 1);
   for (const Design* d : {&control, &at_top, &repaired_to_top}) {
     const fs::path path = dir / "never.tavel";
-    const auto st = project::save(*d, path, app_version);
+    const auto st = tavelo::project::save(*d, path, app_version);
     ASSERT_FALSE(st);
     EXPECT_TRUE(st.error().message.starts_with("the design could not be saved, since it would not read back ("))
         << st.error().message;
@@ -520,7 +520,7 @@ TEST(DesignFile, EnvelopeChecks) {
       {envelope(R"("format":"tessivane","version":4,"app":"9.9.9","extra":[1,2],"design":)" + body()), "", 4, false},
   };
   for (const auto& c : cases) {
-    auto r = project::from_json(c.text);
+    auto r = tavelo::project::from_json(c.text);
     if (c.error.empty()) {
       ASSERT_TRUE(r) << c.text << "\n" << r.error().message;
       EXPECT_EQ(r->format, c.format) << c.text;
@@ -571,7 +571,7 @@ TEST(DesignFile, LoadReportsReadFailuresAndLeavesTheFile) {
   // One sentence naming the file; the system's words after the colon differ between systems.
   fs::create_directories(dir / "folder.tavel");
   for (const fs::path& path : {dir / "missing.tavel", dir / "folder.tavel", dir / "no" / "such" / "file.tavel"}) {
-    const auto r = project::load(path);
+    const auto r = tavelo::project::load(path);
     ASSERT_FALSE(r) << path;
     const std::string fixed = "could not open " + path.string() + ": ";
     EXPECT_TRUE(r.error().message.starts_with(fixed)) << r.error().message;
@@ -580,21 +580,21 @@ TEST(DesignFile, LoadReportsReadFailuresAndLeavesTheFile) {
   }
   // A pipe would block a plain read; it is refused at once.
   ASSERT_EQ(::mkfifo((dir / "pipe.tavel").c_str(), 0600), 0);
-  EXPECT_EQ(project::load(dir / "pipe.tavel").error().message, "the file is not a regular file");
+  EXPECT_EQ(tavelo::project::load(dir / "pipe.tavel").error().message, "the file is not a regular file");
 
   // Refused before anything is read into memory (the file is sparse).
   write_file(dir / "huge.tavel", "{");
-  fs::resize_file(dir / "huge.tavel", project::max_file_bytes + 1);
-  EXPECT_EQ(project::load(dir / "huge.tavel").error().message, "the file is too large to be a Tavelo project");
+  fs::resize_file(dir / "huge.tavel", tavelo::project::max_file_bytes + 1);
+  EXPECT_EQ(tavelo::project::load(dir / "huge.tavel").error().message, "the file is too large to be a Tavelo project");
 
   const std::string latin1 = "{\"name\": \"caf\xe9\"}";
   write_file(dir / "latin1.tavel", latin1);
-  EXPECT_EQ(project::load(dir / "latin1.tavel").error().message, "the file is not UTF-8 text");
+  EXPECT_EQ(tavelo::project::load(dir / "latin1.tavel").error().message, "the file is not UTF-8 text");
   EXPECT_EQ(read_file(dir / "latin1.tavel"), latin1);
 
   const std::string repairable = envelope(R"("format":"tessivane","version":3,"design":)" + body());
   write_file(dir / "repairable.tavel", repairable);
-  ASSERT_TRUE(project::load(dir / "repairable.tavel"));
+  ASSERT_TRUE(tavelo::project::load(dir / "repairable.tavel"));
   EXPECT_EQ(read_file(dir / "repairable.tavel"), repairable);
 }
 
@@ -693,10 +693,10 @@ TEST(Sanitize, RepairsInOrder) {
     SCOPED_TRACE(c.what);
     Design d = plain();
     c.setup(d);
-    project::sanitize(d);
+    tavelo::project::sanitize(d);
     c.check(d);
     Design twice = d;
-    project::sanitize(twice);
+    tavelo::project::sanitize(twice);
     EXPECT_EQ(twice, d) << "a second pass changes nothing";
   }
 }
@@ -724,7 +724,7 @@ TEST(Sanitize, StyleFollowsTheShapeKind) {
     Design d = plain();
     d.objects[0] = object(1, c.shape, c.stored);
     if (c.linked) d.objects[0].link = OffsetLink{};
-    project::sanitize(d);
+    tavelo::project::sanitize(d);
     EXPECT_EQ(d.objects[0].style, c.expected) << static_cast<int>(c.stored) << " on shape " << c.shape.index();
   }
 }
@@ -759,8 +759,8 @@ TEST(Sanitize, LoaderRefusesIdsThatLeaveNothingToNumber) {
 
 TEST(Recovery, FolderAndFileNames) {
   Scratch dir;
-  EXPECT_EQ(project::recovery_dir(dir.path()), dir / "Recovery");
-  EXPECT_EQ(project::recovery_file(dir.path(), "1712345678901001-0001"),
+  EXPECT_EQ(tavelo::project::recovery_dir(dir.path()), dir / "Recovery");
+  EXPECT_EQ(tavelo::project::recovery_file(dir.path(), "1712345678901001-0001"),
             dir / "Recovery" / "1712345678901001-0001.tavel");
   EXPECT_FALSE(fs::exists(dir / "Recovery"));
 }
@@ -776,11 +776,11 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
       {".hidden", false}, {"a\\b", false}, {"sp ace", false}, {std::string("nul\0x", 5), false},
       {"caf\xc3\xa9", false}, {std::string(201, 'x'), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(project::valid_recovery_tag(c.tag), c.valid) << c.tag;
+  for (const auto& c : cases) EXPECT_EQ(tavelo::project::valid_recovery_tag(c.tag), c.valid) << c.tag;
 
   Scratch dir;
   const App app(dir / "data");
-  const auto st = project::write_recovery(app.info, "../escape", plain(), std::nullopt);
+  const auto st = tavelo::project::write_recovery(app.info, "../escape", plain(), std::nullopt);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().message,
             "a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
@@ -788,7 +788,7 @@ TEST(Recovery, TagsMustStayInsideTheFolder) {
   EXPECT_FALSE(fs::exists(dir / "data" / "Recovery"));
 
   write_file(dir / "data" / "outside.tavel", "keep");
-  project::clear_recovery(dir / "data", "../outside");
+  tavelo::project::clear_recovery(dir / "data", "../outside");
   EXPECT_EQ(read_file(dir / "data" / "outside.tavel"), "keep");
 }
 
@@ -797,7 +797,7 @@ TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
   App app(dir.path());
   Design d = plain();
   d.name = "Tiny";
-  ASSERT_TRUE(project::write_recovery(app.info, "copy", d, fs::path("/designs/tiny.tavel")));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "copy", d, fs::path("/designs/tiny.tavel")));
   const std::string saved = read_file(dir / "Recovery" / "copy.tavel");
   expect_golden(saved, "tiny-recovery.tavel");
   EXPECT_TRUE(saved.starts_with(
@@ -805,7 +805,7 @@ TEST(Recovery, CopyBytesAreTheCompactEnvelope) {
   EXPECT_EQ(saved.find('\n'), std::string::npos);
   EXPECT_EQ(saved.find(": "), std::string::npos);
 
-  ASSERT_TRUE(project::write_recovery(app.info, "unsaved", d, std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "unsaved", d, std::nullopt));
   EXPECT_EQ(read_file(dir / "Recovery" / "unsaved.tavel").find("\"source\""), std::string::npos);
 }
 
@@ -814,10 +814,10 @@ TEST(Recovery, RoundTripWithAndWithoutSource) {
   App app(dir.path());
   Design d = plain();
   d.objects[0].params.rev = 1;
-  ASSERT_TRUE(project::write_recovery(app.info, "with", d, fs::path("/work/with.tavel")));
-  ASSERT_TRUE(project::write_recovery(app.info, "without", d, std::nullopt));
-  ASSERT_TRUE(project::write_recovery(app.info, "odd", d, fs::path("/work/\xff.tavel")));
-  const auto found = project::read_recoveries(app.info);
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "with", d, fs::path("/work/with.tavel")));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "without", d, std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "odd", d, fs::path("/work/\xff.tavel")));
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].path, dir / "Recovery" / "odd.tavel");
   EXPECT_EQ(found[0].loaded.source, fs::path("/work/\xef\xbf\xbd.tavel"));
@@ -834,23 +834,23 @@ TEST(Recovery, RoundTripWithAndWithoutSource) {
 TEST(Recovery, ListedInByteOrderOfTheirNames) {
   Scratch dir;
   App app(dir.path());
-  for (const char* tag : {"b", "a-2", "a"}) ASSERT_TRUE(project::write_recovery(app.info, tag, plain(), std::nullopt));
+  for (const char* tag : {"b", "a-2", "a"}) ASSERT_TRUE(tavelo::project::write_recovery(app.info, tag, plain(), std::nullopt));
   std::vector<std::string> names;
-  for (const auto& r : project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
+  for (const auto& r : tavelo::project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"a-2.tavel", "a.tavel", "b.tavel"}));
 }
 
 TEST(Recovery, OnlyFilesWithTheExactExtensionAreListed) {
   Scratch dir;
   App app(dir.path());
-  ASSERT_TRUE(project::write_recovery(app.info, "kept", plain(), std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "kept", plain(), std::nullopt));
   const std::string good = read_file(dir / "Recovery" / "kept.tavel");
   for (const char* name : {"x.TAVEL", "x.tavel.bak", ".tavel", "tavel", "x.tavelx", "x.Tavel", "x_tavel"}) {
     write_file(dir / "Recovery" / name, good);
   }
   fs::create_directories(dir / "Recovery" / "d.tavel");  // passes the name check, then fails to load
   std::vector<std::string> names;
-  for (const auto& r : project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
+  for (const auto& r : tavelo::project::read_recoveries(app.info)) names.push_back(r.path.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"kept.tavel"}));
   EXPECT_TRUE(fs::is_directory(dir / "Recovery" / "d.tavel"));
 }
@@ -858,7 +858,7 @@ TEST(Recovery, OnlyFilesWithTheExactExtensionAreListed) {
 TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
   Scratch dir;
   App app(dir.path());
-  ASSERT_TRUE(project::write_recovery(app.info, "good", plain(), std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "good", plain(), std::nullopt));
   const std::map<std::string, std::string> broken = {
       {"bad-json.tavel", "{\"format\": \"tessivane\", "},
       {"bad-utf8.tavel", "\xff\xfe"},
@@ -866,7 +866,7 @@ TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
       {"empty.tavel", ""},
   };
   for (const auto& [name, bytes] : broken) write_file(dir / "Recovery" / name, bytes);
-  const auto found = project::read_recoveries(app.info);
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].path.filename(), "good.tavel");
   for (const auto& [name, bytes] : broken) EXPECT_EQ(read_file(dir / "Recovery" / name), bytes) << name;
@@ -882,9 +882,9 @@ TEST(Recovery, CopiesThatDoNotLoadStayOnDiskUntouched) {
                               "to open it");
 
   // Without a log the copies are left out all the same.
-  project::AppInfo quiet = app.info;
+  tavelo::project::AppInfo quiet = app.info;
   quiet.log = nullptr;
-  EXPECT_EQ(project::read_recoveries(quiet).size(), 1u);
+  EXPECT_EQ(tavelo::project::read_recoveries(quiet).size(), 1u);
 }
 
 TEST(Recovery, WritingATagAgainReplacesTheCopy) {
@@ -894,9 +894,9 @@ TEST(Recovery, WritingATagAgainReplacesTheCopy) {
   first.name = "First";
   Design second = plain();
   second.name = "Second";
-  ASSERT_TRUE(project::write_recovery(app.info, "doc", first, std::nullopt));
-  ASSERT_TRUE(project::write_recovery(app.info, "doc", second, std::nullopt));
-  const auto found = project::read_recoveries(app.info);
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "doc", first, std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "doc", second, std::nullopt));
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].loaded.design.name, "Second");
   std::size_t files = 0;
@@ -907,19 +907,19 @@ TEST(Recovery, WritingATagAgainReplacesTheCopy) {
 TEST(Recovery, ClearingRemovesTheCopyAndIsSilentWhenThereIsNone) {
   Scratch dir;
   App app(dir.path());
-  project::clear_recovery(dir.path(), "none");  // no folder yet
-  ASSERT_TRUE(project::write_recovery(app.info, "doc", plain(), std::nullopt));
-  ASSERT_TRUE(project::write_recovery(app.info, "other", plain(), std::nullopt));
-  project::clear_recovery(dir.path(), "doc");
-  project::clear_recovery(dir.path(), "doc");
+  tavelo::project::clear_recovery(dir.path(), "none");  // no folder yet
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "doc", plain(), std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "other", plain(), std::nullopt));
+  tavelo::project::clear_recovery(dir.path(), "doc");
+  tavelo::project::clear_recovery(dir.path(), "doc");
   EXPECT_FALSE(fs::exists(dir / "Recovery" / "doc.tavel"));
-  ASSERT_EQ(project::read_recoveries(app.info).size(), 1u);
+  ASSERT_EQ(tavelo::project::read_recoveries(app.info).size(), 1u);
 }
 
 TEST(Recovery, MissingFolderGivesAnEmptyList) {
   Scratch dir;
   const App app(dir / "nowhere");
-  EXPECT_TRUE(project::read_recoveries(app.info).empty());
+  EXPECT_TRUE(tavelo::project::read_recoveries(app.info).empty());
   EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
@@ -929,9 +929,9 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
   fs::current_path(dir.path());
   {
     const App app(".");
-    EXPECT_EQ(project::recovery_dir("."), fs::path(".") / "Recovery");
-    EXPECT_TRUE(project::write_recovery(app.info, "here", plain(), std::nullopt));
-    EXPECT_EQ(project::read_recoveries(app.info).size(), 1u);
+    EXPECT_EQ(tavelo::project::recovery_dir("."), fs::path(".") / "Recovery");
+    EXPECT_TRUE(tavelo::project::write_recovery(app.info, "here", plain(), std::nullopt));
+    EXPECT_EQ(tavelo::project::read_recoveries(app.info).size(), 1u);
   }
   fs::current_path(before);
   EXPECT_TRUE(fs::exists(dir / "Recovery" / "here.tavel"));
@@ -940,11 +940,11 @@ TEST(Recovery, RelativeDataFolderPutsCopiesUnderTheWorkingFolder) {
 TEST(Recovery, ModifiedIsTheFilesLastWriteTime) {
   Scratch dir;
   App app(dir.path());
-  ASSERT_TRUE(project::write_recovery(app.info, "doc", plain(), std::nullopt));
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "doc", plain(), std::nullopt));
   const auto stamp = std::chrono::sys_days{std::chrono::year{2024} / 3 / 15} + std::chrono::hours{9};
   fs::last_write_time(dir / "Recovery" / "doc.tavel",
                       std::chrono::file_clock::from_sys(std::chrono::time_point_cast<std::chrono::system_clock::duration>(stamp)));
-  const auto found = project::read_recoveries(app.info);
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].modified, stamp);
 }
@@ -952,14 +952,14 @@ TEST(Recovery, ModifiedIsTheFilesLastWriteTime) {
 TEST(Recovery, ACopyOfAnUpgradedDesignIsAnOrdinaryEnvelope) {
   Scratch dir;
   App app(dir.path());
-  auto old = project::load(golden_dir / "v1-paths.json");
+  auto old = tavelo::project::load(golden_dir / "v1-paths.json");
   ASSERT_TRUE(old) << old.error().message;
   ASSERT_TRUE(old->upgraded);
-  ASSERT_TRUE(project::write_recovery(app.info, "old", old->design, std::nullopt));
-  const auto found = project::read_recoveries(app.info);
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "old", old->design, std::nullopt));
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_FALSE(found[0].loaded.upgraded);
-  EXPECT_EQ(found[0].loaded.format, project::version_for(old->design));
+  EXPECT_EQ(found[0].loaded.format, tavelo::project::version_for(old->design));
   EXPECT_EQ(found[0].loaded.design, old->design);
 }
 
@@ -969,8 +969,8 @@ TEST(Recovery, RecoveryCopiesOfBadValuesStillLoad) {
   Design d = plain();
   d.name = "\xff";
   std::get<Path>(d.objects[0].shape).nodes[0].p.y = -inf;
-  ASSERT_TRUE(project::write_recovery(app.info, "bad", d, std::nullopt));
-  const auto found = project::read_recoveries(app.info);
+  ASSERT_TRUE(tavelo::project::write_recovery(app.info, "bad", d, std::nullopt));
+  const auto found = tavelo::project::read_recoveries(app.info);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].loaded.design.name, "\xef\xbf\xbd");
 }
@@ -988,14 +988,14 @@ TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
     for (int i = 0; i < 50; ++i) ring.push_back(Node{{o + std::cos(i * 0.1), std::sin(i * 0.1)}, NodeKind::Smooth, {}, {}});
     d.add(Path{std::move(ring), true}, Style::Run, tid(0));
   }
-  const std::string text = project::to_json(d, app_version).value();
+  const std::string text = tavelo::project::to_json(d, app_version).value();
   const auto load_capped = [&text] {
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
     const rlimit limit{cap, cap};
     setrlimit(RLIMIT_AS, &limit);
-    const auto loaded = project::from_json(text);
+    const auto loaded = tavelo::project::from_json(text);
     std::fputs(loaded ? "loaded" : loaded.error().message.c_str(), stderr);
     std::_Exit(loaded ? 1 : 0);
   };

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tavelo::autodigitize::raster;
+using namespace tavelo::raster;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "raster/raster.hpp"
 
-using namespace tavelo::autodigitize::raster;
+using namespace tavelo::raster;
 
 namespace {
 

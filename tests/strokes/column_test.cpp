@@ -5,8 +5,8 @@
 
 #include "strokes/strokes.hpp"
 
-using namespace tavelo::autodigitize::strokes;
-using tavelo::autodigitize::raster::Mask;
+using namespace tavelo::strokes;
+using tavelo::raster::Mask;
 
 namespace {
 

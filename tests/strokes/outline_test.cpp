@@ -6,9 +6,9 @@
 
 #include "strokes/strokes.hpp"
 
-using namespace tavelo::autodigitize::strokes;
-using tavelo::autodigitize::raster::Mask;
-using tavelo::design::geometry::flatten;
+using namespace tavelo::strokes;
+using tavelo::raster::Mask;
+using tavelo::design::paths::flatten;
 
 namespace {
 

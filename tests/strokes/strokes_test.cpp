@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace tavelo::autodigitize::strokes;
-using tavelo::autodigitize::raster::Mask;
+using namespace tavelo::strokes;
+using tavelo::raster::Mask;
 
 namespace {
 

@@ -12,7 +12,7 @@
 namespace test_support {
 
 struct Canvas {
-  tavelo::autodigitize::image::RgbaImage img;
+  tavelo::image::RgbaImage img;
 
   Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
 

@@ -11,7 +11,7 @@
 #include "worksheet/worksheet.hpp"
 #include "production/production.hpp"
 
-namespace tavelo::formats::worksheet::sample {
+namespace tavelo::worksheet::sample {
 
 // 2026-03-04 05:06:07 UTC.
 inline std::chrono::system_clock::time_point fixed_clock() {
@@ -21,7 +21,7 @@ inline std::chrono::system_clock::time_point fixed_clock() {
 
 struct Job {
   design::Design design;
-  stitch::plan::Pattern pattern;
+  pattern::Pattern pattern;
   std::vector<std::string> loaded;
   std::vector<production::NeedleStop> plan;
   std::vector<std::uint8_t> png;
@@ -33,11 +33,11 @@ struct Job {
   }
 };
 
-inline std::vector<design::Node> corners(const std::vector<geom::Pt>& pts) { return design::geometry::corners(pts); }
+inline std::vector<design::Node> corners(const std::vector<geom::Pt>& pts) { return design::paths::corners(pts); }
 
 inline Job job() {
   using design::Style;
-  using stitch::plan::Cmd;
+  using pattern::Cmd;
   Job j;
   design::Design& d = j.design;
   d = design::Design::make_default();
@@ -76,7 +76,7 @@ inline Job job() {
   add(design::Path{corners({{-40, -40}, {40, -40}, {40, 40}, {-40, 40}}), true}, Style::Run, 0, "Cut edge")
       .set_role(design::RoleKind::CutLine);
 
-  constexpr std::uint32_t none = stitch::plan::no_object;
+  constexpr std::uint32_t none = pattern::no_object;
   struct Row {
     std::int32_t x, y;
     Cmd cmd;
@@ -94,7 +94,7 @@ inline Job job() {
   };
   for (const Row& r : rows) {
     j.pattern.stitches.push_back({r.x, r.y, r.cmd});
-    j.pattern.metas.push_back({r.object, r.object == none ? stitch::plan::kind_travel : stitch::StitchKind{}});
+    j.pattern.metas.push_back({r.object, r.object == none ? pattern::kind_travel : StitchKind{}});
   }
   for (const design::Thread& t : d.threads) j.pattern.colours.push_back({t.rgb, t.name});
   j.pattern.threads = {0, 1, 2};
@@ -107,4 +107,4 @@ inline Job job() {
   return j;
 }
 
-}  // namespace tavelo::formats::worksheet::sample
+}  // namespace tavelo::worksheet::sample

@@ -11,13 +11,13 @@
 
 #include <stb_image.h>
 
-namespace tavelo::formats::worksheet {
+namespace tavelo::worksheet {
 namespace {
 
 using design::Design;
 using production::NeedleStop;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
 
@@ -34,7 +34,7 @@ struct Sheet {
   std::uint8_t needles = 15;
   Units units = Units::Millimetres;
   std::optional<std::string_view> files;
-  Clock clock = sample::fixed_clock;
+  formats::Clock clock = sample::fixed_clock;
 
   std::string page() const {
     return html({design, pattern, plan, "Poolin EOX", "tote.dst", png, loaded, spm, needles, units, files, clock});
@@ -301,4 +301,4 @@ TEST(PreviewPng, DecodesToThePicture) {
 }
 
 }  // namespace
-}  // namespace tavelo::formats::worksheet
+}  // namespace tavelo::worksheet

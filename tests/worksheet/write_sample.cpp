@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  const worksheet::sample::Job job = worksheet::sample::job();
-  const std::string page = worksheet::html(job.input());
+  const tavelo::worksheet::sample::Job job = tavelo::worksheet::sample::job();
+  const std::string page = tavelo::worksheet::html(job.input());
   const auto drawing = write(Format::Svg, job.pattern, job.design.name);
-  const std::string cuts = svg::cut_lines(job.design, std::nullopt);
+  const std::string cuts = tavelo::formats::cut_lines(job.design, std::nullopt);
   const bool ok = drawing && write(dir / "sunrise.html", page.data(), page.size()) &&
                   write(dir / "sunrise.svg", drawing->data(), drawing->size()) &&
                   write(dir / "sunrise-cut-lines.svg", cuts.data(), cuts.size()) &&

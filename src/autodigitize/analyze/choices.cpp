@@ -10,7 +10,7 @@
 #include "design/design.hpp"
 #include "formats/charts.hpp"
 
-namespace tavelo::autodigitize::choices {
+namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
@@ -120,4 +120,4 @@ std::vector<design::Thread> colour_threads(std::span<const Swatch> swatches, con
   return out;
 }
 
-}  // namespace tavelo::autodigitize::choices
+}  // namespace tavelo::autodigitize

@@ -16,7 +16,7 @@
 #include "design/records.hpp"
 #include "production/palettes.hpp"
 
-namespace tavelo::autodigitize::choices {
+namespace tavelo::autodigitize {
 
 // A choice names a found colour when it lies less than this many CIEDE2000 units from it.
 inline constexpr double same_colour = 10.0;
@@ -60,4 +60,4 @@ design::Thread thread_for(Rgb colour, std::span<const ColourEdit> edits, std::sp
 std::vector<design::Thread> colour_threads(std::span<const Swatch> swatches, const AutoOpts& opts,
                                            std::span<const design::Thread> threads);
 
-}  // namespace tavelo::autodigitize::choices
+}  // namespace tavelo::autodigitize

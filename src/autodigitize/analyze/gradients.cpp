@@ -8,7 +8,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::gradients {
+namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
@@ -87,4 +87,4 @@ void relabel(raster::LabelGrid& labels, const std::vector<std::vector<std::uint1
   for (std::size_t i = 0; i < labels.size(); ++i) labels.set(i, to[labels[i]]);
 }
 
-}  // namespace tavelo::autodigitize::gradients
+}  // namespace tavelo::autodigitize

@@ -10,7 +10,7 @@
 #include "color/color.hpp"
 #include "raster/raster.hpp"
 
-namespace tavelo::autodigitize::gradients {
+namespace tavelo::autodigitize {
 
 // At most this many steps are judged per pair of colours: the first ones in scan order.
 inline constexpr std::size_t max_steps = 4000;
@@ -26,4 +26,4 @@ std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& 
 // Gives every pixel of a group member its group's first member.
 void relabel(raster::LabelGrid& labels, const std::vector<std::vector<std::uint16_t>>& groups);
 
-}  // namespace tavelo::autodigitize::gradients
+}  // namespace tavelo::autodigitize

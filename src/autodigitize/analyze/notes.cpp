@@ -4,7 +4,7 @@
 
 #include "autodigitize/analyze/parts.hpp"
 
-namespace tavelo::autodigitize::notes {
+namespace tavelo::autodigitize {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double spec
   std::uint64_t details = 0, lines = 0;
   for (const Region& r : regions) {
     if (r.kind != RegionKind::Skip && r.width < detail_width) ++details;
-    if (r.kind == RegionKind::Run && r.width >= detail_width && r.width < parts::run_width) ++lines;
+    if (r.kind == RegionKind::Run && r.width >= detail_width && r.width < run_width) ++lines;
   }
   if (specks_merged > 0) {
     const bool many = specks_merged != 1;
@@ -38,11 +38,11 @@ std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double spec
   }
   if (lines > 0) {
     const bool many = lines != 1;
-    out.push_back(count_text(lines) + " line" + (many ? "s" : "") + " under " + fixed(parts::run_width, 0) +
+    out.push_back(count_text(lines) + " line" + (many ? "s" : "") + " under " + fixed(run_width, 0) +
                   " mm wide " + (many ? "are" : "is") + " too narrow for satin, so " + (many ? "they're" : "it's") +
                   " sewn as runs along the middle.");
   }
   return out;
 }
 
-}  // namespace tavelo::autodigitize::notes
+}  // namespace tavelo::autodigitize

@@ -10,7 +10,7 @@
 
 #include "autodigitize/options/analysis.hpp"
 
-namespace tavelo::autodigitize::notes {
+namespace tavelo::autodigitize {
 
 // Parts narrower than this are details sewn as a single run.
 inline constexpr double detail_width = 0.5;
@@ -18,4 +18,4 @@ inline constexpr double detail_width = 0.5;
 // The specks, details and lines notes in that order, each only when its count is above 0.
 std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double speck_area, std::span<const Region> regions);
 
-}  // namespace tavelo::autodigitize::notes
+}  // namespace tavelo::autodigitize

@@ -6,7 +6,7 @@
 #include "autodigitize/mask/mask.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::parts {
+namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
@@ -29,7 +29,7 @@ bool has_arms(const raster::Mask& crop, double px_per_mm) {
 namespace {
 
 // The pixel under a design point, cut toward zero; none off the grid.
-std::optional<std::size_t> pixel_at(Pt p, const raster::LabelGrid& labels, const Inputs& in) {
+std::optional<std::size_t> pixel_at(Pt p, const raster::LabelGrid& labels, const PartInputs& in) {
   const auto x = zorl::core::saturate_cast<std::int64_t>((p.x - in.origin.x) / in.mm_per_px);
   const auto y = zorl::core::saturate_cast<std::int64_t>((p.y - in.origin.y) / in.mm_per_px);
   if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= labels.width || static_cast<std::uint64_t>(y) >= labels.height)
@@ -37,7 +37,7 @@ std::optional<std::size_t> pixel_at(Pt p, const raster::LabelGrid& labels, const
   return static_cast<std::size_t>(y) * labels.width + static_cast<std::size_t>(x);
 }
 
-RegionKind own_kind(const AutoOpts& opts, const Inputs& in, double width, const raster::Mask& crop, bool& arms) {
+RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, const raster::Mask& crop, bool& arms) {
   arms = false;
   if (in.photo) return RegionKind::Fill;
   if (width < run_width) return RegionKind::Run;
@@ -54,7 +54,7 @@ RegionKind own_kind(const AutoOpts& opts, const Inputs& in, double width, const 
 }  // namespace
 
 std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region, const raster::LabelGrid& labels,
-                                      const Inputs& in) {
+                                      const PartInputs& in) {
   for (auto it = opts.part_kinds.rbegin(); it != opts.part_kinds.rend(); ++it) {
     const auto p = pixel_at(it->first, labels, in);
     if (p && std::binary_search(region.pixels.begin(), region.pixels.end(), static_cast<std::uint32_t>(*p)))
@@ -63,7 +63,7 @@ std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region
   return std::nullopt;
 }
 
-std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const Inputs& in,
+std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
                                               Progress& progress) {
   raster::Components comps = raster::components(labels, false);
   const std::size_t n = comps.regions.size();
@@ -125,4 +125,4 @@ std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, c
   return regions;
 }
 
-}  // namespace tavelo::autodigitize::parts
+}  // namespace tavelo::autodigitize

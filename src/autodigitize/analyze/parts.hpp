@@ -12,13 +12,13 @@
 #include "autodigitize/options/options.hpp"
 #include "raster/raster.hpp"
 
-namespace tavelo::autodigitize::parts {
+namespace tavelo::autodigitize {
 
 // Narrower parts are runs; wider ones than satin_width are fills (or fills with arms).
 inline constexpr double run_width = 1.0;
 inline constexpr double satin_width = 7.0;
 
-struct Inputs {
+struct PartInputs {
   double px_per_mm = 1.0;
   double mm_per_px = 1.0;
   Pt origin{};
@@ -32,10 +32,10 @@ bool has_arms(const raster::Mask& crop, double px_per_mm);
 
 // The part choice that points into a region, the person's latest first; none without one.
 std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region, const raster::LabelGrid& labels,
-                                      const Inputs& in);
+                                      const PartInputs& in);
 
 // The regions in component order; none when the progress callback cancelled.
-std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const Inputs& in,
+std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
                                               Progress& progress);
 
-}  // namespace tavelo::autodigitize::parts
+}  // namespace tavelo::autodigitize

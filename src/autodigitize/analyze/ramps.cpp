@@ -6,7 +6,7 @@
 #include "autodigitize/analyze/choices.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::ramps {
+namespace tavelo::autodigitize {
 
 std::optional<Vec3> principal_axis(const Mat3& c) {
   constexpr double s = 0.5773502691896258;
@@ -92,15 +92,15 @@ std::optional<Span> colour_span(std::span<const std::uint32_t> pixels, std::span
   return out;
 }
 
-void add_ramps(std::vector<Region>& regions, const Inputs& in) {
+void add_ramps(std::vector<Region>& regions, const RampInputs& in) {
   auto first_of_group = [&](ColourIndex c) {
     for (const auto& g : in.gradients)
       if (!g.empty() && g.front() == c) return true;
     return false;
   };
   auto thread_of = [&](Rgb c) {
-    if (in.photo) return choices::nearest_thread(c, in.colour_threads).value_or(choices::chart_named(c));
-    return choices::nearest_thread(c, in.thread_list).value_or(choices::chart_named(c));
+    if (in.photo) return nearest_thread(c, in.colour_threads).value_or(chart_named(c));
+    return nearest_thread(c, in.thread_list).value_or(chart_named(c));
   };
   for (Region& r : regions) {
     if (!in.photo && !first_of_group(r.colour)) continue;
@@ -117,4 +117,4 @@ void add_ramps(std::vector<Region>& regions, const Inputs& in) {
   }
 }
 
-}  // namespace tavelo::autodigitize::ramps
+}  // namespace tavelo::autodigitize

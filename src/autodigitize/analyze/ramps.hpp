@@ -13,7 +13,7 @@
 #include "color/color.hpp"
 #include "design/records.hpp"
 
-namespace tavelo::autodigitize::ramps {
+namespace tavelo::autodigitize {
 
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;
@@ -42,7 +42,7 @@ std::optional<Span> colour_span(std::span<const std::uint32_t> pixels, std::span
                                 std::size_t width);
 
 // What the pass reads besides the regions.
-struct Inputs {
+struct RampInputs {
   std::span<const std::vector<ColourIndex>> gradients;
   std::span<const color::Oklab> colours;  // the labelling colours, one per working pixel
   std::size_t width = 0;                   // of the working grid
@@ -52,6 +52,6 @@ struct Inputs {
 };
 
 // Gives ramps to the examined regions; a satin wider than 2 mm with a ramp becomes a fill.
-void add_ramps(std::vector<Region>& regions, const Inputs& in);
+void add_ramps(std::vector<Region>& regions, const RampInputs& in);
 
-}  // namespace tavelo::autodigitize::ramps
+}  // namespace tavelo::autodigitize

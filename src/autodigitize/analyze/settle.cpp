@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace tavelo::autodigitize::settle {
+namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
@@ -53,4 +53,4 @@ void settle_edges(raster::LabelGrid& labels, const raster::Mask& flat, std::span
     }
 }
 
-}  // namespace tavelo::autodigitize::settle
+}  // namespace tavelo::autodigitize

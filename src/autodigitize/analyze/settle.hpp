@@ -8,7 +8,7 @@
 #include "color/color.hpp"
 #include "raster/raster.hpp"
 
-namespace tavelo::autodigitize::settle {
+namespace tavelo::autodigitize {
 
 // Rewrites `labels` in place. `flat` marks the flat pixels, `colours` holds every pixel's
 // own (unsoftened) Oklab colour and `centres` every found colour's centre by label. All
@@ -16,4 +16,4 @@ namespace tavelo::autodigitize::settle {
 void settle_edges(raster::LabelGrid& labels, const raster::Mask& flat, std::span<const color::Oklab> colours,
                   std::span<const color::Oklab> centres);
 
-}  // namespace tavelo::autodigitize::settle
+}  // namespace tavelo::autodigitize

@@ -6,7 +6,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::specks {
+namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
@@ -96,4 +96,4 @@ std::uint64_t merge_specks(raster::LabelGrid& labels, double speck_area, double 
   return after < before ? before - after : 0;
 }
 
-}  // namespace tavelo::autodigitize::specks
+}  // namespace tavelo::autodigitize

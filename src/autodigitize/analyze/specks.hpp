@@ -7,7 +7,7 @@
 
 #include "raster/raster.hpp"
 
-namespace tavelo::autodigitize::specks {
+namespace tavelo::autodigitize {
 
 // Pixel counts below which a patch is a speck (speck_area mm²) and an island in
 // transparency is removed (0.2 mm²), at `px_per_mm`; NaN or negative areas give 0.
@@ -18,4 +18,4 @@ std::uint64_t tiny_px(double px_per_mm);
 // the unlabelled ones) went away.
 std::uint64_t merge_specks(raster::LabelGrid& labels, double speck_area, double px_per_mm);
 
-}  // namespace tavelo::autodigitize::specks
+}  // namespace tavelo::autodigitize

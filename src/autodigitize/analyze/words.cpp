@@ -9,7 +9,7 @@
 #include "polyops/polyops.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::words {
+namespace tavelo::autodigitize {
 
 using geom::Pt;
 using raster::kNoLabel;
@@ -102,4 +102,4 @@ std::optional<std::uint16_t> lift_text(raster::LabelGrid& labels, const Placemen
   return text;
 }
 
-}  // namespace tavelo::autodigitize::words
+}  // namespace tavelo::autodigitize

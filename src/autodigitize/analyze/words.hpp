@@ -11,7 +11,7 @@
 #include "raster/raster.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::words {
+namespace tavelo::autodigitize {
 
 // Where the label grid lies in the design: the top-left corner of pixel (0, 0) and the
 // size of one pixel, in millimetres.
@@ -27,4 +27,4 @@ struct Placement {
 std::optional<std::uint16_t> lift_text(raster::LabelGrid& labels, const Placement& placement,
                                        const std::array<geom::Pt, 4>& corners);
 
-}  // namespace tavelo::autodigitize::words
+}  // namespace tavelo::autodigitize

@@ -58,12 +58,12 @@ std::optional<double> trial_score(const design::Design& trial, double angle, con
   lettering::FontCache fonts;
   stitch::ensure_cache(copy, fonts);
   if (stop.load(std::memory_order_relaxed)) return std::nullopt;
-  stitch::plan::Pattern pattern;
+  pattern::Pattern pattern;
   stitch::plan::assemble(pattern, copy, copy.sewing);
   double travel = 0.0;
   for (const auto& pair : stitch::plan::travel_showing(pattern, 1)) travel += pair.before + pair.after;
   std::size_t trims = 0;
-  for (const auto& s : pattern.stitches) trims += s.cmd == stitch::plan::Cmd::Trim ? 1U : 0U;
+  for (const auto& s : pattern.stitches) trims += s.cmd == pattern::Cmd::Trim ? 1U : 0U;
   return travel + 4.0 * static_cast<double>(trims);
 }
 

@@ -10,7 +10,7 @@
 #include "zorl/core/numeric.hpp"
 #include "design/paths/trace.hpp"
 
-namespace tavelo::autodigitize::columns {
+namespace tavelo::autodigitize {
 
 using design::params::Style;
 using design::params::UnderlayKind;
@@ -244,7 +244,7 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
     if (g->max_width < 0.6 || g->rungs.size() < 2) {
       const std::vector<Pt> line = strokes::centreline(st, frame);
       if (line.size() >= 2) {
-        const auto nodes = trace::fit_polyline_snapping(line, 0.05, 60.0, 0.2, false, true);
+        const auto nodes = design::paths::fit_polyline_snapping(line, 0.05, 60.0, 0.2, false, true);
         design::EmbObject run = new_object(design, design::Path{nodes, false}, Style::Bean, thread);
         run.params.stitch_len = 2.0;
         made.push_back(Made{std::move(run), {}, region, Layer::Run});
@@ -253,8 +253,8 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
       continue;
     }
     design::Column col;
-    col.left = trace::fit_polyline_snapping(g->left, 0.04, 75.0, 0.16, false, true);
-    col.right = trace::fit_polyline_snapping(g->right, 0.04, 75.0, 0.16, false, true);
+    col.left = design::paths::fit_polyline_snapping(g->left, 0.04, 75.0, 0.16, false, true);
+    col.right = design::paths::fit_polyline_snapping(g->right, 0.04, 75.0, 0.16, false, true);
     for (std::size_t k = 0; k < g->rungs.size(); k += 2)
       if (const auto r = lengthened_rung(g->rungs[k])) col.rungs.push_back(*r);
     design::EmbObject satin = new_object(design, std::move(col), Style::Satin, thread);
@@ -313,4 +313,4 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
   for (Record& r : records) made.push_back(Made{std::move(r.object), std::move(r.with), region, Layer::Satin});
 }
 
-}  // namespace tavelo::autodigitize::columns
+}  // namespace tavelo::autodigitize

@@ -13,7 +13,7 @@
 #include "design/design.hpp"
 #include "design/params/params.hpp"
 
-namespace tavelo::autodigitize::columns {
+namespace tavelo::autodigitize {
 
 // Appends the part's runs (run layer), bare-piece satin fills and columns (satin layer) to
 // `made`. `body`, the filled body beside an arm, is null for a part sewn as satin; when
@@ -33,4 +33,4 @@ std::optional<design::Rung> lengthened_rung(design::Rung rung);
 // The fill angle across the long axis of the set cells, in [0, 180); 90 without cells.
 double principal_angle(const raster::Mask& piece);
 
-}  // namespace tavelo::autodigitize::columns
+}  // namespace tavelo::autodigitize

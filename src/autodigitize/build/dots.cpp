@@ -5,7 +5,7 @@
 
 #include "autodigitize/build/made.hpp"
 
-namespace tavelo::autodigitize::dots {
+namespace tavelo::autodigitize {
 
 design::EmbObject satin_dot(double cx, double cy, double r, ThreadIndex thread, design::Design& design) {
   design::Column col;
@@ -25,4 +25,4 @@ design::EmbObject satin_dot(double cx, double cy, double r, ThreadIndex thread, 
   return dot;
 }
 
-}  // namespace tavelo::autodigitize::dots
+}  // namespace tavelo::autodigitize

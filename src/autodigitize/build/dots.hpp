@@ -5,11 +5,11 @@
 #include "base/ids.hpp"
 #include "design/design.hpp"
 
-namespace tavelo::autodigitize::dots {
+namespace tavelo::autodigitize {
 
 // A "Dot" column of radius r (mm) around (cx, cy): two rails of five smooth nodes from the
 // top to the bottom of the circle, no rungs, no underlay, spacing 0.35 mm and pull
 // compensation 0.1 mm whatever the fabric. Nothing is added to the design.
 design::EmbObject satin_dot(double cx, double cy, double r, ThreadIndex thread, design::Design& design);
 
-}  // namespace tavelo::autodigitize::dots
+}  // namespace tavelo::autodigitize

@@ -6,7 +6,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::autodigitize::order {
+namespace tavelo::autodigitize {
 
 PositionGrid owner_grid(const Analysis& analysis) {
   const std::size_t w = analysis.labels.width, h = analysis.labels.height;
@@ -129,4 +129,4 @@ void sort_made(std::vector<Made>& made, const std::vector<Entry>& entries) {
   });
 }
 
-}  // namespace tavelo::autodigitize::order
+}  // namespace tavelo::autodigitize

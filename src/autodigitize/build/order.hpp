@@ -13,7 +13,7 @@
 #include "autodigitize/build/made.hpp"
 #include "raster/raster.hpp"
 
-namespace tavelo::autodigitize::order {
+namespace tavelo::autodigitize {
 
 // Beyond the image edge, or a pixel of no region.
 inline constexpr std::uint32_t kOutside = 4294967295u;
@@ -49,4 +49,4 @@ raster::Mask later_mask(const PositionGrid& positions, std::size_t width, std::s
 // Stable sort by the position of the object's region (none last), then by layer.
 void sort_made(std::vector<Made>& made, const std::vector<Entry>& entries);
 
-}  // namespace tavelo::autodigitize::order
+}  // namespace tavelo::autodigitize

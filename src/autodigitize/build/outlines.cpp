@@ -8,7 +8,7 @@
 #include "autodigitize/mask/mask.hpp"
 #include "strokes/strokes.hpp"
 
-namespace tavelo::autodigitize::outlines {
+namespace tavelo::autodigitize {
 
 using geom::Pt;
 using raster::Mask;
@@ -63,13 +63,13 @@ bool inside(const std::vector<std::vector<Pt>>& lines, Pt q) {
 void hold_back_corners(std::vector<Ring>& rings, const Placement& place, double hold_back) {
   std::vector<std::vector<Pt>> lines;
   lines.reserve(rings.size());
-  for (const Ring& r : rings) lines.push_back(design::geometry::flatten(r, true));
+  for (const Ring& r : rings) lines.push_back(design::paths::flatten(r, true));
   std::vector<std::tuple<std::size_t, std::size_t, Pt>> moves;
   for (std::size_t k = 0; k < rings.size(); ++k) {
     const std::vector<Pt>& line = lines[k];
     for (std::size_t j = 0; j < rings[k].size(); ++j) {
-      const design::geometry::Node& node = rings[k][j];
-      if (node.kind != design::geometry::NodeKind::Corner) continue;
+      const design::paths::Node& node = rings[k][j];
+      if (node.kind != design::paths::NodeKind::Corner) continue;
       const Pt P = node.p;
       std::optional<std::size_t> t;
       for (std::size_t q = 0; q < line.size(); ++q)
@@ -129,4 +129,4 @@ FillOutline fill_outline(const Mask& mask, const raster::PixelFrame& frame, cons
   return out;
 }
 
-}  // namespace tavelo::autodigitize::outlines
+}  // namespace tavelo::autodigitize

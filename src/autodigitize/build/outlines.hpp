@@ -13,9 +13,9 @@
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::outlines {
+namespace tavelo::autodigitize {
 
-using Ring = std::vector<design::geometry::Node>;
+using Ring = std::vector<design::paths::Node>;
 
 struct FillOutline {
   std::vector<Ring> rings;          // design mm, closed
@@ -27,7 +27,7 @@ struct FillOutline {
 // the analysis grid's placement (for probing outside the crop).
 struct Placement {
   std::size_t position = 0;
-  const order::PositionGrid* positions = nullptr;
+  const PositionGrid* positions = nullptr;
   geom::Pt origin{};
   double mm_per_px = 1.0;
 };
@@ -46,4 +46,4 @@ raster::Mask grow_and_close(const raster::Mask& body, const raster::Mask& allow,
 // shape. Handles are left alone.
 void hold_back_corners(std::vector<Ring>& rings, const Placement& place, double hold_back);
 
-}  // namespace tavelo::autodigitize::outlines
+}  // namespace tavelo::autodigitize

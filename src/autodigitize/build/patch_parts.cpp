@@ -104,7 +104,7 @@ PatchMade patch_parts(design::Design& design, const Analysis& analysis, const Pa
   const raster::PixelFrame frame{analysis.origin, analysis.mm_per_px};
   geom::Rings traced;
   for (const auto& nodes : strokes::outline(patch.inside, frame, trace, 0.05)) {
-    traced.push_back(design::geometry::flatten(nodes, true));
+    traced.push_back(design::paths::flatten(nodes, true));
   }
   const geom::Ring edge = largest_ring(traced);
 
@@ -147,7 +147,7 @@ void place_patch_base(design::Design& design, design::EmbObject base, std::size_
   base.params.rev = 1;
   lettering::FontCache fonts;
   stitch::Generated g = stitch::generate(base, fonts);
-  base.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::move(g.blocks));
+  base.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(g.blocks));
   base.cached_outlines = std::make_shared<const geom::Rings>(std::move(g.outlines));
   base.cached_too_large = g.too_large;
   design.objects.insert(design.objects.begin() + static_cast<std::ptrdiff_t>(at), std::move(base));

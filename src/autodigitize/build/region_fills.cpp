@@ -11,7 +11,7 @@
 #include "strokes/strokes.hpp"
 #include "design/params/params.hpp"
 
-namespace tavelo::autodigitize::region_fills {
+namespace tavelo::autodigitize {
 
 namespace {
 
@@ -39,7 +39,7 @@ float trial_progress(std::size_t position, std::size_t count) {
   return 0.4f + 0.55f * (static_cast<float>(position) + 0.5f) / static_cast<float>(count);
 }
 
-bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const outlines::FillOutline& outline,
+bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
                  const Part& part, Progress& progress, std::vector<Made>& made) {
   const Region& region = part.analysis.regions[part.region];
   const std::size_t own_first = made.size();
@@ -77,7 +77,7 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
                                                                        static_cast<double>(crop.y0)} *
                                                                   part.analysis.mm_per_px,
                                        part.analysis.mm_per_px};
-        const raster::Mask later = order::later_mask(part.order.positions, crop.mask.width, crop.mask.height,
+        const raster::Mask later = later_mask(part.order.positions, crop.mask.width, crop.mask.height,
                                                      crop.x0, crop.y0, part.position);
         const raster::Mask grown = mask::grow_into(crop.mask, later, static_cast<float>(part.values.underlap_px));
         std::vector<std::vector<design::Node>> rings;
@@ -99,7 +99,7 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
   if (region.arms && outline.arms) {
     const std::size_t own_last = made.size();
     for (const raster::Mask& piece : mask::pieces(*outline.arms)) {
-      columns::satins(piece, &outline.body, part.frame, part.values.trace, part.values.px_per_mm, part.thread,
+      satins(piece, &outline.body, part.frame, part.values.trace, part.values.px_per_mm, part.thread,
                       part.values.pull, part.values.density, part.values.underlap, design, part.region, made);
     }
     for (std::size_t k = own_first; k < own_last; ++k) {
@@ -109,4 +109,4 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
   return true;
 }
 
-}  // namespace tavelo::autodigitize::region_fills
+}  // namespace tavelo::autodigitize

@@ -18,7 +18,7 @@
 #include "design/object.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::region_fills {
+namespace tavelo::autodigitize {
 
 // A blended fill across a ramp: the lighter end's thread sewn with the darker one blended
 // in, rows turned across the direction towards the lighter end.
@@ -38,7 +38,7 @@ struct Part {
   const Analysis& analysis;
   const AutoOpts& opts;
   const BuildValues& values;
-  const order::RegionOrder& order;
+  const RegionOrder& order;
   std::size_t position = 0;  // in the region order
   std::size_t region = 0;    // in the analysis's regions
   ThreadIndex thread;        // the part's colour's design thread
@@ -48,7 +48,7 @@ struct Part {
 // Finishes the part's fill (none when its outline gave no ring), makes its see-through
 // islands and its satin arms, and appends them to `made`. False when the person cancelled
 // during the trials; `made` may then hold part of this region and is to be dropped.
-bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const outlines::FillOutline& outline,
+bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
                  const Part& part, Progress& progress, std::vector<Made>& made);
 
-}  // namespace tavelo::autodigitize::region_fills
+}  // namespace tavelo::autodigitize

@@ -8,7 +8,7 @@
 #include "zorl/core/numeric.hpp"
 #include "design/paths/trace.hpp"
 
-namespace tavelo::autodigitize::runs {
+namespace tavelo::autodigitize {
 
 using design::params::Style;
 
@@ -40,14 +40,14 @@ void run_part(const raster::Mask& mask, const raster::PixelFrame& frame, const s
     double length = 0.0;
     for (std::size_t k = 0; k + 1 < line.size(); ++k) length += geom::Pt::dist(line[k], line[k + 1]);
     if (length < 0.6) continue;
-    auto nodes = trace::fit_polyline_snapping(line, 0.05, 60.0, 0.2, st.closed, true);
+    auto nodes = design::paths::fit_polyline_snapping(line, 0.05, 60.0, 0.2, st.closed, true);
     const Style style = width >= 0.6 ? Style::Bean : Style::Run;
     made.push_back(Made{run_path(design, std::move(nodes), st.closed, style, thread), {}, region, Layer::Run});
     any = true;
   }
   if (!any) {
     const double r = std::fmax(width, 0.5) / 2.0;
-    made.push_back(Made{dots::satin_dot(centre.x, centre.y, r, thread, design), {}, region, Layer::Run});
+    made.push_back(Made{satin_dot(centre.x, centre.y, r, thread, design), {}, region, Layer::Run});
   }
 }
 
@@ -72,4 +72,4 @@ void outline_fills(ThreadIndex thread, design::Design& design, std::vector<Made>
   }
 }
 
-}  // namespace tavelo::autodigitize::runs
+}  // namespace tavelo::autodigitize

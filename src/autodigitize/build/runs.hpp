@@ -13,7 +13,7 @@
 #include "strokes/strokes.hpp"
 #include "design/design.hpp"
 
-namespace tavelo::autodigitize::runs {
+namespace tavelo::autodigitize {
 
 // The objects of one Run part (run layer, the region's index) appended to `made`.
 // `width` and `centre` are the region's measures in mm.
@@ -29,4 +29,4 @@ std::optional<ColourIndex> darkest_colour(const Analysis& analysis, const std::v
 // with no region.
 void outline_fills(ThreadIndex thread, design::Design& design, std::vector<Made>& made);
 
-}  // namespace tavelo::autodigitize::runs
+}  // namespace tavelo::autodigitize

@@ -11,7 +11,7 @@
 #include "design/paths/node_path.hpp"
 #include "formats/charts.hpp"
 
-namespace tavelo::autodigitize::classic {
+namespace tavelo::bench::classic {
 
 namespace {
 
@@ -405,7 +405,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
         std::size_t largest = 0;
         for (std::size_t r = 0; r < kept.size(); ++r)
           if (std::abs(shoelace(kept[r])) >= std::abs(shoelace(kept[largest]))) largest = r;
-        design.add(design::Path{design::geometry::corners(kept[largest]), true}, Style::Bean, thread);
+        design.add(design::Path{design::paths::corners(kept[largest]), true}, Style::Bean, thread);
       } else {
         const Style style = mean_width < 2.5 ? Style::SatinFill : Style::Tatami;
         Params params = Params::for_style(style);
@@ -413,7 +413,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
         params.angle = angle;
         if (opts.outline_darkest) outlines.insert(outlines.end(), kept.begin(), kept.end());
         design::Area shape;
-        for (const auto& r : kept) shape.rings.push_back(design::geometry::corners(r));
+        for (const auto& r : kept) shape.rings.push_back(design::paths::corners(r));
         design.add_with(std::move(shape), style, params, thread);
       }
       ++objects;
@@ -433,7 +433,7 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
     Params params = Params::for_style(Style::Run);
     params.stitch_len = 2.0;
     for (const auto& r : outlines) {
-      design.add_with(design::Path{design::geometry::corners(r), true}, Style::Run, params, thread);
+      design.add_with(design::Path{design::paths::corners(r), true}, Style::Run, params, thread);
       ++objects;
     }
   }
@@ -441,4 +441,4 @@ std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, con
   return ClassicResult{objects, n};
 }
 
-}  // namespace tavelo::autodigitize::classic
+}  // namespace tavelo::bench::classic

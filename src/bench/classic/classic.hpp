@@ -13,7 +13,10 @@
 #include "design/design.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::classic {
+namespace tavelo::bench::classic {
+
+using autodigitize::AutoOpts;
+using autodigitize::Progress;
 
 inline constexpr std::uint16_t no_label = 65535;
 
@@ -55,4 +58,4 @@ void majority(std::vector<std::uint16_t>& labels, std::uint32_t w, std::uint32_t
 std::optional<ClassicResult> auto_digitize_with(const image::RgbaImage& art, const ClassicOpts& opts,
                                                 design::Design& design, Progress& progress);
 
-}  // namespace tavelo::autodigitize::classic
+}  // namespace tavelo::bench::classic

@@ -10,7 +10,7 @@
 
 #include "bench/classic/classic.hpp"
 
-namespace tavelo::autodigitize::classic::detail {
+namespace tavelo::bench::classic::detail {
 
 // R, G and B on the 0 … 255 scale, as 32-bit floats (no gamma).
 using Colour = std::array<float, 3>;
@@ -54,4 +54,4 @@ using Corner = std::pair<std::int32_t, std::int32_t>;
 // of every edge (outer rings clockwise on screen, holes the other way).
 std::vector<std::vector<Corner>> trace(const Components& comps, std::size_t id, std::uint32_t w, std::uint32_t h);
 
-}  // namespace tavelo::autodigitize::classic::detail
+}  // namespace tavelo::bench::classic::detail

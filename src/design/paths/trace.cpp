@@ -5,10 +5,8 @@
 #include <numbers>
 #include <optional>
 
-namespace tavelo::autodigitize::trace {
+namespace tavelo::design::paths {
 
-using design::geometry::bezier_point;
-using design::geometry::NodeKind;
 
 namespace {
 
@@ -335,7 +333,7 @@ std::vector<Node> fit_polyline_snapping(std::span<const Pt> pts, double toleranc
   }
   if (closed && p.size() >= 3 && Pt::dist(p.back(), p.front()) < 1e-6) p.pop_back();
   const std::size_t n = p.size();
-  if (n < 2 || (closed && n == 2)) return design::geometry::corners(p);
+  if (n < 2 || (closed && n == 2)) return design::paths::corners(p);
 
   // fmax on purpose: a NaN tolerance leaves min_arm.
   const double arm = std::fmax(std::fmax(4.0 * tolerance, min_arm), 0.001);
@@ -497,4 +495,4 @@ std::vector<Node> fit_polyline_exact(std::span<const Pt> pts, double tolerance, 
   return fit_polyline_snapping(pts, tolerance, corner_angle, 4.0 * tolerance, closed, false);
 }
 
-}  // namespace tavelo::autodigitize::trace
+}  // namespace tavelo::design::paths

@@ -10,10 +10,8 @@
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::autodigitize::trace {
+namespace tavelo::design::paths {
 
-using design::geometry::Cubic;
-using design::geometry::Node;
 using geom::Pt;
 
 struct FitError {
@@ -53,4 +51,4 @@ std::vector<Node> fit_polyline_snapping(std::span<const Pt> pts, double toleranc
 std::vector<Node> fit_polyline(std::span<const Pt> pts, double tolerance, double corner_angle, bool closed);
 std::vector<Node> fit_polyline_exact(std::span<const Pt> pts, double tolerance, double corner_angle, bool closed);
 
-}  // namespace tavelo::autodigitize::trace
+}  // namespace tavelo::design::paths

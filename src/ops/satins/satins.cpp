@@ -11,14 +11,14 @@
 #include "stitch/profile/profile.hpp"
 #include "stitch/satin/satin.hpp"
 
-namespace tavelo::design::satins {
+namespace tavelo::ops::satins {
 
 namespace {
 
 // Every rail and centre line made here goes through the same fit: tight enough to keep
 // the width within a stitch, corners above 50 degrees kept sharp.
 std::vector<Node> fit_rail(std::span<const Pt> pts) {
-  return autodigitize::trace::fit_polyline_snapping(pts, 0.05, 50.0, 0.2, false, true);
+  return design::paths::fit_polyline_snapping(pts, 0.05, 50.0, 0.2, false, true);
 }
 
 // A drawn outline kilometres long must not ask for billions of samples: past this the
@@ -117,7 +117,7 @@ std::vector<Pt> ring_part(std::span<const Pt> ring, double from, double to) {
 
 std::optional<TwoEdges> from_outline(std::span<const Node> outline, std::span<const Rung> rungs) {
   if (rungs.size() < 2) return std::nullopt;
-  const std::vector<Pt> ring = geometry::flatten(outline, true);
+  const std::vector<Pt> ring = design::paths::flatten(outline, true);
   const auto c0 = crossings(ring, rungs.front().first, rungs.front().second);
   const auto c1 = crossings(ring, rungs.back().first, rungs.back().second);
   if (c0.size() < 2 || c1.size() < 2) return std::nullopt;
@@ -154,12 +154,12 @@ std::optional<TwoEdges> from_outline(std::span<const Node> outline, std::span<co
 
 std::optional<CentreLine> to_centre_line(std::span<const Node> left, std::span<const Node> right,
                                          std::span<const Rung> rungs) {
-  const std::vector<Pt> lp = geometry::flatten(left, false);
-  const std::vector<Pt> rp = geometry::flatten(right, false);
+  const std::vector<Pt> lp = design::paths::flatten(left, false);
+  const std::vector<Pt> rp = design::paths::flatten(right, false);
   if (lp.size() < 2 || rp.size() < 2) return std::nullopt;
-  std::vector<stitch::SyncPair> pairs;
+  std::vector<SyncPair> pairs;
   if (!rungs.empty()) pairs = stitch::satin::pair_sync(lp, rp, rungs);
-  const stitch::Rails rails = stitch::satin::match_rails_synced(lp, rp, pairs, 0.1);
+  const Rails rails = stitch::satin::match_rails_synced(lp, rp, pairs, 0.1);
   const std::size_t n = std::min(rails.left.size(), rails.right.size());
   if (n == 0) return std::nullopt;
 
@@ -206,7 +206,7 @@ std::optional<CentreLine> to_centre_line(std::span<const Node> left, std::span<c
   if (!pairs.empty()) {
     std::vector<double> arc(n);
     for (std::size_t i = 0; i < n; ++i) arc[i] = nearest_spot(lp, rails.left[i]).arc;
-    for (const stitch::SyncPair& pair : pairs) {
+    for (const SyncPair& pair : pairs) {
       std::size_t best = 0;
       double best_d = std::numeric_limits<double>::infinity();
       for (std::size_t i = 0; i < n; ++i) {
@@ -245,7 +245,7 @@ std::optional<TwoEdges> to_two_edges(std::span<const Pt> centre, const Params& p
   Params flat = params;
   flat.pull_comp = 0.0;
   flat.pull_pct = 0.0;
-  const stitch::Rails rails = stitch::satin::centre_rails(centre, flat, 0.1, 0.0, false);
+  const Rails rails = stitch::satin::centre_rails(centre, flat, 0.1, 0.0, false);
   const std::size_t n = std::min(rails.left.size(), rails.right.size());
   if (n <= 1) return std::nullopt;
   const double last = static_cast<double>(n - 1);
@@ -276,4 +276,4 @@ std::optional<TwoEdges> to_two_edges(std::span<const Pt> centre, const Params& p
   return out;
 }
 
-}  // namespace tavelo::design::satins
+}  // namespace tavelo::ops::satins

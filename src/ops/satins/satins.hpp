@@ -12,12 +12,12 @@
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::design::satins {
+namespace tavelo::ops::satins {
 
 using geom::Pt;
-using geometry::Node;
-using params::Params;
-using params::WidthStop;
+using design::paths::Node;
+using design::params::Params;
+using design::params::WidthStop;
 
 // A rung: its first point on the left rail, its second on the right.
 using Rung = std::pair<Pt, Pt>;
@@ -80,4 +80,4 @@ std::optional<CentreLine> to_centre_line(std::span<const Node> left, std::span<c
 // stop and at sharp turns; nothing for a line under 0.5 mm.
 std::optional<TwoEdges> to_two_edges(std::span<const Pt> centre, const Params& params);
 
-}  // namespace tavelo::design::satins
+}  // namespace tavelo::ops::satins

@@ -6,7 +6,7 @@
 
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::stitch::satin {
+namespace tavelo::stitch::split {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::vector<geom::Pt> split_points(geom::Pt a, geom::Pt b, double max, std::uint
   return out;
 }
 
-}  // namespace tavelo::stitch::satin
+}  // namespace tavelo::stitch::split

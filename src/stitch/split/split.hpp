@@ -8,10 +8,10 @@
 
 #include "geom/geom.hpp"
 
-namespace tavelo::stitch::satin {
+namespace tavelo::stitch::split {
 
 // The points that split the stitch a → b into pieces no longer than `max`, ends
 // excluded, staggered by `row` mod 3; none when the stitch is short enough.
 std::vector<geom::Pt> split_points(geom::Pt a, geom::Pt b, double max, std::uint64_t row);
 
-}  // namespace tavelo::stitch::satin
+}  // namespace tavelo::stitch::split

@@ -9,8 +9,8 @@
 
 using namespace tavelo;
 using namespace tavelo::autodigitize;
-using raster::kNoLabel;
-using raster::LabelGrid;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
 using test_support::fill;
 using test_support::count_of;
 
@@ -20,16 +20,16 @@ TEST(NearestThread, FirstOfEquallyNearThreads) {
   using design::Thread;
   const std::vector<Thread> threads = {Thread::make("far", {0, 0, 255}), Thread::make("first", {200, 10, 10}),
                                        Thread::make("second", {200, 10, 10}), Thread::make("near", {190, 20, 20})};
-  EXPECT_EQ(choices::nearest_thread({201, 10, 10}, threads)->name, "first");
-  EXPECT_EQ(choices::nearest_thread({188, 20, 21}, threads)->name, "near");
-  EXPECT_FALSE(choices::nearest_thread({1, 2, 3}, {}));
+  EXPECT_EQ(tavelo::autodigitize::nearest_thread({201, 10, 10}, threads)->name, "first");
+  EXPECT_EQ(tavelo::autodigitize::nearest_thread({188, 20, 21}, threads)->name, "near");
+  EXPECT_FALSE(tavelo::autodigitize::nearest_thread({1, 2, 3}, {}));
 }
 
 TEST(ChartNamed, NamesAfterTheMachineChartsAndKeepsTheColour) {
   // The machine charts' first rows ("Unknown", "Placeholder") are never a match.
-  const design::Thread black = choices::chart_named({0, 0, 0});
+  const design::Thread black = tavelo::autodigitize::chart_named({0, 0, 0});
   EXPECT_EQ(black, design::Thread::make("Black", {0, 0, 0}));
-  const design::Thread red = choices::chart_named({250, 5, 5});
+  const design::Thread red = tavelo::autodigitize::chart_named({250, 5, 5});
   EXPECT_EQ(red.name, "Red");
   EXPECT_EQ(red.rgb, (Rgb{250, 5, 5}));
   EXPECT_TRUE(red.code.empty() && red.brand.empty());
@@ -53,23 +53,23 @@ TEST(BackgroundColour, TakesTheColourThatCoversMostOfTheBorder) {
     LabelGrid g(10, 10, 1);
     fill(g, 0, 0, 10, 1, kNoLabel);
     fill(g, 1, 9, 1 + c.bottom, 10, kNoLabel);
-    EXPECT_EQ(choices::background_colour(g, 3), c.want) << c.name;
+    EXPECT_EQ(tavelo::autodigitize::background_colour(g, 3), c.want) << c.name;
   }
-  EXPECT_FALSE(choices::background_colour(LabelGrid(10, 10, kNoLabel), 3));
-  EXPECT_FALSE(choices::background_colour(LabelGrid(10, 10, 1), 0));  // no found colours
+  EXPECT_FALSE(tavelo::autodigitize::background_colour(LabelGrid(10, 10, kNoLabel), 3));
+  EXPECT_FALSE(tavelo::autodigitize::background_colour(LabelGrid(10, 10, 1), 0));  // no found colours
   // Two colours: the larger share wins only when it holds more than half.
   LabelGrid g(10, 10, 0);
   fill(g, 0, 0, 10, 3, 2);
-  EXPECT_EQ(choices::background_colour(g, 3), 0);  // 24 of the 40 counts
+  EXPECT_EQ(tavelo::autodigitize::background_colour(g, 3), 0);  // 24 of the 40 counts
   LabelGrid one(5, 1, 2);                             // one pixel high: every pixel counts twice
-  EXPECT_EQ(choices::background_colour(one, 3), 2);
+  EXPECT_EQ(tavelo::autodigitize::background_colour(one, 3), 2);
 }
 
 TEST(Unlabel, EveryPixelOfADroppedColour) {
   LabelGrid g(4, 1, 0);
   g.set(1, 0, 1);
   g.set(2, 0, 2);
-  choices::unlabel(g, std::vector<ColourIndex>{2, 0, 2});
+  tavelo::autodigitize::unlabel(g, std::vector<ColourIndex>{2, 0, 2});
   EXPECT_EQ(g.data, (std::vector<std::uint16_t>{kNoLabel, 1, kNoLabel, kNoLabel}));
 }
 
@@ -88,7 +88,7 @@ TEST(PatchVerdict, PhotosAreSewnWhole) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = choices::patch_verdict(g, dropped, true, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.looks_like_patch);
     if (mode == PatchMode::Off)
@@ -103,7 +103,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = choices::patch_verdict(g, dropped, false, PatchMode::Off);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -113,7 +113,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped{0};  // already listed: not entered twice
-    const auto v = choices::patch_verdict(g, dropped, false, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode);
     ASSERT_TRUE(v.patch);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -128,14 +128,14 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    choices::patch_verdict(g, dropped, false, PatchMode::Auto);
+    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
     EXPECT_EQ(dropped, (std::vector<ColourIndex>{0}));
   }
   {
     LabelGrid g(60, 60, kNoLabel);  // a solid disc-like block is no patch
     fill(g, 10, 10, 50, 50, 3);
     std::vector<ColourIndex> dropped;
-    const auto v = choices::patch_verdict(g, dropped, false, PatchMode::Auto);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
     EXPECT_FALSE(v.looks_like_patch);
     EXPECT_EQ(v.not_patch_reason, "its outer band doesn't close round the artwork");
     EXPECT_EQ(count_of(g, 3), 1600u);
@@ -149,20 +149,20 @@ TEST(Threads, ListAndChoice) {
                    {"12", "Snow", {250, 250, 250}, {}, {}}};
   AutoOpts opts;
   // The chart's threads from its first matched row on, as the chart's own threads.
-  const std::vector<Thread> list = choices::thread_list(opts, &chart);
+  const std::vector<Thread> list = tavelo::autodigitize::thread_list(opts, &chart);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0], (Thread{"Coal", {10, 10, 10}, "11", "Acme", 0}));
-  EXPECT_TRUE(choices::thread_list(opts, nullptr).empty());
+  EXPECT_TRUE(tavelo::autodigitize::thread_list(opts, nullptr).empty());
   opts.fixed_threads = {Thread::make("Mine", {1, 2, 3})};
-  EXPECT_EQ(choices::thread_list(opts, &chart), opts.fixed_threads);  // the chart is ignored
+  EXPECT_EQ(tavelo::autodigitize::thread_list(opts, &chart), opts.fixed_threads);  // the chart is ignored
 
   // The person's choice applies within 10 units and keeps the thread's own colour.
   const Thread chosen{"Gold", {200, 160, 20}, "G1", "Brand", 3};
   const std::vector<ColourEdit> edits = {ColourEdit{ColourEdit::Drop{{0, 0, 0}}},
                                          ColourEdit{ColourEdit::UseThread{chosen, {250, 250, 250}}}};
-  EXPECT_EQ(choices::thread_for({246, 246, 246}, edits, list), chosen);
-  EXPECT_EQ(choices::thread_for({20, 20, 20}, edits, list).name, "Coal");
-  EXPECT_EQ(choices::thread_for({20, 20, 20}, edits, {}), Thread::make("Black", {20, 20, 20}));
+  EXPECT_EQ(tavelo::autodigitize::thread_for({246, 246, 246}, edits, list), chosen);
+  EXPECT_EQ(tavelo::autodigitize::thread_for({20, 20, 20}, edits, list).name, "Coal");
+  EXPECT_EQ(tavelo::autodigitize::thread_for({20, 20, 20}, edits, {}), Thread::make("Black", {20, 20, 20}));
 }
 
 }  // namespace

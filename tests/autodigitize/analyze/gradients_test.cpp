@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace tavelo::autodigitize;
-using color::Oklab;
-using raster::kNoLabel;
-using raster::LabelGrid;
+using tavelo::color::Oklab;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
 
 namespace {
 
@@ -70,30 +70,30 @@ TEST(FindGradients, SoftBoundariesJoinHardOnesDoNot) {
   };
   for (const Case& c : cases) {
     const Bands b = bands(c.width, c.labels, {3, 3}, kNear, c.soft);
-    EXPECT_EQ(gradients::find_gradients(b.labels, b.colours, kNear, c.factor), c.want) << c.name;
+    EXPECT_EQ(tavelo::autodigitize::find_gradients(b.labels, b.colours, kNear, c.factor), c.want) << c.name;
   }
 }
 
 TEST(FindGradients, NeedsTwoColours) {
   const Bands b = bands(30, {0, 1}, {3, 3}, kNear, {true});
   const std::vector<Oklab> one(kNear.begin(), kNear.begin() + 1);
-  EXPECT_TRUE(gradients::find_gradients(b.labels, b.colours, one, 0.35f).empty());
-  EXPECT_TRUE(gradients::find_gradients(b.labels, b.colours, {}, 0.35f).empty());
+  EXPECT_TRUE(tavelo::autodigitize::find_gradients(b.labels, b.colours, one, 0.35f).empty());
+  EXPECT_TRUE(tavelo::autodigitize::find_gradients(b.labels, b.colours, {}, 0.35f).empty());
 }
 
 TEST(FindGradients, ChainsJoinIntoOneGroupLedByTheLargestMember) {
   // a (2 rows), b (5 rows), c (2 rows): a and c never touch, both boundaries are soft.
   Bands b = bands(30, {0, 1, 2}, {2, 5, 2}, kNear, {true, true});
-  const Groups groups = gradients::find_gradients(b.labels, b.colours, kNear, 0.15f);
+  const Groups groups = tavelo::autodigitize::find_gradients(b.labels, b.colours, kNear, 0.15f);
   ASSERT_EQ(groups, (Groups{{1, 0, 2}}));  // equal counts of 0 and 2: the smaller index first
-  gradients::relabel(b.labels, groups);
+  tavelo::autodigitize::relabel(b.labels, groups);
   for (std::size_t i = 0; i < b.labels.size(); ++i) ASSERT_EQ(b.labels[i], 1) << i;
 
   // Two separate groups come ordered by their smallest member, whatever their sizes.
   const std::vector<Oklab> centres = {{0.2f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}, {0.24f, 0.0f, 0.0f},
                                       {0.74f, 0.0f, 0.0f}};
   const Bands two = bands(30, {1, 3, 0, 2}, {2, 2, 4, 6}, centres, {true, false, true});
-  EXPECT_EQ(gradients::find_gradients(two.labels, two.colours, centres, 0.15f), (Groups{{2, 0}, {1, 3}}));
+  EXPECT_EQ(tavelo::autodigitize::find_gradients(two.labels, two.colours, centres, 0.15f), (Groups{{2, 0}, {1, 3}}));
 }
 
 TEST(FindGradients, JudgesAPairOnItsFirstStepsInScanOrder) {
@@ -104,7 +104,7 @@ TEST(FindGradients, JudgesAPairOnItsFirstStepsInScanOrder) {
     b.colours[x] = kNear[0];
     b.colours[6000 + x] = kNear[1];
   }
-  EXPECT_EQ(gradients::find_gradients(b.labels, b.colours, kNear, 0.15f), (Groups{{0, 1}}));
+  EXPECT_EQ(tavelo::autodigitize::find_gradients(b.labels, b.colours, kNear, 0.15f), (Groups{{0, 1}}));
   // Hard in the first 2000 columns and soft after: judged on the first 4000 steps, half of
   // them hard, the upper-middle median is a hard step; all 6000 would make it a soft one.
   Bands hard_first = bands(6000, {0, 1}, {1, 1}, kNear, {true});
@@ -112,7 +112,7 @@ TEST(FindGradients, JudgesAPairOnItsFirstStepsInScanOrder) {
     hard_first.colours[x] = kNear[0];
     hard_first.colours[6000 + x] = kNear[1];
   }
-  EXPECT_TRUE(gradients::find_gradients(hard_first.labels, hard_first.colours, kNear, 0.15f).empty());
+  EXPECT_TRUE(tavelo::autodigitize::find_gradients(hard_first.labels, hard_first.colours, kNear, 0.15f).empty());
 }
 
 TEST(Relabel, LeavesOtherLabelsAlone) {
@@ -121,7 +121,7 @@ TEST(Relabel, LeavesOtherLabelsAlone) {
   g.set(2, 0, 2);
   g.set(3, 0, kNoLabel);
   g.set(4, 0, 3);
-  gradients::relabel(g, {{2, 1}, {3, 0}});
+  tavelo::autodigitize::relabel(g, {{2, 1}, {3, 0}});
   EXPECT_EQ(g.data, (std::vector<std::uint16_t>{3, 2, 2, kNoLabel, 3}));
 }
 

@@ -58,7 +58,7 @@ TEST(AnalysisNotes, CountsAndWordings) {
         "1 detail under 0.5 mm wide is too small to sew cleanly; it's sewn as a single run.",
         "1 line under 1 mm wide is too narrow for satin, so it's sewn as runs along the middle."}},
   };
-  for (const Case& c : cases) EXPECT_EQ(notes::analysis_notes(c.specks, c.speck_area, c.regions), c.want) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(tavelo::autodigitize::analysis_notes(c.specks, c.speck_area, c.regions), c.want) << c.name;
 }
 
 }  // namespace

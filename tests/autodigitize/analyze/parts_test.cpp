@@ -10,8 +10,8 @@
 
 using namespace tavelo;
 using namespace tavelo::autodigitize;
-using raster::kNoLabel;
-using raster::LabelGrid;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
 using test_support::fill;
 
 namespace {
@@ -23,15 +23,15 @@ void disc(LabelGrid& g, double cx, double cy, double r, std::uint16_t l) {
 }
 
 // 10 pixels per millimetre, pixel (0, 0) at (-5, -5) mm.
-parts::Inputs at10(bool photo = false) { return {10.0, 0.1, {-5.0, -5.0}, photo, nullptr}; }
+tavelo::autodigitize::PartInputs at10(bool photo = false) { return {10.0, 0.1, {-5.0, -5.0}, photo, nullptr}; }
 
 Progress go() {
   return [](float) { return true; };
 }
 
-std::vector<Region> parts_of(const LabelGrid& g, const AutoOpts& opts, const parts::Inputs& in) {
+std::vector<Region> parts_of(const LabelGrid& g, const AutoOpts& opts, const tavelo::autodigitize::PartInputs& in) {
   Progress p = go();
-  auto r = parts::find_parts(g, opts, in, p);
+  auto r = tavelo::autodigitize::find_parts(g, opts, in, p);
   EXPECT_TRUE(r);
   return r ? *r : std::vector<Region>{};
 }
@@ -154,10 +154,10 @@ TEST(FindParts, PartsOutsideTheSubjectAreNotSewn) {
   fill(g, 5, 5, 45, 35, 0);
   fill(g, 60, 5, 70, 15, 0);
   fill(g, 60, 20, 90, 35, 1);
-  image::GreyImage mask{100, 40, std::vector<std::uint8_t>(100 * 40, 0)};
+  tavelo::image::GreyImage mask{100, 40, std::vector<std::uint8_t>(100 * 40, 0)};
   for (std::size_t y = 0; y < 40; ++y)
     for (std::size_t x = 0; x < 50; ++x) mask.grey[y * 100 + x] = 128;
-  parts::Inputs in = at10();
+  tavelo::autodigitize::PartInputs in = at10();
   in.mask = &mask;
   AutoOpts opts;
   opts.satin_narrow_bands = false;
@@ -184,7 +184,7 @@ TEST(FindParts, ReportsEverySixteenthPartAndCancels) {
     seen.push_back(f);
     return true;
   };
-  auto r = parts::find_parts(g, AutoOpts{}, at10(), record);
+  auto r = tavelo::autodigitize::find_parts(g, AutoOpts{}, at10(), record);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->size(), 17u);
   ASSERT_EQ(seen.size(), 2u);
@@ -194,7 +194,7 @@ TEST(FindParts, ReportsEverySixteenthPartAndCancels) {
   for (std::size_t stop = 0; stop < 2; ++stop) {
     std::size_t calls = 0;
     Progress cancel = [&](float) { return calls++ != stop; };
-    EXPECT_FALSE(parts::find_parts(g, AutoOpts{}, at10(), cancel)) << stop;
+    EXPECT_FALSE(tavelo::autodigitize::find_parts(g, AutoOpts{}, at10(), cancel)) << stop;
   }
 }
 

@@ -10,9 +10,9 @@
 
 using namespace tavelo;
 using namespace tavelo::autodigitize;
-using color::Oklab;
-using ramps::Mat3;
-using ramps::Vec3;
+using tavelo::color::Oklab;
+using tavelo::autodigitize::Mat3;
+using tavelo::autodigitize::Vec3;
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST(PrincipalAxis, AgreesWithTheClosedFormEigenvector) {
     Mat3 a{};
     for (std::size_t i = 0; i < 3; ++i)
       for (std::size_t j = 0; j < 3; ++j) a[i][j] = l1 * e1[i] * e1[j] + l2 * e2[i] * e2[j] + l3 * e3[i] * e3[j];
-    const auto v = ramps::principal_axis(a);
+    const auto v = tavelo::autodigitize::principal_axis(a);
     ASSERT_TRUE(v);
     Vec3 want = closed_form_axis(a);
     // The iteration keeps the side of the start vector (1, 1, 1).
@@ -80,7 +80,7 @@ TEST(PrincipalAxis, AgreesWithTheClosedFormEigenvector) {
     ++checked;
   }
   EXPECT_GT(checked, 100);
-  EXPECT_FALSE(ramps::principal_axis(Mat3{}));
+  EXPECT_FALSE(tavelo::autodigitize::principal_axis(Mat3{}));
 }
 
 // The plane t = a + gx x + gy y through the normal equations, by Gaussian elimination.
@@ -121,7 +121,7 @@ TEST(PlaneGradient, AgreesWithTheNormalEquations) {
         px.push_back(i);
         t.push_back(a + gx * static_cast<double>(i % w) + gy * static_cast<double>(i / w) + 0.2 * u(rng));
       }
-    const auto g = ramps::plane_gradient(px, t, w);
+    const auto g = tavelo::autodigitize::plane_gradient(px, t, w);
     ASSERT_TRUE(g);
     const auto want = normal_equations(px, t, w);
     EXPECT_NEAR((*g)[0], want[1], 1e-9);
@@ -134,7 +134,7 @@ TEST(PlaneGradient, AgreesWithTheNormalEquations) {
     row.push_back(5 * 40 + x);
     t.push_back(x);
   }
-  EXPECT_FALSE(ramps::plane_gradient(row, t, 40));
+  EXPECT_FALSE(tavelo::autodigitize::plane_gradient(row, t, 40));
 }
 
 // A part `w` x `h` pixels at the grid's top-left corner whose grey runs from `lo` at the
@@ -158,7 +158,7 @@ Part grey_part(std::size_t w, std::size_t h, float lo, float hi) {
 
 TEST(ColourSpan, EndsAndDirection) {
   const Part p = grey_part(20, 10, 0.3f, 0.8f);
-  const auto s = ramps::colour_span(p.pixels, p.colours, kGrid);
+  const auto s = tavelo::autodigitize::colour_span(p.pixels, p.colours, kGrid);
   ASSERT_TRUE(s);
   EXPECT_LT(s->rgb_a.r, s->rgb_b.r);  // dark end first: the start vector leans to lightness
   EXPECT_EQ(s->rgb_a.r, s->rgb_a.g);
@@ -166,7 +166,7 @@ TEST(ColourSpan, EndsAndDirection) {
   EXPECT_NEAR(s->dir[1], 0.0, 1e-9);
   // The same ramp running from light on the left: still dark first, pointing left.
   const Part q = grey_part(20, 10, 0.8f, 0.3f);
-  const auto r = ramps::colour_span(q.pixels, q.colours, kGrid);
+  const auto r = tavelo::autodigitize::colour_span(q.pixels, q.colours, kGrid);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->rgb_a, s->rgb_a);
   EXPECT_NEAR(r->dir[0], -1.0, 1e-9);
@@ -186,7 +186,7 @@ TEST(ColourSpan, NoRampWithoutAClearGradient) {
       {"one row", grey_part(60, 1, 0.3f, 0.8f), false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ramps::colour_span(c.part.pixels, c.part.colours, kGrid).has_value(), c.want) << c.name;
+    EXPECT_EQ(tavelo::autodigitize::colour_span(c.part.pixels, c.part.colours, kGrid).has_value(), c.want) << c.name;
 }
 
 Region region_of(const Part& p, ColourIndex colour, RegionKind kind, double width) {
@@ -210,7 +210,7 @@ TEST(AddRamps, SelectionThreadsAndKinds) {
   const std::vector<Thread> one_grey = {Thread::make("Grey", {128, 128, 128}), Thread::make("Red", {220, 0, 0})};
   auto run = [&](std::vector<Region> regions, bool photo, std::span<const std::vector<ColourIndex>> g,
                  std::span<const Thread> list) {
-    ramps::add_ramps(regions, {g, p.colours, kGrid, photo, colour_threads, list});
+    tavelo::autodigitize::add_ramps(regions, {g, p.colours, kGrid, photo, colour_threads, list});
     return regions;
   };
   {

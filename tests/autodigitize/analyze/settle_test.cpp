@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 using namespace tavelo::autodigitize;
-using color::Oklab;
-using raster::LabelGrid;
-using raster::Mask;
+using tavelo::color::Oklab;
+using tavelo::raster::LabelGrid;
+using tavelo::raster::Mask;
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::map<char, std::uint16_t> kLabel = {{'r', 0}, {'b', 1}, {'s', 2}, {'g'
 const std::vector<Oklab> kCentres = {{0.6f, 0.2f, 0.1f}, {0.4f, -0.05f, -0.2f}, {0.5f, 0.08f, -0.05f}, {0.8f, -0.2f, 0.1f}};
 
 Art art(const std::vector<std::string>& rows) {
-  Art a{LabelGrid(rows[0].size(), rows.size(), raster::kNoLabel), Mask(rows[0].size(), rows.size()), {}};
+  Art a{LabelGrid(rows[0].size(), rows.size(), tavelo::raster::kNoLabel), Mask(rows[0].size(), rows.size()), {}};
   for (std::size_t y = 0; y < rows.size(); ++y)
     for (std::size_t x = 0; x < rows[y].size(); ++x) {
       const char c = rows[y][x];
@@ -51,7 +51,7 @@ TEST(SettleEdges, SeamPixelsTakeTheNearerFlatColour) {
   a.colours[1 * 9 + 4] = {0.55f, 0.12f, 0.0f};
   a.colours[2 * 9 + 4] = {0.45f, 0.0f, -0.12f};
   a.colours[3 * 9 + 4] = {0.41f, -0.04f, -0.19f};
-  settle::settle_edges(a.labels, a.flat, a.colours, kCentres);
+  tavelo::autodigitize::settle_edges(a.labels, a.flat, a.colours, kCentres);
   EXPECT_EQ(a.labels, labels_of({
                           "rrrrrbbbb",
                           "rrrrrbbbb",
@@ -83,7 +83,7 @@ TEST(SettleEdges, KeepsColoursThatAreFlatNearby) {
   };
   for (const Case& c : cases) {
     Art a = art(c.rows);
-    settle::settle_edges(a.labels, a.flat, a.colours, kCentres);
+    tavelo::autodigitize::settle_edges(a.labels, a.flat, a.colours, kCentres);
     EXPECT_EQ(a.labels, labels_of(c.want)) << c.name;
   }
 }
@@ -96,7 +96,7 @@ TEST(SettleEdges, EqualDistancesGoToTheCandidateMetFirst) {
            {{"B", ".", "s", ".", "R"}, 1}, {{"R", ".", "s", ".", "B"}, 0}}) {
     Art a = art(rows);
     a.colours[2] = {0.5f, 0.0f, 0.0f};
-    settle::settle_edges(a.labels, a.flat, a.colours, centres);
+    tavelo::autodigitize::settle_edges(a.labels, a.flat, a.colours, centres);
     EXPECT_EQ(a.labels[2], want);
   }
 }

@@ -10,8 +10,8 @@
 #include "support/label_grid.hpp"
 
 using namespace tavelo::autodigitize;
-using raster::kNoLabel;
-using raster::LabelGrid;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
 using test_support::fill;
 using test_support::count_of;
 
@@ -31,8 +31,8 @@ TEST(Specks, SizesInPixels) {
       {1e300, 1e10, std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::uint64_t>::max()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(specks::speck_px(c.area, c.ppm), c.speck) << c.area << " " << c.ppm;
-    EXPECT_EQ(specks::tiny_px(c.ppm), c.tiny) << c.ppm;
+    EXPECT_EQ(tavelo::autodigitize::speck_px(c.area, c.ppm), c.speck) << c.area << " " << c.ppm;
+    EXPECT_EQ(tavelo::autodigitize::tiny_px(c.ppm), c.tiny) << c.ppm;
   }
 }
 
@@ -40,7 +40,7 @@ TEST(Specks, PatchBelowTheSpeckSizeTakesTheColourAround) {
   for (const auto& [w, h, merged] : std::vector<std::tuple<std::size_t, std::size_t, bool>>{{9, 11, true}, {10, 10, false}}) {
     LabelGrid g(40, 40, 1);
     fill(g, 10, 10, 10 + w, 10 + h, 0);
-    const std::uint64_t n = specks::merge_specks(g, 1.0, 10.0);
+    const std::uint64_t n = tavelo::autodigitize::merge_specks(g, 1.0, 10.0);
     EXPECT_EQ(count_of(g, 0), merged ? 0u : w * h) << w * h;
     EXPECT_EQ(n, merged ? 1u : 0u);
   }
@@ -67,7 +67,7 @@ TEST(Specks, TheColourBorderedMostWins) {
     fill(g, 0, 0, w, 10, c.above);
     fill(g, 0, 10, w, 11, 0);
     if (c.side) fill(g, w - c.side, 11, w, 21, 7);
-    specks::merge_specks(g, 1.0, 10.0);
+    tavelo::autodigitize::merge_specks(g, 1.0, 10.0);
     EXPECT_EQ(g.at(5, 10), c.want) << c.name;
     EXPECT_EQ(count_of(g, 0), 0u) << c.name;
   }
@@ -78,19 +78,19 @@ TEST(Specks, HolesAndIslands) {
     LabelGrid g(30, 30, 0);
     fill(g, 10, 10, 20, 15, kNoLabel);  // an enclosed hole of 50 pixels is filled
     fill(g, 0, 25, 5, 30, kNoLabel);    // one touching the border stays
-    EXPECT_EQ(specks::merge_specks(g, 1.0, 10.0), 1u);
+    EXPECT_EQ(tavelo::autodigitize::merge_specks(g, 1.0, 10.0), 1u);
     EXPECT_EQ(g.at(12, 12), 0);
     EXPECT_EQ(count_of(g, kNoLabel), 25u);
   }
   for (const auto& [w, h, kept] : std::vector<std::tuple<std::size_t, std::size_t, bool>>{{3, 5, false}, {5, 5, true}}) {
     LabelGrid g(30, 30, kNoLabel);  // an island alone in transparency: tiny_px is 20
     fill(g, 10, 10, 10 + w, 10 + h, 3);
-    specks::merge_specks(g, 1.0, 10.0);
+    tavelo::autodigitize::merge_specks(g, 1.0, 10.0);
     EXPECT_EQ(count_of(g, 3), kept ? w * h : 0u) << w * h;
   }
   {
     LabelGrid g(1, 1, 4);  // no neighbour at all: kept
-    EXPECT_EQ(specks::merge_specks(g, 1.0, 10.0), 0u);
+    EXPECT_EQ(tavelo::autodigitize::merge_specks(g, 1.0, 10.0), 0u);
     EXPECT_EQ(g[0], 4);
   }
 }
@@ -100,12 +100,12 @@ TEST(Specks, CountsRegionsNotPixels) {
   fill(g, 5, 5, 10, 7, 0);
   fill(g, 20, 20, 22, 25, 2);
   fill(g, 30, 5, 35, 7, kNoLabel);
-  EXPECT_EQ(specks::merge_specks(g, 1.0, 10.0), 3u);
+  EXPECT_EQ(tavelo::autodigitize::merge_specks(g, 1.0, 10.0), 3u);
   EXPECT_EQ(count_of(g, 1), 1600u);
   // Nothing is a speck when the speck size is 0 (or not a number).
   LabelGrid h(40, 40, 1);
   fill(h, 5, 5, 10, 7, 0);
-  EXPECT_EQ(specks::merge_specks(h, std::numeric_limits<double>::quiet_NaN(), 10.0), 0u);
+  EXPECT_EQ(tavelo::autodigitize::merge_specks(h, std::numeric_limits<double>::quiet_NaN(), 10.0), 0u);
   EXPECT_EQ(count_of(h, 0), 10u);
 }
 
@@ -115,7 +115,7 @@ TEST(Specks, CascadesStopAfterThreePasses) {
   // needs four passes to reach the field and stops one short.
   LabelGrid g(10, 20, 5);
   for (std::uint16_t k = 0; k < 4; ++k) fill(g, 0, k, 10, k + 1u, static_cast<std::uint16_t>(k + 1));
-  EXPECT_EQ(specks::merge_specks(g, 1.0, 10.0), 3u);
+  EXPECT_EQ(tavelo::autodigitize::merge_specks(g, 1.0, 10.0), 3u);
   EXPECT_EQ(g.at(0, 0), 4);
   for (std::size_t y = 1; y < 20; ++y) EXPECT_EQ(g.at(3, y), 5) << y;
 }

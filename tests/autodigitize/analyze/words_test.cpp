@@ -10,8 +10,8 @@
 
 using namespace tavelo::autodigitize;
 using tavelo::geom::Pt;
-using raster::kNoLabel;
-using raster::LabelGrid;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
 using test_support::fill;
 using test_support::count_of;
 
@@ -20,7 +20,7 @@ namespace {
 constexpr std::uint16_t kWhite = 0, kBlack = 1, kRed = 2, kBlue = 3, kGreen = 4;
 
 // Pixels are half a millimetre, and pixel (0, 0) starts at (-10, -20) mm.
-const words::Placement kPlace{{-10.0, -20.0}, 0.5};
+const tavelo::autodigitize::Placement kPlace{{-10.0, -20.0}, 0.5};
 
 std::array<Pt, 4> box_px(double x0, double y0, double x1, double y1) {
   auto mm = [](double x, double y) { return Pt{-10.0 + x * 0.5, -20.0 + y * 0.5}; };
@@ -39,7 +39,7 @@ LabelGrid label_art() {
 TEST(LiftText, BlackLettersOnAWhiteLabelBecomeWhite) {
   LabelGrid g = label_art();
   const LabelGrid before = g;
-  EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
   EXPECT_EQ(count_of(g, kBlack), 0u);
   EXPECT_EQ(count_of(g, kRed), count_of(before, kRed));
   for (std::size_t i = 0; i < g.size(); ++i) {
@@ -55,7 +55,7 @@ TEST(LiftText, OnlyTheGrownBoxIsRepainted) {
   LabelGrid g = label_art();
   fill(g, 24, 25, 25, 35, kBlack);
   fill(g, 27, 25, 28, 35, kBlack);
-  EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
   EXPECT_EQ(g.at(24, 30), kBlack);
   EXPECT_EQ(g.at(27, 30), kWhite);
 }
@@ -63,7 +63,7 @@ TEST(LiftText, OnlyTheGrownBoxIsRepainted) {
 TEST(LiftText, LettersInTransparencyLoseTheirLabel) {
   LabelGrid g(100, 60, kNoLabel);
   fill(g, 32, 22, 68, 38, kBlack);
-  EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
   EXPECT_EQ(count_of(g, kBlack), 0u);
 }
 
@@ -77,7 +77,7 @@ TEST(LiftText, ColoursWithASeventhOfTheTextKeepTheirPixels) {
     fill(g, 40, 20, 47, 40, kBlack);             // 140 pixels of text
     fill(g, 60, 20, 61, 20 + c.blue_rows, kBlue);  // 7 x 20 is not below 140
     fill(g, 64, 21, 65, 40, kGreen);             // 19: painted over
-    EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
+    EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
     EXPECT_EQ(count_of(g, kBlack), 0u);
     EXPECT_EQ(count_of(g, kGreen), 0u);
     EXPECT_EQ(count_of(g, kBlue), c.blue_kept ? c.blue_rows : 0u) << c.blue_rows;
@@ -89,7 +89,7 @@ TEST(LiftText, TiesGoToTheHigherLabel) {
     LabelGrid g(100, 60, kWhite);
     fill(g, 35, 25, 45, 32, a);  // 70 pixels each
     fill(g, 50, 25, 60, 32, b);
-    EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlue);
+    EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlue);
     EXPECT_EQ(count_of(g, kBlack), 70u);  // 7 x 70 is not below 70
   }
   // The colour around: equal counts of white and red, red (the higher label) wins, and a
@@ -97,7 +97,7 @@ TEST(LiftText, TiesGoToTheHigherLabel) {
   LabelGrid g(40, 40, kWhite);
   fill(g, 0, 0, 20, 40, kRed);
   fill(g, 19, 18, 21, 22, kBlack);
-  EXPECT_EQ(words::lift_text(g, {{0.0, 0.0}, 1.0}, {Pt{18, 17}, Pt{22, 17}, Pt{22, 23}, Pt{18, 23}}), kBlack);
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, {{0.0, 0.0}, 1.0}, {Pt{18, 17}, Pt{22, 17}, Pt{22, 23}, Pt{18, 23}}), kBlack);
   EXPECT_EQ(g.at(19, 20), kRed);
   EXPECT_EQ(g.at(20, 20), kRed);
 }
@@ -120,15 +120,15 @@ TEST(LiftText, WordsThatCannotBeLiftedLeaveTheGridAlone) {
   for (const Case& c : cases) {
     LabelGrid g = label_art();
     const LabelGrid before = g;
-    EXPECT_FALSE(words::lift_text(g, kPlace, c.corners)) << c.name;
+    EXPECT_FALSE(tavelo::autodigitize::lift_text(g, kPlace, c.corners)) << c.name;
     EXPECT_EQ(g, before) << c.name;
   }
 }
 
 TEST(LiftText, ASecondWordSeesTheFirstOneRemoved) {
   LabelGrid g = label_art();
-  EXPECT_EQ(words::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
-  EXPECT_FALSE(words::lift_text(g, kPlace, box_px(35, 22, 60, 38)));
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, kPlace, box_px(30, 20, 70, 40)), kBlack);
+  EXPECT_FALSE(tavelo::autodigitize::lift_text(g, kPlace, box_px(35, 22, 60, 38)));
 }
 
 TEST(LiftText, TurnedBoxes) {
@@ -140,7 +140,7 @@ TEST(LiftText, TurnedBoxes) {
       if (std::abs(x - 40) + std::abs(y - 40) <= 10) g.set(static_cast<std::size_t>(x), static_cast<std::size_t>(y), kBlack);
   g.set(5, 5, kBlack);
   const std::array<Pt, 4> diamond{Pt{40.5, 25.5}, Pt{55.5, 40.5}, Pt{40.5, 55.5}, Pt{25.5, 40.5}};
-  EXPECT_EQ(words::lift_text(g, {{0.0, 0.0}, 1.0}, diamond), kBlack);
+  EXPECT_EQ(tavelo::autodigitize::lift_text(g, {{0.0, 0.0}, 1.0}, diamond), kBlack);
   EXPECT_EQ(count_of(g, kBlack), 1u);
   EXPECT_EQ(g.at(5, 5), kBlack);
 }

@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "design/params/params.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::autodigitize {
 namespace {
 
+using test_support::nodes::rect;
 using design::Node;
 using design::params::Style;
 using namespace std::chrono_literals;
@@ -34,10 +36,6 @@ design::EmbObject fill_of(std::vector<std::vector<Node>> rings, double angle = 4
   fill.params.angle = angle;
   fill.color = ThreadIndex{0};
   return fill;
-}
-
-std::vector<Node> rect(double x0, double y0, double x1, double y1) {
-  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
 }
 
 // A comb: a spine along the bottom and tall teeth standing up from it, with gaps.
@@ -96,7 +94,7 @@ TEST(AngleTrials, TrialDesignHoldsOnlyACopyOfTheFillWithTheDesignsThreadsAndSewi
   real.sewing.trim_len = 3.5;
   real.add(design::Path{rect(0, 0, 1, 1), true}, Style::Run, ThreadIndex{0});
   auto fill = fill_of({rect(0, 0, 10, 10)});
-  fill.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
+  fill.cached_blocks = std::make_shared<const std::vector<Block>>();
   const auto trial = trial_design(real, fill);
   ASSERT_EQ(trial.objects.size(), 1U);
   EXPECT_EQ(trial.objects[0].shape, fill.shape);

@@ -8,7 +8,7 @@
 
 #include "support/label_grid.hpp"
 
-namespace tavelo::autodigitize::columns {
+namespace tavelo::autodigitize {
 namespace {
 
 using design::params::Style;
@@ -207,4 +207,4 @@ TEST(Satins, ColumnsMeetingAtOneJunctionCoverNoneOfEachOther) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::columns
+}  // namespace tavelo::autodigitize

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavelo::autodigitize::dots {
+namespace tavelo::autodigitize {
 namespace {
 
 TEST(SatinDot, TwoRailsOfFiveSmoothNodesRoundTheCentre) {
@@ -32,4 +32,4 @@ TEST(SatinDot, TwoRailsOfFiveSmoothNodesRoundTheCentre) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::dots
+}  // namespace tavelo::autodigitize

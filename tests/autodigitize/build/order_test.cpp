@@ -8,7 +8,7 @@
 
 #include "support/analysis_rows.hpp"
 
-namespace tavelo::autodigitize::order {
+namespace tavelo::autodigitize {
 namespace {
 
 // One region per 4-connected run of a letter ('a' colour 0, 'b' colour 1, ...; '.' none),
@@ -143,4 +143,4 @@ TEST(SortMade, ByRegionPositionThenLayerAndObjectsOfNoRegionLast) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::order
+}  // namespace tavelo::autodigitize

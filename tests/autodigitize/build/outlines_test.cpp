@@ -9,7 +9,7 @@
 
 #include "support/label_grid.hpp"
 
-namespace tavelo::autodigitize::outlines {
+namespace tavelo::autodigitize {
 namespace {
 
 using design::Node;
@@ -83,7 +83,7 @@ TEST(HoldBackCorners, SpikeIntoAnEarlierPartIsPulledBackAlongItsBisector) {
       {"later part", 2, 0.4, 1.0},
   };
   for (const Case& c : cases) {
-    order::PositionGrid positions(100, 100, -1);
+    autodigitize::PositionGrid positions(100, 100, -1);
     for (std::size_t y = 0; y < 10; ++y)
       for (std::size_t x = 45; x < 55; ++x) positions.set(x, y, c.beyond_tip);
     std::vector<Ring> rings = spike();
@@ -96,7 +96,7 @@ TEST(HoldBackCorners, SpikeIntoAnEarlierPartIsPulledBackAlongItsBisector) {
 }
 
 TEST(HoldBackCorners, SquareCornersAndHandlesStay) {
-  order::PositionGrid positions(200, 200, 0);  // every neighbour sewn earlier
+  autodigitize::PositionGrid positions(200, 200, 0);  // every neighbour sewn earlier
   std::vector<Ring> rings = {{Node::corner({2, 2}), Node::corner({8, 2}), Node::corner({8, 8}),
                               Node::corner({2, 8})}};
   const std::vector<Ring> before = rings;
@@ -115,7 +115,7 @@ TEST(HoldBackCorners, SquareCornersAndHandlesStay) {
 }
 
 TEST(HoldBackCorners, ProbeBeyondTheGridOrBeforeItsOriginIsSkipped) {
-  order::PositionGrid positions(10, 10, 0);
+  autodigitize::PositionGrid positions(10, 10, 0);
   for (Pt origin : {Pt{3.5, 0.0}, Pt{-100.0, -100.0}, Pt{0.0, 0.8}}) {
     std::vector<Ring> rings = spike();
     hold_back_corners(rings, Placement{1, &positions, origin, 0.1}, 0.4);
@@ -132,7 +132,7 @@ TEST(FillOutline, ArmsThatAreRealAreSplitOffAndTheRestFilledWhole) {
   };
   const auto bar = [](double x, double y) { return y >= 40 && y < 50 && x >= 5 && x < 55; };
   const raster::PixelFrame frame{Pt{0, 0}, 0.25};
-  order::PositionGrid positions(150, 90, -1);
+  autodigitize::PositionGrid positions(150, 90, -1);
   const BuildValues v = values_at(4.0);
   {
     const Mask m = mask_of(150, 90, [&](double x, double y) { return disc(x, y) || spike_px(x, y); });
@@ -157,7 +157,7 @@ TEST(FillOutline, TwoPiecesGiveTheRingsOfBoth) {
   const Mask m = mask_of(60, 30, [](double x, double y) {
     return y >= 5 && y < 25 && ((x >= 5 && x < 25) || (x >= 35 && x < 55));
   });
-  order::PositionGrid positions(60, 30, -1);
+  autodigitize::PositionGrid positions(60, 30, -1);
   const FillOutline out = fill_outline(m, raster::PixelFrame{Pt{1, 2}, 0.1}, Mask(60, 30), false,
                                        Placement{0, &positions, Pt{1, 2}, 0.1}, values_at(10.0));
   ASSERT_EQ(out.rings.size(), 2u);
@@ -172,4 +172,4 @@ TEST(FillOutline, TwoPiecesGiveTheRingsOfBoth) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::outlines
+}  // namespace tavelo::autodigitize

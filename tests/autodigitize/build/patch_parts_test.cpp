@@ -132,7 +132,7 @@ TEST(PatchParts, APatchShapedArtworkBecomesABaseAndABorder) {
   }
   // The smoothing rounds the corners: the placement ring misses its box's corners.
   const double full = (90 - 2.48) * (50 - 2.48);
-  const double got = polyops::area({design::geometry::flatten(area->rings[0], true)});
+  const double got = polyops::area({design::paths::flatten(area->rings[0], true)});
   EXPECT_LT(got, full - 5.0);
   EXPECT_GT(got, full - 30.0);
 
@@ -165,7 +165,7 @@ TEST(PatchParts, ANarrowPatchKeepsItsUnsmoothedEdge) {
   auto design = design::Design::make_default();
   const auto made = patch_parts(design, art.analysis, art.patch, strokes::TraceOpts{}, std::nullopt, 60.0, ThreadIndex{0});
   const auto& ring = std::get<design::Area>(made.base.shape).rings.at(0);
-  const double got = polyops::area({design::geometry::flatten(ring, true)});
+  const double got = polyops::area({design::paths::flatten(ring, true)});
   EXPECT_NEAR(got, (60 - 2.48) * (8 - 2.48), 1.0) << "square corners: the edge was used as traced";
 }
 

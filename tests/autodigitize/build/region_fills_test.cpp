@@ -12,7 +12,7 @@
 #include "design/params/params.hpp"
 #include "support/analysis_rows.hpp"
 
-namespace tavelo::autodigitize::region_fills {
+namespace tavelo::autodigitize {
 namespace {
 
 using design::params::Style;
@@ -49,7 +49,7 @@ struct Loop {
   Analysis analysis;
   AutoOpts opts = AutoOpts::for_preset(Preset::Logo);
   BuildValues values;
-  order::RegionOrder order;
+  autodigitize::RegionOrder order;
   design::Design design = design::Design::make_default();
 
   explicit Loop(Analysis a) : analysis(std::move(a)) {
@@ -58,7 +58,7 @@ struct Loop {
     values.crop_margin = 3;
     values.fill_spacing = 0.4;
     values.px_per_mm = 2.0;
-    order = order::region_order(analysis);
+    order = autodigitize::region_order(analysis);
   }
   Part part(std::size_t region, ThreadIndex thread) const {
     std::size_t position = 0;
@@ -117,7 +117,7 @@ TEST(RegionFills, AGradientFillBlendsWithoutTrialsAndAPlainFillIsTried) {
         return true;
       };
       std::vector<Made> made;
-      ASSERT_TRUE(finish_fill(loop.design, square_fill(loop.design, t), outlines::FillOutline{}, loop.part(0, t),
+      ASSERT_TRUE(finish_fill(loop.design, square_fill(loop.design, t), autodigitize::FillOutline{}, loop.part(0, t),
                               progress, made));
       ASSERT_FALSE(made.empty());
       const auto& fill = made[0].object;
@@ -168,7 +168,7 @@ TEST(RegionFills, IslandsBelowTwentyFiveSquareMillimetresSewWithoutUnderlay) {
     const ThreadIndex t = thread_index(loop.design, loop.analysis.threads[0]);
     Progress yes = [](float) { return true; };
     std::vector<Made> made;
-    ASSERT_TRUE(finish_fill(loop.design, square_fill(loop.design, t), outlines::FillOutline{}, loop.part(0, t), yes, made));
+    ASSERT_TRUE(finish_fill(loop.design, square_fill(loop.design, t), autodigitize::FillOutline{}, loop.part(0, t), yes, made));
     ASSERT_EQ(made.size(), 2U);
     const auto& island = made[1].object;
     const auto* shape = std::get_if<design::Area>(&island.shape);
@@ -202,7 +202,7 @@ TEST(RegionFills, ACancelDuringTheTrialsEndsThePart) {
   const ThreadIndex t = thread_index(loop.design, loop.analysis.threads[0]);
   Progress no = [](float) { return false; };
   std::vector<Made> made;
-  EXPECT_FALSE(finish_fill(loop.design, square_fill(loop.design, t), outlines::FillOutline{}, loop.part(0, t), no, made));
+  EXPECT_FALSE(finish_fill(loop.design, square_fill(loop.design, t), autodigitize::FillOutline{}, loop.part(0, t), no, made));
 }
 
 // A wide body with a long bar standing out of its right side.
@@ -225,7 +225,7 @@ TEST(RegionFills, ArmsAreSatinsTheFillAndItsIslandsCover) {
     loop.values.underlap = 0.3175;
     const ThreadIndex t = thread_index(loop.design, loop.analysis.threads[0]);
     const Armed shape;
-    outlines::FillOutline outline;
+    autodigitize::FillOutline outline;
     outline.body = shape.body;
     outline.arms = shape.arms;
     Progress yes = [](float) { return true; };
@@ -247,4 +247,4 @@ TEST(RegionFills, ArmsAreSatinsTheFillAndItsIslandsCover) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::region_fills
+}  // namespace tavelo::autodigitize

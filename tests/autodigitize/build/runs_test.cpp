@@ -7,7 +7,7 @@
 
 #include "support/label_grid.hpp"
 
-namespace tavelo::autodigitize::runs {
+namespace tavelo::autodigitize {
 namespace {
 
 using design::params::Style;
@@ -116,4 +116,4 @@ TEST(OutlineFills, EveryRingOfEveryFillLayerAreaBecomesAClosedRun) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::runs
+}  // namespace tavelo::autodigitize

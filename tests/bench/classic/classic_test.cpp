@@ -10,7 +10,7 @@
 #include "bench/classic/classic.hpp"
 #include "bench/classic/classic_detail.hpp"
 
-namespace tavelo::autodigitize::classic {
+namespace tavelo::bench::classic {
 namespace {
 
 using design::params::Style;
@@ -344,4 +344,4 @@ TEST(Classic, TransparentArtworkMakesNothing) {
 }
 
 }  // namespace
-}  // namespace tavelo::autodigitize::classic
+}  // namespace tavelo::bench::classic

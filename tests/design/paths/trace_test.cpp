@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace tavelo::autodigitize::trace;
-using tavelo::design::geometry::bezier_point;
-using tavelo::design::geometry::NodeKind;
+using namespace tavelo::design::paths;
+using tavelo::design::paths::bezier_point;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 
 namespace {
@@ -156,7 +156,7 @@ TEST(FitOneCubic, NeverWorseThanTheFirstFit) {
     // from scratch at the chord parameters it is a real fit too.
     double worst = 0;
     for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
-      worst = std::fmax(worst, tavelo::design::geometry::nearest_on_cubic(best, pts[i]).dist);
+      worst = std::fmax(worst, tavelo::design::paths::nearest_on_cubic(best, pts[i]).dist);
     }
     EXPECT_LE(worst, first + 1e-6);
   }

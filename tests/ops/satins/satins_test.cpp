@@ -10,14 +10,14 @@
 #include "stitch/profile/profile.hpp"
 
 using namespace tavelo;
-using design::geometry::Node;
-using design::satins::Rung;
+using tavelo::design::paths::Node;
+using ops::satins::Rung;
 using geom::Pt;
-namespace satins = design::satins;
+namespace satins = ops::satins;
 
 namespace {
 
-std::vector<Node> corners(std::vector<Pt> pts) { return design::geometry::corners(pts); }
+std::vector<Node> corners(std::vector<Pt> pts) { return tavelo::design::paths::corners(pts); }
 
 // The 30 x 6 bar the outline tests cut, drawn from its top-left corner clockwise.
 std::vector<Node> bar() { return corners({{0, 0}, {30, 0}, {30, 6}, {0, 6}}); }
@@ -25,7 +25,7 @@ std::vector<Node> bar() { return corners({{0, 0}, {30, 0}, {30, 6}, {0, 6}}); }
 Rung across_at(double x) { return {{x, -1}, {x, 7}}; }
 
 double distance_to(const std::vector<Node>& rail, Pt p) {
-  return geom::dist_to_polyline(p, design::geometry::flatten(rail, false), false);
+  return geom::dist_to_polyline(p, tavelo::design::paths::flatten(rail, false), false);
 }
 
 TEST(Crossings, FollowRingOrderAndOwnSegmentStarts) {
@@ -70,8 +70,8 @@ TEST(FromOutline, CutsABarIntoTwoRailsWithTheMiddleRungs) {
   const auto column = satins::from_outline(bar(), rungs);
   ASSERT_TRUE(column);
   ASSERT_EQ(column->rungs.size(), 1u);
-  const auto left = design::geometry::flatten(column->left, false);
-  const auto right = design::geometry::flatten(column->right, false);
+  const auto left = tavelo::design::paths::flatten(column->left, false);
+  const auto right = tavelo::design::paths::flatten(column->right, false);
   EXPECT_NEAR(Pt::dist(left.front(), {1, 0}), 0.0, 1e-6);
   EXPECT_NEAR(Pt::dist(left.back(), {29, 0}), 0.0, 1e-6);
   EXPECT_NEAR(Pt::dist(right.front(), {1, 6}), 0.0, 1e-6);
@@ -125,7 +125,7 @@ TEST(ToCentreLine, UniformColumnGivesTwoStops) {
   EXPECT_NEAR(line->stops[0].width, 4.0, 1e-9);
   EXPECT_NEAR(line->stops[1].width, 4.0, 1e-9);
   EXPECT_FALSE(line->turns_lost);
-  const auto centre = design::geometry::flatten(line->nodes, false);
+  const auto centre = tavelo::design::paths::flatten(line->nodes, false);
   EXPECT_NEAR(Pt::dist(centre.front(), {0, 2}), 0.0, 1e-9);
   EXPECT_NEAR(Pt::dist(centre.back(), {20, 2}), 0.0, 1e-9);
 }

@@ -10,7 +10,7 @@
 
 using tavelo::geom::Pt;
 namespace run = tavelo::stitch::run;
-namespace budget = tavelo::stitch::budget;
+namespace budget = tavelo::budget;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace tavelo::stitch::satin {
+namespace tavelo::stitch::split {
 namespace {
 
 using geom::Pt;
@@ -64,4 +64,4 @@ TEST(SplitPoints, NoPieceLongerThanTheMaximumOnRandomStitches) {
 }
 
 }  // namespace
-}  // namespace tavelo::stitch::satin
+}  // namespace tavelo::stitch::split

@@ -1,4 +1,4 @@
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "production/palettes.hpp"
 
-namespace tavelo::fixtures {
+namespace tavelo::samples {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<design::Design> build(std::string_view id, lettering::FontCache& f
   return faux_merrow();
 }
 
-}  // namespace tavelo::fixtures
+}  // namespace tavelo::samples

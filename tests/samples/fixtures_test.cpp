@@ -1,4 +1,4 @@
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
 
-namespace tavelo::fixtures {
+namespace tavelo::samples {
 namespace {
 
 using design::Design;
@@ -235,4 +235,4 @@ TEST(NameGrid, SixCopiesInTwoColumnsAndThreeRows) {
 }
 
 }  // namespace
-}  // namespace tavelo::fixtures
+}  // namespace tavelo::samples

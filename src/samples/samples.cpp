@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 #include "design/paths/parametric.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/branching.hpp"
@@ -21,7 +21,7 @@
 #include "stitch/optimize/optimize.hpp"
 #include "stitch/stitch.hpp"
 
-namespace tavelo::fixtures {
+namespace tavelo::samples {
 
 namespace {
 
@@ -37,8 +37,8 @@ using geom::Pt;
 constexpr std::size_t black = 0, red = 1, royal_blue = 2, marigold = 3, white = 4;
 
 // The star two patch samples and the logo's badges carry.
-constexpr shapes::ShapeSpec five_point_star{
-    .kind = shapes::ShapeKind::Star, .sides = 6, .points = 5, .inner = 0.45, .curved = false};
+constexpr design::paths::ShapeSpec five_point_star{
+    .kind = design::paths::ShapeKind::Star, .sides = 6, .points = 5, .inner = 0.45, .curved = false};
 
 // Adds an object with its style's own parameters and answers it for the changes that follow.
 EmbObject& add(Design& design, design::Shape shape, Style style, std::size_t thread) {
@@ -47,7 +47,7 @@ EmbObject& add(Design& design, design::Shape shape, Style style, std::size_t thr
 }
 
 std::vector<Node> corners(std::initializer_list<Pt> points) {
-  return design::geometry::corners(std::span<const Pt>(points.begin(), points.size()));
+  return design::paths::corners(std::span<const Pt>(points.begin(), points.size()));
 }
 
 design::Shape open_path(std::vector<Node> nodes) { return design::Path{std::move(nodes), false}; }
@@ -195,8 +195,8 @@ Design curved_text() {
   Design design = base("curved-satin-text", 0);
   add(design, arc_text("TAVELO", {0, -32}, 9.0, false), Style::SatinFill, royal_blue);
   add(design, arc_text("EMBROIDERY", {0, 41}, 7.0, true), Style::SatinFill, red);
-  const shapes::ShapeSpec star{.kind = shapes::ShapeKind::Star, .sides = 6, .points = 4, .inner = 0.3, .curved = true};
-  EmbObject& o = add(design, area({shapes::outline_classic(star, -6, -10, 6, 10)}), Style::SatinFill, marigold);
+  const design::paths::ShapeSpec star{.kind = design::paths::ShapeKind::Star, .sides = 6, .points = 4, .inner = 0.3, .curved = true};
+  EmbObject& o = add(design, area({design::paths::outline_classic(star, -6, -10, 6, 10)}), Style::SatinFill, marigold);
   o.params.angle = 0.0;
   return design;
 }
@@ -249,7 +249,7 @@ Design routed_logo() {
       const double x = 36.0 * c - 36.0;
       const double y = 36.0 * r - 50.0;
       add(design, area({circle({x, y}, 14)}), Style::Tatami, disc_threads[static_cast<std::size_t>(r + c) % 3]);
-      add(design, area({shapes::outline_classic(five_point_star, x - 8, y - 8, x + 8, y + 8)}), Style::SatinFill,
+      add(design, area({design::paths::outline_classic(five_point_star, x - 8, y - 8, x + 8, y + 8)}), Style::SatinFill,
           star_threads[static_cast<std::size_t>(3 * r + c) % 2]);
     }
   }
@@ -286,12 +286,12 @@ Design bordered_patch() {
   Design design = base("bordered-patch", 0);
   const production::PatchTemplate tpl = builtin_patch([](const production::PatchTemplate&) { return true; });
   const std::vector<Node> outline =
-      shapes::outline_classic(tpl.spec, -tpl.width / 2, -tpl.height / 2, tpl.width / 2, tpl.height / 2);
+      design::paths::outline_classic(tpl.spec, -tpl.width / 2, -tpl.height / 2, tpl.width / 2, tpl.height / 2);
   const auto [patch_base, border] = production::make_patch_from(design, tpl, outline, ThreadIndex{white});
   (void)border;
   const ObjectId words = add(design, text("NORTH", {0, 8}, 10.0), Style::SatinFill, royal_blue).id;
   const ObjectId star =
-      add(design, area({shapes::outline_classic(five_point_star, -9, -24, 9, -6)}), Style::SatinFill, marigold).id;
+      add(design, area({design::paths::outline_classic(five_point_star, -9, -24, 9, -6)}), Style::SatinFill, marigold).id;
   move_after(design, words, patch_base);
   move_after(design, star, words);
   design.info.stabilizer = "Heavy tearaway";
@@ -332,7 +332,7 @@ Design faux_merrow() {
   const production::PatchTemplate merrow =
       builtin_patch([](const production::PatchTemplate& t) { return t.merrow.has_value(); });
   const production::PatchTemplate rounded = builtin_patch([](const production::PatchTemplate& t) {
-    return t.corner_radius > 0.0 && t.spec.kind == shapes::ShapeKind::Rect;
+    return t.corner_radius > 0.0 && t.spec.kind == design::paths::ShapeKind::Rect;
   });
   const std::tuple<const production::PatchTemplate&, Pt, std::size_t> patches[] = {
       {merrow, {0, -48}, royal_blue},
@@ -342,7 +342,7 @@ Design faux_merrow() {
     const auto [patch_base, border] = production::make_patch(design, tpl, centre.x, centre.y, ThreadIndex{white});
     design.get(border)->color = ThreadIndex{black};
     EmbObject& star = add(design,
-                          area({shapes::outline(five_point_star, centre.x - 14, centre.y - 14, centre.x + 14,
+                          area({design::paths::outline(five_point_star, centre.x - 14, centre.y - 14, centre.x + 14,
                                                 centre.y + 14)}),
                           Style::SatinFill, star_thread);
     star.group = design.get(patch_base)->group;
@@ -370,4 +370,4 @@ Design names(lettering::FontCache& fonts) {
   return grid;
 }
 
-}  // namespace tavelo::fixtures
+}  // namespace tavelo::samples

@@ -16,7 +16,7 @@ namespace tavelo::lettering {
 class FontCache;
 }
 
-namespace tavelo::fixtures {
+namespace tavelo::samples {
 
 // One entry of the catalogue: the id a sample is asked for by, its title and the
 // position of its hoop among `design::hoop_presets`.
@@ -63,4 +63,4 @@ design::Design precut_applique();
 design::Design faux_merrow();
 design::Design names(lettering::FontCache& fonts);
 
-}  // namespace tavelo::fixtures
+}  // namespace tavelo::samples
