@@ -19,6 +19,7 @@
 #include "stitch/small/small.hpp"
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/text.hpp"
+#include "stitch/plan/plan.hpp"
 
 namespace tavelo::stitch {
 
@@ -602,6 +603,18 @@ std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const 
   }
   finish_block();
   return threads;
+}
+
+pattern::Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads) {
+  ensure_cache(design, fonts, threads);
+  pattern::Pattern out;
+  plan::assemble(out, design, design.sewing);
+  return out;
+}
+
+pattern::Pattern plan_design(design::Design& design) {
+  lettering::FontCache fonts;
+  return plan_design(design, fonts);
 }
 
 }  // namespace tavelo::stitch

@@ -97,4 +97,11 @@ std::size_t remove_short_stitches(std::vector<ManualStitch>& list, double min);
 std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const pattern::Pattern& pattern,
                                                   std::span<const std::size_t> taken);
 
+// The stitch list the design sews: every object without a cache is generated first
+// (`threads` as `ensure_cache` takes them), then the design is assembled under its own
+// sewing. The one way the commands, the tools and the window plan a design.
+pattern::Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The same with a font cache of its own, for a caller that plans once.
+pattern::Pattern plan_design(design::Design& design);
+
 }  // namespace tavelo::stitch
