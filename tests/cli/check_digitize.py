@@ -111,6 +111,9 @@ while True:
 os.close(leader)
 check(r.returncode == 0 and summary.fullmatch(r.stdout.decode().split("\n")[-2]), f"watched run {r.stdout!r}")
 check(b"digitizing" in shown and shown.endswith(b"\r\x1b[K"), f"terminal progress line {shown[-40:]!r}")
+# The steps after the digitizer's own say what they do too.
+check(b"planning the stitches" in shown and f"writing {p('watched.dst')}".encode() in shown,
+      f"terminal progress after digitizing {shown[-200:]!r}")
 
 # Every option error: one sentence, status 1, nothing written.
 size_words = '--size takes a width, or width x height, in mm or inches ("101.6", "4x2.5in"), not "{}"'
@@ -125,7 +128,8 @@ for args, message in (
         (["--drop", "##zz"], '--drop takes colours like ffffff, not "##zz"'),
         (["--vision-background"], "background removal uses Apple's Vision, on a Mac"),
         (["--lettering"], "text recognition uses Apple's Vision, on a Mac"),
-        (["--chart", "nonsense"], 'no thread chart called "nonsense"'),
+        (["--chart", "nonsense"], 'no thread chart called "nonsense"; the charts are "Richword Selected 2024", '
+                                  '"Brother (PES/PEC chart)" and "Janome (JEF chart)"'),
         (["--colors", "100000"], "At most 256 thread colours can be kept, not 100000."),
 ):
     expect_failure([logo, p("refused.dst"), *args], message, written=p("refused.dst"))
