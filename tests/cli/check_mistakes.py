@@ -27,7 +27,10 @@ env = dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_
 
 
 def run(*args):
-    return subprocess.run([tavelo, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=300)
+    try:
+        return subprocess.run([tavelo, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(args, None, b"", b"timed out\n")
 
 
 def expect_failure(args, message, prefix=False, written=None):
@@ -133,6 +136,17 @@ inkstitch = p("hand")
 os.makedirs(inkstitch)
 with open(os.path.join(inkstitch, "font.json"), "w", encoding="utf-8") as f:
     f.write('{"name": "Hand"}')
+# One letter in the form Ink/Stitch fonts take: a layer whose running stitch takes its
+# stroke from the layer.
+with open(os.path.join(inkstitch, "ltr.svg"), "w", encoding="utf-8") as f:
+    f.write("""<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+    xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="100mm" viewBox="0 0 1000 1000">
+  <sodipodi:guide position="0,200" inkscape:label="baseline"/>
+  <sodipodi:guide position="0,900" inkscape:label="caps"/>
+  <g inkscape:groupmode="layer" inkscape:label="GlyphLayer-I" style="display:none;stroke:#000000">
+    <path d="M 100,800 L 100,100"/>
+  </g>
+</svg>""")
 for args, path in (
         (["digitize", p("art.png"), p("art.png")], p("art.png")),
         (["digitize", p("art.png"), p("art-link.png")], p("art-link.png")),
@@ -142,6 +156,9 @@ for args, path in (
 expect_kept(["import-inkstitch-font", inkstitch, inkstitch],
             f"the output {inkstitch} is the input itself; give the output another name",
             os.path.join(inkstitch, "font.json"))
+# Imported into a folder of its own, the letter is there.
+r = expect_success(["import-inkstitch-font", inkstitch, p("hand-out")])
+check(r.stdout.decode() == f"1 letters of Hand \u2192 {p('hand-out')}\n", f"import-inkstitch-font printed {r.stdout!r}")
 
 # ---- a damaged design file says what is wrong where ----
 with open(badge_tavel, encoding="utf-8") as f:
