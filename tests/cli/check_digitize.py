@@ -8,21 +8,17 @@ import json
 import os
 import pty
 import re
-import shutil
 import struct
 import subprocess
 import sys
 import zlib
 
-from process_checks import check, expect_failure as refused, finish
+from process_checks import check, expect_failure as refused, finish, output_folder, private_home
 
 tavelo, samples, out = sys.argv[1:4]
-shutil.rmtree(out, ignore_errors=True)
-os.makedirs(out)
-p = lambda name: os.path.join(out, name)
+p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
-# The library is read from the data folder: keep the person's own out of the runs.
-env = dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_HOME=p("home/config"))
+env = private_home(p)
 summary = re.compile(r"\d+ objects, \d+ colours, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
 
 

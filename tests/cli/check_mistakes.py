@@ -13,17 +13,14 @@ import subprocess
 import sys
 import time
 
-from process_checks import check, expect_failure as refused, finish
+from process_checks import check, expect_failure as refused, finish, output_folder, private_home
 
 tavelo, samples, out = sys.argv[1:4]
-shutil.rmtree(out, ignore_errors=True)
-os.makedirs(out)
-p = lambda name: os.path.join(out, name)
+p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
 badge_dst = os.path.join(samples, "badge.dst")
 badge_tavel = os.path.join(samples, "badge.tavel")
-# The library is read from the data folder: keep the person's own out of the runs.
-env = dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_HOME=p("home/config"))
+env = private_home(p)
 
 
 def run(*args):

@@ -6,17 +6,15 @@ usage: check_process.py TAVELO CLI_SAMPLE SAMPLES_DIR OUT_DIR"""
 import json
 import os
 import re
-import shutil
 import stat
 import struct
 import subprocess
 import sys
 
-from process_checks import check, expect_failure as refused, finish
+from process_checks import check, expect_failure as refused, finish, output_folder
 
 tavelo, sample_writer, samples, out = sys.argv[1:5]
-shutil.rmtree(out, ignore_errors=True)
-os.makedirs(out)
+p = output_folder(out)
 
 
 def run(*args, stdout=subprocess.PIPE):
@@ -59,7 +57,6 @@ usage = (
     "icon <out.png> [--size PX] | bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] "
     "[--baseline DIR] | vision <image> [--mask out.png] | mcp [--window | --headless | --port N]]"
 )
-p = lambda name: os.path.join(out, name)
 
 # Misuse.
 for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["convert", "a.dst"]):
