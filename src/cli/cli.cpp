@@ -1,7 +1,5 @@
 #include "cli/cli.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -10,6 +8,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "cli/bench_command.hpp"
 #include "cli/bundle.hpp"
@@ -243,7 +242,9 @@ std::string file_extension(std::string_view path) {
 }
 
 Status output_ready(std::string_view path) {
-  const auto refuse = [&](std::string_view why) { return fail_with(fmt::format("could not write {}: {}", path, why)); };
+  const auto refuse = [&](std::string_view why) {
+    return fail_with(fmt::format("could not write {}: {}", shown(path), why));
+  };
   const fs::path target{std::string(path)};
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
@@ -262,7 +263,7 @@ Status output_ready(std::string_view path) {
 Status not_the_input(std::string_view in, std::string_view out) {
   std::error_code ec;
   if (fs::equivalent(fs::path(std::string(in)), fs::path(std::string(out)), ec) && !ec)
-    return fail_with(fmt::format("the output {} is the input itself; give the output another name", out));
+    return fail_with(fmt::format("the output {} is the input itself; give the output another name", shown(out)));
   return {};
 }
 

@@ -1,16 +1,16 @@
 #include "cli/digitize_command.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <stop_token>
-#include <thread>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -372,7 +372,7 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
     // The notes say why; a file of no stitches would only look like a result.
     progress_line.erase();
     for (const std::string& note : result->notes) fmt::print(out, "note: {}\n", note);
-    return fail_with(fmt::format("nothing to sew, so {} was not written", out_path));
+    return fail_with(fmt::format("nothing to sew, so {} was not written", zorl::core::utf8::lossy(out_path)));
   }
 
   progress_line.stage(fmt::format("writing {}", out_path));
