@@ -25,7 +25,6 @@
 #include "preview/preview.hpp"
 #include "product/tavelo.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
@@ -168,6 +167,15 @@ FileKind kind_of(std::string_view path) {
   return FileKind::Other;
 }
 
+// The DST a worksheet written on its own goes with: the sheet's name with ".dst" for
+// its extension, a "name.worksheet.html" belonging to "name.dst" as in the bundles.
+std::string sheet_machine_file(std::string_view sheet_path) {
+  std::string stem = zorl::core::utf8::lossy(fs::path(std::string(sheet_path)).filename().stem().string());
+  constexpr std::string_view worksheet = ".worksheet";
+  if (stem.size() > worksheet.size() && stem.ends_with(worksheet)) stem.resize(stem.size() - worksheet.size());
+  return stem + ".dst";
+}
+
 }  // namespace
 
 const std::string_view usage_text{usage_storage.first.data(), usage_storage.second};
@@ -278,14 +286,16 @@ Status output_kind_known(std::string_view path) {
   return fail_with(fmt::format("unknown output format .{}", shown(ext)));
 }
 
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
+Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+                    std::span<const std::uint8_t> needles) {
   if (auto known = output_kind_known(path); !known) return known;
   const std::string ext = ascii_lower(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
     return encode_image(image.rgba, image.width, image.height, 4, std::string(path));
   }
-  formats::WriteOptions options;  // no needles assigned
+  formats::WriteOptions options;
+  options.needles.assign(needles.begin(), needles.end());
   auto bytes = formats::write(*formats::from_ext(ext), pattern, name, options);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
@@ -347,18 +357,17 @@ Status export_design(std::string_view in, std::string_view out_path) {
   if (auto ready = output_ready(out_path); !ready) return ready;
   if (auto distinct = not_the_input(in, out_path); !distinct) return distinct;
 
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
 
   if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
   if (ext == "html") {
-    auto sheet = make_sheet(design, pattern, zorl::core::utf8::lossy(file_name_of(out_path)), {});
+    auto sheet = make_sheet(design, pattern, sheet_machine_file(out_path), {});
     if (!sheet) return std::unexpected(std::move(sheet.error()));
     return write_file(out_path, sheet->html);
   }
-  return write_output(pattern, out_path, design.name);
+  const auto needles = dsb_needles(design, pattern);
+  if (!needles) return std::unexpected(needles.error());
+  return write_output(pattern, out_path, design.name, *needles);
 }
 
 const std::string_view default_font_letters =
@@ -465,9 +474,7 @@ Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
   lettering::FontCache fonts;
-  stitch::ensure_cache(preview, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, preview, preview.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(preview, fonts);
   if (pattern.count(stitch::plan::Cmd::Stitch) == 0)
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   if (auto written = write_output(pattern, out_path, "preview"); !written) return written;

@@ -108,8 +108,10 @@ Status write_file(std::string_view path, std::string_view bytes);
 Status output_kind_known(std::string_view path);
 
 // The pattern in the kind the path's extension names (ASCII letter case ignored): a PNG
-// preview, a machine file or the SVG stitch drawing. `name` goes into machine headers.
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name);
+// preview, a machine file or the SVG stitch drawing. `name` goes into machine headers;
+// `needles`, the needle of every colour block, into a DSB (none: needles in turn).
+Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+                    std::span<const std::uint8_t> needles = {});
 
 // The sentence for an input that is the wrong kind of file for `command` and names the
 // command that takes it ("export reads a design file (.tavel); convert reads machine

@@ -20,14 +20,13 @@
 #include "autodigitize/image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
+#include "cli/sheet.hpp"
 #include "design/design.hpp"
 #include "design/project/project.hpp"
-#include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "production/presets.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "vision/vision.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
@@ -309,8 +308,8 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
   if (auto ready = output_ready(out_path); !ready) return ready;
   if (auto distinct = not_the_input(image_path, out_path); !distinct) return distinct;
 
-  design::Design design = design::Design::make_default();
-  design.threads.clear();
+  design::Design start = design::Design::make_default();
+  start.threads.clear();
 
   if (has_arg(args, "--vision-background")) {
     auto mask = vision::foreground(*artwork);
@@ -356,22 +355,21 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
 
   ProgressLine progress_line(notes);
   autodigitize::Progress progress = progress_line.reporter();
-  const auto result = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, design, progress);
-  if (!result) return fail_with("cancelled");
-  if (opts.patch_mode == PatchMode::On && result->not_patch_reason) {
-    return fail_with(fmt::format("--patch on: this artwork isn't a patch: {}", *result->not_patch_reason));
+  auto digitized = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, start, progress);
+  if (!digitized) return fail_with("cancelled");
+  const autodigitize::AutoResult& result = digitized->result;
+  if (opts.patch_mode == PatchMode::On && result.not_patch_reason) {
+    return fail_with(fmt::format("--patch on: this artwork isn't a patch: {}", *result.not_patch_reason));
   }
+  design::Design& design = digitized->design;
 
   progress_line.stage("planning the stitches");
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
 
   if (pattern.count(stitch::plan::Cmd::Stitch) == 0) {
     // The notes say why; a file of no stitches would only look like a result.
     progress_line.erase();
-    for (const std::string& note : result->notes) fmt::print(out, "note: {}\n", note);
+    for (const std::string& note : result.notes) fmt::print(out, "note: {}\n", note);
     return fail_with(fmt::format("nothing to sew, so {} was not written", zorl::core::utf8::lossy(out_path)));
   }
 
@@ -382,11 +380,13 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
     if (auto saved = design::project::save(design, std::filesystem::path(out_path), product().version); !saved) {
       return saved;
     }
-  } else if (auto written = write_output(pattern, out_path, stem); !written) {
-    return written;
+  } else {
+    const auto needles = dsb_needles(design, pattern);
+    if (!needles) return std::unexpected(needles.error());
+    if (auto written = write_output(pattern, out_path, stem, *needles); !written) return written;
   }
   progress_line.erase();
-  fmt::print(out, "{}", digitize_report(*result, pattern, out_path, request->height));
+  fmt::print(out, "{}", digitize_report(result, pattern, out_path, request->height));
   return {};
 }
 
