@@ -1,6 +1,7 @@
 // Fuzz target of what the command line and the environment hand the program: the
 // decimal reader, the window size, the option readers, the digitize command's size and
-// colour lists and its whole option record, and the extension rule. A
+// colour lists and its whole option record, the command table's option check, the
+// extension rule and the notes on missing letters. A
 // readable number must be finite and read the same after printing; a crash or a
 // sanitizer report is a finding.
 #include <cmath>
@@ -44,9 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(tavelo::arg_values(args, name));
   }
   static_cast<void>(tavelo::digitize_request(args));
+  // The command table's check of every command's options: a list it lets through holds
+  // only numbers that read.
+  for (const tavelo::CommandRow& row : tavelo::command_rows()) {
+    if (!tavelo::check_options(row, args)) continue;
+    for (const tavelo::OptionSpec& option : row.options) {
+      if (option.kind != tavelo::OptionKind::Number && option.kind != tavelo::OptionKind::PositiveNumber) continue;
+      if (const auto value = tavelo::arg_value(args, option.name)) check(tavelo::arg_number(args, option.name).has_value());
+    }
+  }
   for (const std::string& arg : args) {
     const std::string ext = tavelo::file_extension(arg);
     check(ext.find('.') == std::string::npos && ext.find('/') == std::string::npos);
+    static_cast<void>(tavelo::wrong_input("digitize", arg));
+    static_cast<void>(tavelo::missing_letters_note(arg, [](char32_t c) { return c < 0x80; }));
   }
   return 0;
 }

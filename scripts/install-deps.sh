@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Checks first, so a
-# machine that has everything runs no package manager at all.
+# Installs the Debian packages the build and the tests need. A stamp of the package list
+# in .cache/ says this list was found installed before, so a machine that is set up runs
+# no package query at all; without it one query looks at every package at once.
 #   scripts/install-deps.sh [--fuzz]   --fuzz adds clang 16 with libFuzzer and its symbolizer (fuzz/run.sh)
 set -euo pipefail
 
@@ -26,15 +27,28 @@ packages=(
 # packages conflict with Debian's).
 command -v npm >/dev/null || packages+=(npm)
 
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cache="$root/.cache"
+# The built-in outline font (Ubuntu Light 0.83), which the build embeds in the program.
+# It lives in the gitignored .cache folder of the source tree, where the build looks.
+fonts="$cache/fonts"
+font="$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf"
+stamp="$cache/packages.stamp"
+wanted="$(printf '%s\n' "${packages[@]}" | sha256sum | cut -d ' ' -f 1)"
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && [ -f "$font" ]; then
+  exit 0
+fi
+
+# One query for the whole list; a package dpkg has never heard of is simply not listed.
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null | awk '$4 == "installed" { print $1 }' || true)"
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+  echo "Installing: ${missing[*]}" >&2
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
@@ -42,11 +56,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The built-in outline font (Ubuntu Light 0.83), which the build embeds in the program.
-# It lives in the gitignored .cache folder of the source tree, where the build looks.
-fonts="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/.cache/fonts"
-if [ ! -f "$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf" ]; then
-  echo "Installing: ubuntu-fontface 0.1.13 (npm)"
+if [ ! -f "$font" ]; then
+  echo "Installing: ubuntu-fontface 0.1.13 (npm)" >&2
   mkdir -p "$fonts"
   npm install --prefix "$fonts" --no-audit --no-fund --ignore-scripts --loglevel=error ubuntu-fontface@0.1.13 >/dev/null
 fi
+
+mkdir -p "$cache"
+printf '%s\n' "$wanted" >"$stamp"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include "cli/bench_command.hpp"
 #include "cli/bundle.hpp"
@@ -20,6 +21,7 @@
 #include "project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
+#include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
 #include "product/tavelo.hpp"
 #include "stitch/plan/plan.hpp"
@@ -28,26 +30,82 @@
 #include "zorl/product/files.hpp"
 #include "stitch/stitch.hpp"
 
-
 namespace tavelo {
 
 namespace {
 
-// Each alternative exactly as a person types it; bench-digitize comes before vision.
-constexpr std::string_view usage_alternatives[] = {
-    "digitize <image> <out> [--preset logo|line-art|photo] [--colors N] [--width MM] [--spacing MM] [--angle DEG] "
-    "[--underlap MM] [--fabric NAME] [--chart NAME] [--keep-background] [--smooth-joins] [--drop RRGGBB,...] "
-    "[--vision-background] [--lettering] [--patch auto|on|off] [--size W[xH][in]] [--border satin|merrow]",
-    "convert <in> <out>",
-    "export <in.tavel> <out>",
-    "fixtures <dir>",
-    "make-font <font.ttf> <dir> [--height MM] [--name NAME]",
-    "import-inkstitch-font <folder> <dir>",
-    "preview-font <dir> <out.png> [--text T] [--height MM]",
-    "icon <out.png> [--size PX]",
-    "bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] [--baseline DIR]",
-    "vision <image> [--mask out.png]",
-    "mcp [--window | --headless | --port N]",
+namespace fs = std::filesystem;
+using zorl::core::ascii_lower;
+
+// ---- the command table ----
+
+constexpr OptionSpec digitize_options[] = {
+    {"--preset", OptionKind::Text, {}},
+    {"--colors", OptionKind::Number, "a number of thread colours"},
+    {"--width", OptionKind::Number, "a width in mm"},
+    {"--spacing", OptionKind::Number, "a row spacing in mm"},
+    {"--angle", OptionKind::Number, "an angle in degrees"},
+    {"--underlap", OptionKind::Number, "a length in mm"},
+    {"--fabric", OptionKind::Text, {}},
+    {"--chart", OptionKind::Text, {}},
+    {"--keep-background", OptionKind::Flag, {}},
+    {"--smooth-joins", OptionKind::Flag, {}},
+    {"--drop", OptionKind::Text, {}},
+    {"--vision-background", OptionKind::Flag, {}},
+    {"--lettering", OptionKind::Flag, {}},
+    {"--patch", OptionKind::Text, {}},
+    {"--size", OptionKind::Text, {}},
+    {"--border", OptionKind::Text, {}},
+};
+constexpr std::string_view letter_height = "a letter height in mm above 0";
+// --chars and --license are read but, as rarely needed, not shown in the usage text.
+constexpr OptionSpec make_font_options[] = {
+    {"--height", OptionKind::PositiveNumber, letter_height},
+    {"--name", OptionKind::Text, {}},
+    {"--chars", OptionKind::Text, {}},
+    {"--license", OptionKind::Text, {}},
+};
+constexpr OptionSpec preview_font_options[] = {
+    {"--text", OptionKind::Text, {}},
+    {"--height", OptionKind::PositiveNumber, letter_height},
+};
+constexpr OptionSpec icon_options[] = {{"--size", OptionKind::Number, "a size in pixels"}};
+constexpr OptionSpec bench_options[] = {{"--reference", OptionKind::Text, {}}, {"--baseline", OptionKind::Text, {}}};
+constexpr OptionSpec vision_options[] = {{"--mask", OptionKind::Text, {}}};
+constexpr OptionSpec mcp_options[] = {
+    {"--window", OptionKind::Flag, {}},
+    {"--headless", OptionKind::Flag, {}},
+    {"--port", OptionKind::Number, "a port number"},
+};
+
+// The one list of commands: the usage text is made from it in this order (bench-digitize
+// before vision), and the dispatcher finds a command's row, its options and its run here.
+// `mcp` belongs to agent control, which the process entry will hand it to; until that is
+// built its row answers that it is not available.
+constexpr CommandRow rows[] = {
+    {"digitize", 2,
+     "digitize <image> <out> [--preset logo|line-art|photo] [--colors N] [--width MM] [--spacing MM] [--angle DEG] "
+     "[--underlap MM] [--fabric NAME] [--chart NAME] [--keep-background] [--smooth-joins] [--drop RRGGBB,...] "
+     "[--vision-background] [--lettering] [--patch auto|on|off] [--size W[xH][in]] [--border satin|merrow]",
+     digitize_options, [](const Invocation& c) { return digitize_command(c.args, c.out, c.notes); }},
+    {"convert", 2, "convert <in> <out>", {}, [](const Invocation& c) { return convert(c.args[1], c.args[2], c.out); }},
+    {"export", 2, "export <in.tavel> <out>", {},
+     [](const Invocation& c) { return export_design(c.args[1], c.args[2]); }},
+    {"fixtures", 1, "fixtures <dir>", {},
+     [](const Invocation& c) { return write_fixtures(c.args[1], c.out, {std::string(product().version), {}}); }},
+    {"make-font", 2, "make-font <font.ttf> <dir> [--height MM] [--name NAME]", make_font_options,
+     [](const Invocation& c) { return make_font(c.args, c.out); }},
+    {"import-inkstitch-font", 2, "import-inkstitch-font <folder> <dir>", {},
+     [](const Invocation& c) { return import_inkstitch_font(c.args, c.out); }},
+    {"preview-font", 2, "preview-font <dir> <out.png> [--text T] [--height MM]", preview_font_options,
+     [](const Invocation& c) { return preview_font(c.args, c.notes); }},
+    {"icon", 1, "icon <out.png> [--size PX]", icon_options,
+     [](const Invocation& c) { return icon_command(c.args, c.args[1]); }},
+    {"bench-digitize", 2, "bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] [--baseline DIR]",
+     bench_options, [](const Invocation& c) { return bench_digitize(c.args, c.out); }},
+    {"vision", 1, "vision <image> [--mask out.png]", vision_options,
+     [](const Invocation& c) { return vision_command(c.args, c.args[1], c.out); }},
+    {"mcp", 0, "mcp [--window | --headless | --port N]", mcp_options, nullptr},
 };
 
 constexpr auto build_usage() {
@@ -58,16 +116,31 @@ constexpr auto build_usage() {
   };
   put("usage: tavelo [");
   bool first = true;
-  for (const std::string_view alternative : usage_alternatives) {
+  for (const CommandRow& row : rows) {
     if (!first) put(" | ");
     first = false;
-    put(alternative);
+    put(row.usage);
   }
   put("]");
   return std::pair{text, n};
 }
 
 constexpr auto usage_storage = build_usage();
+
+const OptionSpec* find_option(const CommandRow& row, std::string_view name) {
+  for (const OptionSpec& option : row.options)
+    if (option.name == name) return &option;
+  return nullptr;
+}
+
+// "--a, --b or --c".
+std::string option_list(std::span<const OptionSpec> options) {
+  std::vector<std::string> names;
+  for (const OptionSpec& option : options) names.emplace_back(option.name);
+  return join_list(names, " or ");
+}
+
+// ---- outputs ----
 
 // Machine files far beyond any real design are refused before they are read.
 constexpr std::uintmax_t max_machine_file_bytes = std::uintmax_t{128} << 20;
@@ -76,36 +149,71 @@ constexpr std::uintmax_t max_machine_file_bytes = std::uintmax_t{128} << 20;
 constexpr float png_pixels_per_mm = 12.0f;
 constexpr Rgb png_background{236, 232, 224};
 
+std::string file_name_of(std::string_view path) { return fs::path(std::string(path)).filename().string(); }
 
-std::string file_name_of(std::string_view path) {
-  return std::filesystem::path(std::string(path)).filename().string();
+// An extension as a message shows it: a name need not be UTF-8, a message must be.
+std::string shown(std::string_view text) { return zorl::core::utf8::lossy(text); }
+
+std::string os_words(int error) { return std::system_category().message(error); }
+
+enum class FileKind : std::uint8_t { Other, Machine, Image, Design };
+
+FileKind kind_of(std::string_view path) {
+  const std::string ext = ascii_lower(file_extension(path));
+  if (ext == "tavel" || ext == "qdx") return FileKind::Design;
+  for (const std::string_view image : {"png", "jpg", "jpeg", "bmp", "gif", "webp"})
+    if (ext == image) return FileKind::Image;
+  // The SVG writer draws stitches; no command reads an SVG as a machine file.
+  if (const auto format = formats::from_ext(ext); format && *format != formats::Format::Svg) return FileKind::Machine;
+  return FileKind::Other;
 }
 
 // The DST a worksheet written on its own goes with: the sheet's name with ".dst" for
 // its extension, a "name.worksheet.html" belonging to "name.dst" as in the bundles.
 std::string sheet_machine_file(std::string_view sheet_path) {
-  std::string stem = zorl::core::utf8::lossy(std::filesystem::path(std::string(sheet_path)).filename().stem().string());
+  std::string stem = zorl::core::utf8::lossy(fs::path(std::string(sheet_path)).filename().stem().string());
   constexpr std::string_view worksheet = ".worksheet";
   if (stem.size() > worksheet.size() && stem.ends_with(worksheet)) stem.resize(stem.size() - worksheet.size());
   return stem + ".dst";
 }
 
-struct Command {
-  std::string_view word;
-  std::size_t at_least;
-  bool built;
-};
-
-constexpr Command commands[] = {
-    {"digitize", 2, true},       {"convert", 2, true},         {"export", 2, true},
-    {"fixtures", 1, false},       {"make-font", 2, true},       {"import-inkstitch-font", 2, true},
-    {"preview-font", 2, true},    {"icon", 1, false},           {"vision", 1, false},
-    {"bench-digitize", 2, false},
-};
-
 }  // namespace
 
 const std::string_view usage_text{usage_storage.first.data(), usage_storage.second};
+
+std::span<const CommandRow> command_rows() { return rows; }
+
+Status check_options(const CommandRow& row, std::span<const std::string> args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (const OptionSpec* option = find_option(row, args[i])) {
+      if (option->kind != OptionKind::Flag) ++i;  // its value, whatever it looks like
+      continue;
+    }
+    if (!args[i].starts_with("--")) continue;
+    if (row.options.empty())
+      return fail_with(fmt::format("unknown option \"{}\": {} takes no options", shown(args[i]), row.word));
+    return fail_with(
+        fmt::format("unknown option \"{}\": {} takes {}", shown(args[i]), row.word, option_list(row.options)));
+  }
+  for (const OptionSpec& option : row.options) {
+    if (option.kind != OptionKind::Number && option.kind != OptionKind::PositiveNumber) continue;
+    const auto value = arg_value(args, option.name);
+    if (!value) continue;
+    const auto number = parse_decimal(*value);
+    if (!number || (option.kind == OptionKind::PositiveNumber && !(*number > 0.0)))
+      return fail_with(fmt::format("{} takes {}, not \"{}\"", option.name, option.takes, shown(*value)));
+  }
+  return {};
+}
+
+std::string join_list(std::span<const std::string> items, std::string_view last) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? last : std::string_view(", ");
+    text += items[i];
+  }
+  return text;
+}
 
 std::optional<std::string> arg_value(std::span<const std::string> args, std::string_view name) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -137,50 +245,92 @@ std::vector<std::string> arg_values(std::span<const std::string> args, std::stri
 
 std::string file_extension(std::string_view path) {
   const std::string name = file_name_of(path);
-  if (!zorl::core::utf8::valid(name)) return {};
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return {};
   return name.substr(dot + 1);
 }
 
-Status write_file(std::string_view path, std::string_view bytes) {
-  const std::string p(path);
-  const auto failed = [&](int error) {
-    return fail_with(fmt::format("could not write {}: {}", path, std::strerror(error)));
+Status output_ready(std::string_view path) {
+  const auto refuse = [&](std::string_view why) {
+    return fail_with(fmt::format("could not write {}: {}", shown(path), why));
   };
-  std::FILE* file = std::fopen(p.c_str(), "wb");
-  if (file == nullptr) return failed(errno);
-  const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-  const int write_error = written == bytes.size() ? 0 : (errno != 0 ? errno : EIO);
-  // Closing flushes what is buffered; a full disk may only show here.
-  errno = 0;
-  const int closed = std::fclose(file);
-  if (write_error != 0) return failed(write_error);
-  if (closed != 0) return failed(errno != 0 ? errno : EIO);
+  const fs::path target{std::string(path)};
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  const fs::file_status in = fs::status(folder, ec);
+  if (!fs::exists(in)) return refuse(ec && ec != std::errc::no_such_file_or_directory ? ec.message() : os_words(ENOENT));
+  if (!fs::is_directory(in)) return refuse(os_words(ENOTDIR));
+  // A device or a pipe would be replaced by a file, not written to.
+  const fs::file_status there = fs::status(target, ec);
+  if (fs::is_directory(there)) return refuse(os_words(EISDIR));
+  if (fs::exists(there) && !fs::is_regular_file(there)) return refuse("it is not a regular file");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse(os_words(errno));
   return {};
+}
+
+Status not_the_input(std::string_view in, std::string_view out) {
+  std::error_code ec;
+  if (fs::equivalent(fs::path(std::string(in)), fs::path(std::string(out)), ec) && !ec)
+    return fail_with(fmt::format("the output {} is the input itself; give the output another name", shown(out)));
+  return {};
+}
+
+Status write_file(std::string_view path, std::string_view bytes) {
+  if (auto ready = output_ready(path); !ready) return ready;
+  return zorl::product::write_atomic(fs::path(std::string(path)), bytes);
+}
+
+Status output_kind_known(std::string_view path) {
+  const std::string ext = ascii_lower(file_extension(path));
+  if (ext == "png" || formats::from_ext(ext)) return {};
+  return fail_with(fmt::format("unknown output format .{}", shown(ext)));
 }
 
 Status write_output(const pattern::Pattern& pattern, std::string_view path, std::string_view name,
                     std::span<const std::uint8_t> needles) {
-  const std::string ext = zorl::core::ascii_lower(file_extension(path));
+  if (auto known = output_kind_known(path); !known) return known;
+  const std::string ext = ascii_lower(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
     return encode_image(image.rgba, image.width, image.height, 4, std::string(path));
   }
-  const auto kind = formats::from_ext(ext);
-  if (!kind) return fail_with(fmt::format("unknown output format .{}", ext));
   formats::WriteOptions options;
   options.needles.assign(needles.begin(), needles.end());
-  auto bytes = formats::write(*kind, pattern, name, options);
+  auto bytes = formats::write(*formats::from_ext(ext), pattern, name, options);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+}
+
+std::optional<std::string> wrong_input(std::string_view command, std::string_view path) {
+  constexpr std::string_view machine_files = "machine files (DST, DSB, EXP, PES, PEC or JEF)";
+  const FileKind kind = kind_of(path);
+  if (command == "convert") {
+    if (kind == FileKind::Image) return fmt::format("convert reads {}; digitize turns images into designs", machine_files);
+    if (kind == FileKind::Design)
+      return fmt::format("convert reads {}; export turns a design file (.tavel) into one", machine_files);
+  } else if (command == "export") {
+    if (kind == FileKind::Machine) return "export reads a design file (.tavel); convert reads machine files";
+    if (kind == FileKind::Image) return "export reads a design file (.tavel); digitize turns images into designs";
+  } else if (command == "digitize") {
+    constexpr std::string_view images = "images (PNG, JPEG, BMP, GIF or WebP)";
+    if (kind == FileKind::Machine) return fmt::format("digitize reads {}; convert reads machine files", images);
+    if (kind == FileKind::Design) return fmt::format("digitize reads {}; export reads design files", images);
+  }
+  return std::nullopt;
 }
 
 Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   const std::string ext = file_extension(in);
   const auto kind = formats::from_ext(ext);
-  if (!kind) return fail_with(fmt::format("unknown input format .{}", ext));
-  auto text = zorl::product::read_whole_file(std::filesystem::path(std::string(in)), max_machine_file_bytes);
+  if (!kind) {
+    if (auto hint = wrong_input("convert", in)) return fail_with(std::move(*hint));
+    return fail_with(fmt::format("unknown input format .{}", shown(ext)));
+  }
+  if (auto known = output_kind_known(out_path); !known) return known;
+  if (auto ready = output_ready(out_path); !ready) return ready;
+  if (auto distinct = not_the_input(in, out_path); !distinct) return distinct;
+  auto text = zorl::product::read_whole_file(fs::path(std::string(in)), max_machine_file_bytes);
   if (!text) return std::unexpected(std::move(text.error().error));
   const auto* data = reinterpret_cast<const std::uint8_t*>(text->data());
   auto read = formats::read_from(*kind, {data, text->size()}, 0);
@@ -188,18 +338,25 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   std::string().swap(*text);
   const pattern::Pattern& pattern = read->pattern;
   if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
-  std::size_t stitches = 0;
-  for (const auto& s : pattern.stitches)
-    if (s.cmd == pattern::Cmd::Stitch) ++stitches;
-  fmt::print(out, "{} stitches, {} colours \u2192 {}\n", stitches, pattern.colours.size(), out_path);
+  fmt::print(out, "{} stitches, {} colours \u2192 {}\n", pattern.count(pattern::Cmd::Stitch),
+             pattern.colours.size(), out_path);
   return {};
 }
 
 Status export_design(std::string_view in, std::string_view out_path) {
-  auto loaded = project::load(std::filesystem::path(std::string(in)));
-  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  auto loaded = project::load(fs::path(std::string(in)));
+  if (!loaded) {
+    std::error_code ec;
+    if (auto hint = wrong_input("export", in); hint && fs::is_regular_file(fs::path(std::string(in)), ec))
+      return fail_with(std::move(*hint));
+    return std::unexpected(std::move(loaded.error()));
+  }
   design::Design& design = loaded->design;
-  const std::string ext = zorl::core::ascii_lower(file_extension(out_path));
+  const std::string ext = ascii_lower(file_extension(out_path));
+  if (ext != "svg" && ext != "html")
+    if (auto known = output_kind_known(out_path); !known) return known;
+  if (auto ready = output_ready(out_path); !ready) return ready;
+  if (auto distinct = not_the_input(in, out_path); !distinct) return distinct;
 
   const pattern::Pattern pattern = stitch::plan_design(design);
 
@@ -223,8 +380,8 @@ fontgen::StitchFontRequest make_font_request(std::span<const std::string> args) 
   fontgen::StitchFontRequest request;
   request.font = args[1];
   request.letters = arg_value(args, "--chars").value_or(std::string(default_font_letters));
-  request.name = arg_value(args, "--name").value_or(
-      zorl::core::utf8::lossy(std::filesystem::path(args[1]).filename().stem().string()));
+  request.name =
+      arg_value(args, "--name").value_or(zorl::core::utf8::lossy(fs::path(args[1]).filename().stem().string()));
   request.license = arg_value(args, "--license").value_or("See the source font's licence.");
   request.height = arg_number(args, "--height").value_or(10.0);
   return request;
@@ -256,55 +413,86 @@ std::string preview_font_text(std::span<const std::string> args) {
 
 Status make_font(std::span<const std::string> args, std::FILE* out) {
   const fontgen::StitchFontRequest request = make_font_request(args);
-  auto made = fontgen::make_stitch_font(request, std::filesystem::path(args[2]));
+  auto made = fontgen::make_stitch_font(request, fs::path(args[2]));
   if (!made) return std::unexpected(std::move(made.error()));
   fmt::print(out, "{}\n", make_font_line(*made, request.name, request.height, args[2]));
   return {};
 }
 
 Status import_inkstitch_font(std::span<const std::string> args, std::FILE* out) {
-  auto imported = fontgen::import_inkstitch(std::filesystem::path(args[1]), std::filesystem::path(args[2]));
+  // The output's font.json would replace the source folder's own.
+  if (auto distinct = not_the_input(args[1], args[2]); !distinct) return distinct;
+  auto imported = fontgen::import_inkstitch(fs::path(args[1]), fs::path(args[2]));
   if (!imported) return std::unexpected(std::move(imported.error()));
   fmt::print(out, "{}\n", import_font_line(*imported, args[2]));
   return {};
 }
 
-Status preview_font(std::span<const std::string> args) {
+namespace {
+
+// Unicode's White_Space characters: they space the letters and are no letter themselves.
+bool white_space(char32_t c) {
+  return (c >= U'\t' && c <= U'\r') || c == U' ' || c == U'\u0085' || c == U'\u00A0' || c == U'\u1680' ||
+         (c >= U'\u2000' && c <= U'\u200A') || c == U'\u2028' || c == U'\u2029' || c == U'\u202F' ||
+         c == U'\u205F' || c == U'\u3000';
+}
+
+}  // namespace
+
+std::optional<std::string> missing_letters_note(std::string_view text,
+                                                const std::function<bool(char32_t)>& has_letter) {
+  const std::string valid = zorl::core::utf8::lossy(text);
+  std::vector<char32_t> missing;
+  for (std::size_t pos = 0; pos < valid.size();) {
+    const char32_t c = zorl::core::utf8::next(valid, pos);
+    if (white_space(c) || has_letter(c) || std::ranges::find(missing, c) != missing.end()) continue;
+    missing.push_back(c);
+  }
+  if (missing.empty()) return std::nullopt;
+  std::vector<std::string> quoted;
+  for (const char32_t c : missing) {
+    std::string& letter = quoted.emplace_back("\"");
+    zorl::core::utf8::append(letter, c);
+    letter += '"';
+  }
+  const std::string listed = join_list(quoted, " and ");
+  if (missing.size() == 1) return fmt::format("the font has no letter for {}, so the preview leaves it out", listed);
+  return fmt::format("the font has no letters for {}, so the preview leaves them out", listed);
+}
+
+Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::path(args[1]), ec);
+  const fs::path folder = fs::canonical(fs::path(args[1]), ec);
   if (ec) return fail_with(fmt::format("{}: {}", args[1], ec.message()));
-  design::Lettering lettering = design::Lettering::make(preview_font_text(args), {0, 0},
-                                                        arg_number(args, "--height").value_or(10.0));
+  const std::string& out_path = args[2];
+  if (auto known = output_kind_known(out_path); !known) return known;
+  if (auto ready = output_ready(out_path); !ready) return ready;
+  const std::string text = preview_font_text(args);
+  design::Lettering lettering = design::Lettering::make(text, {0, 0}, arg_number(args, "--height").value_or(10.0));
   lettering.font = fmt::format("{}{}", design::stitched_prefix, folder.string());
   lettering.align = design::Align::Center;
   design::Design preview = design::Design::make_default();
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
-  const pattern::Pattern pattern = stitch::plan_design(preview);
-  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == pattern::Cmd::Stitch; }))
+  lettering::FontCache fonts;
+  const pattern::Pattern pattern = stitch::plan_design(preview, fonts);
+  if (pattern.count(pattern::Cmd::Stitch) == 0)
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
-  return write_output(pattern, args[2], "preview");
+  if (auto written = write_output(pattern, out_path, "preview"); !written) return written;
+  if (const lettering::StitchFont* font = fonts.stitch_font(folder.string())) {
+    const auto has_letter = [font](char32_t c) { return font->vector.contains(c) || font->stitched.contains(c); };
+    if (auto note = missing_letters_note(text, has_letter)) fmt::print(notes, "note: {}\n", *note);
+  }
+  return {};
 }
 
-Status cli(std::span<const std::string> args, std::FILE* out) {
+Status cli(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
   if (args.empty()) return fail_with(std::string(usage_text));
-  const std::string& word = args[0];
-  for (const Command& command : commands) {
-    if (word != command.word) continue;
-    if (args.size() - 1 < command.at_least) return fail_with(std::string(usage_text));
-    if (word == "digitize") return digitize_command(args, out);
-    if (word == "convert") return convert(args[1], args[2], out);
-    if (word == "export") return export_design(args[1], args[2]);
-    if (word == "icon") return icon_command(args, args[1]);
-    if (word == "vision") return vision_command(args, args[1], out);
-    if (word == "fixtures") return write_fixtures(args[1], out, {std::string(product().version), {}});
-    if (word == "make-font") return make_font(args, out);
-    if (word == "import-inkstitch-font") return import_inkstitch_font(args, out);
-    if (word == "preview-font") return preview_font(args);
-    if (word == "bench-digitize") return bench_digitize(args, out);
-    return fail_with(fmt::format("the {} command is not available yet", word));
-  }
-  return fail_with(std::string(usage_text));
+  const auto row = std::ranges::find(rows, std::string_view(args[0]), &CommandRow::word);
+  if (row == std::ranges::end(rows) || args.size() - 1 < row->at_least) return fail_with(std::string(usage_text));
+  if (row->run == nullptr) return fail_with(fmt::format("the {} command is not available yet", row->word));
+  if (auto checked = check_options(*row, args); !checked) return checked;
+  return row->run({args, out, notes});
 }
 
 }  // namespace tavelo

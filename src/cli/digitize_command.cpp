@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +25,7 @@
 #include "project/project.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
+#include "production/presets.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "vision/vision.hpp"
@@ -69,41 +75,89 @@ std::optional<Rgb> parse_hex_colour(std::string_view piece) {
              static_cast<std::uint8_t>(value & 0xffU)};
 }
 
+// Each name in double quotes, the last two joined by `last`.
+template <class Range, class Name>
+std::string quoted_list(const Range& items, Name name, std::string_view last) {
+  std::vector<std::string> quoted;
+  for (const auto& item : items) quoted.push_back(fmt::format("\"{}\"", name(item)));
+  return join_list(quoted, last);
+}
 
-// A progress line on standard error while the digitizer works, only when a person is
-// watching there: scripts reading standard error see nothing but failures.
+// A progress line on the notes stream while the command works, only when a person is
+// watching there (a terminal): scripts reading it see nothing but notes. A clock thread
+// redraws the line twice a second with the time taken so far, so that a long step that
+// reports no progress of its own (the sewing-order trials, planning a large design)
+// still shows that the work goes on.
 class ProgressLine {
  public:
-  ProgressLine() : shown_(isatty(fileno(stderr)) != 0) {}
+  explicit ProgressLine(std::FILE* stream) : stream_(stream), shown_(isatty(fileno(stream)) != 0) {
+    if (!shown_) return;
+    clock_ = std::jthread([this](std::stop_token stop) {
+      std::unique_lock lock(mutex_);
+      while (!stop.stop_requested()) {
+        wake_.wait_for(lock, stop, std::chrono::milliseconds(500), [] { return false; });
+        if (!stop.stop_requested()) draw();
+      }
+    });
+  }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine() { erase(); }
 
+  // The digitizer's own progress: "digitizing… 42%".
   autodigitize::Progress reporter() {
     return [this](float fraction) {
       if (!shown_) return true;
       const int percent = static_cast<int>(std::clamp(fraction, 0.0f, 1.0f) * 100.0f);
-      if (percent != last_) {
-        last_ = percent;
-        drawn_ = true;
-        fmt::print(stderr, "\rdigitizing\u2026 {:3}%", percent);
-        std::fflush(stderr);
+      std::lock_guard lock(mutex_);
+      if (percent != percent_) {
+        percent_ = percent;
+        draw();
       }
       return true;
     };
   }
 
+  // A step after the digitizer's, named by what it does ("planning the stitches").
+  void stage(std::string_view words) {
+    if (!shown_) return;
+    std::lock_guard lock(mutex_);
+    words_ = words;
+    percent_ = -1;
+    draw();
+  }
+
+  // Stops the clock and clears the line, before the report is printed.
   void erase() {
+    if (!shown_) return;
+    clock_.request_stop();
+    if (clock_.joinable()) clock_.join();
+    std::lock_guard lock(mutex_);
     if (!drawn_) return;
     drawn_ = false;
-    fmt::print(stderr, "\r\x1b[K");
-    std::fflush(stderr);
+    fmt::print(stream_, "\r\x1b[K");
+    std::fflush(stream_);
   }
 
  private:
+  void draw() {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+    const std::string percent = percent_ < 0 ? std::string() : fmt::format(" {:3}%", percent_);
+    fmt::print(stream_, "\r{}\u2026{}  {} s\x1b[K", words_, percent, seconds);
+    std::fflush(stream_);
+    drawn_ = true;
+  }
+
+  std::FILE* stream_;
   bool shown_ = false;
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::string words_ = "digitizing";
+  int percent_ = -1;
   bool drawn_ = false;
-  int last_ = -1;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::jthread clock_;
 };
 
 }  // namespace
@@ -164,7 +218,16 @@ Result<DigitizeRequest> digitize_request(std::span<const std::string> args) {
   if (const auto spacing = arg_number(args, "--spacing")) opts.spacing_mm = *spacing;
   if (const auto angle = arg_number(args, "--angle")) opts.angle_deg = *angle;
   if (const auto underlap = arg_number(args, "--underlap")) opts.underlap = *underlap;
-  if (auto fabric = arg_value(args, "--fabric")) opts.fabric = std::move(*fabric);
+  if (auto fabric = arg_value(args, "--fabric")) {
+    // The digitizer looks the name up among the built-in presets; another name would
+    // quietly digitize for no fabric at all.
+    const std::vector<production::FabricPreset> fabrics = production::builtin_fabrics();
+    if (std::ranges::none_of(fabrics, [&](const production::FabricPreset& f) { return f.name == *fabric; })) {
+      return fail_with(fmt::format("--fabric takes {}, not \"{}\"",
+                                   quoted_list(fabrics, [](const auto& f) { return f.name; }, " or "), *fabric));
+    }
+    opts.fabric = std::move(*fabric);
+  }
   if (has_arg(args, "--keep-background")) opts.leave_background = false;
   if (has_arg(args, "--smooth-joins")) opts.smooth_joins = true;
 
@@ -223,14 +286,28 @@ std::string digitize_report(const autodigitize::AutoResult& result, const patter
   return report;
 }
 
-Status digitize_command(std::span<const std::string> args, std::FILE* out) {
+Status digitize_command(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
+  const std::string& image_path = args[1];
+  const std::string& out_path = args[2];
   // The artwork is decoded once and only ever passed by reference: a large photo is
   // hundreds of megabytes as RGBA.
-  const auto artwork = image::read_file(std::filesystem::path(args[1]));
-  if (!artwork) return std::unexpected(artwork.error());
+  const auto artwork = image::read_file(std::filesystem::path(image_path));
+  if (!artwork) {
+    std::error_code ec;
+    if (auto hint = wrong_input("digitize", image_path); hint && std::filesystem::is_regular_file(image_path, ec))
+      return fail_with(std::move(*hint));
+    return std::unexpected(artwork.error());
+  }
   auto request = digitize_request(args);
   if (!request) return std::unexpected(std::move(request.error()));
   AutoOpts& opts = request->opts;
+
+  // Whatever would refuse the output is found before the minutes of work, not after.
+  const bool design_output = zorl::core::ascii_lower(out_path).ends_with(".tavel");
+  if (!design_output)
+    if (auto known = output_kind_known(out_path); !known) return known;
+  if (auto ready = output_ready(out_path); !ready) return ready;
+  if (auto distinct = not_the_input(image_path, out_path); !distinct) return distinct;
 
   design::Design start = design::Design::make_default();
   start.threads.clear();
@@ -255,17 +332,21 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   production::Library::Loaded loaded = production::Library::load(product());
   // A library file that did not read has just been moved aside (or could not be): the
   // person must hear of it now, not find their palettes gone later. The run goes on.
-  if (loaded.set_aside) fmt::print(stderr, "{}\n", loaded.set_aside->message());
+  if (loaded.set_aside) fmt::print(notes, "{}\n", loaded.set_aside->message());
   const production::Library library = std::move(loaded.library);
   std::optional<production::Palette> chart;
   if (const auto name = arg_value(args, "--chart")) {
-    for (production::Palette& palette : library.all_palettes()) {
+    std::vector<production::Palette> palettes = library.all_palettes();
+    for (production::Palette& palette : palettes) {
       if (zorl::core::ascii_iequals(palette.name, *name)) {
         chart = std::move(palette);
         break;
       }
     }
-    if (!chart) return fail_with(fmt::format("no thread chart called \"{}\"", *name));
+    if (!chart) {
+      return fail_with(fmt::format("no thread chart called \"{}\"; the charts are {}", *name,
+                                   quoted_list(palettes, [](const auto& p) { return p.name; }, " and ")));
+    }
   } else {
     chart = library.preferred_chart();
   }
@@ -273,7 +354,7 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   // Numbers typed by a person can ask for a run of hours or more memory than there is.
   if (auto sound = autodigitize::check_outside(opts, artwork->width, artwork->height); !sound) return sound;
 
-  ProgressLine progress_line;
+  ProgressLine progress_line(notes);
   autodigitize::Progress progress = progress_line.reporter();
   auto digitized = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, start, progress);
   if (!digitized) return fail_with("cancelled");
@@ -283,11 +364,19 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   }
   design::Design& design = digitized->design;
 
+  progress_line.stage("planning the stitches");
   const pattern::Pattern pattern = stitch::plan_design(design);
 
-  const std::string& out_path = args[2];
+  if (pattern.count(pattern::Cmd::Stitch) == 0) {
+    // The notes say why; a file of no stitches would only look like a result.
+    progress_line.erase();
+    for (const std::string& note : result.notes) fmt::print(out, "note: {}\n", note);
+    return fail_with(fmt::format("nothing to sew, so {} was not written", zorl::core::utf8::lossy(out_path)));
+  }
+
+  progress_line.stage(fmt::format("writing {}", out_path));
   const std::string stem = zorl::core::utf8::lossy(std::filesystem::path(out_path).filename().stem().string());
-  if (zorl::core::ascii_lower(out_path).ends_with(".tavel")) {
+  if (design_output) {
     design.name = stem;
     if (auto saved = project::save(design, std::filesystem::path(out_path), product().version); !saved) {
       return saved;

@@ -44,7 +44,10 @@ Result<DigitizeRequest> digitize_request(std::span<const std::string> args);
 std::string digitize_report(const autodigitize::AutoResult& result, const pattern::Pattern& pattern,
                             std::string_view out_path, std::optional<double> height);
 
-// The whole command; `args` is the whole list, the command word included.
-Status digitize_command(std::span<const std::string> args, std::FILE* out);
+// The whole command; `args` is the whole list, the command word included. The report
+// goes to `out`; the progress line (on a terminal) and the library's notes to `notes`.
+// The output is checked before the work: its kind, its folder, and that it is not the
+// image itself. A design with nothing to sew writes no file.
+Status digitize_command(std::span<const std::string> args, std::FILE* out, std::FILE* notes);
 
 }  // namespace tavelo

@@ -13,6 +13,7 @@
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 #include "zorl/core/text.hpp"
+#include "zorl/product/crash.hpp"
 
 #include <stb_image_write.h>
 
@@ -142,10 +143,7 @@ Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, s
 
 IconData app_icon(std::span<const std::uint8_t> encoded, std::uint32_t size) {
   auto decoded = image::decode(encoded);
-  if (!decoded) {
-    std::fputs(fmt::format("the bundled icon is a PNG: {}\n", decoded.error().message).c_str(), stderr);
-    std::abort();
-  }
+  if (!decoded) zorl::product::fail(fmt::format("the bundled icon is a PNG: {}", decoded.error().message));
   image::RgbaImage& image = *decoded;
   if (image.width == size && image.height == size) return {std::move(image.rgba), size, size};
   return {resample_lanczos3(image.rgba, image.width, image.height, size, size), size, size};

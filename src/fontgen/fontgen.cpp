@@ -12,6 +12,7 @@
 #include "formats/formats.hpp"
 #include "lettering/font.hpp"
 #include "lettering/lettering.hpp"
+#include "lettering/outline.hpp"
 #include "polyops/polyops.hpp"
 #include "production/presets.hpp"
 #include "stitch/plan/plan.hpp"
@@ -97,12 +98,43 @@ Status write_vector(const fs::path& folder, std::string_view stem, std::span<con
   return zorl::product::write_atomic(folder / fmt::format("{}.json", stem), lettering::write_vector_glyph(glyph));
 }
 
-Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs::path& out) {
+MadeFolder::MadeFolder(fs::path folder) : folder_(std::move(folder)) {
   std::error_code ec;
-  fs::create_directories(out, ec);
-  if (ec) return fail_with(fmt::format("{}: {}", out.string(), ec.message()));
+  for (fs::path at = folder_; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+    missing_.push_back(at);
+    if (at.parent_path() == at) break;
+  }
+}
 
+MadeFolder::~MadeFolder() {
+  for (const fs::path& made : missing_) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(made, ec)) || !fs::is_empty(made, ec) || ec) return;
+    if (!fs::remove(made, ec)) return;
+  }
+}
+
+Status MadeFolder::create() {
+  std::error_code ec;
+  fs::create_directories(folder_, ec);
+  if (ec) return fail_with(fmt::format("{}: {}", folder_.string(), ec.message()));
+  return {};
+}
+
+Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs::path& out) {
   lettering::FontCache fonts;
+  // The built-in font stands in for a missing one in a design's lettering; here it would
+  // make a font of other letters than the ones asked for, so the font must read.
+  const auto font = fonts.bytes(request.font);
+  if (!font) {
+    auto read = zorl::product::read_whole_file(fs::path(request.font), lettering::max_font_file_bytes);
+    return fail_with(read ? fmt::format("could not read {}", request.font) : read.error().error.message);
+  }
+  if (!lettering::place_outline(*font, letter_layout(request, {}, 0.6)))
+    return fail_with(fmt::format("\"{}\" has none of the requested letters", request.font));
+
+  MadeFolder folder(out);
+  if (auto made = folder.create(); !made) return std::unexpected(made.error());
   const auto styles = production::builtin_styles();
   const auto style = std::ranges::find_if(styles, [](const production::SavedStyle& s) {
     return s.style == Style::SatinFill && s.name.starts_with("Lettering");

@@ -33,7 +33,9 @@ struct StitchFontRequest {
 
 // Lays every requested letter out at the cap height, writes it as a satin-fill vector
 // letter, stitches it once and keeps it (with a DST letter) when that gives stitches;
-// then writes font.json. The number of letters kept, or why the run stopped.
+// then writes font.json. The number of letters kept, or why the run stopped. The font
+// must be a font file that reads (or the built-in font by its name): no other font
+// stands in for the one asked for, and a refused font leaves no folder.
 Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const std::filesystem::path& out);
 
 // Writes "<stem>.json" in `folder`: the pieces as compact JSON, every point rounded to
@@ -52,6 +54,23 @@ struct ImportSummary {
 
 // Converts the Ink/Stitch font folder `in` into the stitch-font folder `out`.
 Result<ImportSummary> import_inkstitch(const std::filesystem::path& in, const std::filesystem::path& out);
+
+// The output folder of a run: made with its missing parents when the run starts, and
+// those of them that are still empty when the run ends removed again, so that a run that
+// stops before writing a file leaves no folder behind. A folder that was there stays.
+class MadeFolder {
+ public:
+  explicit MadeFolder(std::filesystem::path folder);
+  MadeFolder(const MadeFolder&) = delete;
+  MadeFolder& operator=(const MadeFolder&) = delete;
+  ~MadeFolder();
+  // Creates the folder; "<folder>: <system words>" when it cannot be made.
+  Status create();
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> missing_;  // deepest first
+};
 
 // ---- pieces of the import, open to tests ----
 

@@ -1,5 +1,6 @@
 // Ink/Stitch font folders: the letters drawing read through the guarded XML reader (no
-// document type declaration, so no entity expansion), every glyph layer stitched once.
+// document type declaration, so no entity expansion) and its styles resolved as the SVG
+// reader resolves them, every glyph layer stitched once.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -12,6 +13,7 @@
 #include "fontgen/fontgen.hpp"
 #include "formats/formats.hpp"
 #include "formats/svg/tree/path_data.hpp"
+#include "formats/svg/tree/tree.hpp"
 #include "lettering/font.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
@@ -371,6 +373,10 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
   auto doc = svg::read_xml(*drawing_text, limits);
   if (!doc) return fail_with(fmt::format("{}: {}", drawing.string(), doc.error().message));
   std::string().swap(*drawing_text);
+  // A running stitch is a stroked path, and its stroke is often set on the letter's
+  // layer rather than on the path: the style in force counts, as SVG inherits it.
+  const auto styles = svg::element_styles(*doc, svg::SvgLimits{.xml = limits});
+  if (!styles) return fail_with(fmt::format("{}: {}", drawing.string(), styles.error().message));
 
   const double s = drawing_scale(doc->root());
   const auto box = view_box(doc->root());
@@ -380,8 +386,8 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
   const double c = caps ? (*baseline - *caps) * s : 0.0;
   if (!caps || !(c > 0.5)) return fail_with("the font has no caps guide");
 
-  fs::create_directories(out, ec);
-  if (ec) return fail_with(fmt::format("{}: {}", out.string(), ec.message()));
+  MadeFolder folder(out);
+  if (auto made = folder.create(); !made) return std::unexpected(made.error());
 
   lettering::FontCache fonts;
   ImportSummary summary;
@@ -405,8 +411,6 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
           const svg::Point q = m.apply({p.x, p.y});
           p = Pt{q.x * s, (q.y - *baseline) * s};
         }
-      const std::string* style = path.attribute("style");
-      const std::string_view style_text = style ? std::string_view(*style) : std::string_view();
       if (is_true(ink(path, "satin_column"))) {
         if (subpaths.size() < 2) continue;
         const auto [first, second] = rails_and_rungs(subpaths);
@@ -419,8 +423,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
         if (reverse != nullptr && (*reverse == "first" || *reverse == "both")) std::ranges::reverse(satin.left);
         if (reverse != nullptr && (*reverse == "second" || *reverse == "both")) std::ranges::reverse(satin.right);
         candidates.push_back({lettering::PieceShape{std::move(satin)}, Style::Satin, satin_params(path)});
-      } else if (style_text.find("stroke:") != std::string_view::npos &&
-                 style_text.find("stroke:none") == std::string_view::npos) {
+      } else if ((*styles)[i].stroke) {
         const Params params = run_params(path);
         for (auto& line : subpaths)
           candidates.push_back({lettering::PieceShape{lettering::PieceShape::Run{std::move(line)}}, Style::Run, params});

@@ -240,14 +240,23 @@ struct Envelope {
   Status design_read;
 };
 
-// Reads the envelope at the cursor, the design with it. False when the value is not an
-// object: a version-1 file.
-bool read_envelope(json::Reader& in, Envelope& env, Design& design, json::Reader::Pass pass) {
+// Which members a pass over the envelope reads.
+enum class Members : std::uint8_t { All, AllButDesign, DesignOnly };
+
+// Reads the envelope at the cursor, the design with it unless `members` says otherwise.
+// False when the value is not an object: a version-1 file.
+bool read_envelope(json::Reader& in, Envelope& env, Design& design, json::Reader::Pass pass,
+                   Members members = Members::All) {
   if (in.kind() != json::ValueKind::Object) return false;
   in.begin_object();
   std::string_view key;
   while (in.next_key(key)) {
-    if (key == "format") {
+    if (members == Members::DesignOnly && key != "design") {
+      in.skip();
+    } else if (members == Members::AllButDesign && key == "design") {
+      env.has_design = true;
+      in.skip();
+    } else if (key == "format") {
       env.has_format = in.kind() == json::ValueKind::String;
       if (env.has_format) env.format = in.string();
     } else if (key == "version") {
@@ -259,6 +268,11 @@ bool read_envelope(json::Reader& in, Envelope& env, Design& design, json::Reader
       env.has_design = true;
       design = Design{};
       env.design_read = json::read_value(in, design);
+      // The record layer's sentence says what is wrong; the cursor says where.
+      if (!env.design_read && pass == json::Reader::Pass::Exact) {
+        if (const std::string at = in.where(); !at.empty())
+          env.design_read = fail_with("at `" + at + "`: " + env.design_read.error().message);
+      }
       // The quick pass cannot go on from a record it failed to read.
       if (!env.design_read && pass == json::Reader::Pass::Quick) return true;
     }
@@ -319,11 +333,20 @@ Result<Loaded> read_design_file(std::string_view text) {
   if (auto checked = json::check_text(text, json::Duplicates::KeepLast); !checked) {
     return std::unexpected(not_a_project(checked.error().message));
   }
-  json::Reader exact(text, json::Duplicates::KeepLast, json::Reader::Pass::Exact);
+  // The exact pass visits keys in byte order, so "design" comes before "format", and a
+  // design that fails to read stops the cursor: the envelope's own members are read in
+  // a pass of their own, so that a damaged design is not taken for a version-1 file.
   Envelope env;
   Design design;
-  read_envelope(exact, env, design, json::Reader::Pass::Exact);
+  {
+    json::Reader exact(text, json::Duplicates::KeepLast, json::Reader::Pass::Exact);
+    read_envelope(exact, env, design, json::Reader::Pass::Exact, Members::AllButDesign);
+  }
   if (!env.has_format) return from_version_1(text, env.source);
+  if (env.has_design) {
+    json::Reader exact(text, json::Duplicates::KeepLast, json::Reader::Pass::Exact);
+    read_envelope(exact, env, design, json::Reader::Pass::Exact, Members::DesignOnly);
+  }
   return from_envelope(env, design);
 }
 

@@ -20,6 +20,7 @@
 #include "production/presets.hpp"
 #include "stitch/optimize/optimize.hpp"
 #include "stitch/stitch.hpp"
+#include "zorl/product/crash.hpp"
 
 namespace tavelo::samples {
 
@@ -91,10 +92,7 @@ void move_after(Design& design, ObjectId id, ObjectId after) {
 }
 
 // A sample relies on what the program carries; without it the build is wrong code.
-[[noreturn]] void broken(std::string_view what) {
-  std::fputs(fmt::format("sample design: {}\n", what).c_str(), stderr);
-  std::abort();
-}
+[[noreturn]] void broken(std::string_view what) { zorl::product::fail(fmt::format("sample design: {}", what)); }
 
 production::PatchTemplate builtin_patch(bool (*fits)(const production::PatchTemplate&)) {
   for (production::PatchTemplate& tpl : production::builtin_patches())

@@ -8,21 +8,17 @@ import json
 import os
 import pty
 import re
-import shutil
 import struct
 import subprocess
 import sys
 import zlib
 
-from process_checks import check, expect_failure as refused, finish
+from process_checks import check, expect_failure as refused, finish, output_folder, private_home
 
 tavelo, samples, out = sys.argv[1:4]
-shutil.rmtree(out, ignore_errors=True)
-os.makedirs(out)
-p = lambda name: os.path.join(out, name)
+p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
-# The library is read from the data folder: keep the person's own out of the runs.
-env = dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_HOME=p("home/config"))
+env = private_home(p)
 summary = re.compile(r"\d+ objects, \d+ colours, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
 
 
@@ -111,6 +107,9 @@ while True:
 os.close(leader)
 check(r.returncode == 0 and summary.fullmatch(r.stdout.decode().split("\n")[-2]), f"watched run {r.stdout!r}")
 check(b"digitizing" in shown and shown.endswith(b"\r\x1b[K"), f"terminal progress line {shown[-40:]!r}")
+# The steps after the digitizer's own say what they do too.
+check(b"planning the stitches" in shown and f"writing {p('watched.dst')}".encode() in shown,
+      f"terminal progress after digitizing {shown[-200:]!r}")
 
 # Every option error: one sentence, status 1, nothing written.
 size_words = '--size takes a width, or width x height, in mm or inches ("101.6", "4x2.5in"), not "{}"'
@@ -125,7 +124,8 @@ for args, message in (
         (["--drop", "##zz"], '--drop takes colours like ffffff, not "##zz"'),
         (["--vision-background"], "background removal uses Apple's Vision, on a Mac"),
         (["--lettering"], "text recognition uses Apple's Vision, on a Mac"),
-        (["--chart", "nonsense"], 'no thread chart called "nonsense"'),
+        (["--chart", "nonsense"], 'no thread chart called "nonsense"; the charts are "Richword Selected 2024", '
+                                  '"Brother (PES/PEC chart)" and "Janome (JEF chart)"'),
         (["--colors", "100000"], "At most 256 thread colours can be kept, not 100000."),
 ):
     expect_failure([logo, p("refused.dst"), *args], message, written=p("refused.dst"))

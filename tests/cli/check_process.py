@@ -6,17 +6,16 @@ usage: check_process.py TAVELO CLI_SAMPLE SAMPLES_DIR OUT_DIR"""
 import json
 import os
 import re
-import shutil
+import stat
 import struct
 import subprocess
 import sys
 from html.parser import HTMLParser
 
-from process_checks import check, expect_failure as refused, finish
+from process_checks import check, expect_failure as refused, finish, output_folder
 
 tavelo, sample_writer, samples, out = sys.argv[1:5]
-shutil.rmtree(out, ignore_errors=True)
-os.makedirs(out)
+p = output_folder(out)
 
 
 def run(*args, stdout=subprocess.PIPE):
@@ -59,11 +58,13 @@ usage = (
     "icon <out.png> [--size PX] | bench-digitize <cases-dir> <out-dir> [--reference PACKAGE ...] "
     "[--baseline DIR] | vision <image> [--mask out.png] | mcp [--window | --headless | --port N]]"
 )
-p = lambda name: os.path.join(out, name)
 
 # Misuse.
-for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["mcp"], ["-psn_1", "mcp"], ["convert", "a.dst"]):
+for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["convert", "a.dst"]):
     expect_failure(args, usage)
+# Agent control is a row of the command table that is not built yet.
+for args in (["mcp"], ["-psn_1", "mcp"], ["mcp", "--headless"]):
+    expect_failure(args, "the mcp command is not available yet")
 expect_failure([], "the design window is not available yet")
 expect_failure(["-psn_0_42"], "the design window is not available yet")
 
@@ -183,10 +184,12 @@ expect_failure(["export", design, p("out.htm")], "unknown output format .htm")
 expect_failure(["export", design, p("no/such/c.svg")], f"could not write {p('no/such/c.svg')}: ", prefix=True)
 expect_failure(["export", design, p("no/such/c.html")], f"could not write {p('no/such/c.html')}: ", prefix=True)
 if os.path.exists("/dev/full"):
-    # A full disk shows only when the file is flushed or closed; the program must notice.
+    # An output that leads to a device is refused: the file renamed over it would replace it.
     full = os.path.join(out, "full.dst")
     os.symlink("/dev/full", full)
-    expect_failure(["convert", p("badge.dst"), full], f"could not write {full}: No space left on device")
+    expect_failure(["convert", p("badge.dst"), full], f"could not write {full}: it is not a regular file")
+    check(stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full is no longer a device")
+    # A full standard output shows only when it is flushed; the program must notice.
     with open("/dev/full", "wb") as sink:
         r = run("convert", p("badge.dst"), p("d.pes"), stdout=sink)
     check(r.returncode == 1 and r.stderr == b"could not write to standard output\n", f"full stdout: {r!r}")

@@ -65,6 +65,10 @@ TEST(Usage, IsTheElevenAlternativesOnOneLine) {
 
 TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
   const std::string usage(usage_text);
+  const std::string digitize_options =
+      "--preset, --colors, --width, --spacing, --angle, --underlap, --fabric, --chart, --keep-background, "
+      "--smooth-joins, --drop, --vision-background, --lettering, --patch, --size or --border";
+  const std::string height = "--height takes a letter height in mm above 0, not ";
   const struct {
     Args args;
     std::string want;
@@ -72,7 +76,25 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{}, usage},
       {{"Digitize", "a", "b"}, usage},
       {{"digitize", "a.png"}, usage},
-      {{"mcp"}, usage},
+      {{"mcp"}, "the mcp command is not available yet"},
+      {{"mcp", "--headless", "--bogus"}, "the mcp command is not available yet"},
+      // Options a command does not take, and numbers that do not read, before any work.
+      {{"digitize", "a.png", "b.dst", "--colours", "1"}, "unknown option \"--colours\": digitize takes " + digitize_options},
+      {{"digitize", "--bogus", "a.png", "b.dst"}, "unknown option \"--bogus\": digitize takes " + digitize_options},
+      {{"convert", "a.dst", "b.pes", "--bogus", "3"}, "unknown option \"--bogus\": convert takes no options"},
+      {{"make-font", "a.ttf", "d", "--size", "3"},
+       "unknown option \"--size\": make-font takes --height, --name, --chars or --license"},
+      {{"digitize", "a.png", "b.dst", "--colors", "abc"}, "--colors takes a number of thread colours, not \"abc\""},
+      {{"digitize", "a.png", "b.dst", "--angle", "4 5"}, "--angle takes an angle in degrees, not \"4 5\""},
+      {{"digitize", "a.png", "b.dst", "--width", "wide", "--width", "60"}, "--width takes a width in mm, not \"wide\""},
+      {{"make-font", "a.ttf", "d", "--height", "abc"}, height + "\"abc\""},
+      {{"make-font", "a.ttf", "d", "--height", "0"}, height + "\"0\""},
+      {{"preview-font", "d", "o.png", "--height", "-3"}, height + "\"-3\""},
+      {{"icon", "o.png", "--size", "big"}, "--size takes a size in pixels, not \"big\""},
+      // A value option takes the next argument whatever it looks like; only the first
+      // occurrence is read, so a later one is not checked.
+      {{"convert", "a.txt", "b.dst"}, "unknown input format .txt"},
+      {{"icon", "o.txt", "--size", "8", "--size", "big"}, "unknown image format .txt"},
       {{"--help"}, usage},
       {{"-h"}, usage},
       {{"--version"}, usage},
@@ -126,7 +148,8 @@ TEST(FileExtension, IsTheTextAfterTheNamesLastDotAsWritten) {
     std::string path, want;
   } cases[] = {
       {"out.DST", "DST"}, {"archive.tar.dst", "dst"}, {"dir.d/out", ""}, {".dst", ""},  {"dir/.dst", ""},
-      {"out", ""},        {"..", ""},                 {"a.", ""},        {"x/a.b/", ""}, {"bad\xff.dst", ""},
+      {"out", ""},        {"..", ""},                 {"a.", ""},        {"x/a.b/", ""}, {"bad\xff.dst", "dst"},
+      {"\xfe.d\xffs", "d\xffs"},
   };
   for (const auto& c : cases) EXPECT_EQ(file_extension(c.path), c.want) << c.path;
 }
@@ -191,10 +214,12 @@ TEST(WriteOutput, AFailedWriteIsAFailure) {
                 result.error().message.starts_with("unknown output format"))
         << result.error().message;
   }
+  // A device is never replaced by a file.
   if (std::filesystem::exists("/dev/full")) {
     const Status full = write_file("/dev/full", std::string(100000, 'x'));
     ASSERT_FALSE(full);
-    EXPECT_EQ(full.error().message, "could not write /dev/full: No space left on device");
+    EXPECT_EQ(full.error().message, "could not write /dev/full: it is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }
 
@@ -320,8 +345,6 @@ TEST(MakeFont, RequestFromTheArguments) {
       {{"make-font", "Serif.ttf", "out"}, "Serif", all, note, 10.0},
       {{"make-font", "fonts/Serif.Bold.otf", "out", "--height", "7.5", "--name", "Title"}, "Title", all, note, 7.5},
       {{"make-font", "Serif.ttf", "out", "--height", "x"}, "Serif", all, note, 10.0},
-      {{"make-font", "Serif.ttf", "out", "--height", "0"}, "Serif", all, note, 0.0},
-      {{"make-font", "Serif.ttf", "out", "--height", "-3"}, "Serif", all, note, -3.0},
       {{"make-font", "Serif.ttf", "out", "--name", "", "--chars", "", "--license", ""}, "", "", "", 10.0},
       {{"make-font", "Serif.ttf", "out", "--chars", "AB", "--license", "OFL", "--name"}, "Serif", "AB", "OFL", 10.0},
       {{"make-font", "fonts/", "out"}, "", all, note, 10.0},
@@ -364,6 +387,22 @@ TEST(PreviewFont, TextDefaultsAndLineBreaks) {
   EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", ""}), "");
 }
 
+TEST(PreviewFont, NamesEachMissingLetterOnceAndNoWhiteSpace) {
+  const auto ascii = [](char32_t c) { return c < 0x80; };
+  const struct {
+    std::string text;
+    std::optional<std::string> note;
+  } cases[] = {
+      {"Ab\ncd e", std::nullopt},
+      {"\u00dcn\u00efc\u00f8d\u00e9 \u00df \u20ac\u00a0\u3000\u00dc",
+       "the font has no letters for \"\u00dc\", \"\u00ef\", \"\u00f8\", \"\u00e9\", \"\u00df\" and \"\u20ac\", so the "
+       "preview leaves them out"},
+      {"A\u20ac", "the font has no letter for \"\u20ac\", so the preview leaves it out"},
+      {"A\xff", "the font has no letter for \"\ufffd\", so the preview leaves it out"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(missing_letters_note(c.text, ascii), c.note) << c.text;
+}
+
 // A tiny stitch font made from the built-in outline font, then laid out and previewed.
 TEST(FontCommands, MakeThenPreviewAFont) {
   test_support::Scratch scratch;
@@ -404,7 +443,7 @@ TEST(FontCommands, MakeThenPreviewAFont) {
       {{"preview-font", missing, png}, missing + ": "},
       {{"preview-font", folder, (scratch / "p.txt").string(), "--text", "AB"}, "unknown output format .txt"},
       {{"make-font", (scratch / "junk.ttf").string(), (scratch / "junk").string(), "--chars", ""},
-       "\"" + (scratch / "junk.ttf").string() + "\" has none of the requested letters"},
+       "could not open " + (scratch / "junk.ttf").string() + ": No such file or directory"},
       {{"import-inkstitch-font", missing, (scratch / "out").string()}, "font.json: "},
   };
   for (const Failure& f : failures) {

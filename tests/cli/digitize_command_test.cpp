@@ -112,12 +112,12 @@ TEST(DigitizeRequest, StartsFromThePresetAndAppliesEachOption) {
   EXPECT_EQ(request({"--width", "60"}).opts.width_mm, 60.0);
 
   const DigitizeRequest all = request({"--spacing", "0.5", "--angle", "30", "--underlap", "0.2", "--fabric",
-                                       "Denim", "--keep-background", "--smooth-joins", "--patch", "on", "--border",
+                                       "Denim / canvas", "--keep-background", "--smooth-joins", "--patch", "on", "--border",
                                        "merrow", "--size", "4x2in", "--drop", "ffffff,#000000"});
   EXPECT_EQ(all.opts.spacing_mm, 0.5);
   EXPECT_EQ(all.opts.angle_deg, 30.0);
   EXPECT_EQ(all.opts.underlap, 0.2);
-  EXPECT_EQ(all.opts.fabric, "Denim");
+  EXPECT_EQ(all.opts.fabric, "Denim / canvas");
   EXPECT_FALSE(all.opts.leave_background);
   EXPECT_TRUE(all.opts.smooth_joins);
   EXPECT_EQ(all.opts.patch_mode, PatchMode::On);
@@ -141,6 +141,10 @@ TEST(DigitizeRequest, RefusesUnknownWordsWithOneSentence) {
       {{"--border", "rope"}, "--border takes satin or merrow, not \"rope\""},
       {{"--size", "4IN"}, size_message("4IN")},
       {{"--drop", "fff,"}, "--drop takes colours like ffffff, not \"\""},
+      // The digitizer knows the built-in fabric presets by their exact names.
+      {{"--fabric", "denim"},
+       "--fabric takes \"Woven cotton\", \"Twill / cap front\", \"Knit polo\", \"Fleece / towel\", \"Denim / canvas\", "
+       "\"Patch twill\" or \"Performance stretch\", not \"denim\""},
   };
   for (const Case& c : cases) {
     Args args{"digitize", "in.png", "out.dst"};

@@ -121,8 +121,7 @@ TEST(IconCommand, SizesFormatsAndRefusals) {
     std::vector<std::string> options;
     int size;
   };
-  const Case cases[] = {{{}, 1024}, {{"--size", "256"}, 256}, {{"--size", "64.9"}, 64}, {{"--size", "big"}, 1024},
-                        {{"--size"}, 1024}};
+  const Case cases[] = {{{}, 1024}, {{"--size", "256"}, 256}, {{"--size", "64.9"}, 64}, {{"--size"}, 1024}};
   for (const Case& c : cases) {
     const std::string path = (scratch / "app.png").string();
     std::vector<std::string> args{"icon", path, "extra"};
@@ -149,6 +148,7 @@ TEST(IconCommand, SizesFormatsAndRefusals) {
       {{"icon", (scratch / "noext").string()}, "unknown image format ."},
       {{"icon", kept, "--size", "8193"}, "--size takes at most 8192 pixels, not \"8193\""},
       {{"icon", kept, "--size", "1e12"}, "--size takes at most 8192 pixels, not \"1e12\""},
+      {{"icon", kept, "--size", "big"}, "--size takes a size in pixels, not \"big\""},
       // Sizes that come to 0 pixels: the encoder refuses them in every format.
       {{"icon", kept, "--size", "0"}, empty(kept)},
       {{"icon", kept, "--size", "-3"}, empty(kept)},

@@ -1,10 +1,24 @@
-"""What the command-line process checks share: the failures they collect, the check of a
-refused command (status 1, nothing on standard output, one line on standard error, no
-file written) and the end of a run."""
+"""What the command-line process checks share: the folder a run writes in, a home of its
+own, the failures they collect, the check of a refused command (status 1, nothing on
+standard output, one line on standard error, no file written) and the end of a run."""
 import os
+import shutil
 import sys
 
 failures = []
+
+
+def output_folder(out):
+    """Empties the folder `out` and answers the path of a name inside it."""
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    return lambda name: os.path.join(out, name)
+
+
+def private_home(p):
+    """The environment with a home inside the run's folder: the library is read from the
+    data folder, and the person's own must stay out of the runs."""
+    return dict(os.environ, HOME=p("home"), XDG_DATA_HOME=p("home/data"), XDG_CONFIG_HOME=p("home/config"))
 
 
 def check(cond, what):

@@ -215,22 +215,39 @@ TEST(MakeStitchFont, LettersTheFontLacksAndRepeatsAndUnreadableFonts) {
   EXPECT_FALSE(fs::exists(scratch / "twice" / "U+4E00.json"));
   EXPECT_FALSE(fs::exists(scratch / "twice" / "U+4E00.dst"));
 
-  // A path that names no file falls back to the built-in letters.
-  const auto fallback = fontgen::make_stitch_font(
-      {(scratch / "missing" / "Serif.otf").string(), "Hi", "Serif", "", 10.0}, scratch / "fallback");
-  ASSERT_TRUE(fallback) << fallback.error().message;
-  EXPECT_EQ(*fallback, 2u);
-  EXPECT_EQ(font_json(scratch / "fallback")["generated_by"], "Tavelo make-font from Serif.otf");
+  // A font that does not read is refused before the folder is made: the built-in
+  // letters would pass for the font asked for. A family name is no file either.
+  const std::string missing = (scratch / "missing" / "Serif.otf").string();
+  const struct {
+    std::string font;
+    std::string message;
+  } unreadable[] = {
+      {missing, "could not open " + missing + ": No such file or directory"},
+      {"Serif", "could not open Serif: No such file or directory"},
+      {scratch.path().string(), "could not open " + scratch.path().string() + ": Is a directory"},
+  };
+  for (const auto& u : unreadable) {
+    const auto refused = fontgen::make_stitch_font({u.font, "Hi", "Serif", "", 10.0}, scratch / "fallback" / "out");
+    ASSERT_FALSE(refused) << u.font;
+    EXPECT_EQ(refused.error().message, u.message);
+    EXPECT_FALSE(fs::exists(scratch / "fallback")) << u.font;
+  }
+  // The built-in font by its own name is a font.
+  ASSERT_TRUE(fontgen::make_stitch_font({"Built-in Sans", "Hi", "Sans", "", 10.0}, scratch / "builtin"));
 
-  // A file that is no font gives no letters at all.
+  // A file that is no font gives no letters at all, and leaves no folder.
   write_file(scratch / "junk.ttf", "not a font");
   const auto junk = fontgen::make_stitch_font(request_for(scratch / "junk.ttf", "AB"), scratch / "junk");
   ASSERT_FALSE(junk);
   EXPECT_EQ(junk.error().message, "\"" + (scratch / "junk.ttf").string() + "\" has none of the requested letters");
-  EXPECT_FALSE(fs::exists(scratch / "junk" / "font.json"));
+  EXPECT_FALSE(fs::exists(scratch / "junk"));
 
-  // White space alone asks for nothing.
-  EXPECT_FALSE(fontgen::make_stitch_font(request_for(font, " \n\t\u3000"), scratch / "blank"));
+  // White space alone asks for nothing; the folder made for it is gone again, the
+  // folder it was to be made in stays.
+  fs::create_directories(scratch / "kept");
+  EXPECT_FALSE(fontgen::make_stitch_font(request_for(font, " \n\t\u3000"), scratch / "kept" / "a" / "blank"));
+  EXPECT_FALSE(fs::exists(scratch / "kept" / "a"));
+  EXPECT_TRUE(fs::is_directory(scratch / "kept"));
 }
 
 TEST(MakeStitchFont, AnOutputFolderThatCannotBeMadeIsNamed) {

@@ -76,8 +76,14 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
   Scratch scratch;
   const std::string layers =
       layer("GlyphLayer-A", satin_a + stroke_path + fill_path) +
-      layer("GlyphLayer-B", R"~(<path transform="scale(2)" style="stroke: none" d="M 50,400 L 100,400"/>)~",
-            R"~(transform="translate(10,0)")~") +
+      // The stroke set on the layer, hidden as Inkscape hides the layers not shown.
+      layer("GlyphLayer-B", R"~(<path transform="scale(2)" d="M 50,400 L 100,400"/>)~",
+            R"~(transform="translate(10,0)" style="display:none;stroke:#000000")~") +
+      // A path that turns the layer's stroke off is not a running stitch.
+      layer("GlyphLayer-G", R"~(<path style="stroke: none" d="M 50,400 L 100,400"/>)~", R"~(style="stroke:#000")~") +
+      // The stroke from a style sheet's class.
+      R"~(<style>.run { stroke: #202020 }</style>)~" +
+      layer("GlyphLayer-H", R"~(<path class="run" d="M 200,800 L 300,800"/>)~") +
       layer("GlyphLayer-", stroke_path) + layer("GlyphLayer-CD", stroke_path) +
       layer("GlyphLayer- ", stroke_path) +
       R"~(<g inkscape:label="GlyphLayer-E">)~" + stroke_path + "</g>" +
@@ -88,13 +94,14 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
   const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
   ASSERT_TRUE(imported) << imported.error().message;
   EXPECT_EQ(imported->name, "Hand");
-  EXPECT_EQ(imported->letters, 3u);   // A, B and the space
-  EXPECT_EQ(imported->left_out, 1u);  // the fill-only path; the one-rail satin is not counted
-  for (const char* stem : {"U+0041", "U+0042", "U+0020"}) {
+  EXPECT_EQ(imported->letters, 4u);   // A, B, H and the space
+  EXPECT_EQ(imported->left_out, 2u);  // the fill-only path and the G; the one-rail satin is not counted
+  for (const char* stem : {"U+0041", "U+0042", "U+0048", "U+0020"}) {
     EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".dst"))) << stem;
     EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".json"))) << stem;
   }
   EXPECT_FALSE(fs::exists(scratch / "out" / "U+0046.json"));
+  EXPECT_FALSE(fs::exists(scratch / "out" / "U+0047.json"));
   EXPECT_FALSE(fs::exists(scratch / "out" / "U+0045.json"));
 
   const auto a = vector_of(scratch / "out" / "U+0041.json");
@@ -121,7 +128,7 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
   EXPECT_EQ(a.pieces[1].params.repeats, 1);
   EXPECT_DOUBLE_EQ(a.pieces[1].params.stitch_len, 2.5);
 
-  // The transforms of the path and its layer, innermost first; "stroke: none" strokes.
+  // The transforms of the path and its layer, innermost first.
   const auto b = vector_of(scratch / "out" / "U+0042.json");
   ASSERT_EQ(b.pieces.size(), 1u);
   EXPECT_EQ(std::get<lettering::PieceShape::Run>(b.pieces[0].shape.value).pts, (std::vector<Pt>{{11, 0}, {21, 0}}));
@@ -145,7 +152,7 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
 
   const auto font = lettering::StitchFont::load(scratch / "out");
   ASSERT_TRUE(font) << font.error().message;
-  EXPECT_EQ(font->len(), 3u);
+  EXPECT_EQ(font->len(), 4u);
   EXPECT_TRUE(font->is_vector());
   EXPECT_FALSE(font->size_problem(70.0));
 }

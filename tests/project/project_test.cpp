@@ -503,9 +503,17 @@ TEST(DesignFile, EnvelopeChecks) {
       {envelope(R"("format":" tessivane","version":3,"design":)" + body()), R"(not a Tavelo project (format " tessivane"))"},
       {envelope(R"("format":"tessivane","version":3)"), "the project has no design in it"},
       {envelope(R"("format":"tessivane","version":3,"design":null)"),
-       "the project is damaged (invalid type: null, expected an object)"},
+       "the project is damaged (at `design`: invalid type: null, expected an object)"},
       {envelope(R"("format":"tessivane","version":3,"design":{"name":"D"})"),
-       "the project is damaged (missing field `objects`)"},
+       "the project is damaged (at `design`: missing field `objects`)"},
+      // A wrong type anywhere in the design is named where it is, not taken for a
+      // version-1 file (the exact pass meets "design" before "format").
+      {envelope(R"("format":"tessivane","version":3,"design":{"name":5,"objects":[],"threads":[],"hoop":{"name":"H","width":100,"height":100}})"),
+       "the project is damaged (at `design.name`: invalid type: number 5, expected a string)"},
+      {envelope(R"("format":"tessivane","version":3,"design":{"name":"D","objects":[],"threads":[],"hoop":{"name":"H","width":"wide","height":100}})"),
+       "the project is damaged (at `design.hoop.width`: invalid type: string \"wide\", expected a number)"},
+      {envelope(R"("format":"tessivane","version":3,"design":{"objects":[{}, 5],"name":"D","threads":[],"hoop":{"name":"H","width":100,"height":100}})"),
+       "the project is damaged (at `design.objects[0]`: missing field `id`)"},
       // The version is checked before the design is looked for.
       {envelope(R"("format":"tessivane","version":12)"), newer + "12" + update},
       // No "format" string: read as a version-1 design, which this is not.

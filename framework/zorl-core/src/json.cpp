@@ -305,6 +305,7 @@ struct Reader::Frame {
   std::vector<Member> members;
   std::deque<std::string> unescaped;  // keys that held escapes; stable while the frame lives
   std::size_t next = 0;
+  std::size_t taken = 0;             // items of an array of text entered so far
   const char* end = nullptr;         // just past the closing bracket
   const char* scanned_at = nullptr;  // the opening bracket whose members these are
   // Keys seen so far, when repeated keys are refused.
@@ -320,6 +321,7 @@ struct Reader::Frame {
     members.clear();
     unescaped.clear();
     next = 0;
+    taken = 0;
     end = nullptr;
     scanned_at = nullptr;
     seen.clear();
@@ -914,8 +916,27 @@ bool Reader::next_element() {
   if (failed_) return false;
   Frame& f = frames_[depth_ - 1];
   if (!enter_next(f, ']')) return false;
+  ++f.taken;
   at_value_ = true;
   return true;
+}
+
+std::string Reader::where() const {
+  if (text_ && !exact_) return {};
+  std::string path;
+  for (std::size_t d = 0; d < depth_; ++d) {
+    const Frame& f = frames_[d];
+    if (!f.object) {
+      const std::size_t taken = text_ ? f.taken : f.next;
+      if (taken == 0) break;
+      path += fmt::format("[{}]", taken - 1);
+      continue;
+    }
+    if (f.next == 0) break;
+    if (!path.empty()) path += '.';
+    path += text_ ? f.members[f.next - 1].key : std::string_view(f.items[f.next - 1]->first);
+  }
+  return path;
 }
 
 // Steps over the comma before a container's next entry. False at the container's end, whose

@@ -243,6 +243,12 @@ fs::path atomic_temp_path(const fs::path& path) {
 core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   auto target = final_target(path);
   if (!target) return std::unexpected(target.error());
+  struct stat st{};
+  const bool exists = ::stat(target->c_str(), &st) == 0;
+  // A rename over a device, a pipe or a folder would put a file in its place (a device
+  // node in /dev too, for a process allowed to write there): only files are replaced.
+  if (exists && !S_ISREG(st.st_mode))
+    return core::fail_with(fmt::format("couldn't replace {}: it is not a regular file", path.string()));
   fs::path folder = target->parent_path();
   if (folder.empty()) folder = ".";
 
@@ -257,8 +263,7 @@ core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   remove_stale_temps(folder, *target);
 
   std::optional<mode_t> mode;
-  struct stat st{};
-  if (::stat(target->c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  if (exists) mode = st.st_mode & 07777;
   if (auto written = write_file_synced(temp, bytes, mode); !written) return written;
 
   if (::rename(temp.c_str(), target->c_str()) != 0) {

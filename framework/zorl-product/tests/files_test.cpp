@@ -84,6 +84,21 @@ TEST(WriteAtomic, FailedRenameKeepsTheOldTargetAndRemovesTheTemporary) {
   EXPECT_EQ(names_in(s.path()), std::vector<std::string>{"target"});
 }
 
+// A rename over a pipe or a device node would replace it with a file: a save through a
+// link to one (an output named after /dev/full, say) must leave it in place.
+TEST(WriteAtomic, ATargetThatIsNoRegularFileIsRefusedAndKept) {
+  Scratch s;
+  ASSERT_EQ(::mkfifo((s / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(s / "pipe", s / "link.json");
+  for (const fs::path& target : {s / "pipe", s / "link.json"}) {
+    const auto result = write_atomic(target, "new");
+    ASSERT_FALSE(result) << target;
+    EXPECT_EQ(result.error().message, "couldn't replace " + target.string() + ": it is not a regular file");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s / "pipe")));
+  }
+  EXPECT_EQ(names_in(s.path()), (std::vector<std::string>{"link.json", "pipe"}));
+}
+
 TEST(WriteAtomic, FailedTemporaryWriteKeepsTheOldTarget) {
   Scratch s;
   write_file(s / "t.json", "old");

@@ -674,7 +674,55 @@ const std::string* href(const XmlElement& e) {
   return e.attribute("href", xlink_ns);
 }
 
+constexpr std::string_view too_much_style = "the document's style sheets take too much work to apply";
+
+// The ids and style sheets of the document, into the resolver.
+Status read_sheets(Resolver& r) {
+  const XmlDocument& doc = r.doc;
+  r.svg_only_by_ns = !doc.root().ns.empty();
+  for (std::size_t i = 0; i < doc.elements.size(); ++i) {
+    const XmlElement& e = doc.elements[i];
+    if (const std::string* id = e.attribute("id")) r.ids.emplace(*id, i);
+    if (r.is_svg(e) && e.name == "style") {
+      const std::string* type = e.attribute("type");
+      if (!type || trim(*type).empty() || zorl::core::ascii_iequals(trim(*type), "text/css")) parse_sheet(e.text, r.rules);
+      if (r.rules.size() > max_rules) {
+        return fail_with(fmt::format("the document's style sheets hold more than {} rules", zorl::core::digit_groups(max_rules)));
+      }
+    }
+  }
+  r.index = SheetIndex(r.rules);
+  return {};
+}
+
 }  // namespace
+
+Result<std::vector<ElementStyle>> element_styles(const XmlDocument& doc, const SvgLimits& limits) {
+  std::vector<ElementStyle> out;
+  if (doc.elements.empty()) return out;
+  Resolver r{doc, limits, true, {}, {}, {}, {}, 0, 0};
+  if (auto read = read_sheets(r); !read) return std::unexpected(read.error());
+  if (const auto vb = view_box(doc.root())) r.viewport = Viewport{(*vb)[2], (*vb)[3]};
+  out.resize(doc.elements.size());
+  // The styles of the element's ancestors only: elements come parent first, so the
+  // chain is as deep as the nesting, not as long as the document.
+  std::vector<std::pair<std::size_t, Style>> chain;
+  const Style base;
+  for (std::size_t i = 0; i < doc.elements.size(); ++i) {
+    const XmlElement& e = doc.elements[i];
+    while (!chain.empty() && chain.back().first != e.parent) chain.pop_back();
+    bool display_none = false;  // display is not inherited, and hidden layers still count here
+    Style s = r.computed(e, chain.empty() ? base : chain.back().second, display_none);
+    if (r.style_work > max_style_work) return fail_with(std::string(too_much_style));
+    ElementStyle& o = out[i];
+    o.visible = s.visible;
+    if (auto fill = r.paint(s.fill, s)) o.fill = Fill{*fill, s.fill_rule};
+    if (auto stroke = r.paint(s.stroke, s); stroke && s.stroke_width > 0.0 && std::isfinite(s.stroke_width))
+      o.stroke = Stroke{*stroke, s.stroke_width};
+    chain.emplace_back(i, std::move(s));
+  }
+  return out;
+}
 
 Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
   auto xml = read_xml(bytes, limits.xml);
@@ -688,20 +736,7 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
   }
 
   Resolver r{doc, limits, true, {}, {}, {}, {}, 0, 0};
-  r.svg_only_by_ns = !root.ns.empty();
-  for (std::size_t i = 0; i < doc.elements.size(); ++i) {
-    const XmlElement& e = doc.elements[i];
-    if (const std::string* id = e.attribute("id")) r.ids.emplace(*id, i);
-    if (r.is_svg(e) && e.name == "style") {
-      const std::string* type = e.attribute("type");
-      if (!type || trim(*type).empty() || zorl::core::ascii_iequals(trim(*type), "text/css")) parse_sheet(e.text, r.rules);
-      if (r.rules.size() > max_rules) {
-        return fail_with(fmt::format("the document's style sheets hold more than {} rules", zorl::core::digit_groups(max_rules)));
-      }
-    }
-  }
-  r.index = SheetIndex(r.rules);
-  const std::string too_much_style = "the document's style sheets take too much work to apply";
+  if (auto read = read_sheets(r); !read) return std::unexpected(read.error());
 
   // The document size: width and height in pixels, a percentage of the viewBox's size.
   const auto vb = view_box(root);
@@ -758,7 +793,7 @@ Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits) {
     if (f.depth > limits.xml.max_depth) return fail_with(too_deep);
     bool none = false;
     const Style s = r.computed(e, f.style, none);
-    if (r.style_work > max_style_work) return fail_with(too_much_style);
+    if (r.style_work > max_style_work) return fail_with(std::string(too_much_style));
     if (none) continue;
     Transform t = f.transform;
     if (const std::string* tr = e.attribute("transform")) {

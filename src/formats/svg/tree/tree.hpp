@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -92,6 +93,20 @@ struct SvgTree {
   double height = 0.0;
   Group root;
 };
+
+// The paint in force at one element, resolved as `read_svg` resolves the shapes it
+// draws: presentation attributes, style sheets and `style` attributes, inherited from
+// the element's parents.
+struct ElementStyle {
+  std::optional<Fill> fill;
+  std::optional<Stroke> stroke;
+  bool visible = true;  // false under visibility hidden or collapse
+};
+
+// The style in force at every element of a parsed document, in document order, whether
+// the element is displayed or not (a drawing's hidden layers are still read by tools that
+// keep their parts in layers). Fails only on style sheets too large to apply.
+Result<std::vector<ElementStyle>> element_styles(const XmlDocument& doc, const SvgLimits& limits = {});
 
 // Parses and resolves a drawing. Failures are the parser's plain words, without a prefix.
 Result<SvgTree> read_svg(std::string_view bytes, const SvgLimits& limits = {});

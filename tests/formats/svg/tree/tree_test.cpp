@@ -420,3 +420,41 @@ TEST(SvgTree, StyleSheetsHaveAWorkBudget) {
   ASSERT_FALSE(work);
   EXPECT_EQ(work.error().message, "the document's style sheets take too much work to apply");
 }
+
+namespace {
+
+// The style in force at every element, hidden ones included, as the tree resolves it for
+// the paths it draws: an inherited stroke, one turned off, one from a class, one that a
+// hidden group passes on, and the defaults of an element with no style at all.
+TEST(ElementStyles, InheritedThroughGroupsWhetherShownOrNot) {
+  const std::string text = doc(
+      "<style>.thread { stroke: #102030 }</style>"
+      "<g id='layer' style='display:none;stroke:red;stroke-width:2'>"
+      "<path id='inherits' d='M0 0 L1 1'/><path id='off' style='stroke: none' d='M0 0 L1 1'/>"
+      "<g><path id='deep' fill='none' d='M0 0 L1 1'/></g></g>"
+      "<path id='classed' class='thread' d='M0 0 L1 1'/><path id='plain' d='M0 0 L1 1'/>"
+      "<path id='hidden' visibility='hidden' stroke='blue' d='M0 0 L1 1'/>");
+  auto xml = read_xml(text);
+  ASSERT_TRUE(xml);
+  const auto styles = element_styles(*xml);
+  ASSERT_TRUE(styles) << styles.error().message;
+  ASSERT_EQ(styles->size(), xml->elements.size());
+  const auto of = [&](std::string_view id) -> const ElementStyle& {
+    for (std::size_t i = 0; i < xml->elements.size(); ++i)
+      if (const std::string* own = xml->elements[i].attribute("id"); own && *own == id) return (*styles)[i];
+    ADD_FAILURE() << id;
+    return styles->front();
+  };
+  const Stroke red{{PaintKind::Color, {255, 0, 0}}, 2.0};
+  EXPECT_EQ(of("inherits").stroke, red);
+  EXPECT_EQ(of("deep").stroke, red);
+  EXPECT_EQ(of("deep").fill, std::nullopt);
+  EXPECT_EQ(of("off").stroke, std::nullopt);
+  EXPECT_EQ(of("classed").stroke, (Stroke{{PaintKind::Color, {0x10, 0x20, 0x30}}, 1.0}));
+  EXPECT_EQ(of("plain").stroke, std::nullopt);
+  EXPECT_EQ(of("plain").fill, (Fill{{PaintKind::Color, {0, 0, 0}}, FillRule::NonZero}));
+  EXPECT_FALSE(of("hidden").visible);
+  EXPECT_EQ(of("hidden").stroke, (Stroke{{PaintKind::Color, {0, 0, 255}}, 1.0}));
+}
+
+}  // namespace

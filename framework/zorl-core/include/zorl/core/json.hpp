@@ -168,6 +168,12 @@ class Reader {
   std::string describe();
   KeyOrder order() const { return order_; }
 
+  // Where the cursor stands, as a path from the value the reader started at: keys joined
+  // by dots, array positions in brackets counting from 0 ("objects[2].style"); empty at
+  // the start. After a form's read fails, the place of the failure. The quick pass keeps
+  // no keys, so it answers only in the exact pass and over a parsed value.
+  std::string where() const;
+
   // After the root value has been read: whether the text was well formed to its end.
   // The quick pass answers false for anything it gave up on.
   bool finish();

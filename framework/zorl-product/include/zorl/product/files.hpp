@@ -19,7 +19,8 @@ namespace zorl::product {
 //
 // A symbolic link stays a link: the file at the end of its chain gets the bytes (a
 // dangling link's missing file is created). An existing target keeps its permission
-// bits; a new one gets the default mode. Temporary files of this target left by
+// bits; a new one gets the default mode. A target that is not a regular file (a folder,
+// a device, a pipe) is refused and left as it is. Temporary files of this target left by
 // processes that no longer run (a save killed before its rename) are removed.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 
