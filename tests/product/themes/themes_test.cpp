@@ -1,4 +1,4 @@
-#include "product/themes.hpp"
+#include "product/themes/themes.hpp"
 
 #include <string>
 #include <vector>
