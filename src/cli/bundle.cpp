@@ -167,7 +167,7 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
     return std::unexpected(std::move(saved.error()));
 
   formats::WriteOptions write_options;
-  write_options.needles = sheet->needles;
+  write_options.needles = sheet->block_needles;
   write_options.clock = options.clock;
   for (const auto& [format, suffix] : {std::pair{formats::Format::Dst, "dst"}, std::pair{formats::Format::Dsb, "dsb"}}) {
     auto bytes = formats::write(format, plan, design.name, write_options);

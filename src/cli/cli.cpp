@@ -80,6 +80,15 @@ std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
 }
 
+// The DST a worksheet written on its own goes with: the sheet's name with ".dst" for
+// its extension, a "name.worksheet.html" belonging to "name.dst" as in the bundles.
+std::string sheet_machine_file(std::string_view sheet_path) {
+  std::string stem = zorl::core::utf8::lossy(std::filesystem::path(std::string(sheet_path)).filename().stem().string());
+  constexpr std::string_view worksheet = ".worksheet";
+  if (stem.size() > worksheet.size() && stem.ends_with(worksheet)) stem.resize(stem.size() - worksheet.size());
+  return stem + ".dst";
+}
+
 struct Command {
   std::string_view word;
   std::size_t at_least;
@@ -150,7 +159,8 @@ Status write_file(std::string_view path, std::string_view bytes) {
   return {};
 }
 
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
+Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+                    std::span<const std::uint8_t> needles) {
   const std::string ext = zorl::core::ascii_lower(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
@@ -158,7 +168,8 @@ Status write_output(const stitch::plan::Pattern& pattern, std::string_view path,
   }
   const auto kind = formats::from_ext(ext);
   if (!kind) return fail_with(fmt::format("unknown output format .{}", ext));
-  formats::WriteOptions options;  // no needles assigned
+  formats::WriteOptions options;
+  options.needles.assign(needles.begin(), needles.end());
   auto bytes = formats::write(*kind, pattern, name, options);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
@@ -193,11 +204,13 @@ Status export_design(std::string_view in, std::string_view out_path) {
 
   if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
   if (ext == "html") {
-    auto sheet = make_sheet(design, pattern, zorl::core::utf8::lossy(file_name_of(out_path)), {});
+    auto sheet = make_sheet(design, pattern, sheet_machine_file(out_path), {});
     if (!sheet) return std::unexpected(std::move(sheet.error()));
     return write_file(out_path, sheet->html);
   }
-  return write_output(pattern, out_path, design.name);
+  const auto needles = dsb_needles(design, pattern);
+  if (!needles) return std::unexpected(needles.error());
+  return write_output(pattern, out_path, design.name, *needles);
 }
 
 const std::string_view default_font_letters =

@@ -15,6 +15,7 @@
 #include "autodigitize/image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
+#include "cli/sheet.hpp"
 #include "design/design.hpp"
 #include "design/project/project.hpp"
 #include "product/tavelo.hpp"
@@ -290,8 +291,10 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
     if (auto saved = design::project::save(design, std::filesystem::path(out_path), product().version); !saved) {
       return saved;
     }
-  } else if (auto written = write_output(pattern, out_path, stem); !written) {
-    return written;
+  } else {
+    const auto needles = dsb_needles(design, pattern);
+    if (!needles) return std::unexpected(needles.error());
+    if (auto written = write_output(pattern, out_path, stem, *needles); !written) return written;
   }
   progress_line.erase();
   fmt::print(out, "{}", digitize_report(result, pattern, out_path, request->height));

@@ -90,9 +90,9 @@ class Chooser {
   std::unordered_map<ThreadIndex, std::uint8_t> memo_;
 };
 
-}  // namespace
-
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+// One step per colour block of the stitch list with its stops made colour changes,
+// empty ones included.
+std::vector<NeedleStop> block_steps(const design::Design& design, const stitch::plan::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded) {
   Chooser chooser(design, needles, loaded);
   // The first note at each stitch index wins.
@@ -132,8 +132,25 @@ std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::
       case Cmd::End: break;
     }
   }
+  return plan;
+}
+
+}  // namespace
+
+std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+                                    std::uint8_t needles, std::span<const std::string> loaded) {
+  std::vector<NeedleStop> plan = block_steps(design, pattern, needles, loaded);
   std::erase_if(plan, [](const NeedleStop& s) { return s.stitches == 0 && !s.note; });
   return plan;
+}
+
+std::vector<std::uint8_t> block_needles(const design::Design& design, const stitch::plan::Pattern& pattern,
+                                        std::uint8_t needles, std::span<const std::string> loaded) {
+  const std::vector<NeedleStop> steps = block_steps(design, pattern, needles, loaded);
+  std::vector<std::uint8_t> out;
+  out.reserve(steps.size());
+  for (const NeedleStop& s : steps) out.push_back(s.needle);
+  return out;
 }
 
 }  // namespace tavelo::production

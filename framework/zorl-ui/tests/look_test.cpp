@@ -4,12 +4,6 @@
 
 #include "zorl/theme/documents.hpp"
 
-namespace zorl::ui {
-struct Style {
-  int calls = 0;
-};
-}  // namespace zorl::ui
-
 // Another product's Classic pair, embedded for the tests as an application embeds its own
 // ("vellumor-cool-white", "vellumor-graphite").
 namespace zorl::ui::look::test_pair {
@@ -73,8 +67,9 @@ const Themes& catalogue() {
   return t;
 }
 const Themes& other() { return catalogue(); }
-void style_a(Style& s, const theme::Tokens&) { s.calls += 1; }
-void style_b(Style& s, const theme::Tokens&) { s.calls += 100; }
+// Each hook leaves its own mark on the style.
+void style_a(Style& s, const theme::Tokens&) { s.animation_time = 1; }
+void style_b(Style& s, const theme::Tokens&) { s.animation_time = 100; }
 
 TEST(AppHooksDeathTest, NothingRegistered) {
   EXPECT_DEATH(app::hooks(), "no app's themes registered");
@@ -86,7 +81,7 @@ TEST(AppHooks, FirstRegistrationWins) {
   EXPECT_EQ(app::hooks().themes, &catalogue);
   Style s;
   app::hooks().style(s, theme::Tokens::dark());
-  EXPECT_EQ(s.calls, 1);
+  EXPECT_EQ(s.animation_time, 1.0f);
 }
 
 }  // namespace
