@@ -1,4 +1,4 @@
-#include "product/themes/themes.hpp"
+#include "themes/themes.hpp"
 
 #include <string>
 #include <vector>
