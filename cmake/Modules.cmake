@@ -14,6 +14,14 @@
 # hold each file's includes to the modules its module declares.
 
 set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+
+# Most of a source's compile time goes to the headers every source of a module shares
+# (the standard library, fmt, the design records) and to the templates they instantiate,
+# so the libraries compile their sources in batches of up to eight, one unit each: the
+# first build takes about half the processor time. Tests and benchmarks compile one unit
+# per source. A helper that is the same in two sources of a module lives in a header of
+# the module, since a batch is one unit and sees both.
+option(TAVELO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
 set_property(GLOBAL PROPERTY TAVELO_LAYERS "")
 
 function(_tavelo_add_tests target)
@@ -53,6 +61,11 @@ function(_tavelo_library target alias root test_root)
   list(TRANSFORM L_SOURCES PREPEND ${root}/)
   if(L_SOURCES)
     add_library(${target} STATIC ${L_SOURCES})
+    # A library of several sources compiles them as a few larger units (TAVELO_UNITY_BUILD).
+    list(LENGTH L_SOURCES count)
+    if(TAVELO_UNITY_BUILD AND count GREATER 1)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
     target_include_directories(${target} PUBLIC ${L_INCLUDE})
     target_link_libraries(${target} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
   else()

@@ -40,14 +40,6 @@ using autodigitize::AutoOpts;
 using autodigitize::PatchMode;
 using autodigitize::Preset;
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\n\r\f\v";
-  const auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 // The first "x", "X" or "×" of the text and its length in bytes.
 std::pair<std::size_t, std::size_t> find_times(std::string_view text) {
   std::pair<std::size_t, std::size_t> found{std::string_view::npos, 0};
@@ -59,7 +51,7 @@ std::pair<std::size_t, std::size_t> find_times(std::string_view text) {
 }
 
 std::optional<double> positive(std::string_view text) {
-  const auto value = parse_decimal(trim(text));
+  const auto value = parse_decimal(zorl::core::ascii_trim(text));
   if (!value || !(*value > 0.0)) return std::nullopt;
   return value;
 }
@@ -167,7 +159,7 @@ Result<SizeRequest> parse_size(std::string_view text) {
     return fail_with(fmt::format(
         "--size takes a width, or width x height, in mm or inches (\"101.6\", \"4x2.5in\"), not \"{}\"", text));
   };
-  std::string_view rest = trim(text);
+  std::string_view rest = zorl::core::ascii_trim(text);
   double unit = 1.0;
   if (rest.ends_with("in")) {
     unit = 25.4;

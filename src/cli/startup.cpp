@@ -23,14 +23,6 @@ bool design_name(std::string_view name) {
   return false;
 }
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(blanks);
-  return text.substr(first, last - first + 1);
-}
-
 }  // namespace
 
 std::vector<std::string> argument_list(int argc, const char* const* argv) {
@@ -66,8 +58,8 @@ WindowSize parse_window_size(std::optional<std::string_view> value) {
   if (!value || !zorl::core::utf8::valid(*value)) return fallback;
   const std::size_t x = value->find('x');
   if (x == std::string_view::npos) return fallback;
-  const auto width = parse_decimal(trim(value->substr(0, x)));
-  const auto height = parse_decimal(trim(value->substr(x + 1)));
+  const auto width = parse_decimal(zorl::core::ascii_trim(value->substr(0, x)));
+  const auto height = parse_decimal(zorl::core::ascii_trim(value->substr(x + 1)));
   if (!width || !height) return fallback;
   const auto w = static_cast<float>(*width);
   const auto h = static_cast<float>(*height);

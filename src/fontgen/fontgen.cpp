@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "design/design.hpp"
+#include "fontgen/round.hpp"
 #include "formats/formats.hpp"
 #include "lettering/font.hpp"
 #include "lettering/lettering.hpp"
@@ -30,8 +31,6 @@ using pattern::Cmd;
 using pattern::Pattern;
 
 namespace {
-
-double round_to(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
 
 bool white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; }
 

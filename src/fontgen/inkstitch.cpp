@@ -11,6 +11,7 @@
 
 #include "design/design.hpp"
 #include "fontgen/fontgen.hpp"
+#include "fontgen/round.hpp"
 #include "formats/formats.hpp"
 #include "formats/svg/tree/path_data.hpp"
 #include "formats/svg/tree/tree.hpp"
@@ -42,8 +43,6 @@ constexpr double px_mm = 25.4 / 96;
 constexpr std::size_t max_path_segments = 100'000;
 constexpr std::size_t max_drawing_elements = 1'000'000;
 constexpr std::uintmax_t max_license_bytes = std::uintmax_t{1} << 20;
-
-double round_to(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
 
 std::string_view trim(std::string_view s) {
   constexpr std::string_view blanks = " \t\r\n\f\v";

@@ -135,10 +135,6 @@ std::vector<design::Rung> thin_rungs(const std::vector<design::Rung>& rungs) {
   return kept;
 }
 
-bool is_centre_line_satin(const EmbObject& object) {
-  return object.style == Style::Satin && !object.params.merrow && std::holds_alternative<Path>(object.shape);
-}
-
 }  // namespace
 
 Result<ObjectId> to_column(design::Design& design, ObjectId id) {
@@ -174,6 +170,10 @@ Result<ObjectId> to_column(design::Design& design, ObjectId id) {
 }  // namespace tavelo::ops
 
 namespace tavelo::ops::satin_ops {
+
+bool is_centre_line_satin(const EmbObject& object) {
+  return object.style == Style::Satin && !object.params.merrow && std::holds_alternative<Path>(object.shape);
+}
 
 Result<std::size_t> shape_to_satin(design::Design& design, std::span<const ObjectId> ids) {
   std::size_t converted = 0;

@@ -22,6 +22,10 @@ Result<ObjectId> to_column(design::Design& design, ObjectId id);
 
 namespace tavelo::ops::satin_ops {
 
+// A satin sewn along one centre line (an open or closed path), not a two-edge column or
+// a merrow border.
+bool is_centre_line_satin(const design::EmbObject& object);
+
 struct CentreLines {
   std::size_t count = 0;
   bool turns_lost = false;  // some column's rungs stood too slanted to keep

@@ -7,6 +7,7 @@
 
 #include "design/paths/node_path.hpp"
 #include "ops/satins/satins.hpp"
+#include "ops/satin_convert.hpp"
 #include "stitch/profile/profile.hpp"
 #include "zorl/core/numeric.hpp"
 
@@ -31,10 +32,6 @@ std::vector<Pt> centre_points(const EmbObject& object) {
   std::vector<Pt> pts = design::paths::flatten(path->nodes, path->closed);
   if (path->closed && pts.size() > 2) pts.push_back(pts.front());
   return pts;
-}
-
-bool is_centre_line_satin(const EmbObject& object) {
-  return object.style == Style::Satin && !object.params.merrow && std::holds_alternative<Path>(object.shape);
 }
 
 // The smoothstep falloff of both brushes: 1 at the centre, 0 at the edge and beyond.

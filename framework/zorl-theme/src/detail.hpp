@@ -22,5 +22,10 @@ std::string tick(std::string_view key);
 // Unicode White_Space removed at both ends.
 std::string_view trim(std::string_view s);
 bool is_color_key(std::string_view key);
+// The object rebuilt with its keys in byte order, so that written records come out sorted.
+core::json::Value sorted_object(const core::json::Value& object);
+// The options the window applies itself rather than through the tokens' resolution:
+// "blur", "tab_colours", "tab_fade_ms" and "opacity".
+bool is_runtime(std::string_view id);
 
 }  // namespace zorl::theme::files::detail

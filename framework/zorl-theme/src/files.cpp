@@ -63,6 +63,16 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+core::json::Value sorted_object(const core::json::Value& object) {
+  core::json::Value out = core::json::Value::object();
+  for (const auto& [key, value] : sorted(object)) out[std::string(key)] = *value;
+  return out;
+}
+
+bool is_runtime(std::string_view id) {
+  return id == "blur" || id == "tab_colours" || id == "tab_fade_ms" || id == "opacity";
+}
+
 }  // namespace detail
 
 namespace {

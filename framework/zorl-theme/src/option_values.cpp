@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "detail.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/theme/options.hpp"
 
 namespace zorl::theme::files {
 namespace {
+
+using detail::is_runtime;
 
 const OptionDef* find_in(const std::vector<const OptionDef*>& defs, std::string_view id) {
   for (const OptionDef* d : defs) {
@@ -21,10 +24,6 @@ const OptionDef* find_in(const std::vector<const OptionDef*>& defs, std::string_
 
 bool declares_accent_id(const ThemeFile& theme) {
   return std::any_of(theme.options.begin(), theme.options.end(), [](const OptionDef& d) { return d.id == "accent"; });
-}
-
-bool is_runtime(std::string_view id) {
-  return id == "blur" || id == "tab_colours" || id == "tab_fade_ms" || id == "opacity";
 }
 
 }  // namespace

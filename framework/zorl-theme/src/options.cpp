@@ -18,8 +18,10 @@ namespace {
 
 using core::fail_with;
 using core::json::Value;
+using detail::is_runtime;
 using detail::member;
 using detail::sorted;
+using detail::sorted_object;
 using detail::tick;
 
 bool id_pattern(std::string_view id) {
@@ -46,10 +48,6 @@ const Value* string_member(const Value& object, std::string_view key) {
   return v && v->is_string() ? v : nullptr;
 }
 
-bool is_runtime(std::string_view id) {
-  return id == "blur" || id == "tab_colours" || id == "tab_fade_ms" || id == "opacity";
-}
-
 struct RuntimeRange {
   float low, high, step;
   const char* unit;
@@ -61,13 +59,6 @@ RuntimeRange runtime_range(std::string_view id) {
   if (id == "opacity") return {40, 100, 1, "%", "40", "100"};
   if (id == "blur") return {0, 60, 1, "px", "0", "60"};
   return {0, 600, 20, "ms", "0", "600"};
-}
-
-// Keys of an object in byte order, rebuilt so that written records come out sorted.
-Value sorted_object(const Value& object) {
-  Value out = Value::object();
-  for (const auto& [key, value] : sorted(object)) out[std::string(key)] = *value;
-  return out;
 }
 
 Value write_text_map(const TextMap& map) {

@@ -16,18 +16,13 @@ using core::fail_with;
 using core::json::Value;
 using detail::member;
 using detail::sorted;
+using detail::sorted_object;
 
 const OptionDef* find_def(const std::vector<OptionDef>& defs, std::string_view id) {
   for (const auto& d : defs) {
     if (d.id == id) return &d;
   }
   return nullptr;
-}
-
-Value sorted_object(const Value& object) {
-  Value out = Value::object();
-  for (const auto& [key, value] : sorted(object)) out[std::string(key)] = *value;
-  return out;
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <limits>
 #include <variant>
 
+#include "zorl/core/numeric.hpp"
+
 namespace tavelo::autodigitize::sewing {
 
 namespace {
@@ -18,7 +20,6 @@ double dist(Pt a, Pt b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 bool is_run_path(const design::EmbObject& o) { return std::holds_alternative<design::Path>(o.shape); }
 
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 
 struct Order {
   std::optional<Pt> current;
@@ -236,8 +237,8 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       return a.cand.index < b.cand.index;
     };
     std::stable_sort(succ.begin(), succ.end(), [&](const Successor& a, const Successor& b) {
-      if (std::strong_order(a.score, b.score) != 0) return less_total(a.score, b.score);
-      if (std::strong_order(a.jump, b.jump) != 0) return less_total(a.jump, b.jump);
+      if (std::strong_order(a.score, b.score) != 0) return zorl::core::total_less(a.score, b.score);
+      if (std::strong_order(a.jump, b.jump) != 0) return zorl::core::total_less(a.jump, b.jump);
       return seq_less(a, b);
     });
     std::vector<Order> next;
@@ -266,7 +267,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   }
   const Order* best = &beam[0];
   for (const Order& o : beam) {
-    if (less_total(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
+    if (zorl::core::total_less(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
   }
   return RunResult{best->seq, best->entry};
 }

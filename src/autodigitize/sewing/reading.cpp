@@ -1,8 +1,9 @@
 #include "autodigitize/sewing/reading.hpp"
 
 #include <algorithm>
-#include <compare>
 #include <unordered_map>
+
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {
 
@@ -10,13 +11,12 @@ namespace {
 
 double height(const BBox& b) { return b.max.x < b.min.x ? 0.0 : b.max.y - b.min.y; }
 double centre_x(const BBox& b) { return b.min.x + (b.max.x - b.min.x) * 0.5; }
-bool less_total(double a, double b) { return std::strong_order(a, b) < 0; }
 
 }  // namespace
 
 std::vector<std::vector<std::size_t>> in_reading_order(std::vector<ReadingGroup> groups) {
   std::stable_sort(groups.begin(), groups.end(),
-                   [](const ReadingGroup& a, const ReadingGroup& b) { return less_total(a.box.min.y, b.box.min.y); });
+                   [](const ReadingGroup& a, const ReadingGroup& b) { return zorl::core::total_less(a.box.min.y, b.box.min.y); });
   std::vector<std::vector<const ReadingGroup*>> rows;
   for (const ReadingGroup& g : groups) {
     if (!rows.empty()) {
@@ -32,7 +32,7 @@ std::vector<std::vector<std::size_t>> in_reading_order(std::vector<ReadingGroup>
   std::vector<std::vector<std::size_t>> out;
   for (auto& row : rows) {
     std::stable_sort(row.begin(), row.end(), [](const ReadingGroup* a, const ReadingGroup* b) {
-      return less_total(centre_x(a->box), centre_x(b->box));
+      return zorl::core::total_less(centre_x(a->box), centre_x(b->box));
     });
     for (const ReadingGroup* g : row) out.push_back(g->members);
   }

@@ -15,7 +15,6 @@ Transform Transform::then_inner(const Transform& m) const {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over attribute text with the number and separator rules SVG shares.

@@ -11,6 +11,9 @@
 
 namespace tavelo::formats::svg {
 
+// White space as SVG's grammars take it (XML's four and form feed).
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 // A point in some SVG user space (not millimetres).
 struct Point {
   double x = 0.0;

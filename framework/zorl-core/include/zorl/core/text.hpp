@@ -29,6 +29,15 @@ inline bool ascii_iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text without the ASCII blanks (space, tab, line feed, carriage return, form feed,
+// vertical tab) at either end.
+inline std::string_view ascii_trim(std::string_view s) {
+  constexpr std::string_view blanks = " \t\n\r\f\v";
+  const std::size_t first = s.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
 // A count with commas between groups of three digits ("200,000"), for messages.
 inline std::string digit_groups(std::size_t n) {
   const std::string digits = std::to_string(n);

@@ -14,7 +14,7 @@ inline constexpr std::string_view classic_dark_theme = "tavelo-denim";
 inline constexpr std::string_view classic_light_theme = "tavelo-chambray";
 
 // The two Classic sources ("tavelo-chambray", then "tavelo-denim"), embedded at build time
-// from src/product/themes.
+// from this folder.
 const std::vector<zorl::theme::files::Source>& classic_themes();
 
 }  // namespace tavelo

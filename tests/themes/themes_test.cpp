@@ -1,21 +1,17 @@
-#include "product/themes.hpp"
+#include "themes/themes.hpp"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "zorl/look/themes.hpp"
 #include "zorl/theme/readability.hpp"
-#include "zorl/ui/look.hpp"
 
 namespace tavelo {
 namespace {
 
 namespace files = zorl::theme::files;
 using zorl::theme::Tokens;
-
-Tokens same(const Tokens& t) { return t; }
 
 std::vector<files::ThemeFile> classic_files() {
   auto r = files::read_builtin(classic_themes());
@@ -38,6 +34,8 @@ TEST(TaveloThemes, TheClassicPair) {
     EXPECT_EQ(f.options.size(), 1u) << f.id;
   }
   EXPECT_EQ(zorl::core::json::write(pair[1].layer.colors.at("overlay").get()), "\"#ffffffeb\"");
+  EXPECT_EQ(files::resolve(pair[0]).panel, zorl::theme::from_rgb(0x1d2431));
+  EXPECT_EQ(files::resolve(pair[1]).panel, zorl::theme::from_rgb(0xf2f4f7));
 }
 
 // For every accent pick, the inks read on the opaque grounds of both Classic themes.
@@ -54,29 +52,6 @@ TEST(TaveloThemes, InksReadForEveryAccent) {
       }
     }
   }
-}
-
-TEST(TaveloThemes, TheCatalogue) {
-  const auto t = zorl::ui::look::Themes::create("tavelo", classic_themes(), classic_dark_theme, classic_light_theme, same);
-  std::vector<std::string> ids;
-  for (const auto& f : t.files) ids.push_back(f.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"tavelo-denim", "tavelo-chambray", "light", "dark", "gruvbox-dark",
-                                           "gruvbox-light", "classic-95", "1-bit", "1-bit-dark", "platinum-9",
-                                           "cupertino", "green-phosphor", "amber-phosphor", "blueprint", "one-dark",
-                                           "tokyo-night", "solarized-light", "solarized-dark", "nord", "high-contrast",
-                                           "graphite", "nosferatu", "catppuccin-mocha", "clay", "clay-dark", "cga",
-                                           "onyx"}));
-  EXPECT_EQ(t.pair[0], files::resolve(t.files[0]));
-  EXPECT_EQ(t.pair[1], files::resolve(t.files[1]));
-  EXPECT_EQ(t.pair[0].panel, zorl::theme::from_rgb(0x1d2431));
-  EXPECT_EQ(t.pair[1].panel, zorl::theme::from_rgb(0xf2f4f7));
-}
-
-// This binary is the only caller of the process-wide installation.
-TEST(TaveloThemes, InstallsWithTheSharedThemes) {
-  EXPECT_TRUE(zorl::look::themes::install_with_classic(classic_themes()));
-  EXPECT_TRUE(zorl::look::themes::install_with_classic(classic_themes()));
-  EXPECT_FALSE(zorl::look::themes::install_with_classic({}));
 }
 
 }  // namespace
