@@ -366,10 +366,13 @@ core::Status AtomicBatch::commit() {
 
   core::Status answer;
   for (const Entry& e : entries) {
-    if (::rename(e.temp.c_str(), e.target.c_str()) == 0) continue;
-    const int err = errno;
-    ::unlink(e.temp.c_str());
-    if (answer) answer = core::fail_with(fmt::format("couldn't replace {}: {}", e.target.string(), os_words(err)));
+    if (!answer) {
+      ::unlink(e.temp.c_str());
+    } else if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(e.temp.c_str());
+      answer = core::fail_with(fmt::format("couldn't replace {}: {}", e.target.string(), os_words(err)));
+    }
   }
   for (const fs::path& folder : folders) {
     std::unordered_set<std::string> prefixes;

@@ -359,9 +359,9 @@ TEST(AtomicBatch, WithoutACommitNoTargetChangesAndNoTemporaryStays) {
   EXPECT_EQ(names_in(s.path()), std::vector<std::string>{"a.json"});
 }
 
-// As with write_atomic: a link stays a link, an existing target keeps its permission
-// bits, and a target that cannot be replaced keeps its old content without holding up
-// the others.
+// As with write_atomic: a link stays a link and an existing target keeps its permission
+// bits. A target that cannot be replaced keeps its old content and stops the commit
+// there, as a run of write_atomic calls would stop, so the targets after it stay too.
 TEST(AtomicBatch, TargetsAreReplacedAsWriteAtomicReplacesThem) {
   Scratch s;
   write_file(s / "real", "old");
@@ -369,21 +369,24 @@ TEST(AtomicBatch, TargetsAreReplacedAsWriteAtomicReplacesThem) {
   write_file(s / "private", "old");
   ASSERT_EQ(::chmod((s / "private").c_str(), 0640), 0);
   write_file(s / "folder" / "inside.txt", "old");
+  write_file(s / "after", "old");
   AtomicBatch batch;
   ASSERT_TRUE(batch.write(s / "link", "through the link"));
-  ASSERT_TRUE(batch.write(s / "folder", "cannot replace a folder"));
   ASSERT_TRUE(batch.write(s / "private", "new"));
+  ASSERT_TRUE(batch.write(s / "folder", "cannot replace a folder"));
+  ASSERT_TRUE(batch.write(s / "after", "new"));
   const auto committed = batch.commit();
   ASSERT_FALSE(committed);
   EXPECT_TRUE(committed.error().message.starts_with("couldn't replace ")) << committed.error().message;
   EXPECT_TRUE(fs::is_symlink(s / "link"));
   EXPECT_EQ(read_file(s / "real"), "through the link");
-  EXPECT_EQ(read_file(s / "folder" / "inside.txt"), "old");
   EXPECT_EQ(read_file(s / "private"), "new");
   struct stat st{};
   ASSERT_EQ(::stat((s / "private").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(names_in(s.path()), (std::vector<std::string>{"folder", "link", "private", "real"}));
+  EXPECT_EQ(read_file(s / "folder" / "inside.txt"), "old");
+  EXPECT_EQ(read_file(s / "after"), "old");
+  EXPECT_EQ(names_in(s.path()), (std::vector<std::string>{"after", "folder", "link", "private", "real"}));
 }
 
 TEST(ReadWholeFile, ReadsRegularFilesWhole) {

@@ -43,8 +43,8 @@ class AtomicBatch {
   // target in this batch replaces them.
   core::Status write(const std::filesystem::path& path, std::string_view bytes);
   // Puts every written file in place, in the order first written. A rename that fails
-  // leaves its target as it was and does not stop the others; the first failure is the
-  // answer. The batch is empty afterwards.
+  // stops there, as a run of write_atomic calls would: that target and those after it
+  // stay as they were. The batch is empty afterwards.
   core::Status commit();
 
  private:
