@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <utility>
 
 #include <fmt/format.h>
@@ -284,8 +285,9 @@ Status preview_font(std::span<const std::string> args) {
   return write_output(pattern, args[2], "preview");
 }
 
-Status cli(std::span<const std::string> args, std::FILE* out) {
-  if (args.empty()) return fail_with(std::string(usage_text));
+namespace {
+
+Status run_command(std::span<const std::string> args, std::FILE* out) {
   const std::string& word = args[0];
   for (const Command& command : commands) {
     if (word != command.word) continue;
@@ -303,6 +305,19 @@ Status cli(std::span<const std::string> args, std::FILE* out) {
     return fail_with(fmt::format("the {} command is not available yet", word));
   }
   return fail_with(std::string(usage_text));
+}
+
+}  // namespace
+
+Status cli(std::span<const std::string> args, std::FILE* out) {
+  if (args.empty()) return fail_with(std::string(usage_text));
+  try {
+    return run_command(args, out);
+  } catch (const std::bad_alloc&) {
+    // Input too large for the memory there is fails the command like other bad input;
+    // the sentence is made out here, once the unwinding has given the memory back.
+  }
+  return fail_with(fmt::format("there was not enough memory to finish the {} command", args[0]));
 }
 
 }  // namespace tavelo

@@ -1,7 +1,13 @@
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
 #include <limits>
+#include <new>
 #include <memory>
 #include <optional>
 #include <span>
@@ -546,14 +552,19 @@ TEST(Guard, GeometryNoMachineCanSewSewsNothing) {
   }
 }
 
-TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
-  // Seven 10 m legs at the shortest stitch, nine times over: about 2.1 million points.
+// Seven 10 m legs at the shortest stitch, nine times over: about 2.1 million points.
+EmbObject past_the_point_cap() {
   Pts legs;
   for (int i = 0; i <= 7; ++i) legs.push_back({i % 2 == 0 ? -5000.0 : 5000.0, i * 1.0});
   EmbObject o = path(legs, false);
   o.params.stitch_len = 0.3;
   o.params.repeats = 9;
   o.params.min_len = 0.0;
+  return o;
+}
+
+TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
+  const EmbObject o = past_the_point_cap();
   Design d = Design::make_default();
   d.objects.push_back(o);
   d.objects.push_back(path({{0, 0}, {10, 0}}, false));
@@ -565,6 +576,82 @@ TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
   EXPECT_FALSE(d.objects[1].cached_too_large);
   d.objects[0].invalidate();
   EXPECT_FALSE(d.objects[0].cached_too_large);
+}
+
+// Four objects at the point cap fill the design's room; the objects after them, text
+// among them, keep their outlines but no blocks and are marked, however many threads
+// generate them. The room counts what cached objects hold: regenerating one of those
+// four gets it back, and an object past the room finds some once one of them is gone.
+TEST(Guard, ObjectsPastTheDesignsRoomSewNothingAndAreMarked) {
+  static_assert(tavelo::stitch::budget::max_design_points == 4 * tavelo::stitch::budget::max_points);
+  Design d = Design::make_default();
+  for (int i = 0; i < 4; ++i) d.objects.push_back(past_the_point_cap());
+  d.objects.push_back(path({{0, 0}, {10, 0}}, false));
+  d.add_with(Text{Lettering::make("AB", {0, 0}, 10.0)}, Style::Run, Params::for_style(Style::Run), ThreadIndex{0});
+  FontCache fonts;
+  Design one = d.clone();
+  stitch::ensure_cache(one, fonts, 1);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(one.objects[i].cached_too_large);
+    EXPECT_EQ(point_count(*one.objects[i].cached_blocks), tavelo::stitch::budget::max_points) << i;
+  }
+  for (std::size_t i = 4; i < 6; ++i) {
+    EXPECT_TRUE(one.objects[i].cached_too_large) << i;
+    EXPECT_TRUE(one.objects[i].cached_blocks->empty()) << i;
+    EXPECT_FALSE(one.objects[i].cached_outlines->empty()) << i;
+  }
+  EXPECT_EQ(*one.objects[4].cached_outlines, (tavelo::geom::Rings{{{0, 0}, {10, 0}}}));
+  {
+    Design many = d.clone();
+    stitch::ensure_cache(many, fonts, 3);
+    for (std::size_t i = 0; i < d.objects.size(); ++i) {
+      EXPECT_EQ(*many.objects[i].cached_blocks, *one.objects[i].cached_blocks) << "object " << i;
+      EXPECT_EQ(*many.objects[i].cached_outlines, *one.objects[i].cached_outlines);
+      EXPECT_EQ(many.objects[i].cached_too_large, one.objects[i].cached_too_large);
+    }
+  }
+
+  one.objects[0].invalidate();
+  one.objects[4].invalidate();
+  stitch::ensure_cache(one, fonts);
+  EXPECT_EQ(point_count(*one.objects[0].cached_blocks), tavelo::stitch::budget::max_points);
+  EXPECT_TRUE(one.objects[4].cached_too_large);
+  EXPECT_TRUE(one.objects[4].cached_blocks->empty());
+
+  one.objects.erase(one.objects.begin());
+  one.objects[3].invalidate();
+  stitch::ensure_cache(one, fonts);
+  EXPECT_FALSE(one.objects[3].cached_too_large);
+  EXPECT_EQ(*one.objects[3].cached_blocks, generate(path({{0, 0}, {10, 0}}, false)).blocks);
+}
+
+// Running out of memory on a worker thread must not end the process: the failure reaches
+// the caller of ensure_cache as it does on one thread. The child's address space is
+// capped just above what it holds, so every large object's generation fails.
+TEST(GuardDeathTest, RunningOutOfMemoryOnAWorkerReachesTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space that the cap would take away";
+#else
+  Design d = Design::make_default();
+  for (int i = 0; i < 8; ++i) d.objects.push_back(past_the_point_cap());
+  const auto generate_capped = [&d] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    FontCache fonts;
+    try {
+      stitch::ensure_cache(d, fonts, 4);
+    } catch (const std::bad_alloc&) {
+      std::fputs("out of memory", stderr);
+      std::_Exit(0);
+    }
+    std::fputs("generated", stderr);
+    std::_Exit(1);
+  };
+  EXPECT_EXIT(generate_capped(), ::testing::ExitedWithCode(0), "^out of memory$");
+#endif
 }
 
 // ---- hand-placed stitches ----
