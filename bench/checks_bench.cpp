@@ -55,8 +55,8 @@ const Planned& planned() {
     Design& d = out.design;
     // A hoop that holds the whole grid, so the hoop check speaks of no stitch.
     d.hoop = {"Big", 1200.0, 700.0, tavelo::design::HoopShape::Rect};
-    cache(d);
-    tavelo::stitch::plan::assemble(out.pattern, d, d.sewing);
+    tavelo::lettering::FontCache fonts;
+    out.pattern = tavelo::stitch::plan::plan_design(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
     return out;
   }();
   return p;

@@ -28,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include "formats/formats.hpp"
+#include "preview/preview.hpp"
 
 namespace {
 
@@ -307,25 +308,20 @@ void BM_PesToDst(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(run());
 }
 
-// ---- a crafted file of 1,000,000 colour changes ----
+// ---- a stitch list of 1,000,000 colour changes ----
 
-// A 4 MB JEF with one named thread and 1,000,000 colour changes: read back, every block
-// beyond the first gets a generated colour, six distinct ones in all.
+// One named thread and 1,000,000 colour changes, the blocks beyond the first in the six
+// fallback colours, as completing the colour table gives them: six distinct colours in
+// all. No file is read with that many (readers refuse it); a stitch list can still hold it.
 const Pattern& many_changes() {
   static const Pattern p = [] {
     constexpr std::uint32_t changes = 1'000'000;
-    Bytes f(116, 0);
-    auto put = [&](std::size_t at, std::uint32_t v) {
-      for (std::size_t k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
-    put(0, 124);
-    put(24, 1);
-    f.insert(f.end(), {10, 0, 0, 0, 13, 0, 0, 0});
-    for (std::uint32_t i = 0; i < changes; ++i) f.insert(f.end(), {0x80, 0x01, 0x00, 0x00});
-    f.insert(f.end(), {0x80, 0x10});
-    auto read = tavelo::formats::read(Format::Jef, f);
-    if (!read) std::abort();
-    return std::move(*read);
+    Pattern out;
+    out.colours.push_back({{0x0B, 0x2F, 0x84}, "Blue"});
+    out.stitches.assign(changes, Stitch{0, 0, Cmd::ColorChange});
+    out.stitches.push_back({0, 0, Cmd::End});
+    tavelo::formats::complete_colours(out, 0);
+    return out;
   }();
   return p;
 }
@@ -335,6 +331,106 @@ void export_many_changes(benchmark::State& state, Format format) {
   const auto options = fixed_options();
   for (auto _ : state) benchmark::DoNotOptimize(must(tavelo::formats::write(format, p, "", options)));
 }
+
+// ---- hostile files: small generated files whose cost must stay linear ----
+
+// A PEC of `n` stitches that each cross the whole 204.7 mm field diagonally, the largest
+// move one PEC record carries, previewed at the 12 px/mm of a PNG output: every stitch's
+// box is the whole 2528 x 2528 picture.
+Bytes long_diagonals(std::size_t n) {
+  Pattern p;
+  p.colours.push_back({{200, 30, 40}, "Red"});
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int32_t v = i % 2 == 0 ? 2047 : 0;
+    p.stitches.push_back({v, i % 4 < 2 ? v : 2047 - v, Cmd::Stitch});
+  }
+  p.stitches.push_back({p.stitches.back().x, p.stitches.back().y, Cmd::End});
+  return must(tavelo::formats::write(Format::Pec, p, "diagonals", fixed_options()));
+}
+
+// A damaged PES: 84 stitches whose moves are random up to the 2047 a record carries,
+// wandering over 600 mm square, so that the picture nears its 8000-pixel cap and each
+// stitch's box is millions of its pixels.
+Bytes damaged_pes() {
+  Pattern p;
+  std::mt19937 rng(84);
+  std::int32_t x = 3000, y = 3000;
+  p.colours.push_back({{30, 90, 200}, "Blue"});
+  for (int i = 0; i < 84; ++i) {
+    x = std::clamp(x + static_cast<std::int32_t>(rng() % 4095) - 2047, 0, 6000);
+    y = std::clamp(y + static_cast<std::int32_t>(rng() % 4095) - 2047, 0, 6000);
+    p.stitches.push_back({x, y, Cmd::Stitch});
+  }
+  p.stitches.push_back({x, y, Cmd::End});
+  return must(tavelo::formats::write(Format::Pes, p, "damaged", fixed_options()));
+}
+
+void preview_file(benchmark::State& state, Format format, const Bytes& file) {
+  const auto read = tavelo::formats::read(format, file);
+  if (!read) {
+    state.SkipWithError(read.error().message.c_str());
+    return;
+  }
+  const auto run = [&] { return tavelo::preview::render(*read, 12.0f, {236, 232, 224}); };
+  const auto image = run();
+  count_memory(state, file.size(), image.rgba.size(), run);
+  state.counters["pixels"] = static_cast<double>(image.width) * image.height;
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+  for (auto _ : state) benchmark::DoNotOptimize(run());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(read->stitches.size()));
+}
+
+void BM_PreviewLongDiagonals(benchmark::State& state) {
+  preview_file(state, Format::Pec, long_diagonals(static_cast<std::size_t>(state.range(0))));
+}
+void BM_PreviewDamagedPes(benchmark::State& state) { preview_file(state, Format::Pes, damaged_pes()); }
+
+// Files of nothing but `n` colour changes: EXP's 80 01 00 00 and a PEC block of FE B0 01.
+Bytes exp_changes(std::size_t n) {
+  Bytes f;
+  f.reserve(4 * n);
+  for (std::size_t i = 0; i < n; ++i) f.insert(f.end(), {0x80, 0x01, 0x00, 0x00});
+  return f;
+}
+Bytes pec_changes(std::size_t n) {
+  Bytes f{'#', 'P', 'E', 'C', '0', '0', '0', '1'};
+  f.resize(8 + 528, ' ');
+  f[8 + 48] = 0;   // one colour
+  f[8 + 49] = 5;   // Red
+  f.reserve(f.size() + 3 * n + 1);
+  for (std::size_t i = 0; i < n; ++i) f.insert(f.end(), {0xFE, 0xB0, 0x01});
+  f.push_back(0xFF);
+  return f;
+}
+
+// Reading such a file and writing it as DST, as `convert` does: the held memory against
+// three times the file, the stitch list a file of colour changes reads into.
+void convert_changes(benchmark::State& state, Format format, const Bytes& file) {
+  const auto run = [&] {
+    const auto read = tavelo::formats::read(format, file);
+    if (!read) return Bytes{};
+    return must(tavelo::formats::write(Format::Dst, *read, "", fixed_options()));
+  };
+  const auto read = tavelo::formats::read(format, file);
+  state.counters["refused"] = read ? 0 : 1;
+  count_memory(state, file.size(), 3 * file.size(), run);
+  state.counters["file_bytes"] = static_cast<double>(file.size());
+  for (auto _ : state) benchmark::DoNotOptimize(run());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+}
+
+void BM_ConvertExpChanges(benchmark::State& state) {
+  convert_changes(state, Format::Exp, exp_changes(static_cast<std::size_t>(state.range(0))));
+}
+void BM_ConvertPecChanges(benchmark::State& state) {
+  convert_changes(state, Format::Pec, pec_changes(static_cast<std::size_t>(state.range(0))));
+}
+
+BENCHMARK(BM_PreviewLongDiagonals)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewDamagedPes)->Unit(benchmark::kMillisecond);
+// 2,000,000 changes: an 8 MB EXP and a 6 MB PEC; 60,000: the most a real design could have many times over.
+BENCHMARK(BM_ConvertExpChanges)->Arg(60'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertPecChanges)->Arg(60'000)->Arg(2'000'000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(export_many_changes, Jef, Format::Jef)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(export_many_changes, Dst, Format::Dst)->Unit(benchmark::kMillisecond);

@@ -95,11 +95,7 @@ void BM_PlanCold(benchmark::State& state) {
   Pattern p;
   for (auto _ : state) {
     Design d = source.clone();
-    std::thread fresh([&] {
-      tavelo::lettering::FontCache fonts;
-      tavelo::stitch::ensure_cache(d, fonts);
-      tavelo::stitch::plan::assemble(p, d, d.sewing);
-    });
+    std::thread fresh([&] { p = tavelo::stitch::plan::plan_design(d); });
     fresh.join();
     benchmark::DoNotOptimize(p.stitches.data());
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "polyops/polyops.hpp"
+#include "support/geos.hpp"
 
 namespace {
 
@@ -18,6 +19,7 @@ using tavelo::geom::Pt;
 using tavelo::geom::Ring;
 using tavelo::geom::Rings;
 namespace polyops = tavelo::polyops;
+using test_support::Geos;
 
 constexpr double kPi = std::numbers::pi;
 
@@ -52,48 +54,6 @@ Rings holed_outline() {
   Ring h1 = circle({-15, 0}, 8, 200), h2 = circle({15, 5}, 6, 200), h3 = circle({0, -20}, 5, 200);
   return {wavy_outline(), Ring(h1.rbegin(), h1.rend()), Ring(h2.rbegin(), h2.rend()), Ring(h3.rbegin(), h3.rend())};
 }
-
-// ---- GEOS, the reference ----
-
-class Geos {
- public:
-  Geos() : ctx_(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(ctx_); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-
-  GEOSContextHandle_t ctx() const { return ctx_; }
-
-  GEOSGeometry* ring(const Ring& r) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(r.size() + 1), 2);
-    for (std::size_t i = 0; i <= r.size(); ++i) {
-      const Pt p = r[i % r.size()];
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), p.x, p.y);
-    }
-    return GEOSGeom_createLinearRing_r(ctx_, seq);
-  }
-  // The outer ring first, then its holes.
-  GEOSGeometry* polygon(const Rings& rings) const {
-    std::vector<GEOSGeometry*> holes;
-    for (std::size_t i = 1; i < rings.size(); ++i) holes.push_back(ring(rings[i]));
-    return GEOSGeom_createPolygon_r(ctx_, ring(rings[0]), holes.data(), static_cast<unsigned>(holes.size()));
-  }
-  // Every ring a polygon of its own, overlaps and all.
-  GEOSGeometry* collection(const Rings& rings) const {
-    std::vector<GEOSGeometry*> polys;
-    for (const Ring& r : rings) polys.push_back(GEOSGeom_createPolygon_r(ctx_, ring(r), nullptr, 0));
-    return GEOSGeom_createCollection_r(ctx_, GEOS_GEOMETRYCOLLECTION, polys.data(), static_cast<unsigned>(polys.size()));
-  }
-  GEOSGeometry* line(const std::vector<Pt>& l) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(l.size()), 2);
-    for (std::size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
-    return GEOSGeom_createLineString_r(ctx_, seq);
-  }
-  void destroy(GEOSGeometry* g) const { GEOSGeom_destroy_r(ctx_, g); }
-
- private:
-  GEOSContextHandle_t ctx_;
-};
 
 // ---- union ----
 

@@ -101,9 +101,8 @@ void BM_DigitizeLogo(benchmark::State& state) {
   ad::Progress go = [](float) { return true; };
   std::size_t objects = 0;
   for (auto _ : state) {
-    design::Design d = design::Design::make_default();
-    auto r = ad::digitize(art, ad::AutoOpts{}, nullptr, d, go);
-    objects = r ? r->objects : 0;
+    auto r = ad::digitize(art, ad::AutoOpts{}, nullptr, design::Design::make_default(), go);
+    objects = r ? r->result.objects : 0;
   }
   state.counters["objects"] = static_cast<double>(objects);
 }

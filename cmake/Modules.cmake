@@ -1,7 +1,9 @@
 # Helpers that declare a library, its tests and its alias in a few lines.
 #
 #   zorl_library(product SOURCES src/a.cpp ... PUBLIC_DEPS ... PRIVATE_DEPS ... TESTS tests/a_test.cpp ...)
-#     framework library zorl_<name>, alias zorl::<name>, headers under include/zorl/<name>/
+#     framework library zorl_<name>, alias zorl::<name>, headers under include/zorl/<name>/;
+#     TEST_EMULATOR names a command the tests run under (listing them too), such as
+#     scripts/with-xvfb.sh for tests that open a window
 #   tavelo_module(geom FOLDER geom SOURCES geom.cpp ... PUBLIC_DEPS ... TESTS geom_test.cpp ...)
 #     engine library tavelo_<name>, alias tavelo::<name>; its files live in src/<FOLDER>/ and
 #     its tests in tests/<FOLDER>/, both named relative to those folders. A module without
@@ -15,31 +17,39 @@ set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 set_property(GLOBAL PROPERTY TAVELO_LAYERS "")
 
 function(_tavelo_add_tests target)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;EMULATOR" ${ARGN})
   if(NOT TAVELO_TESTS OR NOT T_SOURCES)
     return()
   endif()
   add_executable(${target}_tests ${T_SOURCES})
+  if(T_EMULATOR)
+    set_target_properties(${target}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${T_EMULATOR}")
+  endif()
   target_link_libraries(${target}_tests PRIVATE ${target} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Shared test helpers are included by their path below tests/ ("design/json_support.hpp").
   target_include_directories(${target}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target}_tests PRIVATE
     TAVELO_TEST_DATA_DIR="${TAVELO_TEST_DATA_DIR}"
     TAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(timeout "")
+  if(T_EMULATOR)
+    # A window that never closes must not hold the run up for CTest's default 25 minutes.
+    set(timeout TIMEOUT 120)
+  endif()
   gtest_discover_tests(${target}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TAVELO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir")
+    PROPERTIES ENVIRONMENT "TAVELO_DATA_DIR=${CMAKE_BINARY_DIR}/test-data-dir" ${timeout})
 endfunction()
 
 # One line per library for the layer check: name, folder, sources, tests and the three
 # dependency lists, fields split by '|' and list items by ';'.
 function(_tavelo_record_layer alias folder)
-  cmake_parse_arguments(R "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(R "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;TEST_EMULATOR" ${ARGN})
   set_property(GLOBAL APPEND_STRING PROPERTY TAVELO_LAYERS
     "${alias}|${folder}|${R_SOURCES}|${R_TESTS}|${R_PUBLIC_DEPS}|${R_PRIVATE_DEPS}|${R_TEST_DEPS}\n")
 endfunction()
 
 function(_tavelo_library target alias root test_root)
-  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;INCLUDE" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS;TESTS;TEST_DEPS;TEST_EMULATOR;INCLUDE" ${ARGN})
   list(TRANSFORM L_SOURCES PREPEND ${root}/)
   if(L_SOURCES)
     add_library(${target} STATIC ${L_SOURCES})
@@ -53,7 +63,7 @@ function(_tavelo_library target alias root test_root)
   add_library(${alias} ALIAS ${target})
   set(tests ${L_TESTS})
   list(TRANSFORM tests PREPEND ${test_root}/)
-  _tavelo_add_tests(${target} SOURCES ${tests} DEPS ${L_TEST_DEPS})
+  _tavelo_add_tests(${target} SOURCES ${tests} DEPS ${L_TEST_DEPS} EMULATOR ${L_TEST_EMULATOR})
 endfunction()
 
 function(zorl_library name)
@@ -72,6 +82,27 @@ function(tavelo_module name)
     ${CMAKE_SOURCE_DIR}/tests/${M_FOLDER} INCLUDE ${CMAKE_SOURCE_DIR}/src ${M_UNPARSED_ARGUMENTS})
   _tavelo_record_layer(tavelo::${name} src/${M_FOLDER} ${M_UNPARSED_ARGUMENTS})
   set_property(GLOBAL APPEND PROPERTY TAVELO_ENGINE_MODULES tavelo_${name})
+endfunction()
+
+# A test that a stored reference is what the outside library that made it still gives
+# (tests/support/reference.py; skipped where the library is absent). SCRIPT and REFERENCE
+# are relative to the source folder; further arguments are the script's inputs.
+#   tavelo_reference_test(Profile.PchipReferenceIsCurrent tests/stitch/profile/pchip_reference.py
+#                         tests/data/stitch/profile/pchip_interior.txt)
+function(tavelo_reference_test name script reference)
+  if(NOT TAVELO_TESTS)
+    return()
+  endif()
+  # The libraries (python3-scipy, python3-fonttools) install into the system's
+  # interpreter, which may not be first on the PATH.
+  find_program(TAVELO_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(NOT TAVELO_SYSTEM_PYTHON3)
+    set(TAVELO_SYSTEM_PYTHON3 python3)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${TAVELO_SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/support/reference.py --check
+            ${CMAKE_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/${reference} ${ARGN})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
 # Writes the declarations once every library is known.

@@ -1,6 +1,7 @@
 // The body every reader's fuzz target shares: read the bytes as one format, then write
-// what was read in the machine formats asked for (every one, unless told) and read that
-// back. Any crash, hang, sanitizer report or broken round trip is a finding.
+// what was read in the machine formats asked for (every one, unless told), read that
+// back, and write and read it once more, which must change nothing. Any crash, hang,
+// sanitizer report or broken round trip is a finding.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,12 @@ inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, st
     // Every writer moves the needle to the same end point.
     check(back->stitches.back().x == end.x && back->stitches.back().y == end.y);
     check(back->count(Cmd::Stitch) >= p.count(Cmd::Stitch));
+    // What was read back writes and reads the same again: a file converted twice does
+    // not grow or change.
+    const auto again = formats::write(out, *back, "fuzz", options);
+    if (!again) continue;
+    const auto twice = formats::read(out, *again);
+    check(twice.has_value() && twice->stitches == back->stitches && twice->colours == back->colours);
   }
   return 0;
 }

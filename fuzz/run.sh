@@ -6,12 +6,13 @@
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
-# shape operations of a loaded design, the artwork image reader and the Ink/Stitch font import.
+# shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import and the
+# window memory file.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,7 +23,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv links image inkstitch_font bench_case)
+           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -93,6 +94,9 @@ PY
       [ -e "$corpus/default.json" ] || printf '%s' '{"palettes":[],"units":"Millimetres","xy_reference":4,"snap_grid":true}' >"$corpus/default.json"
       [ -e "$corpus/full.json" ] || printf '%s' '{"palettes":[{"name":"P","brand":"B","threads":[{"code":"1","name":"N","rgb":[1,2,3]}],"notes":""}],"fabrics":[{"name":"F","pull_comp":0.5,"density":1.25,"extra_underlay":true,"topping":false,"stabilizer":"S","notes":"N"}],"styles":[],"patches":[],"hoops":[{"name":"H","width":100.0,"height":100.0,"shape":"Round"}],"needles":["1",""],"stitch_fonts":["/f"],"palette_fixes":[{"palette":"Janome (JEF chart)","code":"002","name":"n","rgb":[4,5,6]}],"units":"Inches","setup_done":true,"chart":"Janome (JEF chart)","appearance":"Dark","recent":["/a.tavel"],"check_updates":false,"skipped_version":"1.0","xy_reference":12,"snap_grid":false,"snap_points":true,"snap_objects":true,"snap_hoop":true,"snap_guides":true,"snap_art":true,"distances":true,"show_guides":false,"appearance.theme":"t","appearance.accent":3,"navigation.zoom_speed":1.5,"shortcuts.keys":"{}","agents.enabled":true}' >"$corpus/full.json"
       [ -e "$corpus/array.json" ] || printf '%s' '[[],[],[],[],[],["7"],[],[],"Inches",true,"Richword"]' >"$corpus/array.json"
+      ;;
+    gui_memory)
+      [ -e "$corpus/memory.json" ] || printf '%s' '{"format":"zorl-gui-memory/1","window":{"x":-10.5,"y":20,"width":1440,"height":920,"maximized":false},"values":{"0123456789abcdef":[240.5,{"split":0.25}],"f0e37e6ff4cc59a2":"left"}}' >"$corpus/memory.json"
       ;;
     bench_case)
       [ -e "$corpus/object.json" ] || printf '%s' '{"artwork":"a.png","truth":"t.png","width_mm":80.5,"palette":[[1,2,3],[250,250,250]],"background":1,"tips":[[10.5,3]],"kind":"logo","drop":[[255,255,255]]}' >"$corpus/object.json"
@@ -178,7 +182,7 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file | links | bench_case) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file | links | bench_case | gui_memory) options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
@@ -193,7 +197,7 @@ for target in "${targets[@]}"; do
   # the input counts as a hang, and every input slower than a second is named.
   timeout=10
   case "$target" in
-    json | theme | design_file | legacy | project_file) timeout=2 ;;
+    json | theme | design_file | legacy | project_file | gui_memory) timeout=2 ;;
     # Writing 2^31 of long moves with DST's short ones takes some 20 s under the sanitizers.
     machine) timeout=60 ;;
   esac

@@ -8,7 +8,9 @@ sources, tests and dependency lists) and fails on:
   - a header that includes a private dependency (its includers would not see it);
   - a framework file that includes the application;
   - a source or header under src/ or framework/ that no module owns, or a .cpp that no
-    module builds.
+    module builds;
+  - an engine module (under src/, but not src/app or src/ui) that links a GUI package,
+    itself or through the libraries it links.
 Usage: check_layers.py SOURCE_DIR LAYERS_FILE
 """
 import os
@@ -16,6 +18,13 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+# What draws windows: the toolkit, its window system and OpenGL, and the framework's
+# toolkit layer (every library in its folder).
+GUI_PACKAGES = {"PkgConfig::IMGUI", "glfw", "OpenGL::GL", "OpenGL::OpenGL", "X11::X11"}
+GUI_FOLDER = "framework/zorl-gui"
+# Only the application's screens and widget kit may draw; the executable links them.
+GUI_ALLOWED = ("src/app", "src/ui")
 
 
 class Lib:
@@ -40,6 +49,35 @@ class Lib:
         if self.recursive:
             return d == self.folder or d.startswith(self.folder + "/")
         return d == self.folder
+
+
+def gui_links(libs):
+    """The engine modules that link a GUI package, each with the chain that brings it in."""
+    def is_gui(name):
+        lib = libs.get(name)
+        return name in GUI_PACKAGES or (lib is not None and (lib.folder + "/").startswith(GUI_FOLDER + "/"))
+
+    problems = []
+    for lib in libs.values():
+        if lib.framework or lib.name == "tavelo" or not lib.folder.startswith("src"):
+            continue
+        if any(lib.folder == a or lib.folder.startswith(a + "/") for a in GUI_ALLOWED):
+            continue
+        # Static libraries pass on what they link privately too, so every list is followed.
+        seen, stack = set(), [(d, [d]) for d in lib.public + lib.private + lib.test_deps]
+        while stack:
+            name, chain = stack.pop()
+            if name in seen:
+                continue
+            seen.add(name)
+            if is_gui(name):
+                problems.append(f"{lib.folder}: {lib.name} links the GUI package {name} "
+                                f"({' -> '.join([lib.name] + chain)}); only {' and '.join(GUI_ALLOWED)} may")
+                break
+            dep = libs.get(name)
+            if dep is not None:
+                stack.extend((d, chain + [d]) for d in dep.public + dep.private)
+    return problems
 
 
 def main(root, layers_path):
@@ -147,6 +185,7 @@ def main(root, layers_path):
                 continue
             check(rel, lib, visible(lib, lib.public + lib.private + lib.test_deps))
 
+    problems.extend(gui_links(libs))
     if problems:
         print("\n".join(problems))
         print(f"{len(problems)} include(s) break the layers ({checked} files checked)")

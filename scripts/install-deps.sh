@@ -13,6 +13,12 @@ packages=(
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
   libfreetype-dev libwebp-dev python3-fonttools
+  # the window: Dear ImGui 1.86 (libimgui.a with its GLFW and OpenGL 3 backends), GLFW,
+  # OpenGL with Mesa's software renderer, the X server its tests start, the desktop
+  # portal's colour scheme over sd-bus and the session bus its test starts; X11's
+  # headers for the window test's own events
+  libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
+  libx11-dev libxrandr-dev
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)

@@ -18,7 +18,6 @@
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "zorl/core/json.hpp"
 
 namespace tavelo {
@@ -158,10 +157,7 @@ std::filesystem::path bundle_path(const std::filesystem::path& dir, std::string_
 Result<std::string> export_bundle(const design::Design& source, std::string_view id, const std::filesystem::path& dir,
                                   const BundleOptions& options) {
   design::Design design = source.clone();
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  Pattern plan;
-  stitch::plan::assemble(plan, design, design.sewing);
+  const Pattern plan = stitch::plan::plan_design(design);
 
   const std::string dst_name = fmt::format("{}.dst", id);
   auto sheet = make_sheet(design, plan, dst_name, options.clock);
@@ -171,7 +167,7 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
     return std::unexpected(std::move(saved.error()));
 
   formats::WriteOptions write_options;
-  write_options.needles = sheet->needles;
+  write_options.needles = sheet->block_needles;
   write_options.clock = options.clock;
   for (const auto& [format, suffix] : {std::pair{formats::Format::Dst, "dst"}, std::pair{formats::Format::Dsb, "dsb"}}) {
     auto bytes = formats::write(format, plan, design.name, write_options);

@@ -21,11 +21,10 @@
 #include "design/project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
-#include "lettering/lettering.hpp"
 #include "preview/preview.hpp"
 #include "product/tavelo.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
@@ -77,14 +76,18 @@ constexpr std::uintmax_t max_machine_file_bytes = std::uintmax_t{128} << 20;
 constexpr float png_pixels_per_mm = 12.0f;
 constexpr Rgb png_background{236, 232, 224};
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 std::string file_name_of(std::string_view path) {
   return std::filesystem::path(std::string(path)).filename().string();
+}
+
+// The DST a worksheet written on its own goes with: the sheet's name with ".dst" for
+// its extension, a "name.worksheet.html" belonging to "name.dst" as in the bundles.
+std::string sheet_machine_file(std::string_view sheet_path) {
+  std::string stem = zorl::core::utf8::lossy(std::filesystem::path(std::string(sheet_path)).filename().stem().string());
+  constexpr std::string_view worksheet = ".worksheet";
+  if (stem.size() > worksheet.size() && stem.ends_with(worksheet)) stem.resize(stem.size() - worksheet.size());
+  return stem + ".dst";
 }
 
 struct Command {
@@ -157,15 +160,17 @@ Status write_file(std::string_view path, std::string_view bytes) {
   return {};
 }
 
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name) {
-  const std::string ext = lower_ascii(file_extension(path));
+Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+                    std::span<const std::uint8_t> needles) {
+  const std::string ext = zorl::core::ascii_lower(file_extension(path));
   if (ext == "png") {
     const preview::Image image = preview::render(pattern, png_pixels_per_mm, png_background);
     return encode_image(image.rgba, image.width, image.height, 4, std::string(path));
   }
   const auto kind = formats::from_ext(ext);
   if (!kind) return fail_with(fmt::format("unknown output format .{}", ext));
-  formats::WriteOptions options;  // no needles assigned
+  formats::WriteOptions options;
+  options.needles.assign(needles.begin(), needles.end());
   auto bytes = formats::write(*kind, pattern, name, options);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   return write_file(path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
@@ -194,20 +199,19 @@ Status export_design(std::string_view in, std::string_view out_path) {
   auto loaded = design::project::load(std::filesystem::path(std::string(in)));
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   design::Design& design = loaded->design;
-  const std::string ext = lower_ascii(file_extension(out_path));
+  const std::string ext = zorl::core::ascii_lower(file_extension(out_path));
 
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
 
   if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
   if (ext == "html") {
-    auto sheet = make_sheet(design, pattern, zorl::core::utf8::lossy(file_name_of(out_path)), {});
+    auto sheet = make_sheet(design, pattern, sheet_machine_file(out_path), {});
     if (!sheet) return std::unexpected(std::move(sheet.error()));
     return write_file(out_path, sheet->html);
   }
-  return write_output(pattern, out_path, design.name);
+  const auto needles = dsb_needles(design, pattern);
+  if (!needles) return std::unexpected(needles.error());
+  return write_output(pattern, out_path, design.name, *needles);
 }
 
 const std::string_view default_font_letters =
@@ -276,10 +280,7 @@ Status preview_font(std::span<const std::string> args) {
   design::Design preview = design::Design::make_default();
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
-  lettering::FontCache fonts;
-  stitch::ensure_cache(preview, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, preview, preview.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(preview);
   if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == stitch::plan::Cmd::Stitch; }))
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   return write_output(pattern, args[2], "preview");

@@ -15,14 +15,14 @@
 #include "autodigitize/image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
+#include "cli/sheet.hpp"
 #include "design/design.hpp"
 #include "design/project/project.hpp"
-#include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "vision/vision.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo {
@@ -68,17 +68,6 @@ std::optional<Rgb> parse_hex_colour(std::string_view piece) {
              static_cast<std::uint8_t>(value & 0xffU)};
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && lower_ascii(a) == lower_ascii(b);
-}
 
 // A progress line on standard error while the digitizer works, only when a person is
 // watching there: scripts reading standard error see nothing but failures.
@@ -242,8 +231,8 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   if (!request) return std::unexpected(std::move(request.error()));
   AutoOpts& opts = request->opts;
 
-  design::Design design = design::Design::make_default();
-  design.threads.clear();
+  design::Design start = design::Design::make_default();
+  start.threads.clear();
 
   if (has_arg(args, "--vision-background")) {
     auto mask = vision::foreground(*artwork);
@@ -270,7 +259,7 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   std::optional<production::Palette> chart;
   if (const auto name = arg_value(args, "--chart")) {
     for (production::Palette& palette : library.all_palettes()) {
-      if (same_ignoring_ascii_case(palette.name, *name)) {
+      if (zorl::core::ascii_iequals(palette.name, *name)) {
         chart = std::move(palette);
         break;
       }
@@ -285,29 +274,30 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
 
   ProgressLine progress_line;
   autodigitize::Progress progress = progress_line.reporter();
-  const auto result = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, design, progress);
-  if (!result) return fail_with("cancelled");
-  if (opts.patch_mode == PatchMode::On && result->not_patch_reason) {
-    return fail_with(fmt::format("--patch on: this artwork isn't a patch: {}", *result->not_patch_reason));
+  auto digitized = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, start, progress);
+  if (!digitized) return fail_with("cancelled");
+  const autodigitize::AutoResult& result = digitized->result;
+  if (opts.patch_mode == PatchMode::On && result.not_patch_reason) {
+    return fail_with(fmt::format("--patch on: this artwork isn't a patch: {}", *result.not_patch_reason));
   }
+  design::Design& design = digitized->design;
 
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
 
   const std::string& out_path = args[2];
   const std::string stem = zorl::core::utf8::lossy(std::filesystem::path(out_path).filename().stem().string());
-  if (lower_ascii(out_path).ends_with(".tavel")) {
+  if (zorl::core::ascii_lower(out_path).ends_with(".tavel")) {
     design.name = stem;
     if (auto saved = design::project::save(design, std::filesystem::path(out_path), product().version); !saved) {
       return saved;
     }
-  } else if (auto written = write_output(pattern, out_path, stem); !written) {
-    return written;
+  } else {
+    const auto needles = dsb_needles(design, pattern);
+    if (!needles) return std::unexpected(needles.error());
+    if (auto written = write_output(pattern, out_path, stem, *needles); !written) return written;
   }
   progress_line.erase();
-  fmt::print(out, "{}", digitize_report(*result, pattern, out_path, request->height));
+  fmt::print(out, "{}", digitize_report(result, pattern, out_path, request->height));
   return {};
 }
 

@@ -12,6 +12,7 @@
 #include "autodigitize/image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
+#include "zorl/core/text.hpp"
 
 #include <stb_image_write.h>
 
@@ -68,11 +69,6 @@ std::vector<Taps> taps(std::uint32_t in, std::uint32_t out) {
 
 std::uint8_t to_byte(double v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0, 255.0)); }
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 
 }  // namespace
 
@@ -113,7 +109,7 @@ std::vector<std::uint8_t> resample_lanczos3(std::span<const std::uint8_t> rgba, 
 
 Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, std::uint32_t height, int channels,
                     const std::string& path) {
-  const std::string ext = lower_ascii(file_extension(path));
+  const std::string ext = zorl::core::ascii_lower(file_extension(path));
   std::string bytes;
   const auto sink = [](void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));

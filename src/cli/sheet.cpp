@@ -10,15 +10,33 @@
 
 namespace tavelo {
 
+namespace {
+
+// The first machine family, which the command line plans for.
+Result<production::Machine> sheet_machine() {
+  std::vector<production::Machine> families = production::machines();
+  if (families.empty()) return fail_with("no machine family is known for the worksheet");
+  return std::move(families.front());
+}
+
+}  // namespace
+
+Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const stitch::plan::Pattern& pattern) {
+  const auto machine = sheet_machine();
+  if (!machine) return std::unexpected(machine.error());
+  return production::block_needles(design, pattern, machine->needles, std::span<const std::string>{});
+}
+
 Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,
                          std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock) {
-  const std::vector<production::Machine> families = production::machines();
-  if (families.empty()) return fail_with("no machine family is known for the worksheet");
-  const production::Machine& machine = families.front();
+  const auto found = sheet_machine();
+  if (!found) return std::unexpected(found.error());
+  const production::Machine& machine = *found;
   const std::vector<production::NeedleStop> stops =
       production::needle_plan(design, pattern, machine.needles, std::span<const std::string>{});
   Sheet sheet;
+  sheet.block_needles = production::block_needles(design, pattern, machine.needles, std::span<const std::string>{});
   sheet.png = formats::worksheet::preview_png(pattern, design.fabric);
   sheet.needles.reserve(stops.size());
   for (const production::NeedleStop& stop : stops) sheet.needles.push_back(stop.needle);

@@ -21,8 +21,13 @@ namespace tavelo {
 struct Sheet {
   std::string html;               // the page
   std::vector<std::uint8_t> png;  // the stitch picture it shows
-  std::vector<std::uint8_t> needles;  // the needle of each colour block on that machine
+  std::vector<std::uint8_t> needles;  // the needle of each step of the needle plan on that machine
+  std::vector<std::uint8_t> block_needles;  // the needle of every colour block, what a DSB selects
 };
+
+// The needle of every colour block on the machine the worksheet is for, from the same
+// needle plan: every DSB the command line writes selects these.
+Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const stitch::plan::Pattern& pattern);
 
 // `clock` gives today's date; empty: the system clock.
 Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,

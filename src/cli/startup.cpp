@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/number.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo {
@@ -13,13 +14,7 @@ namespace {
 
 bool ends_with_ascii_nocase(std::string_view text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
-  const std::string_view tail = text.substr(text.size() - ending.size());
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
+  return zorl::core::ascii_iequals(text.substr(text.size() - ending.size()), ending);
 }
 
 bool design_name(std::string_view name) {

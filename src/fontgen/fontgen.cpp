@@ -15,7 +15,6 @@
 #include "polyops/polyops.hpp"
 #include "production/presets.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
@@ -148,11 +147,10 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
       for (const Pt p : ring) nodes.push_back(design::Node::corner(p));
     }
     test.add_with(design::Shape{std::move(area)}, Style::SatinFill, style->params, ThreadIndex{0});
-    stitch::ensure_cache(test, fonts);
-    Pattern pattern;
+    const Pattern pattern = stitch::plan::plan_design(test, fonts);
     // A letter cut short at the point cap is no letter either: a text would sew it broken.
-    if (!test.objects.front().cached_too_large) stitch::plan::assemble(pattern, test, test.sewing);
-    const bool sews = std::ranges::any_of(pattern.stitches, [](const auto& s) { return s.cmd == Cmd::Stitch; });
+    const bool sews = !test.objects.front().cached_too_large &&
+                      std::ranges::any_of(pattern.stitches, [](const auto& s) { return s.cmd == Cmd::Stitch; });
     if (!sews) {
       // A vector letter left by an earlier run would still be taken for this one.
       std::error_code ignored;

@@ -18,6 +18,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 #include "zorl/core/json.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
@@ -51,14 +52,7 @@ std::string_view trim(std::string_view s) {
 }
 
 bool is_true(const std::string* value) {
-  if (value == nullptr || value->size() != 4) return false;
-  constexpr std::string_view word = "true";
-  for (std::size_t i = 0; i < 4; ++i) {
-    char c = (*value)[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != word[i]) return false;
-  }
-  return true;
+  return value != nullptr && zorl::core::ascii_iequals(*value, "true");
 }
 
 const std::string* ink(const svg::XmlElement& e, std::string_view name) { return e.attribute(name, inkstitch_ns); }
@@ -466,14 +460,12 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
       continue;
     }
     if (design.objects.empty()) continue;
-    stitch::ensure_cache(design, fonts);
+    const Pattern pattern = stitch::plan::plan_design(design, fonts);
     // Generation refuses a piece larger than any machine sews, and caps each object too.
     if (std::ranges::any_of(design.objects, [](const design::EmbObject& o) { return o.cached_too_large; })) {
       ++summary.too_large;
       continue;
     }
-    Pattern pattern;
-    stitch::plan::assemble(pattern, design, design.sewing);
     if (std::ranges::none_of(pattern.stitches, [](const auto& st) { return st.cmd == Cmd::Stitch; })) continue;
 
     const std::string stem = [&] {

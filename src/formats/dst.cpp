@@ -1,6 +1,7 @@
 #include "formats/dst.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -110,6 +111,71 @@ constexpr std::array<Cmd, 256> kinds = [] {
   return t;
 }();
 
+// Machines cut the thread at the third jump record in a row, so a Trim is three jumps
+// that cancel, unless the jumps around it give the signal already: a run that has cut
+// once, or a run two jumps long that the next record continues. Those trims take no
+// record; the reader, which puts a trim before the third jump of a run, gives them back
+// where they were, so a file read and written again keeps its records.
+//
+// The run is read back from the records already written (from `first` to `at`), so a
+// record that is no trim costs the writer one test more than its stores. `waiting` is
+// a trim after two jumps that the record `cmd` decides; the step answers where writing
+// goes on and whether `cmd`, a trim, waits in turn. Out of line, with the cursor passed
+// by value, so that the loop every record runs through keeps its cursor in a register.
+struct TrimStep {
+  std::uint8_t* at;
+  bool waiting;
+};
+[[gnu::noinline]] TrimStep trim_step(std::uint8_t* at, const std::uint8_t* first, bool waiting, Cmd cmd) {
+  const auto three_jumps = [&] {
+    constexpr std::uint8_t jumps[] = {0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83};
+    at = std::copy(std::begin(jumps), std::end(jumps), at);
+  };
+  if (waiting && cmd != Cmd::Jump) three_jumps();
+  if (cmd != Cmd::Trim) return {at, false};
+  int run = 0;
+  for (const std::uint8_t* p = at; run < 3 && p - first >= 3 && kinds[p[-1]] == Cmd::Jump; p -= 3) ++run;
+  if (run < 2) three_jumps();
+  return {at, run == 2};
+}
+
+// DSB records are a control byte, then |dy| and |dx|. The control byte of a move is 0x80
+// with a flag for each sign and its command in the five low bits; the control bytes
+// from 0xE7 up, both flags set, are commands without a move.
+constexpr std::uint8_t dsb_move = 0x80;
+constexpr std::uint8_t dsb_down = 0x40;     // the move goes down: dy > 0
+constexpr std::uint8_t dsb_left = 0x20;     // the move goes left: dx < 0
+constexpr std::uint8_t dsb_command = 0x1F;  // the command bits of a move
+constexpr std::uint8_t dsb_stitch = 0x00;
+constexpr std::uint8_t dsb_jump = 0x01;
+constexpr std::uint8_t dsb_trim = 0xE7;
+constexpr std::uint8_t dsb_needle_base = 0xE8;  // needle n is 0xE8 + n, n from 1 to 15
+constexpr std::uint8_t dsb_last_needle = 0xF7;
+constexpr std::uint8_t dsb_end = 0xF8;
+
+enum class DsbKind : std::uint8_t { Stitch, Jump, Trim, Needle, End, Unknown };
+
+// What a record is, from its control byte, tested in the order the format gives. The
+// command bits alone make a stitch or a jump, whatever the flags and the top bit.
+constexpr std::array<DsbKind, 256> dsb_kinds = [] {
+  std::array<DsbKind, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    const auto c = static_cast<std::uint8_t>(b);
+    t[static_cast<std::size_t>(b)] = c == dsb_trim                                   ? DsbKind::Trim
+                                     : c == dsb_end                                  ? DsbKind::End
+                                     : c >= dsb_needle_base && c <= dsb_last_needle  ? DsbKind::Needle
+                                     : (c & dsb_command) == dsb_stitch               ? DsbKind::Stitch
+                                     : (c & dsb_command) == dsb_jump                 ? DsbKind::Jump
+                                                                                     : DsbKind::Unknown;
+  }
+  return t;
+}();
+
+std::string hex_byte(std::uint8_t b) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[b >> 4], digits[b & 0xF]};
+}
+
 std::string right(std::int64_t value, std::size_t width) {
   std::string s = std::to_string(value);
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
@@ -182,15 +248,28 @@ Bytes write(const Pattern& pattern, std::string_view label, bool tc) {
 
 Bytes write(const Encoding& e, std::string_view label, bool tc) {
   // The summary's pass gave the header's counts and extents; one more encodes, straight
-  // into a buffer of the file's size, splitting long moves on the way without a copy.
+  // into a buffer of the file's largest size, splitting long moves on the way without a
+  // copy. A trim takes three records at most; when some take none, the header is made
+  // again with the count written.
   const Summary& s = e.fitted;
-  const std::size_t records = s.records + 2 * s.count(Cmd::Trim);  // a trim takes three
-  const std::size_t body = 3 * records + s.count(Cmd::End);
+  const std::size_t most = s.records + 2 * s.count(Cmd::Trim);
+  const std::size_t body = 3 * most + s.count(Cmd::End);
   Bytes out;
   out.reserve(header_size + body);
-  header_of(out, s, e.colours, label, tc, records);
+  header_of(out, s, e.colours, label, tc, most);
   Cursor c = extend(out, body);
-  each_record(e, dst_limit, [&](const Stitch&, const Delta& d) {
+  const std::uint8_t* const first = c.at;
+  bool waiting = false;  // a trim after two jumps, which the next record decides
+  const auto trim_step_at = [&](Cmd cmd) {
+    const TrimStep t = trim_step(c.at, first, waiting, cmd);
+    c.at = t.at;
+    waiting = t.waiting;
+  };
+  each_record(e, dst_limit, [&] [[gnu::always_inline]] (const Stitch&, const Delta& d) {
+    if (waiting) [[unlikely]] {
+      trim_step_at(d.cmd);
+      if (d.cmd == Cmd::Trim) return;  // decided with the one before
+    }
     switch (d.cmd) {
       case Cmd::Stitch:
       case Cmd::Jump: {
@@ -199,12 +278,7 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
               static_cast<std::uint8_t>(r >> 16));
         break;
       }
-      case Cmd::Trim:
-        // Three jumps that cancel: the machine's trim signal.
-        c.put(0x82, 0x41, 0x83);
-        c.put(0x82, 0x82, 0x83);
-        c.put(0x82, 0x41, 0x83);
-        break;
+      case Cmd::Trim: trim_step_at(d.cmd); break;
       case Cmd::Stop:
       case Cmd::ColorChange: c.put(0x00, 0x00, 0xC3); break;
       case Cmd::End:
@@ -214,6 +288,15 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
         break;
     }
   });
+  if (waiting) trim_step_at(Cmd::End);
+  // Three bytes a record, and the byte after every End.
+  const std::size_t records = (static_cast<std::size_t>(c.at - first) - s.count(Cmd::End)) / 3;
+  if (records != most) {
+    out.resize(static_cast<std::size_t>(c.at - out.data()));
+    Bytes head;
+    header_of(head, s, e.colours, label, tc, records);
+    std::copy(head.begin(), head.end(), out.begin());
+  }
   return out;
 }
 
@@ -240,6 +323,7 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
       }
     }
   }
+  if (changes > max_colour_changes) return fail_with(too_many_colour_changes());
   Reader r;
   r.pattern.stitches.reserve(records + trims + 1);  // and the End that finishing adds
   // The position lives in registers; Reader::push would keep it in memory, a store and
@@ -287,9 +371,9 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
 namespace dsb {
 
 std::uint8_t needle_code(unsigned needle) {
-  if (needle == 0) return 0xE9;
-  if (needle > 15) return 0xF7;
-  return static_cast<std::uint8_t>(0xE8 + needle);
+  if (needle == 0) needle = 1;
+  if (needle > 15) return dsb_last_needle;
+  return static_cast<std::uint8_t>(dsb_needle_base + needle);
 }
 
 Bytes write(const Pattern& pattern, std::string_view label, std::span<const std::uint8_t> needles) {
@@ -303,22 +387,22 @@ Bytes write(const Encoding& e, std::string_view label, std::span<const std::uint
   out.reserve(header_size + 3 * records);
   header_of(out, s, e.colours, label, false, records);
   Cursor c = extend(out, 3 * records);
-  c.put(needles.empty() ? std::uint8_t{0xE9} : needle_code(needles[0]), 0, 0);
+  c.put(needle_code(needles.empty() ? 1 : needles[0]), 0, 0);
   std::size_t change = 0;
   each_record(e, dsb_limit, [&](const Stitch&, const Delta& d) {
     switch (d.cmd) {
       case Cmd::Stitch:
       case Cmd::Jump: {
-        std::uint8_t control = d.cmd == Cmd::Jump ? 0x81 : 0x80;
-        if (d.dy > 0) control |= 0x40;
-        if (d.dx < 0) control |= 0x20;
+        std::uint8_t control = dsb_move | (d.cmd == Cmd::Jump ? dsb_jump : dsb_stitch);
+        if (d.dy > 0) control |= dsb_down;
+        if (d.dx < 0) control |= dsb_left;
         const auto mag = [](std::int32_t v) {
           return static_cast<std::uint8_t>(std::min<std::int64_t>(magnitude(v), 255));
         };
         c.put(control, mag(d.dy), mag(d.dx));
         break;
       }
-      case Cmd::Trim: c.put(0xE7, 0, 0); break;
+      case Cmd::Trim: c.put(dsb_trim, 0, 0); break;
       case Cmd::Stop:
       case Cmd::ColorChange: {
         ++change;
@@ -327,7 +411,7 @@ Bytes write(const Encoding& e, std::string_view label, std::span<const std::uint
         c.put(needle_code(needle), 0, 0);
         break;
       }
-      case Cmd::End: c.put(0xF8, 0, 0); break;
+      case Cmd::End: c.put(dsb_end, 0, 0); break;
     }
   });
   return out;
@@ -343,26 +427,31 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   bool moved = false;  // a stitch or a jump has been read
   for (std::size_t i = header_size; i + 3 <= bytes.size(); i += 3) {
     const std::uint8_t control = bytes[i], b1 = bytes[i + 1], b2 = bytes[i + 2];
-    const std::int32_t dy = (control & 0x40) ? b1 : -std::int32_t{b1};
-    const std::int32_t dx = (control & 0x20) ? -std::int32_t{b2} : b2;
-    if (control == 0xE7) {
-      r.push(0, 0, Cmd::Trim);
-    } else if (control == 0xF8) {
-      break;
-    } else if (control >= 0xE8 && control <= 0xF7) {
-      // A first needle code before anything is sewn or moved selects the starting
-      // needle; every other one changes colour, so a file that starts sewing without
-      // a needle record keeps its colour changes.
-      if (needle_seen || moved) r.push(0, 0, Cmd::ColorChange);
-      needle_seen = true;
-    } else if ((control & 0x1F) == 0) {
-      r.push(dx, dy, Cmd::Stitch);
-      moved = true;
-    } else if ((control & 0x1F) == 1) {
-      r.push(dx, dy, Cmd::Jump);
-      moved = true;
-    } else {
-      break;
+    const std::int32_t dy = (control & dsb_down) ? b1 : -std::int32_t{b1};
+    const std::int32_t dx = (control & dsb_left) ? -std::int32_t{b2} : b2;
+    switch (dsb_kinds[control]) {
+      case DsbKind::Trim: r.push(0, 0, Cmd::Trim); break;
+      case DsbKind::End: return std::move(r).decoded();
+      case DsbKind::Needle:
+        // A first needle code before anything is sewn or moved selects the starting
+        // needle; every other one changes colour, so a file that starts sewing without
+        // a needle record keeps its colour changes.
+        if (needle_seen || moved) {
+          r.push(0, 0, Cmd::ColorChange);
+          if (r.changes > max_colour_changes) return fail_with(too_many_colour_changes());
+        }
+        needle_seen = true;
+        break;
+      case DsbKind::Stitch:
+      case DsbKind::Jump:
+        r.push(dx, dy, dsb_kinds[control] == DsbKind::Jump ? Cmd::Jump : Cmd::Stitch);
+        moved = true;
+        break;
+      case DsbKind::Unknown:
+        // Stopping here would keep a part of the design and lose the rest unseen: other
+        // programs write dialects whose records this reader cannot tell apart.
+        return fail_with("this DSB file uses records this reader does not know (" + hex_byte(control) +
+                         " at byte " + std::to_string(i) + ")");
     }
   }
   return std::move(r).decoded();

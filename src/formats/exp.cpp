@@ -24,9 +24,9 @@ Bytes write(const Encoding& e) {
   return out;
 }
 
-Pattern read(std::span<const std::uint8_t> bytes) { return decode(bytes).pattern; }
+Result<Pattern> read(std::span<const std::uint8_t> bytes) { return pattern_of(decode(bytes)); }
 
-Decoded decode(std::span<const std::uint8_t> bytes) {
+Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   Reader r;
   r.pattern.stitches.reserve(bytes.size() / 2 + 1);  // bounded by the file
   std::size_t i = 0;
@@ -44,6 +44,7 @@ Decoded decode(std::span<const std::uint8_t> bytes) {
     i += 4;
     if (kind == 0x01) {
       r.push(0, 0, Cmd::ColorChange);
+      if (r.changes > max_colour_changes) return fail_with(too_many_colour_changes());
       if (a != 0 || b != 0) r.push(a, -b, Cmd::Jump);
     } else if (kind == 0x02 || kind == 0x04) {
       // Other programs write their jumps as 80 02; ours are 80 04. Both travel unsewn.

@@ -15,9 +15,10 @@ namespace tavelo::formats::exp {
 Bytes write(const Pattern& pattern);
 Bytes write(const Encoding& encoding);  // fitted to exp_limit
 
-// Never fails: decoding stops at the first record it cannot understand. Both jump
-// escapes, 80 02 and 80 04, read as jumps.
-Pattern read(std::span<const std::uint8_t> bytes);
-Decoded decode(std::span<const std::uint8_t> bytes);  // the same, with the colour changes counted
+// Decoding stops at the first record it cannot understand; it fails only for a file of
+// more colour changes than max_colour_changes. Both jump escapes, 80 02 and 80 04, read
+// as jumps.
+Result<Pattern> read(std::span<const std::uint8_t> bytes);
+Result<Decoded> decode(std::span<const std::uint8_t> bytes);  // the same, with the colour changes counted
 
 }  // namespace tavelo::formats::exp

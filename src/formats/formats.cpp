@@ -59,6 +59,7 @@ namespace {
 
 // Appends the fallback entries for blocks `colours` does not name, up to `blocks`.
 void complete(std::vector<Colour>& colours, std::size_t blocks, std::size_t first_colour) {
+  if (colours.size() < blocks) colours.reserve(blocks);
   while (colours.size() < blocks) {
     const std::size_t k = colours.size() + first_colour;
     colours.push_back(Colour{fallback_colours[k % fallback_colours.size()], "Color " + std::to_string(k + 1)});

@@ -53,7 +53,8 @@ struct ReadResult {
 
 // The caller says which format the bytes are; the content is never sniffed.
 // `first_colour` shifts the generated colour names and fallback colours, so that
-// several imported files keep counting up.
+// several imported files keep counting up. A file of more than max_colour_changes
+// colour changes is refused before its colours are made.
 Result<ReadResult> read_from(Format format, std::span<const std::uint8_t> bytes, std::size_t first_colour);
 Result<Pattern> read(Format format, std::span<const std::uint8_t> bytes);
 

@@ -61,9 +61,9 @@ std::uint32_t hoop_code(std::int64_t w, std::int64_t h) {
 
 std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours) {
   // A chart scan costs 79 CIEDE2000 distances, and a design read from a machine file
-  // repeats a few chart colours over up to millions of blocks: each distinct colour is
-  // matched once. When the previous block took a colour's nearest thread, the nearest of
-  // the others is that colour's second choice, so it is kept beside the first.
+  // repeats a few chart colours over many blocks: each distinct colour is matched once.
+  // When the block before took a colour's nearest thread for a colour of its own, the
+  // nearest of the others is that colour's second choice, so it is kept beside the first.
   struct Match {
     std::uint32_t nearest = 0;
     std::optional<std::uint32_t> other;
@@ -71,17 +71,24 @@ std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> co
   std::unordered_map<std::uint32_t, Match> matched;
   std::vector<std::uint32_t> out;
   out.reserve(colours.size());
-  for (const auto& c : colours) {
-    const std::uint32_t key = std::uint32_t{c.rgb.r} << 16 | std::uint32_t{c.rgb.g} << 8 | c.rgb.b;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb rgb = colours[i].rgb;
+    // The same thread again (a pause, or a file that repeats a colour) keeps its code.
+    if (i > 0 && rgb == colours[i - 1].rgb) {
+      out.push_back(out.back());
+      continue;
+    }
+    const std::uint32_t key = std::uint32_t{rgb.r} << 16 | std::uint32_t{rgb.g} << 8 | rgb.b;
     auto [at, fresh] = matched.try_emplace(key);
     Match& m = at->second;
-    if (fresh) m.nearest = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
+    if (fresh) m.nearest = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, rgb));
     std::uint32_t code = m.nearest;
+    // Two colours that meet the same thread get two, so the machine shows the change.
     if (!out.empty() && code == out.back()) {
       if (!m.other) {
         const std::uint32_t taken = code;
         m.other = static_cast<std::uint32_t>(
-            nearest_chart_where(charts::JANOME, c.rgb, [&](std::size_t i) { return i != taken; }).value_or(taken));
+            nearest_chart_where(charts::JANOME, rgb, [&](std::size_t k) { return k != taken; }).value_or(taken));
       }
       code = *m.other;
     }
@@ -158,6 +165,8 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   if (static_cast<std::int64_t>(header_size) + 4 * count > static_cast<std::int64_t>(bytes.size())) {
     return fail_with("truncated JEF header");
   }
+  // A table of more threads than blocks a file may have would be per-block colours too.
+  if (static_cast<std::uint64_t>(count) > max_colour_changes + 1) return fail_with(too_many_colour_changes());
   if (offset < 0 || static_cast<std::uint64_t>(offset) > bytes.size()) return fail_with("not a JEF file");
   Reader r;
   r.pattern.colours.reserve(static_cast<std::size_t>(count));
@@ -183,6 +192,7 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
       r.push(a, -b, Cmd::Jump);
     } else if (kind == 0x01) {
       r.push(a, -b, Cmd::ColorChange);
+      if (r.changes > max_colour_changes) return fail_with(too_many_colour_changes());
     } else {
       break;
     }

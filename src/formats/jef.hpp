@@ -15,8 +15,10 @@ namespace tavelo::formats::jef {
 // The machine's hoop code for a design of `width` x `height` units.
 std::uint32_t hoop_code(std::int64_t width, std::int64_t height);
 
-// One Janome chart position per colour; neighbouring blocks never share one, so the
-// machine always stops at a colour change.
+// One Janome chart position per colour: the nearest thread, except that two
+// neighbouring blocks of different colours never share one (the later takes the
+// nearest other thread), so the machine shows every change of colour. Neighbours of
+// the same colour keep the same code.
 std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours);
 
 // The whole file, stamped with `now` in UTC; moves beyond 127 units are split first.

@@ -484,6 +484,7 @@ Result<Decoded> decode_pec_at(std::span<const std::uint8_t> bytes, std::uint64_t
     reach_x += static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
     reach_y += static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
   });
+  if (changes > max_colour_changes) return fail_with(too_many_colour_changes());
   r.pattern.stitches.reserve(records + 1);  // and the End that finishing adds
   // The position lives in registers, as in the DST decoder.
   std::int32_t x = 0, y = 0;

@@ -1,4 +1,5 @@
 #include "lettering/discovery.hpp"
+#include "zorl/core/text.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,10 +35,7 @@ bool is_font_file(const fs::path& path) {
   const std::string name = path.filename().string();
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return false;
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string ext = zorl::core::ascii_lower(std::string_view(name).substr(dot + 1));
   return ext == "ttf" || ext == "otf";
 }
 

@@ -10,6 +10,7 @@
 #include "formats/formats.hpp"
 #include "lettering/glyph/glyph_form.hpp"
 #include "zorl/core/json_form.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
@@ -68,13 +69,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -97,7 +91,7 @@ std::optional<LetterName> parse_letter_name(std::string_view file_name) {
   LetterName out;
   out.ch = static_cast<char32_t>(value);
   out.stem = std::string(stem);
-  out.ext = ascii_lower(*ext);
+  out.ext = zorl::core::ascii_lower(*ext);
   if (out.ext == "json") {
     out.kind = LetterKind::Vector;
   } else if (formats::from_ext(out.ext)) {

@@ -1,10 +1,11 @@
 #include "ops/copy_settings.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include <fmt/format.h>
+
+#include "zorl/core/text.hpp"
 
 namespace tavelo::ops::satin_ops {
 
@@ -32,9 +33,7 @@ Result<Pasted> paste_settings(design::Design& design, std::span<const ObjectId> 
     ++out.pasted;
   }
   if (out.pasted > 0) return out;
-  std::string label(design::style_label(settings.style));
-  std::transform(label.begin(), label.end(), label.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string label = zorl::core::ascii_lower(design::style_label(settings.style));
   return fail_with(fmt::format("None of the selection can be sewn as {}.", label));
 }
 

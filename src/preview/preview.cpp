@@ -42,13 +42,39 @@ Span visible(float a, float b, float h, std::uint32_t size) {
   return {std::max<std::int64_t>(lo, 0), std::min<std::int64_t>(hi, static_cast<std::int64_t>(size) - 1)};
 }
 
+// The columns of row `j` that the capsule of radius `reach` round the segment can reach:
+// those within `reach` across of the part of the segment that lies within `reach` above
+// or below the row's centre, and `margin` more for the rounding of the float arithmetic
+// the coverage is computed in. Empty (lo > hi) when the segment passes the row farther off.
+Span reached_columns(double x0, double y0, double x1, double y1, double reach, double margin, std::int64_t j) {
+  const double cy = static_cast<double>(j) + 0.5;
+  const double dy = y1 - y0;
+  double lo = 0.0, hi = 1.0;
+  if (dy == 0.0) {
+    if (!(std::fabs(y0 - cy) <= reach)) return {1, 0};
+  } else {
+    const double a = (cy - reach - y0) / dy, b = (cy + reach - y0) / dy;
+    lo = std::fmax(std::fmin(a, b), 0.0);
+    hi = std::fmin(std::fmax(a, b), 1.0);
+    if (!(lo <= hi)) return {1, 0};
+  }
+  const double xa = x0 + lo * (x1 - x0), xb = x0 + hi * (x1 - x0);
+  // Pixel i is reached when its centre i + 0.5 lies between the two ends.
+  return {saturate_cast<std::int64_t>(std::floor(std::fmin(xa, xb) - reach - margin - 0.5)),
+          saturate_cast<std::int64_t>(std::ceil(std::fmax(xa, xb) + reach + margin - 0.5))};
+}
+
 }  // namespace
 
 void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb colour) {
   // An image whose buffer does not match its size is a caller's fault; drawing nothing
   // is cheaper than trusting it.
   if (image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4) return;
+  // A pixel is covered when its centre lies nearer than h + 0.5 to the segment. With an
+  // end that is not finite, or no positive reach, no pixel's coverage is a number above 0.
   const float h = width / 2.0f;
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || !(h + 0.5f > 0.0f))
+    return;
   const Span rows = visible(y0, y1, h, image.height);
   const Span cols = visible(x0, x1, h, image.width);
   if (rows.lo > rows.hi || cols.lo > cols.hi) return;
@@ -56,10 +82,17 @@ void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb
   const float dy = y1 - y0;
   const float len2 = std::fmax(dx * dx + dy * dy, 0.000001f);
   const float cr = colour.r, cg = colour.g, cb = colour.b;
+  // Each row visits only the span the stroke crosses, not the segment's whole box: a
+  // long diagonal costs its length times its width, not the square of its length.
+  const double reach = static_cast<double>(h) + 0.5;
+  const double margin =
+      1.0 + 1e-5 * (std::fabs(double{x0}) + std::fabs(double{y0}) + std::fabs(double{x1}) + std::fabs(double{y1}));
   for (std::int64_t j = rows.lo; j <= rows.hi; ++j) {
+    const Span reached = reached_columns(x0, y0, x1, y1, reach, margin, j);
+    const std::int64_t from = std::max(reached.lo, cols.lo), to = std::min(reached.hi, cols.hi);
     const float cy = static_cast<float>(j) + 0.5f;
     std::uint8_t* row = image.rgba.data() + static_cast<std::size_t>(j) * image.width * 4;
-    for (std::int64_t i = cols.lo; i <= cols.hi; ++i) {
+    for (std::int64_t i = from; i <= to; ++i) {
       const float cx = static_cast<float>(i) + 0.5f;
       const float t = std::clamp(((cx - x0) * dx + (cy - y0) * dy) / len2, 0.0f, 1.0f);
       const float ex = cx - (x0 + t * dx);

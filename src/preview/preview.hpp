@@ -29,8 +29,9 @@ struct Image {
 Image render(const stitch::plan::Pattern& pattern, float scale, Rgb background);
 
 // One anti-aliased thread segment: a capsule `width` pixels across with a one-pixel soft
-// edge. Pixel (i, j) covers [i, i + 1) x [j, j + 1). Only pixels inside the image are
-// visited, so any coordinate, however far outside, costs at most the image's pixels.
+// edge. Pixel (i, j) covers [i, i + 1) x [j, j + 1). Only pixels inside the image and
+// near the stroke are visited, so a segment costs about its visible length times its
+// width, and any coordinate, however far outside, at most the image's pixels.
 void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb colour);
 
 }  // namespace tavelo::preview

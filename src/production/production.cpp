@@ -1,4 +1,5 @@
 #include "production/production.hpp"
+#include "zorl/core/text.hpp"
 
 #include <array>
 #include <map>
@@ -26,12 +27,7 @@ namespace {
 // Whole texts, only A-Z folded, nothing trimmed; an empty code matches nothing, not
 // even an empty entry.
 bool same_code(std::string_view code, std::string_view entry) {
-  if (code.empty() || code.size() != entry.size()) return false;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    if (fold(code[i]) != fold(entry[i])) return false;
-  }
-  return true;
+  return !code.empty() && zorl::core::ascii_iequals(code, entry);
 }
 
 // The needle of the first loaded entry holding the code; entries past the 255th have
@@ -94,9 +90,9 @@ class Chooser {
   std::unordered_map<ThreadIndex, std::uint8_t> memo_;
 };
 
-}  // namespace
-
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+// One step per colour block of the stitch list with its stops made colour changes,
+// empty ones included.
+std::vector<NeedleStop> block_steps(const design::Design& design, const stitch::plan::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded) {
   Chooser chooser(design, needles, loaded);
   // The first note at each stitch index wins.
@@ -136,8 +132,25 @@ std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::
       case Cmd::End: break;
     }
   }
+  return plan;
+}
+
+}  // namespace
+
+std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+                                    std::uint8_t needles, std::span<const std::string> loaded) {
+  std::vector<NeedleStop> plan = block_steps(design, pattern, needles, loaded);
   std::erase_if(plan, [](const NeedleStop& s) { return s.stitches == 0 && !s.note; });
   return plan;
+}
+
+std::vector<std::uint8_t> block_needles(const design::Design& design, const stitch::plan::Pattern& pattern,
+                                        std::uint8_t needles, std::span<const std::string> loaded) {
+  const std::vector<NeedleStop> steps = block_steps(design, pattern, needles, loaded);
+  std::vector<std::uint8_t> out;
+  out.reserve(steps.size());
+  for (const NeedleStop& s : steps) out.push_back(s.needle);
+  return out;
 }
 
 }  // namespace tavelo::production

@@ -51,4 +51,10 @@ inline constexpr std::size_t max_loaded = 255;
 std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded);
 
+// The needle of every colour block of the stitch list with its stops made colour
+// changes, in block order, as the needle plan chooses it: what a DSB file selects at each
+// change. Unlike the plan's entries, a block that sews nothing keeps its place.
+std::vector<std::uint8_t> block_needles(const design::Design& design, const stitch::plan::Pattern& pattern,
+                                        std::uint8_t needles, std::span<const std::string> loaded);
+
 }  // namespace tavelo::production

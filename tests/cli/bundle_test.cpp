@@ -16,7 +16,11 @@
 
 #include "cli/samples/fixtures.hpp"
 #include "design/design.hpp"
+#include "formats/charts.hpp"
+#include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
 #include "support/golden.hpp"
 #include "support/scratch.hpp"
 
@@ -259,6 +263,72 @@ TEST(FixturesCorpus, EveryBundleMatchesItsGoldenCopies) {
       test_support::write_file(golden.string() + ".png.actual", test_support::read_file(file));
   }
   EXPECT_EQ(names, kept) << "the bundles hold other files than the golden copies";
+}
+
+// The needle of every sequence row of a worksheet, in order: each row's first number cell.
+std::vector<int> sheet_needles(const std::string& html) {
+  std::vector<int> out;
+  const std::size_t from = html.find("<h2>Sewing sequence and needles</h2>");
+  const std::size_t to = html.find("</table>", from);
+  for (std::size_t row = html.find("\n<tr", from); row < to; row = html.find("\n<tr", row + 1)) {
+    const std::size_t cell = html.find("<td class=n>", row);
+    if (cell < to) out.push_back(std::atoi(html.c_str() + cell + 12));
+  }
+  return out;
+}
+
+TEST(FixturesCorpus, EveryDsbSelectsTheNeedlesItsWorksheetLists) {
+  for (const std::string_view id : {"stitch-sampler", "curved-satin-text", "fills-with-holes", "compensated-overlaps",
+                                    "bordered-patch", "precut-applique", "routed-logo", "personalized-grid",
+                                    "faux-merrow-patch"}) {
+    const std::string dsb = test_support::read_file(golden_dir / fmt::format("{}.dsb", id));
+    std::vector<int> needles;
+    for (std::size_t i = 512; i + 3 <= dsb.size(); i += 3) {
+      const auto control = static_cast<std::uint8_t>(dsb[i]);
+      if (control >= 0xE8 && control <= 0xF7) needles.push_back(control - 0xE8);
+    }
+    const std::vector<int> listed = sheet_needles(test_support::read_file(golden_dir / fmt::format("{}.worksheet.html", id)));
+    ASSERT_FALSE(listed.empty()) << id;
+    EXPECT_EQ(needles, listed) << id;
+  }
+}
+
+TEST(FixturesCorpus, JefThreadsChangeExactlyWhereTheColourChanges) {
+  // A pause (a block of the same thread) keeps its Janome code; a block of another
+  // colour never shares its neighbour's, even where both are nearest to one thread.
+  lettering::FontCache fonts;
+  std::size_t repeats = 0;
+  for (const std::string_view id : {"stitch-sampler", "curved-satin-text", "fills-with-holes", "compensated-overlaps",
+                                    "bordered-patch", "precut-applique", "routed-logo", "personalized-grid",
+                                    "faux-merrow-patch"}) {
+    std::optional<design::Design> design = fixtures::build(id, fonts);
+    ASSERT_TRUE(design) << id;
+    stitch::ensure_cache(*design, fonts);
+    Pattern plan;
+    stitch::plan::assemble(plan, *design, design->sewing);
+    const auto jef = formats::write(formats::Format::Jef, plan, "", {});
+    ASSERT_TRUE(jef) << id;
+    const auto read = formats::read(formats::Format::Jef, *jef);
+    ASSERT_TRUE(read) << id;
+    const std::vector<stitch::plan::Colour> blocks = plan.stops_as_color_changes().colours;
+    ASSERT_EQ(read->colours.size(), blocks.size()) << id;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      const Rgb nearest = formats::charts::JANOME[formats::nearest_chart(formats::charts::JANOME, blocks[k].rgb)].rgb;
+      if (k > 0 && blocks[k].rgb == blocks[k - 1].rgb) {
+        ++repeats;
+        EXPECT_EQ(read->colours[k], read->colours[k - 1]) << id << " block " << k;
+        continue;
+      }
+      if (k > 0) {
+        EXPECT_NE(read->colours[k], read->colours[k - 1]) << id << " block " << k;
+      }
+      // The nearest thread, unless the block before has it.
+      if (k == 0 || read->colours[k - 1].rgb != nearest) {
+        EXPECT_EQ(read->colours[k].rgb, nearest) << id << " block " << k;
+      }
+    }
+  }
+  EXPECT_GT(repeats, 0u);  // the samples' pauses
 }
 
 }  // namespace

@@ -226,6 +226,11 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
   test_support::Scratch dir;
   test_support::write_file(dir / "a.svg", "<svg/>");
   test_support::write_file(dir / "bad.dst", "not a DST");
+  // A DSB dialect with C2 control bytes among its stitch records: no file is written
+  // with the records after the first of them missing.
+  std::string dialect(512, ' ');
+  for (const char control : {'\xE9', '\x80', '\x80', '\xC2', '\x80', '\xC2', '\xF8'}) dialect += {control, 5, 5};
+  test_support::write_file(dir / "dialect.dsb", dialect);
   const std::string missing = (dir / "missing.dst").string();
   const struct {
     std::string in, out, want_prefix;
@@ -236,6 +241,8 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
       {(dir / "a.svg").string(), "b.dst", "SVG import is not supported"},
       {missing, "b.dst", "could not open " + missing},
       {(dir / "bad.dst").string(), (dir / "b.pes").string(), ""},
+      {(dir / "dialect.dsb").string(), (dir / "b.dst").string(),
+       "this DSB file uses records this reader does not know (C2 at byte 521)"},
   };
   for (const auto& c : cases) {
     Capture out;
@@ -245,6 +252,7 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
     EXPECT_FALSE(result.error().message.empty());
     EXPECT_EQ(out.text(), "");
   }
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.dst"));
 }
 
 TEST(Export, WritesCutLinesWorksheetOrMachineFile) {
@@ -264,11 +272,25 @@ TEST(Export, WritesCutLinesWorksheetOrMachineFile) {
   ASSERT_TRUE(run("out.html"));
   const std::string page = slurp(dir / "out.html");
   EXPECT_NE(page.find("Poolin EOX (15 needles)"), std::string::npos);
-  EXPECT_NE(page.find("out.html"), std::string::npos);
+  // The sheet names the machine file it goes with, as the bundles' sheets do, not itself.
+  EXPECT_NE(page.find("<tr><td>Machine file</td><td>out.dst</td></tr>"), std::string::npos);
+  EXPECT_EQ(page.find("out.html"), std::string::npos);
+  ASSERT_TRUE(run("badge.worksheet.html"));
+  EXPECT_NE(slurp(dir / "badge.worksheet.html").find("<td>Machine file</td><td>badge.dst</td>"), std::string::npos);
   ASSERT_TRUE(run("out.dst"));
   const std::string dst = slurp(dir / "out.dst");
   EXPECT_TRUE(dst.starts_with("LA:Badge")) << dst.substr(0, 20);
   EXPECT_GT(dst.size(), 512u);
+  // The DSB selects the needles of the plan the worksheet lists, not the next needle
+  // at every change.
+  ASSERT_TRUE(run("out.dsb"));
+  const std::string dsb = slurp(dir / "out.dsb");
+  std::vector<int> needles;
+  for (std::size_t i = 512; i + 3 <= dsb.size(); i += 3) {
+    const auto control = static_cast<std::uint8_t>(dsb[i]);
+    if (control >= 0xE8 && control <= 0xF7) needles.push_back(control - 0xE8);
+  }
+  EXPECT_EQ(needles, (std::vector<int>{1, 1, 1, 2, 1}));
 
   const struct {
     std::string name, want;

@@ -170,6 +170,59 @@ TEST(DstWrite, TrimIsThreeJumpRecords) {
   EXPECT_EQ(slice(c, 512, 9), (Bytes{0x00, 0x00, 0xC3, 0x00, 0x00, 0xC3, 0x00, 0x00, 0xF3}));
 }
 
+TEST(DstWrite, ATrimTheJumpsAlreadySignalTakesNoRecords) {
+  // The machine cuts at the third jump record in a row: a trim meeting a run of two that
+  // the next record continues, or a run that has cut already, writes no jumps of its own.
+  const Bytes t3{0x82, 0x41, 0x83, 0x82, 0x82, 0x83, 0x82, 0x41, 0x83};  // a trim's three jumps
+  const auto j = dst::record(10, 0, true), s = dst::record(1, 1, false);
+  auto bytes = [](std::initializer_list<std::array<std::uint8_t, 3>> records) {
+    Bytes out;
+    for (const auto& r : records) out.insert(out.end(), r.begin(), r.end());
+    return out;
+  };
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const Bytes end{0x00, 0x00, 0xF3, 0x1A};
+  struct Case {
+    const char* what;
+    std::vector<Stitch> stitches;
+    Bytes records;  // after the header
+    const char* count;
+  };
+  const Case cases[] = {
+      {"after a stitch", {{1, 1, S}, {1, 1, T}, {11, 1, J}, {11, 1, E}}, join({bytes({s}), t3, bytes({j}), end}),
+       "ST:      6"},
+      {"two jumps, then the third", {{10, 0, J}, {20, 0, J}, {20, 0, T}, {30, 0, J}, {30, 0, E}},
+       join({bytes({j, j, j}), end}), "ST:      4"},
+      {"a run that has cut", {{10, 0, J}, {20, 0, J}, {30, 0, J}, {30, 0, T}, {31, 1, S}, {31, 1, E}},
+       join({bytes({j, j, j, s}), end}), "ST:      5"},
+      {"two jumps, then a stitch", {{10, 0, J}, {20, 0, J}, {20, 0, T}, {21, 1, S}, {21, 1, E}},
+       join({bytes({j, j}), t3, bytes({s}), end}), "ST:      7"},
+      {"one jump, then more", {{10, 0, J}, {10, 0, T}, {20, 0, J}, {20, 0, E}}, join({bytes({j}), t3, bytes({j}), end}),
+       "ST:      6"},
+      {"two trims in a row", {{1, 1, S}, {1, 1, T}, {1, 1, T}, {1, 1, E}}, join({bytes({s}), t3, end}), "ST:      5"},
+      {"two jumps, then the end", {{10, 0, J}, {20, 0, J}, {20, 0, T}, {20, 0, E}}, join({bytes({j, j}), t3, end}),
+       "ST:      6"},
+      {"the last record", {{10, 0, J}, {20, 0, J}, {20, 0, T}}, join({bytes({j, j}), t3}), "ST:      5"},
+  };
+  for (const Case& c : cases) {
+    const Bytes f = dst::write(pattern(c.stitches), "", false);
+    EXPECT_EQ(slice(f, 512, f.size() - 512), c.records) << c.what;
+    EXPECT_EQ(header_lines(f)[1], c.count) << c.what;
+    // Read back, the trim is where the machine cuts, and it writes the same records
+    // again (the header's extents now count the trim's jumps).
+    const Pattern back = unwrap(dst::read(f));
+    EXPECT_EQ(back.count(T), 1u) << c.what;
+    if (c.stitches.back().cmd != E) continue;  // reading adds the End
+    const Bytes again = dst::write(back, "", false);
+    EXPECT_EQ(slice(again, 512, again.size() - 512), c.records) << c.what;
+    EXPECT_EQ(header_lines(again)[1], c.count) << c.what;
+  }
+}
+
 TEST(DstWrite, EndRecordIsFollowedByOneEndOfFileByte) {
   struct Case {
     std::vector<Stitch> stitches;
@@ -278,23 +331,40 @@ TEST(Dsb, NeedlesCycleWithoutAPlan) {
   EXPECT_EQ(planned, (std::vector<std::uint8_t>{0xF7, 0xE9, 0xEB}));
 }
 
-TEST(Dsb, ReadNeedlesTrimsAndUnknownControls) {
-  auto file = [](std::initializer_list<std::array<std::uint8_t, 3>> records) {
-    Bytes f(512, ' ');
-    for (const auto& r : records) f.insert(f.end(), r.begin(), r.end());
-    return f;
-  };
-  const auto p = dsb::read(file({{0xEA, 0, 0}, {0x80, 3, 4}, {0xEB, 0, 0}, {0xE1, 2, 1}, {0xE7, 0, 0}, {0xF7, 0, 0},
-                                 {0xC0, 1, 0}, {0x83, 9, 9}, {0x80, 1, 1}}));
+TEST(Dsb, ReadNeedlesTrimsAndFlags) {
+  const auto p = dsb::read(dsb_file({{0xEA, 0, 0}, {0x80, 3, 4}, {0xEB, 0, 0}, {0xE1, 2, 1}, {0xE7, 0, 0},
+                                     {0xF7, 0, 0}, {0xC0, 1, 0}, {0xF8, 0, 0}, {0x80, 1, 1}}));
   ASSERT_TRUE(p);
   const std::vector<Stitch> expect{{4, -3, S}, {4, -3, C}, {3, -1, J}, {3, -1, T},
                                    {3, -1, C}, {3, 0, S},  {3, 0, E}};
   EXPECT_EQ(p->stitches, expect);
-  const auto r = read_from(Format::Dsb, file({{0xE9, 0, 0}, {0xEA, 0, 0}, {0xEB, 0, 0}, {0xF8, 0, 0}, {0x80, 5, 5}}), 0);
+  const auto r = read_from(Format::Dsb, dsb_file({{0xE9, 0, 0}, {0xEA, 0, 0}, {0xEB, 0, 0}, {0xF8, 0, 0}, {0x80, 5, 5}}), 0);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->pattern.count(C), 2u);
   EXPECT_EQ(r->pattern.colours.size(), 3u);
   EXPECT_EQ(r->added, 3u);
+}
+
+TEST(Dsb, RecordsOfAnUnknownKindRefuseTheFile) {
+  // A dialect with C2 control bytes among its stitches: reading up to the first of them
+  // would keep a few records and lose the rest unseen.
+  struct Case {
+    Bytes file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {dsb_file({{0xE9, 0, 0}, {0x80, 3, 4}, {0xC2, 10, 0}, {0x80, 3, 4}, {0xF8, 0, 0}}),
+       "this DSB file uses records this reader does not know (C2 at byte 518)"},
+      {dsb_file({{0x83, 9, 9}}), "this DSB file uses records this reader does not know (83 at byte 512)"},
+      {dsb_file({{0x80, 1, 1}, {0xF9, 0, 0}}), "this DSB file uses records this reader does not know (F9 at byte 515)"},
+  };
+  for (const Case& c : cases) {
+    const auto r = read(Format::Dsb, c.file);
+    ASSERT_FALSE(r) << c.message;
+    EXPECT_EQ(r.error().message, c.message);
+  }
+  // After the end record nothing is read.
+  EXPECT_TRUE(read(Format::Dsb, dsb_file({{0x80, 1, 1}, {0xF8, 0, 0}, {0xC2, 1, 1}})));
 }
 
 TEST(Dsb, NeedleCodeAfterStitchingChangesColour) {

@@ -44,7 +44,7 @@ TEST(ExpRead, Escapes) {
       {{0x01}, {{0, 0, E}}},
       {{}, {{0, 0, E}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(exp::read(c.bytes).stitches, c.stitches);
+  for (const Case& c : cases) EXPECT_EQ(exp::read(c.bytes)->stitches, c.stitches);
 }
 
 TEST(ExpRead, OtherProgramsJumpsTravelUnsewn) {
@@ -59,7 +59,7 @@ TEST(ExpRead, OtherProgramsJumpsTravelUnsewn) {
       {{0x80, 0x02, 0x81, 0x7F, 0x80, 0x04, 0x81, 0x7F}, {{-127, -127, J}, {-254, -254, J}, {-254, -254, E}}},
       {{0x80, 0x02, 0x00, 0x00}, {{0, 0, J}, {0, 0, E}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(exp::read(c.bytes).stitches, c.stitches);
+  for (const Case& c : cases) EXPECT_EQ(exp::read(c.bytes)->stitches, c.stitches);
   // Our own jumps stay 80 04.
   EXPECT_EQ(exp::write(pattern({{127, 0, J}, {127, 0, E}})), (Bytes{0x80, 0x04, 0x7F, 0x00}));
 }

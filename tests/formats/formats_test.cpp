@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <random>
+#include <utility>
 
 #include "formats/jef.hpp"
 #include "formats/pec.hpp"
@@ -304,9 +307,14 @@ std::vector<Stitch> expected_back(Format f, const Pattern& written) {
           prev = {x, y, J};
         };
         if (s.cmd == T) {
-          jump(s.x + 2, s.y + 2);
-          jump(s.x - 2, s.y - 2);
-          jump(s.x, s.y);
+          // No jumps of its own where the run has cut already, or where it is two jumps
+          // long and the next record is the third: the reader puts the trim before that.
+          const bool third_follows = run == 2 && i + 1 < written.stitches.size() && written.stitches[i + 1].cmd == J;
+          if (run < 3 && !third_follows) {
+            jump(s.x + 2, s.y + 2);
+            jump(s.x - 2, s.y - 2);
+            jump(s.x, s.y);
+          }
         } else if (s.cmd == J) {
           jump(s.x, s.y);
         } else {
@@ -402,7 +410,69 @@ TEST(RoundTrip, SmallDesignColoursComeBackFromTheCharts) {
   const auto jef = read(Format::Jef, unwrap(write(Format::Jef, p, "", WriteOptions{{}, false, fixed_time})));
   ASSERT_TRUE(jef);
   ASSERT_EQ(jef->colours.size(), 3u);
-  EXPECT_NE(jef->colours[1].name, jef->colours[2].name);  // neighbours never share a thread
+  // The stop's block sews the thread before it, and keeps its code.
+  EXPECT_EQ(jef->colours[1], jef->colours[2]);
+  EXPECT_NE(jef->colours[0], jef->colours[1]);
+}
+
+// The machine files kept as test data: every sample's DST and DSB, the small design in
+// every format, the badge sample, and a JEF as Janome's own software writes a repeated
+// thread (two blocks of Violet Blue).
+std::vector<std::pair<std::string, Bytes>> machine_files() {
+  std::vector<std::pair<std::string, Bytes>> out;
+  const std::filesystem::path data = TAVELO_TEST_DATA_DIR;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& dir : {data / "cli" / "fixtures", data / "formats"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext.size() == 4 && from_ext(ext.substr(1)) && ext != ".svg") paths.push_back(entry.path());
+    }
+  }
+  paths.push_back(std::filesystem::path(TAVELO_SOURCE_DIR) / "samples" / "badge.dst");
+  std::ranges::sort(paths);
+  for (const auto& path : paths) {
+    const std::string text = test_support::read_file(path);
+    out.emplace_back(path.filename().string(), Bytes(text.begin(), text.end()));
+  }
+  Bytes jef(116 + 8 * 2, 0);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (std::size_t k = 0; k < 4; ++k) jef[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+  };
+  put(0, 116 + 8 * 2);
+  put(24, 2);
+  put(116, 59);
+  put(120, 59);
+  jef.insert(jef.end(), {10, 0, 0, 10, 0x80, 0x01, 0, 0, 0xF6, 0, 0x80, 0x10});
+  out.emplace_back("violet-blue-twice.jef", jef);
+  return out;
+}
+
+TEST(RoundTrip, FilesReadAndWrittenAgainKeepTheirRecords) {
+  const auto files = machine_files();
+  ASSERT_GE(files.size(), 9u * 2 + 6 + 2);
+  const WriteOptions options{{}, false, fixed_time};
+  for (const auto& [name, bytes] : files) {
+    const Format format = *from_ext(name.substr(name.size() - 3));
+    const auto read = read_from(format, bytes, 0);
+    ASSERT_TRUE(read) << name << ": " << read.error().message;
+    for (const Format f : {Format::Dst, Format::Dsb, Format::Exp, Format::Jef, Format::Pec, Format::Pes}) {
+      // Read, write, read, write: the second time round the records and the bytes stay.
+      // (Into another format the first write may still settle: a PES gains the zero
+      // stitch its block anchors a jump with, a DST the jumps of its trims.)
+      const Bytes first = unwrap(write(f, read->pattern, "round trip", options));
+      const Pattern once = unwrap(formats::read(f, first));
+      const Bytes second = unwrap(write(f, once, "round trip", options));
+      const Pattern twice = unwrap(formats::read(f, second));
+      const Bytes third = unwrap(write(f, twice, "round trip", options));
+      EXPECT_EQ(twice, once) << name << " as " << ext(f);
+      EXPECT_EQ(third, second) << name << " as " << ext(f);
+      // A file written again in its own format reads as it did, at once.
+      if (f == format) {
+        EXPECT_EQ(once, read->pattern) << name;
+        EXPECT_EQ(second, first) << name;
+      }
+    }
+  }
 }
 
 // Truncated, damaged and hostile input: a sentence or a pattern, never a crash or a hang.
@@ -490,6 +560,58 @@ TEST(Damage, HostileNumbersAreRefusedBeforeUse) {
     ASSERT_FALSE(r) << c.at << " " << c.value;
     EXPECT_EQ(r.error().message, c.message);
   }
+}
+
+TEST(Damage, MoreColourChangesThanAnyDesignAreRefused) {
+  // Every block gets a named colour of its own, some 40 bytes from 3 or 4 bytes of file:
+  // a file of nothing but colour changes is refused before those are made.
+  auto file = [](Format f, std::size_t changes) {
+    const std::size_t n = changes;
+    Bytes b;
+    auto repeat = [&](std::initializer_list<std::uint8_t> record, std::size_t times) {
+      for (std::size_t i = 0; i < times; ++i) b.insert(b.end(), record);
+    };
+    auto pec_block = [&] {
+      const std::size_t at = b.size();
+      b.resize(at + 528, ' ');
+      b[at + 48] = 0;  // one colour
+      b[at + 49] = 6;  // Red
+      repeat({0xFE, 0xB0, 0x01}, n);
+      b.push_back(0xFF);
+    };
+    switch (f) {
+      case Format::Dst: b.assign(512, ' '); repeat({0, 0, 0xC3}, n); repeat({0, 0, 0xF3}, 1); break;
+      case Format::Dsb: b.assign(512, ' '); repeat({0xE9, 0, 0}, n + 1); repeat({0xF8, 0, 0}, 1); break;
+      case Format::Exp: repeat({0x80, 0x01, 0, 0}, n); break;
+      case Format::Jef:
+        b.assign(116, 0);
+        b[0] = 124;
+        b[24] = 1;
+        b.insert(b.end(), {10, 0, 0, 0, 13, 0, 0, 0});
+        repeat({0x80, 0x01, 0, 0}, n);
+        repeat({0x80, 0x10}, 1);
+        break;
+      case Format::Pec: b = {'#', 'P', 'E', 'C', '0', '0', '0', '1'}; pec_block(); break;
+      case Format::Pes: b = {'#', 'P', 'E', 'S', '0', '0', '0', '1', 12, 0, 0, 0}; pec_block(); break;
+      case Format::Svg: break;
+    }
+    return b;
+  };
+  for (const Format f : {Format::Dst, Format::Dsb, Format::Exp, Format::Jef, Format::Pec, Format::Pes}) {
+    const auto most = read_from(f, file(f, max_colour_changes), 0);
+    ASSERT_TRUE(most) << ext(f) << ": " << most.error().message;
+    EXPECT_EQ(most->pattern.colours.size(), max_colour_changes + 1) << ext(f);
+    const auto more = read_from(f, file(f, max_colour_changes + 1), 0);
+    ASSERT_FALSE(more) << ext(f);
+    EXPECT_EQ(more.error().message, "this file has more than 65535 colour changes, more than any design sews") << ext(f);
+  }
+  // A JEF's thread table is per block too.
+  Bytes jef(116 + 4 * (max_colour_changes + 2) + 2, 0);
+  jef[0] = 0x10;
+  jef[24] = static_cast<std::uint8_t>((max_colour_changes + 2) & 0xFF);
+  jef[25] = static_cast<std::uint8_t>((max_colour_changes + 2) >> 8);
+  jef[26] = static_cast<std::uint8_t>((max_colour_changes + 2) >> 16);
+  EXPECT_EQ(read(Format::Jef, jef).error().message, "this file has more than 65535 colour changes, more than any design sews");
 }
 
 TEST(Damage, RandomGarbageEndsCleanly) {

@@ -103,21 +103,33 @@ TEST(JefWrite, RecordsAndCount) {
   EXPECT_EQ(slice(open, open.size() - 4, 4), (Bytes{0x01, 0xFF, 0x80, 0x10}));
 }
 
-TEST(JefWrite, NeighbouringBlocksNeverShareACode) {
+TEST(JefWrite, NeighboursShareACodeOnlyForTheSameColour) {
   const Colour red{{255, 0, 0}, "Red"};
-  const Colour blue{{0, 0, 255}, "Blue"};
-  const auto same = jef::thread_codes(std::vector<Colour>{red, red});
-  ASSERT_EQ(same.size(), 2u);
-  EXPECT_EQ(same[0], 10u);  // Red
-  EXPECT_NE(same[1], same[0]);
-  EXPECT_EQ(same[1], nearest_chart_where(charts::JANOME, red.rgb, [](std::size_t i) { return i != 10; }));
-  const auto abc = jef::thread_codes(std::vector<Colour>{red, blue, red});
-  EXPECT_EQ(abc[0], abc[2]);
-  // Black is the chart's Black, and its neighbour's second choice is never the placeholder.
+  const Colour near_red{{254, 0, 0}, "Near red"};
+  const Colour blue{charts::JANOME[12].rgb, "Blue"};
+  const Colour violet_blue{charts::JANOME[59].rgb, "Violet Blue"};
+  const auto second_red = static_cast<std::uint32_t>(
+      *nearest_chart_where(charts::JANOME, near_red.rgb, [](std::size_t k) { return k != 10; }));
   const Colour black{{0, 0, 0}, "Black"};
   const Colour fallback{{20, 20, 20}, "Color 1"};
-  EXPECT_EQ(jef::thread_codes(std::vector<Colour>{black, fallback, black}), (std::vector<std::uint32_t>{1, 58, 1}));
-  EXPECT_TRUE(jef::thread_codes({}).empty());
+  struct Case {
+    const char* what;
+    std::vector<Colour> colours;
+    std::vector<std::uint32_t> codes;
+  };
+  const Case cases[] = {
+      // A pause, or a file that repeats a thread, keeps the thread.
+      {"one colour twice", {red, red}, {10, 10}},
+      {"a repeated chart thread", {violet_blue, violet_blue, violet_blue}, {59, 59, 59}},
+      // Two colours meeting one thread: the later takes the nearest other, so the
+      // machine shows the change; a run of it keeps that second choice.
+      {"two colours, one thread", {red, near_red, near_red}, {10, second_red, second_red}},
+      {"red, blue, red", {red, blue, red}, {10, 12, 10}},
+      // Black is the chart's Black, and its neighbour's second choice is never the placeholder.
+      {"black and the fallback", {black, fallback, black}, {1, 58, 1}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jef::thread_codes(c.colours), c.codes) << c.what;
 }
 
 TEST(JefWrite, StoresTheChartPositionItself) {
@@ -137,11 +149,16 @@ TEST(JefWrite, StoresTheChartPositionItself) {
 }
 
 TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
-  // The matching rule block by block: the nearest thread, or the nearest other one when
-  // the previous block already took it.
+  // The matching rule block by block: the code of the block before for the same colour,
+  // else the nearest thread, or the nearest other one when the block before took it.
   auto anew = [](const std::vector<Colour>& colours) {
     std::vector<std::uint32_t> out;
-    for (const Colour& c : colours) {
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+      const Colour& c = colours[k];
+      if (k > 0 && c.rgb == colours[k - 1].rgb) {
+        out.push_back(out.back());
+        continue;
+      }
       auto code = static_cast<std::uint32_t>(nearest_chart(charts::JANOME, c.rgb));
       if (!out.empty() && code == out.back()) {
         const std::uint32_t taken = code;
@@ -152,7 +169,7 @@ TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
     }
     return out;
   };
-  // Runs of one colour (whose codes alternate), chart colours, black and its neighbours,
+  // Runs of one colour, chart colours, black and its neighbours,
   // colours one step apart and random ones, repeated in varying orders.
   std::mt19937 rng(29);
   std::vector<Colour> pool;
@@ -172,7 +189,9 @@ TEST(JefWrite, ThreadCodesAreThoseOfMatchingEachBlockAnew) {
   }
   const auto codes = jef::thread_codes(colours);
   EXPECT_EQ(codes, anew(colours));
-  for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_NE(codes[i], codes[i - 1]) << i;
+  for (std::size_t i = 1; i < codes.size(); ++i) {
+    ASSERT_EQ(codes[i] == codes[i - 1], colours[i].rgb == colours[i - 1].rgb) << i;
+  }
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 0u), 0);
 }
 

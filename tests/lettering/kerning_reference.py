@@ -1,16 +1,16 @@
-#!/usr/bin/env python3
 """Pair kerning of the built-in font as fontTools reads it, for the layout's tests.
 
-  kerning_reference.py FONT OUT      writes the table
-  kerning_reference.py --check OUT FONT  fails when the stored table differs
+Written and checked through tests/support/reference.py:
+  tests/support/reference.py tests/lettering/kerning_reference.py OUT FONT
 
 One line per pair of the characters below: the two characters' code points and the
 kerning in font units. The rule: the first GPOS pair adjustment (pair sets or class
 pairs, Extension lookups looked through, features and flags ignored) whose X advance
 for the first glyph is not 0; otherwise the first horizontal kern subtable with an
-entry; otherwise 0. Exits with 77, which CTest reports as skipped, without fontTools.
+entry; otherwise 0. Needs fontTools (Debian: python3-fonttools).
 """
-import sys
+
+LIBRARY = "fontTools"
 
 CHARS = "AFKLPTVWYHOavwyoenrs.,-1"
 
@@ -61,7 +61,7 @@ def kern_value(font, left, right):
     return None
 
 
-def table(font_path):
+def text(font_path):
     from fontTools.ttLib import TTFont
 
     font = TTFont(font_path)
@@ -76,28 +76,3 @@ def table(font_path):
                 value = kern_value(font, left, right)
             lines.append("%d %d %d" % (ord(a), ord(b), value or 0))
     return "\n".join(lines) + "\n"
-
-
-def main(argv):
-    try:
-        import fontTools  # noqa: F401
-    except ImportError:
-        print("fontTools is not installed (Debian: python3-fonttools); skipped")
-        return 77
-    if len(argv) == 4 and argv[1] == "--check":
-        with open(argv[2]) as f:
-            stored = f.read()
-        if stored != table(argv[3]):
-            print("%s is not what fontTools reads from %s" % (argv[2], argv[3]))
-            return 1
-        return 0
-    if len(argv) == 3:
-        with open(argv[2], "w") as f:
-            f.write(table(argv[1]))
-        return 0
-    print(__doc__)
-    return 2
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

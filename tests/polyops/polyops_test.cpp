@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/geos.hpp"
+
 namespace tavelo::polyops {
 namespace {
 
@@ -19,6 +21,7 @@ using geom::Pt;
 using geom::Ring;
 using geom::Rings;
 using Line = std::vector<Pt>;
+using test_support::Geos;
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -189,69 +192,6 @@ Rings flat(const std::vector<Island>& islands) {
   for (const Island& i : islands) out.insert(out.end(), i.begin(), i.end());
   return out;
 }
-
-// ---- GEOS as the independent reference ----
-
-class Geos {
- public:
-  Geos() : ctx_(GEOS_init_r()) {}
-  ~Geos() { GEOS_finish_r(ctx_); }
-  Geos(const Geos&) = delete;
-  Geos& operator=(const Geos&) = delete;
-
-  GEOSContextHandle_t ctx() const { return ctx_; }
-
-  GEOSGeometry* ring(const Ring& r) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(r.size() + 1), 2);
-    for (std::size_t i = 0; i <= r.size(); ++i) {
-      const Pt p = r[i % r.size()];
-      GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), p.x, p.y);
-    }
-    return GEOSGeom_createLinearRing_r(ctx_, seq);
-  }
-  // One polygon per shape: a valid outer ring and holes inside it.
-  GEOSGeometry* polygons(const std::vector<Island>& shapes) const {
-    std::vector<GEOSGeometry*> polys;
-    for (const Island& s : shapes) {
-      std::vector<GEOSGeometry*> holes;
-      for (std::size_t i = 1; i < s.size(); ++i) holes.push_back(ring(s[i]));
-      polys.push_back(GEOSGeom_createPolygon_r(ctx_, ring(s[0]), holes.data(), static_cast<unsigned>(holes.size())));
-    }
-    return GEOSGeom_createCollection_r(ctx_, GEOS_MULTIPOLYGON, polys.data(), static_cast<unsigned>(polys.size()));
-  }
-  GEOSGeometry* line(const Line& l) const {
-    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(ctx_, static_cast<unsigned>(l.size()), 2);
-    for (std::size_t i = 0; i < l.size(); ++i) GEOSCoordSeq_setXY_r(ctx_, seq, static_cast<unsigned>(i), l[i].x, l[i].y);
-    return GEOSGeom_createLineString_r(ctx_, seq);
-  }
-  double area(GEOSGeometry* g) const {
-    double a = kNaN;
-    GEOSArea_r(ctx_, g, &a);
-    GEOSGeom_destroy_r(ctx_, g);
-    return a;
-  }
-  double length(GEOSGeometry* g) const {
-    double a = kNaN;
-    GEOSLength_r(ctx_, g, &a);
-    GEOSGeom_destroy_r(ctx_, g);
-    return a;
-  }
-  // A buffer with round arcs of 32 segments per quarter circle, about the module's step.
-  GEOSGeometry* buffer(GEOSGeometry* g, double d, int join, int cap, double mitre) const {
-    GEOSBufferParams* p = GEOSBufferParams_create_r(ctx_);
-    GEOSBufferParams_setJoinStyle_r(ctx_, p, join);
-    GEOSBufferParams_setEndCapStyle_r(ctx_, p, cap);
-    GEOSBufferParams_setMitreLimit_r(ctx_, p, mitre);
-    GEOSBufferParams_setQuadrantSegments_r(ctx_, p, 32);
-    GEOSGeometry* out = GEOSBufferWithParams_r(ctx_, g, p, d);
-    GEOSBufferParams_destroy_r(ctx_, p);
-    GEOSGeom_destroy_r(ctx_, g);
-    return out;
-  }
-
- private:
-  GEOSContextHandle_t ctx_;
-};
 
 // A star-shaped polygon round c: simple by construction, optionally with a star-shaped
 // hole inside its smallest radius.

@@ -7,6 +7,8 @@
 #include <future>
 #include <limits>
 #include <optional>
+#include <random>
+#include <algorithm>
 
 namespace tavelo::preview {
 namespace {
@@ -204,6 +206,77 @@ TEST(Line, FarOutsideEndsDrawOnlyTheVisiblePartAndFinishQuickly) {
       EXPECT_EQ(changed(image, {255, 255, 255}), 40u * 30u) << c.name;
     }
   }
+}
+
+// The thread segment by its definition: every pixel of the segment's box grown by half
+// the width and one pixel gets its coverage.
+void line_by_definition(Image& image, float x0, float y0, float x1, float y1, float width, Rgb colour) {
+  const float h = width / 2.0f;
+  const auto lo = [](float a, float b, float m) { return static_cast<std::int64_t>(std::fmin(a, b) - m - 1.0f); };
+  const auto hi = [](float a, float b, float m) { return static_cast<std::int64_t>(std::fmax(a, b) + m + 1.0f); };
+  const float dx = x1 - x0, dy = y1 - y0, len2 = std::fmax(dx * dx + dy * dy, 0.000001f);
+  for (std::int64_t j = std::max<std::int64_t>(lo(y0, y1, h), 0); j <= std::min<std::int64_t>(hi(y0, y1, h), image.height - 1);
+       ++j) {
+    for (std::int64_t i = std::max<std::int64_t>(lo(x0, x1, h), 0);
+         i <= std::min<std::int64_t>(hi(x0, x1, h), image.width - 1); ++i) {
+      const float cx = static_cast<float>(i) + 0.5f, cy = static_cast<float>(j) + 0.5f;
+      const float t = std::clamp(((cx - x0) * dx + (cy - y0) * dy) / len2, 0.0f, 1.0f);
+      const float ex = cx - (x0 + t * dx), ey = cy - (y0 + t * dy);
+      const float a = std::clamp(h + 0.5f - std::sqrt(ex * ex + ey * ey), 0.0f, 1.0f);
+      if (!(a > 0.0f)) continue;
+      std::uint8_t* px = image.rgba.data() + (static_cast<std::size_t>(j) * image.width + static_cast<std::size_t>(i)) * 4;
+      const Rgb c = colour;
+      px[0] = static_cast<std::uint8_t>(std::clamp(a * c.r + (1.0f - a) * px[0], 0.0f, 255.0f));
+      px[1] = static_cast<std::uint8_t>(std::clamp(a * c.g + (1.0f - a) * px[1], 0.0f, 255.0f));
+      px[2] = static_cast<std::uint8_t>(std::clamp(a * c.b + (1.0f - a) * px[2], 0.0f, 255.0f));
+      px[3] = 255;
+    }
+  }
+}
+
+TEST(Line, VisitingTheStrokeAloneChangesNoPixel) {
+  // Each row visits only the span the stroke crosses; every pixel comes out as the
+  // whole box gives it, for steep, flat, short, thick and partly visible segments.
+  std::mt19937 rng(110);
+  std::uniform_real_distribution<float> coordinate(-40.0f, 200.0f), thickness(0.2f, 14.0f);
+  for (int round = 0; round < 400; ++round) {
+    float x0 = coordinate(rng), y0 = coordinate(rng), x1 = coordinate(rng), y1 = coordinate(rng);
+    if (round % 5 == 1) y1 = y0;                  // flat
+    if (round % 5 == 2) x1 = x0 + 0.01f;          // steep
+    if (round % 5 == 3) x1 = x0, y1 = y0;         // a dot
+    const float width = round % 7 == 0 ? 1.0f : thickness(rng);
+    Image fast = filled(160, 120, fabric), slow = fast;
+    line(fast, x0, y0, x1, y1, width, red);
+    line_by_definition(slow, x0, y0, x1, y1, width, red);
+    ASSERT_EQ(fast.rgba, slow.rgba) << x0 << "," << y0 << " to " << x1 << "," << y1 << " width " << width;
+  }
+}
+
+TEST(Render, LongStitchesCostTheirLengthNotTheirBox) {
+  // A thousand stitches crossing a 204.7 mm field diagonally (the longest move a PEC
+  // record carries) at 12 px/mm: drawn box by box, that is six billion pixels, over a
+  // minute and a half; drawn span by span, about twenty million.
+  std::vector<stitch::plan::Stitch> stitches;
+  for (int i = 0; i < 1000; ++i) {
+    const std::int32_t v = i % 2 == 0 ? 2047 : 0;
+    stitches.push_back({v, i % 4 < 2 ? v : 2047 - v, S});
+  }
+  stitches.push_back({stitches.back().x, stitches.back().y, E});
+  const Pattern p = pattern(stitches, {{red, "Red"}});
+  auto done = std::async(std::launch::async, [&] { return render(p, 12.0f, fabric); });
+  // A bound far above the real cost: it turns the old quadratic walk into a failure.
+  if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "still drawing after a minute";
+    std::abort();
+  }
+  const Image image = done.get();
+  ASSERT_EQ(image.width, 2529u);
+  ASSERT_EQ(image.height, 2529u);
+  // Both diagonals are drawn, and the corners between them are not.
+  EXPECT_NE(at(image, 1264, 1264), fabric);
+  EXPECT_NE(at(image, 300, 300), fabric);
+  EXPECT_NE(at(image, 300, 2228), fabric);
+  EXPECT_EQ(at(image, 1264, 100), fabric);
 }
 
 TEST(Line, AMismatchedBufferIsLeftAlone) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "unicode.hpp"
+#include "zorl/core/text.hpp"
 
 namespace zorl::commands::keys {
 namespace {
@@ -129,17 +130,6 @@ constexpr std::array<Key, 84> table = {{
     {"F20", "F20", "F20", {}, KeyKind::Function},
 }};
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto x = static_cast<unsigned char>(a[i]);
-    auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // One of the four flags of a modifier set.
 using Flag = bool Mods::*;
@@ -241,11 +231,11 @@ const Key* key_named(std::string_view text) noexcept {
   const std::string_view name = blanks ? std::string_view(" ") : unicode::trim(text);
   if (name.empty()) return nullptr;
   for (const Key& k : table) {
-    if (equal_ignoring_ascii_case(k.name, name)) return &k;
+    if (core::ascii_iequals(k.name, name)) return &k;
   }
   for (const Key& k : table) {
     for (std::string_view alias : k.aliases) {
-      if (equal_ignoring_ascii_case(alias, name)) return &k;
+      if (core::ascii_iequals(alias, name)) return &k;
     }
   }
   return nullptr;
@@ -254,7 +244,7 @@ const Key* key_named(std::string_view text) noexcept {
 bool add_modifiers(Mods& mods, std::string_view text) noexcept {
   if (text.empty()) return true;
   for (const Word& w : modifier_words) {
-    if (equal_ignoring_ascii_case(w.word, text)) {
+    if (core::ascii_iequals(w.word, text)) {
       mods.*w.flag = true;
       return true;
     }

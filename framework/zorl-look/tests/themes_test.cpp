@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "test_pairs.hpp"
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::look::themes {
@@ -27,7 +28,14 @@ std::vector<std::string> ids(const std::vector<files::ThemeFile>& files) {
   return out;
 }
 
-TEST(Themes, SharedAndClassicSources) {
+// The shared sources, then the Classic pairs of both test products.
+std::vector<files::Source> every_source() {
+  std::vector<files::Source> all = shared();
+  for (const auto* pair : {&test_pairs::vellumor(), &test_pairs::quorrin()}) all.insert(all.end(), pair->begin(), pair->end());
+  return all;
+}
+
+TEST(Themes, SharedSources) {
   const auto& s = shared();
   ASSERT_EQ(s.size(), 23u);
   EXPECT_EQ(s.front().first, "1-bit-dark");
@@ -37,35 +45,14 @@ TEST(Themes, SharedAndClassicSources) {
                                       "cupertino", "green-phosphor", "amber-phosphor", "blueprint", "one-dark",
                                       "tokyo-night", "solarized-light", "solarized-dark", "nord", "high-contrast",
                                       "graphite", "nosferatu", "catppuccin-mocha", "clay", "clay-dark", "cga", "onyx"}));
-  struct Case {
-    const char* key;
-    std::vector<std::string> ids;
-  };
-  const Case cases[] = {{"tavelo", {"tavelo-chambray", "tavelo-denim"}},
-                        {"vellumor", {"vellumor-cool-white", "vellumor-graphite"}},
-                        {"quorrin", {"quorrin-process-dark", "quorrin-process-light"}},
-                        {"Tavelo", {}},
-                        {"", {}}};
-  for (const Case& c : cases) {
-    std::vector<std::string> got;
-    for (const auto& [id, text] : classic(c.key)) {
-      got.push_back(id);
-      EXPECT_FALSE(text.empty());
-    }
-    EXPECT_EQ(got, c.ids) << c.key;
-  }
-  EXPECT_EQ(ids(read(classic("tavelo"))), (std::vector<std::string>{"tavelo-denim", "tavelo-chambray"}));
+  for (const auto& [id, text] : s) EXPECT_FALSE(text.empty()) << id;
 }
 
 // Every built-in document reads, carries the structure its name promises, and its name
 // gives its id.
 TEST(Themes, EveryDocumentReads) {
-  std::vector<files::Source> all = shared();
-  for (const char* key : {"tavelo", "vellumor", "quorrin"}) {
-    for (auto& s : classic(key)) all.push_back(s);
-  }
-  const auto files = read(all);
-  ASSERT_EQ(files.size(), 29u);
+  const auto files = read(every_source());
+  ASSERT_EQ(files.size(), 27u);
   std::set<std::string> seen;
   for (const auto& f : files) {
     EXPECT_EQ(files::slug(f.name), f.id) << f.name;
@@ -73,7 +60,7 @@ TEST(Themes, EveryDocumentReads) {
     EXPECT_LE(f.requires_level, 3u) << f.id;
     EXPECT_FALSE(f.layer.colors.empty()) << f.id;
   }
-  EXPECT_EQ(seen.size(), 29u);
+  EXPECT_EQ(seen.size(), 27u);
   for (const auto& name : {"Dark", "Light"}) EXPECT_EQ(files::slug(name), files::mode_file(files::slug(name))->id);
 
   auto by_id = [&](std::string_view id) -> const files::ThemeFile& {
@@ -91,19 +78,13 @@ TEST(Themes, EveryDocumentReads) {
   EXPECT_EQ(by_id("classic-95").layer.borders.size(), 6u);
   EXPECT_EQ(by_id("cupertino").layer.radii.at("radius_xl"), 16);
   EXPECT_FALSE(by_id("cupertino").layer.radii.contains("sketch_mode_radius"));
-  EXPECT_EQ(by_id("tavelo-denim").layer.colors.size(), 48u);
-  EXPECT_EQ(by_id("tavelo-chambray").layer.colors.at("overlay").get(), core::json::Value("#ffffffeb"));
-  EXPECT_EQ(by_id("tavelo-denim").options.size(), 1u);
-  EXPECT_EQ(by_id("tavelo-denim").requires_level, 3u);
+  EXPECT_EQ(by_id("vellumor-graphite").options.size(), 1u);
+  EXPECT_EQ(by_id("vellumor-graphite").requires_level, 3u);
 }
 
 // In every theme, for every accent pick, the inks read on the opaque grounds.
 TEST(Themes, InksReadInEveryThemeAndAccent) {
-  std::vector<files::Source> all = shared();
-  for (const char* key : {"tavelo", "vellumor", "quorrin"}) {
-    for (auto& s : classic(key)) all.push_back(s);
-  }
-  auto files = read(all);
+  auto files = read(every_source());
   files.push_back(*files::mode_file("dark"));
   files.push_back(*files::mode_file("light"));
   for (const auto& f : files) {
@@ -128,13 +109,13 @@ TEST(Themes, InksReadInEveryThemeAndAccent) {
 
 // This binary is the only caller of the process-wide installation.
 TEST(Themes, FirstInstallationWins) {
-  EXPECT_TRUE(install_with_classic("tavelo"));
-  EXPECT_FALSE(install_with_classic("quorrin"));
-  EXPECT_FALSE(install_with_classic("Tavelo"));
-  EXPECT_TRUE(install_with_classic("tavelo"));
-  std::vector<files::Source> tavelo = shared();
-  for (auto& s : classic("tavelo")) tavelo.push_back(s);
-  EXPECT_TRUE(files::install_builtin(tavelo));
+  EXPECT_TRUE(install_with_classic(test_pairs::vellumor()));
+  EXPECT_FALSE(install_with_classic(test_pairs::quorrin()));
+  EXPECT_FALSE(install_with_classic({}));
+  EXPECT_TRUE(install_with_classic(test_pairs::vellumor()));
+  std::vector<files::Source> in_force = shared();
+  in_force.insert(in_force.end(), test_pairs::vellumor().begin(), test_pairs::vellumor().end());
+  EXPECT_TRUE(files::install_builtin(in_force));
 }
 
 }  // namespace

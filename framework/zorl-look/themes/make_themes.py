@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the built-in theme documents of this folder from the palettes below. The two
-Tavelo documents are written exactly as their colour tables stand; every other document
-spreads a small palette over the theme colour keys and lifts any ink that would read
-below 4.5:1 on the panel, the dialog body or the control fill. Run by hand when a
-palette changes; the build only embeds the checked-in .json files.
+"""Writes the shared theme documents of this folder, and the two Classic pairs the tests
+hand in (../tests/themes), from the palettes below. Each document spreads a small palette
+over the theme colour keys and lifts any ink that would read below 4.5:1 on the panel,
+the dialog body or the control fill. A product's own Classic pair lives with the product.
+Run by hand when a palette changes; the build only embeds the checked-in .json files.
 
     python3 make_themes.py
 """
@@ -11,6 +11,7 @@ import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+TEST_PAIRS = os.path.join(HERE, '..', 'tests', 'themes')
 
 
 def rgb(h):
@@ -140,40 +141,10 @@ def document(key, p, provenance, structure):
     return doc
 
 
-def write(key, doc):
-    with open(os.path.join(HERE, key + '.json'), 'w', encoding='utf-8') as f:
+def write(key, doc, folder=HERE):
+    with open(os.path.join(folder, key + '.json'), 'w', encoding='utf-8') as f:
         json.dump(doc, f, indent=2, ensure_ascii=False)
         f.write('\n')
-
-
-TAVELO = {
-    'accent': ('#8a5a0a', '#d9a441'), 'accent_soft': ('#f5e4c3', '#4b3c20'), 'app_bar': ('#1d2431', '#151a24'),
-    'app_bar_separator': ('#64718c', '#64718c'), 'app_bar_tab_active': ('#283143', '#283143'),
-    'app_bar_text': ('#e9e6df', '#e9e6df'), 'border': ('#d2d9e2', '#384358'), 'chip': ('#8a5a0a', '#d9a441'),
-    'control_border': ('#7a8699', '#64718c'), 'control_fill': ('#ffffff', '#151a24'),
-    'dialog_bg': ('#f2f4f7', '#1d2431'), 'dialog_body': ('#f2f4f7', '#1d2431'),
-    'dialog_border': ('#d2d9e2', '#384358'), 'dialog_footer': ('#eaeef3', '#283143'),
-    'dialog_label': ('#3f4a5c', '#e9e6df'), 'dialog_rule': ('#d2d9e2', '#384358'), 'error': ('#b42318', '#e06c5a'),
-    'field': ('#ffffff', '#151a24'), 'form_dim': ('#3f4a5c', '#b0b8c7'), 'form_error': ('#b42318', '#e06c5a'),
-    'form_ink': ('#1a2130', '#e9e6df'), 'form_primary': ('#8a5a0a', '#d9a441'),
-    'form_primary_fill': ('#8a5a0a', '#d9a441'), 'hover': ('#e4e9f0', '#323c51'), 'icon': ('#3f4a5c', '#b0b8c7'),
-    'nav_dim': ('#566174', '#929cb0'), 'nav_field': ('#ffffff', '#283143'), 'nav_hover': ('#e4e9f0', '#323c51'),
-    'nav_press': ('#d9e0ea', '#36415a'), 'nav_tip': ('#1a2130', '#e9e6df'), 'nav_tip_ink': ('#ffffff', '#151a24'),
-    'nav_viewport': ('#d5dce6', '#151a24'), 'on_accent': ('#ffffff', '#151a24'), 'overlay': ('#ffffffeb', '#1d2431f0'),
-    'panel': ('#f2f4f7', '#1d2431'), 'panel_header': ('#eaeef3', '#283143'), 'selected_bg': ('#f5e4c3', '#4b3c20'),
-    'selected_ink': ('#5a3b07', '#e6c484'), 'sheet_ink': ('#156786', '#7fc4de'), 'text': ('#1a2130', '#e9e6df'),
-    'text_dim': ('#566174', '#929cb0'), 'timeline': ('#eaeef3', '#151a24'), 'timeline_item': ('#ffffff', '#283143'),
-    'timeline_marker': ('#3f4a5c', '#b0b8c7'), 'toolbar': ('#f2f4f7', '#1d2431'),
-    'viewport_bottom': ('#d5dce6', '#151a24'), 'viewport_top': ('#d5dce6', '#151a24'), 'warning': ('#8a5300', '#e8b85c'),
-}
-
-
-def tavelo():
-    for key, name, base, order, side in (('tavelo-chambray', 'Tavelo Chambray', 'light', 301, 0),
-                                         ('tavelo-denim', 'Tavelo Denim', 'dark', 300, 1)):
-        write(key, {"order": order, "provenance": "Tavelo's own Classic palette, drawn for the product.",
-                    "format": "zorl-theme/1", "name": name, "base": base, "requires": 3,
-                    "colors": {k: v[side] for k, v in TAVELO.items()}, "options": CLASSIC_ACCENT})
 
 
 def pal(name, base, order, bg, surface, deep, field, line, fg, dim, accent, error, warning, success, canvas, **kw):
@@ -202,7 +173,7 @@ def classic_others():
                "format": "zorl-theme/1", "name": p['name'], "base": p['base'], "requires": 3,
                "colors": {k: v for k, v in colours(p).items() if k not in ('form_success',)},
                "options": CLASSIC_ACCENT}
-        write(key, doc)
+        write(key, doc, TEST_PAIRS)
 
 
 def contrast_choice():
@@ -379,6 +350,5 @@ def shared():
         write(key, document(key, p, provenance, structure))
 
 
-tavelo()
 classic_others()
 shared()

@@ -1,6 +1,7 @@
 #include "zorl/theme/bevel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -13,15 +14,43 @@ bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 // bounded for any radius a theme can give (at most 32).
 int arc_segments(float radius) { return std::clamp(static_cast<int>(std::ceil(radius)), 2, 16); }
 
-void add_arc(std::vector<Vec2>& out, Vec2 centre, float radius, float from_deg) {
+// The cosines and sines of a quarter arc from `quadrant` * 90 degrees in n steps, for
+// every n arc_segments gives: computed once, with the very expressions a direct
+// computation would use, since every control's frame needs them every frame.
+struct QuarterArc {
+  std::array<float, 17> cos{};
+  std::array<float, 17> sin{};
+};
+
+const QuarterArc& quarter_arc(int n, int quadrant) {
+  static const auto tables = [] {
+    std::array<std::array<QuarterArc, 4>, 17> t{};
+    for (int segments = 2; segments <= 16; ++segments) {
+      for (int q = 0; q < 4; ++q) {
+        for (int i = 0; i <= segments; ++i) {
+          const double a = (static_cast<double>(90 * q) + 90.0 * i / segments) * std::numbers::pi / 180.0;
+          t[static_cast<std::size_t>(segments)][static_cast<std::size_t>(q)].cos[static_cast<std::size_t>(i)] =
+              static_cast<float>(std::cos(a));
+          t[static_cast<std::size_t>(segments)][static_cast<std::size_t>(q)].sin[static_cast<std::size_t>(i)] =
+              static_cast<float>(std::sin(a));
+        }
+      }
+    }
+    return t;
+  }();
+  return tables[static_cast<std::size_t>(n)][static_cast<std::size_t>(quadrant)];
+}
+
+// A corner arc from `quadrant` * 90 degrees (0 east, 1 south, 2 west, 3 north; y down).
+void add_arc(std::vector<Vec2>& out, Vec2 centre, float radius, int quadrant) {
   if (!(radius > 0)) {
     out.push_back(centre);
     return;
   }
   const int n = arc_segments(radius);
-  for (int i = 0; i <= n; ++i) {
-    const double a = (static_cast<double>(from_deg) + 90.0 * i / n) * std::numbers::pi / 180.0;
-    out.push_back({centre.x + radius * static_cast<float>(std::cos(a)), centre.y + radius * static_cast<float>(std::sin(a))});
+  const QuarterArc& arc = quarter_arc(n, quadrant);
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(n); ++i) {
+    out.push_back({centre.x + radius * arc.cos[i], centre.y + radius * arc.sin[i]});
   }
 }
 
@@ -47,10 +76,10 @@ Color faded(Color c) { return scale_channels(c, 0.45); }
 
 std::vector<Vec2> rounded_rect_path(const Rect& r, const CornerRadii& radius) {
   std::vector<Vec2> out;
-  add_arc(out, {r.min.x + radius.nw, r.min.y + radius.nw}, radius.nw, 180);
-  add_arc(out, {r.max.x - radius.ne, r.min.y + radius.ne}, radius.ne, 270);
+  add_arc(out, {r.min.x + radius.nw, r.min.y + radius.nw}, radius.nw, 2);
+  add_arc(out, {r.max.x - radius.ne, r.min.y + radius.ne}, radius.ne, 3);
   add_arc(out, {r.max.x - radius.se, r.max.y - radius.se}, radius.se, 0);
-  add_arc(out, {r.min.x + radius.sw, r.max.y - radius.sw}, radius.sw, 90);
+  add_arc(out, {r.min.x + radius.sw, r.max.y - radius.sw}, radius.sw, 1);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::ui::entry {
@@ -103,13 +104,7 @@ std::string without_white_space(std::string_view text) {
 std::string lower(std::string_view text) {
   bool ascii = true;
   for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string out(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-  }
+  if (ascii) return core::ascii_lower(text);
   icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   wide.toLower(icu::Locale::getRoot());
   std::string out;

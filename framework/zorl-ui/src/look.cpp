@@ -14,9 +14,10 @@ namespace zorl::ui::look {
 
 namespace files = theme::files;
 
-Themes Themes::create(std::string_view product_id, std::string_view dark_id, std::string_view light_id, Tune tune) {
+Themes Themes::create(std::string_view product_id, const std::vector<files::Source>& classic_sources,
+                      std::string_view dark_id, std::string_view light_id, Tune tune) {
   Themes out;
-  auto classic = files::read_builtin(zorl::look::themes::classic(product_id));
+  auto classic = files::read_builtin(classic_sources);
   if (!classic) product::fail(fmt::format("{}'s Classic themes read: {}", product_id, classic.error().message));
   for (std::size_t i = 0; i < 2; ++i) {
     const std::string_view id = i == 0 ? dark_id : light_id;

@@ -13,14 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "zorl/gui/frame_driver.hpp"
 #include "zorl/ui/expr.hpp"
-
-// The toolkit's types as a stand-in: the language never looks at them.
-namespace zorl::ui {
-struct Region {};
-struct Response {};
-struct WidgetId {};
-}  // namespace zorl::ui
 
 namespace {
 
@@ -37,14 +31,13 @@ const fields::Expressions& language() {
   return *shared;
 }
 
-zorl::ui::Region& no_region() {
-  static zorl::ui::Region region;
-  return region;
+// Runs `f` with the root region of a headless frame: the language never looks at it.
+template <class F>
+void with_region(F f) {
+  zorl::gui::FrameDriver driver;
+  driver.frame([&](zorl::gui::Region& root) { f(root); });
 }
-const zorl::ui::WidgetId& no_id() {
-  static const zorl::ui::WidgetId id;
-  return id;
-}
+const zorl::ui::WidgetId field_id = zorl::ui::WidgetId::named("field");
 
 TEST(ParseNumber, ReadsPlainNumbersOnly) {
   struct Case {
@@ -84,7 +77,7 @@ TEST(ScrubStep, StepsGrowWithTheValue) {
       {1000, 10},      {99999999, 1e5},
   };
   for (const auto& c : cases) EXPECT_EQ(fields::scrub_step(c.value), c.step) << c.value;
-  EXPECT_EQ(language().scrub_step(no_region(), no_id(), 12345), 100);
+  with_region([](zorl::ui::Region& r) { EXPECT_EQ(language().scrub_step(r, field_id, 12345), 100); });
 }
 
 TEST(Language, UnitsAndLiterals) {
@@ -210,10 +203,12 @@ TEST(Language, ParseLengthMm) {
 
 TEST(Language, ToolkitAnswersAreConstant) {
   const auto& lang = language();
-  std::string text = "1/8";
-  EXPECT_FALSE(lang.complete(no_region(), zorl::ui::Response{}, text));
-  EXPECT_EQ(text, "1/8");
-  EXPECT_EQ(lang.wheel_steps(no_region(), no_id(), true), 0);
+  with_region([&](zorl::ui::Region& r) {
+    std::string text = "1/8";
+    EXPECT_FALSE(lang.complete(r, zorl::ui::Response{}, text));
+    EXPECT_EQ(text, "1/8");
+    EXPECT_EQ(lang.wheel_steps(r, field_id, true), 0);
+  });
 }
 
 // One object serves every thread of a window.

@@ -6,11 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "lettering/lettering.hpp"
 #include "stitch/plan/pattern/pattern.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
-#include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize {
 
@@ -56,11 +54,8 @@ std::optional<double> trial_score(const design::Design& trial, double angle, con
   copy.objects.front().params.angle = angle;
   copy.objects.front().cached_blocks.reset();
   copy.objects.front().cached_outlines.reset();
-  lettering::FontCache fonts;
-  stitch::ensure_cache(copy, fonts);
+  const stitch::plan::Pattern pattern = stitch::plan::plan_design(copy);
   if (stop.load(std::memory_order_relaxed)) return std::nullopt;
-  stitch::plan::Pattern pattern;
-  stitch::plan::assemble(pattern, copy, copy.sewing);
   double travel = 0.0;
   for (const auto& pair : stitch::plan::travel_showing(pattern, 1)) travel += pair.before + pair.after;
   std::size_t trims = 0;

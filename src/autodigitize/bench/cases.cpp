@@ -11,9 +11,7 @@
 #include "autodigitize/color/reduce.hpp"
 #include "autodigitize/numeric/numeric.hpp"
 #include "base/base_form.hpp"
-#include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 #include "zorl/core/json_form.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
@@ -229,11 +227,7 @@ std::uint8_t truth_colour(const Truth& truth, Rgb colour) {
 }
 
 Pattern sew(design::Design& design) {
-  lettering::FontCache fonts;
-  stitch::ensure_cache(design, fonts);
-  Pattern pattern;
-  stitch::plan::assemble(pattern, design, design.sewing);
-  return pattern;
+  return stitch::plan::plan_design(design);
 }
 
 }  // namespace tavelo::autodigitize::bench

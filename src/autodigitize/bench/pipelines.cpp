@@ -112,7 +112,9 @@ std::optional<design::Design> digitize_as(const Case& c, const RgbaImage& art, P
   if (pipeline == Pipeline::Current) {
     const AutoOpts opts = current_options(c, mode);
     const auto chart = default_chart();
-    if (!autodigitize::digitize(art, opts, chart ? &*chart : nullptr, d, progress)) return std::nullopt;
+    auto digitized = autodigitize::digitize(art, opts, chart ? &*chart : nullptr, d, progress);
+    if (!digitized) return std::nullopt;
+    d = std::move(digitized->design);
   } else {
     if (!classic::auto_digitize_with(art, classic_options(c), d, progress)) return std::nullopt;
     drop_colours(d, c.drop);

@@ -173,17 +173,19 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   return result;
 }
 
-std::optional<AutoResult> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
-                                   const production::Palette* chart, design::Design& design, Progress& progress) {
+std::optional<Digitized> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
+                                  const production::Palette* chart, const design::Design& design, Progress& progress) {
   const std::optional<Analysis> analysis = analyze(artwork, opts, chart, progress);
   if (!analysis) return std::nullopt;
-  std::optional<AutoResult> result = build(*analysis, opts, design, progress);
+  Digitized out{design.clone(), {}};
+  std::optional<AutoResult> result = build(*analysis, opts, out.design, progress);
   if (!result) return std::nullopt;
-  result->not_patch_reason = analysis->not_patch_reason;
-  result->patch = analysis->patch.has_value();
-  if (opts.patch_mode == PatchMode::On && result->not_patch_reason)
-    result->notes.push_back(not_patch_note(*result->not_patch_reason));
-  return result;
+  out.result = std::move(*result);
+  out.result.not_patch_reason = analysis->not_patch_reason;
+  out.result.patch = analysis->patch.has_value();
+  if (opts.patch_mode == PatchMode::On && out.result.not_patch_reason)
+    out.result.notes.push_back(not_patch_note(*out.result.not_patch_reason));
+  return out;
 }
 
 }  // namespace tavelo::autodigitize

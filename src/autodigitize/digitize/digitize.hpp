@@ -1,6 +1,6 @@
 // The digitizer's entry: analysed artwork becomes design objects part by part (fills with
-// their outlines, satin columns, dots and runs) in the order of the parts, and the objects
-// are added to the caller's design.
+// their outlines, satin columns, dots and runs) in the order of the parts, added to a copy
+// of the caller's design.
 #pragma once
 
 #include <optional>
@@ -15,10 +15,17 @@
 
 namespace tavelo::autodigitize {
 
-// Analysis, then build; none when cancelled. Threads appended before a cancel stay in the
-// design, so callers that can cancel work on a copy. `chart` may be null.
-std::optional<AutoResult> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
-                                   const production::Palette* chart, design::Design& design, Progress& progress);
+// A digitized design: the design handed in with the artwork's objects and threads added.
+struct Digitized {
+  design::Design design;
+  AutoResult result;
+};
+
+// Analysis, then build into a copy of `design`; none when cancelled. The caller's design
+// is never changed, so a background job and the command line share this one path and a
+// cancel at any point leaves nothing behind. `chart` may be null.
+std::optional<Digitized> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
+                                  const production::Palette* chart, const design::Design& design, Progress& progress);
 
 // The objects of an analysis added to `design`; none when cancelled (the design's objects
 // are then as they were; its threads may have grown). Reports 0.4 to 0.95 per part.

@@ -82,6 +82,10 @@ std::string filter_label(std::string_view text) {
   return out;
 }
 
+std::string too_many_colour_changes() {
+  return "this file has more than " + std::to_string(max_colour_changes) + " colour changes, more than any design sews";
+}
+
 std::vector<Delta> deltas(std::span<const Stitch> stitches) {
   std::vector<Delta> out;
   out.reserve(stitches.size());

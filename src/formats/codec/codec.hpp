@@ -61,6 +61,15 @@ inline constexpr std::int32_t exp_limit = 127;
 inline constexpr std::int32_t jef_limit = 127;
 inline constexpr std::int32_t pec_limit = 2047;
 
+// The most colour changes a machine file is read with, far beyond any design. Every
+// colour block gets a named colour of its own (40 bytes, from as little as 3 bytes of
+// file), so a file of nothing but colour changes would cost over ten times its size;
+// beyond this it is refused before those colours are made.
+inline constexpr std::size_t max_colour_changes = 65535;
+
+// The sentence a file beyond max_colour_changes is refused with.
+std::string too_many_colour_changes();
+
 // A 64-bit sum brought back to 32 bits, saturating at the range's ends.
 inline std::int32_t saturate32(std::int64_t v) noexcept {
   // Every caller's value is a sum of a few 32-bit numbers, far inside the 2^53 a double
@@ -242,7 +251,8 @@ void each_record(const Encoding& e, std::int32_t limit, F&& f) {
   // exact; the listed ones are split as each_fitted splits them.
   const std::span<const Stitch> s = e.stitches;
   std::uint32_t px = 0, py = 0;
-  auto as_they_are = [&](std::size_t from, std::size_t to) {
+  // Inlined, with `f`, into the encoder's own function: its cursor stays in a register.
+  auto as_they_are = [&] [[gnu::always_inline]] (std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       const auto x = static_cast<std::uint32_t>(s[i].x), y = static_cast<std::uint32_t>(s[i].y);
       f(s[i], Delta{static_cast<std::int32_t>(x - px), static_cast<std::int32_t>(y - py), s[i].cmd});

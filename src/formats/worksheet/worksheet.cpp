@@ -9,6 +9,7 @@
 #include "formats/decimal.hpp"
 #include "preview/preview.hpp"
 #include "zorl/core/numeric.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/product/time.hpp"
 
 #include <stb_image_write.h>
@@ -95,14 +96,6 @@ std::string swatch(const design::Thread& t) {
   return "<span class=\"sw\" style=\"background:#" + hex + "\"></span>";
 }
 
-bool same_code(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 std::string plural(std::uint64_t n) { return n == 1 ? "" : "s"; }
 
@@ -209,7 +202,7 @@ std::string needle_cell(const std::optional<design::Thread>& planned, const std:
   if (!planned) return known ? "<small>" + esc(*loaded) + " (not used)</small>" : "<small>" + std::string(dash) + "</small>";
   std::string out = swatch(*planned) + " " + esc(planned->name) + " " + esc(planned->code);
   if (!known) return out;
-  if (!planned->code.empty() && same_code(planned->code, *loaded)) return out + " <small>loaded</small>";
+  if (!planned->code.empty() && zorl::core::ascii_iequals(planned->code, *loaded)) return out + " <small>loaded</small>";
   return out + " <small class=warn>change from " + esc(*loaded) + "</small>";
 }
 

@@ -10,10 +10,12 @@
 
 #include "autodigitize/color/color.hpp"
 #include "ops/ops.hpp"
+#include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
 #include "stitch/plan/copies.hpp"
 #include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -653,6 +655,18 @@ void assemble(Pattern& out, const Design& design, const design::params::Sewing& 
   Run run(design, sewing);
   run.reuse(std::move(out.stitches), std::move(out.metas));
   out = run.plan();
+}
+
+Pattern plan_design(Design& design, lettering::FontCache& fonts, unsigned threads) {
+  ensure_cache(design, fonts, threads);
+  Pattern out;
+  assemble(out, design, design.sewing);
+  return out;
+}
+
+Pattern plan_design(Design& design) {
+  lettering::FontCache fonts;
+  return plan_design(design, fonts);
 }
 
 }  // namespace tavelo::stitch::plan

@@ -18,6 +18,10 @@
 #include "stitch/block/block.hpp"
 #include "stitch/plan/pattern/pattern.hpp"
 
+namespace tavelo::lettering {
+class FontCache;
+}
+
 namespace tavelo::stitch::plan {
 
 using geom::Pt;
@@ -110,5 +114,14 @@ Stats stats(const Pattern& pattern);
 // and the objects' cached blocks only; objects without a cache sew nothing. Safe to
 // run on several threads at once over shared designs.
 void assemble(Pattern& out, const design::Design& design, const design::params::Sewing& sewing);
+
+// ---- planning a design ----
+
+// The stitch list the design sews: every object without a cache is generated first
+// (`threads` as `ensure_cache` takes them), then the design is assembled under its own
+// sewing. The one way the commands, the tools and the window plan a design.
+Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The same with a font cache of its own, for a caller that plans once.
+Pattern plan_design(design::Design& design);
 
 }  // namespace tavelo::stitch::plan

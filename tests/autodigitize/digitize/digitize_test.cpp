@@ -11,6 +11,7 @@
 
 #include "autodigitize/order/order.hpp"
 #include "autodigitize/region_fills/region_fills.hpp"
+#include "design/design_json.hpp"
 #include "support/canvas.hpp"
 
 namespace tavelo::autodigitize {
@@ -46,11 +47,12 @@ bool finite_shape(const design::EmbObject& o) {
 
 TEST(Digitize, SyntheticLogoGivesTheKindsOfItsParts) {
   const image::RgbaImage art = logo();
-  design::Design d = design::Design::make_default();
-  const std::size_t threads_before = d.threads.size();
+  const design::Design start = design::Design::make_default();
   Progress go = [](float) { return true; };
-  const auto result = digitize(art, AutoOpts{}, nullptr, d, go);
-  ASSERT_TRUE(result);
+  const auto digitized = digitize(art, AutoOpts{}, nullptr, start, go);
+  ASSERT_TRUE(digitized);
+  const design::Design& d = digitized->design;
+  const AutoResult* result = &digitized->result;
   EXPECT_EQ(result->objects, d.objects.size());
   std::size_t fills = 0, satins = 0, runs = 0, dots = 0;
   for (const design::EmbObject& o : d.objects) {
@@ -69,18 +71,19 @@ TEST(Digitize, SyntheticLogoGivesTheKindsOfItsParts) {
   EXPECT_GE(satins, 2u);  // the ring and the stroke
   EXPECT_GE(runs, 1u);    // the thin line
   EXPECT_GE(dots + satins, 5u);
-  EXPECT_GT(d.threads.size(), threads_before);
+  EXPECT_GT(d.threads.size(), start.threads.size());
   for (const auto& line : result->notes) EXPECT_FALSE(line.empty());
 }
 
 TEST(Digitize, TwoRunsAreIdentical) {
   const image::RgbaImage art = logo();
   Progress go = [](float) { return true; };
-  design::Design a = design::Design::make_default(), b = design::Design::make_default();
-  const auto ra = digitize(art, AutoOpts{}, nullptr, a, go);
-  const auto rb = digitize(art, AutoOpts{}, nullptr, b, go);
+  auto ra = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
+  auto rb = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
   ASSERT_TRUE(ra && rb);
-  EXPECT_EQ(*ra, *rb);
+  EXPECT_EQ(ra->result, rb->result);
+  design::Design& a = ra->design;
+  design::Design& b = rb->design;
   // The stitch caches are shared lists, equal by identity only: compare their points,
   // then the stored designs without them.
   ASSERT_EQ(a.objects.size(), b.objects.size());
@@ -390,12 +393,13 @@ TEST(Digitize, CancelStopsAtTheReportThatRefused) {
     seen.push_back(f);
     return true;
   };
-  design::Design plain = design::Design::make_default();
-  ASSERT_TRUE(digitize(art, AutoOpts{}, nullptr, plain, record));
+  const design::Design d = design::Design::make_default();
+  const std::string before = zorl::core::json::to_text(d);
+  ASSERT_TRUE(digitize(art, AutoOpts{}, nullptr, d, record));
   ASSERT_GT(seen.size(), 8u);
   // The fill-angle trials report on a timer, so how many reports a run makes depends on the
   // machine's speed; the refusals are placed by report value, which does not.
-  for (const float at : {0.0f, 0.4f, 0.95f}) {
+  for (const float at : {0.0f, 0.4f, 0.95f, 0.99f}) {
     std::size_t calls = 0;
     std::size_t refused = 0;
     bool done = false;
@@ -408,16 +412,12 @@ TEST(Digitize, CancelStopsAtTheReportThatRefused) {
       }
       return true;
     };
-    design::Design d = design::Design::make_default();
-    const auto objects = d.objects;
     EXPECT_FALSE(digitize(art, AutoOpts{}, nullptr, d, cancel)) << at;
     EXPECT_TRUE(done) << at;
     EXPECT_EQ(calls, refused) << at;  // no work reported after the refusal
-    // A cancel inside finishing may leave a trial in the design (callers work on a copy);
-    // before it the objects are untouched.
-    if (at < 0.95f) {
-      EXPECT_EQ(d.objects, objects) << at;
-    }
+    // Whenever it stops (in the analysis, among the parts, in finishing's trials), the
+    // design handed in is as it was: no object, thread or id of the run is left in it.
+    EXPECT_TRUE(zorl::core::json::to_text(d) == before) << "the design handed in changed; cancelled at " << at;
   }
 }
 
@@ -427,9 +427,9 @@ TEST(Digitize, NotAPatchNoteOnlyWhenThePersonAskedForOne) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
     AutoOpts o;
     o.patch_mode = mode;
-    design::Design d = design::Design::make_default();
-    const auto result = digitize(art, o, nullptr, d, go);
-    ASSERT_TRUE(result);
+    const auto digitized = digitize(art, o, nullptr, design::Design::make_default(), go);
+    ASSERT_TRUE(digitized);
+    const AutoResult* result = &digitized->result;
     EXPECT_FALSE(result->patch);
     const bool noted = !result->notes.empty() && result->notes.back().starts_with("Not sewn as a patch: ");
     if (mode == PatchMode::On) {

@@ -1,18 +1,18 @@
-#!/usr/bin/env python3
 """Reference distances for the exact Euclidean distance transform, from scipy.
 
 Random masks of a few sizes and densities; for each, scipy's distance_transform_edt of the
 mask itself (the grid's edge is no background) and of the mask framed by one clear cell
 (the edge is background), the frame cropped off again.
 
-  edt_reference.py OUT        writes the values
-  edt_reference.py --check F  exits 0 when F holds what scipy gives, 1 when not,
-                              77 (skipped) when scipy is not installed
+Written and checked through tests/support/reference.py:
+  tests/support/reference.py tests/autodigitize/raster/edt_reference.py OUT
+
 Format per case: "mask W H", H rows of 0/1, then "edge H" rows and "framed H" rows of
 distances (float64 repr), in row order.
 """
 import random
-import sys
+
+LIBRARY = "scipy"
 
 
 def masks():
@@ -40,27 +40,3 @@ def text():
             lines.append(f"{name} {h}")
             lines += [" ".join(repr(float(v)) for v in r) for r in d]
     return "\n".join(lines) + "\n"
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        try:
-            import scipy  # noqa: F401
-        except ImportError:
-            print("scipy is not installed; nothing to compare")
-            return 77
-        with open(argv[2], encoding="utf-8") as f:
-            if f.read() != text():
-                print(f"{argv[2]} differs from what scipy gives; regenerate it")
-                return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w", encoding="utf-8") as f:
-            f.write(text())
-        return 0
-    print(__doc__)
-    return 2
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

@@ -106,11 +106,13 @@ TEST(BuildFinish, PatchShapedArtworkBecomesPatchParts) {
   c.paint([](double x, double y) { return std::hypot(x - 300, y - 200) < 90; }, Rgb{250, 250, 250});
   AutoOpts opts = AutoOpts::for_preset(Preset::Logo);
   opts.patch_mode = PatchMode::On;
-  design::Design d = design::Design::make_default();
-  d.objects.clear();
+  design::Design start = design::Design::make_default();
+  start.objects.clear();
   Progress go = [](float) { return true; };
-  const auto result = digitize(c.img, opts, nullptr, d, go);
-  ASSERT_TRUE(result);
+  const auto digitized = digitize(c.img, opts, nullptr, start, go);
+  ASSERT_TRUE(digitized);
+  const design::Design& d = digitized->design;
+  const AutoResult* result = &digitized->result;
   ASSERT_TRUE(result->patch) << (result->not_patch_reason ? *result->not_patch_reason : "");
   ASSERT_GE(d.objects.size(), 2U);
   EXPECT_EQ(d.objects.front().name, "Patch base");

@@ -73,12 +73,13 @@ Summary summarise(const design::Design& d, const AutoResult& r) {
 }
 
 std::pair<design::Design, AutoResult> run(const image::RgbaImage& art) {
-  design::Design d = design::Design::make_default();
-  d.objects.clear();
+  design::Design start = design::Design::make_default();
+  start.objects.clear();
   Progress go = [](float) { return true; };
-  auto r = digitize(art, AutoOpts{}, nullptr, d, go);
+  auto r = digitize(art, AutoOpts{}, nullptr, start, go);
   EXPECT_TRUE(r);
-  return {std::move(d), r.value_or(AutoResult{})};
+  if (!r) return {std::move(start), AutoResult{}};
+  return {std::move(r->design), std::move(r->result)};
 }
 
 TEST(Digitized, FinishedDesignsOfThreeArtworks) {

@@ -241,7 +241,10 @@ def exp(st):
 
 def jef(st, colours):
     codes = []
-    for c, _ in colours:
+    for i, (c, _) in enumerate(colours):
+        if i > 0 and c == colours[i - 1][0]:
+            codes.append(codes[-1])  # the same thread again keeps its code
+            continue
         k = nearest(JANOME, c)
         if codes and k == codes[-1]:
             prev = k

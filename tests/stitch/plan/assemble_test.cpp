@@ -626,4 +626,35 @@ TEST(PlanFiles, DstKeepsTheNeedlePoints) {
   EXPECT_EQ(back->count(Cmd::ColorChange), p.count(Cmd::ColorChange) + p.count(Cmd::Stop));
 }
 
+// Planning a design is generating what has no cache, then assembling under the design's
+// own sewing; an object that has its cache keeps it.
+TEST(PlanDesign, GeneratesWhatHasNoCacheThenSewsUnderTheDesignsSewing) {
+  Design d = Design::make_default();
+  d.add(design::Area{{square_nodes(0, 0, 10, 8)}}, Style::Tatami, ThreadIndex{0});
+  d.add(line({{20, 0}, {30, 5}}), Style::Run, ThreadIndex{1});
+  d.sewing.ties = false;
+  d.sewing.return_to_start = false;
+  Design by_hand = d.clone();
+  lettering::FontCache fonts;
+  stitch::ensure_cache(by_hand, fonts);
+  Pattern want;
+  assemble(want, by_hand, by_hand.sewing);
+
+  for (const unsigned threads : {1u, 3u}) {
+    Design planned = d.clone();
+    EXPECT_EQ(dump(plan_design(planned, fonts, threads)), dump(want)) << threads;
+    for (const EmbObject& o : planned.objects) EXPECT_TRUE(o.cached_blocks) << threads;
+  }
+  Design own = d.clone();
+  EXPECT_EQ(dump(plan_design(own)), dump(want));
+  EXPECT_NE(dump(plan(by_hand, Sewing{})), dump(want));  // the design's sewing, not a default one
+
+  const auto hand = std::make_shared<const std::vector<Block>>(std::vector{blk({{20, 0}, {25, 0}})});
+  Design partly = d.clone();
+  partly.objects[1].cached_blocks = hand;
+  by_hand.objects[1].cached_blocks = hand;
+  EXPECT_EQ(dump(plan_design(partly)), dump(plan(by_hand, by_hand.sewing)));
+  EXPECT_EQ(partly.objects[1].cached_blocks, hand);
+}
+
 }  // namespace

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Reference widths for the smooth width profile, from scipy's monotone cubic (PCHIP).
 
 PCHIP and the width profile agree on the slopes at interior stops when the stops are
@@ -7,13 +6,14 @@ profile turns); they differ at the two end stops, where the profile is flat by d
 So only segments between two interior stops are written: for k stops at i/(k-1), the
 segments [1, 2] ... [k-3, k-2].
 
-  pchip_reference.py OUT        writes the values
-  pchip_reference.py --check F  exits 0 when F holds what scipy gives, 1 when not,
-                                77 (skipped) when scipy is not installed
+Written and checked through tests/support/reference.py:
+  tests/support/reference.py tests/stitch/profile/pchip_reference.py OUT
+
 Format: a line "stops w0 w1 ..." per case, then one "t width" line per sample.
 """
 import random
-import sys
+
+LIBRARY = "scipy"
 
 CASES = [
     [2.0, 4.0, 3.0, 5.0],
@@ -48,28 +48,3 @@ def text():
                 t = at[seg] + (at[seg + 1] - at[seg]) * j / 8.0
                 lines.append(f"{t!r} {float(f(t))!r}")
     return "\n".join(lines) + "\n"
-
-
-def main(argv):
-    if len(argv) == 3 and argv[1] == "--check":
-        try:
-            import scipy  # noqa: F401
-        except ImportError:
-            print("scipy is not installed; nothing to compare")
-            return 77
-        with open(argv[2], encoding="utf-8") as f:
-            stored = f.read()
-        if stored != text():
-            print(f"{argv[2]} is not what scipy gives; regenerate it with {argv[0]} {argv[2]}")
-            return 1
-        return 0
-    if len(argv) == 2:
-        with open(argv[1], "w", encoding="utf-8") as f:
-            f.write(text())
-        return 0
-    print(__doc__)
-    return 2
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))

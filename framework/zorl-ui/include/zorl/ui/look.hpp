@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zorl/theme/documents.hpp"
 #include "zorl/theme/options.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/theme_picker.hpp"
@@ -23,10 +24,12 @@ struct Themes {
   std::string_view light_id;
   Tune tune = nullptr;
 
-  // The product's Classic pair by "order", the light and dark mode themes, then the
-  // shared themes by "order". The texts are part of the program, so a failure to read
-  // them or a missing Classic id is a programming error and aborts.
-  static Themes create(std::string_view product_id, std::string_view dark_id, std::string_view light_id, Tune tune);
+  // The product's Classic pair (`classic`, the sources the product embeds) by "order",
+  // the light and dark mode themes, then the shared themes by "order". `product_id`
+  // names the product in the messages. The texts are part of the program, so a failure
+  // to read them or a missing Classic id is a programming error and aborts.
+  static Themes create(std::string_view product_id, const std::vector<theme::files::Source>& classic,
+                       std::string_view dark_id, std::string_view light_id, Tune tune);
 };
 
 namespace app {

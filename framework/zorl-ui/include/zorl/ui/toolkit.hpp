@@ -1,17 +1,21 @@
-// The GUI toolkit's types as the framework's interfaces name them. They are declared
-// only: the layer that draws on the toolkit defines them.
+// The toolkit's types as the framework's interfaces name them: those of the toolkit
+// layer (zorl-gui).
 #pragma once
+
+#include "zorl/gui/id.hpp"
+#include "zorl/gui/region.hpp"
+#include "zorl/gui/style.hpp"
 
 namespace zorl::ui {
 
 // A layout region of the toolkit: where a widget is placed and drawn.
-struct Region;
+using Region = gui::Region;
 // What a widget reports back for the frame: its rectangle and its hovered, focused and
 // changed state.
-struct Response;
+using Response = gui::Response;
 // The toolkit's style: spacing, rounding and colours of its own widgets.
-struct Style;
+using Style = gui::Style;
 // The identifier under which the toolkit keeps a widget's memory between frames.
-struct WidgetId;
+using WidgetId = gui::WidgetId;
 
 }  // namespace zorl::ui

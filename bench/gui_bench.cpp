@@ -1,0 +1,132 @@
+// Frame time of a synthetic form of 200 rows (a label, a bevelled button and a text
+// field each) at 1440 by 920 points: on the headless host, and in the real window under
+// the X server of scripts/with-xvfb.sh (Mesa's software renderer), where a frame is the
+// whole round from one frame to the next (layout, drawing, rendering, swap). The
+// reference for the widgets built on the layer.
+//   scripts/with-xvfb.sh build/bench/gui_bench
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/headless.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/gui_window/window.hpp"
+#include "zorl/theme/tokens.hpp"
+
+namespace {
+
+using namespace zorl::gui;
+using zorl::theme::Tokens;
+
+constexpr int rows = 200;
+
+void add_font(Context& ctx) {
+  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
+}
+
+// One frame of the form, as widgets will draw it: the layout and response of each part,
+// its bevel and its text.
+void form(Region& root, const Tokens& tokens) {
+  Context& ctx = root.ctx();
+  const TextFormat body{{13, ""}};
+  const Color field_ink = tokens.field_ink();
+  for (int i = 0; i < rows; ++i) {
+    auto row = root.child(Layout::across().centred(), std::nullopt);
+    const std::string n = std::to_string(i + 1);
+    const auto label = layout(ctx, "Row " + n + " spacing", body);
+    const Response l = row->allocate({160, 22}, Sense::hover());
+    row->painter().text({l.rect.min.x, l.rect.min.y + 4}, label, tokens.text);
+
+    const auto caption = layout(ctx, "Apply " + n, body);
+    const Response b = row->allocate({caption->size().x + 16, 22}, Sense::clicks());
+    row->painter().rect_filled(b.rect, CornerRadii::same(tokens.radius_sm), b.hovered ? tokens.hover : tokens.control_fill);
+    tokens.button_bevel(row->painter(), {b.rect, true, b.held, false, false}, b.held);
+    row->painter().text({b.rect.min.x + 8, b.rect.min.y + 4}, caption, tokens.text);
+
+    const auto value = layout(ctx, n + ".50 mm", body);
+    const Response f = row->allocate({240, 22}, Sense::click_and_drag());
+    row->painter().rect_filled(f.rect, CornerRadii::same(tokens.radius_sm), tokens.field);
+    tokens.input_bevel(row->painter(), {f.rect, true, f.held, false, false});
+    row->painter().text({f.rect.min.x + 6, f.rect.min.y + 4}, value, field_ink);
+  }
+}
+
+Tokens bevelled() {
+  Tokens t = Tokens::light();
+  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
+                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
+  return t;
+}
+
+void BM_FormHeadless(benchmark::State& state) {
+  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
+  driver.ctx().set_recording(false);
+  add_font(driver.ctx());
+  const Tokens tokens = bevelled();
+  HeadlessHost& host = driver.host();
+  struct App final : FrameApp {
+    const Tokens* tokens;
+    void ui(Region& root) override { form(root, *tokens); }
+  } app;
+  app.tokens = &tokens;
+  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, columns settled
+  RawInput moving;
+  for (auto _ : state) {
+    // The pointer moves every frame, as it does while a person works.
+    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
+    benchmark::DoNotOptimize(host.run_frame(app, moving));
+  }
+  state.SetLabel("200 rows, 1440 x 920");
+}
+BENCHMARK(BM_FormHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_FormWindow(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
+    return;
+  }
+  const Tokens tokens = bevelled();
+  struct App final : FrameApp {
+    benchmark::State* state;
+    const Tokens* tokens;
+    int warm = 3;
+    void ui(Region& root) override {
+      form(root, *tokens);
+      root.ctx().request_repaint();
+      if (warm > 0) {
+        --warm;
+        return;
+      }
+      // Each call ends one measured frame: the time between two is a whole frame.
+      if (!state->KeepRunning()) root.ctx().send_viewport(close);
+    }
+    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
+    bool persist_memory() const override { return false; }
+    const ViewportCommand close = viewport::Close{};
+  };
+  WindowOptions options;
+  options.title = "gui_bench";
+  options.inner_size = {1440, 920};
+  auto status = WindowHost(options).run([&](Context& ctx) {
+    add_font(ctx);
+    auto app = std::make_unique<App>();
+    app->state = &state;
+    app->tokens = &tokens;
+    return app;
+  });
+  if (!status) state.SkipWithError(status.error().message.c_str());
+  state.SetLabel("200 rows, 1440 x 920, llvmpipe");
+}
+BENCHMARK(BM_FormWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

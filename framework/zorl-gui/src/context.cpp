@@ -1,0 +1,559 @@
+#include "zorl/gui/context.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "toolkit.hpp"
+
+namespace zorl::gui {
+
+namespace {
+
+using Effect = Context::Impl::Effect;
+
+// A taken key press keeps the key down for the toolkit but no longer new: a duration of
+// 0 is what reads as "pressed", and -1 would read as pressed again next frame.
+constexpr float taken_duration = 1.0e-6f;
+// Points one wheel step of the toolkit stands for.
+constexpr float points_per_wheel_step = 50.0f;
+
+int key_index(Key k) { return static_cast<int>(k); }
+
+void set_modifiers(ImGuiIO& io, const Modifiers& m) {
+  io.KeyCtrl = m.ctrl;
+  io.KeyShift = m.shift;
+  io.KeyAlt = m.alt;
+  io.KeySuper = false;
+}
+
+int clipboard_key(const InputEvent& e) {
+  if (std::holds_alternative<event::Copy>(e)) return key_index(Key::C);
+  if (std::holds_alternative<event::Cut>(e)) return key_index(Key::X);
+  if (std::holds_alternative<event::Paste>(e)) return key_index(Key::V);
+  return -1;
+}
+
+CursorIcon layer_cursor(ImGuiMouseCursor c) {
+  switch (c) {
+    case ImGuiMouseCursor_TextInput: return CursorIcon::Text;
+    case ImGuiMouseCursor_ResizeAll: return CursorIcon::Move;
+    case ImGuiMouseCursor_ResizeNS: return CursorIcon::ResizeVertical;
+    case ImGuiMouseCursor_ResizeEW: return CursorIcon::ResizeHorizontal;
+    case ImGuiMouseCursor_Hand: return CursorIcon::PointingHand;
+    case ImGuiMouseCursor_NotAllowed: return CursorIcon::NotAllowed;
+    default: return CursorIcon::Default;
+  }
+}
+
+const char* get_clipboard(void* user) {
+  auto* impl = static_cast<Context::Impl*>(user);
+  return impl->paste_text.c_str();
+}
+
+void set_clipboard(void* user, const char* text) {
+  auto* impl = static_cast<Context::Impl*>(user);
+  impl->clipboard_scratch = text == nullptr ? "" : text;
+}
+
+}  // namespace
+
+void Waker::wake() const {
+  if (!state_) return;
+  state_->woken = true;
+  std::lock_guard lock(state_->mutex);
+  if (state_->post) state_->post();
+}
+
+Context::Context()
+    : impl_(std::make_unique<Impl>()),
+      waker_(std::make_shared<Waker::State>()),
+      dark_style_(std::make_shared<const Style>(Style::dark())),
+      light_style_(std::make_shared<const Style>(Style::light())),
+      textures_(std::make_unique<TextureStore>(std::make_shared<RecordingTextures>())) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  impl_->imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(impl_->imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;  // the layer's memory file keeps what must be kept
+  io.LogFilename = nullptr;
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset | ImGuiBackendFlags_HasMouseCursors;
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  io.MouseDragThreshold = click_slop;
+  io.GetClipboardTextFn = get_clipboard;
+  io.SetClipboardTextFn = set_clipboard;
+  io.ClipboardUserData = impl_.get();
+  const std::pair<ImGuiKey, Key> map[] = {
+      {ImGuiKey_Tab, Key::Tab},         {ImGuiKey_LeftArrow, Key::Left},  {ImGuiKey_RightArrow, Key::Right},
+      {ImGuiKey_UpArrow, Key::Up},      {ImGuiKey_DownArrow, Key::Down},  {ImGuiKey_PageUp, Key::PageUp},
+      {ImGuiKey_PageDown, Key::PageDown}, {ImGuiKey_Home, Key::Home},     {ImGuiKey_End, Key::End},
+      {ImGuiKey_Insert, Key::Insert},   {ImGuiKey_Delete, Key::Delete},   {ImGuiKey_Backspace, Key::Backspace},
+      {ImGuiKey_Space, Key::Space},     {ImGuiKey_Enter, Key::Enter},     {ImGuiKey_Escape, Key::Escape},
+      {ImGuiKey_KeyPadEnter, Key::KeypadEnter}, {ImGuiKey_A, Key::A},     {ImGuiKey_C, Key::C},
+      {ImGuiKey_V, Key::V},             {ImGuiKey_X, Key::X},             {ImGuiKey_Y, Key::Y},
+      {ImGuiKey_Z, Key::Z},
+  };
+  for (const auto& [toolkit, key] : map) io.KeyMap[toolkit] = key_index(key);
+  fonts_.impl().atlas = io.Fonts;
+  ImGui::SetCurrentContext(previous);
+}
+
+Context::~Context() {
+  impl_->root.reset();
+  ImGui::DestroyContext(impl_->imgui);
+}
+
+void Context::set_texture_backend(std::shared_ptr<TextureBackend> backend) {
+  textures_ = std::make_unique<TextureStore>(std::move(backend));
+}
+
+std::optional<Theme> Context::system_theme() const {
+  switch (system_theme_.load()) {
+    case 1: return Theme::Dark;
+    case 2: return Theme::Light;
+    default: return std::nullopt;
+  }
+}
+
+void Context::set_system_theme(std::optional<Theme> theme) {
+  system_theme_ = !theme ? 0 : *theme == Theme::Dark ? 1 : 2;
+}
+
+Theme Context::theme() const {
+  switch (preference_) {
+    case ThemePreference::Dark: return Theme::Dark;
+    case ThemePreference::Light: return Theme::Light;
+    case ThemePreference::System: break;
+  }
+  return system_theme().value_or(fallback_);
+}
+
+std::shared_ptr<const Style> Context::style_of(Theme theme) const {
+  return theme == Theme::Dark ? dark_style_ : light_style_;
+}
+
+void Context::set_style_of(Theme theme, Style style) {
+  (theme == Theme::Dark ? dark_style_ : light_style_) = std::make_shared<const Style>(std::move(style));
+}
+
+void Context::request_repaint_after(double seconds) {
+  if (!(seconds >= 0)) seconds = 0;
+  repaint_after_ = std::min(repaint_after_, seconds);
+}
+
+std::optional<Vec2> Context::pointer_pos() const {
+  const ImGuiIO& io = impl_->imgui->IO;
+  if (io.MousePos.x <= -FLT_MAX / 2 || io.MousePos.y <= -FLT_MAX / 2) return std::nullopt;
+  return detail::from_im(io.MousePos);
+}
+
+bool Context::pointer_down(PointerButton button) const {
+  return impl_->imgui->IO.MouseDown[static_cast<int>(button)];
+}
+
+void Context::rebuild_fonts_if_needed() {
+  if (fonts_.impl().rebuild() && atlas_changed_) atlas_changed_();
+}
+
+// Feeds the events in order until one would change a button or key a second time (or
+// move the pointer after a button changed, which would move the press): the rest waits
+// for the next frame, so a press and a release in one frame take two.
+void Context::feed_toolkit(RawInput& input) {
+  ImGuiIO& io = impl_->imgui->IO;
+  for (int k : impl_->synthetic_keys) io.KeysDown[k] = false;
+  impl_->synthetic_keys.clear();
+  if (impl_->clipboard_mods) set_modifiers(io, modifiers_);
+  impl_->clipboard_mods = false;
+  impl_->paste_text.clear();
+
+  std::vector<InputEvent> incoming = std::move(deferred_);
+  deferred_.clear();
+  for (InputEvent& e : input.events) incoming.push_back(std::move(e));
+  events_.clear();
+  impl_->effects.clear();
+
+  std::array<bool, key_count> key_changed{};
+  std::array<bool, pointer_button_count> button_changed{};
+  bool any_button = false;
+  std::size_t i = 0;
+  for (; i < incoming.size(); ++i) {
+    InputEvent& e = incoming[i];
+    Effect effect;
+    bool stop = false;
+    std::visit(
+        [&](auto& ev) {
+          using E = std::decay_t<decltype(ev)>;
+          if constexpr (std::is_same_v<E, event::PointerMoved>) {
+            if (any_button) {
+              stop = true;
+              return;
+            }
+            io.MousePos = detail::im(ev.pos);
+          } else if constexpr (std::is_same_v<E, event::PointerButton>) {
+            const auto b = static_cast<std::size_t>(ev.button);
+            if (button_changed[b]) {
+              stop = true;
+              return;
+            }
+            if (!any_button) io.MousePos = detail::im(ev.pos);
+            io.MouseDown[b] = ev.pressed;
+            button_changed[b] = true;
+            any_button = true;
+            modifiers_ = ev.modifiers;
+            set_modifiers(io, ev.modifiers);
+            effect = {ev.pressed ? Effect::ButtonDown : Effect::ButtonUp, static_cast<int>(b), {}};
+          } else if constexpr (std::is_same_v<E, event::PointerGone>) {
+            io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+          } else if constexpr (std::is_same_v<E, event::Key>) {
+            const int k = key_index(ev.key);
+            modifiers_ = ev.modifiers;
+            set_modifiers(io, ev.modifiers);
+            if (ev.repeat) {
+              effect = {Effect::KeyRepeat, k, {}};
+              return;
+            }
+            if (key_changed[static_cast<std::size_t>(k)]) {
+              stop = true;
+              return;
+            }
+            io.KeysDown[k] = ev.pressed;
+            key_changed[static_cast<std::size_t>(k)] = true;
+            effect = {ev.pressed ? Effect::KeyDown : Effect::KeyUp, k, {}};
+          } else if constexpr (std::is_same_v<E, event::ModifiersChanged>) {
+            modifiers_ = ev.modifiers;
+            set_modifiers(io, ev.modifiers);
+          } else if constexpr (std::is_same_v<E, event::Text>) {
+            io.AddInputCharactersUTF8(ev.text.c_str());
+            effect = {Effect::Chars, 0, {}};
+          } else if constexpr (std::is_same_v<E, event::Copy> || std::is_same_v<E, event::Cut> ||
+                               std::is_same_v<E, event::Paste>) {
+            const int k = clipboard_key(e);
+            if (key_changed[static_cast<std::size_t>(k)] || io.KeysDown[k] || impl_->clipboard_mods) {
+              stop = true;
+              return;
+            }
+            // The toolkit's text fields know the clipboard only as Ctrl and a letter.
+            io.KeysDown[k] = true;
+            key_changed[static_cast<std::size_t>(k)] = true;
+            impl_->synthetic_keys.push_back(k);
+            io.KeyCtrl = true;
+            io.KeyShift = io.KeyAlt = io.KeySuper = false;
+            impl_->clipboard_mods = true;
+            if constexpr (std::is_same_v<E, event::Paste>) impl_->paste_text = ev.text;
+            effect = {Effect::Clipboard, k, {}};
+          } else if constexpr (std::is_same_v<E, event::Scroll>) {
+            const Vec2 steps{ev.delta.x / points_per_wheel_step, ev.delta.y / points_per_wheel_step};
+            io.MouseWheelH += steps.x;
+            io.MouseWheel += steps.y;
+            effect = {Effect::Wheel, 0, steps};
+          } else if constexpr (std::is_same_v<E, event::WindowFocus>) {
+            focused_ = ev.focused;
+            io.AddFocusEvent(ev.focused);
+          }
+        },
+        e);
+    if (stop) break;
+    events_.push_back(std::move(e));
+    impl_->effects.push_back(effect);
+  }
+  for (; i < incoming.size(); ++i) deferred_.push_back(std::move(incoming[i]));
+}
+
+void Context::apply_visuals() {
+  const Style& s = style();
+  const Visuals& v = s.visuals;
+  ImGuiStyle& st = impl_->imgui->Style;
+  const auto col = [](Color c) { return ImGui::ColorConvertU32ToFloat4(straight_color(c)); };
+  const Color text = v.override_text_color.value_or(v.widgets.noninteractive.fg_stroke.color);
+  st.Colors[ImGuiCol_Text] = col(text);
+  st.Colors[ImGuiCol_TextDisabled] = col(v.weak_text_color.value_or(v.widgets.noninteractive.fg_stroke.color));
+  st.Colors[ImGuiCol_WindowBg] = col(v.window_fill);
+  st.Colors[ImGuiCol_ChildBg] = col(v.panel_fill);
+  st.Colors[ImGuiCol_PopupBg] = col(v.window_fill);
+  st.Colors[ImGuiCol_Border] = col(v.window_stroke.color);
+  st.Colors[ImGuiCol_FrameBg] = col(v.extreme_bg_color);
+  st.Colors[ImGuiCol_FrameBgHovered] = col(v.widgets.hovered.bg_fill);
+  st.Colors[ImGuiCol_FrameBgActive] = col(v.widgets.active.bg_fill);
+  st.Colors[ImGuiCol_Button] = col(v.widgets.inactive.weak_bg_fill);
+  st.Colors[ImGuiCol_ButtonHovered] = col(v.widgets.hovered.weak_bg_fill);
+  st.Colors[ImGuiCol_ButtonActive] = col(v.widgets.active.weak_bg_fill);
+  st.Colors[ImGuiCol_Header] = col(v.selection.bg_fill);
+  st.Colors[ImGuiCol_HeaderHovered] = col(v.widgets.hovered.bg_fill);
+  st.Colors[ImGuiCol_HeaderActive] = col(v.widgets.active.bg_fill);
+  st.Colors[ImGuiCol_Separator] = col(v.widgets.noninteractive.bg_stroke.color);
+  st.Colors[ImGuiCol_CheckMark] = col(v.widgets.inactive.fg_stroke.color);
+  st.Colors[ImGuiCol_SliderGrab] = col(v.widgets.inactive.fg_stroke.color);
+  st.Colors[ImGuiCol_SliderGrabActive] = col(v.widgets.active.fg_stroke.color);
+  st.Colors[ImGuiCol_TextSelectedBg] = col(v.selection.bg_fill);
+  st.Colors[ImGuiCol_NavHighlight] = col(v.selection.stroke.color);
+  st.Colors[ImGuiCol_ScrollbarBg] = col(v.extreme_bg_color);
+  st.Colors[ImGuiCol_ScrollbarGrab] = col(v.widgets.inactive.bg_fill);
+  st.Colors[ImGuiCol_ScrollbarGrabHovered] = col(v.widgets.hovered.bg_fill);
+  st.Colors[ImGuiCol_ScrollbarGrabActive] = col(v.widgets.active.bg_fill);
+  st.WindowRounding = v.window_corner_radius.nw;
+  st.ChildRounding = v.window_corner_radius.nw;
+  st.PopupRounding = v.menu_corner_radius.nw;
+  st.FrameRounding = v.widgets.inactive.corner_radius.nw;
+  st.GrabRounding = v.widgets.inactive.corner_radius.nw;
+  st.WindowBorderSize = v.window_stroke.width;
+  st.FrameBorderSize = v.widgets.inactive.bg_stroke.width;
+  st.ItemSpacing = detail::im(s.spacing.item_spacing);
+  st.FramePadding = detail::im(s.spacing.button_padding);
+  st.ScrollbarSize = s.spacing.scroll.bar_width;
+  st.IndentSpacing = s.spacing.indent;
+}
+
+void Context::begin_frame(RawInput input) {
+  ImGui::SetCurrentContext(impl_->imgui);
+  ImGuiIO& io = impl_->imgui->IO;
+  ++pass_;
+  if (input.screen_rect) screen_rect_ = *input.screen_rect;
+  if (input.pixels_per_point && *input.pixels_per_point > 0) pixels_per_point_ = *input.pixels_per_point;
+  const double now = input.time.value_or(time_ + static_cast<double>(delta_time_));
+  delta_time_ = impl_->last_time < 0 ? 1.0f / 60.0f : static_cast<float>(std::fmax(now - impl_->last_time, 1.0e-4));
+  impl_->last_time = now;
+  time_ = now;
+  dropped_files_ = std::move(input.dropped_files);
+  close_requested_ = input.close_requested;
+  screenshot_ = std::move(input.screenshot);
+  repaint_after_ = std::numeric_limits<double>::infinity();
+  copied_text_.reset();
+  impl_->clipboard_scratch.clear();
+  cursor_ = CursorIcon::Default;
+  commands_.clear();
+  screenshot_requested_ = false;
+  responses_.clear();
+  response_index_.clear();
+  impl_->hits.clear();
+
+  rebuild_fonts_if_needed();
+  feed_toolkit(input);
+  io.DisplaySize = {screen_rect_.width(), screen_rect_.height()};
+  io.DisplayFramebufferScale = {pixels_per_point_, pixels_per_point_};
+  io.DeltaTime = delta_time_;
+  apply_visuals();
+  ImGui::NewFrame();
+
+  // The last frame's topmost widget under the pointer wins this frame.
+  impl_->top.reset();
+  if (const auto p = pointer_pos()) {
+    for (auto it = impl_->last_hits.rbegin(); it != impl_->last_hits.rend(); ++it) {
+      if (contains(it->rect, *p)) {
+        impl_->top = it->id;
+        break;
+      }
+    }
+  }
+
+  ImGui::SetNextWindowPos({screen_rect_.min.x, screen_rect_.min.y});
+  ImGui::SetNextWindowSize(io.DisplaySize);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::Begin("##zorl_root", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
+                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
+  ImGui::PopStyleVar(2);
+  impl_->canvas = std::make_unique<DrawListCanvas>(ImGui::GetWindowDrawList(), fonts_.impl(), pixels_per_point_,
+                                                   impl_->recording_on ? &impl_->recording : nullptr);
+  impl_->root = std::make_unique<Region>(*this, WidgetId::named("zorl_root"), screen_rect_, Layout::down(),
+                                         Painter(*impl_->canvas, screen_rect_));
+  impl_->in_frame = true;
+}
+
+Region& Context::root() { return *impl_->root; }
+
+void Context::make_current() { ImGui::SetCurrentContext(impl_->imgui); }
+
+FrameOutput Context::end_frame() {
+  impl_->root.reset();
+  impl_->canvas->finish();
+  ImGui::End();
+  ImGui::Render();
+  impl_->in_frame = false;
+
+  FrameOutput out;
+  if (!impl_->clipboard_scratch.empty()) copied_text_ = impl_->clipboard_scratch;
+  out.copied_text = std::move(copied_text_);
+  out.cursor = cursor_ != CursorIcon::Default ? cursor_ : layer_cursor(ImGui::GetMouseCursor());
+  out.viewport_commands = std::move(commands_);
+  out.screenshot_requested = screenshot_requested_;
+  out.input_left = !deferred_.empty();
+  // Input moves hover and layout by a frame, so a frame with input gets one more; a
+  // frame without any asks for nothing unless someone did.
+  if (out.input_left || !events_.empty()) request_repaint();
+  out.repaint_after = repaint_after_;
+
+  last_responses_ = std::move(responses_);
+  last_response_index_ = std::move(response_index_);
+  responses_.clear();
+  response_index_.clear();
+  impl_->last_hits = std::move(impl_->hits);
+  impl_->hits.clear();
+  return out;
+}
+
+void* Context::draw_data() const {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(impl_->imgui);
+  ImDrawData* data = ImGui::GetDrawData();
+  ImGui::SetCurrentContext(previous);
+  return data != nullptr && data->Valid ? data : nullptr;
+}
+
+void Context::set_recording(bool on) { impl_->recording_on = on; }
+
+std::vector<ClippedShape> Context::take_recorded() { return impl_->recording.take(); }
+
+std::vector<InputEvent> Context::take(const std::function<bool(const InputEvent&)>& predicate) {
+  std::vector<InputEvent> taken;
+  ImGuiIO& io = impl_->imgui->IO;
+  bool chars = false;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (!predicate(events_[i])) {
+      if (kept != i) {
+        events_[kept] = std::move(events_[i]);
+        impl_->effects[kept] = impl_->effects[i];
+      }
+      ++kept;
+      continue;
+    }
+    const Effect& fx = impl_->effects[i];
+    switch (fx.kind) {
+      case Effect::KeyDown:
+      case Effect::Clipboard:
+        io.KeysDownDuration[fx.index] = taken_duration;
+        if (fx.kind == Effect::Clipboard && fx.index == key_index(Key::V)) impl_->paste_text.clear();
+        break;
+      case Effect::KeyUp: io.KeysDownDurationPrev[fx.index] = -1.0f; break;
+      case Effect::KeyRepeat: io.KeysDownDurationPrev[fx.index] = io.KeysDownDuration[fx.index]; break;
+      case Effect::Chars: chars = true; break;
+      case Effect::ButtonDown:
+        io.MouseClicked[fx.index] = false;
+        io.MouseDoubleClicked[fx.index] = false;
+        io.MouseClickedCount[fx.index] = 0;
+        io.MouseDownDuration[fx.index] = taken_duration;
+        break;
+      case Effect::ButtonUp: io.MouseReleased[fx.index] = false; break;
+      case Effect::Wheel:
+        io.MouseWheelH -= fx.wheel.x;
+        io.MouseWheel -= fx.wheel.y;
+        break;
+      case Effect::None: break;
+    }
+    taken.push_back(std::move(events_[i]));
+  }
+  events_.resize(kept);
+  impl_->effects.resize(kept);
+  if (chars) {
+    // The characters the toolkit reads are those of the text events nobody took.
+    io.InputQueueCharacters.resize(0);
+    for (const InputEvent& e : events_) {
+      if (const auto* t = std::get_if<event::Text>(&e)) io.AddInputCharactersUTF8(t->text.c_str());
+    }
+  }
+  return taken;
+}
+
+void Context::push(InputEvent e) {
+  ImGuiIO& io = impl_->imgui->IO;
+  Effect effect;
+  std::visit(
+      [&](auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<E, event::Key>) {
+          const int k = key_index(ev.key);
+          if (ev.repeat) return;
+          io.KeysDown[k] = ev.pressed;
+          if (ev.pressed) io.KeysDownDuration[k] = 0.0f;
+          effect = {ev.pressed ? Effect::KeyDown : Effect::KeyUp, k, {}};
+        } else if constexpr (std::is_same_v<E, event::Text>) {
+          io.AddInputCharactersUTF8(ev.text.c_str());
+          effect = {Effect::Chars, 0, {}};
+        } else if constexpr (std::is_same_v<E, event::PointerButton>) {
+          const auto b = static_cast<int>(ev.button);
+          io.MouseDown[b] = ev.pressed;
+          (ev.pressed ? io.MouseClicked : io.MouseReleased)[b] = true;
+          if (ev.pressed) io.MouseClickedPos[b] = detail::im(ev.pos);
+          effect = {ev.pressed ? Effect::ButtonDown : Effect::ButtonUp, b, {}};
+        } else if constexpr (std::is_same_v<E, event::Scroll>) {
+          const Vec2 steps{ev.delta.x / points_per_wheel_step, ev.delta.y / points_per_wheel_step};
+          io.MouseWheelH += steps.x;
+          io.MouseWheel += steps.y;
+          effect = {Effect::Wheel, 0, steps};
+        }
+      },
+      e);
+  events_.push_back(std::move(e));
+  impl_->effects.push_back(effect);
+}
+
+const Response* Context::response(WidgetId id) const {
+  const auto it = response_index_.find(id);
+  return it == response_index_.end() ? nullptr : &responses_[it->second];
+}
+
+const Response* Context::last_response(WidgetId id) const {
+  const auto it = last_response_index_.find(id);
+  return it == last_response_index_.end() ? nullptr : &last_responses_[it->second];
+}
+
+Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled) {
+  ImGuiContext& g = *impl_->imgui;
+  ImGuiIO& io = g.IO;
+  ImGuiWindow* window = g.CurrentWindow;
+  const ImGuiID tid = id.folded();
+  ImGui::ItemAdd(ImRect(detail::im(rect.min), detail::im(rect.max)), tid);
+
+  Response r;
+  r.id = id;
+  r.rect = rect;
+  r.sense = sense;
+  r.enabled = enabled;
+  const auto p = pointer_pos();
+  const Rect hit = intersect(rect, clip);
+  r.contains_pointer = p && contains(hit, *p);
+  const bool blocked = !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool other_active = g.ActiveId != 0 && g.ActiveId != tid;
+  const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
+  r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
+  if (sense.interactive()) impl_->hits.push_back({id, hit});
+
+  if (enabled && sense.interactive()) {
+    if (r.hovered) ImGui::SetHoveredID(tid);
+    if (r.hovered && io.MouseClicked[0]) {
+      ImGui::SetActiveID(tid, window);
+      impl_->dragging = false;
+    }
+    if (g.ActiveId == tid) {
+      ImGui::KeepAliveID(tid);
+      const bool moved_far = io.MouseDragMaxDistanceSqr[0] >= click_slop * click_slop;
+      r.held = io.MouseDown[0];
+      if (sense.drag && !impl_->dragging && moved_far) {
+        impl_->dragging = true;
+        r.drag_started = true;
+      }
+      r.dragged = impl_->dragging;
+      if (r.dragged) r.drag_delta = detail::from_im(io.MouseDelta);
+      if (io.MouseReleased[0] || !io.MouseDown[0]) {
+        r.held = false;
+        r.clicked = sense.click && !moved_far && r.contains_pointer;
+        r.drag_stopped = impl_->dragging;
+        r.dragged = impl_->dragging;
+        impl_->dragging = false;
+        ImGui::ClearActiveID();
+      }
+    }
+    if (sense.click && r.hovered) {
+      r.double_clicked = io.MouseDoubleClicked[0];
+      r.secondary_clicked = io.MouseReleased[1] && io.MouseDragMaxDistanceSqr[1] < click_slop * click_slop &&
+                            contains(hit, detail::from_im(io.MouseClickedPos[1]));
+    }
+  }
+  response_index_.insert_or_assign(id, responses_.size());
+  responses_.push_back(r);
+  return r;
+}
+
+}  // namespace zorl::gui

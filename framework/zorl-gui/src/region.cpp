@@ -1,0 +1,185 @@
+#include "zorl/gui/region.hpp"
+
+#include <cmath>
+
+#include "toolkit.hpp"
+
+namespace zorl::gui {
+
+Region::Region(Context& ctx, WidgetId id, const Rect& rect, Layout layout, Painter painter)
+    : ctx_(&ctx), id_(id), painter_(painter.narrowed(rect)), style_(ctx.style_of(ctx.theme())), layout_(layout),
+      max_rect_(rect) {
+  start_row();
+  ImGui::PushOverrideID(id_.folded());
+  pushed_id_ = true;
+}
+
+Region::Region(Region& parent, WidgetId id, const Rect& rect, Layout layout, bool advances_parent)
+    // A child draws where its parent may: its rect places items, it does not clip them.
+    : ctx_(parent.ctx_), parent_(&parent), id_(id), painter_(parent.painter_), style_(parent.style_),
+      layout_(layout), max_rect_(rect), enabled_(parent.enabled_), advances_parent_(advances_parent) {
+  start_row();
+  ImGui::PushOverrideID(id_.folded());
+  pushed_id_ = true;
+}
+
+Region::~Region() {
+  if (pushed_id_) ImGui::PopID();
+  if (layout_.grid_columns > 0) {
+    auto& widths = ctx_->memory().temp<std::vector<float>>(id_.with("zorl_grid_widths"));
+    if (widths != grid_widths_) {
+      widths = grid_widths_;
+      ctx_->request_repaint();  // the columns settle on the next frame
+    }
+  }
+  if (parent_ != nullptr && advances_parent_) parent_->advance_by(used_);
+}
+
+Style& Region::style_mut() {
+  if (!own_style_) {
+    own_ = std::make_shared<Style>(*style_);
+    style_ = own_;
+    own_style_ = true;
+  }
+  return *own_;
+}
+
+void Region::set_tag(std::string key, TagValue value) {
+  for (auto& [k, v] : tags_) {
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  }
+  tags_.emplace_back(std::move(key), std::move(value));
+}
+
+namespace {
+
+template <class T>
+const T* find_tag(const Region* r, std::string_view key) {
+  for (; r != nullptr; r = r->parent()) {
+    for (const auto& [k, v] : r->tags()) {
+      if (k != key) continue;
+      if (const T* found = std::get_if<T>(&v)) return found;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool Region::has_tag(std::string_view key) const {
+  for (const Region* r = this; r != nullptr; r = r->parent()) {
+    for (const auto& [k, v] : r->tags()) {
+      if (k == key) return true;
+    }
+  }
+  return false;
+}
+
+const std::string* Region::text_tag(std::string_view key) const { return find_tag<std::string>(this, key); }
+
+std::optional<float> Region::number_tag(std::string_view key) const {
+  const float* v = find_tag<float>(this, key);
+  return v == nullptr ? std::nullopt : std::optional<float>(*v);
+}
+
+void Region::start_row() {
+  row_extent_ = 0;
+  column_ = 0;
+  cursor_ = layout_.flow == Flow::RightToLeft ? Vec2{max_rect_.max.x, max_rect_.min.y} : max_rect_.min;
+  if (layout_.grid_columns > 0 && grid_widths_.empty()) {
+    if (const auto* last = ctx_->memory().find_temp<std::vector<float>>(id_.with("zorl_grid_widths"))) {
+      last_widths_ = *last;
+    }
+    grid_widths_.assign(layout_.grid_columns, 0.0f);
+  }
+}
+
+Rect Region::available() const {
+  if (layout_.flow == Flow::RightToLeft) return {{max_rect_.min.x, cursor_.y}, {cursor_.x, max_rect_.max.y}};
+  return {cursor_, max_rect_.max};
+}
+
+Rect Region::place(Vec2 size) {
+  const Vec2 gap = style_->spacing.item_spacing;
+  const auto centred_y = [&](float top) {
+    return layout_.centre_vertically ? top + (max_rect_.height() - size.y) * 0.5f : top;
+  };
+  Rect rect;
+  if (layout_.grid_columns > 0) {
+    float x = max_rect_.min.x;
+    for (std::size_t c = 0; c < column_; ++c) {
+      x += std::fmax(c < last_widths_.size() ? last_widths_[c] : 0.0f, grid_widths_[c]) + gap.x;
+    }
+    rect = rect_from_size({x, cursor_.y}, size);
+    grid_widths_[column_] = std::fmax(grid_widths_[column_], size.x);
+    row_extent_ = std::fmax(row_extent_, size.y);
+    if (++column_ == layout_.grid_columns) {
+      column_ = 0;
+      cursor_.y += row_extent_ + gap.y;
+      row_extent_ = 0;
+    }
+  } else {
+    switch (layout_.flow) {
+      case Flow::Down:
+        rect = rect_from_size(cursor_, size);
+        cursor_.y += size.y + gap.y;
+        break;
+      case Flow::Across:
+        if (layout_.wrap && row_extent_ > 0 && cursor_.x + size.x > max_rect_.max.x) {
+          cursor_ = {max_rect_.min.x, cursor_.y + row_extent_ + gap.y};
+          row_extent_ = 0;
+        }
+        rect = rect_from_size({cursor_.x, centred_y(cursor_.y)}, size);
+        cursor_.x += size.x + gap.x;
+        row_extent_ = std::fmax(row_extent_, size.y);
+        break;
+      case Flow::RightToLeft:
+        rect = rect_from_size({cursor_.x - size.x, centred_y(cursor_.y)}, size);
+        cursor_.x -= size.x + gap.x;
+        row_extent_ = std::fmax(row_extent_, size.y);
+        break;
+    }
+  }
+  used_ = union_of(used_, rect);
+  ++items_;
+  return rect;
+}
+
+void Region::advance_by(const Rect& used) {
+  if (used.max.x < used.min.x || used.max.y < used.min.y) return;  // the child placed nothing
+  if (layout_.flow == Flow::RightToLeft && layout_.grid_columns == 0) {
+    place({cursor_.x - used.min.x, used.max.y - cursor_.y});
+  } else {
+    place({used.max.x - cursor_.x, used.max.y - cursor_.y});
+  }
+}
+
+Response Region::allocate(Vec2 size, Sense sense) {
+  return allocate_with_id(id_.with_all(std::string_view("zorl_item"), items_), size, sense);
+}
+
+Response Region::allocate_with_id(WidgetId id, Vec2 size, Sense sense) {
+  const Rect rect = place(size);
+  return ctx_->interact(id, rect, clip_rect(), sense, enabled_);
+}
+
+Response Region::interact(WidgetId id, const Rect& rect, Sense sense) {
+  return ctx_->interact(id, rect, clip_rect(), sense, enabled_);
+}
+
+std::unique_ptr<Region> Region::child(Layout layout, std::optional<std::string_view> salt) {
+  const std::size_t index = children_++;
+  const WidgetId id = salt ? id_.with(*salt) : id_.with(index);
+  return std::unique_ptr<Region>(new Region(*this, id, available(), layout, true));
+}
+
+std::unique_ptr<Region> Region::child_at(const Rect& rect, Layout layout, std::optional<std::string_view> salt) {
+  const std::size_t index = children_++;
+  const WidgetId id = salt ? id_.with(*salt) : id_.with(index);
+  return std::unique_ptr<Region>(new Region(*this, id, rect, layout, false));
+}
+
+}  // namespace zorl::gui

@@ -1,0 +1,249 @@
+#include "zorl/gui/painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <imgui.h>
+
+#include "zorl/gui/frame_driver.hpp"
+
+namespace zorl::gui {
+namespace {
+
+using Line = std::vector<Vec2>;
+
+void expect_lines(const std::vector<Line>& got, const std::vector<Line>& want, const char* name) {
+  ASSERT_EQ(got.size(), want.size()) << name;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(got[i].size(), want[i].size()) << name << " piece " << i;
+    for (std::size_t k = 0; k < want[i].size(); ++k) {
+      EXPECT_NEAR(got[i][k].x, want[i][k].x, 1e-4) << name << " piece " << i << " point " << k;
+      EXPECT_NEAR(got[i][k].y, want[i][k].y, 1e-4) << name << " piece " << i << " point " << k;
+    }
+  }
+}
+
+TEST(Painter, DashesRunOnAcrossVertices) {
+  struct Case {
+    const char* name;
+    Line points;
+    float dash, gap, offset;
+    std::vector<Line> want;
+  };
+  const Case cases[] = {
+      {"straight", {{0, 0}, {20, 0}}, 4, 2, 0, {{{0, 0}, {4, 0}}, {{6, 0}, {10, 0}}, {{12, 0}, {16, 0}}, {{18, 0}, {20, 0}}}},
+      {"bends inside a dash", {{0, 0}, {3, 0}, {3, 5}}, 4, 2, 0, {{{0, 0}, {3, 0}, {3, 1}}, {{3, 3}, {3, 5}}}},
+      {"gap across a vertex", {{0, 0}, {5, 0}, {5, 10}}, 4, 2, 0, {{{0, 0}, {4, 0}}, {{5, 1}, {5, 5}}, {{5, 7}, {5, 10}}}},
+      {"offset into the gap", {{0, 0}, {10, 0}}, 4, 2, 5, {{{1, 0}, {5, 0}}, {{7, 0}, {10, 0}}}},
+      {"negative offset", {{0, 0}, {6, 0}}, 4, 2, -1, {{{1, 0}, {5, 0}}}},
+      {"no gap draws whole", {{0, 0}, {6, 0}, {6, 6}}, 4, 0, 0, {{{0, 0}, {6, 0}, {6, 6}}}},
+      {"one point", {{1, 1}}, 4, 2, 0, {}},
+  };
+  for (const Case& c : cases) expect_lines(dash_pieces(c.points, c.dash, c.gap, c.offset), c.want, c.name);
+}
+
+TEST(Painter, DotsKeepTheirSpacingAcrossVertices) {
+  expect_lines({dot_centres({{0, 0}, {5, 0}, {5, 5}}, 3)}, {{{0, 0}, {3, 0}, {5, 1}, {5, 4}}}, "bend");
+  expect_lines({dot_centres({{0, 0}, {6, 0}}, 3)}, {{{0, 0}, {3, 0}, {6, 0}}}, "ends on a dot");
+  expect_lines({dot_centres({{0, 0}, {6, 0}}, 0)}, {{{0, 0}}}, "no spacing");
+}
+
+TEST(Painter, RectStrokesLieOnInsideOrOutsideTheOutline) {
+  struct Case {
+    StrokeKind kind;
+    Rect rect;
+    CornerRadii radius;
+  };
+  const shape::Rect base{{{10, 10}, {30, 20}}, {0, 4, 1, 2}, {}, {2, {}}, StrokeKind::Middle};
+  const Case cases[] = {
+      {StrokeKind::Middle, {{10, 10}, {30, 20}}, {0, 4, 1, 2}},
+      {StrokeKind::Inside, {{11, 11}, {29, 19}}, {0, 3, 0, 1}},
+      {StrokeKind::Outside, {{9, 9}, {31, 21}}, {0, 5, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    shape::Rect r = base;
+    r.stroke_kind = c.kind;
+    const shape::Rect o = stroke_outline(r);
+    EXPECT_EQ(o.rect, c.rect) << int(c.kind);
+    EXPECT_EQ(o.radius, c.radius) << int(c.kind);
+  }
+}
+
+TEST(Painter, MeshesSplitIntoIndexableBatches) {
+  shape::Mesh big;
+  const std::uint32_t quads = 20'000;  // 80,000 vertices
+  for (std::uint32_t q = 0; q < quads; ++q) {
+    const auto x = static_cast<float>(q);
+    const std::uint32_t b = q * 4;
+    for (const Vec2 p : {Vec2{x, 0}, Vec2{x + 1, 0}, Vec2{x + 1, 1}, Vec2{x, 1}}) {
+      big.vertices.push_back({p, {}, theme::from_rgb(q)});
+    }
+    for (const std::uint32_t i : {b, b + 1, b + 2, b, b + 2, b + 3}) big.indices.push_back(i);
+  }
+  big.indices.push_back(1'000'000);  // a broken triangle is dropped, not read past the end
+  big.indices.push_back(0);
+  big.indices.push_back(1);
+  const auto batches = mesh_batches(big);
+  ASSERT_GE(batches.size(), 2u);
+  std::size_t triangles = 0;
+  std::size_t t = 0;
+  for (const shape::Mesh& m : batches) {
+    EXPECT_LT(m.vertices.size(), 65536u);
+    for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3, ++t) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(m.vertices[m.indices[i + k]], big.vertices[big.indices[t * 3 + k]]);
+      }
+      ++triangles;
+    }
+  }
+  EXPECT_EQ(triangles, quads * 2);
+}
+
+TEST(Painter, SmallMeshesWithBrokenIndicesDropTheBrokenTriangles) {
+  shape::Mesh m;
+  m.vertices = {{{0, 0}, {}, theme::white}, {{1, 0}, {}, theme::white}, {{0, 1}, {}, theme::white}};
+  m.indices = {0, 1, 2, 2, 1, 3, 0};  // a triangle past the vertices and a stray index
+  const auto batches = mesh_batches(m);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].indices, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(batches[0].vertices, m.vertices);
+}
+
+TEST(Painter, ColoursTurnStraightAtTheDrawList) {
+  struct Case {
+    Color premultiplied;
+    std::uint32_t straight;
+  };
+  const Case cases[] = {
+      {{128, 0, 0, 128}, IM_COL32(255, 0, 0, 128)},
+      {theme::from_rgb(0x336699), IM_COL32(0x33, 0x66, 0x99, 255)},
+      {{0, 0, 0, 0}, IM_COL32(0, 0, 0, 0)},
+      {theme::premultiplied(200, 100, 50, 51), IM_COL32(200, 100, 50, 51)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(straight_color(c.premultiplied), c.straight);
+}
+
+TEST(Painter, RecordingKeepsShapesSlotsAndReflections) {
+  RecordingPainter p;
+  const ShapeSlot slot = p.reserve();
+  p.rect_filled({{0, 0}, {10, 10}}, CornerRadii::same(2), theme::white);
+  const PaintMark mark = p.mark();
+  p.line_segment({0, 0}, {1, 1}, 1, theme::black);  // zorl-theme's own calls
+  p.reflect_since(mark, 5);
+  p.fill(slot, shape::Rect{{{-1, -1}, {11, 11}}, {}, theme::black, {}, StrokeKind::Middle});
+  Painter narrow = p.narrowed({{2, 2}, {4, 4}});
+  narrow.circle_filled({3, 3}, 1, theme::white);
+  ASSERT_EQ(p.shapes().size(), 5u);
+  EXPECT_EQ(std::get<shape::Rect>(p.shapes()[0].shape).fill, theme::black);  // the slot, first in order
+  EXPECT_EQ(std::get<shape::Rect>(p.shapes()[1].shape).radius, CornerRadii::same(2));
+  EXPECT_EQ(std::get<shape::Segment>(p.shapes()[2].shape).stroke, (Stroke{1, theme::black}));
+  EXPECT_EQ(std::get<shape::Reflection>(p.shapes()[3].shape), (shape::Reflection{2, 5}));
+  EXPECT_EQ(p.shapes()[4].clip, (Rect{{2, 2}, {4, 4}}));
+
+  // A bevel of the theme draws through the same painter.
+  RecordingPainter bevel;
+  theme::Tokens t = theme::Tokens::light();
+  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdddddd), theme::from_rgb(0x808080), theme::black};
+  t.button_bevel(bevel, {{{0, 0}, {40, 20}}, true, false, false, false}, false);
+  EXPECT_FALSE(bevel.shapes().empty());
+}
+
+// Draws in a headless frame and hands the root window's draw list to `check`.
+template <class Draw, class Check>
+void in_draw_list(Draw draw, Check check) {
+  FrameDriver driver;
+  driver.frame([&](Region& root) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->Flags &= ~(ImDrawListFlags_AntiAliasedLines | ImDrawListFlags_AntiAliasedLinesUseTex |
+                   ImDrawListFlags_AntiAliasedFill);
+    const int first_vertex = dl->VtxBuffer.Size;
+    const int first_index = dl->IdxBuffer.Size;
+    draw(root.painter());
+    check(*dl, first_vertex, first_index);
+  });
+}
+
+Rect vertex_bounds(const ImDrawList& dl, int from) {
+  Rect r = nothing_rect();
+  for (int i = from; i < dl.VtxBuffer.Size; ++i) {
+    const ImVec2 p = dl.VtxBuffer[i].pos;
+    r = union_of(r, {{p.x, p.y}, {p.x, p.y}});
+  }
+  return r;
+}
+
+TEST(DrawList, RectStrokesAreNotInsetByHalfAPixel) {
+  struct Case {
+    StrokeKind kind;
+    Rect bounds;
+  };
+  const Case cases[] = {{StrokeKind::Middle, {{9, 9}, {31, 31}}},
+                        {StrokeKind::Inside, {{10, 10}, {30, 30}}},
+                        {StrokeKind::Outside, {{8, 8}, {32, 32}}}};
+  for (const Case& c : cases) {
+    in_draw_list([&](const Painter& p) { p.rect_stroke({{10, 10}, {30, 30}}, {}, {2, theme::white}, c.kind); },
+                 [&](const ImDrawList& dl, int v, int) {
+                   const Rect b = vertex_bounds(dl, v);
+                   EXPECT_NEAR(b.min.x, c.bounds.min.x, 1e-3) << int(c.kind);
+                   EXPECT_NEAR(b.max.y, c.bounds.max.y, 1e-3) << int(c.kind);
+                 });
+  }
+}
+
+TEST(DrawList, FillsAreStraightAndSlotsComeBeforeTheirContents) {
+  in_draw_list(
+      [](const Painter& p) {
+        const ShapeSlot slot = p.reserve();
+        p.rect_filled({{0, 0}, {10, 10}}, {}, {128, 0, 0, 128});
+        p.fill(slot, shape::Rect{{{-2, -2}, {12, 12}}, {}, theme::from_rgb(0x00ff00), {}, StrokeKind::Middle});
+      },
+      [](const ImDrawList& dl, int, int first_index) {
+        // The background's triangles are drawn first though it was given last.
+        const ImDrawVert& first = dl.VtxBuffer[dl.IdxBuffer[first_index] + static_cast<int>(dl.CmdBuffer.back().VtxOffset)];
+        EXPECT_EQ(first.col, IM_COL32(0, 255, 0, 255));
+        const ImDrawVert& later = dl.VtxBuffer[dl.IdxBuffer[first_index + 6] + static_cast<int>(dl.CmdBuffer.back().VtxOffset)];
+        EXPECT_EQ(later.col, IM_COL32(255, 0, 0, 128));
+      });
+}
+
+TEST(DrawList, ReflectionMirrorsWhatWasDrawnSinceTheMark) {
+  in_draw_list(
+      [](const Painter& p) {
+        p.rect_filled({{0, 0}, {4, 4}}, {}, theme::white);
+        const PaintMark m = p.mark();
+        p.rect_filled({{10, 0}, {20, 5}}, {}, theme::white);
+        p.reflect_since(m, 30);
+      },
+      [](const ImDrawList& dl, int v, int) {
+        EXPECT_EQ(vertex_bounds(dl, v), (Rect{{0, 0}, {50, 5}}));
+        EXPECT_EQ(vertex_bounds(dl, v + 4), (Rect{{40, 0}, {50, 5}}));
+      });
+}
+
+TEST(DrawList, LargeMeshesKeepEveryTriangleAndNarrowedClipsReachTheCommands) {
+  shape::Mesh big;
+  const std::uint32_t quads = 20'000;
+  for (std::uint32_t q = 0; q < quads; ++q) {
+    const auto x = static_cast<float>(q % 100);
+    for (const Vec2 p : {Vec2{x, 0}, Vec2{x + 1, 0}, Vec2{x + 1, 1}, Vec2{x, 1}}) big.vertices.push_back({p, {}, theme::white});
+    for (const std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) big.indices.push_back(q * 4 + i);
+  }
+  in_draw_list([&](const Painter& p) { p.narrowed({{5, 5}, {50, 60}}).add(big); },
+               [&](const ImDrawList& dl, int v, int first_index) {
+                 EXPECT_EQ(dl.IdxBuffer.Size - first_index, static_cast<int>(big.indices.size()));
+                 EXPECT_EQ(dl.VtxBuffer.Size - v, static_cast<int>(big.vertices.size()));
+                 std::size_t offsets = 0;
+                 for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+                   if (cmd.ElemCount == 0) continue;
+                   if (cmd.VtxOffset > 0) ++offsets;
+                   EXPECT_EQ(cmd.ClipRect.x, 5.0f);
+                   EXPECT_EQ(cmd.ClipRect.w, 60.0f);
+                 }
+                 EXPECT_GE(offsets, 1u);
+               });
+}
+
+}  // namespace
+}  // namespace zorl::gui

@@ -1,0 +1,594 @@
+#include "zorl/gui_window/window.hpp"
+
+#include "zorl/gui/system_theme.hpp"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+namespace zorl::gui {
+
+namespace {
+
+thread_local std::string last_glfw_error;
+
+void on_glfw_error(int, const char* description) { last_glfw_error = description == nullptr ? "" : description; }
+
+constexpr float points_per_scroll_line = 50.0f;
+
+std::optional<Key> key_from_glfw(int k) {
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + (k - GLFW_KEY_A));
+  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - GLFW_KEY_0));
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F20) return static_cast<Key>(static_cast<int>(Key::F1) + (k - GLFW_KEY_F1));
+  if (k >= GLFW_KEY_KP_0 && k <= GLFW_KEY_KP_9) {
+    return static_cast<Key>(static_cast<int>(Key::Keypad0) + (k - GLFW_KEY_KP_0));
+  }
+  switch (k) {
+    case GLFW_KEY_COMMA: return Key::Comma;
+    case GLFW_KEY_PERIOD: return Key::Period;
+    case GLFW_KEY_MINUS: return Key::Minus;
+    case GLFW_KEY_EQUAL: return Key::Equals;
+    case GLFW_KEY_SEMICOLON: return Key::Semicolon;
+    case GLFW_KEY_SLASH: return Key::Slash;
+    case GLFW_KEY_BACKSLASH: return Key::Backslash;
+    case GLFW_KEY_LEFT_BRACKET: return Key::OpenBracket;
+    case GLFW_KEY_RIGHT_BRACKET: return Key::CloseBracket;
+    case GLFW_KEY_GRAVE_ACCENT: return Key::Backtick;
+    case GLFW_KEY_APOSTROPHE: return Key::Quote;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_ENTER: return Key::Enter;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_KP_DECIMAL: return Key::KeypadDecimal;
+    case GLFW_KEY_KP_DIVIDE: return Key::KeypadDivide;
+    case GLFW_KEY_KP_MULTIPLY: return Key::KeypadMultiply;
+    case GLFW_KEY_KP_SUBTRACT: return Key::KeypadSubtract;
+    case GLFW_KEY_KP_ADD: return Key::KeypadAdd;
+    case GLFW_KEY_KP_ENTER: return Key::KeypadEnter;
+    case GLFW_KEY_KP_EQUAL: return Key::KeypadEquals;
+    default: return std::nullopt;
+  }
+}
+
+// The key the keyboard layout puts on a printable key ("z" on a German keyboard's Y).
+std::optional<Key> logical_key(int key, int scancode) {
+  const char* name = glfwGetKeyName(key, scancode);
+  if (name == nullptr || name[0] == 0 || name[1] != 0) return std::nullopt;
+  const char c = name[0];
+  if (c >= 'a' && c <= 'z') return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+  if (c >= '0' && c <= '9') return static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+  switch (c) {
+    case ',': return Key::Comma;
+    case '.': return Key::Period;
+    case '-': return Key::Minus;
+    case '+': return Key::Plus;
+    case '=': return Key::Equals;
+    case ';': return Key::Semicolon;
+    case ':': return Key::Colon;
+    case '/': return Key::Slash;
+    case '\\': return Key::Backslash;
+    case '[': return Key::OpenBracket;
+    case ']': return Key::CloseBracket;
+    case '`': return Key::Backtick;
+    case '\'': return Key::Quote;
+    default: return std::nullopt;
+  }
+}
+
+// Ctrl is the command modifier here; Super is left to the system.
+Modifiers modifiers_from_glfw(int mods) {
+  Modifiers m;
+  m.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+  m.shift = (mods & GLFW_MOD_SHIFT) != 0;
+  m.alt = (mods & GLFW_MOD_ALT) != 0;
+  m.command = m.ctrl;
+  return m;
+}
+
+int glfw_cursor_shape(CursorIcon icon) {
+  switch (icon) {
+    case CursorIcon::Text: return GLFW_IBEAM_CURSOR;
+    case CursorIcon::PointingHand:
+    case CursorIcon::Grab:
+    case CursorIcon::Grabbing: return GLFW_HAND_CURSOR;
+    case CursorIcon::Crosshair: return GLFW_CROSSHAIR_CURSOR;
+    case CursorIcon::ResizeHorizontal: return GLFW_HRESIZE_CURSOR;
+    case CursorIcon::ResizeVertical: return GLFW_VRESIZE_CURSOR;
+    default: return GLFW_ARROW_CURSOR;
+  }
+}
+
+// Textures in the window's OpenGL context, made and deleted on its thread.
+class GlTextures final : public TextureBackend {
+ public:
+  GlTextures() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    max_ = size > 0 ? static_cast<std::size_t>(size) : 1024;
+  }
+  std::uint64_t upload(const ColorImage& image) override {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return name;
+  }
+  void release(std::uint64_t native) override {
+    const auto name = static_cast<GLuint>(native);
+    glDeleteTextures(1, &name);
+  }
+  std::size_t max_size() const override { return max_; }
+
+ private:
+  std::size_t max_ = 1024;
+};
+
+// The framebuffer-object calls of OpenGL 3, looked up at run time.
+struct FramebufferCalls {
+  PFNGLGENFRAMEBUFFERSPROC gen = nullptr;
+  PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+  PFNGLDELETEFRAMEBUFFERSPROC remove = nullptr;
+  PFNGLFRAMEBUFFERRENDERBUFFERPROC attach = nullptr;
+  PFNGLGENRENDERBUFFERSPROC gen_render = nullptr;
+  PFNGLBINDRENDERBUFFERPROC bind_render = nullptr;
+  PFNGLRENDERBUFFERSTORAGEPROC storage = nullptr;
+  PFNGLDELETERENDERBUFFERSPROC remove_render = nullptr;
+  PFNGLCHECKFRAMEBUFFERSTATUSPROC status = nullptr;
+
+  template <class F>
+  static F load(const char* name) {
+    return reinterpret_cast<F>(glfwGetProcAddress(name));
+  }
+  bool ready() const { return gen && bind && remove && attach && gen_render && bind_render && storage && remove_render && status; }
+  FramebufferCalls()
+      : gen(load<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")),
+        bind(load<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")),
+        remove(load<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers")),
+        attach(load<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer")),
+        gen_render(load<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers")),
+        bind_render(load<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer")),
+        storage(load<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage")),
+        remove_render(load<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers")),
+        status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
+};
+
+class Host {
+ public:
+  explicit Host(GLFWwindow* window, const WindowOptions& options) : window_(window), options_(options) {
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+      self(w).on_key(key, scancode, action, mods);
+    });
+    glfwSetCharCallback(window_, [](GLFWwindow* w, unsigned int c) { self(w).on_char(c); });
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int mods) {
+      self(w).on_button(button, action, mods);
+    });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+      self(w).push(event::PointerMoved{self(w).to_points(x, y)});
+    });
+    glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
+      if (!entered) self(w).push(event::PointerGone{});
+    });
+    glfwSetScrollCallback(window_, [](GLFWwindow* w, double dx, double dy) {
+      Host& h = self(w);
+      h.push(event::Scroll{{static_cast<float>(dx) * points_per_scroll_line, static_cast<float>(dy) * points_per_scroll_line},
+                           h.modifiers_});
+    });
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) { self(w).push(event::WindowFocus{focused != 0}); });
+    glfwSetDropCallback(window_, [](GLFWwindow* w, int count, const char** paths) {
+      for (int i = 0; i < count; ++i) self(w).raw_.dropped_files.emplace_back(paths[i]);
+      self(w).frame_now_ = true;
+    });
+    glfwSetWindowCloseCallback(window_, [](GLFWwindow* w) {
+      // The application answers in its next frame: it may cancel.
+      glfwSetWindowShouldClose(w, GLFW_FALSE);
+      self(w).raw_.close_requested = true;
+      self(w).frame_now_ = true;
+    });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int iconified) {
+      self(w).iconified_ = iconified != 0;
+      self(w).frame_now_ = true;
+    });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { self(w).frame_now_ = true; });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w).frame_now_ = true; });
+    glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w).frame_now_ = true; });
+  }
+
+  core::Status run(const AppCreator& create);
+
+ private:
+  static Host& self(GLFWwindow* w) { return *static_cast<Host*>(glfwGetWindowUserPointer(w)); }
+
+  void push(InputEvent e) {
+    raw_.events.push_back(std::move(e));
+    frame_now_ = true;
+  }
+
+  float content_scale() const {
+    float x = 1, y = 1;
+    glfwGetWindowContentScale(window_, &x, &y);
+    return x > 0 ? x : 1.0f;
+  }
+  float pixels_per_point() const { return content_scale() * ctx_->zoom_factor(); }
+
+  // Window coordinates to points: through the framebuffer's pixels.
+  Vec2 to_points(double x, double y) const {
+    int ww = 0, wh = 0, fw = 0, fh = 0;
+    glfwGetWindowSize(window_, &ww, &wh);
+    glfwGetFramebufferSize(window_, &fw, &fh);
+    const double px_per_coord = ww > 0 ? static_cast<double>(fw) / ww : 1.0;
+    const double ppp = pixels_per_point();
+    return {static_cast<float>(x * px_per_coord / ppp), static_cast<float>(y * px_per_coord / ppp)};
+  }
+
+  Modifiers current_modifiers() const {
+    const auto down = [&](int a, int b) {
+      return glfwGetKey(window_, a) == GLFW_PRESS || glfwGetKey(window_, b) == GLFW_PRESS;
+    };
+    return modifiers_from_glfw((down(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL) ? GLFW_MOD_CONTROL : 0) |
+                               (down(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT) ? GLFW_MOD_SHIFT : 0) |
+                               (down(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT) ? GLFW_MOD_ALT : 0));
+  }
+
+  void on_key(int key, int scancode, int action, int mods) {
+    Modifiers m = modifiers_from_glfw(mods);
+    // A modifier key changes the state the event carries only after it.
+    if (key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL || key == GLFW_KEY_LEFT_SHIFT ||
+        key == GLFW_KEY_RIGHT_SHIFT || key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT) {
+      m = current_modifiers();
+    }
+    if (m != modifiers_) {
+      modifiers_ = m;
+      push(event::ModifiersChanged{m});
+    }
+    const std::optional<Key> physical = key_from_glfw(key);
+    if (!physical) return;
+    const Key logical = logical_key(key, scancode).value_or(*physical);
+    if (action == GLFW_PRESS) {
+      switch (clipboard_action(logical, m)) {
+        case ClipboardAction::Copy: push(event::Copy{}); return;
+        case ClipboardAction::Cut: push(event::Cut{}); return;
+        case ClipboardAction::Paste: {
+          const char* text = glfwGetClipboardString(window_);
+          std::string paste = text == nullptr ? "" : text;
+          for (std::size_t at; (at = paste.find("\r\n")) != std::string::npos;) paste.erase(at, 1);
+          if (!paste.empty()) push(event::Paste{std::move(paste)});
+          return;
+        }
+        case ClipboardAction::None: break;
+      }
+    }
+    push(event::Key{logical, physical, action != GLFW_RELEASE, action == GLFW_REPEAT, m});
+  }
+
+  void on_char(unsigned int c) {
+    if (c < 0x20 || c == 0x7f || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return;
+    std::string utf8;
+    const auto put = [&](unsigned v) { utf8.push_back(static_cast<char>(v)); };
+    if (c < 0x80) {
+      put(c);
+    } else if (c < 0x800) {
+      put(0xc0 | (c >> 6)), put(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      put(0xe0 | (c >> 12)), put(0x80 | ((c >> 6) & 0x3f)), put(0x80 | (c & 0x3f));
+    } else {
+      put(0xf0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3f)), put(0x80 | ((c >> 6) & 0x3f)), put(0x80 | (c & 0x3f));
+    }
+    if (!raw_.events.empty()) {
+      if (auto* t = std::get_if<event::Text>(&raw_.events.back())) {
+        t->text += utf8;
+        return;
+      }
+    }
+    push(event::Text{std::move(utf8)});
+  }
+
+  void on_button(int button, int action, int mods) {
+    if (button < 0 || button >= static_cast<int>(pointer_button_count)) return;
+    static constexpr PointerButton order[] = {PointerButton::Primary, PointerButton::Secondary, PointerButton::Middle,
+                                              PointerButton::Extra1, PointerButton::Extra2};
+    double x = 0, y = 0;
+    glfwGetCursorPos(window_, &x, &y);
+    push(event::PointerButton{to_points(x, y), order[button], action == GLFW_PRESS, modifiers_from_glfw(mods)});
+  }
+
+  void load_memory() {
+    if (!options_.persistence_file || !app_->persist_memory()) return;
+    auto loaded = Memory::load(*options_.persistence_file);
+    if (!loaded) {
+      // Kept aside rather than overwritten, so nothing is lost by a damaged file.
+      std::error_code ec;
+      std::filesystem::rename(*options_.persistence_file, options_.persistence_file->string() + ".unreadable", ec);
+      return;
+    }
+    if (const auto& g = loaded->memory.window) {
+      const float s = content_scale();
+      glfwSetWindowSize(window_, static_cast<int>(std::lround(g->width * s)), static_cast<int>(std::lround(g->height * s)));
+      if (g->x && g->y) glfwSetWindowPos(window_, static_cast<int>(*g->x * s), static_cast<int>(*g->y * s));
+      if (g->maximized) glfwMaximizeWindow(window_);
+    }
+    ctx_->set_memory(std::move(loaded->memory));
+  }
+
+  void save_memory() {
+    if (!options_.persistence_file || !app_->persist_memory()) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    glfwGetWindowPos(window_, &x, &y);
+    glfwGetWindowSize(window_, &w, &h);
+    const float s = content_scale();
+    Memory& m = ctx_->memory();
+    m.window = WindowGeometry{static_cast<float>(x) / s, static_cast<float>(y) / s, static_cast<float>(w) / s,
+                              static_cast<float>(h) / s, glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) != 0};
+    app_->save(m);
+    (void)m.save(*options_.persistence_file);  // a failed save loses only window state; the next one tries again
+  }
+
+  std::optional<ColorImage> read_back(int width, int height, const ClearColor& clear);
+  void render(const ClearColor& clear);
+  void apply(const FrameOutput& out, bool& closing);
+
+  GLFWwindow* window_;
+  WindowOptions options_;
+  std::unique_ptr<Context> ctx_;
+  std::unique_ptr<FrameApp> app_;
+  RawInput raw_;
+  Modifiers modifiers_;
+  bool frame_now_ = true;
+  bool iconified_ = false;
+  bool paint_hidden_ = false;
+  double next_frame_at_ = 0;
+  double next_save_at_ = 0;
+  std::optional<ColorImage> screenshot_;
+  std::array<GLFWcursor*, 8> cursors_{};
+  int cursor_shape_ = GLFW_ARROW_CURSOR;
+};
+
+std::optional<ColorImage> Host::read_back(int width, int height, const ClearColor& clear) {
+  static const FramebufferCalls gl;
+  if (!gl.ready() || width <= 0 || height <= 0) return std::nullopt;
+  GLuint fbo = 0, colour = 0;
+  gl.gen(1, &fbo);
+  gl.bind(GL_FRAMEBUFFER, fbo);
+  gl.gen_render(1, &colour);
+  gl.bind_render(GL_RENDERBUFFER, colour);
+  gl.storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  gl.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+  std::optional<ColorImage> out;
+  if (gl.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    // The off-screen buffer belongs to us alone, so a hidden or covered window reads
+    // back what it drew.
+    render(clear);
+    ColorImage image;
+    image.width = static_cast<std::size_t>(width);
+    image.height = static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> rows(image.width * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    image.rgba.resize(rows.size());
+    const std::size_t stride = image.width * 4;
+    for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
+      std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
+    }
+    // A translucent clear colour would read back translucent; a picture is opaque.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    out = std::move(image);
+  }
+  gl.bind(GL_FRAMEBUFFER, 0);
+  gl.remove_render(1, &colour);
+  gl.remove(1, &fbo);
+  return out;
+}
+
+void Host::render(const ClearColor& clear) {
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  glViewport(0, 0, fw, fh);
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (void* data = ctx_->draw_data()) ImGui_ImplOpenGL3_RenderDrawData(static_cast<ImDrawData*>(data));
+}
+
+void Host::apply(const FrameOutput& out, bool& closing) {
+  if (out.copied_text) glfwSetClipboardString(window_, out.copied_text->c_str());
+  const int shape = glfw_cursor_shape(out.cursor);
+  if (shape != cursor_shape_) {
+    const auto slot = static_cast<std::size_t>(shape - GLFW_ARROW_CURSOR);
+    if (slot < cursors_.size()) {
+      if (cursors_[slot] == nullptr) cursors_[slot] = glfwCreateStandardCursor(shape);
+      glfwSetCursor(window_, cursors_[slot]);
+    }
+    cursor_shape_ = shape;
+  }
+  paint_hidden_ = false;
+  bool cancelled = false;
+  for (const ViewportCommand& c : out.viewport_commands) {
+    std::visit(
+        [&](const auto& cmd) {
+          using C = std::decay_t<decltype(cmd)>;
+          if constexpr (std::is_same_v<C, viewport::Close>) {
+            closing = true;
+          } else if constexpr (std::is_same_v<C, viewport::CancelClose>) {
+            cancelled = true;
+          } else if constexpr (std::is_same_v<C, viewport::Title>) {
+            glfwSetWindowTitle(window_, cmd.title.c_str());
+          } else if constexpr (std::is_same_v<C, viewport::Minimized>) {
+            cmd.minimized ? glfwIconifyWindow(window_) : glfwRestoreWindow(window_);
+          } else if constexpr (std::is_same_v<C, viewport::Maximized>) {
+            cmd.maximized ? glfwMaximizeWindow(window_) : glfwRestoreWindow(window_);
+          } else if constexpr (std::is_same_v<C, viewport::Decorations>) {
+            glfwSetWindowAttrib(window_, GLFW_DECORATED, cmd.decorated ? GLFW_TRUE : GLFW_FALSE);
+          } else if constexpr (std::is_same_v<C, viewport::Focus>) {
+            glfwFocusWindow(window_);
+          } else if constexpr (std::is_same_v<C, viewport::PaintWhileHidden>) {
+            paint_hidden_ = true;
+          }
+        },
+        c);
+  }
+  if (ctx_->close_requested() && !cancelled) closing = true;
+}
+
+core::Status Host::run(const AppCreator& create) {
+  ctx_ = std::make_unique<Context>();
+  ctx_->make_current();
+  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    return core::fail_with("Couldn't open the window: its OpenGL renderer could not start.");
+  }
+  ctx_->set_texture_backend(std::make_shared<GlTextures>());
+  ctx_->set_font_atlas_changed([] {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+  });
+  {
+    std::lock_guard lock(ctx_->waker_state()->mutex);
+    ctx_->waker_state()->post = [] { glfwPostEmptyEvent(); };
+  }
+  app_ = create(*ctx_);
+  load_memory();
+  const Waker waker = ctx_->waker();
+  SystemTheme system([waker] { waker.wake(); });
+  const double start = glfwGetTime();
+  next_save_at_ = start + app_->auto_save_interval();
+  bool closing = false;
+  while (!closing) {
+    if (!frame_now_) {
+      const double wait = next_frame_at_ - glfwGetTime();
+      if (!std::isfinite(next_frame_at_)) {
+        glfwWaitEvents();
+      } else if (wait > 0) {
+        glfwWaitEventsTimeout(wait);
+      } else {
+        glfwPollEvents();
+      }
+    } else {
+      glfwPollEvents();
+    }
+    if (ctx_->waker_state()->woken.exchange(false)) frame_now_ = true;
+    const double now = glfwGetTime();
+    if (now >= next_frame_at_) frame_now_ = true;
+    if (!frame_now_) continue;
+    if (iconified_ && !paint_hidden_ && !raw_.close_requested) {
+      frame_now_ = false;
+      next_frame_at_ = INFINITY;
+      continue;
+    }
+    frame_now_ = false;
+
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window_, &fw, &fh);
+    const float ppp = pixels_per_point();
+    ctx_->set_system_theme(system.current());
+    RawInput raw = std::exchange(raw_, {});
+    raw.screen_rect = Rect{{0, 0}, {static_cast<float>(fw) / ppp, static_cast<float>(fh) / ppp}};
+    raw.pixels_per_point = ppp;
+    raw.time = now - start;
+    raw.screenshot = std::exchange(screenshot_, std::nullopt);
+
+    ctx_->make_current();
+    ImGui_ImplOpenGL3_NewFrame();
+    const FrameOutput out = run_app_frame(*ctx_, *app_, std::move(raw));
+    const ClearColor clear = app_->clear_color(ctx_->style().visuals);
+    if (out.screenshot_requested) {
+      screenshot_ = read_back(fw, fh, clear);
+      frame_now_ = true;  // the picture arrives with the next frame
+    }
+    render(clear);
+    glfwSwapBuffers(window_);
+    ctx_->textures().after_render();
+    apply(out, closing);
+    next_frame_at_ = now + out.repaint_after;
+    if (now >= next_save_at_) {
+      save_memory();
+      next_save_at_ = now + app_->auto_save_interval();
+    }
+  }
+  app_->on_exit();
+  save_memory();
+  {
+    std::lock_guard lock(ctx_->waker_state()->mutex);
+    ctx_->waker_state()->post = nullptr;
+  }
+  app_.reset();
+  ctx_->make_current();
+  ImGui_ImplOpenGL3_Shutdown();
+  ctx_.reset();
+  for (GLFWcursor* c : cursors_) {
+    if (c != nullptr) glfwDestroyCursor(c);
+  }
+  return {};
+}
+
+}  // namespace
+
+core::Status WindowHost::run(const AppCreator& create) {
+  const WindowOptions& options = options_;
+  glfwSetErrorCallback(on_glfw_error);
+  if (glfwInit() != GLFW_TRUE) {
+    return core::fail_with("Couldn't open the window: there is no display to show it on.");
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  glfwWindowHint(GLFW_DECORATED, options.decorated ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUSED, options.take_focus ? GLFW_TRUE : GLFW_FALSE);
+  glfwWindowHint(GLFW_FOCUS_ON_SHOW, options.take_focus ? GLFW_TRUE : GLFW_FALSE);
+  GLFWwindow* window = glfwCreateWindow(static_cast<int>(std::lround(options.inner_size.x)),
+                                        static_cast<int>(std::lround(options.inner_size.y)), options.title.c_str(),
+                                        nullptr, nullptr);
+  if (window == nullptr) {
+    glfwTerminate();
+    return core::fail_with("Couldn't open the window: the graphics driver offers no OpenGL 3.3.");
+  }
+  float sx = 1, sy = 1;
+  glfwGetWindowContentScale(window, &sx, &sy);
+  glfwSetWindowSizeLimits(window, static_cast<int>(std::lround(options.min_inner_size.x * sx)),
+                          static_cast<int>(std::lround(options.min_inner_size.y * sy)), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (options.icon && options.icon->width > 0 && options.icon->rgba.size() == options.icon->width * options.icon->height * 4) {
+    GLFWimage icon{static_cast<int>(options.icon->width), static_cast<int>(options.icon->height),
+                   const_cast<unsigned char*>(options.icon->rgba.data())};
+    glfwSetWindowIcon(window, 1, &icon);
+  }
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  core::Status result;
+  {
+    Host host(window, options);
+    result = host.run(create);
+  }
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return result;
+}
+
+}  // namespace zorl::gui

@@ -1,0 +1,342 @@
+// The real window on the X server that scripts/with-xvfb.sh starts for this test, drawn
+// by Mesa's software renderer.
+#include "zorl/gui_window/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <nlohmann/json.hpp>
+#include <stb_image_write.h>
+// Xlib's own names that clash with this code's.
+#undef Status
+
+namespace zorl::gui {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An application made of one function per frame.
+class Scripted final : public FrameApp {
+ public:
+  using Frame = std::function<void(Region&, int frame)>;
+  explicit Scripted(Frame f, std::function<void()> exit = {}) : frame_(std::move(f)), exit_(std::move(exit)) {}
+  void ui(Region& root) override { frame_(root, ++count_); }
+  void on_exit() override {
+    if (exit_) exit_();
+  }
+  ClearColor clear_color(const Visuals&) const override { return {0.1f, 0.1f, 0.1f, 1.0f}; }
+  bool persist_memory() const override { return false; }
+
+ private:
+  Frame frame_;
+  std::function<void()> exit_;
+  int count_ = 0;
+};
+
+WindowOptions small_window() {
+  WindowOptions o;
+  o.title = "zorl-gui test";
+  o.inner_size = {400, 300};
+  o.min_inner_size = {100, 100};
+  return o;
+}
+
+core::Status run(Scripted::Frame frame, std::function<void()> exit = {}, WindowOptions options = small_window()) {
+  return WindowHost(options).run([&](Context&) { return std::make_unique<Scripted>(frame, exit); });
+}
+
+// Sends the window what the X server would send for a close button or a key.
+void send_close() {
+  GLFWwindow* w = glfwGetCurrentContext();
+  Display* d = glfwGetX11Display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = glfwGetX11Window(w);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+void send_key(KeySym sym, unsigned int state) {
+  GLFWwindow* w = glfwGetCurrentContext();
+  Display* d = glfwGetX11Display();
+  XEvent e{};
+  e.xkey.type = KeyPress;
+  e.xkey.display = d;
+  e.xkey.window = glfwGetX11Window(w);
+  e.xkey.root = DefaultRootWindow(d);
+  e.xkey.time = CurrentTime;
+  e.xkey.same_screen = True;
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.state = state;
+  XSendEvent(d, e.xkey.window, True, KeyPressMask, &e);
+  XFlush(d);
+}
+
+// One command made once: GCC 12 warns of the variant's unset members when a temporary
+// of it is moved into the list.
+void close_window(Context& ctx) {
+  static const ViewportCommand close = viewport::Close{};
+  ctx.send_viewport(close);
+}
+
+std::filesystem::path output(const char* name) {
+  std::filesystem::create_directories(TAVELO_TEST_OUTPUT);
+  return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
+}
+
+class Paint : public ::testing::TestWithParam<bool> {};
+
+// Shown and hidden: the picture comes from an off-screen buffer, so a hidden window
+// gives the same.
+TEST_P(Paint, ShapesAndATextureReachTheScreenshot) {
+  WindowOptions options = small_window();
+  options.visible = GetParam();
+  std::optional<ColorImage> shot;
+  std::optional<TextureHandle> blue;
+  auto status = run(
+      [&](Region& root, int frame) {
+        Context& ctx = root.ctx();
+        Painter& p = root.painter();
+        if (!blue) {
+          auto loaded = ctx.textures().load("blue", {1, 1, {0, 0, 255, 255}});
+          ASSERT_TRUE(loaded) << loaded.error().message;
+          blue = *loaded;
+        }
+        p.rect_filled({{20, 20}, {120, 80}}, CornerRadii::same(6), {128, 0, 0, 128});  // half-transparent red
+        p.circle_filled({200, 60}, 30, theme::white);
+        p.dashed({{20, 150}, {220, 150}}, {4, theme::from_rgb(0x00ff00)}, 10, 10);
+        p.image(*blue, {{300, 20}, {340, 60}}, {{0, 0}, {1, 1}}, theme::white);
+        // A raised bevel with rounded corners: its rings go to the draw list as lines.
+        const theme::Bevel bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
+        bevel.paint(p, {{20, 200}, {120, 240}}, 3, false, true);
+        if (frame == 1) ctx.request_screenshot();
+        if (ctx.screenshot()) {
+          shot = ctx.screenshot();
+          close_window(ctx);
+        }
+        if (frame > 20) close_window(ctx);
+      },
+      {}, options);
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(shot);
+  ASSERT_EQ(shot->width, 400u);
+  ASSERT_EQ(shot->height, 300u);
+  const auto png = output(GetParam() ? "window-paint.png" : "window-paint-hidden.png");
+  ASSERT_NE(stbi_write_png(png.c_str(), 400, 300, 4, shot->rgba.data(), 400 * 4), 0);
+
+  struct Probe {
+    std::size_t x, y;
+    std::uint8_t r, g, b;
+  };
+  // Over the 26-grey clear colour: red at half alpha gives 141, 13, 13.
+  const Probe probes[] = {
+      {70, 50, 141, 13, 13}, {200, 60, 255, 255, 255}, {25, 150, 0, 255, 0},
+      {35, 150, 26, 26, 26}, {300, 250, 26, 26, 26},   {20, 20, 26, 26, 26},  // the rounded corner stays clear
+      {320, 40, 0, 0, 255},
+      {70, 200, 255, 255, 255}, {70, 201, 223, 223, 223}, {70, 238, 128, 128, 128}, {70, 239, 0, 0, 0},
+      {20, 220, 255, 255, 255}, {119, 220, 0, 0, 0},
+  };
+  for (const Probe& p : probes) {
+    const std::uint8_t* px = shot->pixel(p.x, p.y);
+    EXPECT_NEAR(px[0], p.r, 4) << p.x << "," << p.y;
+    EXPECT_NEAR(px[1], p.g, 4) << p.x << "," << p.y;
+    EXPECT_NEAR(px[2], p.b, 4) << p.x << "," << p.y;
+    EXPECT_EQ(px[3], 255);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, Paint, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Shown" : "Hidden"; });
+
+TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
+  const auto dir = output("memory");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto file = dir / "window.json";
+  {
+    std::ofstream out(file);
+    out << R"({"format":"zorl-gui-memory/1","window":{"width":500,"height":350},"values":{}})";
+  }
+  WindowOptions options = small_window();
+  options.persistence_file = file;
+  const WidgetId split = WidgetId::named("split");
+  struct Remembering final : FrameApp {
+    std::function<void(Region&)> f;
+    void ui(Region& root) override { f(root); }
+  };
+  Rect first_screen;
+  auto first = WindowHost(options).run([&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) {
+      first_screen = root.ctx().screen_rect();
+      root.ctx().memory().set_persisted_value(split, 0.25);
+      close_window(root.ctx());
+    };
+    return app;
+  });
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(first_screen, (Rect{{0, 0}, {500, 350}}));
+
+  std::optional<double> read;
+  auto second = WindowHost(options).run([&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) {
+      if (const auto* v = root.ctx().memory().persisted_value(split)) read = v->get<double>();
+      close_window(root.ctx());
+    };
+    return app;
+  });
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(read, 0.25);
+
+  // A damaged file is set aside, not overwritten.
+  {
+    std::ofstream out(file);
+    out << "{damaged";
+  }
+  auto third = WindowHost(options).run([&](Context&) {
+    auto app = std::make_unique<Remembering>();
+    app->f = [&](Region& root) { close_window(root.ctx()); };
+    return app;
+  });
+  ASSERT_TRUE(third) << third.error().message;
+  std::ifstream aside(dir / "window.json.unreadable");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{damaged");
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
+  std::mutex mutex;
+  std::vector<Clock::time_point> frames;
+  std::atomic<int> step{0};
+  std::optional<Waker> waker;
+  std::atomic<bool> ready{false};
+  std::thread driver([&] {
+    while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the window settles
+    std::size_t before = 0;
+    {
+      std::lock_guard lock(mutex);
+      before = frames.size();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(frames.size(), before) << "an idle window drew frames";
+    }
+    step = 1;  // the woken frame asks for another in 0.1 s
+    waker->wake();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    step = 2;
+    waker->wake();
+  });
+  std::size_t woken_at = 0;
+  auto status = WindowHost(small_window()).run([&](Context& ctx) {
+    waker = ctx.waker();
+    ready = true;
+    return std::make_unique<Scripted>([&](Region& root, int) {
+      std::lock_guard lock(mutex);
+      frames.push_back(Clock::now());
+      if (step == 1 && woken_at == 0) {
+        woken_at = frames.size();
+        root.ctx().request_repaint_after(0.1);
+      }
+      if (step == 2) close_window(root.ctx());
+    });
+  });
+  driver.join();
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_GT(woken_at, 0u);
+  // The woken frame, one more about 0.1 s later, then nothing until the close.
+  ASSERT_EQ(frames.size(), woken_at + 2);
+  const double gap = std::chrono::duration<double>(frames[woken_at] - frames[woken_at - 1]).count();
+  EXPECT_GE(gap, 0.09);
+  EXPECT_LT(gap, 0.45);  // well before the half second an idle window keeps still
+}
+
+TEST(Window, ClipboardRoundTrip) {
+  std::optional<std::string> pasted;
+  const std::string text = "satin \u2013 3 mm";
+  auto status = run([&](Region& root, int frame) {
+    Context& ctx = root.ctx();
+    if (frame == 1) {
+      ctx.copy_text(text);
+      ctx.request_repaint();
+    } else if (frame == 2) {
+      send_key(XK_v, ControlMask);
+    }
+    for (const InputEvent& e : ctx.events()) {
+      if (const auto* p = std::get_if<event::Paste>(&e)) pasted = p->text;
+      EXPECT_FALSE(std::holds_alternative<event::Key>(e) && std::get<event::Key>(e).key == Key::V)
+          << "Ctrl+V is a paste, not a key";
+    }
+    if (pasted || frame > 50) close_window(ctx);
+  });
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(pasted, text);
+}
+
+TEST(Window, ACloseRequestCanBeCancelled) {
+  int requests = 0;
+  int frames_after_cancel = 0;
+  int exits = 0;
+  auto status = run(
+      [&](Region& root, int frame) {
+        Context& ctx = root.ctx();
+        if (frame == 1) send_close();
+        if (ctx.close_requested()) {
+          ++requests;
+          if (requests == 1) {
+            static const ViewportCommand cancel = viewport::CancelClose{};
+            ctx.send_viewport(cancel);
+            ctx.request_repaint();
+          }
+          return;  // the second one is let through
+        }
+        if (requests == 1) {
+          if (++frames_after_cancel == 2) send_close();
+          ctx.request_repaint();  // still open: frames go on
+        }
+        if (frame > 100) close_window(ctx);
+      },
+      [&] { ++exits; });
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_EQ(requests, 2);
+  EXPECT_GE(frames_after_cancel, 2);
+  EXPECT_EQ(exits, 1);
+}
+
+TEST(Window, WithoutADisplayItFailsWithOneSentence) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  bool created = false;
+  auto status = WindowHost(small_window()).run([&](Context&) {
+    created = true;
+    return std::unique_ptr<FrameApp>();
+  });
+  ASSERT_FALSE(status);
+  EXPECT_EQ(status.error().message, "Couldn't open the window: there is no display to show it on.");
+  EXPECT_FALSE(created);
+}
+
+}  // namespace
+}  // namespace zorl::gui
