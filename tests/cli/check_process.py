@@ -10,6 +10,7 @@ import shutil
 import struct
 import subprocess
 import sys
+from html.parser import HTMLParser
 
 from process_checks import check, expect_failure as refused, finish
 
@@ -89,8 +90,53 @@ svg = open(p("badge.SVG"), encoding="utf-8").read()
 check("<svg" in svg and "<path" in svg, "export SVG holds no cut line")
 html = open(p("badge.html"), encoding="utf-8").read()
 check(html.lstrip().lower().startswith("<!doctype html"), "worksheet is not an HTML page")
-check("Poolin EOX (15 needles)" in html and "badge.html" in html and "data:image/png;base64," in html,
-      "worksheet misses the machine, the file name or the preview")
+check("Poolin EOX (15 needles)" in html and "data:image/png;base64," in html, "worksheet misses the machine or the preview")
+
+
+class SheetFacts(HTMLParser):
+    """The facts table's rows and the needle column of the sewing sequence, as a browser
+    reads the page."""
+
+    def __init__(self):
+        super().__init__()
+        self.facts, self.needles, self.cells, self.text, self.section, self.heading = {}, [], [], None, "", None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "h2":
+            self.heading = ""
+        elif tag == "tr":
+            self.cells = []
+        elif tag == "td":
+            self.text = ""
+
+    def handle_endtag(self, tag):
+        if tag == "h2":
+            self.section, self.heading = self.heading, None
+        elif tag == "td" and self.text is not None:
+            self.cells.append(self.text.strip())
+            self.text = None
+        elif tag == "tr" and self.cells:
+            if self.section == "" and len(self.cells) == 2:
+                self.facts[self.cells[0]] = self.cells[1]
+            elif self.section.startswith("Sewing sequence") and len(self.cells) == 6:
+                self.needles.append(int(self.cells[1]))
+
+    def handle_data(self, data):
+        if self.text is not None:
+            self.text += data
+        elif self.heading is not None:
+            self.heading += data
+
+
+sheet = SheetFacts()
+sheet.feed(html)
+# The sheet names the machine file it goes with, not itself.
+check(sheet.facts.get("Machine file") == "badge.dst", f"worksheet names {sheet.facts.get('Machine file')!r} as its machine file")
+# A DSB of the same design selects the needles the sheet lists at its colour changes.
+expect_success(["export", design, p("badge.dsb")], "")
+dsb = open(p("badge.dsb"), "rb").read()
+dsb_needles = [c - 0xE8 for c in dsb[512::3] if 0xE8 <= c <= 0xF7]
+check(sheet.needles and dsb_needles == sheet.needles, f"DSB needles {dsb_needles}, worksheet {sheet.needles}")
 
 # Convert the DST to PES, PNG, SVG and EXP; the summary names what the DST holds.
 stitches, colours = dst_counts(dst)

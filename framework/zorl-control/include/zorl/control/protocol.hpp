@@ -1,0 +1,76 @@
+// The records of the control channel: the one compact writer every line goes through, the
+// reply builders, the id echo and the sentences the server writes on its own.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>  // requests and replies hold values by value
+
+#include "zorl/core/json.hpp"
+
+namespace zorl::control::protocol {
+
+using Value = zorl::core::json::Value;
+
+// Compact JSON with the members of every object, at every level, in ascending byte order
+// of their names; integers and floats keep their kinds (2 and 2.0 stay apart).
+std::string write(const Value& value);
+
+Value ok(Value result);
+Value error(std::string message);
+Value not_run(std::string message);
+
+// A method's outcome: its value or its failure sentence.
+using Outcome = std::variant<Value, std::string>;
+Value reply(Outcome result);
+
+// Sets "id" of an object reply to the request's id; any other value is left as it is.
+void set_id(Value& reply, const Value& id);
+
+// A name echoed in a sentence, cut to its first 64 scalar values.
+std::string short_name(std::string_view name);
+
+inline constexpr std::size_t echo_limit = 64;
+
+namespace sentence {
+inline constexpr std::string_view unauthorized =
+    "unauthorized: send the control token as \"token\" in the first request (it is in <data "
+    "folder>/control/<port>.token)";
+inline constexpr std::string_view too_many = "too many connections: close one and try again";
+inline constexpr std::string_view no_thread = "no thread to serve this connection: try again";
+inline constexpr std::string_view too_large = "request too large";
+inline constexpr std::string_view bad_json = "bad JSON: ";
+inline constexpr std::string_view not_object = "a request is a JSON object";
+inline constexpr std::string_view no_method = "a request names its \"method\"";
+inline constexpr std::string_view not_subscribed = "not subscribed: ";
+inline constexpr std::string_view ended = "the app ended the request without a reply";
+}  // namespace sentence
+
+// "timeout: the app didn't answer <method> within <seconds> s", the method cut to 64.
+std::string timeout_sentence(std::string_view method, long long seconds);
+
+// One request line after repair: its members, or the failure it is answered with.
+struct RequestLine {
+  Value id;      // null when absent
+  std::string method;  // empty when missing, empty or not a string
+  Value params;  // an empty object when absent
+};
+
+// A line that could not be read as a request: answered without an id and counted as
+// unreadable.
+struct Unreadable {
+  std::string message;
+};
+
+std::variant<RequestLine, Unreadable> parse_request(std::string_view line);
+
+// The text without white space at either end (space, tab, CR, LF, VT, FF).
+std::string_view trim(std::string_view text);
+
+// Repairs a received line: invalid UTF-8 becomes U+FFFD, white space at both ends goes.
+std::string repair_line(std::string_view bytes);
+
+}  // namespace zorl::control::protocol
