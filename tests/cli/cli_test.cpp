@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "lettering/lettering.hpp"
 #include "zorl/core/utf8.hpp"
 #include "support/scratch.hpp"
+#include "support/memory_cap.hpp"
 
 namespace tavelo {
 namespace {
@@ -330,11 +327,7 @@ TEST(ExportDeathTest, RunningOutOfMemoryIsOneSentence) {
   ASSERT_TRUE(design::project::save(d, in, "0.1.0"));
   const Args args{"export", in.string(), (dir / "long.dst").string()};
   const auto export_capped = [&args] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    test_support::cap_address_space(std::size_t{24} << 20);
     const Status done = cli(args);
     std::fputs(done ? "exported" : done.error().message.c_str(), stderr);
     std::_Exit(done ? 1 : 0);

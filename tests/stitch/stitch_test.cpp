@@ -1,11 +1,7 @@
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <new>
 #include <memory>
@@ -22,6 +18,7 @@
 #include "stitch/follow/follow.hpp"
 #include "stitch/run/run.hpp"
 #include "stitch/stitch.hpp"
+#include "support/memory_cap.hpp"
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -635,11 +632,7 @@ TEST(GuardDeathTest, RunningOutOfMemoryOnAWorkerReachesTheCaller) {
   Design d = Design::make_default();
   for (int i = 0; i < 8; ++i) d.objects.push_back(past_the_point_cap());
   const auto generate_capped = [&d] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (48u << 20);
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    test_support::cap_address_space(std::size_t{48} << 20);
     FontCache fonts;
     try {
       stitch::ensure_cache(d, fonts, 4);
