@@ -17,7 +17,7 @@
 
 namespace {
 
-using tavelo::autodigitize::image::RgbaImage;
+using tavelo::image::RgbaImage;
 
 void blend(std::uint8_t* p, const std::uint8_t (&c)[3], double coverage) {
   coverage = std::clamp(coverage, 0.0, 1.0);
@@ -83,14 +83,14 @@ void BM_Stages1000(benchmark::State& state) {
   auto wk = start_pass(logo, opts, go);
   const auto found = find_colours(*wk, opts);
   const PixelLabels labels = label_pixels(*wk, found->swatches);
-  const raster::Components comps = raster::components(labels.labels, false);
+  const tavelo::raster::Components comps = tavelo::raster::components(labels.labels, false);
   for (auto _ : state) {
     switch (state.range(0)) {
       case 0: benchmark::DoNotOptimize(start_pass(logo, opts, go)); break;
       case 1: benchmark::DoNotOptimize(noise_level(*wk)); break;
       case 2: benchmark::DoNotOptimize(find_colours(*wk, opts)); break;
       case 3: benchmark::DoNotOptimize(label_pixels(*wk, found->swatches)); break;
-      case 4: benchmark::DoNotOptimize(raster::components(labels.labels, false)); break;
+      case 4: benchmark::DoNotOptimize(tavelo::raster::components(labels.labels, false)); break;
       default: {
         auto copy = labels.labels;
         dissolve_blends(copy, comps, labels.colours, found->swatches);

@@ -19,8 +19,8 @@ struct Rgbf {
   double r, g, b;
 };
 
-ad::image::RgbaImage logo(std::uint32_t n) {
-  ad::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
+tavelo::image::RgbaImage logo(std::uint32_t n) {
+  tavelo::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
   const double s = n / 1000.0;
   auto colour_at = [&](double x, double y) -> Rgbf {
     x /= s;
@@ -62,7 +62,7 @@ ad::image::RgbaImage logo(std::uint32_t n) {
 }
 
 void BM_AnalyzeLogo(benchmark::State& state) {
-  const ad::image::RgbaImage art = logo(static_cast<std::uint32_t>(state.range(0)));
+  const tavelo::image::RgbaImage art = logo(static_cast<std::uint32_t>(state.range(0)));
   const ad::AutoOpts opts;
   std::size_t regions = 0, colours = 0;
   // Where the time goes: up to the pixel labels (report 0.2), then to the patch verdict

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "autodigitize/angle_trials/angle_trials.hpp"
+#include "autodigitize/build/angle_trials.hpp"
 #include "design/params/params.hpp"
 
 namespace {
@@ -41,8 +41,8 @@ void BM_SewsBest(benchmark::State& state) {
   hold_to_cores(cores);
   const auto design = design::Design::make_default();
   const auto fill = region();
-  autodigitize::Progress go = [](float) { return true; };
-  for (auto _ : state) benchmark::DoNotOptimize(autodigitize::sews_best(design, fill, 45.0, 0.5f, go));
+  tavelo::autodigitize::Progress go = [](float) { return true; };
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::autodigitize::sews_best(design, fill, 45.0, 0.5f, go));
   hold_to_cores(0);
   state.SetLabel(cores == 0 ? "all cores (" + std::to_string(std::thread::hardware_concurrency()) + ")"
                             : std::to_string(cores) + " core(s)");
@@ -50,9 +50,9 @@ void BM_SewsBest(benchmark::State& state) {
 BENCHMARK(BM_SewsBest)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OneTrial(benchmark::State& state) {
-  const auto trial = autodigitize::trial_design(design::Design::make_default(), region());
+  const auto trial = tavelo::autodigitize::trial_design(design::Design::make_default(), region());
   std::atomic<bool> stop{false};
-  for (auto _ : state) benchmark::DoNotOptimize(autodigitize::trial_score(trial, 45.0, stop));
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::autodigitize::trial_score(trial, 45.0, stop));
 }
 BENCHMARK(BM_OneTrial)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,7 @@
 #include "sample_designs.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/optimize/optimize.hpp"
-#include "stitch/plan/diagnostics/diagnostics.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"
@@ -25,7 +25,7 @@ namespace {
 using tavelo::design::Design;
 using tavelo::design::Node;
 using tavelo::design::params::Style;
-using tavelo::stitch::plan::Pattern;
+using tavelo::pattern::Pattern;
 
 std::vector<Node> square(double x, double y, double s) {
   return {Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}), Node::corner({x, y + s})};
@@ -56,7 +56,7 @@ const Planned& planned() {
     // A hoop that holds the whole grid, so the hoop check speaks of no stitch.
     d.hoop = {"Big", 1200.0, 700.0, tavelo::design::HoopShape::Rect};
     tavelo::lettering::FontCache fonts;
-    out.pattern = tavelo::stitch::plan::plan_design(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
+    out.pattern = tavelo::stitch::plan_design(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
     return out;
   }();
   return p;

@@ -5,14 +5,14 @@
 
 #include "design/design.hpp"
 #include "formats/formats.hpp"
-#include "formats/worksheet/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 #include "preview/preview.hpp"
 #include "production/production.hpp"
 
 namespace {
 
-using tavelo::stitch::plan::Cmd;
-using tavelo::stitch::plan::Pattern;
+using tavelo::pattern::Cmd;
+using tavelo::pattern::Pattern;
 
 constexpr int stitches = 200000;
 constexpr int blocks = 40;
@@ -52,7 +52,7 @@ void Render(benchmark::State& state) {
 BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 
 void PreviewPng(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(tavelo::formats::worksheet::preview_png(pattern(), {233, 230, 223}));
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::worksheet::preview_png(pattern(), {233, 230, 223}));
   state.SetItemsProcessed(state.iterations() * stitches);
 }
 BENCHMARK(PreviewPng)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 #include "geom/geom.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/area/area.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/stitch.hpp"
 
 namespace {
@@ -45,7 +45,7 @@ void run(benchmark::State& state, const Rings& rings, Style style, const Params&
   std::size_t blocks = 0;
   std::size_t routes = 0;
   for (auto _ : state) {
-    std::vector<tavelo::stitch::Block> out;
+    std::vector<tavelo::Block> out;
     if (cold) {
       std::thread([&] { out = tavelo::stitch::area_blocks(rings, style, params, std::nullopt); }).join();
     } else {

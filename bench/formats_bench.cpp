@@ -69,8 +69,8 @@ namespace {
 using tavelo::formats::Bytes;
 using tavelo::formats::Format;
 using tavelo::formats::Pattern;
-using tavelo::stitch::plan::Cmd;
-using tavelo::stitch::plan::Stitch;
+using tavelo::pattern::Cmd;
+using tavelo::pattern::Stitch;
 
 tavelo::formats::WriteOptions fixed_options() {
   tavelo::formats::WriteOptions options;

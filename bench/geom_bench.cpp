@@ -10,8 +10,8 @@
 
 namespace {
 
-using tavelo::design::geometry::Node;
-using tavelo::design::geometry::NodeKind;
+using tavelo::design::paths::Node;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 
 // A wavy spiral of n nodes, every node of the given kind, stored handles on every third.
@@ -34,7 +34,7 @@ std::vector<Node> long_path(std::size_t n, NodeKind kind) {
 void BM_Flatten(benchmark::State& state, NodeKind kind) {
   const auto nodes = long_path(static_cast<std::size_t>(state.range(0)), kind);
   for (auto _ : state) {
-    auto pts = tavelo::design::geometry::flatten(nodes, true);
+    auto pts = tavelo::design::paths::flatten(nodes, true);
     benchmark::DoNotOptimize(pts.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -46,7 +46,7 @@ BENCHMARK_CAPTURE(BM_Flatten, curve, NodeKind::Curve)->Arg(10000);
 void BM_FlattenTol(benchmark::State& state) {
   const auto nodes = long_path(static_cast<std::size_t>(state.range(0)), NodeKind::Curve);
   for (auto _ : state) {
-    auto pts = tavelo::design::geometry::flatten_tol(nodes, true, 0.002);
+    auto pts = tavelo::design::paths::flatten_tol(nodes, true, 0.002);
     benchmark::DoNotOptimize(pts.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -57,7 +57,7 @@ void BM_NearestSegment(benchmark::State& state, NodeKind kind) {
   const auto nodes = long_path(static_cast<std::size_t>(state.range(0)), kind);
   const Pt q{3.0, -7.0};
   for (auto _ : state) {
-    auto hit = tavelo::design::geometry::nearest_segment(nodes, true, q);
+    auto hit = tavelo::design::paths::nearest_segment(nodes, true, q);
     benchmark::DoNotOptimize(hit);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -66,7 +66,7 @@ BENCHMARK_CAPTURE(BM_NearestSegment, corner, NodeKind::Corner)->Arg(10000);
 BENCHMARK_CAPTURE(BM_NearestSegment, curve, NodeKind::Curve)->Arg(10000);
 
 void BM_DistToPolyline(benchmark::State& state) {
-  const auto pts = tavelo::design::geometry::flatten(long_path(static_cast<std::size_t>(state.range(0)), NodeKind::Curve), true);
+  const auto pts = tavelo::design::paths::flatten(long_path(static_cast<std::size_t>(state.range(0)), NodeKind::Curve), true);
   const Pt q{3.0, -7.0};
   for (auto _ : state) benchmark::DoNotOptimize(tavelo::geom::dist_to_polyline(q, pts, true));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pts.size()));

@@ -35,7 +35,7 @@ void add_font(Context& ctx) {
 }
 
 // One frame of the form, as widgets will draw it: the layout and response of each part,
-// its bevel and its text.
+// its bevel, its text, its focus ring and its accessibility node.
 void form(Region& root, const Tokens& tokens) {
   Context& ctx = root.ctx();
   const TextFormat body{{13, ""}};
@@ -52,12 +52,18 @@ void form(Region& root, const Tokens& tokens) {
     row->painter().rect_filled(b.rect, CornerRadii::same(tokens.radius_sm), b.hovered ? tokens.hover : tokens.control_fill);
     tokens.button_bevel(row->painter(), {b.rect, true, b.held, false, false}, b.held);
     row->painter().text({b.rect.min.x + 8, b.rect.min.y + 4}, caption, tokens.text);
+    ctx.publish_node(b.id, Role::Button).label = "Apply " + n;
+    paint_focus_ring(*row, b);
 
     const auto value = layout(ctx, n + ".50 mm", body);
     const Response f = row->allocate({240, 22}, Sense::click_and_drag());
     row->painter().rect_filled(f.rect, CornerRadii::same(tokens.radius_sm), tokens.field);
     tokens.input_bevel(row->painter(), {f.rect, true, f.held, false, false});
     row->painter().text({f.rect.min.x + 6, f.rect.min.y + 4}, value, field_ink);
+    AccessNode& node = ctx.publish_node(f.id, Role::TextInput);
+    node.label = "Row " + n + " spacing";
+    node.value = n + ".50 mm";
+    paint_focus_ring(*row, f);
   }
 }
 

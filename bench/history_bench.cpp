@@ -101,9 +101,9 @@ Design big_design() {
         d.add(Text(Lettering::make("Hello", c, 8)), Style::SatinFill, tavelo::ThreadIndex{static_cast<std::size_t>(i % 5)});
         break;
     }
-    tavelo::stitch::Block b;
+    tavelo::Block b;
     for (int k = 0; k < 300; ++k) b.points.push_back({c.x + k * 0.01, c.y});
-    d.objects.back().cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+    d.objects.back().cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
   }
   return d;
 }

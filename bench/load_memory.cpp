@@ -26,7 +26,7 @@
 #include "autodigitize/image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace {
 
@@ -65,11 +65,11 @@ int main(int argc, char** argv) {
   if (argc < 3) return usage();
   const std::string_view what = argv[1];
   if (what == "make-design" && argc == 4) {
-    return put(design::project::to_json(sample(std::atoi(argv[2]), 50), app_version).value(), argv[3]);
+    return put(tavelo::project::to_json(sample(std::atoi(argv[2]), 50), app_version).value(), argv[3]);
   }
   if (what == "make-unread") {
     // Nested arrays, numbers, objects and strings, so that skipping meets every kind of value.
-    std::string text = design::project::to_json(sample(2, 50), app_version).value();
+    std::string text = tavelo::project::to_json(sample(2, 50), app_version).value();
     std::string junk = "\n    \"unread\": [";
     junk.reserve(250u << 20);
     while (junk.size() < (250u << 20)) junk += "[1.25,-3e7,{\"k\":\"v\"}],";
@@ -113,13 +113,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path file = argv[2];
     const double bytes = static_cast<double>(std::filesystem::file_size(file));
     const long before = peak_kib();
-    auto loaded = design::project::load(file);
+    auto loaded = tavelo::project::load(file);
     if (!loaded) {
       std::fprintf(stderr, "load failed: %s\n", loaded.error().message.c_str());
       return 1;
     }
     if (what == "resave") {
-      if (auto saved = design::project::save(loaded->design, argv[3], app_version); !saved) {
+      if (auto saved = tavelo::project::save(loaded->design, argv[3], app_version); !saved) {
         std::fprintf(stderr, "save failed: %s\n", saved.error().message.c_str());
         return 1;
       }

@@ -23,7 +23,7 @@ namespace {
 using tavelo::design::Design;
 using tavelo::design::Node;
 using tavelo::design::Style;
-using tavelo::stitch::plan::Pattern;
+using tavelo::pattern::Pattern;
 using bench_designs::big_design;
 
 const Design& cached_design() {
@@ -54,8 +54,8 @@ void BM_PlanFloor(benchmark::State& state) {
     for (std::size_t i = 0; i < d.objects.size(); ++i) {
       for (const auto& b : *d.objects[i].cached_blocks) {
         for (const auto& pt : b.points) {
-          p.stitches.push_back({tavelo::stitch::plan::to_units(pt.x), tavelo::stitch::plan::to_units(pt.y),
-                                tavelo::stitch::plan::Cmd::Stitch});
+          p.stitches.push_back({tavelo::pattern::to_units(pt.x), tavelo::pattern::to_units(pt.y),
+                                tavelo::pattern::Cmd::Stitch});
           p.metas.push_back({static_cast<std::uint32_t>(i), b.kind});
         }
       }
@@ -95,7 +95,7 @@ void BM_PlanCold(benchmark::State& state) {
   Pattern p;
   for (auto _ : state) {
     Design d = source.clone();
-    std::thread fresh([&] { p = tavelo::stitch::plan::plan_design(d); });
+    std::thread fresh([&] { p = tavelo::stitch::plan_design(d); });
     fresh.join();
     benchmark::DoNotOptimize(p.stitches.data());
   }

@@ -19,7 +19,7 @@
 #include "design/design.hpp"
 #include "sample_designs.hpp"
 #include "design/design_json.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace {
 
@@ -64,15 +64,15 @@ constexpr std::string_view app_version = "0.0.0";
 Design sample(int objects, int nodes) { return bench_designs::closed_paths(objects, nodes); }
 
 const std::string& sample_text(int objects) {
-  static std::string small = design::project::to_json(sample(200, 50), app_version).value();
-  static std::string large = design::project::to_json(sample(2000, 50), app_version).value();
+  static std::string small = tavelo::project::to_json(sample(200, 50), app_version).value();
+  static std::string large = tavelo::project::to_json(sample(2000, 50), app_version).value();
   return objects == 200 ? small : large;
 }
 
 void BM_SaveText(benchmark::State& state) {
   const Design d = sample(static_cast<int>(state.range(0)), 50);
   for (auto _ : state) {
-    auto text = design::project::to_json(d, app_version);
+    auto text = tavelo::project::to_json(d, app_version);
     benchmark::DoNotOptimize(text);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * 50);
@@ -93,7 +93,7 @@ BENCHMARK(BM_StreamText)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_LoadText(benchmark::State& state) {
   const auto& text = sample_text(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto loaded = design::project::from_json(text);
+    auto loaded = tavelo::project::from_json(text);
     benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -119,9 +119,9 @@ BENCHMARK(BM_SimdjsonParse)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 void BM_LoadPeakMemory(benchmark::State& state) {
   std::string text;
   if (state.range(0) == 0) {
-    text = design::project::to_json(sample(23000, 50), app_version).value();
+    text = tavelo::project::to_json(sample(23000, 50), app_version).value();
   } else {
-    text = design::project::to_json(sample(2, 50), app_version).value();
+    text = tavelo::project::to_json(sample(2, 50), app_version).value();
     std::string junk = "\n    \"unread\": [";
     junk.reserve(250u << 20);
     while (junk.size() < (250u << 20)) junk += "[1.25,-3e7,{\"k\":\"v\"}],";
@@ -132,7 +132,7 @@ void BM_LoadPeakMemory(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t before = held;
     peak = held;
-    auto loaded = design::project::from_json(text);
+    auto loaded = tavelo::project::from_json(text);
     if (!loaded) state.SkipWithError(loaded.error().message.c_str());
     state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
     state.counters["peak_over_file"] = static_cast<double>(peak - before + text.size()) / static_cast<double>(text.size());

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
 
-namespace raster = tavelo::autodigitize::raster;
-namespace strokes = tavelo::autodigitize::strokes;
-using raster::Mask;
+namespace raster = tavelo::raster;
+namespace strokes = tavelo::strokes;
+using tavelo::raster::Mask;
 
 namespace {
 
@@ -70,46 +70,46 @@ void report(benchmark::State& st, std::size_t n) {
 void BM_Components(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  raster::LabelGrid lab = raster::map(m, [](bool v) { return static_cast<std::uint16_t>(v ? 1 : 0); });
-  for (auto _ : st) benchmark::DoNotOptimize(raster::components(lab, false));
+  tavelo::raster::LabelGrid lab = tavelo::raster::map(m, [](bool v) { return static_cast<std::uint16_t>(v ? 1 : 0); });
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::components(lab, false));
   report(st, n);
 }
 
 void BM_Distance(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(raster::distance(m));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::distance(m));
   report(st, n);
 }
 
 void BM_Opening(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(raster::opening(m, 3.0f));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::opening(m, 3.0f));
   report(st, n);
 }
 
 void BM_Field(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(raster::Field(m));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::Field(m));
   report(st, n);
 }
 
 void BM_Thin(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(raster::thin(m));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::thin(m));
   report(st, n);
 }
 
 void BM_TidyAndGraph(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
-  const Mask thinned = raster::thin(cached(n));
+  const Mask thinned = tavelo::raster::thin(cached(n));
   for (auto _ : st) {
     Mask t = thinned;
-    raster::tidy_skeleton(t);
-    benchmark::DoNotOptimize(raster::skeleton_graph(t));
+    tavelo::raster::tidy_skeleton(t);
+    benchmark::DoNotOptimize(tavelo::raster::skeleton_graph(t));
   }
   report(st, n);
 }
@@ -117,10 +117,10 @@ void BM_TidyAndGraph(benchmark::State& st) {
 void BM_SkeletonAndStrokes(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  const raster::Field f(m);
+  const tavelo::raster::Field f(m);
   for (auto _ : st) {
-    const raster::Skeleton s = strokes::skeleton(m, f, true);
-    benchmark::DoNotOptimize(strokes::strokes(s, f, true));
+    const tavelo::raster::Skeleton s = tavelo::strokes::skeleton(m, f, true);
+    benchmark::DoNotOptimize(tavelo::strokes::strokes(s, f, true));
   }
   report(st, n);
 }
@@ -128,24 +128,24 @@ void BM_SkeletonAndStrokes(benchmark::State& st) {
 void BM_Columns(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  const raster::Field f(m);
-  const auto all = strokes::strokes(strokes::skeleton(m, f, true), f, true);
+  const tavelo::raster::Field f(m);
+  const auto all = tavelo::strokes::strokes(tavelo::strokes::skeleton(m, f, true), f, true);
   for (auto _ : st)
-    for (const auto& s : all) benchmark::DoNotOptimize(strokes::column(s, f, raster::PixelFrame{{0, 0}, 0.1}, 4.5, 1.0, true));
+    for (const auto& s : all) benchmark::DoNotOptimize(tavelo::strokes::column(s, f, tavelo::raster::PixelFrame{{0, 0}, 0.1}, 4.5, 1.0, true));
   report(st, n);
 }
 
 void BM_TraceBoundaries(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(raster::trace_boundaries(m));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::raster::trace_boundaries(m));
   report(st, n);
 }
 
 void BM_Outline(benchmark::State& st) {
   const auto n = static_cast<std::size_t>(st.range(0));
   const Mask& m = cached(n);
-  for (auto _ : st) benchmark::DoNotOptimize(strokes::outline(m, raster::PixelFrame{{0, 0}, 0.1}, strokes::TraceOpts{}, 0.05));
+  for (auto _ : st) benchmark::DoNotOptimize(tavelo::strokes::outline(m, tavelo::raster::PixelFrame{{0, 0}, 0.1}, tavelo::strokes::TraceOpts{}, 0.05));
   report(st, n);
 }
 

@@ -56,7 +56,7 @@ Params satin_params() {
   return p;
 }
 
-std::size_t points(const std::vector<tavelo::stitch::Block>& blocks) {
+std::size_t points(const std::vector<tavelo::Block>& blocks) {
   std::size_t n = 0;
   for (const auto& b : blocks) n += b.points.size();
   return n;

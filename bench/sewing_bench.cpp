@@ -41,7 +41,7 @@ std::vector<ad::Made> pile(std::size_t n, bool regions = true) {
     }
     design::EmbObject o = d.objects.back().clone();
     auto g = tavelo::stitch::generate(o, fonts);
-    o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::move(g.blocks));
+    o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::move(g.blocks));
     o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
     out.push_back({std::move(o), {}, regions ? std::optional<std::size_t>(i / 3) : std::nullopt, ad::Layer::Fill});
   }
@@ -62,8 +62,8 @@ void BM_GroupByThread(benchmark::State& state) {
 }
 BENCHMARK(BM_GroupByThread)->Args({50, 1})->Args({150, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
-ad::image::RgbaImage logo(std::uint32_t n) {
-  ad::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
+tavelo::image::RgbaImage logo(std::uint32_t n) {
+  tavelo::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};
   struct Rgb {
     std::uint8_t r, g, b;
   };

@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "autodigitize/bench/bench.hpp"
+#include "bench/bench.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto c = tavelo::autodigitize::bench::parse_case(text);
+  const auto c = tavelo::bench::parse_case(text);
   if (!c) {
     const std::string& m = c.error().message;
     check(!m.empty() && m.find('\n') == std::string::npos);

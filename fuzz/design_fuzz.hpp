@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "check.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 namespace tavelo::fuzz {
 
 inline constexpr std::string_view app_version = "0.0.0";
 
 inline int load_and_resave(std::string_view text) {
-  namespace project = design::project;
+  namespace project = tavelo::project;
   const auto loaded = project::from_json(text);
   if (!loaded) {
     check(!loaded.error().message.empty());

@@ -7,21 +7,21 @@
 #include <span>
 
 #include "check.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 
-namespace image = tavelo::autodigitize::image;
+namespace image = tavelo::image;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const auto probed = image::probe(bytes);
+  const auto probed = tavelo::image::probe(bytes);
   if (!probed) {
     check(!probed.error().message.empty());
-    check(!image::decode(bytes));
+    check(!tavelo::image::decode(bytes));
     return 0;
   }
   check(probed->width > 0 && probed->height > 0);
   if (std::uint64_t{probed->width} * probed->height > 4'000'000) return 0;
-  const auto got = image::decode(bytes);
+  const auto got = tavelo::image::decode(bytes);
   if (!got) {
     check(!got.error().message.empty());
     return 0;
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(got->rgba.size() == std::size_t{got->width} * got->height * 4);
   const auto w = static_cast<std::uint32_t>(1 + size % 37);
   const auto h = static_cast<std::uint32_t>(1 + size % 23);
-  for (const auto f : {image::Filter::Triangle, image::Filter::CatmullRom}) {
-    const auto r = image::resize(*got, w, h, f);
+  for (const auto f : {tavelo::image::Filter::Triangle, tavelo::image::Filter::CatmullRom}) {
+    const auto r = tavelo::image::resize(*got, w, h, f);
     check(r.rgba.size() == std::size_t{w} * h * 4);
   }
   return 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/boolean.hpp"
 #include "ops/duplicate.hpp"
@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tavelo;
-  auto loaded = design::project::from_json(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto loaded = tavelo::project::from_json(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!loaded) return 0;
   design::Design& d = loaded->design;
   // Geometry work grows with the objects; a few dozen show every path through the code.

@@ -1,5 +1,5 @@
 // Fuzz target of the design files on disk: the input is written to a file, opened with
-// `project::load`, saved with `project::save` to another file and opened again. What
+// `tavelo::project::load`, saved with `tavelo::project::save` to another file and opened again. What
 // loads must save; the saved file must load to the same design, hold exactly the text
 // `to_json` gives, and the input file must be left as it was. A crash, hang, sanitizer
 // report, unbounded allocation or a broken round trip is a finding.
@@ -19,7 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace project = tavelo::design::project;
+namespace project = tavelo::project;
 
 // One scratch folder per fuzzing process, under TMPDIR (run.sh points it at a memory
 // file system, where the atomic write's fsync costs nothing).
@@ -60,21 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(file.good());
   }
 
-  const auto loaded = project::load(in);
+  const auto loaded = tavelo::project::load(in);
   check(read_back(in) == input);  // a load never changes the file
   if (!loaded) {
     check(!loaded.error().message.empty());
     return 0;
   }
-  const auto saved = project::save(loaded->design, out, tavelo::fuzz::app_version);
+  const auto saved = tavelo::project::save(loaded->design, out, tavelo::fuzz::app_version);
   check(saved.has_value());
   const std::string written = read_back(out);
-  const auto text = project::to_json(loaded->design, tavelo::fuzz::app_version);
+  const auto text = tavelo::project::to_json(loaded->design, tavelo::fuzz::app_version);
   check(text.has_value() && *text == written);
 
-  const auto again = project::load(out);
+  const auto again = tavelo::project::load(out);
   check(again.has_value());
-  check(!again->upgraded && again->format == project::version_for(again->design));
+  check(!again->upgraded && again->format == tavelo::project::version_for(again->design));
   check(!again->source);
   check(again->design == loaded->design);
   return 0;

@@ -21,7 +21,7 @@ inline constexpr formats::Format machine_formats[] = {formats::Format::Dst, form
 inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, std::size_t size,
                             std::span<const formats::Format> outputs = machine_formats) {
   using formats::Format;
-  using stitch::plan::Cmd;
+  using pattern::Cmd;
   const auto read = formats::read_from(format, std::span(data, size), 3);
   if (!read) {
     check(!read.error().message.empty());

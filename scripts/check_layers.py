@@ -9,15 +9,30 @@ sources, tests and dependency lists) and fails on:
   - a framework file that includes the application;
   - a source or header under src/ or framework/ that no module owns, or a .cpp that no
     module builds;
+  - an include that runs up the folder tree: from a module into a module of a folder
+    above its own (a subfolder holds the lower modules, so `design/paths` never includes
+    `design`), or one that closes a cycle between folders. Every folder's subfolders, and
+    at the top the folders of src/ with the framework's libraries, must form a graph
+    without cycles, each arrow being an include from a file below one into a file below
+    the other. Tests are left out: they may use the modules above the one they test;
+  - a namespace that does not spell its module's folder: the files of src/design/paths
+    (and its tests) open `tavelo::design::paths`, the namespace of the folder above
+    (`tavelo::design`), or namespaces nested in their own, but never one nested name
+    that is the namespace of a subfolder module;
   - an engine module (under src/, but not src/app or src/ui) that links a GUI package,
     itself or through the libraries it links.
 Usage: check_layers.py SOURCE_DIR LAYERS_FILE
+       check_layers.py --self-test
 """
 import os
 import re
 import sys
+import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+NAMESPACE = re.compile(r'^\s*namespace\s+(tavelo(?:::\w+)*)\s*\{', re.M)
+# A namespace opened only to declare another module's types ahead.
+FORWARD_ONLY = re.compile(r'\s*(?:(?:class|struct|enum(?:\s+class)?)\s+\w+(?:\s*:\s*[\w:]+)?\s*;\s*)+\}')
 
 # What draws windows: the toolkit, its window system and OpenGL, and the framework's
 # toolkit layer (every library in its folder).
@@ -63,8 +78,8 @@ def gui_links(libs):
             continue
         if any(lib.folder == a or lib.folder.startswith(a + "/") for a in GUI_ALLOWED):
             continue
-        # Static libraries pass on what they link privately too, so every list is followed.
-        seen, stack = set(), [(d, [d]) for d in lib.public + lib.private + lib.test_deps]
+        # Static libraries pass on what they link privately too, so both lists are followed.
+        seen, stack = set(), [(d, [d]) for d in lib.public + lib.private]
         while stack:
             name, chain = stack.pop()
             if name in seen:
@@ -128,12 +143,35 @@ def main(root, layers_path):
 
     problems = []
     checked = 0
+    # Include arrows between modules of the program's own files, for the folder check.
+    arrows = {}
 
-    def check(rel, lib, allowed, header_allowed=None):
+    folders_of = {l.folder for l in libs.values()}
+
+    def check_namespaces(rel, lib, text):
+        if lib.framework or lib.name == "tavelo":
+            return
+        parts = lib.folder.split("/")[1:]
+        own = "::".join(["tavelo"] + parts)
+        parent = "::".join(["tavelo"] + parts[:-1])
+        for m in NAMESPACE.finditer(text):
+            ns = m.group(1)
+            if ns in (own, parent) or FORWARD_ONLY.match(text, m.end()):
+                continue
+            if ns.startswith(own + "::"):
+                sub = ns[len(own) + 2:].split("::")[0]
+                if f"{lib.folder}/{sub}" in folders_of:
+                    problems.append(f"{rel}: opens {ns}, the namespace of the folder {lib.folder}/{sub}")
+                continue
+            problems.append(f"{rel}: opens {ns}, but {lib.folder} is {own}" +
+                            (f" or {parent}" if parts[:-1] or parent == "tavelo" else ""))
+
+    def check(rel, lib, allowed, header_allowed=None, folders=False):
         nonlocal checked
         checked += 1
         with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
             text = f.read()
+        check_namespaces(rel, lib, text)
         for inc in INCLUDE.findall(text):
             target = resolve(rel, inc)
             if target is None:
@@ -145,6 +183,8 @@ def main(root, layers_path):
             if dep is None:
                 problems.append(f"{rel}: includes {target}, which belongs to no module")
                 continue
+            if folders and dep is not lib:
+                arrows.setdefault((lib.name, dep.name), f"{rel} includes {inc}")
             if lib.framework and not dep.framework:
                 problems.append(f"{rel}: the framework includes the application's {target}")
             elif dep.name not in allowed:
@@ -171,7 +211,7 @@ def main(root, layers_path):
                     local = os.path.relpath(rel, base)
                     if local not in lib.sources:
                         problems.append(f"{rel}: lies in {lib.name}'s folder but the module does not build it")
-                check(rel, lib, visible(lib, lib.public + lib.private), visible(lib, lib.public))
+                check(rel, lib, visible(lib, lib.public + lib.private), visible(lib, lib.public), folders=True)
 
     # The engine's tests, with what their module declares for them.
     for lib in libs.values():
@@ -185,7 +225,9 @@ def main(root, layers_path):
                 continue
             check(rel, lib, visible(lib, lib.public + lib.private + lib.test_deps))
 
+    problems.extend(folder_problems(libs, arrows))
     problems.extend(gui_links(libs))
+
     if problems:
         print("\n".join(problems))
         print(f"{len(problems)} include(s) break the layers ({checked} files checked)")
@@ -194,5 +236,150 @@ def main(root, layers_path):
     return 0
 
 
+def folder_path(lib):
+    """The folders a module sits in, from the top: src/design/paths gives [design, paths];
+    a framework library is one top folder of its own; the executable's src/ is none."""
+    if lib.framework:
+        return [lib.folder]
+    parts = lib.folder.split("/")[1:]
+    return parts or None
+
+
+def folder_problems(libs, arrows):
+    problems = []
+    # Arrows between sibling folders, by the folder they share ("" at the top).
+    graphs = {}
+    for (a, b), example in sorted(arrows.items()):
+        pa, pb = folder_path(libs[a]), folder_path(libs[b])
+        if pa is None or pb is None:
+            continue
+        n = 0
+        while n < min(len(pa), len(pb)) and pa[n] == pb[n]:
+            n += 1
+        if n == len(pb):  # b's folder holds a's: an include up the tree
+            problems.append(f"{example}: {a} includes {b}, whose folder lies above its own")
+            continue
+        if n == len(pa):  # a's folder holds b's: down into a subfolder
+            continue
+        parent = "/".join(pa[:n])
+        graphs.setdefault(parent, {}).setdefault(pa[n], {}).setdefault(pb[n], example)
+    for parent, graph in sorted(graphs.items()):
+        for cycle in cycles(graph):
+            where = f"below {parent}" if parent else "at the top"
+            steps = [f"{x} -> {y} ({graph[x][y]})" for x, y in zip(cycle, cycle[1:] + cycle[:1])]
+            problems.append(f"the folders {where} include each other in a circle: " + "; ".join(steps))
+    return problems
+
+
+def cycles(graph):
+    """One cycle of each strongly connected part with more than one folder, found by
+    Tarjan's method with an explicit stack; each cycle as the list of its folders."""
+    index, low, on, stack, parts = {}, {}, set(), [], []
+    nodes = sorted(set(graph) | {y for x in graph for y in graph[x]})
+    for start in nodes:
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, {}))))]
+        index[start] = low[start] = len(index)
+        stack.append(start)
+        on.add(start)
+        while work:
+            node, it = work[-1]
+            nxt = next(it, None)
+            if nxt is None:
+                work.pop()
+                if work:
+                    low[work[-1][0]] = min(low[work[-1][0]], low[node])
+                if low[node] == index[node]:
+                    part = []
+                    while True:
+                        x = stack.pop()
+                        on.discard(x)
+                        part.append(x)
+                        if x == node:
+                            break
+                    if len(part) > 1:
+                        parts.append(set(part))
+            elif nxt not in index:
+                index[nxt] = low[nxt] = len(index)
+                stack.append(nxt)
+                on.add(nxt)
+                work.append((nxt, iter(sorted(graph.get(nxt, {})))))
+            elif nxt in on:
+                low[node] = min(low[node], index[nxt])
+    out = []
+    for part in parts:
+        # A shortest way back to the smallest folder of the part.
+        first = min(part)
+        prev, queue = {first: None}, [first]
+        found = None
+        while queue and found is None:
+            x = queue.pop(0)
+            for y in sorted(graph.get(x, {})):
+                if y not in part:
+                    continue
+                if y == first:
+                    found = x
+                    break
+                if y not in prev:
+                    prev[y] = x
+                    queue.append(y)
+        path = [found]
+        while prev[path[-1]] is not None:
+            path.append(prev[path[-1]])
+        out.append(list(reversed(path)))
+    return out
+
+
+def self_test():
+    """The checker on a small made-up tree: a clean one passes, and an include up into a
+    parent folder and a circle between top folders are both caught."""
+    def tree(files, layers):
+        root = tempfile.mkdtemp(prefix="layers-")
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                f.write(text)
+        with open(os.path.join(root, "layers.txt"), "w", encoding="utf-8") as f:
+            f.write("\n".join(layers) + "\n")
+        return root
+
+    layers = ["tavelo::low|src/low|low.cpp||||", "tavelo::mid|src/mid|mid.cpp||tavelo::low|tavelo::high;tavelo::sub|",
+              "tavelo::sub|src/mid/sub|sub.cpp||tavelo::low;tavelo::mid||",
+              "tavelo::high|src/high|high.cpp||tavelo::mid||"]
+    base = {"src/low/low.hpp": "", "src/low/low.cpp": '#include "low/low.hpp"\n',
+            "src/mid/mid.hpp": '#include "low/low.hpp"\n', "src/mid/mid.cpp": '#include "mid/sub/sub.hpp"\n',
+            "src/mid/sub/sub.hpp": "", "src/mid/sub/sub.cpp": '#include "low/low.hpp"\n',
+            "src/high/high.hpp": "", "src/high/high.cpp": '#include "mid/mid.hpp"\n'}
+    cases = [("clean", {}, []),
+             ("up into the parent", {"src/mid/sub/sub.cpp": '#include "mid/mid.hpp"\n'},
+              ["whose folder lies above its own"]),
+             ("a circle at the top", {"src/mid/mid.cpp": '#include "high/high.hpp"\n'},
+              ["the folders at the top include each other in a circle: high -> mid", "mid -> high"]),
+             ("a namespace of another folder",
+              {"src/mid/sub/sub.hpp": "namespace tavelo::mid::sub {\nstruct A;\n}\nnamespace tavelo::low {\nint f();\n}\n",
+               "src/low/low.hpp": "namespace tavelo::high {\nstruct Ahead;\n}\nnamespace tavelo::low {\nint g();\n}\n"},
+              ["src/mid/sub/sub.hpp: opens tavelo::low, but src/mid/sub is tavelo::mid::sub or tavelo::mid"]),
+             ("a nested name that is a subfolder's", {"src/mid/mid.hpp": "namespace tavelo::mid::sub {\nint h();\n}\n"},
+              ["src/mid/mid.hpp: opens tavelo::mid::sub, the namespace of the folder src/mid/sub"])]
+    failed = 0
+    for name, change, expected in cases:
+        root = tree({**base, **change}, layers)
+        import contextlib
+        import io
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            code = main(root, os.path.join(root, "layers.txt"))
+        text = out.getvalue()
+        ok = (code == 0) == (not expected) and all(e in text for e in expected)
+        if not ok:
+            failed += 1
+            print(f"self-test '{name}' failed (exit {code}):\n{text}")
+    print(f"{len(cases) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--self-test"]:
+        sys.exit(self_test())
     sys.exit(main(sys.argv[1], sys.argv[2]))

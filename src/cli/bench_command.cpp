@@ -4,14 +4,13 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/bench/bench.hpp"
+#include "bench/bench.hpp"
 #include "cli/cli.hpp"
 #include "product/tavelo.hpp"
 
 namespace tavelo {
 
 Status bench_digitize(std::span<const std::string> args, std::FILE* out) {
-  namespace bench = autodigitize::bench;
   bench::RunOptions options;
   options.cases_dir = args[1];
   options.out_dir = args[2];

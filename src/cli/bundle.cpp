@@ -10,22 +10,23 @@
 #include <fmt/format.h>
 
 #include "cli/cli.hpp"
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 #include "cli/sheet.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
 #include "zorl/core/json.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo {
 
 namespace {
 
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 // The samples in the order the command writes them; the catalogue's order.
 constexpr std::string_view fixture_ids[] = {
@@ -60,7 +61,7 @@ Figures expected_figures(const design::Design& design, const Pattern& plan, cons
   f.stitch_bounds = moved;
   bool any_moved = false;
   std::int64_t last_x = 0, last_y = 0;
-  for (const stitch::plan::Stitch& s : converted.stitches) {
+  for (const pattern::Stitch& s : converted.stitches) {
     // Wide enough for steps between coordinates of opposite sign at the int32 limits.
     f.max_move = std::max({f.max_move, std::abs(std::int64_t{s.x} - last_x), std::abs(std::int64_t{s.y} - last_y)});
     last_x = s.x;
@@ -157,13 +158,13 @@ std::filesystem::path bundle_path(const std::filesystem::path& dir, std::string_
 Result<std::string> export_bundle(const design::Design& source, std::string_view id, const std::filesystem::path& dir,
                                   const BundleOptions& options) {
   design::Design design = source.clone();
-  const Pattern plan = stitch::plan::plan_design(design);
+  const Pattern plan = stitch::plan_design(design);
 
   const std::string dst_name = fmt::format("{}.dst", id);
   auto sheet = make_sheet(design, plan, dst_name, options.clock);
   if (!sheet) return std::unexpected(std::move(sheet.error()));
 
-  if (auto saved = design::project::save(design, bundle_path(dir, id, "tavel"), options.app_version); !saved)
+  if (auto saved = project::save(design, bundle_path(dir, id, "tavel"), options.app_version); !saved)
     return std::unexpected(std::move(saved.error()));
 
   formats::WriteOptions write_options;
@@ -190,7 +191,7 @@ Result<std::string> export_bundle(const design::Design& source, std::string_view
   const bool has_applique = std::ranges::any_of(
       design.objects, [](const design::EmbObject& o) { return o.style == design::params::Style::Applique; });
   if (has_applique) {
-    if (auto written = write_file(bundle_path(dir, id, "cut.svg").string(), formats::svg::cut_lines(design, std::nullopt));
+    if (auto written = write_file(bundle_path(dir, id, "cut.svg").string(), formats::cut_lines(design, std::nullopt));
         !written)
       return std::unexpected(std::move(written.error()));
   }
@@ -209,7 +210,7 @@ Status write_fixtures(std::string_view dir, std::FILE* out, const BundleOptions&
   if (error) return fail_with(fmt::format("could not create {}: {}", dir, error.message()));
   lettering::FontCache fonts;
   for (const std::string_view id : fixture_ids) {
-    std::optional<design::Design> design = fixtures::build(id, fonts);
+    std::optional<design::Design> design = samples::build(id, fonts);
     if (!design) return fail_with("unknown fixture");
     auto summary = export_bundle(*design, id, folder, options);
     if (!summary) return std::unexpected(std::move(summary.error()));

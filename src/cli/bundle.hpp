@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::design {
 struct Design;
@@ -51,8 +51,8 @@ struct Figures {
 };
 
 // The figures of a design's assembled plan, its converted list and its needle list.
-Figures expected_figures(const design::Design& design, const stitch::plan::Pattern& plan,
-                         const stitch::plan::Pattern& converted, std::span<const std::uint8_t> needles);
+Figures expected_figures(const design::Design& design, const pattern::Pattern& plan,
+                         const pattern::Pattern& converted, std::span<const std::uint8_t> needles);
 
 // The record as written: pretty, keys in byte order, no final line break.
 std::string expect_json(const Figures& figures, std::string_view id);

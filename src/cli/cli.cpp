@@ -18,7 +18,7 @@
 #include "cli/number.hpp"
 #include "cli/vision_command.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/cut_lines.hpp"
 #include "formats/formats.hpp"
 #include "preview/preview.hpp"
@@ -27,6 +27,7 @@
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
+#include "stitch/stitch.hpp"
 
 
 namespace tavelo {
@@ -160,7 +161,7 @@ Status write_file(std::string_view path, std::string_view bytes) {
   return {};
 }
 
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+Status write_output(const pattern::Pattern& pattern, std::string_view path, std::string_view name,
                     std::span<const std::uint8_t> needles) {
   const std::string ext = zorl::core::ascii_lower(file_extension(path));
   if (ext == "png") {
@@ -186,24 +187,24 @@ Status convert(std::string_view in, std::string_view out_path, std::FILE* out) {
   auto read = formats::read_from(*kind, {data, text->size()}, 0);
   if (!read) return std::unexpected(std::move(read.error()));
   std::string().swap(*text);
-  const stitch::plan::Pattern& pattern = read->pattern;
+  const pattern::Pattern& pattern = read->pattern;
   if (auto written = write_output(pattern, out_path, "converted"); !written) return written;
   std::size_t stitches = 0;
   for (const auto& s : pattern.stitches)
-    if (s.cmd == stitch::plan::Cmd::Stitch) ++stitches;
+    if (s.cmd == pattern::Cmd::Stitch) ++stitches;
   fmt::print(out, "{} stitches, {} colours \u2192 {}\n", stitches, pattern.colours.size(), out_path);
   return {};
 }
 
 Status export_design(std::string_view in, std::string_view out_path) {
-  auto loaded = design::project::load(std::filesystem::path(std::string(in)));
+  auto loaded = project::load(std::filesystem::path(std::string(in)));
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   design::Design& design = loaded->design;
   const std::string ext = zorl::core::ascii_lower(file_extension(out_path));
 
-  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
+  const pattern::Pattern pattern = stitch::plan_design(design);
 
-  if (ext == "svg") return write_file(out_path, formats::svg::cut_lines(design, std::nullopt));
+  if (ext == "svg") return write_file(out_path, formats::cut_lines(design, std::nullopt));
   if (ext == "html") {
     auto sheet = make_sheet(design, pattern, sheet_machine_file(out_path), {});
     if (!sheet) return std::unexpected(std::move(sheet.error()));
@@ -280,8 +281,8 @@ Status preview_font(std::span<const std::string> args) {
   design::Design preview = design::Design::make_default();
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
-  const stitch::plan::Pattern pattern = stitch::plan::plan_design(preview);
-  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == stitch::plan::Cmd::Stitch; }))
+  const pattern::Pattern pattern = stitch::plan_design(preview);
+  if (std::ranges::none_of(pattern.stitches, [](const auto& s) { return s.cmd == pattern::Cmd::Stitch; }))
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   return write_output(pattern, args[2], "preview");
 }

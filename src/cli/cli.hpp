@@ -11,7 +11,7 @@
 
 #include "base/result.hpp"
 #include "fontgen/fontgen.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo {
 
@@ -47,7 +47,7 @@ Status write_file(std::string_view path, std::string_view bytes);
 // The pattern in the kind the path's extension names (ASCII letter case ignored): a PNG
 // preview, a machine file or the SVG stitch drawing. `name` goes into machine headers;
 // `needles`, the needle of every colour block, into a DSB (none: needles in turn).
-Status write_output(const stitch::plan::Pattern& pattern, std::string_view path, std::string_view name,
+Status write_output(const pattern::Pattern& pattern, std::string_view path, std::string_view name,
                     std::span<const std::uint8_t> needles = {});
 
 // ---- commands (the arguments after the command word) ----

@@ -12,15 +12,16 @@
 #include <unistd.h>
 
 #include "autodigitize/digitize/digitize.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 #include "cli/sheet.hpp"
 #include "design/design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "stitch/plan/plan.hpp"
+#include "stitch/stitch.hpp"
 #include "vision/vision.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
@@ -204,12 +205,12 @@ Result<DigitizeRequest> digitize_request(std::span<const std::string> args) {
   return request;
 }
 
-std::string digitize_report(const autodigitize::AutoResult& result, const stitch::plan::Pattern& pattern,
+std::string digitize_report(const autodigitize::AutoResult& result, const pattern::Pattern& pattern,
                             std::string_view out_path, std::optional<double> height) {
-  using stitch::plan::Cmd;
+  using pattern::Cmd;
   std::string report;
   for (const std::string& note : result.notes) report += fmt::format("note: {}\n", note);
-  const stitch::plan::Bounds bounds = pattern.bounds();
+  const pattern::Bounds bounds = pattern.bounds();
   const double width_mm = static_cast<double>(std::int64_t{bounds.max_x} - bounds.min_x) / 10.0;
   const double height_mm = static_cast<double>(std::int64_t{bounds.max_y} - bounds.min_y) / 10.0;
   if (height && std::abs(height_mm - *height) > 0.02 * *height) {
@@ -225,7 +226,7 @@ std::string digitize_report(const autodigitize::AutoResult& result, const stitch
 Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   // The artwork is decoded once and only ever passed by reference: a large photo is
   // hundreds of megabytes as RGBA.
-  const auto artwork = autodigitize::image::read_file(std::filesystem::path(args[1]));
+  const auto artwork = image::read_file(std::filesystem::path(args[1]));
   if (!artwork) return std::unexpected(artwork.error());
   auto request = digitize_request(args);
   if (!request) return std::unexpected(std::move(request.error()));
@@ -282,13 +283,13 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out) {
   }
   design::Design& design = digitized->design;
 
-  const stitch::plan::Pattern pattern = stitch::plan::plan_design(design);
+  const pattern::Pattern pattern = stitch::plan_design(design);
 
   const std::string& out_path = args[2];
   const std::string stem = zorl::core::utf8::lossy(std::filesystem::path(out_path).filename().stem().string());
   if (zorl::core::ascii_lower(out_path).ends_with(".tavel")) {
     design.name = stem;
-    if (auto saved = design::project::save(design, std::filesystem::path(out_path), product().version); !saved) {
+    if (auto saved = project::save(design, std::filesystem::path(out_path), product().version); !saved) {
       return saved;
     }
   } else {

@@ -12,7 +12,7 @@
 #include "autodigitize/options/options.hpp"
 #include "base/result.hpp"
 #include "base/rgb.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo {
 
@@ -41,7 +41,7 @@ Result<DigitizeRequest> digitize_request(std::span<const std::string> args);
 
 // The lines the command prints after writing: the digitizer's notes, the height note when
 // the sewn height strays more than 2 % from the one asked for, and the summary.
-std::string digitize_report(const autodigitize::AutoResult& result, const stitch::plan::Pattern& pattern,
+std::string digitize_report(const autodigitize::AutoResult& result, const pattern::Pattern& pattern,
                             std::string_view out_path, std::optional<double> height);
 
 // The whole command; `args` is the whole list, the command word included.

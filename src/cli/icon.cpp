@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/number.hpp"
 #include "zorl/core/text.hpp"
@@ -141,12 +141,12 @@ Status encode_image(std::span<const std::uint8_t> pixels, std::uint32_t width, s
 }
 
 IconData app_icon(std::span<const std::uint8_t> encoded, std::uint32_t size) {
-  auto decoded = autodigitize::image::decode(encoded);
+  auto decoded = image::decode(encoded);
   if (!decoded) {
     std::fputs(fmt::format("the bundled icon is a PNG: {}\n", decoded.error().message).c_str(), stderr);
     std::abort();
   }
-  autodigitize::image::RgbaImage& image = *decoded;
+  image::RgbaImage& image = *decoded;
   if (image.width == size && image.height == size) return {std::move(image.rgba), size, size};
   return {resample_lanczos3(image.rgba, image.width, image.height, size, size), size, size};
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "design/design.hpp"
-#include "formats/worksheet/worksheet.hpp"
+#include "worksheet/worksheet.hpp"
 #include "production/production.hpp"
 
 namespace tavelo {
@@ -21,13 +21,13 @@ Result<production::Machine> sheet_machine() {
 
 }  // namespace
 
-Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const stitch::plan::Pattern& pattern) {
+Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const pattern::Pattern& pattern) {
   const auto machine = sheet_machine();
   if (!machine) return std::unexpected(machine.error());
   return production::block_needles(design, pattern, machine->needles, std::span<const std::string>{});
 }
 
-Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
                          std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock) {
   const auto found = sheet_machine();
@@ -37,10 +37,10 @@ Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Patte
       production::needle_plan(design, pattern, machine.needles, std::span<const std::string>{});
   Sheet sheet;
   sheet.block_needles = production::block_needles(design, pattern, machine.needles, std::span<const std::string>{});
-  sheet.png = formats::worksheet::preview_png(pattern, design.fabric);
+  sheet.png = worksheet::preview_png(pattern, design.fabric);
   sheet.needles.reserve(stops.size());
   for (const production::NeedleStop& stop : stops) sheet.needles.push_back(stop.needle);
-  sheet.html = formats::worksheet::html({
+  sheet.html = worksheet::html({
       .design = design,
       .pattern = pattern,
       .plan = stops,
@@ -50,7 +50,7 @@ Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Patte
       .loaded = {},
       .spm = machine.spm,
       .needles = machine.needles,
-      .units = formats::worksheet::Units::Millimetres,
+      .units = worksheet::Units::Millimetres,
       .files = std::nullopt,
       .clock = clock,
   });

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::design {
 struct Design;
@@ -27,10 +27,10 @@ struct Sheet {
 
 // The needle of every colour block on the machine the worksheet is for, from the same
 // needle plan: every DSB the command line writes selects these.
-Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const stitch::plan::Pattern& pattern);
+Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const pattern::Pattern& pattern);
 
 // `clock` gives today's date; empty: the system clock.
-Result<Sheet> make_sheet(const design::Design& design, const stitch::plan::Pattern& pattern,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
                          std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock);
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "cli/cli.hpp"
 #include "cli/icon.hpp"
 #include "vision/vision.hpp"
@@ -19,7 +19,7 @@ constexpr std::string_view background_service = "not available";
 }  // namespace
 
 Status vision_command(std::span<const std::string> args, const std::string& image_path, std::FILE* out) {
-  auto image = autodigitize::image::read_file(image_path);
+  auto image = image::read_file(image_path);
   if (!image) return std::unexpected(std::move(image.error()));
   fmt::print(out, "text recognition: {}, background removal: {}\n", text_service, background_service);
 

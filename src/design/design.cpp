@@ -51,7 +51,6 @@ Design Design::make_default() {
 
 namespace tavelo::design {
 
-namespace color = autodigitize::color;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "geom/geom.hpp"
 
 #include "design/lettering.hpp"
@@ -107,7 +107,7 @@ struct Design {
 std::vector<Thread> default_threads();
 
 // A thread's colour packed as red | green << 8 | blue << 16.
-constexpr std::uint32_t packed(const Rgb& rgb) { return autodigitize::color::pack(rgb); }
+constexpr std::uint32_t packed(const Rgb& rgb) { return color::pack(rgb); }
 
 // The CIEDE2000 difference of two packed colours.
 double delta_e(std::uint32_t first, std::uint32_t second);
@@ -116,7 +116,6 @@ double delta_e(std::uint32_t first, std::uint32_t second);
 // equal distances the earliest wins. None for an empty sequence.
 template <std::ranges::input_range R, class ColourOf>
 std::optional<std::ranges::range_value_t<R>> nearest_by(R&& candidates, std::uint32_t target, ColourOf colour_of) {
-  namespace color = autodigitize::color;
   const color::Lab goal = color::cielab(target);
   std::optional<std::ranges::range_value_t<R>> best;
   double best_d = 0.0;

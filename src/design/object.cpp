@@ -273,8 +273,8 @@ Handles EmbObject::handles(std::size_t flat) const {
   // A control point on the node is no handle to drag (a corner without handles).
   const auto off_node = [&](Pt q) { return Pt::dist(q, p) > 1e-6 ? std::optional<Pt>(q) : std::nullopt; };
   Handles h;
-  if (k > 0 || at->closed) h.in = off_node(geometry::segment(nodes, (k + n - 1) % n, at->closed)[2]);
-  if (at->closed || k + 1 < n) h.out = off_node(geometry::segment(nodes, k, at->closed)[1]);
+  if (k > 0 || at->closed) h.in = off_node(design::paths::segment(nodes, (k + n - 1) % n, at->closed)[2]);
+  if (at->closed || k + 1 < n) h.out = off_node(design::paths::segment(nodes, k, at->closed)[1]);
   return h;
 }
 
@@ -299,16 +299,16 @@ bool EmbObject::on_guide(std::size_t flat) const {
 std::vector<Polyline> EmbObject::paths() const {
   return std::visit(
       Overload{
-          [](const Path& p) { return std::vector<Polyline>{{geometry::flatten(p.nodes, p.closed), p.closed}}; },
+          [](const Path& p) { return std::vector<Polyline>{{design::paths::flatten(p.nodes, p.closed), p.closed}}; },
           [](const Area& a) {
             std::vector<Polyline> out;
             out.reserve(a.rings.size());
-            for (const auto& r : a.rings) out.emplace_back(geometry::flatten(r, true), true);
+            for (const auto& r : a.rings) out.emplace_back(design::paths::flatten(r, true), true);
             return out;
           },
           [](const Column& c) {
-            auto outline = geometry::flatten(c.left, false);
-            auto right = geometry::flatten(c.right, false);
+            auto outline = design::paths::flatten(c.left, false);
+            auto right = design::paths::flatten(c.right, false);
             outline.insert(outline.end(), right.rbegin(), right.rend());
             return std::vector<Polyline>{{std::move(outline), true}};
           },
@@ -414,6 +414,18 @@ void EmbObject::set_role(std::optional<RoleKind> kind) {
     visible = false;
   }
   invalidate();
+}
+
+std::optional<geom::Rings> area_rings(const EmbObject& object) {
+  if (const auto* path = std::get_if<Path>(&object.shape)) {
+    if (!path->closed || path->nodes.size() < 3) return std::nullopt;
+    return geom::Rings{design::paths::flatten(path->nodes, true)};
+  }
+  if (std::holds_alternative<Stitches>(object.shape)) return std::nullopt;
+  geom::Rings rings;
+  for (auto& [points, closed] : object.paths()) rings.push_back(std::move(points));
+  if (rings.empty()) return std::nullopt;
+  return rings;
 }
 
 }  // namespace tavelo::design

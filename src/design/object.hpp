@@ -19,7 +19,7 @@
 #include "design/shape.hpp"
 #include "geom/geom.hpp"
 #include "design/paths/parametric.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::design {
 
@@ -27,11 +27,11 @@ using params::Params;
 using params::Seq;
 using params::Sewing;
 using params::Style;
-using shapes::ShapeSpec;
+using design::paths::ShapeSpec;
 
 // The stitch-block cache: shared read-only with worker threads, never changed once
 // filled; filling it stores a new list.
-using BlockCache = std::shared_ptr<const std::vector<stitch::Block>>;
+using BlockCache = std::shared_ptr<const std::vector<Block>>;
 // The outline cache: the laid-out outlines of a text object, in mm.
 using OutlineCache = std::shared_ptr<const geom::Rings>;
 
@@ -150,5 +150,10 @@ struct EmbObject {
   // Equal when every field is; the caches compare by identity.
   friend bool operator==(const EmbObject&, const EmbObject&) = default;
 };
+
+// The rings a fill of the object would cover: a closed path of at least three nodes
+// flattened; an area's, column's or laid-out text's paths; none for open or short
+// paths, hand-placed stitches and text whose outlines are not generated yet.
+std::optional<geom::Rings> area_rings(const EmbObject& object);
 
 }  // namespace tavelo::design

@@ -16,8 +16,8 @@
 
 namespace tavelo::design {
 
-using geometry::Node;
-using geometry::NodeKind;
+using design::paths::Node;
+using design::paths::NodeKind;
 
 // A line through Bezier nodes; `closed` joins the last node back to the first.
 struct Path {

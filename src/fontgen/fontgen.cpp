@@ -18,14 +18,15 @@
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
+#include "stitch/stitch.hpp"
 
 namespace tavelo::fontgen {
 
 namespace fs = std::filesystem;
 using design::params::Style;
 using geom::Pt;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 namespace {
 
@@ -147,7 +148,7 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
       for (const Pt p : ring) nodes.push_back(design::Node::corner(p));
     }
     test.add_with(design::Shape{std::move(area)}, Style::SatinFill, style->params, ThreadIndex{0});
-    const Pattern pattern = stitch::plan::plan_design(test, fonts);
+    const Pattern pattern = stitch::plan_design(test, fonts);
     // A letter cut short at the point cap is no letter either: a text would sew it broken.
     const bool sews = !test.objects.front().cached_too_large &&
                       std::ranges::any_of(pattern.stitches, [](const auto& s) { return s.cmd == Cmd::Stitch; });

@@ -31,8 +31,8 @@ using design::params::Style;
 using design::params::UnderlayKind;
 using design::params::UnderlayLayer;
 using geom::Pt;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 namespace {
 
@@ -193,12 +193,12 @@ std::string license_summary(std::string_view text) {
 // broken drawing (a stroke metres long) must not become a letter that silently stops.
 bool stitch_pieces(std::vector<lettering::GlyphPiece>& candidates, design::Design& design,
                    std::vector<lettering::GlyphPiece>& kept) {
-  stitch::budget::Scope scope;
+  budget::Scope scope;
   std::size_t points = 0;
   for (auto& piece : candidates) {
-    const std::vector<stitch::Block> blocks = stitch::piece_blocks(piece);
-    for (const stitch::Block& b : blocks) points += b.points.size();
-    if (scope.exceeded() || points > stitch::budget::max_points) return false;
+    const std::vector<Block> blocks = stitch::piece_blocks(piece);
+    for (const Block& b : blocks) points += b.points.size();
+    if (scope.exceeded() || points > budget::max_points) return false;
     auto stitches = stitch::blocks_to_manual(blocks);
     if (std::ranges::none_of(stitches, [](const auto& st) { return st.cmd == design::ManualCmd::Stitch; })) continue;
     design.add(design::Shape{design::Stitches{std::move(stitches)}}, Style::Run, ThreadIndex{0});
@@ -460,7 +460,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
       continue;
     }
     if (design.objects.empty()) continue;
-    const Pattern pattern = stitch::plan::plan_design(design, fonts);
+    const Pattern pattern = stitch::plan_design(design, fonts);
     // Generation refuses a piece larger than any machine sews, and caps each object too.
     if (std::ranges::any_of(design.objects, [](const design::EmbObject& o) { return o.cached_too_large; })) {
       ++summary.too_large;

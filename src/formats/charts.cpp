@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 
 namespace tavelo::formats {
 
 namespace {
 
-namespace color = autodigitize::color;
 
 color::Lab lab_of(Rgb rgb) { return color::cielab(rgb); }
 

@@ -8,7 +8,7 @@
 #include "formats/decimal.hpp"
 #include "polyops/polyops.hpp"
 
-namespace tavelo::formats::svg {
+namespace tavelo::formats {
 
 namespace {
 
@@ -121,4 +121,4 @@ std::string cut_lines(const design::Design& design, std::optional<std::span<cons
   return out;
 }
 
-}  // namespace tavelo::formats::svg
+}  // namespace tavelo::formats

@@ -12,7 +12,7 @@
 #include "base/ids.hpp"
 #include "design/design.hpp"
 
-namespace tavelo::formats::svg {
+namespace tavelo::formats {
 
 // The whole document. With `ids`, exactly the objects holding those ids; without, every
 // cut-line object and every applique without a role (visibility plays no part). An
@@ -24,4 +24,4 @@ std::string cut_lines(const design::Design& design, std::optional<std::span<cons
 // first so that nothing is escaped twice; apostrophes stay.
 std::string xml(std::string_view text);
 
-}  // namespace tavelo::formats::svg
+}  // namespace tavelo::formats

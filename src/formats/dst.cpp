@@ -10,8 +10,8 @@ namespace tavelo::formats {
 
 namespace {
 
-using stitch::plan::Colour;
-using stitch::plan::Stitch;
+using pattern::Colour;
+using pattern::Stitch;
 
 constexpr std::size_t header_size = 512;
 constexpr std::uint8_t end_of_file = 0x1A;

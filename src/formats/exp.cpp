@@ -11,7 +11,7 @@ Bytes write(const Encoding& e) {
   Bytes out;
   Cursor c = extend(out, 2 * s.count(Cmd::Stitch) + 4 * (s.count(Cmd::Jump) + s.count(Cmd::Trim) +
                                                        s.count(Cmd::Stop) + s.count(Cmd::ColorChange)));
-  each_record(e, exp_limit, [&](const stitch::plan::Stitch&, const Delta& d) {
+  each_record(e, exp_limit, [&](const pattern::Stitch&, const Delta& d) {
     switch (d.cmd) {
       case Cmd::Stitch: c.put(byte_of(d.dx), byte_of(-d.dy)); break;
       case Cmd::Jump: c.put(0x80, 0x04, byte_of(d.dx), byte_of(-d.dy)); break;

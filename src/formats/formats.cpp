@@ -14,7 +14,7 @@ namespace tavelo::formats {
 
 namespace {
 
-using stitch::plan::Colour;
+using pattern::Colour;
 
 struct FormatRow {
   Format format;

@@ -59,7 +59,7 @@ std::uint32_t hoop_code(std::int64_t w, std::int64_t h) {
   return 0;
 }
 
-std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours) {
+std::vector<std::uint32_t> thread_codes(std::span<const pattern::Colour> colours) {
   // A chart scan costs 79 CIEDE2000 distances, and a design read from a machine file
   // repeats a few chart colours over many blocks: each distinct colour is matched once.
   // When the block before took a colour's nearest thread for a colour of its own, the
@@ -136,7 +136,7 @@ Bytes write(const Encoding& e, std::chrono::system_clock::time_point now) {
   for (const std::uint32_t code : codes) c.put32(code);
   for (std::uint64_t k = 0; k < n; ++k) c.put32(static_cast<std::uint32_t>(thread_type));
   bool ended = false;
-  each_record(e, jef_limit, [&](const stitch::plan::Stitch&, const Delta& d) {
+  each_record(e, jef_limit, [&](const pattern::Stitch&, const Delta& d) {
     if (ended || d.cmd == Cmd::End) {
       ended = true;
       return;

@@ -19,7 +19,7 @@ std::uint32_t hoop_code(std::int64_t width, std::int64_t height);
 // neighbouring blocks of different colours never share one (the later takes the
 // nearest other thread), so the machine shows every change of colour. Neighbours of
 // the same colour keep the same code.
-std::vector<std::uint32_t> thread_codes(std::span<const stitch::plan::Colour> colours);
+std::vector<std::uint32_t> thread_codes(std::span<const pattern::Colour> colours);
 
 // The whole file, stamped with `now` in UTC; moves beyond 127 units are split first.
 Bytes write(const Pattern& pattern, std::chrono::system_clock::time_point now);

@@ -13,8 +13,8 @@ namespace tavelo::formats::pec {
 
 namespace {
 
-using stitch::plan::Colour;
-using stitch::plan::Stitch;
+using pattern::Colour;
+using pattern::Stitch;
 
 constexpr std::size_t colour_table_end = 512;
 constexpr std::size_t stitch_start = 528;
@@ -28,8 +28,8 @@ void put_f32(Bytes& out, double v) { put32(out, std::bit_cast<std::uint32_t>(sta
 
 bool is_change(Cmd c) { return c == Cmd::ColorChange || c == Cmd::Stop; }
 
-std::int64_t width_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_x} - b.min_x; }
-std::int64_t height_of(const stitch::plan::Bounds& b) { return std::int64_t{b.max_y} - b.min_y; }
+std::int64_t width_of(const pattern::Bounds& b) { return std::int64_t{b.max_x} - b.min_x; }
+std::int64_t height_of(const pattern::Bounds& b) { return std::int64_t{b.max_y} - b.min_y; }
 
 // Counts the bytes an encoder would write, so the buffer is reserved once at its size.
 struct ByteCount {
@@ -104,7 +104,7 @@ void set_pixel(Icon& icon, std::size_t x, std::size_t y) {
 
 // Draws the Stitch positions of every colour block (all blocks on the overview) into
 // the icons, centred on the design's bounds, and appends them.
-void put_icons(Bytes& out, const Encoding& e, const stitch::plan::Bounds& b, std::size_t blocks) {
+void put_icons(Bytes& out, const Encoding& e, const pattern::Bounds& b, std::size_t blocks) {
   const double w = static_cast<double>(std::max<std::int64_t>(width_of(b), 1));
   const double h = static_cast<double>(std::max<std::int64_t>(height_of(b), 1));
   const double cx = (double{1.0} * b.min_x + b.max_x) / 2.0;

@@ -29,7 +29,7 @@ Icon blank_icon();
 
 // The Brother chart position of each colour, in order: equal colours share one, other
 // colours get distinct threads while the chart has unused ones.
-std::vector<std::size_t> unique_palette(std::span<const stitch::plan::Colour> colours);
+std::vector<std::size_t> unique_palette(std::span<const pattern::Colour> colours);
 
 // The stitch bytes of the block, ending in FF. Moves must lie within -2048..2047. A jump
 // carries the trim flag only when the stitch list trims after the last stitch before it.

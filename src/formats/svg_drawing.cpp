@@ -24,7 +24,7 @@ struct Point {
 }  // namespace
 
 std::string write_svg(const Pattern& working) {
-  const stitch::plan::Bounds b = working.bounds();
+  const pattern::Bounds b = working.bounds();
   // 64-bit: a box spanning the whole 32-bit range must not wrap.
   const std::int64_t w = std::int64_t{b.max_x} - b.min_x;
   const std::int64_t h = std::int64_t{b.max_y} - b.min_y;
@@ -52,7 +52,7 @@ std::string write_svg(const Pattern& working) {
     }
     run.clear();
   };
-  for (const stitch::plan::Stitch& s : working.stitches) {
+  for (const pattern::Stitch& s : working.stitches) {
     if (s.cmd == Cmd::End) break;
     switch (s.cmd) {
       case Cmd::Stitch: run.push_back({s.x, s.y}); break;

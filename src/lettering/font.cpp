@@ -119,7 +119,7 @@ Result<std::string> read_file(const fs::path& path) {
 // The sewn points of a machine stitch list as hand-placed stitches, in millimetres:
 // every run begins with a jump to its first stitch, trims and stops keep their place,
 // and a colour block with no stitch gives nothing, not even its trims and stops.
-std::vector<ManualStitch> letter_stitches(const stitch::plan::Pattern& pattern) {
+std::vector<ManualStitch> letter_stitches(const pattern::Pattern& pattern) {
   std::vector<ManualStitch> out;
   std::vector<ManualStitch> block;
   bool sews = false;
@@ -129,26 +129,26 @@ std::vector<ManualStitch> letter_stitches(const stitch::plan::Pattern& pattern) 
     block.clear();
     sews = false;
   };
-  for (const stitch::plan::Stitch& s : pattern.stitches) {
+  for (const pattern::Stitch& s : pattern.stitches) {
     const Pt p{s.x / 10.0, s.y / 10.0};
     bool end = false;
     switch (s.cmd) {
-      case stitch::plan::Cmd::Stitch:
+      case pattern::Cmd::Stitch:
         if (new_run) block.push_back({p, ManualCmd::Jump});
         block.push_back({p, ManualCmd::Stitch});
         new_run = false;
         sews = true;
         break;
-      case stitch::plan::Cmd::Jump: new_run = true; break;
-      case stitch::plan::Cmd::Trim:
+      case pattern::Cmd::Jump: new_run = true; break;
+      case pattern::Cmd::Trim:
         block.push_back({p, ManualCmd::Trim});
         new_run = true;
         break;
-      case stitch::plan::Cmd::Stop:
+      case pattern::Cmd::Stop:
         block.push_back({p, ManualCmd::Stop});
         new_run = true;
         break;
-      case stitch::plan::Cmd::ColorChange:
+      case pattern::Cmd::ColorChange:
         close_block();
         new_run = true;
         break;

@@ -8,7 +8,7 @@
 
 namespace tavelo::lettering {
 
-using design::geometry::Node;
+using design::paths::Node;
 using geom::Pt;
 
 std::vector<std::pair<std::uint64_t, char32_t>> text_chars(std::string_view text) {

@@ -26,7 +26,7 @@ struct Placed {
   geom::Rings outline;
   std::optional<std::vector<design::ManualStitch>> stitches;
   std::optional<std::vector<GlyphPiece>> pieces;
-  std::optional<std::vector<std::vector<design::geometry::Node>>> nodes;
+  std::optional<std::vector<std::vector<design::paths::Node>>> nodes;
   std::uint64_t index = 0;  // the character's position in the text, newlines counted
   double x = 0;             // the anchor along the line, alignment included
   double y = 0;             // the line's offset

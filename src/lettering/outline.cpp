@@ -16,8 +16,8 @@
 
 namespace tavelo::lettering {
 
-using design::geometry::Node;
-using design::geometry::NodeKind;
+using design::paths::Node;
+using design::paths::NodeKind;
 using geom::Pt;
 
 namespace {
@@ -61,8 +61,8 @@ void Flatten::quad_to(float x1, float y1, float x, float y) {
 }
 
 void Flatten::curve_to(float x1, float y1, float x2, float y2, float x, float y) {
-  const design::geometry::Cubic cubic{current, widen(x1, y1), widen(x2, y2), widen(x, y)};
-  for (int j = 1; j <= 8; ++j) points.push_back(design::geometry::bezier_point(cubic, j / 8.0));
+  const design::paths::Cubic cubic{current, widen(x1, y1), widen(x2, y2), widen(x, y)};
+  for (int j = 1; j <= 8; ++j) points.push_back(design::paths::bezier_point(cubic, j / 8.0));
   if (!nodes.empty()) nodes.back().h_out = handle(cubic[1], cubic[0], 1.0);
   nodes.push_back(Node{cubic[3], NodeKind::Corner, handle(cubic[2], cubic[3], 1.0), std::nullopt});
   current = cubic[3];

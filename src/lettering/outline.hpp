@@ -23,8 +23,8 @@ namespace tavelo::lettering {
 struct Flatten {
   geom::Rings rings;
   std::vector<geom::Pt> points;
-  std::vector<std::vector<design::geometry::Node>> node_rings;
-  std::vector<design::geometry::Node> nodes;
+  std::vector<std::vector<design::paths::Node>> node_rings;
+  std::vector<design::paths::Node> nodes;
   geom::Pt current;
 
   void move_to(float x, float y);

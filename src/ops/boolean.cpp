@@ -113,7 +113,7 @@ std::optional<std::vector<NodeRings>> islands_of_nodes(std::span<const NodeRing>
   const std::size_t n = rings.size();
   geom::Rings flat;
   flat.reserve(n);
-  for (const NodeRing& ring : rings) flat.push_back(design::geometry::flatten(ring, true));
+  for (const NodeRing& ring : rings) flat.push_back(design::paths::flatten(ring, true));
 
   std::vector<std::size_t> depth(n, 0);
   for (std::size_t i = 0; i < n; ++i) {

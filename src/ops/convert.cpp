@@ -37,7 +37,7 @@ namespace {
 // A rail as it runs inside a closed ring: its automatic handles made explicit as on
 // the open rail, so the curve keeps its form, and its two ends turned into corners.
 std::vector<Node> frozen_rail(std::vector<Node> rail) {
-  for (std::size_t k = 0; k < rail.size(); ++k) design::geometry::freeze_handles(rail, k, false);
+  for (std::size_t k = 0; k < rail.size(); ++k) design::paths::freeze_handles(rail, k, false);
   rail.front().h_in.reset();
   rail.back().h_out.reset();
   rail.front().kind = NodeKind::Corner;
@@ -62,7 +62,7 @@ Result<std::vector<ObjectId>> to_area(design::Design& design, ObjectId id, lette
     }
     NodeRing ring = frozen_rail(column->left);
     std::vector<Node> right = frozen_rail(column->right);
-    design::geometry::reverse(right);
+    design::paths::reverse(right);
     ring.insert(ring.end(), right.begin(), right.end());
     set_area(*object, {std::move(ring)});
     return std::vector<ObjectId>{id};

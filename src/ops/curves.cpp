@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/path_edit.hpp"
@@ -95,7 +95,7 @@ Upgraded upgraded(const EmbObject& object) {
     for (Node& n : *new_lists[l].nodes) {
       if (n.kind == NodeKind::Smooth) n.kind = NodeKind::Curve;
     }
-    out.moved = larger(out.moved, design::geometry::shape_change(old_lists[l].nodes, *new_lists[l].nodes,
+    out.moved = larger(out.moved, design::paths::shape_change(old_lists[l].nodes, *new_lists[l].nodes,
                                                                  new_lists[l].closed));
   }
   out.object.invalidate();
@@ -119,7 +119,7 @@ std::vector<std::vector<Node>> refit(std::span<const std::vector<geom::Pt>> ring
   for (const auto& ring : rings) {
     if (ring.size() <= 2) continue;
     const std::vector<geom::Pt> dense = densify(ring, true);
-    std::vector<Node> nodes = autodigitize::trace::fit_polyline_snapping(dense, 0.02, 30.0, 0.08, true, false);
+    std::vector<Node> nodes = design::paths::fit_polyline_snapping(dense, 0.02, 30.0, 0.08, true, false);
     if (nodes.size() > 1) out.push_back(std::move(nodes));
   }
   return out;

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 #include "design/design_json.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/convert.hpp"
@@ -163,10 +163,10 @@ std::optional<SourceGeometry> source_of(const EmbObject& object, lettering::Font
   using Kind = SourceGeometry::Kind;
   if (const auto* path = std::get_if<Path>(&object.shape)) {
     if (!path->closed && path->nodes.size() >= 2) {
-      return SourceGeometry{Kind::Line, {design::geometry::flatten(path->nodes, false)}};
+      return SourceGeometry{Kind::Line, {design::paths::flatten(path->nodes, false)}};
     }
     if (path->closed && path->nodes.size() >= 3) {
-      return SourceGeometry{Kind::Ring, {design::geometry::flatten(path->nodes, true)}};
+      return SourceGeometry{Kind::Ring, {design::paths::flatten(path->nodes, true)}};
     }
     return std::nullopt;
   }
@@ -198,7 +198,7 @@ std::optional<LinkedShape> linked_result(const EmbObject& source, const OffsetLi
         const auto side = polyops::parallel_line(line, link.distance, join);
         if (!side) return std::nullopt;
         const std::vector<geom::Pt> dense = densify(*side, false);
-        Path path{autodigitize::trace::fit_polyline_snapping(dense, 0.02, 30.0, 0.08, false, false), false};
+        Path path{design::paths::fit_polyline_snapping(dense, 0.02, 30.0, 0.08, false, false), false};
         return LinkedShape{std::move(path), false};
       }
       return closed_ring_shape(polyops::stroke_line(line, std::fabs(link.distance),

@@ -13,18 +13,6 @@ using design::EmbObject;
 using design::Node;
 using design::Path;
 
-std::optional<geom::Rings> area_rings(const EmbObject& object) {
-  if (const auto* path = std::get_if<Path>(&object.shape)) {
-    if (!path->closed || path->nodes.size() < 3) return std::nullopt;
-    return geom::Rings{design::geometry::flatten(path->nodes, true)};
-  }
-  if (std::holds_alternative<design::Stitches>(object.shape)) return std::nullopt;
-  geom::Rings rings;
-  for (auto& [points, closed] : object.paths()) rings.push_back(std::move(points));
-  if (rings.empty()) return std::nullopt;
-  return rings;
-}
-
 std::vector<ObjectId> round_corners(design::Design& design, ObjectId id, double radius) {
   EmbObject* target = design.get(id);
   if (target == nullptr) return {};

@@ -1,5 +1,4 @@
-// Object operations the stitch plan and the stitch-out checks call: the fill rings of
-// an object and the rounding of a path's corners.
+// Object operations the stitch-out checks call: the rounding of a path's corners.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +11,6 @@
 #include "geom/geom.hpp"
 
 namespace tavelo::ops {
-
-// The rings a fill of the object would cover: a closed path of at least three nodes
-// flattened; an area's, column's or laid-out text's paths; none for open or short
-// paths, hand-placed stitches and text whose outlines are not generated yet.
-std::optional<geom::Rings> area_rings(const design::EmbObject& object);
 
 // Rounds the corners of the path object with that id to `radius` mm, and gives the same
 // nodes to its look-alikes in its group when the path is closed: closed paths with the

@@ -82,8 +82,8 @@ Result<ObjectId> join_paths(Design& design, ObjectId first, ObjectId second) {
   for (std::size_t i = 1; i < d.size(); ++i) {
     if (std::strong_order(d[i], d[best]) < 0) best = i;
   }
-  if (best == 2 || best == 3) design::geometry::reverse(na);
-  if (best == 1 || best == 3) design::geometry::reverse(nb);
+  if (best == 2 || best == 3) design::paths::reverse(na);
+  if (best == 1 || best == 3) design::paths::reverse(nb);
 
   if (coincide(na.back().p, nb.front().p)) {
     const Node removed = nb.front();
@@ -113,7 +113,7 @@ Result<std::vector<ObjectId>> split_path(Design& design, ObjectId id, std::size_
 
   std::vector<Node> nodes = path->nodes;
   // The cut changes the automatic handles at k; storing them keeps the curve's form.
-  design::geometry::freeze_handles(nodes, k, closed);
+  design::paths::freeze_handles(nodes, k, closed);
   if (closed) {
     std::vector<Node> open(nodes.begin() + static_cast<std::ptrdiff_t>(k), nodes.end());
     open.insert(open.end(), nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(k) + 1);
@@ -151,12 +151,12 @@ Status reverse(Design& design, ObjectId id) {
       [](auto& s) {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, Path>) {
-          design::geometry::reverse(s.nodes);
+          design::paths::reverse(s.nodes);
         } else if constexpr (std::is_same_v<S, design::Area>) {
-          for (auto& ring : s.rings) design::geometry::reverse(ring);
+          for (auto& ring : s.rings) design::paths::reverse(ring);
         } else if constexpr (std::is_same_v<S, design::Column>) {
-          design::geometry::reverse(s.left);
-          design::geometry::reverse(s.right);
+          design::paths::reverse(s.left);
+          design::paths::reverse(s.right);
           std::reverse(s.rungs.begin(), s.rungs.end());
         } else if constexpr (std::is_same_v<S, design::Stitches>) {
           std::reverse(s.pts.begin(), s.pts.end());

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "autodigitize/raster/raster.hpp"
-#include "autodigitize/strokes/strokes.hpp"
-#include "autodigitize/trace/trace.hpp"
+#include "raster/raster.hpp"
+#include "strokes/strokes.hpp"
+#include "design/paths/trace.hpp"
 #include "design/paths/node_path.hpp"
-#include "design/satins/satins.hpp"
+#include "ops/satins/satins.hpp"
 #include "ops/width_stops.hpp"
 #include "stitch/satin/satin.hpp"
 
@@ -39,7 +39,7 @@ constexpr const char* kBranches =
 std::optional<geom::Rings> satin_rings(const EmbObject& object) {
   if (const auto* path = std::get_if<Path>(&object.shape)) {
     if (!path->closed) return std::nullopt;
-    return geom::Rings{design::geometry::flatten(path->nodes, true)};
+    return geom::Rings{design::paths::flatten(path->nodes, true)};
   }
   if (std::holds_alternative<design::Area>(object.shape)) {
     geom::Rings rings;
@@ -51,7 +51,7 @@ std::optional<geom::Rings> satin_rings(const EmbObject& object) {
 
 // Even-odd fill at cell centres by an active-edge sweep: one pass over the rows, so a
 // tall thin shape costs its crossings, not rows times edges.
-autodigitize::raster::Mask even_odd_mask(const geom::Rings& rings, Pt origin, std::size_t cols,
+raster::Mask even_odd_mask(const geom::Rings& rings, Pt origin, std::size_t cols,
                                          std::size_t rows) {
   struct Edge {
     double ylo, yhi, x0, y0, slope;
@@ -67,7 +67,7 @@ autodigitize::raster::Mask even_odd_mask(const geom::Rings& rings, Pt origin, st
     }
   }
   std::stable_sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ylo < b.ylo; });
-  autodigitize::raster::Mask mask(cols, rows, false);
+  raster::Mask mask(cols, rows, false);
   std::vector<const Edge*> active;
   std::vector<double> xs;
   std::size_t next = 0;
@@ -146,11 +146,11 @@ Result<ObjectId> to_column(design::Design& design, ObjectId id) {
   if (object == nullptr) return fail_with("Nothing selected.");
   const auto* path = std::get_if<Path>(&object->shape);
   if (path == nullptr || path->closed) return fail_with("Only open satin lines become columns.");
-  const std::vector<Pt> centre = design::geometry::flatten(path->nodes, false);
+  const std::vector<Pt> centre = design::paths::flatten(path->nodes, false);
   Params flat = object->params;
   flat.pull_comp = 0.0;
   flat.pull_pct = 0.0;
-  const stitch::Rails rails = stitch::satin::centre_rails(centre, flat, 0.25, 0.0, false);
+  const Rails rails = stitch::satin::centre_rails(centre, flat, 0.25, 0.0, false);
   const std::size_t n = std::min(rails.left.size(), rails.right.size());
   if (n <= 1) return fail_with("This line is too short to make a column.");
   const double widest = std::fmax(object->params.width, object->params.width_end.value_or(0.0));
@@ -160,7 +160,7 @@ Result<ObjectId> to_column(design::Design& design, ObjectId id) {
   Column column;
   for (std::size_t k = step; k < n - 1; k += step) column.rungs.emplace_back(rails.left[k], rails.right[k]);
   const auto fit = [n](const std::vector<Pt>& pts) {
-    return autodigitize::trace::fit_polyline_snapping(std::span<const Pt>(pts).first(n), 0.05, 60.0, 0.2, false,
+    return design::paths::fit_polyline_snapping(std::span<const Pt>(pts).first(n), 0.05, 60.0, 0.2, false,
                                                       false);
   };
   column.left = fit(rails.left);
@@ -176,7 +176,6 @@ Result<ObjectId> to_column(design::Design& design, ObjectId id) {
 namespace tavelo::ops::satin_ops {
 
 Result<std::size_t> shape_to_satin(design::Design& design, std::span<const ObjectId> ids) {
-  namespace strokes = autodigitize::strokes;
   std::size_t converted = 0;
   std::optional<std::string> reason;
   for (const ObjectId id : ids) {
@@ -202,8 +201,8 @@ Result<std::size_t> shape_to_satin(design::Design& design, std::span<const Objec
     const auto cols = static_cast<std::size_t>(cols_d);
     const auto rows = static_cast<std::size_t>(rows_d);
     const Pt origin = box.min - Pt{kMargin, kMargin};
-    const autodigitize::raster::Mask mask = even_odd_mask(*rings, origin, cols, rows);
-    const autodigitize::raster::Field field(mask);
+    const raster::Mask mask = even_odd_mask(*rings, origin, cols, rows);
+    const raster::Field field(mask);
     const auto skeleton = strokes::skeleton(mask, field, true);
     std::vector<strokes::Stroke> found = strokes::strokes(skeleton, field, true);
     if (found.empty()) {
@@ -226,13 +225,13 @@ Result<std::size_t> shape_to_satin(design::Design& design, std::span<const Objec
       }
     }
     const auto geometry =
-        strokes::column(found[order[0]], field, autodigitize::raster::PixelFrame{origin, kCell}, 9.0, 0.0, true);
+        strokes::column(found[order[0]], field, raster::PixelFrame{origin, kCell}, 9.0, 0.0, true);
     if (!geometry || geometry->rungs.size() < 2) {
       reason = kTooRound;
       continue;
     }
     const auto fit = [](const std::vector<Pt>& pts) {
-      return autodigitize::trace::fit_polyline_snapping(pts, 0.04, 75.0, 0.16, false, true);
+      return design::paths::fit_polyline_snapping(pts, 0.04, 75.0, 0.16, false, true);
     };
     Column column;
     column.left = fit(geometry->left);
@@ -265,8 +264,8 @@ Result<std::size_t> to_two_edges(design::Design& design, std::span<const ObjectI
       closed_seen = true;
       continue;
     }
-    const std::vector<Pt> centre = design::geometry::flatten(path.nodes, false);
-    auto edges = design::satins::to_two_edges(centre, object->params);
+    const std::vector<Pt> centre = design::paths::flatten(path.nodes, false);
+    auto edges = ops::satins::to_two_edges(centre, object->params);
     if (!edges) continue;
     object->shape = Column{std::move(edges->left), std::move(edges->right), std::move(edges->rungs)};
     object->params.width_stops.clear();
@@ -286,7 +285,7 @@ Result<CentreLines> to_centre_line(design::Design& design, std::span<const Objec
     if (object == nullptr || object->style != Style::Satin) continue;
     const auto* column = std::get_if<Column>(&object->shape);
     if (column == nullptr) continue;
-    auto line = design::satins::to_centre_line(column->left, column->right, column->rungs);
+    auto line = ops::satins::to_centre_line(column->left, column->right, column->rungs);
     if (!line) continue;
     object->shape = Path{std::move(line->nodes), false};
     set_stops(*object, std::move(line->stops));
@@ -303,7 +302,7 @@ bool centre_line_loses_turns(const design::Design& design, std::span<const Objec
     if (object == nullptr) continue;
     const auto* column = std::get_if<Column>(&object->shape);
     if (column == nullptr) continue;
-    const auto line = design::satins::to_centre_line(column->left, column->right, column->rungs);
+    const auto line = ops::satins::to_centre_line(column->left, column->right, column->rungs);
     if (line && line->turns_lost) return true;
   }
   return false;
@@ -370,7 +369,7 @@ bool set_angle_lines(EmbObject& object, std::span<const design::params::AngleLin
   polyline.insert(polyline.end(), forward.begin(), forward.end());
   if (polyline.size() < 2) return false;
   const std::vector<Pt> simple = geom::simplify(polyline, 0.02);
-  object.guide = autodigitize::trace::fit_polyline_snapping(simple, 0.05, 60.0, 0.2, false, true);
+  object.guide = design::paths::fit_polyline_snapping(simple, 0.05, 60.0, 0.2, false, true);
   object.style = Style::Guided;
   object.params.angle_lines.assign(lines.begin(), lines.end());
   object.invalidate();

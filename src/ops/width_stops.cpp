@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "design/paths/node_path.hpp"
-#include "design/satins/satins.hpp"
+#include "ops/satins/satins.hpp"
 #include "stitch/profile/profile.hpp"
 #include "zorl/core/numeric.hpp"
 
@@ -28,7 +28,7 @@ double clamp_width(double w) { return std::fmin(std::fmax(w, kMinWidth), kMaxWid
 std::vector<Pt> centre_points(const EmbObject& object) {
   const auto* path = std::get_if<Path>(&object.shape);
   if (path == nullptr) return {};
-  std::vector<Pt> pts = design::geometry::flatten(path->nodes, path->closed);
+  std::vector<Pt> pts = design::paths::flatten(path->nodes, path->closed);
   if (path->closed && pts.size() > 2) pts.push_back(pts.front());
   return pts;
 }
@@ -86,7 +86,7 @@ std::optional<Share> nearest_share(const EmbObject& object, Pt point) {
   if (pts.size() < 2) return std::nullopt;
   const double total = geom::polyline_len(pts);
   if (!(total >= 1e-6)) return std::nullopt;
-  const design::satins::LineSpot spot = design::satins::nearest_spot(pts, point);
+  const ops::satins::LineSpot spot = ops::satins::nearest_spot(pts, point);
   return Share{spot.arc / total, spot.dist};
 }
 
@@ -226,8 +226,8 @@ void brush_profile(EmbObject& object, double at, double radius, double delta) {
 void brush_rails(EmbObject& object, Pt centre, double radius, double delta) {
   auto* column = std::get_if<design::Column>(&object.shape);
   if (column == nullptr) return;
-  const std::vector<Pt> left = design::geometry::flatten(column->left, false);
-  const std::vector<Pt> right = design::geometry::flatten(column->right, false);
+  const std::vector<Pt> left = design::paths::flatten(column->left, false);
+  const std::vector<Pt> right = design::paths::flatten(column->right, false);
   const auto moved = [&](Pt p, const std::vector<Pt>& other) {
     if (other.empty()) return p;
     Pt q = other.front();

@@ -9,8 +9,8 @@
 
 namespace tavelo::preview {
 
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 using zorl::core::saturate_cast;
 
 namespace {
@@ -109,7 +109,7 @@ void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb
 }
 
 Image render(const Pattern& pattern, float scale, Rgb background) {
-  const stitch::plan::Bounds b = pattern.bounds();
+  const pattern::Bounds b = pattern.bounds();
   const float k = scale / 10.0f;
   Image image;
   image.width = side(static_cast<float>(b.max_x) - static_cast<float>(b.min_x), k, scale);
@@ -131,7 +131,7 @@ Image render(const Pattern& pattern, float scale, Rgb background) {
   std::size_t block = 0;
   bool placed = false;
   float pen_x = 0.0f, pen_y = 0.0f;
-  for (const stitch::plan::Stitch& s : pattern.stitches) {
+  for (const pattern::Stitch& s : pattern.stitches) {
     if (s.cmd == Cmd::End) break;
     switch (s.cmd) {
       case Cmd::Stitch: {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/rgb.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::preview {
 
@@ -26,7 +26,7 @@ struct Image {
 // The pattern at `scale` pixels per millimetre on `background`, with a 3 mm margin
 // round the Stitch and Jump records; fully opaque. Stitches after the End are not
 // drawn but count toward the size.
-Image render(const stitch::plan::Pattern& pattern, float scale, Rgb background);
+Image render(const pattern::Pattern& pattern, float scale, Rgb background);
 
 // One anti-aliased thread segment: a capsule `width` pixels across with a one-pixel soft
 // edge. Pixel (i, j) covers [i, i + 1) x [j, j + 1). Only pixels inside the image and

@@ -12,12 +12,12 @@ namespace tavelo::production {
 
 using design::params::Params;
 using design::params::Style;
-using shapes::ShapeKind;
+using design::paths::ShapeKind;
 
 std::vector<PatchTemplate> builtin_patches() {
   auto tpl = [](std::string name, ShapeKind kind, double w, double h, double radius,
                 std::optional<MerrowLook> merrow) {
-    return PatchTemplate{std::move(name), shapes::ShapeSpec{kind, 6, 5, 0.4, false}, w, h, 4, true, radius, merrow};
+    return PatchTemplate{std::move(name), design::paths::ShapeSpec{kind, 6, 5, 0.4, false}, w, h, 4, true, radius, merrow};
   };
   return {
       tpl("Round 3 in (76 mm)", ShapeKind::Ellipse, 76, 76, 0, std::nullopt),
@@ -31,7 +31,7 @@ std::vector<PatchTemplate> builtin_patches() {
 }
 
 PatchIds make_patch(design::Design& design, const PatchTemplate& tpl, double cx, double cy, ThreadIndex thread) {
-  std::vector<design::Node> outline = shapes::outline(tpl.spec, cx - tpl.width / 2, cy - tpl.height / 2,
+  std::vector<design::Node> outline = design::paths::outline(tpl.spec, cx - tpl.width / 2, cy - tpl.height / 2,
                                                       cx + tpl.width / 2, cy + tpl.height / 2);
   if (tpl.corner_radius > 0) outline = design::edit::round_corners(outline, true, tpl.corner_radius);
   return make_patch_from(design, tpl, outline, thread);
@@ -39,7 +39,7 @@ PatchIds make_patch(design::Design& design, const PatchTemplate& tpl, double cx,
 
 PatchIds make_patch_classic(design::Design& design, const PatchTemplate& tpl, double cx, double cy,
                             ThreadIndex thread) {
-  const std::vector<design::Node> outline = shapes::outline_classic(
+  const std::vector<design::Node> outline = design::paths::outline_classic(
       tpl.spec, cx - tpl.width / 2, cy - tpl.height / 2, cx + tpl.width / 2, cy + tpl.height / 2);
   return make_patch_from(design, tpl, outline, thread);
 }

@@ -20,7 +20,7 @@ using design::params::MerrowLook;
 
 struct PatchTemplate {
   std::string name;
-  shapes::ShapeSpec spec;
+  design::paths::ShapeSpec spec;
   double width = 0.0;   // mm
   double height = 0.0;  // mm
   double border = 4.0;  // mm, the border satin's width

@@ -8,7 +8,7 @@
 
 namespace tavelo::production {
 
-using stitch::plan::Cmd;
+using pattern::Cmd;
 
 std::vector<Machine> machines() {
   using formats::Format;
@@ -92,7 +92,7 @@ class Chooser {
 
 // One step per colour block of the stitch list with its stops made colour changes,
 // empty ones included.
-std::vector<NeedleStop> block_steps(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<NeedleStop> block_steps(const design::Design& design, const pattern::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded) {
   Chooser chooser(design, needles, loaded);
   // The first note at each stitch index wins.
@@ -137,14 +137,14 @@ std::vector<NeedleStop> block_steps(const design::Design& design, const stitch::
 
 }  // namespace
 
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<NeedleStop> needle_plan(const design::Design& design, const pattern::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded) {
   std::vector<NeedleStop> plan = block_steps(design, pattern, needles, loaded);
   std::erase_if(plan, [](const NeedleStop& s) { return s.stitches == 0 && !s.note; });
   return plan;
 }
 
-std::vector<std::uint8_t> block_needles(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<std::uint8_t> block_needles(const design::Design& design, const pattern::Pattern& pattern,
                                         std::uint8_t needles, std::span<const std::string> loaded) {
   const std::vector<NeedleStop> steps = block_steps(design, pattern, needles, loaded);
   std::vector<std::uint8_t> out;

@@ -12,7 +12,7 @@
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "formats/formats.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::production {
 
@@ -48,13 +48,13 @@ inline constexpr std::size_t max_loaded = 255;
 // Pinned threads keep their needle, threads whose code is loaded keep that needle, and
 // the rest take needles in turn from 1 upwards, skipping those two kinds. Every entry
 // has at least one stitch or a note. Never fails; reads only the design's threads.
-std::vector<NeedleStop> needle_plan(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<NeedleStop> needle_plan(const design::Design& design, const pattern::Pattern& pattern,
                                     std::uint8_t needles, std::span<const std::string> loaded);
 
 // The needle of every colour block of the stitch list with its stops made colour
 // changes, in block order, as the needle plan chooses it: what a DSB file selects at each
 // change. Unlike the plan's entries, a block that sews nothing keeps its place.
-std::vector<std::uint8_t> block_needles(const design::Design& design, const stitch::plan::Pattern& pattern,
+std::vector<std::uint8_t> block_needles(const design::Design& design, const pattern::Pattern& pattern,
                                         std::uint8_t needles, std::span<const std::string> loaded);
 
 }  // namespace tavelo::production

@@ -23,13 +23,14 @@
 #include "stitch/small/small.hpp"
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/text.hpp"
+#include "stitch/plan/plan.hpp"
 
 namespace tavelo::stitch {
 
 namespace {
 
 using design::ManualCmd;
-using design::geometry::Node;
+using design::paths::Node;
 using lettering::Glyph;
 using lettering::GlyphPiece;
 using lettering::PieceShape;
@@ -145,7 +146,7 @@ std::vector<Block> shape_blocks(const EmbObject& object, const std::vector<Glyph
   return std::visit(
       Overload{
           [&](const design::Path& path) {
-            std::vector<Pt> points = design::geometry::flatten(path.nodes, path.closed);
+            std::vector<Pt> points = design::paths::flatten(path.nodes, path.closed);
             // A closed line ends where it starts; two points make no ring to close.
             if (path.closed && points.size() >= 3) points.push_back(points.front());
             if (style == Style::Satin && path.closed && params.merrow) {
@@ -162,8 +163,8 @@ std::vector<Block> shape_blocks(const EmbObject& object, const std::vector<Glyph
             return out;
           },
           [&](const design::Column& column) {
-            const std::vector<Pt> left = design::geometry::flatten(column.left, false);
-            const std::vector<Pt> right = design::geometry::flatten(column.right, false);
+            const std::vector<Pt> left = design::paths::flatten(column.left, false);
+            const std::vector<Pt> right = design::paths::flatten(column.right, false);
             std::vector<SyncPair> syncs;
             if (!column.rungs.empty()) syncs = satin::pair_sync(left, right, column.rungs);
             return satin::column_synced(left, right, syncs, params, style);
@@ -652,7 +653,7 @@ std::size_t remove_short_stitches(std::vector<ManualStitch>& list, double min) {
   return removed;
 }
 
-std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const plan::Pattern& pattern,
+std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const pattern::Pattern& pattern,
                                                   std::span<const std::size_t> taken) {
   std::vector<std::size_t> threads;
   std::vector<ManualStitch> acc;
@@ -667,7 +668,7 @@ std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const 
     std::string name = "Thread";
     Rgb rgb{80, 80, 80};
     if (index < pattern.colours.size()) {
-      const plan::Colour& c = pattern.colours[index];
+      const pattern::Colour& c = pattern.colours[index];
       name = c.name;
       rgb = c.rgb;
     }
@@ -683,28 +684,28 @@ std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const 
   };
 
   bool new_run = true;
-  for (const plan::Stitch& s : pattern.stitches) {
+  for (const pattern::Stitch& s : pattern.stitches) {
     const Pt p{s.x / 10.0, s.y / 10.0};
     bool end = false;
     switch (s.cmd) {
-      case plan::Cmd::Stitch:
+      case pattern::Cmd::Stitch:
         // Each run begins with a jump to its first point, which is sewn too.
         if (new_run) acc.push_back({p, ManualCmd::Jump});
         acc.push_back({p, ManualCmd::Stitch});
         new_run = false;
         break;
-      case plan::Cmd::Jump:
+      case pattern::Cmd::Jump:
         new_run = true;
         break;
-      case plan::Cmd::Trim:
+      case pattern::Cmd::Trim:
         acc.push_back({p, ManualCmd::Trim});
         new_run = true;
         break;
-      case plan::Cmd::Stop:
+      case pattern::Cmd::Stop:
         acc.push_back({p, ManualCmd::Stop});
         new_run = true;
         break;
-      case plan::Cmd::ColorChange:
+      case pattern::Cmd::ColorChange:
         finish_block();
         new_run = true;
         break;
@@ -716,6 +717,18 @@ std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const 
   }
   finish_block();
   return threads;
+}
+
+pattern::Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads) {
+  ensure_cache(design, fonts, threads);
+  pattern::Pattern out;
+  plan::assemble(out, design, design.sewing);
+  return out;
+}
+
+pattern::Pattern plan_design(design::Design& design) {
+  lettering::FontCache fonts;
+  return plan_design(design, fonts);
 }
 
 }  // namespace tavelo::stitch

@@ -13,8 +13,8 @@
 #include "geom/geom.hpp"
 #include "lettering/glyph/glyph.hpp"
 #include "lettering/lettering.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch {
 
@@ -98,7 +98,14 @@ std::size_t remove_short_stitches(std::vector<ManualStitch>& list, double min);
 // Adds one stitch object per colour block of a machine stitch list, matched to the
 // design's threads; a match listed in `taken` gets a new thread instead. Returns the
 // thread of every object added, in order.
-std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const plan::Pattern& pattern,
+std::vector<std::size_t> pattern_to_objects_apart(design::Design& design, const pattern::Pattern& pattern,
                                                   std::span<const std::size_t> taken);
+
+// The stitch list the design sews: every object without a cache is generated first
+// (`threads` as `ensure_cache` takes them), then the design is assembled under its own
+// sewing. The one way the commands, the tools and the window plan a design.
+pattern::Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
+// The same with a font cache of its own, for a caller that plans once.
+pattern::Pattern plan_design(design::Design& design);
 
 }  // namespace tavelo::stitch

@@ -3,11 +3,11 @@
 namespace tavelo::vision {
 
 // This build has no vision service; the callers pass the sentence on unchanged.
-Result<autodigitize::image::GreyImage> foreground(const autodigitize::image::RgbaImage&) {
+Result<image::GreyImage> foreground(const image::RgbaImage&) {
   return fail_with("background removal uses Apple's Vision, on a Mac");
 }
 
-Result<std::vector<FoundText>> recognize_text(const autodigitize::image::RgbaImage&) {
+Result<std::vector<FoundText>> recognize_text(const image::RgbaImage&) {
   return fail_with("text recognition uses Apple's Vision, on a Mac");
 }
 

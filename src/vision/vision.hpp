@@ -5,16 +5,16 @@
 
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "base/result.hpp"
 #include "vision/text/text.hpp"
 
 namespace tavelo::vision {
 
 // A grey mask of the image's size, 255 on the subject and 0 on the background.
-Result<autodigitize::image::GreyImage> foreground(const autodigitize::image::RgbaImage& image);
+Result<image::GreyImage> foreground(const image::RgbaImage& image);
 
 // The lines of text found, in the service's order, corners in the image's pixels.
-Result<std::vector<FoundText>> recognize_text(const autodigitize::image::RgbaImage& image);
+Result<std::vector<FoundText>> recognize_text(const image::RgbaImage& image);
 
 }  // namespace tavelo::vision

@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 #include <stb_image.h>
 
-#include "cli/samples/fixtures.hpp"
+#include "samples/fixtures.hpp"
 #include "design/design.hpp"
 #include "formats/charts.hpp"
 #include "formats/formats.hpp"
@@ -27,9 +27,9 @@
 namespace tavelo {
 namespace {
 
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
-using stitch::plan::Stitch;
+using pattern::Cmd;
+using pattern::Pattern;
+using pattern::Stitch;
 
 Pattern pattern_of(std::initializer_list<Stitch> records) {
   Pattern p;
@@ -158,7 +158,7 @@ TEST(SummaryLine, SingularOnlyForExactlyOne) {
 TEST(ExportBundle, AFailingWriteEndsTheBundleWithItsMessage) {
   test_support::Scratch scratch;
   lettering::FontCache fonts;
-  const auto design = fixtures::build("fills-with-holes", fonts);
+  const auto design = samples::build("fills-with-holes", fonts);
   ASSERT_TRUE(design);
   // A folder where the DST goes: the design file is written, then the first machine file fails.
   std::filesystem::create_directories(scratch / "fills-with-holes.dst");
@@ -301,7 +301,7 @@ TEST(FixturesCorpus, JefThreadsChangeExactlyWhereTheColourChanges) {
   for (const std::string_view id : {"stitch-sampler", "curved-satin-text", "fills-with-holes", "compensated-overlaps",
                                     "bordered-patch", "precut-applique", "routed-logo", "personalized-grid",
                                     "faux-merrow-patch"}) {
-    std::optional<design::Design> design = fixtures::build(id, fonts);
+    std::optional<design::Design> design = samples::build(id, fonts);
     ASSERT_TRUE(design) << id;
     stitch::ensure_cache(*design, fonts);
     Pattern plan;
@@ -310,7 +310,7 @@ TEST(FixturesCorpus, JefThreadsChangeExactlyWhereTheColourChanges) {
     ASSERT_TRUE(jef) << id;
     const auto read = formats::read(formats::Format::Jef, *jef);
     ASSERT_TRUE(read) << id;
-    const std::vector<stitch::plan::Colour> blocks = plan.stops_as_color_changes().colours;
+    const std::vector<pattern::Colour> blocks = plan.stops_as_color_changes().colours;
     ASSERT_EQ(read->colours.size(), blocks.size()) << id;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
       const Rgb nearest = formats::charts::JANOME[formats::nearest_chart(formats::charts::JANOME, blocks[k].rgb)].rgb;

@@ -12,7 +12,7 @@
 #include <stb_image.h>
 
 #include "cli/sample_design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 #include "formats/formats.hpp"
 #include "lettering/lettering.hpp"
 #include "zorl/core/utf8.hpp"
@@ -23,8 +23,8 @@ namespace tavelo {
 namespace {
 
 using Args = std::vector<std::string>;
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 
 std::string slurp(const std::filesystem::path& path) { return test_support::read_file(path); }
 
@@ -255,7 +255,7 @@ TEST(Convert, FailsWithTheReasonAndPrintsNothing) {
 TEST(Export, WritesCutLinesWorksheetOrMachineFile) {
   test_support::Scratch dir;
   const auto design_path = dir / "badge.tavel";
-  ASSERT_TRUE(design::project::save(cli_sample::badge(), design_path, "0.1.0"));
+  ASSERT_TRUE(project::save(cli_sample::badge(), design_path, "0.1.0"));
   const std::string in = design_path.string();
   const auto run = [&](const std::string& name) {
     Capture out;

@@ -151,9 +151,9 @@ TEST(DigitizeRequest, RefusesUnknownWordsWithOneSentence) {
   }
 }
 
-stitch::plan::Pattern small_pattern(std::int32_t height_01mm) {
-  using stitch::plan::Cmd;
-  stitch::plan::Pattern pattern;
+pattern::Pattern small_pattern(std::int32_t height_01mm) {
+  using pattern::Cmd;
+  pattern::Pattern pattern;
   pattern.stitches = {{0, 0, Cmd::Jump},     {-100, 0, Cmd::Stitch}, {200, height_01mm, Cmd::Stitch},
                       {200, height_01mm, Cmd::Trim}, {900, 900, Cmd::ColorChange}, {50, 10, Cmd::Stitch},
                       {50, 10, Cmd::End}};
@@ -174,7 +174,7 @@ TEST(DigitizeReport, PrintsNotesTheHeightNoteAndTheSummary) {
   EXPECT_EQ(digitize_report({}, small_pattern(511), "a/b.png", 50.0),
             "note: the height follows the artwork: 51.1 mm, not the 50.0 mm asked for.\n"
             "0 objects, 2 colours, 3 stitches, 1 trims, 30.0\u00d751.1 mm \u2192 a/b.png\n");
-  EXPECT_EQ(digitize_report({}, stitch::plan::Pattern{}, "e.dst", std::nullopt),
+  EXPECT_EQ(digitize_report({}, pattern::Pattern{}, "e.dst", std::nullopt),
             "0 objects, 0 colours, 0 stitches, 0 trims, 0.0\u00d70.0 mm \u2192 e.dst\n");
 }
 

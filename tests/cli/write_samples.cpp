@@ -3,14 +3,14 @@
 #include <cstdio>
 
 #include "cli/sample_design.hpp"
-#include "design/project/project.hpp"
+#include "project/project.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: cli_sample <out.tavel>\n");
     return 2;
   }
-  const auto saved = tavelo::design::project::save(tavelo::cli_sample::badge(), argv[1], "0.1.0");
+  const auto saved = tavelo::project::save(tavelo::cli_sample::badge(), argv[1], "0.1.0");
   if (!saved) {
     std::fprintf(stderr, "%s\n", saved.error().message.c_str());
     return 1;

@@ -63,7 +63,7 @@ Design every_record() {
                      Path{{corner(0, 0), Node{{10, 0}, NodeKind::Smooth, Pt{-2, 0}, Pt{2, 0}}}, false},
                      Style::Run, 0);
   path.group = 4;
-  path.spec = ShapeSpec{tavelo::shapes::ShapeKind::Star, 6, 5, 0.4, true};
+  path.spec = ShapeSpec{tavelo::design::paths::ShapeKind::Star, 6, 5, 0.4, true};
   path.guide = std::vector<Node>{corner(0, 5)};
   path.stop_note = "Change to cap";
   d.objects.push_back(path);
@@ -500,9 +500,9 @@ TEST(ShapePoints, PositionsInOrderWithoutHandles) {
 
 EmbObject cached_object() {
   EmbObject o = object(1, "Run 1", Path{{corner(0, 0), corner(5, 0)}, false}, Style::Run, 0);
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = {{0, 0}, {5, 0}};
-  o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
   o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(tavelo::geom::Rings{{{0, 0}, {5, 0}, {5, 1}}});
   o.link_key = 77;
   return o;

@@ -9,6 +9,7 @@
 
 #include "design/design.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -17,6 +18,7 @@ using test_support::tid;
 
 namespace {
 
+using test_support::nodes::square;
 Node corner(double x, double y) { return Node::corner({x, y}); }
 Node smooth(double x, double y) { return Node{{x, y}, NodeKind::Smooth, std::nullopt, std::nullopt}; }
 
@@ -29,9 +31,9 @@ EmbObject with_shape(Shape shape, Style style = Style::Run) {
 }
 
 BlockCache some_blocks(std::vector<Pt> pts) {
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = std::move(pts);
-  return std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  return std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
 }
 
 OutlineCache some_outlines(tavelo::geom::Rings rings) { return std::make_shared<const tavelo::geom::Rings>(std::move(rings)); }
@@ -51,6 +53,32 @@ Matrix rotation(double deg) {
 }
 
 std::vector<Pt> pts(std::initializer_list<Pt> l) { return l; }
+
+TEST(AreaRings, FollowTheShapeKind) {
+  // A closed path needs three nodes; areas and columns give their paths; hand-placed
+  // stitches and text before generation give none.
+  const auto tri = std::vector<Node>{Node::corner({0, 0}), Node::corner({4, 0}), Node::corner({0, 3})};
+  EXPECT_EQ(area_rings(with_shape(Path{tri, true})), (tavelo::geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
+  EXPECT_FALSE(area_rings(with_shape(Path{tri, false})));
+  EXPECT_FALSE(area_rings(with_shape(Path{{Node::corner({0, 0}), Node::corner({4, 0})}, true})));
+  EXPECT_FALSE(area_rings(with_shape(Stitches{})));
+  EXPECT_FALSE(area_rings(with_shape(Text{})));
+  EXPECT_FALSE(area_rings(with_shape(Area{})));
+
+  const auto area = area_rings(with_shape(Area{{square(0, 0, 10), square(0, 0, 2)}}));
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->size(), 2u);
+  EXPECT_EQ(area->front().size(), 4u);
+
+  Column c;
+  c.left = {Node::corner({0, 0}), Node::corner({10, 0})};
+  c.right = {Node::corner({0, 2}), Node::corner({10, 2})};
+  EXPECT_EQ(area_rings(with_shape(c)), (tavelo::geom::Rings{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}));
+
+  EmbObject text = with_shape(Text{});
+  text.cached_outlines = std::make_shared<const tavelo::geom::Rings>(tavelo::geom::Rings{{{0, 0}, {1, 0}, {1, 1}}});
+  EXPECT_EQ(area_rings(text), *text.cached_outlines);
+}
 
 }  // namespace
 

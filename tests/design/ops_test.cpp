@@ -379,9 +379,9 @@ TEST(Threads, OnlyABlendChangeDropsTheCaches) {
   d.objects[0].params.blend = tid(1);  // the removed thread: becomes the replacement
   d.objects[1].params.blend = tid(0);  // below the removed one: unchanged
   d.objects[2].params.blend = tid(4);  // above: moves down
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = {{0, 0}};
-  const BlockCache cache = std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  const BlockCache cache = std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
   for (auto& o : d.objects) o.cached_blocks = cache;
   EXPECT_EQ(d.remove_thread(tid(1), tid(3)), 4u);
   EXPECT_EQ(d.objects[0].params.blend, tid(2));
@@ -419,9 +419,9 @@ EmbObject square(std::uint64_t id, double half) {
 }
 
 BlockCache stitched(std::vector<Pt> pts) {
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = std::move(pts);
-  return std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  return std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
 }
 
 tavelo::geom::BBox box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y1}}; }
@@ -478,7 +478,7 @@ TEST(Boxes, ObjectBoxPrefersStitchesThenPathsThenPoints) {
   EXPECT_TRUE(object_bbox(nothing).is_empty());
   nothing.shape = Stitches{{{{4, 4}, ManualCmd::Jump}}};  // no run, but a point
   EXPECT_EQ(object_bbox(nothing), box(4, 4, 4, 4));
-  nothing.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();  // an empty list
+  nothing.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();  // an empty list
   EXPECT_EQ(object_bbox(nothing), box(4, 4, 4, 4));
 }
 

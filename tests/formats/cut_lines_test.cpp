@@ -10,7 +10,7 @@
 #include "polyops/polyops.hpp"
 #include "support.hpp"
 
-namespace tavelo::formats::svg {
+namespace tavelo::formats {
 namespace {
 
 using design::Design;
@@ -221,4 +221,4 @@ TEST(CutLines, XmlEscaping) {
 }
 
 }  // namespace
-}  // namespace tavelo::formats::svg
+}  // namespace tavelo::formats

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "geom/geom_json.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace json = zorl::core::json;
 using tavelo::geom::BBox;
@@ -142,7 +142,7 @@ TEST(BBox, EveryKindOfSequence) {
   EXPECT_EQ(BBox::of(std::vector<std::pair<std::vector<Pt>, bool>>{{a, true}, {b, false}}), want);
   EXPECT_EQ(BBox::of(std::vector<Stitchlike>{{{0, 0}, 1}, {{2, 1}, 2}, {{-1, 3}, 0}}), want);
 
-  using tavelo::stitch::Block;
+  using tavelo::Block;
   std::vector<Block> blocks(2);
   blocks[0].points = a;
   blocks[1].points = b;

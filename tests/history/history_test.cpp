@@ -29,9 +29,9 @@ void edit(Design& d, History& h, const std::string& name) {
 }
 
 BlockCache blocks() {
-  tavelo::stitch::Block b;
+  tavelo::Block b;
   b.points = {{0, 0}, {1, 1}};
-  return std::make_shared<const std::vector<tavelo::stitch::Block>>(std::vector{b});
+  return std::make_shared<const std::vector<tavelo::Block>>(std::vector{b});
 }
 
 }  // namespace

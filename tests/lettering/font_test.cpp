@@ -17,15 +17,15 @@ using tavelo::lettering::GlyphPiece;
 using tavelo::lettering::LetterKind;
 using tavelo::lettering::PieceShape;
 using tavelo::lettering::StitchFont;
-using tavelo::stitch::plan::Cmd;
-using tavelo::stitch::plan::Pattern;
+using tavelo::pattern::Cmd;
+using tavelo::pattern::Pattern;
 using test_support::Scratch;
 using test_support::write_file;
 namespace lettering = tavelo::lettering;
 namespace formats = tavelo::formats;
 
 // A DST file of the stitches, in 0.1 mm units.
-std::string dst_of(std::vector<tavelo::stitch::plan::Stitch> stitches) {
+std::string dst_of(std::vector<tavelo::pattern::Stitch> stitches) {
   Pattern p;
   stitches.push_back({stitches.empty() ? 0 : stitches.back().x, stitches.empty() ? 0 : stitches.back().y, Cmd::End});
   p.stitches = std::move(stitches);

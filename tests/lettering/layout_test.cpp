@@ -26,7 +26,7 @@ using tavelo::design::GlyphAdjust;
 using tavelo::design::Lettering;
 using tavelo::design::ManualCmd;
 using tavelo::design::ManualStitch;
-using tavelo::design::geometry::Node;
+using tavelo::design::paths::Node;
 using tavelo::geom::Pt;
 using test_support::Scratch;
 using test_support::write_file;

@@ -19,8 +19,8 @@ namespace lettering = tavelo::lettering;
 using lettering::Flatten;
 using lettering::Placed;
 using tavelo::design::Lettering;
-using tavelo::design::geometry::Node;
-using tavelo::design::geometry::NodeKind;
+using tavelo::design::paths::Node;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 using tavelo::geom::Ring;
 

@@ -70,7 +70,7 @@ TEST(Boolean, UnionKeepsTheEarlierObjectAndLeavesOpenLinesAlone) {
   const Path line{{Node::corner({0, 30}), Node::corner({10, 30})}, false};
   Design d = design_with({object(1, line, "Line", Style::Run), object(2, Area{{square(0, 0, 10)}}, "Lower"),
                           object(3, Area{{square(5, 5, 10)}}, "Upper")});
-  d.objects[1].spec = shapes::ShapeSpec{};
+  d.objects[1].spec = tavelo::design::paths::ShapeSpec{};
   ASSERT_EQ(ops::boolean(d, test_support::oids({3, 1, 2}), BoolOp::Union), ObjectId{2});
   EXPECT_EQ(ids_of(d), (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(std::get<Path>(d.objects[0].shape), line);
@@ -83,7 +83,7 @@ TEST(Boolean, UnionKeepsTheEarlierObjectAndLeavesOpenLinesAlone) {
 TEST(Boolean, DifferenceSubtractsTheUnionOfAllTheOthersAtOnce) {
   Design d = design_with({object(1, Area{{square(0, 0, 40)}}), object(2, Path{circle(15, 20, 6), true}, "A", Style::Run),
                           object(3, Path{circle(22, 20, 6), true}, "B", Style::Run)});
-  const geom::Rings circles{ops::area_rings(d.objects[1])->at(0), ops::area_rings(d.objects[2])->at(0)};
+  const geom::Rings circles{design::area_rings(d.objects[1])->at(0), design::area_rings(d.objects[2])->at(0)};
   const double expect = 1600.0 - polyops::area(polyops::boolean(geom::Rings{circles[0]}, geom::Rings{circles[1]}, BoolOp::Union));
   ASSERT_EQ(ops::boolean(d, test_support::oids({1, 2, 3}), BoolOp::Difference), ObjectId{1});
   ASSERT_EQ(d.objects.size(), 1u);

@@ -27,8 +27,8 @@ TEST(ToArea, ClosedPathsBecomeOneRingWhateverTheirNodeCount) {
   Design d = design_with({object(1, Path{tri, true}, "Tri", Style::Run), object(2, Path{two, true}, "Two", Style::Run)});
   auto fonts = ops_fixture::fonts();
 
-  EXPECT_EQ(ops::area_rings(d.objects[0]), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
-  EXPECT_FALSE(ops::area_rings(d.objects[1]));  // too short for fill rings, yet it converts
+  EXPECT_EQ(design::area_rings(d.objects[0]), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
+  EXPECT_FALSE(design::area_rings(d.objects[1]));  // too short for fill rings, yet it converts
   for (std::uint64_t id : {1u, 2u}) {
     const auto before = d.objects[id - 1].shape;
     ASSERT_EQ(ops::to_area(d, ObjectId{id}, fonts), test_support::oids({id}));
@@ -46,7 +46,7 @@ TEST(ToArea, ACurvedColumnKeepsItsCurvesWithCornerEndsAndTheRightRailReversed) {
   c.right = {Node::corner({0, 4}), Node{{10, 1}, NodeKind::Smooth, {}, {}}, Node::corner({20, 4})};
   c.left.front().kind = NodeKind::Smooth;  // an end that is not a corner becomes one
   Design d = design_with({object(7, c, "Column", Style::Satin)});
-  const geom::Ring before = ops::area_rings(d.objects[0])->at(0);
+  const geom::Ring before = design::area_rings(d.objects[0])->at(0);
   auto fonts = ops_fixture::fonts();
 
   ASSERT_EQ(ops::to_area(d, ObjectId{7}, fonts), test_support::oids({7}));
@@ -68,7 +68,7 @@ TEST(ToArea, ACurvedColumnKeepsItsCurvesWithCornerEndsAndTheRightRailReversed) {
   ASSERT_TRUE(ring[4].h_in && ring[4].h_out);
   EXPECT_GT(ring[4].h_in->x, 0.0);  // points back towards x = 20, where the reversed rail comes from
   // The fill's outline is the column's outline.
-  const geom::Ring after = design::geometry::flatten(ring, true);
+  const geom::Ring after = tavelo::design::paths::flatten(ring, true);
   double worst = 0.0;
   for (Pt p : after) worst = std::fmax(worst, geom::dist_to_polyline(p, before, true));
   for (Pt p : before) worst = std::fmax(worst, geom::dist_to_polyline(p, after, true));
@@ -111,7 +111,7 @@ TEST(SetArea, LineStylesBecomeTatamiAndFillStylesKeepTheirSettings) {
   for (const Case& c : cases) {
     auto o = object(5, Path{rect(0, 0, 4, 4), true}, "Leaf", c.style);
     o.params.stitch_len = 1.234;  // a setting of the person's
-    o.spec = shapes::ShapeSpec{};
+    o.spec = tavelo::design::paths::ShapeSpec{};
     o.manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch}};
     o.link = design::OffsetLink{ObjectId{3}, 1.0};
     o.group = 9;
@@ -137,7 +137,7 @@ TEST(ToOutlines, EachRingBecomesAnOutlineInTheFillsPlace) {
   Design d = design_with({object(1, Path{rect(0, 0, 1, 1), true}, "Before", Style::Run),
                           object(2, Area{{square(0, 0, 10), square(2, 2, 2), square(20, 0, 5)}}, "Leaf"),
                           object(3, Path{rect(0, 0, 1, 1), true}, "After", Style::Run)});
-  d.objects[1].spec = shapes::ShapeSpec{};
+  d.objects[1].spec = tavelo::design::paths::ShapeSpec{};
   d.objects[1].manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch}};
 
   for (bool satin : {false, true}) {

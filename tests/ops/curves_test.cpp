@@ -207,7 +207,7 @@ TEST(Refit, TurnsPolygonRingsIntoNodeRings) {
     const auto& source = rings[r == 0 ? 0 : 3];
     EXPECT_GE(out[r].size(), 3u);
     // The fitted ring follows the polygon within the fitter's tolerance.
-    const auto flat = design::geometry::flatten(out[r], true);
+    const auto flat = tavelo::design::paths::flatten(out[r], true);
     for (const Pt p : flat) EXPECT_LT(geom::dist_to_polyline(p, source, true), 0.05) << r;
     for (const Pt q : source) EXPECT_LT(geom::dist_to_polyline(q, flat, true), 0.05) << r;
   }

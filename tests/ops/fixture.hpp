@@ -16,6 +16,7 @@
 #include "design/design_json.hpp"
 #include "history/history.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 namespace ops_test {
 
@@ -28,9 +29,8 @@ using tavelo::design::Path;
 using tavelo::geom::Pt;
 
 // The axis-aligned square outline with corners (x, y) and (x + w, y + h).
-inline std::vector<Node> rect(double x, double y, double w, double h) {
-  return {Node::corner({x, y}), Node::corner({x + w, y}), Node::corner({x + w, y + h}), Node::corner({x, y + h})};
-}
+// A rectangle by its corner and size.
+inline std::vector<Node> rect(double x, double y, double w, double h) { return test_support::nodes::rect(x, y, x + w, y + h); }
 
 inline std::vector<Node> line(std::vector<Pt> pts) {
   std::vector<Node> out;
@@ -45,7 +45,7 @@ inline EmbObject object(std::uint64_t id, tavelo::design::Shape shape, std::opti
   o.name = "Object " + std::to_string(id);
   o.shape = std::move(shape);
   o.group = group;
-  o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
+  o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();
   return o;
 }
 

@@ -10,6 +10,7 @@
 #include "design/design.hpp"
 #include "design/shape.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 using namespace tavelo;
 using design::Area;
@@ -22,53 +23,24 @@ using geom::Pt;
 
 namespace {
 
-std::vector<Node> square(double s) {
-  return {Node::corner({0, 0}), Node::corner({s, 0}), Node::corner({s, s}), Node::corner({0, s})};
-}
-
+using test_support::nodes::square;
 EmbObject object(std::uint64_t id, design::Shape shape, std::optional<std::uint64_t> group = std::nullopt) {
   EmbObject o;
   o.id = ObjectId{id};
   o.shape = std::move(shape);
   o.group = group;
-  o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
+  o.cached_blocks = std::make_shared<const std::vector<Block>>();
   return o;
-}
-
-TEST(AreaRings, FollowTheShapeKind) {
-  // A closed path needs three nodes; areas and columns give their paths; hand-placed
-  // stitches and text before generation give none.
-  const auto tri = std::vector<Node>{Node::corner({0, 0}), Node::corner({4, 0}), Node::corner({0, 3})};
-  EXPECT_EQ(ops::area_rings(object(1, Path{tri, true})), (geom::Rings{{{0, 0}, {4, 0}, {0, 3}}}));
-  EXPECT_FALSE(ops::area_rings(object(1, Path{tri, false})));
-  EXPECT_FALSE(ops::area_rings(object(1, Path{{Node::corner({0, 0}), Node::corner({4, 0})}, true})));
-  EXPECT_FALSE(ops::area_rings(object(1, design::Stitches{})));
-  EXPECT_FALSE(ops::area_rings(object(1, design::Text{})));
-  EXPECT_FALSE(ops::area_rings(object(1, Area{})));
-
-  const auto area = ops::area_rings(object(1, Area{{square(10), square(2)}}));
-  ASSERT_TRUE(area);
-  EXPECT_EQ(area->size(), 2u);
-  EXPECT_EQ(area->front().size(), 4u);
-
-  Column c;
-  c.left = {Node::corner({0, 0}), Node::corner({10, 0})};
-  c.right = {Node::corner({0, 2}), Node::corner({10, 2})};
-  EXPECT_EQ(ops::area_rings(object(1, c)), (geom::Rings{{{0, 0}, {10, 0}, {10, 2}, {0, 2}}}));
-
-  EmbObject text = object(1, design::Text{});
-  text.cached_outlines = std::make_shared<const geom::Rings>(geom::Rings{{{0, 0}, {1, 0}, {1, 1}}});
-  EXPECT_EQ(ops::area_rings(text), *text.cached_outlines);
 }
 
 TEST(RoundCorners, RoundsThePathAndItsGroupLookAlikes) {
   Design d;
-  d.objects.push_back(object(1, Path{square(10), true}, 7));
-  d.objects.push_back(object(2, Area{{square(10)}}, 7));                  // same ring: rounded too
-  d.objects.push_back(object(3, Area{{square(10), square(2)}}, 7));       // a hole: untouched
-  d.objects.push_back(object(4, Path{square(10), true}, 8));              // other group: untouched
-  d.objects.push_back(object(5, Path{square(10), true}, 7));              // same nodes: rounded too
-  d.objects[0].spec = shapes::ShapeSpec{};
+  d.objects.push_back(object(1, Path{square(0, 0, 10), true}, 7));
+  d.objects.push_back(object(2, Area{{square(0, 0, 10)}}, 7));                  // same ring: rounded too
+  d.objects.push_back(object(3, Area{{square(0, 0, 10), square(0, 0, 2)}}, 7));       // a hole: untouched
+  d.objects.push_back(object(4, Path{square(0, 0, 10), true}, 8));              // other group: untouched
+  d.objects.push_back(object(5, Path{square(0, 0, 10), true}, 7));              // same nodes: rounded too
+  d.objects[0].spec = tavelo::design::paths::ShapeSpec{};
 
   EXPECT_EQ(ops::round_corners(d, ObjectId{1}, 1.0), test_support::oids({1, 2, 5}));
   const auto& rounded = std::get<Path>(d.objects[0].shape).nodes;
@@ -81,19 +53,19 @@ TEST(RoundCorners, RoundsThePathAndItsGroupLookAlikes) {
   EXPECT_FALSE(d.objects[1].cached_blocks);
   EXPECT_TRUE(d.objects[2].cached_blocks);
   EXPECT_TRUE(d.objects[3].cached_blocks);
-  EXPECT_EQ(std::get<Path>(d.objects[3].shape).nodes, square(10));
+  EXPECT_EQ(std::get<Path>(d.objects[3].shape).nodes, square(0, 0, 10));
 }
 
 TEST(RoundCorners, ChangesNothingWhenThereIsNothingToRound) {
   Design d;
-  d.objects.push_back(object(1, Path{square(10), false}, 7));
-  d.objects.push_back(object(2, Path{square(10), true}, 7));
-  d.objects.push_back(object(3, Area{{square(10)}}));
+  d.objects.push_back(object(1, Path{square(0, 0, 10), false}, 7));
+  d.objects.push_back(object(2, Path{square(0, 0, 10), true}, 7));
+  d.objects.push_back(object(3, Area{{square(0, 0, 10)}}));
   d.objects.push_back(object(4, Path{{Node::corner({0, 0}), Node::corner({5, 0})}, false}));
-  d.objects[3].spec = shapes::ShapeSpec{};
+  d.objects[3].spec = tavelo::design::paths::ShapeSpec{};
   // An open path touches no other object of its group.
   EXPECT_EQ(ops::round_corners(d, ObjectId{1}, 1.0), test_support::oids({1}));
-  EXPECT_EQ(std::get<Path>(d.objects[1].shape).nodes, square(10));
+  EXPECT_EQ(std::get<Path>(d.objects[1].shape).nodes, square(0, 0, 10));
   // Unknown id, a shape that is not a path, a straight line with no corner.
   EXPECT_TRUE(ops::round_corners(d, ObjectId{99}, 1.0).empty());
   EXPECT_TRUE(ops::round_corners(d, ObjectId{3}, 1.0).empty());

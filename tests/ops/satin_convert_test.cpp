@@ -39,7 +39,7 @@ std::vector<Node> circle(Pt c, double r, bool reversed = false) {
 }
 
 double to_rail(const std::vector<Node>& rail, Pt p) {
-  return geom::dist_to_polyline(p, design::geometry::flatten(rail, false), false);
+  return geom::dist_to_polyline(p, tavelo::design::paths::flatten(rail, false), false);
 }
 
 // Every rung starts on the left rail and ends on the right one, about `width` long.
@@ -225,7 +225,7 @@ TEST(AngleLines, OneLineSetsTheAngleTwoMakeAGuide) {
   EXPECT_EQ(o.style, Style::Guided);
   EXPECT_EQ(o.params.angle_lines.size(), 2u);
   ASSERT_TRUE(o.guide);
-  const auto guide = design::geometry::flatten(*o.guide, false);
+  const auto guide = tavelo::design::paths::flatten(*o.guide, false);
   EXPECT_LT(geom::dist_to_polyline({10, 5}, guide, false), 0.05);
 
   EXPECT_FALSE(so::set_angle_lines(o, {}));

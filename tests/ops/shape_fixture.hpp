@@ -15,8 +15,9 @@
 #include "geom/geom.hpp"
 #include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 namespace ops_fixture {
 
@@ -24,23 +25,14 @@ using tavelo::ObjectId;
 using tavelo::design::Node;
 
 // The axis-aligned rectangle (x0, y0)-(x1, y1) as corner nodes, counter-clockwise on screen.
-inline std::vector<Node> rect(double x0, double y0, double x1, double y1) {
-  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
-}
-inline std::vector<Node> square(double x, double y, double s) { return rect(x, y, x + s, y + s); }
+using test_support::nodes::rect;
+using test_support::nodes::square;
 
 // Corner nodes through the points, in order.
-inline std::vector<Node> corners(std::vector<tavelo::geom::Pt> pts) { return tavelo::design::geometry::corners(pts); }
+inline std::vector<Node> corners(std::vector<tavelo::geom::Pt> pts) { return tavelo::design::paths::corners(pts); }
 
 // A circle as a polygon of corner nodes, fine enough that its area is within 0.1 % of πr².
-inline std::vector<Node> circle(double cx, double cy, double r, int n = 96) {
-  std::vector<Node> out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * std::numbers::pi * i / n;
-    out.push_back(Node::corner({cx + r * std::cos(a), cy + r * std::sin(a)}));
-  }
-  return out;
-}
+inline std::vector<Node> circle(double cx, double cy, double r, int n = 96) { return test_support::nodes::circle({cx, cy}, r, n); }
 
 inline tavelo::design::EmbObject object(std::uint64_t id, tavelo::design::Shape shape, std::string name = "",
                                         tavelo::design::params::Style style = tavelo::design::params::Style::Tatami) {
@@ -50,7 +42,7 @@ inline tavelo::design::EmbObject object(std::uint64_t id, tavelo::design::Shape 
   o.shape = std::move(shape);
   o.style = style;
   o.params = tavelo::design::params::Params::for_style(style);
-  o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
+  o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();
   return o;
 }
 
@@ -61,7 +53,7 @@ inline ObjectId add(tavelo::design::Design& d, tavelo::design::Shape shape, tave
   o.id = ObjectId{d.objects.size() + 1};
   o.shape = std::move(shape);
   o.style = style;
-  o.cached_blocks = std::make_shared<const std::vector<tavelo::stitch::Block>>();
+  o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();
   d.objects.push_back(std::move(o));
   return d.objects.back().id;
 }

@@ -8,7 +8,7 @@
 #include "formats/formats.hpp"
 #include "ops/convert.hpp"
 #include "ops/offsets.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 #include "support/scratch.hpp"
 #include "shape_fixture.hpp"
 
@@ -18,7 +18,7 @@ using design::Area;
 using design::Design;
 using design::Path;
 using design::params::Style;
-using stitch::plan::Cmd;
+using tavelo::pattern::Cmd;
 
 namespace {
 
@@ -75,8 +75,8 @@ class StitchedFont {
   std::string font() const { return "stitched:" + (scratch_ / "Hand").string(); }
 
  private:
-  static std::string dst_of(std::vector<stitch::plan::Stitch> stitches) {
-    stitch::plan::Pattern p;
+  static std::string dst_of(std::vector<tavelo::pattern::Stitch> stitches) {
+    tavelo::pattern::Pattern p;
     stitches.push_back({stitches.back().x, stitches.back().y, Cmd::End});
     p.stitches = std::move(stitches);
     auto bytes = formats::write(formats::Format::Dst, p, "letter");

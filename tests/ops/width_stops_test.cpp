@@ -26,7 +26,7 @@ EmbObject line(double length, Style style = Style::Satin, double width = 3.0) {
   o.style = style;
   o.params.width = width;
   o.shape = Path{{Node::corner({0, 0}), Node::corner({length, 0})}, false};
-  o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>();
+  o.cached_blocks = std::make_shared<const std::vector<Block>>();
   return o;
 }
 

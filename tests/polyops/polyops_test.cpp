@@ -1,4 +1,5 @@
 #include "polyops/polyops.hpp"
+#include "support/shapes.hpp"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 namespace tavelo::polyops {
 namespace {
 
+using test_support::rings::rect;
 using geom::Pt;
 using geom::Ring;
 using geom::Rings;
@@ -76,8 +78,6 @@ Box box_of(const Rings& rings) {
     }
   return b;
 }
-
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 // n points round c at radius r, anticlockwise.
 Ring circle_ring(Pt c, double r, int n) {

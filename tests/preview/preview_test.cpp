@@ -13,16 +13,16 @@
 namespace tavelo::preview {
 namespace {
 
-using stitch::plan::Cmd;
-using stitch::plan::Colour;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Colour;
+using pattern::Pattern;
 
 constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange, E = Cmd::End;
 constexpr Rgb fabric{233, 230, 223};
 constexpr Rgb red{255, 0, 0};
 constexpr Rgb blue{0, 0, 255};
 
-Pattern pattern(std::vector<stitch::plan::Stitch> stitches, std::vector<Colour> colours = {}) {
+Pattern pattern(std::vector<pattern::Stitch> stitches, std::vector<Colour> colours = {}) {
   Pattern p;
   p.stitches = std::move(stitches);
   p.colours = std::move(colours);
@@ -256,7 +256,7 @@ TEST(Render, LongStitchesCostTheirLengthNotTheirBox) {
   // A thousand stitches crossing a 204.7 mm field diagonally (the longest move a PEC
   // record carries) at 12 px/mm: drawn box by box, that is six billion pixels, over a
   // minute and a half; drawn span by span, about twenty million.
-  std::vector<stitch::plan::Stitch> stitches;
+  std::vector<pattern::Stitch> stitches;
   for (int i = 0; i < 1000; ++i) {
     const std::int32_t v = i % 2 == 0 ? 2047 : 0;
     stitches.push_back({v, i % 4 < 2 ? v : 2047 - v, S});

@@ -16,7 +16,7 @@ namespace {
 
 namespace json = zorl::core::json;
 using design::params::Style;
-using shapes::ShapeKind;
+using design::paths::ShapeKind;
 
 const PatchTemplate& named(const std::vector<PatchTemplate>& all, const std::string& name) {
   const auto it = std::ranges::find(all, name, &PatchTemplate::name);
@@ -46,7 +46,7 @@ TEST(BuiltinPatches, SevenTemplatesInTheirOrder) {
     SCOPED_TRACE(rows[i].name);
     const PatchTemplate& t = all[i];
     EXPECT_EQ(t.name, rows[i].name);
-    EXPECT_EQ(t.spec, (shapes::ShapeSpec{rows[i].kind, 6, 5, 0.4, false}));
+    EXPECT_EQ(t.spec, (design::paths::ShapeSpec{rows[i].kind, 6, 5, 0.4, false}));
     EXPECT_EQ(t.width, rows[i].w);
     EXPECT_EQ(t.height, rows[i].h);
     EXPECT_EQ(t.corner_radius, rows[i].radius);
@@ -119,7 +119,7 @@ TEST(MakePatch, TwoLockedObjectsAndAGroupFromConsecutiveIds) {
 
 std::size_t sharp_corners(const std::vector<design::Node>& nodes) {
   // A node whose two sides leave it in clearly different directions.
-  const std::vector<geom::Pt> pts = design::geometry::flatten(nodes, true);
+  const std::vector<geom::Pt> pts = design::paths::flatten(nodes, true);
   std::size_t sharp = 0;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const geom::Pt a = pts[(i + pts.size() - 1) % pts.size()], p = pts[i], c = pts[(i + 1) % pts.size()];

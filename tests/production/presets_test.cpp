@@ -34,7 +34,7 @@ design::Shape line() {
 // that dropping it shows.
 struct Made {
   design::Design design;
-  std::shared_ptr<const std::vector<stitch::Block>> cache = std::make_shared<std::vector<stitch::Block>>();
+  std::shared_ptr<const std::vector<Block>> cache = std::make_shared<std::vector<Block>>();
 };
 
 void add(Made& m, design::Shape shape, Style style, double spacing, bool manual = false) {
@@ -178,7 +178,7 @@ TEST(ApplyStyle, FollowsTheShapesAllowedStyles) {
   const SavedStyle& satin = styles[2];
   const SavedStyle& tatami = styles[3];
   design::Design d = design::Design::make_default();
-  auto cache = std::make_shared<const std::vector<stitch::Block>>();
+  auto cache = std::make_shared<const std::vector<Block>>();
 
   design::EmbObject& area = *d.get(d.add(square(), Style::Tatami, ThreadIndex{0}));
   area.cached_blocks = cache;

@@ -29,11 +29,10 @@ using tavelo::lettering::FontCache;
 using tavelo::lettering::Glyph;
 using tavelo::lettering::GlyphPiece;
 using tavelo::lettering::PieceShape;
-using tavelo::stitch::Block;
-using tavelo::stitch::StitchKind;
+using tavelo::Block;
+using tavelo::StitchKind;
 namespace stitch = tavelo::stitch;
 namespace run = tavelo::stitch::run;
-namespace plan = tavelo::stitch::plan;
 
 namespace {
 
@@ -568,7 +567,7 @@ TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
   FontCache fonts;
   stitch::ensure_cache(d, fonts);
   EXPECT_TRUE(d.objects[0].cached_too_large);
-  EXPECT_EQ(point_count(*d.objects[0].cached_blocks), tavelo::stitch::budget::max_points);
+  EXPECT_EQ(point_count(*d.objects[0].cached_blocks), tavelo::budget::max_points);
   expect_clean(*d.objects[0].cached_blocks);
   EXPECT_FALSE(d.objects[1].cached_too_large);
   d.objects[0].invalidate();
@@ -727,7 +726,7 @@ TEST(SplitLongStitches, SplitsOnlyStitchesAndCountsEachOnce) {
   // A stitch across the whole plane asks for no unbounded list.
   std::vector<ManualStitch> huge{ms(0, 0, Jump), ms(1e300, 0)};
   EXPECT_EQ(stitch::split_long_stitches(huge, 0.5), 1u);
-  EXPECT_LE(huge.size(), tavelo::stitch::budget::max_points + 1);
+  EXPECT_LE(huge.size(), tavelo::budget::max_points + 1);
   EXPECT_EQ(huge.back(), ms(1e300, 0));
 }
 
@@ -756,13 +755,13 @@ TEST(RemoveShortStitches, KeepsTheEndOfEveryRun) {
 
 namespace {
 
-plan::Stitch st(int x, int y, plan::Cmd cmd = plan::Cmd::Stitch) { return {x, y, cmd}; }
+tavelo::pattern::Stitch st(int x, int y, tavelo::pattern::Cmd cmd = tavelo::pattern::Cmd::Stitch) { return {x, y, cmd}; }
 
 }  // namespace
 
 TEST(PatternToObjects, OneStitchObjectPerColourBackToTheSameNeedlePoints) {
-  using plan::Cmd;
-  plan::Pattern pattern;
+  using tavelo::pattern::Cmd;
+  tavelo::pattern::Pattern pattern;
   pattern.stitches = {st(0, 0), st(10, 0), st(25, 5), st(100, 100, Cmd::Jump), st(100, 100), st(120, 100),
                       st(120, 100, Cmd::Trim), st(120, 100, Cmd::ColorChange),
                       st(-30, 40, Cmd::Jump), st(-30, 40), st(-31, 41), st(-31, 41, Cmd::Stop), st(-50, 50),
@@ -788,7 +787,7 @@ TEST(PatternToObjects, OneStitchObjectPerColourBackToTheSameNeedlePoints) {
   for (const auto& o : d.objects) {
     for (const Block& b : stitch::manual_blocks(std::get<Stitches>(o.shape).pts)) {
       auto& r = runs.emplace_back();
-      for (const Pt& p : b.points) r.emplace_back(plan::to_units(p.x), plan::to_units(p.y));
+      for (const Pt& p : b.points) r.emplace_back(tavelo::pattern::to_units(p.x), tavelo::pattern::to_units(p.y));
     }
   }
   const std::vector<std::vector<std::pair<int, int>>> expected{
@@ -800,8 +799,8 @@ TEST(PatternToObjects, OneStitchObjectPerColourBackToTheSameNeedlePoints) {
 }
 
 TEST(PatternToObjects, ThreadsAreSharedUnlessTakenAndMissingColoursAreGrey) {
-  using plan::Cmd;
-  plan::Pattern pattern;
+  using tavelo::pattern::Cmd;
+  tavelo::pattern::Pattern pattern;
   // Four colour blocks: red, red, one of only jumps and trims, and one past the colour list.
   pattern.stitches = {st(0, 0),          st(1, 0),        st(1, 0, Cmd::ColorChange), st(2, 0),
                       st(3, 0),          st(3, 0, Cmd::ColorChange), st(4, 0, Cmd::Jump), st(4, 0, Cmd::Trim),
@@ -831,6 +830,6 @@ TEST(PatternToObjects, ThreadsAreSharedUnlessTakenAndMissingColoursAreGrey) {
 
 TEST(PatternToObjects, AnEmptyPatternAddsNothing) {
   Design d = Design::make_default();
-  EXPECT_TRUE(stitch::pattern_to_objects_apart(d, plan::Pattern{}, {}).empty());
+  EXPECT_TRUE(stitch::pattern_to_objects_apart(d, tavelo::pattern::Pattern{}, {}).empty());
   EXPECT_TRUE(d.objects.empty());
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "autodigitize/options/analysis.hpp"
+#include "raster/raster.hpp"
 
 namespace test_support {
 
@@ -17,15 +17,15 @@ namespace test_support {
 // analysis's `mm_per_px`. Swatches, threads and kinds are the caller's.
 inline tavelo::autodigitize::Analysis analysis_from_rows(const std::vector<std::string>& rows, std::size_t k = 1,
                                                          double mm_per_px = 1.0) {
-  namespace raster = tavelo::autodigitize::raster;
+  namespace raster = tavelo::raster;
   tavelo::autodigitize::Analysis a;
   a.mm_per_px = mm_per_px;
   const std::size_t w = rows[0].size() * k, h = rows.size() * k;
-  a.labels = raster::LabelGrid(w, h, raster::kNoLabel);
+  a.labels = tavelo::raster::LabelGrid(w, h, tavelo::raster::kNoLabel);
   for (std::size_t y = 0; y < h; ++y)
     for (std::size_t x = 0; x < w; ++x)
       if (const char c = rows[y / k][x / k]; c != '.') a.labels.set(x, y, static_cast<std::uint16_t>(c - 'a'));
-  for (const auto& pixels : raster::components(a.labels, false).regions) {
+  for (const auto& pixels : tavelo::raster::components(a.labels, false).regions) {
     tavelo::autodigitize::Region r;
     r.pixels = pixels;
     r.colour = a.labels[pixels[0]];

@@ -6,13 +6,13 @@
 #include <functional>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "base/rgb.hpp"
 
 namespace test_support {
 
 struct Canvas {
-  tavelo::autodigitize::image::RgbaImage img;
+  tavelo::image::RgbaImage img;
 
   Canvas(std::uint32_t w, std::uint32_t h) : img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)} {}
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavelo;
-using autodigitize::image::RgbaImage;
+using tavelo::image::RgbaImage;
 
 TEST(Vision, FailsWithItsSentenceWithoutTheService) {
   const std::vector<RgbaImage> images = {RgbaImage{}, RgbaImage{2, 1, std::vector<std::uint8_t>(8, 200)}};

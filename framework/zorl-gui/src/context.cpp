@@ -324,6 +324,7 @@ void Context::begin_frame(RawInput input) {
   screenshot_requested_ = false;
   responses_.clear();
   response_index_.clear();
+  records_.clear();
   impl_->hits.clear();
 
   rebuild_fonts_if_needed();
@@ -333,12 +334,15 @@ void Context::begin_frame(RawInput input) {
   io.DeltaTime = delta_time_;
   apply_visuals();
   ImGui::NewFrame();
+  move_focus_by_keys();
 
-  // The last frame's topmost widget under the pointer wins this frame.
+  // The last frame's topmost widget under the pointer, in the layer that has it, wins
+  // this frame.
+  find_hovered_layer();
   impl_->top.reset();
   if (const auto p = pointer_pos()) {
     for (auto it = impl_->last_hits.rbegin(); it != impl_->last_hits.rend(); ++it) {
-      if (contains(it->rect, *p)) {
+      if (it->layer == hover_layer_ && contains(it->rect, *p)) {
         impl_->top = it->id;
         break;
       }
@@ -354,6 +358,14 @@ void Context::begin_frame(RawInput input) {
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing);
   ImGui::PopStyleVar(2);
+  impl_->root_window = ImGui::GetCurrentWindow();
+  impl_->area_windows.clear();
+  nodes_.clear();
+  node_parents_.clear();
+  node_index_.clear();
+  access_parent_ = access_root();
+  AccessNode& window = publish_node(access_root(), Role::Window, access_root());
+  window.bounds = screen_rect_;
   impl_->canvas = std::make_unique<DrawListCanvas>(ImGui::GetWindowDrawList(), fonts_.impl(), pixels_per_point_,
                                                    impl_->recording_on ? &impl_->recording : nullptr);
   impl_->root = std::make_unique<Region>(*this, WidgetId::named("zorl_root"), screen_rect_, Layout::down(),
@@ -369,6 +381,7 @@ FrameOutput Context::end_frame() {
   impl_->root.reset();
   impl_->canvas->finish();
   ImGui::End();
+  order_layers();
   ImGui::Render();
   impl_->in_frame = false;
 
@@ -390,6 +403,32 @@ FrameOutput Context::end_frame() {
   response_index_.clear();
   impl_->last_hits = std::move(impl_->hits);
   impl_->hits.clear();
+  // A payload lives while a button is down; the release's frame is the last to see it.
+  if (payload_ && std::none_of(std::begin(impl_->imgui->IO.MouseDown), std::end(impl_->imgui->IO.MouseDown),
+                               [](bool down) { return down; })) {
+    payload_.reset();
+  }
+  // A widget that was not drawn cannot keep the focus.
+  if (focus_ && std::none_of(records_.begin(), records_.end(), [&](const WidgetRecord& r) {
+        return r.id == *focus_ && r.sense.focusable && r.enabled;
+      })) {
+    focus_.reset();
+  }
+  last_records_ = std::move(records_);
+  records_.clear();
+
+  AccessTree tree;
+  tree.root = access_root();
+  for (std::size_t i = 0; i < nodes_.size(); ++i) {
+    if (nodes_[i].id == tree.root) continue;
+    const auto parent = node_index_.find(node_parents_[i]);
+    nodes_[parent == node_index_.end() ? 0 : parent->second].children.push_back(nodes_[i].id);
+  }
+  if (focus_ && node_index_.contains(*focus_)) tree.focus = focus_;
+  tree.nodes = std::move(nodes_);
+  nodes_.clear();
+  last_tree_ = std::move(tree);
+  for (const OutputHook& hook : hooks_) hook(out, last_tree_);
   return out;
 }
 
@@ -489,6 +528,37 @@ void Context::push(InputEvent e) {
   impl_->effects.push_back(effect);
 }
 
+AccessNode& Context::publish_node(WidgetId id, Role role, std::optional<WidgetId> parent) {
+  const auto [it, made] = node_index_.try_emplace(id, nodes_.size());
+  if (made) {
+    nodes_.push_back({});
+    nodes_.back().id = id;
+    node_parents_.push_back(parent.value_or(access_parent_));
+  }
+  AccessNode& node = nodes_[it->second];
+  node.role = role;
+  return node;
+}
+
+AccessNode* Context::access_node(WidgetId id) {
+  const auto it = node_index_.find(id);
+  return it == node_index_.end() ? nullptr : &nodes_[it->second];
+}
+
+InteractionRecord Context::last_interaction() const {
+  InteractionRecord out;
+  for (const Response& r : last_responses_) {
+    if (r.hovered) out.hovered.push_back(r.id);
+    if (r.contains_pointer) out.contains_pointer.push_back(r.id);
+    if (r.clicked && !out.clicked) out.clicked = r.id;
+  }
+  return out;
+}
+
+bool Context::primary_released() const { return impl_->imgui->IO.MouseReleased[0]; }
+
+bool Context::dragging_anything() const { return payload_ != nullptr || impl_->dragging; }
+
 const Response* Context::response(WidgetId id) const {
   const auto it = response_index_.find(id);
   return it == response_index_.end() ? nullptr : &responses_[it->second];
@@ -514,17 +584,19 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
   const auto p = pointer_pos();
   const Rect hit = intersect(rect, clip);
   r.contains_pointer = p && contains(hit, *p);
-  const bool blocked = !ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  const bool blocked = !(layer_ == hover_layer_) || !layer_live(layer_);
   const bool other_active = g.ActiveId != 0 && g.ActiveId != tid;
   const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
   r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
-  if (sense.interactive()) impl_->hits.push_back({id, hit});
+  if (sense.interactive()) impl_->hits.push_back({id, hit, layer_});
+  records_.push_back({id, hit, layer_, sense, enabled});
 
   if (enabled && sense.interactive()) {
     if (r.hovered) ImGui::SetHoveredID(tid);
     if (r.hovered && io.MouseClicked[0]) {
       ImGui::SetActiveID(tid, window);
       impl_->dragging = false;
+      if (sense.focusable) focus_ = id;
     }
     if (g.ActiveId == tid) {
       ImGui::KeepAliveID(tid);
@@ -551,6 +623,44 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
                             contains(hit, detail::from_im(io.MouseClickedPos[1]));
     }
   }
+  if (enabled && sense.focusable && !layer_live(layer_) && focus_ == id) focus_.reset();
+  r.has_focus = enabled && sense.focusable && has_focus(id);
+  if (r.has_focus && sense.click) {
+    // Space or Enter on the focused widget is its click; a held key's repeats are not.
+    const auto keys = take([](const InputEvent& e) {
+      const auto* k = std::get_if<event::Key>(&e);
+      return k != nullptr && k->pressed && !k->repeat &&
+             (k->key == Key::Space || k->key == Key::Enter || k->key == Key::KeypadEnter);
+    });
+    if (!keys.empty()) r.clicked = true;
+  }
+  // Requests of assistive technology reach the widget they name.
+  for (const InputEvent& e : take([&](const InputEvent& e) {
+         const auto* a = std::get_if<event::AccessRequest>(&e);
+         return a != nullptr && a->target == id && enabled;
+       })) {
+    switch (std::get<event::AccessRequest>(e).action) {
+      case AccessAction::Click: r.clicked = sense.click; break;
+      case AccessAction::Focus:
+        if (sense.focusable) focus_ = id;
+        r.has_focus = sense.focusable && has_focus(id);
+        break;
+      case AccessAction::ScrollIntoView:
+        ImGui::SetScrollFromPosY(window, centre_of(rect).y - window->Pos.y, 0.5f);
+        request_repaint();
+        break;
+    }
+  }
+  AccessNode& node = publish_node(id, Role::Unknown);
+  node.bounds = rect;
+  node.disabled = !enabled;
+  node.focusable = sense.focusable && enabled;
+  node.clickable = sense.click && enabled;
+
+  const Response* before = last_response(id);
+  const bool had = before != nullptr && before->has_focus;
+  r.gained_focus = r.has_focus && !had;
+  r.lost_focus = had && !r.has_focus;
   response_index_.insert_or_assign(id, responses_.size());
   responses_.push_back(r);
   return r;

@@ -7,7 +7,7 @@
 namespace zorl::gui {
 
 Region::Region(Context& ctx, WidgetId id, const Rect& rect, Layout layout, Painter painter)
-    : ctx_(&ctx), id_(id), painter_(painter.narrowed(rect)), style_(ctx.style_of(ctx.theme())), layout_(layout),
+    : ctx_(&ctx), id_(id), access_parent_(ctx.access_parent()), painter_(painter.narrowed(rect)), style_(ctx.style_of(ctx.theme())), layout_(layout),
       max_rect_(rect) {
   start_row();
   ImGui::PushOverrideID(id_.folded());
@@ -16,7 +16,7 @@ Region::Region(Context& ctx, WidgetId id, const Rect& rect, Layout layout, Paint
 
 Region::Region(Region& parent, WidgetId id, const Rect& rect, Layout layout, bool advances_parent)
     // A child draws where its parent may: its rect places items, it does not clip them.
-    : ctx_(parent.ctx_), parent_(&parent), id_(id), painter_(parent.painter_), style_(parent.style_),
+    : ctx_(parent.ctx_), parent_(&parent), id_(id), access_parent_(parent.access_parent_), painter_(parent.painter_), style_(parent.style_),
       layout_(layout), max_rect_(rect), enabled_(parent.enabled_), advances_parent_(advances_parent) {
   start_row();
   ImGui::PushOverrideID(id_.folded());
@@ -163,11 +163,22 @@ Response Region::allocate(Vec2 size, Sense sense) {
 
 Response Region::allocate_with_id(WidgetId id, Vec2 size, Sense sense) {
   const Rect rect = place(size);
+  ctx_->set_access_parent(access_parent_);
   return ctx_->interact(id, rect, clip_rect(), sense, enabled_);
 }
 
 Response Region::interact(WidgetId id, const Rect& rect, Sense sense) {
+  ctx_->set_access_parent(access_parent_);
   return ctx_->interact(id, rect, clip_rect(), sense, enabled_);
+}
+
+AccessNode& Region::publish(Role role, std::string label) {
+  AccessNode& node = ctx_->publish_node(id_, role, access_parent_);
+  node.label = std::move(label);
+  node.bounds = max_rect_;
+  node.disabled = !enabled_;
+  access_parent_ = id_;
+  return node;
 }
 
 std::unique_ptr<Region> Region::child(Layout layout, std::optional<std::string_view> salt) {

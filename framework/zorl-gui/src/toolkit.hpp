@@ -25,6 +25,12 @@ inline ImTextureID im_texture(std::uint64_t native) {
   return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(native));
 }
 
+// A press (or its repeat) of the key.
+inline bool is_press(const InputEvent& e, Key k) {
+  const auto* key = std::get_if<event::Key>(&e);
+  return key != nullptr && key->key == k && key->pressed;
+}
+
 // A baked font and the pixel size it was baked at.
 struct FoundFont {
   ImFont* font = nullptr;
@@ -122,11 +128,16 @@ struct Context::Impl {
   struct Hit {
     WidgetId id;
     Rect rect;
+    LayerId layer;
   };
   std::vector<Hit> hits;
   std::vector<Hit> last_hits;
   std::optional<WidgetId> top;  // the last frame's topmost widget under the pointer
   bool dragging = false;
+  // This frame's areas' windows, for putting them in the layers' order.
+  std::vector<std::pair<LayerId, ImGuiWindow*>> area_windows;
+  ImGuiWindow* root_window = nullptr;
+  std::vector<WidgetId> open_popups;
   double last_time = -1;
 };
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/image/image.hpp"
+#include "autodigitize/options/analysis.hpp"
+#include "image/image.hpp"
 #include "autodigitize/options/options.hpp"
 #include "production/palettes.hpp"
 

@@ -2,23 +2,23 @@
 
 #include <utility>
 
-#include "autodigitize/choices/choices.hpp"
-#include "autodigitize/gradients/gradients.hpp"
-#include "autodigitize/notes/notes.hpp"
-#include "autodigitize/parts/parts.hpp"
-#include "autodigitize/ramps/ramps.hpp"
-#include "autodigitize/settle/settle.hpp"
-#include "autodigitize/specks/specks.hpp"
-#include "autodigitize/words/words.hpp"
+#include "autodigitize/analyze/choices.hpp"
+#include "autodigitize/analyze/gradients.hpp"
+#include "autodigitize/analyze/notes.hpp"
+#include "autodigitize/analyze/parts.hpp"
+#include "autodigitize/analyze/ramps.hpp"
+#include "autodigitize/analyze/settle.hpp"
+#include "autodigitize/analyze/specks.hpp"
+#include "autodigitize/analyze/words.hpp"
 
 namespace tavelo::autodigitize {
 
 std::vector<ColourIndex> drop_list(std::span<const Swatch> swatches, const AutoOpts& opts) {
   std::vector<ColourIndex> out;
-  for (Rgb c : choices::drop_requests(opts)) {
+  for (Rgb c : drop_requests(opts)) {
     const auto i = nearest_swatch(swatches, c);
     if (!i) continue;
-    if (color::ciede2000(color::cielab(swatches[*i].rgb()), color::cielab(c)) < choices::same_colour)
+    if (color::ciede2000(color::cielab(swatches[*i].rgb()), color::cielab(c)) < same_colour)
       out.push_back(static_cast<ColourIndex>(*i));
   }
   return out;
@@ -38,48 +38,48 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   // Drops and the background lose their labels before any other stage looks.
   a.dropped = drop_list(a.swatches, opts);
   if (opts.leave_background)
-    if (const auto bg = choices::background_colour(labels, n)) {
+    if (const auto bg = background_colour(labels, n)) {
       a.dropped.push_back(*bg);
       a.background = bg;
     }
-  choices::unlabel(labels, a.dropped);
+  unlabel(labels, a.dropped);
 
   std::vector<color::Oklab> centres;
   centres.reserve(n);
   for (const Swatch& s : a.swatches) centres.push_back(s.lab);
-  settle::settle_edges(labels, found.flat, working.colours, centres);
+  settle_edges(labels, found.flat, working.colours, centres);
 
   std::vector<std::pair<Rebuild, ColourIndex>> lifted;
-  const words::Placement placement{working.origin, working.mm_per_px};
+  const Placement placement{working.origin, working.mm_per_px};
   for (const Rebuild& word : opts.words)
-    if (const auto c = words::lift_text(labels, placement, word.corners)) lifted.emplace_back(word, *c);
+    if (const auto c = lift_text(labels, placement, word.corners)) lifted.emplace_back(word, *c);
 
-  const std::uint64_t specks = specks::merge_specks(labels, opts.speck_area, working.px_per_mm);
+  const std::uint64_t specks = merge_specks(labels, opts.speck_area, working.px_per_mm);
 
   // Photos judge softened colours by a wider factor; blended gradients the pixels' own.
   if ((working.photo || opts.blended_gradients) && n >= 2) {
     const std::span<const color::Oklab> colours = working.photo ? std::span(labelled.colours) : std::span(working.colours);
-    a.gradients = gradients::find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f);
-    gradients::relabel(labels, a.gradients);
+    a.gradients = find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f);
+    relabel(labels, a.gradients);
   }
 
-  choices::PatchVerdict verdict = choices::patch_verdict(labels, a.dropped, working.photo, opts.patch_mode);
+  PatchVerdict verdict = patch_verdict(labels, a.dropped, working.photo, opts.patch_mode);
   a.patch = std::move(verdict.patch);
   a.not_patch_reason = std::move(verdict.not_patch_reason);
   a.looks_like_patch = verdict.looks_like_patch;
   if (!progress(0.3f)) return std::nullopt;
 
-  const std::vector<design::Thread> threads = choices::thread_list(opts, chart);
-  a.threads = choices::colour_threads(a.swatches, opts, threads);
+  const std::vector<design::Thread> threads = thread_list(opts, chart);
+  a.threads = colour_threads(a.swatches, opts, threads);
 
-  const parts::Inputs where{working.px_per_mm, working.mm_per_px, working.origin, working.photo,
+  const PartInputs where{working.px_per_mm, working.mm_per_px, working.origin, working.photo,
                             working.mask ? &*working.mask : nullptr};
-  auto regions = parts::find_parts(labels, opts, where, progress);
+  auto regions = find_parts(labels, opts, where, progress);
   if (!regions) return std::nullopt;
-  ramps::add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads});
+  add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads});
   a.regions = std::move(*regions);
 
-  a.notes = notes::analysis_notes(specks, opts.speck_area, a.regions);
+  a.notes = analysis_notes(specks, opts.speck_area, a.regions);
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);
   if (!progress(0.4f)) return std::nullopt;

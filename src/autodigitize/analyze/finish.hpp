@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
+#include "autodigitize/options/analysis.hpp"
 #include "autodigitize/analyze/labels.hpp"
 #include "autodigitize/analyze/palette.hpp"
 #include "autodigitize/analyze/pass.hpp"

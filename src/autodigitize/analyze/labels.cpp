@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize {
 
@@ -69,7 +69,7 @@ bool is_thin(const raster::Components& comps, std::size_t id) {
 }
 
 std::size_t soften_radius(double px_per_mm) {
-  const auto r = numeric::round_to<std::size_t>(0.5 * px_per_mm);
+  const auto r = zorl::core::saturate_round<std::size_t>(0.5 * px_per_mm);
   return r < 1 ? 1 : r;
 }
 

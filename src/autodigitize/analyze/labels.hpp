@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "autodigitize/analyze/pass.hpp"
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "color/color.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize {
 

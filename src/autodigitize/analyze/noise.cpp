@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize {
 
@@ -35,7 +35,7 @@ std::optional<float> noise_level(const Working& wk) {
     }
   }
   if (contrast.empty()) return std::nullopt;
-  std::sort(contrast.begin(), contrast.end(), numeric::TotalLess{});
+  std::sort(contrast.begin(), contrast.end(), zorl::core::TotalLess{});
   return contrast[2 * contrast.size() / 5];
 }
 

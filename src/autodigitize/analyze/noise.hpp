@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "autodigitize/analyze/pass.hpp"
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 
 namespace tavelo::autodigitize {
 

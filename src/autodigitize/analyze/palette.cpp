@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "autodigitize/color/reduce.hpp"
-#include "autodigitize/numeric/numeric.hpp"
+#include "color/reduce.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize {
 
@@ -165,7 +165,7 @@ std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts
 
   std::stable_sort(palette.begin(), palette.end(), [](const Swatch& a, const Swatch& b) {
     if (a.count != b.count) return a.count > b.count;
-    return numeric::total_less(a.lab.l, b.lab.l);
+    return zorl::core::total_less(a.lab.l, b.lab.l);
   });
   out.swatches = std::move(palette);
   return out;
@@ -188,7 +188,7 @@ std::optional<std::size_t> nearest_swatch(std::span<const Swatch> swatches, Rgb 
   double best_d = 0.0;
   for (std::size_t i = 0; i < swatches.size(); ++i) {
     const double d = color::ciede2000(color::cielab(swatches[i].rgb()), target);
-    if (i == 0 || numeric::total_less(d, best_d)) {
+    if (i == 0 || zorl::core::total_less(d, best_d)) {
       best = i;
       best_d = d;
     }

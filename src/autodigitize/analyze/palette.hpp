@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
+#include "autodigitize/options/analysis.hpp"
 #include "autodigitize/analyze/pass.hpp"
-#include "autodigitize/color/color.hpp"
+#include "color/color.hpp"
 #include "autodigitize/options/options.hpp"
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 #include "base/rgb.hpp"
 
 namespace tavelo::autodigitize {

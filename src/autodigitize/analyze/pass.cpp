@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 #include "zorl/product/crash.hpp"
 
 namespace tavelo::autodigitize {
@@ -36,8 +36,8 @@ Resolution working_resolution(std::uint32_t width, std::uint32_t height, double 
     h = std::fmax(std::floor(h * f), 1.0);
   }
   r.filter = r.px_per_mm > natural ? image::Filter::CatmullRom : image::Filter::Triangle;
-  r.width = numeric::to_int<std::uint32_t>(w);
-  r.height = numeric::to_int<std::uint32_t>(h);
+  r.width = zorl::core::saturate_cast<std::uint32_t>(w);
+  r.height = zorl::core::saturate_cast<std::uint32_t>(h);
   return r;
 }
 

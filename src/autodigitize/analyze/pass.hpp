@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
-#include "autodigitize/image/image.hpp"
+#include "color/color.hpp"
+#include "image/image.hpp"
 #include "autodigitize/options/options.hpp"
 #include "geom/geom.hpp"
 

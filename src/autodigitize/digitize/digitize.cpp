@@ -10,16 +10,16 @@
 #include <utility>
 
 #include "autodigitize/analyze/analyze.hpp"
-#include "autodigitize/columns/columns.hpp"
-#include "autodigitize/dots/dots.hpp"
+#include "autodigitize/build/columns.hpp"
+#include "autodigitize/build/dots.hpp"
 #include "autodigitize/mask/mask.hpp"
-#include "autodigitize/numeric/numeric.hpp"
-#include "autodigitize/order/order.hpp"
-#include "autodigitize/outlines/outlines.hpp"
-#include "autodigitize/patch_parts/patch_parts.hpp"      // fill finish, lettering, patch parts
-#include "autodigitize/region_fills/region_fills.hpp"
-#include "autodigitize/words_lettering/words_lettering.hpp"
-#include "autodigitize/runs/runs.hpp"
+#include "zorl/core/numeric.hpp"
+#include "autodigitize/build/order.hpp"
+#include "autodigitize/build/outlines.hpp"
+#include "autodigitize/build/patch_parts.hpp"      // fill finish, lettering, patch parts
+#include "autodigitize/build/region_fills.hpp"
+#include "autodigitize/build/words_lettering.hpp"
+#include "autodigitize/build/runs.hpp"
 #include "autodigitize/sewing/finishing.hpp"
 #include "production/presets.hpp"
 
@@ -46,7 +46,7 @@ BuildValues build_values(const Analysis& analysis, const AutoOpts& opts) {
   v.px_per_mm = 1.0 / analysis.mm_per_px;
   v.trace = strokes::TraceOpts{0.6, 60.0, 4.0, 10, 45.0,
                                std::fmax(1.5 * v.px_per_mm / analysis.source_px_per_mm, 2.4), 1.0};
-  v.underlap_px = std::max(numeric::round_to<std::uint32_t>(v.underlap * v.px_per_mm), std::uint32_t{1});
+  v.underlap_px = std::max(zorl::core::saturate_round<std::uint32_t>(v.underlap * v.px_per_mm), std::uint32_t{1});
   v.crop_margin = std::uint64_t{v.underlap_px} + 2;
   v.fill_spacing = std::clamp(opts.spacing_mm * v.density, 0.2, 2.0);
   v.hold_back = 0.2 + v.pull;
@@ -82,7 +82,7 @@ ThreadIndex analysis_thread(const Analysis& analysis, ColourIndex colour, design
 std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, design::Design& design,
                                 Progress& progress) {
   const BuildValues values = build_values(analysis, opts);
-  const order::RegionOrder ord = order::region_order(analysis);
+  const RegionOrder ord = region_order(analysis);
   const std::vector<ColourIndex> sewn = analysis.sewn_colours();
   std::vector<std::optional<ThreadIndex>> thread_of(analysis.threads.size());
   for (ColourIndex c : sewn)
@@ -105,25 +105,25 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
         analysis.origin + geom::Pt{static_cast<double>(crop.x0), static_cast<double>(crop.y0)} * analysis.mm_per_px,
         analysis.mm_per_px};
     const raster::Mask later =
-        order::later_mask(ord.positions, crop.mask.width, crop.mask.height, crop.x0, crop.y0, i);
+        later_mask(ord.positions, crop.mask.width, crop.mask.height, crop.x0, crop.y0, i);
     if (region.kind == RegionKind::Fill || (region.kind == RegionKind::Satin && layer == Layer::Fill)) {
-      const outlines::Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
-      outlines::FillOutline out =
-          outlines::fill_outline(crop.mask, frame, later, region.kind == RegionKind::Satin, place, values);
+      const Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
+      FillOutline out =
+          fill_outline(crop.mask, frame, later, region.kind == RegionKind::Satin, place, values);
       // The fill's angle or gradient, its see-through islands and its satin arms.
       std::optional<design::EmbObject> fill;
       if (!out.rings.empty()) fill = fill_object(design, std::move(out.rings), t, region.colour, opts, values);
-      if (!region_fills::finish_fill(design, std::move(fill), out, {analysis, opts, values, ord, i, r, t, frame},
+      if (!finish_fill(design, std::move(fill), out, {analysis, opts, values, ord, i, r, t, frame},
                                      progress, made))
         return std::nullopt;
     } else if (region.kind == RegionKind::Satin) {
       const std::size_t before = made.size();
-      columns::satins(crop.mask, nullptr, frame, values.trace, values.px_per_mm, t, values.pull, values.density,
+      satins(crop.mask, nullptr, frame, values.trace, values.px_per_mm, t, values.pull, values.density,
                       values.underlap, design, r, made);
       if (made.size() != before) continue;
       const double w = region.width / 2.0;
       if (std::numbers::pi * w * w * 1.3 >= region.area) {
-        made.push_back(Made{dots::satin_dot(region.centre.x, region.centre.y, w, t, design), {}, r, Layer::Satin});
+        made.push_back(Made{satin_dot(region.centre.x, region.centre.y, w, t, design), {}, r, Layer::Satin});
         continue;
       }
       std::vector<std::vector<design::Node>> rings;
@@ -134,15 +134,15 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       fill.params.underlay.clear();
       made.push_back(Made{std::move(fill), {}, r, Layer::Satin});
     } else if (region.kind == RegionKind::Run) {
-      runs::run_part(crop.mask, frame, values.trace, region.width, region.centre, r, t, design, made);
+      run_part(crop.mask, frame, values.trace, region.width, region.centre, r, t, design, made);
     }
   }
 
   if (opts.outline_darkest) {
-    if (const auto dark = runs::darkest_colour(analysis, sewn)) runs::outline_fills(thread_for(*dark), design, made);
+    if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
   if (made.empty()) notes.emplace_back("Nothing to sew: every colour is dropped or too small.");
-  order::sort_made(made, ord.entries);
+  sort_made(made, ord.entries);
 
   // Lifted words follow everything made from regions; a patch's border is sewn after all.
   for (const auto& [word, thread] : analysis.words)

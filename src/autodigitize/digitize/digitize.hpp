@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "autodigitize/analysis/analysis.hpp"
-#include "autodigitize/image/image.hpp"
-#include "autodigitize/made/made.hpp"
+#include "autodigitize/options/analysis.hpp"
+#include "image/image.hpp"
+#include "autodigitize/build/made.hpp"
 #include "autodigitize/options/options.hpp"
 #include "design/design.hpp"
 #include "production/palettes.hpp"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::mask {
 

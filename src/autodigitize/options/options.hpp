@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "base/result.hpp"
 #include "base/rgb.hpp"
 #include "design/params/params.hpp"

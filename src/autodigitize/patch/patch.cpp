@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "autodigitize/numeric/numeric.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::patch {
 
@@ -159,10 +159,10 @@ std::expected<PatchFound, std::string> patch_like(const LabelGrid& labels) {
   if (samples.size() < 8) return no("its outer band is too thin to sew as a border");
 
   // 11. Evenness.
-  std::sort(samples.begin(), samples.end(), numeric::TotalLess{});
-  const double median = samples[numeric::quantile_index(0.5, samples.size())];
-  const double p90 = samples[numeric::quantile_index(0.9, samples.size())];
-  const double p10 = samples[numeric::quantile_index(0.1, samples.size())];
+  std::sort(samples.begin(), samples.end(), zorl::core::TotalLess{});
+  const double median = samples[zorl::core::quantile_index(0.5, samples.size())];
+  const double p90 = samples[zorl::core::quantile_index(0.9, samples.size())];
+  const double p10 = samples[zorl::core::quantile_index(0.1, samples.size())];
   if (p90 - p10 > 0.4 * median) return no("its outer band isn't an even width all round");
 
   // 12. Size.

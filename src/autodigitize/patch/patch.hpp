@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "autodigitize/raster/raster.hpp"
+#include "raster/raster.hpp"
 
 namespace tavelo::autodigitize::patch {
 

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "design/paths/node_path.hpp"
-#include "ops/ops.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
 
@@ -26,7 +25,7 @@ bool area_exceeds(const Rings& a, double grow, const Rings& b, double limit) {
   return polyops::area(polyops::boolean(grown, b, polyops::BoolOp::Intersection)) > limit;
 }
 
-std::span<const stitch::Block> blocks_of(const design::EmbObject& object) {
+std::span<const Block> blocks_of(const design::EmbObject& object) {
   if (!object.cached_blocks) return {};
   return {object.cached_blocks->data(), object.cached_blocks->size()};
 }
@@ -92,7 +91,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto& o = objects[i].object;
     for (const auto& node : o.shape.nodes()) f.node_box[i].include(node.p);
-    rings[i] = ops::area_rings(o);
+    rings[i] = design::area_rings(o);
   }
   std::unordered_map<std::uint64_t, std::size_t> position;
   for (std::size_t i = 0; i < n; ++i) position[objects[i].object.id.value] = i;
@@ -101,7 +100,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto& o = objects[i].object;
     if (const auto* path = std::get_if<design::Path>(&o.shape)) {
-      auto line = design::geometry::flatten(path->nodes, path->closed);
+      auto line = design::paths::flatten(path->nodes, path->closed);
       if (path->closed && !line.empty()) line.push_back(line.front());
       const bool wide = o.style == design::params::Style::Zigzag || o.style == design::params::Style::Satin;
       double half = wide ? o.params.width * 0.5 : 0.3;
@@ -174,7 +173,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto& o = objects[i].object;
     if (const auto* path = std::get_if<design::Path>(&o.shape)) {
-      f.outline[i].push_back(design::geometry::flatten(path->nodes, path->closed));
+      f.outline[i].push_back(design::paths::flatten(path->nodes, path->closed));
     } else if (rings[i]) {
       for (const auto& ring : *rings[i]) {
         auto simple = geom::simplify_ring(ring, 0.1);

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "autodigitize/made/made.hpp"
+#include "autodigitize/build/made.hpp"
 #include "base/ids.hpp"
 #include "design/object.hpp"
 #include "geom/geom.hpp"

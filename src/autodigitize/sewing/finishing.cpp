@@ -69,7 +69,7 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     }
     auto generated = stitch::generate(o, fonts);
     o.cached_too_large = generated.too_large;
-    o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::move(generated.blocks));
+    o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(generated.blocks));
     o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
   }
   auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress);

@@ -15,7 +15,7 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
   list.resize(std::min(base, list.size()));
   for (const auto& o : objects) list.push_back(o.clone());
 
-  plan::Pattern pattern;
+  pattern::Pattern pattern;
   plan::assemble(pattern, design, design.sewing);
   for (int round = 0; round < max_fix_rounds; ++round) {
     auto showing = plan::travel_showing(pattern, list.size());
@@ -45,8 +45,8 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
   double jumps = 0.0;
   for (std::size_t i = 0; i < pattern.stitches.size(); ++i) {
     const auto& st = pattern.stitches[i];
-    if (st.cmd == plan::Cmd::Trim) trims += 1.0;
-    if (i > 0 && st.cmd == plan::Cmd::Jump) {
+    if (st.cmd == pattern::Cmd::Trim) trims += 1.0;
+    if (i > 0 && st.cmd == pattern::Cmd::Jump) {
       const auto& prev = pattern.stitches[i - 1];
       const double dx = static_cast<double>(st.x) - static_cast<double>(prev.x);
       const double dy = static_cast<double>(st.y) - static_cast<double>(prev.y);

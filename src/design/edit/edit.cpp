@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 
 namespace tavelo::design::edit {
 
-using geometry::bezier_point;
-using geometry::NodeKind;
-using geometry::segment;
+using design::paths::bezier_point;
+using design::paths::NodeKind;
+using design::paths::segment;
 
 namespace {
 
@@ -186,8 +186,8 @@ void delete_point(std::vector<Node>& nodes, std::size_t index, bool closed, bool
   }
   const std::size_t prev = (index + n - 1) % n;
   const std::size_t next = (index + 1) % n;
-  geometry::freeze_handles(nodes, prev, closed);
-  geometry::freeze_handles(nodes, next, closed);
+  design::paths::freeze_handles(nodes, prev, closed);
+  design::paths::freeze_handles(nodes, next, closed);
   const Cubic a = segment(nodes, prev, closed);
   const Cubic b = segment(nodes, index, closed);
   std::vector<Pt> pts;
@@ -197,7 +197,7 @@ void delete_point(std::vector<Node>& nodes, std::size_t index, bool closed, bool
   const auto ts = first_direction({a[1] - a[0], a[2] - a[0], a[3] - a[0]});
   const auto te = first_direction({b[2] - b[3], b[1] - b[3], b[0] - b[3]});
   if (ts && te) {
-    const Cubic fit = autodigitize::trace::fit_one_cubic(pts, *ts, *te);
+    const Cubic fit = design::paths::fit_one_cubic(pts, *ts, *te);
     nodes[prev].h_out = if_longer(fit[1] - fit[0], 1e-9);
     nodes[next].h_in = if_longer(fit[2] - fit[3], 1e-9);
   }
@@ -213,7 +213,7 @@ std::vector<Node> simplify(std::span<const Node> nodes, bool closed, double tole
     if (nodes[i].kind == NodeKind::Corner || turn_at(nodes, i, closed) > 30.0) corners.push_back(i);
   }
   auto fit = [&](const std::vector<Pt>& poly, bool ring) {
-    return autodigitize::trace::fit_polyline_snapping(poly, tolerance, 60.0, 4.0 * tolerance, ring, false);
+    return design::paths::fit_polyline_snapping(poly, tolerance, 60.0, 4.0 * tolerance, ring, false);
   };
   if (closed && corners.empty()) {
     std::vector<Pt> poly;
@@ -222,7 +222,7 @@ std::vector<Node> simplify(std::span<const Node> nodes, bool closed, double tole
       poly.insert(poly.end(), s.begin(), s.end() - 1);
     }
     std::vector<Node> fitted = fit(poly, true);
-    const NodeKind kind = geometry::smooth_kind(fitted);
+    const NodeKind kind = design::paths::smooth_kind(fitted);
     for (Node& node : fitted) {
       if (node.kind == NodeKind::Smooth) node.kind = kind;
     }
@@ -278,9 +278,9 @@ double harmonize(std::vector<Node>& nodes, std::span<const std::size_t> picks, b
     }
   }
   for (const std::size_t e : targets) {
-    geometry::freeze_handles(nodes, (e + n - 1) % n, closed);
-    geometry::freeze_handles(nodes, e, closed);
-    geometry::freeze_handles(nodes, (e + 1) % n, closed);
+    design::paths::freeze_handles(nodes, (e + n - 1) % n, closed);
+    design::paths::freeze_handles(nodes, e, closed);
+    design::paths::freeze_handles(nodes, (e + 1) % n, closed);
   }
   if (n > 2 && !targets.empty()) {
     for (int round = 0; round < 12; ++round) {
@@ -312,13 +312,13 @@ double harmonize(std::vector<Node>& nodes, std::span<const std::size_t> picks, b
         cand_b[e].p = moved;
         cand_b[e].h_in = (p + a) - moved;
         cand_b[e].h_out = (p + b) - moved;
-        const double change_a = geometry::shape_change(nodes, cand_a, closed);
-        const double change_b = geometry::shape_change(nodes, cand_b, closed);
+        const double change_a = design::paths::shape_change(nodes, cand_a, closed);
+        const double change_b = design::paths::shape_change(nodes, cand_b, closed);
         nodes = change_b < change_a ? std::move(cand_b) : std::move(cand_a);
       }
     }
   }
-  return geometry::shape_change(before, nodes, closed);
+  return design::paths::shape_change(before, nodes, closed);
 }
 
 // ---- bending, bulge, rounding ----
@@ -332,19 +332,19 @@ bool bend(std::vector<Node>& nodes, std::size_t seg, bool closed, double t, Pt o
   std::vector<Node> copy = nodes;
   for (const std::size_t idx : {seg, j}) {
     if (copy[idx].kind == NodeKind::Tangent) {
-      geometry::freeze_handles(copy, idx, closed);
+      design::paths::freeze_handles(copy, idx, closed);
       copy[idx].kind = NodeKind::Curve;
     }
   }
-  geometry::freeze_handles(copy, seg, closed);
-  geometry::freeze_handles(copy, j, closed);
+  design::paths::freeze_handles(copy, seg, closed);
+  design::paths::freeze_handles(copy, j, closed);
   Cubic c = segment(copy, seg, closed);
   if (is_straight(c)) {
     const Pt x = bezier_point(c, t);
     copy[seg].h_out = (c[3] - c[0]) / 3.0;
     copy[j].h_in = (c[0] - c[3]) / 3.0;
     c = segment(copy, seg, closed);
-    t = geometry::nearest_on_cubic(c, x).t;
+    t = design::paths::nearest_on_cubic(c, x).t;
     if (!(t >= 0.05 && t <= 0.95)) return false;
   }
   const Pt p0 = c[0], p1 = c[1], p2 = c[2], p3 = c[3];
@@ -366,8 +366,8 @@ bool bend(std::vector<Node>& nodes, std::size_t seg, bool closed, double t, Pt o
       if (a >= 0.02 * chord && a <= 3.0 * chord && b >= 0.02 * chord && b <= 3.0 * chord) {
         start.h_out = a * u0;
         end.h_in = b * u1;
-        if (start.kind == NodeKind::Symmetric) geometry::align_handles(start, true);
-        if (end.kind == NodeKind::Symmetric) geometry::align_handles(end, false);
+        if (start.kind == NodeKind::Symmetric) design::paths::align_handles(start, true);
+        if (end.kind == NodeKind::Symmetric) design::paths::align_handles(end, false);
         nodes = std::move(copy);
         return true;
       }
@@ -437,10 +437,10 @@ std::vector<Node> round_corners(std::span<const Node> nodes, bool closed, double
     const double t0 = arcs[i].t_at(s0);
     const double t1 = arcs[i].t_at(s1);
     Cubic piece = segs[i];
-    if (t0 > 0.0) piece = geometry::split_cubic(piece, t0)[1];
+    if (t0 > 0.0) piece = design::paths::split_cubic(piece, t0)[1];
     if (t0 < 1.0) {
       const double u = std::max((t1 - t0) / (1.0 - t0), 0.0);
-      if (u < 1.0) piece = geometry::split_cubic(piece, u)[0];
+      if (u < 1.0) piece = design::paths::split_cubic(piece, u)[0];
     }
     pieces[i] = piece;
   }

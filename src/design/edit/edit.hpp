@@ -14,8 +14,8 @@
 namespace tavelo::design::edit {
 
 using geom::Pt;
-using geometry::Cubic;
-using geometry::Node;
+using design::paths::Cubic;
+using design::paths::Node;
 
 // ---- measures ----
 

@@ -2,9 +2,8 @@
 
 #include <cmath>
 
-namespace tavelo::design::curves {
+namespace tavelo::design::paths {
 
-using geometry::NodeKind;
 
 namespace {
 
@@ -109,4 +108,4 @@ Handles handles(std::span<const Node> nodes, std::size_t i, bool closed) {
   return {};
 }
 
-}  // namespace tavelo::design::curves
+}  // namespace tavelo::design::paths

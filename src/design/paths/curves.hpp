@@ -1,5 +1,5 @@
 // Automatic handles of the Catmull-Rom node kinds (Curve, Symmetric, Tangent), which
-// `geometry::segment` asks for whenever it builds a segment.
+// `design::paths::segment` asks for whenever it builds a segment.
 #pragma once
 
 #include <cstddef>
@@ -8,10 +8,9 @@
 
 #include "design/paths/node_path.hpp"
 
-namespace tavelo::design::curves {
+namespace tavelo::design::paths {
 
 using geom::Pt;
-using geometry::Node;
 
 // Handle offsets from the node point; absent means the side has no handle.
 struct Handles {
@@ -28,4 +27,4 @@ Handles handles(std::span<const Node> nodes, std::size_t i, bool closed);
 // goes out to the next one (false).
 bool tangent_line_before(std::span<const Node> nodes, std::size_t i, bool closed);
 
-}  // namespace tavelo::design::curves
+}  // namespace tavelo::design::paths

@@ -7,7 +7,7 @@
 #include "design/paths/curves.hpp"
 #include "zorl/core/numeric.hpp"
 
-namespace tavelo::design::geometry {
+namespace tavelo::design::paths {
 
 namespace {
 
@@ -50,7 +50,7 @@ std::vector<Pt> flatten_with(std::span<const Node> nodes, bool closed, double to
 Pt handle_side_out(std::span<const Node> nodes, std::size_t i, std::size_t n, bool closed, Pt p0, Pt p3, double third) {
   const Node& node = nodes[i];
   if (is_auto_kind(node.kind)) {
-    const auto h = curves::handles(nodes, i, closed);
+    const auto h = design::paths::handles(nodes, i, closed);
     return h.out ? p0 + *h.out : p0;
   }
   if (node.h_out) return p0 + *node.h_out;
@@ -66,7 +66,7 @@ Pt handle_side_out(std::span<const Node> nodes, std::size_t i, std::size_t n, bo
 Pt handle_side_in(std::span<const Node> nodes, std::size_t j, std::size_t n, bool closed, Pt p3, double third) {
   const Node& node = nodes[j];
   if (is_auto_kind(node.kind)) {
-    const auto h = curves::handles(nodes, j, closed);
+    const auto h = design::paths::handles(nodes, j, closed);
     return h.in ? p3 + *h.in : p3;
   }
   if (node.h_in) return p3 + *node.h_in;
@@ -272,4 +272,4 @@ std::size_t insert_point(std::vector<Node>& nodes, std::size_t i, double t, bool
   return i + 1;
 }
 
-}  // namespace tavelo::design::geometry
+}  // namespace tavelo::design::paths

@@ -12,7 +12,7 @@
 
 #include "geom/geom.hpp"
 
-namespace tavelo::design::geometry {
+namespace tavelo::design::paths {
 
 using geom::Pt;
 
@@ -101,4 +101,4 @@ double shape_change(std::span<const Node> a, std::span<const Node> b, bool close
 // cubic exactly. An empty list or an index outside it leaves the list unchanged.
 std::size_t insert_point(std::vector<Node>& nodes, std::size_t i, double t, bool closed, double tol);
 
-}  // namespace tavelo::design::geometry
+}  // namespace tavelo::design::paths

@@ -8,15 +8,15 @@
 #include "zorl/core/json_form.hpp"
 
 template <>
-struct zorl::core::json::Form<tavelo::design::geometry::NodeKind> : Enum<tavelo::design::geometry::NodeKind> {
+struct zorl::core::json::Form<tavelo::design::paths::NodeKind> : Enum<tavelo::design::paths::NodeKind> {
   static constexpr std::array<std::string_view, 5> names{"Corner", "Smooth", "Curve", "Symmetric", "Tangent"};
 };
 
 // "kind" is left out for Corner and each handle when absent; a null handle reads as absent.
 template <>
-struct zorl::core::json::Form<tavelo::design::geometry::Node> : Record<tavelo::design::geometry::Node> {
-  using Node = tavelo::design::geometry::Node;
-  using NodeKind = tavelo::design::geometry::NodeKind;
+struct zorl::core::json::Form<tavelo::design::paths::Node> : Record<tavelo::design::paths::Node> {
+  using Node = tavelo::design::paths::Node;
+  using NodeKind = tavelo::design::paths::NodeKind;
   static constexpr auto fields = std::tuple{
       field("p", &Node::p),
       field("kind", &Node::kind).omit_if([](const NodeKind& k) { return k == NodeKind::Corner; }),

@@ -5,5 +5,5 @@
 #include "design/paths/node_path.hpp"
 #include "zorl/core/json.hpp"
 
-ZORL_JSON_DECLARE_ROOT(tavelo::design::geometry::NodeKind);
-ZORL_JSON_DECLARE_ROOT(tavelo::design::geometry::Node);
+ZORL_JSON_DECLARE_ROOT(tavelo::design::paths::NodeKind);
+ZORL_JSON_DECLARE_ROOT(tavelo::design::paths::Node);

@@ -4,9 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-namespace tavelo::shapes {
+namespace tavelo::design::paths {
 
-using design::geometry::NodeKind;
 
 namespace {
 
@@ -114,7 +113,7 @@ std::vector<Node> outline(const ShapeSpec& shape, double x0, double y0, double x
   for (const UnitPoint& u : unit) nodes.push_back(Node{u.p, u.smooth ? NodeKind::Smooth : NodeKind::Corner, {}, {}});
   // Handles are computed in unit space and then stretched with the points, so a smooth
   // node keeps the same shape whatever the box's aspect ratio.
-  for (std::size_t i = 0; i < nodes.size(); ++i) design::geometry::freeze_handles(nodes, i, true);
+  for (std::size_t i = 0; i < nodes.size(); ++i) design::paths::freeze_handles(nodes, i, true);
   const Mapping m = mapping(unit, x0, y0, x1, y1);
   for (Node& n : nodes) {
     n.p = m.map(n.p);
@@ -141,4 +140,4 @@ bool is_pristine(const ShapeSpec& shape, std::span<const Node> nodes) {
   return matches(nodes, outline_classic(shape, box.min.x, box.min.y, box.max.x, box.max.y));
 }
 
-}  // namespace tavelo::shapes
+}  // namespace tavelo::design::paths

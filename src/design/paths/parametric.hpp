@@ -9,9 +9,8 @@
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::shapes {
+namespace tavelo::design::paths {
 
-using design::geometry::Node;
 using geom::Pt;
 
 enum class ShapeKind : std::uint8_t { Rect = 0, Ellipse = 1, Polygon = 2, Star = 3 };
@@ -46,4 +45,4 @@ std::vector<Node> outline_classic(const ShapeSpec& shape, double x0, double y0, 
 // rule, within 1e-6 mm.
 bool is_pristine(const ShapeSpec& shape, std::span<const Node> nodes);
 
-}  // namespace tavelo::shapes
+}  // namespace tavelo::design::paths

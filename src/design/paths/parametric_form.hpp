@@ -7,14 +7,14 @@
 #include "zorl/core/json_form.hpp"
 
 template <>
-struct zorl::core::json::Form<tavelo::shapes::ShapeKind> : Enum<tavelo::shapes::ShapeKind> {
+struct zorl::core::json::Form<tavelo::design::paths::ShapeKind> : Enum<tavelo::design::paths::ShapeKind> {
   static constexpr std::array<std::string_view, 4> names{"Rect", "Ellipse", "Polygon", "Star"};
 };
 
 // All five keys are always written and all are required on reading.
 template <>
-struct zorl::core::json::Form<tavelo::shapes::ShapeSpec> : Record<tavelo::shapes::ShapeSpec> {
-  using ShapeSpec = tavelo::shapes::ShapeSpec;
+struct zorl::core::json::Form<tavelo::design::paths::ShapeSpec> : Record<tavelo::design::paths::ShapeSpec> {
+  using ShapeSpec = tavelo::design::paths::ShapeSpec;
   static constexpr auto fields = std::tuple{
       field("kind", &ShapeSpec::kind),   field("sides", &ShapeSpec::sides), field("points", &ShapeSpec::points),
       field("inner", &ShapeSpec::inner), field("curved", &ShapeSpec::curved),

@@ -5,5 +5,5 @@
 #include "design/paths/parametric.hpp"
 #include "zorl/core/json.hpp"
 
-ZORL_JSON_DECLARE_ROOT(tavelo::shapes::ShapeKind);
-ZORL_JSON_DECLARE_ROOT(tavelo::shapes::ShapeSpec);
+ZORL_JSON_DECLARE_ROOT(tavelo::design::paths::ShapeKind);
+ZORL_JSON_DECLARE_ROOT(tavelo::design::paths::ShapeSpec);

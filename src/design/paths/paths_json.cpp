@@ -4,7 +4,7 @@
 #include "design/paths/parametric_form.hpp"
 #include "design/paths/parametric_json.hpp"
 
-ZORL_JSON_DEFINE_ROOT(tavelo::design::geometry::NodeKind);
-ZORL_JSON_DEFINE_ROOT(tavelo::design::geometry::Node);
-ZORL_JSON_DEFINE_ROOT(tavelo::shapes::ShapeKind);
-ZORL_JSON_DEFINE_ROOT(tavelo::shapes::ShapeSpec);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::paths::NodeKind);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::paths::Node);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::paths::ShapeKind);
+ZORL_JSON_DEFINE_ROOT(tavelo::design::paths::ShapeSpec);

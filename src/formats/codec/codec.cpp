@@ -6,7 +6,7 @@ namespace tavelo::formats {
 
 namespace {
 
-using stitch::plan::Stitch;
+using pattern::Stitch;
 
 // The summary built record by record, with as little work as a stitch or a jump allows:
 // it runs on every record of every write. The rarer commands take a branch of their own.
@@ -138,7 +138,7 @@ std::optional<Pattern> fit_moves(const Pattern& pattern, std::int32_t limit) {
   std::size_t next = 0;  // the input record that comes next
   each_fitted(in, limit, [&](const Stitch& s, const Delta&) {
     // Added records take the meta of the record they lead to.
-    if (with_metas) out.metas.push_back(next < pattern.metas.size() ? pattern.metas[next] : stitch::plan::Meta{});
+    if (with_metas) out.metas.push_back(next < pattern.metas.size() ? pattern.metas[next] : pattern::Meta{});
     out.stitches.push_back(s);
     const std::less<const Stitch*> before;
     if (!before(&s, in.data()) && before(&s, in.data() + in.size())) {

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::formats {
 
-using stitch::plan::Cmd;
-using stitch::plan::Pattern;
+using pattern::Cmd;
+using pattern::Pattern;
 using Bytes = std::vector<std::uint8_t>;
 
 // One move of the stitch list: position minus the previous one, the first from (0, 0).
@@ -35,12 +35,12 @@ struct Delta {
   friend bool operator==(const Delta&, const Delta&) = default;
 };
 
-std::vector<Delta> deltas(std::span<const stitch::plan::Stitch> stitches);
+std::vector<Delta> deltas(std::span<const pattern::Stitch> stitches);
 
 // Calls `f(delta)` for every stitch in order, without building the list. Positions far
 // apart wrap in 32 bits instead of overflowing.
 template <class F>
-void each_delta(std::span<const stitch::plan::Stitch> stitches, F&& f) {
+void each_delta(std::span<const pattern::Stitch> stitches, F&& f) {
   std::uint32_t px = 0, py = 0;
   for (const auto& s : stitches) {
     const auto x = static_cast<std::uint32_t>(s.x), y = static_cast<std::uint32_t>(s.y);
@@ -98,9 +98,9 @@ inline std::int64_t steps_for(std::int64_t dx, std::int64_t dy, std::int64_t lim
 
 // Calls `f` with the records that fit `s` (reached from (px, py)) to `limit`, then `s`.
 template <class F>
-[[gnu::noinline]] void split(std::int64_t px, std::int64_t py, const stitch::plan::Stitch& s, std::int64_t limit,
+[[gnu::noinline]] void split(std::int64_t px, std::int64_t py, const pattern::Stitch& s, std::int64_t limit,
                              F& f) {
-  using stitch::plan::Stitch;
+  using pattern::Stitch;
   const std::int64_t dx = s.x - px;
   const std::int64_t dy = s.y - py;
   // A long stitch becomes shorter stitches along the same line rather than jumps:
@@ -136,8 +136,8 @@ inline bool needs_fitting(std::int64_t dx, std::int64_t dy, Cmd cmd, std::int64_
 // another program usually only at a few long travels, so the encoders stream instead of
 // copying. `on_fit(i)` hears of every input record `i` that needed fitting.
 template <class F, class G>
-void each_fitted(std::span<const stitch::plan::Stitch> stitches, std::int32_t limit, F&& f, G&& on_fit) {
-  using stitch::plan::Stitch;
+void each_fitted(std::span<const pattern::Stitch> stitches, std::int32_t limit, F&& f, G&& on_fit) {
+  using pattern::Stitch;
   const std::int64_t lim = std::max<std::int32_t>(limit, 1);
   const Stitch* at = stitches.data();
   const Stitch* const end = at + stitches.size();
@@ -163,7 +163,7 @@ void each_fitted(std::span<const stitch::plan::Stitch> stitches, std::int32_t li
 }
 
 template <class F>
-void each_fitted(std::span<const stitch::plan::Stitch> stitches, std::int32_t limit, F&& f) {
+void each_fitted(std::span<const pattern::Stitch> stitches, std::int32_t limit, F&& f) {
   each_fitted(stitches, limit, f, [](std::size_t) {});
 }
 
@@ -185,8 +185,8 @@ struct Summary {
   std::size_t records = 0;                 // records, with those fitting adds
   std::array<std::size_t, 6> counts{};     // records of each command, by its value
   std::array<std::size_t, 6> before_end{};  // the same, up to the first End
-  stitch::plan::Bounds bounds;             // of the Stitch and Jump records; zero when none
-  std::optional<stitch::plan::Stitch> last_not_end;  // the last record that is not End
+  pattern::Bounds bounds;             // of the Stitch and Jump records; zero when none
+  std::optional<pattern::Stitch> last_not_end;  // the last record that is not End
 
   bool as_they_are() const { return fit_listed && fit_at.empty(); }  // no record needs fitting
   std::size_t count(Cmd cmd) const { return counts[static_cast<std::size_t>(cmd)]; }
@@ -194,15 +194,15 @@ struct Summary {
 };
 
 // The summary of the list as it stands, and of the list fit_moves(stitches, limit) gives.
-Summary summarize(std::span<const stitch::plan::Stitch> stitches);
-Summary summarize_fitted(std::span<const stitch::plan::Stitch> stitches, std::int32_t limit);
+Summary summarize(std::span<const pattern::Stitch> stitches);
+Summary summarize_fitted(std::span<const pattern::Stitch> stitches, std::int32_t limit);
 
 // What an encoder writes from: the records, one colour per colour block (an encoder
 // takes a Stop exactly as a ColorChange), and the summary of the records fit to the
 // encoder's limit. It borrows all of them.
 struct Encoding {
-  std::span<const stitch::plan::Stitch> stitches;
-  std::span<const stitch::plan::Colour> colours;
+  std::span<const pattern::Stitch> stitches;
+  std::span<const pattern::Colour> colours;
   Summary fitted;
 };
 
@@ -242,7 +242,7 @@ struct Cursor {
 // on every move.
 template <class F>
 void each_record(const Encoding& e, std::int32_t limit, F&& f) {
-  using stitch::plan::Stitch;
+  using pattern::Stitch;
   if (!e.fitted.fit_listed) {
     each_fitted(e.stitches, limit, f);
     return;
@@ -291,8 +291,8 @@ struct Decoded {
 // time: the list is written once (growing it by resize would zero it first), and the
 // decoder's loop keeps its position and the buffer's fill in registers.
 template <class Produce>
-void append_records(std::vector<stitch::plan::Stitch>& list, Produce&& produce) {
-  std::array<stitch::plan::Stitch, 512> chunk;
+void append_records(std::vector<pattern::Stitch>& list, Produce&& produce) {
+  std::array<pattern::Stitch, 512> chunk;
   std::size_t used = 0;
   auto put = [&](std::int32_t x, std::int32_t y, Cmd cmd) {
     chunk[used] = {x, y, cmd};

@@ -273,7 +273,7 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
           if (rings.size() > max_resolved) return fail_with(too_complex);
           geom::Rings flat;
           for (const auto& ring : rings) {
-            flat.push_back(design::geometry::flatten(ring, true));
+            flat.push_back(design::paths::flatten(ring, true));
             flattened += flat.back().size();
             if (flattened > max_flattened) return fail_with("the SVG's shapes are too detailed to import");
           }
@@ -285,7 +285,7 @@ Result<Imported> import(std::span<const std::uint8_t> bytes, design::Design& des
           const double flat_area = polyops::area(flat);
           if (std::fabs(resolved_area - flat_area) > 0.01 * std::fmax(resolved_area, 1.0)) {
             rings.clear();
-            for (const geom::Ring& r : resolved) rings.push_back(design::geometry::corners(r));
+            for (const geom::Ring& r : resolved) rings.push_back(design::paths::corners(r));
           }
         }
         if (!rings.empty()) {

@@ -92,7 +92,7 @@ struct Glyph {
   geom::Rings outline;
   std::optional<std::vector<design::ManualStitch>> stitches;
   std::optional<std::vector<GlyphPiece>> pieces;
-  std::optional<std::vector<std::vector<design::geometry::Node>>> nodes;
+  std::optional<std::vector<std::vector<design::paths::Node>>> nodes;
   std::uint64_t index = 0;  // the character's position in the text, matched by the letter adjustments
   Pt at;                    // the letter's anchor on the baseline
   Pt dir;                   // unit direction of the baseline there; (0, 0) when it cannot be formed

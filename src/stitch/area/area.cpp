@@ -55,7 +55,7 @@ bool dense(const Params& p) {
 }
 
 std::vector<std::vector<fill::Item>> candidates(const geom::Rings& rings, Style style, const Params& p,
-                                                const std::optional<std::vector<design::geometry::Node>>& guide) {
+                                                const std::optional<std::vector<design::paths::Node>>& guide) {
   const Rows rows = rows_for(p);
   std::vector<textures::Run> runs;
   switch (style) {
@@ -72,7 +72,7 @@ std::vector<std::vector<fill::Item>> candidates(const geom::Rings& rings, Style 
       break;
     case Style::Guided: {
       std::optional<std::vector<Pt>> line;
-      if (guide) line = design::geometry::flatten(*guide, false);
+      if (guide) line = design::paths::flatten(*guide, false);
       runs = textures::guided(rings, line, p);
       break;
     }
@@ -133,7 +133,7 @@ double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool ble
 
 std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Style style,
                                const design::params::Params& params,
-                               const std::optional<std::vector<design::geometry::Node>>& guide) {
+                               const std::optional<std::vector<design::paths::Node>>& guide) {
   const geom::Rings rings =
       params.overlap > 0.0 ? polyops::offset_joined(rings_in, params.overlap, polyops::Join::round()) : rings_in;
   if (rings.empty()) return {};

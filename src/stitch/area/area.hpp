@@ -9,7 +9,7 @@
 #include "design/params/params.hpp"
 #include "design/paths/node_path.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::stitch {
 
@@ -17,6 +17,6 @@ namespace tavelo::stitch {
 // gradient layer. `guide` is the object's guide curve, read by the Guided style only.
 std::vector<Block> area_blocks(const geom::Rings& rings, design::params::Style style,
                                const design::params::Params& params,
-                               const std::optional<std::vector<design::geometry::Node>>& guide);
+                               const std::optional<std::vector<design::paths::Node>>& guide);
 
 }  // namespace tavelo::stitch

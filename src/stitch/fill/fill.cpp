@@ -10,9 +10,9 @@
 #include <tuple>
 
 #include "geom/row_sweep.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/run/run.hpp"
-#include "stitch/satin/split/split.hpp"
+#include "stitch/split/split.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::fill {
@@ -192,7 +192,7 @@ std::vector<Pt> stitch_section(const Section& spans, int d, const Params& params
       const bool low_end = (i % 2 == 0) == (d == 0);
       const Pt p{low_end ? s.x0 : s.x1, s.y};
       std::vector<Pt> mid;
-      if (!out.empty()) mid = satin::split_points(out.back(), p, split_max, s.row);
+      if (!out.empty()) mid = split::split_points(out.back(), p, split_max, s.row);
       if (!budget::take(mid.size() + 1)) return {};
       out.insert(out.end(), mid.begin(), mid.end());
       out.push_back(p);
@@ -215,7 +215,7 @@ std::vector<Pt> stitch_section(const Section& spans, int d, const Params& params
       }
       piece.push_back(start);
       if (satin) {
-        const auto mid = satin::split_points(start, {h, s.y}, split_max, s.row);
+        const auto mid = split::split_points(start, {h, s.y}, split_max, s.row);
         piece.insert(piece.end(), mid.begin(), mid.end());
       } else {
         // The count is known before the points are made, so a huge span is refused

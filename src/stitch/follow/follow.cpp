@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::follow {

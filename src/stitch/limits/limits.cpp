@@ -17,7 +17,7 @@ namespace tavelo::stitch::limits {
 namespace {
 
 using geom::Pt;
-using plan::Cmd;
+using pattern::Cmd;
 
 // Needle points this near the first two or last two points are the column's ends,
 // where stitches meet by design.
@@ -75,8 +75,8 @@ const design::Column* satin_column(const design::Design& design, std::uint32_t o
 // The largest swing of rung directions within 1.5 mm beyond their net turn, over the
 // column's rails as stitch generation builds them.
 double twist(const design::EmbObject& object, const design::Column& column) {
-  const std::vector<Pt> left = design::geometry::flatten(column.left, false);
-  const std::vector<Pt> right = design::geometry::flatten(column.right, false);
+  const std::vector<Pt> left = design::paths::flatten(column.left, false);
+  const std::vector<Pt> right = design::paths::flatten(column.right, false);
   std::vector<SyncPair> syncs;
   if (!column.rungs.empty()) syncs = satin::pair_sync(left, right, column.rungs);
   Rails rails = satin::match_rails_synced(left, right, syncs, std::fmax(object.params.spacing * 0.5, 0.05));
@@ -149,7 +149,7 @@ std::uint32_t satin_shape(std::span<const geom::Pt> points) {
 }
 
 std::vector<std::pair<std::uint32_t, SatinShape>> satin_shapes(const design::Design& design,
-                                                               const plan::Pattern& pattern) {
+                                                               const pattern::Pattern& pattern) {
   struct Group {
     std::uint32_t object = 0;
     std::vector<Pt> points;
@@ -157,12 +157,12 @@ std::vector<std::pair<std::uint32_t, SatinShape>> satin_shapes(const design::Des
   std::vector<Group> groups;
   const std::size_t count = std::min(pattern.stitches.size(), pattern.metas.size());
   for (std::size_t j = 0; j < count; ++j) {
-    const plan::Stitch& s = pattern.stitches[j];
-    const plan::Meta& m = pattern.metas[j];
+    const pattern::Stitch& s = pattern.stitches[j];
+    const pattern::Meta& m = pattern.metas[j];
     if (s.cmd != Cmd::Stitch || m.kind != StitchKind::Top || satin_column(design, m.object) == nullptr) continue;
     // Travel and ties between two runs of the same satin do not start a new group.
     if (groups.empty() || groups.back().object != m.object) groups.push_back({m.object, {}});
-    groups.back().points.push_back({plan::to_mm(s.x), plan::to_mm(s.y)});
+    groups.back().points.push_back({pattern::to_mm(s.x), pattern::to_mm(s.y)});
   }
 
   std::vector<std::pair<std::uint32_t, SatinShape>> out;
@@ -187,15 +187,15 @@ std::vector<std::pair<std::uint32_t, SatinShape>> satin_shapes(const design::Des
   return out;
 }
 
-std::vector<Breach> breaches(const design::Design& design, const plan::Pattern& pattern) {
+std::vector<Breach> breaches(const design::Design& design, const pattern::Pattern& pattern) {
   std::vector<Breach> out;
   const std::size_t count = std::min(pattern.stitches.size(), pattern.metas.size());
   for (std::size_t j = 1; j < count; ++j) {
-    const plan::Stitch& s = pattern.stitches[j];
-    const plan::Stitch& prev = pattern.stitches[j - 1];
-    const plan::Meta& m = pattern.metas[j];
+    const pattern::Stitch& s = pattern.stitches[j];
+    const pattern::Stitch& prev = pattern.stitches[j - 1];
+    const pattern::Meta& m = pattern.metas[j];
     if (s.cmd != Cmd::Stitch || prev.cmd != Cmd::Stitch) continue;
-    if (m.object == plan::no_object || m.object >= design.objects.size()) continue;
+    if (m.object == pattern::no_object || m.object >= design.objects.size()) continue;
     // Ties are short on purpose and hand-placed stitches are sewn as the person put them.
     if (m.kind == StitchKind::Tie || m.kind == StitchKind::HandEdited || pattern.metas[j - 1].kind == StitchKind::Tie) {
       continue;

@@ -11,8 +11,8 @@
 
 #include "design/design.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::limits {
 
@@ -38,7 +38,7 @@ struct Breach {
 std::uint32_t satin_shape(std::span<const geom::Pt> points);
 // One entry per satin column object with top stitches in the list, in order of first appearance.
 std::vector<std::pair<std::uint32_t, SatinShape>> satin_shapes(const design::Design& design,
-                                                               const plan::Pattern& pattern);
-std::vector<Breach> breaches(const design::Design& design, const plan::Pattern& pattern);
+                                                               const pattern::Pattern& pattern);
+std::vector<Breach> breaches(const design::Design& design, const pattern::Pattern& pattern);
 
 }  // namespace tavelo::stitch::limits

@@ -173,7 +173,7 @@ std::vector<std::size_t> greedy_order(const Design& d) {
 }
 
 plan::Stats plan_stats(const Design& d, const design::params::Sewing& sewing) {
-  plan::Pattern p;
+  pattern::Pattern p;
   plan::assemble(p, d, sewing);
   return plan::stats(p);
 }

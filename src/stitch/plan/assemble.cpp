@@ -8,14 +8,11 @@
 #include <variant>
 #include <vector>
 
-#include "autodigitize/color/color.hpp"
-#include "ops/ops.hpp"
-#include "lettering/lettering.hpp"
+#include "color/color.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
 #include "stitch/plan/copies.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/stitch.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -45,7 +42,7 @@ bool within_reach(const Block& b, Units shift) {
 std::size_t thread_of(const EmbObject& o) { return o.color.value; }
 
 std::uint32_t meta_object(std::size_t index) {
-  return index < no_object ? static_cast<std::uint32_t>(index) : no_object - 1;
+  return index < pattern::no_object ? static_cast<std::uint32_t>(index) : pattern::no_object - 1;
 }
 
 bool is_column(const EmbObject& o) { return std::holds_alternative<design::Column>(o.shape); }
@@ -118,8 +115,8 @@ class Run {
       : design_(design), sewing_(sewing), a_(sewing.max_move), regions_(design.objects.size()),
         area_(design.objects.size()), area_done_(design.objects.size(), false) {}
 
-  Pattern plan();
-  void reuse(std::vector<Stitch> stitches, std::vector<Meta> metas) {
+  pattern::Pattern plan();
+  void reuse(std::vector<pattern::Stitch> stitches, std::vector<pattern::Meta> metas) {
     stitches.clear();
     metas.clear();
     a_.stitches = std::move(stitches);
@@ -131,11 +128,11 @@ class Run {
   const design::params::Sewing& sewing_;
   Asm a_;
   std::optional<std::size_t> thread_;
-  std::vector<Colour> colours_;
+  std::vector<pattern::Colour> colours_;
   std::vector<std::size_t> threads_;
-  std::vector<PauseNote> notes_;
+  std::vector<pattern::PauseNote> notes_;
   Tie tie_off_ = Tie::Small;
-  std::uint32_t last_object_ = no_object;
+  std::uint32_t last_object_ = pattern::no_object;
   Trim prev_rule_ = Trim::Auto;
   bool force_trim_ = false;
   bool branch_on_ = false;
@@ -163,7 +160,7 @@ class Run {
   bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
 };
 
-Pattern Run::plan() {
+pattern::Pattern Run::plan() {
   const std::vector<copies::Item> items = copies::items(design_);
   // Nearly every block point becomes one record: reserving spares the copies of growth.
   std::size_t points = 0;
@@ -183,7 +180,7 @@ Pattern Run::plan() {
   a_.sewn.reserve(points);
   for (const copies::Item& item : items) sew_item(item);
   finish();
-  Pattern out;
+  pattern::Pattern out;
   out.stitches = std::move(a_.stitches);
   out.metas = std::move(a_.metas);
   out.colours = std::move(colours_);
@@ -198,7 +195,7 @@ void Run::frame_out(std::size_t index) {
   const Pt at = to_mm(Units{a_.last.x + a_.offset.x, a_.last.y + a_.offset.y});
   const double y = std::fmax(std::fmax(at.y - o.params.applique.frame_out_mm, -design_.hoop.height / 2.0 + 2.0), -reach_mm);
   const Units target = to_units(Pt{at.x, y});
-  a_.push(target.x - a_.offset.x, target.y - a_.offset.y, Cmd::Jump, meta_object(index), StitchKind::Travel);
+  a_.push(target.x - a_.offset.x, target.y - a_.offset.y, pattern::Cmd::Jump, meta_object(index), StitchKind::Travel);
 }
 
 void Run::sew_item(const copies::Item& item) {
@@ -215,7 +212,7 @@ void Run::sew_item(const copies::Item& item) {
     frame_out(index);
     a_.pending_stop = a_.stitches.size();
     stop_note(*piece->stop);
-    a_.raw(Cmd::Stop, object, StitchKind::Tie);
+    a_.raw(pattern::Cmd::Stop, object, StitchKind::Tie);
   }
   const std::optional<Pt> needle = a_.stitches.empty() ? std::nullopt : std::optional<Pt>(to_mm(a_.last));
   std::vector<Block> blocks = piece ? piece->blocks : orient(*o.cached_blocks, o, needle);
@@ -244,7 +241,7 @@ void Run::sew_item(const copies::Item& item) {
     a_.finish_thread(tie_off_, sewing_.ties, object);
     const std::size_t at = a_.stitches.size();
     stop_note(o.name + ": " + (o.stop_note ? *o.stop_note : std::string("stop after this object")));
-    a_.raw(Cmd::Stop, object, StitchKind::Tie);
+    a_.raw(pattern::Cmd::Stop, object, StitchKind::Tie);
     if (o.stop_note) a_.pending_stop = at;
   }
   branch_on_ = o.seq.branch && !o.seq.stop_after && had_block && !piece;
@@ -265,16 +262,16 @@ void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
     if (thread_) {
       if (a_.open) {
         if (sewing_.ties) a_.tie(to_mm(a_.last), a_.prev, tie_off_, last_object_);
-        a_.raw(Cmd::Trim, last_object_, StitchKind::Tie);
+        a_.raw(pattern::Cmd::Trim, last_object_, StitchKind::Tie);
         a_.open = false;
       }
-      if (a_.pending_stop && *a_.pending_stop + 1 == a_.stitches.size() && a_.stitches.back().cmd == Cmd::Stop) {
+      if (a_.pending_stop && *a_.pending_stop + 1 == a_.stitches.size() && a_.stitches.back().cmd == pattern::Cmd::Stop) {
         // The colour change takes the stop's place; its note now names the change.
         a_.stitches.pop_back();
         a_.metas.pop_back();
       }
       a_.pending_stop.reset();
-      a_.raw(Cmd::ColorChange, object, StitchKind::Tie);
+      a_.raw(pattern::Cmd::ColorChange, object, StitchKind::Tie);
     }
     const design::Thread th = design_.thread(ThreadIndex{t});
     colours_.push_back({th.rgb, th.name});
@@ -286,12 +283,12 @@ void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
   if (b.stop && own_stops) {
     if (a_.open) {
       if (sewing_.ties) a_.tie(to_mm(a_.last), a_.prev, tie_off_, last_object_);
-      a_.raw(Cmd::Trim, last_object_, StitchKind::Tie);
+      a_.raw(pattern::Cmd::Trim, last_object_, StitchKind::Tie);
       a_.open = false;
     }
     frame_out(index);
     stop_note(o.name + ": " + *b.stop);
-    a_.raw(Cmd::Stop, object, b.kind);
+    a_.raw(pattern::Cmd::Stop, object, b.kind);
   }
 
   // Entry point; a rev satin starting in crowded stitching starts a little way in.
@@ -314,17 +311,17 @@ void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
       for (int i = 1; i <= n; ++i) {
         a_.last = {static_cast<std::int32_t>(std::round(from.x + i * dx / n)),
                    static_cast<std::int32_t>(std::round(from.y + i * dy / n))};
-        a_.raw(Cmd::Jump, object, StitchKind::Travel);
+        a_.raw(pattern::Cmd::Jump, object, StitchKind::Travel);
       }
     }
     a_.last = pu;
-    a_.raw(Cmd::Stitch, object, b.kind);
+    a_.raw(pattern::Cmd::Stitch, object, b.kind);
     a_.open = true;
     if (sewing_.ties) tie_in(p, b, o, index);
   }
 
   const std::vector<Pt> sewn = block_points(b, o);
-  for (const Pt s : sewn) a_.push(to_units(s), Cmd::Stitch, object, b.kind);
+  for (const Pt s : sewn) a_.push(to_units(s), pattern::Cmd::Stitch, object, b.kind);
 
   if (b.points.size() > 1) {
     const Pt end = sewn.empty() ? p : sewn.back();
@@ -347,7 +344,7 @@ void Run::tie_in(Pt p, const Block& b, const EmbObject& o, std::size_t index) {
   const std::uint32_t object = meta_object(index);
   if (rev_object(o) && Pt::dist(*q, p) >= 1.2) {
     const Pt m = p + (*q - p) / 2.0;
-    a_.push(to_units(m), Cmd::Stitch, object, StitchKind::Tie);
+    a_.push(to_units(m), pattern::Cmd::Stitch, object, StitchKind::Tie);
     a_.tie(m, *q, o.seq.tie_in, object);
   } else {
     a_.tie(p, *q, o.seq.tie_in, object);
@@ -434,7 +431,7 @@ const geom::Rings& Run::wide(std::size_t index) {
 const geom::Rings& Run::area(std::size_t index) {
   if (!area_done_[index]) {
     area_done_[index] = true;
-    area_[index] = ops::area_rings(design_.objects[index]);
+    area_[index] = design::area_rings(design_.objects[index]);
   }
   static const geom::Rings none;
   return area_[index] ? *area_[index] : none;
@@ -442,12 +439,12 @@ const geom::Rings& Run::area(std::size_t index) {
 
 geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start) {
   const std::size_t current = thread_.value_or(0);
-  const double lightness = autodigitize::color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
+  const double lightness = color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
   std::vector<branch::Shape> shapes;
   for (std::size_t i = 0; i < limit && i < design_.objects.size(); ++i) {
     const EmbObject& o = design_.objects[i];
     if (!surface(o)) continue;
-    if (thread_of(o) != current && !(autodigitize::color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
+    if (thread_of(o) != current && !(color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
       continue;
     const geom::Rings& rings = area(i);
     if (!rings.empty()) shapes.push_back(rings);
@@ -466,7 +463,7 @@ bool Run::routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object
 
 void Run::straight_run(Pt from, Pt to, std::uint32_t object) {
   const int n = static_cast<int>(std::max(1.0, std::ceil(std::min(Pt::dist(from, to), 1e6) / 2.0)));
-  for (int i = 1; i <= n; ++i) a_.push(to_units(from + (to - from) * (static_cast<double>(i) / n)), Cmd::Stitch, object, StitchKind::Travel);
+  for (int i = 1; i <= n; ++i) a_.push(to_units(from + (to - from) * (static_cast<double>(i) / n)), pattern::Cmd::Stitch, object, StitchKind::Travel);
 }
 
 void Run::connect_open(const Entry& e, Pt p) {
@@ -493,7 +490,7 @@ void Run::connect_open(const Entry& e, Pt p) {
   }
   // 2. A gap short enough to sew across; too short for a rev object's spacing, nothing.
   if (d <= gap && !e.forced) {
-    if (d >= spacing * 10.0) a_.push(pu, Cmd::Stitch, object, StitchKind::Travel);
+    if (d >= spacing * 10.0) a_.push(pu, pattern::Cmd::Stitch, object, StitchKind::Travel);
     return;
   }
   // 3. A straight run under the object's own outline.
@@ -571,13 +568,13 @@ void Run::connect_open(const Entry& e, Pt p) {
   // 9. A jump, trimmed when forced or longer than the trim length.
   if (e.forced || (e.rule != Trim::Never && d > trim_units)) {
     a_.finish_thread(tie_off_, sewing_.ties, last_object_);
-    a_.push(pu, Cmd::Jump, object, StitchKind::Travel);
-    a_.raw(Cmd::Stitch, object, b.kind);
+    a_.push(pu, pattern::Cmd::Jump, object, StitchKind::Travel);
+    a_.raw(pattern::Cmd::Stitch, object, b.kind);
     a_.open = true;
     if (sewing_.ties) tie_in(p, b, o, e.index);
   } else {
-    a_.push(pu, Cmd::Jump, object, StitchKind::Travel);
-    a_.raw(Cmd::Stitch, object, b.kind);
+    a_.push(pu, pattern::Cmd::Jump, object, StitchKind::Travel);
+    a_.raw(pattern::Cmd::Stitch, object, b.kind);
   }
 }
 
@@ -601,18 +598,18 @@ void Run::finish() {
   for (std::size_t i = 1; i < st.size(); ++i) {
     const double min_len = rev_min(me[i].object);
     const bool candidate = [&] {
-      if (st[i].cmd != Cmd::Stitch || st[i - 1].cmd != Cmd::Stitch) return false;
+      if (st[i].cmd != pattern::Cmd::Stitch || st[i - 1].cmd != pattern::Cmd::Stitch) return false;
       if (me[i].kind == StitchKind::Tie || me[j].kind == StitchKind::Tie || !(min_len > 0.0)) return false;
       const double dist = std::hypot(static_cast<double>(st[i].x) - st[j].x, static_cast<double>(st[i].y) - st[j].y) / 10.0;
       return dist > 0.0 && dist < min_len - 0.051;
     }();
     if (!candidate) {
       j = i;
-    } else if (j > 0 && st[j - 1].cmd == Cmd::Stitch) {
+    } else if (j > 0 && st[j - 1].cmd == pattern::Cmd::Stitch) {
       keep[j] = false;
       removed = true;
       j = i;
-    } else if (i + 1 < st.size() && st[i + 1].cmd == Cmd::Stitch) {
+    } else if (i + 1 < st.size() && st[i + 1].cmd == pattern::Cmd::Stitch) {
       keep[i] = false;
       removed = true;
     } else {
@@ -622,7 +619,7 @@ void Run::finish() {
   if (removed) {
     std::vector<std::size_t> before(st.size() + 1, 0);
     for (std::size_t i = 0; i < st.size(); ++i) before[i + 1] = before[i] + (keep[i] ? 1 : 0);
-    for (PauseNote& n : notes_) n.index = before[std::min(n.index, st.size())];
+    for (pattern::PauseNote& n : notes_) n.index = before[std::min(n.index, st.size())];
     std::size_t w = 0;
     for (std::size_t i = 0; i < st.size(); ++i) {
       if (!keep[i]) continue;
@@ -637,36 +634,24 @@ void Run::finish() {
   // A stop at the very end has nothing left to wait for.
   for (;;) {
     std::size_t i = st.size();
-    while (i > 0 && st[i - 1].cmd == Cmd::Trim) --i;
-    if (i == 0 || st[i - 1].cmd != Cmd::Stop) break;
+    while (i > 0 && st[i - 1].cmd == pattern::Cmd::Trim) --i;
+    if (i == 0 || st[i - 1].cmd != pattern::Cmd::Stop) break;
     st.erase(st.begin() + static_cast<std::ptrdiff_t>(i - 1));
     me.erase(me.begin() + static_cast<std::ptrdiff_t>(i - 1));
     if (!notes_.empty() && notes_.back().index == i - 1) notes_.pop_back();
   }
 
-  if (sewing_.return_to_start && !st.empty() && !(a_.last == Units{})) a_.push(0, 0, Cmd::Jump, no_object, StitchKind::Travel);
-  a_.raw(Cmd::End, no_object, StitchKind::Tie);
+  if (sewing_.return_to_start && !st.empty() && !(a_.last == Units{})) a_.push(0, 0, pattern::Cmd::Jump, pattern::no_object, StitchKind::Travel);
+  a_.raw(pattern::Cmd::End, pattern::no_object, StitchKind::Tie);
 }
 
 }  // namespace
 
-void assemble(Pattern& out, const Design& design, const design::params::Sewing& sewing) {
+void assemble(pattern::Pattern& out, const Design& design, const design::params::Sewing& sewing) {
   // A caller that re-plans into the same pattern lends its lists' room to the new plan.
   Run run(design, sewing);
   run.reuse(std::move(out.stitches), std::move(out.metas));
   out = run.plan();
-}
-
-Pattern plan_design(Design& design, lettering::FontCache& fonts, unsigned threads) {
-  ensure_cache(design, fonts, threads);
-  Pattern out;
-  assemble(out, design, design.sewing);
-  return out;
-}
-
-Pattern plan_design(Design& design) {
-  lettering::FontCache fonts;
-  return plan_design(design, fonts);
 }
 
 }  // namespace tavelo::stitch::plan

@@ -14,7 +14,7 @@
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::stitch::plan::copies {
 

@@ -59,8 +59,8 @@ void reverse_block(Block& b) { std::reverse(b.points.begin(), b.points.end()); }
 
 }  // namespace
 
-Units to_units(Pt mm) noexcept { return {plan::to_units(mm.x), plan::to_units(mm.y)}; }
-Pt to_mm(Units u) noexcept { return {plan::to_mm(u.x), plan::to_mm(u.y)}; }
+Units to_units(Pt mm) noexcept { return {to_units(mm.x), to_units(mm.y)}; }
+Pt to_mm(Units u) noexcept { return {to_mm(u.x), to_mm(u.y)}; }
 
 // ---- the assembler ----
 
@@ -69,22 +69,22 @@ Asm::Asm(double max_move) {
   max_step = m * 10.0;
 }
 
-void Asm::push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, StitchKind kind) {
+void Asm::push(std::int32_t x, std::int32_t y, pattern::Cmd cmd, std::uint32_t object, StitchKind kind) {
   const double dx = static_cast<double>(x) - static_cast<double>(last.x);
   const double dy = static_cast<double>(y) - static_cast<double>(last.y);
   // Whole units squared are exact in a double far beyond any design, so the plain root
   // is as exact as hypot here, and much cheaper on this hottest path.
   const double g = std::sqrt(dx * dx + dy * dy);
-  if (cmd == Cmd::Stitch && g < 0.5) return;
+  if (cmd == pattern::Cmd::Stitch && g < 0.5) return;
   const std::int32_t n = sat(std::max(std::ceil(g / max_step), 1.0));
   for (std::int32_t i = 1; i <= n; ++i) {
     // Every step is taken from `last`, not from the step before, so rounding never drifts.
     const Units step{sat(std::round(static_cast<double>(last.x) + i * dx / n)),
                      sat(std::round(static_cast<double>(last.y) + i * dy / n))};
-    const Stitch s{add(step.x, offset.x), add(step.y, offset.y), cmd};
+    const pattern::Stitch s{add(step.x, offset.x), add(step.y, offset.y), cmd};
     stitches.push_back(s);
     metas.push_back({object, kind});
-    if (cmd == Cmd::Stitch) sewn.push_back({s.x, s.y});
+    if (cmd == pattern::Cmd::Stitch) sewn.push_back({s.x, s.y});
   }
   if (n > 0) last = {x, y};
 }
@@ -94,8 +94,8 @@ void Asm::tie(Pt p, std::optional<Pt> towards, Tie kind, std::uint32_t object) {
   const Pt u = (*towards - p).norm();
   if (kind == Tie::Off || u.len() < 0.5) return;
   const int k = kind == Tie::Lock ? 5 : 3;
-  for (int i = 0; i < k; ++i) push(to_units(i % 2 == 0 ? p + 0.6 * u : p), Cmd::Stitch, object, StitchKind::Tie);
-  push(to_units(p), Cmd::Stitch, object, StitchKind::Tie);
+  for (int i = 0; i < k; ++i) push(to_units(i % 2 == 0 ? p + 0.6 * u : p), pattern::Cmd::Stitch, object, StitchKind::Tie);
+  push(to_units(p), pattern::Cmd::Stitch, object, StitchKind::Tie);
 }
 
 void Asm::travel_along(std::span<const Pt> route, std::uint32_t object, double spacing) {
@@ -119,7 +119,7 @@ void Asm::travel_along(std::span<const Pt> route, std::uint32_t object, double s
   Pt c = to_mm(last);
   for (const Pt f : targets) {
     const int n = std::max(1, static_cast<int>(std::min(std::ceil(Pt::dist(f, c) / 2.5), 1e6)));
-    for (int i = 1; i <= n; ++i) push(to_units(c + (f - c) * (static_cast<double>(i) / n)), Cmd::Stitch, object, StitchKind::Travel);
+    for (int i = 1; i <= n; ++i) push(to_units(c + (f - c) * (static_cast<double>(i) / n)), pattern::Cmd::Stitch, object, StitchKind::Travel);
     c = f;
   }
 }
@@ -127,7 +127,7 @@ void Asm::travel_along(std::span<const Pt> route, std::uint32_t object, double s
 void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
   if (!open) return;
   if (ties) tie(to_mm(last), prev, kind, object);
-  raw(Cmd::Trim, object, StitchKind::Tie);
+  raw(pattern::Cmd::Trim, object, StitchKind::Tie);
   open = false;
 }
 
@@ -148,7 +148,7 @@ std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
   return count;
 }
 
-void Asm::raw(Cmd cmd, std::uint32_t object, StitchKind kind) {
+void Asm::raw(pattern::Cmd cmd, std::uint32_t object, StitchKind kind) {
   stitches.push_back({add(last.x, offset.x), add(last.y, offset.y), cmd});
   metas.push_back({object, kind});
 }
@@ -298,18 +298,18 @@ bool covered(Pt a, Pt b, const geom::Rings& rings) {
   return true;
 }
 
-Stats stats(const Pattern& pattern) {
+Stats stats(const pattern::Pattern& pattern) {
   Stats s;
   std::int32_t px = 0, py = 0;
-  for (const Stitch& st : pattern.stitches) {
+  for (const pattern::Stitch& st : pattern.stitches) {
     switch (st.cmd) {
-      case Cmd::Stitch: ++s.stitches; break;
-      case Cmd::ColorChange: ++s.colour_changes; break;
-      case Cmd::Trim: ++s.trims; break;
-      case Cmd::Jump:
+      case pattern::Cmd::Stitch: ++s.stitches; break;
+      case pattern::Cmd::ColorChange: ++s.colour_changes; break;
+      case pattern::Cmd::Trim: ++s.trims; break;
+      case pattern::Cmd::Jump:
         s.jump_mm += std::hypot(static_cast<double>(st.x) - px, static_cast<double>(st.y) - py) / 10.0;
         break;
-      case Cmd::End: break;
+      case pattern::Cmd::End: break;
       default: ++s.stops; break;
     }
     px = st.x;

@@ -15,12 +15,8 @@
 #include "design/object.hpp"
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
-
-namespace tavelo::lettering {
-class FontCache;
-}
+#include "block/block.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -36,14 +32,17 @@ struct Units {
 
 Units to_units(Pt mm) noexcept;
 Pt to_mm(Units u) noexcept;
+// The stitch list's conversions of single numbers, beside those of points.
+using pattern::to_mm;
+using pattern::to_units;
 
 // ---- the assembler ----
 
 // The write head of one planning run. Coordinates of `push`, `last` and `prev` are
 // relative to `offset`; the records and the crowd grid hold absolute positions.
 struct Asm {
-  std::vector<Stitch> stitches;
-  std::vector<Meta> metas;
+  std::vector<pattern::Stitch> stitches;
+  std::vector<pattern::Meta> metas;
   Units last;
   Units offset;
   double max_step = 121.0;  // units: clamp(max_move, 1, 12.1) x 10
@@ -62,8 +61,8 @@ struct Asm {
 
   // Moves the needle to (x, y) in steps of at most `max_step`; a Stitch onto the
   // needle's own position writes nothing. Sewn steps enter the crowd grid.
-  void push(std::int32_t x, std::int32_t y, Cmd cmd, std::uint32_t object, StitchKind kind);
-  void push(Units u, Cmd cmd, std::uint32_t object, StitchKind kind) { push(u.x, u.y, cmd, object, kind); }
+  void push(std::int32_t x, std::int32_t y, pattern::Cmd cmd, std::uint32_t object, StitchKind kind);
+  void push(Units u, pattern::Cmd cmd, std::uint32_t object, StitchKind kind) { push(u.x, u.y, cmd, object, kind); }
   // Tie stitches at p (mm) towards `towards`: Small four, Lock six, 0.6 mm long.
   void tie(Pt p, std::optional<Pt> towards, design::params::Tie kind, std::uint32_t object);
   // Travel stitches of at most 2.5 mm from the needle along the route (its first point
@@ -74,7 +73,7 @@ struct Asm {
   // Sewn points within sqrt(r2) units of the absolute position (x, y).
   std::size_t crowd_at(std::int32_t x, std::int32_t y, double r2) const;
   // A record at the needle, without splitting, dropping or filing.
-  void raw(Cmd cmd, std::uint32_t object, StitchKind kind);
+  void raw(pattern::Cmd cmd, std::uint32_t object, StitchKind kind);
   // Re-expresses the needle in a new placement frame; absolute positions stay.
   void set_offset(Units offset);
 };
@@ -106,22 +105,13 @@ std::vector<std::pair<Pt, Pt>> inner_moves(std::span<const Block> blocks, const 
                                            std::optional<Pt> position);
 // Whether the segment a-b lies inside the rings (even-odd), sampled every 0.8 mm.
 bool covered(Pt a, Pt b, const geom::Rings& rings);
-Stats stats(const Pattern& pattern);
+Stats stats(const pattern::Pattern& pattern);
 
 // ---- plan assembly ----
 
 // Replaces `out` with the stitch list of the design under `sewing`. Reads the design
 // and the objects' cached blocks only; objects without a cache sew nothing. Safe to
 // run on several threads at once over shared designs.
-void assemble(Pattern& out, const design::Design& design, const design::params::Sewing& sewing);
-
-// ---- planning a design ----
-
-// The stitch list the design sews: every object without a cache is generated first
-// (`threads` as `ensure_cache` takes them), then the design is assembled under its own
-// sewing. The one way the commands, the tools and the window plan a design.
-Pattern plan_design(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
-// The same with a font cache of its own, for a caller that plans once.
-Pattern plan_design(design::Design& design);
+void assemble(pattern::Pattern& out, const design::Design& design, const design::params::Sewing& sewing);
 
 }  // namespace tavelo::stitch::plan

@@ -8,7 +8,7 @@
 
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::stitch::profile {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::run {

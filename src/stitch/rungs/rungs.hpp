@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace tavelo::stitch::rungs {
 

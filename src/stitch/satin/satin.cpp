@@ -230,7 +230,7 @@ std::vector<Pt> top(std::span<const Pt> left, std::span<const Pt> right, const P
       }
     }
     if (!out.empty() && Pt::dist(out.back(), o) > longest) {
-      std::vector<Pt> split = split_points(out.back(), o, longest, i);
+      std::vector<Pt> split = split::split_points(out.back(), o, longest, i);
       if (split.size() >= budget::max_points - out.size() || !budget::take(split.size())) break;
       out.insert(out.end(), split.begin(), split.end());
     }

@@ -11,8 +11,8 @@
 
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
-#include "stitch/satin/split/split.hpp"
+#include "block/block.hpp"
+#include "stitch/split/split.hpp"
 
 namespace tavelo::stitch::satin {
 

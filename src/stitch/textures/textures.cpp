@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "polyops/polyops.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/run/run.hpp"
 #include "zorl/core/numeric.hpp"
 

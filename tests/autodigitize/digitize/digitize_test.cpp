@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "autodigitize/order/order.hpp"
-#include "autodigitize/region_fills/region_fills.hpp"
+#include "autodigitize/build/order.hpp"
+#include "autodigitize/build/region_fills.hpp"
 #include "design/design_json.hpp"
 #include "support/canvas.hpp"
 
@@ -205,7 +205,7 @@ TEST(Build, ReportsBeforeEveryPartAndAddsEverySewnThreadFirst) {
   std::vector<float> loop;
   for (std::size_t k = 0; k < seen.size(); ++k) {
     const std::size_t part = loop.size() - 1;
-    if (!loop.empty() && part < 5 && seen[k] == region_fills::trial_progress(part, 5)) continue;
+    if (!loop.empty() && part < 5 && seen[k] == autodigitize::trial_progress(part, 5)) continue;
     loop.push_back(seen[k]);
   }
   ASSERT_GT(loop.size(), want.size() + 1);

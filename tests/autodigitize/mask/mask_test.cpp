@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavelo::autodigitize;
-using raster::Mask;
+using tavelo::raster::Mask;
 
 namespace {
 

@@ -125,8 +125,8 @@ TEST(Digitized, TwoRunsAgreeAndTheDstReadsBack) {
     EXPECT_EQ(a.objects[i].seq, b.objects[i].seq);
     EXPECT_EQ(a.objects[i].shape, b.objects[i].shape);
   }
-  stitch::plan::Pattern pa;
-  stitch::plan::Pattern pb;
+  pattern::Pattern pa;
+  pattern::Pattern pb;
   stitch::plan::assemble(pa, a, a.sewing);
   stitch::plan::assemble(pb, b, b.sewing);
   EXPECT_EQ(pa.stitches, pb.stitches);
@@ -134,10 +134,10 @@ TEST(Digitized, TwoRunsAgreeAndTheDstReadsBack) {
   ASSERT_TRUE(bytes);
   auto back = formats::read(formats::Format::Dst, *bytes);
   ASSERT_TRUE(back);
-  auto needles = [](const stitch::plan::Pattern& p) {
+  auto needles = [](const pattern::Pattern& p) {
     std::vector<std::pair<std::int32_t, std::int32_t>> out;
     for (const auto& st : p.stitches) {
-      if (st.cmd == stitch::plan::Cmd::Stitch) out.emplace_back(st.x, st.y);
+      if (st.cmd == pattern::Cmd::Stitch) out.emplace_back(st.x, st.y);
     }
     return out;
   };

@@ -43,7 +43,7 @@ struct Maker {
     d.objects.pop_back();
     if (stitched) {
       auto g = stitch::generate(o, fonts);
-      o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::move(g.blocks));
+      o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(g.blocks));
       o.cached_outlines = std::make_shared<const geom::Rings>(std::move(g.outlines));
     }
     return o;
@@ -62,11 +62,11 @@ struct Maker {
                                                {Node::corner({x0, y + 0.5}), Node::corner({x1, y + 0.5})}, {}},
                                 Style::Satin, t, false)
                          : take(design::Path{{Node::corner({x0, y}), Node::corner({x1, y})}, false}, Style::Run, t, false);
-    stitch::Block b;
+    Block b;
     const int steps = 10;
     for (int i = 0; i <= steps; ++i) b.points.push_back({x0 + (x1 - x0) * i / steps, y});
     b.reversible = true;
-    o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::vector{b});
+    o.cached_blocks = std::make_shared<const std::vector<Block>>(std::vector{b});
     return o;
   }
 };
@@ -142,12 +142,12 @@ TEST(SewingFacts, DirectionCostOfInnerMoves) {
   for (Case c : {Case{0.04, 0.0}, Case{3.0, 3.0}, Case{2.0, 2.0}, Case{5.0, 40.0}}) {
     Maker mk;
     auto o = mk.line(0, 0, 10 + c.gap, 0, A);
-    stitch::Block first;
+    Block first;
     first.points = {{0, 0}, {5, 0}};
     first.reversible = true;
-    stitch::Block second;
+    Block second;
     second.points = {{5 + c.gap, 0}, {10 + c.gap, 0}};
-    o.cached_blocks = std::make_shared<const std::vector<stitch::Block>>(std::vector{first, second});
+    o.cached_blocks = std::make_shared<const std::vector<Block>>(std::vector{first, second});
     auto objects = wrap({o});
     const Facts f = object_facts(objects, 3.0);
     ASSERT_TRUE(f.ends[0]);

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "autodigitize/trace/trace.hpp"
+#include "design/paths/trace.hpp"
 
 using namespace tavelo::design;
 using namespace tavelo::design::edit;
-using geometry::NodeKind;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 
 namespace {
@@ -23,7 +23,7 @@ constexpr double kKappa = 0.5522847498307935;
 
 Node node(Pt p, NodeKind k, std::optional<Pt> in = {}, std::optional<Pt> out = {}) { return Node{p, k, in, out}; }
 
-std::vector<Node> corners(std::vector<Pt> pts) { return geometry::corners(pts); }
+std::vector<Node> corners(std::vector<Pt> pts) { return tavelo::design::paths::corners(pts); }
 
 void expect_near(Pt a, Pt b, double tol, const std::string& what = "") {
   EXPECT_NEAR(a.x, b.x, tol) << what;
@@ -238,8 +238,8 @@ TEST(DeletePoint, MiddleOfAnArcReproducesTheArc) {
   arc.back().h_out.reset();
   delete_point(arc, 1, false, true);
   ASSERT_EQ(arc.size(), 2u);
-  const Cubic c = geometry::segment(arc, 0, false);
-  for (int k = 0; k <= 64; ++k) EXPECT_NEAR(geometry::bezier_point(c, k / 64.0).len(), r, 0.01) << k;
+  const Cubic c = tavelo::design::paths::segment(arc, 0, false);
+  for (int k = 0; k <= 64; ++k) EXPECT_NEAR(tavelo::design::paths::bezier_point(c, k / 64.0).len(), r, 0.01) << k;
   EXPECT_NEAR(arc[0].h_out->len(), (4.0 / 3.0) * std::tan(kPi / 8) * r, 0.05);
 }
 
@@ -264,7 +264,7 @@ TEST(Simplify, ShortPathsAndOpenEnds) {
   bool corner_kept = false;
   for (const Node& n : out) corner_kept = corner_kept || (n.p == wave[10].p && n.kind == NodeKind::Corner);
   EXPECT_TRUE(corner_kept);
-  EXPECT_LE(geometry::shape_change(wave, out, false), 0.2);
+  EXPECT_LE(tavelo::design::paths::shape_change(wave, out, false), 0.2);
 }
 
 TEST(Simplify, ClosedPathWithCornersStartsAtTheFirstCorner) {
@@ -280,7 +280,7 @@ TEST(Simplify, ClosedPathWithCornersStartsAtTheFirstCorner) {
   ASSERT_GE(out.size(), 2u);
   EXPECT_EQ(out.front().p, ring[3].p);
   EXPECT_EQ(out.front().kind, NodeKind::Corner);
-  EXPECT_LE(geometry::shape_change(ring, out, true), 0.15);
+  EXPECT_LE(tavelo::design::paths::shape_change(ring, out, true), 0.15);
 }
 
 TEST(Simplify, ClosedSmoothPathCallsTheFitterAndGivesCurveNodes) {
@@ -296,10 +296,10 @@ TEST(Simplify, ClosedSmoothPathCallsTheFitterAndGivesCurveNodes) {
   // Exactly the fitter's answer over 24 samples per segment, at 60 degrees and 4 x tol.
   std::vector<Pt> poly;
   for (std::size_t i = 0; i < ring.size(); ++i) {
-    const Cubic c = geometry::segment(ring, i, true);
-    for (int k = 0; k < 24; ++k) poly.push_back(geometry::bezier_point(c, k / 24.0));
+    const Cubic c = tavelo::design::paths::segment(ring, i, true);
+    for (int k = 0; k < 24; ++k) poly.push_back(tavelo::design::paths::bezier_point(c, k / 24.0));
   }
-  auto want = tavelo::autodigitize::trace::fit_polyline_snapping(poly, 0.05, 60.0, 0.2, true, false);
+  auto want = tavelo::design::paths::fit_polyline_snapping(poly, 0.05, 60.0, 0.2, true, false);
   for (Node& n : want) {
     if (n.kind == NodeKind::Smooth) n.kind = NodeKind::Curve;
   }
@@ -332,7 +332,7 @@ TEST(Harmonize, BalancesAConvexNodeAndReportsTheChange) {
                         node({20, 0}, NodeKind::Corner, Pt{0, -5})};
   const auto before = arc;
   const double moved = harmonize(arc, {}, false);
-  EXPECT_DOUBLE_EQ(moved, geometry::shape_change(before, arc, false));
+  EXPECT_DOUBLE_EQ(moved, tavelo::design::paths::shape_change(before, arc, false));
   EXPECT_GT(moved, 0.0);
   ASSERT_TRUE(arc[1].h_in && arc[1].h_out);
   // The handles stay opposite, and are no longer 1 : 6.
@@ -365,7 +365,7 @@ TEST(Bend, StraightCornerSegmentMovesItsMidpoint) {
   const Pt d{0.5, 2.0};
   ASSERT_TRUE(bend(p, 0, false, 0.5, d, false));
   EXPECT_TRUE(p[0].h_out && p[1].h_in);
-  expect_near(geometry::point_at(p, 0, 0.5, false), Pt{5, 0} + d, 1e-9);
+  expect_near(tavelo::design::paths::point_at(p, 0, 0.5, false), Pt{5, 0} + d, 1e-9);
   EXPECT_EQ(p[2], line[2]);
 }
 
@@ -377,15 +377,15 @@ TEST(Bend, SmoothNodesKeepTheirHandleDirections) {
   const double t = 0.4;
   auto p = path;
   ASSERT_TRUE(bend(p, 1, false, t, d, false));
-  expect_near(geometry::point_at(p, 1, t, false), geometry::point_at(path, 1, t, false) + d, 1e-9);
+  expect_near(tavelo::design::paths::point_at(p, 1, t, false), tavelo::design::paths::point_at(path, 1, t, false) + d, 1e-9);
   EXPECT_NEAR(tavelo::geom::cross(*p[1].h_out, *path[1].h_out), 0.0, 1e-9);
   EXPECT_NEAR(tavelo::geom::cross(*p[2].h_in, *path[2].h_in), 0.0, 1e-9);
-  EXPECT_EQ(geometry::segment(p, 0, false), geometry::segment(path, 0, false));
-  EXPECT_EQ(geometry::segment(p, 2, false), geometry::segment(path, 2, false));
+  EXPECT_EQ(tavelo::design::paths::segment(p, 0, false), tavelo::design::paths::segment(path, 0, false));
+  EXPECT_EQ(tavelo::design::paths::segment(p, 2, false), tavelo::design::paths::segment(path, 2, false));
   // Free: the directions may change, the other handles turn to stay opposite.
   auto f = path;
   ASSERT_TRUE(bend(f, 1, false, t, d, true));
-  expect_near(geometry::point_at(f, 1, t, false), geometry::point_at(path, 1, t, false) + d, 1e-9);
+  expect_near(tavelo::design::paths::point_at(f, 1, t, false), tavelo::design::paths::point_at(path, 1, t, false) + d, 1e-9);
   EXPECT_NEAR(tavelo::geom::cross(*f[1].h_in, *f[1].h_out), 0.0, 1e-9);
   EXPECT_NEAR(f[1].h_in->len(), path[1].h_in->len(), 1e-12);
   EXPECT_NEAR(tavelo::geom::cross(*f[2].h_in, *f[2].h_out), 0.0, 1e-9);
@@ -431,8 +431,8 @@ TEST(RoundCorners, SquareOfSideTen) {
     EXPECT_NEAR(out[i].h_out->len(), k, 1e-9);
     EXPECT_NEAR(out[i + 1].h_in->len(), k, 1e-9);
   }
-  const Cubic fillet = geometry::segment(out, 0, true);
-  for (int j = 0; j <= 16; ++j) EXPECT_NEAR(Pt::dist(geometry::bezier_point(fillet, j / 16.0), {1, 1}), 1.0, 2e-3);
+  const Cubic fillet = tavelo::design::paths::segment(out, 0, true);
+  for (int j = 0; j <= 16; ++j) EXPECT_NEAR(Pt::dist(tavelo::design::paths::bezier_point(fillet, j / 16.0), {1, 1}), 1.0, 2e-3);
 }
 
 TEST(RoundCorners, UnchangedCopies) {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace tavelo::design;
-using geometry::Node;
-using geometry::NodeKind;
+using tavelo::design::paths::Node;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 
 namespace {
@@ -23,42 +23,42 @@ void expect_near(std::optional<Pt> a, Pt b, double tol = 1e-12) {
 TEST(Handles, CurveIsCentripetalCatmullRom) {
   const std::vector<Node> path{Node::corner({0, 0}), node({10, 10}, NodeKind::Curve), Node::corner({20, 0})};
   // T = (P - A)/sp - (B - A)/(sp + sn) + (B - P)/sn = (10, 0)/sqrt(|P - A|) = (2.659..., 0).
-  const auto h = curves::handles(path, 1, false);
+  const auto h = tavelo::design::paths::handles(path, 1, false);
   expect_near(h.out, {10.0 / 3.0, 0});
   expect_near(h.in, {-10.0 / 3.0, 0});
   // The end nodes are Corner: no automatic handles there.
-  EXPECT_EQ(curves::handles(path, 0, false), curves::Handles{});
-  const auto c = geometry::segment(path, 0, false);
+  EXPECT_EQ(tavelo::design::paths::handles(path, 0, false), tavelo::design::paths::Handles{});
+  const auto c = tavelo::design::paths::segment(path, 0, false);
   EXPECT_EQ(c[1], c[0]);
   EXPECT_NEAR(c[2].x, 10 - 10.0 / 3.0, 1e-12);
 }
 
 TEST(Handles, StoredSidesOverrideAndDegenerateNeighbours) {
   const std::vector<Node> stored{Node::corner({0, 0}), node({10, 10}, NodeKind::Curve, {}, Pt{1, 2}), Node::corner({20, 0})};
-  const auto h = curves::handles(stored, 1, false);
+  const auto h = tavelo::design::paths::handles(stored, 1, false);
   expect_near(h.out, {1, 2});
   expect_near(h.in, {-10.0 / 3.0, 0});
   // The previous node on top of this one: only stored handles.
   const std::vector<Node> same{Node::corner({10, 10}), node({10, 10}, NodeKind::Curve, Pt{-1, 0}), Node::corner({20, 0})};
-  const auto s = curves::handles(same, 1, false);
+  const auto s = tavelo::design::paths::handles(same, 1, false);
   expect_near(s.in, {-1, 0});
   EXPECT_FALSE(s.out);
   // An open end or a path of two nodes: no neighbours.
   const std::vector<Node> two{node({0, 0}, NodeKind::Curve), node({10, 0}, NodeKind::Curve, {}, Pt{1, 1})};
-  EXPECT_EQ(curves::handles(two, 1, true), (curves::Handles{{}, Pt{1, 1}}));
-  EXPECT_EQ(curves::handles(stored, 0, false), curves::Handles{});
-  EXPECT_EQ(curves::handles(stored, 9, false), curves::Handles{});
+  EXPECT_EQ(tavelo::design::paths::handles(two, 1, true), (tavelo::design::paths::Handles{{}, Pt{1, 1}}));
+  EXPECT_EQ(tavelo::design::paths::handles(stored, 0, false), tavelo::design::paths::Handles{});
+  EXPECT_EQ(tavelo::design::paths::handles(stored, 9, false), tavelo::design::paths::Handles{});
 }
 
 TEST(Handles, SymmetricTakesTheMeanLength) {
   const std::vector<Node> path{Node::corner({-1, 0}), node({0, 0}, NodeKind::Symmetric), Node::corner({16, 0})};
   // T = (1, 0) - (17, 0)/5 + (16, 0)/4 = (1.6, 0); the Curve lengths would be 1.6/3 and 6.4/3.
-  const auto h = curves::handles(path, 1, false);
+  const auto h = tavelo::design::paths::handles(path, 1, false);
   const double mean = (1.6 / 3.0 + 6.4 / 3.0) / 2.0;
   expect_near(h.in, {-mean, 0});
   expect_near(h.out, {mean, 0});
   const std::vector<Node> curve{Node::corner({-1, 0}), node({0, 0}, NodeKind::Curve), Node::corner({16, 0})};
-  const auto c = curves::handles(curve, 1, false);
+  const auto c = tavelo::design::paths::handles(curve, 1, false);
   expect_near(c.in, {-1.6 / 3.0, 0});
   expect_near(c.out, {6.4 / 3.0, 0});
 }
@@ -67,8 +67,8 @@ TEST(Handles, TangentBothWays) {
   {
     // Sharp A without handles, then a Curve B: the line comes in from A.
     const std::vector<Node> path{Node::corner({0, 0}), node({10, 0}, NodeKind::Tangent), node({20, 10}, NodeKind::Curve)};
-    EXPECT_TRUE(curves::tangent_line_before(path, 1, false));
-    const auto h = curves::handles(path, 1, false);
+    EXPECT_TRUE(tavelo::design::paths::tangent_line_before(path, 1, false));
+    const auto h = tavelo::design::paths::handles(path, 1, false);
     EXPECT_FALSE(h.in);
     ASSERT_TRUE(h.out);
     EXPECT_GT(h.out->x, 0.0);
@@ -80,8 +80,8 @@ TEST(Handles, TangentBothWays) {
   {
     // A Curve A, then a sharp B without in-handle: the line goes out to B.
     const std::vector<Node> path{node({0, 10}, NodeKind::Curve), node({10, 0}, NodeKind::Tangent), Node::corner({20, 0})};
-    EXPECT_FALSE(curves::tangent_line_before(path, 1, false));
-    const auto h = curves::handles(path, 1, false);
+    EXPECT_FALSE(tavelo::design::paths::tangent_line_before(path, 1, false));
+    const auto h = tavelo::design::paths::handles(path, 1, false);
     EXPECT_FALSE(h.out);
     ASSERT_TRUE(h.in);
     EXPECT_LT(h.in->x, 0.0);  // pointing away from B
@@ -90,16 +90,16 @@ TEST(Handles, TangentBothWays) {
   {
     // A stored curve-side handle keeps its length, not its direction.
     const std::vector<Node> path{Node::corner({0, 0}), node({10, 0}, NodeKind::Tangent, {}, Pt{0, 5}), node({20, 10}, NodeKind::Curve)};
-    expect_near(curves::handles(path, 1, false).out, {5, 0});
+    expect_near(tavelo::design::paths::handles(path, 1, false).out, {5, 0});
   }
   {
     // An open end or a path of two nodes: no handles even when stored.
     const std::vector<Node> path{node({0, 0}, NodeKind::Tangent, Pt{-1, 0}, Pt{3, 3}), Node::corner({10, 0}),
                                  Node::corner({20, 5})};
-    EXPECT_EQ(curves::handles(path, 0, false), curves::Handles{});
-    EXPECT_EQ(geometry::segment(path, 0, false)[1], (Pt{0, 0}));
+    EXPECT_EQ(tavelo::design::paths::handles(path, 0, false), tavelo::design::paths::Handles{});
+    EXPECT_EQ(tavelo::design::paths::segment(path, 0, false)[1], (Pt{0, 0}));
     const std::vector<Node> two{node({0, 0}, NodeKind::Tangent, Pt{-1, 0}, Pt{3, 3}), Node::corner({10, 0})};
-    EXPECT_EQ(curves::handles(two, 0, true), curves::Handles{});
+    EXPECT_EQ(tavelo::design::paths::handles(two, 0, true), tavelo::design::paths::Handles{});
   }
 }
 
@@ -122,7 +122,7 @@ TEST(TangentLineBefore, RuleTable) {
       {{node({0, 0}, NodeKind::Corner, {}, Pt{1, 1}), t, Node::corner({20, 0})}, 1, false, false},
       {{Node::corner({0, 0}), t, Node::corner({20, 0})}, 0 + 1, true, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(curves::tangent_line_before(c.nodes, c.i, c.closed), c.want) << &c - cases;
+  for (const auto& c : cases) EXPECT_EQ(tavelo::design::paths::tangent_line_before(c.nodes, c.i, c.closed), c.want) << &c - cases;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "design/paths/node_path_json.hpp"
 
 namespace json = zorl::core::json;
-using namespace tavelo::design::geometry;
+using namespace tavelo::design::paths;
 using tavelo::geom::Pt;
 
 namespace {

@@ -12,9 +12,9 @@
 #include "design/paths/parametric_json.hpp"
 
 namespace json = zorl::core::json;
-using namespace tavelo::shapes;
-using tavelo::design::geometry::Node;
-using tavelo::design::geometry::NodeKind;
+using namespace tavelo::design::paths;
+using tavelo::design::paths::Node;
+using tavelo::design::paths::NodeKind;
 using tavelo::geom::Pt;
 
 namespace {

@@ -12,8 +12,8 @@ namespace tavelo::formats {
 namespace {
 
 using namespace testing;
-using stitch::plan::Meta;
-using stitch::plan::PauseNote;
+using pattern::Meta;
+using pattern::PauseNote;
 
 TEST(Deltas, FromTheOriginAndBetweenNeighbours) {
   const Pattern p = pattern({{5, -3, J}, {5, -3, S}, {8, 1, S}, {8, 1, T}, {8, 1, E}});
@@ -51,7 +51,7 @@ TEST(FitMoves, PlannedPatternsAreLeftAlone) {
 
 TEST(FitMoves, SplitsIntoEqualStepsOfTheSameKind) {
   Pattern p = pattern({{300, 0, J}, {300, 0, S}, {300, -243, S}, {300, -243, E}});
-  using K = tavelo::stitch::StitchKind;
+  using K = tavelo::StitchKind;
   p.metas = {{1, K::Travel}, {1, K::Tie}, {2, K::FoamCap}, {3, K::Tie}};
   const auto fitted = fit_moves(p, dst_limit);
   ASSERT_TRUE(fitted);

@@ -7,8 +7,8 @@
 
 namespace tavelo::formats::testing {
 
-using stitch::plan::Colour;
-using stitch::plan::Stitch;
+using pattern::Colour;
+using pattern::Stitch;
 
 inline constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, P = Cmd::Stop, C = Cmd::ColorChange,
                      E = Cmd::End;

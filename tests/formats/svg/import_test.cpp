@@ -59,7 +59,7 @@ const design::Path& path_of(const design::EmbObject& o) { return std::get<design
 
 double flat_area(const design::EmbObject& o) {
   geom::Rings rings;
-  for (const auto& ring : area_of(o).rings) rings.push_back(design::geometry::flatten(ring, true));
+  for (const auto& ring : area_of(o).rings) rings.push_back(tavelo::design::paths::flatten(ring, true));
   return polyops::area(rings);
 }
 

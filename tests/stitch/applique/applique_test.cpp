@@ -11,18 +11,18 @@
 #include "polyops/polyops.hpp"
 #include "stitch/run/run.hpp"
 #include "stitch/satin/satin.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::applique {
 namespace {
 
+using test_support::rings::square;
 using design::params::Tack;
 using geom::Ring;
 
 const std::string lay = "Lay the applique fabric over the placement line";
 const std::string precut = "Place the precut applique piece over the placement line";
 const std::string trim = "Trim the applique fabric close to the tack-down";
-
-Ring square(double x, double y, double side) { return {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}; }
 
 // A triangle whose outline is 0.068 mm long: too short for a zigzag tack-down.
 Ring speck(double x, double y) { return {{x, y}, {x + 0.02, y}, {x, y + 0.02}}; }

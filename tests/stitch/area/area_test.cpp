@@ -19,10 +19,13 @@
 #include "stitch/fill/fill.hpp"
 #include "stitch/textures/textures.hpp"
 #include "support/golden.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch {
 namespace {
 
+using test_support::rings::circle;
+using test_support::rings::rect;
 using design::params::Gradient;
 using design::params::Params;
 using design::params::Style;
@@ -32,17 +35,6 @@ using geom::Ring;
 using geom::Rings;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
 
 // Plain parameters: no underlay, rows at angle 0, no pull compensation.
 Params plain(double spacing = 0.5) {
@@ -109,9 +101,9 @@ TEST(AreaBlocks, AppliqueIsExactlyTheAppliqueBlocks) {
 TEST(AreaBlocks, TexturesAreOneReversibleOrderWithoutRoutes) {
   Params p = plain(0.3);
   const Rings rings = holed_square;
-  const std::vector<design::geometry::Node> guide{design::geometry::Node::corner({0, 0}),
-                                                  design::geometry::Node::corner({20, 5})};
-  const std::vector<Pt> guide_line = design::geometry::flatten(guide, false);
+  const std::vector<design::paths::Node> guide{design::paths::Node::corner({0, 0}),
+                                                  design::paths::Node::corner({20, 5})};
+  const std::vector<Pt> guide_line = design::paths::flatten(guide, false);
   struct Case {
     Style style;
     std::vector<textures::Run> runs;

@@ -6,12 +6,12 @@
 
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::branch {
 namespace {
 
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
+using test_support::rings::rect;
 TEST(ShapeKey, StandsForTheExactGeometry) {
   const Shape a{rect(0, 0, 10, 10)};
   EXPECT_EQ(shape_key(a), shape_key(Shape{rect(0, 0, 10, 10)}));

@@ -10,21 +10,13 @@
 
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::branch {
 namespace {
 
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
-
+using test_support::rings::circle;
+using test_support::rings::rect;
 double dist_to_rings(Pt p, const Rings& rings) {
   double best = std::numeric_limits<double>::infinity();
   for (const Ring& r : rings) best = std::min(best, geom::dist_to_polyline(p, r, true));

@@ -1,4 +1,5 @@
 #include "stitch/fill/fill.hpp"
+#include "support/shapes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,10 @@
 namespace tavelo::stitch::fill {
 namespace {
 
+using test_support::rings::circle;
+using test_support::rings::rect;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
 
 Params tatami_params(double stitch_len = 3.0) {
   Params p = Params::defaults();

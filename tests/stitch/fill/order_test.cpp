@@ -10,22 +10,14 @@
 #include <vector>
 
 #include "stitch/fill/fill.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::fill {
 namespace {
 
+using test_support::rings::circle;
+using test_support::rings::rect;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
 
 // The records a fill would make, reduced to what ordering reads: sewn back and
 // forth from one end (forward) or the other (backward).

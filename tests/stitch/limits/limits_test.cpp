@@ -12,18 +12,18 @@ using tavelo::design::Column;
 using tavelo::design::Design;
 using tavelo::design::EmbObject;
 using tavelo::design::Path;
-using tavelo::design::geometry::Node;
-using tavelo::design::geometry::NodeKind;
+using tavelo::design::paths::Node;
+using tavelo::design::paths::NodeKind;
 using tavelo::design::params::Style;
 using tavelo::geom::Pt;
-using tavelo::stitch::StitchKind;
+using tavelo::StitchKind;
 using tavelo::stitch::limits::Breach;
 using tavelo::stitch::limits::SatinShape;
-using tavelo::stitch::plan::Cmd;
-using tavelo::stitch::plan::Meta;
-using tavelo::stitch::plan::no_object;
-using tavelo::stitch::plan::Pattern;
-using tavelo::stitch::plan::Stitch;
+using tavelo::pattern::Cmd;
+using tavelo::pattern::Meta;
+using tavelo::pattern::no_object;
+using tavelo::pattern::Pattern;
+using tavelo::pattern::Stitch;
 namespace limits = tavelo::stitch::limits;
 
 // A satin's needle points: alternating between y = 0 and y = 3, `step` apart per side.

@@ -7,10 +7,12 @@
 
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::optimize {
 namespace {
 
+using test_support::nodes::rect;
 using design::Design;
 using design::Node;
 using design::params::Style;
@@ -23,10 +25,6 @@ Design blank() {
   d.objects.clear();
   d.hoop = {"Big", 600.0, 600.0, design::HoopShape::Rect};
   return d;
-}
-
-std::vector<Node> rect(double x0, double y0, double x1, double y1) {
-  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
 }
 
 design::EmbObject& fill(Design& d, double x0, double y0, double x1, double y1, ThreadIndex t) {

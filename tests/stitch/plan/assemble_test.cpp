@@ -21,6 +21,7 @@
 #include "stitch/stitch.hpp"
 #include "support/golden.hpp"
 #include "support/ids.hpp"
+#include "support/shapes.hpp"
 
 using namespace tavelo;
 using namespace tavelo::stitch::plan;
@@ -33,21 +34,18 @@ using design::params::Tie;
 using design::params::Trim;
 using geom::Pt;
 using plan_test::expect_planned;
-using stitch::Block;
-using stitch::StitchKind;
+using tavelo::Block;
+using tavelo::StitchKind;
 using test_support::oids;
 
 namespace {
 
+using test_support::nodes::rect;
 Block blk(std::vector<Pt> pts, StitchKind kind = StitchKind::Top) {
   Block b;
   b.points = std::move(pts);
   b.kind = kind;
   return b;
-}
-
-std::vector<Node> square_nodes(double x0, double y0, double x1, double y1) {
-  return {Node::corner({x0, y0}), Node::corner({x1, y0}), Node::corner({x1, y1}), Node::corner({x0, y1})};
 }
 
 EmbObject obj(std::string name, std::vector<Block> blocks, std::uint64_t color = 0, Style style = Style::Run) {
@@ -81,36 +79,36 @@ Design design_of(std::vector<EmbObject> objects) {
   return d;
 }
 
-Pattern plan(const Design& d, const Sewing& s = {}) {
-  Pattern p;
-  p.stitches = {{5, 5, Cmd::Stitch}};  // overwritten
+tavelo::pattern::Pattern plan(const Design& d, const Sewing& s = {}) {
+  tavelo::pattern::Pattern p;
+  p.stitches = {{5, 5, tavelo::pattern::Cmd::Stitch}};  // overwritten
   assemble(p, d, s);
   expect_planned(p, d, static_cast<std::int32_t>(Asm(s.max_move).max_step));
   return p;
 }
 
-const char* cmd_name(Cmd c) {
+const char* cmd_name(tavelo::pattern::Cmd c) {
   switch (c) {
-    case Cmd::Stitch: return "Stitch";
-    case Cmd::Jump: return "Jump";
-    case Cmd::Trim: return "Trim";
-    case Cmd::Stop: return "Stop";
-    case Cmd::ColorChange: return "ColorChange";
-    case Cmd::End: return "End";
+    case tavelo::pattern::Cmd::Stitch: return "Stitch";
+    case tavelo::pattern::Cmd::Jump: return "Jump";
+    case tavelo::pattern::Cmd::Trim: return "Trim";
+    case tavelo::pattern::Cmd::Stop: return "Stop";
+    case tavelo::pattern::Cmd::ColorChange: return "ColorChange";
+    case tavelo::pattern::Cmd::End: return "End";
   }
   return "?";
 }
 
 // One line per record: position, command, object (-1 none) and kind; then the colour
 // blocks and the pause notes.
-std::string dump(const Pattern& p) {
+std::string dump(const tavelo::pattern::Pattern& p) {
   std::string out;
   char line[128];
   for (std::size_t i = 0; i < p.stitches.size(); ++i) {
     const auto& s = p.stitches[i];
     const auto& m = p.metas[i];
     std::snprintf(line, sizeof line, "%d %d %s %d %d\n", s.x, s.y, cmd_name(s.cmd),
-                  m.object == no_object ? -1 : static_cast<int>(m.object), static_cast<int>(m.kind));
+                  m.object == tavelo::pattern::no_object ? -1 : static_cast<int>(m.object), static_cast<int>(m.kind));
     out += line;
   }
   for (std::size_t b = 0; b < p.colours.size(); ++b)
@@ -119,20 +117,20 @@ std::string dump(const Pattern& p) {
   return out;
 }
 
-std::vector<Cmd> cmds(const Pattern& p) {
-  std::vector<Cmd> out;
+std::vector<tavelo::pattern::Cmd> cmds(const tavelo::pattern::Pattern& p) {
+  std::vector<tavelo::pattern::Cmd> out;
   for (const auto& s : p.stitches) out.push_back(s.cmd);
   return out;
 }
 
-std::size_t count_kind(const Pattern& p, Cmd cmd, StitchKind kind) {
+std::size_t count_kind(const tavelo::pattern::Pattern& p, tavelo::pattern::Cmd cmd, StitchKind kind) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < p.stitches.size(); ++i) n += p.stitches[i].cmd == cmd && p.metas[i].kind == kind;
   return n;
 }
 
 // The records between the last record of object `a` and the first of object `b`.
-std::vector<std::size_t> between(const Pattern& p, std::uint32_t a, std::uint32_t b) {
+std::vector<std::size_t> between(const tavelo::pattern::Pattern& p, std::uint32_t a, std::uint32_t b) {
   std::size_t first_b = p.stitches.size(), last_a = 0;
   for (std::size_t i = 0; i < p.metas.size(); ++i) {
     const bool sewn = p.metas[i].kind != StitchKind::Tie && p.metas[i].kind != StitchKind::Travel;
@@ -149,9 +147,9 @@ std::vector<std::size_t> between(const Pattern& p, std::uint32_t a, std::uint32_
 // ---- the walk ----
 
 TEST(Assemble, NothingToSewPlansToASingleEnd) {
-  Pattern expected;
-  expected.stitches = {{0, 0, Cmd::End}};
-  expected.metas = {{no_object, StitchKind::Tie}};
+  tavelo::pattern::Pattern expected;
+  expected.stitches = {{0, 0, tavelo::pattern::Cmd::End}};
+  expected.metas = {{tavelo::pattern::no_object, StitchKind::Tie}};
   EXPECT_EQ(plan(design_of({})), expected);
   EmbObject uncached = obj("A", {blk({{5, 5}, {6, 6}})});
   uncached.cached_blocks.reset();
@@ -162,7 +160,7 @@ TEST(Assemble, NothingToSewPlansToASingleEnd) {
 
 TEST(Assemble, ChangesThreadWithTieOffTrimAndTieIn) {
   const Design d = design_of({obj("A", {blk({{0, 0}, {5, 0}, {10, 0}})}, 0), obj("B", {blk({{20, 0}, {25, 0}, {30, 0}})}, 1)});
-  const Pattern p = plan(d);
+  const tavelo::pattern::Pattern p = plan(d);
   EXPECT_EQ(dump(p),
             "0 0 Jump 0 2\n0 0 Stitch 0 1\n"
             "6 0 Stitch 0 3\n0 0 Stitch 0 3\n6 0 Stitch 0 3\n0 0 Stitch 0 3\n"
@@ -197,9 +195,9 @@ TEST(Assemble, TiesFollowTheSewingAndSequenceSettings) {
     a.seq.tie_off = c.off;
     Sewing s;
     s.ties = c.ties;
-    const Pattern p = plan(design_of({a}), s);
-    EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Tie), c.tie_stitches) << c.ties << " " << static_cast<int>(c.in);
-    EXPECT_EQ(p.count(Cmd::Trim), 1u);
+    const tavelo::pattern::Pattern p = plan(design_of({a}), s);
+    EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Tie), c.tie_stitches) << c.ties << " " << static_cast<int>(c.in);
+    EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
   }
 }
 
@@ -208,32 +206,32 @@ TEST(Assemble, StopsBeforeAColourChangeGiveWayWhenTheyHaveANote) {
     EmbObject a = obj("A", {blk({{0, 0}, {10, 0}})}, 0);
     a.seq.stop_after = true;
     if (note) a.stop_note = "Check the hoop";
-    const Pattern p = plan(design_of({a, obj("B", {blk({{20, 0}, {30, 0}})}, 1)}));
+    const tavelo::pattern::Pattern p = plan(design_of({a, obj("B", {blk({{20, 0}, {30, 0}})}, 1)}));
     ASSERT_EQ(p.pause_notes.size(), 1u);
     EXPECT_EQ(p.pause_notes[0].text, note ? "A: Check the hoop" : "A: stop after this object");
-    EXPECT_EQ(p.count(Cmd::Stop), note ? 0u : 1u);
-    EXPECT_EQ(p.count(Cmd::ColorChange), 1u);
-    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, note ? Cmd::ColorChange : Cmd::Stop);
+    EXPECT_EQ(p.count(tavelo::pattern::Cmd::Stop), note ? 0u : 1u);
+    EXPECT_EQ(p.count(tavelo::pattern::Cmd::ColorChange), 1u);
+    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, note ? tavelo::pattern::Cmd::ColorChange : tavelo::pattern::Cmd::Stop);
     EXPECT_EQ(p.pauses().size(), 1u);
   }
   // The last object's stop has nothing to wait for: it goes with its note.
   EmbObject last = obj("A", {blk({{0, 0}, {10, 0}})});
   last.seq.stop_after = true;
-  const Pattern p = plan(design_of({last}));
-  EXPECT_EQ(p.count(Cmd::Stop), 0u);
+  const tavelo::pattern::Pattern p = plan(design_of({last}));
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Stop), 0u);
   EXPECT_TRUE(p.pause_notes.empty());
 }
 
 TEST(Assemble, BlockStopsCarryTheBlockKind) {
   Block tack = blk({{0, 0}, {10, 0}}, StitchKind::TackDown);
   tack.stop = "Place the fabric";
-  const Pattern p = plan(design_of({obj("App", {blk({{0, 0}, {10, 0}}, StitchKind::Placement), tack})}));
+  const tavelo::pattern::Pattern p = plan(design_of({obj("App", {blk({{0, 0}, {10, 0}}, StitchKind::Placement), tack})}));
   ASSERT_EQ(p.pause_notes.size(), 1u);
   EXPECT_EQ(p.pause_notes[0].text, "App: Place the fabric");
   const std::size_t i = p.pause_notes[0].index;
-  EXPECT_EQ(p.stitches[i].cmd, Cmd::Stop);
+  EXPECT_EQ(p.stitches[i].cmd, tavelo::pattern::Cmd::Stop);
   EXPECT_EQ(p.metas[i].kind, StitchKind::TackDown);
-  EXPECT_EQ(p.stitches[i - 1].cmd, Cmd::Trim);
+  EXPECT_EQ(p.stitches[i - 1].cmd, tavelo::pattern::Cmd::Trim);
 }
 
 TEST(Assemble, FrameMovesOutBeforeAnAppliqueStopButStaysInTheHoop) {
@@ -247,15 +245,15 @@ TEST(Assemble, FrameMovesOutBeforeAnAppliqueStopButStaysInTheHoop) {
     EmbObject app = obj("App", {blk({{10, c.y}, {0, c.y}}, StitchKind::Placement), tack}, 0, Style::Applique);
     app.params.applique.frame_out = true;
     app.params.applique.frame_out_mm = 60;
-    const Pattern p = plan(design_of({app}));
+    const tavelo::pattern::Pattern p = plan(design_of({app}));
     const std::size_t i = p.pause_notes.at(0).index;
-    ASSERT_EQ(p.stitches[i].cmd, Cmd::Stop);
-    EXPECT_EQ(p.stitches[i - 1], (Stitch{0, c.out, Cmd::Jump}));
-    EXPECT_EQ(p.metas[i - 1], (Meta{0, StitchKind::Travel}));
+    ASSERT_EQ(p.stitches[i].cmd, tavelo::pattern::Cmd::Stop);
+    EXPECT_EQ(p.stitches[i - 1], (tavelo::pattern::Stitch{0, c.out, tavelo::pattern::Cmd::Jump}));
+    EXPECT_EQ(p.metas[i - 1], (tavelo::pattern::Meta{0, StitchKind::Travel}));
     // Only the frame-out jumps stand between the trim and the stop.
     std::size_t j = i - 1;
-    while (p.stitches[j].cmd == Cmd::Jump) --j;
-    EXPECT_EQ(p.stitches[j].cmd, Cmd::Trim);
+    while (p.stitches[j].cmd == tavelo::pattern::Cmd::Jump) --j;
+    EXPECT_EQ(p.stitches[j].cmd, tavelo::pattern::Cmd::Trim);
   }
 }
 
@@ -276,10 +274,10 @@ TEST(Assemble, TrimRulesOfThePreviousObject) {
     EmbObject a = obj("A", {blk({{0, 0}, {10, 0}})});
     a.seq.trim = c.rule;
     const Design d = design_of({a, obj("B", {blk({{10 + c.gap_mm, 0}, {40, 0}})})});
-    const Pattern p = plan(d);
-    EXPECT_EQ(p.count(Cmd::Trim), c.trims) << static_cast<int>(c.rule) << " " << c.gap_mm;
+    const tavelo::pattern::Pattern p = plan(d);
+    EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), c.trims) << static_cast<int>(c.rule) << " " << c.gap_mm;
     std::size_t jumps = 0;
-    for (const std::size_t i : between(p, 0, 1)) jumps += p.stitches[i].cmd == Cmd::Jump;
+    for (const std::size_t i : between(p, 0, 1)) jumps += p.stitches[i].cmd == tavelo::pattern::Cmd::Jump;
     EXPECT_EQ(jumps, c.jumps_between) << static_cast<int>(c.rule) << " " << c.gap_mm;
   }
   // A block that asks for a trim gets one even after Never.
@@ -287,23 +285,23 @@ TEST(Assemble, TrimRulesOfThePreviousObject) {
   a.seq.trim = Trim::Never;
   Block b = blk({{11, 0}, {40, 0}});
   b.trim_before = true;
-  EXPECT_EQ(plan(design_of({a, obj("B", {b})})).count(Cmd::Trim), 2u);
+  EXPECT_EQ(plan(design_of({a, obj("B", {b})})).count(tavelo::pattern::Cmd::Trim), 2u);
 }
 
 TEST(Assemble, ReturnsToTheStartInMachineSteps) {
   for (const double max_move : {12.0, 5.0}) {
     Sewing s;
     s.max_move = max_move;
-    const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s);
-    EXPECT_EQ(p.stitches.back(), (Stitch{0, 0, Cmd::End}));
+    const tavelo::pattern::Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s);
+    EXPECT_EQ(p.stitches.back(), (tavelo::pattern::Stitch{0, 0, tavelo::pattern::Cmd::End}));
     std::size_t jumps = 0;
-    for (std::size_t i = p.stitches.size() - 1; i-- > 0 && p.stitches[i].cmd == Cmd::Jump;) {
+    for (std::size_t i = p.stitches.size() - 1; i-- > 0 && p.stitches[i].cmd == tavelo::pattern::Cmd::Jump;) {
       ++jumps;
-      EXPECT_EQ(p.metas[i], (Meta{no_object, StitchKind::Travel}));
+      EXPECT_EQ(p.metas[i], (tavelo::pattern::Meta{tavelo::pattern::no_object, StitchKind::Travel}));
     }
     EXPECT_EQ(jumps, max_move == 12.0 ? 5u : 10u);
     s.return_to_start = false;
-    EXPECT_EQ(plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s).stitches.back(), (Stitch{300, 400, Cmd::End}));
+    EXPECT_EQ(plan(design_of({obj("A", {blk({{0, 0}, {30, 40}})})}), s).stitches.back(), (tavelo::pattern::Stitch{300, 400, tavelo::pattern::Cmd::End}));
   }
 }
 
@@ -311,7 +309,7 @@ TEST(Assemble, RemovesTooShortStitchesOfRevObjectsAndKeepsNotesOnTheirRecords) {
   // The travel between the two blocks is a 0.4 mm straight run (no gap to sew across):
   // the stitch before it goes. At 0.5 mm it stays.
   for (const double gap : {0.4, 0.5}) {
-    EmbObject t = tatami("T", square_nodes(0, 0, 10, 10),
+    EmbObject t = tatami("T", rect(0, 0, 10, 10),
                          {blk({{1, 1}, {5, 1}, {9, 1}}, StitchKind::Underlay), blk({{9, 1 + gap}, {5, 1 + gap}, {1, 1 + gap}}, StitchKind::Underlay)});
     t.params.rev = 1;
     t.params.min_len = 0.5;
@@ -321,23 +319,23 @@ TEST(Assemble, RemovesTooShortStitchesOfRevObjectsAndKeepsNotesOnTheirRecords) {
     s.ties = false;
     s.sew_gap = 0;
     const Design d = design_of({t, obj("Next", {blk({{50, 50}, {60, 50}})})});
-    const Pattern p = plan(d, s);
-    const bool gone = std::none_of(p.stitches.begin(), p.stitches.end(), [](const Stitch& x) { return x == Stitch{90, 10, Cmd::Stitch}; });
+    const tavelo::pattern::Pattern p = plan(d, s);
+    const bool gone = std::none_of(p.stitches.begin(), p.stitches.end(), [](const tavelo::pattern::Stitch& x) { return x == tavelo::pattern::Stitch{90, 10, tavelo::pattern::Cmd::Stitch}; });
     EXPECT_EQ(gone, gap < 0.45) << gap;
-    EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 1u);
+    EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 1u);
     ASSERT_EQ(p.pause_notes.size(), 1u);
-    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, Cmd::Stop);
+    EXPECT_EQ(p.stitches[p.pause_notes[0].index].cmd, tavelo::pattern::Cmd::Stop);
     EXPECT_EQ(p.pause_notes[0].text, "T: Check");
   }
   // A run of two points is never shortened.
-  EmbObject t = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}}, StitchKind::Underlay), blk({{1, 1.4}}, StitchKind::Underlay)});
+  EmbObject t = tatami("T", rect(0, 0, 10, 10), {blk({{1, 1}}, StitchKind::Underlay), blk({{1, 1.4}}, StitchKind::Underlay)});
   t.params.rev = 1;
   t.params.min_len = 0.5;
   Sewing s;
   s.ties = false;
   s.sew_gap = 0;
-  const Pattern p = plan(design_of({t}), s);
-  EXPECT_EQ(p.count(Cmd::Stitch), 2u);
+  const tavelo::pattern::Pattern p = plan(design_of({t}), s);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Stitch), 2u);
 }
 
 TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
@@ -348,9 +346,9 @@ TEST(Assemble, SewsNothingBeyondAnyMachinesReach) {
   a.members = oids({2});
   a.offsets = {{0, 0}, {2'000'000'000, 0}, {100, 0}};
   d.arrays.push_back(a);
-  const Pattern p = plan(d);
+  const tavelo::pattern::Pattern p = plan(d);
   EXPECT_LT(p.stitches.size(), 60u);
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 4u);  // two copies of "Near"
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Top), 4u);  // two copies of "Near"
 }
 
 TEST(Assemble, RevSatinsStepAsideFromCrowdedStitching) {
@@ -367,31 +365,31 @@ TEST(Assemble, RevSatinsStepAsideFromCrowdedStitching) {
   const EmbObject crowd = obj("C", {blk({{10, 0}, {10.1, 0}, {10.2, 0}, {10.3, 0}, {10.4, 0}})});
   Sewing s;
   s.ties = false;
-  const auto has = [](const Pattern& p, Stitch st, Meta m) {
+  const auto has = [](const tavelo::pattern::Pattern& p, tavelo::pattern::Stitch st, tavelo::pattern::Meta m) {
     for (std::size_t i = 0; i < p.stitches.size(); ++i) {
       if (p.stitches[i] == st && p.metas[i] == m) return true;
     }
     return false;
   };
-  Pattern p = plan(design_of({crowd, satin({{10, 0}, {20, 0}})}), s);
-  EXPECT_TRUE(has(p, {103, 0, Cmd::Stitch}, {1, StitchKind::Top}));
-  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  tavelo::pattern::Pattern p = plan(design_of({crowd, satin({{10, 0}, {20, 0}})}), s);
+  EXPECT_TRUE(has(p, {103, 0, tavelo::pattern::Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, tavelo::pattern::Cmd::Stitch}, {1, StitchKind::Top}));
   p = plan(design_of({crowd, satin({{0, 0}, {10, 0}, {20, 0}})}), s);
-  EXPECT_TRUE(has(p, {97, 0, Cmd::Stitch}, {1, StitchKind::Top}));
-  EXPECT_FALSE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_TRUE(has(p, {97, 0, tavelo::pattern::Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_FALSE(has(p, {100, 0, tavelo::pattern::Cmd::Stitch}, {1, StitchKind::Top}));
   // Without the rev rules the points are sewn where they are.
   EmbObject plain = satin({{0, 0}, {10, 0}, {20, 0}});
   plain.params.rev = 0;
   p = plan(design_of({crowd, plain}), s);
-  EXPECT_TRUE(has(p, {100, 0, Cmd::Stitch}, {1, StitchKind::Top}));
+  EXPECT_TRUE(has(p, {100, 0, tavelo::pattern::Cmd::Stitch}, {1, StitchKind::Top}));
 }
 
 TEST(Assemble, ABlockThreadChangesColourWithinTheObject) {
   Block other = blk({{20, 0}, {30, 0}});
   other.thread = ThreadIndex{2};
-  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), other, blk({{40, 0}, {50, 0}})})}));
+  const tavelo::pattern::Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), other, blk({{40, 0}, {50, 0}})})}));
   EXPECT_EQ(p.threads, (std::vector<std::size_t>{0, 2, 0}));
-  EXPECT_EQ(p.count(Cmd::ColorChange), 2u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::ColorChange), 2u);
   EXPECT_EQ(p.colours[1].name, "Dark");
 }
 
@@ -401,7 +399,7 @@ TEST(Assemble, SettingsThatAreNotNumbersStillPlanSoundly) {
   s.trim_len = nan;
   s.max_move = nan;
   s.sew_gap = nan;
-  EmbObject a = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})});
+  EmbObject a = tatami("T", rect(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})});
   a.params.rev = 1;
   a.params.min_len = nan;
   a.seq.entry = Pt{nan, nan};
@@ -412,14 +410,14 @@ TEST(Assemble, SettingsThatAreNotNumbersStillPlanSoundly) {
   app.params.applique.frame_out_mm = nan;
   Design d = design_of({a, app});
   d.hoop.height = nan;
-  const Pattern p = plan(d, s);
-  EXPECT_GT(p.count(Cmd::Stitch), 4u);
+  const tavelo::pattern::Pattern p = plan(d, s);
+  EXPECT_GT(p.count(tavelo::pattern::Cmd::Stitch), 4u);
 }
 
 TEST(Assemble, PlansAreTheSameOnAnyThread) {
-  const Design d = design_of({tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})}),
+  const Design d = design_of({tatami("T", rect(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}), blk({{9, 9}, {1, 9}})}),
                               obj("B", {blk({{40, 0}, {50, 0}})}, 1)});
-  Pattern here, there;
+  tavelo::pattern::Pattern here, there;
   assemble(here, d, d.sewing);
   std::thread worker([&] { assemble(there, d, d.sewing); });
   worker.join();
@@ -429,9 +427,9 @@ TEST(Assemble, PlansAreTheSameOnAnyThread) {
 // ---- travel between blocks ----
 
 TEST(Travel, NothingWhenTheNeedleIsAlreadyThere) {
-  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), blk({{10, 0}, {10, 10}})})}));
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 3u);
+  const tavelo::pattern::Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {10, 0}}), blk({{10, 0}, {10, 10}})})}));
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Top), 3u);
 }
 
 TEST(Travel, SewsAcrossASmallGapUnlessTheSpacingForbidsIt) {
@@ -439,39 +437,39 @@ TEST(Travel, SewsAcrossASmallGapUnlessTheSpacingForbidsIt) {
   s.sew_gap = 2;
   s.trim_len = 3;
   EmbObject a = obj("A", {blk({{0, 0}, {5, 0}}), blk({{6.5, 0}, {10, 0}})});
-  Pattern p = plan(design_of({a}), s);
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 1u);
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  tavelo::pattern::Pattern p = plan(design_of({a}), s);
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 1u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
   a.params.rev = 1;
   a.params.min_len = 2;
   p = plan(design_of({a}), s);
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
-  EXPECT_EQ(p.count(Cmd::Jump), 2u);  // the first, and the way home
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Jump), 2u);  // the first, and the way home
 }
 
 TEST(Travel, RunsStraightUnderAFillOrJumpsWhenAsked) {
-  EmbObject t = tatami("T", square_nodes(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}, StitchKind::Underlay), blk({{9, 7}, {1, 7}}, StitchKind::Underlay)});
-  Pattern p = plan(design_of({t}));
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 3u);
+  EmbObject t = tatami("T", rect(0, 0, 10, 10), {blk({{1, 1}, {9, 1}}, StitchKind::Underlay), blk({{9, 7}, {1, 7}}, StitchKind::Underlay)});
+  tavelo::pattern::Pattern p = plan(design_of({t}));
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 3u);
   for (std::size_t i = 1; i < p.stitches.size(); ++i) {
-    if (p.metas[i].kind == StitchKind::Travel && p.stitches[i].cmd == Cmd::Stitch) {
+    if (p.metas[i].kind == StitchKind::Travel && p.stitches[i].cmd == tavelo::pattern::Cmd::Stitch) {
       EXPECT_LE(std::abs(p.stitches[i].y - p.stitches[i - 1].y), 20);
     }
   }
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
   t.seq.travel = design::params::Travel::Jump;
   p = plan(design_of({t}));
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
-  EXPECT_EQ(p.count(Cmd::Trim), 2u);
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 2u);
 }
 
 TEST(Travel, ShortMovesJumpWithoutATrim) {
-  const Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {5, 0}}), blk({{7.5, 0}, {10, 0}})})}));
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
-  EXPECT_EQ(cmds(p)[2 + 4 + 1], Cmd::Jump);  // after the jump in, the stitch, the tie-in and the block
-  EXPECT_EQ(p.stitches[7], (Stitch{75, 0, Cmd::Jump}));
-  EXPECT_EQ(p.stitches[8], (Stitch{75, 0, Cmd::Stitch}));
-  EXPECT_EQ(p.metas[8], (Meta{0, StitchKind::Top}));
+  const tavelo::pattern::Pattern p = plan(design_of({obj("A", {blk({{0, 0}, {5, 0}}), blk({{7.5, 0}, {10, 0}})})}));
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
+  EXPECT_EQ(cmds(p)[2 + 4 + 1], tavelo::pattern::Cmd::Jump);  // after the jump in, the stitch, the tie-in and the block
+  EXPECT_EQ(p.stitches[7], (tavelo::pattern::Stitch{75, 0, tavelo::pattern::Cmd::Jump}));
+  EXPECT_EQ(p.stitches[8], (tavelo::pattern::Stitch{75, 0, tavelo::pattern::Cmd::Stitch}));
+  EXPECT_EQ(p.metas[8], (tavelo::pattern::Meta{0, StitchKind::Top}));
 }
 
 TEST(Travel, HiddenRoutesAcrossEarlierFillsMayShowOnlyALittle) {
@@ -480,16 +478,16 @@ TEST(Travel, HiddenRoutesAcrossEarlierFillsMayShowOnlyALittle) {
   // 1.2 mm it is refused and the move is a trimmed jump.
   for (const double gap : {0.4, 1.2}) {
     const double x = 10 + gap;
-    const Design d = design_of({tatami("F1", square_nodes(0, 0, 10, 10), {blk({{1, 5}, {9, 5}})}),
-                                tatami("F2", square_nodes(x, 0, x + 10, 10), {blk({{x + 1, 5}, {x + 9, 5}})}),
+    const Design d = design_of({tatami("F1", rect(0, 0, 10, 10), {blk({{1, 5}, {9, 5}})}),
+                                tatami("F2", rect(x, 0, x + 10, 10), {blk({{x + 1, 5}, {x + 9, 5}})}),
                                 obj("Run", {blk({{2, 8}, {8, 8}})})});
     Sewing s;
     s.ties = false;
-    const Pattern p = plan(d, s);
+    const tavelo::pattern::Pattern p = plan(d, s);
     std::size_t trims = 0, travel = 0;
     for (const std::size_t i : between(p, 1, 2)) {
-      trims += p.stitches[i].cmd == Cmd::Trim;
-      travel += p.stitches[i].cmd == Cmd::Stitch && p.metas[i].kind == StitchKind::Travel;
+      trims += p.stitches[i].cmd == tavelo::pattern::Cmd::Trim;
+      travel += p.stitches[i].cmd == tavelo::pattern::Cmd::Stitch && p.metas[i].kind == StitchKind::Travel;
     }
     EXPECT_EQ(trims, gap < 1 ? 0u : 1u) << gap;
     EXPECT_EQ(travel > 0, gap < 1) << gap;
@@ -500,38 +498,38 @@ TEST(Travel, RunsStraightInsideASatinColumn) {
   EmbObject col = obj("Col", {blk({{1, 1.5}, {10, 1.5}}, StitchKind::Underlay), blk({{15, 1.5}, {19, 1.5}}, StitchKind::Underlay)},
                       0, Style::Satin);
   col.shape = design::Column{{Node::corner({0, 0}), Node::corner({20, 0})}, {Node::corner({0, 3}), Node::corner({20, 3})}, {}};
-  const Pattern p = plan(design_of({col}));
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Travel), 3u);
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  const tavelo::pattern::Pattern p = plan(design_of({col}));
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 3u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
 }
 
 TEST(Travel, RoutesInsideTheObjectToALaterBlockFarAway) {
   // An L-shaped fill: the straight line between the blocks leaves the shape.
   std::vector<Node> ell{Node::corner({0, 0}), Node::corner({20, 0}), Node::corner({20, 4}),
                         Node::corner({4, 4}), Node::corner({4, 20}), Node::corner({0, 20})};
-  const Pattern p = plan(design_of({tatami("L", ell, {blk({{18, 2}, {10, 2}}, StitchKind::Underlay), blk({{2, 18}, {2, 10}}, StitchKind::Underlay)})}));
-  EXPECT_GT(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
+  const tavelo::pattern::Pattern p = plan(design_of({tatami("L", ell, {blk({{18, 2}, {10, 2}}, StitchKind::Underlay), blk({{2, 18}, {2, 10}}, StitchKind::Underlay)})}));
+  EXPECT_GT(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
 }
 
 TEST(Travel, BranchesIntoTheNextObjectOfTheSameThread) {
   // The fill ends inside the lower bar of the next, L-shaped one; the straight line to
   // its first stitch leaves it, a route along the bar does not.
-  EmbObject a = tatami("A", square_nodes(0, 0, 10, 10), {blk({{1, 1.5}, {9.5, 1.5}})});
+  EmbObject a = tatami("A", rect(0, 0, 10, 10), {blk({{1, 1.5}, {9.5, 1.5}})});
   a.seq.branch = true;
   std::vector<Node> ell{Node::corner({9, 0}), Node::corner({19, 0}), Node::corner({19, 10}),
                         Node::corner({15, 10}), Node::corner({15, 3}), Node::corner({9, 3})};
   EmbObject b = tatami("B", ell, {blk({{17, 9}, {17, 4}})});
   b.params.spacing = 2.0;
-  const Pattern p = plan(design_of({a, b}));
-  EXPECT_EQ(p.count(Cmd::Trim), 1u);
-  EXPECT_GT(count_kind(p, Cmd::Stitch, StitchKind::Travel), 0u);
+  const tavelo::pattern::Pattern p = plan(design_of({a, b}));
+  EXPECT_EQ(p.count(tavelo::pattern::Cmd::Trim), 1u);
+  EXPECT_GT(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
   a.seq.branch = false;
-  EXPECT_EQ(plan(design_of({a, b})).count(Cmd::Trim), 2u);
+  EXPECT_EQ(plan(design_of({a, b})).count(tavelo::pattern::Cmd::Trim), 2u);
   // A stop after the first object ends the branch.
   a.seq.branch = true;
   a.seq.stop_after = true;
-  EXPECT_EQ(plan(design_of({a, b})).count(Cmd::Trim), 2u);
+  EXPECT_EQ(plan(design_of({a, b})).count(tavelo::pattern::Cmd::Trim), 2u);
 }
 
 // ---- whole designs, generated ----
@@ -555,7 +553,7 @@ std::filesystem::path golden(const std::string& name) {
 }
 
 void expect_golden_plan(const Design& d, const std::string& name) {
-  const Pattern p = plan(d, d.sewing);
+  const tavelo::pattern::Pattern p = plan(d, d.sewing);
   test_support::expect_golden(dump(p), golden(name));
 }
 
@@ -569,14 +567,14 @@ TEST(PlanGolden, Satin) {
 }
 
 TEST(PlanGolden, Fill) {
-  expect_golden_plan(generated({{design::Area{{square_nodes(0, 0, 8, 6)}}, Style::Tatami}}, {2}), "fill");
+  expect_golden_plan(generated({{design::Area{{rect(0, 0, 8, 6)}}, Style::Tatami}}, {2}), "fill");
 }
 
 TEST(PlanGolden, AppliqueWithItsStops) {
-  Design d = generated({{design::Area{{square_nodes(0, 0, 12, 12)}}, Style::Applique}}, {1});
+  Design d = generated({{design::Area{{rect(0, 0, 12, 12)}}, Style::Applique}}, {1});
   ASSERT_GE(d.objects[0].cached_blocks->size(), 2u);
-  const Pattern p = plan(d, d.sewing);
-  EXPECT_GE(p.count(Cmd::Stop), 1u);
+  const tavelo::pattern::Pattern p = plan(d, d.sewing);
+  EXPECT_GE(p.count(tavelo::pattern::Cmd::Stop), 1u);
   expect_golden_plan(d, "applique");
 }
 
@@ -589,71 +587,71 @@ TEST(PlanGolden, ArrayOfCopies) {
   a.offsets = {{0, 0}, {100, 0}, {0, 100}, {100, 100}};
   a.skipped = {2};
   d.arrays.push_back(a);
-  const Pattern p = plan(d, d.sewing);
-  EXPECT_EQ(count_kind(p, Cmd::Stitch, StitchKind::Top), 3 * count_kind(plan(generated({{line({{0, 0}, {4, 0}, {4, 4}}), Style::Run}}, {0})), Cmd::Stitch, StitchKind::Top));
+  const tavelo::pattern::Pattern p = plan(d, d.sewing);
+  EXPECT_EQ(count_kind(p, tavelo::pattern::Cmd::Stitch, StitchKind::Top), 3 * count_kind(plan(generated({{line({{0, 0}, {4, 0}, {4, 4}}), Style::Run}}, {0})), tavelo::pattern::Cmd::Stitch, StitchKind::Top));
   expect_golden_plan(d, "array");
 }
 
 TEST(PlanGolden, StageGroup) {
-  Design d = generated({{design::Area{{square_nodes(0, 0, 10, 10)}}, Style::Applique},
-                        {design::Area{{square_nodes(20, 0, 30, 10)}}, Style::Applique}},
+  Design d = generated({{design::Area{{rect(0, 0, 10, 10)}}, Style::Applique},
+                        {design::Area{{rect(20, 0, 30, 10)}}, Style::Applique}},
                        {1, 1});
   d.stage_groups.push_back({ObjectId{100}, {d.objects[0].id, d.objects[1].id}});
-  const Pattern p = plan(d, d.sewing);
+  const tavelo::pattern::Pattern p = plan(d, d.sewing);
   for (const auto& n : p.pause_notes) EXPECT_NE(n.text.find("(all 2)"), std::string::npos) << n.text;
   EXPECT_FALSE(p.pause_notes.empty());
   expect_golden_plan(d, "stage_group");
 }
 
 TEST(PlanFiles, DstKeepsTheNeedlePoints) {
-  const Design d = generated({{design::Area{{square_nodes(-20, -20, 0, 0)}}, Style::Tatami},
+  const Design d = generated({{design::Area{{rect(-20, -20, 0, 0)}}, Style::Tatami},
                               {line({{5, 5}, {40, 30}}), Style::Run},
                               {design::Column{{Node::corner({-30, 10}), Node::corner({-10, 30})}, {Node::corner({-27, 10}), Node::corner({-7, 30})}, {}}, Style::Satin}},
                              {0, 1, 0});
-  const Pattern p = plan(d, d.sewing);
+  const tavelo::pattern::Pattern p = plan(d, d.sewing);
   const auto bytes = formats::write(formats::Format::Dst, p, "plan");
   ASSERT_TRUE(bytes) << bytes.error().message;
   const auto back = formats::read(formats::Format::Dst, *bytes);
   ASSERT_TRUE(back) << back.error().message;
-  const auto sewn = [](const Pattern& x) {
+  const auto sewn = [](const tavelo::pattern::Pattern& x) {
     std::vector<std::pair<std::int32_t, std::int32_t>> out;
     for (const auto& s : x.stitches) {
-      if (s.cmd == Cmd::Stitch) out.emplace_back(s.x, s.y);
+      if (s.cmd == tavelo::pattern::Cmd::Stitch) out.emplace_back(s.x, s.y);
     }
     return out;
   };
   EXPECT_EQ(sewn(*back), sewn(p));
-  EXPECT_EQ(back->count(Cmd::ColorChange), p.count(Cmd::ColorChange) + p.count(Cmd::Stop));
+  EXPECT_EQ(back->count(tavelo::pattern::Cmd::ColorChange), p.count(tavelo::pattern::Cmd::ColorChange) + p.count(tavelo::pattern::Cmd::Stop));
 }
 
 // Planning a design is generating what has no cache, then assembling under the design's
 // own sewing; an object that has its cache keeps it.
 TEST(PlanDesign, GeneratesWhatHasNoCacheThenSewsUnderTheDesignsSewing) {
   Design d = Design::make_default();
-  d.add(design::Area{{square_nodes(0, 0, 10, 8)}}, Style::Tatami, ThreadIndex{0});
+  d.add(design::Area{{rect(0, 0, 10, 8)}}, Style::Tatami, ThreadIndex{0});
   d.add(line({{20, 0}, {30, 5}}), Style::Run, ThreadIndex{1});
   d.sewing.ties = false;
   d.sewing.return_to_start = false;
   Design by_hand = d.clone();
   lettering::FontCache fonts;
   stitch::ensure_cache(by_hand, fonts);
-  Pattern want;
+  tavelo::pattern::Pattern want;
   assemble(want, by_hand, by_hand.sewing);
 
   for (const unsigned threads : {1u, 3u}) {
     Design planned = d.clone();
-    EXPECT_EQ(dump(plan_design(planned, fonts, threads)), dump(want)) << threads;
+    EXPECT_EQ(dump(tavelo::stitch::plan_design(planned, fonts, threads)), dump(want)) << threads;
     for (const EmbObject& o : planned.objects) EXPECT_TRUE(o.cached_blocks) << threads;
   }
   Design own = d.clone();
-  EXPECT_EQ(dump(plan_design(own)), dump(want));
+  EXPECT_EQ(dump(tavelo::stitch::plan_design(own)), dump(want));
   EXPECT_NE(dump(plan(by_hand, Sewing{})), dump(want));  // the design's sewing, not a default one
 
   const auto hand = std::make_shared<const std::vector<Block>>(std::vector{blk({{20, 0}, {25, 0}})});
   Design partly = d.clone();
   partly.objects[1].cached_blocks = hand;
   by_hand.objects[1].cached_blocks = hand;
-  EXPECT_EQ(dump(plan_design(partly)), dump(plan(by_hand, by_hand.sewing)));
+  EXPECT_EQ(dump(tavelo::stitch::plan_design(partly)), dump(plan(by_hand, by_hand.sewing)));
   EXPECT_EQ(partly.objects[1].cached_blocks, hand);
 }
 

@@ -18,7 +18,7 @@ using design::ArrayRec;
 using design::Design;
 using design::EmbObject;
 using geom::Pt;
-using stitch::Block;
+using tavelo::Block;
 using test_support::oids;
 
 namespace {

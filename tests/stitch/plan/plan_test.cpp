@@ -11,8 +11,8 @@ using namespace tavelo;
 using namespace tavelo::stitch::plan;
 using design::params::Tie;
 using geom::Pt;
-using stitch::Block;
-using stitch::StitchKind;
+using tavelo::Block;
+using tavelo::StitchKind;
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(AsmPush, SplitsMovesIntoEqualStepsTakenFromTheStart) {
   };
   for (const auto& c : cases) {
     Asm a(c.max_move);
-    a.push(c.x, 0, Cmd::Jump, 0, StitchKind::Travel);
+    a.push(c.x, 0, tavelo::pattern::Cmd::Jump, 0, StitchKind::Travel);
     std::vector<std::int32_t> xs;
     for (const auto& s : a.stitches) xs.push_back(s.x);
     EXPECT_EQ(xs, c.steps) << c.max_move << " " << c.x;
@@ -53,13 +53,13 @@ TEST(AsmPush, SplitsMovesIntoEqualStepsTakenFromTheStart) {
 
 TEST(AsmPush, DropsOnlyAStitchOntoTheNeedle) {
   Asm a;
-  a.push(10, 10, Cmd::Stitch, 1, StitchKind::Top);
-  a.push(10, 10, Cmd::Stitch, 1, StitchKind::Top);
+  a.push(10, 10, tavelo::pattern::Cmd::Stitch, 1, StitchKind::Top);
+  a.push(10, 10, tavelo::pattern::Cmd::Stitch, 1, StitchKind::Top);
   EXPECT_EQ(a.stitches.size(), 1u);
-  a.push(10, 10, Cmd::Jump, 1, StitchKind::Travel);
+  a.push(10, 10, tavelo::pattern::Cmd::Jump, 1, StitchKind::Travel);
   ASSERT_EQ(a.stitches.size(), 2u);
-  EXPECT_EQ(a.stitches[1], (Stitch{10, 10, Cmd::Jump}));
-  EXPECT_EQ(a.metas[1], (Meta{1, StitchKind::Travel}));
+  EXPECT_EQ(a.stitches[1], (tavelo::pattern::Stitch{10, 10, tavelo::pattern::Cmd::Jump}));
+  EXPECT_EQ(a.metas[1], (tavelo::pattern::Meta{1, StitchKind::Travel}));
   // Only sewn points are filed for the crowd.
   EXPECT_EQ(a.crowd_at(10, 10, 0.0), 1u);
 }
@@ -67,8 +67,8 @@ TEST(AsmPush, DropsOnlyAStitchOntoTheNeedle) {
 TEST(AsmPush, WritesAbsolutePositionsUnderAnOffset) {
   Asm a;
   a.offset = {100, -50};
-  a.push(10, 0, Cmd::Stitch, 0, StitchKind::Top);
-  EXPECT_EQ(a.stitches.back(), (Stitch{110, -50, Cmd::Stitch}));
+  a.push(10, 0, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+  EXPECT_EQ(a.stitches.back(), (tavelo::pattern::Stitch{110, -50, tavelo::pattern::Cmd::Stitch}));
   EXPECT_EQ(a.last, (Units{10, 0}));
   EXPECT_EQ(a.crowd_at(110, -50, 0.0), 1u);
   EXPECT_EQ(a.crowd_at(10, 0, 0.0), 0u);
@@ -81,17 +81,17 @@ TEST(AsmPush, WritesAbsolutePositionsUnderAnOffset) {
 
 TEST(AsmCrowd, CountsWithinTheRadiusAcrossCellsBelowZero) {
   Asm a;
-  a.push(-1, 0, Cmd::Stitch, 0, StitchKind::Top);  // cell -1, not 0
-  a.push(4, 0, Cmd::Stitch, 0, StitchKind::Top);
-  a.push(-1, -5, Cmd::Stitch, 0, StitchKind::Top);
+  a.push(-1, 0, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);  // cell -1, not 0
+  a.push(4, 0, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+  a.push(-1, -5, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
   EXPECT_EQ(a.crowd_at(-6, 0, 25.0), 1u);  // (-1, 0) at 25 counts; (-1, -5) at 50 and (4, 0) at 100 do not
   EXPECT_EQ(a.crowd_at(-6, 0, 24.9), 0u);
   EXPECT_EQ(a.crowd_at(-1, 0, 25.0), 3u);
   Asm b;
-  b.push(5, 1, Cmd::Stitch, 0, StitchKind::Top);
+  b.push(5, 1, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
   EXPECT_EQ(b.crowd_at(0, 0, 26.0), 1u);
   EXPECT_EQ(b.crowd_at(0, 0, 25.0), 0u);  // squared distance 26 is outside 25
-  b.push(5, 0, Cmd::Stitch, 0, StitchKind::Top);
+  b.push(5, 0, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
   EXPECT_EQ(b.crowd_at(0, 0, 25.0), 1u);  // squared distance 25 counts
 }
 
@@ -111,7 +111,7 @@ TEST(AsmTie, AlternatesBetweenThePointAndTheDirection) {
     Asm a;
     a.tie({0, 0}, Pt{5, 0}, c.kind, 7);
     EXPECT_EQ(positions(a), c.points);
-    for (const auto& m : a.metas) EXPECT_EQ(m, (Meta{7, StitchKind::Tie}));
+    for (const auto& m : a.metas) EXPECT_EQ(m, (tavelo::pattern::Meta{7, StitchKind::Tie}));
   }
   Asm a;
   a.tie({0, 0}, Pt{0, 0}, Tie::Lock, 0);
@@ -123,29 +123,29 @@ TEST(AsmFinish, TiesOffAndTrimsOnlyAnOpenThread) {
   Asm a;
   a.finish_thread(Tie::Lock, true, 0);
   EXPECT_TRUE(a.stitches.empty());
-  a.push(0, 0, Cmd::Jump, 0, StitchKind::Travel);
-  a.push(30, 0, Cmd::Stitch, 0, StitchKind::Top);
+  a.push(0, 0, tavelo::pattern::Cmd::Jump, 0, StitchKind::Travel);
+  a.push(30, 0, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
   a.open = true;
   a.prev = Pt{0, 0};
   a.finish_thread(Tie::Small, true, 4);
   ASSERT_EQ(a.stitches.size(), 7u);
-  EXPECT_EQ(a.stitches[2], (Stitch{24, 0, Cmd::Stitch}));
-  EXPECT_EQ(a.stitches.back(), (Stitch{30, 0, Cmd::Trim}));
-  EXPECT_EQ(a.metas.back(), (Meta{4, StitchKind::Tie}));
+  EXPECT_EQ(a.stitches[2], (tavelo::pattern::Stitch{24, 0, tavelo::pattern::Cmd::Stitch}));
+  EXPECT_EQ(a.stitches.back(), (tavelo::pattern::Stitch{30, 0, tavelo::pattern::Cmd::Trim}));
+  EXPECT_EQ(a.metas.back(), (tavelo::pattern::Meta{4, StitchKind::Tie}));
   EXPECT_FALSE(a.open);
   // Without ties only the trim.
   Asm b;
   b.open = true;
   b.prev = Pt{1, 0};
   b.finish_thread(Tie::Lock, false, 0);
-  EXPECT_EQ(b.stitches, (std::vector<Stitch>{{0, 0, Cmd::Trim}}));
+  EXPECT_EQ(b.stitches, (std::vector<tavelo::pattern::Stitch>{{0, 0, tavelo::pattern::Cmd::Trim}}));
 }
 
 TEST(AsmTravel, StitchesAtMostTwoAndAHalfMillimetres) {
   Asm a;
   a.travel_along(std::vector<Pt>{{0, 0}, {6, 0}, {6, 1}}, 2, 0.0);
   EXPECT_EQ(positions(a), (std::vector<Units>{{20, 0}, {40, 0}, {60, 0}, {60, 10}}));
-  for (const auto& m : a.metas) EXPECT_EQ(m, (Meta{2, StitchKind::Travel}));
+  for (const auto& m : a.metas) EXPECT_EQ(m, (tavelo::pattern::Meta{2, StitchKind::Travel}));
 }
 
 TEST(AsmTravel, ThinsInnerPointsToTheSpacing) {
@@ -254,12 +254,12 @@ TEST(Covered, SamplesTheSegmentUnderTheEvenOddRule) {
 }
 
 TEST(Stats, CountsCommandsAndJumpLength) {
-  Pattern p;
-  p.stitches = {{30, 40, Cmd::Jump}, {30, 40, Cmd::Stitch}, {30, 40, Cmd::Trim}, {30, 40, Cmd::Stop},
-                {30, 40, Cmd::ColorChange}, {30, 0, Cmd::Jump}, {30, 0, Cmd::End}};
+  tavelo::pattern::Pattern p;
+  p.stitches = {{30, 40, tavelo::pattern::Cmd::Jump}, {30, 40, tavelo::pattern::Cmd::Stitch}, {30, 40, tavelo::pattern::Cmd::Trim}, {30, 40, tavelo::pattern::Cmd::Stop},
+                {30, 40, tavelo::pattern::Cmd::ColorChange}, {30, 0, tavelo::pattern::Cmd::Jump}, {30, 0, tavelo::pattern::Cmd::End}};
   EXPECT_EQ(stats(p), (Stats{1, 1, 1, 1, 9.0}));
-  Pattern end;
-  end.stitches = {{0, 0, Cmd::End}};
+  tavelo::pattern::Pattern end;
+  end.stitches = {{0, 0, tavelo::pattern::Cmd::End}};
   EXPECT_EQ(stats(end), Stats{});
 }
 

@@ -15,25 +15,25 @@
 #include <vector>
 
 #include "design/design.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace plan_test {
 
 using tavelo::design::Design;
-using tavelo::stitch::StitchKind;
-using tavelo::stitch::plan::Cmd;
-using tavelo::stitch::plan::no_object;
-using tavelo::stitch::plan::Pattern;
+using tavelo::StitchKind;
+using tavelo::pattern::Cmd;
+using tavelo::pattern::no_object;
+using tavelo::pattern::Pattern;
 
 inline std::string at(std::size_t i) { return "record " + std::to_string(i); }
 
 // `max_step` is the plan's longest record in units. Rev objects may join two steps when
 // their too-short stitches go, so their moves get their shortest stitch more.
 inline void expect_planned(const Pattern& p, const Design& d, std::int32_t max_step = 121) {
-  const auto fault = tavelo::stitch::plan::planned_fault(p);
+  const auto fault = tavelo::pattern::planned_fault(p);
   EXPECT_FALSE(fault) << *fault;
   if (fault || p.metas.size() != p.stitches.size()) return;
-  EXPECT_EQ(p.metas.back(), (tavelo::stitch::plan::Meta{no_object, StitchKind::Tie}));
+  EXPECT_EQ(p.metas.back(), (tavelo::pattern::Meta{no_object, StitchKind::Tie}));
 
   // Where each object's block points may land: every block point of each kind, moved by
   // every copy offset of an array the object belongs to.
@@ -52,8 +52,8 @@ inline void expect_planned(const Pattern& p, const Design& d, std::int32_t max_s
       if (b.thread) threads[i].insert(b.thread->value);
       for (const auto& pt : b.points) {
         for (const auto& [sx, sy] : shifts)
-          allowed[i].insert({static_cast<int>(b.kind), tavelo::stitch::plan::to_units(pt.x) + sx,
-                             tavelo::stitch::plan::to_units(pt.y) + sy});
+          allowed[i].insert({static_cast<int>(b.kind), tavelo::pattern::to_units(pt.x) + sx,
+                             tavelo::pattern::to_units(pt.y) + sy});
       }
     }
   }

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/run/run.hpp"
 
 using tavelo::geom::Pt;
 namespace run = tavelo::stitch::run;
-namespace budget = tavelo::stitch::budget;
+namespace budget = tavelo::budget;
 
 namespace {
 

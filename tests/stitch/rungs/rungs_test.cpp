@@ -10,7 +10,7 @@
 namespace {
 
 using tavelo::geom::Pt;
-using tavelo::stitch::Rails;
+using tavelo::Rails;
 namespace rungs = tavelo::stitch::rungs;
 
 // Straight vertical rungs 3 mm long, `step` apart along x.

@@ -19,9 +19,9 @@ using tavelo::design::params::Params;
 using tavelo::design::params::Style;
 using tavelo::design::params::UnderlayKind;
 using tavelo::geom::Pt;
-using tavelo::stitch::Block;
-using tavelo::stitch::Rails;
-using tavelo::stitch::StitchKind;
+using tavelo::Block;
+using tavelo::Rails;
+using tavelo::StitchKind;
 namespace satin = tavelo::stitch::satin;
 
 // A copy of the top block: callers pass the block list as a temporary.
@@ -159,7 +159,7 @@ TEST(ColumnSynced, OtherStylesSewLikeASatinWithoutAutoSpacingOrSmoothing) {
   // turns), and a table that would thin the rungs by width.
   const std::vector<Pt> left{{0, 0}, {10, 0}};
   const std::vector<Pt> right{{0, 3}, {10, 3}};
-  const std::vector<tavelo::stitch::SyncPair> syncs{{4.8, 4.8}, {4.85, 5.2}, {5.25, 5.25}};
+  const std::vector<tavelo::SyncPair> syncs{{4.8, 4.8}, {4.85, 5.2}, {5.25, 5.25}};
   Params p = bare();
   p.spacing = 0.4;
   p.pull_comp = 0.1;
@@ -355,7 +355,7 @@ TEST(ColumnSynced, HostileSizesStayBounded) {
   const std::vector<Pt> l{{0, 0}, {10, 0}};
   const std::vector<Pt> r{{0, 1e6}, {10, 1e6}};
   const auto wide = satin::finish({}, satin::match_rails(l, r, 1.0).left, satin::match_rails(l, r, 1.0).right, p);
-  EXPECT_LE(wide.back().points.size(), tavelo::stitch::budget::max_points);
+  EXPECT_LE(wide.back().points.size(), tavelo::budget::max_points);
   EXPECT_GT(wide.back().points.size(), 1'000'000u);
 }
 

@@ -12,8 +12,8 @@ namespace {
 using satin_test::bare;
 using tavelo::design::params::Params;
 using tavelo::geom::Pt;
-using tavelo::stitch::Block;
-using tavelo::stitch::StitchKind;
+using tavelo::Block;
+using tavelo::StitchKind;
 namespace satin = tavelo::stitch::satin;
 
 const char* const foam_pause = "Place the 3D foam over the underlay";

@@ -20,7 +20,7 @@ using tavelo::design::params::Style;
 using tavelo::design::params::UnderlayKind;
 using tavelo::design::params::UnderlayLayer;
 using tavelo::geom::Pt;
-using tavelo::stitch::Block;
+using tavelo::Block;
 namespace satin = tavelo::stitch::satin;
 
 // A quarter turn, inner edge on radius 5, outer on radius 9 (tight enough for short

@@ -14,8 +14,8 @@ using tavelo::design::params::Corner;
 using tavelo::design::params::Params;
 using tavelo::design::params::WidthStop;
 using tavelo::geom::Pt;
-using tavelo::stitch::Rails;
-using tavelo::stitch::SyncPair;
+using tavelo::Rails;
+using tavelo::SyncPair;
 namespace satin = tavelo::stitch::satin;
 
 constexpr double eps = 1e-9;

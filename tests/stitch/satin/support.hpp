@@ -7,13 +7,13 @@
 
 #include "design/params/params.hpp"
 #include "geom/geom.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 
 namespace satin_test {
 
 using tavelo::design::params::Params;
 using tavelo::geom::Pt;
-using tavelo::stitch::Block;
+using tavelo::Block;
 
 // Two parallel straight edges along x, `len` long, `width` apart (the right edge at y = width).
 inline std::vector<Pt> edge(double len, double y) { return {{0.0, y}, {len, y}}; }

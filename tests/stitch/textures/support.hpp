@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "geom/geom.hpp"
+#include "support/shapes.hpp"
 
 namespace tavelo::stitch::textures::test {
 
@@ -17,16 +18,9 @@ using geom::Pt;
 using geom::Ring;
 using geom::Rings;
 
-inline Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+using test_support::rings::rect;
 
-inline Ring disc(Pt c, double r, int n = 720) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2.0 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
+inline Ring disc(Pt c, double r, int n = 720) { return test_support::rings::circle(c, r, n); }
 
 // A five-pointed star around c, outer radius r, inner radius r/2.
 inline Ring star(Pt c, double r) {

@@ -14,7 +14,7 @@
 
 #include "geom/geom.hpp"
 #include "polyops/polyops.hpp"
-#include "stitch/block/block.hpp"
+#include "block/block.hpp"
 #include "stitch/textures/support.hpp"
 
 namespace tavelo::stitch::textures {

@@ -1,4 +1,5 @@
 #include "stitch/underlay/underlay.hpp"
+#include "support/shapes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,11 @@
 namespace tavelo::stitch::underlay {
 namespace {
 
+using test_support::rings::rect;
 using design::params::UnderlayKind;
 using design::params::UnderlayLayer;
 using geom::Ring;
 using geom::Rings;
-
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 Params with_layer(UnderlayLayer layer) {
   Params p = Params::defaults();

@@ -9,16 +9,16 @@
 namespace tavelo::stitch::plan {
 namespace {
 
-bool moves(Cmd c) { return c == Cmd::Stitch || c == Cmd::Jump; }
+bool moves(pattern::Cmd c) { return c == pattern::Cmd::Stitch || c == pattern::Cmd::Jump; }
 
 // Extent of the Stitch and Jump records in units; all zero when there are none.
 struct Extent {
   std::int64_t min_x = 0, min_y = 0, max_x = 0, max_y = 0;
 };
 
-Extent extent_of(const Pattern& pattern) {
+Extent extent_of(const pattern::Pattern& pattern) {
   Extent e{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
-  for (const Stitch& s : pattern.stitches) {
+  for (const pattern::Stitch& s : pattern.stitches) {
     if (!moves(s.cmd)) continue;
     e.min_x = std::min<std::int64_t>(e.min_x, s.x);
     e.min_y = std::min<std::int64_t>(e.min_y, s.y);
@@ -41,14 +41,14 @@ std::string fixed(double v, int decimals) {
   return r.ec == std::errc{} ? std::string(buf.data(), r.ptr) : std::string("0");
 }
 
-double length_mm(const Stitch& a, const Stitch& b) {
+double length_mm(const pattern::Stitch& a, const pattern::Stitch& b) {
   const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
   return std::hypot(dx, dy) / 10.0;
 }
 
 }  // namespace
 
-DensityMap DensityMap::make(const Pattern& pattern, double cell) {
+DensityMap DensityMap::make(const pattern::Pattern& pattern, double cell) {
   if (!(cell > 0.0) || !std::isfinite(cell)) cell = 2.0;
   const Extent e = extent_of(pattern);
   const double span_x = static_cast<double>(e.max_x - e.min_x) / 10.0;
@@ -65,8 +65,8 @@ DensityMap DensityMap::make(const Pattern& pattern, double cell) {
   map.rows = static_cast<std::uint32_t>(rows);
   map.origin = {static_cast<double>(e.min_x) / 10.0 - cell, static_cast<double>(e.min_y) / 10.0 - cell};
   map.counts.assign(cols * rows, 0);
-  for (const Stitch& s : pattern.stitches) {
-    if (s.cmd != Cmd::Stitch) continue;
+  for (const pattern::Stitch& s : pattern.stitches) {
+    if (s.cmd != pattern::Cmd::Stitch) continue;
     const double fc = std::floor((s.x / 10.0 - map.origin.x) / cell);
     const double fr = std::floor((s.y / 10.0 - map.origin.y) / cell);
     const std::uint64_t c = fc > 0.0 ? static_cast<std::uint64_t>(fc) : 0;
@@ -110,7 +110,7 @@ struct Walk {
 // Work per segment is its length in grid steps; this bounds the sum over the pattern.
 constexpr std::int64_t max_travel_steps = 64'000'000;
 
-Walk walk_of(const Stitch& a, const Stitch& b, std::int64_t step) {
+Walk walk_of(const pattern::Stitch& a, const pattern::Stitch& b, std::int64_t step) {
   Walk w{a.x, a.y, static_cast<std::int64_t>(b.x) - a.x, static_cast<std::int64_t>(b.y) - a.y, 0};
   std::int64_t k = std::max(std::llabs(w.dx), std::llabs(w.dy));
   if (step > 1) k = (k + step - 1) / step;
@@ -120,12 +120,12 @@ Walk walk_of(const Stitch& a, const Stitch& b, std::int64_t step) {
 
 }  // namespace
 
-std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t objects) {
+std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::size_t objects) {
   const auto& st = pattern.stitches;
   std::size_t largest = 0;
   bool any = false;
-  for (const Meta& m : pattern.metas)
-    if (m.object != no_object) {
+  for (const pattern::Meta& m : pattern.metas)
+    if (m.object != pattern::no_object) {
       largest = std::max<std::size_t>(largest, m.object);
       any = true;
     }
@@ -135,13 +135,13 @@ std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t ob
   // Untrimmed jumps: runs of jumps with a stitch on both sides.
   std::vector<bool> untrimmed(st.size(), false);
   for (std::size_t i = 0; i < st.size();) {
-    if (st[i].cmd != Cmd::Jump) {
+    if (st[i].cmd != pattern::Cmd::Jump) {
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j < st.size() && st[j].cmd == Cmd::Jump) ++j;
-    if (i > 0 && st[i - 1].cmd == Cmd::Stitch && j < st.size() && st[j].cmd == Cmd::Stitch)
+    while (j < st.size() && st[j].cmd == pattern::Cmd::Jump) ++j;
+    if (i > 0 && st[i - 1].cmd == pattern::Cmd::Stitch && j < st.size() && st[j].cmd == pattern::Cmd::Stitch)
       std::fill(untrimmed.begin() + static_cast<std::ptrdiff_t>(i), untrimmed.begin() + static_cast<std::ptrdiff_t>(j), true);
     i = j;
   }
@@ -150,8 +150,8 @@ std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t ob
   std::int64_t total_steps = 0;
   for (std::size_t p = 1; p < st.size(); ++p) {
     const bool jump = untrimmed[p];
-    if (!jump && !(st[p - 1].cmd == Cmd::Stitch && st[p].cmd == Cmd::Stitch)) continue;
-    const bool travel = jump || (p < pattern.metas.size() && pattern.metas[p].kind == kind_travel);
+    if (!jump && !(st[p - 1].cmd == pattern::Cmd::Stitch && st[p].cmd == pattern::Cmd::Stitch)) continue;
+    const bool travel = jump || (p < pattern.metas.size() && pattern.metas[p].kind == pattern::kind_travel);
     segments.push_back({p, travel});
     total_steps += walk_of(st[p - 1], st[p], 1).k;
   }
@@ -175,7 +175,7 @@ std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t ob
   std::vector<std::uint32_t> block(st.size(), 0);
   std::uint32_t changes = 0;
   for (std::size_t i = 0; i < st.size(); ++i) {
-    if (st[i].cmd == Cmd::ColorChange) ++changes;
+    if (st[i].cmd == pattern::Cmd::ColorChange) ++changes;
     block[i] = changes;
   }
 
@@ -199,7 +199,7 @@ std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t ob
   for (const Segment& seg : segments) {
     if (seg.p >= pattern.metas.size()) continue;
     const std::uint32_t object = pattern.metas[seg.p].object;
-    if (object == no_object || object >= result.size()) continue;
+    if (object == pattern::no_object || object >= result.size()) continue;
     if (!seg.travel) {
       started[object] = true;
       continue;
@@ -222,21 +222,21 @@ std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t ob
   return result;
 }
 
-std::vector<std::optional<Arrival>> arrivals(const Pattern& pattern, std::size_t objects) {
+std::vector<std::optional<Arrival>> arrivals(const pattern::Pattern& pattern, std::size_t objects) {
   std::vector<std::optional<Arrival>> out(objects);
   Arrival running;
   bool seen = false;
-  std::uint32_t last = no_object;
-  Stitch previous{0, 0, Cmd::Stitch};
+  std::uint32_t last = pattern::no_object;
+  pattern::Stitch previous{0, 0, pattern::Cmd::Stitch};
   for (std::size_t i = 0; i < pattern.stitches.size(); ++i) {
-    const Stitch& s = pattern.stitches[i];
-    const std::optional<Meta> meta = i < pattern.metas.size() ? std::optional<Meta>(pattern.metas[i]) : std::nullopt;
+    const pattern::Stitch& s = pattern.stitches[i];
+    const std::optional<pattern::Meta> meta = i < pattern.metas.size() ? std::optional<pattern::Meta>(pattern.metas[i]) : std::nullopt;
     const double len = length_mm(previous, s);
     switch (s.cmd) {
-      case Cmd::Stitch:
-        if (meta && meta->kind == kind_travel) {
+      case pattern::Cmd::Stitch:
+        if (meta && meta->kind == pattern::kind_travel) {
           running.travel += len;
-        } else if (meta && meta->object != no_object) {
+        } else if (meta && meta->object != pattern::no_object) {
           if (!(seen && meta->object == last) && meta->object < objects && !out[meta->object]) {
             Arrival a = running;
             a.first = !seen;
@@ -247,11 +247,11 @@ std::vector<std::optional<Arrival>> arrivals(const Pattern& pattern, std::size_t
           last = meta->object;
         }
         break;
-      case Cmd::Jump: running.jump += len; break;
-      case Cmd::Trim: ++running.trims; break;
-      case Cmd::ColorChange: running.color_change = true; break;
-      case Cmd::Stop: running.stop = true; break;
-      case Cmd::End: break;
+      case pattern::Cmd::Jump: running.jump += len; break;
+      case pattern::Cmd::Trim: ++running.trims; break;
+      case pattern::Cmd::ColorChange: running.color_change = true; break;
+      case pattern::Cmd::Stop: running.stop = true; break;
+      case pattern::Cmd::End: break;
     }
     previous = s;
   }

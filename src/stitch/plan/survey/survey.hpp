@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geom/geom.hpp"
-#include "stitch/plan/pattern/pattern.hpp"
+#include "pattern/pattern.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -26,7 +26,7 @@ struct DensityMap {
   // Builds the map with cells of `cell` mm (above 0). A stitch list with far-flung
   // points would ask for an unbounded grid; beyond `max_density_cells` the cell side
   // grows until the grid fits, so `cell` may come back larger than asked.
-  static DensityMap make(const Pattern& pattern, double cell);
+  static DensityMap make(const pattern::Pattern& pattern, double cell);
 
   // Stitches per mm² of one cell.
   double density(std::uint32_t col, std::uint32_t row) const;
@@ -46,7 +46,7 @@ struct TravelShowing {
 // name). The working grids hold one cell per 0.1 mm unit; when the extent would need
 // more than `max_travel_cells` cells per grid, the grid coarsens by a whole factor so
 // that far-flung coordinates cannot make it allocate without bound.
-std::vector<TravelShowing> travel_showing(const Pattern& pattern, std::size_t objects);
+std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::size_t objects);
 
 inline constexpr std::uint64_t max_travel_cells = 16'000'000;
 
@@ -68,6 +68,6 @@ struct Arrival {
 
 // One entry per object index below `objects`; objects that never sew stay empty, and an
 // object sewn in several visits keeps the arrival of its first.
-std::vector<std::optional<Arrival>> arrivals(const Pattern& pattern, std::size_t objects);
+std::vector<std::optional<Arrival>> arrivals(const pattern::Pattern& pattern, std::size_t objects);
 
 }  // namespace tavelo::stitch::plan

@@ -8,25 +8,25 @@
 namespace tavelo::stitch::plan {
 namespace {
 
-constexpr Cmd S = Cmd::Stitch, J = Cmd::Jump, T = Cmd::Trim, C = Cmd::ColorChange, E = Cmd::End;
+constexpr pattern::Cmd S = pattern::Cmd::Stitch, J = pattern::Cmd::Jump, T = pattern::Cmd::Trim, C = pattern::Cmd::ColorChange, E = pattern::Cmd::End;
 constexpr StitchKind Top = StitchKind::Top;
 
 // Records with one meta each: `object` of kind `kind`.
 struct Builder {
-  Pattern p;
-  Builder& add(std::int32_t x, std::int32_t y, Cmd c, std::uint32_t object = no_object, StitchKind kind = kind_command) {
+  pattern::Pattern p;
+  Builder& add(std::int32_t x, std::int32_t y, pattern::Cmd c, std::uint32_t object = pattern::no_object, StitchKind kind = pattern::kind_command) {
     p.stitches.push_back({x, y, c});
     p.metas.push_back({object, kind});
     return *this;
   }
   Builder& sew(std::int32_t x, std::int32_t y, std::uint32_t object) { return add(x, y, S, object, Top); }
-  Builder& travel(std::int32_t x, std::int32_t y, std::uint32_t object) { return add(x, y, S, object, kind_travel); }
+  Builder& travel(std::int32_t x, std::int32_t y, std::uint32_t object) { return add(x, y, S, object, pattern::kind_travel); }
 };
 
 // ---- density map ----
 
 TEST(DensityMap, GridShapeOriginAndCounting) {
-  Pattern end_only;
+  pattern::Pattern end_only;
   end_only.stitches = {{0, 0, E}};
   DensityMap m = DensityMap::make(end_only, 2.0);
   EXPECT_EQ(m.cols, 3u);
@@ -34,13 +34,13 @@ TEST(DensityMap, GridShapeOriginAndCounting) {
   EXPECT_EQ(m.origin, (geom::Pt{-2.0, -2.0}));
   EXPECT_EQ(m.counts, std::vector<std::uint32_t>(9, 0));
 
-  Pattern one;
+  pattern::Pattern one;
   one.stitches = {{0, 0, S}, {0, 0, E}};
   m = DensityMap::make(one, 2.0);
   ASSERT_EQ(m.counts.size(), 9u);
   EXPECT_EQ(m.counts[4], 1u);
 
-  Pattern jumps;
+  pattern::Pattern jumps;
   jumps.stitches = {{0, 0, J}, {100, 50, J}, {100, 50, E}};
   m = DensityMap::make(jumps, 2.0);
   EXPECT_EQ(m.cols, 8u);
@@ -49,7 +49,7 @@ TEST(DensityMap, GridShapeOriginAndCounting) {
 
   // x from 0 to 10 mm: 5 cells of extent plus 3; the point on the boundary at 10 mm
   // lands in the higher column.
-  Pattern wide;
+  pattern::Pattern wide;
   wide.stitches = {{0, 0, S}, {100, 0, S}, {100, 0, E}};
   m = DensityMap::make(wide, 2.0);
   EXPECT_EQ(m.cols, 8u);
@@ -60,7 +60,7 @@ TEST(DensityMap, GridShapeOriginAndCounting) {
 TEST(DensityMap, HandCountOfAScatter) {
   // Cells of 2 mm from origin (-2, -2): (0..1.9, 0..1.9) is cell (1, 1), (2..3.9, 0..) is
   // cell (2, 1), (0.., 4..5.9) is cell (1, 3).
-  Pattern p;
+  pattern::Pattern p;
   for (int i = 0; i < 45; ++i) p.stitches.push_back({i % 19, i % 7, S});  // cell (1, 1)
   for (int i = 0; i < 3; ++i) p.stitches.push_back({20 + i, 5, S});      // cell (2, 1)
   p.stitches.push_back({5, 40, S});                                       // cell (1, 3)
@@ -80,7 +80,7 @@ TEST(DensityMap, HandCountOfAScatter) {
 }
 
 TEST(DensityMap, FarFlungPointsGrowTheCellInsteadOfTheGrid) {
-  Pattern p;
+  pattern::Pattern p;
   p.stitches = {{-2'000'000'000, -2'000'000'000, S}, {2'000'000'000, 2'000'000'000, S}, {0, 0, E}};
   const DensityMap m = DensityMap::make(p, 2.0);
   EXPECT_LE(static_cast<std::uint64_t>(m.cols) * m.rows, max_density_cells);
@@ -93,10 +93,10 @@ TEST(DensityMap, FarFlungPointsGrowTheCellInsteadOfTheGrid) {
 // ---- travel that shows ----
 
 TEST(TravelShowing, ListLengthAndEmptyPatterns) {
-  EXPECT_EQ(travel_showing(Pattern{}, 3), std::vector<TravelShowing>(3));
+  EXPECT_EQ(travel_showing(pattern::Pattern{}, 3), std::vector<TravelShowing>(3));
   Builder b;
   b.sew(0, 0, 0).sew(10, 0, 4).add(10, 0, E);
-  b.p.metas.push_back({no_object, kind_command});  // a stray meta naming no object
+  b.p.metas.push_back({pattern::no_object, pattern::kind_command});  // a stray meta naming no object
   EXPECT_EQ(travel_showing(b.p, 2).size(), 5u);
   EXPECT_EQ(travel_showing(b.p, 9).size(), 9u);
   // Metas that name only the none index never make the list that long.
@@ -107,11 +107,11 @@ TEST(TravelShowing, ListLengthAndEmptyPatterns) {
 
 TEST(TravelShowing, UntrimmedJumpRunsOnly) {
   // Object 0 sews at the left, a 20 mm run of two jumps, object 1 sews far right.
-  auto make = [](Cmd before, Cmd after) {
+  auto make = [](pattern::Cmd before, pattern::Cmd after) {
     Builder b;
     b.sew(0, 0, 0).sew(10, 0, 0);
     if (before != S) b.add(10, 0, before, 1);
-    b.add(110, 0, J, 1, kind_travel).add(210, 0, J, 1, kind_travel);
+    b.add(110, 0, J, 1, pattern::kind_travel).add(210, 0, J, 1, pattern::kind_travel);
     if (after != S) b.add(210, 0, after, 1);
     b.sew(210, 0, 1).sew(220, 0, 1).add(220, 0, E);
     return b.p;
@@ -182,10 +182,10 @@ TEST(TravelShowing, TravelNeverMarksCellsSewnAndSplitsBeforeAfter) {
 TEST(Arrivals, RunningValuesAndFirstVisit) {
   Builder b;
   b.sew(0, 0, 0).sew(10, 0, 0);
-  b.add(10, 0, T, 0).add(133, 0, J, 1, kind_travel).add(133, 0, C, 1);
+  b.add(10, 0, T, 0).add(133, 0, J, 1, pattern::kind_travel).add(133, 0, C, 1);
   b.sew(133, 0, 1).sew(140, 0, 1);
   b.travel(150, 0, 2).travel(170, 0, 2).sew(170, 0, 2);
-  b.add(170, 0, T, 0).add(10, 0, J, 0, kind_travel).sew(10, 0, 0);  // object 0 again
+  b.add(170, 0, T, 0).add(10, 0, J, 0, pattern::kind_travel).sew(10, 0, 0);  // object 0 again
   b.sew(20, 0, 3).add(20, 0, E);
   const auto a = arrivals(b.p, 5);
   ASSERT_EQ(a.size(), 5u);
@@ -197,7 +197,7 @@ TEST(Arrivals, RunningValuesAndFirstVisit) {
   EXPECT_EQ(a[2]->trims, 0u);
   EXPECT_TRUE(a[0]->first);  // the second visit changed nothing
   EXPECT_EQ(*a[3], Arrival{});
-  EXPECT_EQ(arrivals(Pattern{}, 2), std::vector<std::optional<Arrival>>(2));
+  EXPECT_EQ(arrivals(pattern::Pattern{}, 2), std::vector<std::optional<Arrival>>(2));
   // Object indices beyond the count are never written.
   EXPECT_EQ(arrivals(b.p, 2).size(), 2u);
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -41,5 +42,27 @@ struct TotalLess {
 };
 
 inline bool total_less(double a, double b) noexcept { return TotalLess{}(a, b); }
+
+// Position round(q * (n - 1)) of a sorted list of n values, halves away from zero; n > 0.
+inline std::size_t quantile_index(double q, std::size_t n) noexcept {
+  const auto i = saturate_round<std::size_t>(q * static_cast<double>(n - 1));
+  return i < n ? i : n - 1;
+}
+
+// 64-bit linear congruential generator with a fixed seed: a caller that makes a fresh
+// one for every run gets the same draws for the same input, so results repeat.
+struct Lcg {
+  static constexpr std::uint64_t seed = 0x9E3779B97F4A7C15ull;
+  static constexpr std::uint64_t multiplier = 6364136223846793005ull;
+  static constexpr std::uint64_t increment = 1442695040888963407ull;
+
+  std::uint64_t state = seed;
+
+  // Advances first, then returns the top 53 bits as a double in [0, 1).
+  double next() noexcept {
+    state = state * multiplier + increment;
+    return static_cast<double>(state >> 11) * 0x1.0p-53;
+  }
+};
 
 }  // namespace zorl::core

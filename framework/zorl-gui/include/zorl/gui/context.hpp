@@ -11,12 +11,14 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <typeindex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
+#include "zorl/gui/access.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/gui/input.hpp"
@@ -30,6 +32,37 @@
 namespace zorl::gui {
 
 enum class CursorIcon : std::uint8_t { Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing };
+
+// Where an area's shapes go, back to front.
+enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };
+
+// One layer: an order and the id of the area that paints it.
+struct LayerId {
+  Order order = Order::Background;
+  WidgetId id;
+  // The layer the root region paints.
+  static LayerId background() { return {Order::Background, WidgetId::named("zorl_root")}; }
+  friend bool operator==(const LayerId&, const LayerId&) = default;
+};
+
+// Keys a focused widget keeps for itself instead of leaving them to focus movement.
+struct FocusLockFilter {
+  bool tab = false;         // Tab and Shift+Tab
+  bool horizontal = false;  // Left and Right
+  bool vertical = false;    // Up and Down
+  bool escape = false;      // Escape, which otherwise clears the focus
+  friend bool operator==(const FocusLockFilter&, const FocusLockFilter&) = default;
+};
+
+// A widget as placed in a frame: what focus moves through, in drawing order.
+struct WidgetRecord {
+  WidgetId id;
+  Rect rect;
+  LayerId layer;
+  Sense sense;
+  bool enabled = true;
+  friend bool operator==(const WidgetRecord&, const WidgetRecord&) = default;
+};
 
 // What the application asks of its window.
 namespace viewport {
@@ -147,6 +180,88 @@ class Context {
   // Registers a widget with the toolkit and works out its response (regions call this).
   Response interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled);
 
+  // ---- keyboard focus: one focused widget ----
+
+  // The focused widget, whether or not the window has the system's focus.
+  std::optional<WidgetId> focused_id() const { return focus_; }
+  // The focus test: the window is focused and `id` holds the focus.
+  bool has_focus(WidgetId id) const { return focused_ && focus_ == id; }
+  void request_focus(WidgetId id);
+  // Gives the focus up when `id` holds it.
+  void surrender_focus(WidgetId id);
+  void clear_focus();
+  // Keys the focused widget keeps for itself while it holds the focus (set each frame).
+  void set_focus_lock_filter(WidgetId id, FocusLockFilter filter);
+  FocusLockFilter focus_lock_filter() const { return lock_filter_; }
+  // The widgets placed this frame and the last one, in drawing order; by layer on request.
+  const std::vector<WidgetRecord>& widget_records() const { return records_; }
+  const std::vector<WidgetRecord>& last_widget_records() const { return last_records_; }
+  std::vector<WidgetRecord> widget_records(const LayerId& layer, bool last_frame) const;
+  // The layer widgets are placed in now.
+  const LayerId& current_layer() const { return layer_; }
+
+  // ---- layers ----
+
+  // Puts the layer on top of the others of its order from this frame on.
+  void move_to_top(const LayerId& layer);
+  // The layer the pointer belongs to: the topmost interactable area under it last frame.
+  const LayerId& hovered_layer() const { return hover_layer_; }
+  // Whether a layer takes hover, clicks, keys and Tab: no modal lies above it.
+  bool layer_live(const LayerId& layer) const;
+  // The topmost modal's layer, this frame's once it is shown, else the last frame's.
+  std::optional<LayerId> top_modal() const;
+  // Area support: enters a layer for an area's contents and leaves it for the previous
+  // one, with the rect the area took; a modal's backdrop is registered first.
+  void enter_layer(const LayerId& layer);
+  void leave_layer(const LayerId& previous, const Rect& rect, bool interactable);
+  void add_modal(const LayerId& backdrop) { modals_.push_back(backdrop); }
+
+  // ---- accessibility ----
+
+  // This frame's node of a widget or region, made under `parent` (the current parent
+  // when none) on first call; a later call finds the same node.
+  AccessNode& publish_node(WidgetId id, Role role, std::optional<WidgetId> parent = std::nullopt);
+  // This frame's node when published.
+  AccessNode* access_node(WidgetId id);
+  // Where widgets' nodes go now (regions and areas set it).
+  WidgetId access_parent() const { return access_parent_; }
+  void set_access_parent(WidgetId id) { access_parent_ = id; }
+  // The node the window is, every other's ancestor.
+  static WidgetId access_root() { return WidgetId::named("zorl_root"); }
+  const AccessTree& last_access_tree() const { return last_tree_; }
+  using OutputHook = std::function<void(const FrameOutput&, const AccessTree&)>;
+  // Runs at every frame's end with its output and tree (a capture, a plug-in).
+  void add_output_hook(OutputHook hook) { hooks_.push_back(std::move(hook)); }
+  // What the pointer did in the last frame.
+  InteractionRecord last_interaction() const;
+
+  // ---- the payload a drag carries ----
+
+  template <class T>
+  void set_drag_payload(T value) {
+    payload_ = std::make_shared<const T>(std::move(value));
+    payload_type_ = typeid(T);
+  }
+  // The payload when it is of this type, else none.
+  template <class T>
+  std::shared_ptr<const T> drag_payload() const {
+    if (!payload_ || payload_type_ != typeid(T)) return nullptr;
+    return std::static_pointer_cast<const T>(payload_);
+  }
+  // The payload of this type when the primary button was released this frame; taking
+  // it leaves none for later readers.
+  template <class T>
+  std::shared_ptr<const T> take_drag_payload() {
+    auto p = drag_payload<T>();
+    if (!p || !primary_released()) return nullptr;
+    payload_.reset();
+    return p;
+  }
+  bool has_drag_payload() const { return payload_ != nullptr; }
+  // A widget is being dragged or a payload is on its way.
+  bool dragging_anything() const;
+  bool primary_released() const;
+
   // ---- memory, look, fonts, textures ----
 
   Memory& memory() { return memory_; }
@@ -179,9 +294,16 @@ class Context {
 
   struct Impl;
   Impl& impl() { return *impl_; }
+  const Impl& impl() const { return *impl_; }
 
  private:
   void feed_toolkit(RawInput& input);
+  void move_focus_by_keys();
+  void find_hovered_layer();
+  // Puts the toolkit's windows in the layers' order and starts the next frame's stacks.
+  void order_layers();
+  // Back to front: the order, then the place in that order's stack.
+  std::pair<int, std::ptrdiff_t> depth(const LayerId& layer) const;
   void rebuild_fonts_if_needed();
   void apply_visuals();
 
@@ -207,6 +329,34 @@ class Context {
   std::vector<ViewportCommand> commands_;
   bool screenshot_requested_ = false;
 
+  std::optional<WidgetId> focus_;
+  WidgetId lock_owner_;
+  FocusLockFilter lock_filter_;
+  LayerId layer_ = LayerId::background();
+  LayerId hover_layer_ = LayerId::background();
+  struct Shown {
+    LayerId layer;
+    Rect rect;
+    bool interactable = true;
+  };
+  std::vector<Shown> shown_;       // this frame's areas
+  std::vector<Shown> last_shown_;  // the last frame's
+  std::vector<LayerId> stack_[5];  // per order, bottom to top
+  std::vector<LayerId> modals_;
+  std::vector<LayerId> last_modals_;
+  std::vector<WidgetRecord> records_;
+  std::vector<WidgetRecord> last_records_;
+
+  std::vector<AccessNode> nodes_;
+  std::vector<WidgetId> node_parents_;
+  std::unordered_map<WidgetId, std::size_t> node_index_;
+  WidgetId access_parent_;
+  AccessTree last_tree_;
+  std::vector<OutputHook> hooks_;
+
+  std::shared_ptr<const void> payload_;
+  std::type_index payload_type_ = typeid(void);
+
   std::vector<Response> responses_;
   std::unordered_map<WidgetId, std::size_t> response_index_;
   std::vector<Response> last_responses_;
@@ -222,5 +372,8 @@ class Context {
   std::unique_ptr<TextureStore> textures_;
   std::function<void()> atlas_changed_;
 };
+
+// Outlines the response's rect in the selection stroke while it has the focus.
+void paint_focus_ring(Region& region, const Response& response);
 
 }  // namespace zorl::gui

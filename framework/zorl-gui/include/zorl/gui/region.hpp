@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "zorl/gui/access.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/gui/painter.hpp"
@@ -78,6 +79,9 @@ struct Response {
   bool dragged = false;
   bool drag_stopped = false;
   bool changed = false;           // the widget changed its value this frame
+  bool has_focus = false;         // holds the keyboard focus and the window is focused
+  bool gained_focus = false;      // has it this frame and had not in the last
+  bool lost_focus = false;        // had it in the last frame and has not now
   Vec2 drag_delta;                // pointer movement this frame while dragged
 
   void mark_changed() { changed = true; }
@@ -131,6 +135,9 @@ class Region {
   // A region can only be disabled: a disabled parent keeps its children disabled.
   void disable() { enabled_ = false; }
 
+  // Publishes this region's node (its id) so the nodes of what it holds nest under it.
+  AccessNode& publish(Role role, std::string label = {});
+
   // Space for an item of this size at the cursor, in the layout's order; moves the cursor.
   Rect place(Vec2 size);
   // Places a widget and answers what the pointer did to it. The id is this region's id
@@ -162,6 +169,7 @@ class Region {
   Context* ctx_;
   Region* parent_ = nullptr;
   WidgetId id_;
+  WidgetId access_parent_;
   Painter painter_;
   std::shared_ptr<const Style> style_;
   std::shared_ptr<Style> own_;  // this region's copy once changed

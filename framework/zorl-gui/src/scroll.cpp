@@ -1,0 +1,67 @@
+#include "zorl/gui/scroll.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit.hpp"
+
+namespace zorl::gui {
+
+ScrollOutput scroll_area(Region& region, const ScrollArea& area, const std::function<void(Region&)>& contents) {
+  Context& ctx = region.ctx();
+  const WidgetId id = region.id().with(area.id_salt);
+  Vec2& last_content = ctx.memory().temp<Vec2>(id.with("zorl_scroll_content"));
+  const Rect room = region.available();
+  float height = room.height();
+  if (std::isfinite(area.max_height)) height = std::min(last_content.y, area.max_height);
+  const Rect view = region.place({room.width(), std::max(height, 0.0f)});
+
+  ImGui::SetCursorScreenPos(detail::im(view.min));
+  if (area.offset) ImGui::SetNextWindowScroll({area.horizontal ? area.offset->x : -1.0f, area.vertical ? area.offset->y : -1.0f});
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoSavedSettings;
+  if (area.horizontal) flags |= ImGuiWindowFlags_HorizontalScrollbar;
+  if (!area.vertical) flags |= ImGuiWindowFlags_NoScrollbar;
+  if (!area.vertical && !area.horizontal) flags |= ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+  ImGui::BeginChild(id.folded(), {std::max(view.width(), 1.0f), std::max(view.height(), 1.0f)}, false, flags);
+  ImGui::PopStyleVar();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const Vec2 offset{window->Scroll.x, window->Scroll.y};
+  const Vec2 origin = view.min - offset;
+  const float bar = area.vertical && window->ScrollbarY ? ctx.style().spacing.scroll.bar_width : 0.0f;
+  const Rect inner{origin, {area.horizontal ? INFINITY : view.max.x - bar - offset.x, area.vertical ? INFINITY : view.max.y}};
+
+  DrawListCanvas canvas(ImGui::GetWindowDrawList(), ctx.fonts().impl(), ctx.pixels_per_point(),
+                        ctx.impl().recording_on ? &ctx.impl().recording : nullptr);
+  Vec2 content;
+  {
+    Region inside(ctx, id, inner, region.layout(), Painter(canvas, intersect(view, region.clip_rect())));
+    if (!region.enabled()) inside.disable();
+    contents(inside);
+    const Rect used = inside.used_rect();
+    if (is_positive(used)) content = used.max - origin;
+  }
+  canvas.finish();
+  // The toolkit learns how far the contents reach.
+  ImGui::SetCursorScreenPos(detail::im(origin));
+  ImGui::Dummy({std::max(content.x, 0.0f), std::max(content.y, 0.0f)});
+  ImGui::EndChild();
+  if (last_content != content) ctx.request_repaint();  // the view settles on the next frame
+  last_content = content;
+  return {id, view, offset, content};
+}
+
+void scroll_to_rect(Context& ctx, const Rect& rect, std::optional<float> align_x, std::optional<float> align_y) {
+  ImGuiWindow* window = ctx.impl().imgui->CurrentWindow;
+  if (align_y) {
+    const float y = rect.min.y + rect.height() * *align_y;
+    ImGui::SetScrollFromPosY(window, y - window->Pos.y, *align_y);
+  }
+  if (align_x) {
+    const float x = rect.min.x + rect.width() * *align_x;
+    ImGui::SetScrollFromPosX(window, x - window->Pos.x, *align_x);
+  }
+  ctx.request_repaint();
+}
+
+}  // namespace zorl::gui

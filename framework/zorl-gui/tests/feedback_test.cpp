@@ -1,0 +1,130 @@
+// Tooltips' delay, eased animation and drag payloads on the headless host.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "zorl/gui/feedback.hpp"
+#include "zorl/gui/frame_driver.hpp"
+
+namespace zorl::gui {
+namespace {
+
+const WidgetId tipped = WidgetId::named("tipped");
+constexpr double frame_step = 1.0 / 60.0;
+
+TEST(Tooltip, ShowsAfterTheDelayAndAsksForARepaintUntilThen) {
+  struct Case {
+    const char* name;
+    double rest;
+    bool moving;
+    bool only_when_still;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"0.29 s", 0.29, false, true, false},
+      {"0.30 s", 0.30, false, true, true},
+      {"moving", 0.30, true, true, false},
+      {"moving allowed", 0.30, true, false, true},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    Style style = Style::dark();
+    style.interaction.tooltip_delay = 0.3f;
+    style.interaction.show_tooltips_only_when_still = c.only_when_still;
+    d.ctx().set_style_of(Theme::Dark, style);
+    d.ctx().set_fallback_theme(Theme::Dark);
+    d.ctx().set_theme_preference(ThemePreference::Dark);
+    bool shown = false;
+    const auto ui = [&](Region& root) {
+      shown = tooltip(root, root.interact(tipped, {{10, 10}, {110, 40}}, Sense::clicks()), "Stitch length");
+    };
+    d.move_to({20, 20});
+    d.frame(ui);  // hovered from here on
+    const FrameResult later = d.frame(ui);
+    EXPECT_FALSE(shown) << c.name;
+    EXPECT_NEAR(later.output.repaint_after, 0.3 - frame_step, 1e-4) << c.name;  // the rest of the delay
+    if (c.moving) d.move_to({30, 21});
+    d.wait(c.rest - 2 * frame_step);
+    const FrameResult r = d.frame(ui);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    if (c.shown) {
+      EXPECT_TRUE(std::ranges::any_of(r.shapes, [](const ClippedShape& s) { return std::holds_alternative<shape::Text>(s.shape); }))
+          << c.name;
+    }
+  }
+}
+
+TEST(Animation, EasesOutCubicallyAndRepaintsUntilDone) {
+  for (const auto& [t, want] : std::vector<std::pair<float, float>>{{0, 0}, {0.5f, 0.875f}, {1, 1}, {2, 1}, {-1, 0}}) {
+    EXPECT_FLOAT_EQ(ease_out_cubic(t), want) << t;
+  }
+  FrameDriver d;
+  const WidgetId id = WidgetId::named("fade");
+  float value = -1;
+  bool on = false;
+  const auto ui = [&](Region& root) { value = animate_value(root.ctx(), id, on ? 10.0f : 0.0f, 0.5f); };
+  d.frame(ui);
+  EXPECT_EQ(value, 0.0f);
+  on = true;
+  d.frame(ui);  // the target changes here
+  EXPECT_EQ(value, 0.0f);
+  d.wait(0.25 - frame_step);
+  const FrameResult half = d.frame(ui);
+  EXPECT_NEAR(value, 8.75f, 1e-3);
+  EXPECT_EQ(half.output.repaint_after, 0.0);
+  d.wait(0.3);
+  d.frame(ui);
+  EXPECT_EQ(value, 10.0f);
+  EXPECT_EQ(d.frame(ui).output.repaint_after, std::numeric_limits<double>::infinity());
+  // A flag starts where it says.
+  float flag = -1;
+  d.frame([&](Region& root) { flag = animate_bool(root.ctx(), WidgetId::named("flag"), true); });
+  EXPECT_EQ(flag, 1.0f);
+}
+
+struct Thread {
+  int number = 0;
+};
+
+TEST(DragPayload, IsTypedTakenOnReleaseAndClearedWithNoButtonDown) {
+  FrameDriver d;
+  std::shared_ptr<const Thread> seen;
+  std::shared_ptr<const int> other;
+  std::shared_ptr<const Thread> taken;
+  bool dragging = false;
+  bool set = false;
+  const auto ui = [&](Region& root) {
+    Context& ctx = root.ctx();
+    if (set) ctx.set_drag_payload(Thread{7});
+    set = false;
+    seen = ctx.drag_payload<Thread>();
+    other = ctx.drag_payload<int>();
+    taken = ctx.take_drag_payload<Thread>();
+    dragging = ctx.dragging_anything();
+  };
+  d.move_to({10, 10});
+  d.press();
+  set = true;
+  d.frame(ui);
+  d.frame(ui);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->number, 7);
+  EXPECT_EQ(other, nullptr);  // another type finds none
+  EXPECT_EQ(taken, nullptr);  // not released yet
+  EXPECT_TRUE(dragging);
+  d.release();
+  d.frame(ui);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->number, 7);
+  d.frame(ui);
+  EXPECT_EQ(seen, nullptr);
+  EXPECT_FALSE(dragging);
+  // Set with no button down, it is gone after the frame.
+  set = true;
+  d.frame(ui);
+  d.frame(ui);
+  EXPECT_EQ(seen, nullptr);
+}
+
+}  // namespace
+}  // namespace zorl::gui

@@ -1,0 +1,63 @@
+// The person's colour decisions and the thread of every found colour: which colours are
+// not sewn (dropped ones, the background, a patch's fabric colour) and which thread each
+// found colour is sewn in (the person's choice, the nearest thread of the fixed list or the
+// chart, else one named after the nearest machine-chart thread).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "autodigitize/options/analysis.hpp"
+#include "autodigitize/options/options.hpp"
+#include "raster/raster.hpp"
+#include "base/rgb.hpp"
+#include "design/records.hpp"
+#include "production/palettes.hpp"
+
+namespace tavelo::autodigitize {
+
+// A choice names a found colour when it lies less than this many CIEDE2000 units from it.
+inline constexpr double same_colour = 10.0;
+
+// A copy of the thread nearest to `colour` by CIEDE2000, the first of equally near ones;
+// none for an empty list.
+std::optional<design::Thread> nearest_thread(Rgb colour, std::span<const design::Thread> threads);
+
+// A thread named after the nearest machine-chart thread, with no code or brand, carrying
+// `colour` itself.
+design::Thread chart_named(Rgb colour);
+
+// The colours a drop names: drop_colours, then the Drop edits, in that order.
+std::vector<Rgb> drop_requests(const AutoOpts& opts);
+
+// The colour covering most of the grid's border (corners counted twice) when it covers more
+// than half of it and more than the unlabelled border pixels do.
+std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, std::size_t colours);
+
+// Every pixel of a listed colour loses its label.
+void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped);
+
+struct PatchVerdict {
+  std::optional<PatchFound> patch;
+  std::optional<std::string> not_patch_reason;
+  bool looks_like_patch = false;
+};
+
+// Judges the labels as patch artwork (not in photo mode) and, unless patch detection is
+// off, applies a verdict: the band and every pixel of the fill colour lose their labels and
+// the fill colour joins `dropped`.
+PatchVerdict patch_verdict(raster::LabelGrid& labels, std::vector<ColourIndex>& dropped, bool photo, PatchMode mode);
+
+// The threads found colours are matched against: the fixed threads, else the chart's.
+std::vector<design::Thread> thread_list(const AutoOpts& opts, const production::Palette* chart);
+
+// The thread of one found colour of 8-bit colour `colour`.
+design::Thread thread_for(Rgb colour, std::span<const ColourEdit> edits, std::span<const design::Thread> threads);
+
+// One thread per found colour, dropped ones included.
+std::vector<design::Thread> colour_threads(std::span<const Swatch> swatches, const AutoOpts& opts,
+                                           std::span<const design::Thread> threads);
+
+}  // namespace tavelo::autodigitize

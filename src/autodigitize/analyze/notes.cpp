@@ -1,0 +1,48 @@
+#include "autodigitize/analyze/notes.hpp"
+
+#include <cstdio>
+
+#include "autodigitize/analyze/parts.hpp"
+
+namespace tavelo::autodigitize {
+
+namespace {
+
+// printf rounds the exact binary value with ties to even, as the notes are specified.
+std::string fixed(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+std::string count_text(std::uint64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double speck_area, std::span<const Region> regions) {
+  std::vector<std::string> out;
+  std::uint64_t details = 0, lines = 0;
+  for (const Region& r : regions) {
+    if (r.kind != RegionKind::Skip && r.width < detail_width) ++details;
+    if (r.kind == RegionKind::Run && r.width >= detail_width && r.width < run_width) ++lines;
+  }
+  if (specks_merged > 0) {
+    const bool many = specks_merged != 1;
+    out.push_back(count_text(specks_merged) + " speck" + (many ? "s" : "") + " under " + fixed(speck_area, 1) +
+                  " mm\u00b2 took the colour around " + (many ? "them" : "it") + ".");
+  }
+  if (details > 0) {
+    const bool many = details != 1;
+    out.push_back(count_text(details) + " detail" + (many ? "s" : "") + " under 0.5 mm wide " + (many ? "are" : "is") +
+                  " too small to sew cleanly; " + (many ? "they're" : "it's") + " sewn as a single run.");
+  }
+  if (lines > 0) {
+    const bool many = lines != 1;
+    out.push_back(count_text(lines) + " line" + (many ? "s" : "") + " under " + fixed(run_width, 0) +
+                  " mm wide " + (many ? "are" : "is") + " too narrow for satin, so " + (many ? "they're" : "it's") +
+                  " sewn as runs along the middle.");
+  }
+  return out;
+}
+
+}  // namespace tavelo::autodigitize

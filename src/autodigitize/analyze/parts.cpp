@@ -1,0 +1,128 @@
+#include "autodigitize/analyze/parts.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "autodigitize/mask/mask.hpp"
+#include "zorl/core/numeric.hpp"
+
+namespace tavelo::autodigitize {
+
+using raster::kNoLabel;
+
+bool has_arms(const raster::Mask& crop, double px_per_mm) {
+  const float r = static_cast<float>(3.5 * px_per_mm);
+  const raster::Mask opened = raster::opening(crop, r);
+  raster::LabelGrid arm_cells(crop.width, crop.height, kNoLabel);
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < crop.size(); ++i) {
+    cells += crop[i];
+    if (crop[i] && !opened[i]) arm_cells.set(i, std::uint16_t{0});
+  }
+  const raster::Components arms = raster::components(arm_cells, false);
+  std::uint64_t sum = 0;
+  for (const auto& arm : arms.regions)
+    if (mask::arm_is_real(arm, crop.width, r, px_per_mm, opened)) sum += arm.size();
+  return sum > 0 && sum * 100 >= static_cast<std::uint64_t>(cells) * 8;
+}
+
+namespace {
+
+// The pixel under a design point, cut toward zero; none off the grid.
+std::optional<std::size_t> pixel_at(Pt p, const raster::LabelGrid& labels, const PartInputs& in) {
+  const auto x = zorl::core::saturate_cast<std::int64_t>((p.x - in.origin.x) / in.mm_per_px);
+  const auto y = zorl::core::saturate_cast<std::int64_t>((p.y - in.origin.y) / in.mm_per_px);
+  if (x < 0 || y < 0 || static_cast<std::uint64_t>(x) >= labels.width || static_cast<std::uint64_t>(y) >= labels.height)
+    return std::nullopt;
+  return static_cast<std::size_t>(y) * labels.width + static_cast<std::size_t>(x);
+}
+
+RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, const raster::Mask& crop, bool& arms) {
+  arms = false;
+  if (in.photo) return RegionKind::Fill;
+  if (width < run_width) return RegionKind::Run;
+  if (opts.preset == Preset::LineArt) {
+    if (!opts.satin_narrow_bands) return RegionKind::Run;
+    return width <= satin_width ? RegionKind::Satin : RegionKind::Run;
+  }
+  if (!opts.satin_narrow_bands) return RegionKind::Fill;
+  if (width <= satin_width) return RegionKind::Satin;
+  arms = has_arms(crop, in.px_per_mm);
+  return arms ? RegionKind::Satin : RegionKind::Fill;
+}
+
+}  // namespace
+
+std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region, const raster::LabelGrid& labels,
+                                      const PartInputs& in) {
+  for (auto it = opts.part_kinds.rbegin(); it != opts.part_kinds.rend(); ++it) {
+    const auto p = pixel_at(it->first, labels, in);
+    if (p && std::binary_search(region.pixels.begin(), region.pixels.end(), static_cast<std::uint32_t>(*p)))
+      return it->second;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
+                                              Progress& progress) {
+  raster::Components comps = raster::components(labels, false);
+  const std::size_t n = comps.regions.size();
+  std::vector<Region> regions;
+  regions.reserve(n);
+  const double ppm = in.px_per_mm;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % 16 == 0 && !progress(static_cast<float>(i) * 0.1f / static_cast<float>(n) + 0.3f)) return std::nullopt;
+    Region r;
+    r.pixels = std::move(comps.regions[i]);
+    r.colour = labels[r.pixels.front()];
+    const raster::Crop crop = raster::crop(labels, r.pixels, 2);
+    const raster::DistGrid d = raster::edt(crop.mask, true);
+    std::size_t best = 0;
+    float d_max = 0.0f;
+    for (std::size_t k = 0; k < d.size(); ++k)
+      if (d[k] > d_max) {
+        d_max = d[k];
+        best = k;
+      }
+    const std::size_t cx = best % crop.mask.width, cy = best / crop.mask.width;
+    r.area = static_cast<double>(r.pixels.size()) / (ppm * ppm);
+    r.width = 2.0 * static_cast<double>(d_max) / ppm;
+    r.centre = in.origin + Pt{(static_cast<double>(crop.x0 + cx) + 0.5) * in.mm_per_px,
+                              (static_cast<double>(crop.y0 + cy) + 0.5) * in.mm_per_px};
+    bool arms = false;
+    r.auto_kind = own_kind(opts, in, r.width, crop.mask, arms);
+    r.kind = chosen_kind(opts, r, labels, in).value_or(r.auto_kind);
+    r.arms = arms && r.kind == RegionKind::Satin;
+    regions.push_back(std::move(r));
+  }
+
+  if (in.mask != nullptr && !in.photo) {
+    const image::GreyImage& m = *in.mask;
+    std::vector<std::uint64_t> inside(regions.size(), 0);
+    std::vector<std::uint64_t> colour_inside, colour_pixels;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+      for (std::uint32_t p : regions[k].pixels) inside[k] += p < m.grey.size() && m.grey[p] >= 128;
+      const std::size_t c = regions[k].colour;
+      if (c >= colour_inside.size()) {
+        colour_inside.resize(c + 1, 0);
+        colour_pixels.resize(c + 1, 0);
+      }
+      colour_inside[c] += inside[k];
+      colour_pixels[c] += regions[k].pixels.size();
+    }
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+      Region& r = regions[k];
+      const std::size_t c = r.colour;
+      if (2 * colour_inside[c] < colour_pixels[c] && 2 * inside[k] < r.pixels.size()) {
+        r.auto_kind = RegionKind::Skip;
+        if (!chosen_kind(opts, r, labels, in)) {
+          r.kind = RegionKind::Skip;
+          r.arms = false;
+        }
+      }
+    }
+  }
+  return regions;
+}
+
+}  // namespace tavelo::autodigitize

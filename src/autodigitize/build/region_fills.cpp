@@ -1,0 +1,112 @@
+#include "autodigitize/build/region_fills.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "autodigitize/build/angle_trials.hpp"
+#include "color/color.hpp"
+#include "autodigitize/build/columns.hpp"
+#include "autodigitize/mask/mask.hpp"
+#include "strokes/strokes.hpp"
+#include "design/params/params.hpp"
+
+namespace tavelo::autodigitize {
+
+namespace {
+
+using design::params::Style;
+using design::params::UnderlayKind;
+using design::params::UnderlayLayer;
+
+constexpr double island_underlay_area = 25.0;  // mm²; smaller islands sew without underlay
+
+}  // namespace
+
+RampFill ramp_fill(design::Design& design, const Ramp& ramp) {
+  const double la = color::cielab(ramp.thread_a.rgb).l;
+  const double lb = color::cielab(ramp.thread_b.rgb).l;
+  const bool b_lighter = lb > la;
+  RampFill out;
+  out.dir = b_lighter ? geom::Pt{-ramp.dir[0], -ramp.dir[1]} : geom::Pt{ramp.dir[0], ramp.dir[1]};
+  out.thread = thread_index(design, b_lighter ? ramp.thread_b : ramp.thread_a);
+  out.blend = thread_index(design, b_lighter ? ramp.thread_a : ramp.thread_b);
+  out.angle = std::atan2(-out.dir.x, out.dir.y) * 180.0 / std::numbers::pi;
+  return out;
+}
+
+float trial_progress(std::size_t position, std::size_t count) {
+  return 0.4f + 0.55f * (static_cast<float>(position) + 0.5f) / static_cast<float>(count);
+}
+
+bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
+                 const Part& part, Progress& progress, std::vector<Made>& made) {
+  const Region& region = part.analysis.regions[part.region];
+  const std::size_t own_first = made.size();
+  if (fill) {
+    if (region.ramp) {
+      const RampFill ramp = ramp_fill(design, *region.ramp);
+      fill->color = ramp.thread;
+      fill->params.blend = ramp.blend;
+      fill->params.gradient = design::params::Gradient{fill->params.spacing, 4.0 * fill->params.spacing};
+      fill->params.angle = ramp.angle;
+    } else {
+      const auto angle = sews_best(design, *fill, fill->params.angle,
+                                   trial_progress(part.position, part.order.entries.size()), progress);
+      if (!angle) return false;
+      fill->params.angle = *angle;
+    }
+    if (part.opts.preset == Preset::Photo) {
+      fill->params.underlay = {UnderlayLayer{UnderlayKind::Edge, 0.4, 2.0, 0.0, 2.5}};
+      const auto& threads = part.analysis.threads;
+      fill->name = "Photo stitch: " + (region.colour < threads.size() ? threads[region.colour].name
+                                                                      : design.thread(ThreadIndex{threads.size()}).name);
+    }
+    const double spacing = fill->params.spacing;
+    const double angle = fill->params.angle;
+    made.push_back(Made{std::move(*fill), {}, part.region, Layer::Fill});
+
+    // Islands of this colour seen through another part sew as fills of their own, in the
+    // part's own thread even when the part itself became a gradient.
+    if (const auto hosted = part.order.hosts.find(part.region); hosted != part.order.hosts.end()) {
+      const auto margin = static_cast<std::size_t>(std::min<std::uint64_t>(part.values.crop_margin, SIZE_MAX));
+      for (const std::size_t island : hosted->second) {
+        const Region& seen = part.analysis.regions[island];
+        const raster::Crop crop = raster::crop(part.analysis.labels, seen.pixels, margin);
+        const raster::PixelFrame frame{part.analysis.origin + geom::Pt{static_cast<double>(crop.x0),
+                                                                       static_cast<double>(crop.y0)} *
+                                                                  part.analysis.mm_per_px,
+                                       part.analysis.mm_per_px};
+        const raster::Mask later = later_mask(part.order.positions, crop.mask.width, crop.mask.height,
+                                                     crop.x0, crop.y0, part.position);
+        const raster::Mask grown = mask::grow_into(crop.mask, later, static_cast<float>(part.values.underlap_px));
+        std::vector<std::vector<design::Node>> rings;
+        for (const raster::Mask& piece : mask::pieces(grown))
+          for (auto& ring : strokes::outline(piece, frame, part.values.trace, 0.05)) rings.push_back(std::move(ring));
+        if (rings.empty()) continue;
+        design::EmbObject obj = new_object(design, design::Area{std::move(rings)}, Style::Tatami, part.thread);
+        obj.params.spacing = spacing;
+        obj.params.pull_comp = part.values.pull;
+        obj.params.angle = angle;
+        if (seen.area < island_underlay_area) obj.params.underlay.clear();
+        made.push_back(Made{std::move(obj), {}, part.region, Layer::Fill});
+      }
+    }
+  }
+
+  // Satin arms over the body; the fill and its islands cover the arms' ends, so they list
+  // the arms and are sewn after them.
+  if (region.arms && outline.arms) {
+    const std::size_t own_last = made.size();
+    for (const raster::Mask& piece : mask::pieces(*outline.arms)) {
+      satins(piece, &outline.body, part.frame, part.values.trace, part.values.px_per_mm, part.thread,
+                      part.values.pull, part.values.density, part.values.underlap, design, part.region, made);
+    }
+    for (std::size_t k = own_first; k < own_last; ++k) {
+      for (std::size_t a = own_last; a < made.size(); ++a) made[k].with.push_back(made[a].object.id);
+    }
+  }
+  return true;
+}
+
+}  // namespace tavelo::autodigitize

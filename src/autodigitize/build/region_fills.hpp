@@ -1,0 +1,54 @@
+// The finish of a part sewn as a fill: its angle from sewing trials or, across a colour
+// gradient, a blended fill of two threads; the photo fills' own underlay and name; the
+// islands of its colour that show through another part; its satin arms tied to the fill.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "autodigitize/options/analysis.hpp"
+#include "autodigitize/build/made.hpp"
+#include "autodigitize/options/options.hpp"
+#include "autodigitize/build/order.hpp"
+#include "autodigitize/build/outlines.hpp"
+#include "raster/raster.hpp"
+#include "base/ids.hpp"
+#include "design/design.hpp"
+#include "design/object.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::autodigitize {
+
+// A blended fill across a ramp: the lighter end's thread sewn with the darker one blended
+// in, rows turned across the direction towards the lighter end.
+struct RampFill {
+  ThreadIndex thread;  // the lighter end (A on equal lightness)
+  ThreadIndex blend;   // the darker end
+  geom::Pt dir;        // the ramp's direction, turned round when B is the lighter end
+  double angle = 0.0;  // degrees
+};
+RampFill ramp_fill(design::Design& design, const Ramp& ramp);
+
+// The trials' progress value for the part at `position` of `count` parts.
+float trial_progress(std::size_t position, std::size_t count);
+
+// What the per-part loop knows about the part being made.
+struct Part {
+  const Analysis& analysis;
+  const AutoOpts& opts;
+  const BuildValues& values;
+  const RegionOrder& order;
+  std::size_t position = 0;  // in the region order
+  std::size_t region = 0;    // in the analysis's regions
+  ThreadIndex thread;        // the part's colour's design thread
+  raster::PixelFrame frame;  // the part's crop
+};
+
+// Finishes the part's fill (none when its outline gave no ring), makes its see-through
+// islands and its satin arms, and appends them to `made`. False when the person cancelled
+// during the trials; `made` may then hold part of this region and is to be dropped.
+bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
+                 const Part& part, Progress& progress, std::vector<Made>& made);
+
+}  // namespace tavelo::autodigitize

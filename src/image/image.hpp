@@ -1,0 +1,60 @@
+// Artwork bitmaps: decoding PNG, JPEG, BMP, GIF (first frame) and WebP into 8-bit RGBA, and
+// resizing RGBA and grey images to an exact size with a triangle or Catmull-Rom filter.
+// An image file is outside input: its size and pixel count are checked before decoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace tavelo::image {
+
+// Row-major, top row first, four bytes a pixel: red, green, blue, alpha (sRGB, straight alpha).
+struct RgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> rgba;
+
+  friend bool operator==(const RgbaImage&, const RgbaImage&) = default;
+};
+
+// Row-major, one byte a pixel.
+struct GreyImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint8_t> grey;
+
+  friend bool operator==(const GreyImage&, const GreyImage&) = default;
+};
+
+// Files above this many bytes, or images with more pixels than this, are refused unread.
+inline constexpr std::uint64_t max_file_bytes = 256ull * 1024 * 1024;
+inline constexpr std::uint64_t max_pixels = 100'000'000;
+
+struct ImageSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const ImageSize&, const ImageSize&) = default;
+};
+
+// The size a file's header declares, checked against the caps; nothing is decoded.
+Result<ImageSize> probe(std::span<const std::uint8_t> bytes);
+
+// The image held in a file's bytes, whatever the file's name says.
+Result<RgbaImage> decode(std::span<const std::uint8_t> bytes);
+Result<RgbaImage> read_file(const std::filesystem::path& path);
+
+enum class Filter : std::uint8_t { Triangle, CatmullRom };
+
+// Resamples to exactly width x height (each at least 1) with a separable filter (triangle of
+// support 1, Catmull-Rom of support 2, both widened when shrinking): channels independently
+// (alpha is not premultiplied), in the stored values, edges clamped, rounded to 8 bits. A zero-sized source gives
+// transparent black (grey 0).
+RgbaImage resize(const RgbaImage& source, std::uint32_t width, std::uint32_t height, Filter filter);
+GreyImage resize(const GreyImage& source, std::uint32_t width, std::uint32_t height, Filter filter);
+
+}  // namespace tavelo::image

@@ -1,0 +1,168 @@
+#include "autodigitize/analyze/choices.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/label_grid.hpp"
+
+using namespace tavelo;
+using namespace tavelo::autodigitize;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
+using test_support::fill;
+using test_support::count_of;
+
+namespace {
+
+TEST(NearestThread, FirstOfEquallyNearThreads) {
+  using design::Thread;
+  const std::vector<Thread> threads = {Thread::make("far", {0, 0, 255}), Thread::make("first", {200, 10, 10}),
+                                       Thread::make("second", {200, 10, 10}), Thread::make("near", {190, 20, 20})};
+  EXPECT_EQ(tavelo::autodigitize::nearest_thread({201, 10, 10}, threads)->name, "first");
+  EXPECT_EQ(tavelo::autodigitize::nearest_thread({188, 20, 21}, threads)->name, "near");
+  EXPECT_FALSE(tavelo::autodigitize::nearest_thread({1, 2, 3}, {}));
+}
+
+TEST(ChartNamed, NamesAfterTheMachineChartsAndKeepsTheColour) {
+  // The machine charts' first rows ("Unknown", "Placeholder") are never a match.
+  const design::Thread black = tavelo::autodigitize::chart_named({0, 0, 0});
+  EXPECT_EQ(black, design::Thread::make("Black", {0, 0, 0}));
+  const design::Thread red = tavelo::autodigitize::chart_named({250, 5, 5});
+  EXPECT_EQ(red.name, "Red");
+  EXPECT_EQ(red.rgb, (Rgb{250, 5, 5}));
+  EXPECT_TRUE(red.code.empty() && red.brand.empty());
+  EXPECT_EQ(red.needle, 0);
+}
+
+TEST(BackgroundColour, TakesTheColourThatCoversMostOfTheBorder) {
+  // A 10 x 10 grid counts 40 border pixels (corners twice). White everywhere, with
+  // transparency on the top row (12 counts) and on `bottom` pixels of the bottom row.
+  struct Case {
+    std::string name;
+    std::size_t bottom;
+    std::optional<ColourIndex> want;
+  };
+  const std::vector<Case> cases = {
+      {"60 % white, 40 % transparent", 4, 1},
+      {"half white, half transparent", 8, std::nullopt},
+      {"70 % white", 0, 1},
+  };
+  for (const Case& c : cases) {
+    LabelGrid g(10, 10, 1);
+    fill(g, 0, 0, 10, 1, kNoLabel);
+    fill(g, 1, 9, 1 + c.bottom, 10, kNoLabel);
+    EXPECT_EQ(tavelo::autodigitize::background_colour(g, 3), c.want) << c.name;
+  }
+  EXPECT_FALSE(tavelo::autodigitize::background_colour(LabelGrid(10, 10, kNoLabel), 3));
+  EXPECT_FALSE(tavelo::autodigitize::background_colour(LabelGrid(10, 10, 1), 0));  // no found colours
+  // Two colours: the larger share wins only when it holds more than half.
+  LabelGrid g(10, 10, 0);
+  fill(g, 0, 0, 10, 3, 2);
+  EXPECT_EQ(tavelo::autodigitize::background_colour(g, 3), 0);  // 24 of the 40 counts
+  LabelGrid one(5, 1, 2);                             // one pixel high: every pixel counts twice
+  EXPECT_EQ(tavelo::autodigitize::background_colour(one, 3), 2);
+}
+
+TEST(Unlabel, EveryPixelOfADroppedColour) {
+  LabelGrid g(4, 1, 0);
+  g.set(1, 0, 1);
+  g.set(2, 0, 2);
+  tavelo::autodigitize::unlabel(g, std::vector<ColourIndex>{2, 0, 2});
+  EXPECT_EQ(g.data, (std::vector<std::uint16_t>{kNoLabel, 1, kNoLabel, kNoLabel}));
+}
+
+// A badge: a band of label 1, four cells wide, round a fill of label 0 with a mark of
+// label 2, on transparency; a speck of the fill colour sits outside the badge.
+LabelGrid badge() {
+  LabelGrid g(60, 60, kNoLabel);
+  fill(g, 5, 5, 55, 55, 1);
+  fill(g, 9, 9, 51, 51, 0);
+  fill(g, 20, 20, 30, 30, 2);
+  g.set(1, 1, 0);
+  return g;
+}
+
+TEST(PatchVerdict, PhotosAreSewnWhole) {
+  for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
+    LabelGrid g = badge();
+    std::vector<ColourIndex> dropped;
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode);
+    EXPECT_FALSE(v.patch);
+    EXPECT_FALSE(v.looks_like_patch);
+    if (mode == PatchMode::Off)
+      EXPECT_FALSE(v.not_patch_reason);
+    else
+      EXPECT_EQ(v.not_patch_reason, "a photo is sewn whole");
+    EXPECT_EQ(g, badge());
+  }
+}
+
+TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
+  {
+    LabelGrid g = badge();
+    std::vector<ColourIndex> dropped;
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off);
+    EXPECT_TRUE(v.looks_like_patch);
+    EXPECT_FALSE(v.patch);
+    EXPECT_FALSE(v.not_patch_reason);
+    EXPECT_EQ(g, badge());
+    EXPECT_TRUE(dropped.empty());
+  }
+  for (PatchMode mode : {PatchMode::Auto, PatchMode::On}) {
+    LabelGrid g = badge();
+    std::vector<ColourIndex> dropped{0};  // already listed: not entered twice
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode);
+    ASSERT_TRUE(v.patch);
+    EXPECT_TRUE(v.looks_like_patch);
+    EXPECT_FALSE(v.not_patch_reason);
+    EXPECT_EQ(v.patch->border, 1);
+    EXPECT_EQ(v.patch->fill, 0);
+    EXPECT_EQ(count_of(g, 0), 0u);  // the speck outside the badge too
+    EXPECT_EQ(count_of(g, 1), 0u);  // the whole band
+    EXPECT_EQ(count_of(g, 2), 100u);
+    EXPECT_EQ(dropped, (std::vector<ColourIndex>{0}));
+    for (std::uint32_t i : v.patch->band) EXPECT_EQ(g[i], kNoLabel);
+  }
+  {
+    LabelGrid g = badge();
+    std::vector<ColourIndex> dropped;
+    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    EXPECT_EQ(dropped, (std::vector<ColourIndex>{0}));
+  }
+  {
+    LabelGrid g(60, 60, kNoLabel);  // a solid disc-like block is no patch
+    fill(g, 10, 10, 50, 50, 3);
+    std::vector<ColourIndex> dropped;
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    EXPECT_FALSE(v.looks_like_patch);
+    EXPECT_EQ(v.not_patch_reason, "its outer band doesn't close round the artwork");
+    EXPECT_EQ(count_of(g, 3), 1600u);
+  }
+}
+
+TEST(Threads, ListAndChoice) {
+  using design::Thread;
+  production::Palette chart{"Chart", "Acme", {}, "", 1};
+  chart.threads = {{"0", "Nothing", {0, 0, 0}, {}, {}}, {"11", "Coal", {10, 10, 10}, {}, {}},
+                   {"12", "Snow", {250, 250, 250}, {}, {}}};
+  AutoOpts opts;
+  // The chart's threads from its first matched row on, as the chart's own threads.
+  const std::vector<Thread> list = tavelo::autodigitize::thread_list(opts, &chart);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0], (Thread{"Coal", {10, 10, 10}, "11", "Acme", 0}));
+  EXPECT_TRUE(tavelo::autodigitize::thread_list(opts, nullptr).empty());
+  opts.fixed_threads = {Thread::make("Mine", {1, 2, 3})};
+  EXPECT_EQ(tavelo::autodigitize::thread_list(opts, &chart), opts.fixed_threads);  // the chart is ignored
+
+  // The person's choice applies within 10 units and keeps the thread's own colour.
+  const Thread chosen{"Gold", {200, 160, 20}, "G1", "Brand", 3};
+  const std::vector<ColourEdit> edits = {ColourEdit{ColourEdit::Drop{{0, 0, 0}}},
+                                         ColourEdit{ColourEdit::UseThread{chosen, {250, 250, 250}}}};
+  EXPECT_EQ(tavelo::autodigitize::thread_for({246, 246, 246}, edits, list), chosen);
+  EXPECT_EQ(tavelo::autodigitize::thread_for({20, 20, 20}, edits, list).name, "Coal");
+  EXPECT_EQ(tavelo::autodigitize::thread_for({20, 20, 20}, edits, {}), Thread::make("Black", {20, 20, 20}));
+}
+
+}  // namespace

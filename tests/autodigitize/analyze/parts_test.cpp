@@ -1,0 +1,201 @@
+#include "autodigitize/analyze/parts.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/label_grid.hpp"
+
+using namespace tavelo;
+using namespace tavelo::autodigitize;
+using tavelo::raster::kNoLabel;
+using tavelo::raster::LabelGrid;
+using test_support::fill;
+
+namespace {
+
+void disc(LabelGrid& g, double cx, double cy, double r, std::uint16_t l) {
+  for (std::size_t y = 0; y < g.height; ++y)
+    for (std::size_t x = 0; x < g.width; ++x)
+      if (std::hypot(static_cast<double>(x) + 0.5 - cx, static_cast<double>(y) + 0.5 - cy) <= r) g.set(x, y, l);
+}
+
+// 10 pixels per millimetre, pixel (0, 0) at (-5, -5) mm.
+tavelo::autodigitize::PartInputs at10(bool photo = false) { return {10.0, 0.1, {-5.0, -5.0}, photo, nullptr}; }
+
+Progress go() {
+  return [](float) { return true; };
+}
+
+std::vector<Region> parts_of(const LabelGrid& g, const AutoOpts& opts, const tavelo::autodigitize::PartInputs& in) {
+  Progress p = go();
+  auto r = tavelo::autodigitize::find_parts(g, opts, in, p);
+  EXPECT_TRUE(r);
+  return r ? *r : std::vector<Region>{};
+}
+
+TEST(FindParts, ComponentsMeasuresAndCentres) {
+  LabelGrid g(40, 20, kNoLabel);
+  fill(g, 2, 2, 8, 8, 0);
+  fill(g, 8, 8, 12, 12, 0);  // touches the first block only at a corner
+  fill(g, 20, 5, 21, 15, 1);  // a one-pixel line
+  const std::vector<Region> r = parts_of(g, AutoOpts{}, at10());
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].colour, 0);
+  EXPECT_EQ(r[0].pixels.size(), 36u);
+  EXPECT_EQ(r[1].colour, 1);
+  EXPECT_EQ(r[2].pixels.size(), 16u);
+  EXPECT_DOUBLE_EQ(r[0].area, 0.36);
+  EXPECT_DOUBLE_EQ(r[0].width, 0.6);  // the 6 x 6 block is 3 pixels deep at its middle
+  // The first strictly deepest cell, row by row: (4, 4) of the grid.
+  EXPECT_NEAR(r[0].centre.x, -5.0 + 0.45, 1e-12);
+  EXPECT_NEAR(r[0].centre.y, -5.0 + 0.45, 1e-12);
+  EXPECT_DOUBLE_EQ(r[1].width, 0.2);
+  EXPECT_EQ(r[1].auto_kind, RegionKind::Run);
+  for (const Region& x : r) EXPECT_FALSE(x.ramp);
+}
+
+TEST(FindParts, KindsByPresetAndWidth) {
+  // A 5 mm band, a 3 mm band and a 20 mm disc.
+  LabelGrid g(400, 300, kNoLabel);
+  fill(g, 10, 10, 60, 290, 0);
+  fill(g, 80, 10, 110, 290, 1);
+  disc(g, 250.0, 150.0, 100.0, 2);
+  struct Case {
+    std::string name;
+    Preset preset;
+    bool satins;
+    bool photo;
+    std::vector<RegionKind> want;  // 5 mm band, 3 mm band, disc
+  };
+  using K = RegionKind;
+  const std::vector<Case> cases = {
+      {"logo", Preset::Logo, true, false, {K::Satin, K::Satin, K::Fill}},
+      {"logo without satins", Preset::Logo, false, false, {K::Fill, K::Fill, K::Fill}},
+      {"line art", Preset::LineArt, true, false, {K::Satin, K::Satin, K::Run}},
+      {"line art without satins", Preset::LineArt, false, false, {K::Run, K::Run, K::Run}},
+      {"photo", Preset::Photo, false, true, {K::Fill, K::Fill, K::Fill}},
+  };
+  for (const Case& c : cases) {
+    AutoOpts opts = AutoOpts::for_preset(c.preset);
+    opts.satin_narrow_bands = c.satins;
+    const std::vector<Region> r = parts_of(g, opts, at10(c.photo));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_NEAR(r[0].width, 5.0, 1e-9);
+    EXPECT_NEAR(r[1].width, 3.0, 1e-9);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(r[k].auto_kind, c.want[k]) << c.name << " " << k;
+      EXPECT_EQ(r[k].kind, c.want[k]) << c.name << " " << k;
+      EXPECT_FALSE(r[k].arms);
+    }
+  }
+}
+
+// A 15 mm square body with two legs 3 mm thick and 10 mm long: about 18 % of its pixels.
+LabelGrid with_legs() {
+  LabelGrid g(320, 200, kNoLabel);
+  fill(g, 20, 20, 170, 170, 0);
+  fill(g, 170, 30, 270, 60, 0);
+  fill(g, 170, 130, 270, 160, 0);
+  return g;
+}
+
+TEST(FindParts, WidePartsWithArms) {
+  const LabelGrid g = with_legs();
+  AutoOpts opts;
+  std::vector<Region> r = parts_of(g, opts, at10());
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].auto_kind, RegionKind::Satin);
+  EXPECT_EQ(r[0].kind, RegionKind::Satin);
+  EXPECT_TRUE(r[0].arms);
+  // The person's Fill keeps the analysis's own choice but drops the arms.
+  opts.part_kinds = {{Pt{-5.0 + 5.0, -5.0 + 5.0}, RegionKind::Fill}};
+  r = parts_of(g, opts, at10());
+  EXPECT_EQ(r[0].auto_kind, RegionKind::Satin);
+  EXPECT_EQ(r[0].kind, RegionKind::Fill);
+  EXPECT_FALSE(r[0].arms);
+  // The body alone has no arms.
+  LabelGrid body(320, 200, kNoLabel);
+  fill(body, 20, 20, 170, 170, 0);
+  EXPECT_EQ(parts_of(body, AutoOpts{}, at10())[0].auto_kind, RegionKind::Fill);
+}
+
+TEST(FindParts, ThePersonsLatestChoiceWins) {
+  LabelGrid g(60, 40, kNoLabel);
+  fill(g, 10, 10, 50, 30, 0);
+  const Pt inside{-5.0 + 2.05, -5.0 + 2.05}, transparent{-5.0 + 0.55, -5.0 + 0.55}, outside{100.0, 0.0};
+  struct Case {
+    std::string name;
+    std::vector<std::pair<Pt, RegionKind>> kinds;
+    RegionKind want;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {"none", {}, RegionKind::Fill},
+      {"later wins", {{inside, RegionKind::Run}, {inside, RegionKind::Skip}}, RegionKind::Skip},
+      {"a later one pointing elsewhere", {{inside, RegionKind::Run}, {transparent, RegionKind::Skip}}, RegionKind::Run},
+      {"outside the image", {{outside, RegionKind::Run}}, RegionKind::Fill},
+      {"not a number", {{Pt{nan, nan}, RegionKind::Run}}, RegionKind::Fill},
+  };
+  AutoOpts opts;
+  opts.satin_narrow_bands = false;
+  for (const Case& c : cases) {
+    opts.part_kinds = c.kinds;
+    EXPECT_EQ(parts_of(g, opts, at10())[0].kind, c.want) << c.name;
+  }
+}
+
+TEST(FindParts, PartsOutsideTheSubjectAreNotSewn) {
+  // Colour 0: a large part inside the subject and a small one outside it; colour 1 lies
+  // wholly outside. The mask covers the left half.
+  LabelGrid g(100, 40, kNoLabel);
+  fill(g, 5, 5, 45, 35, 0);
+  fill(g, 60, 5, 70, 15, 0);
+  fill(g, 60, 20, 90, 35, 1);
+  tavelo::image::GreyImage mask{100, 40, std::vector<std::uint8_t>(100 * 40, 0)};
+  for (std::size_t y = 0; y < 40; ++y)
+    for (std::size_t x = 0; x < 50; ++x) mask.grey[y * 100 + x] = 128;
+  tavelo::autodigitize::PartInputs in = at10();
+  in.mask = &mask;
+  AutoOpts opts;
+  opts.satin_narrow_bands = false;
+  std::vector<Region> r = parts_of(g, opts, in);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].kind, RegionKind::Fill);
+  EXPECT_EQ(r[1].kind, RegionKind::Fill);  // its colour is mostly inside
+  EXPECT_EQ(r[2].kind, RegionKind::Skip);
+  EXPECT_EQ(r[2].auto_kind, RegionKind::Skip);
+  // A choice pointing into the part keeps it; photos are never filtered.
+  opts.part_kinds = {{Pt{-5.0 + 7.05, -5.0 + 2.55}, RegionKind::Run}};
+  r = parts_of(g, opts, in);
+  EXPECT_EQ(r[2].auto_kind, RegionKind::Skip);
+  EXPECT_EQ(r[2].kind, RegionKind::Run);
+  in.photo = true;
+  EXPECT_EQ(parts_of(g, AutoOpts{}, in)[2].kind, RegionKind::Fill);
+}
+
+TEST(FindParts, ReportsEverySixteenthPartAndCancels) {
+  LabelGrid g(100, 3, kNoLabel);
+  for (std::size_t k = 0; k < 17; ++k) g.set(2 + 5 * k, 1, 0);
+  std::vector<float> seen;
+  Progress record = [&](float f) {
+    seen.push_back(f);
+    return true;
+  };
+  auto r = tavelo::autodigitize::find_parts(g, AutoOpts{}, at10(), record);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->size(), 17u);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], 0.3f);
+  EXPECT_EQ(seen[1], 16.0f * 0.1f / 17.0f + 0.3f);
+  EXPECT_NEAR(seen[1], 0.3941, 1e-4);
+  for (std::size_t stop = 0; stop < 2; ++stop) {
+    std::size_t calls = 0;
+    Progress cancel = [&](float) { return calls++ != stop; };
+    EXPECT_FALSE(tavelo::autodigitize::find_parts(g, AutoOpts{}, at10(), cancel)) << stop;
+  }
+}
+
+}  // namespace

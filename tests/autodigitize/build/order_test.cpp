@@ -1,0 +1,146 @@
+#include "autodigitize/build/order.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/analysis_rows.hpp"
+
+namespace tavelo::autodigitize {
+namespace {
+
+// One region per 4-connected run of a letter ('a' colour 0, 'b' colour 1, ...; '.' none),
+// area = pixel count, kind Fill.
+Analysis from_rows(const std::vector<std::string>& rows) {
+  Analysis a = test_support::analysis_from_rows(rows);
+  std::uint16_t colours = 0;
+  for (const Region& r : a.regions) colours = std::max<std::uint16_t>(colours, static_cast<std::uint16_t>(r.colour + 1));
+  a.swatches.resize(colours);
+  return a;
+}
+
+const std::vector<std::string>& kCounter = test_support::counter_rows;
+
+TEST(RegionOrder, CounterOfALetterIsSewnWithTheBackground) {
+  const Analysis a = from_rows(kCounter);
+  ASSERT_EQ(a.regions.size(), 3u);  // background 0, letter 1, counter 2
+  const RegionOrder o = region_order(a);
+  EXPECT_EQ(o.see_through, (std::map<std::size_t, std::size_t>{{2, 0}}));
+  EXPECT_EQ(o.hosts.at(0), std::vector<std::size_t>{2});
+  ASSERT_EQ(o.entries.size(), 2u);
+  EXPECT_EQ(o.entries[0], (Entry{Layer::Fill, 0}));
+  for (std::uint32_t p : a.regions[2].pixels) EXPECT_EQ(o.positions[p], 0);
+  for (std::uint32_t p : a.regions[1].pixels) EXPECT_EQ(o.positions[p], 1);
+}
+
+TEST(RegionOrder, CounterStaysItsOwnPartWhenTheHostCannotTakeIt) {
+  struct Case {
+    const char* what;
+    RegionKind background;
+    bool arms;
+    double background_area;
+    bool mapped;
+  };
+  const Case cases[] = {
+      {"fill host", RegionKind::Fill, false, 26.0, true},
+      {"background not sewn", RegionKind::Skip, false, 26.0, false},
+      {"satin host without arms", RegionKind::Satin, false, 26.0, false},
+      {"satin host with arms", RegionKind::Satin, true, 26.0, true},
+      {"background no larger", RegionKind::Fill, false, 6.0, false},
+  };
+  for (const Case& c : cases) {
+    Analysis a = from_rows(kCounter);
+    a.regions[0].kind = c.background;
+    a.regions[0].arms = c.arms;
+    a.regions[0].area = c.background_area;
+    const RegionOrder o = region_order(a);
+    EXPECT_EQ(o.see_through.contains(2), c.mapped) << c.what;
+    bool own = false;
+    for (const Entry& e : o.entries) own = own || e.region == 2;
+    EXPECT_EQ(own, !c.mapped) << c.what;
+  }
+}
+
+TEST(RegionOrder, PartOnTheImageEdgeIsNeverSeeThrough) {
+  // Both small b parts lie in the a part beside a larger b; only the inner one is a hole.
+  const Analysis a = from_rows({
+      "baaaaaa",
+      "aaaabaa",
+      "aaaaaaa",
+      "abbbbba",
+      "aaaaaaa",
+  });
+  ASSERT_EQ(a.regions.size(), 4u);  // corner b 0, a 1, inner b 2, bar 3
+  const auto sets = neighbour_sets(owner_grid(a), a.regions.size());
+  EXPECT_EQ(sets[0], (std::vector<std::uint32_t>{1, kOutside}));
+  EXPECT_EQ(sets[2], (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(region_order(a).see_through, (std::map<std::size_t, std::size_t>{{2, 3}}));
+}
+
+TEST(RegionOrder, LayersThenLargerFirstThenIndex) {
+  Analysis a = from_rows({"a.b.c.d.e.f"});
+  const struct {
+    RegionKind kind;
+    double area;
+    bool arms;
+  } parts[] = {{RegionKind::Fill, 10, false}, {RegionKind::Satin, 50, false}, {RegionKind::Fill, 20, false},
+               {RegionKind::Run, 100, false},  {RegionKind::Satin, 15, true},  {RegionKind::Fill, 10, false}};
+  ASSERT_EQ(a.regions.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    a.regions[i].kind = parts[i].kind;
+    a.regions[i].area = parts[i].area;
+    a.regions[i].arms = parts[i].arms;
+  }
+  const RegionOrder o = region_order(a);
+  const std::vector<Entry> want = {{Layer::Fill, 2},  {Layer::Fill, 4},  {Layer::Fill, 0},
+                                   {Layer::Fill, 5},  {Layer::Satin, 1}, {Layer::Run, 3}};
+  EXPECT_EQ(o.entries, want);
+}
+
+TEST(LaterMask, OfTheLastPositionIsEmptyAndOfTheFirstHoldsEveryOtherPart) {
+  const Analysis a = from_rows({
+      "aabbcc",
+      "aabbcc",
+      "ddddee",
+  });
+  const RegionOrder o = region_order(a);
+  const std::size_t w = a.labels.width, h = a.labels.height;
+  EXPECT_EQ(raster::count(later_mask(o.positions, w, h, 0, 0, o.entries.size() - 1)), 0u);
+  const raster::Mask first = later_mask(o.positions, w, h, 0, 0, 0);
+  const std::size_t r0 = o.entries[0].region;
+  for (std::size_t p = 0; p < w * h; ++p) {
+    const bool in_first = std::find(a.regions[r0].pixels.begin(), a.regions[r0].pixels.end(), p) !=
+                          a.regions[r0].pixels.end();
+    EXPECT_EQ(first[p], !in_first) << p;
+  }
+  // A crop reaching past the grid reads nothing there.
+  const raster::Mask shifted = later_mask(o.positions, 4, 4, 4, 1, 0);
+  EXPECT_TRUE(shifted.at(0, 1));
+  EXPECT_FALSE(shifted.at(2, 0));
+  EXPECT_FALSE(shifted.at(0, 3));
+}
+
+TEST(SortMade, ByRegionPositionThenLayerAndObjectsOfNoRegionLast) {
+  std::vector<Entry> entries = {{Layer::Fill, 7}, {Layer::Fill, 4}, {Layer::Satin, 5}, {Layer::Run, 9}};
+  auto made_of = [](std::uint64_t id, std::optional<std::size_t> region, Layer layer) {
+    Made m;
+    m.object.id = ObjectId{id};
+    m.region = region;
+    m.layer = layer;
+    return m;
+  };
+  std::vector<Made> made = {made_of(1, 9, Layer::Run), made_of(2, 4, Layer::Satin), made_of(3, 4, Layer::Fill),
+                            made_of(4, std::nullopt, Layer::Run), made_of(5, std::nullopt, Layer::Fill),
+                            made_of(6, 4, Layer::Satin), made_of(7, 42, Layer::Fill)};
+  sort_made(made, entries);
+  std::vector<std::uint64_t> ids;
+  for (const Made& m : made) ids.push_back(m.object.id.value);
+  // Position 1 Fill, position 1 Satin (in made order), position 3 Run, then no position by
+  // layer: the unknown region's fill and the outline fill, then the run outline.
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{3, 2, 6, 1, 5, 7, 4}));
+}
+
+}  // namespace
+}  // namespace tavelo::autodigitize
