@@ -6,9 +6,12 @@
 //   build/bench/load_memory make-unread big-unread.tavel   a small design and a 250 MB array under a key nobody reads
 //   build/bench/load_memory load big.tavel                 load it
 //   build/bench/load_memory resave big.tavel copy.tavel    load it and save it again
+//   build/bench/load_memory make-dense 64 dense.tavel      a small design of 64 huge, very dense fills
+//   build/bench/load_memory decode art.png                 decode an artwork image
 //
 // The load and resave cases print the file's size, the resident peak before the load (the
-// program and its libraries) and after, and the growth over the file's size.
+// program and its libraries) and after, and the growth over the file's size; the decode
+// case the image's size, the peak before and after and the growth over its pixels.
 #include <sys/resource.h>
 
 #include <cmath>
@@ -20,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "autodigitize/image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
 #include "project/project.hpp"
@@ -49,7 +53,9 @@ int put(const std::string& text, const char* path) {
 }
 
 int usage() {
-  std::fputs("usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT\n", stderr);
+  std::fputs("usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT |"
+             " make-dense OBJECTS OUT | decode IMAGE\n",
+             stderr);
   return 2;
 }
 
@@ -71,6 +77,37 @@ int main(int argc, char** argv) {
     const std::string body = "\"design\": {";
     text.insert(text.find(body) + body.size(), junk);
     return put(text, argv[2]);
+  }
+  if (what == "make-dense" && argc == 4) {
+    // Squares of 600 mm, each at the finest tatami rows and shortest stitches: every one
+    // alone holds more needle points than one object keeps.
+    Design d = Design::make_default();
+    const int count = std::atoi(argv[2]);
+    for (int i = 0; i < count; ++i) {
+      const double x = -4800.0 + (i % 16) * 610.0, y = -2400.0 + (i / 16) * 610.0;
+      design::Params p = design::Params::for_style(Style::Tatami);
+      p.spacing = 0.0;
+      p.stitch_len = 0.0;
+      p.min_len = 0.0;
+      p.validate();
+      d.add_with(design::Area{{bench_designs::square(x, y, 600.0)}}, Style::Tatami, p, ThreadIndex{0});
+    }
+    return put(design::project::to_json(d, app_version).value(), argv[3]);
+  }
+  if (what == "decode" && argc == 3) {
+    const long before = peak_kib();
+    auto image = autodigitize::image::read_file(argv[2]);
+    if (!image) {
+      std::fprintf(stderr, "decode failed: %s\n", image.error().message.c_str());
+      return 1;
+    }
+    const long after = peak_kib();
+    const double pixels = static_cast<double>(image->rgba.size());
+    std::printf("decode %s: %u x %u, pixels %.1f MB, resident peak %.1f MB before, %.1f MB after, growth %.2f x the pixels\n",
+                std::filesystem::path(argv[2]).filename().c_str(), image->width, image->height, pixels / 1e6,
+                static_cast<double>(before) * 1024 / 1e6, static_cast<double>(after) * 1024 / 1e6,
+                static_cast<double>(after - before) * 1024 / pixels);
+    return 0;
   }
   if ((what == "load" && argc == 3) || (what == "resave" && argc == 4)) {
     const std::filesystem::path file = argv[2];

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Peak memory of loading large design files against their size: a design of about 250 MB,
 # the same loaded and saved again, and a small design whose 250 MB lie in an array under a
-# key nobody reads. Each case runs in a fresh process, pinned to one core.
+# key nobody reads. Then decoding a 10,000 x 10,000 px PNG, and exporting a small design
+# of 64 huge, very dense fills to DST with the command line (its peak and the file's
+# size). Each case runs in a fresh process, pinned to one core.
 #   bench/load_memory.sh [build folder, default build] [core, default 2]
 # The files go to /dev/shm when there is one (some 750 MB while it runs), and are removed.
 set -euo pipefail
@@ -20,3 +22,29 @@ run() {
 run load "$dir/design.tavel"
 run resave "$dir/design.tavel" "$dir/copy.tavel"
 run load "$dir/unread.tavel"
+
+# An RGBA PNG of 10,000 x 10,000 pixels in soft bands, written by Python's zlib.
+python3 - "$dir/art.png" <<'PY'
+import struct, sys, zlib
+w = h = 10_000
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+z = zlib.compressobj(1)
+body = bytearray()
+for y in range(h):
+    shade = (y * 255) // h
+    row = bytes([0]) + bytes([shade, 255 - shade, (y // 100) % 256, 255]) * w
+    body += z.compress(row)
+body += z.flush()
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+png += chunk(b"IDAT", bytes(body)) + chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(png)
+PY
+run decode "$dir/art.png"
+rm -f "$dir/art.png"
+
+"$tool" make-dense 64 "$dir/dense.tavel"
+echo "export of dense.tavel ($(stat -c %s "$dir/dense.tavel") B):"
+/usr/bin/time -f "  (time -v: max resident %M KiB, %e s)" taskset -c "$core" "$build/src/tavelo" export \
+  "$dir/dense.tavel" "$dir/dense.dst" || true
+[ -f "$dir/dense.dst" ] && echo "  DST $(stat -c %s "$dir/dense.dst") B"

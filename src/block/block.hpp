@@ -1,6 +1,7 @@
 // Stitch blocks: the runs of needle points that stitch generation makes for an object
 // and the stitch plan turns into the machine stitch list, with the few records every
-// generator shares (rails, sync pairs) and the cap on the work one object may cause.
+// generator shares (rails, sync pairs) and the caps on the work one object and one design
+// may cause.
 #pragma once
 
 #include <cstddef>
@@ -78,6 +79,11 @@ inline constexpr std::size_t max_points = 2'000'000;
 // The most points the generators of one object may make on the way, the lists between
 // their stages included. Ordinary objects use a few times their final count.
 inline constexpr std::size_t max_work = 4 * max_points;
+// The most needle points the blocks of all objects of one design hold together, so that
+// a small file of many huge objects cannot fill the memory either. Objects generated
+// once a design has used it up sew nothing and are marked too large; the one that
+// reaches it keeps what is left.
+inline constexpr std::size_t max_design_points = 4 * max_points;
 
 // Opens the work budget of one object on this thread for as long as it lives; an inner
 // scope replaces the outer one until it closes.

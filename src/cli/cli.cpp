@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -486,13 +487,27 @@ Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   return {};
 }
 
-Status cli(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
-  if (args.empty()) return fail_with(std::string(usage_text));
+namespace {
+
+Status run_command(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
   const auto row = std::ranges::find(rows, std::string_view(args[0]), &CommandRow::word);
   if (row == std::ranges::end(rows) || args.size() - 1 < row->at_least) return fail_with(std::string(usage_text));
   if (row->run == nullptr) return fail_with(fmt::format("the {} command is not available yet", row->word));
   if (auto checked = check_options(*row, args); !checked) return checked;
   return row->run({args, out, notes});
+}
+
+}  // namespace
+
+Status cli(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
+  if (args.empty()) return fail_with(std::string(usage_text));
+  try {
+    return run_command(args, out, notes);
+  } catch (const std::bad_alloc&) {
+    // Input too large for the memory there is fails the command like other bad input;
+    // the sentence is made out here, once the unwinding has given the memory back.
+  }
+  return fail_with(fmt::format("there was not enough memory to finish the {} command", args[0]));
 }
 
 }  // namespace tavelo

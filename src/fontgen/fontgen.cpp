@@ -89,12 +89,16 @@ std::optional<double> height_at(const std::vector<double>& sorted, std::size_t i
 
 }  // namespace
 
-Status write_vector(const fs::path& folder, std::string_view stem, std::span<const lettering::GlyphPiece> pieces) {
+std::string vector_letter(std::span<const lettering::GlyphPiece> pieces) {
   lettering::VectorGlyph glyph;
   glyph.pieces.reserve(pieces.size());
   for (const auto& piece : pieces)
     glyph.pieces.push_back(piece.map([](Pt p) { return Pt{round_to(p.x, 1000), round_to(p.y, 1000)}; }));
-  return zorl::product::write_atomic(folder / fmt::format("{}.json", stem), lettering::write_vector_glyph(glyph));
+  return lettering::write_vector_glyph(glyph);
+}
+
+Status write_vector(const fs::path& folder, std::string_view stem, std::span<const lettering::GlyphPiece> pieces) {
+  return zorl::product::write_atomic(folder / fmt::format("{}.json", stem), vector_letter(pieces));
 }
 
 MadeFolder::MadeFolder(fs::path folder) : folder_(std::move(folder)) {
@@ -143,6 +147,13 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
   std::size_t count = 0;
   std::vector<double> samples;
   std::map<std::string, double> baselines;
+  // One flush to disk for the whole folder; the letters finished so far go in place
+  // however the run ends.
+  zorl::product::AtomicBatch batch;
+  const auto stop = [&batch](Error e) -> Result<std::size_t> {
+    (void)batch.commit();
+    return std::unexpected(std::move(e));
+  };
   const std::string_view text = request.letters;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t ch = zorl::core::utf8::next(text, pos);
@@ -158,7 +169,6 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
     const std::string stem = stem_of(ch);
     const lettering::GlyphPiece piece{lettering::PieceShape{lettering::PieceShape::Fill{rings}}, Style::SatinFill,
                                       style->params};
-    if (auto written = write_vector(out, stem, std::span(&piece, 1)); !written) return std::unexpected(written.error());
 
     design::Design test = design::Design::make_default();
     test.sewing.ties = false;
@@ -174,15 +184,17 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
     const bool sews = !test.objects.front().cached_too_large &&
                       std::ranges::any_of(pattern.stitches, [](const auto& s) { return s.cmd == Cmd::Stitch; });
     if (!sews) {
+      // A vector letter left by an earlier run would still be taken for this one.
       std::error_code ignored;
       fs::remove(out / fmt::format("{}.json", stem), ignored);
       continue;
     }
+    if (auto written = batch.write(out / fmt::format("{}.json", stem), vector_letter(std::span(&piece, 1))); !written)
+      return stop(written.error());
     auto bytes = formats::write(formats::Format::Dst, pattern, stem, formats::WriteOptions{});
-    if (!bytes) return std::unexpected(bytes.error());
+    if (!bytes) return stop(bytes.error());
     const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (auto written = zorl::product::write_atomic(out / fmt::format("{}.dst", stem), data); !written)
-      return std::unexpected(written.error());
+    if (auto written = batch.write(out / fmt::format("{}.dst", stem), data); !written) return stop(written.error());
 
     std::optional<std::int32_t> lowest;
     for (const auto& s : pattern.stitches)
@@ -206,8 +218,9 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
   meta.generated_by = fmt::format("Tavelo make-font from {}",
                                   zorl::core::utf8::lossy(fs::path(request.font).filename().string()));
   meta.baselines = std::move(baselines);
-  if (auto written = zorl::product::write_atomic(out / "font.json", lettering::write_font_meta(meta)); !written)
-    return std::unexpected(written.error());
+  if (auto written = batch.write(out / "font.json", lettering::write_font_meta(meta)); !written)
+    return stop(written.error());
+  if (auto committed = batch.commit(); !committed) return std::unexpected(committed.error());
   return count;
 }
 

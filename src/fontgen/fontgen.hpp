@@ -1,6 +1,7 @@
 // The font tools: stitch-font folders made from an outline font's letters, and Ink/Stitch
 // font folders converted into stitch-font folders. Both stitch every letter once as a
-// test and write the letter files as they go.
+// test and put the letter files in place together at the end of the run (also when it
+// stops part-way: the letters finished by then stay, without font.json).
 #pragma once
 
 #include <cstddef>
@@ -38,14 +39,16 @@ struct StitchFontRequest {
 // stands in for the one asked for, and a refused font leaves no folder.
 Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const std::filesystem::path& out);
 
-// Writes "<stem>.json" in `folder`: the pieces as compact JSON, every point rounded to
-// 0.001 mm. Replaces a file there.
+// Writes "<stem>.json" in `folder`: vector_letter(pieces). Replaces a file there.
 Status write_vector(const std::filesystem::path& folder, std::string_view stem,
                     std::span<const lettering::GlyphPiece> pieces);
+// The text of a vector letter file: the pieces as compact JSON, every point rounded to
+// 0.001 mm.
+std::string vector_letter(std::span<const lettering::GlyphPiece> pieces);
 
 struct ImportSummary {
   std::string name;
-  std::size_t letters = 0;   // glyph layers written (a character met twice counts twice)
+  std::size_t letters = 0;   // letters written, each character once however many layers draw it
   std::size_t left_out = 0;  // paths that are neither satin columns nor stroked
   // Glyph layers left out whole because their stitches would pass the point cap of one
   // object (a broken or hostile drawing); not among `letters` or `left_out`.

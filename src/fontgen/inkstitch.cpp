@@ -1,9 +1,10 @@
 // Ink/Stitch font folders: the letters drawing read through the guarded XML reader (no
 // document type declaration, so no entity expansion) and its styles resolved as the SVG
-// reader resolves them, every glyph layer stitched once.
+// reader resolves them, every letter stitched once.
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -207,7 +208,14 @@ bool stitch_pieces(std::vector<lettering::GlyphPiece>& candidates, design::Desig
   return true;
 }
 
-Status write_bytes(const fs::path& path, std::string_view bytes) { return zorl::product::write_atomic(path, bytes); }
+enum class PathKind : std::uint8_t { Satin, Stroke, Other };
+
+// A satin column, a stroked path (by the style in force, which layers and classes give
+// too), or a path that is neither and so is left out.
+PathKind kind_of(const svg::XmlElement& path, bool stroked) {
+  if (is_true(ink(path, "satin_column"))) return PathKind::Satin;
+  return stroked ? PathKind::Stroke : PathKind::Other;
+}
 
 }  // namespace
 
@@ -391,10 +399,26 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
   lettering::FontCache fonts;
   ImportSummary summary;
   std::map<std::string, double> baselines;
+  // One flush to disk for the whole folder; the letters finished so far go in place
+  // however the run ends.
+  zorl::product::AtomicBatch batch;
+  const auto stop = [&batch](Error e) -> Result<ImportSummary> {
+    (void)batch.commit();
+    return std::unexpected(std::move(e));
+  };
+  std::set<char32_t> made;
   const auto& elements = doc->elements;
-  for (std::size_t layer = 0; layer < elements.size(); ++layer) {
+  // Each letter once, from the last glyph layer that draws it (whose files would replace
+  // those of the layers before), or from the one before when that gives no letter; the
+  // left-out paths of every glyph layer count.
+  for (std::size_t layer = elements.size(); layer-- > 0;) {
     const auto letter = glyph_letter(elements[layer]);
     if (!letter) continue;
+    if (made.contains(*letter)) {
+      for (std::size_t i = layer + 1; i < elements[layer].end; ++i)
+        if (elements[i].name == "path" && kind_of(elements[i], (*styles)[i].stroke) == PathKind::Other) ++summary.left_out;
+      continue;
+    }
     design::Design design = design::Design::make_default();
     design.sewing = design::params::Sewing{.trim_len = 3.0, .max_move = 12.0, .ties = false,
                                            .hidden_travel = false, .sew_gap = 2.0, .return_to_start = false};
@@ -410,7 +434,8 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
           const svg::Point q = m.apply({p.x, p.y});
           p = Pt{q.x * s, (q.y - *baseline) * s};
         }
-      if (is_true(ink(path, "satin_column"))) {
+      const PathKind kind = kind_of(path, (*styles)[i].stroke);
+      if (kind == PathKind::Satin) {
         if (subpaths.size() < 2) continue;
         const auto [first, second] = rails_and_rungs(subpaths);
         lettering::PieceShape::Satin satin;
@@ -422,7 +447,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
         if (reverse != nullptr && (*reverse == "first" || *reverse == "both")) std::ranges::reverse(satin.left);
         if (reverse != nullptr && (*reverse == "second" || *reverse == "both")) std::ranges::reverse(satin.right);
         candidates.push_back({lettering::PieceShape{std::move(satin)}, Style::Satin, satin_params(path)});
-      } else if ((*styles)[i].stroke) {
+      } else if (kind == PathKind::Stroke) {
         const Params params = run_params(path);
         for (auto& line : subpaths)
           candidates.push_back({lettering::PieceShape{lettering::PieceShape::Run{std::move(line)}}, Style::Run, params});
@@ -451,12 +476,13 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
       return name;
     }();
     auto bytes = formats::write(formats::Format::Dst, pattern, stem, formats::WriteOptions{});
-    if (!bytes) return std::unexpected(bytes.error());
-    if (auto written = write_bytes(out / fmt::format("{}.dst", stem),
+    if (!bytes) return stop(bytes.error());
+    if (auto written = batch.write(out / fmt::format("{}.dst", stem),
                                    {reinterpret_cast<const char*>(bytes->data()), bytes->size()});
         !written)
-      return std::unexpected(written.error());
-    if (auto written = write_vector(out, stem, pieces); !written) return std::unexpected(written.error());
+      return stop(written.error());
+    if (auto written = batch.write(out / fmt::format("{}.json", stem), vector_letter(pieces)); !written)
+      return stop(written.error());
 
     std::optional<std::int32_t> lowest;
     for (const auto& st : pattern.stitches)
@@ -464,6 +490,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
     const double b = lowest.value_or(0) / 10.0;
     if (std::abs(b) > 0.05) baselines[stem] = round_to(b, 100);
     ++summary.letters;
+    made.insert(*letter);
   }
   if (summary.letters == 0) return fail_with("no letters could be stitched from that font");
 
@@ -483,10 +510,11 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
   font.license = std::move(license);
   font.generated_by = "Tavelo import-inkstitch-font";
   font.baselines = std::move(baselines);
-  if (auto written = write_bytes(out / "font.json", lettering::write_font_meta(font)); !written)
-    return std::unexpected(written.error());
+  if (auto written = batch.write(out / "font.json", lettering::write_font_meta(font)); !written)
+    return stop(written.error());
   if (!license_text.empty())
-    if (auto written = write_bytes(out / "LICENSE", license_text); !written) return std::unexpected(written.error());
+    if (auto written = batch.write(out / "LICENSE", license_text); !written) return stop(written.error());
+  if (auto committed = batch.commit(); !committed) return std::unexpected(committed.error());
   summary.name = std::move(font.name);
   return summary;
 }

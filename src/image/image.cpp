@@ -1,7 +1,13 @@
 #include "image/image.hpp"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -46,6 +52,33 @@ struct StbFree {
   void operator()(stbi_uc* p) const noexcept { stbi_image_free(p); }
 };
 
+// The decoder's n bytes of pixels as the image's own. Each stretch copied hands the
+// pages of the decoder's buffer it lay in back to the system, so a large image holds its
+// pixels once rather than twice, also while they are copied. The buffer is freed as a
+// whole later; until then its handed-back pages read as zero.
+std::vector<std::uint8_t> take_pixels(stbi_uc* pixels, std::size_t n) {
+  std::vector<std::uint8_t> out;
+  out.reserve(n);
+  constexpr std::size_t stretch = std::size_t{1} << 20;
+#if defined(__linux__)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(pixels);
+  std::uintptr_t released = (start + page - 1) / page * page;  // the first whole page of the buffer
+#endif
+  for (std::size_t at = 0; at < n; at += stretch) {
+    const std::size_t end = std::min(n, at + stretch);
+    out.insert(out.end(), pixels + at, pixels + end);
+#if defined(__linux__)
+    const std::uintptr_t done = (start + end) / page * page;
+    if (done > released) {
+      ::madvise(reinterpret_cast<void*>(released), done - released, MADV_DONTNEED);
+      released = done;
+    }
+#endif
+  }
+  return out;
+}
+
 }  // namespace
 
 Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
@@ -85,8 +118,7 @@ Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
     return fail_with("The image is damaged or uses a kind of file that cannot be read.");
   }
   RgbaImage out{size->width, size->height, {}};
-  const std::size_t n = std::size_t{out.width} * out.height * 4;
-  out.rgba.assign(pixels.get(), pixels.get() + n);
+  out.rgba = take_pixels(pixels.get(), std::size_t{out.width} * out.height * 4);
   return out;
 }
 

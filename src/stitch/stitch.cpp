@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -187,11 +191,11 @@ std::vector<Glyph> glyphs_of(const EmbObject& object, lettering::FontCache* font
   return fonts->layout_text(text->lettering());
 }
 
-// Keeps the object's first max_points needle points; true when any were dropped.
-bool cap_points(std::vector<Block>& blocks) {
+// Keeps the object's first `limit` needle points; true when any were dropped.
+bool cap_points(std::vector<Block>& blocks, std::size_t limit) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < blocks.size(); ++i) {
-    const std::size_t room = budget::max_points - total;
+    const std::size_t room = limit - total;
     if (blocks[i].points.size() > room) {
       blocks[i].points.resize(room);
       blocks.resize(room == 0 ? i : i + 1);
@@ -202,13 +206,19 @@ bool cap_points(std::vector<Block>& blocks) {
   return false;
 }
 
+std::size_t point_count(const std::vector<Block>& blocks) {
+  std::size_t n = 0;
+  for (const Block& b : blocks) n += b.points.size();
+  return n;
+}
+
 Generated generate_with(const EmbObject& object, const std::vector<Glyph>& glyphs) {
   Generated g;
   budget::Scope scope;
   if (sewable(object, glyphs)) {
     g.blocks = object.manual ? manual_blocks(*object.manual) : shape_blocks(object, glyphs);
     drop_empty_blocks(g.blocks);
-    const bool capped = cap_points(g.blocks);
+    const bool capped = cap_points(g.blocks, budget::max_points);
     g.too_large = capped || scope.exceeded();
   } else {
     g.too_large = true;
@@ -216,6 +226,45 @@ Generated generate_with(const EmbObject& object, const std::vector<Glyph>& glyph
   g.outlines = outline_of(object, glyphs);
   return g;
 }
+
+// An object past the design's room: its outlines, no blocks.
+Generated past_room(const EmbObject& object, const std::vector<Glyph>& glyphs) {
+  Generated g;
+  g.outlines = outline_of(object, glyphs);
+  g.too_large = true;
+  return g;
+}
+
+// What is left of a design's room for needle points, handed to its objects in order.
+class DesignRoom {
+ public:
+  // The objects with a cache hold their points already.
+  explicit DesignRoom(const design::Design& design) {
+    std::size_t used = 0;
+    for (const EmbObject& o : design.objects)
+      if (o.cached_blocks) used += std::min(point_count(*o.cached_blocks), budget::max_design_points - used);
+    left_ = budget::max_design_points - used;
+  }
+
+  bool used_up() const { return left_ == 0; }
+  std::size_t left() const { return left_; }
+
+  // The object's blocks cut to what is left, which they then use. Once nothing is left
+  // an object keeps no blocks at all, as past_room makes it.
+  Generated take(Generated g) {
+    if (left_ == 0) {
+      g.blocks.clear();
+      g.too_large = true;
+      return g;
+    }
+    if (cap_points(g.blocks, left_)) g.too_large = true;
+    left_ -= point_count(g.blocks);
+    return g;
+  }
+
+ private:
+  std::size_t left_ = 0;
+};
 
 void store(EmbObject& object, Generated g) {
   object.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(g.blocks));
@@ -284,39 +333,104 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
   for (std::size_t i = 0; i < design.objects.size(); ++i) {
     if (!design.objects[i].cached_blocks) pending.push_back(i);
   }
+  DesignRoom room(design);
+  // A text object's glyphs come from the font cache, which only this thread may use.
+  const auto own_turn = [&](std::size_t i) {
+    const EmbObject& object = design.objects[i];
+    return room.used_up() ? past_room(object, glyphs_of(object, &fonts)) : room.take(generate(object, fonts));
+  };
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pending.size()));
   if (threads <= 1) {
-    for (const std::size_t i : pending) store(design.objects[i], generate(design.objects[i], fonts));
+    for (const std::size_t i : pending) store(design.objects[i], own_turn(i));
     return;
   }
 
   // Every object is generated alone from its own record, so handing objects to threads
-  // changes nothing in the result. Text needs the font cache, which only this thread may
-  // use; the workers take the rest from a shared counter.
-  std::vector<Generated> made(pending.size());
+  // changes nothing in what each one makes; the room is then handed out in object order
+  // as each object's turn comes, so the result is the same as one pass in order. Text
+  // objects are made on this thread; the workers take the rest from a shared counter.
+  std::mutex mutex;
+  std::condition_variable turn;
+  std::vector<std::optional<Generated>> made(pending.size());
+  std::size_t stored = 0;   // the pending objects before this one are stored
+  std::size_t waiting = 0;  // needle points of objects made before their turn
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};  // set with `failure`, read without the mutex
+  // Stores every made object whose turn has come. Called with the mutex held.
+  const auto store_ready = [&] {
+    for (; stored < made.size() && made[stored]; ++stored) {
+      waiting -= point_count(made[stored]->blocks);
+      store(design.objects[pending[stored]], room.take(*std::move(made[stored])));
+      made[stored].reset();
+    }
+    turn.notify_all();
+  };
+  const auto hand_in = [&](std::size_t k, Generated g) {
+    const std::lock_guard lock(mutex);
+    waiting += point_count(g.blocks);
+    made[k] = std::move(g);
+    store_ready();
+  };
+  // Whether object k still needs making. Room left over by the objects already stored
+  // cannot grow, so once none is left k would get nothing. Objects made ahead of their
+  // turn wait, holding more points than the room has left, until the turn comes: they
+  // must not pile up while one slow object holds the others back.
+  const auto worth_making = [&](std::size_t k) {
+    std::unique_lock lock(mutex);
+    turn.wait(lock, [&] { return failure || stored == k || room.used_up() || waiting < room.left(); });
+    return !failure && !room.used_up();
+  };
+  const auto fail = [&] {
+    const std::lock_guard lock(mutex);
+    if (!failure) failure = std::current_exception();
+    failed = true;
+    turn.notify_all();
+  };
+
   std::vector<std::size_t> others;
   for (std::size_t k = 0; k < pending.size(); ++k) {
     if (!std::holds_alternative<design::Text>(design.objects[pending[k]].shape)) others.push_back(k);
   }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t j = next.fetch_add(1); j < others.size(); j = next.fetch_add(1)) {
-      const std::size_t k = others[j];
-      made[k] = generate_with(design.objects[pending[k]], {});
+    try {
+      for (std::size_t j = next.fetch_add(1); j < others.size() && !failed; j = next.fetch_add(1)) {
+        const std::size_t k = others[j];
+        const EmbObject& object = design.objects[pending[k]];
+        hand_in(k, worth_making(k) ? generate_with(object, {}) : past_room(object, {}));
+      }
+    } catch (...) {
+      fail();
     }
   };
   {
     std::vector<std::jthread> pool;
     pool.reserve(threads - 1);
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-    for (std::size_t k = 0; k < pending.size(); ++k) {
-      const EmbObject& object = design.objects[pending[k]];
-      if (std::holds_alternative<design::Text>(object.shape)) made[k] = generate(object, fonts);
+    for (unsigned t = 1; t < threads; ++t) {
+      try {
+        pool.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads that started, and this one, make the rest
+      }
+    }
+    try {
+      for (std::size_t k = 0; k < pending.size() && !failed; ++k) {
+        const EmbObject& object = design.objects[pending[k]];
+        if (!std::holds_alternative<design::Text>(object.shape)) continue;
+        bool used_up = false;
+        {
+          const std::lock_guard lock(mutex);
+          used_up = room.used_up();
+        }
+        hand_in(k, used_up ? past_room(object, glyphs_of(object, &fonts)) : generate(object, fonts));
+      }
+    } catch (...) {
+      fail();
     }
     work();
   }
-  for (std::size_t k = 0; k < pending.size(); ++k) store(design.objects[pending[k]], std::move(made[k]));
+  if (failure) std::rethrow_exception(failure);
 }
 
 Generated generate(const EmbObject& object, lettering::FontCache& fonts) {

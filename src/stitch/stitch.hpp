@@ -36,7 +36,8 @@ struct Generated {
   std::vector<Block> blocks;  // in sewing order, none without points
   geom::Rings outlines;
   // The object could not be sewn as drawn: its geometry failed the guard above, or its
-  // stitches reached the point cap (budget::max_points) and stop there.
+  // stitches reached the point cap (budget::max_points) or what was left of the design's
+  // room (ensure_cache) and stop there.
   bool too_large = false;
 
   friend bool operator==(const Generated&, const Generated&) = default;
@@ -45,9 +46,12 @@ struct Generated {
 // ---- the object cache ----
 
 // Generates every object whose block cache is absent, in object order, and stores the
-// blocks and outlines as new shared lists; objects with a cache are not touched.
-// `threads` above 1 spreads objects without text over that many threads; the result is
-// the same, bit for bit, as one pass in object order.
+// blocks and outlines as new shared lists; objects with a cache are not touched. The
+// objects share the design's room for needle points (budget::max_design_points) with
+// those already cached: an object that finds it used up gets no blocks and is marked
+// too large. `threads` above 1 spreads objects without text over that many threads; the
+// result is the same, bit for bit, as one pass in object order. An exception of any
+// object's generation (running out of memory) reaches the caller.
 void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned threads = 1);
 // The blocks and outlines of one object, without touching its caches.
 Generated generate(const EmbObject& object, lettering::FontCache& fonts);

@@ -17,6 +17,7 @@
 #include "lettering/lettering.hpp"
 #include "zorl/core/utf8.hpp"
 #include "support/scratch.hpp"
+#include "support/memory_cap.hpp"
 
 namespace tavelo {
 namespace {
@@ -329,6 +330,35 @@ TEST(Export, WritesCutLinesWorksheetOrMachineFile) {
   const Status missing = cli(Args{"export", (dir / "none.tavel").string(), (dir / "x.dst").string()});
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().message.starts_with("could not open ")) << missing.error().message;
+}
+
+// A command that runs out of memory part-way (here while stitching an object far larger
+// than the memory left) answers with one sentence instead of ending the process. The
+// child's address space is capped just above what it holds before the command.
+TEST(ExportDeathTest, RunningOutOfMemoryIsOneSentence) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space that the cap would take away";
+#else
+  test_support::Scratch dir;
+  design::Design d = design::Design::make_default();
+  std::vector<design::Node> legs;
+  for (int i = 0; i <= 7; ++i) legs.push_back(design::Node::corner({i % 2 == 0 ? -5000.0 : 5000.0, i * 1.0}));
+  design::params::Params p = design::params::Params::for_style(design::params::Style::Run);
+  p.stitch_len = 0.3;
+  p.repeats = 9;
+  p.min_len = 0.0;
+  d.add_with(design::Path{std::move(legs), false}, design::params::Style::Run, p, ThreadIndex{0});
+  const auto in = dir / "long.tavel";
+  ASSERT_TRUE(design::project::save(d, in, "0.1.0"));
+  const Args args{"export", in.string(), (dir / "long.dst").string()};
+  const auto export_capped = [&args] {
+    test_support::cap_address_space(std::size_t{24} << 20);
+    const Status done = cli(args);
+    std::fputs(done ? "exported" : done.error().message.c_str(), stderr);
+    std::_Exit(done ? 1 : 0);
+  };
+  EXPECT_EXIT(export_capped(), ::testing::ExitedWithCode(0), "^there was not enough memory to finish the export command$");
+#endif
 }
 
 TEST(MakeFont, RequestFromTheArguments) {

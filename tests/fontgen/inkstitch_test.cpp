@@ -191,18 +191,42 @@ TEST(InkstitchImport, RepeatsRoundAndStayInRange) {
   EXPECT_FALSE(fs::exists(scratch / "out" / "LICENSE"));
 }
 
-TEST(InkstitchImport, ASecondLayerForTheSameLetterReplacesTheFirst) {
-  Scratch scratch;
-  write_font(scratch / "in",
-             drawing(layer("GlyphLayer-A", stroke_path) +
-                     layer("GlyphLayer-A", R"~(<path style="stroke:#000" d="M 0,800 L 100,800"/>)~")),
-             "{}", "\u2192.svg");
-  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
-  ASSERT_TRUE(imported) << imported.error().message;
-  EXPECT_EQ(imported->letters, 2u);
-  const auto a = vector_of(scratch / "out" / "U+0041.json");
-  EXPECT_EQ(std::get<lettering::PieceShape::Run>(a.pieces.at(0).shape.value).pts,
-            (std::vector<Pt>{{0, 0}, {10, 0}}));
+// A letter drawn on several layers is made once, from its last layer (whose files would
+// replace those of the others), or from the one before when the last gives no stitches.
+// The left-out paths of every glyph layer still count.
+TEST(InkstitchImport, EachLetterOnceFromItsLastLayerThatSews) {
+  const std::string later = R"~(<path style="stroke:#000" d="M 0,800 L 100,800"/>)~";
+  const std::string no_stitches = R"~(<path style="stroke:#000" d="M 300,500 L 300,500"/>)~";
+  std::string many;
+  for (int i = 0; i < 334; ++i)
+    many += layer("GlyphLayer-A", stroke_path) + layer("GlyphLayer-B", later + fill_path) + layer("GlyphLayer-C", later);
+  struct Case {
+    const char* what;
+    std::string layers;
+    std::size_t letters;
+    std::size_t left_out;
+    std::vector<Pt> a;  // the points of A's first piece
+  };
+  const Case cases[] = {
+      {"the last layer", layer("GlyphLayer-A", stroke_path) + layer("GlyphLayer-A", later), 1, 0, {{0, 0}, {10, 0}}},
+      {"the one before a last layer without stitches",
+       layer("GlyphLayer-A", stroke_path + fill_path) + layer("GlyphLayer-A", no_stitches + fill_path), 1, 2,
+       {{20, 0}, {40, 0}}},
+      {"1002 layers of three letters", many, 3, 334, {{20, 0}, {40, 0}}},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    write_font(scratch / "in", drawing(c.layers), "{}", "\u2192.svg");
+    const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+    ASSERT_TRUE(imported) << c.what << ": " << imported.error().message;
+    EXPECT_EQ(imported->letters, c.letters) << c.what;
+    EXPECT_EQ(imported->left_out, c.left_out) << c.what;
+    const auto a = vector_of(scratch / "out" / "U+0041.json");
+    EXPECT_EQ(std::get<lettering::PieceShape::Run>(a.pieces.at(0).shape.value).pts, c.a) << c.what;
+    const auto font = lettering::StitchFont::load(scratch / "out");
+    ASSERT_TRUE(font) << c.what << ": " << font.error().message;
+    EXPECT_EQ(font->len(), c.letters) << c.what;
+  }
 }
 
 TEST(InkstitchImport, PiecesWithoutStitchesAreDroppedAndALetterOfOnlySuchPiecesIsNone) {
@@ -257,6 +281,21 @@ TEST(InkstitchImport, ALetterPastThePointCapIsLeftOutWhole) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "no letters could be stitched from that font");
   EXPECT_FALSE(fs::exists(alone / "out" / "U+0042.dst"));
+}
+
+// The letter files go in place together at the end; one that cannot replace what is
+// there stops the run as a failed write does, so no font.json names letters that are
+// missing, and no temporary file stays behind.
+TEST(InkstitchImport, ALetterFileThatCannotBePutInPlaceStopsTheRunBeforeFontJson) {
+  Scratch scratch;
+  write_font(scratch / "in", drawing(layer("GlyphLayer-A", stroke_path)));
+  test_support::write_file(scratch / "out" / "U+0041.dst" / "inside", "a folder in the way");
+  const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+  ASSERT_FALSE(imported);
+  EXPECT_TRUE(imported.error().message.starts_with("couldn't replace ")) << imported.error().message;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(scratch / "out")) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"U+0041.dst"});
 }
 
 TEST(InkstitchImport, RefusalsSayWhy) {

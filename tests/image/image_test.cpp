@@ -57,6 +57,11 @@ TEST(ImageDecode, LosslessFormatsRoundTrip) {
     EXPECT_EQ(got->rgba, img.rgba) << name;
     EXPECT_EQ(probe(bytes), (ImageSize{6, 5})) << name;
   }
+  // Large enough to leave the decoder in several stretches, none of them on a page edge.
+  const RgbaImage large = pattern(1031, 613);
+  const auto got = decode(png(large));
+  ASSERT_TRUE(got) << got.error().message;
+  EXPECT_EQ(got->rgba, large.rgba);
 }
 
 TEST(ImageDecode, JpegHasItsSize) {

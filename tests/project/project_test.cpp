@@ -28,6 +28,7 @@
 #include "support/golden.hpp"
 #include "support/scratch.hpp"
 #include "support/ids.hpp"
+#include "support/memory_cap.hpp"
 
 namespace fs = std::filesystem;
 namespace project = tavelo::project;
@@ -998,11 +999,7 @@ TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
   }
   const std::string text = tavelo::project::to_json(d, app_version).value();
   const auto load_capped = [&text] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (4u << 20);
-    const rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    test_support::cap_address_space(std::size_t{4} << 20);
     const auto loaded = tavelo::project::from_json(text);
     std::fputs(loaded ? "loaded" : loaded.error().message.c_str(), stderr);
     std::_Exit(loaded ? 1 : 0);

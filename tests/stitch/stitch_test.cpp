@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
+#include <new>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,6 +18,7 @@
 #include "stitch/follow/follow.hpp"
 #include "stitch/run/run.hpp"
 #include "stitch/stitch.hpp"
+#include "support/memory_cap.hpp"
 
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -545,14 +548,19 @@ TEST(Guard, GeometryNoMachineCanSewSewsNothing) {
   }
 }
 
-TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
-  // Seven 10 m legs at the shortest stitch, nine times over: about 2.1 million points.
+// Seven 10 m legs at the shortest stitch, nine times over: about 2.1 million points.
+EmbObject past_the_point_cap() {
   Pts legs;
   for (int i = 0; i <= 7; ++i) legs.push_back({i % 2 == 0 ? -5000.0 : 5000.0, i * 1.0});
   EmbObject o = path(legs, false);
   o.params.stitch_len = 0.3;
   o.params.repeats = 9;
   o.params.min_len = 0.0;
+  return o;
+}
+
+TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
+  const EmbObject o = past_the_point_cap();
   Design d = Design::make_default();
   d.objects.push_back(o);
   d.objects.push_back(path({{0, 0}, {10, 0}}, false));
@@ -564,6 +572,78 @@ TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
   EXPECT_FALSE(d.objects[1].cached_too_large);
   d.objects[0].invalidate();
   EXPECT_FALSE(d.objects[0].cached_too_large);
+}
+
+// Four objects at the point cap fill the design's room; the objects after them, text
+// among them, keep their outlines but no blocks and are marked, however many threads
+// generate them. The room counts what cached objects hold: regenerating one of those
+// four gets it back, and an object past the room finds some once one of them is gone.
+TEST(Guard, ObjectsPastTheDesignsRoomSewNothingAndAreMarked) {
+  static_assert(tavelo::stitch::budget::max_design_points == 4 * tavelo::stitch::budget::max_points);
+  Design d = Design::make_default();
+  for (int i = 0; i < 4; ++i) d.objects.push_back(past_the_point_cap());
+  d.objects.push_back(path({{0, 0}, {10, 0}}, false));
+  d.add_with(Text{Lettering::make("AB", {0, 0}, 10.0)}, Style::Run, Params::for_style(Style::Run), ThreadIndex{0});
+  FontCache fonts;
+  Design one = d.clone();
+  stitch::ensure_cache(one, fonts, 1);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_TRUE(one.objects[i].cached_too_large);
+    EXPECT_EQ(point_count(*one.objects[i].cached_blocks), tavelo::stitch::budget::max_points) << i;
+  }
+  for (std::size_t i = 4; i < 6; ++i) {
+    EXPECT_TRUE(one.objects[i].cached_too_large) << i;
+    EXPECT_TRUE(one.objects[i].cached_blocks->empty()) << i;
+    EXPECT_FALSE(one.objects[i].cached_outlines->empty()) << i;
+  }
+  EXPECT_EQ(*one.objects[4].cached_outlines, (tavelo::geom::Rings{{{0, 0}, {10, 0}}}));
+  {
+    Design many = d.clone();
+    stitch::ensure_cache(many, fonts, 3);
+    for (std::size_t i = 0; i < d.objects.size(); ++i) {
+      EXPECT_EQ(*many.objects[i].cached_blocks, *one.objects[i].cached_blocks) << "object " << i;
+      EXPECT_EQ(*many.objects[i].cached_outlines, *one.objects[i].cached_outlines);
+      EXPECT_EQ(many.objects[i].cached_too_large, one.objects[i].cached_too_large);
+    }
+  }
+
+  one.objects[0].invalidate();
+  one.objects[4].invalidate();
+  stitch::ensure_cache(one, fonts);
+  EXPECT_EQ(point_count(*one.objects[0].cached_blocks), tavelo::stitch::budget::max_points);
+  EXPECT_TRUE(one.objects[4].cached_too_large);
+  EXPECT_TRUE(one.objects[4].cached_blocks->empty());
+
+  one.objects.erase(one.objects.begin());
+  one.objects[3].invalidate();
+  stitch::ensure_cache(one, fonts);
+  EXPECT_FALSE(one.objects[3].cached_too_large);
+  EXPECT_EQ(*one.objects[3].cached_blocks, generate(path({{0, 0}, {10, 0}}, false)).blocks);
+}
+
+// Running out of memory on a worker thread must not end the process: the failure reaches
+// the caller of ensure_cache as it does on one thread. The child's address space is
+// capped just above what it holds, so every large object's generation fails.
+TEST(GuardDeathTest, RunningOutOfMemoryOnAWorkerReachesTheCaller) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space that the cap would take away";
+#else
+  Design d = Design::make_default();
+  for (int i = 0; i < 8; ++i) d.objects.push_back(past_the_point_cap());
+  const auto generate_capped = [&d] {
+    test_support::cap_address_space(std::size_t{48} << 20);
+    FontCache fonts;
+    try {
+      stitch::ensure_cache(d, fonts, 4);
+    } catch (const std::bad_alloc&) {
+      std::fputs("out of memory", stderr);
+      std::_Exit(0);
+    }
+    std::fputs("generated", stderr);
+    std::_Exit(1);
+  };
+  EXPECT_EXIT(generate_capped(), ::testing::ExitedWithCode(0), "^out of memory$");
+#endif
 }
 
 // ---- hand-placed stitches ----

@@ -7,11 +7,14 @@
 
 #include <cerrno>
 #include <limits>
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -112,44 +115,66 @@ std::string temp_prefix(const fs::path& target) {
   return "." + name + ".tmp-";
 }
 
+// Digits as getpid() or a counter writes them: no leading zero, at most ten.
+bool plain_number(std::string_view digits) {
+  if (digits.empty() || digits.front() == '0' || digits.size() > 10) return false;
+  return std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The process id a temporary name ends in, when the rest is `prefix` and the id is
-// written as getpid() would be (digits, no leading zero, within pid_t).
+// written as getpid() would be (digits, no leading zero, within pid_t). A batch's names
+// carry the batch file's number after the id and a dash.
 std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
   if (!name.starts_with(prefix)) return std::nullopt;
-  const std::string_view digits = name.substr(prefix.size());
-  if (digits.empty() || digits.front() == '0' || digits.size() > 10) return std::nullopt;
-  long long pid = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    pid = pid * 10 + (c - '0');
+  std::string_view digits = name.substr(prefix.size());
+  if (const auto dash = digits.find('-'); dash != std::string_view::npos) {
+    if (!plain_number(digits.substr(dash + 1))) return std::nullopt;
+    digits = digits.substr(0, dash);
   }
+  if (!plain_number(digits)) return std::nullopt;
+  long long pid = 0;
+  for (const char c : digits) pid = pid * 10 + (c - '0');
   if (pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
   return static_cast<pid_t>(pid);
 }
 
-// Removes the temporary files of `target` that saves killed before their rename left
-// behind. Only a process that no longer exists (ESRCH) loses its file: a running one,
-// or one this process may not signal (EPERM), is still writing or might be. A process
-// of another machine or container sharing the folder is not seen; its rename then
-// fails and its save reports it, with the target untouched.
-void remove_stale_temps(const fs::path& folder, const fs::path& target) {
-  const std::string prefix = temp_prefix(target);
-  const pid_t self = ::getpid();
+// Whether a temporary file left by the process `owner` may go: only when that process
+// no longer exists (ESRCH). A running one, or one this process may not signal (EPERM),
+// is still writing or might be.
+bool ended(pid_t owner) { return owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporary files whose names begin with one of `prefixes` (temp_prefix of
+// the targets being written) that saves killed before their rename left behind, in one
+// look at the folder. A process of another machine or container sharing the folder is
+// not seen; its rename then fails and its save reports it, with the target untouched.
+void remove_stale_temps(const fs::path& folder, const std::unordered_set<std::string>& prefixes) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
   for (const fs::directory_iterator end; it != end; it.increment(ec)) {
     if (ec) return;
     const fs::path& entry = it->path();
-    const auto owner = temp_owner(entry.filename().native(), prefix);
-    if (!owner || *owner == self) continue;
-    if (::kill(*owner, 0) != 0 && errno == ESRCH) ::unlink(entry.c_str());  // a folder of that name stays
+    const std::string name = entry.filename().native();
+    // The owner's part never holds ".tmp-", so the last one ends the prefix.
+    const auto mark = name.rfind(".tmp-");
+    if (mark == std::string::npos) continue;
+    const std::string_view prefix = std::string_view(name).substr(0, mark + 5);
+    if (!prefixes.contains(std::string(prefix))) continue;
+    const auto owner = temp_owner(name, prefix);
+    if (owner && ended(*owner)) ::unlink(entry.c_str());  // a folder of that name stays
   }
 }
 
+void remove_stale_temps(const fs::path& folder, const fs::path& target) {
+  remove_stale_temps(folder, std::unordered_set<std::string>{temp_prefix(target)});
+}
+
+enum class Flush : std::uint8_t { Now, Later };
+
 // Writes the temporary file with the permission bits `mode` (the target's), or with the
-// default ones when there is no target yet.
-core::Status write_file_synced(const fs::path& temp, std::string_view bytes, std::optional<mode_t> mode) {
+// default ones when there is no target yet; with Flush::Now its bytes are on the disk
+// when this returns.
+core::Status write_temp(const fs::path& temp, std::string_view bytes, std::optional<mode_t> mode, Flush flush) {
   const auto failed = [&](int err) {
     return core::fail_with(fmt::format("couldn't write {}: {}", temp.string(), os_words(err)));
   };
@@ -176,7 +201,7 @@ core::Status write_file_synced(const fs::path& temp, std::string_view bytes, std
   }
   // The bytes reach the disk before the rename makes them the target, so a power cut
   // leaves the old file or the whole new one, never an empty or partial one.
-  if (::fsync(file.fd) != 0) return give_up(errno);
+  if (flush == Flush::Now && ::fsync(file.fd) != 0) return give_up(errno);
   const int fd = std::exchange(file.fd, -1);
   if (::close(fd) != 0) return give_up(errno);
   return {};
@@ -189,6 +214,25 @@ void sync_folder(const fs::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+fs::path folder_of(const fs::path& target) {
+  fs::path folder = target.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+core::Status make_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return core::fail_with(fmt::format("couldn't create the folder {}: {}", folder.string(), ec.message()));
+  return {};
+}
+
+// The permission bits an existing regular target keeps.
+std::optional<mode_t> mode_of(const fs::path& target) {
+  struct stat st{};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  return std::nullopt;
 }
 
 std::string shown(const fs::path& path) { return core::utf8::lossy(path.native()); }
@@ -235,26 +279,20 @@ std::expected<std::string, ReadError> read_whole_file(const fs::path& path, std:
 }
 
 fs::path atomic_temp_path(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  return folder / (temp_prefix(path) + std::to_string(::getpid()));
+  return folder_of(path) / (temp_prefix(path) + std::to_string(::getpid()));
 }
 
 core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   auto target = final_target(path);
   if (!target) return std::unexpected(target.error());
   struct stat st{};
-  const bool exists = ::stat(target->c_str(), &st) == 0;
   // A rename over a device, a pipe or a folder would put a file in its place (a device
   // node in /dev too, for a process allowed to write there): only files are replaced.
-  if (exists && !S_ISREG(st.st_mode))
+  if (::stat(target->c_str(), &st) == 0 && !S_ISREG(st.st_mode))
     return core::fail_with(fmt::format("couldn't replace {}: it is not a regular file", path.string()));
-  fs::path folder = target->parent_path();
-  if (folder.empty()) folder = ".";
+  const fs::path folder = folder_of(*target);
 
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return core::fail_with(fmt::format("couldn't create the folder {}: {}", folder.string(), ec.message()));
+  if (auto made = make_folder(folder); !made) return made;
 
   const fs::path temp = atomic_temp_path(*target);
   // Locked by the temporary name rather than the target: targets whose names are not
@@ -262,9 +300,7 @@ core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   const TempLock lock(lock_key(temp));
   remove_stale_temps(folder, *target);
 
-  std::optional<mode_t> mode;
-  if (exists) mode = st.st_mode & 07777;
-  if (auto written = write_file_synced(temp, bytes, mode); !written) return written;
+  if (auto written = write_temp(temp, bytes, mode_of(*target), Flush::Now); !written) return written;
 
   if (::rename(temp.c_str(), target->c_str()) != 0) {
     const int err = errno;
@@ -273,6 +309,84 @@ core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   }
   sync_folder(folder);
   return {};
+}
+
+namespace {
+
+// Numbers the temporary files of all batches of this process, so that no two share a
+// name, nor one of write_atomic's.
+std::atomic<std::uint64_t> batch_files{0};
+
+}  // namespace
+
+AtomicBatch::~AtomicBatch() {
+  for (const Entry& e : entries_) ::unlink(e.temp.c_str());
+}
+
+core::Status AtomicBatch::write(const fs::path& path, std::string_view bytes) {
+  auto target = final_target(path);
+  if (!target) return std::unexpected(target.error());
+  const fs::path folder = folder_of(*target);
+  if (auto made = make_folder(folder); !made) return made;
+
+  auto same = std::ranges::find(entries_, *target, &Entry::target);
+  const fs::path temp = same != entries_.end()
+                            ? same->temp
+                            : folder / (temp_prefix(*target) + std::to_string(::getpid()) + "-" +
+                                        std::to_string(batch_files.fetch_add(1) + 1));
+  if (auto written = write_temp(temp, bytes, mode_of(*target), Flush::Later); !written) {
+    if (same != entries_.end()) entries_.erase(same);  // write_temp removed the file
+    return written;
+  }
+  if (same == entries_.end()) entries_.push_back({*std::move(target), temp});
+  return {};
+}
+
+core::Status AtomicBatch::commit() {
+  std::vector<Entry> entries = std::exchange(entries_, {});
+  std::vector<fs::path> folders;
+  for (const Entry& e : entries) {
+    fs::path folder = folder_of(e.target);
+    if (std::ranges::find(folders, folder) == folders.end()) folders.push_back(std::move(folder));
+  }
+  const auto give_up = [&](core::Status failed) {
+    for (const Entry& e : entries) ::unlink(e.temp.c_str());
+    return failed;
+  };
+
+  // Every byte reaches the disk before any rename makes it a target.
+#if defined(__linux__)
+  for (const fs::path& folder : folders) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd < 0 || ::syncfs(dir.fd) != 0)
+      return give_up(core::fail_with(fmt::format("couldn't write to {}: {}", folder.string(), os_words(errno))));
+  }
+#else
+  for (const Entry& e : entries) {
+    Descriptor file(::open(e.temp.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0 || ::fsync(file.fd) != 0)
+      return give_up(core::fail_with(fmt::format("couldn't write {}: {}", e.temp.string(), os_words(errno))));
+  }
+#endif
+
+  core::Status answer;
+  for (const Entry& e : entries) {
+    if (!answer) {
+      ::unlink(e.temp.c_str());
+    } else if (::rename(e.temp.c_str(), e.target.c_str()) != 0) {
+      const int err = errno;
+      ::unlink(e.temp.c_str());
+      answer = core::fail_with(fmt::format("couldn't replace {}: {}", e.target.string(), os_words(err)));
+    }
+  }
+  for (const fs::path& folder : folders) {
+    std::unordered_set<std::string> prefixes;
+    for (const Entry& e : entries)
+      if (folder_of(e.target) == folder) prefixes.insert(temp_prefix(e.target));
+    remove_stale_temps(folder, prefixes);
+    sync_folder(folder);
+  }
+  return answer;
 }
 
 }  // namespace zorl::product

@@ -210,49 +210,65 @@ struct RunningChild {
   }
 };
 
+core::Status batch_write(const fs::path& target, std::string_view bytes) {
+  AtomicBatch batch;
+  if (auto written = batch.write(target, bytes); !written) return written;
+  return batch.commit();
+}
+
 // A save killed between writing its temporary file and the rename leaves that file
-// behind; the next save of the same target removes it once its process has ended.
+// behind; the next save of the same target removes it once its process has ended, be the
+// save write_atomic or a batch (whose temporary names carry a number after the process).
 TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
-  Scratch s;
-  const fs::path target = s / "t.tavel";
-  ASSERT_TRUE(write_atomic(target, "old"));
-  // No process can have this id: Linux hands out none above 2^22.
-  const std::string dead = std::to_string(std::numeric_limits<pid_t>::max());
-  RunningChild child;
-  ASSERT_GT(child.pid, 0);
-  const std::string live = ".t.tavel.tmp-" + std::to_string(child.pid);
+  for (const auto save : {&write_atomic, &batch_write}) {
+    SCOPED_TRACE(save == &write_atomic ? "write_atomic" : "batch");
+    Scratch s;
+    const fs::path target = s / "t.tavel";
+    ASSERT_TRUE(save(target, "old"));
+    // No process can have this id: Linux hands out none above 2^22.
+    const std::string dead = std::to_string(std::numeric_limits<pid_t>::max());
+    RunningChild child;
+    ASSERT_GT(child.pid, 0);
+    const std::string live = ".t.tavel.tmp-" + std::to_string(child.pid);
 
-  std::vector<std::string> kept = {
-      live,
-      ".t.tavel.tmp-" + std::to_string(::getppid()),  // the process that runs the test
-      ".other.tavel.tmp-" + dead,                     // another target's
-      ".t.tavel.tmp-" + dead + ".bak",
-      "t.tavel.tmp-" + dead,
-      ".t.tavel.tmp-",
-      ".t.tavel.tmp-0123",  // getpid() is never written with a leading zero
-      ".t.tavel.tmp-12x",
-      ".t.tavel.tmp--5",
-      ".t.tavel.tmp-99999999999",  // beyond any process id
-  };
-  for (const auto& name : kept) write_file(s / name, "partial");
-  write_file(s / (".t.tavel.tmp-" + dead), "partial");
-  // A folder of that shape is not a temporary file and is never removed.
-  const std::string folder = ".t.tavel.tmp-" + std::to_string(std::numeric_limits<pid_t>::max() - 1);
-  fs::create_directories(s / folder / "inside");
+    std::vector<std::string> kept = {
+        live,
+        ".t.tavel.tmp-" + std::to_string(::getppid()),  // the process that runs the test
+        ".other.tavel.tmp-" + dead,                     // another target's
+        ".t.tavel.tmp-" + dead + ".bak",
+        "t.tavel.tmp-" + dead,
+        ".t.tavel.tmp-",
+        ".t.tavel.tmp-0123",  // getpid() is never written with a leading zero
+        ".t.tavel.tmp-12x",
+        ".t.tavel.tmp--5",
+        ".t.tavel.tmp-99999999999",  // beyond any process id
+        ".t.tavel.tmp-" + dead + "-",
+        ".t.tavel.tmp-" + dead + "-07",
+        ".t.tavel.tmp-" + dead + "-1-2",
+        ".t.tavel.tmp-" + std::to_string(child.pid) + "-3",
+    };
+    for (const auto& name : kept) write_file(s / name, "partial");
+    write_file(s / (".t.tavel.tmp-" + dead), "partial");
+    write_file(s / (".t.tavel.tmp-" + dead + "-12"), "partial");
+    // A folder of that shape is not a temporary file and is never removed.
+    const std::string folder = ".t.tavel.tmp-" + std::to_string(std::numeric_limits<pid_t>::max() - 1);
+    fs::create_directories(s / folder / "inside");
 
-  ASSERT_TRUE(write_atomic(target, "new"));
-  EXPECT_EQ(read_file(target), "new");
-  kept.push_back("t.tavel");
-  kept.push_back(folder);
-  std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(names_in(s.path()), kept);
-  EXPECT_EQ(read_file(s / live), "partial");
+    ASSERT_TRUE(save(target, "new"));
+    EXPECT_EQ(read_file(target), "new");
+    kept.push_back("t.tavel");
+    kept.push_back(folder);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(names_in(s.path()), kept);
+    EXPECT_EQ(read_file(s / live), "partial");
 
-  // Once its process has ended, the file goes with the next save.
-  child.end();
-  ASSERT_TRUE(write_atomic(target, "newer"));
-  EXPECT_FALSE(fs::exists(s / live));
-  EXPECT_EQ(read_file(target), "newer");
+    // Once its process has ended, the file goes with the next save.
+    child.end();
+    ASSERT_TRUE(save(target, "newer"));
+    EXPECT_FALSE(fs::exists(s / live));
+    EXPECT_FALSE(fs::exists(s / (live + "-3")));
+    EXPECT_EQ(read_file(target), "newer");
+  }
 }
 
 TEST(WriteAtomic, ALinkStaysALinkAndTheFileItNamesGetsTheBytes) {
@@ -322,6 +338,71 @@ TEST(WriteAtomic, AnExistingTargetKeepsItsPermissionBitsAndANewOneGetsTheDefault
 }
 
 // ---- bounded whole-file reads ----
+
+// Nothing changes before the commit; then every file is in place at once and no
+// temporary file is left. A target written twice gets the later bytes.
+TEST(AtomicBatch, ReplacesEveryFileAtTheCommitAndNotBefore) {
+  Scratch s;
+  write_file(s / "a.json", "old a");
+  AtomicBatch batch;
+  ASSERT_TRUE(batch.write(s / "a.json", "new a"));
+  ASSERT_TRUE(batch.write(s / "sub" / "b.dst", std::string("b\0b", 3)));
+  ASSERT_TRUE(batch.write(s / "c.json", "first c"));
+  ASSERT_TRUE(batch.write(s / "c.json", "second c"));
+  EXPECT_EQ(read_file(s / "a.json"), "old a");
+  EXPECT_FALSE(fs::exists(s / "sub" / "b.dst"));
+  EXPECT_FALSE(fs::exists(s / "c.json"));
+
+  ASSERT_TRUE(batch.commit());
+  EXPECT_EQ(read_file(s / "a.json"), "new a");
+  EXPECT_EQ(read_file(s / "sub" / "b.dst"), std::string("b\0b", 3));
+  EXPECT_EQ(read_file(s / "c.json"), "second c");
+  EXPECT_EQ(names_in(s.path()), (std::vector<std::string>{"a.json", "c.json", "sub"}));
+  EXPECT_EQ(names_in(s / "sub"), std::vector<std::string>{"b.dst"});
+  EXPECT_TRUE(batch.commit());  // an empty batch commits nothing
+}
+
+TEST(AtomicBatch, WithoutACommitNoTargetChangesAndNoTemporaryStays) {
+  Scratch s;
+  write_file(s / "a.json", "old a");
+  {
+    AtomicBatch batch;
+    ASSERT_TRUE(batch.write(s / "a.json", "new a"));
+    ASSERT_TRUE(batch.write(s / "b.json", "new b"));
+  }
+  EXPECT_EQ(read_file(s / "a.json"), "old a");
+  EXPECT_EQ(names_in(s.path()), std::vector<std::string>{"a.json"});
+}
+
+// As with write_atomic: a link stays a link and an existing target keeps its permission
+// bits. A target that cannot be replaced keeps its old content and stops the commit
+// there, as a run of write_atomic calls would stop, so the targets after it stay too.
+TEST(AtomicBatch, TargetsAreReplacedAsWriteAtomicReplacesThem) {
+  Scratch s;
+  write_file(s / "real", "old");
+  fs::create_symlink("real", s / "link");
+  write_file(s / "private", "old");
+  ASSERT_EQ(::chmod((s / "private").c_str(), 0640), 0);
+  write_file(s / "folder" / "inside.txt", "old");
+  write_file(s / "after", "old");
+  AtomicBatch batch;
+  ASSERT_TRUE(batch.write(s / "link", "through the link"));
+  ASSERT_TRUE(batch.write(s / "private", "new"));
+  ASSERT_TRUE(batch.write(s / "folder", "cannot replace a folder"));
+  ASSERT_TRUE(batch.write(s / "after", "new"));
+  const auto committed = batch.commit();
+  ASSERT_FALSE(committed);
+  EXPECT_TRUE(committed.error().message.starts_with("couldn't replace ")) << committed.error().message;
+  EXPECT_TRUE(fs::is_symlink(s / "link"));
+  EXPECT_EQ(read_file(s / "real"), "through the link");
+  EXPECT_EQ(read_file(s / "private"), "new");
+  struct stat st{};
+  ASSERT_EQ(::stat((s / "private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(read_file(s / "folder" / "inside.txt"), "old");
+  EXPECT_EQ(read_file(s / "after"), "old");
+  EXPECT_EQ(names_in(s.path()), (std::vector<std::string>{"after", "folder", "link", "private", "real"}));
+}
 
 TEST(ReadWholeFile, ReadsRegularFilesWhole) {
   Scratch s;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -93,6 +94,9 @@ std::optional<double> sews_best_with(const design::Design& design, const design:
 
   std::array<double, trial_count> scores{};
   scores.fill(std::numeric_limits<double>::infinity());
+  // A trial that runs out of memory fails the whole choice, on this thread, once the
+  // workers are joined: thrown on a worker it would end the process.
+  std::atomic<bool> out_of_memory{false};
   {
     // On a cancel the channel goes first, so late sends fail quietly; then the workers
     // see the stop flag and are joined.
@@ -102,8 +106,13 @@ std::optional<double> sews_best_with(const design::Design& design, const design:
     {
       auto own = channel.sender();
       for (std::size_t k = 0; k < trial_count; ++k) {
-        auto work = [sender = own, trial, k, angle = angles[k], &score, &stop = workers.stop]() mutable {
-          if (auto s = score(*trial, k, angle, stop)) sender.send(Scored{k, *s});
+        auto work = [sender = own, trial, k, angle = angles[k], &score, &stop = workers.stop, &out_of_memory]() mutable {
+          try {
+            if (auto s = score(*trial, k, angle, stop)) sender.send(Scored{k, *s});
+          } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+            stop.store(true, std::memory_order_relaxed);
+          }
           sender.reset();
         };
         try {
@@ -125,6 +134,7 @@ std::optional<double> sews_best_with(const design::Design& design, const design:
       }
     }
   }
+  if (out_of_memory) throw std::bad_alloc();
   const double angle = angles[pick_winner(scores)];
   if (!progress(progress_value)) return std::nullopt;
   return angle;

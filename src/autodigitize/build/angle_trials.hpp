@@ -55,6 +55,7 @@ using TrialSpawner = std::function<std::thread(std::function<void()>)>;
 // The chosen angle, or none when the person cancelled: the callback is asked once before
 // any worker starts, at every 50 ms without a result, and once after the winner is known.
 // Every worker is stopped and joined before this returns, so nothing outlives the call.
+// A trial that runs out of memory makes this throw std::bad_alloc once they are joined.
 std::optional<double> sews_best(const design::Design& design, const design::EmbObject& fill, double base,
                                 float progress_value, Progress& progress);
 // The same with the worker's work and thread start given (for tests and measurements).

@@ -283,15 +283,71 @@ std::vector<Run> guided(const Rings& rings, const std::optional<std::vector<Pt>>
 
 // ---- contour ----
 
+namespace {
+
+// How far a level's points may move when it is thinned before the next inset by f: the
+// gap between an arc of radius f and its chords at the round joins' steps of 0.05 rad,
+// which that inset leaves as well. Added up over the levels it stays within the gap a
+// one-step inset by the whole distance leaves on its own arcs.
+double thinning(double f) { return f * (1.0 - std::cos(0.025)); }
+
+// The ring without the points that lie within tol of the edge between their neighbours,
+// never two neighbours at once, so every point left out is within tol of the edge that
+// takes its place. One pass: the short chords round joins add are most of what goes.
+Ring thinned(const Ring& ring, double tol) {
+  const std::size_t n = ring.size();
+  if (n <= 3) return ring;
+  Ring out;
+  out.reserve(n);
+  out.push_back(ring[0]);
+  bool dropped = false;
+  for (std::size_t i = 1; i < n; ++i) {
+    const Pt a = out.back();
+    const Pt b = ring[i];
+    const Pt c = ring[(i + 1) % n];
+    const Pt ac = c - a;
+    const Pt ab = b - a;
+    const double len2 = ac.x * ac.x + ac.y * ac.y;
+    const double cross = ac.x * ab.y - ac.y * ab.x;
+    const double along = ac.x * ab.x + ac.y * ab.y;
+    if (!dropped && n - (i - out.size()) > 3 && len2 > 0.0 && along >= 0.0 && along <= len2 &&
+        cross * cross <= tol * tol * len2) {
+      dropped = true;
+      continue;
+    }
+    out.push_back(b);
+    dropped = false;
+  }
+  return out;
+}
+
+Rings thinned(const Rings& level, double tol) {
+  Rings out;
+  out.reserve(level.size());
+  for (const Ring& ring : level) out.push_back(thinned(ring, tol));
+  return out;
+}
+
+}  // namespace
+
 std::vector<Run> contour(const Rings& rings, const Params& params) {
   const double f = std::fmax(params.spacing, 0.2);
   std::vector<std::vector<Pt>> stitched;
   std::optional<Pt> last_end;
+  Rings level;
   // Each level is stitched as soon as it is made (the order is the same as making all
   // levels first), so a shape that has used up its room stops the insetting too.
   for (int i = 0; i < 2000; ++i) {
     if (out_of_room()) break;
-    const Rings level = polyops::offset_joined(rings, -(i * f + 0.5 * f), polyops::Join::round());
+    // Each level is the one before inset by one spacing. With round joins that is the
+    // outline inset by the whole distance (taking away a disc of radius a and then one
+    // of radius b takes away what one of radius a + b does), as near as the arc steps
+    // allow; but an inset by one spacing moves each edge only a short way, so it costs
+    // about what its points cost, where a deep inset of the whole outline pays for every
+    // crossing of the far-moved edges. Thinning the level first keeps the short chords
+    // that each round join adds from piling up from level to level.
+    level = i == 0 ? polyops::offset_joined(rings, -0.5 * f, polyops::Join::round())
+                   : polyops::offset_joined(thinned(level, thinning(f)), -f, polyops::Join::round());
     if (level.empty()) break;
     for (const Ring& ring : level) {
       if (ring.empty()) continue;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -218,6 +219,22 @@ TEST(AngleTrials, WorkersThatNeverReportOrNeverStartLeaveTheirCandidatesOut) {
     };
     EXPECT_EQ(sews_best_with(real, fill, 45.0, 0.5f, yes, script.scorer(), none), 45.0);
   }
+}
+
+// A worker that runs out of memory must not end the process: the choice fails on the
+// caller's thread, after every worker is joined.
+TEST(AngleTrials, AWorkerOutOfMemoryFailsTheChoiceOnTheCallersThread) {
+  const auto real = design::Design::make_default();
+  const auto fill = fill_of({rect(0, 0, 10, 10)});
+  Progress yes = [](float) { return true; };
+  std::atomic<int> finished{0};
+  const TrialScorer score = [&](const design::Design&, std::size_t k, double, const std::atomic<bool>&) {
+    if (k == 5) throw std::bad_alloc();
+    ++finished;
+    return std::optional<double>(1.0);
+  };
+  EXPECT_THROW(sews_best_with(real, fill, 45.0, 0.5f, yes, score, plain_spawn), std::bad_alloc);
+  EXPECT_EQ(finished.load(), static_cast<int>(trial_count) - 1);
 }
 
 TEST(AngleTrials, TheWinnerDoesNotDependOnWhichWorkerFinishesFirst) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -351,8 +352,10 @@ TEST(Contour, EachRingStartsNearestToWhereThePreviousEnded) {
     const auto nearest = *std::min_element(level[0].begin(), level[0].end(), [&](Pt a, Pt b) {
       return Pt::dist(a, from) < Pt::dist(b, from);
     });
-    EXPECT_EQ(rings[i].front(), nearest) << "ring " << i;
-    EXPECT_EQ(rings[i].back(), nearest) << "ring " << i << " closes on its start";
+    // Each level is inset from the one before, which gives the same vertices to within
+    // the rounding of the arithmetic.
+    EXPECT_LT(Pt::dist(rings[i].front(), nearest), 1e-6) << "ring " << i;
+    EXPECT_EQ(rings[i].back(), rings[i].front()) << "ring " << i << " closes on its start";
   }
   expect_runs_inside(runs, shape, "contour");
 }
@@ -379,6 +382,49 @@ TEST(Contour, EveryStitchLiesInsideAndFarIslandsStartNewRuns) {
     }
     EXPECT_TRUE(star_side && disc_side) << spacing;
   }
+}
+
+// Every level is inset from the one before rather than from the outline, thinned in
+// between: its needle points still lie on the outline inset by the level's whole
+// distance, to within twice the gap the round joins' arc steps of 0.05 rad leave at that
+// distance (once for the chords of a one-step inset, once for those of the steps; the
+// innermost ring here lies about 8.6 mm in). A wavy outline, holes and a star's concave
+// corners give arcs, splits and vanishing islands.
+TEST(Contour, RingsFollowTheOutlineInsetByTheirWholeDistance) {
+  const auto flower = [](Pt c, double r, int n, int lobes) {
+    geom::Ring out;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * std::numbers::pi * i / n;
+      const double rr = r * (1.0 + 0.1 * std::sin(lobes * a));
+      out.push_back({c.x + rr * std::cos(a), c.y + rr * std::sin(a)});
+    }
+    return out;
+  };
+  const Rings shape{flower({0, 0}, 20, 2000, 24), flower({-7, 0}, 2.5, 200, 6), flower({7, 0}, 2.5, 200, 6),
+                    star({0, 7}, 3.5)};
+  Params p;
+  p.spacing = 0.4;
+  p.stitch_len = 2.5;
+  std::vector<Rings> levels;
+  for (int i = 0;; ++i) {
+    Rings level = polyops::offset_joined(shape, -(i * 0.4 + 0.2), polyops::Join::round());
+    if (level.empty()) break;
+    levels.push_back(std::move(level));
+  }
+  ASSERT_EQ(levels.size(), 22u);
+  const double tolerance = 2 * 8.6 * (1.0 - std::cos(0.025));
+  const auto runs = contour(shape, p);
+  std::size_t points = 0;
+  for (const auto& run : runs)
+    for (const Pt q : run) {
+      double nearest = std::numeric_limits<double>::infinity();
+      for (const Rings& level : levels)
+        for (const geom::Ring& r : level) nearest = std::min(nearest, geom::dist_to_polyline(q, r, true));
+      EXPECT_LT(nearest, tolerance) << "(" << q.x << ", " << q.y << ")";
+      ++points;
+    }
+  EXPECT_GT(points, 1400u);
+  expect_runs_inside(runs, shape, "contour");
 }
 
 TEST(Contour, NothingForAShapeNarrowerThanTheSpacing) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zorl/core/error.hpp"
 
@@ -23,6 +24,37 @@ namespace zorl::product {
 // a device, a pipe) is refused and left as it is. Temporary files of this target left by
 // processes that no longer run (a save killed before its rename) are removed.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Many files replaced together, each as `write_atomic` replaces one, with one flush to
+// disk for all of them instead of two per file: for tools that write a folder of many
+// small files, where the flushes would cost far more than the writing. `write` leaves
+// the bytes in a temporary file beside the target (a link's final target, as above, with
+// its permission bits kept); `commit` brings every temporary file to the disk at once,
+// then renames each over its target and makes the renames durable. So every target is
+// the old file or the whole new one, also after a power cut, and none changes before
+// `commit`. A batch that ends without committing removes its temporary files.
+class AtomicBatch {
+ public:
+  AtomicBatch() = default;
+  ~AtomicBatch();
+  AtomicBatch(const AtomicBatch&) = delete;
+  AtomicBatch& operator=(const AtomicBatch&) = delete;
+
+  // Writes the bytes for `path`, creating missing folders; a later write of the same
+  // target in this batch replaces them.
+  core::Status write(const std::filesystem::path& path, std::string_view bytes);
+  // Puts every written file in place, in the order first written. A rename that fails
+  // stops there, as a run of write_atomic calls would: that target and those after it
+  // stay as they were. The batch is empty afterwards.
+  core::Status commit();
+
+ private:
+  struct Entry {
+    std::filesystem::path target;
+    std::filesystem::path temp;
+  };
+  std::vector<Entry> entries_;
+};
 
 // The temporary file `write_atomic` uses for a target (the end of a link chain, for a
 // link) in this process: "." + file name + ".tmp-" + process id, beside it, with
