@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "autodigitize/image/image.hpp"
+#include "image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
 #include "project/project.hpp"
@@ -92,11 +92,11 @@ int main(int argc, char** argv) {
       p.validate();
       d.add_with(design::Area{{bench_designs::square(x, y, 600.0)}}, Style::Tatami, p, ThreadIndex{0});
     }
-    return put(design::project::to_json(d, app_version).value(), argv[3]);
+    return put(project::to_json(d, app_version).value(), argv[3]);
   }
   if (what == "decode" && argc == 3) {
     const long before = peak_kib();
-    auto image = autodigitize::image::read_file(argv[2]);
+    auto image = image::read_file(argv[2]);
     if (!image) {
       std::fprintf(stderr, "decode failed: %s\n", image.error().message.c_str());
       return 1;

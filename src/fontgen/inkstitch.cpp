@@ -416,7 +416,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
     if (!letter) continue;
     if (made.contains(*letter)) {
       for (std::size_t i = layer + 1; i < elements[layer].end; ++i)
-        if (elements[i].name == "path" && kind_of(elements[i], (*styles)[i].stroke) == PathKind::Other) ++summary.left_out;
+        if (elements[i].name == "path" && kind_of(elements[i], (*styles)[i].stroke.has_value()) == PathKind::Other) ++summary.left_out;
       continue;
     }
     design::Design design = design::Design::make_default();
@@ -434,7 +434,7 @@ Result<ImportSummary> import_inkstitch(const fs::path& in, const fs::path& out) 
           const svg::Point q = m.apply({p.x, p.y});
           p = Pt{q.x * s, (q.y - *baseline) * s};
         }
-      const PathKind kind = kind_of(path, (*styles)[i].stroke);
+      const PathKind kind = kind_of(path, (*styles)[i].stroke.has_value());
       if (kind == PathKind::Satin) {
         if (subpaths.size() < 2) continue;
         const auto [first, second] = rails_and_rungs(subpaths);

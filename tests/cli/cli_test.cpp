@@ -349,7 +349,7 @@ TEST(ExportDeathTest, RunningOutOfMemoryIsOneSentence) {
   p.min_len = 0.0;
   d.add_with(design::Path{std::move(legs), false}, design::params::Style::Run, p, ThreadIndex{0});
   const auto in = dir / "long.tavel";
-  ASSERT_TRUE(design::project::save(d, in, "0.1.0"));
+  ASSERT_TRUE(project::save(d, in, "0.1.0"));
   const Args args{"export", in.string(), (dir / "long.dst").string()};
   const auto export_capped = [&args] {
     test_support::cap_address_space(std::size_t{24} << 20);

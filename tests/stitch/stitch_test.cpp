@@ -579,7 +579,7 @@ TEST(Guard, StopsAtThePointCapAndMarksTheCache) {
 // generate them. The room counts what cached objects hold: regenerating one of those
 // four gets it back, and an object past the room finds some once one of them is gone.
 TEST(Guard, ObjectsPastTheDesignsRoomSewNothingAndAreMarked) {
-  static_assert(tavelo::stitch::budget::max_design_points == 4 * tavelo::stitch::budget::max_points);
+  static_assert(tavelo::budget::max_design_points == 4 * tavelo::budget::max_points);
   Design d = Design::make_default();
   for (int i = 0; i < 4; ++i) d.objects.push_back(past_the_point_cap());
   d.objects.push_back(path({{0, 0}, {10, 0}}, false));
@@ -589,7 +589,7 @@ TEST(Guard, ObjectsPastTheDesignsRoomSewNothingAndAreMarked) {
   stitch::ensure_cache(one, fonts, 1);
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_TRUE(one.objects[i].cached_too_large);
-    EXPECT_EQ(point_count(*one.objects[i].cached_blocks), tavelo::stitch::budget::max_points) << i;
+    EXPECT_EQ(point_count(*one.objects[i].cached_blocks), tavelo::budget::max_points) << i;
   }
   for (std::size_t i = 4; i < 6; ++i) {
     EXPECT_TRUE(one.objects[i].cached_too_large) << i;
@@ -610,7 +610,7 @@ TEST(Guard, ObjectsPastTheDesignsRoomSewNothingAndAreMarked) {
   one.objects[0].invalidate();
   one.objects[4].invalidate();
   stitch::ensure_cache(one, fonts);
-  EXPECT_EQ(point_count(*one.objects[0].cached_blocks), tavelo::stitch::budget::max_points);
+  EXPECT_EQ(point_count(*one.objects[0].cached_blocks), tavelo::budget::max_points);
   EXPECT_TRUE(one.objects[4].cached_too_large);
   EXPECT_TRUE(one.objects[4].cached_blocks->empty());
 
