@@ -17,9 +17,9 @@ SKIPPED = 77
 
 
 def load(script):
-    spec = importlib.util.spec_from_file_location("reference_script", script)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("reference_script", script)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

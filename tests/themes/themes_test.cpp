@@ -41,9 +41,9 @@ TEST(TaveloThemes, TheClassicPair) {
 // For every accent pick, the inks read on the opaque grounds of both Classic themes.
 TEST(TaveloThemes, InksReadForEveryAccent) {
   for (const auto& f : classic_files()) {
-    const auto spec = files::accent_spec(f);
-    ASSERT_TRUE(spec) << f.id;
-    for (std::size_t i = 0; i < spec->swatch_list().size(); ++i) {
+    const auto accent = files::accent_spec(f);
+    ASSERT_TRUE(accent) << f.id;
+    for (std::size_t i = 0; i < accent->swatch_list().size(); ++i) {
       const Tokens t = files::resolve_with(f, {{"accent", static_cast<float>(i)}});
       for (const auto ground : {t.panel, t.dialog_body, t.control_fill}) {
         for (const auto ink : {t.text, t.text_dim, t.form_ink, t.form_dim, t.dialog_label}) {
