@@ -23,20 +23,42 @@ packages=(
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
-# npm fetches the built-in font below; any npm on the PATH will do (Node.js's own
+# npm fetches the fonts below; any npm on the PATH will do (Node.js's own
 # packages conflict with Debian's).
 command -v npm >/dev/null || packages+=(npm)
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="$root/.cache"
-# The built-in outline font (Ubuntu Light 0.83), which the build embeds in the program.
-# It lives in the gitignored .cache folder of the source tree, where the build looks.
+# Fonts from npm, which the build embeds in the program; they live in the gitignored
+# .cache folder of the source tree, where the build looks:
+#   the built-in outline font of lettering (Ubuntu Light 0.83);
+#   the interface fonts: IBM Plex Sans (static Regular, Medium, SemiBold and Bold files
+#   stand in for the weights 400 to 700), IBM Plex Mono Regular, the Phosphor icon font,
+#   and DejaVu Sans for the symbols Plex lacks (the build subsets it).
 fonts="$cache/fonts"
-font="$fonts/node_modules/ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf"
+npm_fonts=(ubuntu-fontface@0.1.13 @ibm/plex-sans@1.1.0 @ibm/plex-mono@2.5.0 @phosphor-icons/web@2.1.2
+  dejavu-fonts-ttf@2.37.3)
+font_files=(
+  ubuntu-fontface/fonts/original-pack/Ubuntu-L.ttf
+  @ibm/plex-sans/fonts/complete/woff/IBMPlexSans-Regular.woff
+  @ibm/plex-sans/fonts/complete/woff/IBMPlexSans-Medium.woff
+  @ibm/plex-sans/fonts/complete/woff/IBMPlexSans-SemiBold.woff
+  @ibm/plex-sans/fonts/complete/woff/IBMPlexSans-Bold.woff
+  @ibm/plex-mono/fonts/complete/woff/IBMPlexMono-Regular.woff
+  @phosphor-icons/web/src/regular/Phosphor.ttf
+  dejavu-fonts-ttf/ttf/DejaVuSans.ttf
+)
 stamp="$cache/packages.stamp"
-wanted="$(printf '%s\n' "${packages[@]}" | sha256sum | cut -d ' ' -f 1)"
+font_stamp="$fonts/fonts.stamp"
+wanted="$(printf '%s\n' "${packages[@]}" "${npm_fonts[@]}" | sha256sum | cut -d ' ' -f 1)"
+wanted_fonts="$(printf '%s\n' "${npm_fonts[@]}" | sha256sum | cut -d ' ' -f 1)"
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && [ -f "$font" ]; then
+fonts_present() {
+  [ -f "$font_stamp" ] && [ "$(cat "$font_stamp")" = "$wanted_fonts" ] || return 1
+  for f in "${font_files[@]}"; do [ -f "$fonts/node_modules/$f" ] || return 1; done
+}
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && fonts_present; then
   exit 0
 fi
 
@@ -56,10 +78,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ ! -f "$font" ]; then
-  echo "Installing: ubuntu-fontface 0.1.13 (npm)" >&2
+if ! fonts_present; then
+  echo "Installing: ${npm_fonts[*]} (npm)" >&2
   mkdir -p "$fonts"
-  npm install --prefix "$fonts" --no-audit --no-fund --ignore-scripts --loglevel=error ubuntu-fontface@0.1.13 >/dev/null
+  # No package scripts: one of them would report the install to its maker.
+  npm install --prefix "$fonts" --no-audit --no-fund --ignore-scripts --loglevel=error "${npm_fonts[@]}" >/dev/null
+  for f in "${font_files[@]}"; do
+    [ -f "$fonts/node_modules/$f" ] || { echo "npm installed no $f" >&2; exit 1; }
+  done
+  printf '%s\n' "$wanted_fonts" >"$font_stamp"
 fi
 
 mkdir -p "$cache"

@@ -33,6 +33,7 @@ constexpr zorl::product::Product tavelo_product{
             .xdg_config = false,
             .fall_back = true,
         },
+    .accent = zorl::product::AccentPair{{0xd9, 0xa4, 0x41}, {0x8a, 0x5a, 0x0a}},
 };
 
 }  // namespace

@@ -253,12 +253,12 @@ PaintMark DrawListCanvas::mark() {
   return {tee_ != nullptr ? tee_->shapes().size() : 0, static_cast<std::size_t>(list_->VtxBuffer.Size)};
 }
 
-void DrawListCanvas::reflect_since(const PaintMark& mark, float axis) {
+void DrawListCanvas::reflect_since(const PaintMark& mark, float axis, bool vertical) {
   flush_chain();
-  if (tee_ != nullptr) tee_->reflect_since(mark, axis);
+  if (tee_ != nullptr) tee_->reflect_since(mark, axis, vertical);
   for (int i = static_cast<int>(mark.vertices); i < list_->VtxBuffer.Size; ++i) {
-    ImDrawVert& v = list_->VtxBuffer[i];
-    v.pos.x = 2.0f * axis - v.pos.x;
+    float& at = vertical ? list_->VtxBuffer[i].pos.y : list_->VtxBuffer[i].pos.x;
+    at = 2.0f * axis - at;
   }
 }
 

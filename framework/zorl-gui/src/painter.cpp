@@ -58,8 +58,8 @@ void RecordingCanvas::fill(ShapeSlot slot, const Shape& shape) {
   if (slot.index < shapes_.size()) shapes_[slot.index].shape = shape;
 }
 
-void RecordingCanvas::reflect_since(const PaintMark& mark, float axis) {
-  shapes_.push_back({shape::Reflection{mark.shapes, axis}, {}});
+void RecordingCanvas::reflect_since(const PaintMark& mark, float axis, bool vertical) {
+  shapes_.push_back({shape::Reflection{mark.shapes, axis, vertical}, {}});
 }
 
 shape::Rect stroke_outline(const shape::Rect& r) {

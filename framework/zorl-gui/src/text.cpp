@@ -58,6 +58,28 @@ core::Status Fonts::set_family(std::string family, std::vector<std::string> keys
 
 bool Fonts::has_family(std::string_view family) const { return impl_->families.contains(family); }
 
+core::Status Fonts::set_definitions(FontDefinitions definitions) {
+  for (auto& [key, data] : definitions.fonts) {
+    if (key.empty()) return core::fail_with("a font needs a key");
+    if (!data.bytes || data.bytes->size() < 12) return core::fail_with(fmt::format("the font \"{}\" has no data", key));
+    data.key = key;
+  }
+  for (const auto& [family, keys] : definitions.families) {
+    if (keys.empty()) return core::fail_with(fmt::format("the font family \"{}\" lists no fonts", family));
+    for (const std::string& k : keys) {
+      if (!definitions.fonts.contains(k)) {
+        return core::fail_with(fmt::format("there is no font \"{}\" for the family \"{}\"", k, family));
+      }
+    }
+  }
+  impl_->files = std::move(definitions.fonts);
+  impl_->families = std::move(definitions.families);
+  impl_->dirty = true;
+  return {};
+}
+
+FontDefinitions Fonts::definitions() const { return {impl_->files, impl_->families}; }
+
 std::vector<float> Fonts::baked_sizes(std::string_view family) const {
   std::vector<float> out;
   for (const auto& [key, font] : impl_->baked) {
@@ -124,6 +146,8 @@ bool Fonts::Impl::rebuild() {
           cfg.FontDataOwnedByAtlas = false;
           cfg.MergeMode = merge;
           cfg.PixelSnapH = false;
+          // The toolkit's own cut mark would otherwise be U+0085 where a font has it.
+          cfg.EllipsisChar = 0x2026;
           // The atlas only reads the bytes; its interface takes them as writable.
           void* bytes = const_cast<std::uint8_t*>(data.bytes->data());
           ImFont* added = atlas->AddFontFromMemoryTTF(bytes, static_cast<int>(data.bytes->size()), px, &cfg, r.data());

@@ -69,7 +69,7 @@ class DrawListCanvas final : public Canvas {
   ShapeSlot reserve(const Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
   PaintMark mark() override;
-  void reflect_since(const PaintMark& mark, float axis) override;
+  void reflect_since(const PaintMark& mark, float axis, bool vertical) override;
   // Closes slots never filled; before the draw list is handed on.
   void finish();
 

@@ -111,10 +111,12 @@ struct Mesh {
   TextureHandle texture;               // none: plain colour
   friend bool operator==(const Mesh&, const Mesh&) = default;
 };
-// What the recording keeps where shapes drawn since a mark were reflected about x = axis.
+// What the recording keeps where shapes drawn since a mark were reflected about x = axis
+// (about y = axis when vertical).
 struct Reflection {
   std::size_t from = 0;
   float axis = 0;
+  bool vertical = false;
   friend bool operator==(const Reflection&, const Reflection&) = default;
 };
 struct Noop {
@@ -152,8 +154,9 @@ class Canvas {
   virtual ShapeSlot reserve(const gui::Rect& clip) = 0;
   virtual void fill(ShapeSlot slot, const Shape& shape) = 0;
   virtual PaintMark mark() = 0;
-  // Mirrors what was drawn since the mark about the vertical line x = axis.
-  virtual void reflect_since(const PaintMark& mark, float axis) = 0;
+  // Mirrors what was drawn since the mark about the line x = axis (left to right), or
+  // about y = axis (upside down) when `vertical`.
+  virtual void reflect_since(const PaintMark& mark, float axis, bool vertical) = 0;
 };
 
 // A painter draws through a canvas within a clip rect; narrower painters share the canvas.
@@ -184,7 +187,9 @@ class Painter : public theme::Painter {
   ShapeSlot reserve() const { return canvas_->reserve(clip_); }
   void fill(ShapeSlot slot, Shape shape) const { canvas_->fill(slot, shape); }
   PaintMark mark() const { return canvas_->mark(); }
-  void reflect_since(const PaintMark& mark, float axis) const { canvas_->reflect_since(mark, axis); }
+  void reflect_since(const PaintMark& mark, float axis, bool vertical = false) const {
+    canvas_->reflect_since(mark, axis, vertical);
+  }
 
  private:
   Canvas* canvas_;
@@ -198,7 +203,7 @@ class RecordingCanvas final : public Canvas {
   ShapeSlot reserve(const gui::Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
   PaintMark mark() override { return {shapes_.size(), 0}; }
-  void reflect_since(const PaintMark& mark, float axis) override;
+  void reflect_since(const PaintMark& mark, float axis, bool vertical) override;
 
   const std::vector<ClippedShape>& shapes() const { return shapes_; }
   std::vector<ClippedShape> take() { return std::exchange(shapes_, {}); }

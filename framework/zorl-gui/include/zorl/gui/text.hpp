@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@ class Context;
 struct GlyphRange {
   char32_t first = 0x20;
   char32_t last = 0x7e;
+  friend bool operator==(const GlyphRange&, const GlyphRange&) = default;
 };
 
 // The code points baked from a font file unless it says otherwise: Latin with its
@@ -37,6 +39,16 @@ struct FontData {
   std::string key;                   // "plex-sans"
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // a TrueType or OpenType file
   std::vector<GlyphRange> ranges;    // empty: the default ranges
+  friend bool operator==(const FontData&, const FontData&) = default;
+};
+
+// Every font file of a context by key and every family's fallback list, first choice
+// first. The family "" is the proportional one, "monospace" the one code is set in. A
+// context starts with none: the proportional family is then the toolkit's own face.
+struct FontDefinitions {
+  std::map<std::string, FontData, std::less<>> fonts;  // a font's `key` is its key here
+  std::map<std::string, std::vector<std::string>, std::less<>> families;
+  friend bool operator==(const FontDefinitions&, const FontDefinitions&) = default;
 };
 
 // One glyph of a galley, placed relative to the galley's top-left corner.
@@ -101,6 +113,11 @@ class Fonts {
   // The fallback list of a family, first choice first. Unknown keys are refused with a sentence.
   core::Status set_family(std::string family, std::vector<std::string> keys);
   bool has_family(std::string_view family) const;
+  // Every file and family at once, in place of the ones before; a family that names an
+  // unknown key or no key is refused with a sentence, and then nothing changes. The
+  // fonts are baked anew before the next frame.
+  core::Status set_definitions(FontDefinitions definitions);
+  FontDefinitions definitions() const;
 
   // The pixel sizes a family is baked at (tests and hosts).
   std::vector<float> baked_sizes(std::string_view family) const;

@@ -81,6 +81,21 @@ struct DataDir {
   void move_legacy(const std::filesystem::path& folder, HostOs os = build_host) const;
 };
 
+// An RGB colour of the product record.
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The product's own accent colour: one for dark themes, one for light themes.
+struct AccentPair {
+  Rgb on_dark;
+  Rgb on_light;
+  friend constexpr bool operator==(const AccentPair&, const AccentPair&) = default;
+};
+
 // The product record. The application defines exactly one as a compile-time constant
 // (the application keeps its own) and passes it by reference; nothing in it changes at run time.
 struct Product {
@@ -93,6 +108,8 @@ struct Product {
   std::string_view version;
   std::string_view maker;
   DataDir data;
+  // The accent the look offers as the product's own; none for a product without one.
+  std::optional<AccentPair> accent = std::nullopt;
 
   // `env_prefix` followed by `name`; no lookup is made.
   std::string env_name(std::string_view name) const;
