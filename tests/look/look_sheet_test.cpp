@@ -93,6 +93,13 @@ class Sheet final : public gui::FrameApp {
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
 
+// Tavelo's own accent pair, made opaque for the thread's product accent.
+TEST(TaveloLook, ProductAccent) {
+  EXPECT_EQ(product().accent, (zorl::product::AccentPair{{0xd9, 0xa4, 0x41}, {0x8a, 0x5a, 0x0a}}));
+  EXPECT_EQ(look::product_accent_of(product()),
+            (zorl::theme::accent_option::ProductAccent{{0xd9, 0xa4, 0x41, 255}, {0x8a, 0x5a, 0x0a, 255}}));
+}
+
 TEST(LookSheet, IconsAndWeightsOnTheClassicPair) {
   const auto files = zorl::theme::files::read_builtin(classic_themes());
   ASSERT_TRUE(files);

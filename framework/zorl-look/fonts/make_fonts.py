@@ -6,10 +6,11 @@ The Plex files ship as WOFF only; the toolkit reads TrueType, so each is written
 a plain .ttf (WOFF 1 is zlib, which fontTools reads without extra modules). The symbol
 font (DejaVu Sans) is cut down to the code points of the interface ranges that some Plex
 face lacks (the sans faces and the monospace face lack different ones), so that it costs a few kilobytes in every baked size instead of its full set.
-The ranges must stay those of zorl::look::fonts (text_ranges in fonts.cpp); the fonts
+It also writes fonts_stamp.h, their checksum. The ranges must stay those of zorl::look::fonts (text_ranges in fonts.cpp); the fonts
 data test checks that every text family covers them.
 """
 
+import hashlib
 import os
 import sys
 
@@ -45,6 +46,15 @@ def main(argv):
     cutter.populate(unicodes=sorted(lacking & set(font.getBestCmap())))
     cutter.subset(font)
     font.save(os.path.join(out, "symbols.ttf"))
+
+    # The compiler cache sees the source, not what .incbin takes in: the fonts' checksum in
+    # a header the source includes makes a changed font a changed source.
+    digest = hashlib.sha256()
+    for name in names + ["symbols"]:
+        with open(os.path.join(out, name + ".ttf"), "rb") as f:
+            digest.update(f.read())
+    with open(os.path.join(out, "fonts_stamp.h"), "w", encoding="ascii") as f:
+        f.write('#define ZORL_LOOK_FONT_STAMP "%s"\n' % digest.hexdigest())
 
 
 if __name__ == "__main__":

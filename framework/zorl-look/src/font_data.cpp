@@ -7,6 +7,13 @@
 #ifndef ZORL_LOOK_ICON_FONT
 #error "the build names the icon font"
 #endif
+#ifndef ZORL_LOOK_FONT_STAMP_HEADER
+#error "the build names the fonts' checksum header"
+#endif
+
+// The checksums of what is embedded, so that the compiler cache sees a changed font.
+#include ZORL_LOOK_FONT_STAMP_HEADER
+[[maybe_unused]] static const char zorl_look_font_stamp[] = ZORL_LOOK_FONT_STAMP ZORL_LOOK_ICON_FONT_SHA;
 
 #define ZORL_LOOK_EMBED(name, path)                               \
   __asm__(".pushsection .rodata.zorl_look_" #name ",\"a\",@progbits\n" \
