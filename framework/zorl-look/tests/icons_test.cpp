@@ -227,6 +227,35 @@ TEST(DrawIcon, InstalledSetOrTheBaseSet) {
   EXPECT_EQ(installed(host.ctx()), &base::SET);
 }
 
+// The icon font bakes the base set's code points; a set with glyphs of its own adds
+// them when it is installed, and the base set changes nothing.
+TEST(DrawIcon, InstallingASetBakesItsGlyphs) {
+  gui::HeadlessHost host;
+  gui::Context& ctx = host.ctx();
+  install(ctx, product_set);  // before the fonts: nothing to extend
+  testing::frame(host, 1, [&](gui::Region&) { fonts::install(ctx); });
+  const auto baked = [&](char32_t c) {
+    const auto defs = ctx.fonts().definitions();
+    for (const auto& r : defs.fonts.at("phosphor").ranges) {
+      if (r.first <= c && c <= r.last) return true;
+    }
+    return false;
+  };
+  const auto before = ctx.fonts().definitions();
+  install(ctx, base::SET);
+  EXPECT_EQ(ctx.fonts().definitions(), before);
+  static constexpr Entry own[] = {{"compass_rose", Glyph{U'\uE002'}}};
+  static const IconSet with_own{base::entries(), base::aliases(), own};
+  EXPECT_FALSE(baked(U'\uE002'));
+  install(ctx, with_own);
+  EXPECT_TRUE(baked(U'\uE002'));
+  EXPECT_TRUE(baked(U'\uE256'));
+  std::shared_ptr<const gui::Galley> g;
+  testing::settled(host, 1, [&](gui::Region&) { g = gui::layout(ctx, "\uE002", gui::TextFormat{{20, "zorl-icons"}}); });
+  ASSERT_EQ(g->rows.size(), 1u);
+  EXPECT_TRUE(gui::is_positive(g->rows[0].ink));
+}
+
 // The vertices a frame hands the renderer, in order.
 std::vector<Vec2> vertices(const std::function<void(gui::Region&)>& draw) {
   gui::HeadlessHost host;
