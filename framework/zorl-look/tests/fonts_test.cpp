@@ -1,6 +1,7 @@
 #include "zorl/look/fonts.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,34 @@ TEST(FontDefinitions, ChangesAreIdempotent) {
     EXPECT_EQ(without.families.at(family), (std::vector<std::string>{family.empty() ? "plex-sans" : family, "phosphor"}));
   }
   EXPECT_EQ(without.families.at("monospace"), (std::vector<std::string>{"plex-mono", "phosphor"}));
+}
+
+// The context takes definitions whole or not at all.
+TEST(FontDefinitions, TheContextRefusesBrokenOnes) {
+  gui::HeadlessHost host;
+  gui::Fonts& fonts = host.ctx().fonts();
+  ASSERT_TRUE(fonts.set_definitions(definitions()));
+  const auto good = fonts.definitions();
+  EXPECT_EQ(good, definitions());
+  struct Case {
+    const char* name;
+    std::function<void(gui::FontDefinitions&)> spoil;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"unknown key", [](auto& d) { d.families["ui-bold"].push_back("Inter"); },
+       "there is no font \"Inter\" for the family \"ui-bold\""},
+      {"empty family", [](auto& d) { d.families["keys"] = {}; }, "the font family \"keys\" lists no fonts"},
+      {"no bytes", [](auto& d) { d.fonts["plex-mono"].bytes = nullptr; }, "the font \"plex-mono\" has no data"},
+  };
+  for (const auto& c : cases) {
+    gui::FontDefinitions d = definitions();
+    c.spoil(d);
+    const auto done = fonts.set_definitions(d);
+    ASSERT_FALSE(done) << c.name;
+    EXPECT_EQ(done.error().message, c.message);
+    EXPECT_EQ(fonts.definitions(), good) << c.name;
+  }
 }
 
 TEST(FontIds, FacesBySize) {
