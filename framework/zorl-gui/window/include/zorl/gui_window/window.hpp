@@ -20,6 +20,7 @@ struct WindowOptions {
   std::string title = "zorl";
   Vec2 inner_size{1440, 920};     // points
   Vec2 min_inner_size{980, 640};  // points
+  // The window's icon, RGBA rows from the top: X11 shows it, Wayland ignores it.
   std::optional<ColorImage> icon;
   bool decorated = true;
   bool take_focus = true;
