@@ -572,6 +572,8 @@ TEST_F(Load, AClientNotReadingAHugeReplyHoldsOnlyItsOwnConnection) {
     ASSERT_TRUE(other->send(R"({"id":)" + std::to_string(i) + R"(,"method":"echo","params":{}})" "\n"));
     EXPECT_EQ(protocol::write(other->json()), R"({"id":)" + std::to_string(i) + R"(,"ok":true,"result":{}})");
   }
+  // The window's own thread stops the server; the fake one is let go first.
+  window->stop();
   const auto t0 = Clock::now();
   listener->stop();
   EXPECT_LT(Clock::now() - t0, 5s);
@@ -608,6 +610,11 @@ TEST_F(Load, AWindowStalledPastTheReplyWaitTimesOutAndItsLateAnswerIsDropped) {
 }
 
 TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
+#if defined(__SANITIZE_THREAD__)
+  constexpr int cycles = 1000;  // ThreadSanitizer makes each cycle some thirty times slower
+#else
+  constexpr int cycles = 10000;
+#endif
   start();
   // One connection first, so that lazily made things (arenas, the log) are in the baseline.
   { ASSERT_TRUE(authorised()); }
@@ -617,7 +624,7 @@ TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
   const std::size_t fd_base = open_fds(), rss_base = rss_kib();
   int good = 0;
   const auto until = Clock::now() + 40s;
-  for (int i = 0; i < 10000 && Clock::now() < until; ++i) {
+  for (int i = 0; i < cycles && Clock::now() < until; ++i) {
     Client c(listener->port());
     if (!c.connected() || !c.send(hello(i))) continue;
     const Value v = c.json();
@@ -625,7 +632,7 @@ TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
     // The server may still be counting the previous ones out; wait when all slots are taken.
     if (listener->connections() >= 6) eventually([&] { return listener->connections() < 4; }, 2s);
   }
-  EXPECT_EQ(good, 10000);
+  EXPECT_EQ(good, cycles);
   EXPECT_TRUE(eventually([&] { return listener->connections() == 0; }));
   EXPECT_TRUE(eventually([&] { return threads() <= task_base; })) << threads() << " threads, " << task_base << " before";
   EXPECT_TRUE(eventually([&] { return open_fds() <= fd_base; })) << open_fds() << " fds, " << fd_base << " before";
@@ -641,6 +648,7 @@ TEST_F(Load, StopWithEightBusyConnectionsEndsThemAll) {
     ASSERT_TRUE(busy.back()->send(R"({"id":1,"method":"hold"})" "\n"));
   }
   ASSERT_TRUE(eventually([&] { return behaviour.holding() == 8; }));
+  window->stop();
   const auto t0 = Clock::now();
   listener->stop();
   EXPECT_LT(Clock::now() - t0, 5s);
