@@ -139,7 +139,8 @@ std::string params_problems(const schema::Schema& schema, const Value& params) {
 }
 
 std::optional<std::string> view_problem(std::span<const View> views, std::string_view name, const Value& params) {
-  if (views.empty()) return "there's no view " + std::string(name) + ": this app has none";
+  // The name comes from the method, which can be as long as a line: it is echoed cut.
+  if (views.empty()) return "there's no view " + short_name(name) + ": this app has none";
   const auto found = std::find_if(views.begin(), views.end(), [&](const View& v) { return v.name == name; });
   if (found == views.end()) {
     std::string names;
@@ -147,7 +148,7 @@ std::optional<std::string> view_problem(std::span<const View> views, std::string
       if (!names.empty()) names += ", ";
       names += v.name;
     }
-    return "there's no view " + std::string(name) + "; there are " + names;
+    return "there's no view " + short_name(name) + "; there are " + names;
   }
   std::string problems = params_problems(found->params, params);
   if (!problems.empty()) return problems;

@@ -340,6 +340,7 @@ TEST(Methods, ViewsAreFoundCheckedAndAskedWithAnObject) {
       {"design", R"({"limit":3})", "the params don't fit: "},
       {"", "{}", "there's no view ; there are design, objects"},
       {"Design", "{}", "there's no view Design; there are design, objects"},
+      {std::string(100, 'v'), "{}", "there's no view " + std::string(64, 'v') + "; there are design, objects"},
   };
   for (const auto& c : cases) {
     App app;
