@@ -420,6 +420,11 @@ TEST(Methods, RunInTheWindowAnswersNotesAndHandsDeviceCommandsToThePerson) {
     int runs;
   };
   const std::string wait = "Agents' commands wait: a sheet is open. Nothing ran; reading goes on";
+  // The registry's own sentence for the unfitting params of the device command.
+  App probe;
+  const std::string unfit =
+      t.run_inner(probe, "machine.send", parse(R"({"copies":"two"})"), reg::Origin::Window).error().text();
+  ASSERT_TRUE(unfit.starts_with("the params don't fit: ")) << unfit;
   const Case cases[] = {
       {R"({"id":"file.open","params":{"path":"a"}})", {}, true, R"({"ok":true,"result":{"seen":{"path":"a"}}})",
        "ran file.open", Outcome{activity::Done{}}, 1},
@@ -436,7 +441,8 @@ TEST(Methods, RunInTheWindowAnswersNotesAndHandsDeviceCommandsToThePerson) {
       {R"({"id":"nope.nothing"})", {}, true, R"({"error":"there's no command nope.nothing","ok":false})",
        "ran nope.nothing", Outcome{activity::Refused{"there's no command nope.nothing"}}, 0},
       // A device command is checked before the person is asked, and never runs here.
-      {R"({"id":"machine.send","params":{"copies":"two"}})", {}, true, "", "ran machine.send", std::nullopt, 0},
+      {R"({"id":"machine.send","params":{"copies":"two"}})", {}, true, text(protocol::error(unfit)),
+       "ran machine.send", Outcome{activity::Refused{unfit}}, 0},
       {R"({"id":"machine.send"})", {}, false,
        R"({"error":"it can't run now: no machine is connected","ok":false})", "ran machine.send",
        Outcome{activity::Refused{"it can't run now: no machine is connected"}}, 0},
@@ -454,15 +460,6 @@ TEST(Methods, RunInTheWindowAnswersNotesAndHandsDeviceCommandsToThePerson) {
     EXPECT_EQ(app.runs, c.runs) << c.params;
     const auto notes = log.recent(10);
     const auto reply = a.answer();
-    if (c.params.find("\"two\"") != std::string::npos) {
-      // Unfitting params of a device command: refused at once, the person never asked.
-      ASSERT_TRUE(reply);
-      EXPECT_TRUE((*reply)["error"].get<std::string>().starts_with("the params don't fit: ")) << text(*reply);
-      ASSERT_EQ(notes.size(), 1u);
-      EXPECT_TRUE(std::holds_alternative<activity::Refused>(notes[0].outcome.value));
-      EXPECT_TRUE(person.asked.empty());
-      continue;
-    }
     if (c.reply.empty()) {
       EXPECT_FALSE(reply) << c.params;
       EXPECT_TRUE(notes.empty());
