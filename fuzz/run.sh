@@ -6,13 +6,13 @@
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
-# shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import and the
-# window memory file.
+# shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import, the
+# window memory file and agent control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory control_input control_discovery control_params; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -23,7 +23,8 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory)
+           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory
+           control_input control_discovery control_params)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -97,6 +98,20 @@ PY
       ;;
     gui_memory)
       [ -e "$corpus/memory.json" ] || printf '%s' '{"format":"zorl-gui-memory/1","window":{"x":-10.5,"y":20,"width":1440,"height":920,"maximized":false},"values":{"0123456789abcdef":[240.5,{"split":0.25}],"f0e37e6ff4cc59a2":"left"}}' >"$corpus/memory.json"
+      ;;
+    control_input)
+      # A first byte that picks the read sizes and the limit, then request lines.
+      [ -e "$corpus/hello" ] || printf '\047{"id":1,"method":"control.hello","token":"ab"}\n{"id":"x","method":"state.design","params":null}\r\n\n' >"$corpus/hello"
+      [ -e "$corpus/bad" ] || printf '\201[1]\n{"method":7}\n\377\376{"token":"t","token":"u"}\n' >"$corpus/bad"
+      ;;
+    control_discovery)
+      [ -e "$corpus/current.json" ] || printf '%s' '{"app":"tavelo","pid":4242,"port":27920,"started":1765900000,"version":"0.11.0"}' >"$corpus/current.json"
+      ;;
+    control_params)
+      for seed in '{"query":"open","limit":2}' '{"limit":0}' '{"query":" file.open "}' '{"id":"file.open","params":{"path":"a"}}' \
+        '{"id":"machine.send","params":{"copies":2}}' '{"id":"view.zoom","params":null}'; do
+        [ -e "$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)" ] || printf '%s' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
+      done
       ;;
     bench_case)
       [ -e "$corpus/object.json" ] || printf '%s' '{"artwork":"a.png","truth":"t.png","width_mm":80.5,"palette":[[1,2,3],[250,250,250]],"background":1,"tips":[[10.5,3]],"kind":"logo","drop":[[255,255,255]]}' >"$corpus/object.json"
@@ -182,7 +197,8 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file | links | bench_case | gui_memory) options=(-max_len=16384 -dict="$here/design.dict") ;;
+    json | design_file | legacy | project_file | links | bench_case | gui_memory | control_discovery | control_params)
+      options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
@@ -204,7 +220,7 @@ for target in "${targets[@]}"; do
   timeout=$((timeout * ${FUZZ_TIMEOUT_FACTOR:-1}))
   # The disk target's saves sync every file; in memory that costs nothing.
   tmp="${TMPDIR:-/tmp}"
-  [ "$target" = project_file ] && [ -w /dev/shm ] && tmp=/dev/shm
+  [[ "$target" = project_file || "$target" = control_discovery ]] && [ -w /dev/shm ] && tmp=/dev/shm
   (cd "$build" && TMPDIR="$tmp" "./fuzz/${target}_fuzz" -max_total_time="$seconds" "${options[@]}" -timeout="$timeout" \
       -report_slow_units=1 -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$corpus")
 done

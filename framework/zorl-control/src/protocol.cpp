@@ -143,6 +143,11 @@ Value reply(Outcome result) {
   return error(std::move(std::get<std::string>(result)));
 }
 
+Value reply_of(Answer result) {
+  if (result) return ok(std::move(result->get()));
+  return error(std::move(result.error()));
+}
+
 void set_id(Value& reply, const Value& id) {
   if (reply.is_object()) reply["id"] = id;
 }
@@ -174,12 +179,12 @@ std::variant<RequestLine, Unreadable> parse_request(std::string_view line) {
   Value& v = *parsed;
   if (!v.is_object()) return Unreadable{std::string(sentence::not_object)};
   RequestLine r;
-  if (auto it = v.find("id"); it != v.end()) r.id = std::move(*it);
+  if (auto it = v.find("id"); it != v.end()) r.id = Json(std::move(*it));
   if (auto it = v.find("method"); it != v.end() && it->is_string()) r.method = it->get<std::string>();
   if (auto it = v.find("params"); it != v.end()) {
-    r.params = std::move(*it);
+    r.params = Json(std::move(*it));
   } else {
-    r.params = Value::object();
+    r.params = Json::object();
   }
   return r;
 }

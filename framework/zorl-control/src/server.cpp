@@ -49,6 +49,11 @@ Config Config::with_env(Config config, const zorl::product::Product& product) {
 Request::Request(std::string method, Value params, channel::Sender<Value> reply, std::shared_ptr<std::atomic<bool>> gone,
                  std::uint64_t conn)
     : method_(std::move(method)), params_(std::move(params)), reply_(std::move(reply)), gone_(std::move(gone)), conn_(conn) {}
+Request::Request(Request&&) noexcept = default;
+Request& Request::operator=(Request&&) noexcept = default;
+Request::~Request() = default;
+
+const Value& Request::params() const { return params_.get(); }
 
 void Request::reply(Value value) {
   if (gone_->load()) return;
@@ -56,6 +61,7 @@ void Request::reply(Value value) {
 }
 
 void Request::answer(protocol::Outcome result) { reply(protocol::reply(std::move(result))); }
+void Request::give(protocol::Answer result) { reply(protocol::reply_of(std::move(result))); }
 
 namespace {
 
@@ -318,10 +324,10 @@ void serve(Fd socket, std::uint64_t serial, std::shared_ptr<Shared> s, std::stri
       hello["connection"] = serial;
       reply = protocol::ok(std::move(hello));
     } else {
-      reply = wait_for_window(s, reading.get(), serial, std::move(req.method), std::move(req.params), queue, end);
+      reply = wait_for_window(s, reading.get(), serial, std::move(req.method), std::move(req.params.get()), queue, end);
       if (end) break;
     }
-    protocol::set_id(reply, req.id);
+    protocol::set_id(reply, req.id.get());
     if (!writer->line(reply)) break;
   }
   {

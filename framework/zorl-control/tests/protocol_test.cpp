@@ -102,9 +102,9 @@ TEST(Protocol, RequestLinesAreRepairedAndRead) {
     if (c.unreadable.empty()) {
       auto* req = std::get_if<protocol::RequestLine>(&r);
       ASSERT_NE(req, nullptr) << c.line;
-      EXPECT_EQ(protocol::write(req->id), c.id) << c.line;
+      EXPECT_EQ(protocol::write(req->id.get()), c.id) << c.line;
       EXPECT_EQ(req->method, c.method) << c.line;
-      EXPECT_EQ(protocol::write(req->params), c.params) << c.line;
+      EXPECT_EQ(protocol::write(req->params.get()), c.params) << c.line;
     } else {
       auto* bad = std::get_if<protocol::Unreadable>(&r);
       ASSERT_NE(bad, nullptr) << c.line;

@@ -1,19 +1,23 @@
 // The records of the control channel: the one compact writer every line goes through, the
-// reply builders, the id echo and the sentences the server writes on its own.
+// reply builders, the id echo and the sentences the server writes on its own. Values that
+// are held rather than passed by reference sit in `Json` boxes, so the JSON library stays
+// out of the files that include this header.
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>  // requests and replies hold values by value
-
+#include "zorl/commands/registry.hpp"
 #include "zorl/core/json.hpp"
 
 namespace zorl::control::protocol {
 
 using Value = zorl::core::json::Value;
+// An owned JSON value (null when made empty).
+using Json = zorl::commands::registry::Json;
 
 // Compact JSON with the members of every object, at every level, in ascending byte order
 // of their names; integers and floats keep their kinds (2 and 2.0 stay apart).
@@ -26,6 +30,9 @@ Value not_run(std::string message);
 // A method's outcome: its value or its failure sentence.
 using Outcome = std::variant<Value, std::string>;
 Value reply(Outcome result);
+// The same, for the control methods, which hand values over boxed.
+using Answer = std::expected<Json, std::string>;
+Value reply_of(Answer result);
 
 // Sets "id" of an object reply to the request's id; any other value is left as it is.
 void set_id(Value& reply, const Value& id);
@@ -54,9 +61,9 @@ std::string timeout_sentence(std::string_view method, long long seconds);
 
 // One request line after repair: its members, or the failure it is answered with.
 struct RequestLine {
-  Value id;      // null when absent
+  Json id;             // null when absent
   std::string method;  // empty when missing, empty or not a string
-  Value params;  // an empty object when absent
+  Json params;         // an empty object when absent
 };
 
 // A line that could not be read as a request: answered without an id and counted as

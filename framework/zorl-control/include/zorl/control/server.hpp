@@ -50,23 +50,27 @@ class Request {
  public:
   Request(std::string method, Value params, channel::Sender<Value> reply, std::shared_ptr<std::atomic<bool>> gone,
           std::uint64_t conn);
-  Request(Request&&) noexcept = default;
-  Request& operator=(Request&&) noexcept = default;
+  // Out of line, so that holding a request needs no JSON library.
+  Request(Request&&) noexcept;
+  Request& operator=(Request&&) noexcept;
+  ~Request();
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
 
   const std::string& method() const { return method_; }
-  const Value& params() const { return params_; }
+  const Value& params() const;
   std::uint64_t conn() const { return conn_; }
   bool is_gone() const { return gone_->load(); }
 
   // A finished reply object; ignored once the connection stopped waiting.
   void reply(Value value);
   void answer(protocol::Outcome result);
+  // The same for a control method's boxed answer.
+  void give(protocol::Answer result);
 
  private:
   std::string method_;
-  Value params_;
+  protocol::Json params_;
   channel::Sender<Value> reply_;
   std::shared_ptr<std::atomic<bool>> gone_;
   std::uint64_t conn_ = 0;
