@@ -179,6 +179,12 @@ class Context {
   const std::vector<Response>& last_responses() const { return last_responses_; }
   // Registers a widget with the toolkit and works out its response (regions call this).
   Response interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled);
+  // A widget that the toolkit's own text edit (under its id `toolkit_id`) handles: it is
+  // registered, hovered and focused by a press like any other, but the press, the
+  // drag and the keys are left to the toolkit, and Space and Enter stay text.
+  Response interact_edit(WidgetId id, const Rect& rect, const Rect& clip, bool enabled, std::uint32_t toolkit_id);
+  // Replaces this frame's response of the widget with what it learnt after placing.
+  void update_response(const Response& response);
 
   // ---- keyboard focus: one focused widget ----
 
@@ -297,6 +303,8 @@ class Context {
   const Impl& impl() const { return *impl_; }
 
  private:
+  Response interact_with(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled,
+                         std::optional<std::uint32_t> edit);
   void feed_toolkit(RawInput& input);
   void move_focus_by_keys();
   void find_hovered_layer();
