@@ -73,6 +73,12 @@ TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit
   // before it can see this frame's keys.
   const bool was_active = g.ActiveId == etid;
   if (was_active && !(ctx.focused_id() == wid)) ImGui::ClearActiveID();
+  // While the toolkit edits, it holds the text itself and writes it back every frame: a
+  // text the caller changed since the last frame is loaded into it again.
+  const WidgetId seen_key = wid.with("zorl_text_seen");
+  const std::string* seen = ctx.memory().find_temp<std::string>(seen_key);
+  const bool reload = g.ActiveId == etid && seen != nullptr && *seen != text;
+  if (reload) ImGui::ClearActiveID();
 
   Response r = region.interact_edit(wid, rect, etid);
   const Rect inner{{rect.min.x + m.left, rect.min.y + m.top}, {rect.max.x - m.right, rect.max.y - m.bottom}};
@@ -175,7 +181,7 @@ TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit
     if (pending) {
       place(*pending);
       pending.reset();
-    } else if (start && !press_in_text && !edit.select_all_on_focus) {
+    } else if (reload || (start && !press_in_text && !edit.select_all_on_focus)) {
       place({static_cast<std::size_t>(len), static_cast<std::size_t>(len)});
     }
     const int c = state->Stb.cursor;
@@ -192,6 +198,11 @@ TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit
     r.lost_focus = last != nullptr && last->has_focus;
   }
 
+  if (active) {
+    ctx.memory().temp<std::string>(seen_key) = text;
+  } else if (seen != nullptr) {
+    ctx.memory().remove_temp(seen_key);
+  }
   out.changed = changed && text != before;
   if (out.changed) r.mark_changed();
   if (r.lost_focus) {
