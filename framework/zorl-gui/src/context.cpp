@@ -529,6 +529,10 @@ void Context::push(InputEvent e) {
 }
 
 AccessNode& Context::publish_node(WidgetId id, Role role, std::optional<WidgetId> parent) {
+  if (!access_on_ && id != access_root()) {
+    scratch_node_ = AccessNode{};
+    return scratch_node_;
+  }
   const auto [it, made] = node_index_.try_emplace(id, nodes_.size());
   if (made) {
     nodes_.push_back({});

@@ -224,6 +224,10 @@ class Context {
 
   // ---- accessibility ----
 
+  // Whether the tree is built (on unless switched off): off, widgets write their nodes
+  // into a scratch node that is thrown away and the last tree holds the window alone.
+  void set_accessibility(bool on) { access_on_ = on; }
+  bool accessibility() const { return access_on_; }
   // This frame's node of a widget or region, made under `parent` (the current parent
   // when none) on first call; a later call finds the same node.
   AccessNode& publish_node(WidgetId id, Role role, std::optional<WidgetId> parent = std::nullopt);
@@ -360,6 +364,8 @@ class Context {
   std::unordered_map<WidgetId, std::size_t> node_index_;
   WidgetId access_parent_;
   AccessTree last_tree_;
+  bool access_on_ = true;
+  AccessNode scratch_node_;
   std::vector<OutputHook> hooks_;
 
   std::shared_ptr<const void> payload_;
