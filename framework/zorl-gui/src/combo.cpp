@@ -80,8 +80,7 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
   // The list is open by last frame's state; an Escape then belongs to it: it closes the
   // list, the button gets the focus back and nothing later in the frame sees the key.
   if (is_popup_open(ctx, popup)) {
-    const bool live = ctx.layer_live({Order::Foreground, popup}) || ctx.layer_live(ctx.current_layer());
-    if (live && !ctx.take([](const InputEvent& e) { return plain_press(e, Key::Escape); }).empty()) {
+    if (ctx.layer_live({Order::Foreground, popup}) && !ctx.take([](const InputEvent& e) { return plain_press(e, Key::Escape); }).empty()) {
       close_popup(ctx, popup);
       ctx.request_focus(button);
       out.escape_taken = true;

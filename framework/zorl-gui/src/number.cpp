@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "toolkit.hpp"
 #include "zorl/gui/text.hpp"
@@ -287,7 +288,10 @@ SliderOutput slider(Region& region, double& value, const Slider& s) {
   const float height = style.spacing.interact_size.y;
   const WidgetId id = spec.id.value_or(region.next_auto_id());
   SliderOutput out;
-  out.response = region.allocate_with_id(id, {length, height}, Sense::click_and_drag());
+  // With the value shown, the track and the value sit side by side.
+  std::unique_ptr<Region> row = spec.show_value ? region.child(Layout::across().centred()) : nullptr;
+  Region& place = row ? *row : region;
+  out.response = place.allocate_with_id(id, {length, height}, Sense::click_and_drag());
   Response& r = out.response;
   const float radius = r.rect.height() / 2.5f;
   const float left = r.rect.min.x + radius;
@@ -322,7 +326,7 @@ SliderOutput slider(Region& region, double& value, const Slider& s) {
     if (spec.integer) dv.max_decimals = 0;
     dv.formatter = spec.formatter;
     dv.parser = spec.parser;
-    out.value_response = drag_value(region, value, dv);
+    out.value_response = drag_value(place, value, dv);
   }
   out.position = slider_position(value, spec);
   const double t = std::isnan(out.position) ? 0.0 : out.position;

@@ -134,10 +134,12 @@ TEST(Access, ActionRequestsReachTheirWidgetAndTheInteractionIsRecorded) {
   EXPECT_EQ(record.contains_pointer, (std::vector<WidgetId>{ok}));
 }
 
-// Switched off, the tree holds the window alone while widgets keep working; switched
-// on again, the next frame's tree is whole.
+// Off until asked for (the frame driver asks), the tree holds the window alone while
+// widgets keep working; switched on again, the next frame's tree is whole.
 TEST(Access, TreeCanBeSwitchedOff) {
+  EXPECT_FALSE(Context().accessibility());
   FrameDriver d;
+  EXPECT_TRUE(d.ctx().accessibility());
   Form form;
   d.ctx().set_accessibility(false);
   d.frame(std::ref(form));

@@ -333,5 +333,29 @@ TEST(Slider, PaintsNothingAndReportsTheKnob) {
   EXPECT_EQ(d.ctx().last_access_tree().find(out.response.id)->role, Role::Slider);
 }
 
+// With its value shown, the slider has a drag value beside the track that reads typed
+// text through the caller's parser, held to the range.
+TEST(Slider, ShownValueReadsTypedTextWithinTheRange) {
+  FrameDriver d;
+  double value = 2;
+  Slider s;
+  s.end = 10;
+  s.show_value = true;
+  s.formatter = [](double v, std::size_t, std::size_t) { return number_text(v, 0, 1) + " mm"; };
+  s.parser = [](std::string_view t) { return read_plain_number(t.substr(0, t.find(" mm"))); };
+  SliderOutput out;
+  const auto ui = [&](Region& root) { out = slider(root, value, s); };
+  d.frame(ui);
+  ASSERT_TRUE(out.value_response);
+  EXPECT_GE(out.value_response->rect.min.x, out.response.rect.max.x);
+  EXPECT_EQ(d.ctx().last_access_tree().find(out.value_response->id)->value, "2 mm");
+  d.click(centre_of(out.value_response->rect), ui);
+  d.frame(ui);
+  d.text("70");
+  d.frame(ui);
+  EXPECT_EQ(value, 10);
+  EXPECT_DOUBLE_EQ(out.position, 1);
+}
+
 }  // namespace
 }  // namespace zorl::gui

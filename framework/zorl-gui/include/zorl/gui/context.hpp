@@ -224,8 +224,10 @@ class Context {
 
   // ---- accessibility ----
 
-  // Whether the tree is built (on unless switched off): off, widgets write their nodes
-  // into a scratch node that is thrown away and the last tree holds the window alone.
+  // Whether the tree is built: off until someone asks for it (a capture of the tree,
+  // the frame driver), so a window nobody reads costs nothing for it. Off, widgets
+  // write their nodes into a scratch node that is thrown away and the last tree holds
+  // the window alone.
   void set_accessibility(bool on) { access_on_ = on; }
   bool accessibility() const { return access_on_; }
   // This frame's node of a widget or region, made under `parent` (the current parent
@@ -364,7 +366,7 @@ class Context {
   std::unordered_map<WidgetId, std::size_t> node_index_;
   WidgetId access_parent_;
   AccessTree last_tree_;
-  bool access_on_ = true;
+  bool access_on_ = false;
   AccessNode scratch_node_;
   std::vector<OutputHook> hooks_;
 
