@@ -278,5 +278,38 @@ TEST(TextEdit, HintInTheWeakTextColour) {
   EXPECT_EQ(count_weak("x"), 0);
 }
 
+// An edit with its own frame paints a ground and an outline; a frameless one paints
+// neither. The text starts after the left margin, whichever it is.
+TEST(TextEdit, FrameOrFramelessAndTheLeftMargin) {
+  const Color ink = theme::from_rgb(0x654321);
+  struct Case {
+    bool frame;
+    std::int8_t left;
+    std::int8_t right;
+  };
+  for (const Case& c : {Case{true, 4, 4}, Case{false, 20, 2}, Case{true, 0, 30}}) {
+    FrameDriver d;
+    Form form("Wide");
+    form.draw_after = false;
+    form.edit.frame = c.frame;
+    form.edit.text_color = ink;
+    form.edit.margins = {c.left, c.right, 2, 6};
+    d.frame(std::ref(form));
+    const FrameResult f = d.frame(std::ref(form));
+    EXPECT_EQ(f.shapes.size(), c.frame ? 2u : 0u) << c.frame;
+    EXPECT_EQ(form.out.response.rect.height(), std::max(12.5f + 8, 0.0f)) << c.left;
+    const auto* data = static_cast<const ImDrawData*>(d.ctx().draw_data());
+    float min_x = INFINITY;
+    for (int l = 0; data != nullptr && l < data->CmdListsCount; ++l) {
+      for (const ImDrawVert& vert : data->CmdLists[l]->VtxBuffer) {
+        if (vert.col == straight_color(ink)) min_x = std::min(min_x, vert.pos.x);
+      }
+    }
+    ASSERT_TRUE(std::isfinite(min_x)) << c.left;
+    EXPECT_GE(min_x, form.out.response.rect.min.x + c.left - 0.5f) << c.left;
+    EXPECT_LT(min_x, form.out.response.rect.min.x + c.left + 3) << c.left;
+  }
+}
+
 }  // namespace
 }  // namespace zorl::gui
