@@ -204,6 +204,20 @@ TEST(DragValue, ExistingValueOutsideTheRange) {
   }
 }
 
+// Prefix and suffix surround the shown number; the text mode holds the formatter's text
+// alone, so the parser never sees them.
+TEST(DragValue, PrefixAndSuffixAreShownButNotEdited) {
+  FrameDriver d;
+  Field f;
+  f.drag.prefix = "x ";
+  f.drag.suffix = " mm";
+  d.frame(std::ref(f));
+  EXPECT_EQ(d.ctx().last_access_tree().find(drag_id)->value, "x 10.5 mm");
+  d.click(centre_of(f.response.rect), std::ref(f));
+  ASSERT_TRUE(editing(d, f));
+  EXPECT_EQ(f.parsed, std::vector<std::string>{"10.5"});
+}
+
 TEST(NumberText, FewestDecimalsThatGiveTheValueBack) {
   struct Case {
     double value;
