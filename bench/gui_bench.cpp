@@ -74,9 +74,12 @@ Tokens bevelled() {
   return t;
 }
 
+// The argument says whether the accessibility tree is built: the difference between the
+// two runs is the tree's share of the frame.
 void BM_FormHeadless(benchmark::State& state) {
   FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
   driver.ctx().set_recording(false);
+  driver.ctx().set_accessibility(state.range(0) != 0);
   add_font(driver.ctx());
   const Tokens tokens = bevelled();
   HeadlessHost& host = driver.host();
@@ -92,9 +95,9 @@ void BM_FormHeadless(benchmark::State& state) {
     moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
     benchmark::DoNotOptimize(host.run_frame(app, moving));
   }
-  state.SetLabel("200 rows, 1440 x 920");
+  state.SetLabel(state.range(0) != 0 ? "200 rows, 1440 x 920, tree" : "200 rows, 1440 x 920, no tree");
 }
-BENCHMARK(BM_FormHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormHeadless)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 void BM_FormWindow(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) {
@@ -125,14 +128,15 @@ void BM_FormWindow(benchmark::State& state) {
   options.inner_size = {1440, 920};
   auto status = WindowHost(options).run([&](Context& ctx) {
     add_font(ctx);
+    ctx.set_accessibility(state.range(0) != 0);
     auto app = std::make_unique<App>();
     app->state = &state;
     app->tokens = &tokens;
     return app;
   });
   if (!status) state.SkipWithError(status.error().message.c_str());
-  state.SetLabel("200 rows, 1440 x 920, llvmpipe");
+  state.SetLabel(state.range(0) != 0 ? "200 rows, 1440 x 920, llvmpipe, tree" : "200 rows, 1440 x 920, llvmpipe, no tree");
 }
-BENCHMARK(BM_FormWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_FormWindow)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(1)->Arg(0);
 
 }  // namespace

@@ -7,12 +7,13 @@
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
 # shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import, the
-# window memory file and agent control's readers (a connection's input, current.json, method params).
+# window memory file, what a person types into the toolkit's text edit and drag value, and agent
+# control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory control_input control_discovery control_params; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input control_input control_discovery control_params; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -23,7 +24,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory
+           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input
            control_input control_discovery control_params)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
@@ -98,6 +99,10 @@ PY
       ;;
     gui_memory)
       [ -e "$corpus/memory.json" ] || printf '%s' '{"format":"zorl-gui-memory/1","window":{"x":-10.5,"y":20,"width":1440,"height":920,"maximized":false},"values":{"0123456789abcdef":[240.5,{"split":0.25}],"f0e37e6ff4cc59a2":"left"}}' >"$corpus/memory.json"
+      ;;
+    gui_input)
+      # Settings, then typed text, a paste, Tab and Enter, a press and a release.
+      [ -e "$corpus/typing" ] || printf '\005\000\003abc\001\002x\303\251\062\000\002\000\003\010\004\000\005\000' >"$corpus/typing"
       ;;
     control_input)
       # A first byte that picks the read sizes and the limit, then request lines.

@@ -529,6 +529,10 @@ void Context::push(InputEvent e) {
 }
 
 AccessNode& Context::publish_node(WidgetId id, Role role, std::optional<WidgetId> parent) {
+  if (!access_on_ && id != access_root()) {
+    scratch_node_ = AccessNode{};
+    return scratch_node_;
+  }
   const auto [it, made] = node_index_.try_emplace(id, nodes_.size());
   if (made) {
     nodes_.push_back({});
@@ -570,11 +574,25 @@ const Response* Context::last_response(WidgetId id) const {
 }
 
 Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled) {
+  return interact_with(id, rect, clip, sense, enabled, std::nullopt);
+}
+
+Response Context::interact_edit(WidgetId id, const Rect& rect, const Rect& clip, bool enabled, std::uint32_t toolkit_id) {
+  return interact_with(id, rect, clip, Sense::clicks(), enabled, toolkit_id);
+}
+
+void Context::update_response(const Response& response) {
+  const auto it = response_index_.find(response.id);
+  if (it != response_index_.end()) responses_[it->second] = response;
+}
+
+Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled,
+                                std::optional<std::uint32_t> edit) {
   ImGuiContext& g = *impl_->imgui;
   ImGuiIO& io = g.IO;
   ImGuiWindow* window = g.CurrentWindow;
-  const ImGuiID tid = id.folded();
-  ImGui::ItemAdd(ImRect(detail::im(rect.min), detail::im(rect.max)), tid);
+  const ImGuiID tid = edit.value_or(id.folded());
+  if (!edit) ImGui::ItemAdd(ImRect(detail::im(rect.min), detail::im(rect.max)), tid);
 
   Response r;
   r.id = id;
@@ -591,7 +609,14 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
   if (sense.interactive()) impl_->hits.push_back({id, hit, layer_});
   records_.push_back({id, hit, layer_, sense, enabled});
 
-  if (enabled && sense.interactive()) {
+  if (enabled && edit) {
+    if (r.hovered && io.MouseClicked[0]) focus_ = id;
+    r.held = r.hovered && io.MouseDown[0] && g.ActiveId == tid;
+    if (r.hovered) {
+      r.double_clicked = io.MouseDoubleClicked[0];
+      r.clicked = io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < click_slop * click_slop;
+    }
+  } else if (enabled && sense.interactive()) {
     if (r.hovered) ImGui::SetHoveredID(tid);
     if (r.hovered && io.MouseClicked[0]) {
       ImGui::SetActiveID(tid, window);
@@ -625,7 +650,7 @@ Response Context::interact(WidgetId id, const Rect& rect, const Rect& clip, Sens
   }
   if (enabled && sense.focusable && !layer_live(layer_) && focus_ == id) focus_.reset();
   r.has_focus = enabled && sense.focusable && has_focus(id);
-  if (r.has_focus && sense.click) {
+  if (r.has_focus && sense.click && !edit) {
     // Space or Enter on the focused widget is its click; a held key's repeats are not.
     const auto keys = take([](const InputEvent& e) {
       const auto* k = std::get_if<event::Key>(&e);

@@ -32,7 +32,10 @@ Response FrameResult::at(WidgetId id) const {
   return none;
 }
 
-FrameDriver::FrameDriver(HeadlessOptions options) : host_(options) { host_.ctx().set_recording(true); }
+FrameDriver::FrameDriver(HeadlessOptions options) : host_(options) {
+  host_.ctx().set_recording(true);
+  host_.ctx().set_accessibility(true);  // tests look controls up in the tree
+}
 
 FrameDriver& FrameDriver::event(InputEvent e) {
   next_.events.push_back(std::move(e));

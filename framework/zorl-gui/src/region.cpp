@@ -157,9 +157,9 @@ void Region::advance_by(const Rect& used) {
   }
 }
 
-Response Region::allocate(Vec2 size, Sense sense) {
-  return allocate_with_id(id_.with_all(std::string_view("zorl_item"), items_), size, sense);
-}
+Response Region::allocate(Vec2 size, Sense sense) { return allocate_with_id(next_auto_id(), size, sense); }
+
+WidgetId Region::next_auto_id() const { return id_.with_all(std::string_view("zorl_item"), items_); }
 
 Response Region::allocate_with_id(WidgetId id, Vec2 size, Sense sense) {
   const Rect rect = place(size);
@@ -170,6 +170,11 @@ Response Region::allocate_with_id(WidgetId id, Vec2 size, Sense sense) {
 Response Region::interact(WidgetId id, const Rect& rect, Sense sense) {
   ctx_->set_access_parent(access_parent_);
   return ctx_->interact(id, rect, clip_rect(), sense, enabled_);
+}
+
+Response Region::interact_edit(WidgetId id, const Rect& rect, std::uint32_t toolkit_id) {
+  ctx_->set_access_parent(access_parent_);
+  return ctx_->interact_edit(id, rect, clip_rect(), enabled_, toolkit_id);
 }
 
 AccessNode& Region::publish(Role role, std::string label) {

@@ -134,5 +134,27 @@ TEST(Access, ActionRequestsReachTheirWidgetAndTheInteractionIsRecorded) {
   EXPECT_EQ(record.contains_pointer, (std::vector<WidgetId>{ok}));
 }
 
+// Off until asked for (the frame driver asks), the tree holds the window alone while
+// widgets keep working; switched on again, the next frame's tree is whole.
+TEST(Access, TreeCanBeSwitchedOff) {
+  EXPECT_FALSE(Context().accessibility());
+  FrameDriver d;
+  EXPECT_TRUE(d.ctx().accessibility());
+  Form form;
+  d.ctx().set_accessibility(false);
+  d.frame(std::ref(form));
+  const AccessTree& off = d.ctx().last_access_tree();
+  ASSERT_EQ(off.nodes.size(), 1u);
+  EXPECT_EQ(off.nodes[0].role, Role::Window);
+  EXPECT_TRUE(off.nodes[0].children.empty());
+  d.click({50, 25}, std::ref(form));
+  EXPECT_EQ(form.clicks, 1);
+  d.ctx().set_accessibility(true);
+  d.frame(std::ref(form));
+  const AccessNode* node = d.ctx().last_access_tree().find(ok);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->label, "OK");
+}
+
 }  // namespace
 }  // namespace zorl::gui

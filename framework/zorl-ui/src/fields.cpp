@@ -41,4 +41,19 @@ double scrub_step(double value) noexcept {
   return steps[static_cast<std::size_t>(k)];
 }
 
+gui::WidgetId expressions_id() { return gui::WidgetId::named("zorl_kit_expressions"); }
+
+std::shared_ptr<const Expressions> expressions(const gui::Context& ctx) {
+  const auto* stored = ctx.memory().find_temp<std::shared_ptr<const Expressions>>(expressions_id());
+  return stored == nullptr ? nullptr : *stored;
+}
+
+void install_expressions(gui::Context& ctx, std::shared_ptr<const Expressions> language) {
+  if (!language) {
+    ctx.memory().remove_temp(expressions_id());
+    return;
+  }
+  ctx.memory().temp<std::shared_ptr<const Expressions>>(expressions_id()) = std::move(language);
+}
+
 }  // namespace zorl::ui::fields

@@ -228,4 +228,45 @@ TEST(Language, SharedBetweenThreads) {
   for (const int g : good) EXPECT_EQ(g, 2000);
 }
 
+// The window's language: none until installed, the same object for every reader, a
+// second install replaces and releases the first, and nothing of it is saved.
+TEST(Expressions, InstallFindsReplacesAndReleases) {
+  zorl::gui::Context ctx;
+  EXPECT_EQ(fields::expressions(ctx), nullptr);
+  EXPECT_EQ(fields::expressions_id(), zorl::gui::WidgetId::named("zorl_kit_expressions"));
+
+  auto first = std::make_shared<const Language>();
+  const std::weak_ptr<const fields::Expressions> first_watch = first;
+  fields::install_expressions(ctx, std::move(first));
+  const auto found = fields::expressions(ctx);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->parse_length_mm("1in", 1 / 25.4), 25.4);
+  EXPECT_EQ(found, fields::expressions(ctx));
+
+  auto second = std::make_shared<const Language>();
+  const fields::Expressions* second_raw = second.get();
+  fields::install_expressions(ctx, std::move(second));
+  EXPECT_EQ(fields::expressions(ctx).get(), second_raw);
+  EXPECT_FALSE(first_watch.expired());  // a reader still holds it
+  EXPECT_EQ(ctx.memory().persisted_count(), 0u);
+  EXPECT_EQ(ctx.memory().to_text().find(fields::expressions_id().hex()), std::string::npos);
+
+  fields::install_expressions(ctx, nullptr);
+  EXPECT_EQ(fields::expressions(ctx), nullptr);
+}
+
+// Replacing releases the object installed before once its last reader lets go.
+TEST(Expressions, ReplacedLanguageIsReleased) {
+  zorl::gui::Context ctx;
+  std::weak_ptr<const fields::Expressions> watch;
+  {
+    auto first = std::make_shared<const Language>();
+    watch = first;
+    fields::install_expressions(ctx, std::move(first));
+  }
+  EXPECT_FALSE(watch.expired());
+  fields::install_expressions(ctx, std::make_shared<const Language>());
+  EXPECT_TRUE(watch.expired());
+}
+
 }  // namespace

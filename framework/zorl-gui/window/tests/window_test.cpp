@@ -1,6 +1,10 @@
 // The real window on the X server that scripts/with-xvfb.sh starts for this test, drawn
 // by Mesa's software renderer.
 #include "zorl/gui_window/window.hpp"
+#include "zorl/gui/feedback.hpp"
+#include "zorl/gui/layers.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/gui/text_edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,117 @@ TEST_P(Paint, ShapesAndATextureReachTheScreenshot) {
 
 INSTANTIATE_TEST_SUITE_P(Window, Paint, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Shown" : "Hidden"; });
+
+// A modal over a panel: the backdrop dims the panel, the modal's focused button shows
+// the focus ring and the pointer resting on it brings up its tooltip. The pointer comes
+// in through the application's input hook, as a scripted workflow's does.
+TEST(Window, ModalOverAPanelWithTooltipAndFocusRing) {
+  struct App final : FrameApp {
+    std::optional<ColorImage>* out = nullptr;
+    Rect* out_button = nullptr;
+    bool* out_tip = nullptr;
+    Color* out_ring = nullptr;
+    bool* out_focused = nullptr;
+    std::optional<ColorImage> shot;
+    int frame = 0;
+    Rect button;
+    bool focused = false;
+    Color ring;
+    std::string note = "Spacing 2.5 mm";
+    bool tip_shown = false;
+    WidgetId ok = WidgetId::named("ok");
+    void raw_input_hook(Context&, RawInput& raw) override {
+      // Without a window manager the X server never gives the window the focus.
+      if (frame == 2) {
+        raw.events.push_back(event::WindowFocus{true});
+        raw.events.push_back(event::PointerMoved{centre_of(button)});
+      }
+    }
+    void ui(Region& root) override {
+      Context& ctx = root.ctx();
+      ++frame;
+      if (frame == 1) {
+        Style style = ctx.style();
+        style.interaction.tooltip_delay = 0.05f;
+        ctx.set_style_of(ctx.theme(), style);
+      }
+      const Visuals& v = root.style().visuals;
+      show_area(ctx, {WidgetId::named("panel"), {20, 20}, {0, 0}, Order::Middle, true, Vec2{220, 200}}, [&](Region& panel) {
+        panel.painter().rect_filled(panel.max_rect(), CornerRadii::same(4), theme::from_rgb(0x3070c0));
+        TextEdit edit;
+        edit.width = 180;
+        (void)text_edit(panel, note, edit);
+      });
+      modal(ctx, WidgetId::named("dialog"), {0, 0, 0, 160}, [&](Region& dialog) {
+        dialog.painter().rect_filled({dialog.max_rect().min, dialog.max_rect().min + Vec2{160, 90}}, CornerRadii::same(6),
+                                     v.window_fill);
+        auto inner = dialog.child(Layout::down());
+        inner->place({160, 30});
+        const Response r = inner->allocate_with_id(ok, {120, 28}, Sense::clicks());
+        button = r.rect;
+        focused = r.has_focus;
+        ring = v.selection.stroke.color;
+        inner->painter().rect_filled(r.rect, CornerRadii::same(3), theme::from_rgb(0xe0e0e0));
+        paint_focus_ring(*inner, r);
+        tip_shown = tooltip(*inner, r, "Applies the spacing") || tip_shown;
+        inner->place({160, 30});
+      });
+      if (frame == 1) ctx.request_focus(ok);
+      ctx.request_repaint();
+      if (tip_shown && !shot && frame > 30) ctx.request_screenshot();
+      if (ctx.screenshot()) {
+        shot = ctx.screenshot();
+        *out = shot;
+        ctx.send_viewport(close);
+      }
+      *out_button = button;
+      *out_ring = ring;
+      *out_focused = focused;
+      *out_tip = tip_shown;
+      if (frame > 600) ctx.send_viewport(close);
+    }
+    ClearColor clear_color(const Visuals&) const override { return {0.1f, 0.1f, 0.1f, 1.0f}; }
+    bool persist_memory() const override { return false; }
+    const ViewportCommand close = viewport::Close{};
+  };
+  std::optional<ColorImage> shot;
+  Rect button;
+  bool tip = false;
+  bool focused = false;
+  Color ring_color;
+  auto status = WindowHost(small_window()).run([&](Context&) {
+    auto made = std::make_unique<App>();
+    made->out = &shot;
+    made->out_button = &button;
+    made->out_tip = &tip;
+    made->out_ring = &ring_color;
+    made->out_focused = &focused;
+    return made;
+  });
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(tip) << "the tooltip never showed";
+  ASSERT_TRUE(shot);
+  const ColorImage& img = *shot;
+  const auto png = output("window-modal.png");
+  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(img.width), static_cast<int>(img.height), 4, img.rgba.data(),
+                           static_cast<int>(img.width) * 4),
+            0);
+  // The panel's blue under the backdrop: 0x30 0x70 0xc0 times 95/255.
+  const std::uint8_t* panel = img.pixel(30, 190);
+  EXPECT_NEAR(panel[0], 18, 6);
+  EXPECT_NEAR(panel[1], 42, 6);
+  EXPECT_NEAR(panel[2], 72, 6);
+  // The focus ring just outside the button, in the selection stroke's colour.
+  EXPECT_TRUE(focused);
+  const Rect b = button;
+  const Color want = ring_color;
+  const std::uint8_t* ring = img.pixel(static_cast<std::size_t>(centre_of(b).x), static_cast<std::size_t>(b.min.y - 1));
+  EXPECT_NEAR(ring[0], want.r, 24);
+  EXPECT_NEAR(ring[1], want.g, 24);
+  EXPECT_NEAR(ring[2], want.b, 24);
+  const std::uint8_t* face = img.pixel(static_cast<std::size_t>(b.min.x + 4), static_cast<std::size_t>(centre_of(b).y));
+  EXPECT_NEAR(face[0], 0xe0, 4);
+}
 
 TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
   const auto dir = output("memory");

@@ -179,6 +179,12 @@ class Context {
   const std::vector<Response>& last_responses() const { return last_responses_; }
   // Registers a widget with the toolkit and works out its response (regions call this).
   Response interact(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled);
+  // A widget that the toolkit's own text edit (under its id `toolkit_id`) handles: it is
+  // registered, hovered and focused by a press like any other, but the press, the
+  // drag and the keys are left to the toolkit, and Space and Enter stay text.
+  Response interact_edit(WidgetId id, const Rect& rect, const Rect& clip, bool enabled, std::uint32_t toolkit_id);
+  // Replaces this frame's response of the widget with what it learnt after placing.
+  void update_response(const Response& response);
 
   // ---- keyboard focus: one focused widget ----
 
@@ -218,6 +224,12 @@ class Context {
 
   // ---- accessibility ----
 
+  // Whether the tree is built: off until someone asks for it (a capture of the tree,
+  // the frame driver), so a window nobody reads costs nothing for it. Off, widgets
+  // write their nodes into a scratch node that is thrown away and the last tree holds
+  // the window alone.
+  void set_accessibility(bool on) { access_on_ = on; }
+  bool accessibility() const { return access_on_; }
   // This frame's node of a widget or region, made under `parent` (the current parent
   // when none) on first call; a later call finds the same node.
   AccessNode& publish_node(WidgetId id, Role role, std::optional<WidgetId> parent = std::nullopt);
@@ -297,6 +309,8 @@ class Context {
   const Impl& impl() const { return *impl_; }
 
  private:
+  Response interact_with(WidgetId id, const Rect& rect, const Rect& clip, Sense sense, bool enabled,
+                         std::optional<std::uint32_t> edit);
   void feed_toolkit(RawInput& input);
   void move_focus_by_keys();
   void find_hovered_layer();
@@ -352,6 +366,8 @@ class Context {
   std::unordered_map<WidgetId, std::size_t> node_index_;
   WidgetId access_parent_;
   AccessTree last_tree_;
+  bool access_on_ = false;
+  AccessNode scratch_node_;
   std::vector<OutputHook> hooks_;
 
   std::shared_ptr<const void> payload_;

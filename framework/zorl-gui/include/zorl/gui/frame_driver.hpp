@@ -1,6 +1,6 @@
 // Test support: runs headless frames with scripted pointer, keys, text, paste, scroll,
 // window focus and a fake clock, and returns per frame the responses by id, the shapes
-// drawn (as given) and the repaints asked for.
+// drawn (as given) and the repaints asked for; the accessibility tree is switched on.
 #pragma once
 
 #include <cstdint>

@@ -143,9 +143,13 @@ class Region {
   // Places a widget and answers what the pointer did to it. The id is this region's id
   // with the widget's index in it, or the id given.
   Response allocate(Vec2 size, Sense sense);
+  // The id `allocate` gives the next widget placed.
+  WidgetId next_auto_id() const;
   Response allocate_with_id(WidgetId id, Vec2 size, Sense sense);
   // A widget at a rect of the caller's choosing; the cursor stays.
   Response interact(WidgetId id, const Rect& rect, Sense sense);
+  // A widget the toolkit's own text edit handles (see Context::interact_edit).
+  Response interact_edit(WidgetId id, const Rect& rect, std::uint32_t toolkit_id);
 
   // A child region filling what is available, with its own layout. An unsalted child's id
   // is this region's id with its child index; a salted one's with the salt. Its used rect

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "zorl/gui/context.hpp"
 #include "zorl/ui/toolkit.hpp"
 
 namespace zorl::ui::fields {
@@ -56,5 +58,15 @@ class Expressions {
   // The drag step of `value`; the region and widget let a language vary it per field.
   virtual double scrub_step(Region& region, const WidgetId& id, double value) const = 0;
 };
+
+// The window's shared language: one object in the context's temporary memory (never
+// saved with the window), found again by every field. Without one, fields read plain
+// numbers only.
+gui::WidgetId expressions_id();
+// The installed language, a new shared reference; none when nothing is installed.
+std::shared_ptr<const Expressions> expressions(const gui::Context& ctx);
+// Installs the language for every field of the window; one installed before is released.
+// A null pointer removes it.
+void install_expressions(gui::Context& ctx, std::shared_ptr<const Expressions> language);
 
 }  // namespace zorl::ui::fields

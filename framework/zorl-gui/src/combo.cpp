@@ -1,0 +1,140 @@
+#include "zorl/gui/combo.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit.hpp"
+#include "zorl/gui/layers.hpp"
+#include "zorl/gui/scroll.hpp"
+#include "zorl/gui/text.hpp"
+
+namespace zorl::gui {
+
+namespace {
+
+WidgetId popup_of(WidgetId id) { return id.with("zorl_combo_list"); }
+
+bool plain_press(const InputEvent& e, Key key) {
+  const auto* k = std::get_if<event::Key>(&e);
+  return k != nullptr && k->key == key && k->pressed && !k->modifiers.any();
+}
+
+float combo_width(const Region& region, const Combo& combo) {
+  float w = combo.width.value_or(region.available().width());
+  if (!std::isfinite(w) || w < 0) w = 0;
+  return w;
+}
+
+}  // namespace
+
+void paint_chevron(const Painter& painter, const Rect& rect, Color color) {
+  const Vec2 c = centre_of(rect);
+  const float h = std::min(rect.width(), rect.height()) * 0.25f;
+  painter.line({{c.x - h, c.y - h * 0.5f}, {c.x, c.y + h * 0.5f}, {c.x + h, c.y - h * 0.5f}}, Stroke{1.5f, color});
+}
+
+ComboPick ComboList::option(std::string_view label, bool selected) {
+  Context& ctx = region_.ctx();
+  const Style& style = region_.style();
+  const auto galley = layout(ctx, label, TextFormat{style.font(TextStyle::Body)});
+  const Vec2 pad = style.spacing.button_padding;
+  const float w = std::max(combo_width(region_, combo_), galley->size().x + 2 * pad.x);
+  ComboPick out;
+  out.response = region_.allocate({w, std::max(style.spacing.interact_size.y, galley->size().y + 2 * pad.y)}, Sense::clicks());
+  const Response& r = out.response;
+  const Visuals& v = style.visuals;
+  if (selected || r.hovered) {
+    region_.painter().rect_filled(r.rect, v.widgets.hovered.corner_radius, selected ? v.selection.bg_fill : v.widgets.hovered.weak_bg_fill);
+  }
+  const Color ink = selected ? v.selection.stroke.color : (r.hovered ? v.widgets.hovered : v.widgets.inactive).fg_stroke.color;
+  region_.painter().text({r.rect.min.x + pad.x, centre_of(r.rect).y - galley->size().y * 0.5f}, galley, ink);
+  AccessNode& node = ctx.publish_node(r.id, Role::ListBoxOption);
+  node.label = std::string(label);
+  node.selected = selected;
+
+  if (r.clicked) {
+    out.picked = true;
+    // A release of the pointer on the option is a pointer pick; any other click came
+    // from Space or Enter on the focused option.
+    out.by_keyboard = !(ctx.primary_released() && r.contains_pointer);
+    const WidgetId popup = popup_of(combo_.id);
+    if (!out.by_keyboard) {
+      close_popup(ctx, popup);
+    } else if (combo_.close_on_keyboard_pick) {
+      close_popup(ctx, popup);
+      ctx.request_focus(button_);
+      (void)ctx.take([](const InputEvent& e) { return plain_press(e, Key::Enter) || plain_press(e, Key::KeypadEnter); });
+    }
+  }
+  return out;
+}
+
+ComboOutput combo(Region& region, const Combo& combo, const std::function<void(ComboList&)>& contents) {
+  Context& ctx = region.ctx();
+  const Style& style = region.style();
+  const Visuals& v = style.visuals;
+  const WidgetId popup = popup_of(combo.id);
+  const WidgetId button = combo.id;
+  ComboOutput out;
+
+  // The list is open by last frame's state; an Escape then belongs to it: it closes the
+  // list, the button gets the focus back and nothing later in the frame sees the key.
+  if (is_popup_open(ctx, popup)) {
+    if (ctx.layer_live({Order::Foreground, popup}) && !ctx.take([](const InputEvent& e) { return plain_press(e, Key::Escape); }).empty()) {
+      close_popup(ctx, popup);
+      ctx.request_focus(button);
+      out.escape_taken = true;
+    }
+  }
+
+  const float w = combo_width(region, combo);
+  const auto galley = layout(ctx, combo.shown, TextFormat{style.font(TextStyle::Body)});
+  const Vec2 pad = style.spacing.button_padding;
+  const float h = std::max(style.spacing.interact_size.y, galley->size().y + 2 * pad.y);
+  out.response = region.allocate_with_id(button, {w, h}, Sense::clicks());
+  const Response& r = out.response;
+  if (r.clicked) {
+    if (is_popup_open(ctx, popup)) {
+      close_popup(ctx, popup);
+    } else {
+      open_popup(ctx, popup);
+    }
+  }
+  const bool open = is_popup_open(ctx, popup);
+  const WidgetVisuals& look = !r.enabled ? v.widgets.noninteractive
+                              : open     ? v.widgets.open
+                              : r.held   ? v.widgets.active
+                              : r.hovered ? v.widgets.hovered
+                                          : v.widgets.inactive;
+  region.painter().rect_filled(r.rect, look.corner_radius, look.weak_bg_fill);
+  region.painter().rect_stroke(r.rect, look.corner_radius, look.bg_stroke, StrokeKind::Inside);
+  const float arrow_size = std::min(h, style.spacing.icon_width + 2 * pad.x);
+  const Rect arrow{{r.rect.max.x - arrow_size, r.rect.min.y}, r.rect.max};
+  {
+    const Painter clipped = region.painter().narrowed({r.rect.min, {arrow.min.x, r.rect.max.y}});
+    clipped.text({r.rect.min.x + pad.x, centre_of(r.rect).y - galley->size().y * 0.5f}, galley, look.fg_stroke.color);
+  }
+  if (combo.arrow) {
+    combo.arrow(region.painter(), arrow, look, open);
+  } else {
+    paint_chevron(region.painter(), arrow, look.fg_stroke.color);
+  }
+  AccessNode& node = ctx.publish_node(button, Role::ComboBox);
+  node.value = combo.shown;
+  node.expanded = open;
+
+  out.list_shown = popup_below(ctx, popup, r, [&](Region& list) {
+    const ShapeSlot ground = list.painter().reserve();
+    ScrollArea area;
+    area.id_salt = "zorl_combo_scroll";
+    area.max_height = combo.max_list_height;
+    const ScrollOutput scrolled = scroll_area(list, area, [&](Region& inside) {
+      ComboList items(inside, combo, button);
+      contents(items);
+    });
+    list.painter().fill(ground, shape::Rect{scrolled.view, v.menu_corner_radius, v.window_fill, v.window_stroke, StrokeKind::Outside});
+  });
+  return out;
+}
+
+}  // namespace zorl::gui
