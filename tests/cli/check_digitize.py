@@ -19,7 +19,7 @@ tavelo, samples, out = sys.argv[1:4]
 p = output_folder(out)
 logo = os.path.join(samples, "logo.png")
 env = private_home(p)
-summary = re.compile(r"\d+ objects, \d+ colours, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
+summary = re.compile(r"\d+ objects, \d+ colours(?: in \d+ blocks)?, (\d+) stitches, \d+ trims, (\d+\.\d)\u00d7(\d+\.\d) mm \u2192 (.*)")
 
 
 def run(*args, stderr=subprocess.PIPE, env=env):

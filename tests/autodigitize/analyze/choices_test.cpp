@@ -88,7 +88,7 @@ TEST(PatchVerdict, PhotosAreSewnWhole) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode, 1.0);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.looks_like_patch);
     if (mode == PatchMode::Off)
@@ -103,7 +103,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off, 1.0);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -113,7 +113,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped{0};  // already listed: not entered twice
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode, 1.0);
     ASSERT_TRUE(v.patch);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -128,14 +128,14 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto, 1.0);
     EXPECT_EQ(dropped, (std::vector<ColourIndex>{0}));
   }
   {
     LabelGrid g(60, 60, kNoLabel);  // a solid disc-like block is no patch
     fill(g, 10, 10, 50, 50, 3);
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto, 1.0);
     EXPECT_FALSE(v.looks_like_patch);
     EXPECT_EQ(v.not_patch_reason, "its outer band doesn't close round the artwork");
     EXPECT_EQ(count_of(g, 3), 1600u);
