@@ -107,12 +107,14 @@ void BM_Stages1000(benchmark::State& state) {
 void BM_PatchVerdict(benchmark::State& state) {
   const auto side = static_cast<std::size_t>(state.range(0));
   tavelo::raster::LabelGrid labels(side, side, tavelo::raster::kNoLabel);
-  const double c = side / 2.0, outer = 0.47 * side, inner = 0.41 * side;
+  const double s = static_cast<double>(side);
+  const double c = s / 2.0, outer = 0.47 * s, inner = 0.41 * s;
   for (std::size_t y = 0; y < side; ++y)
     for (std::size_t x = 0; x < side; ++x) {
-      const double r = std::hypot(x + 0.5 - c, y + 0.5 - c);
+      const double fx = static_cast<double>(x) + 0.5, fy = static_cast<double>(y) + 0.5;
+      const double r = std::hypot(fx - c, fy - c);
       if (r >= outer) continue;
-      const bool bar = std::fabs(y + 0.5 - c) < 0.06 * side && std::fabs(x + 0.5 - c) < 0.3 * side;
+      const bool bar = std::fabs(fy - c) < 0.06 * s && std::fabs(fx - c) < 0.3 * s;
       labels.set(x, y, static_cast<std::uint16_t>(r >= inner ? 0 : bar ? 2 : 1));
     }
   for (auto _ : state) benchmark::DoNotOptimize(tavelo::autodigitize::patch::patch_like(labels));
