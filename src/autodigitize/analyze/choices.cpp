@@ -63,9 +63,32 @@ std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, st
   return std::nullopt;
 }
 
-bool paper_like(const Swatch& swatch) {
-  const color::Oklab& c = swatch.lab;
-  return c.l >= 0.85f && c.a * c.a + c.b * c.b <= 0.04f * 0.04f;
+bool paper_like(const color::Oklab& c) { return c.l >= 0.85f && c.a * c.a + c.b * c.b <= 0.04f * 0.04f; }
+
+color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels, ColourIndex colour) {
+  double l = 0.0, a = 0.0, b = 0.0;
+  std::size_t n = 0;
+  auto add = [&](std::size_t x, std::size_t y) {
+    const std::size_t i = y * labels.width + x;
+    if (labels.data[i] != colour || i >= pixels.size()) return;
+    l += static_cast<double>(pixels[i].l);
+    a += static_cast<double>(pixels[i].a);
+    b += static_cast<double>(pixels[i].b);
+    ++n;
+  };
+  const std::size_t w = labels.width, h = labels.height;
+  if (w == 0 || h == 0) return {};
+  for (std::size_t x = 0; x < w; ++x) {
+    add(x, 0);
+    add(x, h - 1);
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    add(0, y);
+    add(w - 1, y);
+  }
+  if (n == 0) return {};
+  const double k = static_cast<double>(n);
+  return {static_cast<float>(l / k), static_cast<float>(a / k), static_cast<float>(b / k)};
 }
 
 std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour) {

@@ -38,7 +38,12 @@ std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, st
 
 // Paper is near white: light and with hardly any colour. A saturated field reaching the
 // edge (a flag's) is artwork.
-bool paper_like(const Swatch& swatch);
+bool paper_like(const color::Oklab& colour);
+
+// The mean colour of the border pixels labelled `colour` (the pixels the census counted),
+// from the pixels' own colours: a colour merged from paper and art still shows as paper
+// where it meets the canvas edge. Black when no border pixel carries it.
+color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels, ColourIndex colour);
 
 // The pixels of `colour` that reach the grid's border through 4-neighbours of that colour
 // lose their labels; the same colour enclosed by the artwork (white letters, petals) keeps

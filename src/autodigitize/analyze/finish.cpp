@@ -41,7 +41,8 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   a.dropped = drop_list(a.swatches, opts);
   const std::vector<ColourIndex> asked = a.dropped;
   if (opts.leave_background)
-    if (const auto bg = background_colour(labels, n); bg && paper_like(a.swatches[*bg])) a.background = bg;
+    if (const auto bg = background_colour(labels, n); bg && paper_like(border_colour(labels, working.colours, *bg)))
+      a.background = bg;
   unlabel(labels, a.dropped);
   if (a.background && clear_paper(labels, *a.background) == 0) a.dropped.push_back(*a.background);
 
