@@ -95,11 +95,9 @@ double hull_area(const Mask& m) {
   return std::fabs(twice) / 2.0;
 }
 
-}  // namespace
-
-Mask flood_from_edge(const Mask& mask) {
-  const std::size_t w = mask.width;
-  const std::size_t h = mask.height;
+// The cells where `allowed` holds that reach the grid's border through such cells.
+template <class Allowed>
+Mask flood_from_edge_where(std::size_t w, std::size_t h, Allowed&& allowed) {
   Mask out(w, h);
   if (w == 0 || h == 0) return out;
   std::vector<std::size_t> stack;
@@ -112,8 +110,28 @@ Mask flood_from_edge(const Mask& mask) {
     stack.push_back(y * w);
     stack.push_back(y * w + w - 1);
   }
-  flood_spans(w, h, stack, out, [&](std::size_t i) { return mask.data[i] != 0; });
+  flood_spans(w, h, stack, out, allowed);
   return out;
+}
+
+// The side of the largest square of true cells, by the running minimum over one row.
+std::size_t largest_square(const Mask& m) {
+  std::vector<std::uint32_t> prev(m.width + 1, 0), row(m.width + 1, 0);
+  std::uint32_t best = 0;
+  for (std::size_t y = 0; y < m.height; ++y) {
+    for (std::size_t x = 0; x < m.width; ++x) {
+      row[x + 1] = m.data[y * m.width + x] ? 1 + std::min({prev[x], prev[x + 1], row[x]}) : 0;
+      best = std::max(best, row[x + 1]);
+    }
+    std::swap(prev, row);
+  }
+  return best;
+}
+
+}  // namespace
+
+Mask flood_from_edge(const Mask& mask) {
+  return flood_from_edge_where(mask.width, mask.height, [&](std::size_t i) { return mask.data[i] != 0; });
 }
 
 bool touches(const Mask& grid, std::size_t i) {
@@ -132,19 +150,17 @@ std::expected<PatchFound, std::string> patch_like(const LabelGrid& labels) {
   auto no = [](const char* reason) { return std::unexpected(std::string(reason)); };
 
   // 1. Artwork.
-  Mask artwork(w, h);
   std::size_t artwork_cells = 0;
   std::size_t label_count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (labels.data[i] == kNoLabel) continue;
-    artwork.data[i] = 1;
     ++artwork_cells;
     label_count = std::max<std::size_t>(label_count, std::size_t{labels.data[i]} + 1);
   }
   if (artwork_cells < 100) return no("there's too little artwork");
 
   // 2. Outside and the silhouette.
-  const Mask outside = flood_from_edge(invert(artwork));
+  const Mask outside = flood_from_edge_where(w, h, [&](std::size_t i) { return labels.data[i] == kNoLabel; });
   const Mask inside = invert(outside);
 
   // 3. Labels.
@@ -178,7 +194,7 @@ std::expected<PatchFound, std::string> patch_like(const LabelGrid& labels) {
   }
 
   // 7. Interior: what the band encloses.
-  const Mask reach = flood_from_edge(invert(band));
+  const Mask reach = flood_from_edge_where(w, h, [&](std::size_t i) { return !band.data[i]; });
   Mask interior(w, h);
   std::size_t interior_cells = 0;
   std::size_t covered = 0;
@@ -187,7 +203,7 @@ std::expected<PatchFound, std::string> patch_like(const LabelGrid& labels) {
       interior.data[i] = 1;
       ++interior_cells;
     }
-    if (artwork.data[i] && (band.data[i] || interior.data[i])) ++covered;
+    if (labels.data[i] != kNoLabel && (band.data[i] || interior.data[i])) ++covered;
   }
 
   // 8. Closure.
@@ -259,13 +275,12 @@ std::expected<PatchFound, std::string> patch_like(const LabelGrid& labels) {
     return no("its outline follows the figure's own shape, not a badge's");
   }
 
-  // 17. A body, not another ring: somewhere the fill is as thick as the band is wide.
-  {
-    Mask body(w, h);
-    for (std::size_t i = 0; i < n; ++i) body.data[i] = interior.data[i] && labels.data[i] == *fill;
-    const raster::DistGrid depth = raster::edt(body, true);
-    const float deepest = depth.data.empty() ? 0.0f : *std::max_element(depth.data.begin(), depth.data.end());
-    if (static_cast<double>(deepest) < median) return no("what its outer band encloses is more rings, not a body");
+  // 17. A body, not another ring: somewhere the fill holds a disc as wide as the band's
+  // width from its middle out, that is a square of 1.4 band widths (a ring holds no more
+  // than its own width). The interior mask is reused for the fill's cells.
+  for (std::size_t i = 0; i < n; ++i) interior.data[i] = interior.data[i] && labels.data[i] == *fill;
+  if (static_cast<double>(largest_square(interior)) < 1.4 * median) {
+    return no("what its outer band encloses is more rings, not a body");
   }
 
   // 18. Something sewn on the body: a plain fill inside an outline is a figure.
