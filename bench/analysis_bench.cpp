@@ -14,6 +14,7 @@
 #include "autodigitize/analyze/noise.hpp"
 #include "autodigitize/analyze/palette.hpp"
 #include "autodigitize/analyze/pass.hpp"
+#include "autodigitize/patch/patch.hpp"
 
 namespace {
 
@@ -100,6 +101,27 @@ void BM_Stages1000(benchmark::State& state) {
   }
 }
 
+// The patch verdict alone on the labels of a round badge side x side cells: a band 6 % of
+// the side wide round a body carrying a bar, on unlabelled ground. Its cost should grow with
+// the cells, no faster.
+void BM_PatchVerdict(benchmark::State& state) {
+  const auto side = static_cast<std::size_t>(state.range(0));
+  tavelo::raster::LabelGrid labels(side, side, tavelo::raster::kNoLabel);
+  const double s = static_cast<double>(side);
+  const double c = s / 2.0, outer = 0.47 * s, inner = 0.41 * s;
+  for (std::size_t y = 0; y < side; ++y)
+    for (std::size_t x = 0; x < side; ++x) {
+      const double fx = static_cast<double>(x) + 0.5, fy = static_cast<double>(y) + 0.5;
+      const double r = std::hypot(fx - c, fy - c);
+      if (r >= outer) continue;
+      const bool bar = std::fabs(fy - c) < 0.06 * s && std::fabs(fx - c) < 0.3 * s;
+      labels.set(x, y, static_cast<std::uint16_t>(r >= inner ? 0 : bar ? 2 : 1));
+    }
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::autodigitize::patch::patch_like(labels));
+  state.counters["cells"] = static_cast<double>(labels.size());
+}
+
+BENCHMARK(BM_PatchVerdict)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stages1000)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis3000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,7 +1,11 @@
 // Writes the seeds of the image fuzz target: a small picture as PNG, BMP, JPEG and WebP
-// (lossy and lossless) and a one-pixel GIF.
+// (lossy and lossless) and a one-pixel GIF, and the same headers declaring sizes past the
+// pixel limit (the reader answers those from the header, whatever the decoder thinks).
 //   image_seeds <corpus folder>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,5 +47,18 @@ int main(int argc, char** argv) {
   save(dir + "/seed.gif", {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00,
                            0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
                            0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+  // Declared sizes past the limit: a PNG 20000 px a side, a top-down BMP, a JPEG frame and
+  // a GIF screen of 65535 a side.
+  auto patched = [](std::vector<std::uint8_t> b, std::size_t at, std::initializer_list<std::uint8_t> v) {
+    std::copy(v.begin(), v.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+    return b;
+  };
+  save(dir + "/huge.png", patched(png, 16, {0x00, 0x00, 0x4E, 0x20, 0x00, 0x00, 0x4E, 0x20}));
+  save(dir + "/huge.bmp", patched(bmp, 18, {0x20, 0x4E, 0x00, 0x00, 0xE0, 0xB1, 0xFF, 0xFF}));
+  std::size_t sof = 2;
+  while (sof + 9 < jpg.size() && !(jpg[sof] == 0xFF && jpg[sof + 1] == 0xC0)) ++sof;
+  if (sof + 9 < jpg.size()) save(dir + "/huge.jpg", patched(jpg, sof + 5, {0x4E, 0x20, 0x4E, 0x20}));
+  save(dir + "/huge.gif", {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00,
+                           0x00, 0xFF, 0xFF, 0xFF, 0x3B});
   return 0;
 }

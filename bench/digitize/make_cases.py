@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Writes the digitizing benchmark's case set: artwork drawn here, pixel by pixel, as PNG
-files (written with zlib alone), each with its case file.
+files (written with zlib alone), each with its case file. Cases whose truth the artwork's
+own colours would get wrong (a saturated field reaching the edge, white inside the art) come
+with a grey label image: each pixel's grey value is the index of its colour in the case's
+palette, 255 where the fabric shows.
 
 usage: make_cases.py OUT_DIR"""
 import json
@@ -11,20 +14,20 @@ import sys
 import zlib
 
 
-def png(path, w, h, pixel):
-    """pixel(x, y) -> (r, g, b, a)."""
+def png(path, w, h, pixel, grey=False):
+    """pixel(x, y) -> (r, g, b, a), or a grey value when grey."""
     rows = bytearray()
     for y in range(h):
         rows.append(0)
         for x in range(w):
-            rows.extend(pixel(x, y))
+            rows.extend((pixel(x, y),) if grey else pixel(x, y))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0 if grey else 6, 0, 0, 0)))
         f.write(chunk(b"IDAT", zlib.compress(bytes(rows), 9)))
         f.write(chunk(b"IEND", b""))
 
@@ -63,6 +66,77 @@ def photo(x, y):
     return (int(255 * x / 299), int(255 * y / 199), int(128 + 100 * math.sin(x / 20)), 255)
 
 
+def star_at(cx, cy, outer, inner):
+    pts = []
+    for i in range(10):
+        r = outer if i % 2 == 0 else inner
+        a = -math.pi / 2 + i * math.pi / 5
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+
+    def inside(x, y):
+        # Even-odd crossings of the ray to the right.
+        hit = False
+        for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                hit = not hit
+        return hit
+
+    return inside
+
+
+FIELD, STAR = (218, 37, 29, 255), (255, 222, 0, 255)
+in_star = star_at(90.5, 80.5, 48, 19)
+
+
+def flag_label(x, y):
+    # A red field filling the canvas behind a yellow star: both are the flag.
+    return 1 if in_star(x + 0.5, y + 0.5) else 0
+
+
+ORANGE, LETTER, SHADOW = (242, 140, 40, 255), (255, 255, 255, 255), (90, 42, 10, 255)
+LETTERS = [(70, 95, 97, 200), (70, 95, 140, 120), (70, 137, 125, 160), (160, 95, 187, 200), (160, 175, 228, 200)]
+
+
+def button_label(x, y):
+    # White letters with dark shadows on an orange button, on white paper.
+    if math.hypot(x + 0.5 - 150, y + 0.5 - 150) >= 135:
+        return 255
+    if any(x0 <= x < x1 and y0 <= y < y1 for x0, y0, x1, y1 in LETTERS):
+        return 1
+    if any(x0 <= x - 6 < x1 and y0 <= y - 6 < y1 for x0, y0, x1, y1 in LETTERS):
+        return 2
+    return 0
+
+
+HEART_RED, INK = (214, 40, 57, 255), (17, 17, 17, 255)
+
+
+def heart_labels(w, h):
+    """A red heart with an even black outline 7 pixels wide, on white paper: labels 0 red,
+    1 black, 255 paper."""
+    def inside(x, y):
+        u, v = (x + 0.5 - w / 2) / (w * 0.36), -(y + 0.5 - h * 0.45) / (h * 0.36)
+        return (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0
+
+    mask = [[inside(x, y) for x in range(w)] for y in range(h)]
+    # Chamfer distance (3-4) from the paper, in thirds of a pixel.
+    big = 10 ** 9
+    d = [[0 if not mask[y][x] else big for x in range(w)] for y in range(h)]
+    for y in range(h):
+        for x in range(w):
+            if d[y][x]:
+                for dx, dy, c in ((-1, 0, 3), (-1, -1, 4), (0, -1, 3), (1, -1, 4)):
+                    if 0 <= x + dx < w and 0 <= y + dy < h:
+                        d[y][x] = min(d[y][x], d[y + dy][x + dx] + c)
+    for y in reversed(range(h)):
+        for x in reversed(range(w)):
+            if d[y][x]:
+                for dx, dy, c in ((1, 0, 3), (1, 1, 4), (0, 1, 3), (-1, 1, 4)):
+                    if 0 <= x + dx < w and 0 <= y + dy < h:
+                        d[y][x] = min(d[y][x], d[y + dy][x + dx] + c)
+    return [[255 if not mask[y][x] else 1 if d[y][x] <= 21 else 0 for x in range(w)] for y in range(h)]
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -72,6 +146,19 @@ def main():
         ("lines", 300, 220, lines, {"width_mm": 60.0}),
         ("photo", 300, 200, photo, {"width_mm": 70.0, "kind": "photo"}),
     ]
+    heart = heart_labels(300, 280)
+    paper = (250, 250, 248, 255)
+    truth_cases = [
+        ("flag", 300, 200, flag_label, [FIELD, STAR], {"width_mm": 90.0}),
+        ("button", 300, 300, button_label, [ORANGE, LETTER, SHADOW], {"width_mm": 80.0}),
+        ("outlined-heart", 300, 280, lambda x, y: heart[y][x], [HEART_RED, INK], {"width_mm": 80.0}),
+    ]
+    for name, w, h, label, palette, fields in truth_cases:
+        def colours(x, y, label=label, palette=palette):
+            return palette[label(x, y)] if label(x, y) != 255 else paper
+        cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
+                                            "palette": [list(c[:3]) for c in palette]}))
+        png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
     for name, w, h, draw, fields in cases:
         png(os.path.join(out, name + ".png"), w, h, draw)
         with open(os.path.join(out, name + ".json"), "w") as f:

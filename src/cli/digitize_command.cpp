@@ -272,9 +272,23 @@ std::string digitize_report(const autodigitize::AutoResult& result, const patter
     report += fmt::format("note: the height follows the artwork: {:.1f} mm, not the {:.1f} mm asked for.\n",
                           height_mm, *height);
   }
-  report += fmt::format("{} objects, {} colours, {} stitches, {} trims, {:.1f}\u00d7{:.1f} mm \u2192 {}\n",
-                        result.objects, pattern.colours.size(), pattern.count(Cmd::Stitch), pattern.count(Cmd::Trim),
-                        width_mm, height_mm, out_path);
+  // Colours are the threads sewn; a thread may open more than one colour block.
+  const std::size_t blocks = pattern.colours.size();
+  std::size_t colours = 0;
+  if (pattern.threads.size() == blocks) {
+    std::vector<std::size_t> threads = pattern.threads;
+    std::ranges::sort(threads);
+    colours = static_cast<std::size_t>(std::ranges::distance(threads.begin(), std::ranges::unique(threads).begin()));
+  } else {
+    for (std::size_t i = 0; i < blocks; ++i)
+      colours += std::find(pattern.colours.begin(), pattern.colours.begin() + static_cast<std::ptrdiff_t>(i),
+                           pattern.colours[i]) == pattern.colours.begin() + static_cast<std::ptrdiff_t>(i);
+  }
+  const std::string colour_text =
+      blocks > colours ? fmt::format("{} colours in {} blocks", colours, blocks) : fmt::format("{} colours", colours);
+  report += fmt::format("{} objects, {}, {} stitches, {} trims, {:.1f}\u00d7{:.1f} mm \u2192 {}\n", result.objects,
+                        colour_text, pattern.count(Cmd::Stitch), pattern.count(Cmd::Trim), width_mm, height_mm,
+                        out_path);
   return report;
 }
 

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -79,6 +81,56 @@ std::vector<std::uint8_t> take_pixels(stbi_uc* pixels, std::size_t n) {
   return out;
 }
 
+std::uint64_t be16(const std::uint8_t* p) { return (std::uint64_t{p[0]} << 8) | p[1]; }
+std::uint64_t le16(const std::uint8_t* p) { return (std::uint64_t{p[1]} << 8) | p[0]; }
+std::uint64_t be32(const std::uint8_t* p) { return (be16(p) << 16) | be16(p + 2); }
+std::uint64_t le32(const std::uint8_t* p) { return (le16(p + 2) << 16) | le16(p); }
+
+struct Declared {
+  std::uint64_t width = 0, height = 0;
+};
+
+// The size a PNG, GIF, BMP or JPEG header declares, read before any decoder: a decoder
+// refuses sizes past its own limits as damage, and the person must hear the size instead.
+std::optional<Declared> declared_size(std::span<const std::uint8_t> b) {
+  static constexpr std::uint8_t png_sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= 24 && std::memcmp(b.data(), png_sig, 8) == 0 && std::memcmp(b.data() + 12, "IHDR", 4) == 0)
+    return Declared{be32(b.data() + 16), be32(b.data() + 20)};
+  if (b.size() >= 10 && (std::memcmp(b.data(), "GIF87a", 6) == 0 || std::memcmp(b.data(), "GIF89a", 6) == 0))
+    return Declared{le16(b.data() + 6), le16(b.data() + 8)};
+  if (b.size() >= 26 && b[0] == 'B' && b[1] == 'M') {
+    if (le32(b.data() + 14) == 12) return Declared{le16(b.data() + 18), le16(b.data() + 20)};
+    // A negative height stores the rows top down.
+    const auto height = static_cast<std::int32_t>(static_cast<std::uint32_t>(le32(b.data() + 22)));
+    const auto rows = static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(height)));
+    return Declared{le32(b.data() + 18), rows};
+  }
+  if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+    // Walk the markers to the first frame header (SOF0 to SOF15 but DHT, JPG and DAC).
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+      if (b[at] != 0xFF) return std::nullopt;
+      const std::uint8_t marker = b[at + 1];
+      if (marker == 0xFF) {  // fill byte
+        ++at;
+        continue;
+      }
+      if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+        at += 2;
+        continue;
+      }
+      const std::uint64_t length = be16(b.data() + at + 2);
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        if (at + 9 > b.size() || length < 7) return std::nullopt;
+        return Declared{be16(b.data() + at + 7), be16(b.data() + at + 5)};
+      }
+      if (marker == 0xD9 || marker == 0xDA || length < 2) return std::nullopt;
+      at += 2 + static_cast<std::size_t>(length);
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
@@ -91,6 +143,9 @@ Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
   if (is_webp(bytes)) {
     if (!WebPGetInfo(bytes.data(), bytes.size(), &w, &h)) return fail_with(not_webp);
   } else {
+    // A size past the limit is said as such, at any size: the decoder would call it damage.
+    if (const auto declared = declared_size(bytes); declared && declared->width > 0 && declared->height > 0)
+      if (auto ok = check_size(declared->width, declared->height); !ok) return std::unexpected(ok.error());
     // stb takes an int length; the size cap keeps it in range.
     int channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {

@@ -107,7 +107,9 @@ for name, message in (("o.xyz", "unknown output format .xyz"),
 # A design with nothing to sew writes no file: the note says why, the status says it failed.
 r = run("digitize", logo, p("empty.dst"), "--colors", "1")
 check(r.returncode == 1, f"nothing to sew: exit {r.returncode}")
-check(r.stdout.decode().startswith("note: Nothing to sew"), f"nothing to sew: printed {r.stdout!r}")
+# The notes name what was left unsewn (here the one colour, as paper) before the verdict.
+check("note: Nothing to sew: every colour is dropped or too small.\n" in r.stdout.decode()
+      and r.stdout.decode().endswith("too small.\n"), f"nothing to sew: printed {r.stdout!r}")
 check(r.stderr.decode() == f"nothing to sew, so {p('empty.dst')} was not written\n", f"nothing to sew: {r.stderr!r}")
 check(not os.path.exists(p("empty.dst")), "nothing to sew: a machine file was written")
 

@@ -102,7 +102,7 @@ TEST(DigitizeRequest, StartsFromThePresetAndAppliesEachOption) {
   EXPECT_FALSE(request({"--preset", "line-art"}).opts.blended_gradients);
   const AutoOpts photo = request({"--preset", "photo"}).opts;
   EXPECT_EQ(photo.spacing_mm, 0.42);
-  EXPECT_FALSE(photo.leave_background);
+  EXPECT_TRUE(photo.leave_background);
   EXPECT_EQ(photo.patch_mode, PatchMode::Auto);  // the command's --patch default holds
 
   EXPECT_EQ(request({"--colors", "2.9"}).opts.colours, 2u);
@@ -161,7 +161,8 @@ pattern::Pattern small_pattern(std::int32_t height_01mm) {
   pattern.stitches = {{0, 0, Cmd::Jump},     {-100, 0, Cmd::Stitch}, {200, height_01mm, Cmd::Stitch},
                       {200, height_01mm, Cmd::Trim}, {900, 900, Cmd::ColorChange}, {50, 10, Cmd::Stitch},
                       {50, 10, Cmd::End}};
-  pattern.colours.resize(2);
+  pattern.colours = {{Rgb{200, 30, 40}, "Red"}, {Rgb{20, 60, 160}, "Blue"}};
+  pattern.threads = {0, 1};
   return pattern;
 }
 
@@ -180,6 +181,21 @@ TEST(DigitizeReport, PrintsNotesTheHeightNoteAndTheSummary) {
             "0 objects, 2 colours, 3 stitches, 1 trims, 30.0\u00d751.1 mm \u2192 a/b.png\n");
   EXPECT_EQ(digitize_report({}, pattern::Pattern{}, "e.dst", std::nullopt),
             "0 objects, 0 colours, 0 stitches, 0 trims, 0.0\u00d70.0 mm \u2192 e.dst\n");
+  // Colours count threads, not colour blocks: one thread sewn in two blocks is one colour,
+  // also for a pattern that names its blocks' colours only.
+  pattern::Pattern again = small_pattern(509);
+  again.threads = {4, 4};
+  EXPECT_EQ(digitize_report(result, again, "out.dst", std::nullopt),
+            "note: Two colours were merged.\n"
+            "3 objects, 1 colours in 2 blocks, 3 stitches, 1 trims, 30.0\u00d750.9 mm \u2192 out.dst\n");
+  again.threads.clear();
+  again.colours[1] = again.colours[0];
+  EXPECT_EQ(digitize_report(result, again, "out.dst", std::nullopt),
+            digitize_report(result, [&] {
+              pattern::Pattern p = small_pattern(509);
+              p.threads = {4, 4};
+              return p;
+            }(), "out.dst", std::nullopt));
 }
 
 }  // namespace

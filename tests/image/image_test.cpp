@@ -117,6 +117,72 @@ TEST(ImageDecode, RefusesBadInputWithASentence) {
   EXPECT_FALSE(decode(cut));
 }
 
+void put_be(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int n) {
+  for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * (n - 1 - k)));
+}
+void put_le(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t v, int n) {
+  for (int k = 0; k < n; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+TEST(ImageDecode, EveryDeclaredSizePastTheLimitIsSaidAsSuch) {
+  // The decoder itself refuses sides past its own limits as damage (a PNG from 20,000 px a
+  // side, a JPEG or BMP from far less): the size sentence must come at every size.
+  std::vector<std::uint8_t> bmp, jpg;
+  const RgbaImage small = pattern(3, 2);
+  stbi_write_bmp_to_func(sink, &bmp, 3, 2, 4, small.rgba.data());
+  stbi_write_jpg_to_func(sink, &jpg, 3, 2, 4, small.rgba.data(), 80);
+  std::size_t sof = 2;
+  while (sof + 1 < jpg.size() && !(jpg[sof] == 0xFF && jpg[sof + 1] == 0xC0)) ++sof;
+  ASSERT_LT(sof + 9, jpg.size());
+  const std::vector<std::uint8_t> gif{0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                      0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00,
+                                      0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                                      0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+  struct Case {
+    const char* kind;
+    std::uint64_t w, h;
+  };
+  const Case cases[] = {
+      {"png", 10001, 10000},   {"png", 16000, 16000}, {"png", 20000, 20000}, {"png", 100'000'001, 1},
+      {"png", 4294967295, 3},  {"bmp", 20000, 20000}, {"bmp-top-down", 30000, 20000},
+      {"jpeg", 20000, 20000},  {"jpeg", 65535, 1600},  {"gif", 65535, 65535},
+  };
+  for (const Case& c : cases) {
+    const std::string kind = c.kind;
+    std::vector<std::uint8_t> b;
+    if (kind == "png") {
+      b = png(pattern(2, 2));
+      put_be(b, 16, c.w, 4);
+      put_be(b, 20, c.h, 4);
+    } else if (kind.starts_with("bmp")) {
+      b = bmp;
+      put_le(b, 18, c.w, 4);
+      put_le(b, 22, kind == "bmp" ? c.h : (0ull - c.h) & 0xFFFFFFFFu, 4);
+    } else if (kind == "jpeg") {
+      b = jpg;
+      put_be(b, sof + 5, c.h, 2);
+      put_be(b, sof + 7, c.w, 2);
+    } else {
+      b = gif;
+      put_le(b, 6, c.w, 2);
+      put_le(b, 8, c.h, 2);
+    }
+    const auto got = probe(b);
+    ASSERT_FALSE(got) << kind << " " << c.w;
+    EXPECT_EQ(got.error().message, "The image is " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                                       " pixels, more than the limit of 100 million pixels.")
+        << kind;
+    EXPECT_EQ(decode(b).error().message, got.error().message) << kind;
+  }
+  // At the limit the header's size is read on to the decoder, which finds the data short.
+  std::vector<std::uint8_t> at_limit = png(pattern(2, 2));
+  put_be(at_limit, 16, 10000, 4);
+  put_be(at_limit, 20, 10000, 4);
+  ASSERT_TRUE(probe(at_limit));
+  EXPECT_EQ(probe(at_limit)->width, 10000u);
+  EXPECT_FALSE(decode(at_limit));
+}
+
 TEST(ImageDecode, FileSizeIsCheckedBeforeReading) {
   const auto dir = std::filesystem::path(testing::TempDir());
   const auto big = dir / "tavelo_image_big.png";

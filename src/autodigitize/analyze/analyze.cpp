@@ -10,32 +10,15 @@
 
 namespace tavelo::autodigitize {
 
-std::optional<double> patch_pass_width(const Analysis& first, double width_mm) {
-  if (!first.patch) return std::nullopt;
-  const auto box = raster::bounds(first.patch->inside);
-  if (!box) return std::nullopt;
-  const double measured = static_cast<double>(box->x1 - box->x0) * first.mm_per_px;
-  if (!(std::fabs(measured - width_mm) > 0.02)) return std::nullopt;
-  return width_mm * width_mm / measured;
-}
-
-std::optional<Analysis> analyze_with(const std::function<std::optional<Analysis>(const AutoOpts&)>& pass,
-                                     const AutoOpts& opts) {
-  std::optional<Analysis> first = pass(opts);
-  if (!first) return std::nullopt;
-  const auto corrected = patch_pass_width(*first, opts.width_mm);
-  if (!corrected) return first;
-  AutoOpts again = opts;
-  again.width_mm = *corrected;
-  std::optional<Analysis> second = pass(again);
-  if (!second) return std::nullopt;
-  if (!second->patch) return first;
-  return second;
+double patch_width_mm(const Analysis& analysis) {
+  if (!analysis.patch) return 0.0;
+  const auto box = raster::bounds(analysis.patch->inside);
+  return box ? static_cast<double>(box->x1 - box->x0) * analysis.mm_per_px : 0.0;
 }
 
 std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts& opts,
                                 const production::Palette* chart, Progress& progress) {
-  return analyze_with([&](const AutoOpts& o) { return analyze_at(artwork, o, chart, progress); }, opts);
+  return analyze_at(artwork, opts, chart, progress);
 }
 
 std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOpts& opts,

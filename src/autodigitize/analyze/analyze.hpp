@@ -1,8 +1,8 @@
-// The entry of the artwork analysis: one pass at the requested width, and for a patch a
-// second pass at the width that makes the patch itself come out at the requested size.
+// The entry of the artwork analysis: one pass at the requested width. The width is the whole
+// artwork's whether or not it turns out to be a patch, so switching Patch on or off never
+// changes the scale of what is sewn.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "autodigitize/options/analysis.hpp"
@@ -20,13 +20,8 @@ std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts&
 std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOpts& opts,
                                    const production::Palette* chart, Progress& progress);
 
-// The width of a second pass for a patch whose silhouette (the columns its `inside` spans,
-// times mm_per_px) differs from width_mm by more than 0.02 mm: width_mm² / measured. None
-// without a patch verdict or when the width already fits.
-std::optional<double> patch_pass_width(const Analysis& first, double width_mm);
-
-// analyze over any pass: the first at opts, at most one more at the patch's corrected width.
-std::optional<Analysis> analyze_with(const std::function<std::optional<Analysis>(const AutoOpts&)>& pass,
-                                     const AutoOpts& opts);
+// The patch's own width edge to edge in mm: the columns its silhouette spans; 0 without a
+// patch verdict.
+double patch_width_mm(const Analysis& analysis);
 
 }  // namespace tavelo::autodigitize

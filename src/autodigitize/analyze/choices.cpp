@@ -63,6 +63,48 @@ std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, st
   return std::nullopt;
 }
 
+bool paper_like(const color::Oklab& c) { return c.l >= 0.85f && c.a * c.a + c.b * c.b <= 0.04f * 0.04f; }
+
+color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels, ColourIndex colour) {
+  double l = 0.0, a = 0.0, b = 0.0;
+  std::size_t n = 0;
+  auto add = [&](std::size_t x, std::size_t y) {
+    const std::size_t i = y * labels.width + x;
+    if (labels.data[i] != colour || i >= pixels.size()) return;
+    l += static_cast<double>(pixels[i].l);
+    a += static_cast<double>(pixels[i].a);
+    b += static_cast<double>(pixels[i].b);
+    ++n;
+  };
+  const std::size_t w = labels.width, h = labels.height;
+  if (w == 0 || h == 0) return {};
+  for (std::size_t x = 0; x < w; ++x) {
+    add(x, 0);
+    add(x, h - 1);
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    add(0, y);
+    add(w - 1, y);
+  }
+  if (n == 0) return {};
+  const double k = static_cast<double>(n);
+  return {static_cast<float>(l / k), static_cast<float>(a / k), static_cast<float>(b / k)};
+}
+
+std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour) {
+  raster::Mask same(labels.width, labels.height);
+  for (std::size_t i = 0; i < labels.size(); ++i) same.data[i] = labels.data[i] == colour;
+  const raster::Mask edge = patch::flood_from_edge(same);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (edge.data[i])
+      labels.set(i, kNoLabel);
+    else
+      left += same.data[i];
+  }
+  return left;
+}
+
 void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped) {
   if (dropped.empty()) return;
   std::vector<std::uint8_t> gone(65536, 0);
@@ -71,13 +113,16 @@ void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped) {
     if (gone[labels[i]]) labels.set(i, kNoLabel);
 }
 
-PatchVerdict patch_verdict(raster::LabelGrid& labels, std::vector<ColourIndex>& dropped, bool photo, PatchMode mode) {
+PatchVerdict patch_verdict(raster::LabelGrid& labels, std::vector<ColourIndex>& dropped, bool photo, PatchMode mode,
+                           double mm_per_px) {
   PatchVerdict v;
   if (photo) {
     if (mode != PatchMode::Off) v.not_patch_reason = "a photo is sewn whole";
     return v;
   }
   auto found = patch::patch_like(labels);
+  if (found && found->width_px * mm_per_px < min_patch_border_mm)
+    found = std::unexpected(std::string("its outer band is too thin to sew as a border"));
   v.looks_like_patch = found.has_value();
   if (mode == PatchMode::Off) return v;
   if (!found) {

@@ -36,6 +36,20 @@ std::vector<Rgb> drop_requests(const AutoOpts& opts);
 // than half of it and more than the unlabelled border pixels do.
 std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, std::size_t colours);
 
+// Paper is near white: light and with hardly any colour. A saturated field reaching the
+// edge (a flag's) is artwork.
+bool paper_like(const color::Oklab& colour);
+
+// The mean colour of the border pixels labelled `colour` (the pixels the census counted),
+// from the pixels' own colours: a colour merged from paper and art still shows as paper
+// where it meets the canvas edge. Black when no border pixel carries it.
+color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels, ColourIndex colour);
+
+// The pixels of `colour` that reach the grid's border through 4-neighbours of that colour
+// lose their labels; the same colour enclosed by the artwork (white letters, petals) keeps
+// them. Answers how many pixels of the colour are left.
+std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour);
+
 // Every pixel of a listed colour loses its label.
 void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped);
 
@@ -47,8 +61,13 @@ struct PatchVerdict {
 
 // Judges the labels as patch artwork (not in photo mode) and, unless patch detection is
 // off, applies a verdict: the band and every pixel of the fill colour lose their labels and
-// the fill colour joins `dropped`.
-PatchVerdict patch_verdict(raster::LabelGrid& labels, std::vector<ColourIndex>& dropped, bool photo, PatchMode mode);
+// the fill colour joins `dropped`. A band narrower than the narrowest patch border at the
+// finished size (mm_per_px) is a drawn outline, not a border.
+PatchVerdict patch_verdict(raster::LabelGrid& labels, std::vector<ColourIndex>& dropped, bool photo, PatchMode mode,
+                           double mm_per_px);
+
+// The narrowest satin border a patch is sewn with, in mm.
+inline constexpr double min_patch_border_mm = 2.5;
 
 // The threads found colours are matched against: the fixed threads, else the chart's.
 std::vector<design::Thread> thread_list(const AutoOpts& opts, const production::Palette* chart);

@@ -35,14 +35,16 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   raster::LabelGrid labels = std::move(labelled.labels);
   const std::size_t n = a.swatches.size();
 
-  // Drops and the background lose their labels before any other stage looks.
+  // Drops and the paper lose their labels before any other stage looks. Paper is only the
+  // near-white colour round the artwork that reaches the canvas edge; where the same colour
+  // is enclosed by the artwork it is part of it.
   a.dropped = drop_list(a.swatches, opts);
+  const std::vector<ColourIndex> asked = a.dropped;
   if (opts.leave_background)
-    if (const auto bg = background_colour(labels, n)) {
-      a.dropped.push_back(*bg);
+    if (const auto bg = background_colour(labels, n); bg && paper_like(border_colour(labels, working.colours, *bg)))
       a.background = bg;
-    }
   unlabel(labels, a.dropped);
+  if (a.background && clear_paper(labels, *a.background) == 0) a.dropped.push_back(*a.background);
 
   std::vector<color::Oklab> centres;
   centres.reserve(n);
@@ -63,7 +65,7 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
     relabel(labels, a.gradients);
   }
 
-  PatchVerdict verdict = patch_verdict(labels, a.dropped, working.photo, opts.patch_mode);
+  PatchVerdict verdict = patch_verdict(labels, a.dropped, working.photo, opts.patch_mode, working.mm_per_px);
   a.patch = std::move(verdict.patch);
   a.not_patch_reason = std::move(verdict.not_patch_reason);
   a.looks_like_patch = verdict.looks_like_patch;
@@ -80,6 +82,7 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   a.regions = std::move(*regions);
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
+  for (std::string& note : dropped_notes(a.background, asked, a.threads)) a.notes.push_back(std::move(note));
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);
   if (!progress(0.4f)) return std::nullopt;

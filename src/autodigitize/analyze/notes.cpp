@@ -1,5 +1,6 @@
 #include "autodigitize/analyze/notes.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "autodigitize/analyze/parts.hpp"
@@ -41,6 +42,21 @@ std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double spec
     out.push_back(count_text(lines) + " line" + (many ? "s" : "") + " under " + fixed(run_width, 0) +
                   " mm wide " + (many ? "are" : "is") + " too narrow for satin, so " + (many ? "they're" : "it's") +
                   " sewn as runs along the middle.");
+  }
+  return out;
+}
+
+std::vector<std::string> dropped_notes(std::optional<ColourIndex> background, std::span<const ColourIndex> asked,
+                                       std::span<const design::Thread> threads) {
+  std::vector<std::string> out;
+  auto name = [&](ColourIndex c) { return c < threads.size() ? threads[c].name : std::string("colour"); };
+  for (std::size_t c = 0; c < threads.size(); ++c) {
+    const auto colour = static_cast<ColourIndex>(c);
+    if (background == colour) {
+      out.push_back("The " + name(colour) + " round the artwork is taken as the fabric, so it isn't sewn.");
+    } else if (std::find(asked.begin(), asked.end(), colour) != asked.end()) {
+      out.push_back("The " + name(colour) + " isn't sewn, as asked.");
+    }
   }
   return out;
 }

@@ -1,9 +1,10 @@
 // The notes an analysis gives the person about what it changed that they might not
 // expect: specks that took the colour around them, details too small to sew cleanly and
-// lines too narrow for satin.
+// lines too narrow for satin; and every colour left unsewn, by its thread's name.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,5 +18,11 @@ inline constexpr double detail_width = 0.5;
 
 // The specks, details and lines notes in that order, each only when its count is above 0.
 std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double speck_area, std::span<const Region> regions);
+
+// One note per colour left unsewn, in colour order: the paper round the artwork
+// (`background`) and the colours the person dropped (`asked`), named by their threads. A
+// colour neither enclosed by the artwork nor asked for is never dropped unsaid.
+std::vector<std::string> dropped_notes(std::optional<ColourIndex> background, std::span<const ColourIndex> asked,
+                                       std::span<const design::Thread> threads);
 
 }  // namespace tavelo::autodigitize

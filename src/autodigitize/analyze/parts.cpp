@@ -41,9 +41,12 @@ RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, co
   arms = false;
   if (in.photo) return RegionKind::Fill;
   if (width < run_width) return RegionKind::Run;
-  if (opts.preset == Preset::LineArt) {
-    if (!opts.satin_narrow_bands) return RegionKind::Run;
-    return width <= satin_width ? RegionKind::Satin : RegionKind::Run;
+  // Line art simplifies to lines, but a solid area wider than a satin can cover stays a
+  // fill: sewn as its outline it would come out hollow.
+  if (width > satin_width) {
+    if (opts.preset == Preset::LineArt || !opts.satin_narrow_bands) return RegionKind::Fill;
+  } else if (opts.preset == Preset::LineArt) {
+    return opts.satin_narrow_bands ? RegionKind::Satin : RegionKind::Run;
   }
   if (!opts.satin_narrow_bands) return RegionKind::Fill;
   if (width <= satin_width) return RegionKind::Satin;

@@ -141,7 +141,6 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   if (opts.outline_darkest) {
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
-  if (made.empty()) notes.emplace_back("Nothing to sew: every colour is dropped or too small.");
   sort_made(made, ord.entries);
 
   // Lifted words follow everything made from regions; a patch's border is sewn after all.
@@ -149,13 +148,16 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     made.push_back(Made{lettering_for(design, word, thread_index(design, thread)), {}, std::nullopt, Layer::Run});
   std::optional<PatchMade> patch;
   if (analysis.patch) {
-    patch = patch_parts(design, analysis, *analysis.patch, values.trace, opts.border_kind, opts.width_mm,
-                        thread_for(analysis.patch->border));
+    patch = patch_parts(design, analysis, *analysis.patch, values.trace, opts.border_kind,
+                        patch_width_mm(analysis), thread_for(analysis.patch->border));
     std::vector<ObjectId> before;
     for (const Made& m : made) before.push_back(m.object.id);
     notes.push_back(patch->note);
     made.push_back(Made{std::move(patch->border), std::move(before), std::nullopt, Layer::Run});
   }
+
+  // Said only when nothing at all is sewn: lettering or a patch's border are stitches too.
+  if (made.empty()) notes.emplace_back("Nothing to sew: every colour is dropped or too small.");
 
   std::set<std::size_t> threads;
   for (const Made& m : made) {

@@ -59,8 +59,9 @@ AutoOpts AutoOpts::for_preset(Preset preset) {
   AutoOpts o;
   o.preset = preset;
   if (preset == Preset::LineArt) o.blended_gradients = false;
+  // A photo keeps the paper round it unsewn like any artwork: sewn, a flat white ground
+  // becomes one canvas-sized fill that buries the subject.
   if (preset == Preset::Photo) {
-    o.leave_background = false;
     o.satin_narrow_bands = false;
     o.blended_gradients = false;
     o.spacing_mm = 0.42;

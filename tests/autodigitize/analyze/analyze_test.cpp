@@ -134,49 +134,14 @@ Analysis with_patch(std::size_t columns, double mm_per_px) {
   return a;
 }
 
-TEST(Analyze, PatchSecondPassWidth) {
-  EXPECT_DOUBLE_EQ(*patch_pass_width(with_patch(80, 1.0), 90.0), 101.25);
-  EXPECT_FALSE(patch_pass_width(with_patch(8999, 0.01), 90.0));
-  EXPECT_FALSE(patch_pass_width(Analysis{}, 90.0));
+TEST(Analyze, PatchWidthIsTheSilhouettes) {
+  // 80 columns at 1 mm, whatever the margin of the grid round them; no verdict, no width.
+  EXPECT_DOUBLE_EQ(patch_width_mm(with_patch(80, 1.0)), 80.0);
+  EXPECT_DOUBLE_EQ(patch_width_mm(with_patch(80, 0.5)), 40.0);
+  EXPECT_EQ(patch_width_mm(Analysis{}), 0.0);
   Analysis empty_inside = with_patch(80, 1.0);
   empty_inside.patch->inside = raster::Mask(5, 5);
-  EXPECT_FALSE(patch_pass_width(empty_inside, 90.0));
-}
-
-TEST(Analyze, AtMostOneMorePass) {
-  struct Case {
-    const char* name;
-    bool second_is_patch;
-    bool second_cancels;
-    bool want_result;
-    double want_mm_per_px;  // tells the two passes apart
-  };
-  const Case cases[] = {
-      {"second pass is kept", true, false, true, 2.0},
-      {"second without a verdict: the first", false, false, true, 1.0},
-      {"second cancelled: none", true, true, false, 0.0},
-  };
-  for (const Case& c : cases) {
-    std::vector<double> widths;
-    auto pass = [&](const AutoOpts& o) -> std::optional<Analysis> {
-      widths.push_back(o.width_mm);
-      if (widths.size() == 1) return with_patch(80, 1.0);
-      if (c.second_cancels) return std::nullopt;
-      Analysis a = c.second_is_patch ? with_patch(60, 2.0) : Analysis{};
-      a.mm_per_px = 2.0;
-      return a;
-    };
-    const auto got = analyze_with(pass, AutoOpts{});
-    EXPECT_EQ(widths, (std::vector<double>{90.0, 101.25})) << c.name;
-    ASSERT_EQ(got.has_value(), c.want_result) << c.name;
-    if (got) {
-      EXPECT_EQ(got->mm_per_px, c.want_mm_per_px) << c.name;
-    }
-  }
-  std::size_t calls = 0;
-  const auto plain = analyze_with([&](const AutoOpts&) { ++calls; return std::optional<Analysis>(Analysis{}); }, AutoOpts{});
-  EXPECT_TRUE(plain);
-  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(patch_width_mm(empty_inside), 0.0);
 }
 
 }  // namespace

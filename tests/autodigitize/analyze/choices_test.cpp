@@ -65,6 +65,35 @@ TEST(BackgroundColour, TakesTheColourThatCoversMostOfTheBorder) {
   EXPECT_EQ(tavelo::autodigitize::background_colour(one, 3), 2);
 }
 
+TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
+  // Paper is light and nearly colourless; a flag's red or a lemon's yellow is not.
+  const auto swatch = [](Rgb c) { return color::oklab(c); };
+  EXPECT_TRUE(paper_like(swatch({255, 255, 255})));
+  EXPECT_TRUE(paper_like(swatch({243, 240, 232})));  // cream paper
+  EXPECT_FALSE(paper_like(swatch({218, 37, 29})));
+  EXPECT_FALSE(paper_like(swatch({247, 215, 8})));
+  EXPECT_FALSE(paper_like(swatch({128, 128, 128})));
+  // White round a ring of label 1 and a white letter inside it: the outer white goes, the
+  // enclosed stays and is counted.
+  LabelGrid g(12, 12, 0);
+  fill(g, 2, 2, 10, 10, 1);
+  fill(g, 4, 4, 8, 8, 0);
+  EXPECT_EQ(clear_paper(g, 0), 16u);
+  EXPECT_EQ(count_of(g, 0), 16u);
+  EXPECT_EQ(g.at(0, 0), kNoLabel);
+  EXPECT_EQ(g.at(5, 5), 0);
+  EXPECT_EQ(count_of(g, 1), 64u - 16u);
+  // Paper is judged by the border pixels' own colours: white paper merged with the art into
+  // one grey colour is still paper at the edge; no border pixel of the label reads black.
+  LabelGrid one(4, 3, 0);
+  std::vector<color::Oklab> px(12, color::oklab({255, 255, 255}));
+  px[5] = px[6] = color::oklab({20, 30, 120});  // the art, off the border
+  EXPECT_TRUE(paper_like(border_colour(one, px, 0)));
+  px[0] = px[1] = px[2] = px[3] = color::oklab({218, 37, 29});
+  EXPECT_FALSE(paper_like(border_colour(one, px, 0)));
+  EXPECT_FALSE(paper_like(border_colour(one, px, 1)));
+}
+
 TEST(Unlabel, EveryPixelOfADroppedColour) {
   LabelGrid g(4, 1, 0);
   g.set(1, 0, 1);
@@ -88,7 +117,7 @@ TEST(PatchVerdict, PhotosAreSewnWhole) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On, PatchMode::Off}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, true, mode, 1.0);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.looks_like_patch);
     if (mode == PatchMode::Off)
@@ -103,7 +132,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Off, 1.0);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -113,7 +142,7 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   for (PatchMode mode : {PatchMode::Auto, PatchMode::On}) {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped{0};  // already listed: not entered twice
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, mode, 1.0);
     ASSERT_TRUE(v.patch);
     EXPECT_TRUE(v.looks_like_patch);
     EXPECT_FALSE(v.not_patch_reason);
@@ -128,14 +157,14 @@ TEST(PatchVerdict, AppliesAVerdictUnlessDetectionIsOff) {
   {
     LabelGrid g = badge();
     std::vector<ColourIndex> dropped;
-    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto, 1.0);
     EXPECT_EQ(dropped, (std::vector<ColourIndex>{0}));
   }
   {
     LabelGrid g(60, 60, kNoLabel);  // a solid disc-like block is no patch
     fill(g, 10, 10, 50, 50, 3);
     std::vector<ColourIndex> dropped;
-    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto);
+    const auto v = tavelo::autodigitize::patch_verdict(g, dropped, false, PatchMode::Auto, 1.0);
     EXPECT_FALSE(v.looks_like_patch);
     EXPECT_EQ(v.not_patch_reason, "its outer band doesn't close round the artwork");
     EXPECT_EQ(count_of(g, 3), 1600u);

@@ -107,9 +107,9 @@ image::RgbaImage badge() {
   });
 }
 
-TEST(Analyze, TwoColourBadgeIsAPatchAtTheCorrectedWidth) {
+TEST(Analyze, TwoColourBadgeIsAPatchAtTheArtworksWidth) {
   AutoOpts opts;
-  opts.width_mm = 50.0;
+  opts.width_mm = 75.0;
   const auto a = run(badge(), opts);
   ASSERT_TRUE(a);
   check_whole(*a);
@@ -127,11 +127,11 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheCorrectedWidth) {
   ASSERT_EQ(a->regions.size(), 1u);
   EXPECT_EQ(a->regions[0].colour, *blue);
   EXPECT_EQ(a->regions[0].kind, RegionKind::Fill);
-  // The second pass made the badge itself 50 mm wide.
+  // The width is the whole artwork's, as without a patch: the badge is 240 of its 300 px.
   const auto box = raster::bounds(a->patch->inside);
   ASSERT_TRUE(box);
-  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 50.0, 0.4);
-  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 62.5, 1e-9);
+  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 60.0, 0.4);
+  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 75.0, 1e-9);
   // Off: recognised but every colour sewn.
   opts.patch_mode = PatchMode::Off;
   const auto off = run(badge(), opts);
@@ -140,7 +140,14 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheCorrectedWidth) {
   EXPECT_FALSE(off->patch);
   EXPECT_FALSE(off->not_patch_reason);
   EXPECT_GT(labelled(*off, *colour_near(*off, kWhite)), 0u);
-  EXPECT_EQ(off->mm_per_px, 1.0 / 6.0);
+  EXPECT_EQ(off->mm_per_px, a->mm_per_px);
+  // Drawn 2 mm wide the same band is an outline, not a border.
+  opts.patch_mode = PatchMode::Auto;
+  opts.width_mm = 50.0;
+  const auto thin = run(badge(), opts);
+  ASSERT_TRUE(thin);
+  EXPECT_FALSE(thin->patch);
+  EXPECT_EQ(thin->not_patch_reason, "its outer band is too thin to sew as a border");
 }
 
 // A blue logo on white with black letters inside it.

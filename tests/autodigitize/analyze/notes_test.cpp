@@ -61,4 +61,14 @@ TEST(AnalysisNotes, CountsAndWordings) {
   for (const Case& c : cases) EXPECT_EQ(tavelo::autodigitize::analysis_notes(c.specks, c.speck_area, c.regions), c.want) << c.name;
 }
 
+TEST(DroppedNotes, NameEveryUnsewnColourOnce) {
+  const std::vector<tavelo::design::Thread> threads = {tavelo::design::Thread::make("White", {255, 255, 255}),
+                                               tavelo::design::Thread::make("Red", {200, 0, 0}),
+                                               tavelo::design::Thread::make("Navy", {0, 0, 90})};
+  using V = std::vector<std::string>;
+  EXPECT_EQ(dropped_notes(std::nullopt, {}, threads), V{});
+  EXPECT_EQ(dropped_notes(ColourIndex{0}, std::vector<ColourIndex>{2, 0, 2}, threads),
+            (V{"The White round the artwork is taken as the fabric, so it isn't sewn.", "The Navy isn't sewn, as asked."}));
+}
+
 }  // namespace

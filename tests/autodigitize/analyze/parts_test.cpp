@@ -74,8 +74,9 @@ TEST(FindParts, KindsByPresetAndWidth) {
   const std::vector<Case> cases = {
       {"logo", Preset::Logo, true, false, {K::Satin, K::Satin, K::Fill}},
       {"logo without satins", Preset::Logo, false, false, {K::Fill, K::Fill, K::Fill}},
-      {"line art", Preset::LineArt, true, false, {K::Satin, K::Satin, K::Run}},
-      {"line art without satins", Preset::LineArt, false, false, {K::Run, K::Run, K::Run}},
+      // Line art sews bands as lines but never hollows a solid area a satin cannot cover.
+      {"line art", Preset::LineArt, true, false, {K::Satin, K::Satin, K::Fill}},
+      {"line art without satins", Preset::LineArt, false, false, {K::Run, K::Run, K::Fill}},
       {"photo", Preset::Photo, false, true, {K::Fill, K::Fill, K::Fill}},
   };
   for (const Case& c : cases) {

@@ -265,7 +265,7 @@ TEST(Build, NothingToSewGivesTheNote) {
   EXPECT_EQ(result->objects, 0u);
 }
 
-TEST(Build, EveryColourDroppedAndALiftedWordGiveTheNoteAndTheLettering) {
+TEST(Build, EveryColourDroppedAndALiftedWordSewTheLetteringUnremarked) {
   Analysis a = nothing_to_sew();
   a.dropped = {0, 1};
   a.swatches.push_back(color::Swatch{1, color::Oklab{0.5f, 0, 0}});
@@ -277,8 +277,8 @@ TEST(Build, EveryColourDroppedAndALiftedWordGiveTheNoteAndTheLettering) {
   Progress go = [](float) { return true; };
   const auto result = build(a, AutoOpts{}, d, go);
   ASSERT_TRUE(result);
-  // Nothing came from the parts, so the person is told, though the word is still sewn.
-  EXPECT_EQ(result->notes, nothing_to_sew_notes);
+  // Nothing came from the parts, but the word is sewn: no "nothing to sew" before stitches.
+  EXPECT_EQ(result->notes, std::vector<std::string>{nothing_to_sew_notes.front()});
   EXPECT_EQ(result->objects, 1u);
   EXPECT_EQ(result->threads, 1u);
   ASSERT_EQ(d.objects.size(), 1u);
@@ -312,8 +312,8 @@ Analysis patch_only() {
 
 TEST(Build, ACancelDuringFinishingLeavesNoPatchBase) {
   const Analysis a = patch_only();
-  // A full run: the note that nothing came from the parts stays ahead of the patch's
-  // note; the border is finished and the base put back in front of it.
+  // A full run: the border alone is something to sew, so the only note is the patch's; the
+  // border is finished and the base put back in front of it.
   std::size_t reports = 0;
   Progress count = [&](float) {
     ++reports;
@@ -322,9 +322,8 @@ TEST(Build, ACancelDuringFinishingLeavesNoPatchBase) {
   design::Design full = design::Design::make_default();
   const auto done = build(a, AutoOpts{}, full, count);
   ASSERT_TRUE(done);
-  ASSERT_EQ(done->notes.size(), 2u);
-  EXPECT_EQ(done->notes[0], "Nothing to sew: every colour is dropped or too small.");
-  EXPECT_TRUE(done->notes[1].starts_with("Sewn as a twill patch ")) << done->notes[1];
+  ASSERT_EQ(done->notes.size(), 1u);
+  EXPECT_TRUE(done->notes[0].starts_with("Sewn as a twill patch 50.0 mm wide")) << done->notes[0];
   EXPECT_EQ(done->objects, 2u);
   ASSERT_EQ(full.objects.size(), 2u);
   EXPECT_EQ(full.objects[0].name, "Patch base");

@@ -29,7 +29,7 @@ TEST(AutoOpts, PresetDefaults) {
   EXPECT_EQ(line, logo);  // line art differs from the logo only in blended gradients
 
   const AutoOpts photo = AutoOpts::for_preset(Preset::Photo);
-  EXPECT_FALSE(photo.leave_background);
+  EXPECT_TRUE(photo.leave_background);  // the paper round a photo's subject stays unsewn
   EXPECT_FALSE(photo.satin_narrow_bands);
   EXPECT_FALSE(photo.blended_gradients);
   EXPECT_TRUE(photo.turn_per_colour);

@@ -28,6 +28,14 @@ LabelGrid badge(std::size_t size, std::size_t at, std::size_t side, std::size_t 
   return g;
 }
 
+// A badge whose body carries a mark of label 3, as a patch's body carries its design.
+LabelGrid marked(std::size_t size, std::size_t at, std::size_t side, std::size_t band, std::uint16_t fill) {
+  LabelGrid g = badge(size, at, side, band, fill);
+  const std::size_t mid = at + side / 2, half = side / 10;
+  rect(g, mid - half, mid - half, mid + half, mid + half, 3);
+  return g;
+}
+
 std::string reason(const LabelGrid& g) {
   const auto r = patch_like(g);
   return r ? std::string("patch") : r.error();
@@ -65,7 +73,7 @@ TEST(PatchLike, Reasons) {
   {
     // 26 x 26 square: exactly 100 edge cells; 89 or 90 of them in the band colour.
     for (const std::size_t other : {11u, 10u}) {
-      LabelGrid g = badge(30, 2, 26, 3, 2);
+      LabelGrid g = marked(30, 2, 26, 3, 2);
       for (std::size_t k = 0; k < other; ++k) g.set(2 + 2 * k, 2, 1);
       cases.push_back({other == 11 ? "89 of 100" : "90 of 100", g,
                        other == 11 ? "no one colour runs all the way round its edge" : "patch"});
@@ -87,12 +95,34 @@ TEST(PatchLike, Reasons) {
     g.set(3, 3, kNoLabel);
     cases.push_back({"too thin", g, "its outer band is too thin to sew as a border"});
   }
+  // Outlined clip-art passes every test above; these tell it from a badge.
+  cases.push_back({"marked badge", marked(100, 5, 90, 6, 1), "patch"});
+  cases.push_back({"an outline, not a border", marked(100, 5, 90, 2, 1), "its outer band is too thin to sew as a border"});
+  {
+    // An outlined cross: its arms leave a seventh of its hull empty.
+    LabelGrid g(100, 100, kNoLabel);
+    rect(g, 30, 10, 70, 90, 0);
+    rect(g, 10, 30, 90, 70, 0);
+    rect(g, 34, 14, 66, 86, 1);
+    rect(g, 14, 34, 86, 66, 1);
+    rect(g, 45, 45, 55, 55, 3);
+    cases.push_back({"outlined cross", g, "its outline follows the figure's own shape, not a badge's"});
+  }
+  {
+    // Rings in rings: the colour filling most of the inside is itself a ring.
+    LabelGrid g = badge(60, 5, 50, 6, 1);
+    rect(g, 17, 17, 43, 43, 2);
+    rect(g, 21, 21, 39, 39, 3);
+    rect(g, 25, 25, 35, 35, 2);
+    cases.push_back({"grey rings", g, "what its outer band encloses is more rings, not a body"});
+  }
+  cases.push_back({"plain outlined shape", badge(40, 5, 30, 4, 2), "nothing but one colour is inside its outer band"});
   for (const Case& c : cases) EXPECT_EQ(reason(c.grid), c.want) << c.name;
 }
 
 TEST(PatchLike, BadgeVerdict) {
   LabelGrid g = badge(40, 5, 30, 4, 2);
-  rect(g, 18, 18, 21, 21, 0);  // an island of the band colour inside: not band
+  rect(g, 17, 17, 21, 21, 0);  // an island of the band colour inside: not band
   const auto r = patch_like(g);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->border, 0);
@@ -139,6 +169,34 @@ TEST(FloodFromEdge, ReachesOnlyFromTheBorder) {
   const Mask big(1000, 1000, true);
   EXPECT_EQ(raster::count(flood_from_edge(big)), 1000000u);
   EXPECT_EQ(flood_from_edge(Mask()).size(), 0u);
+}
+
+TEST(FloodFromEdge, AgreesWithACellByCellFlood) {
+  // Masks of random walls, some dense enough to wall off pockets and winding passages.
+  std::uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const std::uint32_t percent : {20u, 40u, 55u, 70u}) {
+    Mask m(37, 23);
+    for (auto& c : m.data) c = next() % 100 >= percent ? 1 : 0;
+    Mask want(m.width, m.height);
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      const std::size_t x = i % m.width, y = i / m.width;
+      if (m.data[i] && (x == 0 || y == 0 || x + 1 == m.width || y + 1 == m.height)) todo.push_back(i);
+    }
+    while (!todo.empty()) {
+      const std::size_t i = todo.back();
+      todo.pop_back();
+      if (want.data[i] || !m.data[i]) continue;
+      want.data[i] = 1;
+      const std::size_t x = i % m.width, y = i / m.width;
+      if (x > 0) todo.push_back(i - 1);
+      if (x + 1 < m.width) todo.push_back(i + 1);
+      if (y > 0) todo.push_back(i - m.width);
+      if (y + 1 < m.height) todo.push_back(i + m.width);
+    }
+    EXPECT_EQ(flood_from_edge(m), want) << percent;
+  }
 }
 
 TEST(Touches, BorderAndNeighbours) {

@@ -94,9 +94,11 @@ TEST(Digitized, FinishedDesignsOfThreeArtworks) {
     std::size_t notes;
   };
   const Case cases[] = {
-      {"logo", logo(), 5, {{"3", 1}, {"4", 4}}, 2, 2, 0},
-      {"badge", badge(), 3, {{"3", 1}, {"4", 2}}, 2, 2, 1},
-      {"gradient", gradient(), 1, {{"4", 1}}, 1, 2, 0},  // one blended fill: its thread and its second
+      // Each names the white paper round it, left unsewn; the badge's white centre is
+      // enclosed by the art and sewn.
+      {"logo", logo(), 5, {{"3", 1}, {"4", 4}}, 2, 2, 1},
+      {"badge", badge(), 4, {{"3", 1}, {"4", 3}}, 3, 3, 2},
+      {"gradient", gradient(), 1, {{"4", 1}}, 1, 2, 1},  // one blended fill: its thread and its second
   };
   for (const Case& c : cases) {
     auto [d, r] = run(c.art);
