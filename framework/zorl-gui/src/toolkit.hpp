@@ -84,6 +84,7 @@ class DrawListCanvas final : public Canvas {
   // The points in the draw list's form, in a buffer kept between shapes.
   const std::vector<ImVec2>& points(const std::vector<Vec2>& in);
   bool clip_is(const Rect& clip) const;
+  void push_clip(const Rect& clip);
 
   struct Slot {
     std::unique_ptr<ImDrawListSplitter> splitter;
