@@ -130,7 +130,8 @@ void paint_label(Region& ui, const Rect& cell, std::string_view label) {
   const Response r = cell_region->allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
                                             std::isfinite(size.y) ? size.y : 0.0f},
                                            gui::Sense::hover());
-  cell_region->painter().narrowed(cell).text(r.rect.min, galley, tokens.dialog_label);
+  // Cut to the cell's width already: no clip of its own, which would cost a draw call a row.
+  cell_region->painter().text(r.rect.min, galley, tokens.dialog_label);
   gui::AccessNode& node = ui.ctx().publish_node(r.id, gui::Role::Label);
   node.label = std::string(label);
   node.bounds = r.rect;

@@ -44,8 +44,9 @@ void paint_line(Region& region, const Rect& rect, std::string_view text, gui::Co
   format.break_anywhere = true;
   const auto galley = gui::layout(region.ctx(), text, format);
   const float h = std::isfinite(galley->size().y) ? galley->size().y : 0.0f;
-  region.painter().narrowed(rect).text({rect.min.x + inset, std::round(rect.min.y + (rect.height() - h) * 0.5f)},
-                                       galley, colour);
+  // Cut to the width already: the region's own clip is enough, and a clip per text would
+  // cost a draw call each.
+  region.painter().text({rect.min.x + inset, std::round(rect.min.y + (rect.height() - h) * 0.5f)}, galley, colour);
 }
 
 void pop_last_character(std::string& text) {
