@@ -28,11 +28,19 @@ float available_width(const Region& region) {
   return std::isfinite(w) ? std::fmax(w, 0.0f) : 0.0f;
 }
 
-// The face of a control in the form look: fill, outline and rounding from the region's style.
-void paint_face(Region& region, const Response& r, const Tokens& tokens, gui::Color fill) {
-  const gui::WidgetVisuals& v = region.style().visuals.widgets.inactive;
-  region.painter().rect_filled(r.rect, gui::CornerRadii::same(tokens.control_radius), fill);
-  region.painter().rect_stroke(r.rect, gui::CornerRadii::same(tokens.control_radius), v.bg_stroke, gui::StrokeKind::Inside);
+// How a control looks in its state, from the region's style: the form look writes the
+// outline, fill, ink and rounding of every state there.
+const gui::WidgetVisuals& state_look(const Region& region, const Response& r, bool open) {
+  const gui::WidgetsVisuals& w = region.style().visuals.widgets;
+  if (open) return w.open;
+  if (r.held || r.has_focus) return w.active;
+  if (r.hovered) return w.hovered;
+  return w.inactive;
+}
+
+void paint_face(Region& region, const Response& r, const gui::WidgetVisuals& look, gui::Color fill) {
+  region.painter().rect_filled(r.rect, look.corner_radius, fill);
+  region.painter().rect_stroke(r.rect, look.corner_radius, look.bg_stroke, gui::StrokeKind::Inside);
 }
 
 // One row of text cut with "…", its line box centred in `rect` from `inset` on.
@@ -111,7 +119,8 @@ Edited text_field(Region& region, std::string& text, std::string_view hint) {
     if (out.changed) r.mark_changed();
   }
   const gui::Visuals& v = region.style().visuals;
-  paint_face(region, r, tokens, tokens.field);
+  // The typed text's ground is the field colour, on which the form look's hint ink reads.
+  paint_face(region, r, state_look(region, r, false), tokens.field);
   gui::input_bevel(region, tokens, r);
   const bool hinting = text.empty();
   paint_line(region, r.rect, hinting ? hint : std::string_view(text),
@@ -148,12 +157,13 @@ Response dropdown(Region& region, std::string_view id_text, std::size_t& chosen,
     }
   }
   const bool open = gui::is_popup_open(ctx, popup);
-  paint_face(region, r, tokens, open ? tokens.hover : tokens.control_fill);
+  const gui::WidgetVisuals& look = state_look(region, r, open);
+  paint_face(region, r, look, look.weak_bg_fill);
   const std::string_view face = chosen < options.size() ? std::string_view(options[chosen]) : std::string_view();
   const float chevron = 16;
-  paint_line(region, {r.rect.min, {r.rect.max.x - chevron, r.rect.max.y}}, face, tokens.form_ink, text_inset + 2);
+  paint_line(region, {r.rect.min, {r.rect.max.x - chevron, r.rect.max.y}}, face, look.fg_stroke.color, text_inset + 2);
   const Vec2 c{r.rect.max.x - chevron * 0.5f - 4, (r.rect.min.y + r.rect.max.y) * 0.5f};
-  region.painter().line({{c.x - 4, c.y - 2}, {c.x, c.y + 2}, {c.x + 4, c.y - 2}}, {1.5f, tokens.form_ink});
+  region.painter().line({{c.x - 4, c.y - 2}, {c.x, c.y + 2}, {c.x + 4, c.y - 2}}, {1.5f, look.fg_stroke.color});
   gui::paint_focus_ring(region, r);
   layout::publish(region, r, gui::Role::ComboBox);
   if (gui::AccessNode* node = ctx.access_node(id)) {

@@ -634,16 +634,21 @@ TEST(Publish, BevelsOnlyButtonsAndComboBoxesAndReportsEveryRole) {
   }
 }
 
-TEST(PublishGeometry, TheNextFramesHookSeesTheLastFramesHandles) {
-  gui::FrameDriver driver;
-  const auto ui = [&](Region& root) {
-    registry::clear_handles();  // the look's per-frame step
-    if (root.ctx().pass() == 1) named_control(root, "Once", [](Region& n) { publish_geometry(n, n.allocate({10, 10}, gui::Sense::clicks())); });
-  };
-  driver.frame(ui);
-  EXPECT_TRUE(registry::handle_at("dialog:Once"));  // between frames: what the last one published
-  driver.frame(ui);
-  EXPECT_FALSE(registry::handle_at("dialog:Once"));
+TEST(PublishGeometry, TheNextFramesRawInputHookSeesTheLastFramesHandles) {
+  struct App final : gui::FrameApp {
+    int frame = 0;
+    std::vector<std::optional<Vec2>> seen;
+    void raw_input_hook(gui::Context&, gui::RawInput&) override { seen.push_back(registry::handle_at("dialog:Once")); }
+    void ui(Region& root) override {
+      registry::clear_handles();  // the look's per-frame step, before anything is drawn
+      if (++frame == 1) {
+        named_control(root, "Once", [](Region& n) { publish_geometry(n, n.allocate({10, 10}, gui::Sense::clicks())); });
+      }
+    }
+  } app;
+  gui::HeadlessHost host;
+  for (int i = 0; i < 3; ++i) host.run_frame(app);
+  EXPECT_EQ(app.seen, (std::vector<std::optional<Vec2>>{std::nullopt, Vec2{5, 5}, std::nullopt}));
 }
 
 }  // namespace
