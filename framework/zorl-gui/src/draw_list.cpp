@@ -111,13 +111,22 @@ Rect on_pixels(const Rect& clip, float ppp) {
 
 }  // namespace
 
+const Rect& DrawListCanvas::device_clip(const Rect& clip) {
+  // Shapes come in runs under one clip: the last answer is kept.
+  if (!(clip == clip_given_)) {
+    clip_given_ = clip;
+    clip_device_ = on_pixels(clip, ppp_);
+  }
+  return clip_device_;
+}
+
 void DrawListCanvas::push_clip(const Rect& clip) {
-  const Rect c = on_pixels(clip, ppp_);
+  const Rect& c = device_clip(clip);
   list_->PushClipRect(im(c.min), im(c.max), false);
 }
 
-bool DrawListCanvas::clip_is(const Rect& given) const {
-  const Rect clip = on_pixels(given, ppp_);
+bool DrawListCanvas::clip_is(const Rect& given) {
+  const Rect& clip = device_clip(given);
   const ImVec4& current = list_->_CmdHeader.ClipRect;
   return current.x == clip.min.x && current.y == clip.min.y && current.z == clip.max.x && current.w == clip.max.y;
 }
