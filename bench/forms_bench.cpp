@@ -67,7 +67,8 @@ void form(Region& root, Form& f) {
   const Tokens tokens = Tokens::get();
   // As wide as gui_bench's rows (a 160-point label, a button, a 240-point field), as a
   // form in a panel or dialog is.
-  auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}}, Layout::down());
+  auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
+                             Layout::down());
   layout::scope_inner(*panel, [&](Region& scope) {
     for (int i = 0; i < rows; ++i) {
       const auto k = static_cast<std::size_t>(i);

@@ -127,9 +127,9 @@ void paint_label(Region& ui, const Rect& cell, std::string_view label) {
   format.break_anywhere = true;
   const auto galley = gui::layout(ui.ctx(), label, format);
   const Vec2 size = galley->size();
-  const Response r = cell_region->allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                                            std::isfinite(size.y) ? size.y : 0.0f},
-                                           gui::Sense::hover());
+  const Response r = cell_region->allocate(
+      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? size.y : 0.0f},
+      gui::Sense::hover());
   // Cut to the cell's width already: no clip of its own, which would cost a draw call a row.
   cell_region->painter().text(r.rect.min, galley, tokens.dialog_label);
   gui::AccessNode& node = ui.ctx().publish_node(r.id, gui::Role::Label);
@@ -197,9 +197,9 @@ Response value_row(Region& ui, std::string_view label, std::string_view value) {
     wrapped.wrap_width = control.available().width();
     const auto shown = gui::layout(ui.ctx(), value, wrapped);
     const Vec2 size = shown->size();
-    const Response r = control.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                                         std::isfinite(size.y) ? size.y : 0.0f},
-                                        gui::Sense::hover());
+    const Response r = control.allocate(
+        {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? size.y : 0.0f},
+        gui::Sense::hover());
     control.painter().text(r.rect.min, shown, tokens.form_ink);
     gui::AccessNode& node = ui.ctx().publish_node(r.id, gui::Role::Label);
     node.label = std::string(value);

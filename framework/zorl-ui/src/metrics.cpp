@@ -83,8 +83,8 @@ float label_gap(const Tokens& tokens, const ColumnForm& form, float available) {
 float label_column(const Tokens& tokens, const ColumnForm& form, std::string_view label, float available,
                    const Measure& measure) {
   if (form.fixed_width) return std::fmin(*form.fixed_width, 0.6f * available);
-  const float minimum =
-      is_wide(tokens, available) ? m::space_24(tokens) + m::label_min(tokens) + m::space_10(tokens) : m::label_min(tokens);
+  const float minimum = is_wide(tokens, available) ? m::space_24(tokens) + m::label_min(tokens) + m::space_10(tokens)
+                                                   : m::label_min(tokens);
   float w = measure(label);
   if (form.dense != nullptr) {
     float current = 0;

@@ -86,9 +86,7 @@ void publish_rect(std::string_view name, const Rect& rect) {
   rects().for_change().push_back({std::string(name), rect});
 }
 
-void publish_count(std::string_view name, double value) {
-  counts().for_change().push_back({std::string(name), value});
-}
+void publish_count(std::string_view name, double value) { counts().for_change().push_back({std::string(name), value}); }
 
 void publish_handle(std::string_view name, Vec2 point) {
   handles().for_change().push_back({std::make_shared<const std::string>(name), point});
@@ -129,8 +127,8 @@ void visit_handles(const std::function<void(const std::shared_ptr<const std::str
 }
 
 TableSizes sizes() {
-  return {rects().size(), counts().size(), handles().size(), rects().capacity(), counts().capacity(),
-          handles().capacity()};
+  return {rects().size(),     counts().size(),     handles().size(),
+          rects().capacity(), counts().capacity(), handles().capacity()};
 }
 
 std::optional<Vec2> visible_centre(const Rect& rect, const Rect& clip) {

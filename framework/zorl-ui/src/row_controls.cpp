@@ -176,7 +176,8 @@ Response dropdown(Region& region, std::string_view id_text, std::size_t& chosen,
   const float height = m::row_height(tokens);
   gui::popup_below(ctx, popup, r, [&](Region& list) {
     const gui::Visuals& v = list.style().visuals;
-    const Rect frame{list.cursor(), {list.cursor().x + width, list.cursor().y + height * static_cast<float>(options.size())}};
+    const Rect frame{list.cursor(),
+                     {list.cursor().x + width, list.cursor().y + height * static_cast<float>(options.size())}};
     list.painter().rect_filled(frame, v.menu_corner_radius, tokens.control_fill);
     list.painter().rect_stroke(frame, v.menu_corner_radius, {1.0f, tokens.control_border}, gui::StrokeKind::Inside);
     auto column = list.child(gui::Layout::down());

@@ -50,8 +50,8 @@ float height_of(const gui::Galley& g) {
 }  // namespace
 
 float cap_ink_rise(gui::Context& ctx, const FontId& font) {
-  const gui::WidgetId key =
-      gui::WidgetId::named("zorl_cap_ink_rise").with_all(std::string_view(font.family), std::bit_cast<std::uint32_t>(font.size));
+  const gui::WidgetId key = gui::WidgetId::named("zorl_cap_ink_rise")
+                                .with_all(std::string_view(font.family), std::bit_cast<std::uint32_t>(font.size));
   CapRise& cached = ctx.memory().temp<CapRise>(key);
   if (cached.pass != ctx.pass()) cached = {ctx.pass(), measured_cap_rise(ctx, font)};
   return cached.rise;
@@ -122,9 +122,8 @@ void paint_text_aligned_elided(Region& region, const Rect& rect, std::string_vie
 
 std::string ellipsize_middle(Region& region, std::string_view text, const FontId& font, float max_width) {
   gui::Context& ctx = region.ctx();
-  return ellipsize_middle(text, max_width, [&](std::string_view t) {
-    return width_of(*gui::layout(ctx, t, gui::TextFormat{font}));
-  });
+  return ellipsize_middle(text, max_width,
+                          [&](std::string_view t) { return width_of(*gui::layout(ctx, t, gui::TextFormat{font})); });
 }
 
 std::string ellipsize_middle(std::string_view text, float max_width, const Measure& measure) {

@@ -249,7 +249,8 @@ TEST(NamedControl, TheInnermostNameWinsAndEndsWithItsRegion) {
 TEST(NamedControl, ResultPassesThroughAndTheParentFlowsOn) {
   gui::FrameDriver driver;
   in_frame(driver, [](Region& ui) {
-    const std::optional<std::size_t> none = named_control(ui, "Pick", [](Region&) { return std::optional<std::size_t>(); });
+    const std::optional<std::size_t> none = named_control(ui, "Pick",
+                                                          [](Region&) { return std::optional<std::size_t>(); });
     EXPECT_EQ(none, std::nullopt);
     gui::Response inner;
     const gui::Response got = named_control(ui, "Button", [&](Region& r) {
@@ -323,7 +324,7 @@ TEST(Rows, PublishTheirPartsInOrderAfterTheControls) {
   EXPECT_EQ(*p.rect("dialog:label:  Name"), (Rect{{0, 0}, {column, 28}}));
   EXPECT_EQ(*p.rect("dialog:control:  Name"), (Rect{{column + gap, 0}, {400, 28}}));
   EXPECT_EQ(*p.rect("dialog:widget:  Name"), *p.rect("dialog:control:  Name"));  // the field fills its cell
-  EXPECT_EQ(p.rect("dialog:row:Size")->min.y, 33.0f);  // a row, then the scope's 5 points
+  EXPECT_EQ(p.rect("dialog:row:Size")->min.y, 33.0f);                            // a row, then the scope's 5 points
   EXPECT_EQ(row_rect, *p.rect("dialog:control:Plain"));
   EXPECT_EQ(registry::handle_at("dialog:row:  Name"), (Vec2{200, 14}));
 }
@@ -475,8 +476,8 @@ TEST(Rows, TextRowsEditAndCommitOnEnterOnly) {
   EXPECT_EQ(text, "Ac");
   ASSERT_EQ(got.size(), 10u);
   const std::vector<fields::Edited> tail(got.end() - 6, got.end());
-  EXPECT_EQ(tail, (std::vector<fields::Edited>{{false, true}, {false, true}, {false, true}, {true, false},
-                                               {false, false}, {false, false}}));
+  EXPECT_EQ(tail, (std::vector<fields::Edited>{
+                      {false, true}, {false, true}, {false, true}, {true, false}, {false, false}, {false, false}}));
 }
 
 TEST(Rows, ChoiceRowsPickFromTheirDropDown) {
@@ -515,7 +516,9 @@ TEST(Rows, LabelsShowTheirTooltipAfterTheDelay) {
     const auto ui = [&](Region& root) {
       auto column = root.child_at({{0, 0}, {400, 800}}, gui::Layout::down());
       const auto rows = [&](Region& r) {
-        const auto inner = [&](Region& in) { row(in, "A label much too long for its column of labels", [](Region&) {}); };
+        const auto inner = [&](Region& in) {
+          row(in, "A label much too long for its column of labels", [](Region&) {});
+        };
         if (c.inner) {
           with_row_label_tooltip(r, *c.inner, inner);
         } else {
@@ -575,7 +578,9 @@ TEST(PublishGeometry, AControlScrolledPartlyAwayIsClickedAtItsVisibleCentre) {
     // Clipped to a sliver of no width.
     auto sliver = column->child_at({{0, 600}, {100, 640}}, gui::Layout::down());
     sliver->narrow_clip({{50, 600}, {50, 640}});
-    named_control(*sliver, "Sliver", [](Region& n) { publish_geometry(n, n.allocate({100, 40}, gui::Sense::clicks())); });
+    named_control(*sliver, "Sliver", [](Region& n) {
+      publish_geometry(n, n.allocate({100, 40}, gui::Sense::clicks()));
+    });
   };
   driver.frames(3, ui);  // the scroll area learns its contents
   const Published p = published();

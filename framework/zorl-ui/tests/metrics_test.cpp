@@ -30,21 +30,21 @@ TEST(LabelColumn, WidthAndGapWithoutFormTags) {
     float gap;
   };
   const Case cases[] = {
-      {"40", 400, 104, 10},  // wide: the minimum 24 + 70 + 10
-      {"40", 300, 70, 8},    // narrow: the minimum 70
-      {"40", 312, 104, 10},  // exactly 2 × 24 + 264 is wide
-      {"40", 311.9f, 70, 8},
-      {"200", 400, 166.4f, 10},  // the wide cap, 1.6 × 104
-      {"200", 250, 112, 8},      // the narrow cap, 1.6 × 70
-      {"200", 100, 50, 8},       // half the row
-      {"90", 400, 104, 10},      // 90 + 4 padding stays at the minimum
-      {"105", 400, 109, 10},     // 105 + 4
-      {"40", nan, 70, 8},        // not a number: narrow, and no half of it
-      {"40", -10, -5, 8},        // rows give 0 for this; the column alone follows the arithmetic
+      {"40", 400, 104, 10},                             // wide: the minimum 24 + 70 + 10
+      {"40", 300, 70, 8},                               // narrow: the minimum 70
+      {"40", 312, 104, 10},                             // exactly 2 × 24 + 264 is wide
+      {"40", 311.9f, 70, 8}, {"200", 400, 166.4f, 10},  // the wide cap, 1.6 × 104
+      {"200", 250, 112, 8},                             // the narrow cap, 1.6 × 70
+      {"200", 100, 50, 8},                              // half the row
+      {"90", 400, 104, 10},                             // 90 + 4 padding stays at the minimum
+      {"105", 400, 109, 10},                            // 105 + 4
+      {"40", nan, 70, 8},                               // not a number: narrow, and no half of it
+      {"40", -10, -5, 8},                               // rows give 0 for this; the column alone follows the arithmetic
   };
   const Tokens tokens = Tokens::get();
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(label_column(tokens, {}, c.label, c.available, by_number), c.column) << c.label << " in " << c.available;
+    EXPECT_FLOAT_EQ(label_column(tokens, {}, c.label, c.available, by_number), c.column)
+        << c.label << " in " << c.available;
     EXPECT_EQ(label_gap(tokens, {}, c.available), c.gap) << c.available;
   }
 }
@@ -83,7 +83,8 @@ std::vector<std::vector<float>> dense_passes(const std::vector<std::vector<const
     form.dense = &record;
     form.pass = numbers[p];
     auto& widths = out.emplace_back();
-    for (const char* label : passes[p]) widths.push_back(label_column(Tokens::get(), form, label, available, by_number));
+    for (const char* label : passes[p])
+      widths.push_back(label_column(Tokens::get(), form, label, available, by_number));
   }
   return out;
 }
@@ -119,8 +120,9 @@ TEST(FitsSteadily, OneScrollBarOfAllowanceOnlyWhileItFits) {
   };
   const float allowance = 14;
   const Case cases[] = {
-      {std::nullopt, 214, 200, true}, {std::nullopt, 214.5f, 200, false}, {true, 214, 200, true},
-      {false, 201, 200, false},       {false, 200, 200, true},            {std::nullopt, nan, 200, false},
+      {std::nullopt, 214, 200, true}, {std::nullopt, 214.5f, 200, false},
+      {true, 214, 200, true},         {false, 201, 200, false},
+      {false, 200, 200, true},        {std::nullopt, nan, 200, false},
       {true, 100, nan, false},        {std::nullopt, inf, 200, false},
   };
   for (const Case& c : cases) EXPECT_EQ(fits(c.stored, allowance, c.needed, c.available), c.want) << c.needed;

@@ -42,8 +42,7 @@ TEST(EllipsizeMiddle, KeepsAsManyCharactersAtBothEndsAsFit) {
       {"not even one each side", "abcdefghij", 20, "\u2026"},
       {"whole scalar values", "\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00e9\u00e8\u00ea", 36,
        "\u00c4\u00d6\u2026\u00e8\u00ea"},
-      {"a combining mark may be cut from its letter", "e\u0301e\u0301e\u0301e\u0301e\u0301", 36,
-       "e\u0301\u2026e\u0301"},
+      {"a combining mark may be cut from its letter", "e\u0301e\u0301e\u0301e\u0301e\u0301", 36, "e\u0301\u2026e\u0301"},
   };
   for (const Case& c : cases) {
     const std::string got = ellipsize_middle(c.text, c.max, seven_each);
@@ -67,12 +66,10 @@ TEST(SnapToPixels, NearestDevicePixelHalvesAwayFromZero) {
     float value, ppp, want;
   };
   const Case cases[] = {
-      {10.2f, 1.5f, 10.0f},   // round(15.3) / 1.5
-      {10.25f, 2.0f, 10.5f},  // round(20.5) = 21
-      {-10.25f, 2.0f, -10.5f},
-      {11.0f, 0.3f, 12.0f},   // taken as 0.5: round(5.5) / 0.5
-      {11.0f, nan, 12.0f},
-      {3.4f, 1.0f, 3.0f},
+      {10.2f, 1.5f, 10.0f},                           // round(15.3) / 1.5
+      {10.25f, 2.0f, 10.5f},                          // round(20.5) = 21
+      {-10.25f, 2.0f, -10.5f}, {11.0f, 0.3f, 12.0f},  // taken as 0.5: round(5.5) / 0.5
+      {11.0f, nan, 12.0f},     {3.4f, 1.0f, 3.0f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(snap_to_pixels(c.value, c.ppp), c.want) << c.value << " at " << c.ppp;
 }
@@ -184,12 +181,15 @@ TEST(PaintAnchored, OnlyVerticalCentringRaisesByTheCapitalInk) {
     for (const Case& c : cases) {
       const gui::Rect got = paint_anchored(ctx, root.painter(), {100, 100}, c.anchor, "Hx", font, theme::white);
       const float x = c.anchor.x == Align::Start ? 100 : c.anchor.x == Align::Centre ? 100 - w / 2 : 100 - w;
-      const float y = (c.anchor.y == Align::Start ? 100 : c.anchor.y == Align::Centre ? 100 - h / 2 : 100 - h) -
+      const float y = (c.anchor.y == Align::Start    ? 100
+                       : c.anchor.y == Align::Centre ? 100 - h / 2
+                                                     : 100 - h) -
                       (c.raised ? rise : 0);
       EXPECT_EQ(got, (gui::Rect{{x, y}, {x + w, y + h}}));
     }
     const gui::Rect owned = paint_anchored_owned(ctx, root.painter(), {0, 0}, {}, std::string("Hx"), font, theme::white);
-    EXPECT_EQ(paint_anchored_any(ctx, root.painter(), {0, 0}, {}, AnyText(std::string("Hx")), font, theme::white), owned);
+    EXPECT_EQ(paint_anchored_any(ctx, root.painter(), {0, 0}, {}, AnyText(std::string("Hx")), font, theme::white),
+              owned);
     // A text of two rows is centred on its box, with no capital offset.
     const auto two = gui::layout(ctx, "H\nH", {font});
     EXPECT_EQ(galley_cap_ink_rise(ctx, *two), 0.0f);

@@ -57,7 +57,7 @@ struct ColumnForm {
   // The record of the nearest dense form, none there when it was never written; a null
   // pointer when no dense form encloses the row.
   std::optional<ColumnRecord>* dense = nullptr;
-  std::uint64_t pass = 0;            // the pass being drawn
+  std::uint64_t pass = 0;  // the pass being drawn
 };
 
 using Measure = std::function<float(std::string_view)>;
