@@ -84,7 +84,7 @@ void DrawListCanvas::flush_chain() {
     const bool closed = chain_.front() == chain_.back();
     if (closed) chain_.pop_back();
     const bool same = clip_is(chain_clip_);
-    if (!same) list_->PushClipRect(im(chain_clip_.min), im(chain_clip_.max), false);
+    if (!same) push_clip(chain_clip_);
     polyline(list_, points(chain_), closed, chain_stroke_);
     if (!same) list_->PopClipRect();
   }
@@ -97,14 +97,43 @@ const std::vector<ImVec2>& DrawListCanvas::points(const std::vector<Vec2>& in) {
   return scratch_;
 }
 
-bool DrawListCanvas::clip_is(const Rect& clip) const {
+namespace {
+
+// A renderer clips by whole device pixels and cuts a partial pixel at the far edges, so
+// a clip edge between pixels (a label column of 166.4 points) would hide the outline
+// drawn on it. The clip given to the draw list covers every pixel it touches.
+Rect on_pixels(const Rect& clip, float ppp) {
+  if (!(ppp > 0)) return clip;
+  const auto down = [&](float v) { return std::isfinite(v) ? std::floor(v * ppp) / ppp : v; };
+  const auto up = [&](float v) { return std::isfinite(v) ? std::ceil(v * ppp) / ppp : v; };
+  return {{down(clip.min.x), down(clip.min.y)}, {up(clip.max.x), up(clip.max.y)}};
+}
+
+}  // namespace
+
+const Rect& DrawListCanvas::device_clip(const Rect& clip) {
+  // Shapes come in runs under one clip: the last answer is kept.
+  if (!(clip == clip_given_)) {
+    clip_given_ = clip;
+    clip_device_ = on_pixels(clip, ppp_);
+  }
+  return clip_device_;
+}
+
+void DrawListCanvas::push_clip(const Rect& clip) {
+  const Rect& c = device_clip(clip);
+  list_->PushClipRect(im(c.min), im(c.max), false);
+}
+
+bool DrawListCanvas::clip_is(const Rect& given) {
+  const Rect& clip = device_clip(given);
   const ImVec4& current = list_->_CmdHeader.ClipRect;
   return current.x == clip.min.x && current.y == clip.min.y && current.z == clip.max.x && current.w == clip.max.y;
 }
 
 void DrawListCanvas::with_clip(const Rect& clip, const Shape& shape) {
   const bool same = clip_is(clip);
-  if (!same) list_->PushClipRect(im(clip.min), im(clip.max), false);
+  if (!same) push_clip(clip);
   draw(shape);
   if (!same) list_->PopClipRect();
 }

@@ -36,10 +36,12 @@ Region::~Region() {
 }
 
 Style& Region::style_mut() {
-  if (!own_style_) {
+  // The copy is this region's to change only while it is in force and nobody else holds
+  // it: a child that inherited it, or a caller that kept the handle to put it back later,
+  // must keep seeing it as it was.
+  if (!own_ || own_.get() != style_.get() || own_.use_count() > 2) {
     own_ = std::make_shared<Style>(*style_);
     style_ = own_;
-    own_style_ = true;
   }
   return *own_;
 }

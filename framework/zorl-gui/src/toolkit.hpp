@@ -2,6 +2,7 @@
 // canvas over its draw list and the fonts' atlas. Nothing outside src/ includes this.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -83,7 +84,10 @@ class DrawListCanvas final : public Canvas {
   void flush_chain();
   // The points in the draw list's form, in a buffer kept between shapes.
   const std::vector<ImVec2>& points(const std::vector<Vec2>& in);
-  bool clip_is(const Rect& clip) const;
+  bool clip_is(const Rect& clip);
+  void push_clip(const Rect& clip);
+  // The clip as the draw list gets it: every device pixel it touches.
+  const Rect& device_clip(const Rect& clip);
 
   struct Slot {
     std::unique_ptr<ImDrawListSplitter> splitter;
@@ -101,6 +105,8 @@ class DrawListCanvas final : public Canvas {
   Stroke chain_stroke_;
   Rect chain_clip_;
   std::vector<ImVec2> scratch_;
+  Rect clip_given_{{NAN, NAN}, {NAN, NAN}};
+  Rect clip_device_;
 };
 
 struct Context::Impl {

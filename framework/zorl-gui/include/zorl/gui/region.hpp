@@ -108,7 +108,8 @@ class Region {
   // ---- style: shared until changed ----
   const Style& style() const { return *style_; }
   const std::shared_ptr<const Style>& shared_style() const { return style_; }
-  // A copy of its own on first change; the parent's style is untouched.
+  // A copy of its own on first change, and again once another region or a kept handle
+  // shares it; the parent's style is untouched.
   Style& style_mut();
   void set_style(std::shared_ptr<const Style> style) { style_ = std::move(style); }
 
@@ -177,7 +178,6 @@ class Region {
   Painter painter_;
   std::shared_ptr<const Style> style_;
   std::shared_ptr<Style> own_;  // this region's copy once changed
-  bool own_style_ = false;
   std::vector<std::pair<std::string, TagValue>> tags_;
   Layout layout_;
   Rect max_rect_;

@@ -1,0 +1,153 @@
+// Frame time of the 200-row form of gui_bench rebuilt from the form library's real rows
+// in one form scope: a row around a clickable rect, a text row, a choice row and a value
+// row in turn, at 1440 by 920 points, on the headless host and in the real window under
+// the X server of scripts/with-xvfb.sh. Compare with gui_bench's BM_FormHeadless and
+// BM_FormWindow, the same form drawn with the toolkit layer alone.
+//   scripts/with-xvfb.sh build/bench/forms_bench
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/headless.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/gui_window/window.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
+
+namespace {
+
+using namespace zorl::gui;
+using zorl::theme::Tokens;
+namespace layout = zorl::ui::layout;
+
+constexpr int rows = 200;
+
+void add_font(Context& ctx) {
+  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
+}
+
+Tokens bevelled() {
+  Tokens t = Tokens::light();
+  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
+                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
+  return t;
+}
+
+// What the form edits, with the labels made once: a screen keeps its texts.
+struct Form {
+  std::vector<std::string> labels;
+  std::vector<std::string> texts;
+  std::vector<std::string> values;
+  std::vector<std::size_t> chosen;
+  std::vector<std::string> options{"Satin column", "Tatami fill", "Running stitch"};
+  Form() {
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i + 1);
+      labels.push_back("Row " + n + " spacing");
+      texts.push_back(n + ".50 mm");
+      values.push_back(n + " objects, 2 colours");
+      chosen.push_back(static_cast<std::size_t>(i) % 3);
+    }
+  }
+};
+
+void form(Region& root, Form& f) {
+  zorl::ui::registry::clear_handles();  // the look's per-frame step
+  const Tokens tokens = Tokens::get();
+  // As wide as gui_bench's rows (a 160-point label, a button, a 240-point field), as a
+  // form in a panel or dialog is.
+  auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
+                             Layout::down());
+  layout::scope_inner(*panel, [&](Region& scope) {
+    for (int i = 0; i < rows; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      switch (i % 4) {
+        case 0:
+          layout::row(scope, f.labels[k], [&](Region& c) {
+            const Response b = c.allocate({96, 28}, Sense::clicks());
+            c.painter().rect_filled(b.rect, CornerRadii::same(tokens.control_radius),
+                                    b.hovered ? tokens.hover : tokens.control_fill);
+            layout::publish(c, b, Role::Button);
+            paint_focus_ring(c, b);
+            return b;
+          });
+          break;
+        case 1: layout::text_row(scope, f.labels[k], f.texts[k], "Spacing"); break;
+        case 2: layout::choice_row(scope, f.labels[k], "style", f.chosen[k], f.options); break;
+        default: layout::value_row(scope, f.labels[k], f.values[k]); break;
+      }
+    }
+  });
+}
+
+void BM_FormRowsHeadless(benchmark::State& state) {
+  zorl::theme::set_panel_tokens(bevelled());
+  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
+  driver.ctx().set_recording(false);
+  add_font(driver.ctx());
+  HeadlessHost& host = driver.host();
+  struct App final : FrameApp {
+    Form f;
+    void ui(Region& root) override { form(root, f); }
+  } app;
+  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the label column settled
+  RawInput moving;
+  for (auto _ : state) {
+    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
+    benchmark::DoNotOptimize(host.run_frame(app, moving));
+  }
+  zorl::theme::set_panel_tokens(std::nullopt);
+  state.SetLabel("200 rows, 1440 x 920");
+}
+BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_FormRowsWindow(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
+    return;
+  }
+  zorl::theme::set_panel_tokens(bevelled());
+  struct App final : FrameApp {
+    benchmark::State* state;
+    Form f;
+    int warm = 3;
+    void ui(Region& root) override {
+      form(root, f);
+      root.ctx().request_repaint();
+      if (warm > 0) {
+        --warm;
+        return;
+      }
+      if (!state->KeepRunning()) root.ctx().send_viewport(close);
+    }
+    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
+    bool persist_memory() const override { return false; }
+    const ViewportCommand close = viewport::Close{};
+  };
+  WindowOptions options;
+  options.title = "forms_bench";
+  options.inner_size = {1440, 920};
+  auto status = WindowHost(options).run([&](Context& ctx) {
+    add_font(ctx);
+    auto app = std::make_unique<App>();
+    app->state = &state;
+    return app;
+  });
+  zorl::theme::set_panel_tokens(std::nullopt);
+  if (!status) state.SkipWithError(status.error().message.c_str());
+  state.SetLabel("200 rows, 1440 x 920, llvmpipe");
+}
+BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

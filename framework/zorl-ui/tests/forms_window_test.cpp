@@ -1,0 +1,168 @@
+// Forms in the real window, on the X server that scripts/with-xvfb.sh starts for this
+// test: a settings form and a dense form with long labels in the product's two Classic
+// themes, painted by Mesa's software renderer and saved as screenshots.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "zorl/gui/text.hpp"
+#include "zorl/gui_window/window.hpp"
+#include "zorl/theme/documents.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
+
+// The product's Classic pair, embedded for this test as the application embeds it
+// ("tavelo-chambray", "tavelo-denim").
+namespace zorl::ui::forms_test {
+const std::vector<theme::files::Source>& classic();
+}  // namespace zorl::ui::forms_test
+
+namespace zorl::ui::layout {
+namespace {
+
+using theme::Tokens;
+
+Tokens classic_theme(std::string_view id) {
+  auto files = theme::files::read_builtin(forms_test::classic());
+  EXPECT_TRUE(files) << (files ? "" : files.error().message);
+  for (const auto& f : *files) {
+    if (f.id == id) return theme::files::resolve(f);
+  }
+  ADD_FAILURE() << "no theme " << id;
+  return Tokens::dark();
+}
+
+void add_font(gui::Context& ctx) {
+  std::ifstream in(std::filesystem::path(TAVELO_TEST_FONTS) / "Ubuntu-R.ttf", std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+  ASSERT_TRUE(ctx.fonts().add_font({"ui", bytes, {}}));
+  ASSERT_TRUE(ctx.fonts().set_family("", {"ui"}));
+}
+
+struct FormState {
+  std::string name = "Tote bag, front";
+  std::string empty;
+  std::size_t machine = 1;
+  std::size_t style = 0;
+};
+
+const std::vector<std::string> machines{"Brother PE-800", "Janome MB-7", "Tajima SAI"};
+const std::vector<std::string> styles{"Satin column", "Tatami fill", "Running stitch"};
+
+// The two forms side by side on the panel colour.
+void forms(Region& root, FormState& s) {
+  const Tokens t = Tokens::get();
+  root.painter().rect_filled(root.max_rect(), {}, t.panel);
+  auto left = root.child_at({{24, 24}, {404, 560}}, gui::Layout::down());
+  settings_form(*left, 150, [&](Region& form) {
+    form.style_mut().spacing.item_spacing = {4, 5};
+    text_row(form, "Design name", s.name, "Untitled");
+    text_row(form, "Customer", s.empty, "Who it is for");
+    choice_row(form, "Machine", "machine", s.machine, machines);
+    value_row(form, "Hoop", "130 × 180 mm");
+    caption(form, "hoop-note", "The largest hoop the chosen machine takes.");
+    value_row(form, "Threads", "Madeira Polyneon 40: 1800 white, 1967 navy, 1921 red, 1624 gold and 1640 green");
+    row(form, "  Indented label", [&](Region& c) {
+      const gui::Response r = c.allocate({96, 28}, gui::Sense::clicks());
+      c.painter().rect_filled(r.rect, gui::CornerRadii::same(t.control_radius), t.control_fill);
+      c.painter().rect_stroke(r.rect, gui::CornerRadii::same(t.control_radius), {1, t.control_border},
+                              gui::StrokeKind::Inside);
+      publish(c, r, gui::Role::Button);
+    });
+  });
+  auto right = root.child_at({{436, 24}, {776, 560}}, gui::Layout::down());
+  scope_inner(*right, [&](Region& form) {
+    choice_row(form, "Stitch style of the selected objects", "style", s.style, styles);
+    text_row(form, "Pull compensation", s.empty, "0.2 mm");
+    value_row(form, "A very long label that the column has to cut short", "3 objects, 2 colours");
+    value_row(form, "Notes", "Stitch the underlay first; the fabric is a stretchy knit, so keep the density low.");
+    caption_in(form, "density", "Density in lines per millimetre, measured across the column.", t.warning);
+  });
+}
+
+std::filesystem::path output(const std::string& name) {
+  std::filesystem::create_directories(TAVELO_TEST_OUTPUT);
+  return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
+}
+
+class FormsWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FormsWindow, SettingsAndDenseFormsReachTheScreen) {
+  const std::string id = GetParam();
+  const Tokens tokens = classic_theme(id);
+  theme::set_panel_tokens(tokens);
+  std::optional<gui::ColorImage> shot;
+  struct App final : gui::FrameApp {
+    FormState state;
+    std::optional<gui::ColorImage>* shot = nullptr;
+    int frame = 0;
+    void ui(Region& root) override {
+      registry::clear_handles();
+      forms(root, state);
+      gui::Context& ctx = root.ctx();
+      ++frame;
+      if (frame == 4) ctx.request_screenshot();
+      if (frame < 4) ctx.request_repaint();
+      if (ctx.screenshot() || frame > 40) {
+        *shot = ctx.screenshot();
+        static const gui::ViewportCommand close = gui::viewport::Close{};
+        ctx.send_viewport(close);
+      }
+    }
+    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
+    bool persist_memory() const override { return false; }
+  };
+  gui::WindowOptions options;
+  options.title = "forms";
+  options.inner_size = {800, 420};
+  options.min_inner_size = {100, 100};
+  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
+    add_font(ctx);
+    gui::apply_pair(ctx, tokens, tokens);
+    auto app = std::make_unique<App>();
+    app->shot = &shot;
+    return app;
+  });
+  theme::set_panel_tokens(std::nullopt);
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(shot);
+  const auto png = output("forms-" + id + ".png");
+  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot->width), static_cast<int>(shot->height), 4,
+                           shot->rgba.data(), static_cast<int>(shot->width) * 4),
+            0);
+
+  const auto near = [](const std::uint8_t* px, theme::Color c) {
+    return std::abs(px[0] - c.r) <= 3 && std::abs(px[1] - c.g) <= 3 && std::abs(px[2] - c.b) <= 3;
+  };
+  // The panel shows between the forms; the field of the first row is filled in "field".
+  EXPECT_TRUE(near(shot->pixel(420, 200), tokens.panel));
+  EXPECT_TRUE(near(shot->pixel(24 + 150 + 14 + 200, 24 + 3), tokens.field));
+  // Some ink in the label column of the first row: the label was painted.
+  bool ink = false;
+  for (std::size_t x = 24; x < 24 + 150 && !ink; ++x) {
+    for (std::size_t y = 24 + 6; y < 24 + 22 && !ink; ++y) ink = !near(shot->pixel(x, y), tokens.panel);
+  }
+  EXPECT_TRUE(ink);
+  // The dense form's label column is 166.4 points, so its controls start between pixels;
+  // the outline at their right end still shows.
+  const std::uint8_t* edge = shot->pixel(775, 24 + 28 + 5 + 14);
+  EXPECT_FALSE(near(edge, tokens.panel));
+  EXPECT_FALSE(near(edge, tokens.field));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classic, FormsWindow, ::testing::Values("tavelo-denim", "tavelo-chambray"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return std::string(p.param) == "tavelo-denim" ? "Denim" : "Chambray";
+                         });
+
+}  // namespace
+}  // namespace zorl::ui::layout
