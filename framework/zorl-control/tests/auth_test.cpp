@@ -212,9 +212,10 @@ TEST_F(Folder, RemovalLeavesAnotherInstancesFiles) {
   EXPECT_FALSE(fs::exists(files.discovery()));
 }
 
-// Holds `count` consecutive loopback ports, trying a few places in the high range.
+// Holds `count` consecutive loopback ports, trying a few places below Linux's ephemeral range
+// (32768 and up): there the TIME_WAIT ends of other tests' connections take ports at random.
 std::vector<zorl::control::Fd> hold_ports(unsigned count, std::uint16_t& base) {
-  for (unsigned start = 41000; start < 61000; start += 997) {
+  for (unsigned start = 20000; start + count < 32768; start += 997) {
     std::vector<zorl::control::Fd> held;
     for (unsigned i = 0; i < count; ++i) {
       auto fd = auth::bind_loopback(static_cast<std::uint16_t>(start + i), 1);
