@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/control/server.hpp"
+#include "../framework/zorl-control/tests/loopback_client.hpp"
 #include "zorl/product/product.hpp"
 
 namespace {
@@ -36,42 +37,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-class Client {
- public:
-  explicit Client(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ok_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    const int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    timeval tv{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-  ~Client() { ::close(fd_); }
-  bool ok() const { return ok_; }
-  bool send(const std::string& text) { return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size()); }
-  std::optional<std::string> line() {
-    for (;;) {
-      if (auto lf = buf_.find('\n'); lf != std::string::npos) {
-        std::string l = buf_.substr(0, lf);
-        buf_.erase(0, lf + 1);
-        return l;
-      }
-      char tmp[8192];
-      const ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-      if (n <= 0) return std::nullopt;
-      buf_.append(tmp, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int fd_ = -1;
-  bool ok_ = false;
-  std::string buf_;
-};
+using Client = zorl::control::testing::LoopbackClient;
 
 // A server with a fake window: `frame` none sleeps until woken, otherwise it looks once
 // per frame and ignores the wake function. It answers every request with its params.

@@ -26,6 +26,7 @@
 
 #include "zorl/control/lines.hpp"
 #include "zorl/control/server.hpp"
+#include "loopback_client.hpp"
 #include "zorl/product/product.hpp"
 
 namespace server = zorl::control::server;
@@ -79,98 +80,7 @@ bool eventually(F done, Clock::duration limit = 5s) {
   return done();
 }
 
-// ---- a client over loopback, every wait bounded ----
-
-class Client {
- public:
-  explicit Client(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-  }
-  ~Client() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Client(const Client&) = delete;
-  Client& operator=(const Client&) = delete;
-
-  bool connected() const { return connected_; }
-  int fd() const { return fd_; }
-
-  // Sends everything or gives up after `limit`; false when the peer went away.
-  bool send(std::string_view text, Clock::duration limit = 5s) {
-    const auto until = Clock::now() + limit;
-    while (!text.empty()) {
-      const ssize_t n = ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        text.remove_prefix(static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-      if (Clock::now() >= until) return false;
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, 20);
-    }
-    return true;
-  }
-
-  // The next line; nothing at the end of input, on a failure or after `limit`.
-  std::optional<std::string> line(Clock::duration limit = 5s) {
-    const auto until = Clock::now() + limit;
-    for (;;) {
-      if (auto lf = buf_.find('\n', scanned_); lf != std::string::npos) {
-        std::string l = buf_.substr(0, lf);
-        buf_.erase(0, lf + 1);
-        scanned_ = 0;
-        return l;
-      }
-      scanned_ = buf_.size();
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return std::nullopt;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char tmp[65536];
-      const ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-      if (n <= 0) return std::nullopt;
-      buf_.append(tmp, static_cast<std::size_t>(n));
-    }
-  }
-  Value json(Clock::duration limit = 5s) {
-    auto l = line(limit);
-    if (!l) return Value("<none>");
-    return Value::parse(*l, nullptr, false);
-  }
-
-  // Whether the server ended the connection within `limit`; what still comes is thrown away.
-  bool ends(Clock::duration limit = 5s) {
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      char tmp[65536];
-      const ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-      if (n <= 0) return true;
-    }
-    return false;
-  }
-
-  // Ends with a reset instead of an orderly close.
-  void reset() {
-    linger l{1, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  std::string buf_;
-  std::size_t scanned_ = 0;
-};
+using Client = zorl::control::testing::LoopbackClient;
 
 // ---- the fake window ----
 

@@ -14,6 +14,7 @@
 
 #include "zorl/control/lines.hpp"
 #include "zorl/control/server.hpp"
+#include "loopback_client.hpp"
 #include "zorl/product/product.hpp"
 
 namespace server = zorl::control::server;
@@ -34,48 +35,7 @@ zorl::product::Product test_product() {
   return p;
 }
 
-// A client over loopback with bounded waits.
-class Client {
- public:
-  explicit Client(std::uint16_t port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-    timeval tv{5, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-  }
-  ~Client() { ::close(fd_); }
-  bool connected() const { return connected_; }
-  void send(const std::string& text) { (void)::send(fd_, text.data(), text.size(), MSG_NOSIGNAL); }
-  // The next line, or nothing at the end of input or after 5 s.
-  std::optional<std::string> line() {
-    for (;;) {
-      if (auto lf = buf_.find('\n'); lf != std::string::npos) {
-        std::string l = buf_.substr(0, lf);
-        buf_.erase(0, lf + 1);
-        return l;
-      }
-      char tmp[4096];
-      const ssize_t n = ::recv(fd_, tmp, sizeof tmp, 0);
-      if (n <= 0) return std::nullopt;
-      buf_.append(tmp, static_cast<std::size_t>(n));
-    }
-  }
-  Value json() {
-    auto l = line();
-    if (!l) return Value("<none>");
-    return Value::parse(*l);
-  }
-  void close() { ::shutdown(fd_, SHUT_RDWR); }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  std::string buf_;
-};
+using Client = zorl::control::testing::LoopbackClient;
 
 class Server : public testing::Test {
  protected:
