@@ -867,7 +867,9 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
   out.inside.assign(n, false);
   for (std::size_t k = 0; k < regions.size(); ++k) {
     if (!regions[k]) continue;
-    const Rings s = offset({*regions[k]}, 0.1);
+    // The ring as it is, read even-odd like every other ring: growing it would fill
+    // the loops of a ring that crosses itself, claiming cover its rows do not give.
+    const Rings s{*regions[k]};
     const geom::BBox sb = box_of(s);
     if (sb.is_empty()) continue;
     const auto range = [](double lo, double hi, double o, std::size_t count) {
@@ -903,6 +905,34 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
     }
   out.coarse_piece = label_pieces(out.coarse_inside, out.coarse_cols, out.coarse_rows);
   return out;
+}
+
+namespace {
+
+// The pieces of `labels` (a raster of `size` mm cells from `origin`) that the open band
+// around p touches.
+std::vector<std::uint32_t> pieces_around(Pt p, const std::vector<std::uint32_t>& labels, Pt origin, std::size_t cols,
+                                         std::size_t rows, double size) {
+  std::vector<std::uint32_t> found;
+  if (cols == 0 || rows == 0) return found;
+  const double reach = end_band + size;
+  const auto index = [&](double v, double o) { return saturate_cast<std::size_t>(std::floor((v - o) / size)); };
+  for (std::size_t r = index(p.y - reach, origin.y); r <= std::min(index(p.y + reach, origin.y), rows - 1); ++r)
+    for (std::size_t c = index(p.x - reach, origin.x); c <= std::min(index(p.x + reach, origin.x), cols - 1); ++c) {
+      const std::uint32_t q = labels[c + cols * r];
+      if (q != 0 && std::find(found.begin(), found.end(), q) == found.end()) found.push_back(q);
+    }
+  return found;
+}
+
+bool share(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  return std::any_of(a.begin(), a.end(), [&](std::uint32_t q) { return std::find(b.begin(), b.end(), q) != b.end(); });
+}
+
+}  // namespace
+
+bool InnerRoutes::connected(Pt from, Pt to) const {
+  return share(pieces_around(from, piece, origin, cols, rows, 0.25), pieces_around(to, piece, origin, cols, rows, 0.25));
 }
 
 bool InnerRoutes::clear(std::span<const Pt> route) const {
@@ -949,32 +979,16 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     return shown;
   };
 
-  // The pieces the open band around each end touches, on either raster; ends with none
-  // in common are not joined inside the area.
-  const auto pieces_of = [&](Pt p, const std::vector<std::uint32_t>& labels, std::size_t lcols, std::size_t lrows,
-                             double size) {
-    std::vector<std::uint32_t> found;
-    const double reach = end_band + size;
-    const auto index = [&](double v, double o) { return saturate_cast<std::size_t>(std::floor((v - o) / size)); };
-    for (std::size_t r = index(p.y - reach, origin.y); r <= std::min(index(p.y + reach, origin.y), lrows - 1); ++r)
-      for (std::size_t c = index(p.x - reach, origin.x); c <= std::min(index(p.x + reach, origin.x), lcols - 1); ++c) {
-        const std::uint32_t q = labels[c + lcols * r];
-        if (q != 0 && std::find(found.begin(), found.end(), q) == found.end()) found.push_back(q);
-      }
-    return found;
-  };
-  const auto joined = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
-    return std::any_of(a.begin(), a.end(), [&](std::uint32_t q) { return std::find(b.begin(), b.end(), q) != b.end(); });
-  };
-  const auto coarse_pieces_near = [&](Pt p) { return pieces_of(p, coarse_piece, coarse_cols, coarse_rows, 0.5); };
-  if (!joined(pieces_of(from, piece, cols, rows, 0.25), pieces_of(to, piece, cols, rows, 0.25))) return std::nullopt;
+  // Ends in different pieces are not joined inside the area.
+  if (!connected(from, to)) return std::nullopt;
 
   // A straight travel that shows nothing needs no search.
   if (const auto direct = segment(from, to); direct && *direct == 0.0) return Found{Route{from, to}, 0.0};
 
   // The search walks the coarse cells when they join the ends, else the fine ones (a
   // stroke thinner than about a millimetre has no coarse cell inside it).
-  const bool fine = !joined(coarse_pieces_near(from), coarse_pieces_near(to));
+  const bool fine = !share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
+                           pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
   const std::size_t gcols = fine ? cols : coarse_cols;
   const std::size_t grows = fine ? rows : coarse_rows;
   const double size = fine ? 0.25 : 0.5;

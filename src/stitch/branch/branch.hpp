@@ -132,8 +132,7 @@ struct SectionRoutes {
 // between many holes; it stays `rim` inside the area's rims, since travel in the band
 // along a hole's edge shows beside the stitches that end there.
 struct InnerRoutes {
-  // Per cell: the highest block whose region, grown by 0.1 mm, holds the centre; -1
-  // when none does.
+  // Per cell: the highest block whose region holds the centre; -1 when none does.
   std::vector<std::int32_t> owner;
   std::vector<bool> inside;  // per cell: the centre lies in the area shrunk by `rim`
   // Per cell: which piece of the inside cells (joined through their eight neighbours)
@@ -172,6 +171,8 @@ struct InnerRoutes {
   // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
   // around them is open.
   std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown) const;
+  // Whether the two points are joined inside the rims at all, whatever shows.
+  bool connected(Pt from, Pt to) const;
   // Whether the polyline keeps inside the rims (its first and last points may lie in
   // the open band around them), sampled at 4 per mm.
   bool clear(std::span<const Pt> route) const;

@@ -703,9 +703,10 @@ void Run::connect_open(const Entry& e, Pt p) {
       }
       std::vector<branch::Shape> start = blocks;
       if (e.previous && e.previous->region) start.push_back({*e.previous->region});
-      // With its own rims to travel in, the object only gains by crossing other
-      // objects; without any near, the answer above stands.
-      if (inner(e) == nullptr || !earlier_surfaces(e.index, needle, p, start).empty()) {
+      // Where the ends are joined inside the rims, the search above has already found
+      // what shows least; the grown regions below only add ways across narrow joins
+      // and other objects.
+      if (inner(e) == nullptr || !inner(e)->connected(needle, p)) {
         const Pt path[] = {needle, p};
         const geom::Rings covering = branch::union_all(branch::reachable(std::move(blocks), path, start));
         const branch::Cover cover{covering, earlier_surfaces(e.index + 1, needle, p, start)};
