@@ -796,6 +796,8 @@ constexpr double end_band = 0.75;
 
 namespace {
 
+std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optional<Ring>> regions);
+
 // The pieces of the set cells, joined through their eight neighbours: 1, 2, ... per
 // cell, 0 where unset. Runs of set cells along each row are joined to the runs of the
 // row before that touch them, corners included, then numbered in order of first cell.
@@ -851,14 +853,9 @@ std::vector<std::uint32_t> label_pieces(const std::vector<bool>& set, std::size_
 
 InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<Ring>> regions) {
   InnerRoutes out;
-  geom::BBox b = box_of(area);
-  for (const auto& r : regions) {
-    if (!r) continue;
-    for (const Pt p : *r) b.include(p);
-  }
-  if (b.is_empty()) return out;
-  const Raster raster = Raster::over(Rings{Ring{b.min, b.max}});
-  if (static_cast<std::uint64_t>(raster.cols) * raster.rows > raster_limit) return out;
+  const std::optional<Raster> grid = inner_raster(area, regions);
+  if (!grid) return out;
+  const Raster raster = *grid;
   out.origin = raster.origin;
   out.cols = raster.cols;
   out.rows = raster.rows;
@@ -1112,6 +1109,127 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     out.shown += s ? *s : 0.0;
   }
   return out;
+}
+
+// ---- the cached travel of one object ----
+
+namespace {
+
+using InnerRouteCache = Cache<std::uint64_t, std::optional<InnerRoutes::Found>>;
+using InnerFlagCache = Cache<std::uint64_t, bool>;
+
+InnerRouteCache& inner_route_cache() {
+  thread_local InnerRouteCache cache(4096);
+  return cache;
+}
+InnerFlagCache& inner_flag_cache() {
+  thread_local InnerFlagCache cache(65536);
+  return cache;
+}
+
+// The raster `InnerRoutes::make` would build: over the box of the area and the regions.
+std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optional<Ring>> regions) {
+  geom::BBox b = box_of(area);
+  for (const auto& r : regions) {
+    if (!r) continue;
+    for (const Pt p : *r) b.include(p);
+  }
+  if (b.is_empty()) return std::nullopt;
+  const Raster raster = Raster::over(Rings{Ring{b.min, b.max}});
+  if (static_cast<std::uint64_t>(raster.cols) * raster.rows > InnerRoutes::raster_limit) return std::nullopt;
+  return raster;
+}
+
+}  // namespace
+
+InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
+    : area_(std::move(area)), regions_(std::move(regions)) {
+  usable_ = inner_raster(area_, regions_).has_value();
+  Hasher h;
+  h.rings(area_);
+  h.count(regions_.size());
+  for (const auto& r : regions_) {
+    if (r) {
+      h.rings(Rings{*r});
+    } else {
+      h.word(~std::uint64_t{0});
+    }
+  }
+  key_ = h.finish();
+}
+
+const InnerRoutes& InnerTravel::routes() {
+  if (!built_) built_ = InnerRoutes::make(area_, regions_);
+  return *built_;
+}
+
+std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown) {
+  if (!usable_) return std::nullopt;
+  Hasher h;
+  h.word(key_);
+  h.word(1);
+  h.count(k);
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  h.number(most_shown);
+  const std::uint64_t key = h.finish();
+  if (const auto* hit = inner_route_cache().find(key)) return *hit;
+  auto answer = routes().route(k, from, to, most_shown);
+  inner_route_cache().insert(key, answer);
+  return answer;
+}
+
+bool InnerTravel::clear(std::span<const Pt> route) {
+  if (!usable_) return false;
+  Hasher h;
+  h.word(key_);
+  h.word(2);
+  h.count(route.size());
+  for (const Pt p : route) {
+    h.number(p.x);
+    h.number(p.y);
+  }
+  const std::uint64_t key = h.finish();
+  if (const bool* hit = inner_flag_cache().find(key)) return *hit;
+  // Asked of routes found elsewhere, mostly of objects that need no raster otherwise:
+  // measured on the rings themselves, or on the raster once it is there.
+  const bool answer = [&] {
+    if (route.empty()) return false;
+    if (built_) return built_->clear(route);
+    const Pt from = route.front(), to = route.back();
+    for (std::size_t i = 1; i < route.size(); ++i) {
+      const Pt a = route[i - 1], b = route[i];
+      const std::int64_t m = samples_for(4.0, Pt::dist(a, b));
+      for (std::int64_t j = 0; j <= m; ++j) {
+        const Pt p = a + (b - a) * (static_cast<double>(j) / static_cast<double>(m));
+        if (Pt::dist(p, from) <= end_band || Pt::dist(p, to) <= end_band) continue;
+        if (!geom::point_in_rings(p, area_)) return false;
+        for (const Ring& r : area_)
+          if (r.size() >= 2 && geom::dist_to_polyline(p, r, true) < InnerRoutes::rim) return false;
+      }
+    }
+    return true;
+  }();
+  inner_flag_cache().insert(key, answer);
+  return answer;
+}
+
+bool InnerTravel::connected(Pt from, Pt to) {
+  if (!usable_) return false;
+  Hasher h;
+  h.word(key_);
+  h.word(3);
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  const std::uint64_t key = h.finish();
+  if (const bool* hit = inner_flag_cache().find(key)) return *hit;
+  const bool answer = routes().connected(from, to);
+  inner_flag_cache().insert(key, answer);
+  return answer;
 }
 
 }  // namespace tavelo::stitch::branch

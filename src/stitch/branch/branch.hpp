@@ -171,11 +171,11 @@ struct InnerRoutes {
   // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
   // around them is open.
   std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown) const;
+  // Whether the polyline keeps inside the rims (apart from the open bands around its
+  // ends), sampled at 4 per mm on the raster.
+  bool clear(std::span<const Pt> route) const;
   // Whether the two points are joined inside the rims at all, whatever shows.
   bool connected(Pt from, Pt to) const;
-  // Whether the polyline keeps inside the rims (its first and last points may lie in
-  // the open band around them), sampled at 4 per mm.
-  bool clear(std::span<const Pt> route) const;
 
   // Working arrays of the search, kept between questions and reset by stamp.
   mutable std::vector<float> cost_;
@@ -183,6 +183,31 @@ struct InnerRoutes {
   mutable std::vector<std::uint32_t> stamp_;
   mutable std::vector<std::uint32_t> from_;
   mutable std::uint32_t search_ = 0;
+};
+
+// The travel questions of one object, answered from per-thread caches keyed by its
+// geometry, so that planning the same object again asks the raster nothing; the raster
+// is built only when a question is new. Same answers as `InnerRoutes`.
+class InnerTravel {
+ public:
+  InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
+
+  // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
+  bool usable() const { return usable_; }
+  std::optional<InnerRoutes::Found> route(std::size_t k, Pt from, Pt to, double most_shown);
+  // Whether the polyline keeps `InnerRoutes::rim` inside the rims (apart from the open
+  // bands around its ends), sampled at 4 per mm.
+  bool clear(std::span<const Pt> route);
+  bool connected(Pt from, Pt to);
+
+ private:
+  const InnerRoutes& routes();
+
+  Rings area_;
+  std::vector<std::optional<Ring>> regions_;
+  std::uint64_t key_ = 0;
+  bool usable_ = false;
+  std::optional<InnerRoutes> built_;
 };
 
 }  // namespace tavelo::stitch::branch

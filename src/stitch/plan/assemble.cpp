@@ -220,7 +220,7 @@ class Run {
   std::vector<bool> area_done_;
   SurfaceIndex surfaces_;
   std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
-  std::optional<branch::InnerRoutes> inner_;  // of the item being sewn, once asked for
+  std::optional<branch::InnerTravel> inner_;  // of the item being sewn, once asked for
   bool inner_made_ = false;
 
   void sew_item(const copies::Item& item);
@@ -240,7 +240,7 @@ class Run {
   const geom::Rings& area(std::size_t index);
   geom::Rings earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
   bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
-  const branch::InnerRoutes* inner(const Entry& e);
+  branch::InnerTravel* inner(const Entry& e);
 };
 
 pattern::Pattern Run::plan() {
@@ -548,7 +548,7 @@ geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<c
   return branch::union_all(branch::reachable(std::move(shapes), path, start));
 }
 
-const branch::InnerRoutes* Run::inner(const Entry& e) {
+branch::InnerTravel* Run::inner(const Entry& e) {
   if (!inner_made_) {
     inner_made_ = true;
     std::vector<std::optional<geom::Ring>> regions;
@@ -563,8 +563,8 @@ const branch::InnerRoutes* Run::inner(const Entry& e) {
       const geom::Rings area = o.params.overlap > 0.0
                                    ? polyops::offset_joined(o.rings(), o.params.overlap, polyops::Join::round())
                                    : o.rings();
-      inner_ = branch::InnerRoutes::make(area, regions);
-      if (inner_->cols == 0) inner_.reset();
+      inner_.emplace(area, std::move(regions));
+      if (!inner_->usable()) inner_.reset();
     }
   }
   return inner_ ? &*inner_ : nullptr;
@@ -605,7 +605,7 @@ void Run::connect_open(const Entry& e, Pt p) {
     if (inner_tried) return false;
     inner_tried = true;
     if (e.k == 0 || e.forced || !outline || !hidden || !autotravel || !low_kind(b.kind)) return false;
-    const branch::InnerRoutes* routes = inner(e);
+    branch::InnerTravel* routes = inner(e);
     if (routes == nullptr) return false;
     const auto found = routes->route(e.k, needle, p, shown_limit_mm);
     if (!found || !(found->shown <= shown_limit_mm)) return false;
@@ -616,7 +616,7 @@ void Run::connect_open(const Entry& e, Pt p) {
   // A block's own route was found in the region of its fill's sections, which reaches
   // a little past the rims; where it does, a route inside them is preferred.
   const auto own_route = [&] {
-    if (const branch::InnerRoutes* routes = inner(e); routes != nullptr && !routes->clear(*b.route) && inner_route()) return;
+    if (branch::InnerTravel* routes = inner(e); routes != nullptr && !routes->clear(*b.route) && inner_route()) return;
     travel_route(*b.route);
   };
   // 1. The block's own route, when the move is short.
@@ -633,7 +633,7 @@ void Run::connect_open(const Entry& e, Pt p) {
   // 3. A straight run under the object's own outline; with block regions to go by, only
   // inside its rims, since the outline grown by 0.3 mm cuts into its holes.
   const auto straight_inside = [&] {
-    const branch::InnerRoutes* routes = e.k > 0 ? inner(e) : nullptr;
+    branch::InnerTravel* routes = e.k > 0 ? inner(e) : nullptr;
     const Pt line[] = {needle, p};
     return routes != nullptr ? routes->clear(line) : covered(needle, p, hide(e.index));
   };
