@@ -1027,8 +1027,19 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
   // Among equal estimates the cell farther along goes first: on open ground that walks
   // straight to the goal instead of widening a front of equals.
-  using Entry = std::tuple<double, float, std::uint32_t>;
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  struct Entry {
+    double f;
+    float g;
+    std::uint32_t c;
+  };
+  // Whether a comes out after b: the smaller estimate first, then the larger cost, then
+  // the lower cell.
+  const auto after = [](const Entry& a, const Entry& b) {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.g != b.g) return a.g < b.g;
+    return a.c > b.c;
+  };
+  std::priority_queue<Entry, std::vector<Entry>, decltype(after)> queue(after);
   const auto reach = [&](std::size_t c, float g, float shown, std::size_t via) {
     if (shown > shown_cap) return;
     if (stamp_[c] == search_ && !(g < cost_[c])) return;
@@ -1036,16 +1047,17 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     cost_[c] = g;
     shown_[c] = shown;
     from_[c] = static_cast<std::uint32_t>(via);
-    queue.emplace(static_cast<double>(g) + h(c), -g, static_cast<std::uint32_t>(c));
+    queue.push({static_cast<double>(g) + h(c), g, static_cast<std::uint32_t>(c)});
   };
   reach(first, 0.0f, 0.0f, first);
   std::uint64_t settled = 0;
   bool found = false;
   const double diagonal = size * std::numbers::sqrt2;
   while (!queue.empty()) {
-    const auto [f, neg_g, c] = queue.top();
+    const Entry top = queue.top();
     queue.pop();
-    if (-neg_g > cost_[c]) continue;  // a stale entry
+    const std::uint32_t c = top.c;
+    if (top.g > cost_[c]) continue;  // a stale entry
     if (c == target) {
       found = true;
       break;
