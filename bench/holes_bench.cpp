@@ -15,6 +15,7 @@
 #include "geom/geom.hpp"
 #include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
+#include "samples/fixtures.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/travel_figures.hpp"
 #include "stitch/stitch.hpp"
@@ -120,5 +121,23 @@ void BM_HolesPlan(benchmark::State& state) {
   report(state, p, rings);
 }
 BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The routed multicolour logo of the fixtures: its lettering on a ribbon sewn before it.
+void BM_RoutedLogoPlan(benchmark::State& state) {
+  tavelo::lettering::FontCache fonts;
+  Design d = *tavelo::samples::build("routed-logo", fonts);
+  tavelo::pattern::Pattern p;
+  for (auto _ : state) {
+    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  Rings all;
+  for (const auto& o : d.objects) {
+    const auto rings = tavelo::design::area_rings(o);
+    if (rings) all.insert(all.end(), rings->begin(), rings->end());
+  }
+  report(state, p, all);
+}
+BENCHMARK(BM_RoutedLogoPlan)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
