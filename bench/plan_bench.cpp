@@ -4,7 +4,9 @@
 // that touched no travel. Cold routes: the same on a fresh thread, so every hidden
 // travel is routed anew. Cold: the blocks are generated too.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <filesystem>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "design/design.hpp"
+#include "fontgen/fontgen.hpp"
 #include "sample_designs.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/plan/plan.hpp"
@@ -102,5 +105,72 @@ void BM_PlanCold(benchmark::State& state) {
   report(state, p);
 }
 BENCHMARK(BM_PlanCold)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// N short running-stitch lines 8 mm apart in one thread: every move between them is
+// longer than the trim length, so each asks for a route across earlier objects. The
+// blocks are cached; the plan runs on a fresh thread.
+void BM_ManyRuns(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Design d = Design::make_default();
+  const std::size_t per_row = 400;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i % per_row) * 8.0 - 1600.0;
+    const double y = static_cast<double>(i / per_row) * 8.0 - 1000.0;
+    d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 5.0, y + 1.0})}, false}, Style::Run,
+          tavelo::ThreadIndex{0});
+  }
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(d, fonts, std::max(1u, std::thread::hardware_concurrency()));
+  Pattern p;
+  for (auto _ : state) {
+    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  report(state, p);
+  state.counters["objects"] = static_cast<double>(n);
+}
+BENCHMARK(BM_ManyRuns)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The stitch-font preview as the command line makes it: a font made from an outline
+// font once, then the text set in it, generated and planned on a fresh thread.
+// Argument 0: the preview's default text (five lines, 65 letters); 1: 64 letters on
+// one line.
+const std::filesystem::path& preview_font() {
+  static const std::filesystem::path dir = [] {
+    const auto out = std::filesystem::temp_directory_path() / "tavelo-plan-bench-font";
+    std::filesystem::remove_all(out);
+    tavelo::fontgen::StitchFontRequest request;
+    request.font = TAVELO_BENCH_FONT;
+    request.letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,:;!?&-";
+    request.name = "Bench";
+    request.height = 10.0;
+    (void)tavelo::fontgen::make_stitch_font(request, out);
+    return out;
+  }();
+  return dir;
+}
+
+void BM_PreviewFont(benchmark::State& state) {
+  const std::string text = state.range(0) == 0
+                               ? "ABCDEFGHIJKLM\nNOPQRSTUVWXYZ\nabcdefghijklm\nnopqrstuvwxyz\n0123456789 .,:;!?&-"
+                               : "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789AB";
+  tavelo::design::Lettering lettering = tavelo::design::Lettering::make(text, {0, 0}, 10.0);
+  lettering.font = std::string(tavelo::design::stitched_prefix) + preview_font().string();
+  lettering.align = tavelo::design::Align::Center;
+  Design source = Design::make_default();
+  source.add_with(tavelo::design::Shape{tavelo::design::Text{std::move(lettering)}}, Style::SatinFill,
+                  tavelo::design::params::Params::for_style(Style::SatinFill), tavelo::ThreadIndex{0});
+  Pattern p;
+  for (auto _ : state) {
+    Design d = source.clone();
+    std::thread([&] {
+      tavelo::lettering::FontCache fonts;
+      p = tavelo::stitch::plan_design(d, fonts);
+    }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  report(state, p);
+}
+BENCHMARK(BM_PreviewFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

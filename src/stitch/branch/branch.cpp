@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <queue>
+#include <tuple>
 #include <unordered_map>
 
 #include "geom/row_sweep.hpp"
@@ -775,6 +778,470 @@ std::optional<Route> SectionRoutes::route(std::size_t i, Pt from, Pt to) const {
   }
   if (!(dist[1] < inf) || !accepted(bare[1], sewn[1])) return std::nullopt;
   return chain_back(pred, pts);
+}
+
+// ---- travel between the blocks of one area object ----
+
+namespace {
+
+// Search weights per mm: travel under a block still to come is free of penalty; over
+// sewn rows or bare fabric it shows, and a detour of many millimetres is worth more
+// than one millimetre shown.
+constexpr float shown_weight = 30.0f;
+constexpr float bare_weight = 60.0f;
+// Rows end on the rims, so the ends of a travel may lie in the band kept clear of them.
+constexpr double end_band = 0.75;
+
+}  // namespace
+
+namespace {
+
+std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optional<Ring>> regions);
+
+// The pieces of the set cells, joined through their eight neighbours: 1, 2, ... per
+// cell, 0 where unset. Runs of set cells along each row are joined to the runs of the
+// row before that touch them, corners included, then numbered in order of first cell.
+std::vector<std::uint32_t> label_pieces(const std::vector<bool>& set, std::size_t cols, std::size_t rows) {
+  struct Run {
+    std::size_t row, c0, c1;  // columns [c0, c1)
+  };
+  std::vector<Run> runs;
+  std::vector<std::size_t> row_start(rows + 1, 0);
+  for (std::size_t r = 0; r < rows; ++r) {
+    row_start[r] = runs.size();
+    for (std::size_t c = 0; c < cols;) {
+      if (!set[c + cols * r]) {
+        ++c;
+        continue;
+      }
+      const std::size_t c0 = c;
+      while (c < cols && set[c + cols * r]) ++c;
+      runs.push_back({r, c0, c});
+    }
+  }
+  row_start[rows] = runs.size();
+  std::vector<std::size_t> parent(runs.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  const auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (std::size_t r = 1; r < rows; ++r) {
+    std::size_t j = row_start[r - 1];
+    for (std::size_t i = row_start[r]; i < row_start[r + 1]; ++i) {
+      // Runs of the row before touch this one when they reach from c0 - 1 to c1.
+      while (j < row_start[r] && runs[j].c1 < runs[i].c0) ++j;
+      for (std::size_t k = j; k < row_start[r] && runs[k].c0 <= runs[i].c1; ++k) {
+        const std::size_t a = root(i), b = root(k);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+      }
+    }
+  }
+  std::vector<std::uint32_t> number(runs.size(), 0);
+  std::uint32_t pieces = 0;
+  std::vector<std::uint32_t> piece(set.size(), 0);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::size_t a = root(i);
+    if (number[a] == 0) number[a] = ++pieces;
+    std::fill(piece.begin() + static_cast<std::ptrdiff_t>(runs[i].c0 + cols * runs[i].row),
+              piece.begin() + static_cast<std::ptrdiff_t>(runs[i].c1 + cols * runs[i].row), number[a]);
+  }
+  return piece;
+}
+
+}  // namespace
+
+InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<Ring>> regions) {
+  InnerRoutes out;
+  const std::optional<Raster> grid = inner_raster(area, regions);
+  if (!grid) return out;
+  const Raster raster = *grid;
+  out.origin = raster.origin;
+  out.cols = raster.cols;
+  out.rows = raster.rows;
+  const std::size_t n = out.cols * out.rows;
+  out.owner.assign(n, -1);
+  out.inside.assign(n, false);
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    if (!regions[k]) continue;
+    // The ring as it is, read even-odd like every other ring: growing it would fill
+    // the loops of a ring that crosses itself, claiming cover its rows do not give.
+    const Rings s{*regions[k]};
+    const geom::BBox sb = box_of(s);
+    if (sb.is_empty()) continue;
+    const auto range = [](double lo, double hi, double o, std::size_t count) {
+      const auto first = std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::floor(4.0 * (lo - o))));
+      const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(count),
+                                              saturate_cast<std::int64_t>(std::ceil(4.0 * (hi - o))));
+      return std::pair<std::int64_t, std::int64_t>{first, end};
+    };
+    const auto [c0, c1] = range(sb.min.x, sb.max.x, out.origin.x, out.cols);
+    const auto [r0, r1] = range(sb.min.y, sb.max.y, out.origin.y, out.rows);
+    if (c0 >= c1 || r0 >= r1) continue;
+    const std::int32_t owner = saturate_cast<std::int32_t>(static_cast<double>(k));
+    raster.inside_cells(s, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                        static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
+                          std::int32_t& cell = out.owner[col + out.cols * row];
+                          cell = std::max(cell, owner);
+                        });
+  }
+  raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
+                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  out.piece = label_pieces(out.inside, out.cols, out.rows);
+  out.coarse_cols = (out.cols + 1) / 2;
+  out.coarse_rows = (out.rows + 1) / 2;
+  out.coarse_owner.assign(out.coarse_cols * out.coarse_rows, std::numeric_limits<std::int32_t>::max());
+  out.coarse_inside.assign(out.coarse_cols * out.coarse_rows, true);
+  for (std::size_t r = 0; r < 2 * out.coarse_rows; ++r)
+    for (std::size_t c = 0; c < 2 * out.coarse_cols; ++c) {
+      const std::size_t at = c / 2 + out.coarse_cols * (r / 2);
+      const bool exists = c < out.cols && r < out.rows;
+      std::int32_t& o = out.coarse_owner[at];
+      o = std::min(o, exists ? out.owner[c + out.cols * r] : -1);
+      if (!exists || !out.inside[c + out.cols * r]) out.coarse_inside[at] = false;
+    }
+  out.coarse_piece = label_pieces(out.coarse_inside, out.coarse_cols, out.coarse_rows);
+  return out;
+}
+
+namespace {
+
+// The pieces of `labels` (a raster of `size` mm cells from `origin`) that the open band
+// around p touches.
+std::vector<std::uint32_t> pieces_around(Pt p, const std::vector<std::uint32_t>& labels, Pt origin, std::size_t cols,
+                                         std::size_t rows, double size) {
+  std::vector<std::uint32_t> found;
+  if (cols == 0 || rows == 0) return found;
+  const double reach = end_band + size;
+  const auto index = [&](double v, double o) { return saturate_cast<std::size_t>(std::floor((v - o) / size)); };
+  for (std::size_t r = index(p.y - reach, origin.y); r <= std::min(index(p.y + reach, origin.y), rows - 1); ++r)
+    for (std::size_t c = index(p.x - reach, origin.x); c <= std::min(index(p.x + reach, origin.x), cols - 1); ++c) {
+      const std::uint32_t q = labels[c + cols * r];
+      if (q != 0 && std::find(found.begin(), found.end(), q) == found.end()) found.push_back(q);
+    }
+  return found;
+}
+
+bool share(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  return std::any_of(a.begin(), a.end(), [&](std::uint32_t q) { return std::find(b.begin(), b.end(), q) != b.end(); });
+}
+
+}  // namespace
+
+bool InnerRoutes::connected(Pt from, Pt to) const {
+  return share(pieces_around(from, piece, origin, cols, rows, 0.25), pieces_around(to, piece, origin, cols, rows, 0.25));
+}
+
+bool InnerRoutes::clear(std::span<const Pt> route) const {
+  if (route.empty() || cols == 0) return false;
+  const Raster raster{origin, cols, rows};
+  const Pt from = route.front(), to = route.back();
+  const double band2 = end_band * end_band;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1], b = route[i];
+    const std::int64_t m = samples_for(4.0, Pt::dist(a, b));
+    for (std::int64_t j = 0; j <= m; ++j) {
+      const Pt s = a + (b - a) * (static_cast<double>(j) / static_cast<double>(m));
+      const auto c = raster.cell(s);
+      if (!c) return false;
+      if (!inside[*c] && geom::dot(s - from, s - from) > band2 && geom::dot(s - to, s - to) > band2) return false;
+    }
+  }
+  return true;
+}
+
+std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown) const {
+  const Raster raster{origin, cols, rows};
+  const auto start = raster.cell(from);
+  const auto goal = raster.cell(to);
+  if (!start || !goal) return std::nullopt;
+  const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
+  const double band2 = end_band * end_band;
+  const auto open = [&](std::size_t c, Pt at) {
+    return inside[c] || geom::dot(at - from, at - from) <= band2 || geom::dot(at - to, at - to) <= band2;
+  };
+  // The length of a segment that shows, sampled at 4 per mm as the section travel is,
+  // or nothing when a sample leaves the open cells.
+  const auto segment = [&](Pt a, Pt b) -> std::optional<double> {
+    const double len = Pt::dist(a, b);
+    const std::int64_t m = samples_for(4.0, len);
+    const double md = static_cast<double>(m);
+    double shown = 0.0;
+    for (std::int64_t i = 0; i <= m; ++i) {
+      const Pt s = a + (b - a) * (static_cast<double>(i) / md);
+      const auto c = raster.cell(s);
+      if (!c || !open(*c, s)) return std::nullopt;
+      if (i < m && owner[*c] < before) shown += len / md;
+    }
+    return shown;
+  };
+
+  // Ends in different pieces are not joined inside the area.
+  if (!connected(from, to)) return std::nullopt;
+
+  // A straight travel that shows nothing needs no search.
+  if (const auto direct = segment(from, to); direct && *direct == 0.0) return Found{Route{from, to}, 0.0};
+
+  // The search walks the coarse cells when they join the ends, else the fine ones (a
+  // stroke thinner than about a millimetre has no coarse cell inside it).
+  const bool fine = !share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
+                           pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
+  const std::size_t gcols = fine ? cols : coarse_cols;
+  const std::size_t grows = fine ? rows : coarse_rows;
+  const double size = fine ? 0.25 : 0.5;
+  const std::size_t n = gcols * grows;
+  const auto cell_of = [&](std::size_t f) { return fine ? f : (f % cols) / 2 + gcols * ((f / cols) / 2); };
+  const std::size_t first = cell_of(*start), target = cell_of(*goal);
+  const auto at_centre = [&](std::size_t c) {
+    return origin + Pt{(static_cast<double>(c % gcols) + 0.5) * size, (static_cast<double>(c / gcols) + 0.5) * size};
+  };
+  const auto cell_open = [&](std::size_t c, Pt at) {
+    return (fine ? inside[c] : coarse_inside[c]) || geom::dot(at - from, at - from) <= band2 ||
+           geom::dot(at - to, at - to) <= band2;
+  };
+  const auto cell_weight = [&](std::size_t c) {
+    const std::int32_t o = fine ? owner[c] : coarse_owner[c];
+    return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
+  };
+  if (cost_.size() < n) {
+    cost_.assign(n, 0.0f);
+    shown_.assign(n, 0.0f);
+    stamp_.assign(n, 0);
+    from_.assign(n, 0);
+    search_ = 0;
+  }
+  if (++search_ == 0) {
+    std::fill(stamp_.begin(), stamp_.end(), 0u);
+    search_ = 1;
+  }
+  const Pt goal_at = at_centre(target);
+  // The octile distance: the shortest walk over cells with no penalty, so the search
+  // stays exact while it looks at far fewer cells than the straight distance lets it.
+  const auto h = [&](std::size_t c) {
+    const Pt d = at_centre(c) - goal_at;
+    const double ax = std::abs(d.x), ay = std::abs(d.y);
+    return std::fmax(ax, ay) + (std::numbers::sqrt2 - 1.0) * std::fmin(ax, ay);
+  };
+  // Cells on the edge of a block count as shown in full, and steps along it more than
+  // the straightened route will: the search allows for both.
+  const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
+  // Among equal estimates the cell farther along goes first: on open ground that walks
+  // straight to the goal instead of widening a front of equals.
+  struct Entry {
+    double f;
+    float g;
+    std::uint32_t c;
+  };
+  // Whether a comes out after b: the smaller estimate first, then the larger cost, then
+  // the lower cell.
+  const auto after = [](const Entry& a, const Entry& b) {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.g != b.g) return a.g < b.g;
+    return a.c > b.c;
+  };
+  std::priority_queue<Entry, std::vector<Entry>, decltype(after)> queue(after);
+  const auto reach = [&](std::size_t c, float g, float shown, std::size_t via) {
+    if (shown > shown_cap) return;
+    if (stamp_[c] == search_ && !(g < cost_[c])) return;
+    stamp_[c] = search_;
+    cost_[c] = g;
+    shown_[c] = shown;
+    from_[c] = static_cast<std::uint32_t>(via);
+    queue.push({static_cast<double>(g) + h(c), g, static_cast<std::uint32_t>(c)});
+  };
+  reach(first, 0.0f, 0.0f, first);
+  std::uint64_t settled = 0;
+  bool found = false;
+  const double diagonal = size * std::numbers::sqrt2;
+  while (!queue.empty()) {
+    const Entry top = queue.top();
+    queue.pop();
+    const std::uint32_t c = top.c;
+    if (top.g > cost_[c]) continue;  // a stale entry
+    if (c == target) {
+      found = true;
+      break;
+    }
+    if (++settled > cell_limit) return std::nullopt;
+    const std::size_t col = c % gcols, row = c / gcols;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || (dx < 0 && col == 0) || (dy < 0 && row == 0) || (dx > 0 && col + 1 >= gcols) ||
+            (dy > 0 && row + 1 >= grows))
+          continue;
+        const std::size_t next =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + dx + dy * static_cast<std::ptrdiff_t>(gcols));
+        if (!cell_open(next, at_centre(next))) continue;
+        const auto step = static_cast<float>(dx != 0 && dy != 0 ? diagonal : size);
+        const float w = cell_weight(next);
+        reach(next, cost_[c] + step * w, w > 1.0f ? shown_[c] + step : shown_[c], c);
+      }
+    }
+  }
+  if (!found) return std::nullopt;
+
+  // The chain of cells, then pulled straight wherever a straight line shows no more.
+  std::vector<Pt> chain{to};
+  for (std::size_t c = from_[target]; c != first; c = from_[c]) chain.push_back(at_centre(c));
+  chain.push_back(from);
+  std::reverse(chain.begin(), chain.end());
+  std::vector<double> shown_before(chain.size(), 0.0);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    const auto s = segment(chain[i - 1], chain[i]);
+    shown_before[i] = shown_before[i - 1] + (s ? *s : 0.0);
+  }
+  // From each corner, the farthest chain point a straight line reaches showing no more
+  // than the chain does: found by doubling the stride, then halving it.
+  const auto straight = [&](std::size_t a, std::size_t b) {
+    const auto s = segment(chain[a], chain[b]);
+    return s && *s <= shown_before[b] - shown_before[a] + 0.05;
+  };
+  Found out;
+  out.route.push_back(from);
+  const std::size_t last = chain.size() - 1;
+  for (std::size_t a = 0; a < last;) {
+    std::size_t good = a + 1;
+    std::size_t stride = 1;
+    while (good < last) {
+      const std::size_t next = std::min(last, good + stride);
+      if (!straight(a, next)) break;
+      good = next;
+      stride *= 2;
+    }
+    for (std::size_t half = stride / 2; half > 0 && good < last; half /= 2) {
+      const std::size_t next = std::min(last, good + half);
+      if (straight(a, next)) good = next;
+    }
+    if (good < last) out.route.push_back(chain[good]);
+    a = good;
+  }
+  out.route.push_back(to);
+  for (std::size_t i = 1; i < out.route.size(); ++i) {
+    const auto s = segment(out.route[i - 1], out.route[i]);
+    out.shown += s ? *s : 0.0;
+  }
+  return out;
+}
+
+// ---- the cached travel of one object ----
+
+namespace {
+
+using InnerRouteCache = Cache<std::uint64_t, std::optional<InnerRoutes::Found>>;
+using InnerFlagCache = Cache<std::uint64_t, bool>;
+
+InnerRouteCache& inner_route_cache() {
+  thread_local InnerRouteCache cache(4096);
+  return cache;
+}
+InnerFlagCache& inner_flag_cache() {
+  thread_local InnerFlagCache cache(65536);
+  return cache;
+}
+
+// The raster `InnerRoutes::make` would build: over the box of the area and the regions.
+std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optional<Ring>> regions) {
+  geom::BBox b = box_of(area);
+  for (const auto& r : regions) {
+    if (!r) continue;
+    for (const Pt p : *r) b.include(p);
+  }
+  if (b.is_empty()) return std::nullopt;
+  const Raster raster = Raster::over(Rings{Ring{b.min, b.max}});
+  if (static_cast<std::uint64_t>(raster.cols) * raster.rows > InnerRoutes::raster_limit) return std::nullopt;
+  return raster;
+}
+
+}  // namespace
+
+InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
+    : area_(std::move(area)), regions_(std::move(regions)) {
+  usable_ = inner_raster(area_, regions_).has_value();
+  Hasher h;
+  h.rings(area_);
+  h.count(regions_.size());
+  for (const auto& r : regions_) {
+    if (r) {
+      h.rings(Rings{*r});
+    } else {
+      h.word(~std::uint64_t{0});
+    }
+  }
+  key_ = h.finish();
+}
+
+const InnerRoutes& InnerTravel::routes() {
+  if (!built_) built_ = InnerRoutes::make(area_, regions_);
+  return *built_;
+}
+
+std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown) {
+  if (!usable_) return std::nullopt;
+  Hasher h;
+  h.word(key_);
+  h.word(1);
+  h.count(k);
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  h.number(most_shown);
+  const std::uint64_t key = h.finish();
+  if (const auto* hit = inner_route_cache().find(key)) return *hit;
+  auto answer = routes().route(k, from, to, most_shown);
+  inner_route_cache().insert(key, answer);
+  return answer;
+}
+
+bool InnerTravel::clear(std::span<const Pt> route) {
+  if (!usable_) return false;
+  Hasher h;
+  h.word(key_);
+  h.word(2);
+  h.count(route.size());
+  for (const Pt p : route) {
+    h.number(p.x);
+    h.number(p.y);
+  }
+  const std::uint64_t key = h.finish();
+  if (const bool* hit = inner_flag_cache().find(key)) return *hit;
+  // Asked of routes found elsewhere, mostly of objects that need no raster otherwise:
+  // measured on the rings themselves, or on the raster once it is there.
+  const bool answer = [&] {
+    if (route.empty()) return false;
+    if (built_) return built_->clear(route);
+    const Pt from = route.front(), to = route.back();
+    for (std::size_t i = 1; i < route.size(); ++i) {
+      const Pt a = route[i - 1], b = route[i];
+      const std::int64_t m = samples_for(4.0, Pt::dist(a, b));
+      for (std::int64_t j = 0; j <= m; ++j) {
+        const Pt p = a + (b - a) * (static_cast<double>(j) / static_cast<double>(m));
+        if (Pt::dist(p, from) <= end_band || Pt::dist(p, to) <= end_band) continue;
+        if (!geom::point_in_rings(p, area_)) return false;
+        for (const Ring& r : area_)
+          if (r.size() >= 2 && geom::dist_to_polyline(p, r, true) < InnerRoutes::rim) return false;
+      }
+    }
+    return true;
+  }();
+  inner_flag_cache().insert(key, answer);
+  return answer;
+}
+
+bool InnerTravel::connected(Pt from, Pt to) {
+  if (!usable_) return false;
+  Hasher h;
+  h.word(key_);
+  h.word(3);
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  const std::uint64_t key = h.finish();
+  if (const bool* hit = inner_flag_cache().find(key)) return *hit;
+  const bool answer = routes().connected(from, to);
+  inner_flag_cache().insert(key, answer);
+  return answer;
 }
 
 }  // namespace tavelo::stitch::branch

@@ -124,4 +124,90 @@ struct SectionRoutes {
   static constexpr std::uint64_t total_sample_limit = 64'000'000;
 };
 
+// ---- travel between the blocks of one area object ----
+
+// Travel inside one area object between its blocks, prepared once per object and plan
+// so that every travel question of the object costs lookups only. The search runs on
+// the raster itself rather than on a few contour vertices, so travel finds its way
+// between many holes; it stays `rim` inside the area's rims, since travel in the band
+// along a hole's edge shows beside the stitches that end there.
+struct InnerRoutes {
+  // Per cell: the highest block whose region holds the centre; -1 when none does.
+  std::vector<std::int32_t> owner;
+  std::vector<bool> inside;  // per cell: the centre lies in the area shrunk by `rim`
+  // Per cell: which piece of the inside cells (joined through their eight neighbours)
+  // it belongs to, 0 outside; a travel between pieces is refused before any search.
+  std::vector<std::uint32_t> piece;
+  // The search walks cells of 0.5 mm, each four of the above, wherever they join the
+  // ends: open when all four are inside, owned by the lowest owner among them, so that
+  // what the search counts as hidden is hidden on the fine raster too. Routes are
+  // straightened and measured on the fine raster.
+  std::vector<std::int32_t> coarse_owner;
+  std::vector<bool> coarse_inside;
+  std::vector<std::uint32_t> coarse_piece;
+  std::size_t coarse_cols = 0;
+  std::size_t coarse_rows = 0;
+  Pt origin;
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+
+  static constexpr double rim = 0.2;  // mm: half a thread width
+  // A search settles at most this many cells; beyond it the travel gets no route.
+  static constexpr std::uint64_t cell_limit = 4'000'000;
+  // An area whose raster would pass this many cells (about 500 by 500 mm) gets none, and
+  // its travel goes the general way.
+  static constexpr std::uint64_t raster_limit = 4'000'000;
+
+  // From the area and each block's region (none for a block without one), in sewing order.
+  static InnerRoutes make(const Rings& area, std::span<const std::optional<Ring>> regions);
+  struct Found {
+    Route route;
+    double shown = 0.0;  // mm of the route that no block from the asked one on covers
+  };
+  // The travel before block k: the way that shows least, then the shortest, staying
+  // inside; none when the ends are not joined inside the area by a way that shows at
+  // most about `most_shown` mm (the search gives up on ways that show more, so a
+  // question without an answer costs no more than the hidden area around the start).
+  // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
+  // around them is open.
+  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown) const;
+  // Whether the polyline keeps inside the rims (apart from the open bands around its
+  // ends), sampled at 4 per mm on the raster.
+  bool clear(std::span<const Pt> route) const;
+  // Whether the two points are joined inside the rims at all, whatever shows.
+  bool connected(Pt from, Pt to) const;
+
+  // Working arrays of the search, kept between questions and reset by stamp.
+  mutable std::vector<float> cost_;
+  mutable std::vector<float> shown_;
+  mutable std::vector<std::uint32_t> stamp_;
+  mutable std::vector<std::uint32_t> from_;
+  mutable std::uint32_t search_ = 0;
+};
+
+// The travel questions of one object, answered from per-thread caches keyed by its
+// geometry, so that planning the same object again asks the raster nothing; the raster
+// is built only when a question is new. Same answers as `InnerRoutes`.
+class InnerTravel {
+ public:
+  InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
+
+  // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
+  bool usable() const { return usable_; }
+  std::optional<InnerRoutes::Found> route(std::size_t k, Pt from, Pt to, double most_shown);
+  // Whether the polyline keeps `InnerRoutes::rim` inside the rims (apart from the open
+  // bands around its ends), sampled at 4 per mm.
+  bool clear(std::span<const Pt> route);
+  bool connected(Pt from, Pt to);
+
+ private:
+  const InnerRoutes& routes();
+
+  Rings area_;
+  std::vector<std::optional<Ring>> regions_;
+  std::uint64_t key_ = 0;
+  bool usable_ = false;
+  std::optional<InnerRoutes> built_;
+};
+
 }  // namespace tavelo::stitch::branch

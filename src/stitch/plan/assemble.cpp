@@ -4,6 +4,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "stitch/branch/branch.hpp"
 #include "stitch/plan/copies.hpp"
 #include "stitch/plan/plan.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::plan {
 
@@ -100,6 +103,7 @@ struct Entry {
   const Block* block = nullptr;
   const Block* previous = nullptr;  // the block before it in the object, if any
   std::span<const Block> later;     // this block and the object's blocks after it
+  std::span<const Block> all;       // every block of the object, in sewing order
   std::size_t k = 0;
   bool forced = false;
   Trim rule = Trim::Auto;
@@ -107,6 +111,80 @@ struct Entry {
   bool kind1_sewn = false;
   bool branching = false;
   std::optional<std::size_t> previous_object;  // the object of the item before
+};
+
+// The earlier surfaces filed by the cells of a coarse grid, so that gathering the ones
+// near a travel looks at those only and not at every object sewn so far. Objects enter
+// in design order; each cell's list stays ascending.
+class SurfaceIndex {
+ public:
+  static constexpr double cell = 16.0;  // mm
+
+  void add(std::size_t index, const geom::Rings& rings) {
+    geom::BBox b;
+    for (const geom::Ring& r : rings)
+      for (const Pt p : r) b.include(p);
+    if (b.is_empty()) return;
+    // The box the near test of reachability compares the window with.
+    const Pt grow{0.5, 0.5};
+    const Box box{b.min - grow, b.max + grow};
+    all_.push_back({index, box});
+    const auto [c0, c1, r0, r1] = span(box.min, box.max);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > 1024) {
+      wide_.push_back(all_.size() - 1);
+      return;
+    }
+    for (std::int64_t r = r0; r <= r1; ++r)
+      for (std::int64_t c = c0; c <= c1; ++c) cells_[key(c, r)].push_back(all_.size() - 1);
+  }
+
+  // The filed surfaces below `limit` whose box meets the window, ascending by index.
+  std::vector<std::size_t> near(std::size_t limit, Pt min, Pt max) const {
+    std::vector<std::size_t> found;
+    const auto take = [&](std::size_t k) {
+      const Filed& f = all_[k];
+      if (f.index < limit && f.box.min.x <= max.x && min.x <= f.box.max.x && f.box.min.y <= max.y && min.y <= f.box.max.y)
+        found.push_back(k);
+    };
+    const auto [c0, c1, r0, r1] = span(min, max);
+    if (!(c0 <= c1 && r0 <= r1) || static_cast<double>(c1 - c0 + 1) * static_cast<double>(r1 - r0 + 1) > static_cast<double>(all_.size())) {
+      for (std::size_t k = 0; k < all_.size(); ++k) take(k);
+    } else {
+      for (const std::size_t k : wide_) take(k);
+      for (std::int64_t r = r0; r <= r1; ++r)
+        for (std::int64_t c = c0; c <= c1; ++c) {
+          const auto it = cells_.find(key(c, r));
+          if (it != cells_.end())
+            for (const std::size_t k : it->second) take(k);
+        }
+      std::sort(found.begin(), found.end());
+      found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    std::vector<std::size_t> out;
+    out.reserve(found.size());
+    for (const std::size_t k : found) out.push_back(all_[k].index);
+    return out;
+  }
+
+ private:
+  struct Box {
+    Pt min, max;
+  };
+  struct Filed {
+    std::size_t index;
+    Box box;
+  };
+  static std::int64_t at(double v) { return zorl::core::saturate_cast<std::int64_t>(std::floor(v / cell)); }
+  static std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t> span(Pt min, Pt max) {
+    return {at(min.x), at(max.x), at(min.y), at(max.y)};
+  }
+  static std::uint64_t key(std::int64_t c, std::int64_t r) {
+    return (static_cast<std::uint64_t>(c) << 32) ^ (static_cast<std::uint64_t>(r) & 0xffffffffULL);
+  }
+
+  std::vector<Filed> all_;  // in the order filed: ascending index
+  std::vector<std::size_t> wide_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;  // looked up, never iterated
 };
 
 class Run {
@@ -140,6 +218,10 @@ class Run {
   std::vector<Regions> regions_;
   std::vector<std::optional<geom::Rings>> area_;
   std::vector<bool> area_done_;
+  SurfaceIndex surfaces_;
+  std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
+  std::optional<branch::InnerTravel> inner_;  // of the item being sewn, once asked for
+  bool inner_made_ = false;
 
   void sew_item(const copies::Item& item);
   void sew_block(Entry& e, const EmbObject& o, bool own_stops);
@@ -158,6 +240,7 @@ class Run {
   const geom::Rings& area(std::size_t index);
   geom::Rings earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
   bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
+  branch::InnerTravel* inner(const Entry& e);
 };
 
 pattern::Pattern Run::plan() {
@@ -219,6 +302,8 @@ void Run::sew_item(const copies::Item& item) {
   std::erase_if(blocks, [&](const Block& b) { return !within_reach(b, shift); });
   const bool own_stops = !piece || piece->whole;
   hide(index);
+  inner_.reset();
+  inner_made_ = false;
 
   Entry e;
   e.index = index;
@@ -231,6 +316,7 @@ void Run::sew_item(const copies::Item& item) {
     e.block = &blocks[k];
     e.previous = k > 0 ? &blocks[k - 1] : nullptr;
     e.later = std::span(blocks).subspan(k);
+    e.all = blocks;
     sew_block(e, o, own_stops);
   }
 
@@ -440,17 +526,48 @@ const geom::Rings& Run::area(std::size_t index) {
 geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start) {
   const std::size_t current = thread_.value_or(0);
   const double lightness = color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
+  for (const std::size_t end = std::min(limit, design_.objects.size()); filed_ < end; ++filed_) {
+    if (surface(design_.objects[filed_])) surfaces_.add(filed_, area(filed_));
+  }
+  // Reachability keeps only shapes whose box meets this window, so the others need not
+  // be gathered at all: the same window, the same closed box test.
+  geom::BBox window;
+  window.include(from);
+  window.include(to);
+  const double w = 3.0 + Pt::dist(from, to) / 2.0;
+  window.min -= Pt{w, w};
+  window.max += Pt{w, w};
   std::vector<branch::Shape> shapes;
-  for (std::size_t i = 0; i < limit && i < design_.objects.size(); ++i) {
+  for (const std::size_t i : surfaces_.near(limit, window.min, window.max)) {
     const EmbObject& o = design_.objects[i];
-    if (!surface(o)) continue;
     if (thread_of(o) != current && !(color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
       continue;
-    const geom::Rings& rings = area(i);
-    if (!rings.empty()) shapes.push_back(rings);
+    shapes.push_back(area(i));
   }
   const Pt path[] = {from, to};
   return branch::union_all(branch::reachable(std::move(shapes), path, start));
+}
+
+branch::InnerTravel* Run::inner(const Entry& e) {
+  if (!inner_made_) {
+    inner_made_ = true;
+    std::vector<std::optional<geom::Ring>> regions;
+    regions.reserve(e.all.size());
+    bool any = false;
+    for (const Block& b : e.all) {
+      regions.push_back(b.region);
+      any = any || b.region.has_value();
+    }
+    const EmbObject& o = *e.object;
+    if (any && has_outline(o)) {
+      const geom::Rings area = o.params.overlap > 0.0
+                                   ? polyops::offset_joined(o.rings(), o.params.overlap, polyops::Join::round())
+                                   : o.rings();
+      inner_.emplace(area, std::move(regions));
+      if (!inner_->usable()) inner_.reset();
+    }
+  }
+  return inner_ ? &*inner_ : nullptr;
 }
 
 bool Run::routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown) {
@@ -481,11 +598,31 @@ void Run::connect_open(const Entry& e, Pt p) {
   const double gap = std::fmax(std::fmin(sewing_.trim_len, sewing_.sew_gap), 0.0) * 10.0;
   const bool outline = has_outline(o);
   const auto travel_route = [&](const std::vector<Pt>& route) { a_.travel_along(route, object, spacing); };
+  // Travel under the object's own later blocks, kept inside its rims: what a connected
+  // fill tries before it trims inside itself. Asked at most once per entry.
+  bool inner_tried = false;
+  const auto inner_route = [&] {
+    if (inner_tried) return false;
+    inner_tried = true;
+    if (e.k == 0 || e.forced || !outline || !hidden || !autotravel || !low_kind(b.kind)) return false;
+    branch::InnerTravel* routes = inner(e);
+    if (routes == nullptr) return false;
+    const auto found = routes->route(e.k, needle, p, shown_limit_mm);
+    if (!found || !(found->shown <= shown_limit_mm)) return false;
+    travel_route(found->route);
+    return true;
+  };
 
+  // A block's own route was found in the region of its fill's sections, which reaches
+  // a little past the rims; where it does, a route inside them is preferred.
+  const auto own_route = [&] {
+    if (branch::InnerTravel* routes = inner(e); routes != nullptr && !routes->clear(*b.route) && inner_route()) return;
+    travel_route(*b.route);
+  };
   // 1. The block's own route, when the move is short.
   if (e.k > 0 && !e.forced && outline && d <= trim_units && !o.params.blend && hidden && autotravel && e.kind1_sewn &&
       b.kind == StitchKind::Top && b.route) {
-    travel_route(*b.route);
+    own_route();
     return;
   }
   // 2. A gap short enough to sew across; too short for a rev object's spacing, nothing.
@@ -493,8 +630,14 @@ void Run::connect_open(const Entry& e, Pt p) {
     if (d >= spacing * 10.0) a_.push(pu, pattern::Cmd::Stitch, object, StitchKind::Travel);
     return;
   }
-  // 3. A straight run under the object's own outline.
-  if (hidden && !e.forced && autotravel && !e.kind1_sewn && low_kind(b.kind) && covered(needle, p, hide(e.index))) {
+  // 3. A straight run under the object's own outline; with block regions to go by, only
+  // inside its rims, since the outline grown by 0.3 mm cuts into its holes.
+  const auto straight_inside = [&] {
+    branch::InnerTravel* routes = e.k > 0 ? inner(e) : nullptr;
+    const Pt line[] = {needle, p};
+    return routes != nullptr ? routes->clear(line) : covered(needle, p, hide(e.index));
+  };
+  if (hidden && !e.forced && autotravel && !e.kind1_sewn && low_kind(b.kind) && straight_inside()) {
     straight_run(needle, p, object);
     return;
   }
@@ -534,29 +677,45 @@ void Run::connect_open(const Entry& e, Pt p) {
     if (far && outline && hidden) {
       if (!autotravel || e.kind1_sewn) {
         if (autotravel && e.kind1_sewn && b.kind == StitchKind::Top && b.route) {
-          travel_route(*b.route);
+          own_route();
           return;
         }
       } else if (low_kind(b.kind)) {
-        const auto route = branch::route_cached(needle, p, own(e.index));
-        if (route) {
+        // An object with block regions travels inside its rims; the general router's
+        // grown region would cut into its holes.
+        if (inner(e) != nullptr) {
+          if (inner_route()) return;
+        } else if (const auto route = branch::route_cached(needle, p, own(e.index))) {
           travel_route(*route);
           return;
         }
       }
     }
-    // 7. Through the object's later blocks and earlier surfaces.
+    // 7. Through the object's later blocks, and across earlier surfaces. Only what is
+    // sewn later hides the travel: rows of this object already sewn, and the surfaces
+    // of earlier objects, lie under it and carry it where it shows.
     if (e.k > 0 && outline && e.plain && d > trim_units && trims && hidden && autotravel && e.kind1_sewn &&
         b.kind == StitchKind::Top && b.region && surface(o)) {
+      if (inner_route()) return;
       std::vector<branch::Shape> blocks;
       for (const Block& later : e.later) {
         if (later.region) blocks.push_back({*later.region});
       }
       std::vector<branch::Shape> start = blocks;
       if (e.previous && e.previous->region) start.push_back({*e.previous->region});
-      blocks.push_back(earlier_surfaces(e.index + 1, needle, p, start));
-      const geom::Rings region = branch::union_all(std::move(blocks));
-      if (routed(needle, p, region, object, spacing, true)) return;
+      // Where the ends are joined inside the rims, the search above has already found
+      // what shows least; the grown regions below only add ways across narrow joins
+      // and other objects.
+      if (inner(e) == nullptr || !inner(e)->connected(needle, p)) {
+        const Pt path[] = {needle, p};
+        const geom::Rings covering = branch::union_all(branch::reachable(std::move(blocks), path, start));
+        const branch::Cover cover{covering, earlier_surfaces(e.index + 1, needle, p, start)};
+        const auto route = branch::route_cached(needle, p, cover);
+        if (route && branch::shown_length(*route, covering) <= shown_limit_mm) {
+          travel_route(*route);
+          return;
+        }
+      }
     }
     // 8. A straight run inside a satin column.
     if (far && column_satin(o) && hidden && autotravel && !e.kind1_sewn && low_kind(b.kind) &&
@@ -565,6 +724,9 @@ void Run::connect_open(const Entry& e, Pt p) {
       return;
     }
   }
+  // A block with no route of its own, close or far, still travels under the object's
+  // later blocks when it can: a jump inside one connected fill is a last resort.
+  if (inner_route()) return;
   // 9. A jump, trimmed when forced or longer than the trim length.
   if (e.forced || (e.rule != Trim::Never && d > trim_units)) {
     a_.finish_thread(tie_off_, sewing_.ties, last_object_);

@@ -386,5 +386,106 @@ TEST(SectionRoutes, ContourNodesAreCappedAtSixtyFour) {
   for (const Pt p : s.nodes) EXPECT_TRUE(geom::point_in_rings(p, grown));
 }
 
+
+// ---- travel between the blocks of one area object ----
+
+namespace inner {
+
+// Every sample of the route at 8 per mm, apart from the 0.75 mm around its ends, lies
+// at least the rim margin inside the area (less the fine raster's half diagonal).
+void expect_inside_rims(const Route& route, const Rings& area) {
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1], b = route[i];
+    const int n = std::max(1, static_cast<int>(std::ceil(8 * Pt::dist(a, b))));
+    for (int k = 0; k <= n; ++k) {
+      const Pt p = a + (b - a) * (static_cast<double>(k) / n);
+      if (Pt::dist(p, route.front()) <= 0.75 || Pt::dist(p, route.back()) <= 0.75) continue;
+      EXPECT_TRUE(geom::point_in_rings(p, area)) << p.x << "," << p.y;
+      EXPECT_GE(dist_to_rings(p, area), InnerRoutes::rim - 0.18) << p.x << "," << p.y;
+    }
+  }
+}
+
+// A 40 x 20 mm plate with a 10 mm hole in the middle, sewn as three bands: the left
+// third, the middle round the hole, the right third.
+const Rings plate{rect(0, 0, 40, 20), circle({20, 10}, 5, 64)};
+const std::vector<std::optional<Ring>> bands{rect(0, 0, 14, 20), rect(13.5, 0, 26.5, 20), rect(26, 0, 40, 20)};
+
+TEST(InnerRoutes, TravelRunsUnderLaterBlocksInsideTheRims) {
+  const InnerRoutes routes = InnerRoutes::make(plate, bands);
+  struct Case {
+    const char* what;
+    std::size_t before;
+    Pt from, to;
+    bool found;
+    double most_shown;  // of the answer, mm
+  };
+  const Case cases[] = {
+      // Before the middle band, from where it overlaps the first, round the hole under
+      // it: nothing shows.
+      {"round the hole under a later band", 1, {13.8, 10}, {26.2, 10}, true, 0.0},
+      // The straight line under later blocks is the answer itself.
+      {"straight and hidden", 0, {2, 2}, {38, 18}, true, 0.0},
+      // Before the last band the middle one is sewn: crossing it shows about its width.
+      {"across a sewn band", 2, {13.8, 10}, {26.2, 10}, false, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = routes.route(c.before, c.from, c.to, 1.0);
+    ASSERT_EQ(found.has_value(), c.found);
+    if (!found) continue;
+    EXPECT_EQ(found->route.front(), c.from);
+    EXPECT_EQ(found->route.back(), c.to);
+    EXPECT_LE(found->shown, c.most_shown + 1e-9);
+    expect_inside_rims(found->route, plate);
+  }
+  // The travel that is refused above is found when enough may show, and measured.
+  const auto shown = routes.route(2, {13.8, 10}, {26.2, 10}, 20.0);
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_GT(shown->shown, 5.0);
+  expect_inside_rims(shown->route, plate);
+}
+
+TEST(InnerRoutes, EndsOnRimsAndSeparatePieces) {
+  // Rows end on the rims: an end on the edge itself still travels.
+  const InnerRoutes routes = InnerRoutes::make(plate, bands);
+  const auto edge = routes.route(0, {0.0, 5}, {40.0, 15}, 1.0);
+  ASSERT_TRUE(edge.has_value());
+  expect_inside_rims(edge->route, plate);
+  // Two squares 0.3 mm apart: joined for the general router's grown region, but
+  // travel inside the rims cannot cross between them.
+  const Rings apart{rect(0, 0, 10, 10), rect(10.3, 0, 20, 10)};
+  const std::vector<std::optional<Ring>> halves{rect(0, 0, 10, 10), rect(10.3, 0, 20, 10)};
+  const InnerRoutes two = InnerRoutes::make(apart, halves);
+  EXPECT_FALSE(two.route(0, {5, 5}, {15, 5}, 1.0).has_value());
+  // Ends off the raster, and an area with nothing in it.
+  EXPECT_FALSE(routes.route(1, {-50, 0}, {20, 2}, 1.0).has_value());
+  const InnerRoutes empty = InnerRoutes::make({}, {});
+  EXPECT_EQ(empty.cols, 0u);
+  EXPECT_FALSE(empty.route(0, {0, 0}, {1, 1}, 1.0).has_value());
+}
+
+TEST(InnerRoutes, ManyHolesAndRepeatedQuestionsAgree) {
+  // A 10 x 10 grid of 4 mm holes, sewn as two halves: every travel before the second
+  // half between two far corners of it finds its way between the holes unseen, and the
+  // same question asked again (its working arrays reused) gets the same answer.
+  Rings holed{rect(0, 0, 100, 100)};
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) holed.push_back(circle({5.0 + 10 * c, 5.0 + 10 * r}, 2, 24));
+  const std::vector<std::optional<Ring>> halves{rect(0, 0, 50.2, 100), rect(49.8, 0, 100, 100)};
+  const InnerRoutes routes = InnerRoutes::make(holed, halves);
+  const auto first = routes.route(1, {51, 1}, {99, 99}, 1.0);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_LE(first->shown, 1.0);
+  expect_inside_rims(first->route, holed);
+  for (const Pt p : first->route) EXPECT_GE(p.x, 49.8);
+  (void)routes.route(1, {60, 50}, {51, 99}, 1.0);
+  const auto again = routes.route(1, {51, 1}, {99, 99}, 1.0);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->route, first->route);
+}
+
+}  // namespace inner
+
 }  // namespace
 }  // namespace tavelo::stitch::branch

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <array>
 #include <charconv>
 
@@ -121,6 +122,11 @@ Walk walk_of(const pattern::Stitch& a, const pattern::Stitch& b, std::int64_t st
 }  // namespace
 
 std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::size_t objects) {
+  TravelSurvey survey;
+  return survey.measure(pattern, objects);
+}
+
+std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern, std::size_t objects) {
   const auto& st = pattern.stitches;
   std::size_t largest = 0;
   bool any = false;
@@ -169,9 +175,31 @@ std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::
     g.step *= 2;
   }
 
+  // The grids are clean between surveys: grown with clean cells, and after each survey
+  // every row's written stretch is cleaned again.
   const std::size_t cells = static_cast<std::size_t>(g.width * g.height);
-  std::vector<std::uint32_t> latest(cells, 0);
-  std::vector<std::uint32_t> sewn(cells, 0xFFFFFFFFu);
+  if (latest_.size() < cells) {
+    latest_.resize(cells, 0);
+    sewn_.resize(cells, 0xFFFFFFFFu);
+  }
+  std::vector<std::uint32_t>& latest = latest_;
+  std::vector<std::uint32_t>& sewn = sewn_;
+  const auto rows = static_cast<std::size_t>(g.height);
+  written_.assign(rows, {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()});
+  struct Clean {
+    TravelSurvey& s;
+    std::int64_t width;
+    ~Clean() {
+      for (std::size_t r = 0; r < s.written_.size(); ++r) {
+        const auto [lo, hi] = s.written_[r];
+        if (lo > hi) continue;
+        const auto a = static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(r) * width + lo);
+        const auto b = static_cast<std::ptrdiff_t>(static_cast<std::int64_t>(r) * width + hi + 1);
+        std::fill(s.latest_.begin() + a, s.latest_.begin() + b, 0u);
+        std::fill(s.sewn_.begin() + a, s.sewn_.begin() + b, 0xFFFFFFFFu);
+      }
+    }
+  } clean{*this, g.width};
   std::vector<std::uint32_t> block(st.size(), 0);
   std::uint32_t changes = 0;
   for (std::size_t i = 0; i < st.size(); ++i) {
@@ -185,6 +213,11 @@ std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::
     const auto p = static_cast<std::uint32_t>(seg.p);
     for (std::int64_t s = 0; s <= w.k; ++s) {
       const std::int64_t c = g.col(w.x(s)), r = g.row(w.y(s));
+      for (std::int64_t j = -2; j <= 2; ++j) {
+        auto& [lo, hi] = written_[static_cast<std::size_t>(r + j)];
+        lo = std::min(lo, c - 2);
+        hi = std::max(hi, c + 2);
+      }
       for (std::int64_t j = -2; j <= 2; ++j)
         for (std::int64_t i = -2; i <= 2; ++i) {
           if (i * i + j * j > 6) continue;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geom/geom.hpp"
@@ -47,6 +48,20 @@ struct TravelShowing {
 // more than `max_travel_cells` cells per grid, the grid coarsens by a whole factor so
 // that far-flung coordinates cannot make it allocate without bound.
 std::vector<TravelShowing> travel_showing(const pattern::Pattern& pattern, std::size_t objects);
+
+// `travel_showing` for a caller that surveys many stitch lists, such as trial sewing:
+// the working grids are kept between surveys, and each survey cleans only the rows it
+// wrote, so a survey costs what its stitches cost rather than the extent of the design.
+// The answers are those of `travel_showing`. One survey at a time per object.
+class TravelSurvey {
+ public:
+  std::vector<TravelShowing> measure(const pattern::Pattern& pattern, std::size_t objects);
+
+ private:
+  std::vector<std::uint32_t> latest_;
+  std::vector<std::uint32_t> sewn_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> written_;  // per row: the columns written
+};
 
 inline constexpr std::uint64_t max_travel_cells = 16'000'000;
 

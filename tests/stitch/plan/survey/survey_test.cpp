@@ -164,6 +164,37 @@ TEST(TravelShowing, SamplesCoveredQuarteredOrFull) {
   }
 }
 
+TEST(TravelShowing, AKeptSurveyAnswersAsAFreshOne) {
+  // One survey over stitch lists of different extents, in an order where a later list
+  // lies inside what an earlier one wrote: nothing of an earlier survey may linger.
+  std::vector<pattern::Pattern> lists;
+  {
+    Builder b;  // sewing over a wide area, then travel across it
+    b.sew(-500, -300, 0).sew(500, -300, 0).sew(500, 300, 0).sew(-500, 300, 0).travel(0, 0, 0).travel(400, 0, 0);
+    lists.push_back(b.add(400, 0, E).p);
+  }
+  {
+    // Travel alone where the first list travelled later, over the same extent (set by
+    // trimmed jumps, which are not measured): the same grid cells.
+    Builder b;
+    b.add(-500, -300, J).add(500, 300, J).add(500, 300, T).travel(0, 0, 1).travel(400, 0, 1);
+    lists.push_back(b.add(400, 0, T).add(400, 0, E).p);
+  }
+  {
+    Builder b;  // the same kind of list moved far away: the grids' origin moves
+    b.sew(10000, 10000, 0).sew(10100, 10000, 0).travel(10100, 10050, 0).travel(10000, 10050, 0);
+    lists.push_back(b.add(10000, 10050, E).p);
+  }
+  TravelSurvey survey;
+  for (int round = 0; round < 2; ++round) {
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(survey.measure(lists[i], 2), travel_showing(lists[i], 2));
+    }
+  }
+  EXPECT_GT(travel_showing(lists[1], 2)[1].before, 39.0);
+}
+
 TEST(TravelShowing, TravelNeverMarksCellsSewnAndSplitsBeforeAfter) {
   // Object 0: travel (before), sews, travels back over bare fabric (after), then travel
   // of object 1 runs over the earlier travel only: still bare fabric, counted in full.

@@ -1,0 +1,143 @@
+// One tatami fill with many holes, generated and planned from empty caches as after an
+// edit: the travel between its sections has to find its way round every hole. Beside
+// the time, each row reports how that travel looks (travel_figures.hpp): mm sewn as
+// travel, mm of it shown, the worst shown run, trims and jumps inside the object, and
+// mm of travel closer than 0.2 mm to a rim or outside it.
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "design/design.hpp"
+#include "design/params/params.hpp"
+#include "geom/geom.hpp"
+#include "lettering/lettering.hpp"
+#include "polyops/polyops.hpp"
+#include "samples/fixtures.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/plan/travel_figures.hpp"
+#include "stitch/stitch.hpp"
+
+namespace {
+
+using tavelo::design::Area;
+using tavelo::design::Design;
+using tavelo::design::Node;
+using tavelo::design::params::Params;
+using tavelo::design::params::Style;
+using tavelo::geom::Pt;
+using tavelo::geom::Ring;
+using tavelo::geom::Rings;
+
+Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+Ring circle(Pt c, double r, int n) {
+  Ring out;
+  for (int i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * i / n;
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return out;
+}
+
+// 100 x 100 mm with one 30 mm hole.
+Rings one_hole() { return {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}; }
+
+// 200 x 150 mm with 20 holes of 18 mm in staggered rows.
+Rings twenty_holes() {
+  Rings rings{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 15.0, -55 + 36.0 * r}, 9, 48));
+  return rings;
+}
+
+// 200 mm square with a 10 x 10 grid of 8 mm holes.
+Rings hundred_holes() {
+  Rings rings{rect(-100, -100, 100, 100)};
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) rings.push_back(circle({-90 + 20.0 * c, -90 + 20.0 * r}, 4, 32));
+  return rings;
+}
+
+Design design_of(const Rings& rings) {
+  Design d = Design::make_default();
+  Area area;
+  for (const Ring& ring : rings) {
+    std::vector<Node> nodes;
+    for (const Pt p : ring) nodes.push_back(Node::corner(p));
+    area.rings.push_back(std::move(nodes));
+  }
+  Params p = Params::for_style(Style::Tatami);
+  p.spacing = 0.4;
+  p.stitch_len = 3.0;
+  d.add_with(std::move(area), Style::Tatami, p, tavelo::ThreadIndex{0});
+  d.sewing.hidden_travel = true;
+  return d;
+}
+
+Rings shape(int which) { return which == 0 ? one_hole() : which == 1 ? twenty_holes() : hundred_holes(); }
+
+void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Rings& rings) {
+  // Travel is to stay half a thread width inside the rims.
+  const Rings inner = tavelo::polyops::offset_joined(rings, -0.2, tavelo::polyops::Join::round());
+  const travel_figures::Figures f = travel_figures::measure(p, &inner);
+  state.counters["travel_mm"] = f.sewn;
+  state.counters["shown_mm"] = f.shown;
+  state.counters["over_sewn_mm"] = f.over_sewn;
+  state.counters["longest_mm"] = f.longest_run;
+  state.counters["trims"] = static_cast<double>(f.inner_trims);
+  state.counters["jumps"] = static_cast<double>(f.inner_jumps);
+  state.counters["rim_mm"] = f.outside;
+}
+
+// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes. Generation of the blocks on
+// a fresh thread (empty route caches).
+void BM_HolesGenerate(benchmark::State& state) {
+  const Design source = design_of(shape(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    Design d = source.clone();
+    std::thread([&] {
+      tavelo::lettering::FontCache fonts;
+      tavelo::stitch::ensure_cache(d, fonts, 1);
+    }).join();
+    benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
+  }
+}
+BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The plan of the generated blocks on a fresh thread, with the travel figures.
+void BM_HolesPlan(benchmark::State& state) {
+  const Rings rings = shape(static_cast<int>(state.range(0)));
+  Design d = design_of(rings);
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(d, fonts, 1);
+  tavelo::pattern::Pattern p;
+  for (auto _ : state) {
+    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  report(state, p, rings);
+}
+BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The routed multicolour logo of the fixtures: its lettering on a ribbon sewn before it.
+void BM_RoutedLogoPlan(benchmark::State& state) {
+  tavelo::lettering::FontCache fonts;
+  Design d = *tavelo::samples::build("routed-logo", fonts);
+  tavelo::pattern::Pattern p;
+  for (auto _ : state) {
+    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  Rings all;
+  for (const auto& o : d.objects) {
+    const auto rings = tavelo::design::area_rings(o);
+    if (rings) all.insert(all.end(), rings->begin(), rings->end());
+  }
+  report(state, p, all);
+}
+BENCHMARK(BM_RoutedLogoPlan)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+}  // namespace

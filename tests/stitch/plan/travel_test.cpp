@@ -1,0 +1,129 @@
+// Travel inside area objects with many holes and in a multicolour logo, judged over the
+// planned stitch list as it would look sewn: what shows of each travel run, trims and
+// jumps inside one object, and travel staying inside the shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <variant>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "design/design.hpp"
+#include "lettering/lettering.hpp"
+#include "polyops/polyops.hpp"
+#include "samples/fixtures.hpp"
+#include "stitch/plan/plan.hpp"
+#include "stitch/plan/planned.hpp"
+#include "stitch/plan/travel_figures.hpp"
+#include "stitch/stitch.hpp"
+#include "support/shapes.hpp"
+
+namespace {
+
+using namespace tavelo;
+using design::Design;
+using design::Node;
+using design::params::Params;
+using design::params::Style;
+using geom::Pt;
+using geom::Rings;
+using test_support::rings::circle;
+using test_support::rings::rect;
+
+// One tatami object of 0.4 mm rows and 3 mm stitches with its underlay, hidden travel on.
+Design fill_of(const Rings& rings) {
+  Design d = Design::make_default();
+  design::Area area;
+  for (const geom::Ring& ring : rings) {
+    std::vector<Node> nodes;
+    for (const Pt p : ring) nodes.push_back(Node::corner(p));
+    area.rings.push_back(std::move(nodes));
+  }
+  Params p = Params::for_style(Style::Tatami);
+  p.spacing = 0.4;
+  p.stitch_len = 3.0;
+  d.add_with(std::move(area), Style::Tatami, p, ThreadIndex{0});
+  d.sewing.hidden_travel = true;
+  return d;
+}
+
+struct Shape {
+  const char* name;
+  Rings rings;
+};
+
+std::vector<Shape> shapes() {
+  Rings plate{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) plate.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
+  Rings grid{rect(-100, -100, 100, 100)};
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) grid.push_back(circle({-90 + 20.0 * c, -90 + 20.0 * r}, 4, 32));
+  return {{"one 30 mm hole", {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}},
+          {"twenty 18 mm holes in staggered rows", plate},
+          {"a hundred 8 mm holes", grid}};
+}
+
+// The plan judges travel on the outlines of the fill's sections, which reach about a
+// fifth of a millimetre past their rows; this measures what later stitches really
+// cover, so a run the plan lets show 1 mm may show a little more here.
+constexpr double run_limit = 2.0;
+
+TEST(TravelInsideFills, HiddenAndInsideTheShape) {
+  for (const Shape& s : shapes()) {
+    SCOPED_TRACE(s.name);
+    Design d = fill_of(s.rings);
+    const pattern::Pattern p = stitch::plan_design(d);
+    plan_test::expect_planned(p, d);
+    // Travel keeps inside the shape. Rows reach past the rims by their pull
+    // compensation, so a stitch between two row ends may lie as far out.
+    const Rings inside = polyops::offset_joined(s.rings, 0.35, polyops::Join::round());
+    const travel_figures::Figures f = travel_figures::measure(p, &inside);
+    EXPECT_GT(f.sewn, 100.0);
+    EXPECT_EQ(f.outside, 0.0);
+    EXPECT_LE(f.longest_run, run_limit) << "the run ending at record " << f.longest_at;
+    // Hundreds of millimetres of travel, of which only the few crossings onto the next
+    // section show.
+    EXPECT_LE(f.shown, 0.01 * f.sewn);
+  }
+  // With one hole every section is reached under the sections still to come.
+  Design square = fill_of(shapes().front().rings);
+  const travel_figures::Figures f = travel_figures::measure(stitch::plan_design(square));
+  EXPECT_EQ(f.inner_trims, 0u);
+  EXPECT_EQ(f.inner_jumps, 0u);
+}
+
+// The logo's lettering sits on a ribbon sewn before it: travel between its letters used
+// to cross the ribbon (and the counters of O and D) in white, hidden on paper by the
+// ribbon's own area. Now only what is sewn later hides it; the letters are reached by
+// a trim where no such way exists.
+TEST(TravelInsideFills, LetteringOnAnEarlierRibbonDoesNotCrossIt) {
+  lettering::FontCache fonts;
+  std::optional<Design> logo = samples::build("routed-logo", fonts);
+  ASSERT_TRUE(logo.has_value());
+  const pattern::Pattern p = stitch::plan_design(*logo, fonts);
+  plan_test::expect_planned(p, *logo);
+  std::size_t text = logo->objects.size();
+  for (std::size_t i = 0; i < logo->objects.size(); ++i)
+    if (std::holds_alternative<design::Text>(logo->objects[i].shape)) text = i;
+  ASSERT_LT(text, logo->objects.size());
+  // Every travel stitch of the lettering lies on a letter (its area grown by the pull
+  // compensation), none on the bare ribbon or in a counter.
+  const Rings letters = polyops::offset_joined(design::area_rings(logo->objects[text]).value_or(Rings{}), 0.35, polyops::Join::round());
+  std::size_t travel = 0;
+  for (std::size_t i = 1; i < p.stitches.size(); ++i) {
+    if (p.metas[i].object != text || p.metas[i].kind != StitchKind::Travel) continue;
+    if (p.stitches[i].cmd != pattern::Cmd::Stitch || p.stitches[i - 1].cmd != pattern::Cmd::Stitch) continue;
+    ++travel;
+    const Pt a{p.stitches[i - 1].x / 10.0, p.stitches[i - 1].y / 10.0}, b{p.stitches[i].x / 10.0, p.stitches[i].y / 10.0};
+    for (int k = 0; k <= 10; ++k) {
+      const Pt q = a + (b - a) * (k / 10.0);
+      EXPECT_TRUE(geom::point_in_rings(q, letters)) << "record " << i << " at " << q.x << ", " << q.y;
+    }
+  }
+  EXPECT_GT(travel, 0u);
+}
+
+}  // namespace
