@@ -468,16 +468,23 @@ TEST(Rows, TextRowsEditAndCommitOnEnterOnly) {
   }();
   driver.click(field, ui);
   driver.text("Ab").frame(ui);
+  // The toolkit's edit keeps a cursor: what is typed and erased goes where it stands.
+  driver.key(gui::Key::Left, true).frame(ui);
+  driver.key(gui::Key::Left, false).text("c").frame(ui);
   driver.key(gui::Key::Backspace, true).frame(ui);
-  driver.key(gui::Key::Backspace, false).text("c").frame(ui);
-  driver.key(gui::Key::Enter, true).frame(ui);
+  driver.key(gui::Key::Backspace, false).key(gui::Key::Enter, true).frame(ui);
   driver.key(gui::Key::Enter, false).frame(ui);
   driver.text("ignored").frame(ui);
-  EXPECT_EQ(text, "Ac");
-  ASSERT_EQ(got.size(), 10u);
-  const std::vector<fields::Edited> tail(got.end() - 6, got.end());
-  EXPECT_EQ(tail, (std::vector<fields::Edited>{
-                      {false, true}, {false, true}, {false, true}, {true, false}, {false, false}, {false, false}}));
+  EXPECT_EQ(text, "Ab");
+  ASSERT_EQ(got.size(), 11u);
+  const std::vector<fields::Edited> tail(got.end() - 7, got.end());
+  EXPECT_EQ(tail, (std::vector<fields::Edited>{{false, true},
+                                               {false, false},
+                                               {false, true},
+                                               {false, true},
+                                               {true, false},
+                                               {false, false},
+                                               {false, false}}));
 }
 
 TEST(Rows, ChoiceRowsPickFromTheirDropDown) {
@@ -493,9 +500,23 @@ TEST(Rows, ChoiceRowsPickFromTheirDropDown) {
   driver.frame(ui);
   const Vec2 face = *registry::handle_at("dialog:Style");
   driver.click(face, ui);
-  // The options open below the face, one row each.
-  driver.click({face.x, face.y + 14 + 28 * 2 + 14}, ui);
+  driver.frames(3, ui);  // the list settles its size
+  // The list opened below the face, an option per text; the third is picked where the
+  // tree says it is.
+  std::vector<Rect> listed;
+  for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+    if (n.role == gui::Role::ListBoxOption && n.bounds) listed.push_back(*n.bounds);
+  }
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_GE(listed[0].min.y, face.y);
+  driver.click(gui::centre_of(listed[2]), ui);
   driver.frame(ui);
+  EXPECT_EQ(chosen, 2u);
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 1);
+  // Picking the chosen option again changes nothing.
+  driver.click(face, ui);
+  driver.frames(3, ui);
+  driver.click(gui::centre_of(listed[2]), ui);
   EXPECT_EQ(chosen, 2u);
   EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 1);
 }
