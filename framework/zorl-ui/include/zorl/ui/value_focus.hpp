@@ -20,6 +20,9 @@
 
 namespace zorl::ui::value_focus {
 
+using gui::Rect;
+using gui::Vec2;
+
 // What the field showed when it held the focus and the value behind that text, under the
 // field's id with "zorl_number_shown".
 struct Shown {
