@@ -48,14 +48,9 @@ Edited text_field(Region& region, std::string& text, std::string_view hint) {
   edit.min_height = m::row_height(tokens);
   const gui::TextEditOutput out = gui::text_edit(region, text, edit);
   const Response& r = out.response;
-  gui::input_bevel(region, tokens, r);
+  layout::publish(region, r, gui::Role::TextInput);
   if (r.has_focus) gui::paint_focus_ring(region, r);
-  gui::AccessNode& node = ctx.publish_node(r.id, gui::Role::TextInput);
-  node.label = std::string(layout::label(region));
-  node.bounds = r.rect;
-  node.focusable = true;
-  node.disabled = !region.enabled();
-  layout::publish_geometry(region, r);
+  if (gui::AccessNode* node = ctx.access_node(r.id)) node->focusable = true;
   return {out.submitted, out.changed};
 }
 

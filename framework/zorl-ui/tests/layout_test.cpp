@@ -15,6 +15,7 @@
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/settings_search.hpp"
 
 namespace zorl::ui::layout {
 namespace {
@@ -468,6 +469,7 @@ TEST(Rows, TextRowsEditAndCommitOnEnterOnly) {
   }();
   driver.click(field, ui);
   driver.text("Ab").frame(ui);
+  EXPECT_EQ(*driver.ctx().memory().find_temp<std::uint64_t>(settings_search::key_sink_id()), driver.ctx().pass());
   // The toolkit's edit keeps a cursor: what is typed and erased goes where it stands.
   driver.key(gui::Key::Left, true).frame(ui);
   driver.key(gui::Key::Left, false).text("c").frame(ui);
@@ -476,6 +478,8 @@ TEST(Rows, TextRowsEditAndCommitOnEnterOnly) {
   driver.key(gui::Key::Enter, false).frame(ui);
   driver.text("ignored").frame(ui);
   EXPECT_EQ(text, "Ab");
+  // The settings search left the keys to the field while it had the focus, and no longer.
+  EXPECT_FALSE(settings_search::keys_taken_by_field(driver.ctx()));
   ASSERT_EQ(got.size(), 11u);
   const std::vector<fields::Edited> tail(got.end() - 7, got.end());
   EXPECT_EQ(tail, (std::vector<fields::Edited>{{false, true},
@@ -624,7 +628,7 @@ TEST(PublishGeometry, OutsideAnyFormTheNameIsEmpty) {
   EXPECT_EQ(registry::handle_at("dialog:"), (Vec2{5, 5}));
 }
 
-TEST(Publish, BevelsOnlyButtonsAndComboBoxesAndReportsEveryRole) {
+TEST(Publish, BevelsButtonsComboBoxesAndTextInputsOnlyAndReportsEveryRole) {
   struct Case {
     const char* name;
     gui::Role role;
@@ -636,6 +640,8 @@ TEST(Publish, BevelsOnlyButtonsAndComboBoxesAndReportsEveryRole) {
       {"button", gui::Role::Button, true, true},
       {"combo box", gui::Role::ComboBox, true, true},
       {"combo box, no bevel", gui::Role::ComboBox, false, false},
+      {"text input", gui::Role::TextInput, true, true},
+      {"text input, no bevel", gui::Role::TextInput, false, false},
   };
   for (const Case& c : cases) {
     TokensInForce tokens(c.bevel_tokens ? bevelled() : Tokens::light());
