@@ -543,6 +543,16 @@ TEST(NumberField, TheBevelOnlyInABevelledTheme) {
   };
   EXPECT_EQ(shapes(theme::Tokens::light(), true), shapes(theme::Tokens::light(), false));
   EXPECT_GT(shapes(bevelled(), true), shapes(bevelled(), false));
+  // The length field paints no bevel in either.
+  const auto length_shapes = [](const theme::Tokens& t) {
+    TokensInForce in_force(t);
+    double mm = 3;
+    FrameDriver d;
+    const auto ui = [&](Region& root) { (void)bounded_length_field(root, mm, "mm", 2, {0, 10}, 0.1); };
+    d.frame(ui);
+    return d.frame(ui).shapes.size();
+  };
+  EXPECT_EQ(length_shapes(bevelled()), length_shapes(theme::Tokens::light()));
 }
 
 // ---- length fields ----

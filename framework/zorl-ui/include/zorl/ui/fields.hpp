@@ -107,7 +107,7 @@ T store_number(double v) noexcept {
   if constexpr (std::same_as<T, double>) {
     return v;
   } else if constexpr (std::same_as<T, float>) {
-    constexpr double most = std::numeric_limits<float>::max();
+    constexpr double most = static_cast<double>(std::numeric_limits<float>::max());
     if (std::isfinite(v)) v = v > most ? most : v < -most ? -most : v;
     return static_cast<float>(v);
   } else {
