@@ -177,7 +177,7 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
   const WidgetId id = drag.id.value_or(region.next_auto_id());
   const std::size_t max_dec = std::max(drag.min_decimals, drag.max_decimals.value_or(speed_decimals(drag.speed)));
   const auto format = [&](double v) {
-    return drag.formatter ? drag.formatter(v, drag.min_decimals, max_dec) : number_text(v, drag.min_decimals, max_dec);
+    return drag.formatter ? drag.formatter(v, drag.min_decimals, max_dec) : region.style().number(v, drag.min_decimals, max_dec);
   };
   const auto parse = [&](std::string_view t) { return drag.parser ? drag.parser(t) : read_plain_number(t); };
   const double entry = value;

@@ -260,6 +260,24 @@ TEST(DragValue, DecimalsFromTheSpeedAndTheNextAutomaticId) {
   }
 }
 
+// Without a formatter of its own the drag value writes its number as the style says.
+TEST(DragValue, WithoutAFormatterTheStylesNumberText) {
+  FrameDriver d;
+  Response r;
+  const auto ui = [&](Region& root) {
+    root.style_mut().number_formatter = std::make_shared<const NumberFormatter>(
+        [](double v, std::size_t, std::size_t hi) { return number_text(v, hi, hi) + " pt"; });
+    double v = 2;
+    DragValue drag;
+    drag.max_decimals = 1;
+    r = drag_value(root, v, drag);
+  };
+  d.frame(ui);
+  const AccessNode* node = d.ctx().last_access_tree().find(r.id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value, "2.0 pt");
+}
+
 TEST(SliderMapping, LinearAndLogarithmicPositions) {
   struct Case {
     const char* name;

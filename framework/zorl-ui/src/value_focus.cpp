@@ -116,7 +116,10 @@ Response add_number(Region& ui, double& value, gui::DragValue drag, Formatter fo
 }
 
 Response add_plain_number(Region& ui, double& value, gui::DragValue drag, Reader reader) {
-  return add_number(ui, value, std::move(drag), gui::number_text, std::move(reader));
+  gui::Style style;  // only its formatter, which the call keeps alive
+  style.number_formatter = ui.style().number_formatter;
+  const Formatter formatter = [&style](double v, std::size_t lo, std::size_t hi) { return style.number(v, lo, hi); };
+  return add_number(ui, value, std::move(drag), formatter, std::move(reader));
 }
 
 void note_value_focus(gui::Context& ctx, const Response& response) {

@@ -66,6 +66,26 @@ TEST(AddNumber, TheFieldTakesTheRegionsNextAutomaticId) {
   EXPECT_EQ(*d.ctx().memory().find_temp<WidgetId>(value_focus_id()), f.response.id);
 }
 
+// The plain number field formats with its region's style, and the shown record holds
+// that text, so committing it keeps the exact value.
+TEST(AddNumber, PlainNumbersTakeTheStylesNumberText) {
+  FrameDriver d;
+  Form f;
+  f.before = [](Region& root) {
+    root.style_mut().number_formatter = std::make_shared<const gui::NumberFormatter>(
+        [](double v, std::size_t lo, std::size_t hi) { return "~" + gui::number_text(v, lo, hi); });
+  };
+  focus_by_tab(d, f);
+  ASSERT_NE(f.shown(d), nullptr);
+  EXPECT_EQ(f.shown(d)->text, "~10.12");
+  d.tap(Key::Enter, std::ref(f));
+  d.frame(std::ref(f));
+  const gui::AccessNode* node = d.ctx().last_access_tree().find(f.response.id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value, "~10.12");
+  EXPECT_EQ(f.value, 10.123456);
+}
+
 // Committing what the field showed keeps the number behind it, whatever else was typed
 // in between, as long as the text typed last is the text first shown.
 TEST(AddNumber, CommittingTheShownTextKeepsTheExactValue) {

@@ -17,8 +17,6 @@
 
 namespace zorl::gui {
 
-// The text of a number given the inclusive range of decimals the widget allows.
-using NumberFormatter = std::function<std::string(double value, std::size_t min_decimals, std::size_t max_decimals)>;
 // A typed text's number, or none when it does not read.
 using NumberParser = std::function<std::optional<double>(std::string_view text)>;
 
@@ -47,7 +45,7 @@ struct DragValue {
   std::optional<std::size_t> max_decimals;
   std::string prefix;
   std::string suffix;
-  NumberFormatter formatter;  // none: number_text
+  NumberFormatter formatter;  // none: the region style's number text
   NumberParser parser;        // none: read_plain_number
   Vec2 min_size{0, 0};        // none given: the style's interactive size
   std::optional<FontId> font; // none: the region's body style

@@ -81,7 +81,8 @@ std::vector<gui::InputEvent> wheel_presses(std::int64_t steps);
 // Draws the drag value through the wrapped formatter and reader (replacing any set on
 // `drag`) under the region's next automatic id, and answers its response.
 Response add_number(Region& ui, double& value, gui::DragValue drag, Formatter formatter, Reader reader);
-// `add_number` with the style's number formatter of `ui`.
+// `add_number` with the number text of `ui`'s style (the toolkit's standard text unless
+// the application set another).
 Response add_plain_number(Region& ui, double& value, gui::DragValue drag, Reader reader);
 // Notes the response's widget as the value focus while it holds the keyboard focus.
 void note_value_focus(gui::Context& ctx, const Response& response);
