@@ -137,17 +137,8 @@ bool ends_in_partial_unit(std::string_view text, const fields::Expressions& lang
   if (letters.empty() || !language.unit_is_prefix(letters)) return false;
   if (!number.empty()) return fields::parse_number(number).has_value();
   if (language.is_unit(letters)) return true;
-  std::string_view before = t.substr(0, word_at);
-  while (!before.empty()) {
-    std::size_t last = 0;
-    for (std::size_t pos = 0; pos < before.size();) {
-      last = pos;
-      (void)core::utf8::next(before, pos);
-    }
-    std::size_t pos = last;
-    if (!entry::is_white_space(core::utf8::next(before, pos))) break;
-    before = before.substr(0, last);
-  }
+  // Trimmed at both ends: the start changes neither emptiness nor the last character.
+  const std::string_view before = entry::trim(t.substr(0, word_at));
   return !before.empty() && ((before.back() >= '0' && before.back() <= '9') || before.back() == ')');
 }
 
