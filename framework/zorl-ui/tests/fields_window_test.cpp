@@ -15,6 +15,7 @@
 
 #include <stb_image_write.h>
 
+#include "window_support.hpp"
 #include "zorl/gui_window/window.hpp"
 #include "zorl/theme/documents.hpp"
 #include "zorl/ui/expr.hpp"
@@ -22,32 +23,14 @@
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
 
-namespace zorl::ui::forms_test {
-const std::vector<theme::files::Source>& classic();
-}  // namespace zorl::ui::forms_test
-
 namespace zorl::ui::fields {
 namespace {
 
 using theme::Tokens;
 
-Tokens classic_theme(std::string_view id) {
-  auto files = theme::files::read_builtin(forms_test::classic());
-  EXPECT_TRUE(files) << (files ? "" : files.error().message);
-  for (const auto& f : *files) {
-    if (f.id == id) return theme::files::resolve(f);
-  }
-  ADD_FAILURE() << "no theme " << id;
-  return Tokens::dark();
-}
-
-void add_font(gui::Context& ctx) {
-  std::ifstream in(std::filesystem::path(TAVELO_TEST_FONTS) / "Ubuntu-R.ttf", std::ios::binary);
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                 std::istreambuf_iterator<char>());
-  ASSERT_TRUE(ctx.fonts().add_font({"ui", bytes, {}}));
-  ASSERT_TRUE(ctx.fonts().set_family("", {"ui"}));
-}
+using forms_test::add_font;
+using forms_test::classic_theme;
+using forms_test::output;
 
 struct Values {
   double stitch = 3.5;
@@ -75,11 +58,6 @@ void form(Region& root, Values& v) {
     layout::row(f, "Width", [&](Region& c) { return bounded_length_field(c, v.width, "mm", 2, {1, 400}, 0.1); });
     layout::row(f, "Height", [&](Region& c) { return bounded_length_field(c, v.height, "in", 3, {1, 400}, 0.1); });
   });
-}
-
-std::filesystem::path output(const std::string& name) {
-  std::filesystem::create_directories(TAVELO_TEST_OUTPUT);
-  return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
 }
 
 gui::InputEvent key(gui::Key k, bool pressed) {
