@@ -1,5 +1,6 @@
 // Fuzz target of the readers of what a person types into number and length fields: the
-// expression language, plain numbers and the language's answers. A crash, hang or
+// expression language, plain numbers, the language's answers and the numeric edit's
+// partly typed unit test and note. A crash, hang or
 // sanitizer report is a finding, and so is a value where none may be: expr and
 // parse_number give only finite numbers.
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "check.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
+#include "zorl/ui/value_focus.hpp"
 
 namespace expr = zorl::ui::expr;
 namespace fields = zorl::ui::fields;
@@ -43,5 +45,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(scale.factor > 0 && std::isfinite(scale.factor));
   (void)language.length_number(static_cast<double>(size) * 1.7, text, mode);
   (void)language.parse_length_mm(text, (mode & 128) != 0 ? 1 / 25.4 : 0.1);
+
+  namespace value_focus = zorl::ui::value_focus;
+  (void)value_focus::ends_in_partial_unit(text, language);
+  zorl::gui::Memory records;
+  value_focus::EditState state;
+  state.typing = true;
+  state.language = &language;
+  const auto field = zorl::gui::WidgetId::named("field");
+  value_focus::note_numeric_edit(records, field, state, text, true);
+  value_focus::note_numeric_edit(records, field, state, std::nullopt, false);
+  if (const auto* note = records.find_temp<value_focus::NumericEdit>(value_focus::numeric_edit_id())) {
+    check(note->text == text);
+  }
   return 0;
 }

@@ -97,4 +97,13 @@ std::vector<FrameResult> FrameDriver::click(Vec2 pos, const Ui& ui, PointerButto
   return out;
 }
 
+std::vector<FrameResult> FrameDriver::tap(Key k, const Ui& ui, Modifiers modifiers) {
+  std::vector<FrameResult> out;
+  key(k, true, modifiers);
+  out.push_back(frame(ui));
+  key(k, false, modifiers);
+  out.push_back(frame(ui));
+  return out;
+}
+
 }  // namespace zorl::gui

@@ -97,12 +97,6 @@ double clamp_to(double v, double lo, double hi) {
   return std::clamp(v, lo, hi);
 }
 
-std::size_t auto_decimals(double speed) {
-  const double s = std::fabs(speed);
-  if (!(s > 0) || !std::isfinite(s)) return 0;
-  return static_cast<std::size_t>(std::clamp(std::ceil(-std::log10(s)), 0.0, static_cast<double>(max_decimals_allowed)));
-}
-
 // Presses (and repeats) of a key without modifiers, taken from the frame.
 int take_plain(Context& ctx, Key key) {
   return static_cast<int>(ctx.take([&](const InputEvent& e) {
@@ -112,6 +106,12 @@ int take_plain(Context& ctx, Key key) {
 }
 
 }  // namespace
+
+std::size_t speed_decimals(double speed) {
+  const double s = std::fabs(speed);
+  if (!(s > 0) || !std::isfinite(s)) return 0;
+  return static_cast<std::size_t>(std::clamp(std::ceil(-std::log10(s)), 0.0, static_cast<double>(max_decimals_allowed)));
+}
 
 double round_to_decimals(double value, std::size_t decimals) {
   if (!std::isfinite(value)) return value;
@@ -175,9 +175,9 @@ double smart_aim(double a, double b) {
 Response drag_value(Region& region, double& value, const DragValue& drag) {
   Context& ctx = region.ctx();
   const WidgetId id = drag.id.value_or(region.next_auto_id());
-  const std::size_t max_dec = std::max(drag.min_decimals, drag.max_decimals.value_or(auto_decimals(drag.speed)));
+  const std::size_t max_dec = std::max(drag.min_decimals, drag.max_decimals.value_or(speed_decimals(drag.speed)));
   const auto format = [&](double v) {
-    return drag.formatter ? drag.formatter(v, drag.min_decimals, max_dec) : number_text(v, drag.min_decimals, max_dec);
+    return drag.formatter ? drag.formatter(v, drag.min_decimals, max_dec) : region.style().number(v, drag.min_decimals, max_dec);
   };
   const auto parse = [&](std::string_view t) { return drag.parser ? drag.parser(t) : read_plain_number(t); };
   const double entry = value;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "zorl/gui/context.hpp"
+#include "zorl/gui/number.hpp"
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::gui {
@@ -79,6 +80,11 @@ Visuals Visuals::light() {
 FontId Style::font(TextStyle style) const {
   const auto it = text_styles.find(style);
   return it == text_styles.end() ? FontId{} : it->second;
+}
+
+std::string Style::number(double value, std::size_t min_decimals, std::size_t max_decimals) const {
+  return number_formatter && *number_formatter ? (*number_formatter)(value, min_decimals, max_decimals)
+                                               : number_text(value, min_decimals, max_decimals);
 }
 
 Style Style::dark() { return Style{}; }

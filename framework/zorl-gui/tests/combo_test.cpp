@@ -53,13 +53,6 @@ struct Picker {
   }
 };
 
-void tap(FrameDriver& d, Picker& p, Key key) {
-  d.key(key, true);
-  d.frame(std::ref(p));
-  d.key(key, false);
-  d.frame(std::ref(p));
-}
-
 bool open(FrameDriver& d) { return is_popup_open(d.ctx(), combo_id.with("zorl_combo_list")); }
 
 void open_by_click(FrameDriver& d, Picker& p) {
@@ -140,9 +133,9 @@ TEST(Combo, KeysOpenAndTheListHeightIsCapped) {
   p.options = 40;
   p.combo.max_list_height = 100;
   d.frame(std::ref(p));
-  tap(d, p, Key::Tab);
+  d.tap(Key::Tab, std::ref(p));
   ASSERT_EQ(d.ctx().focused_id(), combo_id);
-  tap(d, p, Key::Space);
+  d.tap(Key::Space, std::ref(p));
   EXPECT_TRUE(open(d));
   d.frames(3, std::ref(p));
   const auto list = area_last_rect(d.ctx(), combo_id.with("zorl_combo_list"));

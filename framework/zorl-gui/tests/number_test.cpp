@@ -51,13 +51,6 @@ struct Field {
   }
 };
 
-void tap(FrameDriver& d, Field& f, Key key, Modifiers m = {}) {
-  d.key(key, true, m);
-  d.frame(std::ref(f));
-  d.key(key, false, m);
-  d.frame(std::ref(f));
-}
-
 // Runs a frame and answers whether the parser was called in it: the text mode.
 bool editing(FrameDriver& d, Field& f) {
   d.frame(std::ref(f));
@@ -109,7 +102,7 @@ TEST(DragValue, FormatterEveryFrameParserOnlyWhileEditing) {
   EXPECT_FALSE(f.response.changed);
 
   // Enter ends the edit and the focus; afterwards the parser is not called.
-  tap(d, f, Key::Enter);
+  d.tap(Key::Enter, std::ref(f));
   EXPECT_NE(d.ctx().focused_id(), drag_id);
   EXPECT_FALSE(editing(d, f));
   EXPECT_EQ(f.formatted, std::vector<double>{50});
@@ -125,13 +118,13 @@ TEST(DragValue, KeyboardFocusEntersTextModeAndFocusLossEndsIt) {
     FrameDriver d;
     Field f;
     d.frame(std::ref(f));
-    tap(d, f, Key::Tab);
+    d.tap(Key::Tab, std::ref(f));
     EXPECT_EQ(d.ctx().focused_id(), drag_id) << c.name;
     EXPECT_TRUE(editing(d, f)) << c.name;
     d.text("3");
     d.frame(std::ref(f));
     EXPECT_EQ(f.value, 3) << c.name;
-    tap(d, f, c.leave);
+    d.tap(c.leave, std::ref(f));
     EXPECT_FALSE(editing(d, f)) << c.name;
     EXPECT_EQ(f.value, 3) << c.name;
   }
@@ -143,7 +136,7 @@ TEST(DragValue, PlainArrowsStepAndAreTaken) {
   FrameDriver d;
   Field f;
   d.frame(std::ref(f));
-  tap(d, f, Key::Tab);
+  d.tap(Key::Tab, std::ref(f));
   ASSERT_TRUE(editing(d, f));
   d.key(Key::Up, true);
   d.frame(std::ref(f));
@@ -170,7 +163,7 @@ TEST(DragValue, PlainArrowsStepAndAreTaken) {
   // At the range's end a step is held to it.
   f.value = 49.8;
   d.frame(std::ref(f));
-  tap(d, f, Key::Up);
+  d.tap(Key::Up, std::ref(f));
   EXPECT_EQ(f.value, 50);
 }
 
@@ -232,6 +225,57 @@ TEST(NumberText, FewestDecimalsThatGiveTheValueBack) {
   EXPECT_EQ(read_plain_number(" +2.5 "), 2.5);
   EXPECT_EQ(read_plain_number("1e3"), 1000);
   for (const char* bad : {"", "abc", "1,5", "inf", "nan", "2 3", "1e400"}) EXPECT_FALSE(read_plain_number(bad)) << bad;
+}
+
+// Without a maximum of its own the drag value works in the decimals one step of its
+// speed reaches, and hands exactly that range to its formatter; without an id it takes
+// the region's next automatic one, which reading beforehand does not use up.
+TEST(DragValue, DecimalsFromTheSpeedAndTheNextAutomaticId) {
+  struct Case {
+    double speed;
+    std::size_t want;
+  };
+  const Case cases[] = {{1, 0},   {0.5, 1},  {0.1, 1}, {0.05, 2}, {0.01, 2}, {0.001, 3}, {25, 0},
+                        {-0.01, 2}, {0, 0}, {std::nan(""), 0}, {INFINITY, 0}, {1e-30, 15}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(speed_decimals(c.speed), c.want) << c.speed;
+    FrameDriver d;
+    std::size_t max_seen = 99;
+    WidgetId expected;
+    Response r;
+    d.frame([&](Region& root) {
+      expected = root.next_auto_id();
+      EXPECT_EQ(root.next_auto_id(), expected);
+      double v = 1;
+      DragValue drag;
+      drag.speed = c.speed;
+      drag.formatter = [&](double x, std::size_t lo, std::size_t hi) {
+        max_seen = hi;
+        return number_text(x, lo, hi);
+      };
+      r = drag_value(root, v, drag);
+    });
+    EXPECT_EQ(max_seen, c.want) << c.speed;
+    EXPECT_EQ(r.id, expected);
+  }
+}
+
+// Without a formatter of its own the drag value writes its number as the style says.
+TEST(DragValue, WithoutAFormatterTheStylesNumberText) {
+  FrameDriver d;
+  Response r;
+  const auto ui = [&](Region& root) {
+    root.style_mut().number_formatter = std::make_shared<const NumberFormatter>(
+        [](double v, std::size_t, std::size_t hi) { return number_text(v, hi, hi) + " pt"; });
+    double v = 2;
+    DragValue drag;
+    drag.max_decimals = 1;
+    r = drag_value(root, v, drag);
+  };
+  d.frame(ui);
+  const AccessNode* node = d.ctx().last_access_tree().find(r.id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value, "2.0 pt");
 }
 
 TEST(SliderMapping, LinearAndLogarithmicPositions) {

@@ -28,18 +28,10 @@ struct Form {
   }
 };
 
-// One frame with the key down, one with it up.
-void tap(FrameDriver& d, Form& form, Key key, Modifiers m = {}) {
-  d.key(key, true, m);
-  d.frame(std::ref(form));
-  d.key(key, false, m);
-  d.frame(std::ref(form));
-}
-
 // Tab from nothing focused reaches the edit, the first focusable widget.
 void focus_by_tab(FrameDriver& d, Form& form) {
   d.frame(std::ref(form));
-  tap(d, form, Key::Tab);
+  d.tap(Key::Tab, std::ref(form));
   ASSERT_EQ(d.ctx().focused_id(), edit_id);
   d.frame(std::ref(form));
 }
@@ -79,7 +71,7 @@ TEST(TextEdit, SelectAllOnFocusAndSetSelection) {
     form.edit.set_selection = TextSelection{1, 3};
     d.frame(std::ref(form));
     form.edit.set_selection.reset();
-    tap(d, form, Key::Tab);
+    d.tap(Key::Tab, std::ref(form));
     ASSERT_TRUE(form.out.selection);
     EXPECT_EQ(*form.out.selection, (TextSelection{1, 3}));
     d.text("Z");
@@ -216,7 +208,7 @@ TEST(TextEdit, CharactersBeyondTheBasicPlaneAreRefusedOrReadOnly) {
     EXPECT_TRUE(form.out.read_only);
     d.text("z");
     d.frame(std::ref(form));
-    tap(d, form, Key::Backspace);
+    d.tap(Key::Backspace, std::ref(form));
     d.paste("q");
     d.frame(std::ref(form));
     d.frame(std::ref(form));
@@ -233,7 +225,7 @@ TEST(TextEdit, TabLeavesTheEditWithoutTheToolkitKeepingKeys) {
   FrameDriver d;
   Form form("a");
   focus_by_tab(d, form);
-  tap(d, form, Key::Tab);
+  d.tap(Key::Tab, std::ref(form));
   EXPECT_EQ(d.ctx().focused_id(), after_id);
   d.text("b");
   d.frame(std::ref(form));

@@ -8,6 +8,7 @@
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/settings_search.hpp"
 #include "zorl/ui/text.hpp"
 
 namespace zorl::ui::layout {
@@ -234,6 +235,10 @@ void publish_geometry(Region& ui, const Response& response) {
 void publish(Region& ui, const Response& response, gui::Role role) {
   const Tokens tokens = Tokens::get();
   if (role == gui::Role::Button || role == gui::Role::ComboBox) gui::button_bevel(ui, tokens, response, false);
+  if (role == gui::Role::TextInput) {
+    gui::input_bevel(ui, tokens, response);
+    if (ui.ctx().has_focus(response.id)) settings_search::note_key_sink(ui.ctx());
+  }
   gui::AccessNode& node = ui.ctx().publish_node(response.id, role);
   node.label = std::string(label(ui));
   node.disabled = !ui.enabled();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -12,6 +13,9 @@
 #include "zorl/look/themes.hpp"
 #include "zorl/product/crash.hpp"
 #include "zorl/theme/documents.hpp"
+#include "zorl/ui/expr.hpp"
+#include "zorl/ui/fields.hpp"
+#include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::look {
 
@@ -192,8 +196,9 @@ const std::optional<std::array<theme::Tokens, 2>>& installed_pair() { return sto
 void sync(gui::Context& ctx, const Themes& themes) {
   const auto& [dark, light] = stored_pair ? *stored_pair : themes.pair;
   gui::sync_pair(ctx, dark, light);
-  // The published handles, rects and counts of the forms are emptied here once the forms
-  // publish them.
+  // Last, so the tables hold the finished frame's names until the next frame draws: the
+  // raw-input hook runs before this and still finds them.
+  registry::clear_handles();
 }
 
 void install_classic(gui::Context& ctx, const Themes& themes, app::StyleFn style_fn) {
@@ -206,7 +211,7 @@ void install_product(gui::Context& ctx, const product::Product& product, const s
                      const zorl::look::icons::IconSet& icons) {
   zorl::look::install_product(ctx, product, classic);
   zorl::look::icons::install(ctx, icons);
-  // EXPRESSIONS: fields::install_expressions(ctx, <the framework's language>) goes here once fields offers it.
+  fields::install_expressions(ctx, std::make_shared<const expr::Language>());
 }
 
 namespace app {

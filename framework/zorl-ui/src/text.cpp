@@ -1,33 +1,15 @@
 #include "zorl/ui/text.hpp"
 
-#include <bit>
 #include <cmath>
 #include <vector>
 
 #include "zorl/core/utf8.hpp"
+#include "zorl/look/text.hpp"
 #include "zorl/theme/tokens.hpp"
 
 namespace zorl::ui::text {
 
 namespace {
-
-struct CapRise {
-  std::uint64_t pass = 0;
-  float rise = 0;
-};
-
-// Measured from the ink bounds of "H" as laid out in the font. This is the one place the
-// text painting takes the offset from; the look layer's own measure replaces the body.
-float measured_cap_rise(gui::Context& ctx, const FontId& font) {
-  const auto galley = gui::layout(ctx, "H", gui::TextFormat{font});
-  if (galley->rows.size() != 1) return 0;
-  const gui::GalleyRow& row = galley->rows.front();
-  if (!gui::is_positive(row.ink)) return 0;
-  const float ink_centre = (row.ink.min.y + row.ink.max.y) * 0.5f;
-  const float box_centre = (row.rect.min.y + row.rect.max.y) * 0.5f;
-  const float rise = ink_centre - box_centre;
-  return std::isfinite(rise) ? rise : 0.0f;
-}
 
 float position(Align a, float at, float extent) {
   switch (a) {
@@ -49,19 +31,6 @@ float height_of(const gui::Galley& g) {
 
 }  // namespace
 
-float cap_ink_rise(gui::Context& ctx, const FontId& font) {
-  const gui::WidgetId key = gui::WidgetId::named("zorl_cap_ink_rise")
-                                .with_all(std::string_view(font.family), std::bit_cast<std::uint32_t>(font.size));
-  CapRise& cached = ctx.memory().temp<CapRise>(key);
-  if (cached.pass != ctx.pass()) cached = {ctx.pass(), measured_cap_rise(ctx, font)};
-  return cached.rise;
-}
-
-float galley_cap_ink_rise(gui::Context& ctx, const gui::Galley& galley) {
-  if (galley.rows.size() != 1) return 0;
-  return cap_ink_rise(ctx, galley.font);
-}
-
 Rect paint_anchored(gui::Context& ctx, const gui::Painter& painter, Vec2 point, Anchor anchor, std::string_view text,
                     const FontId& font, Color colour) {
   const auto galley = gui::layout(ctx, text, gui::TextFormat{font});
@@ -69,7 +38,7 @@ Rect paint_anchored(gui::Context& ctx, const gui::Painter& painter, Vec2 point, 
   const float h = height_of(*galley);
   const float x = position(anchor.x, point.x, w);
   const float y = position(anchor.y, point.y, h);
-  const float rise = anchor.y == Align::Centre ? galley_cap_ink_rise(ctx, *galley) : 0.0f;
+  const float rise = anchor.y == Align::Centre ? zorl::look::text::galley_cap_ink_rise(ctx, *galley) : 0.0f;
   const Rect rect{{x, y - rise}, {x + w, y - rise + h}};
   painter.text(rect.min, galley, colour);
   return rect;
@@ -87,7 +56,7 @@ Rect paint_anchored_any(gui::Context& ctx, const gui::Painter& painter, Vec2 poi
 }
 
 Vec2 centred_in(gui::Context& ctx, const gui::Galley& galley, float cx, float cy) {
-  return {cx - width_of(galley) * 0.5f, cy - height_of(galley) * 0.5f - galley_cap_ink_rise(ctx, galley)};
+  return {cx - width_of(galley) * 0.5f, cy - height_of(galley) * 0.5f - zorl::look::text::galley_cap_ink_rise(ctx, galley)};
 }
 
 float snap_to_pixels(float value, float pixels_per_point) {
@@ -105,7 +74,7 @@ void paint_text_aligned_elided(Region& region, const Rect& rect, std::string_vie
   gui::Context& ctx = region.ctx();
   gui::TextFormat format{font};
   if (heading_spacing) format.letter_spacing = font.size * theme::measure::tracking(theme::Tokens::get());
-  const float rise = cap_ink_rise(ctx, font);
+  const float rise = zorl::look::text::cap_ink_rise(ctx, font);
   const float width = std::fmax(rect.width(), 0.0f);
   const std::string shown = elide_middle ? ellipsize_middle(region, text, font, width) : std::string(text);
   format.wrap_width = width;

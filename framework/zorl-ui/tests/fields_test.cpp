@@ -270,3 +270,411 @@ TEST(Expressions, ReplacedLanguageIsReleased) {
 }
 
 }  // namespace
+
+// ---- bounded number and length fields, on the headless host ----
+
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
+#include "zorl/ui/settings_search.hpp"
+#include "zorl/ui/value_focus.hpp"
+
+namespace zorl::ui::fields {
+namespace {
+
+using gui::FrameDriver;
+using gui::Key;
+using gui::Rect;
+using gui::Vec2;
+
+// The tokens in force for one test.
+class TokensInForce {
+ public:
+  explicit TokensInForce(const theme::Tokens& t) { theme::set_panel_tokens(t); }
+  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
+};
+
+theme::Tokens bevelled() {
+  theme::Tokens t = theme::Tokens::light();
+  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
+  return t;
+}
+
+// A frame's field in a column at the top left, the tables emptied first as the look's
+// per-frame step does; a second field below takes the focus away.
+struct Frame {
+  explicit Frame(std::function<Response(Region&)> f) : field(std::move(f)) {}
+  std::function<Response(Region&)> field;
+  std::optional<std::string> name;  // drawn in a named control
+  Response response;
+  double other = 0;
+  void operator()(Region& root) {
+    registry::clear_handles();
+    auto column = root.child_at({{0, 0}, {300, 400}}, gui::Layout::down());
+    if (name) {
+      response = layout::named_control(*column, *name, [&](Region& n) { return field(n); });
+    } else {
+      response = field(*column);
+    }
+    (void)value_focus::add_plain_number(*column, other, {}, parse_number);
+  }
+};
+
+// Tab to the field (the first focusable widget), type, then Enter.
+void type_into(FrameDriver& d, Frame& f, const std::string& text) {
+  d.frame(std::ref(f));
+  d.tap(Key::Tab, std::ref(f));
+  d.frame(std::ref(f));
+  ASSERT_TRUE(d.ctx().has_focus(f.response.id));
+  d.text(text).frame(std::ref(f));
+  d.tap(Key::Enter, std::ref(f));
+}
+
+const gui::AccessNode& node_of(FrameDriver& d, const Response& r) {
+  const gui::AccessNode* node = d.ctx().last_access_tree().find(r.id);
+  EXPECT_NE(node, nullptr);
+  static const gui::AccessNode missing;
+  return node != nullptr ? *node : missing;
+}
+
+TEST(StoreNumber, EveryValueTypeTruncatesSaturatesOrRounds) {
+  const double not_a_number = std::numeric_limits<double>::quiet_NaN();
+  constexpr double two64 = 18446744073709551616.0;
+  EXPECT_EQ(store_number<std::uint8_t>(300), 255);
+  EXPECT_EQ(store_number<std::uint8_t>(3.7), 3);
+  EXPECT_EQ(store_number<std::uint8_t>(255.9), 255);
+  EXPECT_EQ(store_number<std::uint8_t>(-0.9), 0);
+  EXPECT_EQ(store_number<std::uint8_t>(-1e300), 0);
+  EXPECT_EQ(store_number<std::uint8_t>(not_a_number), 0);
+  EXPECT_EQ(store_number<std::uint32_t>(4294967296.0), 4294967295u);
+  EXPECT_EQ(store_number<std::uint32_t>(4294967295.5), 4294967295u);
+  EXPECT_EQ(store_number<std::uint32_t>(inf), 4294967295u);
+  EXPECT_EQ(store_number<std::uint64_t>(two64), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(store_number<std::uint64_t>(1e30), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(store_number<std::uint64_t>(9007199254740993.0), 9007199254740992u);
+  EXPECT_EQ(store_number<std::uint64_t>(not_a_number), 0u);
+  EXPECT_EQ(store_number<std::size_t>(-5), 0u);
+  EXPECT_EQ(store_number<std::int64_t>(-3.7), -3);
+  EXPECT_EQ(store_number<std::int64_t>(9.3e18), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(store_number<std::int64_t>(-9.3e18), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(store_number<std::int64_t>(-inf), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(store_number<std::int64_t>(not_a_number), 0);
+  EXPECT_EQ(store_number<float>(0.1), 0.1f);
+  EXPECT_EQ(store_number<float>(1e300), std::numeric_limits<float>::max());
+  EXPECT_EQ(store_number<float>(-1e300), -std::numeric_limits<float>::max());
+  EXPECT_EQ(store_number<float>(inf), std::numeric_limits<float>::infinity());
+  EXPECT_TRUE(std::isnan(store_number<float>(not_a_number)));
+  EXPECT_EQ(store_number<double>(0.1), 0.1);
+}
+
+// Typed numbers are clamped, then stored as the type stores them, never rounded to the
+// shown decimals.
+TEST(NumberField, TypedNumbersAreClampedThenStored) {
+  {
+    std::uint8_t v = 10;
+    Frame f([&](Region& ui) { return bounded_number_field<std::uint8_t>(ui, v, {0, 255}, {}, true); });
+    FrameDriver d;
+    type_into(d, f, "300");
+    EXPECT_EQ(v, 255);
+  }
+  {
+    std::uint8_t v = 10;
+    Frame f([&](Region& ui) { return bounded_number_field<std::uint8_t>(ui, v, {0, 255}, {}, true); });
+    FrameDriver d;
+    type_into(d, f, "3.7");
+    EXPECT_EQ(v, 3);
+  }
+  {
+    std::int64_t v = 5;
+    Frame f([&](Region& ui) { return bounded_number_field<std::int64_t>(ui, v, {-10, 10}, {}, true); });
+    FrameDriver d;
+    type_into(d, f, "-1e9");
+    EXPECT_EQ(v, -10);
+  }
+  {
+    double v = 1;
+    NumberFormat format;
+    format.max_decimals = 1;
+    Frame f([&](Region& ui) { return bounded_number_field<double>(ui, v, {0, 100}, format, true); });
+    FrameDriver d;
+    type_into(d, f, "2.345");
+    EXPECT_EQ(v, 2.345);
+  }
+}
+
+TEST(NumberField, AValueOutsideTheRangeIsPulledInWhenDrawn) {
+  double v = 0;
+  std::vector<bool> changed;
+  Frame f([&](Region& ui) {
+    const Response r = bounded_number_field<double>(ui, v, {1, 10}, {}, true);
+    changed.push_back(r.changed);
+    return r;
+  });
+  FrameDriver d;
+  d.frame(std::ref(f));
+  EXPECT_EQ(v, 1);
+  d.frame(std::ref(f));
+  EXPECT_EQ(changed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(node_of(d, f.response).numeric_value, 1.0);
+  // Without clamping an outside value is kept.
+  double kept = 0;
+  Frame g([&](Region& ui) { return bounded_number_field<double>(ui, kept, {1, 10}, {}, false); });
+  d.frame(std::ref(g));
+  EXPECT_EQ(kept, 0);
+  EXPECT_FALSE(g.response.changed);
+}
+
+// Shapes of text in a frame, in painting order.
+std::vector<std::string> texts(const gui::FrameResult& r) {
+  std::vector<std::string> out;
+  for (const gui::ClippedShape& s : r.shapes) {
+    if (const auto* t = std::get_if<gui::shape::Text>(&s.shape)) out.push_back(t->galley->text);
+  }
+  return out;
+}
+
+TEST(NumberField, AnIntegerFieldDragsInWholeNumbers) {
+  std::int64_t v = 5;
+  NumberFormat format;
+  format.speed = 0.3;
+  format.max_decimals = 3;  // integer types show none whatever is asked
+  Frame f([&](Region& ui) { return bounded_number_field<std::int64_t>(ui, v, {-100, 100}, format, true); });
+  FrameDriver d;
+  d.frame(std::ref(f));
+  const Vec2 start = gui::centre_of(f.response.rect);
+  d.move_to(start).frame(std::ref(f));
+  d.press().frame(std::ref(f));
+  std::vector<std::int64_t> seen;
+  std::vector<std::string> shown;
+  for (int i = 1; i <= 6; ++i) {
+    const gui::FrameResult r = d.move_to({start.x + 7.0f * static_cast<float>(i), start.y}).frame(std::ref(f));
+    seen.push_back(v);
+    for (const std::string& t : texts(r)) shown.push_back(t);
+  }
+  d.release().frame(std::ref(f));
+  EXPECT_GT(v, 5);
+  EXPECT_LE(v, 5 + 13);  // 42 points at 0.3
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+  for (const std::string& t : shown) EXPECT_EQ(t.find('.'), std::string::npos) << t;
+}
+
+TEST(NumberField, DecimalsSuffixAndName) {
+  double v = 1.23456;
+  NumberFormat format;
+  format.max_decimals = 1;
+  format.suffix = " mm";
+  format.speed = 0.001;
+  Frame f([&](Region& ui) { return bounded_number_field<double>(ui, v, {0, 10}, format, true); });
+  FrameDriver d;
+  d.frame(std::ref(f));
+  const gui::FrameResult r = d.frame(std::ref(f));
+  EXPECT_EQ(texts(r).front(), "1.2 mm");
+  const gui::AccessNode& node = node_of(d, f.response);
+  EXPECT_EQ(node.role, gui::Role::SpinButton);
+  EXPECT_EQ(node.value, "1.2 mm");
+  EXPECT_EQ(node.numeric_value, 1.23456);
+  EXPECT_FALSE(node.disabled);
+  // Outside a form: no label, and the names end at the colon.
+  EXPECT_EQ(node.label, "");
+  std::vector<std::string> rects;
+  registry::visit_rects([&](std::string_view n, const Rect&) { rects.emplace_back(n); });
+  EXPECT_EQ(rects.front(), "dialog:widget:");
+  EXPECT_EQ(registry::handle_at("dialog:"), gui::centre_of(f.response.rect));
+  // Without a maximum the decimals come from the drag speed: 0.001 reaches 3.
+  format.max_decimals.reset();
+  d.frame(std::ref(f));
+  EXPECT_EQ(texts(d.frame(std::ref(f))).front(), "1.235 mm");
+  // In a disabled named control the name and state follow the region.
+  Frame g([&](Region& ui) {
+    ui.disable();
+    return bounded_number_field<double>(ui, v, {0, 10}, format, true);
+  });
+  g.name = "Density";
+  d.frame(std::ref(g));
+  EXPECT_EQ(node_of(d, g.response).label, "Density");
+  EXPECT_TRUE(node_of(d, g.response).disabled);
+  EXPECT_TRUE(registry::handle_at("dialog:Density"));
+}
+
+TEST(NumberField, TheKeySinkIsNotedInEveryFocusedPassOnly) {
+  double v = 3;
+  Frame f([&](Region& ui) { return bounded_number_field<double>(ui, v, {0, 10}, {}, true); });
+  FrameDriver d;
+  const auto sink = [&]() -> std::optional<std::uint64_t> {
+    const auto* p = d.ctx().memory().find_temp<std::uint64_t>(settings_search::key_sink_id());
+    return p != nullptr ? std::optional<std::uint64_t>(*p) : std::nullopt;
+  };
+  d.frames(3, std::ref(f));
+  EXPECT_EQ(sink(), std::nullopt);
+  d.tap(Key::Tab, std::ref(f));
+  for (int i = 0; i < 4; ++i) {
+    d.frame(std::ref(f));
+    ASSERT_TRUE(d.ctx().has_focus(f.response.id));
+    EXPECT_EQ(sink(), d.ctx().pass());
+    EXPECT_TRUE(settings_search::keys_taken_by_field(d.ctx()));
+  }
+  d.tap(Key::Tab, std::ref(f));  // to the other field, which notes nothing
+  const std::optional<std::uint64_t> last = sink();
+  d.frames(3, std::ref(f));
+  EXPECT_EQ(sink(), last);
+  EXPECT_FALSE(settings_search::keys_taken_by_field(d.ctx()));
+}
+
+// The bevel is the theme's: nothing around the field in a flat theme, the sunken bevel
+// inside its rectangle in a bevelled one.
+TEST(NumberField, TheBevelOnlyInABevelledTheme) {
+  const auto shapes = [](const theme::Tokens& t, bool with_field) {
+    TokensInForce in_force(t);
+    double v = 3;
+    FrameDriver d;
+    const auto ui = [&](Region& root) {
+      auto column = root.child_at({{0, 0}, {300, 400}}, gui::Layout::down());
+      if (with_field) {
+        (void)bounded_number_field<double>(*column, v, {0, 10}, {}, true);
+      } else {
+        gui::DragValue drag;
+        drag.min = 0;
+        drag.max = 10;
+        (void)value_focus::add_plain_number(*column, v, drag, parse_number);
+      }
+    };
+    d.frame(ui);
+    return d.frame(ui).shapes.size();
+  };
+  EXPECT_EQ(shapes(theme::Tokens::light(), true), shapes(theme::Tokens::light(), false));
+  EXPECT_GT(shapes(bevelled(), true), shapes(bevelled(), false));
+  // The length field paints no bevel in either.
+  const auto length_shapes = [](const theme::Tokens& t) {
+    TokensInForce in_force(t);
+    double mm = 3;
+    FrameDriver d;
+    const auto ui = [&](Region& root) { (void)bounded_length_field(root, mm, "mm", 2, {0, 10}, 0.1); };
+    d.frame(ui);
+    return d.frame(ui).shapes.size();
+  };
+  EXPECT_EQ(length_shapes(bevelled()), length_shapes(theme::Tokens::light()));
+}
+
+// ---- length fields ----
+
+TEST(LengthField, UnitsDecimalsAndSuffix) {
+  struct Case {
+    const char* name;
+    bool language;
+    const char* unit;
+    std::uint8_t decimals;
+    double mm;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"inches", true, "in", 3, 25.4, "1.000 in"},
+      {"centimetres", true, "cm", 2, 12.34, "1.23 cm"},
+      {"inches by name", true, "inches", 1, 50.8, "2.0 in"},
+      {"an unknown unit is millimetres", true, "furlong", 2, 12.34, "12.34 mm"},
+      {"at most 8 decimals", true, "mm", 12, 1.0 / 3, "0.33333333 mm"},
+      {"no language: millimetres", false, "in", 3, 25.4, "25.400 mm"},
+      {"no language: at most 8 decimals", false, "mm", 12, 2, "2.00000000 mm"},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    if (c.language) install_expressions(d.ctx(), std::make_shared<const Language>());
+    double mm = c.mm;
+    Frame f([&](Region& ui) { return bounded_length_field(ui, mm, c.unit, c.decimals, {0, 1000}, 0.1); });
+    d.frame(std::ref(f));
+    EXPECT_EQ(texts(d.frame(std::ref(f))).front(), c.shown) << c.name;
+    const gui::AccessNode& node = node_of(d, f.response);
+    EXPECT_EQ(node.role, gui::Role::SpinButton) << c.name;
+    EXPECT_EQ(node.numeric_value, c.mm) << c.name;
+    EXPECT_EQ(mm, c.mm) << c.name;
+  }
+}
+
+TEST(LengthField, TypedLengthsInTheUnitStoredInMillimetres) {
+  struct Case {
+    const char* name;
+    bool language;
+    const char* unit;
+    double mm;
+    const char* typed;
+    double want;
+  };
+  const Case cases[] = {
+      {"a bare number is in the unit", true, "cm", 12.34, "2", 20},
+      {"another unit may be typed", true, "cm", 12.34, "1in", 25.4},
+      {"arithmetic", true, "mm", 1, "2*3", 6},
+      {"past the range: its end", true, "mm", 1, "5000", 1000},
+      {"below the range: its end", true, "in", 1, "-3", 0},
+      {"not a length: unchanged", true, "mm", 7, "abc", 7},
+      {"committed unchanged stays exact", true, "mm", 10.123456, "", 10.123456},
+      {"no language: plain millimetres", false, "in", 1, "2", 2},
+      {"no language: no arithmetic", false, "mm", 1, "2*3", 1},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    if (c.language) install_expressions(d.ctx(), std::make_shared<const Language>());
+    double mm = c.mm;
+    Frame f([&](Region& ui) { return bounded_length_field(ui, mm, c.unit, 2, {0, 1000}, 0.1); });
+    type_into(d, f, c.typed);
+    EXPECT_EQ(mm, c.want) << c.name;
+  }
+}
+
+// Published under its own name from the form label, its centre whether or not it is
+// seen; no geometry under the fields' common names, no bevel, no key sink.
+TEST(LengthField, PublishesItsOwnNameAndNothingElse) {
+  TokensInForce in_force(bevelled());
+  for (const bool named : {false, true}) {
+    FrameDriver d;
+    double mm = 5;
+    Frame f([&](Region& ui) {
+      ui.narrow_clip({{0, 0}, {0, 0}});
+      return bounded_length_field(ui, mm, "mm", 2, {0, 100}, 0.1);
+    });
+    if (named) f.name = "Width";
+    type_into(d, f, "");
+    d.tap(Key::Tab, std::ref(f));
+    d.frame(std::ref(f));
+    const std::string name = named ? "dialog:length:Width" : "dialog:length:";
+    std::vector<std::pair<std::string, Rect>> rects;
+    registry::visit_rects([&](std::string_view n, const Rect& r) { rects.emplace_back(std::string(n), r); });
+    EXPECT_EQ(rects, (std::vector<std::pair<std::string, Rect>>{{name, f.response.rect}}));
+    EXPECT_EQ(registry::handle_at(name), gui::centre_of(f.response.rect));
+    EXPECT_EQ(registry::handle_at(named ? "dialog:Width" : "dialog:"), std::nullopt);
+    EXPECT_EQ(node_of(d, f.response).label, named ? "Width" : "");
+    EXPECT_EQ(d.ctx().memory().find_temp<std::uint64_t>(settings_search::key_sink_id()), nullptr);
+  }
+}
+
+// While a unit is partly typed after a number the field keeps the numeric edit's note,
+// with the time the text last changed; Enter removes it.
+TEST(LengthField, NotesAPartlyTypedUnit) {
+  FrameDriver d;
+  install_expressions(d.ctx(), std::make_shared<const Language>());
+  double mm = 5;
+  Frame f([&](Region& ui) { return bounded_length_field(ui, mm, "mm", 2, {0, 100}, 0.1); });
+  const auto note = [&]() { return d.ctx().memory().find_temp<value_focus::NumericEdit>(value_focus::numeric_edit_id()); };
+  d.frame(std::ref(f));
+  d.tap(Key::Tab, std::ref(f));
+  d.frame(std::ref(f));
+  d.text("12 c").frame(std::ref(f));
+  ASSERT_NE(note(), nullptr);
+  EXPECT_EQ(note()->text, "12 c");
+  EXPECT_EQ(note()->id, f.response.id);
+  const double typed_at = note()->time;
+  EXPECT_EQ(typed_at, d.ctx().time());
+  d.wait(1).frame(std::ref(f));
+  ASSERT_NE(note(), nullptr);
+  EXPECT_EQ(note()->time, typed_at);
+  EXPECT_EQ(note()->pass, d.ctx().pass());
+  d.text("m").frame(std::ref(f));
+  EXPECT_EQ(note(), nullptr);
+  EXPECT_EQ(mm, 100);  // 12 cm, held to the range
+  d.key(Key::Backspace, true).frame(std::ref(f));
+  d.key(Key::Backspace, false).frame(std::ref(f));
+  ASSERT_NE(note(), nullptr);
+  d.key(Key::Enter, true).frame(std::ref(f));
+  EXPECT_EQ(note(), nullptr);
+}
+
+}  // namespace
+}  // namespace zorl::ui::fields

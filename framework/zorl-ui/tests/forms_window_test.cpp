@@ -13,40 +13,21 @@
 
 #include <stb_image_write.h>
 
+#include "window_support.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/gui_window/window.hpp"
 #include "zorl/theme/documents.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
 
-// The product's Classic pair, embedded for this test as the application embeds it
-// ("tavelo-chambray", "tavelo-denim").
-namespace zorl::ui::forms_test {
-const std::vector<theme::files::Source>& classic();
-}  // namespace zorl::ui::forms_test
-
 namespace zorl::ui::layout {
 namespace {
 
 using theme::Tokens;
 
-Tokens classic_theme(std::string_view id) {
-  auto files = theme::files::read_builtin(forms_test::classic());
-  EXPECT_TRUE(files) << (files ? "" : files.error().message);
-  for (const auto& f : *files) {
-    if (f.id == id) return theme::files::resolve(f);
-  }
-  ADD_FAILURE() << "no theme " << id;
-  return Tokens::dark();
-}
-
-void add_font(gui::Context& ctx) {
-  std::ifstream in(std::filesystem::path(TAVELO_TEST_FONTS) / "Ubuntu-R.ttf", std::ios::binary);
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                 std::istreambuf_iterator<char>());
-  ASSERT_TRUE(ctx.fonts().add_font({"ui", bytes, {}}));
-  ASSERT_TRUE(ctx.fonts().set_family("", {"ui"}));
-}
+using forms_test::add_font;
+using forms_test::classic_theme;
+using forms_test::output;
 
 struct FormState {
   std::string name = "Tote bag, front";
@@ -87,11 +68,6 @@ void forms(Region& root, FormState& s) {
     value_row(form, "Notes", "Stitch the underlay first; the fabric is a stretchy knit, so keep the density low.");
     caption_in(form, "density", "Density in lines per millimetre, measured across the column.", t.warning);
   });
-}
-
-std::filesystem::path output(const std::string& name) {
-  std::filesystem::create_directories(TAVELO_TEST_OUTPUT);
-  return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
 }
 
 class FormsWindow : public ::testing::TestWithParam<const char*> {};

@@ -15,6 +15,7 @@
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/settings_search.hpp"
 
 namespace zorl::ui::layout {
 namespace {
@@ -468,16 +469,26 @@ TEST(Rows, TextRowsEditAndCommitOnEnterOnly) {
   }();
   driver.click(field, ui);
   driver.text("Ab").frame(ui);
+  EXPECT_EQ(*driver.ctx().memory().find_temp<std::uint64_t>(settings_search::key_sink_id()), driver.ctx().pass());
+  // The toolkit's edit keeps a cursor: what is typed and erased goes where it stands.
+  driver.key(gui::Key::Left, true).frame(ui);
+  driver.key(gui::Key::Left, false).text("c").frame(ui);
   driver.key(gui::Key::Backspace, true).frame(ui);
-  driver.key(gui::Key::Backspace, false).text("c").frame(ui);
-  driver.key(gui::Key::Enter, true).frame(ui);
+  driver.key(gui::Key::Backspace, false).key(gui::Key::Enter, true).frame(ui);
   driver.key(gui::Key::Enter, false).frame(ui);
   driver.text("ignored").frame(ui);
-  EXPECT_EQ(text, "Ac");
-  ASSERT_EQ(got.size(), 10u);
-  const std::vector<fields::Edited> tail(got.end() - 6, got.end());
-  EXPECT_EQ(tail, (std::vector<fields::Edited>{
-                      {false, true}, {false, true}, {false, true}, {true, false}, {false, false}, {false, false}}));
+  EXPECT_EQ(text, "Ab");
+  // The settings search left the keys to the field while it had the focus, and no longer.
+  EXPECT_FALSE(settings_search::keys_taken_by_field(driver.ctx()));
+  ASSERT_EQ(got.size(), 11u);
+  const std::vector<fields::Edited> tail(got.end() - 7, got.end());
+  EXPECT_EQ(tail, (std::vector<fields::Edited>{{false, true},
+                                               {false, false},
+                                               {false, true},
+                                               {false, true},
+                                               {true, false},
+                                               {false, false},
+                                               {false, false}}));
 }
 
 TEST(Rows, ChoiceRowsPickFromTheirDropDown) {
@@ -493,9 +504,23 @@ TEST(Rows, ChoiceRowsPickFromTheirDropDown) {
   driver.frame(ui);
   const Vec2 face = *registry::handle_at("dialog:Style");
   driver.click(face, ui);
-  // The options open below the face, one row each.
-  driver.click({face.x, face.y + 14 + 28 * 2 + 14}, ui);
+  driver.frames(3, ui);  // the list settles its size
+  // The list opened below the face, an option per text; the third is picked where the
+  // tree says it is.
+  std::vector<Rect> listed;
+  for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+    if (n.role == gui::Role::ListBoxOption && n.bounds) listed.push_back(*n.bounds);
+  }
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_GE(listed[0].min.y, face.y);
+  driver.click(gui::centre_of(listed[2]), ui);
   driver.frame(ui);
+  EXPECT_EQ(chosen, 2u);
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 1);
+  // Picking the chosen option again changes nothing.
+  driver.click(face, ui);
+  driver.frames(3, ui);
+  driver.click(gui::centre_of(listed[2]), ui);
   EXPECT_EQ(chosen, 2u);
   EXPECT_EQ(std::count(changed.begin(), changed.end(), true), 1);
 }
@@ -603,7 +628,7 @@ TEST(PublishGeometry, OutsideAnyFormTheNameIsEmpty) {
   EXPECT_EQ(registry::handle_at("dialog:"), (Vec2{5, 5}));
 }
 
-TEST(Publish, BevelsOnlyButtonsAndComboBoxesAndReportsEveryRole) {
+TEST(Publish, BevelsButtonsComboBoxesAndTextInputsOnlyAndReportsEveryRole) {
   struct Case {
     const char* name;
     gui::Role role;
@@ -615,6 +640,8 @@ TEST(Publish, BevelsOnlyButtonsAndComboBoxesAndReportsEveryRole) {
       {"button", gui::Role::Button, true, true},
       {"combo box", gui::Role::ComboBox, true, true},
       {"combo box, no bevel", gui::Role::ComboBox, false, false},
+      {"text input", gui::Role::TextInput, true, true},
+      {"text input, no bevel", gui::Role::TextInput, false, false},
   };
   for (const Case& c : cases) {
     TokensInForce tokens(c.bevel_tokens ? bevelled() : Tokens::light());

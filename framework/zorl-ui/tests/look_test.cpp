@@ -8,6 +8,9 @@
 #include "zorl/product/prefs_pages.hpp"
 #include "zorl/theme/accent_option.hpp"
 #include "zorl/theme/documents.hpp"
+#include "zorl/ui/expr.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
 
 // Another product's Classic pair, embedded for the tests as an application embeds its own
 // ("vellumor-cool-white", "vellumor-graphite").
@@ -287,6 +290,10 @@ TEST(LookFrames, StartUpThenSyncEveryFrame) {
     install_classic(ctx, catalogue(), style_a);
   });
   EXPECT_EQ(zorl::look::icons::installed(ctx), &zorl::look::icons::base::SET);
+  // The framework's own language, so length fields read units from the first frame on.
+  const auto language = fields::expressions(ctx);
+  ASSERT_NE(language, nullptr);
+  EXPECT_NE(dynamic_cast<const expr::Language*>(language.get()), nullptr);
   EXPECT_TRUE(ctx.fonts().has_family("keys"));
   EXPECT_TRUE(ctx.fonts().has_family("zorl-icons"));
   EXPECT_EQ(theme::accent_option::product_accent()->on_light, (theme::Color{4, 5, 6, 255}));
@@ -322,6 +329,39 @@ TEST(LookFrames, StartUpThenSyncEveryFrame) {
     EXPECT_FALSE(theme::is_dark());
     EXPECT_EQ(in_force().panel, catalogue().pair[1].panel);
   });
+}
+
+// The sync at the top of a frame empties the three tables, after the raw-input hook of
+// that frame has read what the frame before published; install_classic ends with it too.
+TEST(LookFrames, SyncEmptiesThePublishedTablesAfterTheRawInputHook) {
+  struct App final : gui::FrameApp {
+    int frame = 0;
+    std::vector<std::optional<gui::Vec2>> seen;
+    std::vector<registry::TableSizes> after_sync;
+    void raw_input_hook(gui::Context&, gui::RawInput&) override { seen.push_back(registry::handle_at("dialog:Once")); }
+    void ui(Region& root) override {
+      if (++frame == 1) {
+        install_classic(root.ctx(), catalogue(), nullptr);
+      } else {
+        sync(root.ctx(), catalogue());
+      }
+      after_sync.push_back(registry::sizes());
+      if (frame <= 2) {
+        layout::named_control(root, "Once", [](Region& n) {
+          layout::publish_geometry(n, n.allocate({10, 10}, gui::Sense::clicks()));
+        });
+        registry::publish_count("shown", 1);
+      }
+    }
+  } app;
+  registry::publish_target("left over", {{0, 0}, {4, 4}});
+  registry::publish_count("left over", 2);
+  gui::HeadlessHost host;
+  for (int i = 0; i < 4; ++i) host.run_frame(app);
+  EXPECT_EQ(app.seen, (std::vector<std::optional<gui::Vec2>>{std::nullopt, gui::Vec2{5, 5}, gui::Vec2{5, 5}, std::nullopt}));
+  for (const registry::TableSizes& s : app.after_sync) {
+    EXPECT_EQ(s.rects + s.counts + s.handles, 0u);
+  }
 }
 
 }  // namespace

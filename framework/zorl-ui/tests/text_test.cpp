@@ -9,6 +9,7 @@
 
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "zorl/look/text.hpp"
 #include "zorl/theme/tokens.hpp"
 
 namespace zorl::ui::text {
@@ -101,7 +102,7 @@ TEST(PaintText, SnapsClipsAndCutsIntoTheRectangle) {
   float rise = 0;
   float wide = 0;
   const auto ui = [&](Region& root) {
-    rise = cap_ink_rise(root.ctx(), font);
+    rise = zorl::look::text::cap_ink_rise(root.ctx(), font);
     wide = gui::layout(root.ctx(), "A long caption that will not fit", {font})->size().x;
     paint_text(root, rect, "A long caption that will not fit", font, theme::white, false);
   };
@@ -120,6 +121,28 @@ TEST(PaintText, SnapsClipsAndCutsIntoTheRectangle) {
   EXPECT_TRUE(s.starts_with("A long")) << s;
   EXPECT_TRUE(s.ends_with("\u2026")) << s;
   EXPECT_LE(t->galley->size().x, rect.width() + 0.01f);
+}
+
+// The painting takes its offset from the look's cache: a rise stored there (as after a
+// font change measured it) moves the text, where a measure of its own would not.
+TEST(PaintText, TakesTheRiseFromTheLooksCache) {
+  gui::FrameDriver driver;
+  const FontId font{12.5f, ""};
+  const gui::Rect rect{{0, 0}, {200, 40}};
+  const auto ui = [&](Region& root) { paint_text(root, rect, "H", font, theme::white, false); };
+  driver.frame(ui);
+  const gui::FrameResult before = driver.frame(ui);
+  const auto* cache = driver.ctx().memory().find_temp<zorl::look::text::Cache>(zorl::look::text::cache_id());
+  ASSERT_NE(cache, nullptr);
+  ASSERT_EQ(cache->stored.size(), 1u);
+  const float measured = *driver.ctx().memory().find_temp<float>(cache->stored[0]);
+  driver.ctx().memory().temp<float>(cache->stored[0]) = measured + 6;
+  const gui::FrameResult after = driver.frame(ui);
+  const gui::shape::Text* a = only_text(before, nullptr);
+  const gui::shape::Text* b = only_text(after, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FLOAT_EQ(a->pos.y - b->pos.y, 6.0f);
 }
 
 TEST(PaintText, HeadingSpacingAndMiddleElision) {
@@ -173,7 +196,7 @@ TEST(PaintAnchored, OnlyVerticalCentringRaisesByTheCapitalInk) {
                         {{Align::End, Align::Centre}, true}};
   const auto ui = [&](Region& root) {
     gui::Context& ctx = root.ctx();
-    const float rise = cap_ink_rise(ctx, font);
+    const float rise = zorl::look::text::cap_ink_rise(ctx, font);
     EXPECT_TRUE(std::isfinite(rise));
     const auto g = gui::layout(ctx, "Hx", {font});
     const float w = g->size().x;
@@ -192,7 +215,7 @@ TEST(PaintAnchored, OnlyVerticalCentringRaisesByTheCapitalInk) {
               owned);
     // A text of two rows is centred on its box, with no capital offset.
     const auto two = gui::layout(ctx, "H\nH", {font});
-    EXPECT_EQ(galley_cap_ink_rise(ctx, *two), 0.0f);
+    EXPECT_EQ(zorl::look::text::galley_cap_ink_rise(ctx, *two), 0.0f);
     EXPECT_EQ(centred_in(ctx, *two, 50, 50), (gui::Vec2{50 - two->size().x / 2, 50 - two->size().y / 2}));
     const auto one = gui::layout(ctx, "H", {font});
     EXPECT_EQ(centred_in(ctx, *one, 50, 50).y, 50 - one->size().y / 2 - rise);

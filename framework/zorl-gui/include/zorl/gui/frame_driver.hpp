@@ -50,6 +50,8 @@ class FrameDriver {
   std::vector<FrameResult> frames(std::size_t count, const Ui& ui);
   // Three frames: a move to `pos`, the press, the release.
   std::vector<FrameResult> click(Vec2 pos, const Ui& ui, PointerButton button = PointerButton::Primary);
+  // Two frames: the key down, then up.
+  std::vector<FrameResult> tap(Key key, const Ui& ui, Modifiers modifiers = {});
 
  private:
   HeadlessHost host_;

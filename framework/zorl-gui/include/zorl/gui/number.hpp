@@ -17,8 +17,6 @@
 
 namespace zorl::gui {
 
-// The text of a number given the inclusive range of decimals the widget allows.
-using NumberFormatter = std::function<std::string(double value, std::size_t min_decimals, std::size_t max_decimals)>;
 // A typed text's number, or none when it does not read.
 using NumberParser = std::function<std::optional<double>(std::string_view text)>;
 
@@ -29,6 +27,10 @@ std::string number_text(double value, std::size_t min_decimals, std::size_t max_
 std::optional<double> read_plain_number(std::string_view text);
 // The value rounded to that many decimals (at most 15; infinities and NaN unchanged).
 double round_to_decimals(double value, std::size_t decimals);
+// The most decimals a drag value shows without a maximum of its own: as many as one
+// step of its speed reaches, ceil(-log10 |speed|) held to 0..15 (0 for a speed of 0,
+// NaN or an infinity).
+std::size_t speed_decimals(double speed);
 
 struct DragValue {
   std::optional<WidgetId> id;   // none: the region's next automatic id
@@ -39,11 +41,11 @@ struct DragValue {
   // without it only what the person does is held to the range.
   bool clamp_existing = true;
   std::size_t min_decimals = 0;
-  // None: as many as the speed can reach.
+  // None: speed_decimals of the speed.
   std::optional<std::size_t> max_decimals;
   std::string prefix;
   std::string suffix;
-  NumberFormatter formatter;  // none: number_text
+  NumberFormatter formatter;  // none: the region style's number text
   NumberParser parser;        // none: read_plain_number
   Vec2 min_size{0, 0};        // none given: the style's interactive size
   std::optional<FontId> font; // none: the region's body style

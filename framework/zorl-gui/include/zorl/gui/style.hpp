@@ -4,8 +4,11 @@
 // light style and a theme preference; the tokens of a theme turn into them here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -125,6 +128,9 @@ struct Interaction {
   friend bool operator==(const Interaction&, const Interaction&) = default;
 };
 
+// The text of a number given the inclusive range of decimals the widget allows.
+using NumberFormatter = std::function<std::string(double value, std::size_t min_decimals, std::size_t max_decimals)>;
+
 struct Style {
   std::map<TextStyle, FontId> text_styles{{TextStyle::Small, {9, ""}},
                                            {TextStyle::Body, {12.5f, ""}},
@@ -137,8 +143,13 @@ struct Style {
   float animation_time = 1.0f / 12.0f;  // seconds
   std::optional<WrapMode> wrap_mode;    // none: wrap where the layout allows
   bool explanation_tooltips = false;
+  // The number text of drag values without a formatter of their own; none: number_text.
+  // Shared, so that copying a style stays cheap and styles still compare.
+  std::shared_ptr<const NumberFormatter> number_formatter;
 
   FontId font(TextStyle style) const;
+  // The style's number text of a value.
+  std::string number(double value, std::size_t min_decimals, std::size_t max_decimals) const;
   static Style dark();
   static Style light();
   friend bool operator==(const Style&, const Style&) = default;

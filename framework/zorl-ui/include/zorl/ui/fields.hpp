@@ -1,13 +1,19 @@
-// Reading plain numbers that a person types, the drag step of a number, and the
-// replaceable expression language through which length fields read and write lengths.
+// Reading plain numbers that a person types, the drag step of a number, the replaceable
+// expression language through which length fields read and write lengths, and the
+// bounded number and length fields drawn over the toolkit's drag value.
 #pragma once
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "zorl/core/numeric.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/ui/toolkit.hpp"
 
@@ -68,5 +74,88 @@ std::shared_ptr<const Expressions> expressions(const gui::Context& ctx);
 // Installs the language for every field of the window; one installed before is released.
 // A null pointer removes it.
 void install_expressions(gui::Context& ctx, std::shared_ptr<const Expressions> language);
+
+// ---- bounded number and length fields ----
+
+// A closed range, both ends included.
+template <class T>
+struct Range {
+  T lowest{};
+  T highest{};
+};
+
+struct NumberFormat {
+  // None: floats show the decimals one drag step reaches (gui::speed_decimals); integer
+  // types never show decimals.
+  std::optional<std::size_t> max_decimals;
+  std::string prefix;
+  std::string suffix;  // usually a unit after a blank, " mm"
+  double speed = 1;    // change per point of sideways drag
+};
+
+// The value types a number field edits.
+template <class T>
+concept FieldNumber = std::same_as<T, double> || std::same_as<T, float> || std::same_as<T, std::uint8_t> ||
+                      std::same_as<T, std::uint32_t> || std::same_as<T, std::uint64_t> ||
+                      std::same_as<T, std::size_t> || std::same_as<T, std::int64_t>;
+
+// The field's 64-bit result stored in the value type: integers truncated toward zero and
+// saturated (NaN stores 0), 32-bit floats rounded to the nearest, held to the finite
+// floats when finite.
+template <FieldNumber T>
+T store_number(double v) noexcept {
+  if constexpr (std::same_as<T, double>) {
+    return v;
+  } else if constexpr (std::same_as<T, float>) {
+    constexpr double most = static_cast<double>(std::numeric_limits<float>::max());
+    if (std::isfinite(v)) v = v > most ? most : v < -most ? -most : v;
+    return static_cast<float>(v);
+  } else {
+    return core::saturate_cast<T>(v);
+  }
+}
+
+// Announces a number control: a spin button, enabled as the region, with the value and
+// the nearest form label (the empty text outside forms).
+void name_number(Region& ui, const Response& response, double value);
+
+namespace detail {
+// The field over its number as a double; `integer` drags and shows whole numbers.
+Response draw_number_field(Region& ui, double& number, double lowest, double highest, bool integer,
+                           const NumberFormat& format, bool clamp_existing);
+// After the value is stored: the key sink, the bevel, the announcement, the geometry.
+void finish_number_field(Region& ui, Response& response, double stored);
+}  // namespace detail
+
+// The single-line number control of any value type: the toolkit's drag value held to
+// the range (the ends as doubles), typed text read as a plain number, the theme's input
+// bevel, published under "dialog:widget:" and "dialog:" with the form's name. Changed in
+// each frame the stored value changed; with `clamp_existing` a value found outside the
+// range becomes the nearer end in the frame it is drawn.
+template <FieldNumber T>
+Response bounded_number_field(Region& ui, T& value, Range<T> range, const NumberFormat& format, bool clamp_existing) {
+  const T before = value;
+  double number = static_cast<double>(value);
+  Response r = detail::draw_number_field(ui, number, static_cast<double>(range.lowest),
+                                         static_cast<double>(range.highest), std::is_integral_v<T>, format,
+                                         clamp_existing);
+  // Written only on a change: a 64-bit integer read back from its double is not itself.
+  if (r.changed) value = store_number<T>(number);
+  if constexpr (std::is_floating_point_v<T>) {
+    r.changed = !(value == before) && !(std::isnan(value) && std::isnan(before));
+  } else {
+    r.changed = value != before;
+  }
+  detail::finish_number_field(ui, r, static_cast<double>(value));
+  return r;
+}
+
+// A length kept in millimetres, shown in the person's unit with min(decimals, 8)
+// decimals and its label, read through the installed language (plain millimetres
+// without one), held to the range in millimetres and dragged by `speed` millimetres per
+// point. It paints no bevel and publishes its centre and rectangle under
+// "dialog:length:" with the form label, seen or not.
+Response bounded_length_field(Region& ui, double& value, std::string_view unit, std::uint8_t decimals,
+                              Range<double> range, double speed);
 
 }  // namespace zorl::ui::fields

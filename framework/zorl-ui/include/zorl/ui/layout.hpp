@@ -181,7 +181,8 @@ void caption(Region& ui, std::string_view name, std::string_view note);
 // Publishes the control's rectangle as "dialog:widget:" and the centre of its visible
 // part as "dialog:" followed by its form name.
 void publish_geometry(Region& ui, const Response& response);
-// Paints the theme's bevel for buttons and combo boxes, reports the control to the
+// Paints the theme's bevel for buttons and combo boxes (raised) and text inputs (sunken,
+// and while focused notes the settings search's key sink), reports the control to the
 // accessibility tree with its form name, then publishes its geometry.
 void publish(Region& ui, const Response& response, gui::Role role);
 

@@ -21,8 +21,8 @@ struct Edited {
 };
 
 // A single-line editor as wide as the region's available width and one row high; the
-// hint shows while the text is empty. A click or Tab gives it the focus; typed and
-// pasted text goes to the end, Backspace takes the last character, Enter commits.
+// hint shows while the text is empty. It is the toolkit's text edit, with its cursor,
+// selection, clipboard and undo; a click or Tab gives it the focus and Enter commits.
 Edited text_field(Region& region, std::string& text, std::string_view hint);
 
 // A drop-down as wide as the region's available width whose face shows the chosen

@@ -1,7 +1,7 @@
 // Painting single-line texts: at an anchor point, centred on a point, and into a
 // rectangle with the capitals optically centred, snapped to device pixels, clipped and
-// cut with "…" when the text does not fit. Vertical centring corrects by the font's
-// capital-ink offset, so the capitals, not the line box, sit on the centre line.
+// cut with "…" when the text does not fit. Vertical centring corrects by the look's
+// cached capital-ink offset (zorl/look/text.hpp), so the capitals sit on the centre line.
 #pragma once
 
 #include <cstdint>
@@ -71,12 +71,5 @@ std::string ellipsize_middle(std::string_view text, float max_width, const Measu
 // `value` on the nearest device pixel (halves away from zero); fewer than 0.5 pixels per
 // point count as 0.5.
 float snap_to_pixels(float value, float pixels_per_point);
-
-// How far the centre of the ink of a capital "H" in the font lies below the centre of its
-// line box, in points; subtracting it from a text's top centres the capitals. Kept per
-// font and pass in the toolkit's memory.
-float cap_ink_rise(gui::Context& ctx, const FontId& font);
-// 0 unless the laid-out text has exactly one row, else its font's cap_ink_rise.
-float galley_cap_ink_rise(gui::Context& ctx, const gui::Galley& galley);
 
 }  // namespace zorl::ui::text
