@@ -347,8 +347,16 @@ TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
   std::atomic<bool> ready{false};
   std::thread driver([&] {
     while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the window settles
+    // The window settles: mapping, focus and expose events draw frames, later on a loaded
+    // machine. Wait for 300 ms without one, for 10 s at the most.
     std::size_t before = 0;
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard lock(mutex);
+        if (!frames.empty() && Clock::now() - frames.back() > std::chrono::milliseconds(300)) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     {
       std::lock_guard lock(mutex);
       before = frames.size();
@@ -385,7 +393,7 @@ TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
   ASSERT_EQ(frames.size(), woken_at + 2);
   const double gap = std::chrono::duration<double>(frames[woken_at] - frames[woken_at - 1]).count();
   EXPECT_GE(gap, 0.09);
-  EXPECT_LT(gap, 0.45);  // well before the half second an idle window keeps still
+  EXPECT_LT(gap, 0.55);  // before the wake that closes the window, 0.6 s after
 }
 
 TEST(Window, ClipboardRoundTrip) {
