@@ -261,6 +261,56 @@ TEST(SewingSearch, EstimateReachOfFillsIsOneMillimetre) {
   EXPECT_DOUBLE_EQ(estimate(ctx, none, A, {100, 100}, 1), 2 * 40.0 + 400.0);
 }
 
+TEST(SewingSearch, EstimateTablesAgreeWithEstimate) {
+  // Touching fills of thread A in a chain (every inner fill a cut) ending in a triangle
+  // (its joint a cut though a cycle runs through it), four touching each other (no cut), a lone fill, run paths of A near some of them and fills of B among them. Every
+  // placed set and candidate must give the estimate's own number, exits on objects, near
+  // them, far away and off the grid included.
+  Maker mk;
+  std::vector<EmbObject> list;
+  for (int i = 0; i < 5; ++i) list.push_back(mk.fill(10.0 * i, 0, 10.0 * i + 10.2, 8, A, false));
+  list.push_back(mk.fill(0, 30, 10.2, 40.2, A, false));
+  list.push_back(mk.fill(10, 30, 20, 40.2, A, false));
+  list.push_back(mk.fill(0, 40, 10.2, 50, A, false));
+  list.push_back(mk.fill(10, 40, 20, 50, A, false));
+  list.push_back(mk.fill(60, 60, 70, 70, A, false));
+  list.push_back(mk.fill(49, 7.8, 58, 16, A, false));
+  list.push_back(mk.fill(41, 7.8, 49.2, 16, A, false));
+  list.push_back(mk.line(0, 12, 30, 12, A));
+  list.push_back(mk.line(40, 45, 55, 45, A));
+  list.push_back(mk.fill(20, 20, 40, 28, B, false));
+  list.push_back(mk.fill(25, 2, 35, 6, B, false));
+  auto objects = wrap(std::move(list));
+  const std::size_t n = objects.size();
+  for (const double limit : {3.0, 0.5, std::numeric_limits<double>::infinity()}) {
+    const Facts f = object_facts(objects, limit);
+    ASSERT_GE(f.touching[1].size(), 2u);  // the chain is there
+    const Context ctx{objects, f, Predicates(objects, f), limit};
+    const ObjectGrid grid = object_grid(ctx);
+    const geom::Pt exits[] = {{5, 4}, {-0.9, 4}, {51.5, 4}, {0, 13.5}, {30, 9}, {56.5, 45}, {65, 71},
+                              {500, -300}, {20, 29}, {std::nan(""), 0}};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+      std::vector<bool> placed(n);
+      for (std::size_t k = 0; k < n; ++k) placed[k] = rng() % 3 == 0;
+      for (const ThreadIndex t : {A, B}) {
+        const Estimates table(ctx, grid, placed, t);
+        for (std::size_t k = 0; k < n; ++k) {
+          if (placed[k] || objects[k].object.color != t) continue;
+          std::vector<bool> after = placed;
+          after[k] = true;
+          for (const geom::Pt exit : exits) {
+            for (const std::size_t others : {std::size_t{0}, std::size_t{2}}) {
+              EXPECT_EQ(table.after(k, exit, others), estimate(ctx, after, t, exit, others))
+                  << "limit " << limit << " round " << round << " object " << k << " exit " << exit.x << "," << exit.y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
   // The two-ended object comes first (the fill must follow it); sewn backwards it ends
   // 0.6 mm from the fill, under the needle, so reversing saves a trim. Without
