@@ -102,12 +102,13 @@ bool run_spread(std::size_t count, unsigned threads, const std::function<void(st
   return !stop;
 }
 
-unsigned worker_count() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace
 
 std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& design, std::vector<std::string> notes,
-                                 std::size_t threads, bool smooth_joins, Progress& progress, FinishStats* stats) {
+                                 std::size_t threads, bool smooth_joins, Progress& progress, FinishStats* stats,
+                                 unsigned workers) {
+  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t base = design.objects.size();
   const std::size_t n = made.size();
   // Every object is generated from its own record alone, so spreading them over threads
@@ -132,20 +133,23 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
   };
   for (const std::size_t i : text) store(i, stitch::generate(made[i].object, fonts));
-  std::atomic<std::size_t> generated{0};
+  // Progress as one pass in object order would report it, every eighth object, told
+  // by this thread as its own tasks reach each mark.
+  std::size_t mark = 0;
+  const auto report_to = [&](std::size_t upto) {
+    for (; mark < n && mark <= upto; mark += 8) {
+      if (!progress(static_cast<float>(mark) * 0.04f / static_cast<float>(n) + 0.95f)) return false;
+    }
+    return true;
+  };
   const bool all_made = run_spread(
-      pending.size(), worker_count(),
+      pending.size(), workers,
       [&](std::size_t k, bool) {
         lettering::FontCache none;
         store(pending[k], stitch::generate(made[pending[k]].object, none));
-        ++generated;
       },
-      [&](std::size_t k) {
-        if (k % 8 != 0) return true;
-        const float at = static_cast<float>(generated.load()) * 0.04f / static_cast<float>(n) + 0.95f;
-        return progress(at);
-      });
-  if (!all_made) return std::nullopt;
+      [&](std::size_t k) { return report_to(pending[k]); });
+  if (!all_made || !report_to(n)) return std::nullopt;
   auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress);
   if (!grouping) return std::nullopt;
 
@@ -158,7 +162,7 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     std::atomic<bool> refused{false};
     Progress quiet = [&](float) { return !refused.load(); };
     return run_spread(
-        lists.size(), worker_count(),
+        lists.size(), workers,
         [&](std::size_t k, bool own) {
           design::Design copy = design.clone();
           Progress here = [&](float f) {

@@ -821,5 +821,55 @@ TEST(SewingFinish, FinishesDeterministicallyWithNotesAndSmoothing) {
   for (const auto& o : d3.objects) EXPECT_FALSE(o.cached_blocks);
 }
 
+TEST(SewingFinish, AnyNumberOfWorkersGivesTheSameDesign) {
+  // Thirty overlapping fills and paths in three threads, so that there are several
+  // candidates and colour blocks for reading-order trials; the objects start without
+  // stitches. One worker, two and eight must leave the same objects, blocks, stitch list,
+  // notes and trial count.
+  Maker mk;
+  std::vector<EmbObject> v;
+  for (int i = 0; i < 30; ++i) {
+    const double x = (i % 6) * 7.0 + std::fmod(i * 1.7, 2.0);
+    const double y = (i / 6) * 7.0 + std::fmod(i * 0.9, 2.0);
+    const ThreadIndex t{static_cast<std::size_t>((i * 7 / 5) % 3)};
+    v.push_back(i % 5 == 4 ? mk.line(x, y, x + 9, y + 4, t) : mk.fill(x, y, x + 8, y + 7.5, t, false));
+  }
+  struct Outcome {
+    Design design;
+    AutoResult result;
+    std::size_t trials = 0;
+  };
+  const auto run = [&](unsigned workers) {
+    Outcome out{mk.d, {}, 0};
+    Progress go = always();
+    FinishStats stats;
+    auto r = finish(wrap(v), out.design, {"kept"}, 3, false, go, &stats, workers);
+    EXPECT_TRUE(r);
+    out.result = r.value_or(AutoResult{});
+    out.trials = stats.trials;
+    return out;
+  };
+  const Outcome one = run(1);
+  ASSERT_EQ(one.design.objects.size(), v.size());
+  EXPECT_GT(one.trials, 1u);
+  const pattern::Pattern sewn = stitch::plan_design(const_cast<Design&>(one.design));
+  for (const unsigned workers : {2u, 8u}) {
+    const Outcome many = run(workers);
+    EXPECT_EQ(many.result, one.result) << workers;
+    EXPECT_EQ(many.trials, one.trials) << workers;
+    ASSERT_EQ(many.design.objects.size(), one.design.objects.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const auto& a = one.design.objects[i];
+      const auto& b = many.design.objects[i];
+      EXPECT_EQ(a.id, b.id) << workers << " " << i;
+      EXPECT_EQ(a.seq, b.seq) << workers << " " << i;
+      ASSERT_TRUE(a.cached_blocks && b.cached_blocks);
+      EXPECT_EQ(*a.cached_blocks, *b.cached_blocks) << workers << " " << i;
+    }
+    Design copy = many.design;
+    EXPECT_EQ(stitch::plan_design(copy).stitches, sewn.stitches) << workers;
+  }
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize::sewing
