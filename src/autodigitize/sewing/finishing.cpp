@@ -14,6 +14,7 @@
 
 #include "autodigitize/sewing/grouping.hpp"
 #include "autodigitize/sewing/reading.hpp"
+#include "autodigitize/sewing/spread.hpp"
 #include "design/edit/edit.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
@@ -58,57 +59,11 @@ std::vector<std::string> split_thread_notes(const design::Design& design, std::s
   return out;
 }
 
-namespace {
-
-// Runs task(k) for every k below `count` on up to `threads` threads, this one among
-// them; `mine` is asked (on this thread only) before each task this thread takes and
-// stops the others when it answers no. Answers whether every task ran. The first
-// exception of any task reaches the caller once all threads have stopped.
-bool run_spread(std::size_t count, unsigned threads, const std::function<void(std::size_t, bool)>& task,
-                const std::function<bool(std::size_t)>& mine) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::exception_ptr failure;
-  const auto work = [&](bool own) {
-    try {
-      for (std::size_t k = next.fetch_add(1); k < count && !stop; k = next.fetch_add(1)) {
-        if (own && !mine(k)) {
-          stop = true;
-          return;
-        }
-        task(k, own);
-      }
-    } catch (...) {
-      const std::lock_guard lock(mutex);
-      if (!failure) failure = std::current_exception();
-      stop = true;
-    }
-  };
-  {
-    std::vector<std::jthread> pool;
-    const std::size_t helpers = std::min<std::size_t>(threads, count) > 0 ? std::min<std::size_t>(threads, count) - 1 : 0;
-    pool.reserve(helpers);
-    for (std::size_t t = 0; t < helpers; ++t) {
-      try {
-        pool.emplace_back([&] { work(false); });
-      } catch (const std::system_error&) {
-        break;  // the threads that started, and this one, do the rest
-      }
-    }
-    work(true);
-  }
-  if (failure) std::rethrow_exception(failure);
-  return !stop;
-}
-
-
-}  // namespace
 
 std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& design, std::vector<std::string> notes,
                                  std::size_t threads, bool smooth_joins, Progress& progress, FinishStats* stats,
                                  unsigned workers) {
-  if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+  if (workers == 0) workers = every_core();
   const std::size_t base = design.objects.size();
   const std::size_t n = made.size();
   // Every object is generated from its own record alone, so spreading them over threads
@@ -150,7 +105,7 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
       },
       [&](std::size_t k) { return report_to(pending[k]); });
   if (!all_made || !report_to(n)) return std::nullopt;
-  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress);
+  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers);
   if (!grouping) return std::nullopt;
 
   // Trials of different orders share nothing but the design they are sewn behind: each

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <compare>
+#include <iterator>
 #include <limits>
 #include <variant>
 
+#include "autodigitize/sewing/spread.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {
@@ -809,26 +812,54 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
   return list;
 }
 
-std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress) {
+std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
+                                        unsigned workers) {
   const Facts facts = object_facts(made, travel_limit);
   const Context ctx{made, facts, Predicates(made, facts), travel_limit};
   static constexpr SearchSetting settings[] = {
       {1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {12, true, true}};
-  std::vector<RunResult> results;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const SearchSetting& setting : settings) {
-      auto run = search_run(ctx, setting, pass == 1, progress);
-      if (!run) return std::nullopt;
-      refine_runs(ctx, *run, setting.refine_any);
-      bool known = false;
-      for (const RunResult& r : results) {
-        if (r.seq != run->seq) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
-        known = known || same;
-      }
-      if (!known) results.push_back(std::move(*run));
+  constexpr std::size_t per_pass = std::size(settings);
+  std::vector<std::optional<RunResult>> runs(2 * per_pass);
+  std::vector<bool> on_this_thread(runs.size(), false);
+  std::atomic<bool> refused{false};
+  Progress quiet = [&](float) { return !refused.load(); };
+  Progress own = [&](float f) {
+    if (refused || !progress(f)) refused = true;
+    return !refused.load();
+  };
+  const bool all_ran = run_spread(
+      runs.size(), workers == 0 ? every_core() : workers,
+      [&](std::size_t k, bool on_caller) {
+        const SearchSetting& setting = settings[k % per_pass];
+        auto run = search_run(ctx, setting, k >= per_pass, on_caller ? own : quiet);
+        if (!run) {
+          refused = true;
+          return;
+        }
+        refine_runs(ctx, *run, setting.refine_any);
+        runs[k] = std::move(run);
+        if (on_caller) on_this_thread[k] = true;
+      },
+      [&](std::size_t) { return !refused.load(); });
+  if (!all_ran || refused) return std::nullopt;
+  // A run asks the progress callback at every eighth step; the runs of the other threads
+  // could not, so their questions are asked now, and a no still cancels.
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (on_this_thread[k]) continue;
+    for (std::size_t s = 0; s < made.size(); s += 8) {
+      if (!progress(0.99f)) return std::nullopt;
     }
+  }
+  std::vector<RunResult> results;
+  for (auto& run : runs) {
+    bool known = false;
+    for (const RunResult& r : results) {
+      if (r.seq != run->seq) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
+      known = known || same;
+    }
+    if (!known) results.push_back(std::move(*run));
   }
   Grouping out;
   for (RunResult& r : results) {

@@ -123,7 +123,10 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq);
 // The design objects in the result's order with forced entries and branch marks.
 std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResult& result);
 
-// The ten runs of the pass table, deduplicated, merged and turned into candidates.
-std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress);
+// The ten runs of the pass table, deduplicated, merged and turned into candidates. The
+// runs share nothing and go to `workers` threads (0: one per core); the candidates are
+// the same with any number.
+std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
+                                        unsigned workers = 0);
 
 }  // namespace tavelo::autodigitize::sewing
