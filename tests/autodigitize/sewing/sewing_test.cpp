@@ -157,6 +157,45 @@ TEST(SewingFacts, DirectionCostOfInnerMoves) {
 
 // ---- predicates ----
 
+TEST(SewingPredicates, StretchedQuestionsAnswerAsThePlainOnes) {
+  // A 70-point star (ring and outline), the same with a NaN point, a star with a short
+  // line beside it and degenerate lines: every point of a grid over them (vertices and
+  // their rows included) and reaches of 0, 0.3, 2, NaN and infinity must get the plain
+  // functions' answers.
+  std::vector<Pt> star;
+  for (int i = 0; i < 70; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 70.0;
+    const double r = i % 2 ? 4.0 : 10.0;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  std::vector<Pt> broken = star;
+  broken[20].y = std::nan("");
+  const std::vector<std::vector<Pt>> sets[] = {{star}, {broken}, {star, {{20, 0}, {25, 1}}}, {{{1, 1}}, {}}};
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  for (const auto& lines : sets) {
+    std::vector<std::vector<Pt>> outline = lines;
+    for (auto& line : outline) {
+      if (!line.empty()) line.push_back(line.front());
+    }
+    const auto rings = stretches(lines, true);
+    const auto parts = stretches(outline, false);
+    for (double x = -12; x <= 26; x += 0.5) {
+      for (double y = -12; y <= 12; y += 0.25) {
+        const Pt p{x, y};
+        ASSERT_EQ(inside_even_odd(p, lines, rings), inside_even_odd(p, lines)) << x << "," << y;
+        for (const double d : {0.0, 0.3, 2.0, nan, inf}) {
+          ASSERT_EQ(outline_within(p, outline, parts, d), distance_to_outline(p, outline) <= d)
+              << x << "," << y << " d " << d;
+        }
+      }
+    }
+    for (const Pt& v : star) {
+      EXPECT_EQ(inside_even_odd(v, lines, rings), inside_even_odd(v, lines));
+      EXPECT_EQ(outline_within(v, outline, parts, 0.0), distance_to_outline(v, outline) <= 0.0);
+    }
+  }
+}
+
 TEST(SewingPredicates, ExposedTravelWeights) {
   Maker mk;
   auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
