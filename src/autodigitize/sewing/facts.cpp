@@ -97,8 +97,10 @@ bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std
     if (!st.always) {
       const double dx = std::fmax(std::fmax(st.box.min.x - p.x, p.x - st.box.max.x), 0.0);
       const double dy = std::fmax(std::fmax(st.box.min.y - p.y, p.y - st.box.max.y), 0.0);
-      // Farther than d by more than rounding: no segment inside can be within d.
-      if (std::hypot(dx, dy) > d * (1.0 + 1e-9) + 1e-9) continue;
+      // Farther than d by more than rounding: no segment inside can be within d. Either
+      // side alone often tells, without the root.
+      const double reach = d * (1.0 + 1e-9) + 1e-9;
+      if (dx > reach || dy > reach || std::hypot(dx, dy) > reach) continue;
     }
     for (std::size_t i = st.from; i < st.to && i + 1 < line.size(); ++i) {
       if (segment_distance(p, line[i], line[i + 1]) <= d) return true;
