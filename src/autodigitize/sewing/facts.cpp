@@ -330,17 +330,65 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
   const double len = std::hypot(b.x - a.x, b.y - a.y);
   if (nearby.empty()) return len;
   const double m = std::max(1.0, std::ceil(len / 0.1));
+  // The samples lie on a-b: the stretches of each nearby object that no point of its box
+  // could use are left out once here rather than at every sample.
+  const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+  struct Near {
+    std::size_t k;
+    std::vector<Stretch> rings;
+    std::vector<Stretch> outline;
+  };
+  std::vector<Near> kept;
+  if (finite) {
+    const double lox = std::min(a.x, b.x), hix = std::max(a.x, b.x);
+    const double loy = std::min(a.y, b.y), hiy = std::max(a.y, b.y);
+    const double slack = 1e-9 * (1.0 + std::fabs(lox) + std::fabs(hix) + std::fabs(loy) + std::fabs(hiy));
+    for (std::size_t k : nearby) {
+      Near n{k, {}, {}};
+      if (facts_->fill_rings[k]) {
+        for (const Stretch& st : facts_->ring_stretches[k]) {
+          if (st.always || !(hiy + slack < st.box.min.y || loy - slack >= st.box.max.y)) n.rings.push_back(st);
+        }
+      }
+      const double reach = facts_->margin[k] * (1.0 + 1e-9) + 1e-9 + slack;
+      for (const Stretch& st : facts_->outline_stretches[k]) {
+        if (st.always || !(st.box.min.x - hix > reach || lox - st.box.max.x > reach || st.box.min.y - hiy > reach ||
+                           loy - st.box.max.y > reach))
+          n.outline.push_back(st);
+      }
+      kept.push_back(std::move(n));
+    }
+  }
+  const auto near_kept = [&](Pt p, const Near& n) {
+    const std::size_t k = n.k;
+    const double d = facts_->margin[k];
+    const BBox& bx = facts_->boxes[k];
+    if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) return false;
+    if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], n.rings)) return true;
+    return outline_within(p, facts_->outline[k], n.outline, d);
+  };
   double sum = 0.0;
   for (double s = 0; s < m; s += 1.0) {
     Pt p = a + (b - a) * ((s + 0.5) / m);
     double w = 1.0;
-    for (std::size_t k : nearby) {
-      if (!near(p, k, facts_->margin[k])) continue;
-      if (k == o || !placed[k]) {
-        w = 0.0;
-        break;
+    if (finite) {
+      for (const Near& n : kept) {
+        if (!near_kept(p, n)) continue;
+        if (n.k == o || !placed[n.k]) {
+          w = 0.0;
+          break;
+        }
+        w = 0.25;
       }
-      w = 0.25;
+    } else {
+      for (std::size_t k : nearby) {
+        if (!near(p, k, facts_->margin[k])) continue;
+        if (k == o || !placed[k]) {
+          w = 0.0;
+          break;
+        }
+        w = 0.25;
+      }
     }
     sum += w;
   }
