@@ -32,6 +32,83 @@ std::span<const Block> blocks_of(const design::EmbObject& object) {
 
 }  // namespace
 
+// Stretches of 16 points; a ring's take in the point before each (the ring's last for
+// the first), whose segment ends in the stretch.
+std::vector<Stretch> stretches(const std::vector<std::vector<Pt>>& lines, bool ring) {
+  constexpr std::size_t size = 16;
+  std::vector<Stretch> out;
+  for (std::size_t l = 0; l < lines.size(); ++l) {
+    const auto& line = lines[l];
+    for (std::size_t from = 0; from < line.size(); from += size) {
+      Stretch st{l, from, std::min(from + size, line.size()), {}, false};
+      const auto take = [&](Pt q) {
+        if (std::isnan(q.x) || std::isnan(q.y)) st.always = true;
+        st.box.include(q);
+      };
+      if (ring) take(line[from == 0 ? line.size() - 1 : from - 1]);
+      // A line's segment from the stretch's last point reaches the next stretch's first.
+      const std::size_t end = ring ? st.to : std::min(st.to + 1, line.size());
+      for (std::size_t i = from; i < end; ++i) take(line[i]);
+      out.push_back(st);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+double segment_distance(Pt p, Pt a, Pt b) {
+  Pt ab = b - a;
+  double len2 = geom::dot(ab, ab);
+  Pt c = a;
+  if (len2 >= 1e-12) {
+    double t = std::clamp(geom::dot(p - a, ab) / len2, 0.0, 1.0);
+    c = a + ab * t;
+  }
+  return std::hypot(p.x - c.x, p.y - c.y);
+}
+
+}  // namespace
+
+bool inside_even_odd(Pt p, const Rings& rings, const std::vector<Stretch>& stretches) {
+  bool in = false;
+  for (const Stretch& st : stretches) {
+    const auto& ring = rings[st.line];
+    if (ring.size() < 3) continue;
+    // Every point of the stretch above p, or none: no edge crosses p's row.
+    if (!st.always && (p.y < st.box.min.y || p.y >= st.box.max.y)) continue;
+    Pt q = ring[st.from == 0 ? ring.size() - 1 : st.from - 1];
+    for (std::size_t i = st.from; i < st.to; ++i) {
+      const Pt v = ring[i];
+      if ((p.y < v.y) != (p.y < q.y)) {
+        double x = v.x + (p.y - v.y) * (q.x - v.x) / (q.y - v.y);
+        if (x > p.x) in = !in;
+      }
+      q = v;
+    }
+  }
+  return in;
+}
+
+bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std::vector<Stretch>& stretches, double d) {
+  for (const Stretch& st : stretches) {
+    const auto& line = outline[st.line];
+    if (line.size() < 2) continue;
+    if (!st.always) {
+      const double dx = std::fmax(std::fmax(st.box.min.x - p.x, p.x - st.box.max.x), 0.0);
+      const double dy = std::fmax(std::fmax(st.box.min.y - p.y, p.y - st.box.max.y), 0.0);
+      // Farther than d by more than rounding: no segment inside can be within d. Either
+      // side alone often tells, without the root.
+      const double reach = d * (1.0 + 1e-9) + 1e-9;
+      if (dx > reach || dy > reach || std::hypot(dx, dy) > reach) continue;
+    }
+    for (std::size_t i = st.from; i < st.to && i + 1 < line.size(); ++i) {
+      if (segment_distance(p, line[i], line[i + 1]) <= d) return true;
+    }
+  }
+  return false;
+}
+
 bool boxes_overlap(const BBox& a, const BBox& b, double m) {
   return a.min.x <= b.max.x + m && b.min.x <= a.max.x + m && a.min.y <= b.max.y + m && b.min.y <= a.max.y + m;
 }
@@ -57,16 +134,7 @@ double distance_to_outline(Pt p, const std::vector<std::vector<Pt>>& outline) {
   for (const auto& line : outline) {
     if (line.size() < 2) continue;
     for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-      Pt a = line[i];
-      Pt b = line[i + 1];
-      Pt ab = b - a;
-      double len2 = geom::dot(ab, ab);
-      Pt c = a;
-      if (len2 >= 1e-12) {
-        double t = std::clamp(geom::dot(p - a, ab) / len2, 0.0, 1.0);
-        c = a + ab * t;
-      }
-      best = std::min(best, std::hypot(p.x - c.x, p.y - c.y));
+      best = std::min(best, segment_distance(p, line[i], line[i + 1]));
     }
   }
   return best;
@@ -232,14 +300,20 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   for (std::size_t i = 0; i < n; ++i) {
     if (f.fill_rings[i]) f.margin[i] = std::max(objects[i].object.params.pull_comp, 0.0) + 0.25;
   }
+  f.outline_stretches.resize(n);
+  f.ring_stretches.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    f.outline_stretches[i] = stretches(f.outline[i], false);
+    if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
+  }
   return f;
 }
 
 bool Predicates::near(Pt p, std::size_t k, double d) const {
   const BBox& b = facts_->boxes[k];
   if (p.x < b.min.x - d || p.x > b.max.x + d || p.y < b.min.y - d || p.y > b.max.y + d) return false;
-  if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k])) return true;
-  return distance_to_outline(p, facts_->outline[k]) <= d;
+  if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], facts_->ring_stretches[k])) return true;
+  return outline_within(p, facts_->outline[k], facts_->outline_stretches[k], d);
 }
 
 double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const {
@@ -256,17 +330,65 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
   const double len = std::hypot(b.x - a.x, b.y - a.y);
   if (nearby.empty()) return len;
   const double m = std::max(1.0, std::ceil(len / 0.1));
+  // The samples lie on a-b: the stretches of each nearby object that no point of its box
+  // could use are left out once here rather than at every sample.
+  const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+  struct Near {
+    std::size_t k;
+    std::vector<Stretch> rings;
+    std::vector<Stretch> outline;
+  };
+  std::vector<Near> kept;
+  if (finite) {
+    const double lox = std::min(a.x, b.x), hix = std::max(a.x, b.x);
+    const double loy = std::min(a.y, b.y), hiy = std::max(a.y, b.y);
+    const double slack = 1e-9 * (1.0 + std::fabs(lox) + std::fabs(hix) + std::fabs(loy) + std::fabs(hiy));
+    for (std::size_t k : nearby) {
+      Near n{k, {}, {}};
+      if (facts_->fill_rings[k]) {
+        for (const Stretch& st : facts_->ring_stretches[k]) {
+          if (st.always || !(hiy + slack < st.box.min.y || loy - slack >= st.box.max.y)) n.rings.push_back(st);
+        }
+      }
+      const double reach = facts_->margin[k] * (1.0 + 1e-9) + 1e-9 + slack;
+      for (const Stretch& st : facts_->outline_stretches[k]) {
+        if (st.always || !(st.box.min.x - hix > reach || lox - st.box.max.x > reach || st.box.min.y - hiy > reach ||
+                           loy - st.box.max.y > reach))
+          n.outline.push_back(st);
+      }
+      kept.push_back(std::move(n));
+    }
+  }
+  const auto near_kept = [&](Pt p, const Near& n) {
+    const std::size_t k = n.k;
+    const double d = facts_->margin[k];
+    const BBox& bx = facts_->boxes[k];
+    if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) return false;
+    if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], n.rings)) return true;
+    return outline_within(p, facts_->outline[k], n.outline, d);
+  };
   double sum = 0.0;
   for (double s = 0; s < m; s += 1.0) {
     Pt p = a + (b - a) * ((s + 0.5) / m);
     double w = 1.0;
-    for (std::size_t k : nearby) {
-      if (!near(p, k, facts_->margin[k])) continue;
-      if (k == o || !placed[k]) {
-        w = 0.0;
-        break;
+    if (finite) {
+      for (const Near& n : kept) {
+        if (!near_kept(p, n)) continue;
+        if (n.k == o || !placed[n.k]) {
+          w = 0.0;
+          break;
+        }
+        w = 0.25;
       }
-      w = 0.25;
+    } else {
+      for (std::size_t k : nearby) {
+        if (!near(p, k, facts_->margin[k])) continue;
+        if (k == o || !placed[k]) {
+          w = 0.0;
+          break;
+        }
+        w = 0.25;
+      }
     }
     sum += w;
   }

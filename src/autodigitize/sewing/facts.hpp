@@ -31,6 +31,17 @@ using Sewable = Made;
 inline constexpr double trim_cost = 40.0;
 inline constexpr double change_cost = 400.0;
 
+// A stretch of consecutive points of one line or ring with the box round them, so that
+// a question about a point can pass over the stretches that cannot answer it. A stretch
+// with a coordinate that is not a number is never passed over.
+struct Stretch {
+  std::size_t line = 0;
+  std::size_t from = 0;  // the first point; for a ring, its segment starts at the point before
+  std::size_t to = 0;    // one past the last point
+  BBox box;
+  bool always = false;
+};
+
 struct Facts {
   std::vector<BBox> node_box;
   std::vector<Rings> coverage;
@@ -43,6 +54,8 @@ struct Facts {
   std::vector<std::optional<std::pair<Pt, Pt>>> ends;
   std::vector<std::pair<double, double>> dir_cost;
   std::vector<double> margin;
+  std::vector<std::vector<Stretch>> outline_stretches;  // segments [from, to) of each outline line
+  std::vector<std::vector<Stretch>> ring_stretches;     // of each fill ring, with the segment into `from`
 };
 
 Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);
@@ -51,6 +64,12 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);
 bool boxes_overlap(const BBox& a, const BBox& b, double m);
 bool inside_even_odd(Pt p, const Rings& rings);
 double distance_to_outline(Pt p, const std::vector<std::vector<Pt>>& outline);
+// The stretches of lines (segments between their points) or of rings (with the closing one).
+std::vector<Stretch> stretches(const std::vector<std::vector<Pt>>& lines, bool ring);
+// The same answers as inside_even_odd(p, rings) and distance_to_outline(p, outline) <= d,
+// passing over the stretches that cannot change them.
+bool inside_even_odd(Pt p, const Rings& rings, const std::vector<Stretch>& stretches);
+bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std::vector<Stretch>& stretches, double d);
 
 // The predicates, over the facts and the objects they were made from (both borrowed).
 class Predicates {

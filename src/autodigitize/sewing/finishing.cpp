@@ -1,11 +1,20 @@
 #include "autodigitize/sewing/finishing.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <variant>
 
 #include <fmt/format.h>
 
 #include "autodigitize/sewing/grouping.hpp"
 #include "autodigitize/sewing/reading.hpp"
+#include "autodigitize/sewing/spread.hpp"
 #include "design/edit/edit.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
@@ -50,16 +59,18 @@ std::vector<std::string> split_thread_notes(const design::Design& design, std::s
   return out;
 }
 
+
 std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& design, std::vector<std::string> notes,
-                                 std::size_t threads, bool smooth_joins, Progress& progress, FinishStats* stats) {
+                                 std::size_t threads, bool smooth_joins, Progress& progress, FinishStats* stats,
+                                 unsigned workers) {
+  if (workers == 0) workers = every_core();
   const std::size_t base = design.objects.size();
   const std::size_t n = made.size();
-  lettering::FontCache fonts;
+  // Every object is generated from its own record alone, so spreading them over threads
+  // changes nothing in the blocks; text asks the font cache, which stays on this thread.
+  std::vector<std::size_t> pending;
+  std::vector<std::size_t> text;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i % 8 == 0) {
-      const float at = static_cast<float>(i) * 0.04f / static_cast<float>(n) + 0.95f;
-      if (!progress(at)) return std::nullopt;
-    }
     auto& o = made[i].object;
     if (o.params.rev == 0) {
       o.params.rev = 1;
@@ -67,37 +78,104 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     } else if (o.cached_blocks) {
       continue;
     }
-    auto generated = stitch::generate(o, fonts);
+    (std::holds_alternative<design::Text>(o.shape) ? text : pending).push_back(i);
+  }
+  lettering::FontCache fonts;
+  const auto store = [&](std::size_t i, stitch::Generated generated) {
+    auto& o = made[i].object;
     o.cached_too_large = generated.too_large;
     o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(generated.blocks));
     o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
-  }
-  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress);
-  if (!grouping) return std::nullopt;
-
-  std::optional<Sewn> best;
-  auto trial = [&](const std::vector<design::EmbObject>& objects) {
-    if (stats) ++stats->trials;
-    auto sewn = sew_through(design, base, objects, progress);
-    if (!sewn) return false;
-    if (!best || replaces_best(*sewn, *best)) best = std::move(sewn);
+  };
+  for (const std::size_t i : text) store(i, stitch::generate(made[i].object, fonts));
+  // Progress as one pass in object order would report it, every eighth object, told
+  // by this thread as its own tasks reach each mark.
+  std::size_t mark = 0;
+  const auto report_to = [&](std::size_t upto) {
+    for (; mark < n && mark <= upto; mark += 8) {
+      if (!progress(static_cast<float>(mark) * 0.04f / static_cast<float>(n) + 0.95f)) return false;
+    }
     return true;
   };
-  for (const auto& candidate : grouping->candidates) {
-    if (!trial(candidate)) return std::nullopt;
+  const bool all_made = run_spread(
+      pending.size(), workers,
+      [&](std::size_t k, bool) {
+        lettering::FontCache none;
+        store(pending[k], stitch::generate(made[pending[k]].object, none));
+      },
+      [&](std::size_t k) { return report_to(pending[k]); });
+  if (!all_made || !report_to(n)) return std::nullopt;
+  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers);
+  if (!grouping) return std::nullopt;
+
+  // Trials of different orders share nothing but the design they are sewn behind: each
+  // is sewn on a copy, on any thread, and the best chosen in trial order as before.
+  std::optional<Sewn> best;
+  const auto sew_all = [&](const std::vector<const std::vector<design::EmbObject>*>& lists,
+                           std::vector<std::optional<Sewn>>& out) {
+    out.assign(lists.size(), std::nullopt);
+    std::atomic<bool> refused{false};
+    Progress quiet = [&](float) { return !refused.load(); };
+    return run_spread(
+        lists.size(), workers,
+        [&](std::size_t k, bool own) {
+          design::Design copy = design.clone();
+          Progress here = [&](float f) {
+            if (refused) return false;
+            if (progress(f)) return true;
+            refused = true;
+            return false;
+          };
+          out[k] = sew_through(copy, base, *lists[k], own ? here : quiet);
+          if (!out[k]) refused = true;
+        },
+        [&](std::size_t) { return !refused.load(); }) && !refused;
+  };
+  const auto consider = [&](std::optional<Sewn>& sewn) {
+    if (stats) ++stats->trials;
+    if (!best || replaces_best(*sewn, *best)) {
+      best = std::move(sewn);
+      return true;
+    }
+    return false;
+  };
+  {
+    std::vector<const std::vector<design::EmbObject>*> lists;
+    for (const auto& candidate : grouping->candidates) lists.push_back(&candidate);
+    std::vector<std::optional<Sewn>> sewn;
+    if (!sew_all(lists, sewn)) return std::nullopt;
+    for (auto& one : sewn) consider(one);
   }
-  if (best && !best->order.empty()) {
-    std::size_t start = 0;
-    while (start < best->order.size()) {
+  // Each colour block put in reading order, tried on the best order so far. The blocks
+  // are tried together on the present best; once one replaces it, the blocks after it
+  // are arranged and tried again on the new best, as one after the other would.
+  std::size_t start = 0;
+  while (best && start < best->order.size()) {
+    std::vector<std::size_t> starts;
+    std::vector<std::vector<design::EmbObject>> arranged;
+    for (std::size_t at = start; at < best->order.size();) {
       std::size_t r = 1;
-      while (start + r < best->order.size() && best->order[start + r].color == best->order[start].color) ++r;
+      while (at + r < best->order.size() && best->order[at + r].color == best->order[at].color) ++r;
       std::vector<design::EmbObject> copy;
       copy.reserve(best->order.size());
       for (const auto& o : best->order) copy.push_back(o.clone());
-      if (auto arranged = Reading::block(grouping->reading, copy, start)) {
-        if (!trial(*arranged)) return std::nullopt;
+      if (auto list = Reading::block(grouping->reading, copy, at)) {
+        starts.push_back(at + r);
+        arranged.push_back(std::move(*list));
       }
-      start += r;
+      at += r;
+    }
+    if (arranged.empty()) break;
+    std::vector<const std::vector<design::EmbObject>*> lists;
+    for (const auto& list : arranged) lists.push_back(&list);
+    std::vector<std::optional<Sewn>> sewn;
+    if (!sew_all(lists, sewn)) return std::nullopt;
+    start = best->order.size();
+    for (std::size_t k = 0; k < sewn.size(); ++k) {
+      if (consider(sewn[k])) {
+        start = starts[k];
+        break;
+      }
     }
   }
   design.objects.resize(base);

@@ -27,8 +27,11 @@ struct FinishStats {
   std::size_t trials = 0;
 };
 
+// Stitches, orders and sews the made objects behind the design's own. Generation and
+// the trials run on `workers` threads (0: one per core); the result is the same, bit for
+// bit, with any number.
 std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& design, std::vector<std::string> notes,
                                  std::size_t threads, bool smooth_joins, Progress& progress,
-                                 FinishStats* stats = nullptr);
+                                 FinishStats* stats = nullptr, unsigned workers = 0);
 
 }  // namespace tavelo::autodigitize::sewing

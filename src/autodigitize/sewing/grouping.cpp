@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <compare>
+#include <iterator>
 #include <limits>
 #include <variant>
 
+#include "autodigitize/sewing/spread.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {
@@ -121,6 +124,154 @@ double estimate(const Context& ctx, const std::vector<bool>& placed, ThreadIndex
   return static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
 }
 
+namespace {
+
+std::size_t grid_col(const ObjectGrid& g, double x) {
+  return std::min(static_cast<std::size_t>(std::fmax(std::floor((x - g.origin.x) / g.cell), 0.0)), g.cols - 1);
+}
+std::size_t grid_row(const ObjectGrid& g, double y) {
+  return std::min(static_cast<std::size_t>(std::fmax(std::floor((y - g.origin.y) / g.cell), 0.0)), g.rows - 1);
+}
+
+}  // namespace
+
+ObjectGrid object_grid(const Context& ctx) {
+  ObjectGrid g;
+  const auto& boxes = ctx.facts.boxes;
+  const std::size_t n = boxes.size();
+  // A fill is asked about within 1 mm, anything else within the travel limit.
+  const double reach = std::fmax(1.0, ctx.travel_limit);
+  if (!std::isfinite(reach) || n == 0) {
+    g.all = true;
+    return g;
+  }
+  BBox span;
+  for (const BBox& b : boxes) {
+    if (std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y)) span.merge(b);
+  }
+  if (span.is_empty()) {
+    g.all = true;
+    return g;
+  }
+  g.origin = span.min - Pt{reach, reach};
+  const double w = span.width() + 2.0 * reach;
+  const double h = span.height() + 2.0 * reach;
+  // About four objects' worth of cells along the longer side per object row.
+  const double per_side = std::ceil(2.0 * std::sqrt(static_cast<double>(n))) + 1.0;
+  g.cell = std::fmax(std::fmax(w, h) / per_side, 0.5);
+  // A spare cell on each far side: the bounds of a box and of the span round apart.
+  g.cols = static_cast<std::size_t>(std::floor(w / g.cell)) + 2;
+  g.rows = static_cast<std::size_t>(std::floor(h / g.cell)) + 2;
+  g.cells.assign(g.cols * g.rows, {});
+  for (std::size_t k = 0; k < n; ++k) {
+    const BBox& b = boxes[k];
+    const bool nan = std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.max.x) || std::isnan(b.max.y);
+    // `near` answers no outside the box grown by the reach: an empty box is never near.
+    if (!nan && b.is_empty()) continue;
+    if (nan || !(std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y))) {
+      g.everywhere.push_back(k);
+      continue;
+    }
+    const auto col = [&](double x) { return grid_col(g, x); };
+    const auto row = [&](double y) { return grid_row(g, y); };
+    const std::size_t c0 = col(b.min.x - reach), c1 = col(b.max.x + reach);
+    const std::size_t r0 = row(b.min.y - reach), r1 = row(b.max.y + reach);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > 4096) {
+      g.everywhere.push_back(k);
+      continue;
+    }
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c) g.cells[r * g.cols + c].push_back(k);
+  }
+  return g;
+}
+
+Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vector<bool>& placed, ThreadIndex thread)
+    : ctx_(&ctx), grid_(&grid), placed_(&placed), thread_(thread) {
+  const std::size_t n = ctx.objects.size();
+  const auto free = [&](std::size_t k) { return !placed[k] && ctx.objects[k].object.color == thread; };
+  // Depth-first over the free objects with an explicit stack: discovery order and the
+  // lowest discovery reachable tell, for every object, how many pieces its component
+  // falls into without it (the root: its children; any other: one more than the
+  // children that reach no higher than it).
+  constexpr std::uint32_t unseen = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> disc(n, unseen);
+  std::vector<std::uint32_t> low(n, 0);
+  cuts_.assign(n, 0);
+  struct Frame {
+    std::size_t v;
+    std::size_t parent;
+    std::size_t next = 0;  // the next touching entry to look at
+  };
+  std::vector<Frame> stack;
+  std::vector<bool> is_root(n, false);
+  std::uint32_t time = 0;
+  for (std::size_t root = 0; root < n; ++root) {
+    if (!free(root) || disc[root] != unseen) continue;
+    ++count_;
+    disc[root] = low[root] = time++;
+    stack.push_back({root, root});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const auto& touching = ctx.facts.touching[f.v];
+      if (f.next < touching.size()) {
+        const std::size_t u = touching[f.next++];
+        if (!free(u) || u == f.parent) continue;
+        if (disc[u] == unseen) {
+          disc[u] = low[u] = time++;
+          stack.push_back({u, f.v});
+        } else {
+          low[f.v] = std::min(low[f.v], disc[u]);
+        }
+        continue;
+      }
+      const std::size_t v = f.v;
+      const std::size_t parent = f.parent;
+      stack.pop_back();
+      if (stack.empty()) break;
+      low[parent] = std::min(low[parent], low[v]);
+      if (parent == root || low[v] >= disc[parent]) ++cuts_[parent];
+    }
+    is_root[root] = true;
+  }
+  // Every object but a root also leaves the piece that holds its parent.
+  for (std::size_t k = 0; k < n; ++k) {
+    if (disc[k] != unseen && !is_root[k]) ++cuts_[k];
+  }
+}
+
+double Estimates::after(std::size_t k, Pt exit, std::size_t other_threads) const {
+  const Context& ctx = *ctx_;
+  const std::vector<bool>& placed = *placed_;
+  const std::size_t count = count_ - 1 + cuts_[k];
+  const auto at_exit = [&](std::size_t j) {
+    if (j == k || placed[j] || ctx.objects[j].object.color != thread_) return false;
+    const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
+    return ctx.preds.near(exit, j, reach);
+  };
+  bool found = false;
+  const ObjectGrid& g = *grid_;
+  if (g.all || !std::isfinite(exit.x) || !std::isfinite(exit.y)) {
+    for (std::size_t j = 0; j < placed.size() && !found; ++j) found = at_exit(j);
+  } else {
+    for (std::size_t j : g.everywhere) {
+      if (found) break;
+      found = at_exit(j);
+    }
+    // Filing and asking clamp to the grid alike, so a point finds every box that holds it.
+    if (!found) {
+      for (std::size_t j : g.cells[grid_row(g, exit.y) * g.cols + grid_col(g, exit.x)]) {
+        if (at_exit(j)) {
+          found = true;
+          break;
+        }
+      }
+    }
+  }
+  const std::size_t counted = found ? count - 1 : count;
+  return static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
+}
+
 std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
                                     Progress& progress) {
   const auto& objects = ctx.objects;
@@ -134,7 +285,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   beam[0].entry.assign(n, std::nullopt);
 
   std::vector<std::size_t> comp;
-  std::vector<std::size_t> est_comp;
+  const ObjectGrid grid = object_grid(ctx);
   for (std::size_t s = 0; s < n; ++s) {
     if (s % 8 == 0 && !progress(0.99f)) return std::nullopt;
     std::vector<Successor> succ;
@@ -188,7 +339,14 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         ThreadIndex t = objects[k].object.color;
         if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
       }
-      std::vector<bool> placed_after = e.placed;
+      // One table per thread among the candidates, usually just one.
+      std::vector<Estimates> tables;
+      const auto table = [&](ThreadIndex t) -> const Estimates& {
+        for (const Estimates& x : tables) {
+          if (x.thread() == t) return x;
+        }
+        return tables.emplace_back(ctx, grid, e.placed, t);
+      };
 
       auto consider = [&](std::size_t k, std::pair<Pt, Pt> io, std::optional<Pt> forced) {
         const auto& o = objects[k].object;
@@ -207,9 +365,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
         c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
-        placed_after[k] = true;
-        c.estimate = estimate(ctx, placed_after, o.color, c.exit, waiting.size() - 1);
-        placed_after[k] = false;
+        c.estimate = table(o.color).after(k, c.exit, waiting.size() - 1);
         succ.push_back({e.cost + c.step_cost + c.estimate, c.jump, b, c});
       };
 
@@ -656,26 +812,54 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
   return list;
 }
 
-std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress) {
+std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
+                                        unsigned workers) {
   const Facts facts = object_facts(made, travel_limit);
   const Context ctx{made, facts, Predicates(made, facts), travel_limit};
   static constexpr SearchSetting settings[] = {
       {1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {12, true, true}};
-  std::vector<RunResult> results;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const SearchSetting& setting : settings) {
-      auto run = search_run(ctx, setting, pass == 1, progress);
-      if (!run) return std::nullopt;
-      refine_runs(ctx, *run, setting.refine_any);
-      bool known = false;
-      for (const RunResult& r : results) {
-        if (r.seq != run->seq) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
-        known = known || same;
-      }
-      if (!known) results.push_back(std::move(*run));
+  constexpr std::size_t per_pass = std::size(settings);
+  std::vector<std::optional<RunResult>> runs(2 * per_pass);
+  std::vector<bool> on_this_thread(runs.size(), false);
+  std::atomic<bool> refused{false};
+  Progress quiet = [&](float) { return !refused.load(); };
+  Progress own = [&](float f) {
+    if (refused || !progress(f)) refused = true;
+    return !refused.load();
+  };
+  const bool all_ran = run_spread(
+      runs.size(), workers == 0 ? every_core() : workers,
+      [&](std::size_t k, bool on_caller) {
+        const SearchSetting& setting = settings[k % per_pass];
+        auto run = search_run(ctx, setting, k >= per_pass, on_caller ? own : quiet);
+        if (!run) {
+          refused = true;
+          return;
+        }
+        refine_runs(ctx, *run, setting.refine_any);
+        runs[k] = std::move(run);
+        if (on_caller) on_this_thread[k] = true;
+      },
+      [&](std::size_t) { return !refused.load(); });
+  if (!all_ran || refused) return std::nullopt;
+  // A run asks the progress callback at every eighth step; the runs of the other threads
+  // could not, so their questions are asked now, and a no still cancels.
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    if (on_this_thread[k]) continue;
+    for (std::size_t s = 0; s < made.size(); s += 8) {
+      if (!progress(0.99f)) return std::nullopt;
     }
+  }
+  std::vector<RunResult> results;
+  for (auto& run : runs) {
+    bool known = false;
+    for (const RunResult& r : results) {
+      if (r.seq != run->seq) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
+      known = known || same;
+    }
+    if (!known) results.push_back(std::move(*run));
   }
   Grouping out;
   for (RunResult& r : results) {

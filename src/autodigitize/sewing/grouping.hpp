@@ -75,6 +75,39 @@ struct Context {
 double estimate(const Context& ctx, const std::vector<bool>& placed, ThreadIndex thread, Pt exit,
                 std::size_t other_threads);
 
+// The objects filed by box, grown by the widest reach `estimate` asks about, so that the
+// objects near a point are found without looking at all of them.
+struct ObjectGrid {
+  Pt origin;
+  double cell = 1.0;
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+  std::vector<std::vector<std::size_t>> cells;
+  std::vector<std::size_t> everywhere;  // asked about at every point
+  bool all = false;                     // no grid: every object is asked about
+};
+ObjectGrid object_grid(const Context& ctx);
+
+// `estimate` for every unplaced object of one thread placed next, from one set of placed
+// objects: the same numbers, in time that grows with the objects and their touches once
+// rather than once per candidate. Components are counted once, with the cut vertices of
+// the touching graph telling how many pieces each candidate's removal leaves.
+class Estimates {
+ public:
+  Estimates(const Context& ctx, const ObjectGrid& grid, const std::vector<bool>& placed, ThreadIndex thread);
+  // Equals estimate(ctx, placed + {k}, thread, exit, other_threads) for an unplaced k of the thread.
+  double after(std::size_t k, Pt exit, std::size_t other_threads) const;
+  ThreadIndex thread() const { return thread_; }
+
+ private:
+  const Context* ctx_;
+  const ObjectGrid* grid_;
+  const std::vector<bool>* placed_;
+  ThreadIndex thread_;
+  std::size_t count_ = 0;            // components of the thread's unplaced objects
+  std::vector<std::uint32_t> cuts_;  // pieces each object's removal leaves of its component
+};
+
 // One search run; none when the progress callback refused.
 std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
                                     Progress& progress);
@@ -90,7 +123,10 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq);
 // The design objects in the result's order with forced entries and branch marks.
 std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResult& result);
 
-// The ten runs of the pass table, deduplicated, merged and turned into candidates.
-std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress);
+// The ten runs of the pass table, deduplicated, merged and turned into candidates. The
+// runs share nothing and go to `workers` threads (0: one per core); the candidates are
+// the same with any number.
+std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
+                                        unsigned workers = 0);
 
 }  // namespace tavelo::autodigitize::sewing

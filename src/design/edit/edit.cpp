@@ -283,9 +283,12 @@ double harmonize(std::vector<Node>& nodes, std::span<const std::size_t> picks, b
     design::paths::freeze_handles(nodes, (e + 1) % n, closed);
   }
   if (n > 2 && !targets.empty()) {
+    // Each candidate differs from the list in one node: the held flattening answers for
+    // the few segments that node shapes instead of comparing the whole list twice.
+    design::paths::FlatShape flat(nodes, closed);
     for (int round = 0; round < 12; ++round) {
       for (const std::size_t e : targets) {
-        const Node& node = nodes[e];
+        const Node node = nodes[e];
         if (node.kind == NodeKind::Corner || is_open_end(e, n, closed) || !node.h_in || !node.h_out) continue;
         const Pt p = node.p;
         const Pt a = *node.h_in;
@@ -304,17 +307,20 @@ double harmonize(std::vector<Node>& nodes, std::span<const std::size_t> picks, b
         const double r = std::sqrt(f / h);
         const double la2 = r * (la + lb) / (r + 1.0);
         const double lb2 = (la + lb) - la2;
-        std::vector<Node> cand_a = nodes;
-        cand_a[e].h_in = -la2 * d;
-        cand_a[e].h_out = lb2 * d;
-        std::vector<Node> cand_b = nodes;
+        Node cand_a = node;
+        cand_a.h_in = -la2 * d;
+        cand_a.h_out = lb2 * d;
+        Node cand_b = node;
         const Pt moved = p + a + la2 * d;
-        cand_b[e].p = moved;
-        cand_b[e].h_in = (p + a) - moved;
-        cand_b[e].h_out = (p + b) - moved;
-        const double change_a = design::paths::shape_change(nodes, cand_a, closed);
-        const double change_b = design::paths::shape_change(nodes, cand_b, closed);
-        nodes = change_b < change_a ? std::move(cand_b) : std::move(cand_a);
+        cand_b.p = moved;
+        cand_b.h_in = (p + a) - moved;
+        cand_b.h_out = (p + b) - moved;
+        nodes[e] = cand_a;
+        const double change_a = flat.change_at(nodes, e);
+        nodes[e] = cand_b;
+        const double change_b = flat.change_at(nodes, e);
+        nodes[e] = change_b < change_a ? cand_b : cand_a;
+        flat.take(nodes, e);
       }
     }
   }

@@ -96,6 +96,46 @@ std::optional<SegmentHit> nearest_segment(std::span<const Node> nodes, bool clos
 // Symmetric vertex-to-polyline Hausdorff distance of the two flattened paths: 0 when
 // both are empty, +inf when exactly one is.
 double shape_change(std::span<const Node> a, std::span<const Node> b, bool closed);
+
+// A flattened node list held segment by segment, its polyline pieces filed in a grid, for
+// shape_change against lists that differ from it in one node: each answer costs the few
+// segments that node shapes (a segment reads its own two nodes and their neighbours), not
+// the whole list, with the same number as shape_change.
+class FlatShape {
+ public:
+  FlatShape(std::span<const Node> nodes, bool closed);
+  // shape_change(held, other, closed) for `other` equal to the held list but at node e.
+  double change_at(std::span<const Node> other, std::size_t e) const;
+  // Holds `other` (the same condition) from now on.
+  void take(std::span<const Node> other, std::size_t e);
+
+  struct Piece {
+    std::uint32_t seg = 0;
+    std::uint32_t gen = 0;
+    std::uint32_t j = 0;
+  };
+
+ private:
+  bool closed_;
+  bool whole_ = false;  // too small or not finite: every answer is shape_change itself
+  std::vector<Node> nodes_;
+  std::vector<std::vector<Pt>> segs_;  // flatten's points of each segment
+  std::vector<std::uint32_t> gen_;     // pieces filed under an older number are gone
+  Pt origin_;
+  double cell_ = 1.0;
+  std::size_t cols_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<std::vector<Piece>> cells_;
+
+  void file_all();
+  bool file(std::uint32_t seg);
+  Pt piece_start(std::uint32_t seg, std::uint32_t j) const;
+  double nearest(Pt p, std::span<const std::size_t> skip) const;
+  // The farthest point of `from`'s polyline from this one's.
+  double farthest(const FlatShape& from) const;
+  friend double shape_change(std::span<const Node> a, std::span<const Node> b, bool closed);
+  std::vector<std::size_t> window(std::size_t e) const;
+};
 // Inserts a node on segment i at t and returns its index, i + 1. Tries a node without
 // handles first and keeps it when the shape moves by at most tol; otherwise splits the
 // cubic exactly. An empty list or an index outside it leaves the list unchanged.

@@ -157,6 +157,45 @@ TEST(SewingFacts, DirectionCostOfInnerMoves) {
 
 // ---- predicates ----
 
+TEST(SewingPredicates, StretchedQuestionsAnswerAsThePlainOnes) {
+  // A 70-point star (ring and outline), the same with a NaN point, a star with a short
+  // line beside it and degenerate lines: every point of a grid over them (vertices and
+  // their rows included) and reaches of 0, 0.3, 2, NaN and infinity must get the plain
+  // functions' answers.
+  std::vector<Pt> star;
+  for (int i = 0; i < 70; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 70.0;
+    const double r = i % 2 ? 4.0 : 10.0;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  std::vector<Pt> broken = star;
+  broken[20].y = std::nan("");
+  const std::vector<std::vector<Pt>> sets[] = {{star}, {broken}, {star, {{20, 0}, {25, 1}}}, {{{1, 1}}, {}}};
+  const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+  for (const auto& lines : sets) {
+    std::vector<std::vector<Pt>> outline = lines;
+    for (auto& line : outline) {
+      if (!line.empty()) line.push_back(line.front());
+    }
+    const auto rings = stretches(lines, true);
+    const auto parts = stretches(outline, false);
+    for (double x = -12; x <= 26; x += 0.5) {
+      for (double y = -12; y <= 12; y += 0.25) {
+        const Pt p{x, y};
+        ASSERT_EQ(inside_even_odd(p, lines, rings), inside_even_odd(p, lines)) << x << "," << y;
+        for (const double d : {0.0, 0.3, 2.0, nan, inf}) {
+          ASSERT_EQ(outline_within(p, outline, parts, d), distance_to_outline(p, outline) <= d)
+              << x << "," << y << " d " << d;
+        }
+      }
+    }
+    for (const Pt& v : star) {
+      EXPECT_EQ(inside_even_odd(v, lines, rings), inside_even_odd(v, lines));
+      EXPECT_EQ(outline_within(v, outline, parts, 0.0), distance_to_outline(v, outline) <= 0.0);
+    }
+  }
+}
+
 TEST(SewingPredicates, ExposedTravelWeights) {
   Maker mk;
   auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
@@ -259,6 +298,56 @@ TEST(SewingSearch, EstimateReachOfFillsIsOneMillimetre) {
   // A change per other waiting thread; two components and nothing at the exit.
   std::vector<bool> none{false, false, false};
   EXPECT_DOUBLE_EQ(estimate(ctx, none, A, {100, 100}, 1), 2 * 40.0 + 400.0);
+}
+
+TEST(SewingSearch, EstimateTablesAgreeWithEstimate) {
+  // Touching fills of thread A in a chain (every inner fill a cut) ending in a triangle
+  // (its joint a cut though a cycle runs through it), four touching each other (no cut), a lone fill, run paths of A near some of them and fills of B among them. Every
+  // placed set and candidate must give the estimate's own number, exits on objects, near
+  // them, far away and off the grid included.
+  Maker mk;
+  std::vector<EmbObject> list;
+  for (int i = 0; i < 5; ++i) list.push_back(mk.fill(10.0 * i, 0, 10.0 * i + 10.2, 8, A, false));
+  list.push_back(mk.fill(0, 30, 10.2, 40.2, A, false));
+  list.push_back(mk.fill(10, 30, 20, 40.2, A, false));
+  list.push_back(mk.fill(0, 40, 10.2, 50, A, false));
+  list.push_back(mk.fill(10, 40, 20, 50, A, false));
+  list.push_back(mk.fill(60, 60, 70, 70, A, false));
+  list.push_back(mk.fill(49, 7.8, 58, 16, A, false));
+  list.push_back(mk.fill(41, 7.8, 49.2, 16, A, false));
+  list.push_back(mk.line(0, 12, 30, 12, A));
+  list.push_back(mk.line(40, 45, 55, 45, A));
+  list.push_back(mk.fill(20, 20, 40, 28, B, false));
+  list.push_back(mk.fill(25, 2, 35, 6, B, false));
+  auto objects = wrap(std::move(list));
+  const std::size_t n = objects.size();
+  for (const double limit : {3.0, 0.5, std::numeric_limits<double>::infinity()}) {
+    const Facts f = object_facts(objects, limit);
+    ASSERT_GE(f.touching[1].size(), 2u);  // the chain is there
+    const Context ctx{objects, f, Predicates(objects, f), limit};
+    const ObjectGrid grid = object_grid(ctx);
+    const geom::Pt exits[] = {{5, 4}, {-0.9, 4}, {51.5, 4}, {0, 13.5}, {30, 9}, {56.5, 45}, {65, 71},
+                              {500, -300}, {20, 29}, {std::nan(""), 0}};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+      std::vector<bool> placed(n);
+      for (std::size_t k = 0; k < n; ++k) placed[k] = rng() % 3 == 0;
+      for (const ThreadIndex t : {A, B}) {
+        const Estimates table(ctx, grid, placed, t);
+        for (std::size_t k = 0; k < n; ++k) {
+          if (placed[k] || objects[k].object.color != t) continue;
+          std::vector<bool> after = placed;
+          after[k] = true;
+          for (const geom::Pt exit : exits) {
+            for (const std::size_t others : {std::size_t{0}, std::size_t{2}}) {
+              EXPECT_EQ(table.after(k, exit, others), estimate(ctx, after, t, exit, others))
+                  << "limit " << limit << " round " << round << " object " << k << " exit " << exit.x << "," << exit.y;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
@@ -769,6 +858,56 @@ TEST(SewingFinish, FinishesDeterministicallyWithNotesAndSmoothing) {
   EXPECT_EQ(r1.notes.size(), 1u);
   auto [d3, r3] = run(true, nullptr);
   for (const auto& o : d3.objects) EXPECT_FALSE(o.cached_blocks);
+}
+
+TEST(SewingFinish, AnyNumberOfWorkersGivesTheSameDesign) {
+  // Thirty overlapping fills and paths in three threads, so that there are several
+  // candidates and colour blocks for reading-order trials; the objects start without
+  // stitches. One worker, two and eight must leave the same objects, blocks, stitch list,
+  // notes and trial count.
+  Maker mk;
+  std::vector<EmbObject> v;
+  for (int i = 0; i < 30; ++i) {
+    const double x = (i % 6) * 7.0 + std::fmod(i * 1.7, 2.0);
+    const double y = (i / 6) * 7.0 + std::fmod(i * 0.9, 2.0);
+    const ThreadIndex t{static_cast<std::size_t>((i * 7 / 5) % 3)};
+    v.push_back(i % 5 == 4 ? mk.line(x, y, x + 9, y + 4, t) : mk.fill(x, y, x + 8, y + 7.5, t, false));
+  }
+  struct Outcome {
+    Design design;
+    AutoResult result;
+    std::size_t trials = 0;
+  };
+  const auto run = [&](unsigned workers) {
+    Outcome out{mk.d, {}, 0};
+    Progress go = always();
+    FinishStats stats;
+    auto r = finish(wrap(v), out.design, {"kept"}, 3, false, go, &stats, workers);
+    EXPECT_TRUE(r);
+    out.result = r.value_or(AutoResult{});
+    out.trials = stats.trials;
+    return out;
+  };
+  const Outcome one = run(1);
+  ASSERT_EQ(one.design.objects.size(), v.size());
+  EXPECT_GT(one.trials, 1u);
+  const pattern::Pattern sewn = stitch::plan_design(const_cast<Design&>(one.design));
+  for (const unsigned workers : {2u, 8u}) {
+    const Outcome many = run(workers);
+    EXPECT_EQ(many.result, one.result) << workers;
+    EXPECT_EQ(many.trials, one.trials) << workers;
+    ASSERT_EQ(many.design.objects.size(), one.design.objects.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const auto& a = one.design.objects[i];
+      const auto& b = many.design.objects[i];
+      EXPECT_EQ(a.id, b.id) << workers << " " << i;
+      EXPECT_EQ(a.seq, b.seq) << workers << " " << i;
+      ASSERT_TRUE(a.cached_blocks && b.cached_blocks);
+      EXPECT_EQ(*a.cached_blocks, *b.cached_blocks) << workers << " " << i;
+    }
+    Design copy = many.design;
+    EXPECT_EQ(stitch::plan_design(copy).stitches, sewn.stitches) << workers;
+  }
 }
 
 }  // namespace

@@ -344,6 +344,55 @@ TEST(Harmonize, BalancesAConvexNodeAndReportsTheChange) {
   EXPECT_EQ(arc[2], before[2]);
 }
 
+TEST(Harmonize, LongListsKeepTheirResults) {
+  // Traced-looking lists long enough for the grid: a wobbly ring of smooth and curve
+  // nodes, an open wave with a corner in it, and a ring pinched until it nearly touches
+  // itself. The change and a fold of every coordinate, as the plain comparison gave them.
+  struct Case {
+    const char* name;
+    std::vector<Node> nodes;
+    bool closed;
+    double moved;
+    double fold;
+  };
+  const auto ring = [](std::size_t n, double pinch) {
+    std::vector<Node> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double a = 2.0 * kPi * static_cast<double>(i) / static_cast<double>(n);
+      const double r = 20.0 + 3.0 * std::sin(5.0 * a) + (i % 3 == 0 ? 0.7 : 0.0);
+      const double squeeze = 1.0 - pinch * std::exp(-std::pow(std::cos(a), 2) * 8.0);
+      const NodeKind k = i % 4 == 1 ? NodeKind::Curve : NodeKind::Smooth;
+      out.push_back(node({r * std::cos(a), r * std::sin(a) * squeeze}, k, Pt{-std::sin(a), std::cos(a)} * -2.5,
+                         Pt{-std::sin(a), std::cos(a)} * (1.0 + static_cast<double>(i % 5))));
+    }
+    return out;
+  };
+  std::vector<Node> wave;
+  for (int i = 0; i < 40; ++i) {
+    const double x = 2.5 * i;
+    const NodeKind k = i == 17 ? NodeKind::Corner : (i % 3 == 0 ? NodeKind::Symmetric : NodeKind::Smooth);
+    wave.push_back(node({x, 6.0 * std::sin(x / 7.0)}, k, Pt{-0.8, -0.3 * (i % 4)}, Pt{1.1 + 0.1 * (i % 3), 0.4}));
+  }
+  std::vector<Case> cases{
+      {"ring", ring(48, 0.0), true, 0.28022606026278934, -230.84672161788467},
+      {"wave", wave, false, 0.14194987068228895, 9636.0276191856738},
+      {"pinched", ring(64, 0.93), true, 0.36615415474109209, -552.98569387498389},
+  };
+  for (Case& c : cases) {
+    const double moved = harmonize(c.nodes, {}, c.closed);
+    double fold = 0.0;
+    for (std::size_t i = 0; i < c.nodes.size(); ++i) {
+      const Node& nd = c.nodes[i];
+      const double w = 1.0 + static_cast<double>(i % 7);
+      fold += w * (nd.p.x + 3.0 * nd.p.y);
+      if (nd.h_in) fold += w * (5.0 * nd.h_in->x + 7.0 * nd.h_in->y);
+      if (nd.h_out) fold += w * (11.0 * nd.h_out->x + 13.0 * nd.h_out->y);
+    }
+    EXPECT_EQ(moved, c.moved) << c.name;
+    EXPECT_EQ(fold, c.fold) << c.name;
+  }
+}
+
 // ---- bend and bulge ----
 
 TEST(Bend, ParameterOutsideTheMiddleIsRefused) {

@@ -518,3 +518,64 @@ TEST(Paths, DegenerateInputsNeverCrash) {
 }
 
 }  // namespace
+
+// ---- shape change through the grid ----
+
+namespace {
+
+// shape_change as defined: every vertex against the whole other polyline.
+double plain_change(const std::vector<Node>& a, const std::vector<Node>& b, bool closed) {
+  const auto pa = flatten(a, closed);
+  const auto pb = flatten(b, closed);
+  double worst = 0.0;
+  for (const Pt& p : pa) worst = std::fmax(worst, tavelo::geom::dist_to_polyline(p, pb, closed));
+  for (const Pt& p : pb) worst = std::fmax(worst, tavelo::geom::dist_to_polyline(p, pa, closed));
+  return worst;
+}
+
+}  // namespace
+
+TEST(FlatShape, AnswersAsTheWholeComparisonWhileNodesMove) {
+  // Random lists of every kind, a node moved at a time by small and large steps (far
+  // outside the grid too) and sometimes kept, so that later answers read updated
+  // segments. Every answer, and shape_change of the whole lists, must be the plain
+  // definition's number exactly.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (const std::size_t n : {8u, 9u, 16u}) {
+    for (const bool closed : {false, true}) {
+      for (int trial = 0; trial < 2; ++trial) {
+        std::vector<Node> held = random_path(rng, n);
+        FlatShape flat(held, closed);
+        for (int step = 0; step < 30; ++step) {
+          const std::size_t e = static_cast<std::size_t>(rng() % n);
+          const double size = step % 7 == 0 ? 200.0 : (step % 3 == 0 ? 5.0 : 0.05);
+          std::vector<Node> other = held;
+          other[e].p = other[e].p + Pt{unit(rng), unit(rng)} * size;
+          if (step % 2 == 0) other[e].h_out = Pt{unit(rng), unit(rng)} * 6.0;
+          if (step % 5 == 0) other[e].h_in.reset();
+          const double want = plain_change(held, other, closed);
+          ASSERT_EQ(flat.change_at(other, e), want) << "n " << n << " closed " << closed << " step " << step;
+          ASSERT_EQ(shape_change(held, other, closed), want);
+          if (rng() % 3 != 0) {
+            held = other;
+            flat.take(held, e);
+          }
+        }
+        const std::vector<Node> fresh = random_path(rng, n);
+        EXPECT_EQ(shape_change(held, fresh, closed), plain_change(held, fresh, closed));
+      }
+    }
+  }
+  // Sharp lists flatten to their positions; a NaN falls back to the plain comparison.
+  std::vector<Node> square;
+  for (int i = 0; i < 12; ++i) square.push_back(Node::corner({static_cast<double>(i % 4) * 3.0, i < 6 ? 0.0 : 9.0}));
+  std::vector<Node> bent = square;
+  bent[5].p = {20, 4};
+  for (const bool closed : {false, true}) {
+    EXPECT_EQ(FlatShape(square, closed).change_at(bent, 5), plain_change(square, bent, closed));
+    bent[3].p.x = kNaN;
+    EXPECT_EQ(FlatShape(square, closed).change_at(bent, 3), shape_change(square, bent, closed));
+    bent[3].p.x = 9.0;
+  }
+}

@@ -1,0 +1,214 @@
+// The whole digitizer, artwork to finished design, on the benchmark's own cases (the
+// drawings of bench/digitize/make_cases.py, the shipped sample logo with and without
+// smooth joins, the 1000 x 1000 px logo) and a generated line engraving: a few hundred
+// thin strokes over 1000 x 1800 px. Wall and CPU time per case; hold the process to two
+// cores with taskset to get the CI machine's figure:
+//   taskset -c 0,1 build/bench/digitize_cases_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "autodigitize/digitize/digitize.hpp"
+#include "image/image.hpp"
+
+namespace ad = tavelo::autodigitize;
+namespace design = tavelo::design;
+using tavelo::image::RgbaImage;
+
+namespace {
+
+struct Rgba {
+  std::uint8_t r, g, b, a;
+};
+
+RgbaImage draw(std::uint32_t w, std::uint32_t h, const std::function<Rgba(double, double)>& at) {
+  RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const Rgba c = at(x, y);
+      std::uint8_t* p = &img.rgba[(std::size_t{y} * w + x) * 4];
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = c.a;
+    }
+  return img;
+}
+
+constexpr Rgba white{250, 250, 248, 255}, navy{24, 36, 110, 255}, red{200, 30, 40, 255}, gold{235, 180, 40, 255},
+    green{30, 130, 60, 255};
+
+// The drawings of make_cases.py, pixel for pixel.
+RgbaImage small_logo() {
+  return draw(400, 200, [](double x, double y) {
+    const double d2 = (x - 110) * (x - 110) + (y - 100) * (y - 100);
+    if (d2 < 70 * 70) return d2 < 30 * 30 ? gold : navy;
+    if (x >= 200 && x < 360 && y >= 70 && y < 130) return red;
+    return white;
+  });
+}
+
+RgbaImage badge() {
+  return draw(300, 300, [](double x, double y) {
+    const double d = std::hypot(x - 150, y - 150);
+    if (d < 140) {
+      if (d >= 124) return navy;
+      if (x >= 60 && x < 240 && y >= 130 && y < 170) return red;
+      return white;
+    }
+    return Rgba{0, 0, 0, 0};
+  });
+}
+
+RgbaImage lines() {
+  return draw(300, 220, [](double xd, double yd) {
+    const auto x = static_cast<int>(xd), y = static_cast<int>(yd);
+    const int saw = (x / 40) % 2 ? 40 - x % 40 : x % 40;
+    bool on = std::abs(saw - (y - 40)) < 3 && y >= 40 && y < 80;
+    on = on || std::fabs(std::hypot(xd - 200, yd - 160) - 50) < 2;
+    return on ? green : white;
+  });
+}
+
+RgbaImage photo() {
+  return draw(300, 200, [](double x, double y) {
+    return Rgba{static_cast<std::uint8_t>(255 * static_cast<int>(x) / 299),
+                static_cast<std::uint8_t>(255 * static_cast<int>(y) / 199),
+                static_cast<std::uint8_t>(static_cast<int>(128 + 100 * std::sin(x / 20))), 255};
+  });
+}
+
+// The sewing benchmark's 1000 x 1000 logo: a frame, a ring round a disc, a band, stripes
+// and a word.
+RgbaImage big_logo() {
+  return draw(1000, 1000, [](double x, double y) -> Rgba {
+    x += 0.5;
+    y += 0.5;
+    if ((x >= 40 && x < 960 && y >= 40 && y < 70) || (x >= 40 && x < 960 && y >= 930 && y < 960) ||
+        (x >= 40 && x < 70 && y >= 40 && y < 960) || (x >= 930 && x < 960 && y >= 40 && y < 960))
+      return {25, 40, 110, 255};
+    const double d = std::hypot(x - 320, y - 340);
+    if (d < 150) return {40, 90, 200, 255};
+    if (d < 200) return {200, 30, 40, 255};
+    if (x >= 560 && x < 900 && y >= 420 && y < 560) return {240, 200, 30, 255};
+    if (x >= 120 && x < 880 && y >= 640 && y < 860 && std::fmod(x + y, 90.0) < 30) return {30, 150, 70, 255};
+    for (int k = 0; k < 5; ++k) {
+      const double x0 = 560 + 64 * k;
+      if ((x >= x0 && x < x0 + 14 && y >= 220 && y < 330) || (x >= x0 && x < x0 + 44 && y >= 220 && y < 234) ||
+          (x >= x0 && x < x0 + 44 && y >= 316 && y < 330))
+        return {10, 10, 10, 255};
+    }
+    return {255, 255, 255, 255};
+  });
+}
+
+// A line engraving: panels of wavy hatching, 3 px strokes of 120 to 520 px, in one ink on
+// paper, and a few contour rings round them.
+RgbaImage engraving() {
+  constexpr std::uint32_t w = 1000, h = 1800;
+  std::vector<bool> ink(std::size_t{w} * h, false);
+  const auto stamp = [&](double cx, double cy, double r) {
+    for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r) + 1; ++y)
+      for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r) + 1; ++x) {
+        if (x < 0 || y < 0 || x >= static_cast<int>(w) || y >= static_cast<int>(h)) continue;
+        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) ink[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] = true;
+      }
+  };
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  std::size_t strokes = 0;
+  for (int panel = 0; panel < 6; ++panel) {
+    const double px = 60 + (panel % 2) * 460, py = 60 + (panel / 2) * 580;
+    const double angle = (panel * 37 % 180) * 3.14159265358979 / 180.0;
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    for (int k = 0; k < 50; ++k, ++strokes) {
+      const double len = 120 + 400 * next();
+      const double off = 10 * k - 250, start = -len / 2 + 60 * (next() - 0.5);
+      const double amp = 3 + 5 * next(), phase = 6.28 * next();
+      for (double s = 0; s <= len; s += 0.7) {
+        const double u = start + s, v = off + amp * std::sin(u / 35.0 + phase);
+        const double x = px + 200 + ca * u - sa * v, y = py + 250 + sa * u + ca * v;
+        if (x >= px && x < px + 420 && y >= py && y < py + 540) stamp(x, y, 1.5);
+      }
+    }
+  }
+  for (int ring = 0; ring < 8; ++ring, ++strokes) {
+    const double r = 300 + 40 * ring;
+    for (double t = 0; t < 6.2832; t += 0.7 / r) stamp(500 + r * std::cos(t) * 0.9, 900 + r * std::sin(t) * 1.6, 1.5);
+  }
+  (void)strokes;
+  return draw(w, h, [&](double x, double y) {
+    return ink[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] ? Rgba{20, 20, 30, 255} : white;
+  });
+}
+
+struct Case {
+  std::string name;
+  std::function<RgbaImage()> art;
+  ad::AutoOpts opts;
+};
+
+ad::AutoOpts width(double mm, ad::Preset preset = ad::Preset::Logo) {
+  ad::AutoOpts o = ad::AutoOpts::for_preset(preset);
+  o.width_mm = mm;
+  return o;
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = [] {
+    ad::AutoOpts smooth = width(90.0);
+    smooth.smooth_joins = true;
+    const auto sample = [] {
+      auto img = tavelo::image::read_file(TAVELO_SAMPLE_LOGO);
+      return img ? *img : RgbaImage{};
+    };
+    return std::vector<Case>{
+        {"logo", small_logo, width(80.0)},
+        {"badge", badge, width(76.0)},
+        {"lines", lines, width(60.0)},
+        {"photo", photo, width(70.0, ad::Preset::Photo)},
+        {"sample_logo", sample, width(90.0)},
+        {"sample_logo_smooth_joins", sample, smooth},
+        {"logo_1000", big_logo, ad::AutoOpts{}},
+        {"engraving_1000x1800", engraving, width(100.0, ad::Preset::LineArt)},
+    };
+  }();
+  return all;
+}
+
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_Digitize(benchmark::State& state) {
+  const Case& c = cases()[static_cast<std::size_t>(state.range(0))];
+  state.SetLabel(c.name);
+  const RgbaImage art = c.art();
+  ad::Progress go = [](float) { return true; };
+  std::size_t objects = 0;
+  double cpu = 0.0;
+  for (auto _ : state) {
+    const double before = cpu_seconds();
+    auto r = ad::digitize(art, c.opts, nullptr, design::Design::make_default(), go);
+    cpu += cpu_seconds() - before;
+    objects = r ? r->result.objects : 0;
+    benchmark::DoNotOptimize(objects);
+  }
+  state.counters["objects"] = static_cast<double>(objects);
+  // Every thread's time, which the CPU column (this thread only) leaves out.
+  state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Digitize)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
