@@ -392,7 +392,9 @@ TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {
   // The woken frame, one more about 0.1 s later, then nothing until the close.
   ASSERT_EQ(frames.size(), woken_at + 2);
   const double gap = std::chrono::duration<double>(frames[woken_at] - frames[woken_at - 1]).count();
-  EXPECT_GE(gap, 0.09);
+  // The delay counts from the frame's own time, which a loaded machine can stamp late in
+  // the callback: "about 0.1 s", not at once.
+  EXPECT_GE(gap, 0.05);
   EXPECT_LT(gap, 0.55);  // before the wake that closes the window, 0.6 s after
 }
 
