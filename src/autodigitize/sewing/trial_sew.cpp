@@ -17,8 +17,10 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
 
   pattern::Pattern pattern;
   plan::assemble(pattern, design, design.sewing);
+  // One survey for every round: it keeps its grids and clears only what it wrote.
+  plan::TravelSurvey survey;
   for (int round = 0; round < max_fix_rounds; ++round) {
-    auto showing = plan::travel_showing(pattern, list.size());
+    auto showing = survey.measure(pattern, list.size());
     std::size_t worst = 0;
     double worst_len = 0.0;
     for (std::size_t k = base + 1; k < list.size() && k < showing.size(); ++k) {
@@ -40,7 +42,7 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
     plan::assemble(pattern, design, design.sewing);
   }
   double visible = 0.0;
-  for (const auto& pair : plan::travel_showing(pattern, list.size())) visible += pair.before + pair.after;
+  for (const auto& pair : survey.measure(pattern, list.size())) visible += pair.before + pair.after;
   double trims = 0.0;
   double jumps = 0.0;
   for (std::size_t i = 0; i < pattern.stitches.size(); ++i) {
