@@ -71,11 +71,7 @@ function(_tavelo_library target alias root test_root)
     endif()
     target_include_directories(${target} PUBLIC ${L_INCLUDE})
     target_link_libraries(${target} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
-    # A batch reads its headers once anyway, and a large unit gets slower with a
-    # precompiled header loaded, so only a library of one unit per source loads it.
-    if(NOT TAVELO_UNITY_BUILD OR count EQUAL 1)
-      tavelo_precompile(${target})
-    endif()
+    tavelo_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${L_INCLUDE})

@@ -1,6 +1,6 @@
 # Precompiled headers: the standard library headers most sources include, compiled once
-# and loaded by every library of one source (and, with GoogleTest added, by every test
-# executable), so that each unit no longer parses them again. Two small targets own the two headers;
+# and loaded by every library (and, with GoogleTest added, by every test executable),
+# so that each unit no longer parses them again. Two small targets own the two headers;
 # every other target reuses theirs, which GCC takes only where the flags that shape a
 # header are the same: they are, since the build sets its warnings, optimisation and
 # sanitizers for all targets alike, and a header that does not fit is a warning
