@@ -13,6 +13,8 @@
 # Every declaration is also written to build/layers.txt, which the layer check reads to
 # hold each file's includes to the modules its module declares.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
+
 set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 
 # Most of a source's compile time goes to the headers every source of a module shares
@@ -36,6 +38,7 @@ function(_tavelo_add_tests target)
   target_link_libraries(${target}_tests PRIVATE ${target} ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Shared test helpers are included by their path below tests/ ("design/json_support.hpp").
   target_include_directories(${target}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  tavelo_precompile(${target}_tests TESTS)
   target_compile_definitions(${target}_tests PRIVATE
     TAVELO_TEST_DATA_DIR="${TAVELO_TEST_DATA_DIR}"
     TAVELO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -68,6 +71,7 @@ function(_tavelo_library target alias root test_root)
     endif()
     target_include_directories(${target} PUBLIC ${L_INCLUDE})
     target_link_libraries(${target} PUBLIC ${L_PUBLIC_DEPS} PRIVATE ${L_PRIVATE_DEPS})
+    tavelo_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${L_INCLUDE})
