@@ -500,6 +500,7 @@ struct Candidate {
 };
 
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The connected components of the available sections with what it takes to know, for
 // every section at once, the components the rest falls into once it is taken away: a
@@ -554,7 +555,7 @@ bool candidate_less(const Candidate& a, const Candidate& b) {
 
 class Sequencer {
  public:
-  Sequencer(std::span<const SectionRecord> records, std::span<const Section> spans)
+  Sequencer(std::span<const SectionRecord> records, std::span<const Section> spans, bool satin)
       : n_(records.size()), entry_(n_), exit_(n_), adjacent_(n_) {
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
@@ -567,6 +568,8 @@ class Sequencer {
         const std::uint64_t row = spans[i].empty() ? 0 : (v % 2 == 0 ? spans[i].back().row : spans[i].front().row);
         entry_[i][v] = entry;
         exit_[i][v] = {row, exit};
+        entry_row_[i][v] = spans[i].empty() ? 0 : (v % 2 == 0 ? spans[i].front().row : spans[i].back().row);
+        wedge_[i][v] = !satin && wedged(spans[i], v % 2 == 1, entry.x);
       }
     }
     std::map<std::uint64_t, std::vector<std::size_t>> by_first_row;
@@ -606,10 +609,29 @@ class Sequencer {
     }
     row_start_.push_back(entries_.size());
     found_.assign(n_, 0);
+    double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::uint8_t v = 0; v < 4; ++v) {
+        for (const Pt q : {entry_[i][v], exit_[i][v].at}) {
+          x0 = std::fmin(x0, q.x), y0 = std::fmin(y0, q.y), x1 = std::fmax(x1, q.x), y1 = std::fmax(y1, q.y);
+        }
+      }
+    }
+    jump_ = std::fmin(std::fmax(40.0, 40.0 + std::hypot(x1 - x0, y1 - y0)), 1e7);
     // Which sections lie near an exit does not change while sections are placed; only
     // which of them are still available does. So the lists are found once, over all
     // sections, and each state filters them.
     const std::vector<unsigned char> all(n_, 1);
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::uint8_t v = 0; v < 4; ++v) {
+        if (!wedge_[i][v]) continue;
+        auto& list = near_entry_[i][v];
+        nearby(entry_row_[i][v], entry_[i][v].x, all, i, [&](std::size_t t) {
+          list.push_back(t);
+          return true;
+        });
+      }
+    }
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
         auto& list = near_exit_[i][v];
@@ -650,7 +672,7 @@ class Sequencer {
       const bool reachable = !pos || reachable_comp[f.comp[s]] != 0;
       for (std::uint8_t v = 0; v < 4; ++v) {
         double d = 0.0;
-        if (pos) d = reachable ? Pt::dist(pos->at, entry_[s][v]) : 40.0;
+        if (pos) d = reachable ? Pt::dist(pos->at, entry_[s][v]) : jump_ + Pt::dist(pos->at, entry_[s][v]);
         std::size_t k = 0;
         if (greedy) {
           labels.clear();
@@ -668,7 +690,10 @@ class Sequencer {
           });
           k = c1 - 1 + (any ? 0 : 1);
         }
-        out.push_back({40.0 * static_cast<double>(k) + d, d, s, v});
+        if (pos && wedge_[s][v] &&
+            std::none_of(near_entry_[s][v].begin(), near_entry_[s][v].end(), [&](std::size_t t) { return avail[t] != 0; }))
+          ++k;
+        out.push_back({jump_ * static_cast<double>(k) + d, d, s, v});
       }
     }
     return out;
@@ -761,7 +786,26 @@ class Sequencer {
     }
   }
 
+  // Whether the end of a section's first (or, `last`, its last) row at x lies in a
+  // wedge: where the rim runs nearly along the rows, the band half a thread inside it
+  // stays too far from the row's end for travel to reach it through the section itself.
+  static bool wedged(const Section& spans, bool last, double x) {
+    if (spans.size() < 2) return false;
+    const Span& end = last ? spans.back() : spans.front();
+    const Span& in = last ? spans[spans.size() - 2] : spans[1];
+    const bool low = std::abs(x - end.x0) <= std::abs(x - end.x1);
+    const double shift = low ? std::abs(end.x0 - in.x0) : std::abs(end.x1 - in.x1);
+    const double pitch = std::abs(in.y - end.y);
+    // The band lies 0.2 mm inside the rim, and the rim slopes shift / pitch across the
+    // rows: that puts it 0.2·√(1 + slope²) along the row from the end.
+    return 0.2 * std::hypot(1.0, shift / pitch) > 0.5;
+  }
+
   std::size_t n_;
+  double jump_ = 40.0;
+  std::vector<std::array<std::uint64_t, 4>> entry_row_ = std::vector<std::array<std::uint64_t, 4>>(n_);
+  std::vector<std::array<bool, 4>> wedge_ = std::vector<std::array<bool, 4>>(n_);
+  std::vector<std::array<std::vector<std::size_t>, 4>> near_entry_ = std::vector<std::array<std::vector<std::size_t>, 4>>(n_);
   std::vector<std::array<Pt, 4>> entry_;
   std::vector<std::array<Position, 4>> exit_;
   std::vector<std::array<std::vector<std::size_t>, 4>> near_exit_ = std::vector<std::array<std::vector<std::size_t>, 4>>(n_);
@@ -787,8 +831,9 @@ constexpr std::size_t candidate_budget = 10'000'000;
 
 }  // namespace
 
-std::vector<Order> order_sections(std::span<const SectionRecord> records, std::span<const Section> spans) {
-  const Sequencer seq(records, spans);
+std::vector<Order> order_sections(std::span<const SectionRecord> records, std::span<const Section> spans,
+                                  bool satin) {
+  const Sequencer seq(records, spans, satin);
   const std::size_t n = seq.size();
   std::vector<unsigned char> avail(n, 1);
   std::size_t spent = 0;
@@ -928,7 +973,7 @@ std::vector<std::vector<Item>> fill(const Rings& rings, const Params& params, do
     // Only the search can sew a section from its other end, so only then is the
     // second direction worth its stitches.
     for (std::size_t i = 0; i < records.size(); ++i) records[i].backward = stitch_section(kept[i], 1, params, satin);
-    for (const Order& order : order_sections(records, kept)) {
+    for (const Order& order : order_sections(records, kept, satin)) {
       std::vector<Item> items;
       items.reserve(order.size());
       for (const Placement& pl : order) {

@@ -110,8 +110,14 @@ using Order = std::vector<Placement>;
 // The closed ring around the spans of one section, `margin` beyond them.
 Ring chain_area(std::span<const Span> spans, double margin);
 // One to three orders of the sections, the cheapest first, that strand as few pieces
-// of the area as they can; `spans` holds each record's spans, index for index.
-std::vector<Order> order_sections(std::span<const SectionRecord> records, std::span<const Section> spans);
+// of the area as they can; `spans` holds each record's spans, index for index. A jump
+// weighs more than any travel inside the fill, so a section the needle can reach
+// under the unsewn ones is always preferred to one it would have to jump to. In a
+// tatami fill (`satin` false) entering a section at a row end in a wedge (where the
+// rim runs nearly along the rows) with no section still to be sewn beside it weighs
+// as much as a jump: travel could reach such an end only across rows already sewn.
+std::vector<Order> order_sections(std::span<const SectionRecord> records, std::span<const Section> spans,
+                                  bool satin = false);
 // Nearest-end chaining: the paths reordered, some reversed, each outline travelling
 // with its path; empty paths are dropped.
 std::vector<std::pair<std::vector<Pt>, Ring>> order_with(std::vector<std::pair<std::vector<Pt>, Ring>> items);

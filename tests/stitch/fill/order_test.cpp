@@ -53,7 +53,18 @@ class Reference {
       }
     for (std::size_t i = 0; i < n_; ++i)
       for (const Span& s : spans[i]) rows_[static_cast<long long>(s.row)].push_back({i, s.x0, s.x1});
+    // A jump outweighs any travel inside the fill: 40 plus the diagonal of every entry
+    // and exit.
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    for (std::size_t s = 0; s < n_; ++s)
+      for (int v = 0; v < 4; ++v)
+        for (const Pt q : {entry(s, v), exit(s, v).at}) {
+          x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+    jump_ = 40.0 + std::hypot(x1 - x0, y1 - y0);
   }
+
+  double jump() const { return jump_; }
 
   struct Pos {
     long long row;
@@ -136,7 +147,7 @@ class Reference {
       const auto c1 = components(avail);
       for (int v = 0; v < 4; ++v) {
         double d = 0;
-        if (pos) d = reach[s] ? Pt::dist(pos->at, entry(s, v)) : 40.0;
+        if (pos) d = reach[s] ? Pt::dist(pos->at, entry(s, v)) : jump_ + Pt::dist(pos->at, entry(s, v));
         const Pos ex = exit(s, v);
         const auto near = nearby(ex.row, ex.at.x, avail);
         long long k;
@@ -149,7 +160,9 @@ class Reference {
         } else {
           k = c1.second == 0 ? 0 : c1.second - 1 + (near.empty() ? 1 : 0);
         }
-        out.push_back({40.0 * static_cast<double>(k) + d, d, s, v});
+        // An entry in a wedge needs a way in from a section still to be sewn.
+        if (pos && wedge(s, v) && nearby(entry_row(s, v), entry(s, v).x, avail).empty()) ++k;
+        out.push_back({jump_ * static_cast<double>(k) + d, d, s, v});
       }
       avail[s] = true;
     }
@@ -171,6 +184,23 @@ class Reference {
     const Pt at = v % 2 == 0 ? list(s, v).back() : list(s, v).front();
     const Span& sp = v % 2 == 0 ? spans_[s].back() : spans_[s].front();
     return {static_cast<long long>(sp.row), at};
+  }
+
+  long long entry_row(std::size_t s, int v) const {
+    return static_cast<long long>((v % 2 == 0 ? spans_[s].front() : spans_[s].back()).row);
+  }
+  // The entry's row end lies where the rim runs so nearly along the rows that the band
+  // 0.2 mm inside it stays more than 0.5 mm away along the row; a one-row section has
+  // no slope to judge.
+  bool wedge(std::size_t s, int v) const {
+    const Section& sp = spans_[s];
+    if (sp.size() < 2) return false;
+    const Span& end = v % 2 == 0 ? sp.front() : sp.back();
+    const Span& in = v % 2 == 0 ? sp[1] : sp[sp.size() - 2];
+    const double x = entry(s, v).x;
+    const bool low = std::abs(x - end.x0) <= std::abs(x - end.x1);
+    const double slope = (low ? end.x0 - in.x0 : end.x1 - in.x1) / (in.y - end.y);
+    return 0.2 * std::sqrt(1.0 + slope * slope) > 0.5;
   }
 
   std::vector<std::size_t> nearby(long long row, double x, const std::vector<bool>& avail) const {
@@ -211,6 +241,7 @@ class Reference {
   std::size_t n_;
   std::vector<std::vector<std::size_t>> adj_;
   std::map<long long, std::vector<Entry>> rows_;
+  double jump_ = 40.0;
 };
 
 struct Layout {
@@ -281,18 +312,25 @@ TEST(OrderSections, MatchesTheLiteralRulesOnRandomFills) {
 
 TEST(OrderSections, TiesGoToTheLowestSectionThenVariant) {
   // Two separate equal squares: every first candidate costs the same, so the order
-  // starts with section 0 in variant 0; the second square is out of reach (40 mm).
+  // starts with section 0 in variant 0; the second square is out of reach.
   const Layout l = layout_of({rect(0, 0, 4, 4), rect(10, 0, 14, 4)}, 0, 1.0);
   ASSERT_EQ(l.spans.size(), 2u);
   const auto orders = order_sections(l.records, l.spans);
   ASSERT_GE(orders.size(), 1u);
   EXPECT_EQ(orders[0].front(), (Placement{0, 0}));
-  EXPECT_EQ(orders, Reference(l.records, l.spans).orders());
-  // The literal candidates: the jump to the unreachable square costs 40 however
-  // close it lies.
-  const auto cands = Reference(l.records, l.spans)
-                         .candidates({false, true}, Reference::Pos{3, l.records[0].forward.back()}, false);
-  for (const auto& c : cands) EXPECT_EQ(c.cost, 40.0);
+  Reference ref(l.records, l.spans);
+  EXPECT_EQ(orders, ref.orders());
+  // The literal candidates: the jump to the unreachable square costs more than any
+  // travel inside the fill could (40 plus the fill's diagonal), plus its distance.
+  const Pt at = l.records[0].forward.back();
+  const auto cands = ref.candidates({false, true}, Reference::Pos{3, at}, false);
+  ASSERT_EQ(cands.size(), 4u);
+  EXPECT_GT(ref.jump(), 40.0 + 14.0);
+  for (const auto& c : cands) {
+    const auto& pts = c.v / 2 == 0 ? l.records[1].forward : l.records[1].backward;
+    EXPECT_DOUBLE_EQ(c.d, ref.jump() + Pt::dist(at, c.v % 2 == 0 ? pts.front() : pts.back()));
+    EXPECT_EQ(c.cost, c.d);
+  }
 }
 
 TEST(OrderSections, ARingWithAHoleIsSewnWithoutAJump) {

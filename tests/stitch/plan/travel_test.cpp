@@ -52,6 +52,9 @@ Design fill_of(const Rings& rings) {
 struct Shape {
   const char* name;
   Rings rings;
+  // Whether the plan reaches every section of the one connected fill without a trim
+  // or a jump; where it does not yet, the figures above still hold.
+  bool without_jumps = false;
 };
 
 std::vector<Shape> shapes() {
@@ -61,7 +64,18 @@ std::vector<Shape> shapes() {
   Rings grid{rect(-100, -100, 100, 100)};
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 10; ++c) grid.push_back(circle({-90 + 20.0 * c, -90 + 20.0 * r}, 4, 32));
-  return {{"one 30 mm hole", {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}},
+  // These used to strand a section or two behind sewn rows and trim to reach them.
+  const Rings row{rect(-40, -25, 40, 25), circle({-22, 0}, 8, 48), circle({0, 0}, 8, 48), circle({22, 0}, 8, 48)};
+  Rings six{rect(-60, -40, 60, 40)};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) six.push_back(circle({-35 + 35.0 * c + r * 8.0, -18 + 36.0 * r}, 9, 48));
+  Rings nine{rect(-60, -60, 60, 60)};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) nine.push_back(circle({-36 + 36.0 * c, -36 + 36.0 * r}, 6, 32));
+  return {{"one 30 mm hole", {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}, true},
+          {"three 16 mm holes in a row", row, true},
+          {"six 18 mm holes in staggered rows", six, true},
+          {"nine 12 mm holes", nine, true},
           {"twenty 18 mm holes in staggered rows", plate},
           {"a hundred 8 mm holes", grid}};
 }
@@ -87,12 +101,13 @@ TEST(TravelInsideFills, HiddenAndInsideTheShape) {
     // Hundreds of millimetres of travel, of which only the few crossings onto the next
     // section show.
     EXPECT_LE(f.shown, 0.01 * f.sewn);
+    // No trim inside one connected area: every section is reached under the sections
+    // still to come.
+    if (s.without_jumps) {
+      EXPECT_EQ(f.inner_trims, 0u);
+      EXPECT_EQ(f.inner_jumps, 0u);
+    }
   }
-  // With one hole every section is reached under the sections still to come.
-  Design square = fill_of(shapes().front().rings);
-  const travel_figures::Figures f = travel_figures::measure(stitch::plan_design(square));
-  EXPECT_EQ(f.inner_trims, 0u);
-  EXPECT_EQ(f.inner_jumps, 0u);
 }
 
 // The logo's lettering sits on a ribbon sewn before it: travel between its letters used
