@@ -14,6 +14,7 @@
 #include "stitch/area/area.hpp"
 #include "block/block.hpp"
 #include "stitch/stitch.hpp"
+#include "support/shapes.hpp"
 
 namespace {
 
@@ -26,16 +27,8 @@ using tavelo::geom::Pt;
 using tavelo::geom::Ring;
 using tavelo::geom::Rings;
 
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
+using test_support::rings::circle;
+using test_support::rings::rect;
 
 // Hidden travel keeps per-thread caches of unions and routes; an edited object misses
 // them, a re-plan of an unchanged one hits them. With `cold` every run happens on a

@@ -19,6 +19,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/travel_figures.hpp"
 #include "stitch/stitch.hpp"
+#include "support/shapes.hpp"
 
 namespace {
 
@@ -31,16 +32,8 @@ using tavelo::geom::Pt;
 using tavelo::geom::Ring;
 using tavelo::geom::Rings;
 
-Ring rect(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
-
-Ring circle(Pt c, double r, int n) {
-  Ring out;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * std::numbers::pi * i / n;
-    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
-  }
-  return out;
-}
+using test_support::rings::circle;
+using test_support::rings::rect;
 
 // 100 x 100 mm with one 30 mm hole.
 Rings one_hole() { return {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}; }

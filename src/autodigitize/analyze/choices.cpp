@@ -14,6 +14,24 @@ namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
+namespace {
+
+// Calls `visit(x, y)` for every cell on the grid's edge, the corners twice (as the counts
+// of the paper test have always been taken).
+template <class Visit>
+void for_each_border_cell(std::size_t w, std::size_t h, Visit&& visit) {
+  for (std::size_t x = 0; x < w; ++x) {
+    visit(x, 0);
+    visit(x, h - 1);
+  }
+  for (std::size_t y = 0; y < h; ++y) {
+    visit(0, y);
+    visit(w - 1, y);
+  }
+}
+
+}  // namespace
+
 std::optional<design::Thread> nearest_thread(Rgb colour, std::span<const design::Thread> threads) {
   const auto best = design::nearest_by(threads | std::views::transform([](const design::Thread& t) { return &t; }),
                                        color::pack(colour),
@@ -44,15 +62,7 @@ std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, st
     else
       ++unlabelled;
   };
-  const std::size_t w = labels.width, h = labels.height;
-  for (std::size_t x = 0; x < w; ++x) {
-    add(x, 0);
-    add(x, h - 1);
-  }
-  for (std::size_t y = 0; y < h; ++y) {
-    add(0, y);
-    add(w - 1, y);
-  }
+  for_each_border_cell(labels.width, labels.height, add);
   std::size_t best = 0;
   std::uint64_t total = unlabelled;
   for (std::size_t k = 0; k < colours; ++k) {
@@ -76,16 +86,8 @@ color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const colo
     b += static_cast<double>(pixels[i].b);
     ++n;
   };
-  const std::size_t w = labels.width, h = labels.height;
-  if (w == 0 || h == 0) return {};
-  for (std::size_t x = 0; x < w; ++x) {
-    add(x, 0);
-    add(x, h - 1);
-  }
-  for (std::size_t y = 0; y < h; ++y) {
-    add(0, y);
-    add(w - 1, y);
-  }
+  if (labels.width == 0 || labels.height == 0) return {};
+  for_each_border_cell(labels.width, labels.height, add);
   if (n == 0) return {};
   const double k = static_cast<double>(n);
   return {static_cast<float>(l / k), static_cast<float>(a / k), static_cast<float>(b / k)};
