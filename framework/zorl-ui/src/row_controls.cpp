@@ -91,4 +91,10 @@ Response backing_on_hover_text(Region& region, const Response& response, std::st
   return response;
 }
 
+Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text) {
+  // The toolkit's tooltip follows hovering, which a disabled widget still reports.
+  gui::tooltip(region, response, text);
+  return response;
+}
+
 }  // namespace zorl::ui::container

@@ -37,5 +37,7 @@ namespace zorl::ui::container {
 // Records the text as the widget's accessible description and shows it in a tooltip
 // once the widget has been hovered for the tooltip delay; answers the same response.
 Response backing_on_hover_text(Region& region, const Response& response, std::string_view text);
+// The same for a disabled widget: the tooltip shows although the widget is disabled.
+Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text);
 
 }  // namespace zorl::ui::container
