@@ -247,7 +247,8 @@ Response slider(Region& outer, double& value, Range range, const Slider& spec) {
     // The logarithmic scale places the knob by the mapping, which knows the scale.
     if (spec.logarithmic) pos = std::isnan(out.position) ? 0.0 : std::clamp(out.position, 0.0, 1.0);
     const float knob_x = track.min.x + static_cast<float>(pos) * (track.max.x - track.min.x);
-    const gui::CornerRadii radius = gui::CornerRadii::same(t.control_radius);
+    // A corner radius past half the track's height would fold its ends over.
+    const gui::CornerRadii radius = gui::CornerRadii::same(std::fmin(static_cast<float>(t.control_radius), half));
     gui::Painter& p = ui.painter();
     p.rect_filled(track, radius, t.dialog_rule);
     p.rect_filled({track.min, {knob_x, track.max.y}}, radius, accent);
