@@ -13,6 +13,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/gui/bevels.hpp"
 #include "zorl/ui/layout.hpp"
+#include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/settings_search.hpp"
 #include "zorl/ui/surface.hpp"
@@ -139,13 +140,47 @@ double stepped(double value, long long steps, double step, Range range) {
   return std::fmin(std::fmax(moved, lo), hi);
 }
 
+namespace {
+
+// The slider's scope style (the form scope's look with monospace value texts) made from
+// a parent style and the tokens: a form of a hundred sliders shares one copy instead of
+// copying the style twice per slider. The parent's handle is kept, so its address
+// cannot come back for another style.
+struct ScopeStyle {
+  std::shared_ptr<const gui::Style> from;
+  Tokens tokens;
+  std::shared_ptr<const gui::Style> made;
+  gui::FontId body;
+};
+
+std::unique_ptr<Region> open_scope(Region& outer, const Tokens& t, gui::FontId& body) {
+  thread_local std::optional<ScopeStyle> cache;
+  auto ui = outer.child(outer.layout());
+  ui->set_tag(std::string(metrics::dense_form_tag));
+  if (cache && cache->from == outer.shared_style() && cache->tokens == t) {
+    ui->set_style(cache->made);
+    body = cache->body;
+    return ui;
+  }
+  ui->style_mut().spacing.item_spacing = {m::space_4(t), m::space_5(t)};
+  layout::form_look(*ui, t);
+  ui->style_mut().wrap_mode = gui::WrapMode::Truncate;
+  body = ui->style().font(gui::TextStyle::Body);
+  ui->style_mut().text_styles[gui::TextStyle::Body] = ui->style().font(gui::TextStyle::Monospace);
+  cache = ScopeStyle{outer.shared_style(), t, ui->shared_style(), body};
+  return ui;
+}
+
+}  // namespace
+
 Response slider(Region& outer, double& value, Range range, const Slider& spec) {
-  return layout::scope_inner(outer, [&](Region& ui) -> Response {
+  const Tokens t = Tokens::get();
+  gui::FontId body_font;
+  const std::unique_ptr<Region> scope = open_scope(outer, t, body_font);
+  Region& ui = *scope;
+  {
     gui::Context& ctx = ui.ctx();
-    const Tokens t = Tokens::get();
     const gui::FontId mono = ui.style().font(gui::TextStyle::Monospace);
-    const gui::FontId body_font = ui.style().font(gui::TextStyle::Body);
-    ui.style_mut().text_styles[gui::TextStyle::Body] = mono;
     const Color accent = accent_of(ctx, t, spec.tab_accent);
     const WidgetId base = ui.next_auto_id();
     const WidgetId id_key = base.with("zorl_slider_id");
@@ -271,7 +306,7 @@ Response slider(Region& outer, double& value, Range range, const Slider& spec) {
     registry::publish_rect("dialog:slider_track:" + label, rail);
     registry::publish_target("dialog:slider:" + label, r.rect);
     return r;
-  });
+  }
 }
 
 }  // namespace zorl::ui::slider
