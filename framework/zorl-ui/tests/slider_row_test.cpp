@@ -139,16 +139,24 @@ TEST(SliderRowFrames, PublishOrderLayoutsAndTheFieldWidthOnlyGrows) {
   TokensInForce force(Tokens::light());
   gui::FrameDriver driver;
   SliderRow row = sample();
+  row.value_range = {0, 1e9};
   double value = 123456789;
   float width = 420;
-  const auto draw = [&](Region& ui) { slider_row(ui, value, row); };
+  Response r;
+  const auto draw = [&](Region& ui) { r = slider_row(ui, value, row); };
   in_frame(driver, draw, width);
+  const gui::AccessNode* spin = driver.ctx().last_access_tree().find(r.id);
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->role, gui::Role::SpinButton);
+  EXPECT_EQ(spin->label, "Density");
+  EXPECT_EQ(spin->value, "123456789.00 mm");
+  EXPECT_EQ(spin->numeric_value, std::optional<double>(123456789));
   const auto wide = last_rect("dialog:widget:Density");
   ASSERT_TRUE(wide.has_value());
   const auto names = rects();
   // The slider's geometry comes first, the field's last, so the name finds the field.
   std::vector<std::string> order;
-  for (const auto& [n, r] : names) {
+  for (const auto& [n, ignored] : names) {
     if (n == "dialog:widget:Density" || n == "dialog:slider:Density" || n == "dialog:row:Density") order.push_back(n);
   }
   ASSERT_GE(order.size(), 3u);
