@@ -323,6 +323,38 @@ TEST(Button, StateComesFromLastFrameAndPaintsTheHoverFill) {
   EXPECT_EQ(frame.output.cursor, gui::CursorIcon::PointingHand);
 }
 
+TEST(Button, PlacedTextAndIconButtons) {
+  TokensInForce force(Tokens::light());
+  gui::FrameDriver driver;
+  Response placed, link, icon, narrow;
+  const auto draw = [&](Region& ui) {
+    placed = button_at(ui, "later", {{10, 300}, {130, 330}}, "Later", ButtonKind::SecondaryIf, false);
+    link = text_button(ui, "Learn more", true);
+    icon = icon_button_with_id(ui, {{200, 300}, {228, 328}}, WidgetId::named("close"), {"close", "Close", std::nullopt, true});
+    narrow = icon_button_with_id(ui, {{240, 300}, {248, 328}}, WidgetId::named("thin"), {"close", "Thin", "A tip", false});
+  };
+  in_frame(driver, draw);
+  const gui::FrameResult f = in_frame(driver, draw);
+  EXPECT_EQ(placed.rect, (gui::Rect{{10, 300}, {130, 330}}));
+  EXPECT_FALSE(placed.enabled);
+  EXPECT_TRUE(has_rect("dialog:button::Later"));
+  EXPECT_TRUE(has_rect("dialog:action:Learn more"));
+  EXPECT_GE(link.rect.height(), theme::measure::control_height(Tokens::get()));
+  EXPECT_TRUE(has_rect("dialog:icon:Close"));
+  const gui::AccessNode* node = driver.ctx().last_access_tree().find(icon.id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->selected, std::optional<bool>(true));
+  // The selected icon button is filled with the selection ground.
+  bool selected_fill = false;
+  for (const auto& s : f.shapes) {
+    if (const auto* rect = std::get_if<gui::shape::Rect>(&s.shape)) {
+      if (rect->rect == icon.rect && rect->fill == Tokens::get().selected_bg) selected_fill = true;
+    }
+  }
+  EXPECT_TRUE(selected_fill);
+  EXPECT_EQ(driver.ctx().last_access_tree().find(narrow.id)->description, "A tip");
+}
+
 // ---- the rail ----
 
 struct FakeApp {
