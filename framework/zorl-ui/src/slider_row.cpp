@@ -38,10 +38,6 @@ float finite_width(float w) { return std::isfinite(w) ? std::fmax(w, 0.0f) : 0.0
 
 std::string_view mixed_text() { return ui_text::tr_by_id("ui.mixed"); }
 
-WidgetId part_id(const Region& ui, const SliderRow& row, std::string_view part) {
-  return ui.id().with_all(std::string_view("zorl_slider_row"), std::string_view(row.label), part);
-}
-
 std::string trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
@@ -363,9 +359,11 @@ Response draw_row(Region& ui, double& value, const SliderRow& row, bool with_sli
   const Rect slider_rect = one_line ? Rect{{x0 + lc + m::space_6(t), y0}, {field_left - m::space_6(t), y0 + h}}
                                     : Rect{{x0, y0 + h + m::space_2(t)}, {x1 - rs - m::space_4(t), y0 + 2 * h + m::space_2(t)}};
 
+  // Each part's identity comes from the row's label and the part's name.
+  auto row_scope = ui.child_at(block, gui::Layout::down(), std::string_view(row.label));
+  row_scope->set_tag(std::string("zorl_slider_row"));
   const auto in_part = [&](std::string_view name, const Rect& rect, auto&& draw) {
-    auto child = ui.child_at(rect, gui::Layout::across().centred(),
-                             std::string_view(part_id(ui, row, name).hex()));
+    auto child = row_scope->child_at(rect, gui::Layout::across().centred(), name);
     return draw(*child);
   };
   bool scrubbed = false;
@@ -382,6 +380,7 @@ Response draw_row(Region& ui, double& value, const SliderRow& row, bool with_sli
     const Response s = in_part("slider", slider_rect, [&](Region& in) { return row_slider(in, value, row); });
     out = united(out, s);
   }
+  row_scope.reset();
   registry::publish_rect("dialog:row:" + row.label, block);
   publish_field(row, field);
   const float gap = std::round(m::space_2(t) * 32) / 32;
