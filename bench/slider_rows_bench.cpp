@@ -1,0 +1,140 @@
+// Frame time of forms_bench's 200-row form made of 200 slider rows instead (label drag,
+// slider, value field through the numeric edit, reset button), at 1440 by 920 points, on
+// the headless host and in the real window under the X server of scripts/with-xvfb.sh.
+// Compare with forms_bench's BM_FormRowsHeadless and BM_FormRowsWindow.
+//   scripts/with-xvfb.sh build/bench/slider_rows_bench
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/headless.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/gui_window/window.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/expr.hpp"
+#include "zorl/ui/fields.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
+#include "zorl/ui/slider_row.hpp"
+
+namespace {
+
+using namespace zorl::gui;
+using zorl::theme::Tokens;
+namespace layout = zorl::ui::layout;
+namespace sr = zorl::ui::slider_row;
+
+constexpr int rows = 200;
+
+void add_font(Context& ctx) {
+  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
+}
+
+Tokens bevelled() {
+  Tokens t = Tokens::light();
+  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
+                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
+  return t;
+}
+
+// The rows made once, as a screen keeps them; every other one differs from its default.
+struct Rows {
+  std::vector<sr::SliderRow> specs;
+  std::vector<double> values;
+  Rows() {
+    for (int i = 0; i < rows; ++i) {
+      sr::SliderRow r;
+      r.label = "Row " + std::to_string(i + 1) + " spacing";
+      r.slider_range = {0, 10};
+      r.value_range = {0, 50};
+      r.step = 0.05;
+      r.decimals = 2;
+      r.suffix = " mm";
+      r.unit = zorl::ui::expr::Length{};
+      r.default_value = 2.5;
+      specs.push_back(std::move(r));
+      values.push_back(i % 2 == 0 ? 2.5 : 0.05 * i);
+    }
+  }
+};
+
+void form(Region& root, Rows& r) {
+  zorl::ui::registry::clear_handles();
+  auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
+                             Layout::down());
+  layout::scope_inner(*panel, [&](Region& scope) {
+    for (std::size_t k = 0; k < r.specs.size(); ++k) sr::slider_row(scope, r.values[k], r.specs[k]);
+  });
+}
+
+void BM_SliderRowsHeadless(benchmark::State& state) {
+  zorl::theme::set_panel_tokens(bevelled());
+  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
+  driver.ctx().set_recording(false);
+  add_font(driver.ctx());
+  zorl::ui::fields::install_expressions(driver.ctx(), std::make_shared<const zorl::ui::expr::Language>());
+  HeadlessHost& host = driver.host();
+  struct App final : FrameApp {
+    Rows r;
+    void ui(Region& root) override { form(root, r); }
+  } app;
+  for (int i = 0; i < 3; ++i) host.run_frame(app);
+  RawInput moving;
+  for (auto _ : state) {
+    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
+    benchmark::DoNotOptimize(host.run_frame(app, moving));
+  }
+  zorl::theme::set_panel_tokens(std::nullopt);
+  state.SetLabel("200 slider rows, 1440 x 920");
+}
+BENCHMARK(BM_SliderRowsHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_SliderRowsWindow(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
+    return;
+  }
+  zorl::theme::set_panel_tokens(bevelled());
+  struct App final : FrameApp {
+    benchmark::State* state;
+    Rows r;
+    int warm = 3;
+    void ui(Region& root) override {
+      form(root, r);
+      root.ctx().request_repaint();
+      if (warm > 0) {
+        --warm;
+        return;
+      }
+      if (!state->KeepRunning()) root.ctx().send_viewport(close);
+    }
+    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
+    bool persist_memory() const override { return false; }
+    const ViewportCommand close = viewport::Close{};
+  };
+  WindowOptions options;
+  options.title = "slider_rows_bench";
+  options.inner_size = {1440, 920};
+  auto status = WindowHost(options).run([&](Context& ctx) {
+    add_font(ctx);
+    zorl::ui::fields::install_expressions(ctx, std::make_shared<const zorl::ui::expr::Language>());
+    auto app = std::make_unique<App>();
+    app->state = &state;
+    return app;
+  });
+  zorl::theme::set_panel_tokens(std::nullopt);
+  if (!status) state.SkipWithError(status.error().message.c_str());
+  state.SetLabel("200 slider rows, 1440 x 920, llvmpipe");
+}
+BENCHMARK(BM_SliderRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Which surface a region is drawn on, the primary actions noted on a surface in the
+// current pass, the one-point divider of settings blocks, and the note a focused text
+// widget leaves of its length. Everything here runs on the window's thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zorl/gui/context.hpp"
+#include "zorl/ui/toolkit.hpp"
+
+namespace zorl::ui::surface {
+
+// The tag whose number, a widget identifier's value, names the surface of a region.
+inline constexpr std::string_view surface_tag = "zorl_surface";
+
+// The names noted as primary actions of one surface during the pass `pass`.
+struct Primaries {
+  std::uint64_t pass = 0;
+  std::vector<std::string> names;
+};
+
+// The surface a region belongs to: the nearest "zorl_surface" tag, else the layer
+// surface ("zorl_layer_surface" with the region's layer) of the layer it paints in.
+WidgetId of(const Region& ui);
+// Tags a region as lying on `surface`.
+void tag(Region& ui, WidgetId surface);
+// ("zorl_surface_primaries", surface): where the surface's Primaries are kept.
+WidgetId key(WidgetId surface);
+// Appends the name to the surface's primaries; the first note of a pass drops the
+// names of the pass before.
+void note_primary(Region& ui, std::string_view name);
+// The surface's record, or none when nothing was ever noted on it.
+const Primaries* primaries(const gui::Context& ctx, WidgetId surface);
+
+}  // namespace zorl::ui::surface
+
+namespace zorl::ui::sections {
+
+// A full-width one-point rule in the theme's secondary line, published as
+// "dialog:divider:" followed by the name. A width that is not finite is 0.
+Response divider(Region& ui, std::string_view name);
+
+}  // namespace zorl::ui::sections
+
+namespace zorl::ui::keyboard_focus {
+
+// What the focused text widget of a pass noted: its length in Unicode scalar values.
+struct FocusedText {
+  std::uint64_t pass = 0;
+  WidgetId id;
+  std::size_t count = 0;
+  friend bool operator==(const FocusedText&, const FocusedText&) = default;
+};
+
+// "zorl_keyboard_focus_text": where the note is kept.
+WidgetId focused_text_id();
+void note_focused_text(gui::Context& ctx, WidgetId id, std::size_t count);
+const FocusedText* focused_text(const gui::Context& ctx);
+
+}  // namespace zorl::ui::keyboard_focus

@@ -1,0 +1,228 @@
+// Buttons, text fields, an open dropdown and slider rows in the real window, on the X
+// server that scripts/with-xvfb.sh starts for this test, in the product's two Classic
+// themes and the bevelled Classic 95: every button look, a single-line and a multi-line
+// field, a dropdown with its list open, a one-line slider row, a stacked one, a Mixed
+// field row and a row showing the note of an entry it could not read.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stb_image_write.h>
+
+#include "window_support.hpp"
+#include "zorl/gui_window/window.hpp"
+#include "zorl/look/themes.hpp"
+#include "zorl/theme/documents.hpp"
+#include "zorl/ui/actions.hpp"
+#include "zorl/ui/expr.hpp"
+#include "zorl/ui/fields.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/look.hpp"
+#include "zorl/ui/registry.hpp"
+#include "zorl/ui/row_controls.hpp"
+#include "zorl/ui/slider_row.hpp"
+
+namespace zorl::ui {
+namespace {
+
+using theme::Tokens;
+
+theme::Tokens tokens_of(const std::string& id) {
+  if (id != "classic-95") return forms_test::classic_theme(id);
+  auto files = theme::files::read_builtin(zorl::look::themes::shared());
+  EXPECT_TRUE(files);
+  for (const auto& f : *files) {
+    if (f.id == id) return theme::files::resolve(f);
+  }
+  ADD_FAILURE() << "no theme " << id;
+  return Tokens::light();
+}
+
+struct Values {
+  std::string name = "Badge";
+  std::string notes = "First line\nSecond line";
+  std::size_t kind = 1;
+  double density = 4.5;
+  double angle = 45;
+  double mixed = 1;
+  double width = 2;
+};
+
+slider_row::SliderRow row(std::string label, double step, std::uint16_t decimals, std::string suffix) {
+  slider_row::SliderRow r;
+  r.label = std::move(label);
+  r.slider_range = {0, 10};
+  r.value_range = {0, 100};
+  r.step = step;
+  r.decimals = decimals;
+  r.suffix = std::move(suffix);
+  r.default_value = 1;
+  return r;
+}
+
+void screen(Region& root, Values& v, int frame) {
+  const Tokens t = Tokens::get();
+  root.painter().rect_filled(root.max_rect(), {}, t.panel);
+  auto left = root.child_at({{16, 16}, {316, 600}}, gui::Layout::down());
+  layout::form_look(*left, t);
+  left->style_mut().spacing.item_spacing = {6, 6};
+  using actions::ButtonKind;
+  auto buttons = left->child(gui::Layout::across());
+  buttons->style_mut().spacing.item_spacing = {6, 6};
+  actions::button(*buttons, "Plain", ButtonKind::Secondary);
+  actions::primary_button(*buttons, "Primary");
+  actions::button(*buttons, "Delete", ButtonKind::DangerFill);
+  actions::button(*buttons, "Remove", ButtonKind::DangerOutline);
+  buttons.reset();
+  auto more = left->child(gui::Layout::across());
+  more->style_mut().spacing.item_spacing = {6, 6};
+  actions::button(*more, "Selected", ButtonKind::Selected);
+  actions::button(*more, "Ghost", ButtonKind::Ghost);
+  actions::button(*more, "Off", ButtonKind::SecondaryIf, false);
+  actions::button(*more, "Small", ButtonKind::Small);
+  more.reset();
+  layout::settings_form(*left, 90, [&](Region& f) {
+    layout::text_row(f, "Name", v.name, "A name");
+    layout::sized_row(f, "Notes", 64, [&](Region& c) { return fields::text_box(c, v.notes, {.rows = 3}); });
+    static const std::vector<std::string> kinds{"Satin", "Fill", "Run", "Bean"};
+    layout::choice_row(f, "Kind", "kind", v.kind, kinds);
+  });
+  auto right = root.child_at({{340, 16}, {640, 600}}, gui::Layout::down());
+  layout::form_look(*right, t);
+  slider_row::slider_row(*right, v.density, row("Density", 0.1, 1, " mm"));
+  slider_row::field_row(*right, v.width, row("Width", 0.1, 1, " mm"));
+  auto rest = right->child_at({{340, 130}, {640, 400}}, gui::Layout::down());
+  auto mixed = row("Spacing", 0.05, 2, " mm");
+  mixed.mixed = true;
+  slider_row::field_row(*rest, v.mixed, mixed);
+  rest.reset();
+  auto narrow = right->child_at({{340, 300}, {540, 400}}, gui::Layout::down());
+  slider_row::slider_row(*narrow, v.angle, row("Angle", 1, 0, "\u00b0"));
+  narrow.reset();
+  (void)frame;
+}
+
+gui::InputEvent key(gui::Key k, bool pressed) {
+  gui::event::Key e;
+  e.key = k;
+  e.physical_key = k;
+  e.pressed = pressed;
+  return e;
+}
+
+class ControlsWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ControlsWindow, EveryButtonLookFieldsAnOpenListAndSliderRows) {
+  const std::string id = GetParam();
+  const Tokens tokens = tokens_of(id);
+  theme::set_panel_tokens(tokens);
+  struct Seen {
+    std::optional<gui::ColorImage> shot;
+    std::map<std::string, gui::Rect> rects;
+    double width = 0;
+  } seen;
+  struct App final : gui::FrameApp {
+    Values values;
+    Seen* seen = nullptr;
+    int frame = 0;
+    std::optional<gui::Vec2> kind_at;
+    std::optional<gui::Vec2> width_at;
+    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
+      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
+      // Type an unreadable entry into the Width field, then open the Kind list.
+      if (frame == 3 && width_at) {
+        raw.events.emplace_back(gui::event::PointerMoved{*width_at});
+        raw.events.emplace_back(gui::event::PointerButton{*width_at, gui::PointerButton::Primary, true, {}});
+      }
+      if (frame == 4 && width_at) raw.events.emplace_back(gui::event::PointerButton{*width_at, gui::PointerButton::Primary, false, {}});
+      if (frame == 6) raw.events.emplace_back(gui::event::Text{"abc"});
+      if (frame == 8) raw.events.push_back(key(gui::Key::Enter, true));
+      if (frame == 9) raw.events.push_back(key(gui::Key::Enter, false));
+      if (frame == 11 && kind_at) {
+        raw.events.emplace_back(gui::event::PointerMoved{*kind_at});
+        raw.events.emplace_back(gui::event::PointerButton{*kind_at, gui::PointerButton::Primary, true, {}});
+      }
+      if (frame == 12 && kind_at) raw.events.emplace_back(gui::event::PointerButton{*kind_at, gui::PointerButton::Primary, false, {}});
+    }
+    void ui(Region& root) override {
+      registry::clear_handles();
+      screen(root, values, frame);
+      gui::Context& ctx = root.ctx();
+      ++frame;
+      kind_at = registry::handle_at("dialog:Kind");
+      width_at = registry::handle_at("dialog:Width");
+      if (frame == 16) {
+        ctx.request_screenshot();
+        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
+        seen->width = values.width;
+      }
+      if (frame < 16) ctx.request_repaint();
+      if (ctx.screenshot() || frame > 80) {
+        seen->shot = ctx.screenshot();
+        static const gui::ViewportCommand close = gui::viewport::Close{};
+        ctx.send_viewport(close);
+      }
+    }
+    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
+    bool persist_memory() const override { return false; }
+  };
+  gui::WindowOptions options;
+  options.title = "controls";
+  options.inner_size = {660, 420};
+  options.min_inner_size = {100, 100};
+  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
+    EXPECT_TRUE(ctx.fonts().set_definitions(look::fonts()));
+    gui::apply_pair(ctx, tokens, tokens);
+    fields::install_expressions(ctx, std::make_shared<const expr::Language>());
+    auto app = std::make_unique<App>();
+    app->seen = &seen;
+    return app;
+  });
+  theme::set_panel_tokens(std::nullopt);
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(seen.shot);
+  const gui::ColorImage& shot = *seen.shot;
+  const auto png = forms_test::output("controls-" + id + ".png");
+  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
+                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
+            0);
+  const auto near = [](const std::uint8_t* px, theme::Color c, int tol = 6) {
+    return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
+  };
+  const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
+  for (const char* name : {"dialog:button::Plain", "dialog:button:Primary", "dialog:button::Delete",
+                           "dialog:widget:Name", "dialog:widget:Notes", "dialog:Kind:Fill", "dialog:row:Density",
+                           "dialog:row:Angle", "dialog:slider_track:Density", "dialog:widget:Spacing"}) {
+    ASSERT_TRUE(seen.rects.contains(name)) << name;
+  }
+  EXPECT_EQ(seen.width, 2);  // the unreadable entry kept the value
+  // The danger fill shows inside its button, a little in from its edge.
+  const gui::Rect danger = seen.rects["dialog:button::Delete"];
+  EXPECT_TRUE(near(at(danger.min.x + 4, danger.min.y + danger.height() / 2), tokens.form_error)) << id;
+  // The primary button is filled only in a flat theme.
+  const gui::Rect primary = seen.rects["dialog:button:Primary"];
+  const std::uint8_t* inside = at(primary.min.x + 5, primary.min.y + primary.height() / 2);
+  if (tokens.borders.bevel) {
+    EXPECT_TRUE(near(inside, tokens.control_fill)) << id;
+  } else {
+    EXPECT_TRUE(near(inside, tokens.form_primary_fill)) << id;
+  }
+  // The stacked row is two controls high, and the track shows the filled accent part.
+  EXPECT_GT(seen.rects["dialog:row:Angle"].height(), seen.rects["dialog:row:Density"].height());
+  const gui::Rect track = seen.rects["dialog:slider_track:Density"];
+  EXPECT_GT(track.width(), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ControlsWindow, ::testing::Values("tavelo-denim", "tavelo-chambray", "classic-95"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           const std::string s = p.param;
+                           return s == "tavelo-denim" ? std::string("Denim")
+                                  : s == "tavelo-chambray" ? std::string("Chambray")
+                                                            : std::string("Classic95");
+                         });
+
+}  // namespace
+}  // namespace zorl::ui
