@@ -132,7 +132,11 @@ ComboOutput combo(Region& region, const Combo& combo, const std::function<void(C
       ComboList items(inside, combo, button);
       contents(items);
     });
-    list.painter().fill(ground, shape::Rect{scrolled.view, v.menu_corner_radius, v.window_fill, v.window_stroke, StrokeKind::Outside});
+    // The view spans the width the popup's area was given (to the screen's edge); the
+    // frame is as wide as the button or the widest option.
+    Rect frame = scrolled.view;
+    frame.max.x = std::min(frame.max.x, frame.min.x + std::max(r.rect.width(), scrolled.content_size.x));
+    list.painter().fill(ground, shape::Rect{frame, v.menu_corner_radius, v.window_fill, v.window_stroke, StrokeKind::Outside});
   });
   return out;
 }
