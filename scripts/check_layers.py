@@ -27,6 +27,7 @@ Usage: check_layers.py SOURCE_DIR LAYERS_FILE
 import os
 import re
 import sys
+import shutil
 import tempfile
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -370,6 +371,7 @@ def self_test():
         out = io.StringIO()
         with contextlib.redirect_stdout(out):
             code = main(root, os.path.join(root, "layers.txt"))
+        shutil.rmtree(root, ignore_errors=True)
         text = out.getvalue()
         ok = (code == 0) == (not expected) and all(e in text for e in expected)
         if not ok:
