@@ -22,4 +22,7 @@ exec 3>&-
 export DISPLAY=":$display"
 unset WAYLAND_DISPLAY
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
+# Mesa's driver, loaded and unloaded by libGL, leaves a few allocations the leak checker of
+# a sanitizer build reports without a frame of ours; the headless tests check our leaks.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 "$@"

@@ -531,7 +531,8 @@ TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
   ASSERT_TRUE(eventually([&] { return listener->connections() == 0; }));
   const std::size_t task_base = threads();
   ASSERT_TRUE(eventually([&] { return threads() <= task_base; }));
-  const std::size_t fd_base = open_fds(), rss_base = rss_kib();
+  const std::size_t fd_base = open_fds();
+  [[maybe_unused]] const std::size_t rss_base = rss_kib();
   int good = 0;
   const auto until = Clock::now() + 40s;
   for (int i = 0; i < cycles && Clock::now() < until; ++i) {
@@ -546,7 +547,10 @@ TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
   EXPECT_TRUE(eventually([&] { return listener->connections() == 0; }));
   EXPECT_TRUE(eventually([&] { return threads() <= task_base; })) << threads() << " threads, " << task_base << " before";
   EXPECT_TRUE(eventually([&] { return open_fds() <= fd_base; })) << open_fds() << " fds, " << fd_base << " before";
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so the resident size says nothing there.
   EXPECT_LT(rss_kib(), rss_base + (16u << 10)) << "KiB before " << rss_base;
+#endif
 }
 
 TEST_F(Load, StopWithEightBusyConnectionsEndsThemAll) {
