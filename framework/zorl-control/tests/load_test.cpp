@@ -520,8 +520,10 @@ TEST_F(Load, AWindowStalledPastTheReplyWaitTimesOutAndItsLateAnswerIsDropped) {
 }
 
 TEST_F(Load, TenThousandShortConnectionsLeaveNothingBehind) {
-#if defined(__SANITIZE_THREAD__)
-  constexpr int cycles = 1000;  // ThreadSanitizer makes each cycle some thirty times slower
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  // The sanitizers make each cycle many times slower (ThreadSanitizer some thirty), and the
+  // loop has 40 s beside the rest of a parallel test run.
+  constexpr int cycles = 1000;
 #else
   constexpr int cycles = 10000;
 #endif
