@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "window_bench.hpp"
+
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/headless.hpp"
 #include "zorl/gui/text.hpp"
@@ -22,17 +24,13 @@
 
 namespace {
 
+using bench_window::add_font;
+using bench_window::bevelled;
+
 using namespace zorl::gui;
 using zorl::theme::Tokens;
 
 constexpr int rows = 200;
-
-void add_font(Context& ctx) {
-  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                 std::istreambuf_iterator<char>());
-  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
-}
 
 // One frame of the form, as widgets will draw it: the layout and response of each part,
 // its bevel, its text, its focus ring and its accessibility node.
@@ -67,13 +65,6 @@ void form(Region& root, const Tokens& tokens) {
   }
 }
 
-Tokens bevelled() {
-  Tokens t = Tokens::light();
-  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
-                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
-  return t;
-}
-
 // The argument says whether the accessibility tree is built: the difference between the
 // two runs is the tree's share of the frame.
 void BM_FormHeadless(benchmark::State& state) {
@@ -100,41 +91,10 @@ void BM_FormHeadless(benchmark::State& state) {
 BENCHMARK(BM_FormHeadless)->Unit(benchmark::kMillisecond)->Arg(1)->Arg(0);
 
 void BM_FormWindow(benchmark::State& state) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-    return;
-  }
   const Tokens tokens = bevelled();
-  struct App final : FrameApp {
-    benchmark::State* state;
-    const Tokens* tokens;
-    int warm = 3;
-    void ui(Region& root) override {
-      form(root, *tokens);
-      root.ctx().request_repaint();
-      if (warm > 0) {
-        --warm;
-        return;
-      }
-      // Each call ends one measured frame: the time between two is a whole frame.
-      if (!state->KeepRunning()) root.ctx().send_viewport(close);
-    }
-    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
-    bool persist_memory() const override { return false; }
-    const ViewportCommand close = viewport::Close{};
-  };
-  WindowOptions options;
-  options.title = "gui_bench";
-  options.inner_size = {1440, 920};
-  auto status = WindowHost(options).run([&](Context& ctx) {
-    add_font(ctx);
-    ctx.set_accessibility(state.range(0) != 0);
-    auto app = std::make_unique<App>();
-    app->state = &state;
-    app->tokens = &tokens;
-    return app;
-  });
-  if (!status) state.SkipWithError(status.error().message.c_str());
+  bench_window::run_in_window(
+      state, "gui_bench", [&](Context& ctx) { ctx.set_accessibility(state.range(0) != 0); },
+      [&tokens](Region& root) { form(root, tokens); });
   state.SetLabel(state.range(0) != 0 ? "200 rows, 1440 x 920, llvmpipe, tree" : "200 rows, 1440 x 920, llvmpipe, no tree");
 }
 BENCHMARK(BM_FormWindow)->Unit(benchmark::kMillisecond)->Iterations(200)->Arg(1)->Arg(0);

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "window_bench.hpp"
+
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/headless.hpp"
 #include "zorl/gui/text.hpp"
@@ -25,26 +27,15 @@
 
 namespace {
 
+using bench_window::add_font;
+using bench_window::bevelled;
+
 using namespace zorl::gui;
 using zorl::theme::Tokens;
 namespace layout = zorl::ui::layout;
 namespace sr = zorl::ui::slider_row;
 
 constexpr int rows = 200;
-
-void add_font(Context& ctx) {
-  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
-                                                                 std::istreambuf_iterator<char>());
-  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
-}
-
-Tokens bevelled() {
-  Tokens t = Tokens::light();
-  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
-                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
-  return t;
-}
 
 // The rows made once, as a screen keeps them; every other one differs from its default.
 struct Rows {
@@ -99,40 +90,13 @@ void BM_SliderRowsHeadless(benchmark::State& state) {
 BENCHMARK(BM_SliderRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_SliderRowsWindow(benchmark::State& state) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-    return;
-  }
   zorl::theme::set_panel_tokens(bevelled());
-  struct App final : FrameApp {
-    benchmark::State* state;
-    Rows r;
-    int warm = 3;
-    void ui(Region& root) override {
-      form(root, r);
-      root.ctx().request_repaint();
-      if (warm > 0) {
-        --warm;
-        return;
-      }
-      if (!state->KeepRunning()) root.ctx().send_viewport(close);
-    }
-    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
-    bool persist_memory() const override { return false; }
-    const ViewportCommand close = viewport::Close{};
-  };
-  WindowOptions options;
-  options.title = "slider_rows_bench";
-  options.inner_size = {1440, 920};
-  auto status = WindowHost(options).run([&](Context& ctx) {
-    add_font(ctx);
-    zorl::ui::fields::install_expressions(ctx, std::make_shared<const zorl::ui::expr::Language>());
-    auto app = std::make_unique<App>();
-    app->state = &state;
-    return app;
-  });
+  auto r = std::make_shared<Rows>();
+  bench_window::run_in_window(
+      state, "slider_rows_bench",
+      [](Context& ctx) { zorl::ui::fields::install_expressions(ctx, std::make_shared<const zorl::ui::expr::Language>()); },
+      [r](Region& root) { form(root, *r); });
   zorl::theme::set_panel_tokens(std::nullopt);
-  if (!status) state.SkipWithError(status.error().message.c_str());
   state.SetLabel("200 slider rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_SliderRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

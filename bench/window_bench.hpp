@@ -1,0 +1,73 @@
+// What the toolkit's frame benchmarks share: the bench font, a light theme with a bevel, and
+// a real 1440 x 920 window whose frames are the benchmark's iterations.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "zorl/gui_window/window.hpp"
+#include "zorl/theme/tokens.hpp"
+
+namespace bench_window {
+
+inline void add_font(zorl::gui::Context& ctx) {
+  std::ifstream in(TAVELO_BENCH_FONT, std::ios::binary);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                 std::istreambuf_iterator<char>());
+  if (ctx.fonts().add_font({"ui", bytes, {}})) (void)ctx.fonts().set_family("", {"ui"});
+}
+
+inline zorl::theme::Tokens bevelled() {
+  zorl::theme::Tokens t = zorl::theme::Tokens::light();
+  t.borders.bevel = zorl::theme::Bevel{1, zorl::theme::white, zorl::theme::from_rgb(0xdfdfdf),
+                                       zorl::theme::from_rgb(0x808080), zorl::theme::black};
+  return t;
+}
+
+// Draws `draw(root)` every frame of a real window, after `setup(ctx)` once: three frames to
+// warm up, then each frame ends one measured iteration, so the time between two is a whole
+// frame. Without a display the benchmark is skipped.
+template <class Setup, class Draw>
+void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw draw) {
+  using namespace zorl::gui;
+  if (std::getenv("DISPLAY") == nullptr) {
+    state.SkipWithError("no display: run under scripts/with-xvfb.sh");
+    return;
+  }
+  struct App final : FrameApp {
+    benchmark::State* state;
+    Draw draw;
+    int warm = 3;
+    App(benchmark::State* s, Draw d) : state(s), draw(std::move(d)) {}
+    void ui(Region& root) override {
+      draw(root);
+      root.ctx().request_repaint();
+      if (warm > 0) {
+        --warm;
+        return;
+      }
+      if (!state->KeepRunning()) root.ctx().send_viewport(close);
+    }
+    ClearColor clear_color(const Visuals&) const override { return {0.95f, 0.95f, 0.95f, 1}; }
+    bool persist_memory() const override { return false; }
+    const ViewportCommand close = viewport::Close{};
+  };
+  WindowOptions options;
+  options.title = title;
+  options.inner_size = {1440, 920};
+  auto status = WindowHost(options).run([&](Context& ctx) {
+    add_font(ctx);
+    setup(ctx);
+    return std::make_unique<App>(&state, draw);
+  });
+  if (!status) state.SkipWithError(status.error().message.c_str());
+}
+
+}  // namespace bench_window
