@@ -674,6 +674,33 @@ std::size_t route_cache_size() { return route_cache().size(); }
 
 // ---- travel between the sections of one fill ----
 
+namespace {
+
+// Gives the cells whose centres lie inside `rings` to section `k` where no later section
+// has them; the rings' box bounds the walk (cells of 0.25 mm from `origin`).
+void claim_cells(const Raster& raster, const Rings& rings, std::size_t k, Pt origin, std::size_t cols,
+                 std::size_t rows, std::vector<std::int32_t>& owner) {
+  const geom::BBox b = box_of(rings);
+  if (b.is_empty()) return;
+  const auto range = [](double lo, double hi, double o, std::size_t count) {
+    const auto first = std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::floor(4.0 * (lo - o))));
+    const auto end =
+        std::min<std::int64_t>(static_cast<std::int64_t>(count), saturate_cast<std::int64_t>(std::ceil(4.0 * (hi - o))));
+    return std::pair<std::int64_t, std::int64_t>{first, end};
+  };
+  const auto [c0, c1] = range(b.min.x, b.max.x, origin.x, cols);
+  const auto [r0, r1] = range(b.min.y, b.max.y, origin.y, rows);
+  if (c0 >= c1 || r0 >= r1) return;
+  const std::int32_t id = saturate_cast<std::int32_t>(static_cast<double>(k));
+  raster.inside_cells(rings, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
+                      static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
+                        std::int32_t& cell = owner[col + cols * row];
+                        cell = std::max(cell, id);
+                      });
+}
+
+}  // namespace
+
 SectionRoutes SectionRoutes::make(Rings sections) {
   std::vector<Shape> shapes;
   shapes.reserve(sections.size());
@@ -691,23 +718,7 @@ SectionRoutes SectionRoutes::make(Rings sections) {
 
   for (std::size_t k = 0; k < sections.size(); ++k) {
     const Rings s = offset({sections[k]}, 0.1);
-    const geom::BBox b = box_of(s);
-    if (b.is_empty()) continue;
-    const auto range = [](double lo, double hi, double o, std::size_t count) {
-      const auto first = std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::floor(4.0 * (lo - o))));
-      const auto end =
-          std::min<std::int64_t>(static_cast<std::int64_t>(count), saturate_cast<std::int64_t>(std::ceil(4.0 * (hi - o))));
-      return std::pair<std::int64_t, std::int64_t>{first, end};
-    };
-    const auto [c0, c1] = range(b.min.x, b.max.x, out.origin.x, out.cols);
-    const auto [r0, r1] = range(b.min.y, b.max.y, out.origin.y, out.rows);
-    if (c0 >= c1 || r0 >= r1) continue;
-    const std::int32_t owner = saturate_cast<std::int32_t>(static_cast<double>(k));
-    raster.inside_cells(s, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
-                        static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
-                          std::int32_t& cell = out.owner[col + out.cols * row];
-                          cell = std::max(cell, owner);
-                        });
+    claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
   }
   raster.inside_cells(g, 0, out.rows, 0, out.cols,
                       [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
@@ -867,23 +878,7 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
     // The ring as it is, read even-odd like every other ring: growing it would fill
     // the loops of a ring that crosses itself, claiming cover its rows do not give.
     const Rings s{*regions[k]};
-    const geom::BBox sb = box_of(s);
-    if (sb.is_empty()) continue;
-    const auto range = [](double lo, double hi, double o, std::size_t count) {
-      const auto first = std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::floor(4.0 * (lo - o))));
-      const auto end = std::min<std::int64_t>(static_cast<std::int64_t>(count),
-                                              saturate_cast<std::int64_t>(std::ceil(4.0 * (hi - o))));
-      return std::pair<std::int64_t, std::int64_t>{first, end};
-    };
-    const auto [c0, c1] = range(sb.min.x, sb.max.x, out.origin.x, out.cols);
-    const auto [r0, r1] = range(sb.min.y, sb.max.y, out.origin.y, out.rows);
-    if (c0 >= c1 || r0 >= r1) continue;
-    const std::int32_t owner = saturate_cast<std::int32_t>(static_cast<double>(k));
-    raster.inside_cells(s, static_cast<std::size_t>(r0), static_cast<std::size_t>(r1), static_cast<std::size_t>(c0),
-                        static_cast<std::size_t>(c1), [&](std::size_t col, std::size_t row) {
-                          std::int32_t& cell = out.owner[col + out.cols * row];
-                          cell = std::max(cell, owner);
-                        });
+    claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
   }
   raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
                       [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
