@@ -29,6 +29,7 @@ namespace zorl::ui {
 namespace {
 
 using theme::Tokens;
+using forms_test::key;
 
 theme::Tokens tokens_of(const std::string& id) {
   if (id != "classic-95") return forms_test::classic_theme(id);
@@ -103,14 +104,6 @@ void screen(Region& root, Values& v, int frame) {
   slider_row::slider_row(*narrow, v.angle, row("Angle", 1, 0, "\u00b0"));
   narrow.reset();
   (void)frame;
-}
-
-gui::InputEvent key(gui::Key k, bool pressed) {
-  gui::event::Key e;
-  e.key = k;
-  e.physical_key = k;
-  e.pressed = pressed;
-  return e;
 }
 
 class ControlsWindow : public ::testing::TestWithParam<const char*> {};

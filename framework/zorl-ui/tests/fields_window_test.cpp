@@ -29,6 +29,7 @@ namespace {
 using theme::Tokens;
 
 using forms_test::add_font;
+using forms_test::key;
 using forms_test::classic_theme;
 using forms_test::output;
 
@@ -58,14 +59,6 @@ void form(Region& root, Values& v) {
     layout::row(f, "Width", [&](Region& c) { return bounded_length_field(c, v.width, "mm", 2, {1, 400}, 0.1); });
     layout::row(f, "Height", [&](Region& c) { return bounded_length_field(c, v.height, "in", 3, {1, 400}, 0.1); });
   });
-}
-
-gui::InputEvent key(gui::Key k, bool pressed) {
-  gui::event::Key e;
-  e.key = k;
-  e.physical_key = k;
-  e.pressed = pressed;
-  return e;
 }
 
 class FieldsWindow : public ::testing::TestWithParam<const char*> {};

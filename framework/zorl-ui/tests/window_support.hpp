@@ -43,4 +43,13 @@ inline std::filesystem::path output(const std::string& name) {
   return std::filesystem::path(TAVELO_TEST_OUTPUT) / name;
 }
 
+// A key press or release as the window host sends it.
+inline gui::InputEvent key(gui::Key k, bool pressed) {
+  gui::event::Key e;
+  e.key = k;
+  e.physical_key = k;
+  e.pressed = pressed;
+  return e;
+}
+
 }  // namespace zorl::ui::forms_test
