@@ -23,6 +23,26 @@ Options options(const gui::Context& ctx) {
   return stored != nullptr ? *stored : Options{};
 }
 
+// ---- painting ----
+
+void focus_ring(Region& ui, const Rect& rect, const Response& response, float radius) {
+  if (!ui.ctx().has_focus(response.id)) return;
+  const Tokens t = Tokens::get();
+  const float r = std::clamp(std::round(radius + 2.0f), 0.0f, 255.0f);
+  ui.painter().rect_stroke(gui::expanded(rect, 2.0f), gui::CornerRadii::same(r), {2.0f, t.accent}, gui::StrokeKind::Outside);
+}
+
+void paint_button_bg(Region& ui, const Rect& rect, const Response& response, bool selected) {
+  const Tokens t = Tokens::get();
+  const float radius = static_cast<float>(t.control_radius);
+  if (selected) {
+    ui.painter().rect_filled(rect, gui::CornerRadii::same(radius), t.chosen.fill.value_or(t.selected_bg));
+  } else if (response.enabled && response.hovered) {
+    ui.painter().rect_filled(rect, gui::CornerRadii::same(radius), t.hover);
+  }
+  focus_ring(ui, rect, response, radius);
+}
+
 // ---- announcements ----
 
 namespace {
