@@ -1,6 +1,8 @@
 #include "autodigitize/sewing/facts.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <variant>
 
@@ -309,6 +311,34 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   return f;
 }
 
+namespace {
+
+// The samples (s + 0.5) / m along a-b whose points may lie in the box grown by d: a range
+// one sample wider on each side than the arithmetic says, so rounding never drops one;
+// every sample when the box or the margin is not finite.
+std::pair<std::size_t, std::size_t> samples_near_box(Pt a, Pt b, double m, const BBox& box, double d) {
+  const auto count = static_cast<std::size_t>(m);
+  double lo = 0.0, hi = m;
+  const auto narrow = [&](double from, double to, double min, double max) {
+    if (from == to) {
+      if (from < min || from > max) lo = m;  // never inside: no sample
+      return;
+    }
+    double t0 = (min - from) / (to - from), t1 = (max - from) / (to - from);
+    if (t0 > t1) std::swap(t0, t1);
+    lo = std::fmax(lo, std::floor(t0 * m - 0.5) - 1.0);
+    hi = std::fmin(hi, std::ceil(t1 * m - 0.5) + 2.0);
+  };
+  const double x0 = box.min.x - d, x1 = box.max.x + d, y0 = box.min.y - d, y1 = box.max.y + d;
+  if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1))) return {0, count};
+  narrow(a.x, b.x, x0, x1);
+  narrow(a.y, b.y, y0, y1);
+  if (!(lo < hi)) return {0, 0};
+  return {static_cast<std::size_t>(std::fmax(lo, 0.0)), std::min(count, static_cast<std::size_t>(hi))};
+}
+
+}  // namespace
+
 bool Predicates::near(Pt p, std::size_t k, double d) const {
   const BBox& b = facts_->boxes[k];
   if (p.x < b.min.x - d || p.x > b.max.x + d || p.y < b.min.y - d || p.y > b.max.y + d) return false;
@@ -367,20 +397,12 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], n.rings)) return true;
     return outline_within(p, facts_->outline[k], n.outline, d);
   };
-  double sum = 0.0;
-  for (double s = 0; s < m; s += 1.0) {
-    Pt p = a + (b - a) * ((s + 0.5) / m);
-    double w = 1.0;
-    if (finite) {
-      for (const Near& n : kept) {
-        if (!near_kept(p, n)) continue;
-        if (n.k == o || !placed[n.k]) {
-          w = 0.0;
-          break;
-        }
-        w = 0.25;
-      }
-    } else {
+  const auto sample = [&](double s) { return a + (b - a) * ((s + 0.5) / m); };
+  if (!finite) {
+    double sum = 0.0;
+    for (double s = 0; s < m; s += 1.0) {
+      const Pt p = sample(s);
+      double w = 1.0;
       for (std::size_t k : nearby) {
         if (!near(p, k, facts_->margin[k])) continue;
         if (k == o || !placed[k]) {
@@ -389,9 +411,27 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
         }
         w = 0.25;
       }
+      sum += w;
     }
-    sum += w;
+    return sum * len / m;
   }
+  // A sample is hidden by an object still to come (or the one travelled to), half hidden
+  // by a sewn one. Each object is asked only about the samples its box could hold, and
+  // only while its answer could still change the sample.
+  const std::size_t count = static_cast<std::size_t>(m);
+  enum : std::uint8_t { open = 0, over_sewn = 1, hidden = 2 };
+  std::vector<std::uint8_t> cover(count, open);
+  for (const Near& n : kept) {
+    const bool hides = n.k == o || !placed[n.k];
+    const auto [first, last] = samples_near_box(a, b, m, facts_->boxes[n.k], facts_->margin[n.k]);
+    for (std::size_t s = first; s < last; ++s) {
+      if (cover[s] == hidden || (!hides && cover[s] == over_sewn)) continue;
+      if (near_kept(sample(static_cast<double>(s)), n)) cover[s] = hides ? hidden : over_sewn;
+    }
+  }
+  // The weights are 1 and 1/4, so the sum is exact in any order.
+  double sum = 0.0;
+  for (const std::uint8_t state : cover) sum += state == open ? 1.0 : state == over_sewn ? 0.25 : 0.0;
   return sum * len / m;
 }
 

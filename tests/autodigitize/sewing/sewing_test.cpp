@@ -211,6 +211,35 @@ TEST(SewingPredicates, ExposedTravelWeights) {
   // Over the sewn fill, then over the object about to be sewn.
   EXPECT_NEAR(p.exposed({5, 5}, {45, 5}, first, A, 2), 0.25 * (10.0 - 5.0 + f.margin[0]) + 1.0 * (40.0 - 2 * f.margin[0] - 10.0),
               0.2);
+  // Every sample asked of every object of the thread, as the rule reads: the weight of a
+  // sample is 0 under the object travelled to or one still to come, 1/4 over sewn ones only.
+  const auto by_sample = [&](Pt a, Pt b, const std::vector<bool>& sewn, std::size_t to) {
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    const double m = std::max(1.0, std::ceil(len / 0.1));
+    double sum = 0.0;
+    for (double s = 0; s < m; s += 1.0) {
+      const Pt q = a + (b - a) * ((s + 0.5) / m);
+      double w = 1.0;
+      for (std::size_t k = 0; k < objects.size(); ++k) {
+        if (objects[k].object.color != A || !p.near(q, k, f.margin[k])) continue;
+        if (k == to || !sewn[k]) {
+          w = 0.0;
+          break;
+        }
+        w = 0.25;
+      }
+      sum += w;
+    }
+    return sum * len / m;
+  };
+  const std::vector<std::pair<Pt, Pt>> travels{{{-3, 5}, {53, 5}},   {{5, -2}, {45, 12}},  {{0, 10}, {50, 0}},
+                                               {{10, 0}, {10, 10}},  {{40, 10}, {10, 0}},  {{9.9, 5}, {40.1, 5}},
+                                               {{0, 0}, {0, 0}},     {{25, -5}, {25, 15}}, {{50, 10}, {-1, -1}}};
+  for (const auto& [from, to] : travels) {
+    for (const auto& sewn : {none, first, std::vector<bool>{true, true, true}}) {
+      EXPECT_DOUBLE_EQ(p.exposed(from, to, sewn, A, 2), by_sample(from, to, sewn, 2)) << from.x << "," << from.y;
+    }
+  }
   // Near with d = 0: inside a fill, or exactly on a run path.
   auto lines = wrap({mk.line(0, 0, 10, 0, A)});
   const Facts lf = object_facts(lines, 3.0);
