@@ -76,8 +76,10 @@ Response chip(Region& ui, std::string_view text) {
   const Tokens t = Tokens::get();
   const auto galley = swatch_detail::small_line(ui, t, text);
   const ChipFrame frame = chip_frame(ui, swatch_detail::width_of(*galley));
-  const Vec2 centre = gui::centre_of(frame.rect);
-  ui.painter().text(text::centred_in(ui.ctx(), *galley, centre.x, centre.y), galley, t.form_dim);
+  if (!galley->text.empty()) {
+    const Vec2 centre = gui::centre_of(frame.rect);
+    ui.painter().text(text::centred_in(ui.ctx(), *galley, centre.x, centre.y), galley, t.form_dim);
+  }
   swatch_detail::label_node(ui, frame.response, gui::Role::Label, text);
   return frame.response;
 }
