@@ -108,7 +108,8 @@ Response needle_chip(Region& ui, std::uint8_t needle) {
 Response swatch_mark(Region& ui, Rgb colour, float size) {
   const Tokens t = Tokens::get();
   const Response r = ui.allocate({size, size}, gui::Sense::hover());
-  swatch_detail::disc(ui.painter(), gui::centre_of(r.rect), size * 0.5f - 1.0f, opaque(colour), {1.0f, t.control_border});
+  swatch_detail::disc(ui.painter(), gui::centre_of(r.rect), size * 0.5f - 1.0f, opaque(colour),
+                      {1.0f, t.control_border});
   return r;
 }
 
@@ -163,7 +164,8 @@ Response progress(Region& ui, float fraction, std::string_view name) {
   // centred in it, 6 points apart.
   const float available = ui.available().width();
   const float row_height = std::fmax(ui.style().spacing.interact_size.y, m::control_height(t));
-  const Rect row_rect = gui::rect_from_size(ui.cursor(), {std::isfinite(available) ? std::fmax(available, 0.0f) : 0.0f, row_height});
+  const Rect row_rect = gui::rect_from_size(ui.cursor(),
+                                            {std::isfinite(available) ? std::fmax(available, 0.0f) : 0.0f, row_height});
   auto row = ui.child_at(row_rect, gui::Layout::across().centred());
   row->style_mut().spacing.item_spacing.x = m::space_6(t);
   // fmax leaves the first term when the least width is NaN, and the least width when
@@ -174,8 +176,8 @@ Response progress(Region& ui, float fraction, std::string_view name) {
   const float cy = gui::centre_of(bar.rect).y;
   const Rect track{{bar.rect.min.x, cy - track_height * 0.5f}, {bar.rect.max.x, cy + track_height * 0.5f}};
   const gui::CornerRadii radius = gui::CornerRadii::same(std::clamp(std::round(m::space_3(t)), 0.0f, 255.0f));
-  row->painter().add(gui::shape::Rect{track, radius, t.control_fill, swatch_detail::container_stroke(t, t.control_border),
-                                      gui::StrokeKind::Inside});
+  row->painter().add(gui::shape::Rect{track, radius, t.control_fill,
+                                      swatch_detail::container_stroke(t, t.control_border), gui::StrokeKind::Inside});
   if (f > 0) {
     const Rect filled{track.min, {track.min.x + f * track.width(), track.max.y}};
     row->painter().rect_filled(filled, radius, t.form_primary_fill);
@@ -188,8 +190,7 @@ Response progress(Region& ui, float fraction, std::string_view name) {
   ui.place({std::isfinite(used_width) ? used_width : 0.0f,
             std::isfinite(used_height) ? std::fmax(used_height, row_height) : row_height});
 
-  const std::string tip =
-      ui_text::interpolate(ui_text::tr_by_id("ui.progress"), {{"name", name}, {"percent", percent}});
+  const std::string tip = ui_text::interpolate(ui_text::tr_by_id("ui.progress"), {{"name", name}, {"percent", percent}});
   if (ui.ctx().accessibility()) {
     gui::AccessNode& node = ui.ctx().publish_node(bar.id, gui::Role::ProgressIndicator);
     node.label = std::string(name);

@@ -36,7 +36,8 @@ void focus_ring(Region& ui, const Rect& rect, const Response& response, float ra
   if (!ui.ctx().has_focus(response.id)) return;
   const Tokens t = Tokens::get();
   const float r = std::clamp(std::round(radius + 2.0f), 0.0f, 255.0f);
-  ui.painter().rect_stroke(gui::expanded(rect, 2.0f), gui::CornerRadii::same(r), {2.0f, t.accent}, gui::StrokeKind::Outside);
+  ui.painter().rect_stroke(gui::expanded(rect, 2.0f), gui::CornerRadii::same(r), {2.0f, t.accent},
+                           gui::StrokeKind::Outside);
 }
 
 void paint_button_bg(Region& ui, const Rect& rect, const Response& response, bool selected) {
@@ -128,8 +129,8 @@ Response faint(Region& ui, std::string_view text) {
   format.font = gui::FontId{11, ""};
   const float available = std::fmax(ui.available().width(), 0.0f);
   const gui::Layout& flow = ui.layout();
-  const gui::WrapMode mode =
-      ui.style().wrap_mode.value_or(flow.flow == gui::Flow::Down || flow.wrap ? gui::WrapMode::Wrap : gui::WrapMode::Extend);
+  const gui::WrapMode mode = ui.style().wrap_mode.value_or(
+      flow.flow == gui::Flow::Down || flow.wrap ? gui::WrapMode::Wrap : gui::WrapMode::Extend);
   if (mode == gui::WrapMode::Wrap) {
     format.wrap_width = available;
   } else if (mode == gui::WrapMode::Truncate) {
@@ -138,9 +139,9 @@ Response faint(Region& ui, std::string_view text) {
   }
   const auto galley = gui::layout(ui.ctx(), text, format);
   const Vec2 size = galley->size();
-  const Response r = ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                                  std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-                                 gui::Sense::hover());
+  const Response r = ui.allocate(
+      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
+      gui::Sense::hover());
   ui.painter().text(r.rect.min, galley, t.text_dim);
   name(ui, r, gui::Role::Label, std::nullopt, text);
   return r;
@@ -173,8 +174,10 @@ std::string short_path(std::string_view path, std::size_t max) {
   if (n <= max) return std::string(path);
   const auto from_char = [&](std::size_t c) { return c < n ? starts[c] : path.size(); };
   const std::size_t slash = path.rfind('/');
-  const std::size_t k =
-      slash == std::string_view::npos ? 0 : static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), slash) - starts.begin());
+  const std::size_t k = slash == std::string_view::npos
+                            ? 0
+                            : static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), slash) -
+                                                       starts.begin());
   const std::size_t tail = n - k;
   std::string out;
   if (tail + 4 < max) {
@@ -257,8 +260,8 @@ OpenRow::OpenRow(Region& ui, std::string_view label) : ui_(ui) {
   const Rect free = ui.available();
   const float width = std::fmax(free.width(), 0.0f);
   rect_ = gui::rect_from_size(ui.cursor(), {width, ui.style().spacing.interact_size.y});
-  const gui::Layout flow =
-      ui.layout().flow == gui::Flow::RightToLeft ? gui::Layout::right_to_left().centred() : gui::Layout::across().centred();
+  const gui::Layout flow = ui.layout().flow == gui::Flow::RightToLeft ? gui::Layout::right_to_left().centred()
+                                                                      : gui::Layout::across().centred();
   across_ = ui.child_at(rect_, flow);
   row_label(*across_, label, row_label_width(width));
 }
@@ -303,15 +306,19 @@ UnitLook unit_look(const Param& p, bool inches) {
   const double scale = inches ? 1.0 / mm_per_inch : 1.0;
   switch (p.unit) {
     case ParamUnit::Length:
-      return {inches ? " in" : " mm", expr::Length{inches}, {}, static_cast<std::uint16_t>(inches ? 3 : from_step), scale};
+      return {
+          inches ? " in" : " mm", expr::Length{inches}, {}, static_cast<std::uint16_t>(inches ? 3 : from_step), scale};
     case ParamUnit::Angle: return {"\u00b0", expr::Suffix{"\u00b0"}, {}, from_step, 1};
     case ParamUnit::Percent: return {"%", expr::Suffix{"%"}, {}, from_step, 1};
     case ParamUnit::Factor: return {"\u00d7", expr::Suffix{"\u00d7"}, {}, from_step, 1};
     case ParamUnit::Count: return {"", expr::Suffix{""}, {}, 0, 1};
     case ParamUnit::Area: return {" mm\u00b2", expr::Suffix{"mm\u00b2"}, {}, from_step, 1};
     case ParamUnit::Speed:
-      return {inches ? " in/min" : " mm/min", expr::Length{inches}, {"/min", "/m"},
-              static_cast<std::uint16_t>(inches ? 1 : 0), scale};
+      return {inches ? " in/min" : " mm/min",
+              expr::Length{inches},
+              {"/min", "/m"},
+              static_cast<std::uint16_t>(inches ? 1 : 0),
+              scale};
   }
   return {"", expr::Suffix{""}, {}, from_step, 1};
 }

@@ -77,9 +77,9 @@ TEST(Progress, FractionsPercentFillAndAnnouncement) {
     float filled;  // of the track's width; 0: no fill painted
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  for (const Case& c : {Case{1.5f, "100%", 100, 1}, Case{-0.2f, "0%", 0, 0}, Case{nan, "0%", 0, 0},
-                        Case{0.999f, "99%", 99, 0.999f}, Case{0.42f, "42%", 42, 0.42f}, Case{0, "0%", 0, 0},
-                        Case{1, "100%", 100, 1}}) {
+  for (const Case& c :
+       {Case{1.5f, "100%", 100, 1}, Case{-0.2f, "0%", 0, 0}, Case{nan, "0%", 0, 0}, Case{0.999f, "99%", 99, 0.999f},
+        Case{0.42f, "42%", 42, 0.42f}, Case{0, "0%", 0, 0}, Case{1, "100%", 100, 1}}) {
     gui::FrameDriver driver;
     Response bar;
     const auto f = in_column(driver, 300, [&](Region& ui) { bar = progress(ui, c.fraction, "Cutting"); });
@@ -114,7 +114,8 @@ TEST(Progress, FractionsPercentFillAndAnnouncement) {
     EXPECT_EQ(node->role, gui::Role::ProgressIndicator);
     EXPECT_EQ(node->label, "Cutting");
     EXPECT_EQ(node->numeric_value, c.percent);
-    EXPECT_EQ(node->description, "Cutting, " + std::string(c.shown).substr(0, std::string(c.shown).size() - 1) + " percent");
+    EXPECT_EQ(node->description,
+              "Cutting, " + std::string(c.shown).substr(0, std::string(c.shown).size() - 1) + " percent");
   }
 }
 

@@ -490,9 +490,9 @@ TEST(Params, DecimalsFromTheStep) {
     double step;
     std::uint16_t want;
   };
-  for (const Case& c : {Case{1, 0}, Case{5, 0}, Case{0.5, 1}, Case{0.1, 1}, Case{0.09, 2}, Case{0.05, 2}, Case{0, 2},
-                        Case{-1, 2}, Case{std::numeric_limits<double>::quiet_NaN(), 2},
-                        Case{std::numeric_limits<double>::infinity(), 0}}) {
+  for (const Case& c :
+       {Case{1, 0}, Case{5, 0}, Case{0.5, 1}, Case{0.1, 1}, Case{0.09, 2}, Case{0.05, 2}, Case{0, 2}, Case{-1, 2},
+        Case{std::numeric_limits<double>::quiet_NaN(), 2}, Case{std::numeric_limits<double>::infinity(), 0}}) {
     EXPECT_EQ(step_decimals(c.step), c.want) << c.step;
   }
 }
@@ -631,8 +631,8 @@ TEST(ParamRows, TooltipNamesTheSliderEndsInLowerCase) {
     p.ends = c.ends;
     double v = 1;
     in_column(driver, 420, [&](Region& ui) { param(ui, v, p, false, false); });
-    const std::string want =
-        "How far the outline moves.\n\n-50.00 mm to 50.00 mm, 1.00 mm by default.\n" + std::string(c.line);
+    const std::string want = "How far the outline moves.\n\n-50.00 mm to 50.00 mm, 1.00 mm by default.\n" +
+                             std::string(c.line);
     const auto seen = descriptions(driver);
     EXPECT_NE(std::find(seen.begin(), seen.end(), want), seen.end()) << c.line;
   }

@@ -41,7 +41,8 @@ struct Values {
   bool italic = false;
 };
 
-const std::array<Rgb, 6> threads{{{200, 40, 48}, {240, 180, 30}, {40, 140, 70}, {30, 90, 200}, {120, 60, 160}, {20, 20, 24}}};
+const std::array<Rgb, 6> threads{
+    {{200, 40, 48}, {240, 180, 30}, {40, 140, 70}, {30, 90, 200}, {120, 60, 160}, {20, 20, 24}}};
 
 struct Drawn {
   std::optional<WidgetId> focus_swatch;
@@ -64,8 +65,8 @@ void card(Region& root, Values& v, Drawn& drawn) {
   const Tokens t = Tokens::get();
   root.painter().rect_filled(root.max_rect(), {}, t.panel);
   const gui::Rect card_rect{{16, 16}, {356, 336}};
-  root.painter().add(gui::shape::Rect{card_rect, gui::CornerRadii::same(t.radius_lg), t.dialog_body,
-                                      {1, t.dialog_rule}, gui::StrokeKind::Inside});
+  root.painter().add(gui::shape::Rect{
+      card_rect, gui::CornerRadii::same(t.radius_lg), t.dialog_body, {1, t.dialog_rule}, gui::StrokeKind::Inside});
   auto left = root.child_at({{28, 28}, {344, 430}}, gui::Layout::down());
   layout::form_look(*left, t);
   left->style_mut().spacing.item_spacing = {6, 6};
@@ -219,7 +220,8 @@ TEST_P(WidgetsWindow, PropertyCardSwatchesChipsAndProgress) {
 
 INSTANTIATE_TEST_SUITE_P(Themes, WidgetsWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? std::string("Denim") : std::string("Chambray");
+                           return std::string(p.param) == "tavelo-denim" ? std::string("Denim")
+                                                                         : std::string("Chambray");
                          });
 
 }  // namespace
