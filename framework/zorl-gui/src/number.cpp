@@ -207,7 +207,7 @@ Response drag_value(Region& region, double& value, const DragValue& drag) {
 
   const std::string shown = format(value);  // every frame, editing or not
   const Style& style = region.style();
-  const FontId font = drag.font.value_or(style.font(TextStyle::Body));
+  const FontId font = drag.font.value_or(style.font(style.drag_value_text_style));
   const Vec2 least{std::max(drag.min_size.x, style.spacing.interact_size.x), std::max(drag.min_size.y, style.spacing.interact_size.y)};
   Response r;
   if (editing) {

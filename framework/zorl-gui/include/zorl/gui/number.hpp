@@ -48,7 +48,7 @@ struct DragValue {
   NumberFormatter formatter;  // none: the region style's number text
   NumberParser parser;        // none: read_plain_number
   Vec2 min_size{0, 0};        // none given: the style's interactive size
-  std::optional<FontId> font; // none: the region's body style
+  std::optional<FontId> font; // none: the style's drag-value text style
 };
 
 // Draws the number and answers its response, marked changed in each frame the value

@@ -143,6 +143,8 @@ struct Style {
   float animation_time = 1.0f / 12.0f;  // seconds
   std::optional<WrapMode> wrap_mode;    // none: wrap where the layout allows
   bool explanation_tooltips = false;
+  // The text style drag values draw their number in when they name no font.
+  TextStyle drag_value_text_style = TextStyle::Body;
   // The number text of drag values without a formatter of their own; none: number_text.
   // Shared, so that copying a style stays cheap and styles still compare.
   std::shared_ptr<const NumberFormatter> number_formatter;
