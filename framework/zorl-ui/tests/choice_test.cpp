@@ -1,0 +1,2 @@
+#include "zorl/ui/choice.hpp"
+#include <gtest/gtest.h>
