@@ -317,7 +317,11 @@ bool segmented(Region& ui, std::size_t& position, std::span<const std::string_vi
     if (options.paint) {
       options.paint(painter, paint_rect(t, s), i, ink);
     } else {
-      text::paint_text_aligned_elided(*seg, place.text, label, font, ink, false, false);
+      // The label's own rectangle with a point to spare at its end, so that the layout's
+      // pixel rounding never cuts a label that was measured to fit.
+      Rect text_rect = place.text;
+      if (!options.elide) text_rect.max.x += 1.0f;
+      text::paint_text_aligned_elided(*seg, text_rect, label, font, ink, false, false);
     }
 
     if (t.borders.bevel && bevel_fits(t.borders.bevel->width, s)) {
