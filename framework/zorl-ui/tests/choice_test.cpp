@@ -527,7 +527,7 @@ TEST(Segmented, DisabledSegmentShowsItsReasonAndIgnoresClicks) {
   const Tokens t = Tokens::light();
   TokensInForce force(t);
   gui::FrameDriver driver;
-  const std::vector<std::string_view> labels{"Locked one", "Free"};
+  const std::vector<std::string_view> labels{"Locked one", "Free", "Other"};
   const std::vector<std::string_view> reasons{"Not for this object"};
   std::size_t position = 1;
   bool picked = false;
@@ -543,6 +543,16 @@ TEST(Segmented, DisabledSegmentShowsItsReasonAndIgnoresClicks) {
   EXPECT_EQ(text_shape(frame, "Free")->color, t.selected_ink);
 
   const Rect locked = *published("dialog:Mode:Locked one");
+  const Rect other = *published("dialog:Mode:Other");
+  const auto hover_fills = [&](const gui::FrameResult& f, const Rect& r) {
+    int count = 0;
+    for (const auto& shape : rect_shapes(f)) count += shape.rect == r && shape.fill == t.hover ? 1 : 0;
+    return count;
+  };
+  driver.move_to(centre(other));
+  EXPECT_EQ(hover_fills(in_frame(driver, draw), other), 1);
+  driver.move_to(centre(locked));
+  EXPECT_EQ(hover_fills(in_frame(driver, draw), locked), 0) << "a disabled segment shows no hover";
   click_at(driver, centre(locked), draw);
   EXPECT_FALSE(picked);
   EXPECT_EQ(position, 1u);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "zorl/gui/context.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
 #include "zorl/theme/tab_accent.hpp"
@@ -205,7 +206,8 @@ std::optional<std::size_t> first_equal(const Options& options, const Value& valu
   }
   return std::nullopt;
 }
-// Draws the segments through `form` and the option at the picked position, if any.
+// Draws the options' labels and tips through `draw`; answers the option at the picked
+// position, if any.
 template <class T, class Draw>
 std::optional<T> typed_segments(const std::vector<ChoiceOption<T>>& options, const std::optional<T>& current,
                                 Draw&& draw) {
@@ -300,6 +302,7 @@ Response dropdown(Region& ui, const H& id, std::string_view label, std::string_v
   if (out.picked && *out.picked < options.size() && !(options[*out.picked].first == value)) {
     value = options[*out.picked].first;
     out.response.mark_changed();
+    ui.ctx().update_response(out.response);
   }
   return out.response;
 }
