@@ -311,7 +311,7 @@ bool segmented(Region& ui, std::size_t& position, std::span<const std::string_vi
     const ContentPlace place = place_content(t, s, text_width(ctx, label, font), icon, options.elide);
     if (place.icon) {
       const Color icon_ink = current && options.accent ? accent.ink : t.form_ink;
-      look::icons::paint_ink(*seg, *place.icon, options.icons[i], faded_unless(r.enabled, icon_ink));
+      zorl::look::icons::paint_ink(*seg, *place.icon, options.icons[i], faded_unless(r.enabled, icon_ink));
     }
     const Color ink = faded_unless(r.enabled, segment_ink(t, options, accent, current, r.enabled));
     if (options.paint) {

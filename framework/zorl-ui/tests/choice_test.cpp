@@ -746,6 +746,29 @@ TEST(Segmented, HandlesPrimaryNoteAndCustomPainter) {
   EXPECT_EQ(registry::handle_at("dialog:Tool"), std::optional<Vec2>(centre(*published("dialog:segments:Tool"))));
 }
 
+// An icon widens its segment by 24 points and sits in a 14-point box before the label.
+TEST(Segmented, IconsWidenTheirSegments) {
+  TokensInForce force(Tokens::light());
+  gui::FrameDriver driver;
+  const std::vector<std::string_view> icons{"needle"};
+  const std::vector<float> plain = natural_of(driver, two_labels);
+  std::vector<float> with_icon;
+  in_frame(driver, [&](Region& ui) { with_icon = segment_widths(ui, two_labels, 12.5f, icons); });
+  EXPECT_EQ(with_icon, (std::vector<float>{plain[0] + 24, plain[1]}));
+  std::size_t position = 0;
+  SegmentedOptions o;
+  o.icons = icons;
+  o.natural = true;
+  const auto frame = in_frame(driver, [&](Region& ui) {
+    layout::named_control(ui, "Tool", [&](Region& in) { (void)segmented(in, position, two_labels, o); });
+  });
+  const Rect first = *published("dialog:Tool:Stitch");
+  EXPECT_FLOAT_EQ(first.width(), plain[0] + 24);
+  const auto* label = text_shape(frame, "Stitch");
+  ASSERT_NE(label, nullptr);
+  EXPECT_GT(label->pos.x, first.min.x + 8 + 14 + 6 - 1) << "the label follows the icon box and its gap";
+}
+
 TEST(Segmented, EmptyListDrawsAnEmptyTrackAndNeverPicks) {
   TokensInForce force(Tokens::light());
   gui::FrameDriver driver;
