@@ -207,7 +207,9 @@ Response switch_in(Region& ui, const Rect& rect, std::string_view text, bool& va
   announce_check(ui, r, text, value);
   layout::publish_geometry(ui, r);
   container::backing_on_hover_text(ui, r, text);
-  const Rect label_rect{{std::fmin(track.max.x + m::space_6(t), rect.max.x), rect.min.y}, rect.max};
+  // One point past the row, as the check row's label has: a row sized to its label
+  // would otherwise cut the label by a rounding of its own width.
+  const Rect label_rect{{std::fmin(track.max.x + m::space_6(t), rect.max.x), rect.min.y}, {rect.max.x + 1, rect.max.y}};
   text::paint_text_aligned_elided(ui, label_rect, text, gui::FontId{m::control_text_size(t), ""}, fade(t.form_ink),
                                   false, false);
   return r;

@@ -537,6 +537,7 @@ TEST(Switch, AClickFlipsTheValueFocusesAndAnnounces) {
   const auto texts = all_of<gui::shape::Text>(f.shapes);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_FLOAT_EQ(texts[0]->pos.x, track.max.x + 6);
+  EXPECT_FALSE(texts[0]->galley->elided);  // the row is sized to its label, which shows whole
 
   driver.key(gui::Key::Space, true);
   in_frame(driver, draw);

@@ -73,7 +73,7 @@ void checks_screen(Region& root, Values& v, Ids& ids) {
   named("check on", [&](Region& in) { checks::checkbox(in, "Tie in and off", v.on); });
   named("check mixed", [&](Region& in) { checks::check_row(in, "Underlay", "", v.mixed, true); });
   named("check focused", [&](Region& in) { ids.focused_check = checks::checkbox(in, "Show grid", v.focused).id; });
-  named("check icon", [&](Region& in) { checks::check_row(in, "Satin columns", "satin", v.icon, false); });
+  named("check icon", [&](Region& in) { checks::check_row(in, "Search results", "search", v.icon, false); });
   named("check disabled", [&](Region& in) {
     in.disable();
     checks::checkbox(in, "Locked setting", v.disabled);
@@ -173,7 +173,8 @@ TEST_P(ChecksWindow, ChecksSwitchesAndDisclosureButtons) {
   };
   const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
   for (const char* name : {"dialog:widget:check off", "dialog:widget:check on", "dialog:widget:check mixed",
-                           "dialog:widget:switch off", "dialog:widget:switch on", "disclosure:Hovered"}) {
+                           "dialog:widget:check focused", "dialog:widget:switch off", "dialog:widget:switch on",
+                           "dialog:widget:switch focused", "disclosure:Hovered"}) {
     ASSERT_TRUE(seen.rects.contains(name)) << name;
   }
   const bool bevel = tokens.borders.bevel.has_value();
@@ -193,6 +194,18 @@ TEST_P(ChecksWindow, ChecksSwitchesAndDisclosureButtons) {
   };
   EXPECT_TRUE(near(track_point("dialog:widget:switch on", true), tokens.form_primary_fill)) << id;
   EXPECT_TRUE(near(track_point("dialog:widget:switch off", false), tokens.control_border)) << id;
+  // Focus rings: 1 point round the check box in the first picture, 2 round the switch's
+  // track in the second.
+  const gui::Rect check = seen.rects["dialog:widget:check focused"];
+  const float check_top = std::round((check.min.y + check.max.y) / 2 - 7);
+  EXPECT_TRUE(near(at(check.min.x + 7, check_top - 2.5f), tokens.form_primary, 24)) << id;
+  EXPECT_FALSE(near(at(check.min.x + 7, check_top - 2.5f), tokens.panel, 24)) << id;
+  const gui::Rect focused_switch = seen.rects["dialog:widget:switch focused"];
+  const float track_top = (focused_switch.min.y + focused_switch.max.y) / 2 - 9;
+  const std::uint8_t* ring = seen.switch_shot->pixel(static_cast<std::size_t>(focused_switch.min.x + 16),
+                                                     static_cast<std::size_t>(track_top - 3));
+  EXPECT_TRUE(near(ring, tokens.form_primary, 24)) << id;
+  EXPECT_TRUE(near(at(focused_switch.min.x + 16, track_top - 3), tokens.panel)) << id;  // not focused before
   // The hovered disclosure button shows its ground; the one at rest shows the panel.
   const gui::Rect hovered = seen.rects["disclosure:Hovered"];
   EXPECT_TRUE(near(at(hovered.min.x + 3, hovered.min.y + 11), tokens.hover)) << id;
