@@ -240,8 +240,9 @@ TEST(CheckRow, AClickTogglesOrEndsTheMixedStateWithATickThatFrame) {
     const gui::AccessNode* node = driver.ctx().last_access_tree().find(r.id);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->role, gui::Role::CheckBox) << what;
-    const std::optional<gui::Toggled> idle_state =
-        c.mixed ? std::nullopt : std::optional(c.before ? gui::Toggled::On : gui::Toggled::Off);
+    const std::optional<gui::Toggled> idle_state = c.mixed
+                                                       ? std::nullopt
+                                                       : std::optional(c.before ? gui::Toggled::On : gui::Toggled::Off);
     EXPECT_EQ(node->toggled, idle_state) << what;
 
     const gui::FrameResult clicked = click_at(driver, gui::centre_of(r.rect), draw);
@@ -299,9 +300,8 @@ TEST(CheckRow, BoxBorderWithAndWithoutTheControlBorderRole) {
     bool ring;
   };
   const std::vector<Case> cases{
-      {false, St::Idle, 1, false, false},   {false, St::Hovered, 1, false, false},
-      {false, St::Focused, 1, false, true}, {true, St::Idle, 2.5f, true, false},
-      {true, St::Hovered, 1, false, false}, {true, St::Focused, 1, false, true},
+      {false, St::Idle, 1, false, false},  {false, St::Hovered, 1, false, false}, {false, St::Focused, 1, false, true},
+      {true, St::Idle, 2.5f, true, false}, {true, St::Hovered, 1, false, false},  {true, St::Focused, 1, false, true},
   };
   for (const Case& c : cases) {
     TokensInForce force(c.control_border ? with_control_border(Tokens::light()) : Tokens::light());
@@ -362,7 +362,9 @@ TEST(CheckRow, TheBoxCornerSnapsToDevicePixels) {
 }
 
 float text_width(gui::Context& ctx, std::string_view text) {
-  return gui::layout(ctx, text, gui::TextFormat{gui::FontId{theme::measure::control_text_size(Tokens::get()), ""}})->size().x;
+  return gui::layout(ctx, text, gui::TextFormat{gui::FontId{theme::measure::control_text_size(Tokens::get()), ""}})
+      ->size()
+      .x;
 }
 
 TEST(CheckRow, SizesOfTheBoxGapAndIconRoom) {

@@ -80,7 +80,8 @@ void checks_screen(Region& root, Values& v, Ids& ids) {
   });
   named("switch off", [&](Region& in) { checks::switch_row(in, "Snap to grid", v.switch_off); });
   named("switch on", [&](Region& in) { checks::switch_row(in, "Show rulers", v.switch_on); });
-  named("switch focused", [&](Region& in) { ids.focused_switch = checks::switch_row(in, "Dark canvas", v.switch_focused).id; });
+  named("switch focused",
+        [&](Region& in) { ids.focused_switch = checks::switch_row(in, "Dark canvas", v.switch_focused).id; });
   left.reset();
   auto right = root.child_at({{340, 16}, {640, 400}}, gui::Layout::down());
   disclosure::disclosure_button_at(*right, closed_at, false, "Closed");
@@ -172,9 +173,9 @@ TEST_P(ChecksWindow, ChecksSwitchesAndDisclosureButtons) {
     return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
   };
   const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
-  for (const char* name : {"dialog:widget:check off", "dialog:widget:check on", "dialog:widget:check mixed",
-                           "dialog:widget:check focused", "dialog:widget:switch off", "dialog:widget:switch on",
-                           "dialog:widget:switch focused", "disclosure:Hovered"}) {
+  for (const char* name :
+       {"dialog:widget:check off", "dialog:widget:check on", "dialog:widget:check mixed", "dialog:widget:check focused",
+        "dialog:widget:switch off", "dialog:widget:switch on", "dialog:widget:switch focused", "disclosure:Hovered"}) {
     ASSERT_TRUE(seen.rects.contains(name)) << name;
   }
   const bool bevel = tokens.borders.bevel.has_value();
@@ -215,9 +216,9 @@ TEST_P(ChecksWindow, ChecksSwitchesAndDisclosureButtons) {
 INSTANTIATE_TEST_SUITE_P(Themes, ChecksWindow, ::testing::Values("tavelo-denim", "tavelo-chambray", "classic-95"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            const std::string s = p.param;
-                           return s == "tavelo-denim" ? std::string("Denim")
+                           return s == "tavelo-denim"      ? std::string("Denim")
                                   : s == "tavelo-chambray" ? std::string("Chambray")
-                                                            : std::string("Classic95");
+                                                           : std::string("Classic95");
                          });
 
 }  // namespace

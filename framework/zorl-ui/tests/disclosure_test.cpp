@@ -9,6 +9,8 @@
 
 #include "zorl/gui/bevels.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::disclosure {
@@ -97,6 +99,23 @@ TEST(Chevron, PaintsNothingTransparentOrWithoutASize) {
       EXPECT_TRUE(p.shapes().empty()) << c.what;
     }
   }
+}
+
+TEST(DropdownIndicator, DrawsTheChevronIconInTheInk) {
+  gui::FrameDriver driver;
+  ASSERT_TRUE(driver.ctx().fonts().set_definitions(look::fonts()));
+  driver.frame([](Region&) {});  // bakes the icon font
+  const Color ink = theme::from_rgb(0x445566);
+  const Rect at{{10, 10}, {26, 26}};
+  gui::RecordingPainter p;
+  dropdown_indicator(driver.ctx(), p, at, ink);
+  ASSERT_EQ(p.shapes().size(), 1u);
+  const auto* glyph = std::get_if<gui::shape::Text>(&p.shapes()[0].shape);
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_EQ(glyph->galley->text, "\uE136");  // the base set's chevron
+  EXPECT_EQ(glyph->color, ink);
+  EXPECT_TRUE(
+      gui::contains(gui::expanded(at, 1), gui::centre_of(gui::rect_from_size(glyph->pos, glyph->galley->size()))));
 }
 
 // ---- the button ----
