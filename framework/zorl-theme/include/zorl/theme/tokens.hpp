@@ -185,6 +185,7 @@ inline float panel_width(const Tokens& t) { return t.metric_05; }
 inline float popover_width(const Tokens& t) { return t.metric_05; }
 inline float caption_height(const Tokens& t) { return t.metric_06; }
 inline float icon_size(const Tokens& t) { return t.metric_06; }
+inline float chevron_size(const Tokens& t) { return t.metric_10; }
 inline float tracking(const Tokens& t) { return t.metric_13; }
 }  // namespace measure
 
