@@ -15,6 +15,7 @@
 #include "zorl/theme/color.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/container.hpp"
 #include "zorl/ui/fields.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
@@ -334,6 +335,7 @@ bool colour_picker(Region& ui, WidgetId id, Rgb& colour) {
     const auto galley = gui::layout(ctx, ch.letter, {letter_font});
     const Response letter = cell->allocate(galley->size(), gui::Sense::hover());
     cell->painter().text(letter.rect.min, galley, t.form_dim);
+    ctx.publish_node(letter.id, gui::Role::Label).label = std::string(ch.letter);
     cell->style_mut().spacing.interact_size.x =
         std::fmax(cell_width - galley->size().x - m::space_4(t), m::control_height(t));
     std::uint32_t value = working.*ch.member;
@@ -410,5 +412,59 @@ bool hex_field(Region& ui, Rgb& colour, std::string_view id_source, std::string_
   ctx.memory().temp<std::string>(key) = text;
   return wrote;
 }
+
+// ---- the well ----
+
+Response well(Region& ui, Rgb& colour, std::string_view name, bool hex) {
+  gui::Context& ctx = ui.ctx();
+  const Tokens t = Tokens::get();
+  const std::string shown = hex_text(colour);
+  bool changed = false;
+  auto row = ui.child(gui::Layout::across());
+  row->style_mut().spacing.item_spacing.x = m::space_6(t);
+  Response swatch = row->allocate({m::space_6(t) + m::control_height(t), m::control_height(t)}, gui::Sense::clicks());
+  const gui::Painter& painter = row->painter();
+  const gui::CornerRadii radius = gui::CornerRadii::same(t.control_radius);
+  painter.rect_filled(swatch.rect, radius, opaque(colour));
+  gui::Stroke outline{1.0f, swatch.hovered || swatch.has_focus ? t.form_primary : t.control_border};
+  if (t.borders.control) outline = {t.borders.control->width, t.borders.control->color};
+  painter.rect_stroke(swatch.rect, radius, outline, gui::StrokeKind::Inside);
+  if (swatch.has_focus) {
+    painter.rect_stroke(gui::expanded(swatch.rect, 1), gui::CornerRadii::same(static_cast<float>(t.control_radius) + 1),
+                        {1.0f, t.form_primary}, gui::StrokeKind::Outside);
+  }
+  gui::AccessNode& node = ctx.publish_node(swatch.id, gui::Role::ColorWell);
+  node.label = std::string(name);
+  node.value = shown;
+  node.disabled = !row->enabled();
+  node.bounds = swatch.rect;
+  const std::string published = "colour:" + std::string(name);
+  registry::publish_handle(published, gui::centre_of(swatch.rect));
+  registry::publish_rect(published, swatch.rect);
+  if (swatch.hovered) ctx.set_cursor(gui::CursorIcon::PointingHand);
+
+  container::BackingPopup popup = container::Container::popover_preset(ctx).popover(swatch);
+  popup.id = picker_id(name);
+  popup.width = colour_detail::picker_width(t);
+  popup.show(*row, [&](Region& inside) {
+    if (colour_picker(inside, picker_id(name), colour)) changed = true;
+  });
+
+  if (hex) {
+    const std::string label = ui_text::interpolate(ui_text::tr_by_id("ui.hex_named"), {{"name", name}});
+    if (hex_field(*row, colour, name, label, 96)) changed = true;
+  }
+  row.reset();
+  if (changed) {
+    swatch.mark_changed();
+    ctx.update_response(swatch);
+  }
+  // The tooltip names the colour as the frame leaves it; the announcement above keeps
+  // the colour the frame began with.
+  container::backing_on_hover_text(ui, swatch, hex_text(colour));
+  return swatch;
+}
+
+Response colour_well_compact(Region& ui, Rgb& colour, std::string_view name) { return well(ui, colour, name, false); }
 
 }  // namespace zorl::ui::color

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -185,21 +186,16 @@ TEST(Tokens, MarkerInksAreTheFixedWhiteAndBlack) {
 
 // ---- the picker, drawn on its own ----
 
-struct Picker {
+// A headless window drawing one thing at a fixed place, with the inputs the tests use.
+struct Rig {
   gui::FrameDriver driver;
-  Rgb colour;
-  WidgetId id = picker_id("Thread");
-  bool changed = false;
-  bool shown = true;
+  std::function<void(Region&)> body;
   gui::FrameResult last;
-
-  explicit Picker(Rgb start) : colour(start) {}
 
   void draw(Region& root) {
     registry::clear_handles();
-    changed = false;
-    auto column = root.child_at({{20, 20}, {260, 580}}, gui::Layout::down());
-    if (shown) changed = colour_picker(*column, id, colour);
+    auto column = root.child_at({{20, 20}, {320, 580}}, gui::Layout::down());
+    body(*column);
   }
   gui::FrameResult& frame() {
     last = driver.frame([this](Region& root) { draw(root); });
@@ -208,11 +204,19 @@ struct Picker {
   void frames(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) frame();
   }
-  static gui::Rect rect(std::string_view name) {
+  void click(Vec2 at) {
+    const auto results = driver.click(at, [this](Region& root) { draw(root); });
+    last = results.back();
+  }
+  static std::optional<gui::Rect> find_rect(std::string_view name) {
     std::optional<gui::Rect> found;
     registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
       if (n == name) found = r;
     });
+    return found;
+  }
+  static gui::Rect rect(std::string_view name) {
+    const auto found = find_rect(name);
     EXPECT_TRUE(found) << name;
     return found.value_or(gui::Rect{});
   }
@@ -251,7 +255,12 @@ struct Picker {
     driver.text(text);
     frame();
   }
-  Hsv state() const { return picker_state(const_cast<gui::FrameDriver&>(driver).ctx(), id).value_or(Hsv{-1, -1, -1}); }
+  const gui::AccessNode* node(std::string_view label) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == label) return &n;
+    }
+    return nullptr;
+  }
   // The marker circles of this frame: the shadow ring's centres, by radius.
   std::map<float, Vec2> markers() const {
     std::map<float, Vec2> out;
@@ -260,6 +269,22 @@ struct Picker {
     }
     return out;
   }
+};
+
+// The picker drawn straight into a region, as the popover draws it.
+struct Picker : Rig {
+  Rgb colour;
+  WidgetId id = picker_id("Thread");
+  bool changed = false;
+  bool shown = true;
+
+  explicit Picker(Rgb start) : colour(start) {
+    body = [this](Region& ui) {
+      changed = false;
+      if (shown) changed = colour_picker(ui, id, colour);
+    };
+  }
+  Hsv state() { return picker_state(driver.ctx(), id).value_or(Hsv{-1, -1, -1}); }
 };
 
 TEST(Picker, MeshesInTheirIndexOrderWithMarkersAndOutlines) {
@@ -504,7 +529,7 @@ TEST(Picker, GreyTypedIntoTheHexFieldKeepsTheHue) {
   p.frame();
   const float hue = p.state().h;
   ASSERT_GT(hue, 0.3f);
-  p.driver.click(Picker::handle("colour:picker:hex"), [&](Region& root) { p.draw(root); });
+  p.click(Picker::handle("colour:picker:hex"));
   p.type_over("#808080");
   EXPECT_TRUE(p.changed);
   EXPECT_EQ(p.colour, (Rgb{128, 128, 128}));
@@ -547,7 +572,7 @@ TEST(Picker, ChannelFieldsHoldTo255AndAnnounceThemselves) {
   }
   const gui::Rect red = Picker::rect("dialog:widget:Red");
   EXPECT_FLOAT_EQ(Picker::rect("dialog:widget:Green").min.x - red.min.x, 82);  // cells 76 wide, 6 apart
-  p.driver.click(Picker::handle("dialog:Red"), [&](Region& root) { p.draw(root); });
+  p.click(Picker::handle("dialog:Red"));
   p.type_over("300");
   p.driver.key(gui::Key::Enter, true);
   p.frame();
@@ -616,6 +641,176 @@ TEST(HexField, ShortTextChangesNothingSixDigitsWriteAndTabShowsTheCanonicalText)
   colour = {255, 0, 0};
   driver.frame(draw);
   EXPECT_EQ(value(), "#FF0000");
+}
+
+// ---- the well ----
+
+struct Well : Rig {
+  Rgb colour;
+  std::string name = "Thread";
+  bool hex = false;
+  Response response;
+
+  explicit Well(Rgb start) : colour(start) {
+    body = [this](Region& ui) { response = well(ui, colour, name, hex); };
+  }
+  bool open() { return Rig::find_rect("kit:popup").has_value(); }
+  void toggle() { click(Rig::handle("colour:" + name)); }
+};
+
+TEST(Well, SwatchPaintsTheColourAnnouncesItsHexAndPublishesItsName) {
+  TokensInForce force(Tokens::light());
+  const Tokens t = Tokens::light();
+  Well w({10, 143, 60});
+  w.frame();
+  const gui::Rect swatch = Rig::rect("colour:Thread");
+  EXPECT_EQ(swatch, w.response.rect);
+  EXPECT_EQ(gui::size_of(swatch).x, 34);
+  EXPECT_EQ(gui::size_of(swatch).y, 28);
+  EXPECT_EQ(Rig::handle("colour:Thread").x, gui::centre_of(swatch).x);
+  const gui::AccessNode* node = w.node("Thread");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role, gui::Role::ColorWell);
+  EXPECT_EQ(node->value, "#0A8F3C");
+  EXPECT_EQ(node->description, "#0A8F3C");
+  EXPECT_FALSE(node->disabled);
+  // Filled with the colour, outlined inside in the control border until hovered or
+  // focused, then in the primary colour.
+  const auto outline_of = [&](const gui::FrameResult& f) {
+    std::optional<gui::Stroke> stroke;
+    bool filled = false;
+    for (const gui::ClippedShape& s : f.shapes) {
+      const auto* r = std::get_if<gui::shape::Rect>(&s.shape);
+      if (r == nullptr || r->rect != swatch) continue;
+      EXPECT_EQ(r->radius, gui::CornerRadii::same(t.control_radius));
+      if (r->fill == opaque(w.colour)) filled = true;
+      if (r->stroke.width > 0 && r->stroke_kind == gui::StrokeKind::Inside) stroke = r->stroke;
+    }
+    EXPECT_TRUE(filled);
+    return stroke;
+  };
+  EXPECT_EQ(outline_of(w.last), (gui::Stroke{1, t.control_border}));
+  w.driver.move_to(gui::centre_of(swatch));
+  w.frame();
+  w.frame();
+  EXPECT_EQ(outline_of(w.last), (gui::Stroke{1, t.form_primary}));
+  EXPECT_EQ(w.last.output.cursor, gui::CursorIcon::PointingHand);
+  EXPECT_FALSE(w.open());
+  // A theme's control border wins over both.
+  Tokens bordered = t;
+  bordered.borders.control = theme::BorderLine{2, gui::Color{200, 0, 0, 255}};
+  TokensInForce border(bordered);
+  w.frame();
+  EXPECT_EQ(outline_of(w.last), (gui::Stroke{2, gui::Color{200, 0, 0, 255}}));
+}
+
+TEST(Well, ClicksOpenAndCloseThePickerWhichKeepsBlacksHue) {
+  TokensInForce force(Tokens::light());
+  Well w({0, 0, 0});
+  w.frame();
+  EXPECT_FALSE(w.open());
+  w.toggle();
+  w.frame();
+  ASSERT_TRUE(w.open());
+  const gui::Rect popup = Rig::rect("kit:popup");
+  EXPECT_FLOAT_EQ(popup.width(), 240);
+  const gui::Rect hue = Rig::rect("colour:hue");
+  EXPECT_GE(hue.min.y, popup.min.y);
+  const float y = (hue.min.y + hue.max.y) / 2;
+  w.driver.move_to({hue.min.x + 30, y}).press();
+  w.frame();
+  w.driver.move_to({hue.min.x + 90, y});
+  w.frame();
+  w.driver.release();
+  w.frame();
+  EXPECT_EQ(w.colour, (Rgb{0, 0, 0}));
+  EXPECT_FALSE(w.response.changed);
+  EXPECT_NEAR(w.markers()[5].x, hue.min.x + 90, 1e-3);
+  w.toggle();
+  w.frame();
+  EXPECT_FALSE(w.open());
+  w.frames(2);
+  w.toggle();
+  w.frame();
+  ASSERT_TRUE(w.open());
+  EXPECT_NEAR(w.markers()[5].x, Rig::rect("colour:hue").min.x + 90, 1e-3);
+  // A press outside closes it.
+  w.click({600, 500});
+  w.frame();
+  EXPECT_FALSE(w.open());
+}
+
+TEST(Well, TooltipShowsTheNewColourWhileTheNodeKeepsTheOld) {
+  TokensInForce force(Tokens::light());
+  Well w({10, 143, 60});
+  w.frame();
+  w.toggle();
+  w.frame();
+  ASSERT_TRUE(w.open());
+  const gui::Rect sq = Rig::rect("colour:square");
+  w.driver.move_to({sq.max.x - 1, sq.min.y}).press();  // saturation 1, value 1
+  w.frame();
+  EXPECT_TRUE(w.response.changed);
+  EXPECT_TRUE(w.last.at(w.response.id).changed);  // the frame's record says so too
+  const std::string before = "#0A8F3C";
+  const std::string after = hex_text(w.colour);
+  ASSERT_NE(after, before);
+  const gui::AccessNode* node = w.node("Thread");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->value, before);
+  EXPECT_EQ(node->description, after);
+  w.driver.release();
+  w.frame();
+  EXPECT_FALSE(w.response.changed);
+  EXPECT_EQ(w.node("Thread")->value, after);
+}
+
+TEST(Well, ItsHexFieldWritesTheColourAndMarksTheSwatchChanged) {
+  TokensInForce force(Tokens::light());
+  Well w({10, 143, 60});
+  w.hex = true;
+  w.frame();
+  const gui::Rect field = Rig::rect("colour:Thread:hex");
+  const gui::Rect swatch = Rig::rect("colour:Thread");
+  EXPECT_FLOAT_EQ(field.width(), 96);
+  EXPECT_FLOAT_EQ(field.min.x - swatch.max.x, 6);
+  const gui::AccessNode* node = w.node("Thread hex code");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->role, gui::Role::TextInput);
+  EXPECT_EQ(node->value, "#0A8F3C");
+  w.click(gui::centre_of(field));
+  EXPECT_FALSE(w.open());  // the field is no opener
+  w.type_over("#ff8000");
+  EXPECT_EQ(w.colour, (Rgb{255, 128, 0}));
+  EXPECT_TRUE(w.response.changed);
+  w.frame();
+  EXPECT_FALSE(w.response.changed);
+  EXPECT_EQ(w.node("Thread")->value, "#FF8000");
+}
+
+TEST(Well, WellsOfOneNameShareTheirPickerWhereverTheyAreDrawn) {
+  TokensInForce force(Tokens::light());
+  Well w({0, 0, 0});
+  bool moved = false;
+  w.body = [&](Region& ui) {
+    if (moved) {
+      auto other = ui.child_at({{200, 300}, {500, 400}}, gui::Layout::down(), "elsewhere");
+      w.response = well(*other, w.colour, w.name, false);
+    } else {
+      w.response = well(ui, w.colour, w.name, false);
+    }
+  };
+  w.frame();
+  w.toggle();
+  w.frame();
+  const gui::Rect hue = Rig::rect("colour:hue");
+  w.click({hue.min.x + 200, (hue.min.y + hue.max.y) / 2});
+  moved = true;
+  w.frame();
+  w.frame();
+  ASSERT_TRUE(w.open());
+  EXPECT_NEAR(w.markers()[5].x, Rig::rect("colour:hue").min.x + 200, 1e-3);
+  EXPECT_NE(Rig::rect("colour:Thread"), (gui::Rect{{20, 20}, {54, 48}}));
 }
 
 }  // namespace
