@@ -143,10 +143,12 @@ std::optional<Response> BackingPopup::show(Region& ui, const std::function<void(
     const float content_h = std::max(used.max.y - inner_min.y, 0.0f);
     inner_response.rect = gui::rect_from_size(inner_min, {content_w, content_h});
     frame = gui::expanded(inner_response.rect, margin);
-    const auto layers = popover_detail::small_shadow(frame, radius, t);
-    for (std::size_t i = 0; i < shadow.size(); ++i) area.painter().fill(shadow[i], layers[i]);
+    // Slots nest: the last one reserved is filled first, or the ones after it lose
+    // their place and land on top of the content.
     area.painter().fill(ground, gui::shape::Rect{frame, gui::CornerRadii::same(radius), t.control_fill, stroke,
                                                  gui::StrokeKind::Inside});
+    const auto layers = popover_detail::small_shadow(frame, radius, t);
+    for (std::size_t i = shadow.size(); i-- > 0;) area.painter().fill(shadow[i], layers[i]);
     area.place(gui::size_of(frame));
   });
   registry::publish_rect("kit:popup", inner_response.rect);
