@@ -187,6 +187,10 @@ inline float caption_height(const Tokens& t) { return t.metric_06; }
 inline float icon_size(const Tokens& t) { return t.metric_06; }
 inline float chevron_size(const Tokens& t) { return t.metric_10; }
 inline float tracking(const Tokens& t) { return t.metric_13; }
+// The picker markers' two rings, fixed white and black whatever the theme: a marker has
+// to read on any colour it sits on, so no theme key sets them.
+inline Color marker_ink(const Tokens& t) { return t.fixed_03; }
+inline Color marker_shadow(const Tokens& t) { return t.fixed_04; }
 }  // namespace measure
 
 // The colour changes of a colour-vision mode, in place; `dark` picks the replacements
