@@ -130,6 +130,9 @@ Visuals visuals_for(const theme::Tokens& t, bool dark) {
   w.noninteractive.bg_stroke = role(t.borders.tertiary, t.border);
   w.noninteractive.fg_stroke = {1, t.text};
   w.inactive.fg_stroke = {1, t.text};
+  // Every state's ink from the theme: the base record's inks belong to its own mode and
+  // vanish on a ground of the other.
+  for (WidgetVisuals* s : {&w.hovered, &w.active, &w.open}) s->fg_stroke.color = t.text;
   w.inactive.bg_fill = t.panel_header;
   w.inactive.weak_bg_fill = t.panel_header;
   w.hovered.bg_fill = t.hover;

@@ -50,6 +50,20 @@ TEST_F(Visuals16, WithoutBorderRolesTheDefaultsAndTheBorderColourStand) {
   }
 }
 
+TEST_F(Visuals16, EveryWidgetStateInksWithTheThemesTextWhicheverModesBase) {
+  // A light theme installed where the dark one goes: the hovered option of a list must
+  // not keep the dark base's near-white ink on the theme's pale hover fill.
+  for (const bool dark : {true, false}) {
+    for (const Tokens& t : {Tokens::light(), Tokens::dark()}) {
+      const Visuals v = visuals_for(t, dark);
+      for (const WidgetVisuals* w : {&v.widgets.noninteractive, &v.widgets.inactive, &v.widgets.hovered,
+                                     &v.widgets.active, &v.widgets.open}) {
+        EXPECT_EQ(w->fg_stroke.color, t.text) << dark;
+      }
+    }
+  }
+}
+
 TEST_F(Visuals16, WidgetRadiiFollowTheSmallRadius) {
   struct Case {
     std::uint8_t radius_sm;
@@ -89,7 +103,7 @@ TEST_F(Visuals16, TokensReachTheirSettingsAndTheRestKeepsTheDefaults) {
   EXPECT_EQ(v.widgets.open.weak_bg_fill, t.panel_header);
   EXPECT_EQ(v.widgets.open.bg_fill, base.widgets.open.bg_fill);
   EXPECT_EQ(v.widgets.inactive.fg_stroke, (Stroke{1, t.text}));
-  EXPECT_EQ(v.widgets.hovered.fg_stroke, base.widgets.hovered.fg_stroke);
+  EXPECT_EQ(v.widgets.hovered.fg_stroke, (Stroke{base.widgets.hovered.fg_stroke.width, t.text}));
   EXPECT_EQ(v.warn_fg_color, base.warn_fg_color);
   EXPECT_EQ(v.error_fg_color, base.error_fg_color);
   EXPECT_EQ(v.code_bg_color, base.code_bg_color);
