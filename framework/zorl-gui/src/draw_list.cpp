@@ -19,7 +19,17 @@ bool visible(const Stroke& s) { return s.width > 0 && s.color.a > 0; }
 
 void polyline(ImDrawList* dl, const std::vector<ImVec2>& pts, bool closed, const Stroke& s) {
   if (pts.size() < 2 || !visible(s)) return;
-  dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), im_color(s.color), closed ? ImDrawFlags_Closed : 0, s.width);
+  // The draw list mitres each joint from its two segments' directions; a segment of no
+  // length (a rounded rect whose straight side is used up by its corners) has none and
+  // leaves a spike, so repeated points go first.
+  thread_local std::vector<ImVec2> kept;
+  kept.clear();
+  for (const ImVec2& p : pts) {
+    if (kept.empty() || p.x != kept.back().x || p.y != kept.back().y) kept.push_back(p);
+  }
+  while (closed && kept.size() > 1 && kept.back().x == kept.front().x && kept.back().y == kept.front().y) kept.pop_back();
+  if (kept.size() < 2) return;
+  dl->AddPolyline(kept.data(), static_cast<int>(kept.size()), im_color(s.color), closed ? ImDrawFlags_Closed : 0, s.width);
 }
 
 void convex(ImDrawList* dl, const std::vector<ImVec2>& pts, Color fill) {
