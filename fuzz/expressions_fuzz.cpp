@@ -1,8 +1,9 @@
-// Fuzz target of the readers of what a person types into number and length fields: the
-// expression language, plain numbers, the language's answers and the numeric edit's
-// partly typed unit test and note. A crash, hang or
+// Fuzz target of the readers of what a person types into number, length and colour
+// fields: the expression language, plain numbers, the language's answers, the numeric
+// edit's partly typed unit test and note, hex colours, and the shortening of shown paths. A crash, hang or
 // sanitizer report is a finding, and so is a value where none may be: expr and
 // parse_number give only finite numbers.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,11 @@
 #include <string_view>
 
 #include "check.hpp"
+#include "zorl/ui/color.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
 #include "zorl/ui/value_focus.hpp"
+#include "zorl/ui/widgets.hpp"
 
 namespace expr = zorl::ui::expr;
 namespace fields = zorl::ui::fields;
@@ -58,5 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* note = records.find_temp<value_focus::NumericEdit>(value_focus::numeric_edit_id())) {
     check(note->text == text);
   }
+
+  // A colour read from hex text writes a text that reads back as itself.
+  if (const auto colour = zorl::ui::color::parse_hex(text)) {
+    check(zorl::ui::color::parse_hex(zorl::ui::color::hex_text(*colour)) == colour);
+  }
+  // A shortened path is never longer than asked, but for the lone "…" of a width of 0.
+  const std::size_t width = mode & 63u;
+  const std::string shown = zorl::ui::widgets::short_path(text, width);
+  check(shown.size() <= text.size() || fields::scalar_count(shown) <= std::max<std::size_t>(width, 1));
   return 0;
 }
