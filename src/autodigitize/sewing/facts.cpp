@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 
@@ -59,7 +60,7 @@ std::vector<Stretch> stretches(const std::vector<std::vector<Pt>>& lines, bool r
 
 namespace {
 
-double segment_distance(Pt p, Pt a, Pt b) {
+Pt segment_closest(Pt p, Pt a, Pt b) {
   Pt ab = b - a;
   double len2 = geom::dot(ab, ab);
   Pt c = a;
@@ -67,7 +68,25 @@ double segment_distance(Pt p, Pt a, Pt b) {
     double t = std::clamp(geom::dot(p - a, ab) / len2, 0.0, 1.0);
     c = a + ab * t;
   }
+  return c;
+}
+
+double segment_distance(Pt p, Pt a, Pt b) {
+  const Pt c = segment_closest(p, a, b);
   return std::hypot(p.x - c.x, p.y - c.y);
+}
+
+// segment_distance(p, a, b) <= d, with the root taken only where the squares are too
+// close to d² to tell: they are within a few units in the last place of the true value.
+bool segment_within(Pt p, Pt a, Pt b, double d) {
+  const Pt c = segment_closest(p, a, b);
+  const double dx = p.x - c.x, dy = p.y - c.y;
+  const double sq = dx * dx + dy * dy, d2 = d * d;
+  if (std::isfinite(sq) && std::isfinite(d2) && d2 > 1e-290) {
+    if (sq > d2 * (1.0 + 1e-9)) return false;
+    if (sq < d2 * (1.0 - 1e-9)) return true;
+  }
+  return std::hypot(dx, dy) <= d;
 }
 
 }  // namespace
@@ -105,7 +124,7 @@ bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std
       if (dx > reach || dy > reach || std::hypot(dx, dy) > reach) continue;
     }
     for (std::size_t i = st.from; i < st.to && i + 1 < line.size(); ++i) {
-      if (segment_distance(p, line[i], line[i + 1]) <= d) return true;
+      if (segment_within(p, line[i], line[i + 1], d)) return true;
     }
   }
   return false;
@@ -339,6 +358,64 @@ std::pair<std::size_t, std::size_t> samples_near_box(Pt a, Pt b, double m, const
 
 }  // namespace
 
+namespace {
+
+// inside_even_odd(p, rings, stretches) for points met along a line on which y never
+// falls (`rising`) or never rises: an edge joins once the points reach its lower end
+// (upper when falling) and leaves once they pass its other one, and only the edges in
+// between are asked, by the same crossing test.
+class RingSweep {
+ public:
+  RingSweep(const Rings& rings, const std::vector<Stretch>& stretches, bool rising) : rising_(rising) {
+    for (const Stretch& st : stretches) {
+      const auto& ring = rings[st.line];
+      if (ring.size() < 3) continue;
+      Pt q = ring[st.from == 0 ? ring.size() - 1 : st.from - 1];
+      for (std::size_t i = st.from; i < st.to; ++i) {
+        const Pt v = ring[i];
+        // An edge with a y that is not a number never flips the answer.
+        if (!std::isnan(v.y) && !std::isnan(q.y)) waiting_.push_back({q, v, std::fmin(q.y, v.y), std::fmax(q.y, v.y)});
+        q = v;
+      }
+    }
+    // The next edge to join at the back.
+    std::sort(waiting_.begin(), waiting_.end(), [&](const Edge& x, const Edge& y) { return rising_ ? x.lo > y.lo : x.hi < y.hi; });
+  }
+
+  bool inside(Pt p) {
+    while (!waiting_.empty() && (rising_ ? waiting_.back().lo <= p.y : waiting_.back().hi > p.y)) {
+      active_.push_back(waiting_.back());
+      waiting_.pop_back();
+    }
+    bool in = false;
+    for (std::size_t i = 0; i < active_.size();) {
+      const Edge& e = active_[i];
+      if (rising_ ? e.hi <= p.y : e.lo > p.y) {  // passed for good
+        active_[i] = active_.back();
+        active_.pop_back();
+        continue;
+      }
+      if ((p.y < e.v.y) != (p.y < e.q.y)) {
+        const double x = e.v.x + (p.y - e.v.y) * (e.q.x - e.v.x) / (e.q.y - e.v.y);
+        if (x > p.x) in = !in;
+      }
+      ++i;
+    }
+    return in;
+  }
+
+ private:
+  struct Edge {
+    Pt q, v;
+    double lo, hi;
+  };
+  std::vector<Edge> waiting_;
+  std::vector<Edge> active_;
+  bool rising_;
+};
+
+}  // namespace
+
 bool Predicates::near(Pt p, std::size_t k, double d) const {
   const BBox& b = facts_->boxes[k];
   if (p.x < b.min.x - d || p.x > b.max.x + d || p.y < b.min.y - d || p.y > b.max.y + d) return false;
@@ -389,14 +466,6 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
       kept.push_back(std::move(n));
     }
   }
-  const auto near_kept = [&](Pt p, const Near& n) {
-    const std::size_t k = n.k;
-    const double d = facts_->margin[k];
-    const BBox& bx = facts_->boxes[k];
-    if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) return false;
-    if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], n.rings)) return true;
-    return outline_within(p, facts_->outline[k], n.outline, d);
-  };
   const auto sample = [&](double s) { return a + (b - a) * ((s + 0.5) / m); };
   if (!finite) {
     double sum = 0.0;
@@ -423,10 +492,22 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
   std::vector<std::uint8_t> cover(count, open);
   for (const Near& n : kept) {
     const bool hides = n.k == o || !placed[n.k];
-    const auto [first, last] = samples_near_box(a, b, m, facts_->boxes[n.k], facts_->margin[n.k]);
+    const std::size_t k = n.k;
+    const double d = facts_->margin[k];
+    const BBox& bx = facts_->boxes[k];
+    const auto [first, last] = samples_near_box(a, b, m, bx, d);
+    if (first >= last) continue;
+    // The samples are met in order, so the fill's edges are swept rather than all read
+    // at every sample.
+    std::optional<RingSweep> fill;
+    if (facts_->fill_rings[k]) fill.emplace(*facts_->fill_rings[k], n.rings, b.y - a.y >= 0);
     for (std::size_t s = first; s < last; ++s) {
       if (cover[s] == hidden || (!hides && cover[s] == over_sewn)) continue;
-      if (near_kept(sample(static_cast<double>(s)), n)) cover[s] = hides ? hidden : over_sewn;
+      const Pt p = sample(static_cast<double>(s));
+      if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) continue;
+      if ((fill && fill->inside(p)) || outline_within(p, facts_->outline[k], n.outline, d)) {
+        cover[s] = hides ? hidden : over_sewn;
+      }
     }
   }
   // The weights are 1 and 1/4, so the sum is exact in any order.

@@ -183,7 +183,7 @@ TEST(SewingPredicates, StretchedQuestionsAnswerAsThePlainOnes) {
       for (double y = -12; y <= 12; y += 0.25) {
         const Pt p{x, y};
         ASSERT_EQ(inside_even_odd(p, lines, rings), inside_even_odd(p, lines)) << x << "," << y;
-        for (const double d : {0.0, 0.3, 2.0, nan, inf}) {
+        for (const double d : {0.0, 1e-150, 0.3, 2.0, 4.0, nan, inf}) {
           ASSERT_EQ(outline_within(p, outline, parts, d), distance_to_outline(p, outline) <= d)
               << x << "," << y << " d " << d;
         }
@@ -192,6 +192,63 @@ TEST(SewingPredicates, StretchedQuestionsAnswerAsThePlainOnes) {
     for (const Pt& v : star) {
       EXPECT_EQ(inside_even_odd(v, lines, rings), inside_even_odd(v, lines));
       EXPECT_EQ(outline_within(v, outline, parts, 0.0), distance_to_outline(v, outline) <= 0.0);
+    }
+  }
+}
+
+// The exposure of a travel with every sample asked of every object of the thread, as the
+// rule reads: a sample weighs 0 under the object travelled to or one still to come, 1/4
+// over sewn ones only, else 1.
+double exposed_by_sample(const std::vector<Sewable>& objects, const Facts& f, const Predicates& p, Pt a, Pt b,
+                         const std::vector<bool>& sewn, ThreadIndex thread, std::size_t to) {
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  const double m = std::max(1.0, std::ceil(len / 0.1));
+  double sum = 0.0;
+  for (double s = 0; s < m; s += 1.0) {
+    const Pt q = a + (b - a) * ((s + 0.5) / m);
+    double w = 1.0;
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+      if (objects[k].object.color != thread || !p.near(q, k, f.margin[k])) continue;
+      if (k == to || !sewn[k]) {
+        w = 0.0;
+        break;
+      }
+      w = 0.25;
+    }
+    sum += w;
+  }
+  return sum * len / m;
+}
+
+TEST(SewingPredicates, ExposedTravelOverStarsAndHolesMatchesEverySample) {
+  // A star fill with a hole, a square fill and a run line of one thread, and travels
+  // rising, falling, flat and upright across them, from inside and outside.
+  Maker mk;
+  std::vector<Node> star, hole;
+  for (int i = 0; i < 40; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 40.0;
+    const double r = i % 2 ? 6.0 : 14.0;
+    star.push_back(Node::corner({20 + r * std::cos(a), 20 + r * std::sin(a)}));
+    if (i % 4 == 0) hole.push_back(Node::corner({20 + 2.5 * std::cos(-a), 20 + 2.5 * std::sin(-a)}));
+  }
+  auto objects = wrap({mk.take(design::Area{{star, hole}}, Style::Tatami, A), mk.fill(36, 4, 44, 12, A),
+                       mk.line(0, 38, 40, 30, A), mk.fill(0, 0, 5, 5, B)});
+  const Facts f = object_facts(objects, 3.0);
+  const Predicates p(objects, f);
+  const std::vector<std::vector<bool>> sewn{{false, false, false, false}, {true, false, true, false}, {true, true, true, true}};
+  std::vector<std::pair<Pt, Pt>> travels{{{20, 20}, {20, 20}}, {{0, 20}, {40, 20}}, {{20, -2}, {20, 42}},
+                                         {{20, 42}, {20, -2}}, {{-1, -1}, {45, 41}}, {{45, 41}, {-1, -1}},
+                                         {{2, 36}, {43, 5}},   {{20, 17.5}, {20, 22.5}}};
+  for (int i = 0; i < 24; ++i) {  // spokes through the hole's centre
+    const double a = 2.0 * 3.14159265358979 * i / 24.0 + 0.01;
+    travels.push_back({{20 - 21 * std::cos(a), 20 - 21 * std::sin(a)}, {20 + 21 * std::cos(a), 20 + 21 * std::sin(a)}});
+  }
+  for (const auto& [from, to] : travels) {
+    for (const auto& done : sewn) {
+      for (const std::size_t target : {std::size_t{0}, std::size_t{2}}) {
+        EXPECT_DOUBLE_EQ(p.exposed(from, to, done, A, target), exposed_by_sample(objects, f, p, from, to, done, A, target))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
     }
   }
 }
@@ -211,26 +268,8 @@ TEST(SewingPredicates, ExposedTravelWeights) {
   // Over the sewn fill, then over the object about to be sewn.
   EXPECT_NEAR(p.exposed({5, 5}, {45, 5}, first, A, 2), 0.25 * (10.0 - 5.0 + f.margin[0]) + 1.0 * (40.0 - 2 * f.margin[0] - 10.0),
               0.2);
-  // Every sample asked of every object of the thread, as the rule reads: the weight of a
-  // sample is 0 under the object travelled to or one still to come, 1/4 over sewn ones only.
   const auto by_sample = [&](Pt a, Pt b, const std::vector<bool>& sewn, std::size_t to) {
-    const double len = std::hypot(b.x - a.x, b.y - a.y);
-    const double m = std::max(1.0, std::ceil(len / 0.1));
-    double sum = 0.0;
-    for (double s = 0; s < m; s += 1.0) {
-      const Pt q = a + (b - a) * ((s + 0.5) / m);
-      double w = 1.0;
-      for (std::size_t k = 0; k < objects.size(); ++k) {
-        if (objects[k].object.color != A || !p.near(q, k, f.margin[k])) continue;
-        if (k == to || !sewn[k]) {
-          w = 0.0;
-          break;
-        }
-        w = 0.25;
-      }
-      sum += w;
-    }
-    return sum * len / m;
+    return exposed_by_sample(objects, f, p, a, b, sewn, A, to);
   };
   const std::vector<std::pair<Pt, Pt>> travels{{{-3, 5}, {53, 5}},   {{5, -2}, {45, 12}},  {{0, 10}, {50, 0}},
                                                {{10, 0}, {10, 10}},  {{40, 10}, {10, 0}},  {{9.9, 5}, {40.1, 5}},
