@@ -175,12 +175,7 @@ gui::FrameResult in_frame(gui::FrameDriver& driver, F f) {
 // Three frames: onto `pos`, press, release; the last one's result.
 template <class F>
 gui::FrameResult click_at(gui::FrameDriver& driver, Vec2 pos, F f) {
-  driver.move_to(pos);
-  in_frame(driver, f);
-  driver.press();
-  in_frame(driver, f);
-  driver.release();
-  return in_frame(driver, f);
+  return test_support::click_over(driver, pos, [&] { return in_frame(driver, f); });
 }
 
 // The box: the filled rect the row paints first, and its border (the rect stroked inside).

@@ -5,9 +5,8 @@
 // tab accent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cmath>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 

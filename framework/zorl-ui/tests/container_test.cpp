@@ -53,14 +53,7 @@ struct Bench {
       });
     });
   }
-  gui::FrameResult click(Vec2 at) {
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    return frame();
-  }
+  gui::FrameResult click(Vec2 at) { return test_support::click_over(driver, at, [&] { return frame(); }); }
   bool open() { return is_open(driver.ctx(), popup); }
 };
 

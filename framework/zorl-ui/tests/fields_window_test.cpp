@@ -7,7 +7,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "window_support.hpp"
 #include "zorl/ui/expr.hpp"

@@ -3,7 +3,6 @@
 // themes, painted by Mesa's software renderer and saved as screenshots.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -68,15 +68,22 @@ gui::FrameResult in_frame(gui::FrameDriver& driver, F&& f, float width = 300) {
   });
 }
 
-// A click at `at` over three frames of the same drawing.
+// A click at `at` over three frames that `frame` runs: onto it, press, release; the
+// last frame's result.
+template <class Frame>
+gui::FrameResult click_over(gui::FrameDriver& driver, gui::Vec2 at, Frame&& frame) {
+  driver.move_to(at);
+  frame();
+  driver.press();
+  frame();
+  driver.release();
+  return frame();
+}
+
+// A click at `at` over three frames of the same drawing in the column of in_frame.
 template <class F>
 void click_at(gui::FrameDriver& driver, gui::Vec2 at, F&& f, float width = 300) {
-  driver.move_to(at);
-  in_frame(driver, f, width);
-  driver.press();
-  in_frame(driver, f, width);
-  driver.release();
-  in_frame(driver, f, width);
+  click_over(driver, at, [&] { return in_frame(driver, f, width); });
 }
 
 }  // namespace zorl::ui::test_support

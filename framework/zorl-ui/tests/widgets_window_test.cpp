@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "window_support.hpp"
 #include "zorl/ui/expr.hpp"
