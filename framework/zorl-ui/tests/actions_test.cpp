@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/layout.hpp"
@@ -18,16 +19,8 @@ namespace {
 using theme::Tokens;
 namespace reg = commands::registry;
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-Tokens with_bevel(Tokens t) {
-  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
-  return t;
-}
+using test_support::TokensInForce;
+using test_support::with_bevel;
 
 // Plain tokens in which hover equals the control fill, so the mixes show.
 Tokens flat_same_hover() {

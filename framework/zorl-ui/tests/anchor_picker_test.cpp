@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -58,14 +59,7 @@ struct Picker {
     changed_seen = changed_seen || button.changed;
     return f;
   }
-  gui::FrameResult click(Vec2 at) {
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    return frame();
-  }
+  gui::FrameResult click(Vec2 at) { return test_support::click_over(driver, at, [&] { return frame(); }); }
   bool open() { return container::is_open(driver.ctx(), anchor_popup_id()); }
   const gui::AccessNode* node(WidgetId id) { return driver.ctx().last_access_tree().find(id); }
   // The radio buttons of the open grid, in drawing order.

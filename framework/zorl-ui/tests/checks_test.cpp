@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/ui/layout.hpp"
@@ -19,16 +20,8 @@ namespace {
 using gui::Vec2;
 using theme::Tokens;
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-Tokens with_bevel(Tokens t) {
-  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
-  return t;
-}
+using test_support::TokensInForce;
+using test_support::with_bevel;
 
 const theme::BorderLine heavy_control{2.5f, theme::from_rgb(0x7a2040)};
 
@@ -182,12 +175,7 @@ gui::FrameResult in_frame(gui::FrameDriver& driver, F f) {
 // Three frames: onto `pos`, press, release; the last one's result.
 template <class F>
 gui::FrameResult click_at(gui::FrameDriver& driver, Vec2 pos, F f) {
-  driver.move_to(pos);
-  in_frame(driver, f);
-  driver.press();
-  in_frame(driver, f);
-  driver.release();
-  return in_frame(driver, f);
+  return test_support::click_over(driver, pos, [&] { return in_frame(driver, f); });
 }
 
 // The box: the filled rect the row paints first, and its border (the rect stroked inside).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/actions.hpp"
@@ -26,49 +27,13 @@ namespace m = theme::measure;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-Tokens with_bevel(Tokens t) {
-  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
-  return t;
-}
+using test_support::click_at;
+using test_support::first_published_rect;
+using test_support::in_frame;
+using test_support::TokensInForce;
+using test_support::with_bevel;
 
 Color faded(Color c) { return theme::scale_channels(c, 0.6); }
-
-Vec2 centre(const Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
-
-std::optional<Rect> published(std::string_view name) {
-  std::optional<Rect> out;
-  registry::visit_rects([&](std::string_view n, const Rect& r) {
-    if (n == name && !out) out = r;
-  });
-  return out;
-}
-
-// One frame with the column `width` wide at the origin; the registry shows this frame's names.
-template <class F>
-gui::FrameResult in_frame(gui::FrameDriver& driver, F&& f, float width = 300) {
-  return driver.frame([&](Region& root) {
-    registry::clear_handles();
-    auto column = root.child_at({{0, 0}, {width, 600}}, gui::Layout::down());
-    f(*column);
-  });
-}
-
-// A click at `at` over three frames of the same drawing.
-template <class F>
-void click_at(gui::FrameDriver& driver, Vec2 at, F&& f, float width = 300) {
-  driver.move_to(at);
-  in_frame(driver, f, width);
-  driver.press();
-  in_frame(driver, f, width);
-  driver.release();
-  in_frame(driver, f, width);
-}
 
 std::vector<gui::shape::Rect> rect_shapes(const gui::FrameResult& frame) {
   std::vector<gui::shape::Rect> out;
@@ -384,12 +349,12 @@ TEST(Segments, NaturalSqueezedAndFallenBack) {
     widgets::set_options(driver.ctx(), {true, true, true});
     std::optional<std::size_t> picked;
     in_frame(driver, [&](Region& ui) { picked = widgets::segments(ui, "Kind", two_labels, {}, {}, 0); }, c.width);
-    const auto control = published("dialog:segments:Kind");
-    const auto first = published("dialog:Kind:Stitch");
-    const auto second = published("dialog:Kind:Jump and trim");
+    const auto control = first_published_rect("dialog:segments:Kind");
+    const auto first = first_published_rect("dialog:Kind:Stitch");
+    const auto second = first_published_rect("dialog:Kind:Jump and trim");
     if (c.form == Case::Dropdown) {
       EXPECT_FALSE(control.has_value()) << c.width;
-      EXPECT_TRUE(published("dialog:widget:Kind").has_value()) << c.width;
+      EXPECT_TRUE(first_published_rect("dialog:widget:Kind").has_value()) << c.width;
       const gui::AccessNode* combo = node_labelled(driver, gui::Role::ComboBox, "Kind");
       ASSERT_NE(combo, nullptr);
       EXPECT_EQ(combo->value, "Stitch");
@@ -429,11 +394,11 @@ TEST(Segmented, DefaultOptionsGiveEqualWidthsAndMeasureTheWidestLabel) {
     in_frame(driver, [&](Region& ui) {
       layout::named_control(ui, "Prefs", [&](Region& in) { (void)segmented(in, position, labels, {}); });
     }, width);
-    const auto control = published("dialog:segments:Prefs");
+    const auto control = first_published_rect("dialog:segments:Prefs");
     if (width > needed) {
       ASSERT_TRUE(control.has_value());
       EXPECT_FLOAT_EQ(control->width(), width);
-      EXPECT_FLOAT_EQ(published("dialog:Prefs:A")->width(), width / 2);
+      EXPECT_FLOAT_EQ(first_published_rect("dialog:Prefs:A")->width(), width / 2);
     } else {
       // The natural widths would fit; the equal ones do not.
       EXPECT_FALSE(control.has_value());
@@ -456,7 +421,7 @@ TEST(Segmented, NoFallbackForSizedOrDisabledControls) {
     in_frame(driver, [&](Region& ui) {
       layout::named_control(ui, "Tight", [&](Region& in) { (void)segmented(in, position, two_labels, o); });
     }, 40);
-    const auto control = published("dialog:segments:Tight");
+    const auto control = first_published_rect("dialog:segments:Tight");
     ASSERT_TRUE(control.has_value()) << which;
     EXPECT_FLOAT_EQ(control->width(), 40) << which;
   }
@@ -474,7 +439,7 @@ TEST(Segmented, SingleSegmentIsRoundedAllRoundAndOutlinedInPrimaryWhenOn) {
     const auto frame = in_frame(driver, [&](Region& ui) {
       layout::named_control(ui, "One", [&](Region& in) { (void)segmented(in, position, only, o); });
     });
-    const auto control = published("dialog:segments:One");
+    const auto control = first_published_rect("dialog:segments:One");
     ASSERT_TRUE(control.has_value());
     bool outline = false, filled = false;
     for (const auto& r : rect_shapes(frame)) {
@@ -506,7 +471,7 @@ TEST(Segmented, SeparatorsStandLeftOfEverySegmentButTheFirst) {
     const auto frame = in_frame(driver, [&](Region& ui) {
       layout::named_control(ui, "Three", [&](Region& in) { (void)segmented(in, position, three, {}); });
     });
-    const auto control = published("dialog:segments:Three");
+    const auto control = first_published_rect("dialog:segments:Three");
     ASSERT_TRUE(control.has_value());
     const Stroke want = t.borders.control ? Stroke{2, t.borders.control->color} : Stroke{1, t.control_border};
     std::vector<float> xs;
@@ -517,7 +482,7 @@ TEST(Segmented, SeparatorsStandLeftOfEverySegmentButTheFirst) {
       EXPECT_FLOAT_EQ(l.b.y, control->max.y);
       xs.push_back(l.a.x);
     }
-    EXPECT_EQ(xs, (std::vector<float>{published("dialog:Three:Two")->min.x, published("dialog:Three:Three")->min.x}));
+    EXPECT_EQ(xs, (std::vector<float>{first_published_rect("dialog:Three:Two")->min.x, first_published_rect("dialog:Three:Three")->min.x}));
   }
 }
 
@@ -542,18 +507,18 @@ TEST(Segmented, DisabledSegmentShowsItsReasonAndIgnoresClicks) {
   EXPECT_EQ(label->color, faded(t.form_dim));
   EXPECT_EQ(text_shape(frame, "Free")->color, t.selected_ink);
 
-  const Rect locked = *published("dialog:Mode:Locked one");
-  const Rect other = *published("dialog:Mode:Other");
+  const Rect locked = *first_published_rect("dialog:Mode:Locked one");
+  const Rect other = *first_published_rect("dialog:Mode:Other");
   const auto hover_fills = [&](const gui::FrameResult& f, const Rect& r) {
     int count = 0;
     for (const auto& shape : rect_shapes(f)) count += shape.rect == r && shape.fill == t.hover ? 1 : 0;
     return count;
   };
-  driver.move_to(centre(other));
+  driver.move_to(gui::centre_of(other));
   EXPECT_EQ(hover_fills(in_frame(driver, draw), other), 1);
-  driver.move_to(centre(locked));
+  driver.move_to(gui::centre_of(locked));
   EXPECT_EQ(hover_fills(in_frame(driver, draw), locked), 0) << "a disabled segment shows no hover";
-  click_at(driver, centre(locked), draw);
+  click_at(driver, gui::centre_of(locked), draw);
   EXPECT_FALSE(picked);
   EXPECT_EQ(position, 1u);
   const gui::AccessNode* node = node_labelled(driver, gui::Role::RadioButton, "Locked one");
@@ -565,7 +530,7 @@ TEST(Segmented, DisabledSegmentShowsItsReasonAndIgnoresClicks) {
   const auto rested = in_frame(driver, draw);
   EXPECT_NE(text_shape(rested, "Not for this object"), nullptr);
 
-  click_at(driver, centre(*published("dialog:Mode:Free")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Mode:Free")), draw);
   EXPECT_TRUE(picked);
   EXPECT_EQ(position, 1u);
 }
@@ -586,26 +551,26 @@ TEST(Segmented, ClickingTheCurrentSegmentPicksButRepickingInTheDropdownDoesNot) 
     };
     in_frame(driver, draw, width);
     if (width > 100) {
-      click_at(driver, centre(*published("dialog:Mode:Jump and trim")), draw, width);
+      click_at(driver, gui::centre_of(*first_published_rect("dialog:Mode:Jump and trim")), draw, width);
       EXPECT_EQ(picks, 1);
       EXPECT_EQ(position, 1u);
-      click_at(driver, centre(*published("dialog:Mode:Stitch")), draw, width);
+      click_at(driver, gui::centre_of(*first_published_rect("dialog:Mode:Stitch")), draw, width);
       EXPECT_EQ(picks, 2);
       EXPECT_EQ(position, 0u);
       continue;
     }
     // Open the list, choose the current entry, open again, choose the other.
-    click_at(driver, centre(*published("dialog:widget:Mode")), draw, width);
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:widget:Mode")), draw, width);
     in_frame(driver, draw, width);
-    ASSERT_TRUE(published("dialog:Mode:Jump and trim").has_value());
-    click_at(driver, centre(*published("dialog:Mode:Jump and trim")), draw, width);
+    ASSERT_TRUE(first_published_rect("dialog:Mode:Jump and trim").has_value());
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:Mode:Jump and trim")), draw, width);
     EXPECT_EQ(picks, 0);
     EXPECT_EQ(position, 1u);
     in_frame(driver, draw, width);
-    click_at(driver, centre(*published("dialog:widget:Mode")), draw, width);
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:widget:Mode")), draw, width);
     in_frame(driver, draw, width);
-    ASSERT_TRUE(published("dialog:Mode:Stitch").has_value());
-    click_at(driver, centre(*published("dialog:Mode:Stitch")), draw, width);
+    ASSERT_TRUE(first_published_rect("dialog:Mode:Stitch").has_value());
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:Mode:Stitch")), draw, width);
     EXPECT_EQ(picks, 1);
     EXPECT_EQ(position, 0u);
   }
@@ -686,8 +651,8 @@ TEST(Segmented, BevelSinksForTheCurrentSegmentAndForSpaceOnTheFocusedOne) {
   };
   in_frame(driver, draw);
   const auto idle = in_frame(driver, draw);
-  const Rect first = *published("dialog:Bevel:Stitch");
-  const Rect second = *published("dialog:Bevel:Jump and trim");
+  const Rect first = *first_published_rect("dialog:Bevel:Stitch");
+  const Rect second = *first_published_rect("dialog:Bevel:Jump and trim");
   const CornerRadii left = segment_radii(t, 0, 2), right = segment_radii(t, 1, 2);
   ASSERT_FALSE(bevel_of(second, right, true).empty());
   EXPECT_TRUE(contains_run(idle, bevel_of(first, left, true)));
@@ -701,7 +666,7 @@ TEST(Segmented, BevelSinksForTheCurrentSegmentAndForSpaceOnTheFocusedOne) {
   }
   EXPECT_TRUE(ring);
   // No outline of the track in the bevelled look.
-  for (const auto& r : rect_shapes(idle)) EXPECT_FALSE(same_rect(r.rect, *published("dialog:segments:Bevel")) && r.stroke.width > 0);
+  for (const auto& r : rect_shapes(idle)) EXPECT_FALSE(same_rect(r.rect, *first_published_rect("dialog:segments:Bevel")) && r.stroke.width > 0);
 
   for (const gui::Key key : {gui::Key::Space, gui::Key::Enter}) {
     driver.key(key, true);
@@ -733,8 +698,8 @@ TEST(Segmented, HandlesPrimaryNoteAndCustomPainter) {
     surf = surface::of(ui);
     layout::named_control(ui, "Tool", [&](Region& in) { (void)segmented(in, position, two_labels, o); });
   });
-  ASSERT_TRUE(published("tool:stitch").has_value());
-  EXPECT_EQ(*published("tool:stitch"), *published("dialog:Tool:Stitch"));
+  ASSERT_TRUE(first_published_rect("tool:stitch").has_value());
+  EXPECT_EQ(*first_published_rect("tool:stitch"), *first_published_rect("dialog:Tool:Stitch"));
   const auto* primaries = surface::primaries(driver.ctx(), surf);
   ASSERT_NE(primaries, nullptr);
   EXPECT_EQ(primaries->names, std::vector<std::string>{"Tool"});
@@ -743,7 +708,7 @@ TEST(Segmented, HandlesPrimaryNoteAndCustomPainter) {
   EXPECT_EQ(painted[0], (std::pair<std::size_t, Color>{0, actions::on_fill_ink(t, t.form_primary)}));
   EXPECT_EQ(painted[1], (std::pair<std::size_t, Color>{1, t.form_ink}));
   // The control's handle is the centre of its track.
-  EXPECT_EQ(registry::handle_at("dialog:Tool"), std::optional<Vec2>(centre(*published("dialog:segments:Tool"))));
+  EXPECT_EQ(registry::handle_at("dialog:Tool"), std::optional<Vec2>(gui::centre_of(*first_published_rect("dialog:segments:Tool"))));
 }
 
 // An icon widens its segment by 24 points and sits in a 14-point box before the label.
@@ -762,7 +727,7 @@ TEST(Segmented, IconsWidenTheirSegments) {
   const auto frame = in_frame(driver, [&](Region& ui) {
     layout::named_control(ui, "Tool", [&](Region& in) { (void)segmented(in, position, two_labels, o); });
   });
-  const Rect first = *published("dialog:Tool:Stitch");
+  const Rect first = *first_published_rect("dialog:Tool:Stitch");
   EXPECT_FLOAT_EQ(first.width(), plain[0] + 24);
   const auto* label = text_shape(frame, "Stitch");
   ASSERT_NE(label, nullptr);
@@ -781,7 +746,7 @@ TEST(Segmented, EmptyListDrawsAnEmptyTrackAndNeverPicks) {
       picked = segmented(in, position, {}, o);
     });
   });
-  const auto control = published("dialog:segments:Empty");
+  const auto control = first_published_rect("dialog:segments:Empty");
   ASSERT_TRUE(control.has_value());
   EXPECT_FLOAT_EQ(control->width(), 0);
   EXPECT_FLOAT_EQ(control->height(), 28);
@@ -796,11 +761,11 @@ TEST(SegmentTrack, OwnedLabelsAndTheScopesResponse) {
   widgets::TrackPick pick;
   const auto draw = [&](Region& ui) { pick = widgets::segment_track(ui, "Stitch direction", labels, spoken, {}, 2); };
   in_frame(driver, draw);
-  const auto control = published("dialog:segments:Stitch direction");
+  const auto control = first_published_rect("dialog:segments:Stitch direction");
   ASSERT_TRUE(control.has_value());
   EXPECT_TRUE(same_rect(pick.response.rect, *control));
   EXPECT_NE(node_labelled(driver, gui::Role::RadioButton, "Diagonal"), nullptr);
-  click_at(driver, centre(*published("dialog:Stitch direction:45°")), [&](Region& ui) {
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Stitch direction:45°")), [&](Region& ui) {
     draw(ui);
     if (pick.picked) {
       EXPECT_EQ(pick.picked, std::optional<std::size_t>(1));
@@ -822,7 +787,7 @@ TEST(Chips, ChipIsTwentyTwoHighWithRadiusTenAndPublished) {
     });
     EXPECT_FLOAT_EQ(chip.rect.height(), 22);
     EXPECT_GT(chip.rect.width(), 16);
-    EXPECT_EQ(published("dialog:list:Satin"), std::optional<Rect>(chip.rect));
+    EXPECT_EQ(first_published_rect("dialog:list:Satin"), std::optional<Rect>(chip.rect));
     bool fill = false, border = false;
     for (const auto& r : rect_shapes(frame)) {
       if (r.rect != chip.rect) continue;
@@ -837,7 +802,7 @@ TEST(Chips, ChipIsTwentyTwoHighWithRadiusTenAndPublished) {
 
     EXPECT_FLOAT_EQ(row.rect.width(), 300);
     EXPECT_FLOAT_EQ(row.rect.height(), 28);
-    EXPECT_EQ(published("dialog:list:Madeira"), std::optional<Rect>(row.rect));
+    EXPECT_EQ(first_published_rect("dialog:list:Madeira"), std::optional<Rect>(row.rect));
     EXPECT_EQ(driver.ctx().last_access_tree().find(row.id)->selected, std::optional<bool>(selected));
   }
 }
@@ -853,42 +818,16 @@ namespace {
 using gui::Vec2;
 using theme::Tokens;
 
-class TypedTokens {
- public:
-  TypedTokens() { theme::set_panel_tokens(Tokens::light()); }
-  ~TypedTokens() { theme::set_panel_tokens(std::nullopt); }
+using test_support::click_at;
+using test_support::first_published_rect;
+using test_support::in_frame;
+
+// The light tokens in force for one test.
+struct TypedTokens : test_support::TokensInForce {
+  TypedTokens() : TokensInForce(Tokens::light()) {}
 };
 
 enum class Cmd : std::uint8_t { Stitch, Jump, Trim, Stop };
-
-std::optional<gui::Rect> rect_named(std::string_view name) {
-  std::optional<gui::Rect> out;
-  registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name && !out) out = r;
-  });
-  return out;
-}
-
-Vec2 middle(const gui::Rect& r) { return {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}; }
-
-template <class F>
-gui::FrameResult frame_of(gui::FrameDriver& driver, F&& f, float width = 300) {
-  return driver.frame([&](Region& root) {
-    registry::clear_handles();
-    auto column = root.child_at({{0, 0}, {width, 600}}, gui::Layout::down());
-    f(*column);
-  });
-}
-
-template <class F>
-void click(gui::FrameDriver& driver, Vec2 at, F&& f, float width = 300) {
-  driver.move_to(at);
-  frame_of(driver, f, width);
-  driver.press();
-  frame_of(driver, f, width);
-  driver.release();
-  frame_of(driver, f, width);
-}
 
 std::optional<bool> selected_of(gui::FrameDriver& driver, std::string_view label) {
   for (const auto& n : driver.ctx().last_access_tree().nodes) {
@@ -918,14 +857,14 @@ TEST(TypedChoice, SegmentedOfAnswersPickedValuesAndTheVariableFormsChangesOnly) 
   const auto draw = [&](Region& ui) {
     if (const auto v = segmented_of<Cmd>(ui, "Command", current, options)) answers.push_back(*v);
   };
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   for (const char* label : {"Stitch", "Jump", "Trim", "Stop"}) EXPECT_EQ(selected_of(driver, label), std::optional<bool>(false));
-  click(driver, middle(*rect_named("dialog:Command:Trim")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Command:Trim")), draw);
   EXPECT_EQ(answers, std::vector<Cmd>{Cmd::Trim});
   current = Cmd::Trim;
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   EXPECT_EQ(selected_of(driver, "Trim"), std::optional<bool>(true));
-  click(driver, middle(*rect_named("dialog:Command:Trim")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Command:Trim")), draw);
   EXPECT_EQ(answers, (std::vector<Cmd>{Cmd::Trim, Cmd::Trim}));  // the chosen one again
 
   // The variable forms write only a different value.
@@ -936,11 +875,11 @@ TEST(TypedChoice, SegmentedOfAnswersPickedValuesAndTheVariableFormsChangesOnly) 
     const auto plain = [&](Region& ui) {
       if (row ? choice(ui, "Cmd", value, pairs) : segmented(ui, "Cmd", value, pairs)) ++changes;
     };
-    frame_of(driver, plain);
-    click(driver, middle(*rect_named("dialog:Cmd:Jump")), plain);
+    in_frame(driver, plain);
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:Cmd:Jump")), plain);
     EXPECT_EQ(changes, row ? 1 : 0);
     EXPECT_EQ(value, Cmd::Jump);
-    click(driver, middle(*rect_named("dialog:Cmd:Stitch")), plain);
+    click_at(driver, gui::centre_of(*first_published_rect("dialog:Cmd:Stitch")), plain);
     EXPECT_EQ(value, Cmd::Stitch);
     EXPECT_EQ(changes, row ? 2 : 1);
     value = Cmd::Jump;
@@ -960,11 +899,11 @@ TEST(TypedChoice, EqualValuesAndBooleans) {
     changed |= segmented(ui, "Twice", value, pairs);
     if (auto v = segmented_of<Cmd>(ui, "Twice of", value, with_tips<Cmd>(pairs))) answered = v;
   };
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   EXPECT_EQ(selected_of(driver, "Stop"), std::optional<bool>(true));
   EXPECT_EQ(selected_of(driver, "Halt"), std::optional<bool>(false));
-  click(driver, middle(*rect_named("dialog:Twice:Halt")), draw);
-  click(driver, middle(*rect_named("dialog:Twice of:Halt")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Twice:Halt")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Twice of:Halt")), draw);
   EXPECT_FALSE(changed);
   EXPECT_EQ(value, Cmd::Stop);
   EXPECT_EQ(answered, std::optional<Cmd>(Cmd::Stop));
@@ -974,8 +913,8 @@ TEST(TypedChoice, EqualValuesAndBooleans) {
   const auto flag = [&](Region& ui) {
     if (choice(ui, "Trims", on, {{false, "Off"}, {true, "On"}})) ++flips;
   };
-  frame_of(driver, flag);
-  click(driver, middle(*rect_named("dialog:Trims:On")), flag);
+  in_frame(driver, flag);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Trims:On")), flag);
   EXPECT_TRUE(on);
   EXPECT_EQ(flips, 1);
 }
@@ -992,13 +931,13 @@ TEST(TypedChoice, InnerNoneOfAnOptionalTypeIsAValue) {
     const std::optional<Look> got = choice_of<Look>(ui, "Border", current, options);
     if (got) answer = got;
   };
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   EXPECT_EQ(selected_of(driver, "None"), std::optional<bool>(false));
   current = Look{};  // the inner none is current
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   EXPECT_EQ(selected_of(driver, "None"), std::optional<bool>(true));
   EXPECT_EQ(selected_of(driver, "Jump"), std::optional<bool>(false));
-  click(driver, middle(*rect_named("dialog:Border:None")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Border:None")), draw);
   ASSERT_TRUE(answer.has_value());       // a pick was made ...
   ASSERT_TRUE(answer->has_value());      // ... of an option ...
   EXPECT_EQ(**answer, std::nullopt);     // ... whose value is the inner none
@@ -1013,7 +952,7 @@ TEST(TypedChoice, ChoiceRowStacksBetweenItsBoundaries) {
   float s = 0;
   {
     gui::FrameDriver probe;
-    frame_of(probe, [&](Region& ui) {
+    in_frame(probe, [&](Region& ui) {
       const std::vector<std::string_view> labels{"Stitch", "Jump", "Trim", "Stop"};
       s = segments_width(ui, labels);
     });
@@ -1031,15 +970,15 @@ TEST(TypedChoice, ChoiceRowStacksBetweenItsBoundaries) {
       (void)choice_of<Cmd>(ui, "Command", Cmd::Jump, options);
       next = ui.allocate({10, 10}, gui::Sense::hover()).rect;
     };
-    frame_of(driver, draw, c.width);
-    frame_of(driver, draw, c.width);
+    in_frame(driver, draw, c.width);
+    in_frame(driver, draw, c.width);
     const gui::AccessNode* label = nullptr;
     for (const auto& n : driver.ctx().last_access_tree().nodes) {
       if (n.role == gui::Role::Label && n.label == "Command") label = &n;
     }
     ASSERT_NE(label, nullptr) << c.width;
     ASSERT_TRUE(label->bounds.has_value());
-    const gui::Rect control = rect_named("dialog:segments:Command").value_or(rect_named("dialog:widget:Command").value_or(gui::Rect{}));
+    const gui::Rect control = first_published_rect("dialog:segments:Command").value_or(first_published_rect("dialog:widget:Command").value_or(gui::Rect{}));
     if (c.stacked) {
       EXPECT_FLOAT_EQ(label->bounds->width(), c.width);
       EXPECT_FLOAT_EQ(control.min.y, label->bounds->max.y + 3) << c.width;
@@ -1075,21 +1014,21 @@ TEST(TypedDropdown, CopiesWithNumberedIdsOpenApartAndPickApart) {
     a_changed |= a.changed;
     b_changed |= b.changed;
   };
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   EXPECT_NE(a.id, b.id);
-  click(driver, middle(b.rect), draw);
-  frame_of(driver, draw);
+  click_at(driver, gui::centre_of(b.rect), draw);
+  in_frame(driver, draw);
   EXPECT_EQ(expanded_of(driver, b.id), std::optional<bool>(true));
   EXPECT_NE(expanded_of(driver, a.id), std::optional<bool>(true));
-  click(driver, middle(*rect_named("dialog:Underlay:Tatami")), draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Underlay:Tatami")), draw);
   EXPECT_EQ(second, Layer::Tatami);
   EXPECT_EQ(first, Layer::Edge);
   EXPECT_TRUE(b_changed);
   EXPECT_FALSE(a_changed);
-  frame_of(driver, draw);
-  click(driver, middle(a.rect), draw);
-  frame_of(driver, draw);
-  click(driver, middle(*rect_named("dialog:Underlay:Zigzag")), draw);
+  in_frame(driver, draw);
+  click_at(driver, gui::centre_of(a.rect), draw);
+  in_frame(driver, draw);
+  click_at(driver, gui::centre_of(*first_published_rect("dialog:Underlay:Zigzag")), draw);
   EXPECT_EQ(first, Layer::Zigzag);
   EXPECT_EQ(second, Layer::Tatami);
   EXPECT_TRUE(a_changed);
@@ -1111,19 +1050,19 @@ TEST(TypedDropdown, EqualValuesShortTipsAndAValueOutsideTheOptions) {
     changes.push_back(r.changed);
   };
   const auto open_and_pick = [&](std::string_view entry) {
-    frame_of(driver, draw);
-    click(driver, middle(r.rect), draw);
-    frame_of(driver, draw);
-    const auto at = rect_named(std::string("dialog:Underlay:") + std::string(entry));
+    in_frame(driver, draw);
+    click_at(driver, gui::centre_of(r.rect), draw);
+    in_frame(driver, draw);
+    const auto at = first_published_rect(std::string("dialog:Underlay:") + std::string(entry));
     ASSERT_TRUE(at.has_value()) << entry;
     changes.clear();
-    click(driver, middle(*at), draw);
+    click_at(driver, gui::centre_of(*at), draw);
   };
   const auto any_change = [&] {
     for (const bool c : changes) if (c) return true;
     return false;
   };
-  frame_of(driver, draw);
+  in_frame(driver, draw);
   const gui::AccessNode* node = driver.ctx().last_access_tree().find(r.id);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->value, "Choose…");
@@ -1143,9 +1082,9 @@ TEST(TypedDropdown, EqualValuesShortTipsAndAValueOutsideTheOptions) {
   EXPECT_TRUE(any_change());
 
   // The tips reach the options they cover; the rest have none.
-  frame_of(driver, draw);
-  click(driver, middle(r.rect), draw);
-  frame_of(driver, draw);
+  in_frame(driver, draw);
+  click_at(driver, gui::centre_of(r.rect), draw);
+  in_frame(driver, draw);
   std::vector<std::string> descriptions;
   for (const auto& n : driver.ctx().last_access_tree().nodes) {
     if (n.label == "Edge run" || n.label == "Edge again" || n.label == "Zigzag") descriptions.push_back(n.description);
@@ -1160,9 +1099,9 @@ TEST(TypedDropdown, EmptyOptionsNeverChangeTheVariable) {
   Response r;
   const std::vector<std::pair<std::string, std::string>> none;
   const auto draw = [&](Region& ui) { r = dropdown(ui, "stabilizer", "Stabilizer", stabilizer, 120, stabilizer, none, {}); };
-  frame_of(driver, draw);
-  click(driver, middle(r.rect), draw);
-  frame_of(driver, draw);
+  in_frame(driver, draw);
+  click_at(driver, gui::centre_of(r.rect), draw);
+  in_frame(driver, draw);
   EXPECT_EQ(stabilizer, "Tear-away");
   EXPECT_FALSE(r.changed);
 }

@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "window_support.hpp"
-#include "zorl/gui_window/window.hpp"
 #include "zorl/ui/choice.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/look.hpp"
@@ -99,110 +95,67 @@ class ChoiceWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(ChoiceWindow, RowsSideBySideStackedFallenBackAndAnOpenTypedDropdown) {
   const std::string id = GetParam();
   const Tokens tokens = forms_test::classic_theme(id);
-  theme::set_panel_tokens(tokens);
-  struct Seen {
-    std::optional<gui::ColorImage> shot;
-    std::map<std::string, gui::Rect> rects;
-  } seen;
-  struct App final : gui::FrameApp {
-    Values values;
-    Seen* seen = nullptr;
-    int frame = 0;
-    std::optional<gui::Vec2> style_at;
-    std::optional<gui::Vec2> tatami_at;
-    std::optional<double> hovered_since;
-    bool asked = false;
-    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
-      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
-      if (frame == 4 && style_at) {
-        raw.events.emplace_back(gui::event::PointerMoved{*style_at});
-        raw.events.emplace_back(gui::event::PointerButton{*style_at, gui::PointerButton::Primary, true, {}});
-      }
-      if (frame == 5 && style_at) raw.events.emplace_back(gui::event::PointerButton{*style_at, gui::PointerButton::Primary, false, {}});
-      // Rest on the first option so that its tip shows.
-      if (frame == 8 && tatami_at) raw.events.emplace_back(gui::event::PointerMoved{*tatami_at});
-    }
-    void ui(Region& root) override {
-      registry::clear_handles();
-      gui::Context& ctx = root.ctx();
-      if (frame == 0) widgets::set_options(ctx, {true, true, true});
-      screen(root, values);
-      ++frame;
-      style_at = registry::handle_at("dialog:Fill style");
-      if (!tatami_at) tatami_at = registry::handle_at("dialog:Fill style:Tatami fill");
-      if (frame == 9) hovered_since = ctx.time();
-      const bool rested = hovered_since && ctx.time() - *hovered_since > 1.0;
-      if (rested && !asked) {
-        asked = true;
-        ctx.request_screenshot();
-        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
-      }
-      if (ctx.screenshot() || frame > 600) {
-        seen->shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      } else {
-        ctx.request_repaint();
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
+  Values values;
+  std::optional<gui::Vec2> style_at;
+  std::optional<gui::Vec2> tatami_at;
+  std::optional<double> hovered_since;
+  bool asked = false;
+  forms_test::WindowRun run{.title = "choices", .size = {640, 400}, .tokens = tokens, .frame_limit = 600};
+  run.input = [&](int frame, gui::RawInput& raw) {
+    if (frame == 4 && style_at) forms_test::press_at(raw, *style_at);
+    if (frame == 5 && style_at) forms_test::release_at(raw, *style_at);
+    // Rest on the first option so that its tip shows.
+    if (frame == 8 && tatami_at) raw.events.emplace_back(gui::event::PointerMoved{*tatami_at});
   };
-  gui::WindowOptions options;
-  options.title = "choices";
-  options.inner_size = {640, 400};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    EXPECT_TRUE(ctx.fonts().set_definitions(look::fonts()));
-    gui::apply_pair(ctx, tokens, tokens);
-    auto app = std::make_unique<App>();
-    app->seen = &seen;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(seen.shot);
-  const gui::ColorImage& shot = *seen.shot;
-  const auto png = forms_test::output("choices-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
-                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
-            0);
-  const auto near = [](const std::uint8_t* px, theme::Color c, int tol = 6) {
-    return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
+  run.frame = [&](Region& root, int frame) {
+    gui::Context& ctx = root.ctx();
+    if (frame == 0) widgets::set_options(ctx, {true, true, true});
+    screen(root, values);
+    style_at = registry::handle_at("dialog:Fill style");
+    if (!tatami_at) tatami_at = registry::handle_at("dialog:Fill style:Tatami fill");
+    if (frame == 8) hovered_since = ctx.time();
+    const bool rested = hovered_since && ctx.time() - *hovered_since > 1.0;
+    if (!rested || asked) return false;
+    asked = true;
+    return true;
   };
-  const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  std::map<std::string, gui::Rect> rects = caught->rects;
+  ASSERT_TRUE(forms_test::save_png(shot, "choices-" + id + ".png"));
+  using forms_test::near;
+  const forms_test::Pixels at{shot};
   for (const char* name : {"dialog:segments:Units", "dialog:Units:mm", "dialog:segments:Command", "dialog:Command:Jump",
                            "dialog:widget:Corner", "dialog:list:Satin", "dialog:list:Madeira", "dialog:widget:Fill style",
                            "dialog:Fill style:Tatami fill", "dialog:Fill style:Radial fill"}) {
-    ASSERT_TRUE(seen.rects.contains(name)) << name;
+    ASSERT_TRUE(rects.contains(name)) << name;
   }
-  EXPECT_FALSE(seen.rects.contains("dialog:segments:Corner")) << "the corners gave way to a dropdown";
+  EXPECT_FALSE(rects.contains("dialog:segments:Corner")) << "the corners gave way to a dropdown";
 
   // Side by side: the segments start right of the label column, on its line.
-  const gui::Rect units = seen.rects["dialog:segments:Units"];
+  const gui::Rect units = rects["dialog:segments:Units"];
   EXPECT_GT(units.min.x, 16 + 100);
   // Stacked: the segments start at the column's left edge, under the label.
-  const gui::Rect command = seen.rects["dialog:segments:Command"];
+  const gui::Rect command = rects["dialog:segments:Command"];
   EXPECT_FLOAT_EQ(command.min.x, 16);
   EXPECT_GT(command.min.y, units.max.y + 22);
 
   // The current segment is filled with the chosen fill, the others show the track.
   const theme::Color chosen = tokens.chosen.fill.value_or(tokens.selected_bg);
-  const gui::Rect mm = seen.rects["dialog:Units:mm"];
-  const gui::Rect inches = seen.rects["dialog:Units:in"];
-  EXPECT_TRUE(near(at(mm.min.x + 3, mm.min.y + mm.height() / 2), chosen)) << id;
-  EXPECT_TRUE(near(at(inches.max.x - 4, inches.min.y + inches.height() / 2), tokens.control_fill)) << id;
-  const gui::Rect jump = seen.rects["dialog:Command:Jump"];
-  EXPECT_TRUE(near(at(jump.min.x + 3, jump.min.y + 4), chosen)) << id;
+  const gui::Rect mm = rects["dialog:Units:mm"];
+  const gui::Rect inches = rects["dialog:Units:in"];
+  EXPECT_TRUE(near(at(mm.min.x + 3, mm.min.y + mm.height() / 2), chosen, 6)) << id;
+  EXPECT_TRUE(near(at(inches.max.x - 4, inches.min.y + inches.height() / 2), tokens.control_fill, 6)) << id;
+  const gui::Rect jump = rects["dialog:Command:Jump"];
+  EXPECT_TRUE(near(at(jump.min.x + 3, jump.min.y + 4), chosen, 6)) << id;
   // The selected chip's fill, inside its rounded corners.
-  const gui::Rect chip = seen.rects["dialog:list:Satin"];
-  EXPECT_TRUE(near(at(chip.min.x + chip.width() / 2, chip.min.y + 3), chosen)) << id;
+  const gui::Rect chip = rects["dialog:list:Satin"];
+  EXPECT_TRUE(near(at(chip.min.x + chip.width() / 2, chip.min.y + 3), chosen, 6)) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ChoiceWindow, ::testing::Values("tavelo-denim", "tavelo-chambray"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? std::string("Denim") : std::string("Chambray");
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/layout.hpp"
@@ -25,11 +26,7 @@ using theme::Tokens;
 
 constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
 
 std::string show(Rgb c) { return hex_text(c); }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -20,16 +21,10 @@ namespace {
 
 using gui::Vec2;
 using theme::Tokens;
+using test_support::published_rect;
 
 Vec2 centre(const Rect& r) { return gui::centre_of(r); }
 
-std::optional<Rect> published(std::string_view name) {
-  std::optional<Rect> out;
-  registry::visit_rects([&](std::string_view n, const Rect& r) {
-    if (n == name) out = r;
-  });
-  return out;
-}
 
 // One opener button and the popover it owns, with one button inside the popover; what
 // the last frame saw is kept for the checks.
@@ -58,14 +53,7 @@ struct Bench {
       });
     });
   }
-  gui::FrameResult click(Vec2 at) {
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    return frame();
-  }
+  gui::FrameResult click(Vec2 at) { return test_support::click_over(driver, at, [&] { return frame(); }); }
   bool open() { return is_open(driver.ctx(), popup); }
 };
 
@@ -73,7 +61,7 @@ TEST(Popover, OpensOnTheOpenerAndClosesOnASecondClickOrAPressOutside) {
   Bench b;
   b.frame();
   EXPECT_FALSE(b.shown.has_value());
-  EXPECT_FALSE(published("kit:popup"));
+  EXPECT_FALSE(published_rect("kit:popup"));
   EXPECT_EQ(b.popup, b.opener.id.with("zorl_popover"));
 
   const gui::FrameResult opened = b.click(centre(b.opener.rect));
@@ -81,7 +69,7 @@ TEST(Popover, OpensOnTheOpenerAndClosesOnASecondClickOrAPressOutside) {
   ASSERT_TRUE(b.shown.has_value());
   EXPECT_TRUE(b.scoped) << "the content runs in a form scope";
   EXPECT_TRUE(b.on_surface) << "the content lies on the popover's own surface";
-  const auto popup_rect = published("kit:popup");
+  const auto popup_rect = published_rect("kit:popup");
   ASSERT_TRUE(popup_rect);
   EXPECT_EQ(*popup_rect, b.shown->rect);
   // Below the opener by the gap, inside the frame's margin.
@@ -115,7 +103,7 @@ TEST(Popover, OpensOnTheOpenerAndClosesOnASecondClickOrAPressOutside) {
   b.click(centre(b.opener.rect));
   EXPECT_FALSE(b.open());
   EXPECT_FALSE(b.shown.has_value());
-  EXPECT_FALSE(published("kit:popup"));
+  EXPECT_FALSE(published_rect("kit:popup"));
 
   // Open once more, then press on empty ground.
   b.click(centre(b.opener.rect));

@@ -7,15 +7,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "window_support.hpp"
-#include "zorl/gui_window/window.hpp"
-#include "zorl/look/themes.hpp"
-#include "zorl/theme/documents.hpp"
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
@@ -30,17 +26,6 @@ namespace {
 
 using theme::Tokens;
 using forms_test::key;
-
-theme::Tokens tokens_of(const std::string& id) {
-  if (id != "classic-95") return forms_test::classic_theme(id);
-  auto files = theme::files::read_builtin(zorl::look::themes::shared());
-  EXPECT_TRUE(files);
-  for (const auto& f : *files) {
-    if (f.id == id) return theme::files::resolve(f);
-  }
-  ADD_FAILURE() << "no theme " << id;
-  return Tokens::light();
-}
 
 struct Values {
   std::string name = "Badge";
@@ -110,112 +95,63 @@ class ControlsWindow : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ControlsWindow, EveryButtonLookFieldsAnOpenListAndSliderRows) {
   const std::string id = GetParam();
-  const Tokens tokens = tokens_of(id);
-  theme::set_panel_tokens(tokens);
-  struct Seen {
-    std::optional<gui::ColorImage> shot;
-    std::map<std::string, gui::Rect> rects;
-    double width = 0;
-  } seen;
-  struct App final : gui::FrameApp {
-    Values values;
-    Seen* seen = nullptr;
-    int frame = 0;
-    std::optional<gui::Vec2> kind_at;
-    std::optional<gui::Vec2> width_at;
-    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
-      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
-      // Type an unreadable entry into the Width field, then open the Kind list.
-      if (frame == 3 && width_at) {
-        raw.events.emplace_back(gui::event::PointerMoved{*width_at});
-        raw.events.emplace_back(gui::event::PointerButton{*width_at, gui::PointerButton::Primary, true, {}});
-      }
-      if (frame == 4 && width_at) raw.events.emplace_back(gui::event::PointerButton{*width_at, gui::PointerButton::Primary, false, {}});
-      if (frame == 6) raw.events.emplace_back(gui::event::Text{"abc"});
-      if (frame == 8) raw.events.push_back(key(gui::Key::Enter, true));
-      if (frame == 9) raw.events.push_back(key(gui::Key::Enter, false));
-      if (frame == 11 && kind_at) {
-        raw.events.emplace_back(gui::event::PointerMoved{*kind_at});
-        raw.events.emplace_back(gui::event::PointerButton{*kind_at, gui::PointerButton::Primary, true, {}});
-      }
-      if (frame == 12 && kind_at) raw.events.emplace_back(gui::event::PointerButton{*kind_at, gui::PointerButton::Primary, false, {}});
-    }
-    void ui(Region& root) override {
-      registry::clear_handles();
-      screen(root, values, frame);
-      gui::Context& ctx = root.ctx();
-      ++frame;
-      kind_at = registry::handle_at("dialog:Kind");
-      width_at = registry::handle_at("dialog:Width");
-      if (frame == 16) {
-        ctx.request_screenshot();
-        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
-        seen->width = values.width;
-      }
-      if (frame < 16) ctx.request_repaint();
-      if (ctx.screenshot() || frame > 80) {
-        seen->shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
+  const Tokens tokens = forms_test::theme_tokens(id);
+  Values values;
+  double width_seen = 0;
+  std::optional<gui::Vec2> kind_at;
+  std::optional<gui::Vec2> width_at;
+  forms_test::WindowRun run{.title = "controls", .size = {660, 420}, .tokens = tokens};
+  run.install = [](gui::Context& ctx) { fields::install_expressions(ctx, std::make_shared<const expr::Language>()); };
+  // Type an unreadable entry into the Width field, then open the Kind list.
+  run.input = [&](int frame, gui::RawInput& raw) {
+    if (frame == 3 && width_at) forms_test::press_at(raw, *width_at);
+    if (frame == 4 && width_at) forms_test::release_at(raw, *width_at);
+    if (frame == 6) raw.events.emplace_back(gui::event::Text{"abc"});
+    if (frame == 8) raw.events.push_back(key(gui::Key::Enter, true));
+    if (frame == 9) raw.events.push_back(key(gui::Key::Enter, false));
+    if (frame == 11 && kind_at) forms_test::press_at(raw, *kind_at);
+    if (frame == 12 && kind_at) forms_test::release_at(raw, *kind_at);
   };
-  gui::WindowOptions options;
-  options.title = "controls";
-  options.inner_size = {660, 420};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    EXPECT_TRUE(ctx.fonts().set_definitions(look::fonts()));
-    gui::apply_pair(ctx, tokens, tokens);
-    fields::install_expressions(ctx, std::make_shared<const expr::Language>());
-    auto app = std::make_unique<App>();
-    app->seen = &seen;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(seen.shot);
-  const gui::ColorImage& shot = *seen.shot;
-  const auto png = forms_test::output("controls-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
-                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
-            0);
-  const auto near = [](const std::uint8_t* px, theme::Color c, int tol = 6) {
-    return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
+  run.frame = [&](Region& root, int frame) {
+    screen(root, values, frame);
+    kind_at = registry::handle_at("dialog:Kind");
+    width_at = registry::handle_at("dialog:Width");
+    if (frame != 15) return false;
+    width_seen = values.width;
+    return true;
   };
-  const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  std::map<std::string, gui::Rect> rects = caught->rects;
+  ASSERT_TRUE(forms_test::save_png(shot, "controls-" + id + ".png"));
+  using forms_test::near;
+  const forms_test::Pixels at{shot};
   for (const char* name : {"dialog:button::Plain", "dialog:button:Primary", "dialog:button::Delete",
                            "dialog:widget:Name", "dialog:widget:Notes", "dialog:Kind:Fill", "dialog:row:Density",
                            "dialog:row:Angle", "dialog:slider_track:Density", "dialog:widget:Spacing"}) {
-    ASSERT_TRUE(seen.rects.contains(name)) << name;
+    ASSERT_TRUE(rects.contains(name)) << name;
   }
-  EXPECT_EQ(seen.width, 2);  // the unreadable entry kept the value
+  EXPECT_EQ(width_seen, 2);  // the unreadable entry kept the value
   // The danger fill shows inside its button, a little in from its edge.
-  const gui::Rect danger = seen.rects["dialog:button::Delete"];
-  EXPECT_TRUE(near(at(danger.min.x + 4, danger.min.y + danger.height() / 2), tokens.form_error)) << id;
+  const gui::Rect danger = rects["dialog:button::Delete"];
+  EXPECT_TRUE(near(at(danger.min.x + 4, danger.min.y + danger.height() / 2), tokens.form_error, 6)) << id;
   // The primary button is filled only in a flat theme.
-  const gui::Rect primary = seen.rects["dialog:button:Primary"];
+  const gui::Rect primary = rects["dialog:button:Primary"];
   const std::uint8_t* inside = at(primary.min.x + 5, primary.min.y + primary.height() / 2);
   if (tokens.borders.bevel) {
-    EXPECT_TRUE(near(inside, tokens.control_fill)) << id;
+    EXPECT_TRUE(near(inside, tokens.control_fill, 6)) << id;
   } else {
-    EXPECT_TRUE(near(inside, tokens.form_primary_fill)) << id;
+    EXPECT_TRUE(near(inside, tokens.form_primary_fill, 6)) << id;
   }
   // The stacked row is two controls high, and the track shows the filled accent part.
-  EXPECT_GT(seen.rects["dialog:row:Angle"].height(), seen.rects["dialog:row:Density"].height());
-  const gui::Rect track = seen.rects["dialog:slider_track:Density"];
+  EXPECT_GT(rects["dialog:row:Angle"].height(), rects["dialog:row:Density"].height());
+  const gui::Rect track = rects["dialog:slider_track:Density"];
   EXPECT_GT(track.width(), 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ControlsWindow, ::testing::Values("tavelo-denim", "tavelo-chambray", "classic-95"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           const std::string s = p.param;
-                           return s == "tavelo-denim" ? std::string("Denim")
-                                  : s == "tavelo-chambray" ? std::string("Chambray")
-                                                            : std::string("Classic95");
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui

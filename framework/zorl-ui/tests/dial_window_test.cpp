@@ -6,18 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include <stb_image_write.h>
-
 #include "window_support.hpp"
-#include "zorl/gui_window/window.hpp"
-#include "zorl/theme/documents.hpp"
 #include "zorl/ui/anchor_picker.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/dial.hpp"
@@ -75,107 +68,60 @@ class DialWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(DialWindow, DialsAndTheOpenReferencePointPicker) {
   const std::string id = GetParam();
   const Tokens tokens = forms_test::classic_theme(id);
-  theme::set_panel_tokens(tokens);
-  struct Seen {
-    std::optional<gui::ColorImage> shot;
-    std::map<std::string, gui::Rect> rects;
-    bool popup_open = false;
-  } seen;
-  struct App final : gui::FrameApp {
-    DialValues values;
-    Seen* seen = nullptr;
-    int frame = 0;
-    Drawn drawn;
-    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
-      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
-      const gui::Vec2 at = gui::centre_of(drawn.picker.rect);
-      if (frame == 3) {
-        raw.events.emplace_back(gui::event::PointerMoved{at});
-        raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
-      }
-      if (frame == 4) raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
-      // Away from every control, so no tooltip and no hover colours the picture.
-      if (frame == 6) raw.events.emplace_back(gui::event::PointerMoved{{380, 30}});
-    }
-    void ui(Region& root) override {
-      registry::clear_handles();
-      gui::Context& ctx = root.ctx();
-      if (frame >= 2 && drawn.focused.id != WidgetId{}) ctx.request_focus(drawn.focused.id);
-      drawn = dial_screen(root, values);
-      ++frame;
-      if (frame == 16) {
-        ctx.request_screenshot();
-        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
-        seen->popup_open = container::is_open(ctx, widgets::anchor_popup_id());
-      }
-      if (frame < 16) ctx.request_repaint();
-      if (ctx.screenshot() || frame > 80) {
-        seen->shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
+  DialValues values;
+  Drawn drawn;
+  bool popup_open = false;
+  forms_test::WindowRun run{.title = "dials", .size = {420, 360}, .tokens = tokens};
+  run.input = [&](int frame, gui::RawInput& raw) {
+    const gui::Vec2 at = gui::centre_of(drawn.picker.rect);
+    if (frame == 3) forms_test::press_at(raw, at);
+    if (frame == 4) forms_test::release_at(raw, at);
+    // Away from every control, so no tooltip and no hover colours the picture.
+    if (frame == 6) raw.events.emplace_back(gui::event::PointerMoved{{380, 30}});
   };
-  gui::WindowOptions options;
-  options.title = "dials";
-  options.inner_size = {420, 360};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    EXPECT_TRUE(ctx.fonts().set_definitions(look::fonts()));
-    gui::apply_pair(ctx, tokens, tokens);
-    auto app = std::make_unique<App>();
-    app->seen = &seen;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(seen.shot);
-  const gui::ColorImage& shot = *seen.shot;
-  const auto png = forms_test::output("dials-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
-                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
-            0);
-  const auto near = [](const std::uint8_t* px, theme::Color c, int tol = 8) {
-    return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
+  run.frame = [&](Region& root, int frame) {
+    gui::Context& ctx = root.ctx();
+    if (frame >= 2 && drawn.focused.id != WidgetId{}) ctx.request_focus(drawn.focused.id);
+    drawn = dial_screen(root, values);
+    if (frame != 15) return false;
+    popup_open = container::is_open(ctx, widgets::anchor_popup_id());
+    return true;
   };
-  const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
-  const auto hex = [](const std::uint8_t* px) {
-    char s[16];
-    std::snprintf(s, sizeof s, "%02x%02x%02x", px[0], px[1], px[2]);
-    return std::string(s);
-  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  std::map<std::string, gui::Rect> rects = caught->rects;
+  ASSERT_TRUE(forms_test::save_png(shot, "dials-" + id + ".png"));
+  using forms_test::near;
+  const forms_test::Pixels at{shot};
 
   for (const char* name : {"dial:Plain", "dial:Mixed", "dial:Focused", "dial:Large", "dial:Large mixed", "kit:popup"}) {
-    ASSERT_TRUE(seen.rects.contains(name)) << name;
+    ASSERT_TRUE(rects.contains(name)) << name;
   }
-  EXPECT_TRUE(seen.popup_open);
+  EXPECT_TRUE(popup_open);
 
   // The large plain dial at 45 degrees: the face away from the lines, and the tip marker
   // at c + 27 × (cos 45°, sin 45°).
-  const gui::Vec2 big = gui::centre_of(seen.rects["dial:Large"]);
-  EXPECT_TRUE(near(at(big.x - 14, big.y + 14), tokens.control_fill)) << id << " " << hex(at(big.x - 14, big.y + 14));
-  EXPECT_TRUE(near(at(big.x + 19.09f, big.y + 19.09f), tokens.form_ink, 24)) << id << " " << hex(at(big.x + 19.09f, big.y + 19.09f));
+  const gui::Vec2 big = gui::centre_of(rects["dial:Large"]);
+  EXPECT_TRUE(near(at(big.x - 14, big.y + 14), tokens.control_fill, 8)) << id;
+  EXPECT_TRUE(near(at(big.x + 19.09f, big.y + 19.09f), tokens.form_ink, 24)) << id;
   // The large Mixed dial has no pointer where its angle of 0 would put the tip.
-  const gui::Vec2 mixed = gui::centre_of(seen.rects["dial:Large mixed"]);
-  EXPECT_TRUE(near(at(mixed.x + 22, mixed.y + 0.5f), tokens.control_fill)) << id << " " << hex(at(mixed.x + 22, mixed.y + 0.5f));
+  const gui::Vec2 mixed = gui::centre_of(rects["dial:Large mixed"]);
+  EXPECT_TRUE(near(at(mixed.x + 22, mixed.y + 0.5f), tokens.control_fill, 8)) << id;
   // The focused dial's ring, 16 points out.
-  const gui::Vec2 focused = gui::centre_of(seen.rects["dial:Focused"]);
-  EXPECT_TRUE(near(at(focused.x + 15.5f, focused.y), tokens.form_primary, 24)) << id << " " << hex(at(focused.x + 15.5f, focused.y));
+  const gui::Vec2 focused = gui::centre_of(rects["dial:Focused"]);
+  EXPECT_TRUE(near(at(focused.x + 15.5f, focused.y), tokens.form_primary, 24)) << id;
   // The popover: its ground inside the frame's margin, the centre cell's accent dot.
-  const gui::Rect popup = seen.rects["kit:popup"];
-  EXPECT_TRUE(near(at(popup.min.x - 6, gui::centre_of(popup).y), tokens.control_fill)) << id;
+  const gui::Rect popup = rects["kit:popup"];
+  EXPECT_TRUE(near(at(popup.min.x - 6, gui::centre_of(popup).y), tokens.control_fill, 8)) << id;
   EXPECT_GT(popup.width(), 3 * 24);
   // The grid is the popover's last content: its centre cell's dot, drawn over the frame.
   const gui::Vec2 dot{popup.min.x + 24 + 2 + 12, popup.max.y - 24 - 2 - 12};
-  EXPECT_TRUE(near(at(dot.x, dot.y), tokens.accent, 24)) << id << " " << hex(at(dot.x, dot.y));
+  EXPECT_TRUE(near(at(dot.x, dot.y), tokens.accent, 24)) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, DialWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? std::string("Denim") : std::string("Chambray");
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui

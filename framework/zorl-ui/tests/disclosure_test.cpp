@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/bevels.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/text.hpp"
@@ -18,11 +19,7 @@ namespace {
 
 using theme::Tokens;
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
 
 std::vector<const gui::shape::Path*> paths(const std::vector<gui::ClippedShape>& shapes) {
   std::vector<const gui::shape::Path*> out;

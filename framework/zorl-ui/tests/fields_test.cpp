@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/ui/expr.hpp"
 
@@ -287,18 +288,9 @@ using gui::Key;
 using gui::Rect;
 using gui::Vec2;
 
-// The tokens in force for one test.
-class TokensInForce {
- public:
-  explicit TokensInForce(const theme::Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
 
-theme::Tokens bevelled() {
-  theme::Tokens t = theme::Tokens::light();
-  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
-  return t;
-}
+theme::Tokens bevelled() { return test_support::with_bevel(theme::Tokens::light()); }
 
 // A frame's field in a column at the top left, the tables emptied first as the look's
 // per-frame step does; a second field below takes the focus away.

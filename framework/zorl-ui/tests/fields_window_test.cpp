@@ -4,20 +4,11 @@
 // from the keyboard and mid-edit, in the product's two Classic themes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
-
-#include <stb_image_write.h>
 
 #include "window_support.hpp"
-#include "zorl/gui_window/window.hpp"
-#include "zorl/theme/documents.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
 #include "zorl/ui/layout.hpp"
@@ -28,10 +19,10 @@ namespace {
 
 using theme::Tokens;
 
-using forms_test::add_font;
 using forms_test::key;
 using forms_test::classic_theme;
-using forms_test::output;
+using forms_test::near;
+using forms_test::save_png;
 
 struct Values {
   double stitch = 3.5;
@@ -66,108 +57,66 @@ class FieldsWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(FieldsWindow, NumberAndLengthFieldsWithOneMidEdit) {
   const std::string id = GetParam();
   const Tokens tokens = classic_theme(id);
-  theme::set_panel_tokens(tokens);
-  struct Seen {
-    std::optional<gui::ColorImage> shot;
-    std::map<std::string, gui::Rect> rects;
-    bool focused = false;
-    double stitch = 0;
-    gui::Color fill;  // the ground of a field at rest
-  } seen;
-  struct App final : gui::FrameApp {
-    Values values;
-    Seen* seen = nullptr;
-    int frame = 0;
-    // Tab to the first field, then a number typed over its selected text.
-    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
-      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
-      if (frame == 2) raw.events.push_back(key(gui::Key::Tab, true));
-      if (frame == 3) raw.events.push_back(key(gui::Key::Tab, false));
-      if (frame == 6) raw.events.emplace_back(gui::event::Text{"4.25"});
-    }
-    void ui(Region& root) override {
-      registry::clear_handles();
-      form(root, values);
-      gui::Context& ctx = root.ctx();
-      ++frame;
-      if (frame == 10) {
-        ctx.request_screenshot();
-        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
-        seen->focused = ctx.focused_id().has_value();
-        seen->stitch = values.stitch;
-        seen->fill = root.style().visuals.widgets.inactive.bg_fill;
-      }
-      if (frame < 10) ctx.request_repaint();
-      if (ctx.screenshot() || frame > 60) {
-        seen->shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
+  Values values;
+  bool focused = false;
+  double stitch_seen = 0;
+  gui::Color fill;  // the ground of a field at rest
+  forms_test::WindowRun run{
+      .title = "fields", .size = {460, 240}, .tokens = tokens, .test_font = true, .frame_limit = 60};
+  run.install = [](gui::Context& ctx) { install_expressions(ctx, std::make_shared<const expr::Language>()); };
+  // Tab to the first field, then a number typed over its selected text.
+  run.input = [](int frame, gui::RawInput& raw) {
+    if (frame == 2) raw.events.push_back(key(gui::Key::Tab, true));
+    if (frame == 3) raw.events.push_back(key(gui::Key::Tab, false));
+    if (frame == 6) raw.events.emplace_back(gui::event::Text{"4.25"});
   };
-  gui::WindowOptions options;
-  options.title = "fields";
-  options.inner_size = {460, 240};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    add_font(ctx);
-    gui::apply_pair(ctx, tokens, tokens);
-    install_expressions(ctx, std::make_shared<const expr::Language>());
-    auto app = std::make_unique<App>();
-    app->seen = &seen;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(seen.shot);
-  const gui::ColorImage& shot = *seen.shot;
-  const auto png = output("fields-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
-                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
-            0);
-  EXPECT_TRUE(seen.focused);
-  EXPECT_EQ(seen.stitch, 4.25);  // typed, read while the edit goes on
+  run.frame = [&](Region& root, int frame) {
+    form(root, values);
+    if (frame != 9) return false;
+    focused = root.ctx().focused_id().has_value();
+    stitch_seen = values.stitch;
+    fill = root.style().visuals.widgets.inactive.bg_fill;
+    return true;
+  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  std::map<std::string, gui::Rect> rects = caught->rects;
+  ASSERT_TRUE(save_png(shot, "fields-" + id + ".png"));
+  EXPECT_TRUE(focused);
+  EXPECT_EQ(stitch_seen, 4.25);  // typed, read while the edit goes on
 
-  const auto near = [](const std::uint8_t* px, theme::Color c) {
-    return std::abs(px[0] - c.r) <= 3 && std::abs(px[1] - c.g) <= 3 && std::abs(px[2] - c.b) <= 3;
-  };
-  const auto at = [&](float x, float y) {
-    return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y));
-  };
+  const forms_test::Pixels at{shot};
   for (const char* name : {"dialog:widget:Stitch length", "dialog:widget:Underlay passes", "dialog:widget:Stitch count",
                            "dialog:length:Width", "dialog:length:Height"}) {
-    ASSERT_TRUE(seen.rects.contains(name)) << name;
+    ASSERT_TRUE(rects.contains(name)) << name;
   }
   // The panel shows right of the fields.
-  EXPECT_TRUE(near(at(440, 120), tokens.panel));
+  EXPECT_TRUE(near(at(440, 120), tokens.panel, 3));
   // An unfocused field's ground is the style's, just inside its left end, and differs
   // from the panel's so the field reads as one.
-  const gui::Rect passes = seen.rects["dialog:widget:Underlay passes"];
-  EXPECT_TRUE(near(at(passes.min.x + 5, passes.min.y + passes.height() / 2), seen.fill));
-  EXPECT_FALSE(near(at(passes.min.x + 5, passes.min.y + passes.height() / 2), tokens.panel));
+  const gui::Rect passes = rects["dialog:widget:Underlay passes"];
+  EXPECT_TRUE(near(at(passes.min.x + 5, passes.min.y + passes.height() / 2), fill, 3));
+  EXPECT_FALSE(near(at(passes.min.x + 5, passes.min.y + passes.height() / 2), tokens.panel, 3));
   // Each field drew text: pixels of another colour than the ground along its middle.
-  for (const auto& [name, r] : seen.rects) {
+  for (const auto& [name, r] : rects) {
     if (!name.starts_with("dialog:widget:") && !name.starts_with("dialog:length:")) continue;
     int ink = 0;
     for (float x = r.min.x + 3; x < r.max.x - 3; x += 1) {
       const std::uint8_t* px = at(x, r.min.y + r.height() / 2);
-      if (!near(px, seen.fill) && !near(px, tokens.field) && !near(px, tokens.panel)) ++ink;
+      if (!near(px, fill, 3) && !near(px, tokens.field, 3) && !near(px, tokens.panel, 3)) ++ink;
     }
     EXPECT_GT(ink, 2) << name;
   }
   // The focused field is framed otherwise than the field below it.
-  const gui::Rect stitch = seen.rects["dialog:widget:Stitch length"];
+  const gui::Rect stitch = rects["dialog:widget:Stitch length"];
   const std::uint8_t* focused_edge = at(stitch.min.x + stitch.width() / 2, stitch.min.y);
   const std::uint8_t* plain_edge = at(passes.min.x + passes.width() / 2, passes.min.y);
-  EXPECT_FALSE(near(focused_edge, theme::Color{plain_edge[0], plain_edge[1], plain_edge[2], 255}));
+  EXPECT_FALSE(near(focused_edge, theme::Color{plain_edge[0], plain_edge[1], plain_edge[2], 255}, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Classic, FieldsWindow, ::testing::Values("tavelo-denim", "tavelo-chambray"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? "Denim" : "Chambray";
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui::fields

@@ -3,20 +3,11 @@
 // themes, painted by Mesa's software renderer and saved as screenshots.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <stb_image_write.h>
-
 #include "window_support.hpp"
 #include "zorl/gui/text.hpp"
-#include "zorl/gui_window/window.hpp"
-#include "zorl/theme/documents.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
 
@@ -25,9 +16,9 @@ namespace {
 
 using theme::Tokens;
 
-using forms_test::add_font;
 using forms_test::classic_theme;
-using forms_test::output;
+using forms_test::near;
+using forms_test::save_png;
 
 struct FormState {
   std::string name = "Tote bag, front";
@@ -75,70 +66,40 @@ class FormsWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(FormsWindow, SettingsAndDenseFormsReachTheScreen) {
   const std::string id = GetParam();
   const Tokens tokens = classic_theme(id);
-  theme::set_panel_tokens(tokens);
-  std::optional<gui::ColorImage> shot;
-  struct App final : gui::FrameApp {
-    FormState state;
-    std::optional<gui::ColorImage>* shot = nullptr;
-    int frame = 0;
-    void ui(Region& root) override {
-      registry::clear_handles();
-      forms(root, state);
-      gui::Context& ctx = root.ctx();
-      ++frame;
-      if (frame == 4) ctx.request_screenshot();
-      if (frame < 4) ctx.request_repaint();
-      if (ctx.screenshot() || frame > 40) {
-        *shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
+  FormState state;
+  forms_test::WindowRun run{.title = "forms",
+                            .size = {800, 420},
+                            .tokens = tokens,
+                            .test_font = true,
+                            .focus_window = false,
+                            .frame_limit = 40};
+  run.frame = [&](Region& root, int frame) {
+    forms(root, state);
+    return frame == 3;
   };
-  gui::WindowOptions options;
-  options.title = "forms";
-  options.inner_size = {800, 420};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    add_font(ctx);
-    gui::apply_pair(ctx, tokens, tokens);
-    auto app = std::make_unique<App>();
-    app->shot = &shot;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(shot);
-  const auto png = output("forms-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot->width), static_cast<int>(shot->height), 4,
-                           shot->rgba.data(), static_cast<int>(shot->width) * 4),
-            0);
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  ASSERT_TRUE(save_png(shot, "forms-" + id + ".png"));
 
-  const auto near = [](const std::uint8_t* px, theme::Color c) {
-    return std::abs(px[0] - c.r) <= 3 && std::abs(px[1] - c.g) <= 3 && std::abs(px[2] - c.b) <= 3;
-  };
   // The panel shows between the forms; the field of the first row is filled in "field".
-  EXPECT_TRUE(near(shot->pixel(420, 200), tokens.panel));
-  EXPECT_TRUE(near(shot->pixel(24 + 150 + 14 + 200, 24 + 3), tokens.field));
+  EXPECT_TRUE(near(shot.pixel(420, 200), tokens.panel, 3));
+  EXPECT_TRUE(near(shot.pixel(24 + 150 + 14 + 200, 24 + 3), tokens.field, 3));
   // Some ink in the label column of the first row: the label was painted.
   bool ink = false;
   for (std::size_t x = 24; x < 24 + 150 && !ink; ++x) {
-    for (std::size_t y = 24 + 6; y < 24 + 22 && !ink; ++y) ink = !near(shot->pixel(x, y), tokens.panel);
+    for (std::size_t y = 24 + 6; y < 24 + 22 && !ink; ++y) ink = !near(shot.pixel(x, y), tokens.panel, 3);
   }
   EXPECT_TRUE(ink);
   // The dense form's label column is 166.4 points, so its controls start between pixels;
   // the outline at their right end still shows.
-  const std::uint8_t* edge = shot->pixel(775, 24 + 28 + 5 + 14);
-  EXPECT_FALSE(near(edge, tokens.panel));
-  EXPECT_FALSE(near(edge, tokens.field));
+  const std::uint8_t* edge = shot.pixel(775, 24 + 28 + 5 + 14);
+  EXPECT_FALSE(near(edge, tokens.panel, 3));
+  EXPECT_FALSE(near(edge, tokens.field, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Classic, FormsWindow, ::testing::Values("tavelo-denim", "tavelo-chambray"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? "Denim" : "Chambray";
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui::layout

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/scroll.hpp"
 #include "zorl/gui/text.hpp"
@@ -26,18 +27,9 @@ using theme::Tokens;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-// The tokens in force for one test.
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
 
-Tokens bevelled() {
-  Tokens t = Tokens::light();
-  t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
-  return t;
-}
+Tokens bevelled() { return test_support::with_bevel(Tokens::light()); }
 
 // One frame with a 400-point column at the top left; the tables start empty as after
 // the look's per-frame step.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
@@ -23,20 +24,9 @@ using theme::Tokens;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-template <class F>
-gui::FrameResult in_frame(gui::FrameDriver& driver, F f, float width = 300) {
-  return driver.frame([&](Region& root) {
-    registry::clear_handles();
-    auto column = root.child_at({{0, 0}, {width, 600}}, gui::Layout::down());
-    f(*column);
-  });
-}
+using test_support::TokensInForce;
+using test_support::in_frame;
+using test_support::published_rect;
 
 Vec2 centre(const Response& r) { return {(r.rect.min.x + r.rect.max.x) / 2, (r.rect.min.y + r.rect.max.y) / 2}; }
 
@@ -183,8 +173,7 @@ TEST(Editor, NumericEditorNotesAPartlyTypedUnit) {
 TEST(TextBox, RowsWidthAndFill) {
   gui::FrameDriver driver;
   for (const bool bevel : {false, true}) {
-    Tokens t = Tokens::light();
-    if (bevel) t.borders.bevel = theme::Bevel{1, theme::white, theme::from_rgb(0xdfdfdf), theme::from_rgb(0x808080), theme::black};
+    const Tokens t = bevel ? test_support::with_bevel(Tokens::light()) : Tokens::light();
     TokensInForce force(t);
     std::string one = "a", three = "b";
     Response single, multi, wide;
@@ -229,13 +218,6 @@ std::vector<std::string> numbered(std::size_t n) {
   return out;
 }
 
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> out;
-  registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) out = r;
-  });
-  return out;
-}
 
 TEST(Dropdown, OpenListIsCappedPublishedAndEscapeFocusesTheButton) {
   TokensInForce force(Tokens::light());
@@ -259,8 +241,8 @@ TEST(Dropdown, OpenListIsCappedPublishedAndEscapeFocusesTheButton) {
     draw(*column);
   });
   const gui::FrameResult open = in_frame(driver, draw);
-  ASSERT_TRUE(published("dialog:Kind:Option 0").has_value());
-  ASSERT_TRUE(published("dialog:Kind:Option 19").has_value());
+  ASSERT_TRUE(published_rect("dialog:Kind:Option 0").has_value());
+  ASSERT_TRUE(published_rect("dialog:Kind:Option 19").has_value());
   // The options are painted clipped to a list at most 14 × space_24 high.
   std::size_t option_texts = 0;
   for (const auto& s : open.shapes) {
@@ -282,7 +264,7 @@ TEST(Dropdown, OpenListIsCappedPublishedAndEscapeFocusesTheButton) {
   in_frame(driver, draw);
   EXPECT_EQ(escapes_seen_later, 0u);
   EXPECT_TRUE(driver.ctx().has_focus(r.id));
-  EXPECT_FALSE(published("dialog:Kind:Option 0").has_value());
+  EXPECT_FALSE(published_rect("dialog:Kind:Option 0").has_value());
   EXPECT_EQ(index, 3u);
 }
 
@@ -309,7 +291,7 @@ TEST(Dropdown, ListReportsPicksTipsAndBlankLabels) {
   EXPECT_EQ(driver.ctx().last_access_tree().find(p.response.id)->label, "A very long shown text that cannot fit");
   driver.click(centre(p.response), root_draw);
   in_frame(driver, draw);
-  const auto beta = published("dialog:  :Beta");
+  const auto beta = published_rect("dialog:  :Beta");
   ASSERT_TRUE(beta.has_value());
   driver.click({(beta->min.x + beta->max.x) / 2, (beta->min.y + beta->max.y) / 2}, root_draw);
   EXPECT_EQ(picked, std::optional<std::size_t>(1));
@@ -342,7 +324,7 @@ TEST(Dropdown, KeyboardPicks) {
       draw(*column);
     });
     in_frame(driver, draw);
-    const auto beta = published("dialog:Kind:Beta");
+    const auto beta = published_rect("dialog:Kind:Beta");
     ASSERT_TRUE(beta.has_value());
     std::optional<WidgetId> option;
     for (const auto& resp : driver.ctx().last_responses()) {
@@ -360,7 +342,7 @@ TEST(Dropdown, KeyboardPicks) {
     }
     driver.key(gui::Key::Enter, false);
     in_frame(driver, draw);
-    EXPECT_EQ(published("dialog:Kind:Beta").has_value(), !close) << close;
+    EXPECT_EQ(published_rect("dialog:Kind:Beta").has_value(), !close) << close;
     if (close) {
       EXPECT_TRUE(driver.ctx().has_focus(r.id));
     }

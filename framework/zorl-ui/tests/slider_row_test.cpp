@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/metrics.hpp"
@@ -21,11 +22,7 @@ namespace m = theme::measure;
 
 constexpr float nanf = std::numeric_limits<float>::quiet_NaN();
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
 
 SliderRow sample() {
   SliderRow row;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
@@ -21,11 +22,8 @@ using theme::Tokens;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
+using test_support::TokensInForce;
+using test_support::in_frame;
 
 TEST(SliderText, TypedNumbersAndPlainText) {
   struct Typed {
@@ -68,15 +66,6 @@ struct Drawn {
   double value = 1;
   Response r;
 };
-
-template <class F>
-gui::FrameResult in_frame(gui::FrameDriver& driver, F f, float width = 300) {
-  return driver.frame([&](Region& root) {
-    registry::clear_handles();
-    auto column = root.child_at({{0, 0}, {width, 600}}, gui::Layout::down());
-    f(*column);
-  });
-}
 
 TEST(SliderKeys, ArrowsStepAFocusedSliderShiftTenfoldCtrlNot) {
   TokensInForce force(Tokens::light());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -20,32 +21,13 @@ namespace {
 using theme::Tokens;
 namespace m = theme::measure;
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-template <class S>
-std::vector<S> all_of(const gui::FrameResult& f) {
-  std::vector<S> out;
-  for (const gui::ClippedShape& c : f.shapes) {
-    if (const S* s = std::get_if<S>(&c.shape)) out.push_back(*s);
-  }
-  return out;
-}
+using test_support::TokensInForce;
+using test_support::all_of;
+using test_support::published_rect;
 
 std::vector<std::string> texts(const gui::FrameResult& f) {
   std::vector<std::string> out;
   for (const auto& t : all_of<gui::shape::Text>(f)) out.push_back(t.galley->text);
-  return out;
-}
-
-std::optional<gui::Rect> published_rect(std::string_view name) {
-  std::optional<gui::Rect> out;
-  registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) out = r;
-  });
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/number.hpp"
 #include "zorl/gui/text.hpp"
@@ -25,34 +26,15 @@ namespace {
 using theme::Tokens;
 namespace m = theme::measure;
 
-class TokensInForce {
- public:
-  explicit TokensInForce(const Tokens& t) { theme::set_panel_tokens(t); }
-  ~TokensInForce() { theme::set_panel_tokens(std::nullopt); }
-};
-
-template <class S>
-std::vector<S> all_of(const gui::FrameResult& f) {
-  std::vector<S> out;
-  for (const gui::ClippedShape& c : f.shapes) {
-    if (const S* s = std::get_if<S>(&c.shape)) out.push_back(*s);
-  }
-  return out;
-}
+using test_support::TokensInForce;
+using test_support::all_of;
+using test_support::published_rect;
 
 std::optional<gui::shape::Text> text_shape(const gui::FrameResult& f, std::string_view text) {
   for (const auto& t : all_of<gui::shape::Text>(f)) {
     if (t.galley->text == text) return t;
   }
   return std::nullopt;
-}
-
-std::optional<gui::Rect> published_rect(std::string_view name) {
-  std::optional<gui::Rect> out;
-  registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) out = r;
-  });
-  return out;
 }
 
 template <class F>

@@ -6,17 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <stb_image_write.h>
 
 #include "window_support.hpp"
-#include "zorl/gui_window/window.hpp"
 #include "zorl/ui/expr.hpp"
 #include "zorl/ui/fields.hpp"
 #include "zorl/ui/layout.hpp"
@@ -120,79 +115,41 @@ class WidgetsWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(WidgetsWindow, PropertyCardSwatchesChipsAndProgress) {
   const std::string id = GetParam();
   const Tokens tokens = forms_test::classic_theme(id);
-  theme::set_panel_tokens(tokens);
-  struct Seen {
-    std::optional<gui::ColorImage> shot;
-    std::map<std::string, gui::Rect> rects;
-    Drawn drawn;
-  } seen;
-  struct App final : gui::FrameApp {
-    Values values;
-    Seen* seen = nullptr;
-    int frame = 0;
-    void raw_input_hook(gui::Context&, gui::RawInput& raw) override {
-      if (frame == 1) raw.events.emplace_back(gui::event::WindowFocus{true});
-    }
-    void ui(Region& root) override {
-      registry::clear_handles();
-      Drawn drawn;
-      card(root, values, drawn);
-      gui::Context& ctx = root.ctx();
-      ++frame;
-      if (frame == 3 && drawn.focus_swatch) ctx.request_focus(*drawn.focus_swatch);
-      if (frame == 12) {
-        ctx.request_screenshot();
-        registry::visit_rects([&](std::string_view n, const gui::Rect& r) { seen->rects[std::string(n)] = r; });
-        seen->drawn = drawn;
-      }
-      if (frame < 12) ctx.request_repaint();
-      if (ctx.screenshot() || frame > 80) {
-        seen->shot = ctx.screenshot();
-        static const gui::ViewportCommand close = gui::viewport::Close{};
-        ctx.send_viewport(close);
-      }
-    }
-    gui::ClearColor clear_color(const gui::Visuals&) const override { return {0, 0, 0, 1}; }
-    bool persist_memory() const override { return false; }
-  };
-  gui::WindowOptions options;
-  options.title = "widgets";
-  options.inner_size = {680, 460};
-  options.min_inner_size = {100, 100};
-  auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
-    EXPECT_TRUE(ctx.fonts().set_definitions(look::fonts()));
-    gui::apply_pair(ctx, tokens, tokens);
+  Values values;
+  Drawn drawn_seen;
+  forms_test::WindowRun run{.title = "widgets", .size = {680, 460}, .tokens = tokens};
+  run.install = [](gui::Context& ctx) {
     fields::install_expressions(ctx, std::make_shared<const expr::Language>());
     set_options(ctx, {true, true, true});
-    auto app = std::make_unique<App>();
-    app->seen = &seen;
-    return app;
-  });
-  theme::set_panel_tokens(std::nullopt);
-  ASSERT_TRUE(status) << status.error().message;
-  ASSERT_TRUE(seen.shot);
-  const gui::ColorImage& shot = *seen.shot;
-  const auto png = forms_test::output("widgets-" + id + ".png");
-  ASSERT_NE(stbi_write_png(png.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
-                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
-            0);
-  const auto near = [](const std::uint8_t* px, theme::Color c, int tol = 8) {
-    return std::abs(px[0] - c.r) <= tol && std::abs(px[1] - c.g) <= tol && std::abs(px[2] - c.b) <= tol;
   };
-  const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
+  run.frame = [&](Region& root, int frame) {
+    Drawn drawn;
+    card(root, values, drawn);
+    if (frame == 2 && drawn.focus_swatch) root.ctx().request_focus(*drawn.focus_swatch);
+    if (frame != 11) return false;
+    drawn_seen = drawn;
+    return true;
+  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  const gui::ColorImage& shot = caught->images.front();
+  std::map<std::string, gui::Rect> rects = caught->rects;
+  ASSERT_TRUE(forms_test::save_png(shot, "widgets-" + id + ".png"));
+  using forms_test::near;
+  const forms_test::Pixels at{shot};
   for (const char* name : {"dialog:row:Spacing", "dialog:row:Pull", "dialog:divider:hairline", "swatch:Thread 1",
                            "swatch:Thread 4", "progress:Waiting", "progress:Cutting", "progress:Sending"}) {
-    ASSERT_TRUE(seen.rects.contains(name)) << name;
+    ASSERT_TRUE(rects.contains(name)) << name;
   }
   // Swatches show their colour at the centre; the focused one (a 24-point dot in its
   // 30-point cell) its ring 14 points out, nothing of it past the cell's edge.
   for (std::size_t i = 0; i < threads.size(); ++i) {
-    const gui::Rect cell = seen.rects["swatch:Thread " + std::to_string(i + 1)];
+    const gui::Rect cell = rects["swatch:Thread " + std::to_string(i + 1)];
     EXPECT_FLOAT_EQ(cell.width(), 30);
     const gui::Vec2 c = gui::centre_of(cell);
-    EXPECT_TRUE(near(at(c.x, c.y), opaque(threads[i]))) << id << " " << i;
+    EXPECT_TRUE(near(at(c.x, c.y), opaque(threads[i]), 8)) << id << " " << i;
   }
-  const gui::Rect focused = seen.rects["swatch:Thread 4"];
+  const gui::Rect focused = rects["swatch:Thread 4"];
   const gui::Vec2 fc = gui::centre_of(focused);
   // The pixels whose centres lie 13.5 points out sit inside the 2-point ring.
   EXPECT_TRUE(near(at(fc.x + 13.5f, fc.y), tokens.form_primary, 24)) << id;
@@ -200,29 +157,26 @@ TEST_P(WidgetsWindow, PropertyCardSwatchesChipsAndProgress) {
   EXPECT_FALSE(near(at(fc.x + 16, fc.y), tokens.form_primary, 24)) << id;
   // Tracks: filled to the fraction in the primary fill, the rest in the control fill.
   const auto track_at = [&](const char* name, float along) {
-    const gui::Rect bar = seen.rects[name];
+    const gui::Rect bar = rects[name];
     return at(bar.min.x + along * bar.width(), gui::centre_of(bar).y);
   };
-  EXPECT_TRUE(near(track_at("progress:Waiting", 0.5f), tokens.control_fill)) << id;
-  EXPECT_TRUE(near(track_at("progress:Cutting", 0.2f), tokens.form_primary_fill)) << id;
-  EXPECT_TRUE(near(track_at("progress:Cutting", 0.7f), tokens.control_fill)) << id;
-  EXPECT_TRUE(near(track_at("progress:Sending", 0.9f), tokens.form_primary_fill)) << id;
+  EXPECT_TRUE(near(track_at("progress:Waiting", 0.5f), tokens.control_fill, 8)) << id;
+  EXPECT_TRUE(near(track_at("progress:Cutting", 0.2f), tokens.form_primary_fill, 8)) << id;
+  EXPECT_TRUE(near(track_at("progress:Cutting", 0.7f), tokens.control_fill, 8)) << id;
+  EXPECT_TRUE(near(track_at("progress:Sending", 0.9f), tokens.form_primary_fill, 8)) << id;
   // Chips are filled with the footer colour inside their outline.
-  const gui::Rect chip = seen.drawn.chip.rect;
+  const gui::Rect chip = drawn_seen.chip.rect;
   EXPECT_FLOAT_EQ(chip.height(), 18);
-  EXPECT_TRUE(near(at(chip.min.x + 3, gui::centre_of(chip).y), tokens.dialog_footer)) << id;
+  EXPECT_TRUE(near(at(chip.min.x + 3, gui::centre_of(chip).y), tokens.dialog_footer, 8)) << id;
   // Tight parameter rows: the next row starts just past the slider row's gap and the
   // card's own spacing.
-  const gui::Rect spacing = seen.rects["dialog:row:Spacing"];
-  const gui::Rect angle = seen.rects["dialog:row:Angle"];
+  const gui::Rect spacing = rects["dialog:row:Spacing"];
+  const gui::Rect angle = rects["dialog:row:Angle"];
   EXPECT_FLOAT_EQ(angle.min.y - spacing.max.y, 2 + 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, WidgetsWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return std::string(p.param) == "tavelo-denim" ? std::string("Denim")
-                                                                         : std::string("Chambray");
-                         });
+                         forms_test::theme_name);
 
 }  // namespace
 }  // namespace zorl::ui::widgets
