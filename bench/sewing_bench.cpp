@@ -1,5 +1,6 @@
 // The ordering of digitized objects: thread grouping (ten beam-search runs) over a design
-// of 300 objects, and the whole digitizer, artwork to finished design, on a 1000 x 1000 px
+// of 300 objects, how much of a travel shows over wavy fills of many points (the question
+// the search asks of every candidate under the needle), and the whole digitizer, artwork to finished design, on a 1000 x 1000 px
 // logo with six colours and a word.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "autodigitize/sewing/facts.hpp"
 #include "autodigitize/sewing/grouping.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
@@ -95,6 +97,44 @@ tavelo::image::RgbaImage logo(std::uint32_t n) {
     }
   return img;
 }
+
+// Bands of wavy hatching, 400 points a ring, of one thread, half of them sewn, and 200
+// travels criss-crossing them: an engraving's case.
+void BM_Exposed(benchmark::State& state) {
+  design::Design d = design::Design::make_default();
+  d.objects.clear();
+  tavelo::lettering::FontCache fonts;
+  std::vector<ad::Made> made;
+  const std::size_t bands = static_cast<std::size_t>(state.range(0));
+  for (std::size_t b = 0; b < bands; ++b) {
+    const double y0 = static_cast<double>(b) * 4.0;
+    std::vector<design::Node> ring;
+    for (int i = 0; i <= 200; ++i) ring.push_back(design::Node::corner({i * 0.5, y0 + 0.8 * std::sin(i * 0.3)}));
+    for (int i = 200; i >= 0; --i) ring.push_back(design::Node::corner({i * 0.5, y0 + 2.5 + 0.8 * std::sin(i * 0.3)}));
+    d.add(design::Area{{ring}}, design::params::Style::Tatami, ThreadIndex{0});
+    design::EmbObject o = d.objects.back().clone();
+    auto g = tavelo::stitch::generate(o, fonts);
+    o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::move(g.blocks));
+    o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
+    made.push_back({std::move(o), {}, std::nullopt, ad::Layer::Fill});
+  }
+  const ad::sewing::Facts facts = ad::sewing::object_facts(made, 3.0);
+  const ad::sewing::Predicates preds(made, facts);
+  std::vector<bool> placed(bands);
+  for (std::size_t b = 0; b < bands; b += 2) placed[b] = true;
+  const double height = static_cast<double>(bands) * 4.0;
+  double sum = 0.0;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i) {
+      const tavelo::geom::Pt a{std::fmod(i * 37.0, 100.0), std::fmod(i * 11.0, height)};
+      const tavelo::geom::Pt b{std::fmod(i * 53.0 + 20.0, 100.0), std::fmod(i * 29.0 + 7.0, height)};
+      sum += preds.exposed(a, b, placed, ThreadIndex{0}, static_cast<std::size_t>(i) % bands);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["shown_mm"] = sum / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Exposed)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_DigitizeLogo(benchmark::State& state) {
   const auto art = logo(1000);

@@ -499,13 +499,20 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     if (first >= last) continue;
     // The samples are met in order, so the fill's edges are swept rather than all read
     // at every sample.
+    // Sorting the edges pays for itself only over enough samples; a few are asked the
+    // plain way.
     std::optional<RingSweep> fill;
-    if (facts_->fill_rings[k]) fill.emplace(*facts_->fill_rings[k], n.rings, b.y - a.y >= 0);
+    std::size_t edges = 0;
+    for (const Stretch& st : n.rings) edges += st.to - st.from;
+    const bool sweep = (last - first) * 4 > edges;
+    if (facts_->fill_rings[k] && sweep) fill.emplace(*facts_->fill_rings[k], n.rings, b.y - a.y >= 0);
     for (std::size_t s = first; s < last; ++s) {
       if (cover[s] == hidden || (!hides && cover[s] == over_sewn)) continue;
       const Pt p = sample(static_cast<double>(s));
       if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) continue;
-      if ((fill && fill->inside(p)) || outline_within(p, facts_->outline[k], n.outline, d)) {
+      const bool in_fill = facts_->fill_rings[k] &&
+                           (fill ? fill->inside(p) : inside_even_odd(p, *facts_->fill_rings[k], n.rings));
+      if (in_fill || outline_within(p, facts_->outline[k], n.outline, d)) {
         cover[s] = hides ? hidden : over_sewn;
       }
     }
