@@ -87,6 +87,11 @@ std::optional<float> Region::number_tag(std::string_view key) const {
   return v == nullptr ? std::nullopt : std::optional<float>(*v);
 }
 
+std::optional<WidgetId> Region::id_tag(std::string_view key) const {
+  const WidgetId* v = find_tag<WidgetId>(this, key);
+  return v == nullptr ? std::nullopt : std::optional<WidgetId>(*v);
+}
+
 void Region::start_row() {
   row_extent_ = 0;
   column_ = 0;

@@ -1,6 +1,5 @@
 #include "zorl/ui/surface.hpp"
 
-#include <charconv>
 #include <cmath>
 
 #include "zorl/theme/tokens.hpp"
@@ -8,33 +7,14 @@
 
 namespace zorl::ui::surface {
 
-namespace {
-
-// A widget id does not fit a tag's float, so the tag keeps its hexadecimal text.
-std::optional<WidgetId> tagged_surface(const Region& ui) {
-  for (const Region* r = &ui; r != nullptr; r = r->parent()) {
-    for (const auto& [k, v] : r->tags()) {
-      if (k != surface_tag) continue;
-      const auto* text = std::get_if<std::string>(&v);
-      if (text == nullptr) continue;
-      std::uint64_t value = 0;
-      const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value, 16);
-      if (ec == std::errc() && end == text->data() + text->size()) return WidgetId::from_value(value);
-    }
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 WidgetId of(const Region& ui) {
-  if (auto tagged = tagged_surface(ui)) return *tagged;
+  if (auto tagged = ui.id_tag(surface_tag)) return *tagged;
   const gui::LayerId& layer = ui.ctx().current_layer();
   return WidgetId{}.with_all(std::string_view("zorl_layer_surface"), static_cast<std::uint64_t>(layer.order),
                              layer.id.value());
 }
 
-void tag(Region& ui, WidgetId surface) { ui.set_tag(std::string(surface_tag), gui::TagValue(surface.hex())); }
+void tag(Region& ui, WidgetId surface) { ui.set_tag(std::string(surface_tag), gui::TagValue(surface)); }
 
 WidgetId key(WidgetId surface) { return WidgetId{}.with_all(std::string_view("zorl_surface_primaries"), surface.value()); }
 

@@ -8,6 +8,7 @@
 
 #include "ui_test_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/layers.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
@@ -454,6 +455,33 @@ TEST(Surface, NotesOfAPassReplaceTheLastPassAndTagsWin) {
   ASSERT_NE(notes, nullptr);
   EXPECT_EQ(notes->names, (std::vector<std::string>{"Save", "Close"}));
   EXPECT_EQ(surface::key(dialog), WidgetId{}.with_all(std::string_view("zorl_surface_primaries"), dialog.value()));
+}
+
+TEST(Surface, ScopesNestAndAControlOutsideOneBelongsToItsLayer) {
+  gui::FrameDriver driver;
+  const WidgetId dialog = WidgetId::named("dialog"), popup = WidgetId::named("popup");
+  struct Seen {
+    WidgetId before, inner, after, root, area;
+    int result = 0;
+  } seen;
+  driver.frame([&](Region& root) {
+    seen.root = surface::of(root);
+    seen.result = surface::surface_scope(root, dialog, [&](Region& outer) {
+      seen.before = surface::of(outer);
+      surface::surface_scope(outer, popup, [&](Region& inner) { seen.inner = surface::of(inner); });
+      seen.after = surface::of(outer);
+      return 7;
+    });
+    gui::show_area(root.ctx(), gui::Area{WidgetId::named("float"), {300, 300}, {0, 0}, gui::Order::Foreground, true, std::nullopt},
+                   [&](Region& area) { seen.area = surface::of(area); });
+  });
+  EXPECT_EQ(seen.before, dialog);
+  EXPECT_EQ(seen.inner, popup);
+  EXPECT_EQ(seen.after, dialog);
+  EXPECT_EQ(seen.result, 7);
+  // Two layers without a scope: two surfaces of their own, neither a scope's.
+  EXPECT_NE(seen.root, seen.area);
+  for (const WidgetId s : {seen.root, seen.area}) EXPECT_TRUE(s != dialog && s != popup);
 }
 
 }  // namespace

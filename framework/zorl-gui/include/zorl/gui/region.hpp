@@ -88,8 +88,8 @@ struct Response {
   friend bool operator==(const Response&, const Response&) = default;
 };
 
-// A tag's value: present with no value, a text or a number.
-using TagValue = std::variant<std::monostate, std::string, float>;
+// A tag's value: present with no value, a text, a number or a widget id.
+using TagValue = std::variant<std::monostate, std::string, float, WidgetId>;
 
 class Region {
  public:
@@ -120,6 +120,8 @@ class Region {
   bool has_tag(std::string_view key) const;
   const std::string* text_tag(std::string_view key) const;
   std::optional<float> number_tag(std::string_view key) const;
+  // The innermost tag of the kind that holds a widget id.
+  std::optional<WidgetId> id_tag(std::string_view key) const;
 
   // ---- layout ----
   const Layout& layout() const { return layout_; }

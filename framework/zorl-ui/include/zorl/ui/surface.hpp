@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zorl/gui/context.hpp"
@@ -14,7 +15,7 @@
 
 namespace zorl::ui::surface {
 
-// The tag whose number, a widget identifier's value, names the surface of a region.
+// The tag whose widget id names the surface of a region.
 inline constexpr std::string_view surface_tag = "zorl_surface";
 
 // The names noted as primary actions of one surface during the pass `pass`.
@@ -28,6 +29,16 @@ struct Primaries {
 WidgetId of(const Region& ui);
 // Tags a region as lying on `surface`.
 void tag(Region& ui, WidgetId surface);
+
+// Runs `add` in a child of `ui` that is the surface `surface`: every control inside finds
+// it as its surface, up to the next surface opened within. Draws nothing itself; the
+// parent takes up the space the content used. Answers what `add` answered.
+template <class F>
+decltype(auto) surface_scope(Region& ui, WidgetId surface, F&& add) {
+  auto child = ui.child(ui.layout());
+  tag(*child, surface);
+  return std::forward<F>(add)(*child);
+}
 // ("zorl_surface_primaries", surface): where the surface's Primaries are kept.
 WidgetId key(WidgetId surface);
 // Appends the name to the surface's primaries; the first note of a pass drops the
