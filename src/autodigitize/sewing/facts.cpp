@@ -323,9 +323,11 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   }
   f.outline_stretches.resize(n);
   f.ring_stretches.resize(n);
+  f.fill_edges.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     f.outline_stretches[i] = stretches(f.outline[i], false);
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
+    if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
   }
   return f;
 }
@@ -360,36 +362,29 @@ std::pair<std::size_t, std::size_t> samples_near_box(Pt a, Pt b, double m, const
 
 namespace {
 
-// inside_even_odd(p, rings, stretches) for points met along a line on which y never
-// falls (`rising`) or never rises: an edge joins once the points reach its lower end
-// (upper when falling) and leaves once they pass its other one, and only the edges in
-// between are asked, by the same crossing test.
+// inside_even_odd(p, rings) for points met along a line on which y never falls
+// (`rising`) or never rises: an edge joins once the points reach its lower end (upper
+// when falling) and leaves once they pass its other one, and only the edges in between
+// are asked, by the same crossing test.
 class RingSweep {
  public:
-  RingSweep(const Rings& rings, const std::vector<Stretch>& stretches, bool rising) : rising_(rising) {
-    for (const Stretch& st : stretches) {
-      const auto& ring = rings[st.line];
-      if (ring.size() < 3) continue;
-      Pt q = ring[st.from == 0 ? ring.size() - 1 : st.from - 1];
-      for (std::size_t i = st.from; i < st.to; ++i) {
-        const Pt v = ring[i];
-        // An edge with a y that is not a number never flips the answer.
-        if (!std::isnan(v.y) && !std::isnan(q.y)) waiting_.push_back({q, v, std::fmin(q.y, v.y), std::fmax(q.y, v.y)});
-        q = v;
-      }
-    }
-    // The next edge to join at the back.
-    std::sort(waiting_.begin(), waiting_.end(), [&](const Edge& x, const Edge& y) { return rising_ ? x.lo > y.lo : x.hi < y.hi; });
-  }
+  RingSweep(const FillEdges& edges, bool rising) : edges_(edges), rising_(rising) {}
 
   bool inside(Pt p) {
-    while (!waiting_.empty() && (rising_ ? waiting_.back().lo <= p.y : waiting_.back().hi > p.y)) {
-      active_.push_back(waiting_.back());
-      waiting_.pop_back();
+    const std::size_t count = edges_.by_lo.size();
+    if (rising_) {
+      for (; next_ < count && edges_.by_lo[next_].lo <= p.y; ++next_) {
+        if (edges_.by_lo[next_].hi > p.y) active_.push_back(&edges_.by_lo[next_]);
+      }
+    } else {
+      for (; next_ < count && edges_.by_lo[edges_.by_hi[next_]].hi > p.y; ++next_) {
+        const FillEdge& e = edges_.by_lo[edges_.by_hi[next_]];
+        if (e.lo <= p.y) active_.push_back(&e);
+      }
     }
     bool in = false;
     for (std::size_t i = 0; i < active_.size();) {
-      const Edge& e = active_[i];
+      const FillEdge& e = *active_[i];
       if (rising_ ? e.hi <= p.y : e.lo > p.y) {  // passed for good
         active_[i] = active_.back();
         active_.pop_back();
@@ -405,16 +400,31 @@ class RingSweep {
   }
 
  private:
-  struct Edge {
-    Pt q, v;
-    double lo, hi;
-  };
-  std::vector<Edge> waiting_;
-  std::vector<Edge> active_;
+  const FillEdges& edges_;
   bool rising_;
+  std::size_t next_ = 0;
+  std::vector<const FillEdge*> active_;
 };
 
 }  // namespace
+
+FillEdges fill_edges(const Rings& rings) {
+  FillEdges out;
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) continue;
+    Pt q = ring.back();
+    for (const Pt v : ring) {
+      if (!std::isnan(v.y) && !std::isnan(q.y)) out.by_lo.push_back({q, v, std::fmin(q.y, v.y), std::fmax(q.y, v.y)});
+      q = v;
+    }
+  }
+  std::sort(out.by_lo.begin(), out.by_lo.end(), [](const FillEdge& a, const FillEdge& b) { return a.lo < b.lo; });
+  out.by_hi.resize(out.by_lo.size());
+  for (std::size_t i = 0; i < out.by_hi.size(); ++i) out.by_hi[i] = static_cast<std::uint32_t>(i);
+  std::sort(out.by_hi.begin(), out.by_hi.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return out.by_lo[a].hi > out.by_lo[b].hi; });
+  return out;
+}
 
 bool Predicates::near(Pt p, std::size_t k, double d) const {
   const BBox& b = facts_->boxes[k];
@@ -502,10 +512,8 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     // Sorting the edges pays for itself only over enough samples; a few are asked the
     // plain way.
     std::optional<RingSweep> fill;
-    std::size_t edges = 0;
-    for (const Stretch& st : n.rings) edges += st.to - st.from;
-    const bool sweep = (last - first) * 4 > edges;
-    if (facts_->fill_rings[k] && sweep) fill.emplace(*facts_->fill_rings[k], n.rings, b.y - a.y >= 0);
+    const bool sweep = (last - first) * 16 > facts_->fill_edges[k].by_lo.size();
+    if (facts_->fill_rings[k] && sweep) fill.emplace(facts_->fill_edges[k], b.y - a.y >= 0);
     for (std::size_t s = first; s < last; ++s) {
       if (cover[s] == hidden || (!hides && cover[s] == over_sewn)) continue;
       const Pt p = sample(static_cast<double>(s));

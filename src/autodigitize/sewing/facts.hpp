@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +43,21 @@ struct Stretch {
   bool always = false;
 };
 
+// One edge of a fill's rings, from q to v, with its lower and upper y.
+struct FillEdge {
+  Pt q, v;
+  double lo = 0.0, hi = 0.0;
+};
+
+// Every edge of a fill's rings whose ends' y are numbers (no other edge can flip an
+// inside test), by lower y, and their order by upper y, highest first: a sweep along a
+// travel takes them in from either end without sorting.
+struct FillEdges {
+  std::vector<FillEdge> by_lo;
+  std::vector<std::uint32_t> by_hi;
+};
+FillEdges fill_edges(const Rings& rings);
+
 struct Facts {
   std::vector<BBox> node_box;
   std::vector<Rings> coverage;
@@ -56,6 +72,7 @@ struct Facts {
   std::vector<double> margin;
   std::vector<std::vector<Stretch>> outline_stretches;  // segments [from, to) of each outline line
   std::vector<std::vector<Stretch>> ring_stretches;     // of each fill ring, with the segment into `from`
+  std::vector<FillEdges> fill_edges;                    // of each object with fill rings
 };
 
 Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);
