@@ -17,9 +17,10 @@ packages=(
   # the window: Dear ImGui 1.86 (libimgui.a with its GLFW and OpenGL 3 backends), GLFW,
   # OpenGL with Mesa's software renderer, the X server its tests start, the desktop
   # portal's colour scheme over sd-bus and the session bus its test starts; X11's
-  # headers for the window test's own events
+  # headers for the window test's own events; the window manager the title bar's window
+  # test starts and the pointer it drives there
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
-  libx11-dev libxrandr-dev
+  libx11-dev libxrandr-dev openbox xdotool
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)

@@ -1,9 +1,15 @@
 #include "zorl/gui_window/window.hpp"
 
 #include "zorl/gui/system_theme.hpp"
+#include "zorl/gui/window_port.hpp"
 
+#include "glfw_port.hpp"
+
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +112,8 @@ Modifiers modifiers_from_glfw(int mods) {
 
 int glfw_cursor_shape(CursorIcon icon) {
   switch (icon) {
+    case CursorIcon::ResizeNwSe:
+    case CursorIcon::ResizeNeSw: return 0;  // drawn by diagonal_cursor: GLFW 3.3 has no diagonal shapes
     case CursorIcon::Text: return GLFW_IBEAM_CURSOR;
     case CursorIcon::PointingHand:
     case CursorIcon::Grab:
@@ -115,6 +123,37 @@ int glfw_cursor_shape(CursorIcon icon) {
     case CursorIcon::ResizeVertical: return GLFW_VRESIZE_CURSOR;
     default: return GLFW_ARROW_CURSOR;
   }
+}
+
+// A double-headed diagonal arrow, white with a black outline, from the top-left to the
+// bottom-right corner (or top-right to bottom-left), its hot spot in the middle.
+GLFWcursor* diagonal_cursor(bool north_west) {
+  constexpr int side = 17;
+  const auto filled = [&](int x, int y) {
+    if (!north_west) x = side - 1 - x;
+    const bool head_top = x >= 2 && y >= 2 && (x - 2) + (y - 2) <= 5;
+    const bool head_bottom = x <= 14 && y <= 14 && (14 - x) + (14 - y) <= 5;
+    const bool shaft = x >= 2 && y >= 2 && x <= 14 && y <= 14 && std::abs(x - y) <= 1;
+    return head_top || head_bottom || shaft;
+  };
+  std::vector<unsigned char> pixels(side * side * 4, 0);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      bool fill = filled(x, y), edge = false;
+      for (int ny = y - 1; ny <= y + 1 && !fill; ++ny) {
+        for (int nx = x - 1; nx <= x + 1; ++nx) {
+          if (nx >= 0 && ny >= 0 && nx < side && ny < side && filled(nx, ny)) edge = true;
+        }
+      }
+      if (!fill && !edge) continue;
+      unsigned char* px = pixels.data() + static_cast<std::size_t>((y * side + x) * 4);
+      const unsigned char v = fill ? 255 : 0;
+      px[0] = px[1] = px[2] = v;
+      px[3] = 255;
+    }
+  }
+  const GLFWimage image{side, side, pixels.data()};
+  return glfwCreateCursor(&image, side / 2, side / 2);
 }
 
 // Textures in the window's OpenGL context, made and deleted on its thread.
@@ -183,6 +222,22 @@ struct FramebufferCalls {
 class Host {
  public:
   explicit Host(GLFWwindow* window, const WindowOptions& options) : window_(window), options_(options) {
+    float sx = 1, sy = 1;
+    glfwGetWindowContentScale(window_, &sx, &sy);
+    port_ = std::make_shared<GlfwPort>(
+        window_,
+        GlfwPort::Hooks{[this] {
+                          raw_.close_requested = true;
+                          frame_now_ = true;
+                        },
+                        [this] {
+                          // The manager ends the move on the release, which never reaches us.
+                          double x = 0, y = 0;
+                          glfwGetCursorPos(window_, &x, &y);
+                          push(event::PointerButton{to_points(x, y), PointerButton::Primary, false, modifiers_});
+                        }},
+        static_cast<int>(std::lround(options_.min_inner_size.x * sx)),
+        static_cast<int>(std::lround(options_.min_inner_size.y * sy)));
     glfwSetWindowUserPointer(window_, this);
     glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
       self(w).on_key(key, scancode, action, mods);
@@ -367,8 +422,9 @@ class Host {
   double next_frame_at_ = 0;
   double next_save_at_ = 0;
   std::optional<ColorImage> screenshot_;
-  std::array<GLFWcursor*, 8> cursors_{};
-  int cursor_shape_ = GLFW_ARROW_CURSOR;
+  std::array<GLFWcursor*, cursor_icon_count> cursors_{};
+  CursorIcon cursor_ = CursorIcon::Default;
+  std::shared_ptr<GlfwPort> port_;
 };
 
 std::optional<ColorImage> Host::read_back(int width, int height, const ClearColor& clear) {
@@ -418,14 +474,17 @@ void Host::render(const ClearColor& clear) {
 
 void Host::apply(const FrameOutput& out, bool& closing) {
   if (out.copied_text) glfwSetClipboardString(window_, out.copied_text->c_str());
-  const int shape = glfw_cursor_shape(out.cursor);
-  if (shape != cursor_shape_) {
-    const auto slot = static_cast<std::size_t>(shape - GLFW_ARROW_CURSOR);
+  if (out.cursor != cursor_) {
+    const auto slot = static_cast<std::size_t>(out.cursor);
     if (slot < cursors_.size()) {
-      if (cursors_[slot] == nullptr) cursors_[slot] = glfwCreateStandardCursor(shape);
+      if (cursors_[slot] == nullptr) {
+        const int shape = glfw_cursor_shape(out.cursor);
+        cursors_[slot] = shape != 0 ? glfwCreateStandardCursor(shape)
+                                    : diagonal_cursor(out.cursor == CursorIcon::ResizeNwSe);
+      }
       glfwSetCursor(window_, cursors_[slot]);
     }
-    cursor_shape_ = shape;
+    cursor_ = out.cursor;
   }
   paint_hidden_ = false;
   bool cancelled = false;
@@ -471,17 +530,23 @@ core::Status Host::run(const AppCreator& create) {
     std::lock_guard lock(ctx_->waker_state()->mutex);
     ctx_->waker_state()->post = [] { glfwPostEmptyEvent(); };
   }
+  set_window_port(*ctx_, port_);
   app_ = create(*ctx_);
   load_memory();
+  set_window_port(*ctx_, port_);  // a loaded memory comes without it
   const Waker waker = ctx_->waker();
   SystemTheme system([waker] { waker.wake(); });
   const double start = glfwGetTime();
   next_save_at_ = start + app_->auto_save_interval();
   bool closing = false;
   while (!closing) {
+    // A move or resize of the port's own follows the pointer between frames too.
+    const bool following = port_->follow_pointer();
     if (!frame_now_) {
-      const double wait = next_frame_at_ - glfwGetTime();
-      if (!std::isfinite(next_frame_at_)) {
+      constexpr double follow_step = 1.0 / 120.0;
+      const double until = next_frame_at_ - glfwGetTime();
+      const double wait = following ? std::min(until, follow_step) : until;
+      if (!following && !std::isfinite(next_frame_at_)) {
         glfwWaitEvents();
       } else if (wait > 0) {
         glfwWaitEventsTimeout(wait);

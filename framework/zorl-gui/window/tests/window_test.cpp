@@ -5,6 +5,9 @@
 #include "zorl/gui/layers.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/gui/text_edit.hpp"
+#include "zorl/gui/window_port.hpp"
+
+#include "../src/glfw_port.hpp"
 
 #include <gtest/gtest.h>
 
@@ -448,6 +451,72 @@ TEST(Window, ACloseRequestCanBeCancelled) {
   EXPECT_EQ(requests, 2);
   EXPECT_GE(frames_after_cancel, 2);
   EXPECT_EQ(exits, 1);
+}
+
+// The host's port: its close is the request the frame may refuse, and a move asked for
+// with no button down (no manager runs here) leaves the window where it was.
+TEST(Window, ThePortsCloseIsARequestAndAMoveNeedsTheButton) {
+  int requests = 0, frames_after = 0;
+  bool had_port = false, maximized = true, stayed = false;
+  int x0 = 0, y0 = 0;
+  auto status = run([&](Region& root, int frame) {
+    Context& ctx = root.ctx();
+    WindowPort* port = window_port(ctx);
+    ctx.request_repaint();
+    if (port == nullptr) return close_window(ctx);
+    had_port = true;
+    GLFWwindow* w = glfwGetCurrentContext();
+    if (frame == 2) {
+      maximized = port->is_maximized();
+      glfwGetWindowPos(w, &x0, &y0);
+      port->begin_move();
+      port->close();
+    }
+    if (frame == 4) {
+      int x = 0, y = 0;
+      glfwGetWindowPos(w, &x, &y);
+      stayed = x == x0 && y == y0;
+    }
+    if (ctx.close_requested()) {
+      ++requests;
+      static const ViewportCommand cancel = viewport::CancelClose{};
+      ctx.send_viewport(cancel);
+    } else if (requests > 0 && ++frames_after > 3) {
+      close_window(ctx);
+    }
+  });
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_TRUE(had_port);
+  EXPECT_FALSE(maximized);
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(requests, 1);
+  EXPECT_GT(frames_after, 3);
+}
+
+// A resize the host does itself: the edge opposite the direction stays, and the window
+// stops at its least size (or where it was, when it started smaller).
+TEST(Window, ItsOwnResizeKeepsTheOppositeEdgeAndTheLeastSize) {
+  struct Case {
+    ResizeDirection direction;
+    int dx, dy;
+    WindowBox want;
+  };
+  const WindowBox start{100, 50, 400, 300};
+  const Case cases[] = {
+      {ResizeDirection::East, 30, 99, {100, 50, 430, 300}},
+      {ResizeDirection::West, 30, 99, {130, 50, 370, 300}},
+      {ResizeDirection::North, 99, -20, {100, 30, 400, 320}},
+      {ResizeDirection::South, 99, 10, {100, 50, 400, 310}},
+      {ResizeDirection::SouthEast, -1000, -1000, {100, 50, 200, 150}},
+      {ResizeDirection::NorthWest, 1000, 1000, {300, 200, 200, 150}},
+      {ResizeDirection::NorthEast, 1000, 1000, {100, 200, 1400, 150}},
+      {ResizeDirection::SouthWest, -50, 60, {50, 50, 450, 360}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resized_box(start, c.direction, c.dx, c.dy, 200, 150), c.want) << direction_name(c.direction);
+  }
+  // Already below the least size: it may grow but not shrink further.
+  EXPECT_EQ(resized_box({0, 0, 100, 80}, ResizeDirection::SouthEast, -10, 5, 200, 150), (WindowBox{0, 0, 100, 85}));
 }
 
 TEST(Window, WithoutADisplayItFailsWithOneSentence) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,12 @@
 
 namespace zorl::gui {
 
-enum class CursorIcon : std::uint8_t { Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing };
+// The two diagonal resizes come last: north-west to south-east, north-east to south-west.
+enum class CursorIcon : std::uint8_t {
+  Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing,
+  ResizeNwSe, ResizeNeSw,
+};
+inline constexpr std::size_t cursor_icon_count = 12;
 
 // Where an area's shapes go, back to front.
 enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };

@@ -1,7 +1,8 @@
 // The window host: a GLFW window with an OpenGL 3.3 core context that runs an
 // application's frames through the layer, renders them with the toolkit's OpenGL 3
-// renderer, and waits for input in between, so an idle window draws nothing. The only
-// part of the layer that links GLFW and OpenGL.
+// renderer, and waits for input in between, so an idle window draws nothing. It puts its
+// window port (window_port.hpp) in the context. The only part of the layer that links
+// GLFW, X11 and OpenGL.
 #pragma once
 
 #include <filesystem>
