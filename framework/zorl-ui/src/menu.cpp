@@ -651,6 +651,9 @@ MenuOutput Menu::button_items_output(gui::Context& ctx, const Response& button, 
       return out;
     }
     store(ctx, menu, MenuState{.shown_frame = ctx.pass(), .anchor = Below{button.rect}});
+    // The button is drawn before its menu each frame: while it held the focus, the
+    // Enter meant for a row would press it again and close the menu.
+    ctx.surrender_focus(button.id);
     ctx.request_repaint();
     just_opened = true;
   }
@@ -687,6 +690,7 @@ MenuOutput Menu::context_items_output(gui::Context& ctx, const Response& widget,
       point = *p;
     }
     store(ctx, menu, MenuState{.shown_frame = ctx.pass(), .anchor = At{point}});
+    ctx.surrender_focus(widget.id);  // the menu's keys are not the widget's
     ctx.request_repaint();
     just_opened = true;
   }

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_support.hpp"
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/theme/color.hpp"
+#include "zorl/ui/registry.hpp"
+
 namespace zorl::ui::menu {
 namespace {
 
@@ -480,6 +485,232 @@ TEST(MenuSequence, LeftCascadeOnANarrowScreen) {
   // No room on the left for the fourth: it turns right again, beside its parent row.
   EXPECT_EQ(sim.host.calls[3].position.x, 8 + 204 - 7 + 9.0f);
   EXPECT_EQ(sim.host.calls[1].position.y, 10 + 7 - 7.0f);
+}
+
+// ---- in the toolkit, headless ----
+
+const Rect opener_rect{{20, 20}, {120, 44}};
+const WidgetId opener_id = WidgetId::named("opener");
+
+WidgetId menu_id() {
+  gui::Response opener;
+  opener.id = opener_id;
+  return Menu::id_for(opener);
+}
+
+struct Window {
+  test_support::TokensInForce tokens_in_force{tokens};
+  gui::FrameDriver driver;
+  std::vector<Item> items = sample_items();
+  MenuOutput out;
+  bool context = false;
+
+  gui::FrameResult frame() {
+    return driver.frame([&](gui::Region& root) {
+      registry::clear_handles();
+      const Response opener = root.interact(opener_id, opener_rect, gui::Sense::clicks());
+      out = context ? Menu::context_items_output(root.ctx(), opener, items)
+                    : Menu::button_items_output(root.ctx(), opener, items);
+    });
+  }
+  void click(Vec2 at) {
+    driver.move_to(at);
+    frame();
+    driver.press();
+    frame();
+    driver.release();
+    frame();
+  }
+  Vec2 handle(std::string_view name) {
+    const auto r = test_support::published_rect(name);
+    EXPECT_TRUE(r) << name;
+    return r ? gui::centre_of(*r) : Vec2{};
+  }
+  const gui::AccessNode* node(std::string_view label, gui::Role role) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == label && n.role == role) return &n;
+    }
+    return nullptr;
+  }
+};
+
+TEST(MenuWindow, ButtonTogglesAndRowsChoose) {
+  Window w;
+  w.frame();
+  EXPECT_FALSE(Menu::is_open(w.driver.ctx(), menu_id()));
+  w.click(gui::centre_of(opener_rect));
+  ASSERT_TRUE(w.out.open);
+  ASSERT_TRUE(w.out.rect);
+  // Below the button with a 4-point gap, and published as level 0.
+  EXPECT_EQ(w.out.rect->min, (Vec2{20, 48}));
+  EXPECT_EQ(test_support::published_rect("menu:level:0"), w.out.rect);
+  EXPECT_TRUE(test_support::published_rect("menu:new"));
+  EXPECT_FALSE(test_support::published_rect("menu:-"));
+  // Moving onto Recent opens its level beside the root.
+  w.driver.move_to(w.handle("menu:recent"));
+  w.frame();
+  w.frame();
+  const auto level1 = test_support::published_rect("menu:level:1");
+  ASSERT_TRUE(level1);
+  EXPECT_GT(level1->min.x, w.out.rect->max.x);
+  // Clicking c chooses it and closes the menu.
+  w.click(w.handle("menu:c"));
+  ASSERT_TRUE(w.out.chosen);
+  EXPECT_EQ(w.out.chosen->id, "c");
+  EXPECT_TRUE(w.out.closed);
+  w.frame();
+  EXPECT_FALSE(w.out.open);
+  EXPECT_FALSE(test_support::published_rect("menu:level:0"));
+  // Open again, then the button closes it without drawing it.
+  w.click(gui::centre_of(opener_rect));
+  EXPECT_TRUE(w.out.open);
+  w.click(gui::centre_of(opener_rect));
+  EXPECT_TRUE(w.out.closed);
+  EXPECT_FALSE(w.out.rect);
+  w.frame();
+  EXPECT_FALSE(w.out.open);
+  // A press outside closes it in the frame of the press.
+  w.click(gui::centre_of(opener_rect));
+  w.driver.move_to({700, 700});
+  w.frame();
+  EXPECT_TRUE(w.out.open);
+  w.driver.press();
+  w.frame();
+  EXPECT_TRUE(w.out.closed);
+}
+
+TEST(MenuWindow, EnterThatOpensIsSwallowedAndKeysWalk) {
+  Window w;
+  w.frame();
+  w.driver.ctx().request_focus(opener_id);
+  w.frame();
+  // Enter on the focused button opens the menu; the same press must not choose a row.
+  w.driver.key(gui::Key::Enter, true);
+  w.frame();
+  EXPECT_TRUE(w.out.open);
+  EXPECT_FALSE(w.out.chosen);
+  w.driver.key(gui::Key::Enter, false);
+  w.frame();
+  for (int i = 0; i < 2; ++i) {
+    w.driver.key(gui::Key::Down, true);
+    w.frame();
+    w.driver.key(gui::Key::Down, false);
+    w.frame();
+  }
+  w.driver.key(gui::Key::Enter, true);
+  w.frame();
+  // Down twice reached Recent; Enter opened it rather than choosing anything.
+  EXPECT_FALSE(w.out.chosen);
+  EXPECT_TRUE(test_support::published_rect("menu:level:1"));
+  w.driver.key(gui::Key::Enter, false);
+  w.frame();
+  // Its first child is highlighted: the next Enter chooses it.
+  w.driver.key(gui::Key::Enter, true);
+  w.frame();
+  ASSERT_TRUE(w.out.chosen);
+  EXPECT_EQ(w.out.chosen->id, "a");
+  EXPECT_TRUE(w.out.closed);
+}
+
+TEST(MenuWindow, ContextMenuOnSecondaryClickAndShiftF10) {
+  Window w;
+  w.context = true;
+  w.frame();
+  w.driver.move_to({50, 30});
+  w.frame();
+  w.driver.press(gui::PointerButton::Secondary);
+  w.frame();
+  w.driver.release(gui::PointerButton::Secondary);
+  w.frame();
+  ASSERT_TRUE(w.out.rect);
+  EXPECT_EQ(w.out.rect->min, (Vec2{50, 30}));
+  w.driver.key(gui::Key::Escape, true);
+  w.frame();
+  EXPECT_TRUE(w.out.closed);
+  w.driver.key(gui::Key::Escape, false);
+  w.frame();
+  // Shift+F10 needs the focus; then the menu opens at the widget's lower left corner.
+  const gui::Modifiers shift{.shift = true};
+  w.driver.key(gui::Key::F10, true, shift);
+  w.frame();
+  EXPECT_FALSE(w.out.open);
+  w.driver.key(gui::Key::F10, false, shift);
+  w.frame();
+  w.driver.ctx().request_focus(opener_id);
+  w.frame();
+  w.driver.key(gui::Key::F10, true, shift);
+  w.frame();
+  ASSERT_TRUE(w.out.rect);
+  EXPECT_EQ(w.out.rect->min, (Vec2{20, 44}));
+  // An empty list closes it and never opens.
+  w.items.clear();
+  w.frame();
+  EXPECT_FALSE(Menu::is_open(w.driver.ctx(), menu_id()));
+}
+
+TEST(MenuWindow, NodesMarksAndTheDisabledRow) {
+  Window w;
+  Item check = Item::action("grid", "Show Grid", "");
+  check.checked = true;
+  check.keep_open = true;
+  Item radio = Item::action("mm", "Millimetres", "");
+  radio.checked = false;
+  radio.radio = true;
+  w.items = {check, radio, Item::action("copy", "Copy", "").with_key("Ctrl+C"),
+             Item::action("paste", "Paste", "").with_off_because("Nothing to paste"), Item::note("A note")};
+  w.frame();
+  w.click(gui::centre_of(opener_rect));
+  w.frame();
+  struct Case {
+    const char* label;
+    gui::Role role;
+    std::optional<gui::Toggled> toggled;
+    bool disabled;
+  };
+  const std::vector<Case> cases = {
+      {"Show Grid", gui::Role::MenuItemCheckBox, gui::Toggled::On, false},
+      {"Millimetres", gui::Role::MenuItemRadio, gui::Toggled::Off, false},
+      {"Copy", gui::Role::MenuItem, std::nullopt, false},
+      {"Paste", gui::Role::MenuItem, std::nullopt, true},
+      {"A note", gui::Role::Label, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const gui::AccessNode* n = w.node(c.label, c.role);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->toggled, c.toggled);
+    EXPECT_EQ(n->disabled, c.disabled);
+  }
+  // Hovering the disabled row reports it but paints no highlight; its label is faded.
+  w.driver.move_to(w.handle("menu:paste"));
+  w.frame();
+  const gui::FrameResult f = w.frame();
+  ASSERT_TRUE(w.out.hovered);
+  EXPECT_EQ(w.out.hovered->id, "paste");
+  const gui::Rect paste = *test_support::published_rect("menu:paste");
+  bool highlighted = false;
+  for (const auto& r : test_support::all_of<gui::shape::Rect>(f)) {
+    if (r.rect == paste && r.fill == tokens.accent_soft) highlighted = true;
+  }
+  EXPECT_FALSE(highlighted);
+  bool faded_label = false;
+  for (const auto& t : test_support::all_of<gui::shape::Text>(f)) {
+    if (t.galley->text == "Paste") faded_label = t.color == theme::scale_channels(tokens.form_ink, 0.4);
+  }
+  EXPECT_TRUE(faded_label);
+  // The keep-open check row reports its choice and the menu stays.
+  w.click(w.handle("menu:grid"));
+  ASSERT_TRUE(w.out.chosen);
+  EXPECT_EQ(w.out.chosen->id, "grid");
+  EXPECT_TRUE(w.out.open);
+  // The hot row is drawn in the accent's soft fill.
+  const gui::FrameResult hot = w.frame();
+  const gui::Rect grid = *test_support::published_rect("menu:grid");
+  bool grid_hot = false;
+  for (const auto& r : test_support::all_of<gui::shape::Rect>(hot)) {
+    if (r.rect == grid && r.fill == tokens.accent_soft) grid_hot = true;
+  }
+  EXPECT_TRUE(grid_hot);
 }
 
 }  // namespace
