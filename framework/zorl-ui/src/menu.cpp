@@ -357,7 +357,7 @@ std::shared_ptr<const gui::Galley> one_line(gui::Context& ctx, std::string_view 
   return gui::layout(ctx, text, format);
 }
 
-void paint_row(Region& ui, const Item& item, std::size_t index, const HotInput& hot_in, bool moved, Seen& seen) {
+Response paint_row(Region& ui, const Item& item, std::size_t index, const HotInput& hot_in, bool moved, Seen& seen) {
   gui::Context& ctx = ui.ctx();
   const theme::Tokens t = theme::Tokens::get();
   const float width = ui.available().max.x - ui.available().min.x;
@@ -436,6 +436,7 @@ void paint_row(Region& ui, const Item& item, std::size_t index, const HotInput& 
   }
   if (interactive && item.has_children() && (r.clicked || (r.hovered && moved))) seen.open = std::pair(index, rect);
   if (interactive && !item.has_children() && r.clicked) seen.chosen = item;
+  return r;
 }
 
 Response note_row(Region& ui, const Item& item) {
@@ -560,16 +561,16 @@ Seen draw_level(Region& ui, std::span<const Item> items, std::optional<std::size
   const bool moved = menu_draw::pointer_moved(ui.ctx());
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
-    std::optional<Response> inert;
+    Response r;
     switch (item.kind()) {
-      case ItemKind::Separator: inert = menu_draw::separator_row(ui); break;
-      case ItemKind::Heading: inert = menu_draw::heading_row(ui, item.label); break;
-      case ItemKind::Note: inert = menu_draw::note_row(ui, item); break;
-      case ItemKind::Row: menu_draw::paint_row(ui, item, i, hot, moved, seen); break;
+      case ItemKind::Separator: r = menu_draw::separator_row(ui); break;
+      case ItemKind::Heading: r = menu_draw::heading_row(ui, item.label); break;
+      case ItemKind::Note: r = menu_draw::note_row(ui, item); break;
+      case ItemKind::Row: r = menu_draw::paint_row(ui, item, i, hot, moved, seen); break;
     }
-    const bool over = inert ? inert->hovered : seen.rows[i] != gui::nothing_rect() && ui.ctx().response(ui.id().with_all("zorl_menu_row", item.id, i)) &&
-                                                   ui.ctx().response(ui.id().with_all("zorl_menu_row", item.id, i))->hovered;
-    if (open_row && *open_row != i && over) seen.left_parent = true;
+    // Resting on any other row of a level with an open submenu, separators included,
+    // starts the grace before the submenu closes.
+    if (open_row && *open_row != i && r.hovered) seen.left_parent = true;
   }
   return seen;
 }
@@ -675,9 +676,10 @@ MenuOutput Menu::context_items_output(gui::Context& ctx, const Response& widget,
     return {};
   }
   // Shift+F10 is the keyboard's way to a context menu (there is no long touch here).
-  const auto shift_f10 = [](const gui::InputEvent& e) {
+  const bool shift_held = ctx.modifiers().shift;
+  const auto shift_f10 = [shift_held](const gui::InputEvent& e) {
     const auto* k = std::get_if<gui::event::Key>(&e);
-    return k && k->pressed && k->key == gui::Key::F10 && k->modifiers.shift;
+    return k && k->pressed && k->key == gui::Key::F10 && (k->modifiers.shift || shift_held);
   };
   const bool keyboard = ctx.has_focus(widget.id) && std::ranges::any_of(ctx.events(), shift_f10);
   if (keyboard) ctx.take(shift_f10);

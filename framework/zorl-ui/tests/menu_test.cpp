@@ -569,6 +569,15 @@ TEST(MenuWindow, ButtonTogglesAndRowsChoose) {
   EXPECT_FALSE(w.out.rect);
   w.frame();
   EXPECT_FALSE(w.out.open);
+  // A caller that stops showing it for more than a frame has it closed.
+  w.click(gui::centre_of(opener_rect));
+  EXPECT_TRUE(Menu::is_open(w.driver.ctx(), menu_id()));
+  w.driver.frames(2, [](gui::Region&) {});
+  EXPECT_FALSE(Menu::is_open(w.driver.ctx(), menu_id()));
+  w.click(gui::centre_of(opener_rect));  // opens afresh rather than toggling closed
+  EXPECT_TRUE(w.out.open);
+  w.click(gui::centre_of(opener_rect));
+  EXPECT_TRUE(w.out.closed);
   // A press outside closes it in the frame of the press.
   w.click(gui::centre_of(opener_rect));
   w.driver.move_to({700, 700});
@@ -698,6 +707,17 @@ TEST(MenuWindow, NodesMarksAndTheDisabledRow) {
     if (t.galley->text == "Paste") faded_label = t.color == theme::scale_channels(tokens.form_ink, 0.4);
   }
   EXPECT_TRUE(faded_label);
+  // Resting on it shows the reason as its tooltip.
+  const auto shows_reason = [](const gui::FrameResult& frame) {
+    for (const auto& t : test_support::all_of<gui::shape::Text>(frame)) {
+      if (t.galley->text == "Nothing to paste") return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(shows_reason(f));
+  w.driver.wait(1.0);
+  w.frame();
+  EXPECT_TRUE(shows_reason(w.frame()));
   // The keep-open check row reports its choice and the menu stays.
   w.click(w.handle("menu:grid"));
   ASSERT_TRUE(w.out.chosen);
@@ -711,6 +731,32 @@ TEST(MenuWindow, NodesMarksAndTheDisabledRow) {
     if (r.rect == grid && r.fill == tokens.accent_soft) grid_hot = true;
   }
   EXPECT_TRUE(grid_hot);
+}
+
+TEST(MenuWindow, LongLabelsAndKeysAreElidedInTheWidestLevel) {
+  Window w;
+  std::string long_label;
+  for (int i = 0; i < 12; ++i) long_label += "Export the selection ";
+  std::string long_key(60, 'W');
+  w.items = {Item::action("long", long_label, "").with_key(long_key), Item::action("short", "Short", "")};
+  w.frame();
+  w.click(gui::centre_of(opener_rect));
+  const gui::FrameResult f = w.frame();
+  ASSERT_TRUE(w.out.rect);
+  EXPECT_EQ(w.out.rect->max.x - w.out.rect->min.x, max_level_width);
+  const gui::Rect row = *test_support::published_rect("menu:long");
+  const float row_width = row.max.x - row.min.x;
+  bool label_cut = false;
+  bool key_cut = false;
+  for (const auto& t : test_support::all_of<gui::shape::Text>(f)) {
+    const float width = t.galley->size().x;
+    if (t.galley->text.starts_with("Export")) {
+      label_cut = t.galley->elided && t.pos.x + width <= row.max.x;
+    }
+    if (t.galley->text.starts_with("WWW")) key_cut = t.galley->elided && width <= row_width / 2 + 0.5f;
+  }
+  EXPECT_TRUE(label_cut);
+  EXPECT_TRUE(key_cut);
 }
 
 }  // namespace
