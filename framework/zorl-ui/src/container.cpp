@@ -8,7 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "zorl/gui/feedback.hpp"
 #include "zorl/gui/layers.hpp"
+#include "zorl/gui/text.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/layout.hpp"
@@ -136,6 +138,33 @@ bool is_plain_escape(const gui::InputEvent& e) {
   return k != nullptr && k->key == gui::Key::Escape && k->pressed && !k->modifiers.any();
 }
 
+bool is_release(const gui::InputEvent& e, gui::Vec2* pos) {
+  const auto* b = std::get_if<gui::event::PointerButton>(&e);
+  if (b == nullptr || b->pressed || b->button != gui::PointerButton::Primary) return false;
+  *pos = b->pos;
+  return true;
+}
+
+Rect inset_by(const Rect& r, const gui::Insets& in) {
+  Rect out{{r.min.x + in.left, r.min.y + in.top}, {r.max.x - in.right, r.max.y - in.bottom}};
+  out.max.x = std::max(out.max.x, out.min.x);
+  out.max.y = std::max(out.max.y, out.min.y);
+  return out;
+}
+
+// A frame's response: where it lies and whether the pointer is over it; it registers
+// no widget, so nothing drawn inside loses its hover to it.
+Response frame_response(const Region& ui, WidgetId id, const Rect& rect) {
+  Response r;
+  r.id = id;
+  r.rect = rect;
+  r.enabled = ui.enabled();
+  const auto pointer = ui.ctx().pointer_pos();
+  r.contains_pointer = pointer && gui::contains(rect, *pointer) && gui::contains(ui.clip_rect(), *pointer);
+  r.hovered = r.contains_pointer;
+  return r;
+}
+
 float inner_h(const Margins& m) { return static_cast<float>(m.left) + static_cast<float>(m.right); }
 
 }  // namespace frame_detail
@@ -256,6 +285,160 @@ BackingPopup Container::popover(const Response& anchor) const {
   return popup;
 }
 
+BackingPopup Container::menu(const Response& button) const {
+  BackingPopup popup;
+  popup.id = button.id.with("zorl_menu");
+  popup.anchor = button.rect;
+  popup.toggle = button.clicked;
+  popup.closing = BackingPopup::Closing::OnAnyClick;
+  popup.gap = 0;
+  popup.frame = menu_frame();
+  popup.menu_style = true;
+  return popup;
+}
+
+gui::Area Container::area(WidgetId id) const {
+  gui::Area a;
+  a.id = id;
+  switch (kind) {
+    case ContainerKind::Panel: a.order = gui::Order::Background; break;
+    case ContainerKind::Popover:
+    case ContainerKind::Tooltip: a.order = gui::Order::Foreground; break;
+    default: a.order = gui::Order::Middle; break;
+  }
+  return a;
+}
+
+gui::EdgePanel Container::edge(std::string_view name, gui::PanelSide side) const {
+  gui::EdgePanel p = gui::EdgePanel::on(side, WidgetId::named(name));
+  const bool tiled = kind == ContainerKind::Panel || kind == ContainerKind::Rail || kind == ContainerKind::Toolbar;
+  p.show_separator = !(compact && tiled);
+  return p;
+}
+
+// ---- frames shown ----
+
+gui::Insets frame_insets(const FrameLook& look) {
+  const float w = frame_detail::stroke_width_of(look.stroke_width);
+  const auto side = [w](std::int8_t outer, std::int8_t inner) {
+    return static_cast<float>(outer) + w + static_cast<float>(inner);
+  };
+  return {side(look.outer.left, look.inner.left), side(look.outer.right, look.inner.right),
+          side(look.outer.top, look.inner.top), side(look.outer.bottom, look.inner.bottom)};
+}
+
+Response show_frame_with(Region& ui, WidgetId id, const FrameLook& look, const std::function<void(Region&)>& add) {
+  const gui::Insets in = frame_insets(look);
+  const Rect avail = ui.available();
+  const Rect room = frame_detail::inset_by(avail, in);
+  const frame_detail::FrameSlots slots(ui.painter());
+  Rect used;
+  {
+    auto inner = ui.child_at(room, ui.layout(), "zorl_frame:" + id.hex());
+    surface::surface_scope(*inner, id, add);
+    used = inner->used_rect();
+  }
+  const Rect content{room.min, {std::max(used.max.x, room.min.x), std::max(used.max.y, room.min.y)}};
+  slots.fill(ui.painter(), content, look);
+  const Rect whole = ui.place({content.width() + in.left + in.right, content.height() + in.top + in.bottom});
+  return frame_detail::frame_response(ui, id, whole);
+}
+
+Response show_edge_with(Region& ui, WidgetId id, const gui::EdgePanel& panel, const FrameLook& look,
+                        const std::function<void(Region&)>& add) {
+  const gui::Insets in = frame_insets(look);
+  const gui::PanelShown shown = gui::show_edge_panel(
+      ui, panel, in,
+      [&](const gui::Painter& painter, const Rect& strip) { paint_frame(painter, frame_detail::inset_by(strip, in), look); },
+      [&](Region& inner) { surface::surface_scope(inner, id, add); }, frame_detail::frame_shapes);
+  return frame_detail::frame_response(ui, id, shown.rect);
+}
+
+Response show_central_with(Region& ui, WidgetId id, const FrameLook& look, const std::function<void(Region&)>& add) {
+  const gui::Insets in = frame_insets(look);
+  const Rect rect = gui::show_central_panel(
+      ui, id, in,
+      [&](const gui::Painter& painter, const Rect& rest) { paint_frame(painter, frame_detail::inset_by(rest, in), look); },
+      [&](Region& inner) { surface::surface_scope(inner, id, add); }, frame_detail::frame_shapes);
+  return frame_detail::frame_response(ui, id, rect);
+}
+
+// ---- combo boxes and accessibility ----
+
+ShownCombo show_combo(const gui::Combo& combo, Region& ui, const std::function<void(gui::ComboList&)>& content) {
+  bool shown = false;
+  const gui::ComboOutput out = gui::combo(ui, combo, [&](gui::ComboList& list) {
+    shown = true;
+    list.region().style_mut().visuals.widgets.noninteractive.bg_stroke = separator_stroke(Tokens::get());
+    if (content) content(list);
+  });
+  return {out.response, shown || out.list_shown};
+}
+
+void describe_for_accessibility(gui::Context& ctx, const Response& response, std::string_view text) {
+  gui::AccessNode* node = ctx.access_node(response.id);
+  if (node == nullptr) return;
+  if (node->description.empty()) node->description = std::string(text);
+  if (node->role != gui::Role::Label && node->label.empty()) node->label = std::string(text);
+}
+
+// ---- backing tooltips ----
+
+std::function<void(Region&)> tip_body(std::string_view text) {
+  return [owned = std::string(text)](Region& ui) {
+    const gui::Style& style = ui.style();
+    const float width = std::min(style.spacing.tooltip_width, std::max(ui.available().width(), 0.0f));
+    auto galley = gui::layout(ui.ctx(), owned, {style.font(gui::TextStyle::Body), width});
+    const Rect at = ui.place(galley->size());
+    const gui::Visuals& v = style.visuals;
+    ui.painter().text(at.min, galley, v.override_text_color.value_or(v.widgets.noninteractive.fg_stroke.color));
+  };
+}
+
+void show_backing_tooltip(Region& region, const Response& response, bool open,
+                          const std::function<void(Region&)>& content) {
+  if (!open) return;
+  gui::Context& ctx = region.ctx();
+  const FrameLook look = Container::tooltip_frame(ctx);
+  const gui::Insets in = frame_insets(look);
+  const float width = region.style().spacing.tooltip_width;
+  gui::show_tooltip(region, response, [&](Region& area) {
+    const frame_detail::FrameSlots slots(area.painter());
+    const gui::Vec2 origin = area.cursor();
+    const Rect room{{origin.x + in.left, origin.y + in.top},
+                    {origin.x + in.left + width, std::max(ctx.screen_rect().max.y, origin.y + in.top)}};
+    Rect used;
+    {
+      auto inner = area.child_at(room, gui::Layout::down(), "zorl_tooltip_inner");
+      inner->style_mut().interaction.selectable_labels = false;
+      if (content) content(*inner);
+      used = inner->used_rect();
+    }
+    const Rect body{room.min, {std::max(used.max.x, room.min.x), std::max(used.max.y, room.min.y)}};
+    slots.fill(area.painter(), body, look);
+    area.place({body.width() + in.left + in.right, body.height() + in.top + in.bottom});
+  });
+}
+
+Response backing_on_hover_ui(Region& region, const Response& response, const std::function<void(Region&)>& content) {
+  const bool open = response.enabled && gui::tooltip_due(region, response);
+  show_backing_tooltip(region, response, open, content);
+  return response;
+}
+
+Response backing_on_hover_text(Region& region, const Response& response, std::string_view text) {
+  describe_for_accessibility(region.ctx(), response, text);
+  if (text.empty()) return response;
+  return backing_on_hover_ui(region, response, tip_body(text));
+}
+
+Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text) {
+  if (text.empty()) return response;
+  const bool open = !response.enabled && gui::tooltip_due(region, response);
+  show_backing_tooltip(region, response, open, tip_body(text));
+  return response;
+}
+
 bool is_open(const gui::Context& ctx, WidgetId popup) { return gui::is_popup_open(ctx, popup); }
 
 void close(gui::Context& ctx, WidgetId popup) { gui::close_popup(ctx, popup); }
@@ -306,7 +489,11 @@ std::optional<Response> BackingPopup::show(Region& ui, const std::function<void(
       if (!ui.enabled()) inner->disable();
       inner->style_mut().visuals.widgets.noninteractive.bg_stroke = separator_stroke(t);
       surface::surface_scope(*inner, id, [&](Region& on_surface) {
-        layout::scope_inner(on_surface, [&](Region& scoped) { content(scoped); });
+        if (menu_style) {
+          content(on_surface);
+        } else {
+          layout::scope_inner(on_surface, [&](Region& scoped) { content(scoped); });
+        }
       });
       used = inner->used_rect();
     }
@@ -322,14 +509,15 @@ std::optional<Response> BackingPopup::show(Region& ui, const std::function<void(
   inner_response.contains_pointer = pointer && gui::contains(outer, *pointer);
   inner_response.hovered = inner_response.contains_pointer && ctx.hovered_layer() == gui::LayerId{gui::Order::Foreground, id};
 
-  // A popover closes on a press anywhere but on it and its opener, a menu on any press
-  // but its opener's (whose click toggles it above). An Escape its content left closes
-  // either, as the layer's popups do.
+  // A popover closes on a press anywhere but on it and its opener; a menu as well, and
+  // on a click released inside it, after its rows have seen that click. The opener's own
+  // click toggles either above. An Escape the content left closes both, as the layer's
+  // popups do.
   bool pressed = false;
   for (const gui::InputEvent& e : ctx.events()) {
     gui::Vec2 at;
-    if (!frame_detail::is_press(e, &at) || gui::contains(anchor, at)) continue;
-    if (closing == Closing::OnAnyClick || !gui::contains(outer, at)) pressed = true;
+    if (frame_detail::is_press(e, &at) && !gui::contains(anchor, at) && !gui::contains(outer, at)) pressed = true;
+    if (closing == Closing::OnAnyClick && frame_detail::is_release(e, &at) && gui::contains(outer, at)) pressed = true;
   }
   const bool escape = ctx.layer_live({gui::Order::Foreground, id}) && !ctx.take(frame_detail::is_plain_escape).empty();
   if (pressed || escape) gui::close_popup(ctx, id);

@@ -10,12 +10,15 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "zorl/gui/combo.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/gui/painter.hpp"
+#include "zorl/gui/panels.hpp"
 #include "zorl/gui/region.hpp"
 #include "zorl/gui/style.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -72,6 +75,17 @@ struct LayoutMode {
 inline constexpr LayoutMode LayoutMode::Regular{0};
 inline constexpr LayoutMode LayoutMode::Compact{1};
 
+// A result with the response of the frame, panel or popup it was drawn in.
+template <class T>
+struct InnerResponse {
+  T inner;
+  Response response;
+};
+template <>
+struct InnerResponse<void> {
+  Response response;
+};
+
 // A popup prepared for one frame (a menu or a popover); `show` consumes it.
 struct BackingPopup {
   enum class Closing : std::uint8_t { OnClickOutside, OnAnyClick };
@@ -109,8 +123,28 @@ struct Container {
   // `dialog_border` stroke and margins 8, 8, 4, 4.
   static FrameLook tooltip_frame(const gui::Context& ctx);
 
-  // A popover anchored to `anchor`: toggled by it, closed by a click outside.
+  // A floating area on the kind's layer (the layer has no fade-in to switch off).
+  gui::Area area(WidgetId id) const;
+  // The menu popup of a button: toggled by it, closed by any click, the menu frame, no
+  // gap, rows laid out top-down and justified. The kind does not change it.
+  BackingPopup menu(const Response& button) const;
+  // A popover anchored to `anchor`: toggled by it, closed by a click outside, `space_4`
+  // from it, on `control_fill` with a `border` stroke, `radius_xl` and `space_12` margins.
   BackingPopup popover(const Response& anchor) const;
+  // An edge panel named `name` on `side` with the layer's defaults for the side; the
+  // separator line is off for a compact Panel, Rail or Toolbar, whose stroke draws it.
+  gui::EdgePanel edge(std::string_view name, gui::PanelSide side) const;
+
+  // The frame drawn in `ui` at its cursor around `add`, which runs on the surface `id`.
+  // Answers what `add` answered and the frame's response (its outer rect).
+  template <class F>
+  auto show_frame(Region& ui, WidgetId id, const FrameLook& look, F&& add) const;
+  // The edge panel in `ui` with `look` (its rect the panel's strip), contents on `id`.
+  template <class F>
+  auto show_edge(Region& ui, WidgetId id, const gui::EdgePanel& panel, const FrameLook& look, F&& add) const;
+  // What the edge panels of `ui` left, as the central panel with `look`, contents on `id`.
+  template <class F>
+  auto show_central(Region& ui, WidgetId id, const FrameLook& look, F&& add) const;
 };
 
 // Paints the frame around `content` grown by the inner margin: shadow, fill, stroke;
@@ -122,8 +156,38 @@ gui::Rect paint_frame(const gui::Painter& painter, const gui::Rect& content, con
 // `border`, `form_dim` that stands out from `dialog_body` by 1.18:1 when it does not.
 gui::Stroke separator_stroke(const theme::Tokens& tokens);
 
+// The combo box; while its list is open the list's region gets the separator stroke
+// before `content` fills it.
+struct ShownCombo {
+  Response response;   // the closed box
+  bool shown = false;  // the list was shown this frame
+};
+ShownCombo show_combo(const gui::Combo& combo, Region& ui, const std::function<void(gui::ComboList&)>& content);
+
+// Gives the widget's accessibility node `text` as its description unless it holds one,
+// and as its label unless it is a label or has a label already. Nothing for a widget
+// without a node this frame.
+void describe_for_accessibility(gui::Context& ctx, const Response& response, std::string_view text);
+
 bool is_open(const gui::Context& ctx, WidgetId popup);
 void close(gui::Context& ctx, WidgetId popup);
+
+// ---- backing tooltips ----
+// Tooltips in the tooltip frame on the layer's tooltip layer, due after 0.3 s over the
+// widget (moving or not) or at once within the grace after another; each answers the
+// response it was given, so calls chain.
+
+// Any content, while the widget is enabled.
+Response backing_on_hover_ui(Region& region, const Response& response, const std::function<void(Region&)>& content);
+// Describes the widget with `text` in every frame, then shows it while the widget is enabled.
+Response backing_on_hover_text(Region& region, const Response& response, std::string_view text);
+// Shows `text` while the widget is disabled; touches no accessibility node.
+Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text);
+// Shows the widget's tooltip in the tooltip frame when `open`, its labels not selectable.
+void show_backing_tooltip(Region& region, const Response& response, bool open,
+                          const std::function<void(Region&)>& content);
+// The content of a text tooltip: one plain label wrapping at the style's tooltip width.
+std::function<void(Region&)> tip_body(std::string_view text);
 
 // ---- the pieces, over plain inputs ----
 
@@ -132,7 +196,49 @@ void close(gui::Context& ctx, WidgetId popup);
 // edge) when it would leave the screen on the right.
 gui::Vec2 popover_position(const Rect& anchor, gui::Vec2 size, const Rect& screen, float gap);
 
-// The rect a frame's content gets inside `outer`: less the stroke and the inner margin.
-gui::Rect content_rect(const gui::Rect& outer, const FrameLook& look);
+// What lies between a frame's allotted rect and its contents on each side: the outer
+// margin, the stroke and the inner margin.
+gui::Insets frame_insets(const FrameLook& look);
+
+// The non-template cores of the show functions; each answers the frame's response.
+Response show_frame_with(Region& ui, WidgetId id, const FrameLook& look, const std::function<void(Region&)>& add);
+Response show_edge_with(Region& ui, WidgetId id, const gui::EdgePanel& panel, const FrameLook& look,
+                        const std::function<void(Region&)>& add);
+Response show_central_with(Region& ui, WidgetId id, const FrameLook& look, const std::function<void(Region&)>& add);
+
+namespace show_detail {
+template <class F, class Show>
+auto collect(F&& add, Show&& show) {
+  using R = std::invoke_result_t<F&, Region&>;
+  if constexpr (std::is_void_v<R>) {
+    return InnerResponse<void>{show([&](Region& ui) { add(ui); })};
+  } else {
+    std::optional<R> out;
+    Response r = show([&](Region& ui) { out.emplace(add(ui)); });
+    return InnerResponse<R>{std::move(*out), r};
+  }
+}
+}  // namespace show_detail
+
+template <class F>
+auto Container::show_frame(Region& ui, WidgetId id, const FrameLook& look, F&& add) const {
+  return show_detail::collect(std::forward<F>(add), [&](const std::function<void(Region&)>& run) {
+    return show_frame_with(ui, id, look, run);
+  });
+}
+
+template <class F>
+auto Container::show_edge(Region& ui, WidgetId id, const gui::EdgePanel& panel, const FrameLook& look, F&& add) const {
+  return show_detail::collect(std::forward<F>(add), [&](const std::function<void(Region&)>& run) {
+    return show_edge_with(ui, id, panel, look, run);
+  });
+}
+
+template <class F>
+auto Container::show_central(Region& ui, WidgetId id, const FrameLook& look, F&& add) const {
+  return show_detail::collect(std::forward<F>(add), [&](const std::function<void(Region&)>& run) {
+    return show_central_with(ui, id, look, run);
+  });
+}
 
 }  // namespace zorl::ui::container
