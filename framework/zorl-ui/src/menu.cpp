@@ -362,10 +362,13 @@ Response paint_row(Region& ui, const Item& item, std::size_t index, const HotInp
   const theme::Tokens t = theme::Tokens::get();
   const float width = ui.available().max.x - ui.available().min.x;
   const WidgetId id = ui.id().with_all("zorl_menu_row", item.id, index);
-  const Response r = ui.allocate_with_id(id, {width, t.size_16 + m::space_2(t)}, item.enabled ? gui::Sense::clicks() : gui::Sense::hover());
+  const bool interactive = item.enabled && ui.enabled();
+  // Registered as disabled when it can't be used: focus passes it by and its tooltip is
+  // the disabled kind.
+  const Rect placed = ui.place({width, t.size_16 + m::space_2(t)});
+  const Response r = ctx.interact(id, placed, ui.clip_rect(), item.enabled ? gui::Sense::clicks() : gui::Sense::hover(), interactive);
   const Rect rect = r.rect;
   seen.rows[index] = rect;
-  const bool interactive = item.enabled && ui.enabled();
   const bool hot = row_hot(index, item.enabled, r.hovered, hot_in);
   const auto fade = [&](Color c) { return interactive ? c : theme::scale_channels(c, faded_opacity); };
   const Color ink = fade(item.danger ? t.form_error : hot ? t.form_primary : t.form_ink);

@@ -60,8 +60,15 @@ TEST_P(MenuWindow, SubmenuOpenWithACheckedRow) {
   const std::string id = GetParam();
   const Tokens tokens = forms_test::theme_tokens(id);
   const std::vector<Item> items = window_items();
-  forms_test::WindowRun run{.title = "menu", .size = {620, 440}, .tokens = tokens, .frame_limit = 120};
-  run.input = [](int frame, gui::RawInput& raw) {
+  forms_test::WindowRun run{.title = "menu", .size = {620, 440}, .tokens = tokens, .shots = 2, .frame_limit = 400};
+  // After the first picture the pointer rests on the disabled row until its reason shows.
+  int rest_from = -1;
+  std::optional<double> rest_since;
+  bool second_taken = false;
+  run.input = [&](int frame, gui::RawInput& raw) {
+    if (frame == rest_from) {
+      if (const auto p = registry::handle_at("menu:edit.paste")) raw.events.emplace_back(gui::event::PointerMoved{*p});
+    }
     const gui::Vec2 button = gui::centre_of(button_at);
     if (frame == 2) forms_test::press_at(raw, button);
     if (frame == 3) forms_test::release_at(raw, button);
@@ -79,12 +86,22 @@ TEST_P(MenuWindow, SubmenuOpenWithACheckedRow) {
     const Response button = root.interact(WidgetId::named("menu_button"), button_at, gui::Sense::clicks());
     root.painter().rect_filled(button_at, gui::CornerRadii::same(t.control_radius), t.control_fill);
     Menu::button_items_output(root.ctx(), button, items);
+    gui::Context& ctx = root.ctx();
+    if (ctx.screenshot() && rest_from < 0) rest_from = frame + 1;
+    if (frame == rest_from) rest_since = ctx.time();
+    // The tooltip waits 0.3 s of rest; a little more lets it settle.
+    if (rest_since && !second_taken && ctx.time() - *rest_since > 0.7) {
+      second_taken = true;
+      return true;
+    }
     return frame == 16;
   };
   const auto caught = forms_test::run_window(run);
   ASSERT_TRUE(caught) << caught.error();
   const gui::ColorImage& shot = caught->images[0];
   EXPECT_TRUE(forms_test::save_png(shot, "menu-" + id + ".png"));
+  const gui::ColorImage& tip_shot = caught->images[1];
+  EXPECT_TRUE(forms_test::save_png(tip_shot, "menu-" + id + "-disabled-tooltip.png"));
   std::map<std::string, gui::Rect> rects = caught->rects;
   for (const char* name : {"menu:level:0", "menu:level:1", "menu:file.recent", "menu:recent.0", "menu:view.grid",
                            "menu:file.new", "menu:edit.paste"}) {
@@ -128,6 +145,23 @@ TEST_P(MenuWindow, SubmenuOpenWithACheckedRow) {
   EXPECT_TRUE(near(at(inches.min.x + 14, (inches.min.y + inches.max.y) / 2), tokens.dialog_body, 10)) << id;
   const gui::Rect mm = rects["menu:units.mm"];
   EXPECT_TRUE(near(at(mm.min.x + 14, (mm.min.y + mm.max.y) / 2), tokens.form_primary, 40)) << id;
+
+  // Resting on the disabled row: no highlight on it, the submenu closed after its
+  // grace, and the reason's tooltip below the pointer on the dialog ground.
+  const forms_test::Pixels tip_at{tip_shot};
+  const gui::Rect paste = rects["menu:edit.paste"];
+  EXPECT_TRUE(near(tip_at(paste.min.x + 26, (paste.min.y + paste.max.y) / 2), tokens.dialog_body, 6)) << id;
+  EXPECT_TRUE(near(tip_at(sub_level.min.x + 40, sub_level.min.y + 3), tokens.panel, 6)) << id;
+  // The tooltip's frame and text stand below and right of the pointer, where the first
+  // picture showed only the rows.
+  const gui::Vec2 pointer = gui::centre_of(paste);
+  int changed = 0;
+  for (float y = pointer.y + 8; y < pointer.y + 40; y += 1) {
+    for (float x = pointer.x + 8; x < pointer.x + 100; x += 1) {
+      if (!near(tip_at(x, y), at(x, y)[0], at(x, y)[1], at(x, y)[2], 24)) ++changed;
+    }
+  }
+  EXPECT_GT(changed, 60) << id;
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MenuWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
