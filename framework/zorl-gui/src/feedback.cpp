@@ -21,14 +21,20 @@ struct Animation {
   float duration = 0;
 };
 
+
+// The last tooltip shown: when, and whose.
+struct LastTooltip {
+  double at = 0;
+  WidgetId widget;
+};
+WidgetId last_tooltip_key() { return WidgetId::named("zorl_tooltip_last_shown"); }
+
 }  // namespace
 
-bool tooltip(Region& region, const Response& response, std::string_view text) {
+bool tooltip_due(Region& region, const Response& response) {
   Context& ctx = region.ctx();
-  // The text describes the widget to assistive technology, shown or not.
-  if (AccessNode* node = ctx.access_node(response.id)) node->description = std::string(text);
   const WidgetId since_key = response.id.with("zorl_tooltip_since");
-  if (!response.hovered || text.empty()) {
+  if (!response.hovered) {
     ctx.memory().remove_temp(since_key);
     return false;
   }
@@ -39,20 +45,43 @@ bool tooltip(Region& region, const Response& response, std::string_view text) {
   const ImVec2 moved = ctx.impl().imgui->IO.MouseDelta;
   const bool moving = moved.x != 0 || moved.y != 0;
   if (moving && style.interaction.show_tooltips_only_when_still) since = now;
+  if (const auto* last = ctx.memory().find_temp<LastTooltip>(last_tooltip_key());
+      last != nullptr && last->widget != response.id && now - last->at <= tooltip_grace + time_slack) {
+    return true;
+  }
   if (now - since + time_slack < delay) {
     ctx.request_repaint_after(delay - (now - since));
     return false;
   }
+  return true;
+}
+
+Rect show_tooltip(Region& region, const Response& response, const std::function<void(Region&)>& contents) {
+  Context& ctx = region.ctx();
+  ctx.memory().temp<LastTooltip>(last_tooltip_key()) = LastTooltip{ctx.time(), response.id};
   const Vec2 at = ctx.pointer_pos().value_or(response.rect.max) + tooltip_offset;
+  return show_area(ctx, {response.id.with("zorl_tooltip"), at, {0, 0}, Order::Tooltip, false, std::nullopt}, contents,
+                   Role::Tooltip);
+}
+
+bool tooltip(Region& region, const Response& response, std::string_view text) {
+  Context& ctx = region.ctx();
+  // The text describes the widget to assistive technology, shown or not.
+  if (AccessNode* node = ctx.access_node(response.id)) node->description = std::string(text);
+  if (text.empty() || !tooltip_due(region, response)) {
+    if (text.empty()) ctx.memory().remove_temp(response.id.with("zorl_tooltip_since"));
+    return false;
+  }
+  const Style& style = region.style();
   const Visuals& v = style.visuals;
   const Vec2 margin = style.spacing.window_margin;
   auto galley = layout(ctx, text, {style.font(TextStyle::Body), style.spacing.tooltip_width});
-  show_area(ctx, {response.id.with("zorl_tooltip"), at, {0, 0}, Order::Tooltip, false, std::nullopt}, [&](Region& r) {
+  show_tooltip(region, response, [&](Region& r) {
     const Rect frame = r.place(galley->size() + margin * 2);
     r.painter().rect_filled(frame, v.menu_corner_radius, v.window_fill);
     r.painter().rect_stroke(frame, v.menu_corner_radius, v.window_stroke, StrokeKind::Inside);
     r.painter().text(frame.min + margin, galley, v.override_text_color.value_or(v.widgets.noninteractive.fg_stroke.color));
-  }, Role::Tooltip);
+  });
   return true;
 }
 

@@ -337,6 +337,8 @@ bool segmented(Region& ui, std::size_t& position, std::span<const std::string_vi
       if (gui::is_positive(visible)) registry::publish_target(options.handles[i], visible);
     }
     if (reason) {
+      // The disabled tooltip writes no node: the reason is the segment's description here.
+      container::describe_for_accessibility(seg->ctx(), r, *reason);
       (void)container::backing_on_disabled_hover_text(*seg, r, *reason);
     } else {
       (void)container::backing_on_hover_text(*seg, r, hover_text(options, i, label));

@@ -302,29 +302,3 @@ namespace zorl::ui::text_menu {
 void menu(Region&, const Response&, std::string&, bool) {}
 
 }  // namespace zorl::ui::text_menu
-
-namespace zorl::ui::container {
-
-Response backing_on_hover_text(Region& region, const Response& response, std::string_view text) {
-  gui::tooltip(region, response, text);
-  return response;
-}
-
-Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text) {
-  // The toolkit's tooltip follows hovering, which a disabled widget still reports.
-  gui::tooltip(region, response, text);
-  return response;
-}
-
-ShownCombo show_combo(const gui::Combo& combo, Region& ui, const std::function<void(gui::ComboList&)>& content) {
-  bool shown = false;
-  const gui::ComboOutput out = gui::combo(ui, combo, [&](gui::ComboList& list) {
-    shown = true;
-    const theme::Tokens t = theme::Tokens::get();
-    list.region().style_mut().visuals.widgets.noninteractive.bg_stroke = {1.0f, t.dialog_rule};
-    content(list);
-  });
-  return {out.response, shown || out.list_shown};
-}
-
-}  // namespace zorl::ui::container

@@ -2,6 +2,7 @@
 // payload a drag carries.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "zorl/gui/context.hpp"
@@ -12,6 +13,18 @@ namespace zorl::gui {
 // for the style's tooltip delay (with the pointer still, unless the style lets it move);
 // asks for a repaint when the rest of the delay is over. Answers whether it showed.
 bool tooltip(Region& region, const Response& response, std::string_view text);
+
+// Seconds after a tooltip was last shown in which another widget's shows at once.
+inline constexpr double tooltip_grace = 0.2;
+
+// Whether the widget's tooltip is due this frame: hovered for the style's tooltip delay
+// (with the pointer still, unless the style lets it move), or at once within the grace
+// after another tooltip showed. Asks for a repaint when the rest of the delay is over.
+// Enabled or not, a hovered widget counts: callers decide whom a tooltip is for.
+bool tooltip_due(Region& region, const Response& response);
+// Shows `contents` in the widget's tooltip area near the pointer, on the tooltip layer,
+// and notes the time for the grace. Answers the rect the contents placed.
+Rect show_tooltip(Region& region, const Response& response, const std::function<void(Region&)>& contents);
 
 // The cubic ease-out 1 − (1 − t)³ of t held to 0…1.
 float ease_out_cubic(float t);

@@ -16,6 +16,7 @@
 
 #include "zorl/gui/combo.hpp"
 #include "zorl/gui/text_edit.hpp"
+#include "zorl/ui/container.hpp"  // the backing tooltips and show_combo row controls use
 #include "zorl/ui/toolkit.hpp"
 
 namespace zorl::ui::fields {
@@ -132,21 +133,3 @@ namespace zorl::ui::text_menu {
 void menu(Region& ui, const Response& response, std::string& text, bool flag);
 
 }  // namespace zorl::ui::text_menu
-
-namespace zorl::ui::container {
-
-// Records the text as the widget's accessible description and shows it in a tooltip
-// once the widget has been hovered for the tooltip delay; answers the same response.
-Response backing_on_hover_text(Region& region, const Response& response, std::string_view text);
-// The same for a disabled widget: the tooltip shows although the widget is disabled.
-Response backing_on_disabled_hover_text(Region& region, const Response& response, std::string_view text);
-
-struct ShownCombo {
-  Response response;
-  bool shown = false;  // the list was shown this frame
-};
-// Shows the combo and, while its list is open, runs `content` in the list's region with
-// the theme's separator stroke.
-ShownCombo show_combo(const gui::Combo& combo, Region& ui, const std::function<void(gui::ComboList&)>& content);
-
-}  // namespace zorl::ui::container
