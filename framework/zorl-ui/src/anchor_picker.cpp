@@ -84,7 +84,7 @@ Response anchor_picker(Region& ui, std::uint8_t& anchor, std::span<const std::st
     }
   }
 
-  container::BackingPopup p = container::Container::popover_preset(ctx).popover(r);
+  container::BackingPopup p = container::Container::make(ctx, container::ContainerKind::Popover).popover(r);
   p.id = popup;
   std::optional<std::uint8_t> picked;
   p.show(ui, [&](Region& inner) { picked = d::grid(inner, shown, texts); });

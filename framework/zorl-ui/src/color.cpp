@@ -443,7 +443,7 @@ Response well(Region& ui, Rgb& colour, std::string_view name, bool hex) {
   registry::publish_rect(published, swatch.rect);
   if (swatch.hovered) ctx.set_cursor(gui::CursorIcon::PointingHand);
 
-  container::BackingPopup popup = container::Container::popover_preset(ctx).popover(swatch);
+  container::BackingPopup popup = container::Container::make(ctx, container::ContainerKind::Popover).popover(swatch);
   popup.id = picker_id(name);
   popup.width = colour_detail::picker_width(t);
   popup.show(*row, [&](Region& inside) {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <variant>
+#include <vector>
 
 #include "zorl/gui/layers.hpp"
+#include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/registry.hpp"
@@ -18,9 +21,108 @@ using theme::Tokens;
 namespace m = theme::measure;
 
 namespace {
-namespace popover_detail {
+namespace frame_detail {
 
 WidgetId layout_key() { return WidgetId::named("zorl_container_layout"); }
+
+// A token lands in a frame field by clamping to the field's range and dropping the
+// fraction; NaN, which no cast may take, counts as 0.
+template <class T>
+T field_of(double v) {
+  if (std::isnan(v)) return T{0};
+  const double lo = static_cast<double>(std::numeric_limits<T>::min());
+  const double hi = static_cast<double>(std::numeric_limits<T>::max());
+  return static_cast<T>(std::trunc(std::clamp(v, lo, hi)));
+}
+std::int8_t signed_points(float v) { return field_of<std::int8_t>(static_cast<double>(v)); }
+std::uint8_t unsigned_points(float v) { return field_of<std::uint8_t>(static_cast<double>(v)); }
+
+float stroke_width_of(float w) { return std::isfinite(w) && w > 0 ? w : 0.0f; }
+
+// The theme's primary border when it has one, else one point of `colour`.
+gui::Stroke the_stroke(const Tokens& t, gui::Color colour) {
+  if (t.borders.primary) return {stroke_width_of(t.borders.primary->width), t.borders.primary->color};
+  return {1.0f, colour};
+}
+
+gui::Color shadow_colour(const Tokens& t) { return theme::scale_channels(t.app_bar, 0.18); }
+
+Shadow small_shadow(const Tokens& t) {
+  return Shadow{0, signed_points(m::space_2(t)), unsigned_points(m::space_8(t)), 0, shadow_colour(t)};
+}
+
+gui::CornerRadii radius_of(std::uint8_t r) { return gui::CornerRadii::same(static_cast<float>(r)); }
+
+void set_stroke(FrameLook& look, const gui::Stroke& s) {
+  look.stroke_width = s.width;
+  look.stroke_color = s.color;
+}
+
+// Edge panels tiled against each other: square, no shadow, pulled left and up by the
+// stroke so neighbours share one line.
+void compact_edge(FrameLook& look, const Tokens& t, gui::Color colour) {
+  set_stroke(look, the_stroke(t, colour));
+  const std::int8_t pull = signed_points(-std::ceil(look.stroke_width));
+  look.outer = Margins{pull, 0, pull, 0};
+}
+
+void floating(FrameLook& look, const Tokens& t, gui::Color colour, std::uint8_t radius, bool shadow) {
+  set_stroke(look, the_stroke(t, colour));
+  look.radius = radius_of(radius);
+  if (shadow) look.shadow = small_shadow(t);
+}
+
+// The candidate made opaque over the background, its channels read as straight alpha.
+gui::Color over_background(gui::Color c, gui::Color bg) {
+  const double a = static_cast<double>(c.a) / 255.0;
+  const auto mixc = [a](std::uint8_t x, std::uint8_t y) {
+    return static_cast<std::uint8_t>(std::lround(static_cast<double>(x) * a + static_cast<double>(y) * (1.0 - a)));
+  };
+  return {mixc(c.r, bg.r), mixc(c.g, bg.g), mixc(c.b, bg.b), 255};
+}
+
+// Shapes of a painted frame: the shadow's steps, then the body.
+constexpr std::size_t shadow_steps = 4;
+constexpr std::size_t frame_shapes = shadow_steps + 1;
+
+// The layer paints no blur: rounded rects growing across the blur width, each a part of
+// the shadow's colour, stack into an edge that fades outwards.
+void paint_shadow(const gui::Painter& painter, const Rect& frame, const gui::CornerRadii& radius, const Shadow& s) {
+  if (s.color.a == 0) return;
+  const Rect base = gui::expanded(
+      Rect{gui::operator+(frame.min, gui::Vec2{static_cast<float>(s.offset_x), static_cast<float>(s.offset_y)}),
+           gui::operator+(frame.max, gui::Vec2{static_cast<float>(s.offset_x), static_cast<float>(s.offset_y)})},
+      static_cast<float>(s.spread));
+  const float blur = static_cast<float>(s.blur);
+  const std::size_t steps = s.blur == 0 ? 1 : shadow_steps;
+  const gui::Color part = theme::scale_channels(s.color, 1.0 / static_cast<double>(steps));
+  for (std::size_t i = 0; i < steps; ++i) {
+    const float step = (static_cast<float>(i) + 0.5f) / static_cast<float>(steps);
+    const float by = steps == 1 ? 0.0f : blur * 0.5f * (1.0f - 2.0f * step);  // the widest first
+    const auto grow = [by](float r) { return std::max(r + by, 0.0f); };
+    painter.add(gui::shape::Rect{gui::expanded(base, by), {grow(radius.nw), grow(radius.ne), grow(radius.sw), grow(radius.se)},
+                                 part, {}, gui::StrokeKind::Middle});
+  }
+}
+
+// Frames drawn behind content laid out first: places kept before the content, filled
+// once its size is known.
+struct FrameSlots {
+  std::array<gui::ShapeSlot, frame_shapes> slots{};
+  explicit FrameSlots(const gui::Painter& painter) {
+    for (gui::ShapeSlot& slot : slots) slot = painter.reserve();
+  }
+  Rect fill(const gui::Painter& painter, const Rect& content, const FrameLook& look) const {
+    gui::RecordingPainter recording(painter.clip_rect());
+    const Rect outer = paint_frame(recording, content, look);
+    std::array<gui::Shape, frame_shapes> shapes{};
+    for (std::size_t i = 0; i < shapes.size() && i < recording.shapes().size(); ++i) shapes[i] = recording.shapes()[i].shape;
+    // Slots nest: the last one reserved is filled first, or the ones after it lose
+    // their place and land on top of the content.
+    for (std::size_t i = slots.size(); i-- > 0;) painter.fill(slots[i], shapes[i]);
+    return outer;
+  }
+};
 
 bool is_press(const gui::InputEvent& e, gui::Vec2* pos) {
   const auto* b = std::get_if<gui::event::PointerButton>(&e);
@@ -34,51 +136,123 @@ bool is_plain_escape(const gui::InputEvent& e) {
   return k != nullptr && k->key == gui::Key::Escape && k->pressed && !k->modifiers.any();
 }
 
-// The toolkit paints no blur: rounded rects growing across the blur width, each a part
-// of the shadow's colour, stack into an edge that fades outwards.
-constexpr std::size_t shadow_steps = 4;
+float inner_h(const Margins& m) { return static_cast<float>(m.left) + static_cast<float>(m.right); }
 
-std::array<gui::Shape, shadow_steps> small_shadow(const Rect& frame, float radius, const Tokens& t) {
-  std::array<gui::Shape, shadow_steps> out{};
-  const gui::Color colour = theme::scale_channels(t.app_bar, 0.18);
-  if (colour.a == 0) return out;
-  const gui::Color part = theme::scale_channels(colour, 1.0 / static_cast<double>(shadow_steps));
-  const float blur = m::space_8(t);
-  const gui::Vec2 offset{0, m::space_2(t)};
-  const Rect base{gui::operator+(frame.min, offset), gui::operator+(frame.max, offset)};
-  for (std::size_t i = 0; i < shadow_steps; ++i) {
-    const float step = (static_cast<float>(i) + 0.5f) / static_cast<float>(shadow_steps);
-    const float by = blur * 0.5f * (1.0f - 2.0f * step);  // the widest first
-    out[i] = gui::shape::Rect{gui::expanded(base, by), gui::CornerRadii::same(std::max(radius + by, 0.0f)), part, {},
-                              gui::StrokeKind::Middle};
-  }
-  return out;
-}
-
-}  // namespace popover_detail
+}  // namespace frame_detail
 }  // namespace
 
 // ---- layout mode ----
 
-LayoutMode LayoutMode::current(const gui::Context& ctx) {
-  const LayoutMode* stored = ctx.memory().find_temp<LayoutMode>(popover_detail::layout_key());
-  return stored != nullptr ? *stored : LayoutMode{};
+void LayoutMode::publish(gui::Context& ctx) const { ctx.memory().temp<LayoutMode>(frame_detail::layout_key()) = *this; }
+
+std::optional<LayoutMode> LayoutMode::current(const gui::Context& ctx) {
+  const LayoutMode* stored = ctx.memory().find_temp<LayoutMode>(frame_detail::layout_key());
+  if (stored == nullptr) return std::nullopt;
+  return *stored;
 }
 
-void LayoutMode::publish(gui::Context& ctx, LayoutMode mode) {
-  ctx.memory().temp<LayoutMode>(popover_detail::layout_key()) = mode;
+// ---- frames ----
+
+Container Container::make(const gui::Context& ctx, ContainerKind kind) {
+  return Container{LayoutMode::current(ctx) == LayoutMode::Compact, kind};
 }
 
-// ---- popovers ----
+FrameLook Container::frame(const gui::Context& /*ctx*/, gui::Color fill) const {
+  const Tokens t = Tokens::get();
+  FrameLook look;
+  look.fill = fill;
+  using K = ContainerKind;
+  switch (kind) {
+    case K::Panel:
+    case K::Toolbar:
+      if (compact) {
+        frame_detail::compact_edge(look, t, t.border);
+      } else {
+        frame_detail::floating(look, t, t.border, t.radius_lg, true);
+      }
+      break;
+    case K::Rail:
+      if (compact) {
+        frame_detail::compact_edge(look, t, t.dialog_border);
+      } else {
+        frame_detail::floating(look, t, t.border, t.radius_xl, true);
+      }
+      break;
+    case K::Dialog: frame_detail::floating(look, t, t.dialog_border, t.radius_xl, true); break;
+    case K::Tooltip: frame_detail::floating(look, t, t.border, t.radius_md, true); break;
+    case K::Pill: frame_detail::floating(look, t, t.border, t.radius_md, false); break;
+    case K::Chrome:
+    case K::Central:
+    case K::Popover: break;  // fill only; a popover's frame comes from `popover`
+  }
+  return look;
+}
 
-Container Container::popover_preset(const gui::Context& ctx) { return Container{LayoutMode::current(ctx).compact}; }
+FrameLook Container::menu_frame() {
+  const Tokens t = Tokens::get();
+  FrameLook look;
+  look.fill = t.dialog_body;
+  frame_detail::set_stroke(look, frame_detail::the_stroke(t, t.dialog_border));
+  look.radius = frame_detail::radius_of(t.radius_xl);
+  const std::int8_t in = frame_detail::signed_points(m::space_6(t));
+  look.inner = Margins{in, in, in, in};
+  look.shadow = Shadow{0, frame_detail::signed_points(m::space_14(t)),
+                       frame_detail::unsigned_points(m::space_24(t) + m::space_12(t)), 0, frame_detail::shadow_colour(t)};
+  return look;
+}
 
-BackingPopup Container::popover(const Response& opener) const {
+FrameLook Container::tooltip_frame(const gui::Context& ctx) {
+  const Tokens t = Tokens::get();
+  FrameLook look = make(ctx, ContainerKind::Tooltip).frame(ctx, t.dialog_body);
+  frame_detail::set_stroke(look, frame_detail::the_stroke(t, t.dialog_border));
+  const std::int8_t h = frame_detail::signed_points(m::space_8(t));
+  const std::int8_t v = frame_detail::signed_points(m::space_4(t));
+  look.inner = Margins{h, h, v, v};
+  return look;
+}
+
+gui::Rect paint_frame(const gui::Painter& painter, const gui::Rect& content, const FrameLook& look) {
+  const Rect outer{{content.min.x - static_cast<float>(look.inner.left), content.min.y - static_cast<float>(look.inner.top)},
+                   {content.max.x + static_cast<float>(look.inner.right), content.max.y + static_cast<float>(look.inner.bottom)}};
+  // The stroke lies outside the fill, as the layer's frames add it to their size.
+  const float w = frame_detail::stroke_width_of(look.stroke_width);
+  const Rect stroked = gui::expanded(outer, w);
+  frame_detail::paint_shadow(painter, stroked, look.radius, look.shadow);
+  painter.add(gui::shape::Rect{outer, look.radius, look.fill, gui::Stroke{w, look.stroke_color}, gui::StrokeKind::Outside});
+  return outer;
+}
+
+gui::Stroke separator_stroke(const Tokens& t) {
+  gui::Stroke stroke = t.borders.tertiary ? gui::Stroke{t.borders.tertiary->width, t.borders.tertiary->color}
+                                          : gui::Stroke{1.0f, t.dialog_rule};
+  if (!(stroke.width > 0) || stroke.color == gui::Color{}) return stroke;
+  const gui::Color bg{t.dialog_body.r, t.dialog_body.g, t.dialog_body.b, 255};
+  for (const gui::Color c : {stroke.color, t.dialog_rule, t.dialog_border, t.border, t.form_dim}) {
+    if (theme::contrast_ratio(frame_detail::over_background(c, bg), bg) >= 1.18) {
+      stroke.color = c;
+      return stroke;
+    }
+  }
+  return stroke;
+}
+
+// ---- popups ----
+
+BackingPopup Container::popover(const Response& anchor) const {
+  const Tokens t = Tokens::get();
   BackingPopup popup;
-  popup.id = opener.id.with("zorl_popover");
-  popup.anchor = opener.rect;
-  popup.toggle = opener.clicked;
-  popup.compact = compact;
+  popup.id = anchor.id.with("zorl_popover");
+  popup.anchor = anchor.rect;
+  popup.toggle = anchor.clicked;
+  popup.closing = BackingPopup::Closing::OnClickOutside;
+  popup.gap = m::space_4(t);
+  FrameLook& look = popup.frame;
+  look.fill = t.control_fill;
+  frame_detail::set_stroke(look, frame_detail::the_stroke(t, t.border));
+  look.radius = frame_detail::radius_of(t.radius_xl);
+  const std::int8_t in = frame_detail::signed_points(m::space_12(t));
+  look.inner = Margins{in, in, in, in};
+  look.shadow = frame_detail::small_shadow(t);
   return popup;
 }
 
@@ -106,66 +280,59 @@ std::optional<Response> BackingPopup::show(Region& ui, const std::function<void(
   if (!gui::is_popup_open(ctx, id)) return std::nullopt;
 
   const Tokens t = Tokens::get();
-  const float margin = m::space_12(t);
-  const float radius = static_cast<float>(t.radius_xl);
-  const gui::Stroke stroke = t.borders.primary ? gui::Stroke{t.borders.primary->width, t.borders.primary->color}
-                                               : gui::Stroke{1.0f, t.border};
+  const float stroke = frame_detail::stroke_width_of(frame.stroke_width);
+  const float pad_x = frame_detail::inner_h(frame.inner) + 2.0f * stroke;
   // Without a width the content may take a popover's usual width and no more, so
   // controls that fill what they are given do not run to the screen's edge.
-  const float inner_width = std::max(width.value_or(m::popover_width(t) - 2.0f * margin), 0.0f);
+  const float inner_width = std::max(width.value_or(m::popover_width(t) - pad_x), 0.0f);
 
   const auto last = gui::area_last_rect(ctx, id);
-  const gui::Vec2 position = popover_position(anchor, last ? gui::size_of(*last) : gui::Vec2{0, 0}, ctx.screen_rect(), popover_gap);
+  const gui::Vec2 position = popover_position(anchor, last ? gui::size_of(*last) : gui::Vec2{0, 0}, ctx.screen_rect(), gap);
 
   Response inner_response;
   inner_response.id = id;
   inner_response.enabled = ui.enabled();
-  Rect frame;
+  Rect outer;
   gui::show_area(ctx, {id, position, {0, 0}, gui::Order::Foreground, true, std::nullopt}, [&](Region& area) {
-    // The shadow and the frame go behind the content, sized once it has been laid out.
-    std::array<gui::ShapeSlot, popover_detail::shadow_steps> shadow{};
-    for (gui::ShapeSlot& slot : shadow) slot = area.painter().reserve();
-    const gui::ShapeSlot ground = area.painter().reserve();
-    const gui::Vec2 inner_min{position.x + margin, position.y + margin};
+    const frame_detail::FrameSlots slots(area.painter());
+    const gui::Vec2 inner_min{position.x + stroke + static_cast<float>(frame.inner.left),
+                              position.y + stroke + static_cast<float>(frame.inner.top)};
     const Rect inner_room{inner_min, {inner_min.x + inner_width, std::max(ctx.screen_rect().max.y, inner_min.y)}};
     Rect used;
     {
       auto inner = area.child_at(inner_room, gui::Layout::down(), "zorl_popover_inner");
-      surface::tag(*inner, id);
-      // The area starts a region tree of its own; a popover left open while its opener
+      // The area starts a region tree of its own; a popup left open while its opener
       // turned disabled must not take edits either.
       if (!ui.enabled()) inner->disable();
-      inner->style_mut().visuals.widgets.noninteractive.bg_stroke = {1.0f, t.dialog_rule};
-      layout::scope_inner(*inner, [&](Region& scoped) { content(scoped); });
+      inner->style_mut().visuals.widgets.noninteractive.bg_stroke = separator_stroke(t);
+      surface::surface_scope(*inner, id, [&](Region& on_surface) {
+        layout::scope_inner(on_surface, [&](Region& scoped) { content(scoped); });
+      });
       used = inner->used_rect();
     }
     const float content_w = width ? inner_width : std::max(used.max.x - inner_min.x, 0.0f);
     const float content_h = std::max(used.max.y - inner_min.y, 0.0f);
     inner_response.rect = gui::rect_from_size(inner_min, {content_w, content_h});
-    frame = gui::expanded(inner_response.rect, margin);
-    // Slots nest: the last one reserved is filled first, or the ones after it lose
-    // their place and land on top of the content.
-    area.painter().fill(ground, gui::shape::Rect{frame, gui::CornerRadii::same(radius), t.control_fill, stroke,
-                                                 gui::StrokeKind::Inside});
-    const auto layers = popover_detail::small_shadow(frame, radius, t);
-    for (std::size_t i = shadow.size(); i-- > 0;) area.painter().fill(shadow[i], layers[i]);
-    area.place(gui::size_of(frame));
+    outer = gui::expanded(slots.fill(area.painter(), inner_response.rect, frame), stroke);
+    area.place(gui::size_of(outer));
   });
   registry::publish_rect("kit:popup", inner_response.rect);
 
   const auto pointer = ctx.pointer_pos();
-  inner_response.contains_pointer = pointer && gui::contains(frame, *pointer);
+  inner_response.contains_pointer = pointer && gui::contains(outer, *pointer);
   inner_response.hovered = inner_response.contains_pointer && ctx.hovered_layer() == gui::LayerId{gui::Order::Foreground, id};
 
-  // A press anywhere but on the popover and its opener closes it; the opener's own click
-  // toggles it above. An Escape its content left closes it as the toolkit's popups do.
-  bool pressed_outside = false;
+  // A popover closes on a press anywhere but on it and its opener, a menu on any press
+  // but its opener's (whose click toggles it above). An Escape its content left closes
+  // either, as the layer's popups do.
+  bool pressed = false;
   for (const gui::InputEvent& e : ctx.events()) {
     gui::Vec2 at;
-    if (popover_detail::is_press(e, &at) && !gui::contains(frame, at) && !gui::contains(anchor, at)) pressed_outside = true;
+    if (!frame_detail::is_press(e, &at) || gui::contains(anchor, at)) continue;
+    if (closing == Closing::OnAnyClick || !gui::contains(outer, at)) pressed = true;
   }
-  const bool escape = ctx.layer_live({gui::Order::Foreground, id}) && !ctx.take(popover_detail::is_plain_escape).empty();
-  if (pressed_outside || escape) gui::close_popup(ctx, id);
+  const bool escape = ctx.layer_live({gui::Order::Foreground, id}) && !ctx.take(frame_detail::is_plain_escape).empty();
+  if (pressed || escape) gui::close_popup(ctx, id);
   return inner_response;
 }
 

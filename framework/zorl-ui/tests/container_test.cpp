@@ -43,7 +43,7 @@ struct Bench {
       registry::clear_handles();
       auto column = root.child_at({{20, 20}, {300, 400}}, gui::Layout::down());
       opener = column->allocate({40, 24}, gui::Sense::clicks());
-      BackingPopup p = Container::popover_preset(driver.ctx()).popover(opener);
+      BackingPopup p = Container::make(driver.ctx(), ContainerKind::Popover).popover(opener);
       p.width = width;
       popup = p.id;
       shown = p.show(*column, [&](Region& ui) {
@@ -74,8 +74,9 @@ TEST(Popover, OpensOnTheOpenerAndClosesOnASecondClickOrAPressOutside) {
   EXPECT_EQ(*popup_rect, b.shown->rect);
   // Below the opener by the gap, inside the frame's margin.
   const float margin = theme::measure::space_12(Tokens::get());
-  EXPECT_FLOAT_EQ(popup_rect->min.y, b.opener.rect.max.y + popover_gap + margin);
-  EXPECT_FLOAT_EQ(popup_rect->min.x, b.opener.rect.min.x + margin);
+  const float gap = theme::measure::space_4(Tokens::get());
+  EXPECT_FLOAT_EQ(popup_rect->min.y, b.opener.rect.max.y + gap + 1 + margin);
+  EXPECT_FLOAT_EQ(popup_rect->min.x, b.opener.rect.min.x + 1 + margin);
   EXPECT_FLOAT_EQ(popup_rect->height(), 30);
   // The frame: the content's rect grown by the margin, filled and outlined.
   const Tokens t = Tokens::get();
@@ -83,7 +84,7 @@ TEST(Popover, OpensOnTheOpenerAndClosesOnASecondClickOrAPressOutside) {
   for (const gui::ClippedShape& c : opened.shapes) {
     const auto* r = std::get_if<gui::shape::Rect>(&c.shape);
     if (r == nullptr || r->rect != gui::expanded(*popup_rect, margin)) continue;
-    framed = r->fill == t.control_fill && r->stroke == gui::Stroke{1, t.border} &&
+    framed = r->fill == t.control_fill && r->stroke == gui::Stroke{1, t.border} && r->stroke_kind == gui::StrokeKind::Outside &&
              r->radius == gui::CornerRadii::same(static_cast<float>(t.radius_xl));
   }
   EXPECT_TRUE(framed);
@@ -182,23 +183,25 @@ TEST(Popover, PlacementKeepsItOnScreen) {
       {{{700, 100}, {740, 124}}, {900, 150}, {0, 128}},    // wider than the screen: from its left
   };
   for (const Case& c : cases) {
-    const Vec2 got = popover_position(c.anchor, c.size, screen, popover_gap);
+    const Vec2 got = popover_position(c.anchor, c.size, screen, 4);
     EXPECT_FLOAT_EQ(got.x, c.want.x) << c.anchor.min.x << "," << c.anchor.min.y;
     EXPECT_FLOAT_EQ(got.y, c.want.y) << c.anchor.min.x << "," << c.anchor.min.y;
   }
 }
 
-TEST(LayoutMode, ReadsRegularUntilPublishedAndPresetsFollowIt) {
+TEST(LayoutMode, ReadsAbsentUntilPublishedAndContainersCopyIt) {
   gui::FrameDriver driver;
-  EXPECT_FALSE(LayoutMode::current(driver.ctx()).compact);
-  EXPECT_FALSE(Container::popover_preset(driver.ctx()).compact);
-  LayoutMode::publish(driver.ctx(), LayoutMode{true});
-  EXPECT_TRUE(LayoutMode::current(driver.ctx()).compact);
-  const Container preset = Container::popover_preset(driver.ctx());
-  EXPECT_TRUE(preset.compact);
-  EXPECT_TRUE(preset.popover(Response{}).compact);
-  LayoutMode::publish(driver.ctx(), LayoutMode{false});
-  EXPECT_FALSE(LayoutMode::current(driver.ctx()).compact);
+  EXPECT_FALSE(LayoutMode::current(driver.ctx()).has_value());
+  EXPECT_FALSE(Container::make(driver.ctx(), ContainerKind::Panel).compact);
+  LayoutMode::Compact.publish(driver.ctx());
+  EXPECT_EQ(LayoutMode::current(driver.ctx()), LayoutMode::Compact);
+  const Container before = Container::make(driver.ctx(), ContainerKind::Rail);
+  EXPECT_TRUE(before.compact);
+  EXPECT_EQ(before.kind, ContainerKind::Rail);
+  LayoutMode::Regular.publish(driver.ctx());
+  EXPECT_EQ(LayoutMode::current(driver.ctx()), LayoutMode::Regular);
+  EXPECT_TRUE(before.compact) << "a container keeps the mode it was built in";
+  EXPECT_FALSE(Container::make(driver.ctx(), ContainerKind::Rail).compact);
 }
 
 }  // namespace

@@ -1,66 +1,138 @@
-// Framed surfaces that float over the window: the layout mode the application
-// publishes each frame and the popovers that controls open from a button (the colour
-// well's picker, the anchor picker). A popover is open by its id in the toolkit's
-// popup memory, toggled by clicks on its opener and closed by a press outside it.
-// Everything here runs on the window's thread while a frame is drawn.
+// Framed surfaces: every edge panel, bar, dialog, menu, popover, tooltip and pill takes
+// its look from one preset, a `Container` of some kind built in the layout mode the
+// application publishes each frame. From it come the frame (fill, stroke, radius,
+// margins, shadow), the layer of a floating area, the popups of menus and popovers, and
+// the window's edge panels. Everything here runs on the window's thread while a frame is
+// drawn; nothing is remembered beyond the layout mode and the popups' open states.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
+#include "zorl/gui/combo.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/geometry.hpp"
+#include "zorl/gui/layers.hpp"
+#include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
+#include "zorl/gui/style.hpp"
+#include "zorl/theme/tokens.hpp"
 #include "zorl/ui/toolkit.hpp"
 
 namespace zorl::ui::container {
 
 using gui::Rect;
 
-// Whether the window is laid out compactly (edge panels tiled, square) or with floating
-// cards. Kept in the toolkit's temporary memory under "zorl_container_layout"; nothing
-// stored reads as the regular mode.
-struct LayoutMode {
-  bool compact = false;
-  static LayoutMode current(const gui::Context& ctx);
-  static void publish(gui::Context& ctx, LayoutMode mode);
-  friend bool operator==(const LayoutMode&, const LayoutMode&) = default;
+// ---- frames ----
+
+// Whole points per side, as a toolkit frame keeps them.
+struct Margins {
+  std::int8_t left = 0, right = 0, top = 0, bottom = 0;
+  friend bool operator==(const Margins&, const Margins&) = default;
 };
 
-// A popover prepared for one frame; `show` consumes it.
-struct BackingPopup {
-  WidgetId id;                 // the open state lives under it; a caller may replace it before show
-  Rect anchor;                 // the opener's rectangle
-  bool toggle = false;         // the opener was clicked this frame (synthesised/keyboard clicks too)
-  std::optional<float> width;  // none: the container's own sizing
-  bool compact = false;
+struct Shadow {
+  std::int8_t offset_x = 0, offset_y = 0;
+  std::uint8_t blur = 0, spread = 0;
+  gui::Color color;
+  friend bool operator==(const Shadow&, const Shadow&) = default;
+};
 
-  // While open: the popover frame on a layered surface below/next to the anchor,
-  // "kit:popup" published with the popup region's rect, content run in
-  // layout::scope_inner; answers the inner response, none while closed. A click outside
-  // closes it; a click on the opener toggles it.
+// What a framed surface is drawn with. Colours are premultiplied.
+struct FrameLook {
+  gui::Color fill;
+  float stroke_width = 0;
+  gui::Color stroke_color;
+  gui::CornerRadii radius;
+  Margins inner, outer;
+  Shadow shadow;
+  friend bool operator==(const FrameLook&, const FrameLook&) = default;
+};
+
+enum class ContainerKind : std::uint8_t { Panel, Rail, Toolbar, Chrome, Dialog, Popover, Tooltip, Pill, Central };
+
+// Regular: floating cards, rounded and shadowed. Compact: the edge panels tiled square
+// against each other, neighbours sharing one border line. The application publishes it
+// at the start of every frame, under "zorl_container_layout" in temporary memory.
+struct LayoutMode {
+  std::uint8_t value = 0;  // 0 regular, 1 compact
+
+  static const LayoutMode Regular;
+  static const LayoutMode Compact;
+
+  // Replaces the published mode.
+  void publish(gui::Context& ctx) const;
+  // The published mode; none before the first publication (read as regular).
+  static std::optional<LayoutMode> current(const gui::Context& ctx);
+
+  friend bool operator==(const LayoutMode&, const LayoutMode&) = default;
+};
+inline constexpr LayoutMode LayoutMode::Regular{0};
+inline constexpr LayoutMode LayoutMode::Compact{1};
+
+// A popup prepared for one frame (a menu or a popover); `show` consumes it.
+struct BackingPopup {
+  enum class Closing : std::uint8_t { OnClickOutside, OnAnyClick };
+
+  WidgetId id;          // the open state lives under it, made from the anchor's id
+  Rect anchor;          // the opener's rectangle
+  bool toggle = false;  // the opener was clicked this frame (synthesised and keyboard clicks too)
+  Closing closing = Closing::OnClickOutside;
+  float gap = 0;        // between the anchor and the popup
+  FrameLook frame;
+  bool menu_style = false;       // contents laid out as a menu: top-down, justified rows
+  std::optional<float> width;    // the content's width; none: as wide as it grows, at most the usual popover width
+
+  // While open: the frame on a foreground area next to the anchor, the separator stroke
+  // of the popup's region set, the content run on the popup's own surface, and the
+  // popup region's rect published as "kit:popup". Answers the content's response (its
+  // rect and hover), none while closed. A click on the opener toggles; the closing rule
+  // closes it after this frame's clicks; Escape the content left closes it too.
   std::optional<Response> show(Region& ui, const std::function<void(Region&)>& content);
 };
 
+// The preset of one framed surface. A plain value, built per use.
 struct Container {
   bool compact = false;
-  // The preset popups use: the layout mode in force when it is built.
-  static Container popover_preset(const gui::Context& ctx);
-  // A popover below the opener, open under an id made from the opener's.
-  BackingPopup popover(const Response& opener) const;
+  ContainerKind kind = ContainerKind::Panel;
+
+  // The kind in the layout mode published now.
+  static Container make(const gui::Context& ctx, ContainerKind kind);
+
+  // The kind's frame, filled with `fill`; inner margins are the caller's.
+  FrameLook frame(const gui::Context& ctx, gui::Color fill) const;
+  // The frame of menus and the command palette, whatever the mode.
+  static FrameLook menu_frame();
+  // The frame of backing tooltips: the tooltip frame on `dialog_body` with a
+  // `dialog_border` stroke and margins 8, 8, 4, 4.
+  static FrameLook tooltip_frame(const gui::Context& ctx);
+
+  // A popover anchored to `anchor`: toggled by it, closed by a click outside.
+  BackingPopup popover(const Response& anchor) const;
 };
+
+// Paints the frame around `content` grown by the inner margin: shadow, fill, stroke;
+// answers that outer rect.
+gui::Rect paint_frame(const gui::Painter& painter, const gui::Rect& content, const FrameLook& look);
+
+// The stroke separator lines inside popups draw with: the tertiary border or 1 point of
+// `dialog_rule`, its colour replaced by the first of `dialog_rule`, `dialog_border`,
+// `border`, `form_dim` that stands out from `dialog_body` by 1.18:1 when it does not.
+gui::Stroke separator_stroke(const theme::Tokens& tokens);
 
 bool is_open(const gui::Context& ctx, WidgetId popup);
 void close(gui::Context& ctx, WidgetId popup);
 
 // ---- the pieces, over plain inputs ----
 
-// The gap between the opener and its popover.
-inline constexpr float popover_gap = 4;
-
-// Where a popover of `size` goes: `gap` below the anchor, left edges aligned; above it
+// Where a popup of `size` goes: `gap` below the anchor, left edges aligned; above it
 // when it does not fit below and fits above; moved left (never past the screen's left
 // edge) when it would leave the screen on the right.
 gui::Vec2 popover_position(const Rect& anchor, gui::Vec2 size, const Rect& screen, float gap);
+
+// The rect a frame's content gets inside `outer`: less the stroke and the inner margin.
+gui::Rect content_rect(const gui::Rect& outer, const FrameLook& look);
 
 }  // namespace zorl::ui::container
