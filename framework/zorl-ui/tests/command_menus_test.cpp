@@ -338,6 +338,10 @@ struct Recorder : AppCommands<Recorder> {
                            .label = "Zoom",
                            .params = commands::schema::Schema().required_prop("level", commands::schema::Integer{})}
                           .run(record));
+      specs.push_back(Spec{.id = "file.open",
+                           .label = "Open…",
+                           .params = commands::schema::Schema().prop("path", commands::schema::Text{})}
+                          .run(record));
       specs.push_back(Spec{.id = "file.fail", .label = "Fail"}.run(
           [](Recorder&, const reg::Call&) -> reg::Reply { return std::unexpected("the disk is full"); }));
       return reg::Registry<Recorder>(std::move(specs));
