@@ -21,6 +21,7 @@
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/container.hpp"
 #include "zorl/ui/menu_items.hpp"
 #include "zorl/ui/toolkit.hpp"
 
@@ -227,6 +228,8 @@ struct Menu {
   static WidgetId id_for(const Response& trigger);
   // Up, Down, Home, End and Enter taken from the frame's input and applied.
   static bool navigate(gui::Context& ctx, std::span<const bool> choosable, std::optional<std::size_t>& current);
+  // The same frame as the container's menu frame.
+  static container::FrameLook frame();
   static void heading(Region& ui, std::string_view text);
   static void separator(Region& ui);
 };
