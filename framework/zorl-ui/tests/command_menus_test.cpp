@@ -16,6 +16,7 @@
 #include "zorl/look/fonts.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/menu.hpp"
 
 namespace zorl::ui::command_menus {
 namespace {
@@ -414,6 +415,44 @@ TEST(AppCommands, KeyTextIsTheFirstChordPersonsOwnFirst) {
   EXPECT_EQ(app.key_text("file.save"), "Alt+F9");
   app.keymap.set("file.save", {});
   EXPECT_EQ(app.key_text("file.save"), "");
+}
+
+// One pick, end to end: the registry's menu shown by a button's menu, a row chosen with
+// the keyboard, its id picked back into the command and params, run for the window.
+TEST(AppCommands, ARowChosenInTheMenuRunsItsCommandWithItsParams) {
+  const TokensInForce in_force(Tokens::light());
+  Recorder app;
+  app.busy = "Nothing selected";
+  const std::vector<cm::MenuDef> defs{cm::menu(
+      "File", {cm::Cmd{"edit.cut"}, cm::cmd_with("file.open", nlohmann::ordered_json{{"path", "/a.tavel"}}, "a"),
+               cm::cmd_with("file.open", nlohmann::ordered_json{{"path", "/b.tavel"}}, "b")})};
+  const cm::MenuBar bar = Recorder::command_registry().menus(app, app.keymap, defs, false, false);
+  const std::vector<Item> items = menu_rows(bar.menus.at(0), true);
+  gui::FrameDriver driver;
+  std::optional<Item> chosen;
+  gui::Rect button;
+  const auto ui = [&](Region& root) {
+    // A pointer-only trigger: a focused one would take the Enter meant for the menu.
+    const Response r = root.allocate({80, 24}, gui::Sense{.click = true, .drag = false, .focusable = false});
+    button = r.rect;
+    if (auto got = menu::Menu::button_items(root.ctx(), r, items)) chosen = std::move(got);
+  };
+  driver.frame(ui);
+  driver.click(gui::centre_of(button), ui);
+  driver.frames(2, ui);
+  driver.tap(gui::Key::Down, ui);
+  driver.tap(gui::Key::Down, ui);
+  driver.tap(gui::Key::Enter, ui);
+  ASSERT_TRUE(chosen);
+  // The unavailable row is passed over; the second "Open" row is the one chosen.
+  EXPECT_EQ(chosen->label, "b");
+  const auto pick = bar.pick(chosen->id);
+  ASSERT_TRUE(pick);
+  const auto reply = app.command(pick->id, pick->params.get(), reg::Origin::Window);
+  ASSERT_TRUE(reply) << reply.error().text();
+  ASSERT_EQ(app.ran.size(), 1u);
+  EXPECT_EQ(app.ran[0].id, "file.open");
+  EXPECT_EQ(app.ran[0].params, R"({"path":"/b.tavel"})");
 }
 
 // ---- key caps and the badge ----
