@@ -104,7 +104,9 @@ PanelShown show_edge_panel(Region& ui, const EdgePanel& panel, const Insets& ins
   } else {
     measured = true;
   }
-  size = std::max(panel_detail::finite_or(size, least), least);
+  // A fixed size is the caller's; anything else keeps the least size.
+  size = panel.exact_size ? std::max(panel_detail::finite_or(size, 0.0f), 0.0f)
+                          : std::max(panel_detail::finite_or(size, least), least);
 
   const float room = panel.horizontal() ? rest.width() : rest.height();
   const auto strip_of = [&](float s) {

@@ -54,6 +54,39 @@ TEST(Tooltip, ShowsAfterTheDelayAndAsksForARepaintUntilThen) {
   }
 }
 
+// Right after one tooltip showed, the next widget's shows at once; once the grace
+// has passed, it waits for the whole delay again.
+TEST(Tooltip, AnotherWidgetsTipShowsAtOnceWithinTheGrace) {
+  struct Case {
+    const char* name;
+    double away;  // seconds between the last frame of the first tip and reaching the second widget
+    bool at_once;
+  };
+  const Case cases[] = {{"within the grace", 0.1, true}, {"after the grace", 0.5, false}};
+  const WidgetId other = WidgetId::named("other");
+  for (const Case& c : cases) {
+    FrameDriver d;
+    bool first = false, second = false;
+    const auto ui = [&](Region& root) {
+      const Response a = root.interact(tipped, {{10, 10}, {110, 40}}, Sense::clicks());
+      first = tooltip_due(root, a);
+      if (first) show_tooltip(root, a, [](Region&) {});
+      second = tooltip_due(root, root.interact(other, {{10, 100}, {110, 130}}, Sense::clicks()));
+    };
+    d.move_to({20, 20});
+    d.frame(ui);
+    d.wait(1.0);
+    d.frame(ui);
+    ASSERT_TRUE(first) << c.name;
+    d.move_to({400, 400});
+    d.wait(c.away - frame_step);
+    d.frame(ui);
+    d.move_to({20, 110});
+    d.frame(ui);
+    EXPECT_EQ(second, c.at_once) << c.name;
+  }
+}
+
 TEST(Animation, EasesOutCubicallyAndRepaintsUntilDone) {
   for (const auto& [t, want] : std::vector<std::pair<float, float>>{{0, 0}, {0.5f, 0.875f}, {1, 1}, {2, 1}, {-1, 0}}) {
     EXPECT_FLOAT_EQ(ease_out_cubic(t), want) << t;

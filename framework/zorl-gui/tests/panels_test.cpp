@@ -51,6 +51,13 @@ TEST(EdgePanels, TakeStripsInTheOrderShownAndLeaveTheRestToTheCentre) {
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(l.strips[i], want[i]) << i;
   EXPECT_EQ(l.central, (Rect{{400, 30}, {1240, 900}}));
 
+  // A fixed size is kept even below the least one.
+  driver.frame([&](Region& root) {
+    EdgePanel p = EdgePanel::on(PanelSide::Left, WidgetId::named("narrow"));
+    p.exact_size = 44;
+    EXPECT_FLOAT_EQ(show_edge_panel(root, p, {}, {}, {}).rect.width(), 44);
+  });
+
   // A panel whose contents are lower than the least height keeps the least.
   l.top_content = 5;
   driver.frame(std::ref(l));

@@ -335,7 +335,9 @@ Response show_frame_with(Region& ui, WidgetId id, const FrameLook& look, const s
   Rect used;
   {
     auto inner = ui.child_at(room, ui.layout(), "zorl_frame:" + id.hex());
-    surface::surface_scope(*inner, id, add);
+    surface::surface_scope(*inner, id, [&](Region& on) {
+      if (add) add(on);
+    });
     used = inner->used_rect();
   }
   const Rect content{room.min, {std::max(used.max.x, room.min.x), std::max(used.max.y, room.min.y)}};
@@ -350,7 +352,11 @@ Response show_edge_with(Region& ui, WidgetId id, const gui::EdgePanel& panel, co
   const gui::PanelShown shown = gui::show_edge_panel(
       ui, panel, in,
       [&](const gui::Painter& painter, const Rect& strip) { paint_frame(painter, frame_detail::inset_by(strip, in), look); },
-      [&](Region& inner) { surface::surface_scope(inner, id, add); }, frame_detail::frame_shapes);
+      [&](Region& inner) {
+        surface::surface_scope(inner, id, [&](Region& on) {
+          if (add) add(on);
+        });
+      }, frame_detail::frame_shapes);
   return frame_detail::frame_response(ui, id, shown.rect);
 }
 
@@ -359,7 +365,11 @@ Response show_central_with(Region& ui, WidgetId id, const FrameLook& look, const
   const Rect rect = gui::show_central_panel(
       ui, id, in,
       [&](const gui::Painter& painter, const Rect& rest) { paint_frame(painter, frame_detail::inset_by(rest, in), look); },
-      [&](Region& inner) { surface::surface_scope(inner, id, add); }, frame_detail::frame_shapes);
+      [&](Region& inner) {
+        surface::surface_scope(inner, id, [&](Region& on) {
+          if (add) add(on);
+        });
+      }, frame_detail::frame_shapes);
   return frame_detail::frame_response(ui, id, rect);
 }
 

@@ -557,6 +557,35 @@ TEST(Menu, ToggledByItsButtonAndClosedByAnyClick) {
   EXPECT_FALSE(b.open());
 }
 
+TEST(Combo, TheOpenListDrawsSeparatorsInTheSeparatorStroke) {
+  Tokens t = Tokens::get();
+  t.dialog_rule = t.dialog_body;  // so the stroke is a replaced colour, not the style's own
+  const TokensInForce in_force(t);
+  gui::FrameDriver driver;
+  gui::Combo combo;
+  combo.id = WidgetId::named("combo");
+  combo.shown = "One";
+  combo.width = 120;
+  std::optional<gui::Stroke> seen;
+  ShownCombo out;
+  const auto frame = [&] {
+    return driver.frame([&](Region& root) {
+      out = show_combo(combo, root, [&](gui::ComboList& list) {
+        seen = list.region().style().visuals.widgets.noninteractive.bg_stroke;
+        (void)list.option("One", true);
+      });
+    });
+  };
+  frame();
+  EXPECT_FALSE(out.shown);
+  EXPECT_FALSE(seen);
+  test_support::click_over(driver, centre(out.response.rect), frame);
+  ASSERT_TRUE(out.shown);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(*seen, separator_stroke(t));
+  EXPECT_NE(seen->color, t.dialog_rule);
+}
+
 // ---- accessibility and tooltips ----
 
 struct TipBench {

@@ -96,7 +96,7 @@ struct BackingPopup {
   Closing closing = Closing::OnClickOutside;
   float gap = 0;        // between the anchor and the popup
   FrameLook frame;
-  bool menu_style = false;       // contents laid out as a menu: top-down, justified rows
+  bool menu_style = false;       // a menu's rows run top-down as given, without a popover's form look
   std::optional<float> width;    // the content's width; none: as wide as it grows, at most the usual popover width
 
   // While open: the frame on a foreground area next to the anchor, the separator stroke
@@ -125,8 +125,8 @@ struct Container {
 
   // A floating area on the kind's layer (the layer has no fade-in to switch off).
   gui::Area area(WidgetId id) const;
-  // The menu popup of a button: toggled by it, closed by any click, the menu frame, no
-  // gap, rows laid out top-down and justified. The kind does not change it.
+  // The menu popup of a button: toggled by it, closed by any click (inside once its
+  // rows have seen it), the menu frame, no gap, rows top-down. The kind does not change it.
   BackingPopup menu(const Response& button) const;
   // A popover anchored to `anchor`: toggled by it, closed by a click outside, `space_4`
   // from it, on `control_fill` with a `border` stroke, `radius_xl` and `space_12` margins.
