@@ -178,11 +178,12 @@ PanelShown show_edge_panel(Region& ui, const EdgePanel& panel, const Insets& ins
   }
 
   Rect left = rest;
+  const float reach = std::max(panel_detail::finite_or(panel.inner_reach, 0.0f), 0.0f);
   switch (panel.side) {
-    case PanelSide::Left: left.min.x = strip.max.x; break;
-    case PanelSide::Right: left.max.x = strip.min.x; break;
-    case PanelSide::Top: left.min.y = strip.max.y; break;
-    case PanelSide::Bottom: left.max.y = strip.min.y; break;
+    case PanelSide::Left: left.min.x = std::min(strip.max.x + reach, rest.max.x); break;
+    case PanelSide::Right: left.max.x = std::max(strip.min.x - reach, rest.min.x); break;
+    case PanelSide::Top: left.min.y = std::min(strip.max.y + reach, rest.max.y); break;
+    case PanelSide::Bottom: left.max.y = std::max(strip.min.y - reach, rest.min.y); break;
   }
   panel_detail::set_rest(ui, left);
   return shown;

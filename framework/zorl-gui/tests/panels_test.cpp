@@ -64,6 +64,22 @@ TEST(EdgePanels, TakeStripsInTheOrderShownAndLeaveTheRestToTheCentre) {
   EXPECT_FLOAT_EQ(l.strips[0].height(), panel_min_height);
 }
 
+TEST(EdgePanels, AFrameReachingInwardsKeepsItsBorderFromTheCentre) {
+  // A right and a bottom panel whose frames share the border with what lies inside: the
+  // centre ends where their borders begin, or it would paint over them.
+  FrameDriver driver;
+  Rect central;
+  driver.frame([&](Region& root) {
+    for (const PanelSide side : {PanelSide::Right, PanelSide::Bottom, PanelSide::Left}) {
+      EdgePanel p = EdgePanel::on(side, WidgetId::named(side == PanelSide::Right ? "props" : side == PanelSide::Left ? "order" : "timeline"));
+      p.inner_reach = side == PanelSide::Left ? 0.0f : 1.0f;
+      show_edge_panel(root, p, {}, {}, {});
+    }
+    central = show_central_panel(root, WidgetId::named("canvas"), {}, {}, {});
+  });
+  EXPECT_EQ(central, (Rect{{200, 0}, {1239, 899}}));
+}
+
 TEST(EdgePanels, TheGripResizesDownToTheLeastWidthAndTheWidthIsKept) {
   FrameDriver driver;
   Layout5 l;

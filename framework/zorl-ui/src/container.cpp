@@ -84,7 +84,7 @@ gui::Color over_background(gui::Color c, gui::Color bg) {
 }
 
 // Shapes of a painted frame: the shadow's steps, then the body.
-constexpr std::size_t shadow_steps = 4;
+constexpr std::size_t shadow_steps = 12;
 constexpr std::size_t frame_shapes = shadow_steps + 1;
 
 // The layer paints no blur: rounded rects growing across the blur width, each a part of
@@ -349,8 +349,18 @@ Response show_frame_with(Region& ui, WidgetId id, const FrameLook& look, const s
 Response show_edge_with(Region& ui, WidgetId id, const gui::EdgePanel& panel, const FrameLook& look,
                         const std::function<void(Region&)>& add) {
   const gui::Insets in = frame_insets(look);
+  // A compact frame reaches past its strip to share its neighbour's border line; on the
+  // inner side that neighbour is shown later and would paint over it.
+  gui::EdgePanel sized = panel;
+  const auto reach = [](std::int8_t outer) { return std::max(-static_cast<float>(outer), 0.0f); };
+  switch (panel.side) {
+    case gui::PanelSide::Left: sized.inner_reach = reach(look.outer.right); break;
+    case gui::PanelSide::Right: sized.inner_reach = reach(look.outer.left); break;
+    case gui::PanelSide::Top: sized.inner_reach = reach(look.outer.bottom); break;
+    case gui::PanelSide::Bottom: sized.inner_reach = reach(look.outer.top); break;
+  }
   const gui::PanelShown shown = gui::show_edge_panel(
-      ui, panel, in,
+      ui, sized, in,
       [&](const gui::Painter& painter, const Rect& strip) { paint_frame(painter, frame_detail::inset_by(strip, in), look); },
       [&](Region& inner) {
         surface::surface_scope(inner, id, [&](Region& on) {

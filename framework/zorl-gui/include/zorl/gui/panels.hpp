@@ -32,6 +32,10 @@ struct EdgePanel {
   float min_size = 0;
   std::optional<float> exact_size;    // fixed; neither the grip nor the contents change it
   bool show_separator = true;         // a line between the panel and what lies inwards
+  // How far the panel's frame reaches inwards past its strip (a border shared with the
+  // neighbour inside); what the panel leaves is that much smaller, so the neighbour
+  // does not paint over it.
+  float inner_reach = 0;
 
   // The layer's defaults for the side: left and right resizable, 200 wide by default,
   // at least 96; top and bottom not resizable, as tall as their contents, at least 20.
