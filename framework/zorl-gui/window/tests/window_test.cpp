@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <optional>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -520,6 +524,18 @@ TEST(Window, ItsOwnResizeKeepsTheOppositeEdgeAndTheLeastSize) {
 }
 
 TEST(Window, WithoutADisplayItFailsWithOneSentence) {
+  // The tests after this one in the same process still need the display.
+  struct Restore {
+    std::optional<std::string> display, wayland;
+    static std::optional<std::string> get(const char* name) {
+      const char* v = std::getenv(name);
+      return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    ~Restore() {
+      if (display) ::setenv("DISPLAY", display->c_str(), 1);
+      if (wayland) ::setenv("WAYLAND_DISPLAY", wayland->c_str(), 1);
+    }
+  } restore{Restore::get("DISPLAY"), Restore::get("WAYLAND_DISPLAY")};
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   bool created = false;
