@@ -194,7 +194,8 @@ TEST(DisclosureButton, AccentRadiusIsTheLargeRadiusLessFourCutAndNeverBelowZero)
     in_frame(driver, draw);
     driver.move_to(gui::centre_of(button_rect));
     in_frame(driver, draw);
-    const auto backgrounds = rects(in_frame(driver, draw).shapes);
+    const gui::FrameResult frame = in_frame(driver, draw);
+    const auto backgrounds = rects(frame.shapes);
     ASSERT_EQ(backgrounds.size(), 1u) << int(c.radius_lg);
     EXPECT_EQ(backgrounds[0]->radius, gui::CornerRadii::same(c.want)) << int(c.radius_lg) << " " << c.space_4;
   }
