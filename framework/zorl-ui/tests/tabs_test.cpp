@@ -175,6 +175,7 @@ struct Strip {
   std::vector<DocTab> docs;
   std::size_t front = 0;
   bool new_button = true;
+  std::optional<std::vector<menu::Item>> menu;
   Rect rect = strip_rect;
   std::vector<TabAction> actions;
   gui::FrameResult last;
@@ -190,6 +191,7 @@ struct Strip {
       s.tabs = docs;
       s.front = front;
       s.new_button = new_button;
+      s.menu = menu;
       if (auto a = tab_strip(root, rect, s)) actions.push_back(*a);
     });
     return last;
@@ -419,6 +421,88 @@ TEST(TabStripFrames, CloseMarksFollowFrontEditedAndHover) {
   s.frame();
   s.frame();
   EXPECT_EQ(marks("tab:2:close"), (std::pair{2, 0}));
+}
+
+std::vector<std::string> texts_of(const gui::FrameResult& f) {
+  std::vector<std::string> out;
+  for (const auto& t : test_support::all_of<gui::shape::Text>(f)) out.push_back(t.galley->text);
+  return out;
+}
+
+bool has_text(const gui::FrameResult& f, std::string_view text) {
+  for (const std::string& t : texts_of(f)) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+// Only the front tab's close tooltip names the stored key; a tab shows its own tooltip.
+TEST(TabStripFrames, TooltipsOfTabsAndCloseButtons) {
+  struct Case {
+    const char* target;
+    const char* key;
+    const char* want;
+    const char* not_want;
+  };
+  const Case cases[] = {
+      {"tab:0:close", "Ctrl+W", "Close D0  (Ctrl+W)", "Close D0"},
+      {"tab:1:close", "Ctrl+W", "Close D1", "Close D1  (Ctrl+W)"},
+      {"tab:0:close", "", "Close D0", "Close D0  ()"},
+      {"tab:1", "Ctrl+W", "/designs/D1.tvl", "D1 "},
+      {"tab:2", "Ctrl+W", "D2", "Close D2"},
+  };
+  for (const Case& c : cases) {
+    Strip s(3);
+    s.rect = {{0, 0}, {700, 40}};
+    s.docs[1].tooltip = "/designs/D1.tvl";
+    set_tab_close_key(s.driver.ctx(), c.key);
+    s.frame();
+    s.driver.move_to(centre(c.target));
+    s.frame();
+    s.frame();
+    s.driver.wait(0.6);
+    s.frame();
+    const gui::FrameResult& f = s.frame();
+    EXPECT_TRUE(has_text(f, c.want)) << c.target << " " << c.key;
+    EXPECT_FALSE(has_text(f, c.not_want)) << c.target << " " << c.key;
+  }
+}
+
+TEST(TabStripFrames, ContextMenuPicksNameTheirTab) {
+  Strip s(3);
+  s.rect = {{0, 0}, {700, 40}};
+  s.menu = std::vector<menu::Item>{menu::Item::action("rename", "Rename", ""), menu::Item::action("dup", "Duplicate", "")};
+  s.frame();
+  s.click(centre("tab:1"), gui::PointerButton::Secondary);
+  s.frame();
+  ASSERT_TRUE(test_support::published_rect("menu:dup").has_value());
+  EXPECT_TRUE(s.actions.empty());
+  s.click(centre("menu:dup"));
+  ASSERT_EQ(s.actions.size(), 1u);
+  EXPECT_EQ(s.actions.front(), (TabAction{TabAction::Picked{"dup", 1}}));
+}
+
+// A close button holding the keyboard focus shows its × even on a tab at rest.
+TEST(TabStripFrames, AFocusedCloseButtonShowsItsGlyph) {
+  Strip s(3);
+  s.rect = {{0, 0}, {700, 40}};
+  s.docs[2].edited = true;
+  s.driver.window_focus(true);
+  s.frame();
+  const Rect square = *test_support::published_rect("tab:2:close");
+  std::optional<WidgetId> close_id;
+  for (const Response& r : s.last.responses) {
+    if (r.rect == square) close_id = r.id;
+  }
+  ASSERT_TRUE(close_id.has_value());
+  s.driver.ctx().request_focus(*close_id);
+  s.frame();
+  s.frame();
+  int segments = 0;
+  for (const auto& seg : test_support::all_of<gui::shape::Segment>(s.last)) {
+    if (gui::contains(square, seg.a) && seg.stroke.width == 1.2f) ++segments;
+  }
+  EXPECT_EQ(segments, 2);
 }
 
 TEST(TabStripFrames, StoredWordsAndCloseKey) {
