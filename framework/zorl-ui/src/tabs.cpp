@@ -225,7 +225,7 @@ std::optional<TabAction> drag_step(Region& ui, std::span<const Rect> rects, std:
     const Tokens t = Tokens::get();
     const float x = s < rects.size() ? rects[s].min.x - 1 : rects.back().max.x + 1;
     ui.painter().line_segment({x, rects.front().min.y - 2}, {x, rects.front().max.y + 2}, 2, t.accent);
-    // The toolkit's window layer has no grabbing cursor; the hand is the nearest.
+    // The window system offers no grabbing hand on every desktop; the pointing hand stands in.
     ctx.set_cursor(gui::CursorIcon::PointingHand);
     registry::publish_count(drop_name, static_cast<double>(target));
     return std::nullopt;
@@ -303,7 +303,7 @@ std::string elide_middle(std::string_view text, const std::function<float(std::s
     const std::size_t tail = k / 2;
     const std::size_t head = k - tail;
     const std::size_t head_end = head < m ? starts[head] : text.size();
-    const std::size_t tail_start = starts[m - tail];
+    const std::size_t tail_start = tail == 0 ? text.size() : starts[m - tail];
     std::string out(trim_end(text.substr(0, head_end)));
     out += text::ellipsis;
     out += trim_start(text.substr(tail_start));

@@ -78,6 +78,9 @@ TEST(TabElide, ShortensInTheMiddleByWholeCharacters) {
       // Blanks beside the cut go, so the ellipsis never stands beside one.
       {"ab cd ef", 42, "ab\u2026ef"},
       {"x", 3, "\u2026"},
+      // One character fits beside the ellipsis: the head takes it, the tail stays empty.
+      {"abc", 14, "a\u2026"},
+      {"ab", 13, "\u2026"},
       {"abcdef", 1, "\u2026"},
       // Multi-byte characters count once and are never split.
       {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 28, "\u00e9\u00e9\u2026\u00e9"},
