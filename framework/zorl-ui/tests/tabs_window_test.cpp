@@ -1,0 +1,1 @@
+#include "zorl/ui/tabs.hpp"
