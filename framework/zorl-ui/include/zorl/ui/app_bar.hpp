@@ -40,25 +40,32 @@ struct BarItem {
     std::string_view id, icon, label, key;
     bool enabled = true;
     bool badge = false;
+    friend bool operator==(const Icon&, const Icon&) = default;
   };
   struct Pill {
     std::string_view id, icon, text, help;
     PillTone tone = PillTone::Neutral;
     bool closable = false;
+    friend bool operator==(const Pill&, const Pill&) = default;
   };
-  struct Separator {};
+  struct Separator {
+    friend bool operator==(const Separator&, const Separator&) = default;
+  };
   struct Text {
     std::string_view id, text, tooltip;
     bool enabled = true;
+    friend bool operator==(const Text&, const Text&) = default;
   };
   struct Action {
     std::string_view id, icon, label, help, key;
     bool primary = false;
     bool enabled = true;
+    friend bool operator==(const Action&, const Action&) = default;
   };
   // `label` is the placeholder.
   struct Search {
     std::string_view id, label, key;
+    friend bool operator==(const Search&, const Search&) = default;
   };
   // The kinds in this order: Icon, Pill, Separator, Text, Action, Search.
   using Kind = std::variant<Icon, Pill, Separator, Text, Action, Search>;
@@ -70,6 +77,7 @@ struct BarItem {
 
   static BarItem help();
   static BarItem settings();
+  friend bool operator==(const BarItem&, const BarItem&) = default;
 };
 
 // What the caller hands the bar each frame.
