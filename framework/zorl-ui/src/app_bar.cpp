@@ -38,6 +38,9 @@ constexpr float item_gap = 4;
 constexpr float more_width = 30;  // the more button and its gap
 constexpr float tabs_reserve = 164;
 constexpr float tabs_min = 56;
+// A text given exactly its measured width can still be cut by the line breaker's rounding;
+// the half point it may overshoot stays inside the padding.
+constexpr float text_slack = 0.5f;
 
 FontId semibold(float size) { return FontId{size, std::string(look::fonts::semibold_key)}; }
 FontId proportional(float size) { return FontId{size, std::string(look::fonts::proportional_family)}; }
@@ -166,7 +169,7 @@ std::optional<BarAction> show_pill(Region& ui, const BarItem::Pill& p, const Rec
   draw_icon(ui, icon_rect, p.icon, ink);
   if (!p.text.empty()) {
     const float right = hide ? hide_rect.min.x - 4 : pill.max.x - 8;
-    text::paint_text_aligned_elided(ui, {{icon_rect.max.x + 4, pill.min.y}, {right, pill.max.y}}, p.text,
+    text::paint_text_aligned_elided(ui, {{icon_rect.max.x + 4, pill.min.y}, {right + text_slack, pill.max.y}}, p.text,
                                     semibold(text_12_5(t)), ink, false, false);
   }
   node(ctx, id, gui::Role::Button, std::string(p.text), true, pill);
@@ -223,7 +226,7 @@ std::optional<BarAction> show_action(Region& ui, const BarItem::Action& a, const
   const float mid = (control.min.y + control.max.y) / 2;
   const Rect icon_rect = square_at(control.min.x + 8, mid, 14);
   draw_icon(ui, icon_rect, a.icon, scaled(ink, fade));
-  text::paint_text_aligned_elided(ui, {{icon_rect.max.x + 4, control.min.y}, {control.max.x - 8, control.max.y}},
+  text::paint_text_aligned_elided(ui, {{icon_rect.max.x + 4, control.min.y}, {control.max.x - 8 + text_slack, control.max.y}},
                                   a.label, semibold(text_12_5(t)), scaled(ink, fade), false, false);
   if (a.primary) surface::note_primary(ui, a.label);
   node(ctx, id, gui::Role::Button, std::string(a.label), a.enabled, control);
