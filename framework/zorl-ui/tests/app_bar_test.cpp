@@ -328,5 +328,63 @@ TEST(AppBarShow, TheTitleBarNodeAndTheTabStripRoom) {
   EXPECT_EQ(bar.last.tabs_rect, gui::nothing_rect());
 }
 
+
+TEST(AppBarShow, MenuRowsOverflowRowsAndTabsComeBackAsActions) {
+  Bar bar;
+  bar.mode = TitleBar::System;
+  bar.rect = {{0, 0}, {320, 40}};
+  bar.menu_rows = {menu::Item::action("file.open", "Open", "folder")};
+  bar.with_tabs = true;
+  bar.docs = {{"Rose", false, std::nullopt, std::nullopt}, {"Tulip", false, std::nullopt, std::nullopt}};
+  bar.end = {{BarItem::Search{"find", "Search commands", "Ctrl+K"}}, icon("report"), BarItem::help()};
+  bar.frame();
+  ASSERT_TRUE(registry::handle_at("app_bar:menu"));
+  bar.click(*registry::handle_at("app_bar:menu"));
+  ASSERT_TRUE(registry::handle_at("menu:file.open"));
+  bar.click(*registry::handle_at("menu:file.open"));
+  ASSERT_EQ(bar.actions.size(), 1u);
+  EXPECT_EQ(bar.actions.back(), (BarAction{BarAction::Menu{"file.open"}}));
+
+  // The end group overflows: its items, the search first, sit behind the more button.
+  ASSERT_TRUE(registry::handle_at("app_bar:more"));
+  EXPECT_FALSE(registry::handle_at("app_bar:find"));
+  bar.click(*registry::handle_at("app_bar:more"));
+  ASSERT_TRUE(registry::handle_at("menu:find"));
+  bar.click(*registry::handle_at("menu:find"));
+  ASSERT_EQ(bar.actions.size(), 2u);
+  EXPECT_EQ(bar.actions.back(), (BarAction{BarAction::Search{"find"}}));
+
+  // With room the strip shows both tabs; a click on one comes back unchanged.
+  bar.rect = {{0, 0}, {800, 40}};
+  bar.frame();
+  ASSERT_TRUE(registry::handle_at("tab:1"));
+  bar.click(*registry::handle_at("tab:1"));
+  ASSERT_FALSE(bar.actions.empty());
+  EXPECT_EQ(bar.actions.back(), (BarAction{BarAction::Tab{tabs::TabAction{tabs::TabAction::Select{1}}}}));
+}
+
+TEST(AppBarShow, DisabledItemsTakeNoClicksAndATextTurnsLabel) {
+  Bar bar;
+  bar.mode = TitleBar::System;
+  bar.end = {{BarItem::Action{"export", "export", "Export", "Export the design", "", true, false}},
+             {BarItem::Text{"version", "1.2.0", "", false}},
+             {BarItem::Text{"notes", "Notes", "", true}}};
+  bar.frame();
+  bar.click(*registry::handle_at("app_bar:export"));
+  bar.click(*registry::handle_at("app_bar:version"));
+  bar.click(*registry::handle_at("app_bar:notes"));
+  EXPECT_EQ(bar.actions, (std::vector<BarAction>{BarAction{BarAction::Clicked{"notes"}}}));
+  const auto& nodes = bar.driver.ctx().last_access_tree().nodes;
+  const auto role_of = [&](std::string_view label) {
+    for (const gui::AccessNode& n : nodes) {
+      if (n.label == label) return n.role;
+    }
+    return gui::Role::Unknown;
+  };
+  EXPECT_EQ(role_of("1.2.0"), gui::Role::Label);
+  EXPECT_EQ(role_of("Notes"), gui::Role::Link);
+  EXPECT_EQ(role_of("Export"), gui::Role::Button);
+}
+
 }  // namespace
 }  // namespace zorl::ui::app_bar
