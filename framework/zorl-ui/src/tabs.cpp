@@ -288,7 +288,8 @@ StripLayout layout(float width, std::span<const float> naturals, std::size_t fro
   out.overflow = true;
   const float fit = std::floor(std::max(0.0f, (available - more_button_room) / overflow_slot));
   const std::size_t v = std::min(n, static_cast<std::size_t>(fit));
-  out.first = out.front < v ? 0 : out.front - v + 1;
+  // With no tab shown there is no window to place: 0, not an index past the front.
+  out.first = v == 0 || out.front < v ? 0 : out.front - v + 1;
   out.widths.assign(v, min_tab_width);
   return out;
 }
