@@ -291,6 +291,12 @@ TEST(AppBarShow, CollapsedSearchPillHideAndOverflow) {
   ASSERT_TRUE(find);
   EXPECT_FLOAT_EQ(find->max.x - find->min.x, 26);
   EXPECT_EQ(rect_named("app_bar:more"), std::nullopt);
+  // Its words keep the key after one blank, where a tooltip's with_key puts two.
+  bar.frame();
+  const auto& nodes = bar.driver.ctx().last_access_tree().nodes;
+  EXPECT_TRUE(std::any_of(nodes.begin(), nodes.end(), [](const gui::AccessNode& n) {
+    return n.role == gui::Role::Button && n.label == "Search commands (Ctrl+K)";
+  }));
   bar.click(*registry::handle_at("app_bar:find"));
   bar.click(*registry::handle_at("app_bar:update:hide"));
   bar.click(*registry::handle_at("app_bar:update"));
