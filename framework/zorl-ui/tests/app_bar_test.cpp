@@ -154,12 +154,12 @@ TEST(AppBarWords, CommandsTooltipsAndTheMarkInk) {
   EXPECT_EQ(BarItem::settings(), (BarItem{Icon{"settings", "settings", "Settings", "", true, false}}));
 }
 
-// A bar 800 wide and 40 high at the window's top, drawn with the spec the test sets.
+// A bar 800 wide and 40 high at the window's top, drawn with the BarSpec the test sets.
 struct Bar {
   gui::FrameDriver driver{gui::HeadlessOptions{{800, 600}}};
   std::shared_ptr<gui::FakeWindowPort> port = std::make_shared<gui::FakeWindowPort>();
   Rect rect{{0, 0}, {800, 40}};
-  std::string brand = "Tavelo";
+  std::string brand = "Atelier";
   std::vector<BarItem> start;
   std::vector<BarItem> end;
   std::vector<menu::Item> menu_rows;
@@ -322,7 +322,7 @@ TEST(AppBarShow, TheTitleBarNodeAndTheTabStripRoom) {
   const auto title = std::find_if(nodes.begin(), nodes.end(),
                                   [](const gui::AccessNode& n) { return n.role == gui::Role::TitleBar; });
   ASSERT_NE(title, nodes.end());
-  EXPECT_EQ(title->label, "Tavelo");
+  EXPECT_EQ(title->label, "Atelier");
   const Rect brand = *rect_named("app_bar:brand");
   EXPECT_FLOAT_EQ(bar.last.tabs_rect.min.x, brand.max.x + 4 + 4);
   EXPECT_FLOAT_EQ(bar.last.tabs_rect.max.x, 792 - 26 - 8);

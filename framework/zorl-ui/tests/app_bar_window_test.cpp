@@ -43,7 +43,7 @@ TEST_P(AppBarWindow, BrandMenuTabsCollapsedSearchAndPill) {
   run.frame = [&](Region& root, int frame) {
     root.painter().rect_filled(root.max_rect(), {}, Tokens::get().dialog_body);
     BarSpec spec;
-    spec.brand_name = "Tavelo";
+    spec.brand_name = "Atelier";
     spec.brand_icon = "needle";
     spec.start = start;
     spec.end = end;
