@@ -231,6 +231,9 @@ std::vector<ToastShown> show_toasts(gui::Context& ctx, const Rect& area, bool ce
     a.position = {anchor_x, bottom};
     a.pivot = centred ? Vec2{0.5f, 1} : Vec2{1, 1};
     a.order = gui::Order::Foreground;
+    // A card shown for the first time is placed by its corner until the toolkit knows
+    // its size: ask for the frame that puts it where it belongs.
+    if (!gui::area_last_rect(ctx, id)) ctx.request_repaint();
     ToastShown shown;
     const Rect rect = gui::show_area(
         ctx, a,
