@@ -283,8 +283,18 @@ TreeResponse tree_row(Region& ui, const TreeRow& row) {
     if (row.expanded) node.expanded = *row.expanded;
     registry::publish_target(name, r);
   }
+  // The toolkit reports a double click on the second press, and the release after it as
+  // one more click: that release belongs to the double click and is not a Click.
+  const WidgetId second_press = id.with("zorl_tree_double");
+  bool& swallow = ctx.memory().temp<bool>(second_press, false);
   in.double_clicked = main.double_clicked;
-  in.clicked = main.clicked;
+  in.clicked = main.clicked && !swallow;
+  if (main.double_clicked) {
+    swallow = true;
+  } else if (!main.held) {
+    swallow = false;
+  }
+  if (!swallow) ctx.memory().remove_temp(second_press);
   in.modifiers = ctx.modifiers();
   in.secondary_clicked = main.secondary_clicked;
   in.context_at = ctx.pointer_pos().value_or(gui::centre_of(r));
