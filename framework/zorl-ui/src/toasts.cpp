@@ -173,7 +173,7 @@ ToastShown body(Region& ui, const Toast& toast) {
     }
   }
   if (!toast.buttons.empty()) {
-    auto row = ui.child(gui::Layout::right_to_left().centred(), "zorl_toast_buttons");
+    auto row = ui.child(gui::Layout::right_to_left(), "zorl_toast_buttons");
     std::vector<std::size_t> order(toast.buttons.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
