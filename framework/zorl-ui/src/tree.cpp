@@ -222,9 +222,9 @@ TreeResponse tree_row(Region& ui, const TreeRow& row) {
   if (!row.summary.empty() && g.summary_shown) {
     const float max_width = 0.45f * std::max(0.0f, g.slots_left - start - m::space_4(t));
     const auto galley = d::one_line(ctx, row.summary, t.size_04, "", max_width);
-    const Rect at = text::paint_anchored(ctx, p, {end, mid}, text::Anchor{text::Align::End, text::Align::Centre}, galley->text, galley->font,
-                                         t.text_dim);
-    (void)at;
+    // The laid-out galley holds the cut text; painting it as laid out keeps the cut.
+    const Vec2 size = galley->size();
+    p.text({end - size.x, std::round(mid - size.y / 2)}, galley, t.text_dim);
     limit = end - galley->size().x - m::space_6(t);
   }
   const std::string family = row.selected ? std::string(look::fonts::semibold_key) : std::string();

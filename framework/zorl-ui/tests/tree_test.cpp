@@ -307,6 +307,43 @@ TEST(TreeRows, BadgesDrawTheirColours) {
   }
 }
 
+TEST(TreeRows, NameFontInkAndCuts) {
+  const theme::Tokens t = theme::Tokens::get();
+  struct Case {
+    const char* what;
+    TreeRow row;
+    std::string family;
+    bool dim_ink;
+    bool elided;
+  };
+  const std::string long_name(120, 'w');
+  const Case cases[] = {
+      {"plain", {.name = "Leaf"}, "", false, false},
+      {"dimmed", {.name = "Leaf", .dimmed = true}, "", true, false},
+      {"selected and dimmed", {.name = "Leaf", .selected = true, .dimmed = true}, "ui-semibold", false, false},
+      {"too long", {.name = long_name, .summary = "1 204"}, "", false, true},
+  };
+  for (const Case& c : cases) {
+    gui::FrameDriver driver;
+    std::optional<gui::Color> accent_ink;
+    const auto f = test_support::in_frame(driver, [&](gui::Region& ui) {
+      accent_ink = gui::tab_accent_current(ui.ctx()).ink;
+      (void)tree_row(ui, c.row);
+    });
+    bool found = false;
+    for (const auto& text : test_support::all_of<gui::shape::Text>(f)) {
+      if (text.galley->font.size != t.size_07) continue;
+      found = true;
+      EXPECT_EQ(text.galley->font.family, c.family) << c.what;
+      const gui::Color want = c.row.selected ? *accent_ink : c.dim_ink ? t.text_dim : t.text;
+      EXPECT_EQ(text.color, want) << c.what;
+      EXPECT_EQ(text.galley->elided, c.elided) << c.what;
+      EXPECT_LE(text.galley->size().x, 300) << c.what;
+    }
+    EXPECT_TRUE(found) << c.what;
+  }
+}
+
 TEST(TreeRows, ThumbSlotIsClampedAndReturned) {
   struct Case {
     float asked, side;
