@@ -286,15 +286,14 @@ TreeResponse tree_row(Region& ui, const TreeRow& row) {
   // The toolkit reports a double click on the second press, and the release after it as
   // one more click: that release belongs to the double click and is not a Click.
   const WidgetId second_press = id.with("zorl_tree_double");
-  bool& swallow = ctx.memory().temp<bool>(second_press, false);
+  const bool swallow = ctx.memory().find_temp<bool>(second_press) != nullptr;
   in.double_clicked = main.double_clicked;
   in.clicked = main.clicked && !swallow;
   if (main.double_clicked) {
-    swallow = true;
-  } else if (!main.held) {
-    swallow = false;
+    ctx.memory().temp<bool>(second_press) = true;
+  } else if (swallow && !main.held) {
+    ctx.memory().remove_temp(second_press);
   }
-  if (!swallow) ctx.memory().remove_temp(second_press);
   in.modifiers = ctx.modifiers();
   in.secondary_clicked = main.secondary_clicked;
   in.context_at = ctx.pointer_pos().value_or(gui::centre_of(r));
