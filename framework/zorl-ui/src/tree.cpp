@@ -224,7 +224,7 @@ TreeResponse tree_row(Region& ui, const TreeRow& row) {
     const auto galley = d::one_line(ctx, row.summary, t.size_04, "", max_width);
     // The laid-out galley holds the cut text; painting it as laid out keeps the cut.
     const Vec2 size = galley->size();
-    p.text({end - size.x, std::round(mid - size.y / 2)}, galley, t.text_dim);
+    p.text(text::centred_in(ctx, *galley, end - size.x / 2, mid), galley, t.text_dim);
     limit = end - galley->size().x - m::space_6(t);
   }
   const std::string family = row.selected ? std::string(look::fonts::semibold_key) : std::string();
