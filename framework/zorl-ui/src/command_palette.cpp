@@ -135,6 +135,16 @@ std::shared_ptr<const gui::Galley> one_line(gui::Context& ctx, std::string_view 
   return gui::layout(ctx, text, format);
 }
 
+// How far the next piece starts: the last glyph's advance counts, so a blank that ends
+// a piece ("Send " before a match) keeps its width.
+float advance_of(const gui::Galley& galley) {
+  float end = galley.size().x;
+  for (const gui::GalleyRow& row : galley.rows) {
+    for (const gui::PlacedGlyph& g : row.glyphs) end = std::max(end, g.pos.x + g.advance);
+  }
+  return end;
+}
+
 // The label on one line from `x` with its top at `top`, the matched span in the
 // semibold family; each piece takes what room the ones before left, and once one is
 // cut with "…" the rest is not drawn.
@@ -160,7 +170,7 @@ void paint_label(Region& ui, Vec2 at, float width, std::string_view label,
     if (piece.text.empty()) continue;
     const auto galley = one_line(ctx, piece.text, piece.matched ? semibold(size) : proportional(size), right - x);
     ui.painter().text({x, at.y}, galley, piece.matched ? match_ink : ink);
-    x += galley->size().x;
+    x += advance_of(*galley);
     if (galley->elided || x >= right) break;
   }
 }
