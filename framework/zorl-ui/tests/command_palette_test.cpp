@@ -315,6 +315,25 @@ TEST(PaletteFrames, KeysMoveRunAndCloseAndReachNoOtherWidget) {
   EXPECT_EQ(p.state.recent, std::vector<std::string>{"z.7"});
 }
 
+TEST(PaletteFrames, TheKeyboardScrollsTheSelectionIntoView) {
+  Palette p;
+  p.frames(2);
+  const gui::Rect field = p.rect("command_search:field");
+  const gui::Rect footer = p.rect("command_search:footer");
+  // Export, disabled, is listed last: the twelfth row, out of the 8-row view at first.
+  EXPECT_GT(p.rect("command_search:file.export").max.y, footer.min.y);
+  for (std::size_t i = 0; i + 1 < p.rows.size(); ++i) p.tap(gui::Key::Down);
+  p.frames(2);
+  const gui::Rect last = p.rect("command_search:file.export");
+  EXPECT_GE(last.min.y, field.max.y);
+  EXPECT_LE(last.max.y, footer.min.y);
+  // Back up to the top, and the first row shows again.
+  for (std::size_t i = 0; i + 1 < p.rows.size(); ++i) p.tap(gui::Key::Up);
+  p.frames(2);
+  EXPECT_GE(p.rect("command_search:file.open").min.y, field.max.y);
+  EXPECT_EQ(p.state.selected, 0u);
+}
+
 TEST(PaletteFrames, ADisabledRowExplainsItselfUntilTheQueryChanges) {
   Palette p;
   p.frames(2);
