@@ -20,7 +20,7 @@ packages=(
   # headers for the window test's own events; the window manager the title bar's window
   # test starts and the pointer it drives there
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
-  libx11-dev libxrandr-dev openbox xdotool
+  libx11-dev libxrandr-dev openbox xdotool xclip
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)

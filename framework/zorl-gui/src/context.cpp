@@ -414,6 +414,7 @@ FrameOutput Context::end_frame() {
       })) {
     focus_.reset();
   }
+  keep_tab_order();
   last_records_ = std::move(records_);
   records_.clear();
 
@@ -607,7 +608,7 @@ Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip,
   const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
   r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
   if (sense.interactive()) impl_->hits.push_back({id, hit, layer_});
-  records_.push_back({id, hit, layer_, sense, enabled});
+  records_.push_back({id, hit, layer_, sense, enabled, rect});
 
   if (enabled && edit) {
     if (r.hovered && io.MouseClicked[0]) focus_ = id;
@@ -615,6 +616,9 @@ Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip,
     if (r.hovered) {
       r.double_clicked = io.MouseDoubleClicked[0];
       r.clicked = io.MouseReleased[0] && io.MouseDragMaxDistanceSqr[0] < click_slop * click_slop;
+      // The toolkit's edit leaves the secondary button alone: it opens the edit menu.
+      r.secondary_clicked = io.MouseReleased[1] && io.MouseDragMaxDistanceSqr[1] < click_slop * click_slop &&
+                            contains(hit, detail::from_im(io.MouseClickedPos[1]));
     }
   } else if (enabled && sense.interactive()) {
     if (r.hovered) ImGui::SetHoveredID(tid);

@@ -2,6 +2,7 @@
 // frame's focusable widgets, cleared by Escape, and Space or Enter as the focused
 // widget's click.
 #include <algorithm>
+#include <unordered_map>
 
 #include "toolkit.hpp"
 
@@ -28,7 +29,60 @@ std::vector<WidgetRecord> Context::widget_records(const LayerId& layer, bool las
   return out;
 }
 
+void Context::announce_focus(WidgetId id, const LayerId& layer) {
+  if (!layer_live(layer)) return;
+  announced_.emplace_back(id, records_.size());
+}
+
+void Context::keep_tab_order() {
+  // Each id stands at its last entry: a widget's place, or a later announcement.
+  std::vector<std::pair<WidgetId, LayerId>> entries;
+  std::unordered_map<WidgetId, LayerId> stops;
+  for (const WidgetRecord& r : records_) {
+    if (r.sense.focusable && r.enabled) stops.emplace(r.id, r.layer);
+  }
+  std::size_t next = 0;
+  const auto announce_up_to = [&](std::size_t placed) {
+    for (; next < announced_.size() && announced_[next].second <= placed; ++next) {
+      const auto stop = stops.find(announced_[next].first);
+      if (stop != stops.end()) entries.emplace_back(stop->first, stop->second);
+    }
+  };
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    announce_up_to(i);
+    const WidgetRecord& r = records_[i];
+    if (r.sense.focusable && r.enabled) entries.emplace_back(r.id, r.layer);
+  }
+  announce_up_to(records_.size());
+  announced_.clear();
+  std::unordered_map<WidgetId, std::size_t> last_at;
+  for (std::size_t i = 0; i < entries.size(); ++i) last_at[entries[i].first] = i;
+  last_tab_order_.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (last_at[entries[i].first] == i) last_tab_order_.push_back(entries[i]);
+  }
+}
+
+std::optional<WidgetId> Context::tab_target(std::optional<WidgetId> from, bool backward) const {
+  std::vector<WidgetId> order;
+  for (const auto& [id, layer] : last_tab_order_) {
+    if (layer_live(layer)) order.push_back(id);
+  }
+  if (order.empty()) return std::nullopt;
+  const auto at = std::find(order.begin(), order.end(), from);
+  const std::ptrdiff_t n = std::ssize(order);
+  std::ptrdiff_t next = 0;
+  if (!from || at == order.end()) {
+    next = backward ? n - 1 : 0;
+  } else {
+    next = ((at - order.begin()) + (backward ? n - 1 : 1)) % n;
+  }
+  return order[static_cast<std::size_t>(next)];
+}
+
 void Context::move_focus_by_keys() {
+  tab_presses_.clear();
+  tab_moved_ = false;
   // A filter holds only while its widget keeps the focus.
   if (!focus_ || *focus_ != lock_owner_) lock_filter_ = {};
   const FocusLockFilter filter = lock_filter_;
@@ -43,21 +97,13 @@ void Context::move_focus_by_keys() {
   if (filter.tab) return;
   const auto taken = take([](const InputEvent& e) { return detail::is_press(e, Key::Tab); });
   for (const InputEvent& e : taken) {
-    const bool backward = std::get<event::Key>(e).modifiers.shift;
-    std::vector<const WidgetRecord*> order;
-    for (const WidgetRecord& r : last_records_) {
-      if (r.sense.focusable && r.enabled && layer_live(r.layer)) order.push_back(&r);
-    }
-    if (order.empty()) continue;
-    const auto at = std::find_if(order.begin(), order.end(), [&](const WidgetRecord* r) { return r->id == focus_; });
-    const std::ptrdiff_t n = std::ssize(order);
-    std::ptrdiff_t next = 0;
-    if (at == order.end()) {
-      next = backward ? n - 1 : 0;
-    } else {
-      next = ((at - order.begin()) + (backward ? n - 1 : 1)) % n;
-    }
-    focus_ = order[static_cast<std::size_t>(next)]->id;
+    const event::Key& key = std::get<event::Key>(e);
+    tab_presses_.push_back(key);
+    const std::optional<WidgetId> to = tab_target(focus_, key.modifiers.shift);
+    if (!to) continue;
+    if (!tab_moved_) focus_before_tab_ = focus_;
+    tab_moved_ = true;
+    focus_ = to;
   }
 }
 

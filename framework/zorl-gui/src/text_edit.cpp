@@ -49,6 +49,41 @@ WidgetId pending_key(WidgetId id) { return id.with("zorl_text_selection"); }
 
 bool editable_in_toolkit(std::string_view text) { return !has_wide(text); }
 
+namespace {
+
+ImGuiInputTextState* editing_state(Context& ctx, WidgetId id) {
+  ImGuiContext& g = *ctx.impl().imgui;
+  const ImGuiID etid = ImHashStr("##zorl_edit", 0, id.folded());
+  if (g.ActiveId != etid || g.InputTextState.ID != etid) return nullptr;
+  return &g.InputTextState;
+}
+
+}  // namespace
+
+std::optional<TextSelection> edit_selection(Context& ctx, WidgetId id) {
+  const ImGuiInputTextState* state = editing_state(ctx, id);
+  if (state == nullptr) return std::nullopt;
+  const int c = state->Stb.cursor;
+  const int a = state->Stb.select_start == c ? state->Stb.select_end : state->Stb.select_start;
+  return TextSelection{static_cast<std::size_t>(std::max(c, 0)), static_cast<std::size_t>(std::max(a, 0))};
+}
+
+void set_edit_selection(Context& ctx, WidgetId id, TextSelection selection) {
+  ImGuiInputTextState* state = editing_state(ctx, id);
+  if (state == nullptr) {
+    ctx.memory().temp<std::optional<TextSelection>>(pending_key(id)) = selection;
+    return;
+  }
+  const auto len = static_cast<std::size_t>(std::max(state->CurLenW, 0));
+  const int c = static_cast<int>(std::min(selection.cursor, len));
+  const int a = static_cast<int>(std::min(selection.anchor, len));
+  state->Stb.cursor = c;
+  state->Stb.select_start = a;
+  state->Stb.select_end = c;
+  state->Stb.has_preferred_x = 0;
+  state->CursorFollow = true;
+}
+
 TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit) {
   Context& ctx = region.ctx();
   ImGuiContext& g = *ctx.impl().imgui;

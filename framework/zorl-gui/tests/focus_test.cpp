@@ -261,3 +261,71 @@ TEST(Focus, TheNumberFocusOutlineNeedsTheToolAccentFocusAndAnotherColour) {
 
 }  // namespace
 }  // namespace zorl::gui
+
+namespace zorl::gui {
+namespace {
+
+// Three stops a, b, c in drawing order; `announce` moves an id to the order's end.
+struct Announcing {
+  std::optional<WidgetId> announce;
+  void operator()(Region& root) const {
+    for (const auto& [name, y] : {std::pair{"a", 10.0f}, std::pair{"b", 40.0f}, std::pair{"c", 70.0f}}) {
+      root.interact(WidgetId::named(name), {{10, y}, {100, y + 20}}, Sense::clicks());
+    }
+    if (announce) root.ctx().announce_focus(*announce, root.ctx().current_layer());
+  }
+};
+
+TEST(FocusHooks, AnAnnouncedIdTakesItsPlaceAtTheEndOfTheOrder) {
+  const WidgetId a = WidgetId::named("a"), b = WidgetId::named("b"), c = WidgetId::named("c");
+  struct Case {
+    const char* name;
+    std::optional<WidgetId> announce;
+    WidgetId from;
+    bool backward;
+    WidgetId to;
+  };
+  const std::vector<Case> cases = {
+      {"plain order", std::nullopt, a, false, b},
+      {"a announced last: after c", a, c, false, a},
+      {"a announced last: wraps to b", a, a, false, b},
+      {"a announced last: back from b", a, b, true, a},
+      {"an id no widget carries is no stop", WidgetId::named("ghost"), c, false, a},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FrameDriver d;
+    const Announcing form{k.announce};
+    d.frame(form);
+    d.ctx().request_focus(k.from);
+    d.frame(form);
+    EXPECT_EQ(d.ctx().tab_target(k.from, k.backward), k.to);
+    const Modifiers m{.shift = k.backward};
+    d.event(key_event(Key::Tab, false, m));
+    d.frame(form);
+    EXPECT_EQ(d.ctx().focused_id(), k.to);
+    EXPECT_EQ(d.ctx().focus_before_tab(), k.from) << "what the focus was before the move";
+    ASSERT_EQ(d.ctx().tab_presses().size(), 1u);
+    EXPECT_EQ(d.ctx().tab_presses()[0].modifiers, m);
+    d.key(Key::Tab, false);
+    d.frame(form);
+    EXPECT_TRUE(d.ctx().tab_presses().empty());
+    EXPECT_EQ(d.ctx().focus_before_tab(), d.ctx().focused_id()) << "no move: the focus itself";
+  }
+}
+
+TEST(FocusHooks, RecordsKeepTheWholeRectBesideTheClippedOne) {
+  FrameDriver d;
+  d.frame([](Region& root) {
+    auto clipped = root.child_at({{0, 0}, {50, 50}}, Layout::down());
+    clipped->narrow_clip({{0, 0}, {50, 50}});
+    clipped->interact(WidgetId::named("wide"), {{10, 10}, {200, 30}}, Sense::clicks());
+    const std::vector<WidgetRecord> records = root.ctx().widget_records(root.ctx().current_layer(), false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].placed, (Rect{{10, 10}, {200, 30}}));
+    EXPECT_EQ(records[0].rect.max.x, 50);
+  });
+}
+
+}  // namespace
+}  // namespace zorl::gui

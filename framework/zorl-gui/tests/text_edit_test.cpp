@@ -80,6 +80,35 @@ TEST(TextEdit, SelectAllOnFocusAndSetSelection) {
   }
 }
 
+TEST(TextEdit, SelectionReadAndSetAfterDrawing) {
+  FrameDriver d;
+  Form form("héllo");
+  d.frame(std::ref(form));
+  EXPECT_EQ(edit_selection(d.ctx(), edit_id), std::nullopt) << "an edit without the focus has none";
+  // Kept until the edit gains the focus, clamped to its text.
+  set_edit_selection(d.ctx(), edit_id, {9, 1});
+  d.tap(Key::Tab, std::ref(form));
+  EXPECT_EQ(edit_selection(d.ctx(), edit_id), (TextSelection{5, 1}));
+  EXPECT_EQ(form.out.selection, (TextSelection{5, 1}));
+  // While it edits, at once.
+  set_edit_selection(d.ctx(), edit_id, {0, 2});
+  EXPECT_EQ(edit_selection(d.ctx(), edit_id), (TextSelection{0, 2}));
+  d.text("Z");
+  d.frame(std::ref(form));
+  EXPECT_EQ(form.text, "Zllo");
+}
+
+TEST(TextEdit, ASecondaryClickIsReportedForTheEditMenu) {
+  FrameDriver d;
+  Form form("abc");
+  d.frame(std::ref(form));
+  const Vec2 at = centre_of(form.out.response.rect);
+  const std::vector<FrameResult> frames = d.click(at, std::ref(form), PointerButton::Secondary);
+  EXPECT_TRUE(frames.back().at(edit_id).secondary_clicked);
+  EXPECT_FALSE(frames.back().at(edit_id).clicked);
+  EXPECT_FALSE(d.ctx().focused_id()) << "the secondary button does not focus";
+}
+
 TEST(TextEdit, ClickFocusesAndTypes) {
   FrameDriver d;
   Form form;

@@ -382,8 +382,8 @@ bool hex_field(Region& ui, Rgb& colour, std::string_view id_source, std::string_
   edit.text_color = theme::readability::typed_ink(fill, t.text);
   edit.width = std::isfinite(width) ? std::fmax(width, 0.0f) : 0.0f;
   edit.min_height = m::control_height(t);
-  const gui::TextEditOutput out = gui::text_edit(ui, text, edit);
-  const Response& r = out.response;
+  gui::TextEditOutput out = gui::text_edit(ui, text, edit);
+  Response& r = out.response;
   text_menu::menu(ui, r, text, false);
 
   gui::AccessNode& node = ctx.publish_node(r.id, gui::Role::TextInput);
@@ -403,7 +403,7 @@ bool hex_field(Region& ui, Rgb& colour, std::string_view id_source, std::string_
   // Typed keys belong to the field, not to a settings search around it.
   settings_search::note_key_sink(ctx);
   bool wrote = false;
-  if (out.changed) {
+  if (out.changed || r.changed) {  // a cut from the edit menu changes the text too
     if (const auto read = parse_hex(text); read && *read != colour) {
       colour = *read;
       wrote = true;

@@ -111,8 +111,8 @@ gui::TextEdit text_input(Region& ui, gui::TextEdit edit, const gui::FontId& font
 EditorResult editor_with(Region& ui, std::string& text, bool numeric, const AddEdit& add_edit) {
   gui::Context& ctx = ui.ctx();
   const Tokens t = Tokens::get();
-  const gui::TextEditOutput out = add_edit(ui);
-  const Response& r = out.response;
+  gui::TextEditOutput out = add_edit(ui);
+  Response& r = out.response;
   const bool focused = ctx.has_focus(r.id);
   if (focused) {
     ctx.memory().temp<WidgetId>(focused_editor_id()) = r.id;
@@ -133,7 +133,7 @@ EditorResult editor_with(Region& ui, std::string& text, bool numeric, const AddE
     value_focus::note_numeric_edit(ui, r, text, out.changed, completed);
     value_focus::note_value_focus(ctx, r);
   }
-  return {!completed && out.submitted, out.changed, r};
+  return {!completed && out.submitted, out.changed || r.changed, r};
 }
 
 EditorResult editor_reserving(Region& ui, std::string& text, std::string_view hint, bool numeric, float reserve) {
@@ -179,7 +179,7 @@ Response text_box(Region& ui, std::string& text, const TextBox& box) {
   edit.text_color = theme::readability::typed_ink(fill, t.text);
   edit.width = w;
   edit.char_limit = box.max_chars;
-  const Response r = gui::text_edit(ui, text, edit).response;
+  Response r = gui::text_edit(ui, text, edit).response;
   text_menu::menu(ui, r, text, false);
   if (ui.ctx().has_focus(r.id)) settings_search::note_key_sink(ui.ctx());
   sunken_bevel(ui, t, r);
@@ -297,8 +297,3 @@ Response dropdown(Region& region, std::string_view id_text, std::size_t& chosen,
 
 }  // namespace zorl::ui::fields
 
-namespace zorl::ui::text_menu {
-
-void menu(Region&, const Response&, std::string&, bool) {}
-
-}  // namespace zorl::ui::text_menu

@@ -508,6 +508,15 @@ void Host::apply(const FrameOutput& out, bool& closing) {
             glfwFocusWindow(window_);
           } else if constexpr (std::is_same_v<C, viewport::PaintWhileHidden>) {
             paint_hidden_ = true;
+          } else if constexpr (std::is_same_v<C, viewport::RequestPaste>) {
+            // The text comes as the paste a person's Ctrl+V makes, in the next frame.
+            const char* text = glfwGetClipboardString(window_);
+            std::string paste = text == nullptr ? "" : text;
+            for (std::size_t at; (at = paste.find("\r\n")) != std::string::npos;) paste.erase(at, 1);
+            if (!paste.empty()) {
+              push(event::Paste{std::move(paste)});
+              frame_now_ = true;
+            }
           }
         },
         c);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -63,10 +64,11 @@ struct FocusLockFilter {
 // A widget as placed in a frame: what focus moves through, in drawing order.
 struct WidgetRecord {
   WidgetId id;
-  Rect rect;
+  Rect rect;  // clipped to what the pointer can reach
   LayerId layer;
   Sense sense;
   bool enabled = true;
+  Rect placed;  // the whole rect the widget was given, unclipped
   friend bool operator==(const WidgetRecord&, const WidgetRecord&) = default;
 };
 
@@ -81,10 +83,12 @@ struct Decorations { bool decorated = true; };
 struct Focus {};
 // Keep producing frames while the window is minimised or hidden, this frame's request.
 struct PaintWhileHidden {};
+// Read the system clipboard and hand its text to the next frame as a paste event.
+struct RequestPaste {};
 }  // namespace viewport
 using ViewportCommand = std::variant<viewport::Close, viewport::CancelClose, viewport::Title, viewport::Minimized,
                                      viewport::Maximized, viewport::Decorations, viewport::Focus,
-                                     viewport::PaintWhileHidden>;
+                                     viewport::PaintWhileHidden, viewport::RequestPaste>;
 
 // Wakes the host from another thread: a repaint as soon as it can. Safe to keep after
 // the host has gone (it then does nothing).
@@ -212,6 +216,21 @@ class Context {
   // The layer widgets are placed in now.
   const LayerId& current_layer() const { return layer_; }
 
+  // ---- Tab moves, for widgets that keep a Tab order of their own ----
+
+  // This frame's Tab presses (repeats included) that the focus move took, with their
+  // modifiers; empty when the focused widget kept Tab for itself.
+  const std::vector<event::Key>& tab_presses() const { return tab_presses_; }
+  // The focus as it was before this frame's Tab move (the focus when there was none).
+  std::optional<WidgetId> focus_before_tab() const { return tab_moved_ ? focus_before_tab_ : focus_; }
+  // Where one step of the toolkit's Tab order goes from `from` (none: from nothing
+  // focused), over the last frame's order and the layers live now.
+  std::optional<WidgetId> tab_target(std::optional<WidgetId> from, bool backward) const;
+  // Moves `id` in this frame's Tab order to here, after everything placed so far; its
+  // place as a widget no longer counts. An id no focusable, enabled widget of the frame
+  // carries is no stop. Ignored when a modal lies above the layer.
+  void announce_focus(WidgetId id, const LayerId& layer);
+
   // ---- layers ----
 
   // Puts the layer on top of the others of its order from this frame on.
@@ -319,6 +338,8 @@ class Context {
                          std::optional<std::uint32_t> edit);
   void feed_toolkit(RawInput& input);
   void move_focus_by_keys();
+  // The frame's Tab order for the next frame's moves, from its records and announcements.
+  void keep_tab_order();
   void find_hovered_layer();
   // Puts the toolkit's windows in the layers' order and starts the next frame's stacks.
   void order_layers();
@@ -350,6 +371,13 @@ class Context {
   bool screenshot_requested_ = false;
 
   std::optional<WidgetId> focus_;
+  std::vector<event::Key> tab_presses_;
+  std::optional<WidgetId> focus_before_tab_;
+  bool tab_moved_ = false;
+  // Tab stops announced this frame: the id and how many widgets were placed before it.
+  std::vector<std::pair<WidgetId, std::size_t>> announced_;
+  // The last frame's Tab order: focusable, enabled widgets and announcements, by layer.
+  std::vector<std::pair<WidgetId, LayerId>> last_tab_order_;
   WidgetId lock_owner_;
   FocusLockFilter lock_filter_;
   LayerId layer_ = LayerId::background();

@@ -80,6 +80,13 @@ struct TextEditOutput {
 
 TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit);
 
+// The cursor and selection of the edit `id` while the toolkit edits it; only the edit
+// that has the focus has them.
+std::optional<TextSelection> edit_selection(Context& ctx, WidgetId id);
+// Sets the edit's cursor and selection: at once while the toolkit edits it, else when it
+// next gains the focus. Positions past the text's end stop at it.
+void set_edit_selection(Context& ctx, WidgetId id, TextSelection selection);
+
 // Whether the toolkit's edit can hold every character of the text (none beyond U+FFFF).
 bool editable_in_toolkit(std::string_view text);
 

@@ -17,6 +17,7 @@
 #include "zorl/gui/combo.hpp"
 #include "zorl/gui/text_edit.hpp"
 #include "zorl/ui/container.hpp"  // the backing tooltips and show_combo row controls use
+#include "zorl/ui/text_menu.hpp"  // the edit menu every text field shows
 #include "zorl/ui/toolkit.hpp"
 
 namespace zorl::ui::fields {
@@ -127,9 +128,3 @@ Response dropdown(Region& region, std::string_view id_text, std::size_t& chosen,
 
 }  // namespace zorl::ui::fields
 
-namespace zorl::ui::text_menu {
-
-// The edit menu (cut, copy, paste, select all) of a text field; not drawn yet.
-void menu(Region& ui, const Response& response, std::string& text, bool flag);
-
-}  // namespace zorl::ui::text_menu

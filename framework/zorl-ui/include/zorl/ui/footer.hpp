@@ -1,0 +1,78 @@
+// The keyboard order of dialog footers. Footers lay their buttons out from the right
+// edge inwards, so the order they are drawn in is not the order a person reads them in;
+// `tabs_in_reading_order` makes Tab and Shift+Tab walk a footer's controls left to right
+// by their place on screen. A key has to be answered before this frame's controls exist,
+// so each footer keeps the order it found in its last frame and answers with that.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "zorl/gui/context.hpp"
+#include "zorl/ui/toolkit.hpp"
+
+namespace zorl::ui::panel {
+
+using gui::Rect;
+
+// A footer's order of the last frame it was drawn, kept in the toolkit's temporary memory.
+struct FooterTabs {
+  // The footer's enabled, focusable controls in the order they were drawn.
+  std::vector<WidgetId> drawn_order;
+  // The same by the left edge of their rect, ascending; equal edges keep the drawn order.
+  std::vector<WidgetId> reading_order;
+  // Nothing else on the footer's layer could take the focus: Tab wraps inside the footer.
+  bool whole_layer = false;
+  friend bool operator==(const FooterTabs&, const FooterTabs&) = default;
+};
+
+// The footer's record id: the id the region gives its next unnamed widget, salted.
+WidgetId footer_tabs_id(const Region& ui);
+
+// The ids sorted by their rect's left edge under a total order of floats (-0 before +0,
+// NaNs at the ends), stably.
+std::vector<WidgetId> reading_order(std::span<const std::pair<WidgetId, Rect>> stops);
+
+// Tab: a press with no modifier at all. Shift+Tab: Shift held, neither Alt nor Ctrl
+// (the command modifier).
+struct TabKeys {
+  bool forward = false;
+  bool backward = false;
+  friend bool operator==(const TabKeys&, const TabKeys&) = default;
+};
+TabKeys tab_keys(std::span<const gui::event::Key> presses);
+
+namespace footer_detail {
+// What one footer call carries from before its content to after it.
+struct Pass {
+  WidgetId key;
+  gui::LayerId layer;
+  bool active = false;
+  bool forward = false;  // the direction of the footer's own move, when it made one
+  std::optional<std::vector<WidgetId>> candidates;
+  std::size_t before = 0;  // widgets on the layer before the content
+};
+Pass before_contents(Region& ui);
+void after_contents(Region& ui, const Pass& pass);
+}  // namespace footer_detail
+
+// Draws the footer's contents with `add_contents(ui)` and gives its controls their order
+// in reading order; answers what the contents answered. Once a frame per footer shown.
+template <class F>
+decltype(auto) tabs_in_reading_order(Region& ui, F&& add_contents) {
+  const footer_detail::Pass pass = footer_detail::before_contents(ui);
+  if constexpr (std::is_void_v<std::invoke_result_t<F&, Region&>>) {
+    add_contents(ui);
+    footer_detail::after_contents(ui, pass);
+  } else {
+    auto result = add_contents(ui);
+    footer_detail::after_contents(ui, pass);
+    return result;
+  }
+}
+
+}  // namespace zorl::ui::panel
