@@ -159,6 +159,18 @@ void menu(Region& ui, Response& response, std::string& text, bool password) {
   gui::Context& ctx = ui.ctx();
   const std::size_t n = char_count(text);
   const std::optional<Range> selection = keep_selection(ui, response, n);
+  // The toolkit's edit drops keys in the frame it starts editing, so the paste is asked
+  // for once the field edits again and arrives in the frame after.
+  const WidgetId paste_key = response.id.with("zorl_text_menu_paste");
+  if (ctx.memory().find_temp<bool>(paste_key) != nullptr) {
+    if (!ctx.has_focus(response.id)) {
+      ctx.memory().remove_temp(paste_key);
+    } else if (gui::edit_selection(ctx, response.id)) {
+      static const gui::ViewportCommand paste = gui::viewport::RequestPaste{};
+      ctx.send_viewport(paste);
+      ctx.memory().remove_temp(paste_key);
+    }
+  }
 
   const WidgetId menu_id = menu::Menu::id_for(response);
   const bool open_before = menu::Menu::is_open(ctx, menu_id);
@@ -188,10 +200,7 @@ void menu(Region& ui, Response& response, std::string& text, bool password) {
   gui::set_edit_selection(ctx, response.id, out.selection);
   store(ctx, last_key(response.id), out.selection);
   ctx.request_focus(response.id);
-  if (out.paste) {
-    static const gui::ViewportCommand paste = gui::viewport::RequestPaste{};
-    ctx.send_viewport(paste);
-  }
+  if (out.paste) ctx.memory().temp<bool>(paste_key) = true;
   if (out.changed) {
     response.mark_changed();
     ctx.update_response(response);

@@ -196,12 +196,17 @@ TEST(TextMenu, PasteArrivesInALaterFrame) {
   f.secondary_click(f.inside());
   const gui::FrameResult done = f.choose("text_paste");
   EXPECT_EQ(f.text, "ab") << "nothing changes in the frame of the click";
-  EXPECT_TRUE(std::ranges::any_of(done.output.viewport_commands, [](const gui::ViewportCommand& c) {
-    return std::holds_alternative<gui::viewport::RequestPaste>(c);
-  }));
-  f.frame();
-  f.driver.paste("XY");
-  f.frame();
+  const auto asks = [](const gui::FrameResult& r) {
+    return std::ranges::count_if(r.output.viewport_commands, [](const gui::ViewportCommand& c) {
+      return std::holds_alternative<gui::viewport::RequestPaste>(c);
+    });
+  };
+  // Asked for once the field edits again: an edit drops keys in the frame it starts.
+  EXPECT_EQ(asks(done), 0);
+  const gui::FrameResult next = f.frame();
+  EXPECT_EQ(asks(next), 1);
+  f.driver.paste("XY");  // the host's answer comes with the very next frame
+  EXPECT_EQ(asks(f.frame()), 0) << "asked once";
   EXPECT_EQ(f.text, "aXYb");
 }
 

@@ -103,6 +103,31 @@ void choose(gui::RawInput& raw, int frame, int from, const char* entry) {
   if (frame == from + 2) forms_test::release_at(raw, *p);
 }
 
+TEST(TextMenuClipboard, PasteAsksTheHostForTheClipboard) {
+  // The window's own clipboard stands in for another program's, so this runs without xclip.
+  MenuScript script{"satin", {0, 0}};
+  forms_test::WindowRun run{.title = "paste", .size = {420, 260}, .tokens = forms_test::theme_tokens("tavelo-denim"),
+                            .frame_limit = 120};
+  run.input = [&](int frame, gui::RawInput& raw) {
+    script.input(frame, raw);
+    choose(raw, frame, 12, "text_paste");
+  };
+  std::optional<int> pasted_at;
+  run.frame = [&](gui::Region& root, int frame) {
+    if (frame == 1) root.ctx().copy_text("fill ");
+    if (frame == 14) {
+      EXPECT_EQ(script.text, "satin") << "nothing yet in the frame of the click";
+    }
+    script.draw(root, frame);
+    if (!pasted_at && script.text != "satin") pasted_at = frame;
+    return pasted_at.has_value() || frame == 110;
+  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  EXPECT_EQ(script.text, "fill satin");
+  EXPECT_GT(pasted_at.value_or(0), 14);
+}
+
 TEST(TextMenuClipboard, CopyReachesOtherPrograms) {
   if (!have_xclip()) GTEST_SKIP() << "xclip is not installed (scripts/install-deps.sh adds it)";
   MenuScript script{"héllo wörld", {11, 6}};
