@@ -507,21 +507,45 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     const BBox& bx = facts_->boxes[k];
     const auto [first, last] = samples_near_box(a, b, m, bx, d);
     if (first >= last) continue;
-    // The samples are met in order, so the fill's edges are swept rather than all read
-    // at every sample.
-    // Sorting the edges pays for itself only over enough samples; a few are asked the
-    // plain way.
-    std::optional<RingSweep> fill;
-    const bool sweep = (last - first) * 16 > facts_->fill_edges[k].by_lo.size();
-    if (facts_->fill_rings[k] && sweep) fill.emplace(facts_->fill_edges[k], b.y - a.y >= 0);
-    for (std::size_t s = first; s < last; ++s) {
-      if (cover[s] == hidden || (!hides && cover[s] == over_sewn)) continue;
-      const Pt p = sample(static_cast<double>(s));
-      if (p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d) continue;
-      const bool in_fill = facts_->fill_rings[k] &&
-                           (fill ? fill->inside(p) : inside_even_odd(p, *facts_->fill_rings[k], n.rings));
-      if (in_fill || outline_within(p, facts_->outline[k], n.outline, d)) {
-        cover[s] = hides ? hidden : over_sewn;
+    const std::uint8_t mark = hides ? hidden : over_sewn;
+    const auto undecided = [&](std::size_t s) { return cover[s] != hidden && (hides || cover[s] != over_sewn); };
+    const auto in_reach = [&](Pt p) {
+      return !(p.x < bx.min.x - d || p.x > bx.max.x + d || p.y < bx.min.y - d || p.y > bx.max.y + d);
+    };
+    if (facts_->fill_rings[k]) {
+      // The samples are met in order, so the fill's edges are swept rather than all read
+      // at every sample. Sorting the edges pays for itself only over enough samples; a
+      // few are asked the plain way.
+      std::optional<RingSweep> fill;
+      if ((last - first) * 16 > facts_->fill_edges[k].by_lo.size()) fill.emplace(facts_->fill_edges[k], b.y - a.y >= 0);
+      for (std::size_t s = first; s < last; ++s) {
+        if (!undecided(s)) continue;
+        const Pt p = sample(static_cast<double>(s));
+        if (!in_reach(p)) continue;
+        if (fill ? fill->inside(p) : inside_even_odd(p, *facts_->fill_rings[k], n.rings)) cover[s] = mark;
+      }
+    }
+    // A sample is within reach of the outline when it is within reach of one of its
+    // segments, so each segment is asked only about the samples its own box could hold:
+    // far fewer than every sample asking every segment near the travel.
+    for (const Stretch& st : n.outline) {
+      const auto& line = facts_->outline[k][st.line];
+      for (std::size_t i = st.from; i < st.to && i + 1 < line.size(); ++i) {
+        const Pt p0 = line[i], p1 = line[i + 1];
+        std::size_t from = first, to = last;
+        if (std::isfinite(p0.x) && std::isfinite(p0.y) && std::isfinite(p1.x) && std::isfinite(p1.y)) {
+          BBox sb;
+          sb.include(p0);
+          sb.include(p1);
+          const auto [f0, l0] = samples_near_box(a, b, m, sb, d);
+          from = std::max(from, f0);
+          to = std::min(to, l0);
+        }
+        for (std::size_t s = from; s < to; ++s) {
+          if (!undecided(s)) continue;
+          const Pt p = sample(static_cast<double>(s));
+          if (in_reach(p) && segment_within(p, p0, p1, d)) cover[s] = mark;
+        }
       }
     }
   }

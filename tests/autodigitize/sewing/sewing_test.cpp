@@ -231,21 +231,26 @@ TEST(SewingPredicates, ExposedTravelOverStarsAndHolesMatchesEverySample) {
     star.push_back(Node::corner({20 + r * std::cos(a), 20 + r * std::sin(a)}));
     if (i % 4 == 0) hole.push_back(Node::corner({20 + 2.5 * std::cos(-a), 20 + 2.5 * std::sin(-a)}));
   }
+  // A wavy run of many points, over several stretches, crossed and skimmed by the travels.
+  std::vector<Node> wave;
+  for (int i = 0; i <= 60; ++i) wave.push_back(Node::corner({2 + 0.65 * i, 30 + 2.5 * std::sin(i * 0.4)}));
   auto objects = wrap({mk.take(design::Area{{star, hole}}, Style::Tatami, A), mk.fill(36, 4, 44, 12, A),
-                       mk.line(0, 38, 40, 30, A), mk.fill(0, 0, 5, 5, B)});
+                       mk.line(0, 38, 40, 30, A), mk.fill(0, 0, 5, 5, B), mk.take(design::Path{wave, false}, Style::Run, A)});
   const Facts f = object_facts(objects, 3.0);
   const Predicates p(objects, f);
-  const std::vector<std::vector<bool>> sewn{{false, false, false, false}, {true, false, true, false}, {true, true, true, true}};
+  const std::vector<std::vector<bool>> sewn{
+      {false, false, false, false, false}, {true, false, true, false, true}, {true, true, true, true, false}};
   std::vector<std::pair<Pt, Pt>> travels{{{20, 20}, {20, 20}}, {{0, 20}, {40, 20}}, {{20, -2}, {20, 42}},
                                          {{20, 42}, {20, -2}}, {{-1, -1}, {45, 41}}, {{45, 41}, {-1, -1}},
-                                         {{2, 36}, {43, 5}},   {{20, 17.5}, {20, 22.5}}};
+                                         {{2, 36}, {43, 5}},   {{20, 17.5}, {20, 22.5}},
+                                         {{0, 31}, {42, 31}},  {{42, 29.5}, {0, 29.5}}};
   for (int i = 0; i < 24; ++i) {  // spokes through the hole's centre
     const double a = 2.0 * 3.14159265358979 * i / 24.0 + 0.01;
     travels.push_back({{20 - 21 * std::cos(a), 20 - 21 * std::sin(a)}, {20 + 21 * std::cos(a), 20 + 21 * std::sin(a)}});
   }
   for (const auto& [from, to] : travels) {
     for (const auto& done : sewn) {
-      for (const std::size_t target : {std::size_t{0}, std::size_t{2}}) {
+      for (const std::size_t target : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
         EXPECT_DOUBLE_EQ(p.exposed(from, to, done, A, target), exposed_by_sample(objects, f, p, from, to, done, A, target))
             << from.x << "," << from.y << " to " << to.x << "," << to.y;
       }
