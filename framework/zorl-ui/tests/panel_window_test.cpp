@@ -213,6 +213,21 @@ TEST(WindowBackdrop, DimsTheScreenAndIsTheDialogLayer) {
   EXPECT_EQ(node->label, "Sheet");
 }
 
+TEST(WindowBackdrop, AFloatingFormHasNoneAndIsNotClosedByEscape) {
+  Sheet s;
+  s.window.modal = false;
+  s.settle();
+  ASSERT_TRUE(s.last.rect);
+  EXPECT_EQ(published_rect("dialog:window"), s.last.rect);
+  EXPECT_NEAR((s.last.rect->min.x + s.last.rect->max.x) / 2, 720, 0.5f);
+  EXPECT_FLOAT_EQ(s.last.rect->min.y, 24);
+  const Rect screen = s.driver.ctx().screen_rect();
+  for (const auto& shape : test_support::all_of<gui::shape::Rect>(s.result)) EXPECT_NE(shape.rect, screen);
+  const WindowResponse r = s.keys({{Key::Escape, {}}});
+  EXPECT_FALSE(r.close);
+  EXPECT_EQ(r.action, Action::Cancel) << "the footer's own Escape";
+}
+
 TEST(WindowKeyboard, EnterEscapeAndTheFooter) {
   const gui::Modifiers none{};
   const gui::Modifiers shift{.shift = true};
