@@ -28,7 +28,6 @@ namespace zorl::ui::sheet_parts {
 namespace {
 namespace sheet_parts_detail {
 
-namespace updater = update::updater;
 using gui::Color;
 using gui::Rect;
 using gui::Vec2;
@@ -65,7 +64,7 @@ void heading(Region& ui, std::string_view text) {
 // The text wraps in what the icon leaves, so a long message stays inside the sheet.
 void note(Region& ui, std::string_view icon, Color colour, std::string_view text) {
   const gui::FontId font = ui.style().font(gui::TextStyle::Body);
-  auto row = ui.child(gui::Layout::across(), "zorl_sheet_note");
+  auto row = ui.child(gui::Layout::across());
   const float side = font.size;
   const Response glyph = row->allocate({side, side}, gui::Sense::hover());
   look::icons::paint_ink(*row, glyph.rect, icon, colour);
@@ -73,7 +72,7 @@ void note(Region& ui, std::string_view icon, Color colour, std::string_view text
   const Rect rest{{left, row->cursor().y}, {std::fmax(row->max_rect().max.x, left), row->max_rect().max.y}};
   gui::Rect used;
   {
-    auto words = row->child_at(rest, gui::Layout::down(), "zorl_sheet_note_text");
+    auto words = row->child_at(rest, gui::Layout::down());
     label(*words, text, font, text_colour(*words), gui::Role::Label);
     used = words->used_rect();
   }
@@ -156,7 +155,7 @@ void checking(Region& ui, const sheets::Words& words) {
   const float height = ui.style().spacing.interact_size.y;
   // A row one interaction height high, so the label sits on the spinner's middle.
   auto line = ui.child_at(gui::rect_from_size(ui.cursor(), {d::finite_or_zero(ui.available().width()), height}),
-                          gui::Layout::across().centred(), "zorl_update_checking_row");
+                          gui::Layout::across().centred());
   d::spinner(*line);
   d::label(*line, "Asking " + words.site + "\u2026", ui.style().font(gui::TextStyle::Body), d::text_colour(*line),
            gui::Role::Label);
