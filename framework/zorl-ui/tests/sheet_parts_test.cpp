@@ -275,7 +275,7 @@ TEST_F(UpdateSheet, WhatsNewIsASemiboldHeadingOverTheNotes) {
   ASSERT_TRUE(heading && notes);
   EXPECT_EQ(heading->galley->font, (gui::FontId{12.5f, "ui-semibold"}));
   EXPECT_GT(notes->pos.y, heading->pos.y + heading->galley->size().y);
-  // Two points and the item gap above the heading.
+  // The heading is moved down before it is drawn.
   EXPECT_GE(heading->pos.y, 2.0f);
   const gui::AccessNode* node = nullptr;
   for (const Response& r : f.responses) {
@@ -314,7 +314,7 @@ TEST_F(UpdateSheet, SpinnerTurnsWithTheClock) {
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(later.empty());
   EXPECT_NE(first.front(), later.front());
-  // Every point lies on one circle inside the spinner's square, beside the label.
+  // The arc stays in the spinner's square, left of the label.
   const auto label = in_frame(driver, [&](Region& ui) { checking(ui, words); });
   const auto asking = text_shape(label, "Asking vellumor.example\u2026");
   ASSERT_TRUE(asking);
