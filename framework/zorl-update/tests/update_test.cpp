@@ -1,0 +1,114 @@
+#include "zorl/update/update.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "zorl/update/updater.hpp"
+
+namespace zorl::update {
+namespace {
+
+constexpr product::Product product_named(std::string_view name, std::string_view version) {
+  return {
+      .support = "help@example.org",
+      .name = name,
+      .slug = "probe",
+      .app_id = "org.example.probe",
+      .env_prefix = "ZORLTEST_",
+      .extensions = {},
+      .version = version,
+      .maker = "Example",
+      .data = {},
+      .accent = std::nullopt,
+  };
+}
+
+constexpr product::Product alpha_product = product_named("Alpha", "2.4.1");
+constexpr product::Product beta_product = product_named("Beta", "0.9.0");
+
+const Config alpha{.product = alpha_product, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
+const Config beta{.product = beta_product, .helper = "beta-helper", .installer = "msi", .defaults = {}};
+
+// The cell is process-wide and filled once, so each death test runs in a process of its
+// own that starts with nothing installed.
+class UpdateConfigDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(UpdateConfigDeathTest, EveryReadWithoutAConfigStopsTheProgram) {
+  const char* message = "zorl-update: no update config is installed\\. The app calls "
+                        "zorl_update::install\\(&update::CONFIG\\) at the start of main\\(\\)";
+  EXPECT_DEATH(cfg(), message);
+  EXPECT_DEATH(can_install_itself(), message);
+}
+
+TEST_F(UpdateConfigDeathTest, AnotherConfigCannotReplaceTheInstalledOne) {
+  EXPECT_DEATH((install(alpha), install(beta)),
+               "zorl-update: Alpha's update config is installed already; Beta's can't replace it");
+  // The same record again changes nothing: the child goes on and exits normally.
+  EXPECT_EXIT(
+      {
+        install(beta);
+        install(beta);
+        std::_Exit(&cfg() == &beta && cfg().product.version == "0.9.0" && can_install_itself() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(UpdateConfig, InstallsItselfOnlyWithBothHelperSettings) {
+  struct Case {
+    std::optional<std::string_view> helper;
+    std::optional<std::string_view> installer;
+    bool want;
+  };
+  for (const Case& c : {Case{std::nullopt, std::nullopt, false}, Case{"helper", std::nullopt, false},
+                        Case{std::nullopt, "installer", false}, Case{"helper", "installer", true},
+                        Case{"", "", true}}) {
+    const Config record{.product = alpha_product, .helper = c.helper, .installer = c.installer, .defaults = {}};
+    EXPECT_EQ(record.installs_itself(), c.want) << c.helper.value_or("(none)") << " " << c.installer.value_or("(none)");
+  }
+}
+
+TEST(UpdateConfig, InstalledRecordIsTheOneRead) {
+  install(alpha);
+  install(alpha);
+  EXPECT_EQ(&cfg(), &alpha);
+  EXPECT_EQ(cfg().product.name, "Alpha");
+  EXPECT_FALSE(can_install_itself());
+}
+
+TEST(Updater, StartsIdleWithNothingReceived) {
+  const updater::Updater u;
+  EXPECT_TRUE(std::holds_alternative<updater::Idle>(u.state));
+  EXPECT_EQ(u.received(), 0u);
+  EXPECT_FALSE(u.problem || u.skipped || u.reveal || u.job);
+  EXPECT_EQ(u.settings, Settings{});
+}
+
+TEST(Updater, ReceivedFollowsTheCounterAnotherThreadAdvances) {
+  updater::Updater u;
+  const auto counter = u.progress;
+  std::vector<std::thread> downloads;
+  for (int t = 0; t < 4; ++t) {
+    downloads.emplace_back([counter] {
+      for (int i = 0; i < 10000; ++i) counter->fetch_add(3, std::memory_order_relaxed);
+    });
+  }
+  for (std::thread& t : downloads) t.join();
+  EXPECT_EQ(u.received(), 120000u);
+  // A moved updater keeps the counter the download thread holds.
+  const updater::Updater moved = std::move(u);
+  counter->fetch_add(1);
+  EXPECT_EQ(moved.received(), 120001u);
+}
+
+}  // namespace
+}  // namespace zorl::update
