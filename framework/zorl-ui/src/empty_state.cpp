@@ -93,6 +93,21 @@ void paint_rows_centred(Region& ui, const Rect& rect, const gui::Galley& galley,
   }
 }
 
+// The width the buttons take side by side in `row`, as its style pads and spaces them,
+// so that the row stands centred under the text.
+float button_row_width(const Region& row, std::span<const std::string_view> labels) {
+  const gui::Spacing& spacing = row.style().spacing;
+  const gui::FontId font = row.style().font(gui::TextStyle::Button);
+  float total = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    gui::TextFormat format{font};
+    format.max_rows = 1;
+    const float label = gui::layout(row.ctx(), labels[i], format)->size().x;
+    total += finite_or_zero(label) + 2 * spacing.button_padding.x + (i > 0 ? spacing.item_spacing.x : 0.0f);
+  }
+  return total;
+}
+
 }  // namespace empty_detail
 }  // namespace
 
@@ -141,10 +156,6 @@ std::optional<std::size_t> empty_state(Region& ui, std::string_view icon, std::s
   std::optional<std::size_t> clicked;
   if (!actions.empty()) {
     add_space(*column, m::space_6(t));
-    float total = 0;
-    for (const std::string_view label : actions) {
-      total += metrics::label_width(*column, label) + 2 * m::space_16(t) + m::space_6(t);
-    }
     const Rect free = column->available();
     const float left = std::round(free.min.x * 32.0f) / 32.0f;
     const float right = std::round((free.min.x + finite_or_zero(free.width())) * 32.0f) / 32.0f;
@@ -153,7 +164,7 @@ std::optional<std::size_t> empty_state(Region& ui, std::string_view icon, std::s
     const gui::Layout flow =
         ui.layout().flow == gui::Flow::RightToLeft ? gui::Layout::right_to_left() : gui::Layout::across();
     auto across = column->child_at(row, flow.centred());
-    add_space(*across, centred_offset(row.width(), total));
+    add_space(*across, centred_offset(row.width(), button_row_width(*across, actions)));
     for (std::size_t i = 0; i < actions.size(); ++i) {
       const Response b = i == 0 && first_primary ? actions::primary_button(*across, actions[i])
                                                  : actions::button(*across, actions[i], actions::ButtonKind::Secondary);

@@ -103,7 +103,12 @@ float paint_caption_with_count(Region& ui, const Rect& row, const Rect& text_rec
   const float room = std::fmax(text_rect.width() - reserve, 0.0f);
   const float caption_width = std::fmin(std::ceil(measured), room);
   const Rect caption_rect{text_rect.min, {text_rect.min.x + caption_width, text_rect.max.y}};
-  text::paint_text_aligned_elided(ui, caption_rect, caption, font, t.form_dim, true, false);
+  // The measured width puts the last glyph where it snaps to a pixel, the wrap test
+  // where it falls unsnapped: a caption with room to spare gets that half pixel (and
+  // the gap after it keeps clear of it), so that it is never cut by its own width.
+  Rect painted = caption_rect;
+  if (std::ceil(measured) <= room) painted.max.x += 1.0f / std::fmax(ui.ctx().pixels_per_point(), 0.5f);
+  text::paint_text_aligned_elided(ui, painted, caption, font, t.form_dim, true, false);
   float x = caption_rect.max.x + m::space_12(t);
   if (count) {
     const float cy = (row.min.y + row.max.y) * 0.5f;
@@ -159,7 +164,10 @@ bool heading_row(Region& ui, const Heading& heading) {
   // Everything painted below shows the state as it was before this frame's click.
   const bool open = is_open(ctx, heading.id, heading.default_open);
   const float width = section_detail::usable_width(ui.available().width());
-  const Response r = ui.allocate({width, heading_row_height(t, heading.density)}, gui::Sense::clicks());
+  // Keyed by the section and its title, not by its place, so that a focused heading
+  // keeps its focus when a section above it opens or closes.
+  const WidgetId row_id = heading.id.with_all(std::string_view("zorl_section_row"), heading.title);
+  const Response r = ui.allocate_with_id(row_id, {width, heading_row_height(t, heading.density)}, gui::Sense::clicks());
   const Rect& row = r.rect;
   const float cy = (row.min.y + row.max.y) * 0.5f;
   gui::Painter& painter = ui.painter();

@@ -13,6 +13,7 @@
 #include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/actions.hpp"
+#include "zorl/ui/layout.hpp"
 #include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/sections.hpp"
@@ -131,10 +132,8 @@ TEST(EmptyState, ButtonsStandCentredTheFirstPrimaryAndTheLaterClickWins) {
   for (const Case& c : {Case{true, "Add command", 1}, Case{true, "Import", 0}, Case{false, "Import", 0}}) {
     gui::FrameDriver driver;
     std::optional<std::size_t> clicked;
-    float total = 0;
     const auto draw = [&](Region& ui) {
-      total = 0;
-      for (const auto a : actions) total += metrics::label_width(ui, a) + 2 * 16 + 6;
+      layout::form_look(ui, Tokens::get());
       clicked = empty_state(ui, "plus", "No commands", "Add one to give it keys.", actions, c.first_primary);
     };
     in_frame(driver, draw, 400);
@@ -145,7 +144,8 @@ TEST(EmptyState, ButtonsStandCentredTheFirstPrimaryAndTheLaterClickWins) {
     const gui::Rect first = *buttons[0]->bounds;
     const gui::Rect second = *buttons[1]->bounds;
     EXPECT_EQ(buttons[0]->label, "Import");
-    EXPECT_FLOAT_EQ(first.min.x, std::round((400 - total) / 2 * 32) / 32);
+    // The pair stands centred as drawn, in 1/32 points.
+    EXPECT_NEAR(first.min.x + second.max.x, 400, 1.0 / 16);
     EXPECT_LT(first.max.x, second.min.x);
     // The row stands 6 below the explanation (after the column's own spacing).
     const gui::Rect whole = *published_rect("empty:No commands");

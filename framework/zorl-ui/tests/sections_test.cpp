@@ -16,6 +16,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/disclosure.hpp"
 #include "zorl/ui/metrics.hpp"
+#include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/widgets.hpp"
 
@@ -72,7 +73,7 @@ const gui::AccessNode* node_with(gui::FrameDriver& driver, gui::Role role) {
 // The caption's width as the heading measures it in a frame: tracked, rounded up to a point.
 float caption_width(gui::FrameDriver& driver, std::string_view title) {
   const Tokens t = Tokens::get();
-  gui::TextFormat format{look::fonts::semibold(t.size_05)};
+  gui::TextFormat format{::zorl::look::fonts::semibold(t.size_05)};
   format.letter_spacing = m::tracking(t) * t.size_05;
   float w = 0;
   in_frame(driver, [&](Region& ui) { w = std::ceil(gui::layout(ui.ctx(), caption_of(title), format)->size().x); });
@@ -214,6 +215,33 @@ TEST(SectionHeading, NarrowRowsCutTheCaptionFirstThenNarrowTheChip) {
   }
 }
 
+TEST(SectionHeading, ACaptionWithRoomToSpareIsNeverCut) {
+  // In the product's own faces, whose advances are fractions of a point: the width the
+  // caption is measured at must hold it however its glyphs snap to pixels.
+  TokensInForce force(Tokens::light());
+  gui::FrameDriver driver;
+  ASSERT_TRUE(driver.ctx().fonts().set_definitions(look::fonts()));
+  in_frame(driver, [](Region&) {});
+  for (const char* title : {"Hoop", "Thread", "Path", "Shape", "Satin column", "Underlay", "Applique stages",
+                            "How it sews", "Stitch type", "Sequence", "Lettering", "Artwork", "Fabric and thread",
+                            "Joining objects", "Keyboard shortcuts", "In this group", "Arrange", "Combine shapes",
+                            "Job", "Machine", "Output", "Saved styles", "Plain stitches", "Stitch settings"}) {
+    for (const bool card : {false, true}) {
+      const auto f = in_frame(driver, [&](Region& ui) {
+        if (card) {
+          section_summary(ui, "card", title, true, "", [](Region&) {});
+        } else {
+          section_with(ui, stitches, title, true, "12", SectionDensity::Spacious, [](Region&) {});
+        }
+      });
+      const auto caption = text_starting(f, caption_of(title).substr(0, 2));
+      ASSERT_TRUE(caption) << title;
+      EXPECT_FALSE(caption->galley->elided) << title << (card ? " card" : " section");
+      EXPECT_EQ(caption->galley->text, caption_of(title));
+    }
+  }
+}
+
 TEST(SectionHeading, UnboundedOrUndefinedWidthsGiveZeroWideRowsAndDividers) {
   TokensInForce force(Tokens::light());
   for (const float width : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
@@ -340,6 +368,32 @@ TEST(SectionToggle, AClosedSectionNeverRunsItsBody) {
   EXPECT_FALSE(answered);
   // The default is written back every frame, so it is what the next run finds.
   EXPECT_EQ(gui::persisted<bool>(driver.ctx().memory(), stitches), false);
+}
+
+TEST(SectionToggle, IdsBelongToTheirSectionWhateverOpensAboveIt) {
+  TokensInForce force(Tokens::light());
+  const WidgetId above = WidgetId::named("test_section_above");
+  std::vector<WidgetId> below_ids;
+  WidgetId above_id;
+  for (const bool open_above : {false, true}) {
+    gui::FrameDriver driver;
+    in_frame(driver, [&](Region& ui) {
+      section_with(ui, above, "Above", open_above, std::nullopt, SectionDensity::Regular, [&](Region& body) {
+        above_id = body.allocate({10, 10}, gui::Sense::clicks()).id;
+        body.allocate({10, 10}, gui::Sense::clicks());
+      });
+      section_with(ui, stitches, "Below", true, std::nullopt, SectionDensity::Regular, [&](Region& body) {
+        below_ids.push_back(body.allocate({10, 10}, gui::Sense::clicks()).id);
+      });
+    });
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.role == gui::Role::DisclosureTriangle && n.label == "Below") below_ids.insert(below_ids.end() - 1, n.id);
+    }
+  }
+  ASSERT_EQ(below_ids.size(), 4u);
+  EXPECT_EQ(below_ids[0], below_ids[2]) << "a focused heading keeps its id when a section above opens";
+  EXPECT_EQ(below_ids[1], below_ids[3]) << "so does a control in the body";
+  EXPECT_NE(above_id, below_ids[1]);
 }
 
 TEST(SectionToggle, OpenFlagsSurviveARestartAndOutliveTheDefault) {
