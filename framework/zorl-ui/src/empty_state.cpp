@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "zorl/gui/text.hpp"
@@ -66,8 +67,14 @@ void publish_label(Region& ui, const Response& r, gui::Role role, std::string_vi
 
 // Paints each row of the laid-out text centred in `rect`, as a centred column sets a
 // paragraph, laying each row out again on its own.
-void paint_rows_centred(Region& ui, const Rect& rect, const gui::Galley& galley, const gui::TextFormat& format,
-                        Color colour) {
+void paint_rows_centred(Region& ui, const Rect& rect, const std::shared_ptr<const gui::Galley>& laid_out,
+                        const gui::TextFormat& format, Color colour) {
+  const gui::Galley& galley = *laid_out;
+  // One row is centred with its rect; a cut text keeps the "…" only its own galley has.
+  if (galley.rows.size() <= 1 || galley.elided) {
+    ui.painter().text(rect.min, laid_out, colour);
+    return;
+  }
   gui::TextFormat single{format.font};
   single.overflow_character = format.overflow_character;
   float top = rect.min.y;
@@ -142,7 +149,7 @@ std::optional<std::size_t> empty_state(Region& ui, std::string_view icon, std::s
   const gui::Vec2 title_size = title_text->size();
   const Response title_r =
       centred_item(*column, {finite_or_zero(title_size.x), finite_or_zero(title_size.y)}, used);
-  paint_rows_centred(*column, title_r.rect, *title_text, heading, t.form_ink);
+  paint_rows_centred(*column, title_r.rect, title_text, heading, t.form_ink);
   publish_label(*column, title_r, gui::Role::Heading, title, false);
 
   gui::TextFormat body{gui::FontId{m::body_size(t), ""}};
@@ -150,7 +157,7 @@ std::optional<std::size_t> empty_state(Region& ui, std::string_view icon, std::s
   const auto body_text = gui::layout(ctx, text, body);
   const gui::Vec2 body_size = body_text->size();
   const Response body_r = centred_item(*column, {finite_or_zero(body_size.x), finite_or_zero(body_size.y)}, used);
-  paint_rows_centred(*column, body_r.rect, *body_text, body, t.form_dim);
+  paint_rows_centred(*column, body_r.rect, body_text, body, t.form_dim);
   publish_label(*column, body_r, gui::Role::Label, text, !body_r.enabled);
 
   std::optional<std::size_t> clicked;

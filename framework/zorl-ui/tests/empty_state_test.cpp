@@ -121,6 +121,37 @@ TEST(EmptyState, TheExplanationWrapsAtThreeHundredEightyOrTheNarrowerArea) {
   }
 }
 
+TEST(EmptyState, TheTitleKeepsTheWrapOfItsArea) {
+  TokensInForce force(Tokens::light());
+  const std::string title = "No keyboard shortcuts have been registered by the application";
+  struct Case {
+    std::optional<gui::WrapMode> mode;
+    std::size_t rows;
+    bool cut;
+  };
+  for (const Case& c : {Case{std::nullopt, 0, false}, Case{gui::WrapMode::Truncate, 1, true}}) {
+    gui::FrameDriver driver;
+    const auto f = in_frame(driver, [&](Region& ui) {
+      if (c.mode) ui.style_mut().wrap_mode = c.mode;
+      empty_state(ui, "search", title, "Nothing.", {}, false);
+    }, 160);
+    const auto shown = texts_in(f, Tokens::get().form_ink);
+    ASSERT_FALSE(shown.empty());
+    if (c.cut) {
+      // One line, cut with "…" inside the area, as a dialog's content shows it.
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_TRUE(shown[0].galley->elided);
+      EXPECT_EQ(shown[0].galley->rows.size(), c.rows);
+      EXPECT_LE(shown[0].pos.x + shown[0].galley->size().x, 160);
+    } else {
+      // Wrapped, every row on its own and centred.
+      EXPECT_GT(shown.size(), 1u);
+      for (const auto& row : shown) EXPECT_NEAR(2 * row.pos.x + row.galley->size().x, 160, 1.0 / 16);
+    }
+    EXPECT_EQ(nodes_with(driver, gui::Role::Heading).at(0)->label, title);
+  }
+}
+
 TEST(EmptyState, ButtonsStandCentredTheFirstPrimaryAndTheLaterClickWins) {
   TokensInForce force(Tokens::light());
   const std::array<std::string_view, 2> actions{"Import", "Add command"};
