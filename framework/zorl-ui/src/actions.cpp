@@ -13,6 +13,7 @@
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/metrics.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/sections.hpp"
 #include "zorl/ui/surface.hpp"
 #include "zorl/ui/text.hpp"
 

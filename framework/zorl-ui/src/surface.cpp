@@ -1,10 +1,5 @@
 #include "zorl/ui/surface.hpp"
 
-#include <cmath>
-
-#include "zorl/theme/tokens.hpp"
-#include "zorl/ui/registry.hpp"
-
 namespace zorl::ui::surface {
 
 WidgetId of(const Region& ui) {
@@ -33,23 +28,6 @@ const Primaries* primaries(const gui::Context& ctx, WidgetId surface) {
 }
 
 }  // namespace zorl::ui::surface
-
-namespace zorl::ui::sections {
-
-Response divider(Region& ui, std::string_view name) {
-  const float available = ui.available().width();
-  const float width = std::isfinite(available) ? std::fmax(available, 0.0f) : 0.0f;
-  const Response r = ui.allocate({width, 1.0f}, gui::Sense::hover());
-  const theme::Tokens tokens = theme::Tokens::get();
-  gui::Painter& painter = ui.painter();
-  tokens.secondary_hline(painter, {r.rect.min.x, r.rect.max.x}, r.rect.min.y, tokens.dialog_rule);
-  std::string published = "dialog:divider:";
-  published += name;
-  registry::publish_rect(published, r.rect);
-  return r;
-}
-
-}  // namespace zorl::ui::sections
 
 namespace zorl::ui::keyboard_focus {
 

@@ -10,8 +10,8 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/row_controls.hpp"
+#include "zorl/ui/sections.hpp"
 #include "zorl/ui/slider.hpp"
-#include "zorl/ui/surface.hpp"
 #include "zorl/ui/swatches.hpp"
 
 namespace zorl::ui::widgets {

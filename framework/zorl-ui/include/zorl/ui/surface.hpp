@@ -1,6 +1,6 @@
 // Which surface a region is drawn on, the primary actions noted on a surface in the
-// current pass, the one-point divider of settings blocks, and the note a focused text
-// widget leaves of its length. Everything here runs on the window's thread.
+// current pass, and the note a focused text widget leaves of its length. Everything
+// here runs on the window's thread.
 #pragma once
 
 #include <cstddef>
@@ -48,14 +48,6 @@ void note_primary(Region& ui, std::string_view name);
 const Primaries* primaries(const gui::Context& ctx, WidgetId surface);
 
 }  // namespace zorl::ui::surface
-
-namespace zorl::ui::sections {
-
-// A full-width one-point rule in the theme's secondary line, published as
-// "dialog:divider:" followed by the name. A width that is not finite is 0.
-Response divider(Region& ui, std::string_view name);
-
-}  // namespace zorl::ui::sections
 
 namespace zorl::ui::keyboard_focus {
 

@@ -20,6 +20,7 @@
 #include "zorl/ui/fields.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/row_controls.hpp"
+#include "zorl/ui/sections.hpp"
 #include "zorl/ui/slider_row.hpp"
 #include "zorl/ui/toolkit.hpp"
 
@@ -124,6 +125,19 @@ template <class F>
 decltype(auto) row(Region& ui, std::string_view label, F&& content) {
   detail::OpenRow open(ui, label);
   return layout::named_control(open.across(), label, std::forward<F>(content));
+}
+
+// ---- cards ----
+
+// A card of the properties panel (`sections::section_summary`, which takes the open
+// default before the summary), with 2 points of space below it while it is closed.
+// Answers what the card answered.
+template <class F>
+auto card_with(Region& ui, std::string_view id, std::string_view title, std::string_view summary, bool default_open,
+               F&& body) {
+  auto result = sections::section_summary(ui, id, title, default_open, summary, std::forward<F>(body));
+  if (!result) sections::add_space(ui, 2.0f);
+  return result;
 }
 
 // ---- parameter rows ----
