@@ -212,6 +212,8 @@ Answer show(Region& ui, State& state) {
                     .id_salt = "zorl_file_dialog_list",
                     .max_height = row * static_cast<float>(rows_shown)},
                    [&](Region& list) {
+                     // Rows close together, as a list and not a column of buttons.
+                     list.style_mut().spacing.item_spacing.y = 1;
                      for (const Entry& e : state.entries) {
                        const bool picked = !e.folder && std::find(state.picked.begin(), state.picked.end(), e.name) !=
                                                             state.picked.end();
@@ -228,15 +230,17 @@ Answer show(Region& ui, State& state) {
   if (state.request.kind != Kind::Folder && state.request.filters.size() > 1) {
     std::vector<std::string> labels;
     for (const auto& f : state.request.filters) labels.push_back(f.label);
-    layout::named_control(*body, "Filter",
-                          [&](Region& in) { (void)fields::dropdown(in, "zorl_file_dialog_filter", state.filter, labels); });
+    layout::row(*body, "Filter",
+                [&](Region& in) { (void)fields::dropdown(in, "zorl_file_dialog_filter", state.filter, labels); });
   }
   if (state.request.kind == Kind::Save) {
-    layout::named_control(*body, "Name", [&](Region& in) {
-      (void)fields::text_box(in, state.name, {.max_chars = 255, .font = std::nullopt, .width = std::nullopt,
+    const gui::FontId font = body->style().font(gui::TextStyle::Body);
+    layout::row(*body, "Name", [&](Region& in) {
+      (void)fields::text_box(in, state.name, {.max_chars = 255, .font = font, .width = std::nullopt,
                                               .hint = "File name", .rows = 1});
     });
   }
+  (void)body->place({w, m::space_8(t)});
 
   body->scope(gui::Layout::across(), [&](Region& buttons) {
     const std::string_view ok = ok_text(state.request.kind);
