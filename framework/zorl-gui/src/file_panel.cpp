@@ -127,7 +127,7 @@ Pending open(const Request& request, Options options) {
     }
   }
   std::vector<Backend> backends = std::move(options.backends);
-  if (backends.empty() && options.use_default_backends) backends = {ask_portal, ask_zenity};
+  if (backends.empty()) backends = {ask_portal, ask_zenity};
   // Detached: a panel the person leaves open must not hold up the window's closing. The
   // worker owns its copy of the request and shares only the answer slot.
   std::thread([shared, request, backends = std::move(backends)] {

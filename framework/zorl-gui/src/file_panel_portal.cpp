@@ -70,6 +70,22 @@ int on_response(sd_bus_message* m, void* user, sd_bus_error*) {
   return 0;
 }
 
+// The portal left the bus before it answered (it crashed or was stopped): its panel is
+// gone, so the next way gets its turn instead of a wait that never ends.
+int on_owner_changed(sd_bus_message* m, void* user, sd_bus_error*) {
+  const char* name = nullptr;
+  const char* old_owner = nullptr;
+  const char* new_owner = nullptr;
+  if (sd_bus_message_read(m, "sss", &name, &old_owner, &new_owner) < 0) return 0;
+  if (std::string_view(name) != chooser_service || (new_owner != nullptr && *new_owner != '\0')) return 0;
+  auto* wait = static_cast<Wait*>(user);
+  if (!wait->done) {
+    wait->done = true;
+    wait->response = 2;
+  }
+  return 0;
+}
+
 // The object path the portal will give the request: its sender's unique name without
 // the colon and with dots as underscores, then the token. Listening there before the
 // call means an answer that comes quickly is not missed.
@@ -129,7 +145,9 @@ struct Bus {
   sd_bus* bus = nullptr;
   sd_bus_slot* expected = nullptr;
   sd_bus_slot* given = nullptr;
+  sd_bus_slot* owner = nullptr;
   ~Bus() {
+    sd_bus_slot_unref(owner);
     sd_bus_slot_unref(given);
     sd_bus_slot_unref(expected);
     sd_bus_flush_close_unref(bus);
@@ -159,6 +177,11 @@ Answer ask_portal(const Request& request, std::stop_token stop) {
   Wait wait;
   if (sd_bus_match_signal(b.bus, &b.expected, chooser_service, expected.c_str(), request_interface, "Response",
                           on_response, &wait) < 0) {
+    return unavailable;
+  }
+
+  if (sd_bus_match_signal(b.bus, &b.owner, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameOwnerChanged", on_owner_changed, &wait) < 0) {
     return unavailable;
   }
 

@@ -281,6 +281,18 @@ TEST(FilePanelPortalBus, ADroppedRequestClosesThePortalsPanel) {
   EXPECT_EQ(wakes.load(), 0);
 }
 
+TEST(FilePanelPortalBus, APortalThatLeavesTheBusUnansweredLetsTheNextWayTry) {
+  std::optional<FakeChooser> chooser;
+  chooser.emplace(0, std::vector<std::string>{}, /*hold=*/true);
+  Pending p = open({Kind::OpenOne, {}, "", ""}, {.preempt = {}, .wake = {}, .backends = {ask_portal}});
+  ASSERT_TRUE(eventually([&] { return chooser->seen().size() == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(p.poll().status, Status::Waiting);
+  chooser.reset();
+  EXPECT_TRUE(eventually([&] { return p.poll().status != Status::Waiting; }));
+  EXPECT_EQ(p.poll(), (Answer{Status::Unavailable, {}}));
+}
+
 TEST(FilePanelPortalBus, WithoutAPortalThereIsNoPanel) {
   EXPECT_EQ(ask_portal({Kind::OpenOne, {}, "", ""}, {}), (Answer{Status::Unavailable, {}}));
 }

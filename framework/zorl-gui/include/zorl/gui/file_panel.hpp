@@ -65,9 +65,8 @@ struct Options {
   // Runs on the worker once the answer is there, to wake the window for a frame. It
   // never runs after the request has been dropped.
   std::function<void()> wake;
-  // Tried in order; default: the portal, then zenity.
+  // Tried in order; none given: the portal, then zenity.
   std::vector<Backend> backends = {};
-  bool use_default_backends = true;
 };
 
 // A panel in flight. Dropping it abandons the panel: the worker is told to stop and its
