@@ -107,6 +107,8 @@ Answer ask_zenity(const Request& request, std::stop_token stop) {
   }
   const int status = wait_for(pid);
   if (stopped) return {Status::Cancelled, {}};
+  // Cut short: the last path may be a part of one, so it is not taken.
+  if (output.size() >= most_output) output.erase(std::min(output.size(), output.rfind('\n') + 1));
   return zenity_answer(status, output, request.kind);
 }
 
