@@ -8,13 +8,14 @@
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
 # shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import, the
 # window memory file, what a person types into the toolkit's text edit and drag value, the command
-# palette's query, a text field's edit menu and the tab strip's picks, and agent
+# palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
+# portal answers, and agent
 # control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input typed_text control_input control_discovery control_params; all of them
+#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -26,7 +27,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input
-           typed_text control_input control_discovery control_params)
+           file_uri typed_text control_input control_discovery control_params)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -104,6 +105,12 @@ PY
     gui_input)
       # Settings, then typed text, a paste, Tab and Enter, a press and a release.
       [ -e "$corpus/typing" ] || printf '\005\000\003abc\001\002x\303\251\062\000\002\000\003\010\004\000\005\000' >"$corpus/typing"
+      ;;
+    file_uri)
+      # A plain answer, one with escapes and a host, and one the portal should never send.
+      [ -e "$corpus/plain" ] || printf '%s' 'file:///home/ann/Designs/rose.tavel' >"$corpus/plain"
+      [ -e "$corpus/escaped" ] || printf '%s' 'file://localhost/home/ann/My%20Designs/r%C3%B6se%2e.dst' >"$corpus/escaped"
+      [ -e "$corpus/other" ] || printf '%s' 'sftp://nas/share/a%00b?x#y' >"$corpus/other"
       ;;
     typed_text)
       # Selection 1..4, Cut, then a query and the field's text.
