@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,6 +21,33 @@
 namespace zorl::ui::panel {
 
 using gui::Rect;
+
+// The footer button pressed in a frame. The values are fixed: callers keep and compare them.
+enum class Action : std::uint8_t { None = 0, Ok = 1, Cancel = 2, Apply = 3 };
+
+// The window keyboard rule: Escape this frame → Cancel; else Enter without modifiers, OK
+// enabled, no widget focused → Ok; else None.
+Action keyboard(gui::Context& ctx, bool ok_enabled);
+
+// The extras of `footer_with_left`.
+struct FooterOptions {
+  std::optional<std::string_view> third;  // the third button's label (Apply); none: no third button
+  std::optional<std::string_view> note;   // a dim note in the left part
+  bool danger = false;                    // the primary button takes the danger style
+  bool third_disabled = false;            // the third button is drawn but does not respond
+  bool third_on_left = false;             // the third button sits at the footer's left end
+};
+
+// Draws the footer band at the layout cursor and answers its inner rectangle.
+Rect footer_band(Region& ui);
+// One footer button, published under the action's control name.
+Response action_button(Region& ui, std::string_view label, Action action, bool primary, bool danger, bool enabled);
+// A sheet's footer: the band, with `footer` run in it laid out from the right.
+void sheet_footer_ui(Region& ui, const std::function<void(Region&)>& footer);
+// The footer with OK, an optional third button and Cancel on the right, and the caller's
+// `left` content at the left; answers the action of this frame.
+Action footer_with_left(Region& ui, std::string_view ok, std::string_view cancel, bool ok_enabled,
+                        const FooterOptions& options, const std::function<void(Region&)>& left);
 
 // A footer's order of the last frame it was drawn, kept in the toolkit's temporary memory.
 struct FooterTabs {
