@@ -1,4 +1,6 @@
-// The keyboard order of dialog footers. Footers lay their buttons out from the right
+// Dialog footers: the band along a dialog panel's bottom edge with the dialog's buttons,
+// the window keyboard rule (Escape is Cancel, Enter is OK) and the footers' keyboard
+// order. Footers lay their buttons out from the right
 // edge inwards, so the order they are drawn in is not the order a person reads them in;
 // `tabs_in_reading_order` makes Tab and Shift+Tab walk a footer's controls left to right
 // by their place on screen. A key has to be answered before this frame's controls exist,
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "zorl/gui/context.hpp"
+#include "zorl/theme/tokens.hpp"
 #include "zorl/ui/toolkit.hpp"
 
 namespace zorl::ui::panel {
@@ -40,6 +43,10 @@ struct FooterOptions {
 
 // Draws the footer band at the layout cursor and answers its inner rectangle.
 Rect footer_band(Region& ui);
+// The side padding of a footer button whose label is `text_width` wide: a primary button's
+// label and padding span at least 72 points (16 a side at least), a plain one gets 12; a
+// width that cannot be measured gives the least padding.
+float action_padding(const theme::Tokens& tokens, bool primary, float text_width);
 // One footer button, published under the action's control name.
 Response action_button(Region& ui, std::string_view label, Action action, bool primary, bool danger, bool enabled);
 // A sheet's footer: the band, with `footer` run in it laid out from the right.
