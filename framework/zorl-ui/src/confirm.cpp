@@ -4,13 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "zorl/gui/layers.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/actions.hpp"
-#include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/container.hpp"
-#include "zorl/ui/layout.hpp"
 #include "zorl/ui/panel.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/text.hpp"
@@ -26,9 +23,8 @@ using gui::Vec2;
 using theme::Tokens;
 
 // The measures of the question by their place in the token ramps.
-float card_width(const Tokens& t) { return t.metric_05; }
+float card_width(const Tokens& t) { return theme::measure::panel_width(t); }
 float icon_button(const Tokens& t) { return t.metric_07; }
-float item_gap(const Tokens& t) { return t.metric_02; }
 
 float on_32nds(float v) { return std::round(v * 32.0f) / 32.0f; }
 
@@ -45,45 +41,6 @@ void advance(Region& ui, float amount) {
 bool is_plain_enter(const gui::InputEvent& e) {
   const auto* k = std::get_if<gui::event::Key>(&e);
   return k != nullptr && k->pressed && k->key == gui::Key::Enter && !k->modifiers.any();
-}
-
-bool is_escape_press(const gui::InputEvent& e) {
-  const auto* k = std::get_if<gui::event::Key>(&e);
-  return k != nullptr && k->pressed && k->key == gui::Key::Escape;
-}
-
-// The toolkit's modal layer with the panel placed by its top-left corner: a backdrop
-// that takes every click and drag outside the panel, the panel above it, and the
-// Escape of the topmost modal, taken after the contents had their look at it.
-struct ModalShown {
-  Rect rect;
-  bool backdrop_clicked = false;
-  bool escape_taken = false;
-};
-
-ModalShown modal_at(gui::Context& ctx, WidgetId id, Vec2 corner, gui::Color backdrop,
-                    const std::function<void(Region&)>& contents) {
-  ModalShown out;
-  const Rect screen = ctx.screen_rect();
-  const gui::LayerId back{gui::Order::Foreground, id.with("zorl_backdrop")};
-  ctx.add_modal(back);
-  gui::show_area(ctx, {back.id, screen.min, {0, 0}, gui::Order::Foreground, true, gui::size_of(screen)},
-                 [&](Region& r) {
-                   r.painter().rect_filled(screen, {}, backdrop);
-                   out.backdrop_clicked =
-                       r.interact(back.id.with("zorl_click"), screen, gui::Sense{.click = true, .drag = true}).clicked;
-                 });
-  out.rect = gui::show_area(ctx, {id, corner, {0, 0}, gui::Order::Foreground, true, std::nullopt}, contents,
-                            gui::Role::Dialog);
-  if (ctx.top_modal() == back) out.escape_taken = !ctx.take(is_escape_press).empty();
-  return out;
-}
-
-// The dialog content's own look: the form look, item gaps and one-row texts.
-void prepare_content(Region& ui, const Tokens& t) {
-  auto& style = ui.style_mut();
-  style.spacing.item_spacing = {t.space_03, item_gap(t)};
-  style.wrap_mode = gui::WrapMode::Truncate;
 }
 
 // One line in the framed detail box, cut with "…" at the width it has; the whole text
@@ -123,7 +80,6 @@ struct Content {
 Content content(const Confirm& q, Region& ui, const Tokens& t, bool armed,
                 const std::function<void(Region&)>& body) {
   gui::Context& ctx = ui.ctx();
-  ui.style_mut().spacing.item_spacing.y = 0;
   // Taken before anything of the question exists, so neither the footer's Enter rule
   // nor a focused button sees it: Enter answers what the question says.
   const bool enter_taken = ui.enabled() && !ctx.take(is_plain_enter).empty();
@@ -213,17 +169,6 @@ ToneColours tone_colours(const theme::Tokens& t, ConfirmTone tone) {
   return {t.accent_soft, t.form_primary};
 }
 
-float panel_width(const theme::Tokens& t, float screen_width) {
-  const float d = std::isfinite(screen_width) ? std::fmax(screen_width, 0.0f) : 0.0f;
-  return std::fmin(1.75f * confirm_detail::card_width(t), d);
-}
-
-float panel_top(const theme::Tokens& t, std::optional<float> top, std::optional<gui::Rect> bar) {
-  if (top) return *top;
-  if (bar) return bar->max.y + t.space_05;
-  return t.space_10;
-}
-
 Action with_enter(Action footer, bool enter_taken, bool armed, std::optional<Action> enter) {
   if (footer != Action::Cancel && enter_taken && armed) return enter.value_or(Action::Ok);
   return footer;
@@ -240,42 +185,31 @@ Confirm Confirm::make(WidgetId id, std::string_view icon, std::string_view title
 }
 
 Answer Confirm::show(gui::Context& ctx, bool armed, const std::function<void(Region&)>& body) const {
-  namespace cd = confirm_detail;
   const theme::Tokens t = theme::Tokens::get();
-  panel::focus::note_shown(ctx, id);
-  const auto box = container::Container::make(ctx, container::ContainerKind::Dialog);
-  const container::FrameLook look = box.frame(ctx, t.dialog_body);
-
+  panel::Window window = panel::Window::make(id, icon, title);
+  window.ok = ok;
+  window.cancel = cancel;
+  window.width = 1.75f * confirm_detail::card_width(t);
+  // Placed by its top-left corner: the width is known before the panel is drawn, so
+  // even the first frame shows it centred.
   const gui::Rect screen = ctx.screen_rect();
-  const float w = panel_width(t, screen.width());
-  const float y = screen.min.y + panel_top(t, top, app_bar::last_bar_rect(ctx));
-  const gui::Vec2 corner{(screen.min.x + screen.max.x) * 0.5f - w * 0.5f, y};
-  const gui::Insets in = container::frame_insets(look);
-  const float content_width = std::fmax(w - in.left - in.right, 0.0f);
-
-  cd::Content answered;
-  const cd::ModalShown modal = cd::modal_at(ctx, id, corner, faded(t.tab_on_fill_dark, 0.35f), [&](Region& area) {
-    (void)container::show_frame_with(area, id, look, [&](Region& on) {
-      const gui::Rect at{on.cursor(), {on.cursor().x + content_width, std::fmax(on.max_rect().max.y, on.cursor().y)}};
-      gui::Rect used;
-      {
-        auto fixed = on.child_at(at, gui::Layout::down(), "zorl_confirm_content");
-        layout::scope_inner(*fixed, [&](Region& scoped) {
-          cd::prepare_content(scoped, t);
-          answered = cd::content(*this, scoped, t, armed, body);
-        });
-        used = fixed->used_rect();
-      }
-      on.place({content_width, gui::is_positive(used) ? used.max.y - at.min.y : 0.0f});
-    });
+  const float d = std::isfinite(screen.width()) ? std::fmax(screen.width(), 0.0f) : 0.0f;
+  const float outer = std::fmin(window.width, d);
+  window.placement = panel::Anchored{panel::Align::Start, panel::Align::Start,
+                                     {(d - outer) * 0.5f, top.value_or(panel::sheet_top(ctx))}};
+  // The window's modal layer: backdrop, Escape of the topmost modal, the panel on the
+  // surface `id`, "dialog:window", and the focus noted as it appears and given back.
+  const panel::WindowResponse shown = window.show_custom(ctx, [&](Region& ui) {
+    const confirm_detail::Content c = confirm_detail::content(*this, ui, t, armed, body);
+    panel::WindowResponse r;
+    r.close = c.close_clicked;
+    r.action = c.action;
+    return r;
   });
-  registry::publish_rect("dialog:window", modal.rect);
-
-  const bool escape_left = std::any_of(ctx.events().begin(), ctx.events().end(), cd::is_escape_press);
-  Answer out;
-  out.dismissed = ((modal.backdrop_clicked || modal.escape_taken) && !escape_left) || answered.close_clicked;
-  out.action = answered.action;
-  if (out.dismissed || out.action != Action::None) panel::focus::give_back(ctx, id);
+  const Answer out{shown.close, shown.action};
+  // The window gives the focus back on its own answers; the third answer ends the
+  // question too.
+  if (out.action == Action::Apply) panel::focus::give_back(ctx, id);
   return out;
 }
 

@@ -276,7 +276,3 @@ TEST(AgentPrompt, TheDetailShowsWhatRunsAndTheTitleIsTheLabel) {
 }  // namespace
 }  // namespace zorl::ui::agents
 
-namespace zorl::ui::panel::focus {
-__attribute__((weak)) bool note_shown(gui::Context&, WidgetId) { return true; }
-__attribute__((weak)) void give_back(gui::Context&, WidgetId) {}
-}  // namespace zorl::ui::panel::focus

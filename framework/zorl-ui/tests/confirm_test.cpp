@@ -68,21 +68,6 @@ TEST(ConfirmColours, EachToneHasItsDiscAndIcon) {
   }
 }
 
-TEST(ConfirmPlacement, WidthAndTop) {
-  const Tokens t = Tokens::light();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(panel_width(t, 400), 400);
-  EXPECT_EQ(panel_width(t, 1000), 462);
-  EXPECT_EQ(panel_width(t, -5), 0);
-  EXPECT_EQ(panel_width(t, nan), 0);
-  EXPECT_EQ(panel_width(t, inf), 0);
-
-  EXPECT_EQ(panel_top(t, std::nullopt, std::nullopt), 24);
-  EXPECT_EQ(panel_top(t, std::nullopt, Rect{{0, 0}, {800, 52}}), 60);
-  EXPECT_EQ(panel_top(t, 16.0f, Rect{{0, 0}, {800, 52}}), 16);
-}
-
 TEST(ConfirmEnter, EnterOverridesAllButCancelWhileArmed) {
   struct Case {
     const char* name;
@@ -462,9 +447,3 @@ TEST(ConfirmLayout, TheDetailStaysOneLineAndItsTooltipShowsAllOfIt) {
 }  // namespace
 }  // namespace zorl::ui::confirm
 
-// Until the window's focus bookkeeping lands beside this question: the question asks it
-// to note and give back, nothing more.
-namespace zorl::ui::panel::focus {
-__attribute__((weak)) bool note_shown(gui::Context&, WidgetId) { return true; }
-__attribute__((weak)) void give_back(gui::Context&, WidgetId) {}
-}  // namespace zorl::ui::panel::focus

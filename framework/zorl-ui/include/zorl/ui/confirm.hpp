@@ -62,12 +62,6 @@ struct Confirm {
 
 // ---- the pieces, over plain inputs ----
 
-// The panel's width on a screen `screen_width` wide: 1.75 card widths at most; a width
-// that is not finite or is negative counts as 0.
-float panel_width(const theme::Tokens& tokens, float screen_width);
-// The panel's top: `top` when given, else `space_5` under the app bar's last rect, else
-// `space_10`.
-float panel_top(const theme::Tokens& tokens, std::optional<float> top, std::optional<gui::Rect> bar);
 // What the frame answers once the footer has: Enter (taken before anything was drawn)
 // overrides every answer but Cancel while armed.
 Action with_enter(Action footer, bool enter_taken, bool armed, std::optional<Action> enter);
