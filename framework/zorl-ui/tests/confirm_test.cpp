@@ -298,6 +298,47 @@ TEST(ConfirmAnswers, OnlyTheTopmostQuestionHearsEscape) {
   EXPECT_EQ(over_answer, (Answer{true, Action::Cancel}));
 }
 
+TEST(ConfirmAnswers, TheFocusGoesBackOnceTheQuestionIsAnswered) {
+  for (const char* answer : {"dialog:apply", "dialog:cancel", "dialog:close"}) {
+    SCOPED_TRACE(answer);
+    gui::FrameDriver driver;
+    const WidgetId field = WidgetId::named("under");
+    bool asking = false;
+    Answer got;
+    const auto frame = [&] {
+      return driver.frame([&](Region& root) {
+        registry::clear_handles();
+        (void)root.interact(field, Rect{{20, 600}, {120, 620}}, gui::Sense::clicks());
+        if (asking) {
+          Confirm q = Confirm::make(question_id, "save", "Save?");
+          q.third = "Don't save";
+          got = q.show(root.ctx(), true, [](Region&) {});
+          if (got.dismissed || got.action != Action::None) asking = false;
+        }
+      });
+    };
+    frame();
+    driver.ctx().request_focus(field);
+    frame();
+    ASSERT_EQ(driver.ctx().focused_id(), field);
+    asking = true;
+    frame();
+    driver.ctx().clear_focus();  // the question's own Tab stops would take it
+    frame();
+    const auto at = registry::handle_at(answer);
+    ASSERT_TRUE(at.has_value());
+    driver.move_to(*at);
+    frame();
+    driver.press();
+    frame();
+    driver.release();
+    frame();
+    EXPECT_FALSE(asking);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(driver.ctx().focused_id(), field);
+  }
+}
+
 TEST(ConfirmAnswers, TheBodyRunsOncePerFrame) {
   Question s;
   for (int i = 0; i < 3; ++i) s.run();
