@@ -236,22 +236,28 @@ TEST(ConfirmAnswers, WithoutAnOkButtonEnterStillAnswersAndTheThirdStaysEnabled) 
 }
 
 TEST(ConfirmAnswers, EnterOnAFocusedFooterButtonAnswersWhatTheQuestionSays) {
-  Question s;
-  s.run();
-  // Tab until the Cancel button holds the focus: activating it would answer Cancel.
-  bool on_cancel = false;
-  for (int i = 0; i < 8 && !on_cancel; ++i) {
-    s.driver.key(Key::Tab, true);
-    s.frame();
-    s.driver.key(Key::Tab, false);
-    const gui::FrameResult f = s.frame();
-    const auto cancel = published_rect("dialog:cancel");
-    const auto focus = s.driver.ctx().focused_id();
-    ASSERT_TRUE(cancel.has_value());
-    on_cancel = focus && f.at(*focus).rect == *cancel;
+  // Armed, Enter saves; unarmed it is swallowed: the focused Cancel never sees it.
+  for (const bool armed : {true, false}) {
+    SCOPED_TRACE(armed ? "armed" : "unarmed");
+    Question s;
+    s.armed = armed;
+    s.run();
+    // Tab until the Cancel button holds the focus: activating it would answer Cancel.
+    bool on_cancel = false;
+    for (int i = 0; i < 8 && !on_cancel; ++i) {
+      s.driver.key(Key::Tab, true);
+      s.frame();
+      s.driver.key(Key::Tab, false);
+      const gui::FrameResult f = s.frame();
+      const auto cancel = published_rect("dialog:cancel");
+      const auto focus = s.driver.ctx().focused_id();
+      ASSERT_TRUE(cancel.has_value());
+      on_cancel = focus && f.at(*focus).rect == *cancel;
+    }
+    ASSERT_TRUE(on_cancel);
+    EXPECT_EQ(s.tap(Key::Enter), (Answer{false, armed ? Action::Ok : Action::None}));
+    EXPECT_EQ(s.run(), (Answer{false, Action::None}));
   }
-  ASSERT_TRUE(on_cancel);
-  EXPECT_EQ(s.tap(Key::Enter), (Answer{false, Action::Ok}));
 }
 
 TEST(ConfirmAnswers, EscapeWithAPopupOpenClosesThePopupOnly) {
