@@ -1,6 +1,7 @@
 // The dialog footer: the band along a panel's bottom edge, its buttons, and the two
 // footers built of them (a sheet's, whose buttons the sheet draws, and the one that draws
 // OK, Apply and Cancel itself and answers which was pressed).
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -64,6 +65,13 @@ void note_label(Region& ui, std::string_view note, const Tokens& t) {
   ui.painter().text(r.rect.min, galley, t.form_dim);
 }
 
+// Whether a widget holds the keyboard focus, or held it when this frame began: a text edit
+// that Enter ends gives its focus up while it is drawn, and that Enter was the edit's.
+bool focus_taken(const gui::Context& ctx) {
+  if (ctx.focused_id()) return true;
+  return std::ranges::any_of(ctx.responses(), [](const Response& r) { return r.lost_focus; });
+}
+
 }  // namespace footer_band_detail
 }  // namespace
 
@@ -77,7 +85,7 @@ Action keyboard(gui::Context& ctx, bool ok_enabled) {
     if (k->key == gui::Key::Enter && !k->modifiers.any()) enter = true;
   }
   if (escape) return Action::Cancel;
-  if (enter && ok_enabled && !ctx.focused_id()) return Action::Ok;
+  if (enter && ok_enabled && !footer_band_detail::focus_taken(ctx)) return Action::Ok;
   return Action::None;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/gui/region.hpp"
+#include "zorl/gui/text_edit.hpp"
+#include "zorl/ui/actions.hpp"
+#include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::panel {
 namespace {
@@ -351,6 +355,200 @@ TEST(FooterTabs, TheFirstFrameLeavesTabToTheToolkit) {
   d.frame();
   d.tab();
   EXPECT_EQ(d.focused(), "ok") << "from then on the reading order";
+}
+
+// ---- the framework's own footers ----
+
+// A modal dialog with the real footers: a confirmation (its third button on the left, OK
+// and Cancel on the right), the Preferences window's footer (Restore on the left, Cancel,
+// Apply and OK) or a sheet's, with text fields in the body above.
+struct RealDialog {
+  enum class Kind { Confirm, Preferences, Sheet };
+  gui::FrameDriver driver;
+  Kind kind = Kind::Confirm;
+  int fields = 0;
+  bool ok_enabled = true;
+  bool third_disabled = false;
+  std::vector<std::string> texts = std::vector<std::string>(4, "text");
+  std::map<std::string, WidgetId> ids;  // of the last frame, by name
+  Action action = Action::None;
+
+  // The focusable widget of this frame on the rect published under `name`.
+  void note_published(const char* key, std::string_view name) {
+    std::optional<gui::Rect> rect;
+    registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
+      if (n == name) rect = r;
+    });
+    if (!rect) return;
+    for (const Response& r : driver.ctx().responses()) {
+      if (r.rect == *rect && r.sense.focusable) ids[key] = r.id;
+    }
+  }
+  void contents(Region& ui) {
+    for (int i = 0; i < fields; ++i) {
+      gui::TextEdit edit;
+      edit.id = id_of("field " + std::to_string(i + 1));
+      ids["field " + std::to_string(i + 1)] = *edit.id;
+      (void)gui::text_edit(ui, texts[static_cast<std::size_t>(i)], edit);
+    }
+    auto area = ui.child_at({ui.cursor(), {ui.cursor().x + 480, ui.cursor().y + 48}}, gui::Layout::down());
+    switch (kind) {
+      case Kind::Confirm: {
+        FooterOptions options;
+        options.third = "Don't save";
+        options.third_on_left = true;
+        action = footer_with_left(*area, "Save", "Cancel", ok_enabled, options, [](Region&) {});
+        break;
+      }
+      case Kind::Preferences: {
+        FooterOptions options;
+        options.third = "Apply";
+        options.third_disabled = third_disabled;
+        action = footer_with_left(*area, "OK", "Cancel", ok_enabled, options, [&](Region& left) {
+          ids["restore"] = actions::button(left, "Restore page defaults", actions::ButtonKind::Secondary).id;
+        });
+        break;
+      }
+      case Kind::Sheet:
+        // Drawn from the right edge inwards: Export at the right, Close on its left.
+        sheet_footer_ui(*area, [&](Region& row) {
+          ids["export"] = actions::button(row, "Export", actions::ButtonKind::Primary).id;
+          ids["close"] = actions::button(row, "Close", actions::ButtonKind::Secondary).id;
+        });
+        break;
+    }
+  }
+  void frame() {
+    driver.frame([&](Region& root) {
+      registry::clear_handles();
+      (void)gui::modal(root.ctx(), WidgetId::named("dialog"), theme::Color{}, [&](Region& ui) {
+        auto column = ui.child_at({ui.cursor(), {ui.cursor().x + 480, ui.cursor().y + 300}}, gui::Layout::down());
+        contents(*column);
+      });
+      note_published("ok", "dialog:ok");
+      note_published("cancel", "dialog:cancel");
+      note_published(kind == Kind::Confirm ? "don't save" : "apply", "dialog:apply");
+    });
+  }
+  void settle() {
+    frame();
+    frame();
+  }
+  void focus(const std::optional<std::string>& name) {
+    if (name) {
+      driver.ctx().request_focus(ids.at(*name));
+    } else {
+      driver.ctx().clear_focus();
+    }
+    frame();
+  }
+  void tab(Modifiers mods = {}) {
+    driver.key(gui::Key::Tab, true, mods);
+    frame();
+    driver.key(gui::Key::Tab, false, mods);
+    frame();
+  }
+  std::string focused() {
+    const auto f = driver.ctx().focused_id();
+    if (!f) return "nothing";
+    for (const auto& [name, id] : ids) {
+      if (id == *f) return name;
+    }
+    return "unknown";
+  }
+};
+
+void walk(RealDialog& d, const std::vector<Move>& moves) {
+  d.settle();
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    d.focus(m.from);
+    d.tab(m.mods);
+    EXPECT_EQ(d.focused(), m.to);
+  }
+}
+
+TEST(RealFooterTabs, AConfirmationWrapsInReadingOrder) {
+  RealDialog d;
+  walk(d, {
+              {"Don't save, at the left end, to Cancel", "don't save", {}, "cancel"},
+              {"Cancel to Save", "cancel", {}, "ok"},
+              {"Save wraps to Don't save", "ok", {}, "don't save"},
+              {"back from Save", "ok", shift, "cancel"},
+              {"back from Cancel", "cancel", shift, "don't save"},
+              {"back from Don't save wraps to Save", "don't save", shift, "ok"},
+              {"Tab from nothing: the leftmost", std::nullopt, {}, "don't save"},
+              {"Shift+Tab from nothing: the rightmost", std::nullopt, shift, "ok"},
+          });
+}
+
+TEST(RealFooterTabs, AnUnarmedConfirmationsOkIsNoStop) {
+  RealDialog d;
+  d.ok_enabled = false;
+  walk(d, {
+              {"Cancel wraps past the disabled Save", "cancel", {}, "don't save"},
+              {"and back", "don't save", shift, "cancel"},
+          });
+}
+
+TEST(RealFooterTabs, EnterOnAFocusedFooterButtonIsThatButton) {
+  RealDialog d;
+  d.settle();
+  for (const auto& [name, want] : {std::pair{"cancel", Action::Cancel}, std::pair{"don't save", Action::Apply}}) {
+    SCOPED_TRACE(name);
+    d.focus(name);
+    d.driver.key(gui::Key::Enter, true);
+    d.frame();
+    EXPECT_EQ(d.action, want);
+    d.driver.key(gui::Key::Enter, false);
+    d.frame();
+  }
+}
+
+TEST(RealFooterTabs, ThePreferencesFooterUnderItsPage) {
+  RealDialog d;
+  d.kind = RealDialog::Kind::Preferences;
+  d.fields = 2;
+  walk(d, {
+              {"the page's last field enters at Restore", "field 2", {}, "restore"},
+              {"Restore to Cancel", "restore", {}, "cancel"},
+              {"Cancel to Apply", "cancel", {}, "apply"},
+              {"Apply to OK", "apply", {}, "ok"},
+              {"OK leaves the footer for the page", "ok", {}, "field 1"},
+              {"back from Restore into the page", "restore", shift, "field 2"},
+              {"back from the page's first field: OK", "field 1", shift, "ok"},
+          });
+  RealDialog idle;
+  idle.kind = RealDialog::Kind::Preferences;
+  idle.fields = 1;
+  idle.third_disabled = true;  // nothing to apply
+  walk(idle, {
+                 {"Cancel over the disabled Apply to OK", "cancel", {}, "ok"},
+                 {"and back", "ok", shift, "cancel"},
+             });
+}
+
+TEST(RealFooterTabs, ASheetFooterHandsOverToItsBody) {
+  RealDialog d;
+  d.kind = RealDialog::Kind::Sheet;
+  d.fields = 2;
+  walk(d, {
+              {"the last field enters at Close, on the left", "field 2", {}, "close"},
+              {"Close to Export", "close", {}, "export"},
+              {"Export leaves the footer", "export", {}, "field 1"},
+              {"back from Close into the body", "close", shift, "field 2"},
+              {"back from Export to Close", "export", shift, "close"},
+              {"back from the first field: Export", "field 1", shift, "export"},
+          });
+}
+
+TEST(RealFooterTabs, ASheetFooterAloneWraps) {
+  RealDialog d;
+  d.kind = RealDialog::Kind::Sheet;
+  walk(d, {
+              {"Export wraps to Close", "export", {}, "close"},
+              {"Close wraps back to Export", "close", shift, "export"},
+          });
 }
 
 }  // namespace

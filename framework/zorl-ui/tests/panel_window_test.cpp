@@ -90,6 +90,8 @@ struct Sheet {
   Window window = Window::make(sheet_id, "", "Sheet");
   bool shown = true;
   bool field = false;
+  bool header = false;         // a closable header band above the rest
+  bool header_closed = false;  // its close button was clicked this frame
   bool ok_enabled = true;
   std::optional<std::string> third;  // an Apply beside OK
   std::string text;
@@ -106,6 +108,7 @@ struct Sheet {
       (void)root.allocate_with_id(WidgetId::named("behind"), {80, 20}, gui::Sense::clicks());
       if (!shown) return;
       last = window.show_custom(root.ctx(), [&](Region& ui) {
+        header_closed = header && sheet_header(ui, "", "Sheet", true);
         (void)ui.allocate({200, 60}, gui::Sense::hover());
         if (field) field_id = fields::text_box(ui, text, {}).id;
         FooterOptions options;
@@ -211,6 +214,21 @@ TEST(WindowBackdrop, DimsTheScreenAndIsTheDialogLayer) {
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->role, gui::Role::Dialog);
   EXPECT_EQ(node->label, "Sheet");
+}
+
+TEST(WindowBackdrop, AFloatingFormHasNoneAndIsNotClosedByEscape) {
+  Sheet s;
+  s.window.modal = false;
+  s.settle();
+  ASSERT_TRUE(s.last.rect);
+  EXPECT_EQ(published_rect("dialog:window"), s.last.rect);
+  EXPECT_NEAR((s.last.rect->min.x + s.last.rect->max.x) / 2, 720, 0.5f);
+  EXPECT_FLOAT_EQ(s.last.rect->min.y, 24);
+  const Rect screen = s.driver.ctx().screen_rect();
+  for (const auto& shape : test_support::all_of<gui::shape::Rect>(s.result)) EXPECT_NE(shape.rect, screen);
+  const WindowResponse r = s.keys({{Key::Escape, {}}});
+  EXPECT_FALSE(r.close);
+  EXPECT_EQ(r.action, Action::Cancel) << "the footer's own Escape";
 }
 
 TEST(WindowKeyboard, EnterEscapeAndTheFooter) {
@@ -395,17 +413,21 @@ TEST(WindowFocus, GiveBackLeavesAPendingReturnOnlyWithAFocus) {
 TEST(WindowFocus, OkCancelAndDismissalGiveTheFocusBackApplyDoesNot) {
   struct Case {
     const char* name;
-    std::optional<Key> key;  // none: a click on Apply
+    std::optional<Key> key;
+    const char* click;  // without a key: the published control clicked
     bool dismissable;
     Action want_action;
     bool want_close;
     bool want_back;
   };
   const Case cases[] = {
-      {"OK by Enter", Key::Enter, true, Action::Ok, false, true},
-      {"Cancel by Escape, not dismissable", Key::Escape, false, Action::Cancel, false, true},
-      {"Escape on a sheet", Key::Escape, true, Action::Cancel, true, true},
-      {"Apply", std::nullopt, true, Action::Apply, false, false},
+      {"OK by Enter", Key::Enter, nullptr, true, Action::Ok, false, true},
+      {"Cancel by Escape, not dismissable", Key::Escape, nullptr, false, Action::Cancel, false, true},
+      {"Escape on a sheet", Key::Escape, nullptr, true, Action::Cancel, true, true},
+      {"OK clicked", std::nullopt, "dialog:ok", true, Action::Ok, false, true},
+      {"Apply", std::nullopt, "dialog:apply", true, Action::Apply, false, false},
+      // The sheet's own close button: the window's answer carries neither close nor action.
+      {"the header's close button", std::nullopt, "dialog:close", true, Action::None, false, false},
   };
   const WidgetId behind = WidgetId::named("behind");
   for (const Case& c : cases) {
@@ -413,6 +435,7 @@ TEST(WindowFocus, OkCancelAndDismissalGiveTheFocusBackApplyDoesNot) {
     Sheet s;
     s.window.dismissable = c.dismissable;
     s.third = "Apply";
+    s.header = true;
     s.shown = false;
     s.frame();
     s.driver.ctx().request_focus(behind);
@@ -429,7 +452,7 @@ TEST(WindowFocus, OkCancelAndDismissalGiveTheFocusBackApplyDoesNot) {
     WindowResponse answer;
     const auto frame_and_close = [&] {
       s.frame();
-      if (s.last.action != Action::None || s.last.close) {
+      if (s.last.action != Action::None || s.last.close || s.header_closed) {
         answer = s.last;
         s.shown = c.want_action == Action::Apply;
       }
@@ -440,9 +463,9 @@ TEST(WindowFocus, OkCancelAndDismissalGiveTheFocusBackApplyDoesNot) {
       frame_and_close();
       s.driver.key(*c.key, false);
     } else {
-      const auto apply = published_rect("dialog:apply");
-      ASSERT_TRUE(apply);
-      test_support::click_over(s.driver, gui::centre_of(*apply), frame_and_close);
+      const auto target = published_rect(c.click);
+      ASSERT_TRUE(target);
+      test_support::click_over(s.driver, gui::centre_of(*target), frame_and_close);
     }
     EXPECT_EQ(answer.action, c.want_action);
     EXPECT_EQ(answer.close, c.want_close);
@@ -451,6 +474,7 @@ TEST(WindowFocus, OkCancelAndDismissalGiveTheFocusBackApplyDoesNot) {
     s.frame();
     s.frame();
     EXPECT_EQ(s.driver.ctx().has_focus(behind), c.want_back);
+    EXPECT_EQ(s.shown, c.want_action == Action::Apply) << "the owner closed the window";
   }
 }
 
