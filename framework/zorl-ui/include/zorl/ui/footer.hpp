@@ -29,7 +29,8 @@ using gui::Rect;
 enum class Action : std::uint8_t { None = 0, Ok = 1, Cancel = 2, Apply = 3 };
 
 // The window keyboard rule: Escape this frame → Cancel; else Enter without modifiers, OK
-// enabled, no widget focused → Ok; else None.
+// enabled, no widget focused → Ok; else None. A widget that gave the focus up earlier in
+// the frame (a text edit that Enter ends) counts as focused: that Enter was its own.
 Action keyboard(gui::Context& ctx, bool ok_enabled);
 
 // The extras of `footer_with_left`.
