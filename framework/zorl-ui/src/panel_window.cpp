@@ -213,7 +213,12 @@ WindowResponse Window::surface(gui::Context& ctx, const WindowContent& content) 
       container::Container::make(ctx, container::ContainerKind::Dialog).frame(ctx, t.dialog_body);
   const gui::Insets in = container::frame_insets(look);
   const float width_now = window_detail::content_width(width, ctx.screen_rect().width(), in.left + in.right);
-  const Anchor anchor = anchor_of(ctx, placement, t);
+  // The panel's width is known before it is drawn, so it is placed across by its left
+  // edge: an area placed by a pivot learns its size only from the frame before, and a
+  // first showing would stand half its width to the right.
+  Anchor anchor = anchor_of(ctx, placement, t);
+  anchor.position.x -= anchor.pivot.x * (width_now + in.left + in.right);
+  anchor.pivot.x = 0;
 
   WindowResponse out;
   if (modal) {

@@ -178,6 +178,16 @@ TEST(WindowPlacement, TopUnderTheBarCentreAndAnchored) {
   }
 }
 
+TEST(WindowPlacement, TheFirstFrameIsAlreadyCentredAcross) {
+  for (const Placement& placement : {Placement{Top{}}, Placement{Centre{}}}) {
+    Sheet s({.screen_size = {1000, 700}});
+    s.window.placement = placement;
+    s.frame();
+    ASSERT_TRUE(s.last.rect);
+    EXPECT_NEAR((s.last.rect->min.x + s.last.rect->max.x) / 2, 500, 0.5f);
+  }
+}
+
 TEST(WindowPlacement, ANarrowScreenLeavesTheContentWhatItHas) {
   Sheet s({.screen_size = {300, 500}});
   std::optional<float> content;
