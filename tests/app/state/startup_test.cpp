@@ -326,4 +326,22 @@ TEST_F(Create, FilesQueuedBeforeTheWindowOpenByExtension) {
   EXPECT_EQ(tabs::take_handed_over(), (std::vector<std::filesystem::path>{rose}));
 }
 
+TEST_F(Create, TheWindowFrameComesFromTheStoredLibrary) {
+  EXPECT_EQ(window_frame(), 1);
+  tavelo::production::Library library;
+  library.layout_system_title_bar = true;
+  std::filesystem::create_directories(scratch / "data");
+  ASSERT_TRUE(library.save_to(scratch / "data" / "library.json"));
+  EXPECT_EQ(window_frame(), 2);
+  EXPECT_EQ(App::create(host).window_frame, 2);
+}
+
+TEST_F(Create, AWorkflowVariableOfAnyValueMeansAScriptDrives) {
+  // Even an empty value, which the product's text lookup would count as unset.
+  test_support::ScopedEnv workflow{"TAVELO_WORKFLOW", ""};
+  before_launch({});
+  EXPECT_TRUE(a_script_drives());
+  EXPECT_TRUE(tabs::take_handed_over().empty());
+}
+
 }  // namespace
