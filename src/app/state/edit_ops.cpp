@@ -282,7 +282,9 @@ void App::finish_direction_drag() {
 }
 
 void App::sort_by_color() {
-  rebuild();
+  // The optimiser reads the objects' stitches: every object must have them first.
+  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+  stitch::ensure_cache(front.design, *fonts);
   const stitch::optimize::Proposal proposal = stitch::optimize::optimize(front.design, front.design.sewing);
   std::vector<ObjectId> order;
   order.reserve(proposal.order.size());

@@ -239,12 +239,25 @@ TEST_F(ImportTest, CentringMovesTheStitchesCentreOntoTheHoopCentre) {
 
 // ---- several files ----
 
+// The Stitch records a reader finds in the file: some writers add a record of their own.
+std::size_t stitches_in(const fs::path& path, Format format) {
+  const std::string bytes = test_support::read_file(path);
+  auto read = formats::read(format, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(read);
+  return read ? read->count(Cmd::Stitch) : 0;
+}
+
 struct ThreeFiles : ImportTest {
   std::vector<fs::path> files;
+  std::string total;  // the three files' Stitch records
   void SetUp() override {
     files = {write_machine_file(scratch / "a.dst", Format::Dst, blocks_pattern({30, 20})),
              write_machine_file(scratch / "b.jef", Format::Jef, blocks_pattern({40})),
              write_machine_file(scratch / "c.pes", Format::Pes, blocks_pattern({50, 10}))};
+    const std::size_t n = stitches_in(files[0], Format::Dst) + stitches_in(files[1], Format::Jef) +
+                          stitches_in(files[2], Format::Pes);
+    EXPECT_GE(n, 150u);
+    total = std::to_string(n);
   }
 };
 
@@ -279,8 +292,9 @@ TEST_F(ThreeFiles, OnePieceSharesAGroupAndPausesAfterEveryFileButTheLast) {
   }
   EXPECT_EQ(objects[1].stop_note, "Place the fabric, then continue");
   EXPECT_EQ(toast_texts(false).back(),
-            "Imported 3 files (150 stitches) where the machine sews them, their start on the hoop centre, sewn as "
-            "one piece with a pause after a.dst, b.jef. Edit stitches with E.");
+            "Imported 3 files (" + total +
+                " stitches) where the machine sews them, their start on the hoop centre, sewn as one piece with a "
+                "pause after a.dst, b.jef. Edit stitches with E.");
   EXPECT_EQ(app.front.selection, all_ids());
 }
 
@@ -305,8 +319,8 @@ TEST_F(ThreeFiles, ApartEachFileHasAGroupOfItsOwn) {
   EXPECT_EQ(objects[3].group, objects[4].group);
   for (const design::EmbObject& o : objects) EXPECT_FALSE(o.seq.stop_after);
   EXPECT_EQ(toast_texts(false).back(),
-            "Imported 3 files (150 stitches) where the machine sews them, their start on the hoop centre. Edit "
-            "stitches with E.");
+            "Imported 3 files (" + total +
+                " stitches) where the machine sews them, their start on the hoop centre. Edit stitches with E.");
 }
 
 TEST_F(ThreeFiles, ColoursMadeUpByOneFileCountOnInTheNext) {
@@ -324,6 +338,12 @@ TEST_F(ThreeFiles, ColoursMadeUpByOneFileCountOnInTheNext) {
   std::ranges::sort(distinct);
   EXPECT_EQ(std::ranges::unique(distinct).begin(), distinct.end()) << "threads shared between files";
   EXPECT_GE(app.front.design.threads.size(), threads_before + 2);
+  // The first file's placeholders match the design's black and red; the second file's
+  // go on from the third placeholder colour.
+  std::vector<std::string> names;
+  for (const design::EmbObject& o : app.front.design.objects)
+    names.push_back(app.front.design.threads[o.color.value].name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Black", "Red", "Color 3", "Color 4"}));
 }
 
 // ---- failures ----
@@ -353,12 +373,13 @@ TEST_F(ImportTest, UnreadableFilesAreReportedAndTheOthersStillCome) {
     EXPECT_EQ(ids->size(), 1u);
     ASSERT_EQ(fresh.toasts.size(), 2u) << c.path;
     EXPECT_TRUE(fresh.toasts[0].error);
-    if (c.whole)
+    if (c.whole) {
       EXPECT_EQ(fresh.toasts[0].text, c.error);
-    else
+    } else {
       EXPECT_TRUE(fresh.toasts[0].text.starts_with(c.error)) << fresh.toasts[0].text;
-    // The system's or the reader's own words follow the path.
-    if (!c.whole) EXPECT_GT(fresh.toasts[0].text.size(), c.error.size()) << c.path;
+      // The system's or the reader's own words follow the path.
+      EXPECT_GT(fresh.toasts[0].text.size(), c.error.size()) << c.path;
+    }
     EXPECT_FALSE(fresh.toasts[1].error);
     EXPECT_TRUE(fresh.toasts[1].text.starts_with("Imported 12 stitches in 1 colour")) << fresh.toasts[1].text;
   }
