@@ -88,10 +88,10 @@ std::string machine_import_summary(std::span<const Piece> pieces, std::size_t ob
 
   std::string text;
   if (one_file)
-    text = fmt::format("Imported {} stitches in {} colour{} {}", panels::format_thousands(stitches), objects,
+    text = fmt::format("Imported {} stitches in {} colour{} {}", format_thousands(stitches), objects,
                        objects == 1 ? "" : "s", placement);
   else
-    text = fmt::format("Imported {} files ({} stitches) {}", pieces.size(), panels::format_thousands(stitches),
+    text = fmt::format("Imported {} files ({} stitches) {}", pieces.size(), format_thousands(stitches),
                        placement);
 
   if (reference) {

@@ -94,7 +94,7 @@ TEST(ImportText, CountsGetThousandsSeparators) {
   const std::vector<std::pair<std::size_t, std::string>> cases = {
       {0, "0"}, {7, "7"}, {999, "999"}, {1000, "1,000"}, {12345, "12,345"}, {100000, "100,000"},
       {1234567, "1,234,567"}};
-  for (const auto& [n, text] : cases) EXPECT_EQ(panels::format_thousands(n), text) << n;
+  for (const auto& [n, text] : cases) EXPECT_EQ(format_thousands(n), text) << n;
 }
 
 TEST(ImportText, ExtensionIsAfterTheLastDotThatDoesNotStartTheName) {
