@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -543,9 +544,11 @@ class App {
   // error toast and changes nothing, a success takes the copy and sets the change marks.
   bool op_run(std::string_view message,
               const std::function<std::optional<std::string>(Design&, const std::vector<ObjectId>&)>& operation);
+  // `operation` answers an expected value whose error is a sentence or an engine
+  // `Error`; `op` answers the value (or, for an operation answering nothing, whether it
+  // succeeded).
   template <class F>
-  auto op(std::string_view message, F&& operation)
-      -> std::optional<typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type>;
+  auto op(std::string_view message, F&& operation);
   // The change marks: the history's pending flag, `edited` and `replan`.
   void mark_changed();
   void select(ObjectId id, bool add);
@@ -575,19 +578,38 @@ class App {
   App() = default;
 };
 
+namespace op_detail {
+template <class E>
+std::string sentence_of(E&& error) {
+  if constexpr (requires { error.message; }) {
+    return std::string(std::forward<E>(error).message);
+  } else {
+    return std::string(std::forward<E>(error));
+  }
+}
+}  // namespace op_detail
+
 template <class F>
-auto App::op(std::string_view message, F&& operation)
-    -> std::optional<typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type> {
+auto App::op(std::string_view message, F&& operation) {
   using Value = typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type;
-  std::optional<Value> out;
-  const bool ok = op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
-    auto result = operation(design, selection);
-    if (!result) return std::string(result.error());
-    out = std::move(*result);
-    return std::nullopt;
-  });
-  if (!ok) return std::nullopt;
-  return out;
+  if constexpr (std::is_void_v<Value>) {
+    return op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
+      auto result = operation(design, selection);
+      if (!result) return op_detail::sentence_of(std::move(result).error());
+      return std::nullopt;
+    });
+  } else {
+    std::optional<Value> out;
+    const bool ok =
+        op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
+          auto result = operation(design, selection);
+          if (!result) return op_detail::sentence_of(std::move(result).error());
+          out = std::move(*result);
+          return std::nullopt;
+        });
+    if (!ok) out.reset();
+    return out;
+  }
 }
 
 // ---- start-up before the window ----

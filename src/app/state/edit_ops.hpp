@@ -26,20 +26,6 @@ inline constexpr const char* array_original_only =
 // The share of the canvas a fitted box takes across and down.
 inline constexpr double fit_fill = 0.7;
 
-// ---- the edit wrapper ----
-
-// An engine operation (answering `Result<T>`) as `App::op` takes it: the failure's
-// sentence becomes the error text.
-template <class F>
-auto with_sentence(F operation) {
-  return [operation = std::move(operation)](design::Design& design, const std::vector<ObjectId>& selection) mutable {
-    auto result = operation(design, selection);
-    using Value = typename decltype(result)::value_type;
-    if (!result) return std::expected<Value, std::string>(std::unexpect, std::move(result.error().message));
-    return std::expected<Value, std::string>(std::move(*result));
-  };
-}
-
 // ---- selection ----
 
 // A click on `id`: without `add` the selection becomes the object's unit (its array's

@@ -115,17 +115,24 @@ TEST_F(EditTest, ASucceedingOperationPrunesTheSelectionAndMarksTheDocument) {
 TEST_F(EditTest, EngineOperationsPassTheirSentenceThrough) {
   const ObjectId a = add_fill(0);
   app.front.selection = {a};
-  const auto refused = app.op("Combined", with_sentence([](Design&, const std::vector<ObjectId>&) -> Result<ObjectId> {
+  const auto refused = app.op("Combined", [](Design&, const std::vector<ObjectId>&) -> Result<ObjectId> {
     return fail_with("Select at least two shapes to combine");
-  }));
+  });
   EXPECT_FALSE(refused);
-  const auto made = app.op("Combined", with_sentence([](Design& d, const std::vector<ObjectId>&) -> Result<ObjectId> {
+  const auto made = app.op("Combined", [](Design& d, const std::vector<ObjectId>&) -> Result<ObjectId> {
     return d.add(square(50, 0, 5), Style::Tatami, ThreadIndex{0});
-  }));
+  });
   ASSERT_TRUE(made);
   EXPECT_NE(design().get(*made), nullptr);
+  // An operation that answers nothing: whether it took.
+  EXPECT_FALSE(app.op("Cleared", [](Design&, const std::vector<ObjectId>&) -> Result<void> {
+    return fail_with("Nothing to clear");
+  }));
+  EXPECT_TRUE(app.op("Cleared", [](Design&, const std::vector<ObjectId>&) -> Result<void> { return {}; }));
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Select at least two shapes to combine", true},
-                                                                 {"Combined", false}}));
+                                                                 {"Combined", false},
+                                                                 {"Nothing to clear", true},
+                                                                 {"Cleared", false}}));
 }
 
 // ---- selection units ----
