@@ -20,7 +20,8 @@ sources, tests and dependency lists) and fails on:
     (`tavelo::design`), or namespaces nested in their own, but never one nested name
     that is the namespace of a subfolder module;
   - an engine module (under src/, but not src/app or src/ui) that links a GUI package,
-    itself or through the libraries it links.
+    itself or through the libraries it links; the application's state (src/app/state)
+    counts as engine here: it meets the window only through its port.
 Usage: check_layers.py SOURCE_DIR LAYERS_FILE
        check_layers.py --self-test
 """
@@ -41,6 +42,8 @@ GUI_PACKAGES = {"PkgConfig::IMGUI", "glfw", "OpenGL::GL", "OpenGL::OpenGL", "X11
 GUI_FOLDER = "framework/zorl-gui"
 # Only the application's screens and widget kit may draw; the executable links them.
 GUI_ALLOWED = ("src/app", "src/ui")
+# Folders inside those that still may not: the application's state, tested without a window.
+GUI_FORBIDDEN = ("src/app/state",)
 
 
 class Lib:
@@ -77,7 +80,10 @@ def gui_links(libs):
     for lib in libs.values():
         if lib.framework or lib.name == "tavelo" or not lib.folder.startswith("src"):
             continue
-        if any(lib.folder == a or lib.folder.startswith(a + "/") for a in GUI_ALLOWED):
+        def under(folders):
+            return any(lib.folder == a or lib.folder.startswith(a + "/") for a in folders)
+
+        if under(GUI_ALLOWED) and not under(GUI_FORBIDDEN):
             continue
         # Static libraries pass on what they link privately too, so both lists are followed.
         seen, stack = set(), [(d, [d]) for d in lib.public + lib.private]
@@ -88,7 +94,8 @@ def gui_links(libs):
             seen.add(name)
             if is_gui(name):
                 problems.append(f"{lib.folder}: {lib.name} links the GUI package {name} "
-                                f"({' -> '.join([lib.name] + chain)}); only {' and '.join(GUI_ALLOWED)} may")
+                                f"({' -> '.join([lib.name] + chain)}); only {' and '.join(GUI_ALLOWED)} may, "
+                                f"and not {' or '.join(GUI_FORBIDDEN)}")
                 break
             dep = libs.get(name)
             if dep is not None:
@@ -362,10 +369,17 @@ def self_test():
                "src/low/low.hpp": "namespace tavelo::high {\nstruct Ahead;\n}\nnamespace tavelo::low {\nint g();\n}\n"},
               ["src/mid/sub/sub.hpp: opens tavelo::low, but src/mid/sub is tavelo::mid::sub or tavelo::mid"]),
              ("a nested name that is a subfolder's", {"src/mid/mid.hpp": "namespace tavelo::mid::sub {\nint h();\n}\n"},
-              ["src/mid/mid.hpp: opens tavelo::mid::sub, the namespace of the folder src/mid/sub"])]
+              ["src/mid/mid.hpp: opens tavelo::mid::sub, the namespace of the folder src/mid/sub"]),
+             ("the screens may draw", {"src/app/shell/shell.cpp": "", "src/app/state/state.cpp": ""},
+              [], ["tavelo::shell|src/app/shell|shell.cpp||PkgConfig::IMGUI;tavelo::state||",
+                   "tavelo::state|src/app/state|state.cpp||tavelo::low||"]),
+             ("the state may not draw", {"src/app/state/state.cpp": ""},
+              ["src/app/state: tavelo::state links the GUI package zorl::gui (tavelo::state -> zorl::gui)"],
+              ["zorl::gui|framework/zorl-gui|gui.cpp||PkgConfig::IMGUI||",
+               "tavelo::state|src/app/state|state.cpp||tavelo::low|zorl::gui|"])]
     failed = 0
-    for name, change, expected in cases:
-        root = tree({**base, **change}, layers)
+    for name, change, expected, *extra in cases:
+        root = tree({**base, **change}, layers + (extra[0] if extra else []))
         import contextlib
         import io
         out = io.StringIO()

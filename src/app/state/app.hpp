@@ -1,0 +1,619 @@
+// The whole state of one window: the open documents, the library with the stored
+// preferences, the key map, the tool and the settings for new objects, the open sheet and
+// what was typed into sheets, the toasts, and the outside services. Everything here runs
+// on the window's thread and meets the toolkit only through the `Host` port, so the
+// steps that do not draw are tested without a window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/host.hpp"
+#include "autodigitize/options/options.hpp"
+#include "base/ids.hpp"
+#include "design/design.hpp"
+#include "design/params/params.hpp"
+#include "design/paths/parametric.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "formats/formats.hpp"
+#include "geom/geom.hpp"
+#include "history/history.hpp"
+#include "lettering/lettering.hpp"
+#include "pattern/pattern.hpp"
+#include "production/library.hpp"
+#include "production/personalize.hpp"
+#include "production/production.hpp"
+#include "stitch/plan/survey/survey.hpp"
+#include "zorl/canvas/camera.hpp"
+#include "zorl/canvas/navigation.hpp"
+#include "zorl/commands/keymap.hpp"
+#include "zorl/update/updater.hpp"
+
+namespace zorl::product {
+struct Product;
+}
+
+namespace tavelo::app {
+
+using design::Design;
+using design::params::Params;
+using design::params::Style;
+
+// ---- small shared records ----
+
+// The one open sheet (modal dialog); `Preferences` marks the preferences window open.
+enum class SheetKind : std::uint8_t {
+  None, AutoDigitize, Export, Threads, Library, Personalize, Patch, Offset, Optimize, Recover,
+  ConfirmDiscard, Setup, Tutorials, ImportSvg, Limits, Updates, Simplify, UpgradeCurves, ImportFiles,
+  MoveBy, Spacing, Guide, Array, Preferences,
+};
+
+// The active canvas tool; the byte values are stored by scripts and agents.
+enum class Tool : std::uint8_t {
+  Select = 0, Points = 1, Stitches = 2, Run = 3, Satin = 4, Width = 5, Fill = 6, Shape = 7, Text = 8,
+  Angle = 9, Measure = 10, Pan = 11,
+};
+// The tool's name exactly as written ("Select", "Points" ...); workflows and agents read it.
+std::string_view tool_name(Tool tool);
+std::optional<Tool> tool_from_name(std::string_view name);
+
+enum class LeftTab : std::uint8_t { Sequence, Checks };
+
+// A close in progress that waits for the person's answer about unsaved changes.
+struct Closing {
+  struct Quit {
+    friend bool operator==(const Quit&, const Quit&) = default;
+  };
+  struct CloseTab {
+    std::uint64_t doc = 0;
+    friend bool operator==(const CloseTab&, const CloseTab&) = default;
+  };
+  std::variant<Quit, CloseTab> what;
+  friend bool operator==(const Closing&, const Closing&) = default;
+};
+
+// The answers of the unsaved-changes question.
+enum class DiscardAnswer : std::uint8_t { Save, DontSave, Cancel };
+
+// The one button a toast may carry.
+struct ToastAction {
+  struct CentreObjects {
+    std::vector<ObjectId> ids;
+    friend bool operator==(const CentreObjects&, const CentreObjects&) = default;
+  };
+  struct StitchAgain {
+    Tool tool = Tool::Select;
+    geom::Pt at;  // mm
+    friend bool operator==(const StitchAgain&, const StitchAgain&) = default;
+  };
+  std::variant<CentreObjects, StitchAgain> what;
+  friend bool operator==(const ToastAction&, const ToastAction&) = default;
+};
+
+struct Toast {
+  std::string text;
+  std::optional<std::pair<std::string, ToastAction>> action;  // the button's label and what it does
+  double shown = -1.0;  // the clock when first painted; -1 until then
+  bool error = false;
+
+  // 9 s with an action, else 6 s for an error, else 3.6 s.
+  double duration() const;
+  // 1 − (now − shown) / duration, clamped to 0..1; not a finite number counts as 1.
+  double fraction_left(double now) const;
+  friend bool operator==(const Toast&, const Toast&) = default;
+};
+
+// A document's background digitizing job; the worker holds the other reference of each
+// shared value.
+struct Job {
+  struct Finished {
+    std::optional<Design> design;  // none: finished without a result
+    std::size_t objects = 0;
+    std::size_t colours = 0;
+  };
+  struct Slot {
+    std::mutex lock;
+    std::optional<Finished> result;  // none while running
+  };
+  std::string label = "Digitizing artwork";
+  std::shared_ptr<std::atomic<std::uint32_t>> progress = std::make_shared<std::atomic<std::uint32_t>>(0);
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<Slot> slot = std::make_shared<Slot>();
+  bool replace = true;
+};
+
+// The pointer drag in progress on the canvas. The kinds come with the tools that start
+// them; while any drag runs no history snapshot is committed.
+struct Drag {
+  // Moving the selection: copies of the moved objects as they were when it began.
+  struct MoveSelection {
+    geom::Pt start;
+    std::vector<design::EmbObject> before;
+  };
+  // Turning the stitch direction of objects.
+  struct Direction {
+    std::vector<ObjectId> ids;
+    geom::Pt start;
+    double angle = 0.0;  // degrees
+  };
+  // A rubber band selecting what it covers.
+  struct Band {
+    geom::Pt start;
+    geom::Pt now;
+    bool add = false;
+  };
+  std::variant<MoveSelection, Direction, Band> what;
+};
+
+// One recovery copy found at start.
+struct RecoveredWork {
+  std::filesystem::path copy;                  // the recovery file
+  Design design;
+  std::optional<std::filesystem::path> source;  // where the work came from
+  std::int64_t modified = 0;                   // the copy's last write, seconds since 1970
+};
+
+// What was typed into sheets, kept while a sheet is closed so it reopens as it was left.
+struct Forms {
+  struct Setup {
+    std::size_t palette = 0;  // index into `Library::all_palettes`
+  } setup;
+  struct LibrarySheet {
+    std::string new_palette = "My threads";
+  } library;
+  production::Personalize personalize;
+  std::vector<RecoveredWork> recovered;
+  struct ImportFiles {
+    std::vector<std::filesystem::path> files;
+    bool centre = false;
+    bool one_piece = true;
+    bool reference = false;
+  } import_files;
+  struct ImportSvg {
+    std::optional<std::filesystem::path> file;
+    double width = 80.0;  // mm
+    bool keep_size = true;
+  } import_svg;
+  struct Optimize {
+    std::optional<std::vector<ObjectId>> proposal;  // the sewing order waiting to be applied
+  } optimize;
+  design::ArrayLayout array;
+  struct Offset {
+    double distance = 1.0;  // mm
+    bool holes = true;
+    std::uint8_t corner = 0;
+    std::uint8_t side = 0;
+    std::uint8_t end = 0;
+    std::uint32_t count = 1;  // 0 counts as 1
+    double between = 1.5;     // mm
+    static constexpr double mitre_limit = 4.0;
+  } offset;
+  struct Simplify {
+    double tolerance = 0.1;  // mm
+  } simplify;
+  struct MoveBy {
+    double dx = 10.0;  // mm
+    double dy = 0.0;
+  } move_by;
+};
+
+// The sew-out player of one document.
+struct Sewout {
+  std::size_t position = 0;  // stitches shown
+  float speed = 0.0f;        // stitches per second
+  float carry = 0.0f;
+  bool playing = false;
+  bool held = false;  // the sew-out view is on and the position is the person's
+};
+
+// ---- the outside services, as far as this window has them ----
+
+// The agent-control bridge. This build has none, so `App::bridge` stays empty.
+struct Bridge {};
+
+// The scripted-workflow driver. This build reads no script, so `App::workflow` stays empty.
+struct Workflow {};
+
+// What a script answers in place of a file panel.
+struct DialogAnswer {
+  enum class Kind : std::uint8_t { NoScript, Path, Cancel };
+  Kind kind = Kind::NoScript;
+  std::filesystem::path path;  // for `Path`
+};
+// No script drives this build's runs: always "no script", so the native panel opens.
+DialogAnswer dialog_answer();
+// Marks that a script drives this run, so the window repaints every frame.
+void a_script_drives_this_run();
+bool a_script_drives();
+
+// The update service. This build has only the offline updater: it never contacts the
+// feed, stays Idle and has nothing to show.
+class Updater {
+ public:
+  static Updater offline();
+  // Takes finished background results; true when the window should show a change.
+  bool poll(std::span<const std::string> skipped);
+  bool live() const { return live_; }
+  const zorl::update::updater::State& state() const { return core_.state; }
+  zorl::update::updater::Updater& core() { return core_; }
+
+ private:
+  zorl::update::updater::Updater core_;
+  bool live_ = false;
+};
+
+// ---- one open document ----
+
+struct Doc {
+  std::uint64_t id = 0;
+  Design design;
+  history::History history{design};
+  std::optional<std::filesystem::path> path;
+  bool edited = false;
+  bool replan = true;
+  bool fit_view = true;
+  double recovery_written = 0.0;  // clock of the last recovery copy
+
+  pattern::Pattern plan;
+  std::vector<diagnostics::Warning> warnings;
+  std::vector<std::optional<stitch::plan::Arrival>> arrivals;
+  std::uint64_t plan_generation = 0;
+  std::optional<stitch::plan::DensityMap> density;
+  Sewout sewout;
+
+  std::vector<ObjectId> selection;
+  std::vector<ObjectId> previous_selection;
+  bool reveal_selection = false;
+  bool selection_from_list = false;
+  std::optional<ObjectId> key_object;
+  std::optional<std::pair<std::vector<ObjectId>, geom::Pt>> last_duplicate;
+  std::vector<std::size_t> picked_points;
+  std::vector<std::size_t> picked_stitches;
+  ThreadIndex thread{0};
+  zorl::canvas::Camera2d camera = zorl::canvas::Camera2d::standard();
+  std::optional<Drag> drag;
+  struct Draft {
+    std::vector<geom::Pt> points;
+    std::vector<bool> curves;
+    std::vector<std::optional<std::pair<geom::Pt, geom::Pt>>> handles;
+    bool empty() const { return points.empty(); }
+    void clear() {
+      points.clear();
+      curves.clear();
+      handles.clear();
+    }
+  } draft;
+  std::optional<TextureId> artwork_texture;
+  std::optional<Job> job;
+  // The drawing and editing tools' pending marks, cleared whenever the document leaves
+  // the front.
+  std::optional<std::size_t> primary_point;
+  std::optional<geom::Pt> pending_arrow_move;
+
+  // A blank document: the design, a history based on a copy of it, no path, not edited,
+  // a re-plan and a fitted view asked for.
+  static Doc blank(Design design, std::uint64_t id);
+
+  // The last component of `path` as text (invalid UTF-8 replaced); "{name}.tavel" when
+  // the document has no path.
+  std::string file_name() const;
+  // `file_name` without an exact, lower-case ".tavel" ending.
+  std::string tab_name() const;
+  // "{session}-{id:04}": the name of this document's recovery copy.
+  std::string recovery_tag(std::string_view session_id) const;
+};
+
+// A file panel in flight and what runs when it is answered: the chosen paths, or none
+// for a cancel or a panel that could not be shown.
+struct PendingPanel {
+  panel::Ticket ticket = 0;
+  panel::Request request;
+  std::function<void(class App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then;
+};
+
+// ---- the window's state ----
+
+class App {
+ public:
+  // Builds the state from a loaded library without touching the session, the control
+  // bridge or the updater.
+  static App with_library(Host& host, production::Library library);
+  // The window's creation callback: loads the library, builds the state, connects the
+  // services that exist, opens the queued files and chooses the greeting sheet.
+  static App create(Host& host);
+
+  App(App&&) = default;
+  App& operator=(App&&) = default;
+
+  // ---- documents ----
+  Doc front;
+  std::vector<Doc> others;
+  std::size_t front_index = 0;
+  std::uint64_t next_doc_id = 2;
+  std::vector<std::filesystem::path> dropped_files;
+  std::optional<Closing> pending_close;
+  std::vector<std::uint64_t> quit_ids;
+  bool quit_confirmed = false;
+  bool headless = false;
+
+  // ---- library, preferences and look ----
+  production::Library library;
+  const zorl::product::Product* product = nullptr;  // the running product; names the data folder
+  std::optional<std::filesystem::path> data_dir;
+  zorl::canvas::nav::Navigation navigation;
+  std::uint8_t window_frame = 1;  // 1 own title bar, 2 the system's
+  Host* host = nullptr;           // the window this state belongs to
+  zorl::commands::keymap::Keymap keymap;
+  std::vector<std::string> menu_picks;  // command ids picked from menus last frame
+  bool command_search_open = false;
+
+  // ---- tools and new objects ----
+  Tool tool = Tool::Select;
+  Style line_style = Style::Run;
+  Style area_style = Style::Tatami;
+  design::paths::ShapeSpec shape;
+  bool shape_outline = false;
+  bool satin_two_edges = false;
+  bool satin_from_outline = false;
+  std::optional<ObjectId> continuing;
+  Params new_params = Params::for_style(Style::Run);
+  Style new_params_style = Style::Run;
+  std::map<Style, Params> params_by_style;
+  autodigitize::AutoOpts auto_opts;
+  bool replace_design = true;
+  std::optional<Params> copied_params;
+  bool taking_settings = false;
+  bool click_stitch = true;
+  std::uint8_t align_to = 0;
+
+  // ---- export ----
+  production::Machine machine;
+  formats::Format export_format = formats::Format::Dst;
+  formats::WriteOptions write_options;
+  bool worksheet = true;
+  bool split_at_stops = false;
+
+  // ---- sheets, messages and the canvas ----
+  SheetKind sheet = SheetKind::None;
+  SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
+  Forms forms;
+  std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
+  LeftTab left_tab = LeftTab::Sequence;
+  bool show_checks = false;
+  std::vector<Toast> toasts;
+  std::optional<std::pair<std::string, double>> said;
+  std::optional<std::string> canvas_hint;
+  Rect canvas_rect = Rect::empty();
+  std::optional<WidgetId> canvas_id;
+  Rect title_rect = Rect::empty();
+  Rect options_rect = Rect::empty();
+  Rect timeline_rect = Rect::empty();
+  float order_width = 0.0f;
+  float props_width = 0.0f;
+  bool reset_panels = false;
+  std::optional<std::pair<WidgetId, std::uint32_t>> pending_focus;
+  std::optional<WidgetId> focus_at_end;
+  bool typing_at_end = false;
+  bool typing = false;
+  std::optional<std::string> press_text;
+  std::uint8_t press_modifiers = 0;
+  bool enter_pressed = false;
+  bool type_values = false;
+  std::uint32_t staging_frames = 0;
+  bool snapshot_requested = false;
+  bool props_card_fresh = false;  // the object properties card's one-frame flag
+
+  // ---- view switches ----
+  bool show_stitches = true;
+  bool show_outlines = false;
+  bool show_jumps = false;
+  bool show_grid = true;
+  bool show_thread_shading = true;
+  bool show_penetrations = false;
+  bool show_stages = false;
+  bool show_commands = false;
+  bool show_density = false;
+  bool show_rulers = true;
+  bool hide_hoop_wood = false;
+  bool show_floating_bar = true;
+  bool snap = true;
+  bool show_curvature = false;
+  bool show_stitch_angles = false;
+
+  // ---- session, services and caches ----
+  std::string session_id;
+  bool session_restored = false;
+  std::optional<Bridge> bridge;
+  std::optional<Workflow> workflow;
+  Updater updater = Updater::offline();
+  bool updater_live = false;
+  bool update_start_noted = false;
+  std::unique_ptr<lettering::FontCache> fonts;
+  std::vector<std::filesystem::path> system_fonts;
+  std::vector<std::string> shipped_fonts;
+  std::vector<PendingPanel> panels;  // file panels in flight, oldest first
+  // Runs a command row by id; the command layer installs it. Without one, commands do nothing.
+  std::function<void(App&, std::string_view id)> run_command;
+
+  // ---- messages ----
+  void toast(std::string text);
+  void toast_err(std::string text);
+  // Makes `new_params` match the style the active tool makes.
+  void sync_new_params();
+  // Opens a sheet, remembering that it opened during this frame.
+  void open_sheet(SheetKind kind);
+  void close_sheet() { sheet = SheetKind::None; }
+
+  // ---- toasts ----
+  // Drops the toasts whose time ran out at `now`.
+  void expire_toasts(double now);
+  // The button of a toast was clicked: runs the action and removes every toast with an
+  // equal action.
+  void run_toast_action(const ToastAction& action, Host& host);
+  // Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
+  // hoop centre.
+  void centre_objects(std::span<const ObjectId> ids);
+
+  // ---- documents and tabs ----
+  std::size_t tab_count() const { return others.size() + 1; }
+  // The document at a tab position; none past the last tab.
+  const Doc* doc_at(std::size_t position) const;
+  Doc* doc_at(std::size_t position);
+  // The tab position of the document with this id.
+  std::optional<std::size_t> position_of(std::uint64_t id) const;
+  // The front document has no path, no edits, no objects and backdrop, nothing pending,
+  // no undo step and no job.
+  bool front_untouched() const;
+  Doc blank_doc(Design design);
+  std::string untitled_name() const;
+  void new_design(Host& host);
+  void push_tab(Doc doc, Host& host);
+  void switch_tab(std::size_t position, Host& host);
+  void show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& host);
+  void set_design(Design design, Host& host);
+  void close_tab(std::size_t position, Host& host);
+  void remove_tab(std::size_t position, Host& host);
+  void move_tab(std::size_t from, std::size_t to);
+  std::optional<std::size_t> tab_with_file(const std::filesystem::path& path) const;
+  std::string document_title() const;
+  // Ends whatever is in progress on the front document before it leaves the front.
+  void leave_front(Host& host);
+  // What every change of front document does afterwards.
+  void after_front_change();
+
+  // ---- opening and saving ----
+  void open_project(const std::filesystem::path& path, Host& host);
+  void open_project_dialog(Host& host);
+  void save_project(bool save_as);
+  void save_project_to(const std::filesystem::path& path);
+  void note_recent(const std::filesystem::path& path);
+  void clear_recent();
+  // The library saved to the data folder; a failure is the caller's to report.
+  Status store_library() const;
+  // Moves this frame's dropped files and the handed-over ones into the queue.
+  void handle_drops(Host& host);
+  // Opens the queued files by extension while no sheet is open.
+  void open_queue(Host& host);
+
+  // ---- frame steps that do not draw ----
+  void command(std::string_view id);
+  void keys(Host& host);
+  void settle_front(Host& host);
+  bool keyboard_on_canvas(const Host& host) const;
+  void tick_simulation(Host& host);
+  void rebuild();
+  void poll_jobs(Host& host);
+  void continue_quit(Host& host);
+  void answer_discard(DiscardAnswer answer, Host& host);
+  void autosave(Host& host);
+  void write_session();
+
+  // ---- file panels and imports ----
+  // Asks for files: a script's answer first, else the host's panel; `then` runs on the
+  // window's thread once answered.
+  void ask_panel(panel::Request request,
+                 std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then);
+  // Runs the continuations of the answered panels.
+  void poll_panels(Host& host);
+  // The design open panel: "Tavelo design" over tavel, qdx and json, one file.
+  void pick_file(std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+  // The save panel with one filter and a preset name.
+  void save_file(std::string label, std::string extension, std::string default_name,
+                 std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+  void pick_embroidery();
+  void import_embroidery_files(std::vector<std::filesystem::path> paths);
+  std::optional<std::vector<ObjectId>> import_machine_files(std::span<const std::filesystem::path> paths,
+                                                           bool centre, bool one_piece, bool reference);
+  void import_svg();
+
+  // ---- edit operations ----
+  // Runs an operation on a copy of the design and the selection; a failure becomes one
+  // error toast and changes nothing, a success takes the copy and sets the change marks.
+  bool op_run(std::string_view message,
+              const std::function<std::optional<std::string>(Design&, const std::vector<ObjectId>&)>& operation);
+  template <class F>
+  auto op(std::string_view message, F&& operation)
+      -> std::optional<typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type>;
+  // The change marks: the history's pending flag, `edited` and `replan`.
+  void mark_changed();
+  void select(ObjectId id, bool add);
+  void delete_selected();
+  void translate_selected(double dx, double dy);
+  void transform_selected(double a, double b, double c, double d);
+  void set_selected_color(ThreadIndex index);
+  void remove_thread(ThreadIndex index, ThreadIndex into);
+  void set_direction(std::span<const ObjectId> ids, double angle);
+  void turn_direction(double delta);
+  void finish_direction_drag();
+  std::vector<ObjectId> direction_targets() const;
+  void sort_by_color();
+  void apply_proposal();
+  geom::BBox selection_bbox() const;
+  bool selection_is_one_group() const;
+  std::optional<std::size_t> selected_array() const;
+  void fit_selection();
+  void fit_design();
+  void center_design();
+  void undo();
+  void redo();
+  void set_tool(Tool tool);
+  void zoom_by(float factor);
+
+ private:
+  App() = default;
+};
+
+template <class F>
+auto App::op(std::string_view message, F&& operation)
+    -> std::optional<typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type> {
+  using Value = typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type;
+  std::optional<Value> out;
+  const bool ok = op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
+    auto result = operation(design, selection);
+    if (!result) return std::string(result.error());
+    out = std::move(*result);
+    return std::nullopt;
+  });
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+// ---- start-up before the window ----
+
+// Queues the design files named on the command line for the window; a script or
+// screen staging in the environment makes the window repaint every frame.
+void before_launch(std::span<const std::filesystem::path> paths);
+// 2 when the stored "layout.system_title_bar" preference is on, else 1.
+std::uint8_t window_frame_of(const production::Library& library);
+std::uint8_t window_frame();
+// 13 digits of Unix milliseconds, then a process-wide counter modulo 1000 in 3 digits.
+std::string make_session_id(std::int64_t unix_millis);
+std::string make_session_id();
+
+namespace tabs {
+// Hands files to the window; they open on a later frame.
+void open_later(std::vector<std::filesystem::path> paths);
+// What `open_later` queued, taken.
+std::vector<std::filesystem::path> take_handed_over();
+// The waker `open_later` calls so the window comes to a frame.
+void wake_for_files(Waker waker);
+}  // namespace tabs
+
+namespace menu {
+// The last component of a recent path; the whole text when it has none.
+std::string recent_label(std::string_view path);
+}  // namespace menu
+
+}  // namespace tavelo::app
