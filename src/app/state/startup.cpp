@@ -1,3 +1,142 @@
-#include "app/state/app.hpp"
+// Start-up: what runs before the window opens, the window's creation callback, the
+// session id, and the files handed to the window before or between frames.
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <fmt/format.h>
 
-namespace tavelo::app {}  // namespace tavelo::app
+#include "app/state/app.hpp"
+#include "product/tavelo.hpp"
+
+namespace tavelo::app {
+
+namespace {
+namespace startup_detail {
+
+std::atomic<std::uint64_t> g_session_counter{0};
+
+// Files handed over before or between frames. The program entry queues the command
+// line's files before the window exists, and other threads may hand files over later,
+// so the queue is guarded and the waker asks the window for a frame to take them.
+struct HandOver {
+  std::mutex lock;
+  std::vector<std::filesystem::path> files;
+  Waker wake;
+};
+
+HandOver& hand_over() {
+  static HandOver queue;
+  return queue;
+}
+
+// Screen staging: `TAVELO_SNAPSHOT` set to valid text.
+bool staging() { return tavelo::product().env("SNAPSHOT").has_value(); }
+
+// What follows the last dot of the file name, in lower case; none for a name without a
+// dot, one whose only dot leads, "..", or text that is not valid Unicode.
+std::string extension_of(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  if (name == "..") return {};
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) {
+    if (static_cast<unsigned char>(c) >= 0x80) return {};
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+}  // namespace startup_detail
+}  // namespace
+
+std::string make_session_id(std::int64_t unix_millis) {
+  const std::uint64_t count = startup_detail::g_session_counter.fetch_add(1, std::memory_order_relaxed);
+  const std::int64_t millis = unix_millis < 0 ? 0 : unix_millis;
+  return fmt::format("{:013}{:03}", millis, count % 1000);
+}
+
+std::string make_session_id() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  return make_session_id(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+void before_launch(std::span<const std::filesystem::path> paths) {
+  tabs::open_later(std::vector<std::filesystem::path>(paths.begin(), paths.end()));
+  // Any value counts, also one the product's lookup would refuse as text.
+  const auto& product = tavelo::product();
+  const bool set = std::getenv(product.env_name("WORKFLOW").c_str()) != nullptr ||
+                   std::getenv(product.env_name("SNAPSHOT").c_str()) != nullptr;
+  if (set) a_script_drives_this_run();
+}
+
+std::uint8_t window_frame() {
+  return window_frame_of(production::Library::load(tavelo::product()).library);
+}
+
+namespace tabs {
+
+void open_later(std::vector<std::filesystem::path> paths) {
+  auto& queue = startup_detail::hand_over();
+  Waker wake;
+  {
+    std::lock_guard guard(queue.lock);
+    for (auto& path : paths) queue.files.push_back(std::move(path));
+    wake = queue.wake;
+  }
+  if (wake) wake();
+}
+
+std::vector<std::filesystem::path> take_handed_over() {
+  auto& queue = startup_detail::hand_over();
+  std::lock_guard guard(queue.lock);
+  return std::exchange(queue.files, {});
+}
+
+void wake_for_files(Waker waker) {
+  auto& queue = startup_detail::hand_over();
+  std::lock_guard guard(queue.lock);
+  queue.wake = std::move(waker);
+}
+
+}  // namespace tabs
+
+App App::create(Host& window) {
+  App app = with_library(window, production::Library::load(tavelo::product()).library);
+  // No workflow driver, control bridge or live updater exist in this build: the
+  // workflow and the bridge stay empty and the offline updater stays.
+  tabs::wake_for_files(window.waker());
+  if (startup_detail::staging()) return app;
+  // Nothing is restored from an earlier session yet, so the session counts as restored
+  // at once and no recovery copies are offered.
+  app.session_restored = true;
+  if (!app.library.setup_done) app.open_sheet(SheetKind::Setup);
+  return app;
+}
+
+void App::handle_drops(Host& window) {
+  for (auto& path : window.take_dropped_files()) dropped_files.push_back(std::move(path));
+  for (auto& path : tabs::take_handed_over()) dropped_files.push_back(std::move(path));
+}
+
+void App::open_queue(Host& window) {
+  while (sheet == SheetKind::None && !dropped_files.empty()) {
+    std::filesystem::path path = std::move(dropped_files.front());
+    dropped_files.erase(dropped_files.begin());
+    const std::string ext = startup_detail::extension_of(path);
+    if (ext == "tavel" || ext == "qdx") {
+      open_project(path, window);
+    } else if (product != nullptr) {
+      // Artwork, thread charts and machine files open through their own flows, which
+      // this window does not have yet.
+      product->log(fmt::format("not opened (no flow for this kind of file yet): {}", path.string()));
+    }
+  }
+}
+
+void App::command(std::string_view id) {
+  if (run_command) run_command(*this, id);
+}
+
+}  // namespace tavelo::app

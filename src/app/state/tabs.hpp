@@ -1,0 +1,55 @@
+// The index arithmetic of the tab strip, apart from the documents it moves. The strip
+// shows `others` with the front document inserted at `front_index`; every rule here is a
+// function of the length of `others` and `front_index`, so one table of cases covers
+// them, and an off-by-one cannot slip in unseen, where it would edit the wrong design.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+namespace tavelo::app::tabs {
+
+// Where a tab position's document lives: the front one, or `others[index]`.
+struct Slot {
+  bool front = false;
+  std::size_t index = 0;  // into `others` when not the front
+  friend bool operator==(const Slot&, const Slot&) = default;
+};
+// None for a position past the last tab.
+std::optional<Slot> slot_of(std::size_t position, std::size_t others, std::size_t front_index);
+
+// Bringing a tab to the front: the document taken out of `others`, where the old front
+// one goes back in, and the new `front_index`. None when nothing changes.
+struct Switch {
+  std::size_t take = 0;
+  std::size_t insert = 0;
+  std::size_t front_index = 0;
+  friend bool operator==(const Switch&, const Switch&) = default;
+};
+std::optional<Switch> switch_plan(std::size_t position, std::size_t others, std::size_t front_index);
+
+// Removing a tab. For the front one, the next front document is `others[take]` (none:
+// the removed one was the only document, a blank one takes its place); otherwise the
+// removed document is `others[take]`. `front_index` is the index afterwards.
+struct Remove {
+  bool front = false;
+  std::optional<std::size_t> take;
+  std::size_t front_index = 0;
+  friend bool operator==(const Remove&, const Remove&) = default;
+};
+// None for a position past the last tab.
+std::optional<Remove> remove_plan(std::size_t position, std::size_t others, std::size_t front_index);
+
+// Moving the tab at `from` to `to`: only the front index changes when the front tab
+// moves; otherwise the document taken out of `others`, where it goes back in, and the
+// front index that keeps the same document in front. None when nothing changes.
+struct Move {
+  bool front = false;
+  std::size_t take = 0;
+  std::size_t insert = 0;
+  std::size_t front_index = 0;
+  friend bool operator==(const Move&, const Move&) = default;
+};
+std::optional<Move> move_plan(std::size_t from, std::size_t to, std::size_t others, std::size_t front_index);
+
+}  // namespace tavelo::app::tabs
