@@ -1,5 +1,4 @@
-// The frame's steps that do not draw: running a command, the key pass, the keyboard's
-// owner, the sew-out player, bringing the plan up to date, the toasts' lives and actions,
+// The frame's steps that do not draw: the key pass, the sew-out player, bringing the plan up to date, the toasts' lives and actions,
 // the undo snapshot and the answers of a closing tab's question. Only the state's own
 // headers are included, so these run on the recording host in tests.
 #include <algorithm>
@@ -32,11 +31,6 @@ float clock_step(const Host& window) {
 
 }  // namespace steps_detail
 }  // namespace
-
-void App::command(std::string_view id) {
-  // The result is the command's own to report; the loop carries on either way.
-  if (run_command) run_command(*this, id);
-}
 
 void App::keys(Host& window) {
   const std::vector<commands::Press> presses = commands::collect_presses(window.events());
@@ -81,15 +75,6 @@ void App::keys(Host& window) {
     press_text.reset();
   }
   if (escape_pressed && !canvas_keys) settle_front(window);
-}
-
-void App::settle_front(Host& window) {
-  if (window.focused()) window.clear_focus();
-}
-
-bool App::keyboard_on_canvas(const Host& window) const {
-  const auto focus = window.focused();
-  return !focus || focus == canvas_id;
 }
 
 void App::tick_simulation(Host& window) {
@@ -147,30 +132,57 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
   }
 }
 
-void App::centre_objects(std::span<const ObjectId> ids) {
-  geom::BBox box;
-  for (const ObjectId id : ids) {
-    const design::EmbObject* o = front.design.get(id);
-    if (o == nullptr) continue;
-    const geom::BBox b = design::object_bbox(*o);
-    if (!b.is_empty()) box.merge(b);
-  }
-  if (box.is_empty()) return;
-  const geom::Pt c = box.center();
-  const double dx = -shell::round_tenth(c.x), dy = -shell::round_tenth(c.y);
-  for (const ObjectId id : ids) {
-    if (design::EmbObject* o = front.design.get(id)) o->translate(dx, dy);
-  }
-  front.history.changed = true;
-  front.edited = true;
-  front.replan = true;
-  toast("Centred in the hoop");
-}
-
 void App::autosave(Host& window) {
   // A snapshot never interrupts a drag or a field being typed into.
   if (window.pointer_down() || typing) return;
   front.history.commit(front.design);
+}
+
+}  // namespace tavelo::app
+
+namespace tavelo::app {
+
+void App::answer_discard(DiscardAnswer answer, Host& window) {
+  if (!pending_close) {
+    close_sheet();
+    return;
+  }
+  const Closing closing = *pending_close;
+  close_sheet();
+  if (std::holds_alternative<Closing::Quit>(closing.what)) {
+    switch (answer) {
+      case DiscardAnswer::Save:
+        save_project(false);
+        if (!front.edited) continue_quit(window);
+        else pending_close.reset();
+        break;
+      case DiscardAnswer::DontSave:
+        quit_ids.push_back(front.id);
+        continue_quit(window);
+        break;
+      case DiscardAnswer::Cancel:
+        quit_ids.clear();
+        pending_close.reset();
+        break;
+    }
+    return;
+  }
+  pending_close.reset();
+  const std::uint64_t id = std::get<Closing::CloseTab>(closing.what).doc;
+  const auto position = position_of(id);
+  if (!position) return;  // the document went meanwhile
+  switch (answer) {
+    case DiscardAnswer::Save: {
+      // Saved in place the tab goes; a design with no file yet asks where first and
+      // stays open, so a cancelled panel loses nothing.
+      save_project(false);
+      const Doc* doc = doc_at(*position);
+      if (doc != nullptr && doc->id == id && !doc->edited) remove_tab(*position, window);
+      break;
+    }
+    case DiscardAnswer::DontSave: remove_tab(*position, window); break;
+    case DiscardAnswer::Cancel: break;
+  }
 }
 
 }  // namespace tavelo::app

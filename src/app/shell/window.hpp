@@ -3,6 +3,7 @@
 // callback builds the application on the window's thread.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ inline constexpr std::string_view window_state_file = "window.json";
 // "layout.system_title_bar" preference is on, the focus unless in the background, and the
 // window state kept in the data folder `TAVELO_DATA_DIR` names (none without it).
 zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool> system_title_bar);
+
+// The creation callback: the product's look on the new window's context, then the
+// application state built on it.
+std::unique_ptr<zorl::gui::FrameApp> create_window_app(zorl::gui::Context& ctx);
 
 // Resolves the data folder, queues the files, reads the library's title bar preference and
 // runs the window until it closes. Without a display it fails with the host's sentence.
