@@ -50,14 +50,22 @@ PanelsShown show_panels(gui::Region& root, const PanelContents& contents, bool r
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const float content_width = root.max_rect().width();
   PanelsShown shown;
+  // What shows between the cards: the bar's colour, so the bar and the gaps read as one
+  // frame around the work.
+  root.painter().rect_filled(root.max_rect(), {}, t.app_bar);
 
   const auto edge = [&](const Edge& e, gui::Color fill, const std::function<void(gui::EdgePanel&)>& size,
                         const std::function<void(gui::Region&)>& add) {
     const Container c = Container::make(ctx, e.kind);
     gui::EdgePanel panel = c.edge(e.name, e.side);
     size(panel);
+    // A floating card's own stroke edges it; the strip's line would run beside it.
+    if (!c.compact) panel.show_separator = false;
     FrameLook look = c.frame(ctx, fill);
     if (e.inner) look.inner = *e.inner;
+    // Floating cards keep a gap to their neighbours and the window's edge; tiled panels
+    // and the bar across the top stand edge to edge.
+    if (!c.compact && e.kind != ContainerKind::Chrome) look.outer = {4, 4, 4, 4};
     return c.show_edge(root, panel_id(e.name), panel, look, [&](gui::Region& ui) { panels_detail::run_or_nothing(add, ui); })
         .response.rect;
   };
