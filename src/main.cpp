@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
-  tavelo::kit::look::register_hooks();
+  tavelo::ui::kit::look::register_hooks();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
   if (tavelo::decide_mode(args) == tavelo::Mode::Window) {

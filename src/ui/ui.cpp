@@ -8,7 +8,7 @@ void style(zorl::gui::Style& style, const zorl::theme::Tokens& tokens) { zorl::u
 
 }  // namespace tavelo::ui::theme
 
-namespace tavelo::kit::look {
+namespace tavelo::ui::kit::look {
 
 const zorl::ui::look::Themes& themes() {
   // The Classic tokens are used as the files give them.
@@ -19,4 +19,4 @@ const zorl::ui::look::Themes& themes() {
 
 void register_hooks() { zorl::ui::look::app::register_hooks(&themes, &ui::theme::style); }
 
-}  // namespace tavelo::kit::look
+}  // namespace tavelo::ui::kit::look

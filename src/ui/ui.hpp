@@ -14,7 +14,7 @@ void style(zorl::gui::Style& style, const zorl::theme::Tokens& tokens);
 
 }  // namespace tavelo::ui::theme
 
-namespace tavelo::kit::look {
+namespace tavelo::ui::kit::look {
 
 // Tavelo's theme catalogue: the Classic pair (Tavelo Denim by night, Tavelo Chambray by
 // day), the light and dark mode themes and the framework's shared themes. Made once and
@@ -25,4 +25,4 @@ const zorl::ui::look::Themes& themes();
 // registration of the process wins, so calling it again does nothing.
 void register_hooks();
 
-}  // namespace tavelo::kit::look
+}  // namespace tavelo::ui::kit::look

@@ -6,7 +6,7 @@
 #include "themes/themes.hpp"
 #include "zorl/theme/documents.hpp"
 
-namespace tavelo::kit::look {
+namespace tavelo::ui::kit::look {
 namespace {
 
 TEST(KitLook, CatalogueStartsWithTheClassicPairAndIsRegistered) {
@@ -32,4 +32,4 @@ TEST(KitLook, CatalogueStartsWithTheClassicPairAndIsRegistered) {
 }
 
 }  // namespace
-}  // namespace tavelo::kit::look
+}  // namespace tavelo::ui::kit::look

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-namespace tavelo::app::commands {
+namespace tavelo::app::shell::commands {
 
 namespace keys = zorl::commands::keys;
 
@@ -75,4 +75,4 @@ std::optional<std::string> press_command(const zorl::commands::keymap::Keymap& k
   return std::nullopt;
 }
 
-}  // namespace tavelo::app::commands
+}  // namespace tavelo::app::shell::commands

@@ -12,7 +12,7 @@
 #include "zorl/commands/keymap.hpp"
 #include "zorl/commands/keys.hpp"
 
-namespace tavelo::app::commands {
+namespace tavelo::app::shell::commands {
 
 // One key press of the frame: the chords it may match (a key that the layout and the
 // keyboard's place name differently has both), the pasted text of a paste, and its flags.
@@ -38,4 +38,4 @@ std::vector<Press> collect_presses(std::span<const input::Event> events);
 std::optional<std::string> press_command(const zorl::commands::keymap::Keymap& keymap, const Press& press,
                                          std::string_view scope);
 
-}  // namespace tavelo::app::commands
+}  // namespace tavelo::app::shell::commands

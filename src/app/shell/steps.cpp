@@ -33,12 +33,12 @@ float clock_step(const Host& window) {
 }  // namespace
 
 void App::keys(Host& window) {
-  const std::vector<commands::Press> presses = commands::collect_presses(window.events());
+  const std::vector<shell::commands::Press> presses = shell::commands::collect_presses(window.events());
   if (presses.empty()) return;
 
   // The window's own chords run whatever has the keyboard.
   for (const auto& press : presses) {
-    if (auto id = commands::press_command(keymap, press, "window")) command(*id);
+    if (auto id = shell::commands::press_command(keymap, press, "window")) command(*id);
   }
   if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) return;
 
@@ -55,7 +55,7 @@ void App::keys(Host& window) {
     }
     std::optional<std::string> id;
     for (const std::string_view scope : {"sewout", "letter", "satin", ""}) {
-      if ((id = commands::press_command(keymap, press, scope))) break;
+      if ((id = shell::commands::press_command(keymap, press, scope))) break;
     }
     if (!id) continue;
     if (other_focus) {

@@ -35,12 +35,12 @@ zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool
 
 std::unique_ptr<gui::FrameApp> create_window_app(gui::Context& ctx) {
   zorl::ui::look::install_product(ctx, product(), classic_themes(), zorl::look::icons::base::SET);
-  zorl::ui::look::install_classic(ctx, kit::look::themes(), &ui::theme::style);
+  zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
   return std::make_unique<WindowApp>(ctx, [](Host& host) { return App::create(host); });
 }
 
 zorl::core::Status run_window(const Launch& launch) {
-  kit::look::register_hooks();
+  ui::kit::look::register_hooks();
   // Resolved once, so the folder exists before anything is written into it.
   (void)product().data_dir();
   std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());

@@ -47,9 +47,9 @@ struct Shell {
   std::vector<std::string> commands;
 
   Shell() {
-    kit::look::register_hooks();
+    ui::kit::look::register_hooks();
     zui::look::install_product(driver.ctx(), product(), classic_themes(), zorl::look::icons::base::SET);
-    zui::look::install_classic(driver.ctx(), kit::look::themes(), &ui::theme::style);
+    zui::look::install_classic(driver.ctx(), ui::kit::look::themes(), &ui::theme::style);
     window = std::make_unique<WindowApp>(driver.ctx(),
                                          [](Host& host) { return App::with_library(host, production::Library{}); });
     app().run_command = [this](App&, std::string_view id) { commands.emplace_back(id); };

@@ -102,10 +102,10 @@ TEST_P(ShellWindow, TheLargestSampleOpenInItsTab) {
   const auto data = std::filesystem::temp_directory_path() / ("tavelo-shell-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(data);
   ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
-  kit::look::register_hooks();
+  ui::kit::look::register_hooks();
   auto [design, title] = largest_sample();
   const bool dark = GetParam() == zui::look::Appearance::Dark;
-  const zorl::theme::Tokens t = kit::look::themes().pair[dark ? 0 : 1];
+  const zorl::theme::Tokens t = ui::kit::look::themes().pair[dark ? 0 : 1];
 
   Launch launch;
   gui::WindowOptions options = window_options(launch, std::nullopt);
