@@ -34,6 +34,7 @@ zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool
 }
 
 std::unique_ptr<gui::FrameApp> create_window_app(gui::Context& ctx) {
+  ui::kit::look::register_hooks();
   zorl::ui::look::install_product(ctx, product(), classic_themes(), zorl::look::icons::base::SET);
   zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
   return std::make_unique<WindowApp>(ctx, [](Host& host) { return App::create(host); });
