@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <optional>
 
-namespace tavelo::app::tabs {
+namespace tavelo::app {
+namespace tabs {
 
 // Where a tab position's document lives: the front one, or `others[index]`.
 struct Slot {
@@ -52,4 +53,5 @@ struct Move {
 };
 std::optional<Move> move_plan(std::size_t from, std::size_t to, std::size_t others, std::size_t front_index);
 
-}  // namespace tavelo::app::tabs
+}  // namespace tabs
+}  // namespace tavelo::app
