@@ -1,0 +1,92 @@
+// The edits the application makes on a design and its selection on behalf of tools,
+// panels and commands, as functions over the records: selection units and pruning,
+// stitch directions, the selection's box and the texts the edits report.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ids.hpp"
+#include "base/result.hpp"
+#include "design/design.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::app {
+
+inline constexpr const char* no_direction_to_turn =
+    "The selected objects have no stitch direction to turn (satins follow their column, contours their outline)";
+inline constexpr const char* nothing_to_zoom_to = "Select something to zoom to";
+inline constexpr const char* array_original_only =
+    "Turn or mirror the array's original (Object ▸ Edit the original): every copy follows";
+// The share of the canvas a fitted box takes across and down.
+inline constexpr double fit_fill = 0.7;
+
+// ---- the edit wrapper ----
+
+// An engine operation (answering `Result<T>`) as `App::op` takes it: the failure's
+// sentence becomes the error text.
+template <class F>
+auto with_sentence(F operation) {
+  return [operation = std::move(operation)](design::Design& design, const std::vector<ObjectId>& selection) mutable {
+    auto result = operation(design, selection);
+    using Value = typename decltype(result)::value_type;
+    if (!result) return std::expected<Value, std::string>(std::unexpect, std::move(result.error().message));
+    return std::expected<Value, std::string>(std::move(*result));
+  };
+}
+
+// ---- selection ----
+
+// A click on `id`: without `add` the selection becomes the object's unit (its array's
+// members, else its group, else itself) and the key object its first id; with `add` an
+// already selected object's unit leaves the selection (and the key with it, when it was
+// in that unit), otherwise the unit's unselected ids are appended and become key.
+void select_unit(const design::Design& design, std::vector<ObjectId>& selection, std::optional<ObjectId>& key,
+                 ObjectId id, bool add);
+// Drops the ids that name no object of the design, keeping the order of the others.
+// True when any went.
+bool prune_selection(const design::Design& design, std::vector<ObjectId>& selection);
+// The array record the selection belongs to: the one listing its first id.
+const design::ArrayRec* selected_array(const design::Design& design, std::span<const ObjectId> selection);
+// The union of the selected objects' outline boxes, once per sewn copy when the
+// selection is an array's; empty (min above max) when nothing has an outline.
+geom::BBox selection_bbox(const design::Design& design, std::span<const ObjectId> selection);
+// True when something is selected and every selected id names an object of one group.
+bool selection_is_one_group(const design::Design& design, std::span<const ObjectId> selection);
+
+// ---- stitch direction ----
+
+// Into (-180, 180]: the remainder by 360 with the dividend's sign, brought in by one
+// turn where it lies outside. A value that is not finite gives 0.
+double normalize_direction(double degrees);
+// The angle a turn gives every target: the first's angle plus `delta`, to the whole
+// degree (halves away from zero), normalised.
+double turned_direction(double first, double delta);
+// The selected objects whose fill turns with an angle, in design order: no hand-placed
+// stitches, not a stitches shape, and Tatami, SatinFill, Motif or a Guided fill without
+// a guide path.
+std::vector<ObjectId> direction_targets(const design::Design& design, std::span<const ObjectId> selection);
+
+// ---- texts ----
+
+// "Deleted 1 object", "Deleted 3 objects".
+std::string deleted_text(std::size_t count);
+// A thread as the edits name it: its code, a blank and its name; the name alone when it
+// has no code.
+std::string thread_label(const design::Thread& thread);
+// The toast after a thread was removed: "Removed {label}" when no object moved, else
+// "Removed {label}; {n} object{s} moved to thread {position}, {into label}" with the
+// 1-based position of the thread that took them, counted after the removal.
+std::string removed_thread_text(const std::string& removed, std::size_t moved, std::size_t removed_index,
+                                std::size_t into_index, const std::string& into);
+// The front thread after `removed` went into `into`: a thread that moved follows, later
+// indices close the gap, and the result stays within the remaining threads.
+std::size_t thread_after_removal(std::size_t current, std::size_t removed, std::size_t into,
+                                 std::size_t threads_left);
+
+}  // namespace tavelo::app
