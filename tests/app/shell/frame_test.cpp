@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/shell/window.hpp"
 #include "product/tavelo.hpp"
+#include "project/project.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
 #include "zorl/gui/frame_driver.hpp"
@@ -322,6 +325,66 @@ TEST(TabStrip, ClosingAnEditedTabAsksAndDontSaveCloses) {
   EXPECT_EQ(s.app().tab_count(), 1u);
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   EXPECT_FALSE(s.app().pending_close);
+}
+
+TEST(WindowStart, DesignFilesGivenOpenInTabsOnceTheGreetingHasGone) {
+  const auto data = std::filesystem::temp_directory_path() / ("tavelo-shell-start-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
+  std::vector<std::filesystem::path> files;
+  for (const char* name : {"one.tavel", "two.tavel"}) {
+    design::Design d = design::Design::make_default();
+    d.add(design::Area{{square_at(0, 0, 5)}}, design::params::Style::Tatami, ThreadIndex{0});
+    ASSERT_TRUE(project::save(d, data / name, "test"));
+    files.push_back(data / name);
+  }
+  before_launch(files);
+  gui::FrameDriver driver;
+  auto created = create_window_app(driver.ctx());
+  auto& window = static_cast<WindowApp&>(*created);
+  // A fresh data folder greets with the setup sheet, which has no body yet and goes at once.
+  EXPECT_EQ(window.app().sheet, SheetKind::Setup);
+  for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
+  ASSERT_EQ(window.app().tab_count(), 2u);
+  EXPECT_EQ(window.app().doc_at(0)->path, files[0]);
+  EXPECT_EQ(window.app().doc_at(1)->path, files[1]);
+  EXPECT_EQ(window.app().front_index, 1u);
+  std::filesystem::remove_all(data);
+}
+
+TEST(WindowStart, OptionsFromTheEnvironment) {
+  Launch launch;
+  launch.window_size = "1280x800";
+  launch.background = true;
+  launch.data_dir = "/data/tavelo";
+  gui::WindowOptions o = window_options(launch, std::nullopt);
+  EXPECT_EQ(o.title, "Tavelo");
+  EXPECT_EQ(o.inner_size, (gui::Vec2{1280, 800}));
+  EXPECT_EQ(o.min_inner_size, (gui::Vec2{980, 640}));
+  EXPECT_FALSE(o.take_focus);
+  EXPECT_FALSE(o.decorated);  // never stored: the application's own title bar
+  ASSERT_TRUE(o.persistence_file);
+  EXPECT_EQ(*o.persistence_file, std::filesystem::path("/data/tavelo/window.json"));
+  ASSERT_TRUE(o.icon);
+  EXPECT_EQ(o.icon->width, 256u);
+  EXPECT_EQ(o.icon->height, 256u);
+  o = window_options(Launch{}, true);
+  EXPECT_EQ(o.inner_size, (gui::Vec2{1440, 920}));
+  EXPECT_TRUE(o.take_focus);
+  EXPECT_TRUE(o.decorated);
+  EXPECT_FALSE(o.persistence_file);
+}
+
+TEST(FrameHooks, FixedAnswers) {
+  Shell s;
+  const gui::ClearColor c = s.window->clear_color(gui::Visuals{});
+  EXPECT_FLOAT_EQ(c.r, 8.0f / 255.0f);
+  EXPECT_FLOAT_EQ(c.g, 8.0f / 255.0f);
+  EXPECT_FLOAT_EQ(c.b, 8.0f / 255.0f);
+  EXPECT_FLOAT_EQ(c.a, 180.0f / 255.0f);
+  EXPECT_EQ(s.window->auto_save_interval(), 30.0);
+  EXPECT_TRUE(s.window->persist_memory());
 }
 
 TEST(Player, TicksOnTheFrameClock) {
