@@ -180,6 +180,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   dialogs(root);
 
   step("palette");  // the command palette comes with the command table
+  host_.show_file_dialogs();
 
   step("overlay");
   if (app_.front.job) host_.request_repaint_after(0.05);

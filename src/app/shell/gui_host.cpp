@@ -1,5 +1,7 @@
 #include "app/shell/gui_host.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
@@ -174,19 +176,54 @@ void GuiHost::publish(std::string_view name, const Rect& rect) {
 panel::Ticket GuiHost::open_panel(const panel::Request& request) {
   gui::file_panel::Options options;
   options.wake = [w = ctx_->waker()] { w.wake(); };
+  options.backends = backends_;
   const panel::Ticket ticket = next_ticket_++;
-  panels_.emplace(ticket, gui::file_panel::open(host_detail::toolkit_request(request), std::move(options)));
+  PanelSlot slot;
+  slot.request = host_detail::toolkit_request(request);
+  slot.pending = gui::file_panel::open(slot.request, std::move(options));
+  panels_.emplace(ticket, std::move(slot));
   return ticket;
 }
 
 panel::Answer GuiHost::poll_panel(panel::Ticket ticket) {
   const auto it = panels_.find(ticket);
   if (it == panels_.end()) return {panel::Status::Unavailable, {}};
-  panel::Answer answer = host_detail::plain_answer(it->second.poll());
+  PanelSlot& slot = it->second;
+  if (slot.answer) {
+    panel::Answer answer = std::move(*slot.answer);
+    panels_.erase(it);
+    return answer;
+  }
+  if (slot.dialog) return {panel::Status::Waiting, {}};
+  panel::Answer answer = host_detail::plain_answer(slot.pending.poll());
+  if (answer.status == panel::Status::Unavailable) {
+    // No desktop panel: the window's own dialog asks instead, from the home folder.
+    const char* home = std::getenv("HOME");
+    slot.dialog = zorl::ui::file_dialog::start(slot.request, home != nullptr ? home : "");
+    ctx_->request_repaint();
+    return {panel::Status::Waiting, {}};
+  }
   if (answer.status != panel::Status::Waiting) panels_.erase(it);
   return answer;
 }
 
 void GuiHost::drop_panel(panel::Ticket ticket) { panels_.erase(ticket); }
+
+bool GuiHost::file_dialog_open() const {
+  return std::any_of(panels_.begin(), panels_.end(), [](const auto& p) { return p.second.dialog.has_value(); });
+}
+
+void GuiHost::show_file_dialogs() {
+  for (auto& [ticket, slot] : panels_) {
+    if (!slot.dialog) continue;
+    const gui::file_panel::Answer a = zorl::ui::file_dialog::show_modal(*ctx_, *slot.dialog);
+    if (a.status != gui::file_panel::Status::Waiting) {
+      slot.answer = host_detail::plain_answer(a);
+      slot.dialog.reset();
+      ctx_->request_repaint();
+    }
+    break;  // one dialog at a time, the oldest first
+  }
+}
 
 }  // namespace tavelo::app::shell

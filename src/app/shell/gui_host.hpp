@@ -11,6 +11,7 @@
 #include "app/state/host.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/file_panel.hpp"
+#include "zorl/ui/file_dialog.hpp"
 
 namespace tavelo::app::shell {
 
@@ -21,7 +22,10 @@ std::uint8_t plain_modifiers(const zorl::gui::Modifiers& modifiers);
 
 class GuiHost final : public Host {
  public:
-  explicit GuiHost(zorl::gui::Context& ctx) : ctx_(&ctx) {}
+  // `panels` are the ways file panels are shown, tried in order; none: the desktop portal,
+  // then zenity.
+  explicit GuiHost(zorl::gui::Context& ctx, std::vector<zorl::gui::file_panel::Backend> panels = {})
+      : ctx_(&ctx), backends_(std::move(panels)) {}
 
   // Reads the frame's events again: at the start of a frame and before each step that
   // looks at what is left of them.
@@ -63,13 +67,25 @@ class GuiHost final : public Host {
   panel::Ticket open_panel(const panel::Request& request) override;
   panel::Answer poll_panel(panel::Ticket ticket) override;
   void drop_panel(panel::Ticket ticket) override;
+  // Where no desktop panel could be shown, the window's own file dialog stands in: the
+  // frame draws the oldest one waiting, over everything else.
+  void show_file_dialogs();
+  bool file_dialog_open() const;
 
  private:
+  struct PanelSlot {
+    zorl::gui::file_panel::Pending pending;
+    zorl::gui::file_panel::Request request;
+    std::optional<zorl::ui::file_dialog::State> dialog;
+    std::optional<panel::Answer> answer;  // the dialog's, once given
+  };
+
   zorl::gui::Context* ctx_;
   std::vector<input::Event> events_;
   std::uint64_t dropped_pass_ = 0;  // the frame whose dropped files were taken
   std::map<TextureId, std::string> textures_;
-  std::map<panel::Ticket, zorl::gui::file_panel::Pending> panels_;
+  std::vector<zorl::gui::file_panel::Backend> backends_;
+  std::map<panel::Ticket, PanelSlot> panels_;
   panel::Ticket next_ticket_ = 1;
   bool keyboard_zoom_ = true;
 };
