@@ -21,6 +21,7 @@
 #include "app/shell/window.hpp"
 #include "lettering/lettering.hpp"
 #include "sample_designs.hpp"
+#include "window_bench.hpp"
 #include "samples/fixtures.hpp"
 #include "stitch/stitch.hpp"
 #include "zorl/gui/headless.hpp"
@@ -90,6 +91,38 @@ void BM_UnchangedFrameHeadless(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "largest sample" : "big design");
 }
 BENCHMARK(BM_UnchangedFrameHeadless)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1);
+
+// The same two frames in a real window under the X server, drawn by llvmpipe.
+void BM_EmptyFrameWindow(benchmark::State& state) {
+  bench_window::run_in_window(state, "shell_bench empty", [](gui::Context&) {}, [](gui::Region&) {});
+}
+BENCHMARK(BM_EmptyFrameWindow)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void BM_UnchangedFrameWindow(benchmark::State& state) {
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  std::uint64_t generation = 0;
+  bench_window::run_in_window(
+      state, "shell_bench design",
+      [&](gui::Context& ctx) {
+        window = tavelo::app::shell::create_window_app(ctx);
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.app().library.setup_done = true;
+        shell.app().show_in_tab(design_of(state.range(0)), std::nullopt, shell.host());
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.ui(root);
+        // The first frames plan; the measured ones must not.
+        if (root.ctx().pass() <= 4) generation = shell.app().front.plan_generation;
+      });
+  if (window) {
+    auto& shell = static_cast<WindowApp&>(*window);
+    state.counters["replans"] = static_cast<double>(shell.app().front.plan_generation - generation);
+  }
+  state.SetLabel(state.range(0) == 0 ? "largest sample, llvmpipe" : "big design, llvmpipe");
+}
+BENCHMARK(BM_UnchangedFrameWindow)->Unit(benchmark::kMicrosecond)->Iterations(200)->Arg(0)->Arg(1);
 
 void BM_PlanDesign(benchmark::State& state) {
   const tavelo::design::Design source = design_of(state.range(0));
