@@ -1,12 +1,18 @@
-// Program entry: the crash log first, then the choice between the design window and the
-// command-line tool. The window is not built yet; a start that would open it says so.
+// Program entry: the crash log and the look's hooks first, then the choice between the
+// design window and the command-line tool.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/shell/window.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
+#include "ui/ui.hpp"
 #include "zorl/mac/hooks.hpp"
 
 namespace {
@@ -17,15 +23,30 @@ int fail(const std::string& message) {
   return 1;
 }
 
+std::optional<std::string_view> env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string_view(value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
+  tavelo::ui::kit::look::register_hooks();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
-  if (tavelo::decide_mode(args) == tavelo::Mode::Window) return fail("the design window is not available yet");
+  if (tavelo::decide_mode(args) == tavelo::Mode::Window) {
+    tavelo::app::shell::Launch launch;
+    launch.files.assign(args.begin(), args.end());
+    launch.background = env("TAVELO_BACKGROUND").has_value();
+    launch.window_size = env("TAVELO_WINDOW");
+    launch.data_dir = env("TAVELO_DATA_DIR");
+    if (auto done = tavelo::app::shell::run_window(launch); !done) return fail(done.error().message);
+    return 0;
+  }
 
   if (auto done = tavelo::cli(args); !done) return fail(done.error().message);
   // What was printed must have reached its destination (a full disk or a closed pipe).

@@ -65,8 +65,14 @@ for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["convert", "a.d
 # Agent control is a row of the command table that is not built yet.
 for args in (["mcp"], ["-psn_1", "mcp"], ["mcp", "--headless"]):
     expect_failure(args, "the mcp command is not available yet")
-expect_failure([], "the design window is not available yet")
-expect_failure(["-psn_0_42"], "the design window is not available yet")
+# No arguments open the design window; with no display to show it on, one sentence.
+def run_without_display(*args, stdout=subprocess.PIPE):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run([tavelo, *args], stdout=stdout, stderr=subprocess.PIPE, timeout=120, env=env)
+
+
+for args in ([], ["-psn_0_42"]):
+    refused(run_without_display, args, "Couldn't open the window: there is no display to show it on.")
 
 # The benchmark over an empty cases folder: both table headers, no rows, also in report.md.
 os.makedirs(p("bench-cases"))

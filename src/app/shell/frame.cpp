@@ -1,0 +1,367 @@
+#include "app/shell/frame.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "app/shell/panels.hpp"
+#include "zorl/gui/layers.hpp"
+#include "zorl/ui/app_bar.hpp"
+#include "zorl/ui/confirm.hpp"
+#include "zorl/ui/container.hpp"
+#include "zorl/ui/look.hpp"
+#include "zorl/ui/registry.hpp"
+#include "zorl/ui/tabs.hpp"
+#include "zorl/ui/toasts.hpp"
+
+namespace tavelo::app::shell {
+
+namespace gui = zorl::gui;
+namespace zui = zorl::ui;
+
+namespace {
+namespace frame_detail {
+
+Rect plain_rect(const gui::Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+gui::Rect toolkit_rect(const Rect& r) { return {{r.min_x, r.min_y}, {r.max_x, r.max_y}}; }
+
+bool key_pressed(const Host& host, std::string_view key) {
+  return std::any_of(host.events().begin(), host.events().end(), [&](const input::Event& e) {
+    const auto* k = std::get_if<input::Key>(&e);
+    return k != nullptr && k->pressed && k->key == key;
+  });
+}
+
+// Where a sheet's top edge goes: 6 points under the "title" panel, or 16 from the top
+// of the window when that panel took no height.
+float sheet_top(const App& app) {
+  const Rect& t = app.title_rect;
+  return !t.is_empty() && t.height() > 0 ? t.max_y + 6.0f : 16.0f;
+}
+
+}  // namespace frame_detail
+}  // namespace
+
+float sheet_width_factor(SheetKind kind, bool artwork) {
+  switch (kind) {
+    case SheetKind::Export:
+    case SheetKind::Threads:
+    case SheetKind::Tutorials: return 3.25f;
+    case SheetKind::AutoDigitize: return artwork ? 3.25f : 2.25f;
+    case SheetKind::Library:
+    case SheetKind::Patch:
+    case SheetKind::Limits: return 2.75f;
+    case SheetKind::Personalize:
+    case SheetKind::Recover:
+    case SheetKind::Setup:
+    case SheetKind::ImportSvg:
+    case SheetKind::Updates:
+    case SheetKind::ImportFiles:
+    case SheetKind::Array: return 2.25f;
+    default: return 1.75f;
+  }
+}
+
+WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), app_(make(host_)) {}
+
+void WindowApp::step(std::string_view name) {
+  if (log_ != nullptr) log_->push_back(name);
+}
+
+gui::ClearColor WindowApp::clear_color(const gui::Visuals& /*visuals*/) const {
+  return {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
+}
+
+void WindowApp::logic(gui::Context& ctx) {
+  // A script drives the run even while the window is hidden.
+  if (a_script_drives()) {
+    static const gui::ViewportCommand paint = gui::viewport::PaintWhileHidden{};
+    ctx.send_viewport(paint);
+  }
+}
+
+void WindowApp::raw_input_hook(gui::Context& /*ctx*/, gui::RawInput& raw) {
+  // Screen staging opens the app bar's menu and walks into one of its submenus.
+  const char* snapshot = std::getenv("TAVELO_SNAPSHOT");
+  const char* menu = std::getenv("TAVELO_MENU");
+  if (snapshot == nullptr || menu == nullptr) return;
+  const auto move_press_release = [&](gui::Vec2 at) {
+    raw.events.emplace_back(gui::event::PointerMoved{at});
+    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
+    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
+  };
+  if (app_.staging_frames == 6) {
+    if (const auto at = zui::registry::handle_at("app_bar:menu")) move_press_release(*at);
+  } else if (app_.staging_frames >= 9 && app_.staging_frames <= 12) {
+    if (const auto at = zui::registry::handle_at(std::string("menu:menu:") + menu)) {
+      raw.events.emplace_back(gui::event::PointerMoved{{at->x + static_cast<float>(app_.staging_frames - 9), at->y}});
+    }
+  }
+}
+
+void WindowApp::ui(gui::Region& root) { frame_ui(root); }
+
+void WindowApp::frame_ui(gui::Region& root) {
+  gui::Context& ctx = root.ctx();
+  host_.refresh();
+
+  step("look");
+  zui::look::app::sync(ctx);
+
+  step("updater");
+  if (app_.updater.poll({})) host_.request_repaint();
+
+  step("art");  // click-to-stitch has no analysis in this build
+
+  step("menu");
+  {
+    const std::vector<std::string> picks = std::move(app_.menu_picks);
+    app_.menu_picks.clear();
+    for (const auto& id : picks) app_.command(id);
+  }
+
+  step("focus");
+  if (app_.pending_focus) {
+    if (app_.pending_focus->second <= 1) {
+      host_.set_focus(app_.pending_focus->first);
+      app_.pending_focus.reset();
+    } else {
+      --app_.pending_focus->second;
+    }
+  }
+
+  step("close");
+  if (host_.close_requested() && !app_.quit_confirmed) {
+    bool unsaved = false;
+    for (std::size_t i = 0; i < app_.tab_count(); ++i) {
+      const Doc* d = app_.doc_at(i);
+      if (d != nullptr && d->edited && !d->design.objects.empty()) unsaved = true;
+    }
+    if (unsaved) {
+      host_.cancel_close();
+      app_.continue_quit(host_);
+    }
+  }
+
+  step("files");
+  app_.handle_drops(host_);
+  app_.open_queue(host_);
+
+  step("keys");
+  host_.refresh();
+  app_.keys(host_);
+
+  step("agents");  // no agent bridge in this build
+
+  step("jobs");
+  app_.poll_panels(host_);
+  app_.poll_jobs(host_);
+  app_.rebuild();
+
+  step("player");
+  app_.tick_simulation(host_);
+
+  step("panels");
+  PanelContents contents;
+  contents.title = [this](gui::Region& ui) { app_bar(ui); };
+  const bool reset = app_.reset_panels;
+  app_.reset_panels = false;
+  const PanelsShown shown = show_panels(root, contents, reset);
+  app_.title_rect = frame_detail::plain_rect(shown.title);
+  app_.options_rect = frame_detail::plain_rect(shown.options);
+  app_.timeline_rect = frame_detail::plain_rect(shown.timeline);
+  app_.canvas_rect = frame_detail::plain_rect(shown.canvas);
+  app_.order_width = shown.order_width;
+  app_.props_width = shown.props_width;
+
+  step("sheets");
+  dialogs(root);
+
+  step("palette");  // the command palette comes with the command table
+  host_.show_file_dialogs();
+
+  step("overlay");
+  if (app_.front.job) host_.request_repaint_after(0.05);
+
+  step("toasts");
+  paint_toasts(root);
+
+  step("rebuild");
+  app_.rebuild();
+
+  step("nudge");  // arrow-key moves come with the arrange commands
+
+  step("undo");
+  app_.autosave(host_);
+
+  step("end");
+  end_of_frame();
+}
+
+void WindowApp::app_bar(gui::Region& ui) {
+  std::vector<zui::tabs::DocTab> docs;
+  docs.reserve(app_.tab_count());
+  for (std::size_t i = 0; i < app_.tab_count(); ++i) {
+    const Doc* d = app_.doc_at(i);
+    if (d == nullptr) continue;
+    zui::tabs::DocTab tab;
+    tab.title = d->tab_name();
+    tab.edited = d->edited;
+    if (d->job) tab.progress = static_cast<float>(d->job->progress->load()) / 1000.0f;
+    if (d->path) tab.tooltip = d->path->string();
+    docs.push_back(std::move(tab));
+  }
+  zui::app_bar::BarSpec spec;
+  spec.brand_name = "Tavelo";
+  spec.brand_icon = "needle";
+  spec.tabs = zui::tabs::TabStrip{docs, app_.front_index, std::nullopt, true};
+  spec.title_bar = app_.window_frame == 2 ? zui::window_chrome::TitleBar::System : zui::window_chrome::TitleBar::Custom;
+  const auto bar = zui::app_bar::show_in(ui, ui.max_rect(), spec);
+  for (const auto& action : bar.actions) {
+    std::visit(
+        [&](const auto& a) {
+          using A = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Tab>) {
+            std::visit(
+                [&](const auto& t) {
+                  using T = std::decay_t<decltype(t)>;
+                  if constexpr (std::is_same_v<T, zui::tabs::TabAction::Select>) {
+                    app_.switch_tab(t.index, host_);
+                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::Close>) {
+                    app_.close_tab(t.index, host_);
+                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::New>) {
+                    app_.new_design(host_);
+                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::Move>) {
+                    app_.move_tab(t.from, t.to);
+                  }
+                },
+                a.action.value);
+          } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Menu>) {
+            app_.menu_picks.push_back(a.id);
+          } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Clicked>) {
+            if (const auto id = zui::app_bar::bar_command(a.id)) app_.menu_picks.emplace_back(*id);
+          }
+        },
+        action.value);
+  }
+}
+
+void WindowApp::dialogs(gui::Region& root) {
+  gui::Context& ctx = root.ctx();
+  const SheetKind kind = app_.sheet;
+  if (kind == SheetKind::None) {
+    app_.dialog_rect = {255, Rect::empty()};
+    return;
+  }
+  app_.enter_pressed = frame_detail::key_pressed(host_, "Enter") && !host_.focused();
+  const bool escape = frame_detail::key_pressed(host_, "Escape");
+  const gui::WidgetId id = gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(kind));
+  const float top = frame_detail::sheet_top(app_);
+
+  if (kind == SheetKind::ConfirmDiscard) {
+    confirm_discard(root, top);
+  } else if (const auto it = sheets_.find(kind); it != sheets_.end() && kind != SheetKind::Preferences) {
+    zui::panel::Window window = zui::panel::Window::make(id, it->second.icon, it->second.title)
+                                    .cards(sheet_width_factor(kind, app_.front.artwork_texture.has_value()));
+    window.placement = zui::panel::Top{top};
+    // The recover sheet closes only through its own buttons.
+    window.dismissable = kind != SheetKind::Recover;
+    const auto shown = window.surface(ctx, [&](gui::Region& ui) { return it->second.body(ui, app_); });
+    if (shown.rect) {
+      app_.dialog_rect = {static_cast<std::uint8_t>(kind), frame_detail::plain_rect(*shown.rect)};
+    } else {
+      app_.dialog_rect = {255, Rect::empty()};
+    }
+    const bool opened_now = app_.sheet_opened_at == kind;
+    if ((escape || shown.close) && app_.sheet == kind && kind != SheetKind::Recover && !opened_now) app_.close_sheet();
+  } else {
+    // A sheet whose body is not built yet (the preferences window among them) closes at once.
+    app_.close_sheet();
+    app_.dialog_rect = {255, Rect::empty()};
+  }
+  app_.enter_pressed = false;
+}
+
+void WindowApp::confirm_discard(gui::Region& root, std::optional<float> top) {
+  gui::Context& ctx = root.ctx();
+  if (!app_.pending_close) {
+    app_.close_sheet();
+    app_.dialog_rect = {255, Rect::empty()};
+    return;
+  }
+  const gui::WidgetId id =
+      gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(SheetKind::ConfirmDiscard));
+  const std::string title = "Save changes to \u201c" + app_.front.tab_name() + "\u201d?";
+  zui::confirm::Confirm question = zui::confirm::Confirm::make(id, "warning", title);
+  question.top = top;
+  question.ok = "Save";
+  question.cancel = "Cancel";
+  question.third = "Don't save";
+  question.tone = zui::confirm::ConfirmTone::Warning;
+  const zui::confirm::Answer answer = question.show(ctx, true, [](gui::Region&) {});
+  if (const auto rect = gui::area_last_rect(ctx, id)) {
+    app_.dialog_rect = {static_cast<std::uint8_t>(SheetKind::ConfirmDiscard), frame_detail::plain_rect(*rect)};
+    ctx.memory().temp<gui::Rect>(id.with("rect")) = *rect;
+  } else {
+    app_.dialog_rect = {255, Rect::empty()};
+  }
+  using zui::panel::Action;
+  if (answer.dismissed || answer.action == Action::Cancel) {
+    app_.answer_discard(DiscardAnswer::Cancel, host_);
+  } else if (answer.action == Action::Ok) {
+    app_.answer_discard(DiscardAnswer::Save, host_);
+  } else if (answer.action == Action::Apply) {
+    app_.answer_discard(DiscardAnswer::DontSave, host_);
+  }
+}
+
+void WindowApp::paint_toasts(gui::Region& root) {
+  gui::Context& ctx = root.ctx();
+  const double now = host_.now();
+  app_.expire_toasts(now);
+  if (app_.toasts.empty()) return;
+  host_.request_repaint();
+  const std::size_t first = app_.toasts.size() > 3 ? app_.toasts.size() - 3 : 0;
+  static constexpr std::string_view keys[] = {"message-0", "message-1", "message-2"};
+  std::vector<zui::toast::Toast> shown;
+  for (std::size_t i = first; i < app_.toasts.size(); ++i) {
+    const Toast& t = app_.toasts[i];
+    zui::toast::Toast card;
+    card.key = keys[i - first];
+    card.text = t.text;
+    card.kind = t.error ? zui::toast::ToastKind::Error : zui::toast::ToastKind::Info;
+    card.left = static_cast<float>(t.fraction_left(now));
+    if (t.action) card.buttons.emplace_back(t.action->first, zui::toast::ToastButton::Primary);
+    shown.push_back(std::move(card));
+  }
+  gui::Rect area = frame_detail::toolkit_rect(app_.canvas_rect);
+  if (!(area.min.x < area.max.x && area.min.y < area.max.y)) area = root.max_rect();
+  area.max.y -= 56.0f;
+  const auto results = zui::toast::show_toasts(ctx, area, true, shown);
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!results[i].clicked) continue;
+    const Toast& t = app_.toasts[first + i];
+    if (t.action) app_.run_toast_action(t.action->second, host_);
+    break;
+  }
+}
+
+void WindowApp::end_of_frame() {
+  Doc& d = app_.front;
+  app_.focus_at_end = host_.focused();
+  app_.type_values = false;
+  if (d.last_duplicate && d.last_duplicate->first != d.selection) d.last_duplicate.reset();
+  if (d.key_object && std::find(d.selection.begin(), d.selection.end(), *d.key_object) == d.selection.end()) {
+    d.key_object.reset();
+  }
+  if (d.selection != d.previous_selection) {
+    if (!d.selection_from_list) d.reveal_selection = true;
+    d.previous_selection = d.selection;
+  }
+  d.selection_from_list = false;
+  app_.sheet_opened_at = SheetKind::None;
+}
+
+}  // namespace tavelo::app::shell

@@ -1,0 +1,73 @@
+// The application as the toolkit's hosts run it: the frame's hooks in their slots and the
+// frame loop, its steps in a fixed order, with the sheet host and the toasts.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/gui_host.hpp"
+#include "app/state/app.hpp"
+#include "zorl/gui/app.hpp"
+#include "zorl/ui/panel.hpp"
+
+namespace tavelo::app::shell {
+
+// Factor of the card width a sheet window takes: 3.25, 2.75, 2.25 or 1.75 by kind; the
+// auto-digitize sheet is wider once the front document has artwork.
+float sheet_width_factor(SheetKind kind, bool artwork);
+
+// A sheet's contents as the sheet host shows them: the window's icon and title and its
+// body for this frame. Sheets register themselves as they are built; a kind with none
+// closes as soon as it opens.
+struct SheetBody {
+  std::string_view icon;
+  std::string_view title;
+  std::function<zorl::ui::panel::WindowResponse(zorl::gui::Region&, App&)> body;
+};
+using SheetBodies = std::map<SheetKind, SheetBody>;
+
+// The frame's steps by name, in the order one frame ran them; tests give a list to fill.
+using FrameLog = std::vector<std::string_view>;
+
+class WindowApp final : public zorl::gui::FrameApp {
+ public:
+  using Make = std::function<App(Host&)>;
+  // Builds the state on the window's port to `ctx`; `make` is the state's creation.
+  WindowApp(zorl::gui::Context& ctx, const Make& make);
+
+  App& app() { return app_; }
+  GuiHost& host() { return host_; }
+  SheetBodies& sheets() { return sheets_; }
+  void set_log(FrameLog* log) { log_ = log; }
+
+  void logic(zorl::gui::Context& ctx) override;
+  void ui(zorl::gui::Region& root) override;
+  void save(zorl::gui::Memory& /*memory*/) override {}
+  void on_exit() override {}
+  double auto_save_interval() const override { return 30.0; }
+  // (8, 8, 8, 180) of 255, whatever the visuals.
+  zorl::gui::ClearColor clear_color(const zorl::gui::Visuals& visuals) const override;
+  bool persist_memory() const override { return true; }
+  void raw_input_hook(zorl::gui::Context& ctx, zorl::gui::RawInput& raw) override;
+
+  // One frame of the loop on the window's root region.
+  void frame_ui(zorl::gui::Region& root);
+
+ private:
+  void step(std::string_view name);
+  void app_bar(zorl::gui::Region& ui);
+  void dialogs(zorl::gui::Region& root);
+  void confirm_discard(zorl::gui::Region& root, std::optional<float> top);
+  void paint_toasts(zorl::gui::Region& root);
+  void end_of_frame();
+
+  GuiHost host_;
+  App app_;
+  SheetBodies sheets_;
+  FrameLog* log_ = nullptr;
+};
+
+}  // namespace tavelo::app::shell

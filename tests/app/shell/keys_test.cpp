@@ -1,0 +1,129 @@
+// The key pass on the recording host: which presses run which commands, by scope, focus,
+// typing, sheets, drags and the clipboard; and the presses collected from the input.
+#include "app/shell/keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/state/app.hpp"
+#include "app/state/fake_host.hpp"
+
+namespace tavelo::app::shell {
+namespace {
+
+using zorl::commands::keymap::Keymap;
+
+input::Event key(std::string name, std::uint8_t modifiers = 0) {
+  input::Key k;
+  k.key = std::move(name);
+  k.pressed = true;
+  k.modifiers = modifiers;
+  return k;
+}
+
+struct Keys {
+  FakeHost host;
+  App app = App::with_library(host, production::Library{});
+  std::vector<std::string> ran;
+
+  Keys() {
+    const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> defaults{
+        {"window.next_design", {"Cmd+Tab"}}, {"window.close_design", {"Cmd+W"}}, {"window.previous_design", {"Cmd+PageUp"}},
+        {"edit.delete", {"Delete"}},         {"tool.run", {"R"}},                {"edit.escape", {"Shift+Escape"}},
+        {"edit.copy", {"Cmd+C"}},            {"edit.copy_settings", {"Cmd+Alt+C"}}, {"edit.next_point", {"Tab"}},
+        {"edit.paste", {"Cmd+V"}}};
+    const std::vector<std::pair<std::string_view, std::string_view>> scopes{{"window.close_design", "window"}};
+    app.keymap = Keymap::make(defaults).with_scopes(scopes);
+    app.run_command = [this](App& a, std::string_view id) {
+      ran.emplace_back(id);
+      if (a.press_text) ran.back() += ":" + *a.press_text;
+    };
+  }
+  std::vector<std::string> press(std::vector<input::Event> events) {
+    ran.clear();
+    host.frame_events = std::move(events);
+    app.keys(host);
+    return ran;
+  }
+};
+
+using V = std::vector<std::string>;
+
+TEST(KeyPass, GlobalChordsOnTheCanvas) {
+  Keys k;
+  EXPECT_EQ(k.press({key("R")}), V{"tool.run"});
+  EXPECT_EQ(k.press({key("Delete"), key("R")}), (V{"edit.delete", "tool.run"}));
+  EXPECT_EQ(k.press({key("W", modifier::command)}), V{"window.close_design"});
+  EXPECT_EQ(k.press({key("Q")}), V{});  // bound to nothing
+}
+
+TEST(KeyPass, WindowChordsRunWhileTypingOrUnderASheetTheRestDoNot) {
+  Keys k;
+  k.app.typing_at_end = true;
+  EXPECT_EQ(k.press({key("W", modifier::command), key("R")}), V{"window.close_design"});
+  k.app.typing_at_end = false;
+  k.app.sheet = SheetKind::Export;
+  EXPECT_EQ(k.press({key("W", modifier::command), key("Delete")}), V{"window.close_design"});
+  k.app.sheet = SheetKind::None;
+  k.app.command_search_open = true;
+  EXPECT_EQ(k.press({key("R")}), V{});
+}
+
+TEST(KeyPass, AnotherWidgetsFocusLetsOnlyCommandChordsAndTabSwitchesThrough) {
+  Keys k;
+  k.app.canvas_id = 7;
+  k.host.focus = 42;  // the sequence list, say
+  EXPECT_EQ(k.press({key("R")}), V{});
+  EXPECT_EQ(k.press({key("PageUp", modifier::ctrl | modifier::command)}), V{"window.previous_design"});
+  EXPECT_EQ(k.press({key("Tab", modifier::command)}), V{"window.next_design"});
+  // Copying settings becomes copying while another widget has the keys.
+  EXPECT_EQ(k.press({key("C", modifier::command | modifier::alt)}), V{"edit.copy"});
+  k.host.focus = 7;  // the canvas itself
+  EXPECT_EQ(k.press({key("R")}), V{"tool.run"});
+  EXPECT_EQ(k.press({key("C", modifier::command | modifier::alt)}), V{"edit.copy_settings"});
+}
+
+TEST(KeyPass, EscapeDuringADragAndEscapeLeavingAList) {
+  Keys k;
+  k.app.front.drag = Drag{Drag::Band{}};
+  EXPECT_EQ(k.press({key("Escape")}), V{"edit.escape"});  // whatever Escape is bound to
+  k.app.front.drag.reset();
+  k.app.canvas_id = 7;
+  k.host.focus = 42;
+  k.app.focus_at_end = 42;
+  k.press({key("Escape")});
+  EXPECT_FALSE(k.host.focus);  // the next keys reach the canvas
+}
+
+TEST(KeyPass, TabNeverStepsPointsHereAndPasteCarriesItsText) {
+  Keys k;
+  EXPECT_EQ(k.press({key("Tab")}), V{});
+  EXPECT_EQ(k.press({input::Paste{"hello"}}), V{"edit.paste:hello"});
+  EXPECT_FALSE(k.app.press_text);
+  // A host that sends the chord besides the clipboard event runs it once.
+  EXPECT_EQ(k.press({key("C", modifier::command), input::Copy{}}), V{"edit.copy"});
+}
+
+TEST(Presses, CollectedFromTheInput) {
+  input::Key released;
+  released.key = "A";
+  input::Key physical;
+  physical.key = "Z";
+  physical.physical = "Y";
+  physical.pressed = true;
+  const std::vector<input::Event> events{key("Escape"), released, physical, input::Cut{}, input::Text{"a"}};
+  const auto presses = commands::collect_presses(events);
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_TRUE(presses[0].escape);
+  ASSERT_EQ(presses[1].chords.size(), 2u);  // the layout's key and the key at that place
+  EXPECT_EQ(presses[1].chords[1].key(), "Y");
+  EXPECT_TRUE(presses[2].clipboard);
+  EXPECT_TRUE(presses[2].command);
+  EXPECT_EQ(presses[2].chords.at(0).text(), "Cmd+X");
+}
+
+}  // namespace
+}  // namespace tavelo::app::shell
