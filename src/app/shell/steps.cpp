@@ -185,4 +185,24 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
   }
 }
 
+// No background jobs run in this build.
+void App::poll_jobs(Host& /*window*/) {}
+
+// The quit asks about the first changed document with objects that was not answered yet;
+// with none left the window closes.
+void App::continue_quit(Host& window) {
+  for (std::size_t i = 0; i < tab_count(); ++i) {
+    const Doc* d = doc_at(i);
+    if (d == nullptr || !d->edited || d->design.objects.empty()) continue;
+    if (std::find(quit_ids.begin(), quit_ids.end(), d->id) != quit_ids.end()) continue;
+    switch_tab(i, window);
+    pending_close = Closing{Closing::Quit{}};
+    open_sheet(SheetKind::ConfirmDiscard);
+    return;
+  }
+  pending_close.reset();
+  quit_confirmed = true;
+  window.send_close();
+}
+
 }  // namespace tavelo::app
