@@ -16,7 +16,10 @@
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/panel.hpp"
+#include "zorl/ui/prefs_info_pages.hpp"
+#include "zorl/ui/prefs_pages.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/settings_search.hpp"
 #include "zorl/ui/text.hpp"
 #include "zorl/ui/ui_text.hpp"
 
@@ -45,13 +48,25 @@ float finite_width(float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; }
 
 Rect square_at(float left, float cy, float side) { return {{left, cy - side / 2}, {left + side, cy + side / 2}}; }
 
-// The search box, the keyboard of the search and its results belong to the search; the
-// window only gives them their place and their turn.
-void search_keys(Region&, Cx&, std::span<const Page>) {}
-void search_box(Region&, const Rect&, Cx&) {}
-void search_results(Region&, Cx&, std::span<const Page>) {}
-// The page's own drawer: the schema's rows, or the hand-drawn page of the id.
-void page_contents(Region&, Cx&, std::string_view) {}
+// The pages' own drawers, by exact id: the hand-drawn pages, some of them around the
+// schema's rows of their page, and the schema's rows for every other page.
+void page_contents(Region& ui, Cx& cx, std::string_view id) {
+  if (id == "appearance") {
+    prefs_pages::appearance(ui, cx);
+  } else if (id == "shortcuts") {
+    prefs_pages::shortcuts(ui, cx);
+  } else if (id == "agents") {
+    generated(ui, cx, id);
+    prefs_pages::agents_page(ui, cx);
+  } else if (id == "updates") {
+    prefs_pages::updates_page(ui, cx);
+    generated(ui, cx, id);
+  } else if (id == "privacy") {
+    prefs_pages::privacy_page(ui, cx);
+  } else {
+    generated(ui, cx, id);
+  }
+}
 
 bool take_enter(gui::Context& ctx) {
   const auto taken = ctx.take([](const gui::InputEvent& e) {
@@ -278,7 +293,7 @@ bool title_bar(Region& ui, Cx& cx, std::string_view title) {
   const float box_right = close_square.min.x - m::space_8(t);
   const float box_left = std::fmax(box_right - 230.0f, icon.max.x + m::space_8(t));
   const Rect box{{box_left, cy - button / 2}, {std::fmax(box_right, box_left), cy + button / 2}};
-  search_box(ui, box, cx);
+  search_field(ui, cx, box);
 
   const Rect title_rect{{icon.max.x + m::space_8(t), band.min.y},
                         {std::fmax(box.min.x - m::space_8(t), icon.max.x + m::space_8(t)), band.max.y}};
@@ -351,7 +366,7 @@ void body(Region& ui, Cx& cx, std::span<const Page> pages) {
       auto framed = content.child_at(inner, gui::Layout::down(), "zorl_prefs_page_frame");
       framed->style_mut().spacing.item_spacing.y = m::space_10(t);
       if (search_on) {
-        search_results(*framed, cx, pages);
+        results(*framed, cx, pages);
       } else {
         page_header(*framed, *shown);
         draw_page(*framed, cx, *shown, std::nullopt);
@@ -394,7 +409,7 @@ PrefsResult preferences(gui::Context& ctx, PrefsState& state, Values& values, co
 
   prefs_detail::Reply reply;
   const panel::WindowResponse shown = window.show_custom(ctx, [&](Region& ui) {
-    search_keys(ui, cx, pages);
+    drive_search(ui, cx, pages);
     reply.close = title_bar(ui, cx, title);
     if (env.strip) result.strip_pressed = strip(ui, *env.strip);
     body(ui, cx, pages);
