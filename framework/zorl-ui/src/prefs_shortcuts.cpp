@@ -18,6 +18,7 @@
 #include "zorl/ui/command_menus.hpp"
 #include "zorl/ui/command_palette.hpp"
 #include "zorl/ui/layout.hpp"
+#include "zorl/ui/prefs.hpp"
 #include "zorl/ui/prefs_pages.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/row_controls.hpp"

@@ -17,8 +17,11 @@
 #include "zorl/commands/keymap.hpp"
 #include "zorl/commands/keys.hpp"
 #include "zorl/commands/registry.hpp"
-#include "zorl/ui/prefs.hpp"
 #include "zorl/ui/toolkit.hpp"
+
+namespace zorl::ui::prefs {
+struct Cx;
+}  // namespace zorl::ui::prefs
 
 namespace zorl::ui::prefs_pages {
 
@@ -26,13 +29,45 @@ using commands::keymap::Keymap;
 using commands::keys::Chord;
 using CommandRow = commands::registry::Row;
 
-// The page's state (`ShortcutsState`, with the window's state in prefs.hpp) and its parts.
-// A slot says where a recorded chord goes, as the key map's `bind` takes it: none
-// appends a key, an index replaces the key there.
+// Where a recorded chord goes, as the key map's `bind` takes it: none appends a key, an
+// index replaces the key there.
 using KeySlot = std::optional<std::size_t>;
-using TakenKey = ShortcutsState::Taken;
-using Recording = ShortcutsState::Recording;
-using RowNote = ShortcutsState::Note;
+
+// A recorded chord that other commands already use, waiting for the person's answer.
+struct TakenKey {
+  KeySlot slot;
+  std::string command;
+  Chord chord;
+  std::vector<std::string> others;
+  friend bool operator==(const TakenKey&, const TakenKey&) = default;
+};
+
+// The command whose next key press is recorded, and where the key goes.
+struct Recording {
+  std::string command;
+  KeySlot slot;
+  friend bool operator==(const Recording&, const Recording&) = default;
+};
+
+// The last refusal, shown under its command's row.
+struct RowNote {
+  std::string command;
+  std::string message;
+  friend bool operator==(const RowNote&, const RowNote&) = default;
+};
+
+// The page's state, held by the window's state for as long as the window is open; a
+// new one, and the one the window leaves on closing, has nothing set.
+struct ShortcutsState {
+  using Taken = TakenKey;
+  using Note = RowNote;
+
+  std::optional<TakenKey> taken;
+  std::optional<Recording> recording;
+  std::string filter;
+  std::optional<RowNote> note;
+  friend bool operator==(const ShortcutsState&, const ShortcutsState&) = default;
+};
 
 // Maps a command id to the name shown for it.
 using LabelOf = std::function<std::string(std::string_view)>;

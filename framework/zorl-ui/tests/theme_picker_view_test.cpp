@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "zorl/ui/theme_picker.hpp"
