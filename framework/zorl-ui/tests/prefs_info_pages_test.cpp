@@ -153,12 +153,11 @@ class InfoPageFrame : public ::testing::Test {
     values = env.schema.defaults();
   }
 
-  // One frame of `draw` with a fresh context; the context's action afterwards.
+  // One frame of `draw` with a fresh context; the context's action lands in `action`.
   template <class Draw>
-  std::optional<prefs::PageAction> frame(Draw&& draw, std::optional<std::vector<std::string>> hits = std::nullopt,
-                                         bool show_all = false) {
-    std::optional<prefs::PageAction> action;
-    in_frame(
+  gui::FrameResult frame(Draw&& draw, std::optional<std::vector<std::string>> hits = std::nullopt,
+                         bool show_all = false) {
+    return in_frame(
         driver,
         [&](Region& area) {
           prefs::Cx cx(state, values, env, 0);
@@ -168,7 +167,6 @@ class InfoPageFrame : public ::testing::Test {
           action = cx.action;
         },
         600);
-    return action;
   }
 
   static bool published(std::string_view name) { return published_rect(name).has_value(); }
@@ -177,6 +175,7 @@ class InfoPageFrame : public ::testing::Test {
   prefs::PrefsState state;
   prefs::PrefsEnv env;
   product::prefs::Values values;
+  std::optional<prefs::PageAction> action;
 };
 
 TEST_F(InfoPageFrame, AgentsPageShowsItsSectionsOnlyUnfiltered) {
@@ -210,15 +209,14 @@ TEST_F(InfoPageFrame, CheckForUpdatesNowAsksOnlyWhileIdle) {
   ASSERT_TRUE(button.has_value());
   EXPECT_TRUE(published("prefs:field:updates.auto_check"));
 
-  std::optional<prefs::PageAction> asked;
-  const auto draw = [&] { asked = frame(updates_page); };
+  const auto draw = [&] { return frame(updates_page); };
   test_support::click_over(driver, gui::centre_of(*button), draw);
-  EXPECT_EQ(asked, prefs::PageAction::CheckForUpdates);
+  EXPECT_EQ(action, prefs::PageAction::CheckForUpdates);
 
   env.updates->busy = true;
   frame(updates_page);
   test_support::click_over(driver, gui::centre_of(*published_rect("prefs:check_updates")), draw);
-  EXPECT_EQ(asked, std::nullopt);
+  EXPECT_EQ(action, std::nullopt);
 }
 
 TEST_F(InfoPageFrame, UpdatesPageKeepsItsOptionsWhileASearchHidesThisVersion) {
