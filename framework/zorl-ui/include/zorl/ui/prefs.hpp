@@ -20,44 +20,10 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/agents.hpp"
 #include "zorl/ui/footer.hpp"
+#include "zorl/ui/prefs_shortcuts.hpp"
 #include "zorl/ui/sheets.hpp"
 #include "zorl/ui/theme_picker.hpp"
 #include "zorl/ui/toolkit.hpp"
-
-namespace zorl::ui::prefs_pages {
-
-// The keyboard shortcuts page's state, kept with the window's state so it lives as long
-// as the window does and is reset when it closes.
-struct ShortcutsState {
-  // A recorded key that other commands already use, waiting to be taken over or left.
-  struct Taken {
-    std::optional<std::size_t> slot;  // none: add a key; else the index of the key replaced
-    std::string command;
-    commands::keys::Chord chord;
-    std::vector<std::string> others;
-    friend bool operator==(const Taken&, const Taken&) = default;
-  };
-  // The command whose next key press is recorded, and where the key goes.
-  struct Recording {
-    std::string command;
-    std::optional<std::size_t> slot;  // none: add a key; else the index of the key replaced
-    friend bool operator==(const Recording&, const Recording&) = default;
-  };
-  // The last refusal, shown under that command's row.
-  struct Note {
-    std::string command;
-    std::string message;
-    friend bool operator==(const Note&, const Note&) = default;
-  };
-
-  std::optional<Taken> taken;
-  std::optional<Recording> recording;
-  std::string filter;
-  std::optional<Note> note;
-  friend bool operator==(const ShortcutsState&, const ShortcutsState&) = default;
-};
-
-}  // namespace zorl::ui::prefs_pages
 
 namespace zorl::ui::prefs {
 
