@@ -39,26 +39,34 @@ struct TakenKey {
   std::string command;
   Chord chord;
   std::vector<std::string> others;
+  friend bool operator==(const TakenKey&, const TakenKey&) = default;
 };
 
 // The command whose next key press is recorded, and where the key goes.
 struct Recording {
   std::string command;
   KeySlot slot;
+  friend bool operator==(const Recording&, const Recording&) = default;
 };
 
 // The last refusal, shown under its command's row.
 struct RowNote {
   std::string command;
   std::string message;
+  friend bool operator==(const RowNote&, const RowNote&) = default;
 };
 
-// The page's state, held by the window's state for as long as the window is open.
+// The page's state, held by the window's state for as long as the window is open; a
+// new one, and the one the window leaves on closing, has nothing set.
 struct ShortcutsState {
+  using Taken = TakenKey;
+  using Note = RowNote;
+
   std::optional<TakenKey> taken;
   std::optional<Recording> recording;
   std::string filter;
   std::optional<RowNote> note;
+  friend bool operator==(const ShortcutsState&, const ShortcutsState&) = default;
 };
 
 // Maps a command id to the name shown for it.
