@@ -13,6 +13,7 @@
 #include "zorl/theme/tokens.hpp"
 
 namespace zorl::product::prefs {
+struct Field;
 struct Values;
 }
 
@@ -63,6 +64,11 @@ double stored_scale(const product::prefs::Values& values);
 std::string scale_chip_name(double preset);
 // "125 %" for 125.
 std::string scale_chip_label(double preset);
+// A chip shows selected while the stored scale is within half a percent of it.
+bool scale_chip_selected(double stored, double preset);
+// The presets a scale field admits: within its range and on its step grid when it is a
+// number field; all of them for any other field or none.
+std::vector<double> scale_presets_for(const product::prefs::Field* field);
 
 // One line of a page as it is drawn: what kind of line and its text.
 struct InfoLine {
