@@ -87,7 +87,7 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
   area.max_height = sizes.max_height;
   if (has_current && current < count && last.y > 0) {
     const std::size_t row = current / grid_columns;
-    const float top = in_32nds(p) + static_cast<float>(row) * (in_32nds(sizes.card_height) + in_32nds(g));
+    const float top = in_32nds(p) + static_cast<float>(row) * (sizes.card_height + in_32nds(g));
     const float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
     if (wanted != last.x) area.offset = Vec2{0.0f, wanted};
   }
@@ -204,7 +204,7 @@ void theme_browser(Region& area, std::string_view name, std::size_t count, bool 
     auto inner = area.child_at(content_rect, gui::Layout::down(), name);
     browser_frame(*inner, name, count, grid, has_current, current, words, card);
     const Rect used = inner->used_rect();
-    used_height = gui::is_positive(used) || used.height() >= 0 ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
+    used_height = gui::is_positive(used) ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
   }
   const Rect frame = area.place({available, used_height + 2.0f});
   area.painter().fill(background, gui::shape::Rect{frame, gui::CornerRadii::same(static_cast<float>(t.control_radius)),
@@ -405,13 +405,13 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The mode row, with the import button at its right-hand end.
   {
     const bool follow = d::read_bool(cx, d::follow_key);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     const std::array<tp::ThemeSegment, 2> modes{{{std::nullopt, "One theme", tp::Glyph::Display},
                                                  {std::nullopt, "Follow system", tp::Glyph::Contrast}}};
     const tp::SegmentClick mode = tp::theme_segments(*row, "mode", modes, true, follow ? 1 : 0, false);
     if (mode.clicked) cx.set(d::follow_key, prefs::Value(mode.index == 1));
     if (cx.env.can_import) {
-      auto end = row->child(gui::Layout::right_to_left().centred());
+      auto end = row->child(gui::Layout::right_to_left());
       const Response r = tp::theme_import_button(*end, "Import theme file\u2026");
       container::backing_on_hover_text(*end, r, "Add a zorl-theme/1 file of your own.");
       if (r.clicked) cx.action = prefs::PageAction::ImportTheme;
@@ -427,7 +427,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The filters, counted over the whole catalogue, and the view switch at the far end.
   {
     const CatalogueCounts counts = catalogue_counts(themes);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     row->style_mut().spacing.item_spacing.x = m::space_8(t);
     const std::array<tp::ThemeSegment, 2> tones{{{counts.light, "Light", tp::Glyph::Sun},
                                                  {counts.dark, "Dark", tp::Glyph::Moon}}};
@@ -438,7 +438,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
     const tp::SegmentClick contrast =
         tp::theme_segments(*row, "contrast", contrasts, state.contrast < 2, state.contrast, false);
     if (contrast.clicked) state.contrast = toggle_filter(state.contrast, contrast.index);
-    auto end = row->child(gui::Layout::right_to_left().centred());
+    auto end = row->child(gui::Layout::right_to_left());
     const std::array<tp::ThemeSegment, 2> views{{{std::nullopt, "Carousel", tp::Glyph::Carousel},
                                                  {std::nullopt, "Grid", tp::Glyph::Grid}}};
     const tp::SegmentClick view = tp::theme_segments(*end, "view", views, true, state.grid == 1 ? 1 : 0, true);
