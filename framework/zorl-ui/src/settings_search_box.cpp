@@ -214,14 +214,49 @@ void search_field(Region& area, Cx& cx, const gui::Rect& box) {
   const gui::Rect glass{{box.min.x + m::space_8(t), cy - icon * 0.5f}, {box.min.x + m::space_8(t) + icon, cy + icon * 0.5f}};
   look::icons::paint_ink(area, glass, "search", t.form_dim);
 
-  // The clear button comes before the edit: a press empties the query and ends the
-  // edit in this frame, so the edit never writes the old text back.
+  // The clear button is placed after the edit: a press elsewhere ends the toolkit's
+  // edit when the edit is drawn, so the button gets its press and the emptied query is
+  // what the edit, no longer editing, shows next frame instead of the old text.
   const float end_x = box.max.x - m::space_4(t);
-  float text_right = end_x;
-  if (!state.query.empty()) {
-    const float side = m::space_2(t) + m::space_16(t);
-    const float ccx = end_x - m::space_10(t);
-    const gui::Rect clear{{ccx - side * 0.5f, cy - side * 0.5f}, {ccx + side * 0.5f, cy + side * 0.5f}};
+  const bool clearable = !state.query.empty();
+  const float side = m::space_2(t) + m::space_16(t);
+  const float ccx = end_x - m::space_10(t);
+  const gui::Rect clear{{ccx - side * 0.5f, cy - side * 0.5f}, {ccx + side * 0.5f, cy + side * 0.5f}};
+  std::string storage;
+  const std::string_view glyphs = look::icons::key_glyphs("Ctrl F", storage);
+  const auto galley = gui::layout(ctx, glyphs, gui::TextFormat{gui::FontId{t.size_04 - 1, ""}});
+  const float cap_w = m::space_8(t) + galley->size().x;
+  const float cap_h = m::space_16(t) + m::space_2(t);
+  const gui::Rect cap{{end_x - cap_w, cy - cap_h * 0.5f}, {end_x, cy + cap_h * 0.5f}};
+  const float text_right = clearable ? clear.min.x - m::space_2(t) : cap.min.x - m::space_4(t);
+
+  const float left = glass.max.x + m::space_6(t);
+  const gui::Rect field{{left, box.min.y + 1}, {std::max(text_right, left), box.max.y - 1}};
+  const gui::Color typed = theme::readability::typed_ink(t.control_fill, t.form_ink);
+  const gui::Color hint = theme::readability::hint_ink(t, t.control_fill, typed);
+  {
+    auto inner = area.child_at(field, gui::Layout::down(), "zorl_prefs_search");
+    fields::hinted(*inner, hint, [&](Region& r) {
+      gui::TextEdit edit;
+      edit.id = id;
+      edit.hint = std::string(ui_text::tr_by_id("prefs.search"));
+      edit.font = gui::FontId{t.size_07, ""};
+      edit.frame = false;
+      edit.text_color = typed;
+      edit.hint_color = hint;
+      edit.margins = gui::TextMargins{0, 0, 0, 0};
+      edit.width = field.width();
+      edit.min_height = field.height();
+      const gui::TextEditOutput out = gui::text_edit(r, state.query, edit);
+      if (out.response.has_focus) settings_search::note_key_sink(ctx);
+      gui::AccessNode& node = ctx.publish_node(id, gui::Role::SearchInput);
+      node.role = gui::Role::SearchInput;
+      node.label = std::string(ui_text::tr_by_id("prefs.search"));
+    });
+  }
+  registry::publish_target("prefs:search", box);
+
+  if (clearable) {
     const Response r = actions::icon_button_presentation(area, clear, "close", "Clear the search", std::nullopt,
                                                          actions::IconPresentation::Quiet);
     registry::publish_target("prefs:search:clear", clear);
@@ -229,46 +264,13 @@ void search_field(Region& area, Cx& cx, const gui::Rect& box) {
       state.query.clear();
       ctx.surrender_focus(id);
     }
-    text_right = clear.min.x - m::space_2(t);
   } else {
-    std::string storage;
-    const std::string_view glyphs = look::icons::key_glyphs("Ctrl F", storage);
-    const gui::FontId small{t.size_04 - 1, ""};
-    const auto galley = gui::layout(ctx, glyphs, gui::TextFormat{small});
-    const float w = m::space_8(t) + galley->size().x;
-    const float h = m::space_16(t) + m::space_2(t);
-    const gui::Rect cap{{end_x - w, cy - h * 0.5f}, {end_x, cy + h * 0.5f}};
-    area.painter().rect_filled(cap, theme::CornerRadii::same(static_cast<float>(t.radius_sm)), t.dialog_footer);
-    area.painter().rect_stroke(cap, theme::CornerRadii::same(static_cast<float>(t.radius_sm)),
-                               input_outline(t, t.control_border), gui::StrokeKind::Inside);
+    const theme::CornerRadii corners = theme::CornerRadii::same(static_cast<float>(t.radius_sm));
+    area.painter().rect_filled(cap, corners, t.dialog_footer);
+    area.painter().rect_stroke(cap, corners, input_outline(t, t.control_border), gui::StrokeKind::Inside);
     const gui::Vec2 size = galley->size();
     area.painter().text({(cap.min.x + cap.max.x - size.x) * 0.5f, cy - size.y * 0.5f}, galley, t.form_dim);
-    text_right = cap.min.x - m::space_4(t);
   }
-
-  const float left = glass.max.x + m::space_6(t);
-  const gui::Rect field{{left, box.min.y + 1}, {std::max(text_right, left), box.max.y - 1}};
-  const gui::Color typed = theme::typed_ink(t.control_fill, t.form_ink);
-  const gui::Color hint = theme::hint_ink(t, t.control_fill, typed);
-  auto inner = area.child_at(field, gui::Layout::down(), "zorl_prefs_search");
-  fields::hinted(*inner, hint, [&](Region& r) {
-    gui::TextEdit edit;
-    edit.id = id;
-    edit.hint = std::string(tr_by_id("prefs.search"));
-    edit.font = gui::FontId{t.size_07, ""};
-    edit.frame = false;
-    edit.text_color = typed;
-    edit.hint_color = hint;
-    edit.margins = gui::TextMargins{0, 0, 0, 0};
-    edit.width = field.width();
-    edit.min_height = field.height();
-    const gui::TextEditOutput out = gui::text_edit(r, state.query, edit);
-    if (out.response.has_focus) settings_search::note_key_sink(ctx);
-    gui::AccessNode& node = ctx.publish_node(id, gui::Role::SearchInput);
-    node.role = gui::Role::SearchInput;
-    node.label = std::string(tr_by_id("prefs.search"));
-    registry::publish_target("prefs:search", box);
-  });
 }
 
 void results(Region& area, Cx& cx, std::span<const Page> pages) {
@@ -276,7 +278,7 @@ void results(Region& area, Cx& cx, std::span<const Page> pages) {
   const theme::Tokens t = theme::Tokens::get();
   const std::vector<PageHits> hits = search_hits(cx.state.query, cx.env, pages);
   if (hits.empty()) {
-    const std::string line = interpolate(tr_by_id("prefs.no_match"), {{"query", trim_blank(cx.state.query)}});
+    const std::string line = ui_text::interpolate(ui_text::tr_by_id("prefs.no_match"), {{"query", trim_blank(cx.state.query)}});
     gui::TextFormat format{gui::FontId{t.size_06, ""}};
     const float width = area.available().width();
     if (std::isfinite(width)) format.wrap_width = std::max(width, 0.0f);
