@@ -311,7 +311,7 @@ void record_key(Region& ui, prefs::Cx& cx, Keymap& map, bool ctrl_primary) {
   static_cast<void>(ctx.take(d::is_keyboard_event));
   const Recording recorded = *state.recording;
   state.recording.reset();
-  if (chord) bind(cx, map, recorded.command, *chord, recorded.slot, false, ctrl_primary);
+  if (chord) prefs_pages::bind(cx, map, recorded.command, *chord, recorded.slot, false, ctrl_primary);
 }
 
 void shortcut_row(Region& ui, prefs::Cx& cx, Keymap& map, const CommandRow& row, bool ctrl_primary,
@@ -361,7 +361,7 @@ void shortcut_row(Region& ui, prefs::Cx& cx, Keymap& map, const CommandRow& row,
     });
     if (answer == Answer::Take) {
       const TakenKey taken = *state.taken;
-      bind(cx, map, taken.command, taken.chord, taken.slot, true, ctrl_primary);
+      prefs_pages::bind(cx, map, taken.command, taken.chord, taken.slot, true, ctrl_primary);
     } else if (answer == Answer::Keep) {
       state.taken.reset();
     }

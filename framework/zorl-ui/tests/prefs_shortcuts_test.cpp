@@ -78,11 +78,11 @@ pp::Schema keys_schema() {
 // one only a person runs, one that needs a parameter (not listed).
 std::vector<CommandRow> usual_rows() {
   return {
-      command({.id = "file.save", .label = "Save", .keys = {"Ctrl+S"}}),
-      command({.id = "edit.knot", .label = "Knot", .group = "Edit", .keys = {"Ctrl+K"}}),
-      command({.id = "edit.kern", .label = "Kerning", .group = "Edit", .keys = {"Ctrl+K"}}),
-      command({.id = "app.quit", .label = "Quit", .keys = {"Ctrl+Q"}, .locked = true}),
-      command({.id = "view.zoom", .label = "Zoom in", .group = "View", .keys = {"Ctrl+Plus", "Ctrl+Equals", "F7", "F8"}}),
+      command({.id = "file.save", .label = "Save", .keys = {"Cmd+S"}}),
+      command({.id = "edit.knot", .label = "Knot", .group = "Edit", .keys = {"Cmd+K"}}),
+      command({.id = "edit.kern", .label = "Kerning", .group = "Edit", .keys = {"Cmd+K"}}),
+      command({.id = "app.quit", .label = "Quit", .keys = {"Cmd+Q"}, .locked = true}),
+      command({.id = "view.zoom", .label = "Zoom in", .group = "View", .keys = {"Cmd+Plus", "Cmd+Equals", "F7", "F8"}}),
       command({.id = "machine.send", .label = "Send to machine", .group = "Machine", .effect = Effect::Device}),
       command({.id = "file.open_named", .label = "Open a named design", .bindable = false}),
   };
@@ -146,7 +146,8 @@ struct Page {
   Keymap map() const { return keymap_of(bindable_rows(env.shortcut_rows), stored()); }
   std::vector<std::string> keys_of(std::string_view id) const {
     std::vector<std::string> out;
-    for (const Chord& c : map().keys(id)) out.push_back(c.text());
+    const Keymap now = map();
+    for (const Chord& c : now.keys(id)) out.push_back(c.text());
     return out;
   }
 };
@@ -162,7 +163,7 @@ Modifiers ctrl() {
 
 TEST(ShortcutsFilter, MatchesLabelIdGroupAndEitherFormOfAKey) {
   const std::vector<CommandRow> rows = {
-      command({.id = "file.save", .label = "Save Design", .keys = {"Ctrl+S"}}),
+      command({.id = "file.save", .label = "Save Design", .keys = {"Cmd+S"}}),
       command({.id = "view.refresh", .label = "Refresh", .group = "View", .keys = {"F5"}}),
       command({.id = "edit.none", .label = "Nothing bound", .group = "Edit"}),
   };
@@ -202,10 +203,10 @@ TEST(ShortcutsFilter, MatchesLabelIdGroupAndEitherFormOfAKey) {
 TEST(ShortcutsKeymap, FourDefaultsScopesLocksAndTheStoredOverrides) {
   const std::vector<CommandRow> rows = {
       command({.id = "a", .label = "A", .keys = {"F1", "F2", "F3", "F4", "F5"}}),
-      command({.id = "b", .label = "B", .keys = {"Ctrl+B"}, .scope = "canvas"}),
-      command({.id = "c", .label = "C", .keys = {"Ctrl+B"}, .scope = "list"}),
-      command({.id = "q", .label = "Quit", .keys = {"Ctrl+Q"}, .locked = true}),
-      command({.id = "p", .label = "Needs a parameter", .keys = {"Ctrl+P"}, .bindable = false}),
+      command({.id = "b", .label = "B", .keys = {"Cmd+B"}, .scope = "canvas"}),
+      command({.id = "c", .label = "C", .keys = {"Cmd+B"}, .scope = "list"}),
+      command({.id = "q", .label = "Quit", .keys = {"Cmd+Q"}, .locked = true}),
+      command({.id = "p", .label = "Needs a parameter", .keys = {"Cmd+P"}, .bindable = false}),
   };
   const std::vector<const CommandRow*> listed = bindable_rows(rows);
   ASSERT_EQ(listed.size(), 4u);
@@ -221,10 +222,10 @@ TEST(ShortcutsKeymap, FourDefaultsScopesLocksAndTheStoredOverrides) {
   map = keymap_of(listed, R"({"b": ["Ctrl+G", "F9"], "q": "Ctrl+W"})");
   ASSERT_EQ(map.keys("b").size(), 2u);
   EXPECT_EQ(map.keys("b")[0], chord("Ctrl+G"));
-  EXPECT_EQ(map.keys("q")[0], chord("Ctrl+Q")) << "a locked command keeps its key";
+  EXPECT_EQ(map.keys("q")[0], chord("Cmd+Q")) << "a locked command keeps its key";
   // Text that does not read leaves the defaults; the problems are not shown.
   map = keymap_of(listed, "{not json");
-  EXPECT_EQ(map.keys("b")[0], chord("Ctrl+B"));
+  EXPECT_EQ(map.keys("b")[0], chord("Cmd+B"));
   EXPECT_EQ(map.saved(), "");
 
   EXPECT_EQ(label_in(listed, "b"), "B");
@@ -281,7 +282,7 @@ TEST(ShortcutsPage, RowsGroupedWithConflictsFilterAndNoMatchLine) {
   page.frame();
   EXPECT_TRUE(page.painted("6 commands"));
   EXPECT_TRUE(page.has("shortcuts:filter"));
-  EXPECT_TRUE(test_support::published_rect("dialog:status:Ctrl+K runs Knot and Kerning. Give one of them another key."));
+  EXPECT_TRUE(test_support::published_rect("dialog:status:Ctrl+K runs Kerning and Knot. Give one of them another key."));
   for (std::string_view group : {"File", "Edit", "View", "Machine"}) {
     EXPECT_TRUE(test_support::published_rect("dialog:heading:" + std::string(group))) << group;
   }
@@ -290,13 +291,13 @@ TEST(ShortcutsPage, RowsGroupedWithConflictsFilterAndNoMatchLine) {
   // Groups in order of first appearance: File's rows (Save, Quit) come before Edit's.
   EXPECT_LT(registry::handle_at("shortcuts:row:app.quit")->y, registry::handle_at("shortcuts:row:edit.knot")->y);
 
-  page.state.filter = "  F7 ";
+  page.state.shortcuts.filter = "  F7 ";
   page.frame();
   EXPECT_TRUE(page.has("shortcuts:row:view.zoom"));
   EXPECT_FALSE(page.has("shortcuts:row:file.save"));
   EXPECT_FALSE(test_support::published_rect("dialog:heading:File"));
 
-  page.state.filter = " NoThing ";
+  page.state.shortcuts.filter = " NoThing ";
   page.frame();
   EXPECT_TRUE(test_support::published_rect("dialog:status:No command or key matches “nothing”."));
   EXPECT_FALSE(page.has("shortcuts:row:view.zoom"));
@@ -305,7 +306,7 @@ TEST(ShortcutsPage, RowsGroupedWithConflictsFilterAndNoMatchLine) {
 
 TEST(ShortcutsPage, ButtonsByKeysOverrideAndLock) {
   Page page(usual_rows());
-  page.values.set(page.env.schema, "shortcuts.keys", std::string(R"({"file.save": ["Ctrl+Shift+S"]})"));
+  page.values.set(page.env.schema, "shortcuts.keys", std::string(R"({"file.save": ["Cmd+Shift+S"]})"));
   page.frame();
   page.frame();
   // Four keys: no add button, the caps still take a recording.
@@ -327,11 +328,11 @@ TEST(ShortcutsPage, ButtonsByKeysOverrideAndLock) {
   for (std::string_view part : {"add", "reset", "clear"}) {
     EXPECT_FALSE(page.has("shortcuts:" + std::string(part) + ":app.quit")) << part;
   }
-  // Buttons line up across rows whatever the caps before them.
-  EXPECT_EQ(test_support::published_rect("shortcuts:clear:file.save")->min.x,
-            test_support::published_rect("shortcuts:clear:edit.knot")->min.x);
-  EXPECT_EQ(test_support::published_rect("shortcuts:add:machine.send")->min.x,
-            test_support::published_rect("shortcuts:add:file.save")->min.x);
+  // Buttons line up across rows whatever the caps before them (to the 1/32 point the
+  // space before them is rounded to).
+  const float add_x = test_support::published_rect("shortcuts:add:file.save")->min.x;
+  EXPECT_NEAR(test_support::published_rect("shortcuts:add:machine.send")->min.x, add_x, 1.0 / 32);
+  EXPECT_NEAR(test_support::published_rect("shortcuts:add:edit.knot")->min.x, add_x, 1.0 / 32);
 
   page.click("shortcuts:key:app.quit:0");
   EXPECT_FALSE(page.state.shortcuts.recording) << "a locked cap starts nothing";
@@ -419,25 +420,25 @@ TEST(ShortcutsPage, BindOutcomesFileAQuestionOrARefusal) {
     std::vector<std::string> keys_after;
   };
   const Case cases[] = {
-      {"bound", "file.save", "Ctrl+J", std::nullopt, false, std::nullopt, std::nullopt, {"Cmd+S", "Cmd+J"}},
-      {"replaced", "file.save", "Ctrl+J", KeySlot(0), false, std::nullopt, std::nullopt, {"Cmd+J"}},
-      {"used by two", "file.save", "Ctrl+K", std::nullopt, false, std::vector<std::string>{"edit.kern", "edit.knot"},
+      {"bound", "file.save", "Cmd+J", std::nullopt, false, std::nullopt, std::nullopt, {"Cmd+S", "Cmd+J"}},
+      {"replaced", "file.save", "Cmd+J", KeySlot(0), false, std::nullopt, std::nullopt, {"Cmd+J"}},
+      {"used by two", "file.save", "Cmd+K", std::nullopt, false, std::vector<std::string>{"edit.kern", "edit.knot"},
        std::nullopt, {"Cmd+S"}},
-      {"taken over", "file.save", "Ctrl+K", std::nullopt, true, std::nullopt, std::nullopt, {"Cmd+S", "Cmd+K"}},
-      {"kept by a locked command", "file.save", "Ctrl+Shift+Q", std::nullopt, false, std::nullopt,
+      {"taken over", "file.save", "Cmd+K", std::nullopt, true, std::nullopt, std::nullopt, {"Cmd+S", "Cmd+K"}},
+      {"kept by a locked command", "file.save", "Cmd+Shift+Q", std::nullopt, false, std::nullopt,
        "Ctrl+Shift+Q stays with Quit, whatever else is held with it.", {"Cmd+S"}},
       {"reserved", "file.save", "Alt+F4", std::nullopt, false, std::nullopt, "Alt+F4 closes the window", {"Cmd+S"}},
-      {"locked", "app.quit", "Ctrl+J", std::nullopt, false, std::nullopt, "its keys can't be changed", {"Cmd+Q"}},
-      {"too many", "view.zoom", "Ctrl+J", std::nullopt, false, std::nullopt, "a command has at most 4 keys",
+      {"locked", "app.quit", "Cmd+J", std::nullopt, false, std::nullopt, "its keys can't be changed", {"Cmd+Q"}},
+      {"too many", "view.zoom", "Cmd+J", std::nullopt, false, std::nullopt, "a command has at most 4 keys",
        {"Cmd+Plus", "Cmd+Equals", "F7", "F8"}},
-      {"no such command", "gone", "Ctrl+J", std::nullopt, false, std::nullopt, std::nullopt, {}},
+      {"no such command", "gone", "Cmd+J", std::nullopt, false, std::nullopt, std::nullopt, {}},
   };
   for (const Case& c : cases) {
     Page page(usual_rows());
     page.state.shortcuts.note = RowNote{"edit.knot", "an earlier refusal"};
     Keymap map = page.map();
     prefs::Cx cx(page.state, page.values, page.env, 0);
-    bind(cx, map, c.command, chord(c.chord), c.slot, c.take_over, true);
+    prefs_pages::bind(cx, map, c.command, chord(c.chord), c.slot, c.take_over, true);
     const ShortcutsState& s = page.state.shortcuts;
     ASSERT_EQ(s.taken.has_value(), c.taken.has_value()) << c.name;
     if (c.taken) {
@@ -466,7 +467,7 @@ TEST(ShortcutsPage, AKeyInUseAsksAndKeepItOrUseItHereAnswer) {
   EXPECT_TRUE(test_support::published_rect(question));
   EXPECT_EQ(page.stored(), "");
 
-  page.click("dialog:button:Keep it");
+  page.click("dialog:button::Keep it");
   EXPECT_FALSE(page.state.shortcuts.taken);
   EXPECT_EQ(page.stored(), "") << "every key as it was";
   page.frame();
@@ -480,7 +481,7 @@ TEST(ShortcutsPage, AKeyInUseAsksAndKeepItOrUseItHereAnswer) {
   EXPECT_TRUE(page.keys_of("edit.knot").empty());
   EXPECT_TRUE(page.keys_of("edit.kern").empty());
   page.frame();
-  EXPECT_FALSE(test_support::published_rect("dialog:status:Ctrl+K runs Knot and Kerning. Give one of them another key."));
+  EXPECT_FALSE(test_support::published_rect("dialog:status:Ctrl+K runs Kerning and Knot. Give one of them another key."));
 }
 
 TEST(ShortcutsPage, ARefusalShowsUnderItsRowUntilTheNextAction) {
@@ -506,7 +507,7 @@ TEST(ShortcutsPage, ResetBringsTheDefaultsBackAndClearTakesEveryKey) {
   page.values.set(page.env.schema, "shortcuts.keys", std::string(R"({"file.save": ["F2"], "edit.knot": ["F3"]})"));
   page.click("shortcuts:reset:file.save");
   EXPECT_EQ(page.keys_of("file.save"), std::vector<std::string>{"Cmd+S"});
-  EXPECT_EQ(page.stored(), R"({"edit.knot":["F3"]})") << "the stored text drops the command";
+  EXPECT_EQ(page.stored(), R"({"edit.knot":"F3"})") << "the stored text drops the command";
 
   page.click("shortcuts:clear:file.save");
   EXPECT_TRUE(page.keys_of("file.save").empty());

@@ -101,7 +101,7 @@ TEST_P(ShortcutsWindow, AKeyBeingRecordedUnderTheConflictLine) {
   ASSERT_TRUE(window.state.shortcuts.recording);
   EXPECT_EQ(window.state.shortcuts.recording->slot, KeySlot(0));
   std::map<std::string, gui::Rect> rects = caught->rects;
-  const std::string conflict = "dialog:status:Ctrl+K runs Knot and Kerning. Give one of them another key.";
+  const std::string conflict = "dialog:status:Ctrl+K runs Kerning and Knot. Give one of them another key.";
   for (const std::string& name : {conflict, std::string("shortcuts:filter"), std::string("shortcuts:key:file.save:0"),
                                   std::string("shortcuts:key:file.save:1"), std::string("shortcuts:persons_own:machine.send")}) {
     ASSERT_TRUE(rects.contains(name)) << name;

@@ -164,6 +164,9 @@ CarouselSizes carousel_sizes(float available, std::size_t count, float card_widt
 // a viewport `available` wide; unchanged without a current card. Not clamped.
 float keep_in_view(float offset, const CarouselSizes& sizes, float available, float margin,
                    std::optional<std::size_t> current);
+// The least change of a scroll offset that shows [item_min, item_max] in a view
+// `view_extent` long; an item longer than the view shows its start.
+float least_scroll(float offset, float view_extent, float item_min, float item_max);
 // The offset after the wheel's vertical delta (moves against it), within [0, max].
 float wheel_offset(float offset, float wheel_dy, float max_offset);
 // The offset one page of whole cards back (`forward` false) or on, within [0, max].
