@@ -18,6 +18,7 @@
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/prefs.hpp"
 #include "zorl/ui/prefs_info_pages.hpp"
+#include "zorl/ui/prefs_pages.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/sheets.hpp"
 #include "zorl/ui/theme_picker.hpp"
@@ -147,9 +148,13 @@ TEST_P(InfoPagesWindow, AgentsPrivacyAndUpdates) {
       cx.page = std::string(page);
       draw(*area, cx);
     };
-    column(16, 590, "agents", agents_page);
+    column(16, 590, "agents", [](Region& area, prefs::Cx& cx) {
+      prefs::generated(area, cx, "agents");
+      agents_page(area, cx);
+    });
     column(610, 1184, "updates", [](Region& area, prefs::Cx& cx) {
       updates_page(area, cx);
+      prefs::generated(area, cx, "updates");
       cx.page = "privacy";
       privacy_page(area, cx);
     });
