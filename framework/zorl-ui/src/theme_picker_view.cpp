@@ -88,7 +88,10 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
   if (has_current && current < count && last.y > 0) {
     const std::size_t row = current / grid_columns;
     const float top = in_32nds(p) + static_cast<float>(row) * (sizes.card_height + in_32nds(g));
-    const float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
+    float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
+    // The toolkit keeps scroll offsets in whole points, rounding down: a card brought in
+    // from below is scrolled to the next whole point so that none of it is cut.
+    if (wanted > last.x) wanted = std::ceil(wanted);
     if (wanted != last.x) area.offset = Vec2{0.0f, wanted};
   }
   const gui::ScrollOutput out = gui::scroll_area(inner, area, [&](Region& content) {
@@ -130,21 +133,25 @@ void carousel_body(Region& inner, std::string_view name, std::size_t count, bool
   area.max_height = sizes.card_height + 2.0f * p;
   area.offset = Vec2{std::clamp(o, 0.0f, sizes.max_offset), 0.0f};
   const float view_left = inner.cursor().x;
+  const float view_top = inner.cursor().y;
   float d = area.offset->x;
   Rect view;
   gui::scroll_area(inner, area, [&](Region& content) {
     content.style_mut().spacing.item_spacing = {0.0f, 0.0f};
-    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p});
+    // A point taller than the view, so the toolkit sends the vertical wheel over the cards
+    // to this view rather than to the page around it; the cards hang from the view's top,
+    // so that point of vertical scrolling never shows.
+    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p + 1.0f});
     for (std::size_t i = 0; i < count; ++i) {
       const float x = all.min.x + p + sizes.stride * static_cast<float>(i);
-      const Rect cell_rect{{x, all.min.y + p}, {x + sizes.card_width, all.min.y + p + sizes.card_height}};
+      const Rect cell_rect{{x, view_top + p}, {x + sizes.card_width, view_top + p + sizes.card_height}};
       auto cell = content.child_at(cell_rect, gui::Layout::down(), fmt::format("{}:{}", name, i));
       card(*cell, i);
     }
     // The view as the person sees it: the region's reported offset is how far the
     // contents' left edge lies before the view's.
     const Rect& box = content.max_rect();
-    view = {{view_left, box.min.y}, {view_left + a, box.max.y}};
+    view = {{view_left, view_top}, {view_left + a, box.max.y}};
     d = std::clamp(view_left - box.min.x, 0.0f, sizes.max_offset);
     const std::optional<Vec2> pointer = ctx.pointer_pos();
     if (pointer && gui::contains(view, *pointer)) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <cmath>
@@ -24,6 +26,7 @@ namespace zorl::ui::prefs_pages {
 namespace {
 
 namespace tp = theme_picker;
+using gui::Color;
 using gui::Rect;
 using gui::Vec2;
 using product::prefs::Value;
@@ -244,8 +247,8 @@ TEST(ThemeSegments, AClickAnswersTheSegmentAndTheKeyboardActivates) {
   const std::vector<tp::ThemeSegment> two{{std::nullopt, "One theme", tp::Glyph::Display},
                                           {std::nullopt, "Follow system", tp::Glyph::Contrast}};
   tp::SegmentClick got;
-  const auto ui = [&](Region& ui) {
-    const tp::SegmentClick c = tp::theme_segments(ui, "mode", two, true, 0, false);
+  const auto ui = [&](Region& area) {
+    const tp::SegmentClick c = tp::theme_segments(area, "mode", two, true, 0, false);
     if (c.clicked) got = c;
   };
   frame_in(driver, ui);
@@ -332,7 +335,8 @@ TEST(ThemeCard, BadgeAndSlotMarks) {
     // The outline: 2 points of accent when current, a point of dialog_border otherwise.
     const auto outline = rect_at(f, r.rect);
     ASSERT_TRUE(outline.has_value());
-    EXPECT_EQ(outline->stroke, c.current ? gui::Stroke{2, t.form_primary} : gui::Stroke{1, t.dialog_border});
+    const gui::Stroke expected = c.current ? gui::Stroke{2, t.form_primary} : gui::Stroke{1, t.dialog_border};
+    EXPECT_EQ(outline->stroke, expected);
   }
 }
 
@@ -445,6 +449,7 @@ TEST(ThemePicker, TheDefaultIsACarouselWithNoFilterSelected) {
 
 TEST(ThemePicker, FiltersNarrowTheCardsAndAnEmptyListOffersThemAllAgain) {
   Picker p;
+  p.width = 1000;  // the whole catalogue shows in the carousel
   p.click("prefs:theme_tone:1");
   p.settle();
   EXPECT_EQ(p.cards(), (std::vector<std::string>{"denim", "ink", "slate"}));
@@ -517,14 +522,20 @@ TEST(ThemePicker, CarouselCardsPublishOnlyWhatTheViewShows) {
     EXPECT_LE(r.max.x, view.max.x + 1e-3f) << n;
     if (r.width() < 117.9f) ++cut; else ++inside;
   });
-  EXPECT_EQ(inside, 2u);  // 400 − 2 points of frame holds two whole cards and part of a third
+  EXPECT_EQ(inside, 3u);  // 398 points inside the frame hold three whole cards and part of a fourth
   EXPECT_EQ(cut, 1u);
   EXPECT_TRUE(published_rect("prefs:theme_next").has_value());
   EXPECT_FALSE(published_rect("prefs:theme_previous").has_value());  // at offset 0
   p.click("prefs:theme_next");
   p.settle();
   EXPECT_TRUE(published_rect("prefs:theme_previous").has_value());
-  EXPECT_EQ(p.cards().front(), "chalk");  // moved by whole cards: three fit in 398? no, three strides
+  // Moved by the three whole cards that fit: the fourth is the first whole one now.
+  std::vector<std::string> whole;
+  registry::visit_rects([&](std::string_view n, const Rect& r) {
+    if (n.starts_with("prefs:theme:") && r.width() > 117.9f) whole.emplace_back(n.substr(12));
+  });
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(whole.front(), "mine");
 }
 
 TEST(ThemePicker, TheCarouselKeepsTheCurrentCardInViewAndTakesTheWheel) {
@@ -549,7 +560,7 @@ TEST(ThemePicker, TheCarouselKeepsTheCurrentCardInViewAndTakesTheWheel) {
   p.driver.move_to(gui::centre_of(view));
   p.settle();
   const auto before = p.cards();
-  p.driver.scroll({0, 200});  // content down: back towards the start
+  p.driver.scroll({0, 1000});  // content down: back to the start
   p.settle();
   EXPECT_NE(p.cards(), before);
   EXPECT_TRUE(shows("linen"));
