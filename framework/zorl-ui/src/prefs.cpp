@@ -203,14 +203,12 @@ bool press(const std::optional<std::string>& save_path, const Values& values, Pr
 namespace prefs_detail {
 
 void first_occurrences(std::vector<std::string>& ids) {
-  std::unordered_set<std::string_view> seen;
+  std::unordered_set<std::string> seen;
   std::vector<std::string> kept;
   kept.reserve(ids.size());
   for (std::string& id : ids) {
     if (seen.insert(id).second) kept.push_back(std::move(id));
   }
-  // The views in `seen` point into the moved strings' old places only until here.
-  seen.clear();
   ids = std::move(kept);
 }
 

@@ -125,7 +125,6 @@ void sidebar(Region& ui, std::span<const Page> pages, const theme::Tokens& token
   area->narrow_clip(list);
   gui::ScrollArea scroll;
   scroll.id_salt = "zorl_prefs_pages";
-  scroll.max_height = finite_or_zero(list.height());
   std::optional<std::string> clicked;
   (void)gui::scroll_area(*area, scroll, [&](Region& inner) {
     inner.style_mut().spacing.item_spacing.y = m::space_2(t);

@@ -207,7 +207,7 @@ TEST(PrefsBlocks, PageHeaderTitleThenSummaryCloser) {
   EXPECT_EQ(title->color, t.form_ink);
   EXPECT_EQ(summary->color, t.form_dim);
   const float title_bottom = title->pos.y + title->galley->size().y;
-  EXPECT_FLOAT_EQ(summary->pos.y - title_bottom, t.space_06 - t.space_03);
+  EXPECT_FLOAT_EQ(summary->pos.y - title_bottom, t.space_06 - t.space_04);
   EXPECT_FLOAT_EQ(after.min.y, summary->pos.y + summary->galley->size().y + t.space_06)
       << "what follows keeps its distance from the summary";
   bool heading = false;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
@@ -208,8 +209,8 @@ TEST(PageContext, SetRecordsRealChangesOnly) {
 
   cx.set("canvas.grid", true);
   cx.set("canvas.grid", true);            // the same value again: no change
-  cx.set("canvas.zoom", std::int64_t{500});  // refused by the field's limits
-  cx.set("nowhere.at_all", true);         // no such preference
+  cx.set("canvas.zoom", 2.5);             // not a whole number: refused
+  cx.set("nowhere.at_all", true);           // no such preference
   cx.set("canvas.zoom", std::string("x"));  // the wrong kind
   cx.set("canvas.zoom", std::int64_t{40});
   cx.set("canvas.grid", false);
@@ -369,7 +370,9 @@ TEST(PrefsRespond, AFailingSaveKeepsTheWindowOpenAndTheNextOkRetries) {
   for (const Action action : {Action::Ok, Action::Apply}) {
     SCOPED_TRACE(static_cast<int>(action));
     Answered w;
-    w.env.save_path = (dir / "missing" / "prefs.json").string();
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "blocker") << "a file where the folder should be"; }
+    w.env.save_path = (dir / "blocker" / "prefs.json").string();
     const Values before = *w.state.snapshot;
     w.cx.set("canvas.grid", true);
     w.cx.set("canvas.grid", false);
@@ -381,12 +384,13 @@ TEST(PrefsRespond, AFailingSaveKeepsTheWindowOpenAndTheNextOkRetries) {
     EXPECT_EQ(w.state.snapshot->values, before.values) << "the snapshot is not renewed";
     EXPECT_EQ(w.cx.changed.size(), 2u) << "a failed save leaves the frame's changes as they came";
 
-    std::filesystem::create_directories(dir / "missing");
+    std::filesystem::remove(dir / "blocker");
+    std::filesystem::create_directories(dir / "blocker");
     w.cx.changed.clear();
     const PrefsOutcome again = w.answer(action);
     EXPECT_EQ(again, action == Action::Ok ? PrefsOutcome::Saved : PrefsOutcome::Applied);
     EXPECT_FALSE(w.state.error);
-    EXPECT_TRUE(std::filesystem::exists(dir / "missing" / "prefs.json"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "blocker" / "prefs.json"));
     std::filesystem::remove_all(dir);
   }
 }
@@ -596,6 +600,7 @@ TEST(PrefsWindowFrames, EnterDoesNotPressOk) {
 
 TEST(PrefsWindowFrames, ApplyFollowsTheDifferenceAndRepaintsWhenItFlips) {
   PrefsWindow w;
+  w.values = w.env.schema.defaults();
   w.state.open_at("canvas");
   w.settle();
   const auto apply_enabled = [&] {
@@ -644,8 +649,10 @@ TEST(PrefsWindowFrames, RestoreIsOffOnAPageWithoutShownFields) {
 TEST(PrefsWindowFrames, ASaveErrorShowsInTheFooterUntilASaveSucceeds) {
   const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "prefs_window_save";
   std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "blocker") << "a file where the folder should be"; }
   PrefsWindow w;
-  w.env.save_path = (dir / "prefs.json").string();
+  w.env.save_path = (dir / "blocker" / "prefs.json").string();
   w.state.open_at("canvas");
   w.settle();
   EXPECT_EQ(w.click("dialog:ok").outcome, PrefsOutcome::Nothing);
@@ -657,7 +664,8 @@ TEST(PrefsWindowFrames, ASaveErrorShowsInTheFooterUntilASaveSucceeds) {
     if (node.label == *w.state.error) shown = true;
   }
   EXPECT_TRUE(shown) << "the footer shows the error";
-  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir / "blocker");
+  std::filesystem::create_directories(dir / "blocker");
   EXPECT_EQ(w.click("dialog:ok").outcome, PrefsOutcome::Saved);
   EXPECT_FALSE(w.state.error);
   std::filesystem::remove_all(dir);
