@@ -34,6 +34,7 @@ PrefsEnv shared_env() {
 struct Shot {
   std::string query;
   const char* file;
+  int downs = 0;  // Down presses after the typing
 };
 
 class PrefsSearchWindow : public ::testing::TestWithParam<const char*> {};
@@ -41,22 +42,29 @@ class PrefsSearchWindow : public ::testing::TestWithParam<const char*> {};
 TEST_P(PrefsSearchWindow, ResultsOfATypedQueryAndTheLineWhenNothingMatches) {
   const std::string id = GetParam();
   const Tokens tokens = forms_test::classic_theme(id);
-  for (const Shot& shot : {Shot{"scale", "prefs-search-"}, Shot{"zebra", "prefs-search-none-"}}) {
+  for (const Shot& shot : {Shot{"scale", "prefs-search-"}, Shot{"zoom", "prefs-search-zoom-", 1},
+                          Shot{"zebra", "prefs-search-none-"}}) {
     const PrefsEnv env = shared_env();
     Values values = env.schema.defaults();
     PrefsState state;
     state.open_at("layout");
     std::string shown_query;
+    std::size_t selected = 0;
     std::optional<std::string> flash_page;
     forms_test::WindowRun run{.title = "prefs search", .size = {1000, 760}, .tokens = tokens};
     run.input = [&](int frame, gui::RawInput& raw) {
       // Typed with nothing focused: the search takes the letters.
       if (frame == 3) raw.events.emplace_back(gui::event::Text{shot.query});
+      for (int i = 0; i < shot.downs; ++i) {
+        if (frame == 5 + 2 * i) raw.events.push_back(forms_test::key(gui::Key::Down, true));
+        if (frame == 6 + 2 * i) raw.events.push_back(forms_test::key(gui::Key::Down, false));
+      }
     };
     run.frame = [&](Region& root, int frame) {
       root.painter().rect_filled(root.max_rect(), {}, Tokens::get().panel);
       (void)preferences(root.ctx(), state, values, env);
       shown_query = state.query;
+      selected = state.selected_hit;
       return frame == 12;
     };
     const auto caught = forms_test::run_window(run);
@@ -70,6 +78,11 @@ TEST_P(PrefsSearchWindow, ResultsOfATypedQueryAndTheLineWhenNothingMatches) {
       EXPECT_TRUE(rects.contains("prefs:result:appearance")) << id;
       EXPECT_TRUE(rects.contains("prefs:search:clear")) << id;
       EXPECT_FALSE(rects.contains("prefs:result:privacy")) << id;
+    } else if (shot.query == "zoom") {
+      // The appearance page's scale and the navigation page's zoom fields; the second is chosen.
+      EXPECT_TRUE(rects.contains("prefs:result:appearance")) << id;
+      EXPECT_TRUE(rects.contains("prefs:result:navigation")) << id;
+      EXPECT_EQ(selected, 1u);
     } else {
       EXPECT_FALSE(rects.contains("prefs:result:appearance")) << id;
     }
