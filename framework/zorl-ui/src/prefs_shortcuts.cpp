@@ -107,6 +107,13 @@ void start_recording(gui::Context& ctx, ShortcutsState& state, std::string_view 
 
 bool activated(const Response& r) { return r.clicked; }
 
+// The rectangle with its edges on the nearest whole pixels.
+Rect on_pixels(const Rect& rect, float pixels_per_point) {
+  const float ppp = std::isfinite(pixels_per_point) && pixels_per_point > 0 ? pixels_per_point : 1.0f;
+  const auto snap = [ppp](float v) { return std::round(v * ppp) / ppp; };
+  return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
+}
+
 // The buttons and caps of one row.
 Ask key_area(Region& ui, const Keymap& map, const CommandRow& row, bool ctrl_primary, const KeySlot* here,
              bool locked) {
@@ -157,6 +164,7 @@ Ask key_area(Region& ui, const Keymap& map, const CommandRow& row, bool ctrl_pri
 }  // namespace
 
 using gui::Color;
+using gui::Rect;
 using gui::Vec2;
 
 // ---- the pure half ----
@@ -390,9 +398,11 @@ Response key_cap(Region& ui, std::string_view command_label, std::optional<std::
   const bool lit = !locked && (r.hovered || r.has_focus);
   const Color fill = prompt ? t.accent_soft : t.dialog_footer;
   const Color stroke = prompt || lit ? t.form_primary : t.dialog_rule;
-  ui.painter().rect_filled(r.rect, corners, fill);
-  ui.painter().rect_stroke(r.rect, corners, gui::Stroke{1, stroke}, gui::StrokeKind::Inside);
-  const Vec2 c = gui::centre_of(r.rect);
+  // On whole pixels, so the one-point frame stays one crisp line wherever the row falls.
+  const Rect plate = d::on_pixels(r.rect, ctx.pixels_per_point());
+  ui.painter().rect_filled(plate, corners, fill);
+  ui.painter().rect_stroke(plate, corners, gui::Stroke{1, stroke}, gui::StrokeKind::Inside);
+  const Vec2 c = gui::centre_of(plate);
   ui.painter().text(text::centred_in(ctx, *galley, c.x, c.y), galley, prompt ? t.form_primary : t.form_ink);
   if (!locked) widgets::focus_ring(ui, r.rect, r, static_cast<float>(t.radius_sm));
 
