@@ -87,8 +87,11 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
   area.max_height = sizes.max_height;
   if (has_current && current < count && last.y > 0) {
     const std::size_t row = current / grid_columns;
-    const float top = in_32nds(p) + static_cast<float>(row) * (in_32nds(sizes.card_height) + in_32nds(g));
-    const float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
+    const float top = in_32nds(p) + static_cast<float>(row) * (sizes.card_height + in_32nds(g));
+    float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
+    // The toolkit keeps scroll offsets in whole points, rounding down: a card brought in
+    // from below is scrolled to the next whole point so that none of it is cut.
+    if (wanted > last.x) wanted = std::ceil(wanted);
     if (wanted != last.x) area.offset = Vec2{0.0f, wanted};
   }
   const gui::ScrollOutput out = gui::scroll_area(inner, area, [&](Region& content) {
@@ -130,21 +133,25 @@ void carousel_body(Region& inner, std::string_view name, std::size_t count, bool
   area.max_height = sizes.card_height + 2.0f * p;
   area.offset = Vec2{std::clamp(o, 0.0f, sizes.max_offset), 0.0f};
   const float view_left = inner.cursor().x;
+  const float view_top = inner.cursor().y;
   float d = area.offset->x;
   Rect view;
   gui::scroll_area(inner, area, [&](Region& content) {
     content.style_mut().spacing.item_spacing = {0.0f, 0.0f};
-    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p});
+    // A point taller than the view, so the toolkit sends the vertical wheel over the cards
+    // to this view rather than to the page around it; the cards hang from the view's top,
+    // so that point of vertical scrolling never shows.
+    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p + 1.0f});
     for (std::size_t i = 0; i < count; ++i) {
       const float x = all.min.x + p + sizes.stride * static_cast<float>(i);
-      const Rect cell_rect{{x, all.min.y + p}, {x + sizes.card_width, all.min.y + p + sizes.card_height}};
+      const Rect cell_rect{{x, view_top + p}, {x + sizes.card_width, view_top + p + sizes.card_height}};
       auto cell = content.child_at(cell_rect, gui::Layout::down(), fmt::format("{}:{}", name, i));
       card(*cell, i);
     }
     // The view as the person sees it: the region's reported offset is how far the
     // contents' left edge lies before the view's.
     const Rect& box = content.max_rect();
-    view = {{view_left, box.min.y}, {view_left + a, box.max.y}};
+    view = {{view_left, view_top}, {view_left + a, box.max.y}};
     d = std::clamp(view_left - box.min.x, 0.0f, sizes.max_offset);
     const std::optional<Vec2> pointer = ctx.pointer_pos();
     if (pointer && gui::contains(view, *pointer)) {
@@ -204,7 +211,7 @@ void theme_browser(Region& area, std::string_view name, std::size_t count, bool 
     auto inner = area.child_at(content_rect, gui::Layout::down(), name);
     browser_frame(*inner, name, count, grid, has_current, current, words, card);
     const Rect used = inner->used_rect();
-    used_height = gui::is_positive(used) || used.height() >= 0 ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
+    used_height = gui::is_positive(used) ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
   }
   const Rect frame = area.place({available, used_height + 2.0f});
   area.painter().fill(background, gui::shape::Rect{frame, gui::CornerRadii::same(static_cast<float>(t.control_radius)),
@@ -405,13 +412,13 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The mode row, with the import button at its right-hand end.
   {
     const bool follow = d::read_bool(cx, d::follow_key);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     const std::array<tp::ThemeSegment, 2> modes{{{std::nullopt, "One theme", tp::Glyph::Display},
                                                  {std::nullopt, "Follow system", tp::Glyph::Contrast}}};
     const tp::SegmentClick mode = tp::theme_segments(*row, "mode", modes, true, follow ? 1 : 0, false);
     if (mode.clicked) cx.set(d::follow_key, prefs::Value(mode.index == 1));
     if (cx.env.can_import) {
-      auto end = row->child(gui::Layout::right_to_left().centred());
+      auto end = row->child(gui::Layout::right_to_left());
       const Response r = tp::theme_import_button(*end, "Import theme file\u2026");
       container::backing_on_hover_text(*end, r, "Add a zorl-theme/1 file of your own.");
       if (r.clicked) cx.action = prefs::PageAction::ImportTheme;
@@ -427,7 +434,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The filters, counted over the whole catalogue, and the view switch at the far end.
   {
     const CatalogueCounts counts = catalogue_counts(themes);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     row->style_mut().spacing.item_spacing.x = m::space_8(t);
     const std::array<tp::ThemeSegment, 2> tones{{{counts.light, "Light", tp::Glyph::Sun},
                                                  {counts.dark, "Dark", tp::Glyph::Moon}}};
@@ -438,7 +445,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
     const tp::SegmentClick contrast =
         tp::theme_segments(*row, "contrast", contrasts, state.contrast < 2, state.contrast, false);
     if (contrast.clicked) state.contrast = toggle_filter(state.contrast, contrast.index);
-    auto end = row->child(gui::Layout::right_to_left().centred());
+    auto end = row->child(gui::Layout::right_to_left());
     const std::array<tp::ThemeSegment, 2> views{{{std::nullopt, "Carousel", tp::Glyph::Carousel},
                                                  {std::nullopt, "Grid", tp::Glyph::Grid}}};
     const tp::SegmentClick view = tp::theme_segments(*end, "view", views, true, state.grid == 1 ? 1 : 0, true);
