@@ -136,7 +136,6 @@ std::vector<InfoLine> version_lines(const sheets::UpdateFacts& facts, const shee
 
 void agents_page(Region& area, prefs::Cx& cx) {
   using namespace info_detail;
-  prefs::generated(area, cx, "agents");
   if (!unfiltered(cx)) return;
   const std::optional<agents::AgentsFacts>& facts = cx.env.agents;
   if (!facts) {
@@ -177,7 +176,6 @@ void updates_page(Region& area, prefs::Cx& cx) {
       if (pressed.clicked && !busy) cx.action = prefs::PageAction::CheckForUpdates;
     });
   }
-  prefs::generated(area, cx, "updates");
 }
 
 }  // namespace zorl::ui::prefs_pages

@@ -107,6 +107,19 @@ void start_recording(gui::Context& ctx, ShortcutsState& state, std::string_view 
 
 bool activated(const Response& r) { return r.clicked; }
 
+// Whether the row lies within four rows of the visible area (the clip rectangle).
+bool near_view(const Rect& row, const Rect& clip, float row_height) {
+  const float margin = 4 * row_height;
+  return row.max.y >= clip.min.y - margin && row.min.y <= clip.max.y + margin;
+}
+
+// The rectangle with its edges on the nearest whole pixels.
+Rect on_pixels(const Rect& rect, float pixels_per_point) {
+  const float ppp = std::isfinite(pixels_per_point) && pixels_per_point > 0 ? pixels_per_point : 1.0f;
+  const auto snap = [ppp](float v) { return std::round(v * ppp) / ppp; };
+  return {{snap(rect.min.x), snap(rect.min.y)}, {snap(rect.max.x), snap(rect.max.y)}};
+}
+
 // The buttons and caps of one row.
 Ask key_area(Region& ui, const Keymap& map, const CommandRow& row, bool ctrl_primary, const KeySlot* here,
              bool locked) {
@@ -157,6 +170,7 @@ Ask key_area(Region& ui, const Keymap& map, const CommandRow& row, bool ctrl_pri
 }  // namespace
 
 using gui::Color;
+using gui::Rect;
 using gui::Vec2;
 
 // ---- the pure half ----
@@ -324,10 +338,22 @@ void shortcut_row(Region& ui, prefs::Cx& cx, Keymap& map, const CommandRow& row,
 
   const Vec2 at = ui.cursor();
   const float width = layout::row_width(ui.available().width());
+  const float height = layout::row_height_now();
+  const gui::Rect rect{at, {at.x + width, at.y + height}};
+  // A row well outside the visible part of the page only takes its place: hundreds of
+  // commands would otherwise cost most of a frame. A margin of rows stays drawn on
+  // either side, so Tab still reaches the next row and scrolls it into view; a row with
+  // something to say (recording, a question, a refusal) is always drawn.
+  const bool speaks = here != nullptr || (state.taken && state.taken->command == row.id) ||
+                      (state.note && state.note->command == row.id);
+  if (!speaks && !d::near_view(rect, ui.clip_rect(), height)) {
+    static_cast<void>(ui.place({width, height}));
+    registry::publish_target("shortcuts:row:" + std::string(row.id), rect);
+    return;
+  }
   const d::Ask ask = layout::row(ui, row.label, [&](Region& area) {
     return d::key_area(area, map, row, ctrl_primary, here, locked);
   });
-  const gui::Rect rect{at, {at.x + width, at.y + layout::row_height_now()}};
   registry::publish_target("shortcuts:row:" + std::string(row.id), rect);
 
   if (ask.record) {
@@ -390,9 +416,11 @@ Response key_cap(Region& ui, std::string_view command_label, std::optional<std::
   const bool lit = !locked && (r.hovered || r.has_focus);
   const Color fill = prompt ? t.accent_soft : t.dialog_footer;
   const Color stroke = prompt || lit ? t.form_primary : t.dialog_rule;
-  ui.painter().rect_filled(r.rect, corners, fill);
-  ui.painter().rect_stroke(r.rect, corners, gui::Stroke{1, stroke}, gui::StrokeKind::Inside);
-  const Vec2 c = gui::centre_of(r.rect);
+  // On whole pixels, so the one-point frame stays one crisp line wherever the row falls.
+  const Rect plate = d::on_pixels(r.rect, ctx.pixels_per_point());
+  ui.painter().rect_filled(plate, corners, fill);
+  ui.painter().rect_stroke(plate, corners, gui::Stroke{1, stroke}, gui::StrokeKind::Inside);
+  const Vec2 c = gui::centre_of(plate);
   ui.painter().text(text::centred_in(ctx, *galley, c.x, c.y), galley, prompt ? t.form_primary : t.form_ink);
   if (!locked) widgets::focus_ring(ui, r.rect, r, static_cast<float>(t.radius_sm));
 

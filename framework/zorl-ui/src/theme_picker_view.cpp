@@ -71,6 +71,12 @@ bool paging_button(Region& area, WidgetId id, Vec2 centre, float radius, bool pr
   return r.clicked;
 }
 
+struct GridMemo {
+  float offset = 0;
+  float view = 0;
+  float card = 0;
+};
+
 void grid_body(Region& inner, std::string_view name, std::size_t count, bool has_current, std::size_t current,
                const CardFn& card, const Tokens& t) {
   const float g = m::space_8(t);
@@ -79,28 +85,35 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
   const std::string salt = fmt::format("{}/grid", name);
   const WidgetId memo = inner.id().with_all(name, "grid_view");
   gui::Context& ctx = inner.ctx();
-  // Last frame's view and offset: the current cell is brought into view from them.
-  Vec2& last = ctx.memory().temp<Vec2>(memo, Vec2{});  // x: offset, y: view height
+  // Last frame's view, offset and card height: the current cell is brought into view from them.
+  GridMemo& last = ctx.memory().temp<GridMemo>(memo, GridMemo{});
   gui::ScrollArea area;
   area.vertical = true;
   area.id_salt = salt;
   area.max_height = sizes.max_height;
-  if (has_current && current < count && last.y > 0) {
+  if (has_current && current < count && last.view > 0) {
     const std::size_t row = current / grid_columns;
-    const float top = in_32nds(p) + static_cast<float>(row) * (in_32nds(sizes.card_height) + in_32nds(g));
-    const float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
-    if (wanted != last.x) area.offset = Vec2{0.0f, wanted};
+    const float top = in_32nds(p) + static_cast<float>(row) * (last.card + in_32nds(g));
+    float wanted = least_scroll(last.offset, last.view, top, top + last.card);
+    // The toolkit keeps scroll offsets in whole points, rounding down: a card brought in
+    // from below is scrolled to the next whole point so that none of it is cut.
+    if (wanted > last.offset) wanted = std::ceil(wanted);
+    if (wanted != last.offset) area.offset = Vec2{0.0f, wanted};
   }
+  float cell_height = sizes.card_height;
   const gui::ScrollOutput out = gui::scroll_area(inner, area, [&](Region& content) {
     content.style_mut().spacing.item_spacing = {0.0f, 0.0f};
     advance_down(content, p);
     const std::size_t rows = (count + grid_columns - 1) / grid_columns;
+    // The cards share the width the contents have, inside any scroll bar.
+    const GridSizes cells = grid_sizes(finite_width(content.available().width()), g, p);
+    cell_height = cells.card_height;
     for (std::size_t r = 0; r < rows; ++r) {
       auto row = content.child(gui::Layout::across());
       row->style_mut().spacing.item_spacing = {g, g};
       row->place({in_32nds(std::max(p - g, 0.0f)), 0.0f});
       for (std::size_t i = r * grid_columns; i < std::min(r * grid_columns + grid_columns, count); ++i) {
-        const Rect cell_rect = row->place({sizes.card_width, sizes.card_height});
+        const Rect cell_rect = row->place({cells.card_width, cells.card_height});
         auto cell = row->child_at(cell_rect, gui::Layout::down(), fmt::format("{}:{}", name, i));
         card(*cell, i);
       }
@@ -108,7 +121,7 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
       advance_down(content, g);
     }
   });
-  last = {out.offset.y, out.view.height()};
+  last = {out.offset.y, out.view.height(), cell_height};
 }
 
 void carousel_body(Region& inner, std::string_view name, std::size_t count, bool has_current, std::size_t current,
@@ -130,21 +143,25 @@ void carousel_body(Region& inner, std::string_view name, std::size_t count, bool
   area.max_height = sizes.card_height + 2.0f * p;
   area.offset = Vec2{std::clamp(o, 0.0f, sizes.max_offset), 0.0f};
   const float view_left = inner.cursor().x;
+  const float view_top = inner.cursor().y;
   float d = area.offset->x;
   Rect view;
   gui::scroll_area(inner, area, [&](Region& content) {
     content.style_mut().spacing.item_spacing = {0.0f, 0.0f};
-    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p});
+    // A point taller than the view, so the toolkit sends the vertical wheel over the cards
+    // to this view rather than to the page around it; the cards hang from the view's top,
+    // so that point of vertical scrolling never shows.
+    const Rect all = content.place({sizes.content_width, sizes.card_height + 2.0f * p + 1.0f});
     for (std::size_t i = 0; i < count; ++i) {
       const float x = all.min.x + p + sizes.stride * static_cast<float>(i);
-      const Rect cell_rect{{x, all.min.y + p}, {x + sizes.card_width, all.min.y + p + sizes.card_height}};
+      const Rect cell_rect{{x, view_top + p}, {x + sizes.card_width, view_top + p + sizes.card_height}};
       auto cell = content.child_at(cell_rect, gui::Layout::down(), fmt::format("{}:{}", name, i));
       card(*cell, i);
     }
     // The view as the person sees it: the region's reported offset is how far the
     // contents' left edge lies before the view's.
     const Rect& box = content.max_rect();
-    view = {{view_left, box.min.y}, {view_left + a, box.max.y}};
+    view = {{view_left, view_top}, {view_left + a, box.max.y}};
     d = std::clamp(view_left - box.min.x, 0.0f, sizes.max_offset);
     const std::optional<Vec2> pointer = ctx.pointer_pos();
     if (pointer && gui::contains(view, *pointer)) {
@@ -204,7 +221,7 @@ void theme_browser(Region& area, std::string_view name, std::size_t count, bool 
     auto inner = area.child_at(content_rect, gui::Layout::down(), name);
     browser_frame(*inner, name, count, grid, has_current, current, words, card);
     const Rect used = inner->used_rect();
-    used_height = gui::is_positive(used) || used.height() >= 0 ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
+    used_height = gui::is_positive(used) ? std::max(used.max.y - content_rect.min.y, 0.0f) : 0.0f;
   }
   const Rect frame = area.place({available, used_height + 2.0f});
   area.painter().fill(background, gui::shape::Rect{frame, gui::CornerRadii::same(static_cast<float>(t.control_radius)),
@@ -405,13 +422,13 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The mode row, with the import button at its right-hand end.
   {
     const bool follow = d::read_bool(cx, d::follow_key);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     const std::array<tp::ThemeSegment, 2> modes{{{std::nullopt, "One theme", tp::Glyph::Display},
                                                  {std::nullopt, "Follow system", tp::Glyph::Contrast}}};
     const tp::SegmentClick mode = tp::theme_segments(*row, "mode", modes, true, follow ? 1 : 0, false);
     if (mode.clicked) cx.set(d::follow_key, prefs::Value(mode.index == 1));
     if (cx.env.can_import) {
-      auto end = row->child(gui::Layout::right_to_left().centred());
+      auto end = row->child(gui::Layout::right_to_left());
       const Response r = tp::theme_import_button(*end, "Import theme file\u2026");
       container::backing_on_hover_text(*end, r, "Add a zorl-theme/1 file of your own.");
       if (r.clicked) cx.action = prefs::PageAction::ImportTheme;
@@ -427,7 +444,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
   // The filters, counted over the whole catalogue, and the view switch at the far end.
   {
     const CatalogueCounts counts = catalogue_counts(themes);
-    auto row = area.child(gui::Layout::across().centred());
+    auto row = area.child(gui::Layout::across());
     row->style_mut().spacing.item_spacing.x = m::space_8(t);
     const std::array<tp::ThemeSegment, 2> tones{{{counts.light, "Light", tp::Glyph::Sun},
                                                  {counts.dark, "Dark", tp::Glyph::Moon}}};
@@ -438,7 +455,7 @@ void theme_picker(Region& area, prefs::Cx& cx) {
     const tp::SegmentClick contrast =
         tp::theme_segments(*row, "contrast", contrasts, state.contrast < 2, state.contrast, false);
     if (contrast.clicked) state.contrast = toggle_filter(state.contrast, contrast.index);
-    auto end = row->child(gui::Layout::right_to_left().centred());
+    auto end = row->child(gui::Layout::right_to_left());
     const std::array<tp::ThemeSegment, 2> views{{{std::nullopt, "Carousel", tp::Glyph::Carousel},
                                                  {std::nullopt, "Grid", tp::Glyph::Grid}}};
     const tp::SegmentClick view = tp::theme_segments(*end, "view", views, true, state.grid == 1 ? 1 : 0, true);

@@ -245,25 +245,33 @@ std::vector<theme::Color> sample_dots(const gui::FrameResult& f) {
 }
 
 TEST(PrefsAppearance, VisionSamplesShowTheModesColoursUnlessAPanelRecordIsInForce) {
+  // The light set is the one whose status colours a red-green mode changes.
+  const bool was_dark = theme::is_dark();
+  theme::set_dark(false);
   gui::FrameDriver driver;
   const auto dots = [&](ColorVision mode) {
     return sample_dots(in_frame(driver, [&](Region& area) { vision_samples(area, mode); }, 500));
   };
-  const theme::Tokens protan = theme::Tokens::themed(theme::is_dark(), ColorVision::Protan);
-  EXPECT_EQ(dots(ColorVision::Protan),
-            (std::vector<theme::Color>{protan.error, protan.warning, protan.form_success, protan.accent}));
-  const theme::Tokens off = theme::Tokens::themed(theme::is_dark(), ColorVision::Off);
-  ASSERT_NE(off.error, protan.error) << "the fixture needs a mode that changes the status colours";
+  const auto status_colours = [](const theme::Tokens& t) {
+    return std::vector<theme::Color>{t.error, t.warning, t.form_success, t.accent};
+  };
+  const theme::Tokens protan = theme::Tokens::themed(false, ColorVision::Protan);
+  const theme::Tokens off = theme::Tokens::themed(false, ColorVision::Off);
+  ASSERT_NE(status_colours(off), status_colours(protan)) << "the fixture needs a mode that changes them";
+  // The look itself stays off: the samples show the mode asked for.
+  EXPECT_EQ(dots(ColorVision::Protan), status_colours(protan));
+  EXPECT_EQ(dots(ColorVision::Off), status_colours(off));
 
   theme::Tokens own = theme::Tokens::light();
   own.error = theme::from_rgb(0x123456);
   const test_support::TokensInForce in_force(own);
-  EXPECT_EQ(dots(ColorVision::Protan), (std::vector<theme::Color>{own.error, own.warning, own.form_success, own.accent}));
+  EXPECT_EQ(dots(ColorVision::Protan), status_colours(own));
   // Each sample's square is centred on its dot, 7 points from the centre to each side.
   const std::optional<gui::Rect> first = published_rect("vision_sample:0");
   ASSERT_TRUE(first.has_value());
   EXPECT_FLOAT_EQ(first->width(), 14.0f);
   EXPECT_TRUE(published_rect("vision_sample:3").has_value());
+  theme::set_dark(was_dark);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The appearance preference page in the real window, on the X server that
 // scripts/with-xvfb.sh starts for this test, in the product's two Classic themes: the
 // theme picker over the catalogue, the accent swatches with their caption, the scale
-// row with its chips and the colour-vision samples.
+// row with its chips and the colour-vision samples; beside it the agents, privacy and
+// updates pages with every fact they can show.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,10 +14,13 @@
 #include "zorl/look/themes.hpp"
 #include "zorl/product/prefs_pages.hpp"
 #include "zorl/theme/documents.hpp"
+#include "zorl/ui/agents.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/prefs.hpp"
 #include "zorl/ui/prefs_info_pages.hpp"
+#include "zorl/ui/prefs_pages.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/ui/sheets.hpp"
 #include "zorl/ui/theme_picker.hpp"
 
 namespace zorl::ui::prefs_pages {
@@ -106,6 +110,68 @@ TEST_P(AppearanceWindow, ThemesAccentsScaleAndColourVision) {
     EXPECT_TRUE(near(at(c.x, c.y), tokens.error, 6)) << id;
   }
 }
+
+class InfoPagesWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InfoPagesWindow, AgentsPrivacyAndUpdates) {
+  const std::string id = GetParam();
+  const Tokens tokens = forms_test::classic_theme(id);
+  prefs::PrefsEnv env;
+  env.schema = product::prefs::shared({id, "tavelo-chambray", "tavelo-denim"});
+  product::prefs::add_agents(env.schema);
+  env.words = {"Tavelo", "tavelo.example", "designs"};
+  agents::AgentsFacts facts;
+  facts.listening = "127.0.0.1:47615";
+  facts.waiting = "a sheet is open";
+  facts.connections = 1;
+  facts.token_file = "/home/ada/.config/tavelo/agents/token";
+  facts.mcp_server = "tavelo --mcp-server";
+  facts.activity = {{"just now", "design.open (claude)", "done", 0},
+                    {"1 min ago", "machine.send (claude)", "refused by you", 1},
+                    {"3 min ago", "design.export (script)", "the file is locked", 2}};
+  env.agents = facts;
+  sheets::UpdateFacts updates;
+  updates.version = "1.4.2";
+  updates.problem = "The update to 1.5.0 did not start.";
+  updates.busy = true;
+  env.updates = updates;
+  product::prefs::Values values = env.schema.defaults();
+  prefs::PrefsState state;
+
+  forms_test::WindowRun run{.title = "info pages", .size = {1200, 700}, .tokens = tokens};
+  run.frame = [&](Region& root, int frame) {
+    root.painter().rect_filled(root.max_rect(), {}, tokens.dialog_body);
+    const auto column = [&](float left, float right, std::string_view page, auto draw) {
+      auto area = root.child_at({{left, 16}, {right, 690}}, gui::Layout::down(), page);
+      layout::form_look(*area, tokens);
+      prefs::Cx cx(state, values, env, 0);
+      cx.page = std::string(page);
+      draw(*area, cx);
+    };
+    column(16, 590, "agents", [](Region& area, prefs::Cx& cx) {
+      prefs::generated(area, cx, "agents");
+      agents_page(area, cx);
+    });
+    column(610, 1184, "updates", [](Region& area, prefs::Cx& cx) {
+      updates_page(area, cx);
+      prefs::generated(area, cx, "updates");
+      cx.page = "privacy";
+      privacy_page(area, cx);
+    });
+    return frame == 8;
+  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  ASSERT_TRUE(forms_test::save_png(caught->images.front(), "prefs-info-pages-" + id + ".png"));
+  for (const char* name : {"prefs:field:agents.enabled", "prefs:check_updates", "prefs:field:updates.auto_check",
+                           "dialog:status:Listening on 127.0.0.1:47615, for this computer only.",
+                           "dialog:status:3 min ago  design.export (script): the file is locked"}) {
+    EXPECT_TRUE(caught->rects.contains(name)) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, InfoPagesWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
+                         forms_test::theme_name);
 
 INSTANTIATE_TEST_SUITE_P(Themes, AppearanceWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),
                          forms_test::theme_name);

@@ -13,6 +13,7 @@
 #include "zorl/product/prefs_pages.hpp"
 #include "zorl/ui/agents.hpp"
 #include "zorl/ui/prefs.hpp"
+#include "zorl/ui/prefs_pages.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/sheets.hpp"
 
@@ -144,6 +145,16 @@ TEST(PrefsInfoPages, VersionLines) {
 
 // ---- the pages in a frame ----
 
+// The pages as the window's dispatcher draws them, with their schema fields.
+void agents_with_fields(Region& area, prefs::Cx& cx) {
+  prefs::generated(area, cx, "agents");
+  agents_page(area, cx);
+}
+void updates_with_fields(Region& area, prefs::Cx& cx) {
+  updates_page(area, cx);
+  prefs::generated(area, cx, "updates");
+}
+
 class InfoPageFrame : public ::testing::Test {
  protected:
   InfoPageFrame() {
@@ -182,21 +193,21 @@ TEST_F(InfoPageFrame, AgentsPageShowsItsSectionsOnlyUnfiltered) {
   AgentsFacts facts;
   facts.listening = "127.0.0.1:47615";
   env.agents = facts;
-  frame(agents_page);
+  frame(agents_with_fields);
   EXPECT_TRUE(published("prefs:field:agents.enabled"));
   EXPECT_TRUE(published("dialog:status:Listening on 127.0.0.1:47615, for this computer only."));
 
   // A search that found the switch alone shows the switch alone.
-  frame(agents_page, std::vector<std::string>{"agents.enabled"});
+  frame(agents_with_fields, std::vector<std::string>{"agents.enabled"});
   EXPECT_TRUE(published("prefs:field:agents.enabled"));
   EXPECT_FALSE(published("dialog:status:Listening on 127.0.0.1:47615, for this computer only."));
 
   // A search that matched the page itself shows all of it.
-  frame(agents_page, std::vector<std::string>{"agents.enabled"}, true);
+  frame(agents_with_fields, std::vector<std::string>{"agents.enabled"}, true);
   EXPECT_TRUE(published("dialog:status:Listening on 127.0.0.1:47615, for this computer only."));
 
   env.agents.reset();
-  frame(agents_page);
+  frame(agents_with_fields);
   EXPECT_FALSE(published("dialog:status:Off: nothing can connect."));
 }
 
@@ -204,17 +215,17 @@ TEST_F(InfoPageFrame, CheckForUpdatesNowAsksOnlyWhileIdle) {
   sheets::UpdateFacts facts;
   facts.version = "1.4.2";
   env.updates = facts;
-  frame(updates_page);
+  frame(updates_with_fields);
   const std::optional<gui::Rect> button = published_rect("prefs:check_updates");
   ASSERT_TRUE(button.has_value());
   EXPECT_TRUE(published("prefs:field:updates.auto_check"));
 
-  const auto draw = [&] { return frame(updates_page); };
+  const auto draw = [&] { return frame(updates_with_fields); };
   test_support::click_over(driver, gui::centre_of(*button), draw);
   EXPECT_EQ(action, prefs::PageAction::CheckForUpdates);
 
   env.updates->busy = true;
-  frame(updates_page);
+  frame(updates_with_fields);
   test_support::click_over(driver, gui::centre_of(*published_rect("prefs:check_updates")), draw);
   EXPECT_EQ(action, std::nullopt);
 }
@@ -223,13 +234,13 @@ TEST_F(InfoPageFrame, UpdatesPageKeepsItsOptionsWhileASearchHidesThisVersion) {
   sheets::UpdateFacts facts;
   facts.version = "1.4.2";
   env.updates = facts;
-  frame(updates_page, std::vector<std::string>{"updates.auto_check"});
+  frame(updates_with_fields, std::vector<std::string>{"updates.auto_check"});
   EXPECT_FALSE(published("prefs:check_updates"));
   EXPECT_TRUE(published("prefs:field:updates.auto_check"));
 
   // Without facts there is nothing to say about this version, even unfiltered.
   env.updates.reset();
-  frame(updates_page);
+  frame(updates_with_fields);
   EXPECT_FALSE(published("prefs:check_updates"));
   EXPECT_TRUE(published("prefs:field:updates.auto_check"));
 }

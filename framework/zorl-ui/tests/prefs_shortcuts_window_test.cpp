@@ -4,6 +4,7 @@
 // key of Save clicked, so that its cap waits for a key with the prompt.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <optional>
 #include <string>
@@ -113,7 +114,10 @@ TEST_P(ShortcutsWindow, AKeyBeingRecordedUnderTheConflictLine) {
   // The waiting cap: `accent_soft` inside its `form_primary` frame.
   const gui::Rect waiting = rects["shortcuts:key:file.save:0"];
   EXPECT_TRUE(near(at(waiting.min.x + 2.5f, waiting.min.y + 2.5f), tokens.accent_soft, 12)) << id;
-  EXPECT_TRUE(near(at(waiting.min.x + waiting.width() * 0.5f, waiting.min.y + 0.5f), tokens.form_primary, 24)) << id;
+  // Its one-point frame on whole pixels.
+  const float mid = std::round(waiting.min.x + waiting.width() * 0.5f);
+  EXPECT_TRUE(near(at(mid, std::round(waiting.min.y)), tokens.form_primary, 16)) << id;
+  EXPECT_TRUE(near(at(mid, std::round(waiting.max.y) - 1), tokens.form_primary, 16)) << id;
   // The next cap at rest: `dialog_footer` inside a `dialog_rule` frame.
   const gui::Rect rest = rects["shortcuts:key:file.save:1"];
   EXPECT_TRUE(near(at(rest.min.x + 2.5f, rest.min.y + 2.5f), tokens.dialog_footer, 12)) << id;

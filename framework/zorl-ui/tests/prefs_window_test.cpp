@@ -4,6 +4,8 @@
 // standard pages with a search typed into it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,7 +92,8 @@ TEST_P(PrefsWindowShots, ASmallSchemaWithFactsAndAStrip) {
   about.tone = 255;
   env.facts.push_back(about);
   env.strip = Strip{"Signed in as ada@example.com", {{"account", "Account", "", true, 0}, {"sign_out", "Sign out", "", true, 1}}};
-  env.save_path = "/nonexistent-folder-for-prefs/prefs.json";
+  env.save_path = (std::filesystem::path(::testing::TempDir()) / "prefs_window_blocker" / "prefs.json").string();
+  { std::ofstream(std::filesystem::path(::testing::TempDir()) / "prefs_window_blocker") << "not a folder"; }
   Values values = env.schema.defaults();
   PrefsState state;
   state.open_at("canvas");

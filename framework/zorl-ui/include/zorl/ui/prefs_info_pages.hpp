@@ -36,11 +36,14 @@ namespace zorl::ui::prefs_pages {
 // The page "appearance": the Theme, Accent, Scale and Colour vision sections, each only
 // while its keys show.
 void appearance(Region& area, prefs::Cx& cx);
-// The page "agents": its schema fields, then (unfiltered) Connection and Recent activity.
+// The hand-drawn sections of the pages "agents", "privacy" and "updates", drawn only while
+// no search narrows the page. Their schema fields are the dispatcher's: it draws the
+// agents page's before these sections and the updates page's after them.
+// Connection and Recent activity.
 void agents_page(Region& area, prefs::Cx& cx);
-// The page "privacy": (unfiltered) what goes over the network.
+// What goes over the network.
 void privacy_page(Region& area, prefs::Cx& cx);
-// The page "updates": (unfiltered, with facts) This version, then its schema fields.
+// This version, when there are update facts.
 void updates_page(Region& area, prefs::Cx& cx);
 
 // The accent swatches row with the caption of the stored accent below it.
