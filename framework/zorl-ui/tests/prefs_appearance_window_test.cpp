@@ -68,11 +68,15 @@ TEST_P(AppearanceWindow, ThemesAccentsScaleAndColourVision) {
   state.open_at("appearance");
 
   std::optional<gui::Rect> chip;
-  forms_test::WindowRun run{.title = "appearance", .size = {760, 940}, .tokens = tokens};
+  std::optional<gui::Rect> grid;
+  forms_test::WindowRun run{.title = "appearance", .size = {760, 940}, .tokens = tokens, .shots = 2};
   run.input = [&](int frame, gui::RawInput& raw) {
     // A click on the 125 % chip: stored in its frame, selected from then on.
     if (frame == 6 && chip) forms_test::press_at(raw, gui::centre_of(*chip));
     if (frame == 7 && chip) forms_test::release_at(raw, gui::centre_of(*chip));
+    // After the first picture the picker shows the whole catalogue as a grid.
+    if (frame == 17 && grid) forms_test::press_at(raw, gui::centre_of(*grid));
+    if (frame == 18 && grid) forms_test::release_at(raw, gui::centre_of(*grid));
   };
   run.frame = [&](Region& root, int frame) {
     root.painter().rect_filled(root.max_rect(), {}, tokens.dialog_body);
@@ -82,12 +86,14 @@ TEST_P(AppearanceWindow, ThemesAccentsScaleAndColourVision) {
     cx.page = "appearance";
     appearance(*page, cx);
     chip = test_support::published_rect("dialog:list:scale_125");
-    return frame == 14;
+    grid = test_support::published_rect("prefs:theme_view:1");
+    return frame == 14 || frame == 26;
   };
   const auto caught = forms_test::run_window(run);
   ASSERT_TRUE(caught) << caught.error();
   const gui::ColorImage& shot = caught->images.front();
   ASSERT_TRUE(forms_test::save_png(shot, "prefs-appearance-" + id + ".png"));
+  ASSERT_TRUE(forms_test::save_png(caught->images.back(), "prefs-appearance-grid-" + id + ".png"));
   std::map<std::string, gui::Rect> rects = caught->rects;
 
   EXPECT_EQ(values.get("appearance.ui_scale"), product::prefs::Value{125.0});
