@@ -1,0 +1,167 @@
+// Frame time of the appearance page's theme picker as a grid over the whole built-in
+// catalogue (the product's Classic pair and every shared theme), following the system
+// with both slots filled, at 1440 by 920 points, on the headless host and in the real
+// window under the X server of scripts/with-xvfb.sh; and forms_bench's 200-row form, in
+// the same run, as the yardstick.
+//   scripts/with-xvfb.sh build/bench/theme_picker_bench
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "window_bench.hpp"
+
+#include "themes/themes.hpp"
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/headless.hpp"
+#include "zorl/look/themes.hpp"
+#include "zorl/product/prefs_pages.hpp"
+#include "zorl/theme/documents.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/prefs.hpp"
+#include "zorl/ui/registry.hpp"
+#include "zorl/ui/theme_picker.hpp"
+
+namespace {
+
+using bench_window::add_font;
+using bench_window::bevelled;
+
+using namespace zorl::gui;
+using zorl::theme::Tokens;
+namespace layout = zorl::ui::layout;
+namespace prefs = zorl::ui::prefs;
+namespace tp = zorl::ui::theme_picker;
+
+constexpr int rows = 200;
+
+// forms_bench's form, with the labels made once: a screen keeps its texts.
+struct Form {
+  std::vector<std::string> labels;
+  std::vector<std::string> texts;
+  std::vector<std::string> values;
+  std::vector<std::size_t> chosen;
+  std::vector<std::string> options{"Satin column", "Tatami fill", "Running stitch"};
+  Form() {
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i + 1);
+      labels.push_back("Row " + n + " spacing");
+      texts.push_back(n + ".50 mm");
+      values.push_back(n + " objects, 2 colours");
+      chosen.push_back(static_cast<std::size_t>(i) % 3);
+    }
+  }
+};
+
+void form(Region& root, Form& f) {
+  zorl::ui::registry::clear_handles();  // the look's per-frame step
+  const Tokens tokens = Tokens::get();
+  auto column = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
+                              Layout::down());
+  layout::scope_inner(*column, [&](Region& scope) {
+    for (int i = 0; i < rows; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      switch (i % 4) {
+        case 0:
+          layout::row(scope, f.labels[k], [&](Region& c) {
+            const Response b = c.allocate({96, 28}, Sense::clicks());
+            c.painter().rect_filled(b.rect, CornerRadii::same(tokens.control_radius),
+                                    b.hovered ? tokens.hover : tokens.control_fill);
+            layout::publish(c, b, Role::Button);
+            paint_focus_ring(c, b);
+            return b;
+          });
+          break;
+        case 1: layout::text_row(scope, f.labels[k], f.texts[k], "Spacing"); break;
+        case 2: layout::choice_row(scope, f.labels[k], "style", f.chosen[k], f.options); break;
+        default: layout::value_row(scope, f.labels[k], f.values[k]); break;
+      }
+    }
+  });
+}
+
+// The picker's inputs as the application hands them to the window each frame.
+struct Picker {
+  prefs::PrefsEnv env;
+  zorl::product::prefs::Values values;
+  prefs::PrefsState state;
+  Picker() {
+    for (const auto* sources : {&tavelo::classic_themes(), &zorl::look::themes::shared()}) {
+      auto files = zorl::theme::files::read_builtin(*sources);
+      if (!files) continue;
+      for (const auto& file : *files) env.themes.push_back(tp::ThemeChoice::from_file(file, false));
+    }
+    env.schema = zorl::product::prefs::shared({"tavelo-denim", "tavelo-chambray", "tavelo-denim"});
+    values = env.schema.defaults();
+    (void)values.set(env.schema, "appearance.follow_system", true);
+  }
+};
+
+// The picker in a 700-point page column, switched to the grid before the first frame.
+void picker(Region& root, Picker& p) {
+  zorl::ui::registry::clear_handles();
+  auto page = root.child_at({{root.max_rect().min.x + 20, root.max_rect().min.y + 20},
+                             {root.max_rect().min.x + 720, root.max_rect().max.y}},
+                            Layout::down());
+  zorl::ui::prefs_pages::PickerState& view =
+      root.ctx().memory().temp<zorl::ui::prefs_pages::PickerState>(page->id().with("zorl_theme_picker"));
+  view.grid = 1;
+  prefs::Cx cx(p.state, p.values, p.env, 0);
+  zorl::ui::prefs_pages::theme_picker(*page, cx);
+}
+
+template <class Model, class Draw>
+void headless(benchmark::State& state, Draw draw) {
+  zorl::theme::set_panel_tokens(bevelled());
+  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
+  driver.ctx().set_recording(false);
+  add_font(driver.ctx());
+  HeadlessHost& host = driver.host();
+  struct App final : FrameApp {
+    Model model;
+    Draw draw;
+    explicit App(Draw d) : draw(std::move(d)) {}
+    void ui(Region& root) override { draw(root, model); }
+  } app(draw);
+  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the areas settled
+  RawInput moving;
+  for (auto _ : state) {
+    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 300}}};
+    benchmark::DoNotOptimize(host.run_frame(app, moving));
+  }
+  zorl::theme::set_panel_tokens(std::nullopt);
+}
+
+void BM_FormRowsHeadless(benchmark::State& state) {
+  headless<Form>(state, form);
+  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
+}
+BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_ThemeGridHeadless(benchmark::State& state) {
+  headless<Picker>(state, picker);
+  state.SetLabel(std::to_string(Picker().env.themes.size()) + " theme cards in the grid, 1440 x 920");
+}
+BENCHMARK(BM_ThemeGridHeadless)->Unit(benchmark::kMillisecond);
+
+void BM_FormRowsWindow(benchmark::State& state) {
+  zorl::theme::set_panel_tokens(bevelled());
+  auto f = std::make_shared<Form>();
+  bench_window::run_in_window(state, "theme_picker_bench", [](Context&) {}, [f](Region& root) { form(root, *f); });
+  zorl::theme::set_panel_tokens(std::nullopt);
+  state.SetLabel("forms_bench's 200 rows, 1440 x 920, llvmpipe");
+}
+BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ThemeGridWindow(benchmark::State& state) {
+  zorl::theme::set_panel_tokens(bevelled());
+  auto p = std::make_shared<Picker>();
+  bench_window::run_in_window(state, "theme_picker_bench", [](Context&) {}, [p](Region& root) { picker(root, *p); });
+  zorl::theme::set_panel_tokens(std::nullopt);
+  state.SetLabel("the theme grid, 1440 x 920, llvmpipe");
+}
+BENCHMARK(BM_ThemeGridWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
