@@ -1,5 +1,5 @@
 // Frame time of the Preferences window's keyboard shortcuts page over 400 commands in 10
-// groups (two keys each on most, some locked, some only a person runs, a few of the
+// groups (one or two keys each on most, some locked, some only a person runs, a few of the
 // person's own keys stored), 640 points wide at 1440 by 920 points, on the headless host
 // and in the real window under the X server of scripts/with-xvfb.sh; the key map the page
 // builds every frame on its own; and forms_bench's 200-row form in the same run, as the
@@ -96,7 +96,8 @@ struct Shortcuts {
   pp::Values values;
 
   Shortcuts() {
-    const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::size_t keyed = 0;
     for (int g = 0; g < 10; ++g) groups.push_back("Group " + std::to_string(g + 1));
     for (int i = 0; i < commands_count; ++i) ids.push_back("group" + std::to_string(i % 10) + ".command_" + std::to_string(i));
     for (int i = 0; i < commands_count; ++i) {
@@ -108,10 +109,18 @@ struct Shortcuts {
       row.no_params = true;
       row.agents = i % 7 != 0;
       row.locked = i % 50 == 3;
-      const std::string letter(1, letters[k % 26]);
-      const std::string mods = (i / 26) % 4 == 0 ? "Ctrl+" : (i / 26) % 4 == 1 ? "Ctrl+Shift+" : (i / 26) % 4 == 2 ? "Alt+" : "Ctrl+Alt+";
-      if (i % 3 != 2) row.defaults.push_back(*Chord::parse(mods + letter));
-      if (i % 4 == 0) row.defaults.push_back(*Chord::parse("F" + std::to_string(1 + i % 12)));
+      // Keys of their own (36 letters and digits under 7 modifier sets, then Cmd with the
+      // function keys), but for one pair that shares a key, so the page shows one conflict line.
+      static const char* const mod_sets[] = {"Cmd+", "Cmd+Shift+", "Alt+", "Cmd+Alt+", "Shift+Alt+", "Cmd+Shift+Alt+",
+                                             "Shift+"};
+      if (i % 3 != 2) {
+        const std::size_t n = keyed == 1 ? 0 : keyed;
+        ++keyed;
+        const std::string key = n < 252 ? mod_sets[n / 36] + std::string(1, chars[n % 36])
+                                        : "Cmd+F" + std::to_string(n - 251);
+        row.defaults.push_back(*Chord::parse(key));
+      }
+      if (i % 20 == 0) row.defaults.push_back(*Chord::parse("Shift+F" + std::to_string(1 + i / 20)));
       row.keys = row.defaults;
       env.shortcut_rows.push_back(std::move(row));
     }

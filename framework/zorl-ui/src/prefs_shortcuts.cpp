@@ -107,6 +107,12 @@ void start_recording(gui::Context& ctx, ShortcutsState& state, std::string_view 
 
 bool activated(const Response& r) { return r.clicked; }
 
+// Whether the row lies within four rows of the visible area (the clip rectangle).
+bool near_view(const Rect& row, const Rect& clip, float row_height) {
+  const float margin = 4 * row_height;
+  return row.max.y >= clip.min.y - margin && row.min.y <= clip.max.y + margin;
+}
+
 // The rectangle with its edges on the nearest whole pixels.
 Rect on_pixels(const Rect& rect, float pixels_per_point) {
   const float ppp = std::isfinite(pixels_per_point) && pixels_per_point > 0 ? pixels_per_point : 1.0f;
@@ -332,10 +338,22 @@ void shortcut_row(Region& ui, prefs::Cx& cx, Keymap& map, const CommandRow& row,
 
   const Vec2 at = ui.cursor();
   const float width = layout::row_width(ui.available().width());
+  const float height = layout::row_height_now();
+  const gui::Rect rect{at, {at.x + width, at.y + height}};
+  // A row well outside the visible part of the page only takes its place: hundreds of
+  // commands would otherwise cost most of a frame. A margin of rows stays drawn on
+  // either side, so Tab still reaches the next row and scrolls it into view; a row with
+  // something to say (recording, a question, a refusal) is always drawn.
+  const bool speaks = here != nullptr || (state.taken && state.taken->command == row.id) ||
+                      (state.note && state.note->command == row.id);
+  if (!speaks && !d::near_view(rect, ui.clip_rect(), height)) {
+    static_cast<void>(ui.place({width, height}));
+    registry::publish_target("shortcuts:row:" + std::string(row.id), rect);
+    return;
+  }
   const d::Ask ask = layout::row(ui, row.label, [&](Region& area) {
     return d::key_area(area, map, row, ctrl_primary, here, locked);
   });
-  const gui::Rect rect{at, {at.x + width, at.y + layout::row_height_now()}};
   registry::publish_target("shortcuts:row:" + std::string(row.id), rect);
 
   if (ask.record) {

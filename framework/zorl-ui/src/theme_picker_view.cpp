@@ -71,6 +71,12 @@ bool paging_button(Region& area, WidgetId id, Vec2 centre, float radius, bool pr
   return r.clicked;
 }
 
+struct GridMemo {
+  float offset = 0;
+  float view = 0;
+  float card = 0;
+};
+
 void grid_body(Region& inner, std::string_view name, std::size_t count, bool has_current, std::size_t current,
                const CardFn& card, const Tokens& t) {
   const float g = m::space_8(t);
@@ -79,31 +85,35 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
   const std::string salt = fmt::format("{}/grid", name);
   const WidgetId memo = inner.id().with_all(name, "grid_view");
   gui::Context& ctx = inner.ctx();
-  // Last frame's view and offset: the current cell is brought into view from them.
-  Vec2& last = ctx.memory().temp<Vec2>(memo, Vec2{});  // x: offset, y: view height
+  // Last frame's view, offset and card height: the current cell is brought into view from them.
+  GridMemo& last = ctx.memory().temp<GridMemo>(memo, GridMemo{});
   gui::ScrollArea area;
   area.vertical = true;
   area.id_salt = salt;
   area.max_height = sizes.max_height;
-  if (has_current && current < count && last.y > 0) {
+  if (has_current && current < count && last.view > 0) {
     const std::size_t row = current / grid_columns;
-    const float top = in_32nds(p) + static_cast<float>(row) * (sizes.card_height + in_32nds(g));
-    float wanted = least_scroll(last.x, last.y, top, top + sizes.card_height);
+    const float top = in_32nds(p) + static_cast<float>(row) * (last.card + in_32nds(g));
+    float wanted = least_scroll(last.offset, last.view, top, top + last.card);
     // The toolkit keeps scroll offsets in whole points, rounding down: a card brought in
     // from below is scrolled to the next whole point so that none of it is cut.
-    if (wanted > last.x) wanted = std::ceil(wanted);
-    if (wanted != last.x) area.offset = Vec2{0.0f, wanted};
+    if (wanted > last.offset) wanted = std::ceil(wanted);
+    if (wanted != last.offset) area.offset = Vec2{0.0f, wanted};
   }
+  float cell_height = sizes.card_height;
   const gui::ScrollOutput out = gui::scroll_area(inner, area, [&](Region& content) {
     content.style_mut().spacing.item_spacing = {0.0f, 0.0f};
     advance_down(content, p);
     const std::size_t rows = (count + grid_columns - 1) / grid_columns;
+    // The cards share the width the contents have, inside any scroll bar.
+    const GridSizes cells = grid_sizes(finite_width(content.available().width()), g, p);
+    cell_height = cells.card_height;
     for (std::size_t r = 0; r < rows; ++r) {
       auto row = content.child(gui::Layout::across());
       row->style_mut().spacing.item_spacing = {g, g};
       row->place({in_32nds(std::max(p - g, 0.0f)), 0.0f});
       for (std::size_t i = r * grid_columns; i < std::min(r * grid_columns + grid_columns, count); ++i) {
-        const Rect cell_rect = row->place({sizes.card_width, sizes.card_height});
+        const Rect cell_rect = row->place({cells.card_width, cells.card_height});
         auto cell = row->child_at(cell_rect, gui::Layout::down(), fmt::format("{}:{}", name, i));
         card(*cell, i);
       }
@@ -111,7 +121,7 @@ void grid_body(Region& inner, std::string_view name, std::size_t count, bool has
       advance_down(content, g);
     }
   });
-  last = {out.offset.y, out.view.height()};
+  last = {out.offset.y, out.view.height(), cell_height};
 }
 
 void carousel_body(Region& inner, std::string_view name, std::size_t count, bool has_current, std::size_t current,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -267,6 +268,31 @@ TEST(PrefsBlocks, FactBlockRowsNoteAndButtons) {
     if (want) {
       EXPECT_EQ(cx.pressed, id);
     }
+  }
+}
+
+TEST(PrefsBlocks, ADisabledButtonStillShowsItsTooltip) {
+  gui::FrameDriver driver;
+  PrefsEnv env;
+  PrefsState state;
+  Values values;
+  Cx cx(state, values, env, 0);
+  PageFacts facts;
+  facts.buttons = {{"off", "Off", "Not while a check runs", false, 0}, {"on", "On", "Starts a check", true, 0}};
+  const auto draw = [&](Region& ui) { page_facts(ui, cx, facts); };
+  twice(driver, draw);
+  const auto painted = [](const gui::FrameResult& f, std::string_view text) {
+    return std::ranges::any_of(all_of<gui::shape::Text>(f), [&](const auto& t) { return t.galley->text == text; });
+  };
+  for (const auto& [id, tip] : {std::pair{"off", "Not while a check runs"}, std::pair{"on", "Starts a check"}}) {
+    SCOPED_TRACE(id);
+    driver.move_to(gui::centre_of(*published_rect(std::string("prefs:button:") + id)));
+    test_support::in_frame(driver, draw, 500);
+    test_support::in_frame(driver, draw, 500);
+    EXPECT_FALSE(painted(test_support::in_frame(driver, draw, 500), tip)) << "not before the delay";
+    driver.wait(2.0);
+    test_support::in_frame(driver, draw, 500);
+    EXPECT_TRUE(painted(test_support::in_frame(driver, draw, 500), tip));
   }
 }
 

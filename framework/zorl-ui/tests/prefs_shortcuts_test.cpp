@@ -532,5 +532,32 @@ TEST(ShortcutsPage, KeyCapsAnnounceTheCommandAndTheirKey) {
   EXPECT_TRUE(quit) << "a locked cap is a plain label";
 }
 
+TEST(ShortcutsPage, RowsFarOutOfViewOnlyTakeTheirPlace) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 120; ++i) ids.push_back("file.command_" + std::to_string(i));
+  std::vector<CommandRow> rows;
+  for (const std::string& id : ids) rows.push_back(command({.id = id, .label = "Command " + id}));
+  Page page(std::move(rows));
+  page.state.shortcuts.note = RowNote{ids[100], "a refusal far down"};
+  page.frame();
+  page.frame();
+  // Every row keeps its place at one pitch, drawn or not.
+  const float pitch = registry::handle_at("shortcuts:row:" + ids[1])->y - registry::handle_at("shortcuts:row:" + ids[0])->y;
+  EXPECT_GT(pitch, 20);
+  for (std::size_t i = 1; i < 100; ++i) {
+    EXPECT_NEAR(registry::handle_at("shortcuts:row:" + ids[i])->y - registry::handle_at("shortcuts:row:" + ids[i - 1])->y,
+                pitch, 0.01)
+        << i;
+  }
+  // Near the view its controls are there; far below, only the row.
+  EXPECT_TRUE(page.has("shortcuts:add:" + ids[0]));
+  EXPECT_TRUE(page.has("shortcuts:row:" + ids[99]));
+  EXPECT_FALSE(page.has("shortcuts:add:" + ids[99]));
+  EXPECT_FALSE(page.has("shortcuts:key:" + ids[99] + ":0"));
+  // A row with a note is drawn wherever it stands.
+  EXPECT_TRUE(page.has("shortcuts:add:" + ids[100]));
+  EXPECT_TRUE(test_support::published_rect("dialog:status:a refusal far down"));
+}
+
 }  // namespace
 }  // namespace zorl::ui::prefs_pages

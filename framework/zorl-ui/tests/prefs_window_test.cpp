@@ -152,23 +152,28 @@ TEST_P(PrefsWindowShots, TheStandardPagesAndASearch) {
   PrefsState state;
   state.open_at("navigation");
 
-  forms_test::WindowRun run{.title = "prefs-standard", .size = {1000, 820}, .tokens = tokens, .shots = 2};
+  std::optional<gui::Rect> appearance;
+  forms_test::WindowRun run{.title = "prefs-standard", .size = {1000, 820}, .tokens = tokens, .shots = 3};
   run.input = [&](int frame, gui::RawInput& raw) {
-    // Typing anywhere in the window searches.
-    if (frame == 14) raw.events.emplace_back(gui::event::Text{"scale"});
+    // A click on the appearance page in the list, then typing anywhere in the window searches.
+    if (frame == 12 && appearance) forms_test::press_at(raw, gui::centre_of(*appearance));
+    if (frame == 13 && appearance) forms_test::release_at(raw, gui::centre_of(*appearance));
+    if (frame == 26) raw.events.emplace_back(gui::event::Text{"scale"});
   };
   run.frame = [&](Region& root, int frame) {
     root.painter().rect_filled(root.max_rect(), {}, tokens.panel);
     (void)preferences(root.ctx(), state, values, env);
-    return frame == 10 || frame == 24;
+    if (frame == 11) appearance = test_support::published_rect("prefs:page:appearance");
+    return frame == 10 || frame == 22 || frame == 36;
   };
   const auto caught = forms_test::run_window(run);
   ASSERT_TRUE(caught) << caught.error();
-  ASSERT_EQ(caught->images.size(), 2u);
+  ASSERT_EQ(caught->images.size(), 3u);
   ASSERT_TRUE(forms_test::save_png(caught->images[0], "prefs-window-page-" + id + ".png"));
-  ASSERT_TRUE(forms_test::save_png(caught->images[1], "prefs-window-search-" + id + ".png"));
+  ASSERT_TRUE(forms_test::save_png(caught->images[1], "prefs-window-appearance-" + id + ".png"));
+  ASSERT_TRUE(forms_test::save_png(caught->images[2], "prefs-window-search-" + id + ".png"));
   EXPECT_EQ(state.query, "scale");
-  EXPECT_EQ(state.before_search, "navigation");
+  EXPECT_EQ(state.before_search, "appearance") << "the search began on the page clicked";
   for (const char* page : {"appearance", "navigation", "shortcuts", "updates", "privacy", "agents"}) {
     EXPECT_TRUE(caught->rects.contains("prefs:page:" + std::string(page))) << page;
   }

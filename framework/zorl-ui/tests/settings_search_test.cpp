@@ -287,7 +287,7 @@ TEST(DriveSearch, BlankQueriesAndKeyRecordingLeaveEverythingAlone) {
   EXPECT_EQ(s.state.page, "look");
 
   s.state.query.clear();
-  s.state.shortcuts.recording = prefs_pages::ShortcutsState::Recording{"file.open", std::nullopt};
+  s.state.shortcuts.recording = prefs_pages::Recording{"file.open", std::nullopt};
   driver.text("a");
   driver.key(Key::F, true, Modifiers{false, true, false, false, true});
   std::size_t left = 0;
@@ -326,6 +326,44 @@ TEST(SearchField, TheClearButtonEmptiesTheQueryAndTheSearchEndsAtOnce) {
   EXPECT_FALSE(s.state.before_search);
   EXPECT_EQ(s.state.page, "look");
   EXPECT_FALSE(published_rect("prefs:search:clear"));
+}
+
+TEST(Results, EachHitLinksItsPageAboveItsFieldsAndNoHitSaysSo) {
+  TokensInForce force(Tokens::light());
+  gui::FrameDriver driver;
+  Search s;
+  s.state.query = "  scale ";
+  const auto draw = [&] {
+    return test_support::in_frame(
+        driver,
+        [&](Region& ui) {
+          Cx cx(s.state, s.values, s.env, 5);
+          results(ui, cx, s.pages);
+        },
+        600);
+  };
+  draw();
+  const auto look = published_rect("prefs:result:look");
+  const auto canvas = published_rect("prefs:result:canvas");
+  ASSERT_TRUE(look && canvas);
+  EXPECT_LT(look->max.y, published_rect("prefs:field:look.ui_scale")->min.y);
+  EXPECT_LT(published_rect("prefs:field:look.ui_scale")->max.y, canvas->min.y);
+  EXPECT_FALSE(published_rect("prefs:field:look.theme"));
+  EXPECT_FALSE(published_rect("prefs:result:other"));
+  // The link opens its page with no field to flash.
+  test_support::click_over(driver, gui::centre_of(*canvas), draw);
+  EXPECT_EQ(s.state.page, "canvas");
+  EXPECT_TRUE(s.state.query.empty());
+  EXPECT_FALSE(s.state.flash);
+
+  s.state.query = " zzz ";
+  draw();
+  draw();
+  bool line = false;
+  for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+    line = line || n.label == "No setting matches \u201czzz\u201d.";
+  }
+  EXPECT_TRUE(line);
 }
 
 }  // namespace

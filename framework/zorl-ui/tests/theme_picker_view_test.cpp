@@ -604,7 +604,9 @@ TEST(ThemePicker, TheGridShowsTwoAndAHalfRowsAndBringsTheCurrentCardBack) {
   const tp::GridSizes g = tp::grid_sizes(760 - 2, 8, 10);
   const auto card = published_rect("prefs:theme:extra12");
   ASSERT_TRUE(card.has_value());
-  EXPECT_NEAR(card->height(), g.card_height, 0.05f);
+  // Whole: as high as its width makes it (the cards share the width inside the scroll bar).
+  EXPECT_LE(card->width(), g.card_width);
+  EXPECT_NEAR(card->height(), tp::card_height(card->width()), 0.05f);
   std::size_t rows_seen = 0;
   std::vector<float> tops;
   registry::visit_rects([&](std::string_view n, const Rect& r) {
@@ -619,7 +621,7 @@ TEST(ThemePicker, TheGridShowsTwoAndAHalfRowsAndBringsTheCurrentCardBack) {
   for (int i = 0; i < 3; ++i) p.settle();
   const auto again = published_rect("prefs:theme:extra12");
   ASSERT_TRUE(again.has_value());
-  EXPECT_NEAR(again->height(), g.card_height, 0.05f);
+  EXPECT_NEAR(again->height(), tp::card_height(again->width()), 0.05f);
 }
 
 TEST(ThemePicker, ImportButtonAsksForTheImport) {
