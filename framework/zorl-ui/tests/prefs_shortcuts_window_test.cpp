@@ -13,6 +13,7 @@
 
 #include "window_support.hpp"
 #include "zorl/commands/keys.hpp"
+#include "zorl/product/prefs_pages.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/prefs.hpp"
 #include "zorl/ui/prefs_shortcuts.hpp"
@@ -122,6 +123,62 @@ TEST_P(ShortcutsWindow, AKeyBeingRecordedUnderTheConflictLine) {
   const gui::Rect rest = rects["shortcuts:key:file.save:1"];
   EXPECT_TRUE(near(at(rest.min.x + 2.5f, rest.min.y + 2.5f), tokens.dialog_footer, 12)) << id;
   EXPECT_GT(rest.min.x, waiting.max.x) << "the prompt widens its cap; the next follows it";
+}
+
+// The page inside the whole Preferences window: the first key of Save clicked (the
+// recording), Escape stops it and leaves the window open, then Ctrl+K, which two other
+// commands use, asks whether to take it over.
+TEST_P(ShortcutsWindow, InThePreferencesWindowEscapeStopsOnlyTheRecordingAndATakenKeyAsks) {
+  const std::string id = GetParam();
+  const Tokens tokens = forms_test::classic_theme(id);
+  Window page;
+  prefs::PrefsEnv env = page.env;
+  env.schema = pp::shared({id, "tavelo-chambray", "tavelo-denim"});
+  env.words = {"Tavelo", "tavelo.example", "designs"};
+  pp::Values values = env.schema.defaults();
+  prefs::PrefsState state;
+  state.open_at("shortcuts");
+  std::optional<gui::Vec2> cap;
+  bool stopped_in_open_window = false;
+  const auto key_with_ctrl = [](gui::Key k, bool pressed) {
+    gui::event::Key e;
+    e.key = k;
+    e.physical_key = k;
+    e.pressed = pressed;
+    e.modifiers.ctrl = true;
+    e.modifiers.command = true;
+    return e;
+  };
+  forms_test::WindowRun run{.title = "prefs-shortcuts", .size = {1000, 720}, .tokens = tokens, .shots = 2};
+  run.input = [&](int frame, gui::RawInput& raw) {
+    if ((frame == 6 || frame == 20) && cap) forms_test::press_at(raw, *cap);
+    if ((frame == 7 || frame == 21) && cap) forms_test::release_at(raw, *cap);
+    if (frame == 8 || frame == 22) raw.events.emplace_back(gui::event::PointerMoved{{990, 710}});
+    if (frame == 12) raw.events.push_back(forms_test::key(gui::Key::Escape, true));
+    if (frame == 13) raw.events.push_back(forms_test::key(gui::Key::Escape, false));
+    if (frame == 30) raw.events.emplace_back(gui::event::ModifiersChanged{key_with_ctrl(gui::Key::K, true).modifiers});
+    if (frame == 31) raw.events.push_back(key_with_ctrl(gui::Key::K, true));
+    if (frame == 32) raw.events.push_back(key_with_ctrl(gui::Key::K, false));
+    if (frame == 33) raw.events.emplace_back(gui::event::ModifiersChanged{});
+  };
+  run.frame = [&](Region& root, int frame) {
+    root.painter().rect_filled(root.max_rect(), {}, tokens.panel);
+    (void)prefs::preferences(root.ctx(), state, values, env);
+    if (!cap) cap = registry::handle_at("shortcuts:key:file.save:0");
+    if (frame == 16) stopped_in_open_window = state.open && !state.shortcuts.recording;
+    return frame == 26 || frame == 40;
+  };
+  const auto caught = forms_test::run_window(run);
+  ASSERT_TRUE(caught) << caught.error();
+  ASSERT_EQ(caught->images.size(), 2u);
+  ASSERT_TRUE(forms_test::save_png(caught->images[0], "prefs-window-shortcuts-recording-" + id + ".png"));
+  ASSERT_TRUE(forms_test::save_png(caught->images[1], "prefs-window-shortcuts-taken-" + id + ".png"));
+  EXPECT_TRUE(stopped_in_open_window) << "Escape stops the recording, not the window";
+  EXPECT_TRUE(state.open);
+  ASSERT_TRUE(state.shortcuts.taken);
+  EXPECT_EQ(state.shortcuts.taken->others, (std::vector<std::string>{"edit.kern", "edit.knot"}));
+  EXPECT_EQ(state.shortcuts.taken->slot, KeySlot(0));
+  EXPECT_EQ(values.text("shortcuts.keys"), "") << "nothing bound before the answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShortcutsWindow, ::testing::Values("tavelo-chambray", "tavelo-denim"),

@@ -60,6 +60,7 @@ struct RowNote {
 // new one, and the one the window leaves on closing, has nothing set.
 struct ShortcutsState {
   using Taken = TakenKey;
+  using Recording = prefs_pages::Recording;
   using Note = RowNote;
 
   std::optional<TakenKey> taken;
