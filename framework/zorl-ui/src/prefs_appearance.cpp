@@ -70,8 +70,8 @@ void scale_section(Region& area, prefs::Cx& cx) {
   std::optional<double> chosen;
   layout::row(area, "", [&](Region& chips) {
     for (const double preset : offered) {
-      const Response r =
-          choice::choice_chip(chips, scale_chip_name(preset), scale_chip_label(preset), scale_chip_selected(stored, preset));
+      const Response r = choice::choice_chip(chips, scale_chip_name(preset), scale_chip_label(preset),
+                                             scale_chip_selected(stored, preset));
       if (r.clicked) chosen = preset;
     }
   });
@@ -122,26 +122,28 @@ std::vector<double> scale_presets_for(const product::prefs::Field* field) {
 }
 
 void appearance(Region& area, prefs::Cx& cx) {
-  using namespace appearance_detail;
-  const bool theme_shows =
-      cx.shows(follow_key) || cx.shows(theme_key) || cx.shows(day_key) || cx.shows(night_key);
+  const bool theme_shows = cx.shows(appearance_detail::follow_key) || cx.shows(appearance_detail::theme_key) ||
+                           cx.shows(appearance_detail::day_key) || cx.shows(appearance_detail::night_key);
   if (theme_shows && !cx.env.themes.empty()) {
     prefs::section(area, cx, "Theme", fmt::format("{} themes", cx.env.themes.size()),
-                   [&cx](Region& body) { theme_section(body, cx); });
+                   [&cx](Region& body) { appearance_detail::theme_section(body, cx); });
   }
-  if (cx.shows(accent_key) && !cx.env.accents.empty()) {
-    prefs::section(area, cx, "Accent", std::nullopt, [&cx](Region& body) { accent_section(body, cx); });
+  if (cx.shows(appearance_detail::accent_key) && !cx.env.accents.empty()) {
+    prefs::section(area, cx, "Accent", std::nullopt,
+                   [&cx](Region& body) { appearance_detail::accent_section(body, cx); });
   }
-  if (cx.shows(scale_key)) {
-    prefs::section(area, cx, "Scale", std::nullopt, [&cx](Region& body) { scale_section(body, cx); });
+  if (cx.shows(appearance_detail::scale_key)) {
+    prefs::section(area, cx, "Scale", std::nullopt, [&cx](Region& body) { appearance_detail::scale_section(body, cx); });
   }
-  if (cx.shows(vision_key)) {
-    prefs::section(area, cx, "Colour vision", std::nullopt, [&cx](Region& body) { vision_section(body, cx); });
+  if (cx.shows(appearance_detail::vision_key)) {
+    prefs::section(area, cx, "Colour vision", std::nullopt,
+                   [&cx](Region& body) { appearance_detail::vision_section(body, cx); });
   }
 }
 
 void accents(Region& area, prefs::Cx& cx) {
-  using namespace appearance_detail;
+  namespace m = theme::measure;
+  using theme::Tokens;
   const Tokens t = Tokens::get();
   const std::int64_t current = accent_index(cx.values);
   const std::vector<theme_picker::AccentChoice>& list = cx.env.accents;
@@ -162,11 +164,12 @@ void accents(Region& area, prefs::Cx& cx) {
   const bool in_list = current >= 0 && static_cast<std::uint64_t>(current) < list.size();
   const std::string_view name = in_list ? std::string_view(list[static_cast<std::size_t>(current)].name) : "";
   layout::caption_in(area, "Accent colour", name, t.form_dim);
-  if (pending) cx.set(accent_key, static_cast<std::int64_t>(*pending));
+  if (pending) cx.set(appearance_detail::accent_key, static_cast<std::int64_t>(*pending));
 }
 
 void vision_samples(Region& area, theme::ColorVision mode) {
-  using namespace appearance_detail;
+  namespace m = theme::measure;
+  using theme::Tokens;
   const Tokens t = Tokens::get();
   // With a panel override in force that record is what the panel paints with, so the
   // samples show it unchanged; otherwise the status colours the mode would give.
@@ -175,8 +178,8 @@ void vision_samples(Region& area, theme::ColorVision mode) {
     row.style_mut().spacing.item_spacing.x = m::space_10(t);
     const float dot = m::space_6(t);
     const gui::FontId font{m::small_text_size(t), ""};
-    for (std::size_t i = 0; i < std::size(samples); ++i) {
-      const Sample& sample = samples[i];
+    for (std::size_t i = 0; i < std::size(appearance_detail::samples); ++i) {
+      const appearance_detail::Sample& sample = appearance_detail::samples[i];
       const Response cell = row.allocate({3.0f * m::space_24(t), m::row_height(t)}, gui::Sense::hover());
       const gui::Vec2 centre{cell.rect.min.x + dot, (cell.rect.min.y + cell.rect.max.y) * 0.5f};
       row.painter().circle_filled(centre, dot, v.*sample.colour);

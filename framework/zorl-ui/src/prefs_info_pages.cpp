@@ -29,9 +29,7 @@ namespace m = theme::measure;
 // page never grows without bound.
 constexpr std::size_t activity_shown = 20;
 
-InfoLine status(std::string text, std::uint8_t tone) {
-  return {InfoLine::Kind::Status, {}, std::move(text), tone};
-}
+InfoLine status(std::string text, std::uint8_t tone) { return {InfoLine::Kind::Status, {}, std::move(text), tone}; }
 InfoLine value(std::string label, std::string text) {
   return {InfoLine::Kind::Value, std::move(label), std::move(text), 0};
 }
@@ -65,44 +63,43 @@ bool unfiltered(const prefs::Cx& cx) { return !cx.hits.has_value() || cx.show_al
 }  // namespace
 
 std::vector<InfoLine> connection_lines(const agents::AgentsFacts& facts, const sheets::Words& words) {
-  using namespace info_detail;
   std::vector<InfoLine> out;
   if (facts.listening) {
-    out.push_back(status(fmt::format("Listening on {}, for this computer only.", *facts.listening), 3));
+    out.push_back(info_detail::status(fmt::format("Listening on {}, for this computer only.", *facts.listening), 3));
   } else if (facts.error) {
-    out.push_back(status(fmt::format("The channel couldn't start: {}", *facts.error), 1));
+    out.push_back(info_detail::status(fmt::format("The channel couldn't start: {}", *facts.error), 1));
   } else {
-    out.push_back(status("Off: nothing can connect.", 0));
+    out.push_back(info_detail::status("Off: nothing can connect.", 0));
   }
   if (facts.listening && facts.waiting) {
-    out.push_back(status(fmt::format("Agents' commands wait: {}. Reading goes on.", *facts.waiting), 1));
+    out.push_back(info_detail::status(fmt::format("Agents' commands wait: {}. Reading goes on.", *facts.waiting), 1));
   }
-  if (facts.listening) out.push_back(value("Connections", fmt::format("{}", facts.connections)));
-  if (facts.token_file) out.push_back(value("Token file", *facts.token_file));
-  if (facts.mcp_server) out.push_back(value("MCP server", *facts.mcp_server));
-  out.push_back(gap());
+  if (facts.listening) out.push_back(info_detail::value("Connections", fmt::format("{}", facts.connections)));
+  if (facts.token_file) out.push_back(info_detail::value("Token file", *facts.token_file));
+  if (facts.mcp_server) out.push_back(info_detail::value("MCP server", *facts.mcp_server));
+  out.push_back(info_detail::gap());
   const std::string paragraph =
       facts.note ? *facts.note
-                 : fmt::format("Anything that works a machine or sends work out asks you in {}'s window first, "
-                               "and runs only if you allow it.",
-                               words.name);
-  out.push_back(dim_line(
+                 : fmt::format(
+                       "Anything that works a machine or sends work out asks you in {}'s window first, "
+                       "and runs only if you allow it.",
+                       words.name);
+  out.push_back(info_detail::dim_line(
       fmt::format("An agent needs the token, which only your user account can read. {}", paragraph)));
   return out;
 }
 
 std::vector<InfoLine> activity_lines(const agents::AgentsFacts& facts) {
-  using namespace info_detail;
   std::vector<InfoLine> out;
   if (facts.activity.empty()) {
-    out.push_back(dim_line("Nothing yet."));
+    out.push_back(info_detail::dim_line("Nothing yet."));
     return out;
   }
-  const std::size_t shown = std::min(facts.activity.size(), activity_shown);
+  const std::size_t shown = std::min(facts.activity.size(), info_detail::activity_shown);
   out.reserve(shown);
   for (std::size_t i = 0; i < shown; ++i) {
     const agents::AgentActivity& entry = facts.activity[i];
-    out.push_back(status(fmt::format("{}  {}: {}", entry.when, entry.what, entry.outcome), entry.tone));
+    out.push_back(info_detail::status(fmt::format("{}  {}: {}", entry.when, entry.what, entry.outcome), entry.tone));
   }
   return out;
 }
@@ -113,30 +110,29 @@ std::optional<std::string> activity_caption(const agents::AgentsFacts& facts) {
 }
 
 std::vector<InfoLine> privacy_lines(bool auto_check, const sheets::Words& words) {
-  using namespace info_detail;
   const std::string_view lead = auto_check ? "When it opens and once a day:" : "Only when you ask (Check for Updates…):";
   const std::string_view tail = auto_check ? "Turn them off on the Updates page." : "Automatic checks are off.";
   return {
-      item_line("Update checks",
-                fmt::format("{} {}'s version, your system and the update channel. {}", lead, words.name, tail)),
-      item_line("Problem reports", "Only when you send one, from your own mail or browser, with just what you ticked."),
-      gap(),
-      dim_line(fmt::format("Nothing else: no usage statistics, no tracking, and never your {}.", words.files)),
+      info_detail::item_line("Update checks", fmt::format("{} {}'s version, your system and the update channel. {}",
+                                                          lead, words.name, tail)),
+      info_detail::item_line("Problem reports",
+                             "Only when you send one, from your own mail or browser, with just what you ticked."),
+      info_detail::gap(),
+      info_detail::dim_line(
+          fmt::format("Nothing else: no usage statistics, no tracking, and never your {}.", words.files)),
   };
 }
 
 std::vector<InfoLine> version_lines(const sheets::UpdateFacts& facts, const sheets::Words& words) {
-  using namespace info_detail;
   std::vector<InfoLine> out;
-  out.push_back(value("Version", fmt::format("{} {}", words.name, facts.version)));
-  out.push_back(value("Updates", facts.line(words)));
-  if (facts.problem) out.push_back(status(*facts.problem, 1));
+  out.push_back(info_detail::value("Version", fmt::format("{} {}", words.name, facts.version)));
+  out.push_back(info_detail::value("Updates", facts.line(words)));
+  if (facts.problem) out.push_back(info_detail::status(*facts.problem, 1));
   return out;
 }
 
 void agents_page(Region& area, prefs::Cx& cx) {
-  using namespace info_detail;
-  if (!unfiltered(cx)) return;
+  if (!info_detail::unfiltered(cx)) return;
   const std::optional<agents::AgentsFacts>& facts = cx.env.agents;
   if (!facts) {
     prefs::section(area, cx, "Connection", std::nullopt, [](Region& body) { dim(body, "Nothing to show yet."); });
@@ -144,28 +140,26 @@ void agents_page(Region& area, prefs::Cx& cx) {
   }
   const sheets::Words& words = cx.env.words;
   prefs::section(area, cx, "Connection", std::nullopt,
-                 [&](Region& body) { draw_lines(body, connection_lines(*facts, words)); });
+                 [&](Region& body) { info_detail::draw_lines(body, connection_lines(*facts, words)); });
   prefs::section(area, cx, "Recent activity", activity_caption(*facts),
-                 [&](Region& body) { draw_lines(body, activity_lines(*facts)); });
+                 [&](Region& body) { info_detail::draw_lines(body, activity_lines(*facts)); });
 }
 
 void privacy_page(Region& area, prefs::Cx& cx) {
-  using namespace info_detail;
-  if (!unfiltered(cx)) return;
+  if (!info_detail::unfiltered(cx)) return;
   // Read each frame, so flipping the option in the window shows before it is saved.
   const bool auto_check = cx.values.boolean("updates.auto_check");
   const sheets::Words& words = cx.env.words;
   prefs::section(area, cx, "What goes over the network", std::nullopt,
-                 [&](Region& body) { draw_lines(body, privacy_lines(auto_check, words)); });
+                 [&](Region& body) { info_detail::draw_lines(body, privacy_lines(auto_check, words)); });
 }
 
 void updates_page(Region& area, prefs::Cx& cx) {
-  using namespace info_detail;
   const std::optional<sheets::UpdateFacts>& facts = cx.env.updates;
-  if (unfiltered(cx) && facts) {
+  if (info_detail::unfiltered(cx) && facts) {
     const sheets::Words& words = cx.env.words;
     prefs::section(area, cx, "This version", std::nullopt, [&](Region& body) {
-      draw_lines(body, version_lines(*facts, words));
+      info_detail::draw_lines(body, version_lines(*facts, words));
       const bool busy = facts->busy;
       const Response pressed = layout::row(body, "", [busy](Region& control) {
         return actions::button(control, "Check for updates now", actions::ButtonKind::SecondaryIf, !busy);

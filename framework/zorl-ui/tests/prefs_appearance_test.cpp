@@ -102,10 +102,14 @@ TEST(PrefsAppearance, ColourVisionFromTheStoredValue) {
     ColorVision mode;
   };
   const std::vector<Case> cases{
-      {Value{std::string("protan")}, ColorVision::Protan}, {Value{std::string("deutan")}, ColorVision::Deutan},
-      {Value{std::string("tritan")}, ColorVision::Tritan}, {Value{std::string("off")}, ColorVision::Off},
-      {Value{std::string("Protan")}, ColorVision::Off},    {Value{std::string("protan ")}, ColorVision::Off},
-      {Value{true}, ColorVision::Off},                     {Value{std::int64_t{1}}, ColorVision::Off},
+      {Value{std::string("protan")}, ColorVision::Protan},
+      {Value{std::string("deutan")}, ColorVision::Deutan},
+      {Value{std::string("tritan")}, ColorVision::Tritan},
+      {Value{std::string("off")}, ColorVision::Off},
+      {Value{std::string("Protan")}, ColorVision::Off},
+      {Value{std::string("protan ")}, ColorVision::Off},
+      {Value{true}, ColorVision::Off},
+      {Value{std::int64_t{1}}, ColorVision::Off},
       {std::nullopt, ColorVision::Off},
   };
   for (const Case& c : cases) {
@@ -185,8 +189,8 @@ TEST_F(AppearanceFrame, AccentCaptionNamesTheStoredAccentUntilTheNextFrame) {
   ASSERT_TRUE(grey_swatch.has_value());
   EXPECT_EQ(*grey, gui::expanded(*grey_swatch, 3.0f));
 
-  const gui::FrameResult clicked =
-      test_support::click_over(driver, gui::centre_of(*grey), [&] { return frame(accents); });
+  const gui::FrameResult clicked = test_support::click_over(driver, gui::centre_of(*grey),
+                                                            [&] { return frame(accents); });
   // Stored in the frame of the click, while the caption still names the old accent.
   EXPECT_EQ(values.get("appearance.accent"), Value{std::int64_t{1}});
   EXPECT_EQ(changed, (std::vector<std::string>{"appearance.accent"}));
@@ -250,7 +254,8 @@ TEST(PrefsAppearance, VisionSamplesShowTheModesColoursUnlessAPanelRecordIsInForc
   theme::set_dark(false);
   gui::FrameDriver driver;
   const auto dots = [&](ColorVision mode) {
-    return sample_dots(in_frame(driver, [&](Region& area) { vision_samples(area, mode); }, 500));
+    return sample_dots(in_frame(
+        driver, [&](Region& area) { vision_samples(area, mode); }, 500));
   };
   const auto status_colours = [](const theme::Tokens& t) {
     return std::vector<theme::Color>{t.error, t.warning, t.form_success, t.accent};

@@ -101,7 +101,8 @@ TEST(PrefsInfoPages, ActivityLinesAndCaption) {
   EXPECT_EQ(activity_caption(none), std::nullopt);
 
   AgentsFacts two;
-  two.activity = {{"just now", "design.open (claude, 1)", "done", 0}, {"2 min ago", "machine.send (cli, 2)", "refused", 2}};
+  two.activity = {{"just now", "design.open (claude, 1)", "done", 0},
+                  {"2 min ago", "machine.send (cli, 2)", "refused", 2}};
   EXPECT_EQ(activity_lines(two), (std::vector<InfoLine>{status("just now  design.open (claude, 1): done", 0),
                                                         status("2 min ago  machine.send (cli, 2): refused", 2)}));
   EXPECT_EQ(activity_caption(two), "2");
@@ -251,10 +252,13 @@ TEST_F(InfoPageFrame, PrivacyPageFollowsTheOptionBeforeItIsSaved) {
   std::vector<std::string> painted;
   const auto texts = [&] {
     painted.clear();
-    const gui::FrameResult f = in_frame(driver, [&](Region& area) {
-      prefs::Cx cx(state, values, env, 0);
-      privacy_page(area, cx);
-    }, 600);
+    const gui::FrameResult f = in_frame(
+        driver,
+        [&](Region& area) {
+          prefs::Cx cx(state, values, env, 0);
+          privacy_page(area, cx);
+        },
+        600);
     for (const auto& t : test_support::all_of<gui::shape::Text>(f)) painted.push_back(t.galley->text);
   };
   const auto any_starts = [&](std::string_view start) {

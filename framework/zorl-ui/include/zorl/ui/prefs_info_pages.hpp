@@ -15,7 +15,7 @@
 namespace zorl::product::prefs {
 struct Field;
 struct Values;
-}
+}  // namespace zorl::product::prefs
 
 namespace zorl::ui::agents {
 struct AgentsFacts;
@@ -24,14 +24,13 @@ struct AgentsFacts;
 namespace zorl::ui::sheets {
 struct UpdateFacts;
 struct Words;
-}
+}  // namespace zorl::ui::sheets
 
 namespace zorl::ui::prefs {
 struct Cx;
 }
 
 namespace zorl::ui::prefs_pages {
-
 
 // The page "appearance": the Theme, Accent, Scale and Colour vision sections, each only
 // while its keys show.
