@@ -37,13 +37,7 @@ namespace kind = product::prefs::kind;
 namespace m = theme::measure;
 namespace fv = field_values;
 
-// The hints as one byte: the check box hint has no name in the product's enum yet.
-constexpr std::uint8_t hint_check = 1;
-constexpr std::uint8_t hint_segmented = static_cast<std::uint8_t>(Control::Segmented);
-constexpr std::uint8_t hint_slider = static_cast<std::uint8_t>(Control::Slider);
-constexpr std::uint8_t hint_custom = static_cast<std::uint8_t>(Control::Custom);
-
-std::uint8_t hint_of(const Field& field) { return static_cast<std::uint8_t>(field.control); }
+Control hint_of(const Field& field) { return field.control; }
 
 bool in_list(const std::vector<std::string>& ids, std::string_view id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -76,14 +70,14 @@ std::optional<double> number_default(const Field& field) {
 
 void bool_control(Region& area, Cx& cx, const Field& field, const fv::Stored& stored) {
   bool v = fv::read_bool(stored);
-  const Response r = hint_of(field) == hint_check ? checks::check_row(area, field.label, "", v, false)
+  const Response r = hint_of(field) == Control::Check ? checks::check_row(area, field.label, "", v, false)
                                                   : checks::switch_row(area, field.label, v);
   if (!field.help.empty()) container::backing_on_hover_text(area, r, field.help);
   write(cx, field, fv::write_bool(stored, v));
 }
 
 void whole_control(Region& area, Cx& cx, const Field& field, const kind::Whole& k, const fv::Stored& stored) {
-  if (hint_of(field) == hint_slider) {
+  if (hint_of(field) == Control::Slider) {
     slider(area, cx, field,
            SliderSpec{static_cast<double>(k.min), static_cast<double>(k.max), 1, 0, k.unit.value_or("")});
     return;
@@ -98,7 +92,7 @@ void whole_control(Region& area, Cx& cx, const Field& field, const kind::Whole& 
 }
 
 void number_control(Region& area, Cx& cx, const Field& field, const kind::Number& k, const fv::Stored& stored) {
-  if (hint_of(field) == hint_slider) {
+  if (hint_of(field) == Control::Slider) {
     slider(area, cx, field, SliderSpec{k.min, k.max, k.step, k.decimals, k.unit.value_or("")});
     return;
   }
@@ -116,7 +110,7 @@ void number_control(Region& area, Cx& cx, const Field& field, const kind::Number
 void choice_control(Region& area, Cx& cx, const Field& field, const kind::Choice& k, const fv::Stored& stored) {
   const std::vector<std::string> labels = field.choice_labels();
   std::size_t index = fv::choice_index(k, stored);
-  if (hint_of(field) == hint_segmented) {
+  if (hint_of(field) == Control::Segmented) {
     std::vector<std::string_view> views(labels.begin(), labels.end());
     layout::row(area, field.label, [&](Region& r) { return choice::segmented(r, index, views, {}); });
   } else {
@@ -233,7 +227,7 @@ void field_row(Region& area, Cx& cx, const Field& field) {
 
 void control(Region& area, Cx& cx, const Field& field) {
   using namespace pages_detail;
-  if (hint_of(field) == hint_custom) {
+  if (hint_of(field) == Control::Custom) {
     custom_control(area, cx, field);
     return;
   }

@@ -27,6 +27,7 @@ using Group = std::uint8_t;
 
 enum class Control : std::uint8_t {
   Auto = 0,       // the window's standard control for the kind
+  Check = 1,      // a yes-or-no drawn as a check box instead of a switch
   Segmented = 2,  // a choice drawn with its choices side by side
   Slider = 4,     // a whole or a number drawn as a slider
   Custom = 6,     // drawn by the host's own field drawer
