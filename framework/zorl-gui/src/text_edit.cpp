@@ -58,14 +58,22 @@ ImGuiInputTextState* editing_state(Context& ctx, WidgetId id) {
   return &g.InputTextState;
 }
 
+// The edit's cursor and the other end of its selection. The editor marks "nothing
+// selected" by equal ends, which it leaves where they were (typing moves only the
+// cursor), so equal ends mean the anchor is the cursor.
+TextSelection selection_of(const ImGuiInputTextState& state) {
+  const int c = state.Stb.cursor;
+  const int start = state.Stb.select_start, end = state.Stb.select_end;
+  const int a = start == end ? c : start == c ? end : start;
+  return TextSelection{static_cast<std::size_t>(std::max(c, 0)), static_cast<std::size_t>(std::max(a, 0))};
+}
+
 }  // namespace
 
 std::optional<TextSelection> edit_selection(Context& ctx, WidgetId id) {
   const ImGuiInputTextState* state = editing_state(ctx, id);
   if (state == nullptr) return std::nullopt;
-  const int c = state->Stb.cursor;
-  const int a = state->Stb.select_start == c ? state->Stb.select_end : state->Stb.select_start;
-  return TextSelection{static_cast<std::size_t>(std::max(c, 0)), static_cast<std::size_t>(std::max(a, 0))};
+  return selection_of(*state);
 }
 
 void set_edit_selection(Context& ctx, WidgetId id, TextSelection selection) {
@@ -219,9 +227,7 @@ TextEditOutput text_edit(Region& region, std::string& text, const TextEdit& edit
     } else if (reload || (start && !press_in_text && !edit.select_all_on_focus)) {
       place({static_cast<std::size_t>(len), static_cast<std::size_t>(len)});
     }
-    const int c = state->Stb.cursor;
-    const int a = state->Stb.select_start == c ? state->Stb.select_end : state->Stb.select_start;
-    out.selection = TextSelection{static_cast<std::size_t>(c), static_cast<std::size_t>(a)};
+    out.selection = selection_of(*state);
   }
   // The toolkit ended the edit itself (Enter on a single row, a press elsewhere): the
   // layer's focus goes with it.

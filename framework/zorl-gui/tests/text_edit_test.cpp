@@ -46,6 +46,9 @@ TEST(TextEdit, TabFocusesAndTypingEditsWithCursorAtTheEnd) {
   d.text("cd");
   d.frame(std::ref(form));
   EXPECT_EQ(form.text, "abcd");
+  // Typing selects nothing: both ends are the cursor, after what was typed.
+  EXPECT_EQ(form.out.selection, (TextSelection{4, 4}));
+  EXPECT_EQ(edit_selection(d.ctx(), edit_id), (TextSelection{4, 4}));
   EXPECT_TRUE(form.out.changed);
   EXPECT_TRUE(form.out.response.changed);
   d.frame(std::ref(form));

@@ -124,7 +124,7 @@ TEST(DriveSearch, TypingAnywhereSearchesFocusesTheBoxWithTheCursorAtTheEnd) {
   s.frame(driver);
   s.frame(driver);
   EXPECT_EQ(s.state.query, "scales");
-  EXPECT_EQ(gui::edit_selection(driver.ctx(), search_box_id())->cursor, 6u);
+  EXPECT_EQ(gui::edit_selection(driver.ctx(), search_box_id()), (gui::TextSelection{6, 6}));
 }
 
 TEST(DriveSearch, AFieldThatHeldTheFocusThisPassOrTheLastKeepsTheTyping) {
