@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "form_yardstick.hpp"
 #include "window_bench.hpp"
 
 #include "zorl/gui/frame_driver.hpp"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using bench_form::Form;
+using bench_form::form;
 using bench_window::add_font;
 using bench_window::bevelled;
 
@@ -147,52 +150,6 @@ void BM_PaletteFrameWindow(benchmark::State& state) {
 BENCHMARK(BM_PaletteFrameWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // ---- the yardstick: forms_bench's 200-row form, headless ----
-
-constexpr int form_rows = 200;
-
-struct Form {
-  std::vector<std::string> labels;
-  std::vector<std::string> texts;
-  std::vector<std::string> values;
-  std::vector<std::size_t> chosen;
-  std::vector<std::string> options{"Satin column", "Tatami fill", "Running stitch"};
-  Form() {
-    for (int i = 0; i < form_rows; ++i) {
-      const std::string n = std::to_string(i + 1);
-      labels.push_back("Row " + n + " spacing");
-      texts.push_back(n + ".50 mm");
-      values.push_back(n + " objects, 2 colours");
-      chosen.push_back(static_cast<std::size_t>(i) % 3);
-    }
-  }
-};
-
-void form(Region& root, Form& f) {
-  zorl::ui::registry::clear_handles();
-  const Tokens tokens = Tokens::get();
-  auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
-                             Layout::down());
-  layout::scope_inner(*panel, [&](Region& scope) {
-    for (int i = 0; i < form_rows; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      switch (i % 4) {
-        case 0:
-          layout::row(scope, f.labels[k], [&](Region& c) {
-            const Response b = c.allocate({96, 28}, Sense::clicks());
-            c.painter().rect_filled(b.rect, CornerRadii::same(tokens.control_radius),
-                                    b.hovered ? tokens.hover : tokens.control_fill);
-            layout::publish(c, b, Role::Button);
-            paint_focus_ring(c, b);
-            return b;
-          });
-          break;
-        case 1: layout::text_row(scope, f.labels[k], f.texts[k], "Spacing"); break;
-        case 2: layout::choice_row(scope, f.labels[k], "style", f.chosen[k], f.options); break;
-        default: layout::value_row(scope, f.labels[k], f.values[k]); break;
-      }
-    }
-  });
-}
 
 void BM_FormRowsHeadless(benchmark::State& state) {
   zorl::theme::set_panel_tokens(bevelled());

@@ -1,0 +1,73 @@
+// The yardstick of the interface benchmarks: the 200-row form of gui_bench rebuilt from
+// the form library's real rows (a row around a clickable rect, a text row, a choice row
+// and a value row in turn) in one form scope, 520 points wide as a form in a panel or
+// dialog is. forms_bench measures it alone; the other benchmarks draw it in the same run
+// as the figure they are compared with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "zorl/gui/region.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/registry.hpp"
+
+namespace bench_form {
+
+inline constexpr int rows = 200;
+
+// What the form edits, with the labels made once: a screen keeps its texts.
+struct Form {
+  std::vector<std::string> labels;
+  std::vector<std::string> texts;
+  std::vector<std::string> values;
+  std::vector<std::size_t> chosen;
+  std::vector<std::string> options{"Satin column", "Tatami fill", "Running stitch"};
+  Form() {
+    for (int i = 0; i < rows; ++i) {
+      const std::string n = std::to_string(i + 1);
+      labels.push_back("Row " + n + " spacing");
+      texts.push_back(n + ".50 mm");
+      values.push_back(n + " objects, 2 colours");
+      chosen.push_back(static_cast<std::size_t>(i) % 3);
+    }
+  }
+};
+
+// The rows, into a form scope already open.
+inline void form_rows(zorl::gui::Region& scope, Form& f) {
+  using namespace zorl::gui;
+  namespace layout = zorl::ui::layout;
+  const zorl::theme::Tokens tokens = zorl::theme::Tokens::get();
+  for (int i = 0; i < rows; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    switch (i % 4) {
+      case 0:
+        layout::row(scope, f.labels[k], [&](Region& c) {
+          const Response b = c.allocate({96, 28}, Sense::clicks());
+          c.painter().rect_filled(b.rect, CornerRadii::same(tokens.control_radius),
+                                  b.hovered ? tokens.hover : tokens.control_fill);
+          layout::publish(c, b, Role::Button);
+          paint_focus_ring(c, b);
+          return b;
+        });
+        break;
+      case 1: layout::text_row(scope, f.labels[k], f.texts[k], "Spacing"); break;
+      case 2: layout::choice_row(scope, f.labels[k], "style", f.chosen[k], f.options); break;
+      default: layout::value_row(scope, f.labels[k], f.values[k]); break;
+    }
+  }
+}
+
+// The whole form as a frame draws it: the look's per-frame step, then the rows in a
+// 520-point column at the top left.
+inline void form(zorl::gui::Region& root, Form& f) {
+  zorl::ui::registry::clear_handles();
+  const zorl::gui::Rect area = root.max_rect();
+  auto column = root.child_at({area.min, {area.min.x + 520, area.max.y}}, zorl::gui::Layout::down());
+  zorl::ui::layout::scope_inner(*column, [&](zorl::gui::Region& scope) { form_rows(scope, f); });
+}
+
+}  // namespace bench_form
