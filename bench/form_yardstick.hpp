@@ -6,8 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "window_bench.hpp"
 
 #include "zorl/gui/region.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -68,6 +73,21 @@ inline void form(zorl::gui::Region& root, Form& f) {
   const zorl::gui::Rect area = root.max_rect();
   auto column = root.child_at({area.min, {area.min.x + 520, area.max.y}}, zorl::gui::Layout::down());
   zorl::ui::layout::scope_inner(*column, [&](zorl::gui::Region& scope) { form_rows(scope, f); });
+}
+
+// The yardstick's frame time on the headless host and in a real window titled `title`
+// (under scripts/with-xvfb.sh), labelled as the benchmarks that compare with it show it.
+inline void headless(benchmark::State& state) {
+  auto f = std::make_shared<Form>();
+  bench_window::run_headless(state, [f](zorl::gui::Region& root) { form(root, *f); });
+  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
+}
+inline void in_window(benchmark::State& state, const char* title) {
+  zorl::theme::set_panel_tokens(bench_window::bevelled());
+  auto f = std::make_shared<Form>();
+  bench_window::run_in_window(state, title, [](zorl::gui::Context&) {}, [f](zorl::gui::Region& root) { form(root, *f); });
+  zorl::theme::set_panel_tokens(std::nullopt);
+  state.SetLabel("forms_bench's 200 rows, 1440 x 920, llvmpipe");
 }
 
 }  // namespace bench_form

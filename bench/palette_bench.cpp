@@ -151,25 +151,7 @@ BENCHMARK(BM_PaletteFrameWindow)->Unit(benchmark::kMillisecond)->Iterations(200)
 
 // ---- the yardstick: forms_bench's 200-row form, headless ----
 
-void BM_FormRowsHeadless(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Form f;
-    void ui(Region& root) override { form(root, f); }
-  } app;
-  for (int i = 0; i < 3; ++i) host.run_frame(app);
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
-}
+void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 }  // namespace

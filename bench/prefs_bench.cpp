@@ -76,10 +76,7 @@ void headless(benchmark::State& state, Model model, Draw draw) {
   zorl::theme::set_panel_tokens(std::nullopt);
 }
 
-void BM_FormRowsHeadless(benchmark::State& state) {
-  headless(state, Form{}, form);
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
-}
+void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_PrefsSchemaPageHeadless(benchmark::State& state) {
@@ -94,13 +91,7 @@ void BM_PrefsNavigationHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsNavigationHeadless)->Unit(benchmark::kMillisecond);
 
-void BM_FormRowsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto f = std::make_shared<Form>();
-  bench_window::run_in_window(state, "prefs_bench", [](Context&) {}, [f](Region& root) { form(root, *f); });
-  zorl::theme::set_panel_tokens(std::nullopt);
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920, llvmpipe");
-}
+void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "prefs_bench"); }
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_PrefsSchemaPageWindow(benchmark::State& state) {

@@ -103,19 +103,7 @@ void run_headless(benchmark::State& state, App& app, const std::function<RawInpu
   zorl::theme::set_panel_tokens(std::nullopt);
 }
 
-void BM_FormRowsHeadless(benchmark::State& state) {
-  struct App final : FrameApp {
-    Form f;
-    void ui(Region& root) override { form(root, f); }
-  } app;
-  std::int64_t i = 0;
-  run_headless(state, app, [&] {
-    RawInput raw;
-    raw.events = {event::PointerMoved{{500.0f + static_cast<float>(i++ % 100), 400}}};
-    return raw;
-  });
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
-}
+void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 // Each measured frame types "e" after "scal" or takes it back with Backspace: the box

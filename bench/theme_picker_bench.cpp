@@ -91,10 +91,7 @@ void headless(benchmark::State& state, Draw draw) {
   zorl::theme::set_panel_tokens(std::nullopt);
 }
 
-void BM_FormRowsHeadless(benchmark::State& state) {
-  headless<Form>(state, form);
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920");
-}
+void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_ThemeGridHeadless(benchmark::State& state) {
@@ -103,13 +100,7 @@ void BM_ThemeGridHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_ThemeGridHeadless)->Unit(benchmark::kMillisecond);
 
-void BM_FormRowsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto f = std::make_shared<Form>();
-  bench_window::run_in_window(state, "theme_picker_bench", [](Context&) {}, [f](Region& root) { form(root, *f); });
-  zorl::theme::set_panel_tokens(std::nullopt);
-  state.SetLabel("forms_bench's 200 rows, 1440 x 920, llvmpipe");
-}
+void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "theme_picker_bench"); }
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ThemeGridWindow(benchmark::State& state) {

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/headless.hpp"
 #include "zorl/gui_window/window.hpp"
 #include "zorl/theme/tokens.hpp"
 
@@ -68,6 +70,31 @@ void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw
     return std::make_unique<App>(&state, draw);
   });
   if (!status) state.SkipWithError(status.error().message.c_str());
+}
+
+// Draws `draw(root)` every frame on the headless host, 1440 x 920 at one pixel a point in
+// the bevelled light theme, the pointer moving across the left half: three frames to bake
+// the fonts and settle layouts, then one frame an iteration.
+template <class Draw>
+void run_headless(benchmark::State& state, Draw draw) {
+  using namespace zorl::gui;
+  zorl::theme::set_panel_tokens(bevelled());
+  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
+  driver.ctx().set_recording(false);
+  add_font(driver.ctx());
+  struct App final : FrameApp {
+    Draw draw;
+    explicit App(Draw d) : draw(std::move(d)) {}
+    void ui(Region& root) override { draw(root); }
+  } app(std::move(draw));
+  HeadlessHost& host = driver.host();
+  for (int i = 0; i < 3; ++i) host.run_frame(app);
+  RawInput moving;
+  for (auto _ : state) {
+    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
+    benchmark::DoNotOptimize(host.run_frame(app, moving));
+  }
+  zorl::theme::set_panel_tokens(std::nullopt);
 }
 
 }  // namespace bench_window
