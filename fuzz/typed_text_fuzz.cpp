@@ -1,6 +1,8 @@
-// Fuzz target of what a person types into the command palette and edits through a text
-// field's menu, and of the tab strip's menu picks: the palette's label match and ranking,
-// the edit menu's commands on a text and a selection, and "tab:" picks. A crash, hang or
+// Fuzz target of what a person types into the command palette, the Preferences window's
+// search and its shortcuts filter, and edits through a text field's menu, and of the tab
+// strip's menu picks: the palette's label match and ranking, the settings' search hits,
+// the shortcuts filter, the edit menu's commands on a text and a selection, and "tab:"
+// picks. A crash, hang or
 // sanitizer report is a finding, and so is a broken promise: a match outside its label,
 // more rows than the palette lists, a valid text that an edit leaves invalid, or a copy
 // that is not a piece of the text.
@@ -15,7 +17,11 @@
 
 #include "check.hpp"
 #include "zorl/commands/registry.hpp"
+#include "zorl/product/prefs.hpp"
 #include "zorl/ui/command_palette.hpp"
+#include "zorl/ui/prefs.hpp"
+#include "zorl/ui/prefs_shortcuts.hpp"
+#include "zorl/ui/settings_search.hpp"
 #include "zorl/ui/tabs.hpp"
 #include "zorl/ui/text_menu.hpp"
 
@@ -78,6 +84,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::size_t at : listed) check(at < rows.size());
 
   (void)zorl::ui::tabs::more_pick(query);
+
+  // The settings' search over a small schema whose texts hold the field's text too: every
+  // hit names a page of the schema and fields of that page.
+  namespace prefs = zorl::product::prefs;
+  static const zorl::ui::prefs::PrefsEnv env = [] {
+    zorl::ui::prefs::PrefsEnv e;
+    e.schema.add_page({"appearance", "Appearance", "prefs_appearance", "Theme and size", {"look"}, 1});
+    e.schema.add_page({"navigation", "Navigation", "prefs_navigation", "The wheel", {}, 3});
+    e.schema.add_fields({{"appearance.ui_scale", "Interface scale", "Größe", "appearance", "Scale", {"zoom"},
+                          prefs::kind::Number{}, prefs::Def::number(100)},
+                         {"navigation.wheel", "The wheel", "Zoom or pan", "navigation", "", {},
+                          prefs::kind::Bool{}, prefs::Def::boolean(true)}});
+    return e;
+  }();
+  const auto pages = env.schema.pages();
+  for (const auto& hit : zorl::ui::settings_search::search_hits(query, env, pages)) {
+    check(env.schema.page(hit.page) != nullptr);
+    for (const auto& id : hit.fields) {
+      const auto* field = env.schema.field(id);
+      check(field != nullptr && field->page == hit.page);
+    }
+  }
+
+  namespace pp = zorl::ui::prefs_pages;
+  const std::string filter = pp::query_of(query);
+  std::vector<zorl::commands::registry::Row> commands(2);
+  commands[0].id = "file.save";
+  commands[0].label = std::string(body.substr(0, 40));
+  commands[1].id = "edit.knot";
+  commands[1].label = "Knot";
+  const auto bindable = pp::bindable_rows(commands);
+  const auto map = pp::keymap_of(bindable, body);
+  for (const auto* row : bindable) (void)pp::row_matches(*row, map, filter, (mode & 32) != 0);
 
   namespace text_menu = zorl::ui::text_menu;
   std::string text(body);

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "entry.hpp"
+#include "zorl/core/text.hpp"
 #include "zorl/gui/access.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/fonts.hpp"
@@ -45,11 +46,6 @@ float icon_button_side(const theme::Tokens& t) { return t.metric_07; }
 
 // The pass in which the page last stood ready to record, in the toolkit's temporary store.
 WidgetId seen_id() { return WidgetId::named("zorl_prefs_shortcuts_seen"); }
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
 
 std::shared_ptr<const gui::Galley> one_line(gui::Context& ctx, std::string_view text, gui::FontId font) {
   gui::TextFormat format;
@@ -445,7 +441,7 @@ void bind(prefs::Cx& cx, Keymap& map, std::string_view command, const Chord& cho
   state.note.reset();
   const std::optional<km::BindError> refused = map.bind(command, chord, slot, take_over, ctrl_primary);
   if (!refused) return;
-  std::visit(d::Overload{
+  std::visit(core::Overload{
                  [](const km::UnknownCommand&) {},
                  [&](const km::Taken& taken) {
                    state.taken = TakenKey{slot, std::string(command), chord, taken.ids};
