@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return e;
   }();
   const auto pages = env.schema.pages();
-  for (const auto& hit : zorl::ui::settings_search::search_hits(query, env, pages)) {
+  for (const auto& hit : zorl::ui::prefs::search_hits(query, env, pages)) {
     check(env.schema.page(hit.page) != nullptr);
     for (const auto& id : hit.fields) {
       const auto* field = env.schema.field(id);
