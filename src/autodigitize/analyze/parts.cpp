@@ -27,7 +27,8 @@ bool has_arms(const raster::Mask& crop, const raster::DistGrid& depth, double px
   // Every real arm is at least as big as mask::arm_is_real asks, and the arms together can
   // hold no more than the loose cells: when these cannot reach either bound there is no need
   // to split them into arms. Most wide parts have only a ragged edge off their opening.
-  if (0.6f * r * r > static_cast<float>(loose) || static_cast<std::uint64_t>(loose) * 100 < static_cast<std::uint64_t>(cells) * 8)
+  if (0.6f * r * r > static_cast<float>(loose) ||
+      static_cast<std::uint64_t>(loose) * 100 < static_cast<std::uint64_t>(cells) * 8)
     return false;
   const raster::Components arms = raster::components(arm_cells, false);
   std::uint64_t sum = 0;
