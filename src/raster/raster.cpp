@@ -231,8 +231,9 @@ DistGrid distance(const Mask& mask) { return edt_impl<false>(mask, true); }
 
 DistGrid distance_to(const Mask& mask) { return edt_impl<true>(mask, false); }
 
-Mask opening(const Mask& m, float r) {
-  const DistGrid d = distance(m);
+Mask opening(const Mask& m, float r) { return opening(m, distance(m), r); }
+
+Mask opening(const Mask& m, const DistGrid& d, float r) {
   Mask core(m.width, m.height);
   bool any = false;
   for (std::size_t i = 0; i < d.data.size(); ++i) {

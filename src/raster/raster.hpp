@@ -112,6 +112,9 @@ DistGrid distance(const Mask& mask);     // edt(mask, true)
 DistGrid distance_to(const Mask& mask);  // edt(!mask, false): distance to the nearest true cell
 // Erosion by r, then dilation by r + 0.5 clipped to the mask.
 Mask opening(const Mask& m, float r);
+// The same opening from `depth`, which must be distance(m): callers that measured the mask
+// already save one of its two transforms.
+Mask opening(const Mask& m, const DistGrid& depth, float r);
 
 // ---- thinning and skeleton graph ----
 

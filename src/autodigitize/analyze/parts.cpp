@@ -10,15 +10,26 @@ namespace tavelo::autodigitize {
 
 using raster::kNoLabel;
 
-bool has_arms(const raster::Mask& crop, double px_per_mm) {
+bool has_arms(const raster::Mask& crop, double px_per_mm) { return has_arms(crop, raster::distance(crop), px_per_mm); }
+
+bool has_arms(const raster::Mask& crop, const raster::DistGrid& depth, double px_per_mm) {
   const float r = static_cast<float>(3.5 * px_per_mm);
-  const raster::Mask opened = raster::opening(crop, r);
+  const raster::Mask opened = raster::opening(crop, depth, r);
   raster::LabelGrid arm_cells(crop.width, crop.height, kNoLabel);
-  std::size_t cells = 0;
+  std::size_t cells = 0, loose = 0;
   for (std::size_t i = 0; i < crop.size(); ++i) {
     cells += crop[i];
-    if (crop[i] && !opened[i]) arm_cells.set(i, std::uint16_t{0});
+    if (crop[i] && !opened[i]) {
+      arm_cells.set(i, std::uint16_t{0});
+      ++loose;
+    }
   }
+  // Every real arm is at least as big as mask::arm_is_real asks, and the arms together can
+  // hold no more than the loose cells: when these cannot reach either bound there is no need
+  // to split them into arms. Most wide parts have only a ragged edge off their opening.
+  if (0.6f * r * r > static_cast<float>(loose) ||
+      static_cast<std::uint64_t>(loose) * 100 < static_cast<std::uint64_t>(cells) * 8)
+    return false;
   const raster::Components arms = raster::components(arm_cells, false);
   std::uint64_t sum = 0;
   for (const auto& arm : arms.regions)
@@ -37,7 +48,8 @@ std::optional<std::size_t> pixel_at(Pt p, const raster::LabelGrid& labels, const
   return static_cast<std::size_t>(y) * labels.width + static_cast<std::size_t>(x);
 }
 
-RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, const raster::Mask& crop, bool& arms) {
+RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, const raster::Mask& crop,
+                    const raster::DistGrid& depth, bool& arms) {
   arms = false;
   if (in.photo) return RegionKind::Fill;
   if (width < run_width) return RegionKind::Run;
@@ -50,7 +62,7 @@ RegionKind own_kind(const AutoOpts& opts, const PartInputs& in, double width, co
   }
   if (!opts.satin_narrow_bands) return RegionKind::Fill;
   if (width <= satin_width) return RegionKind::Satin;
-  arms = has_arms(crop, in.px_per_mm);
+  arms = has_arms(crop, depth, in.px_per_mm);
   return arms ? RegionKind::Satin : RegionKind::Fill;
 }
 
@@ -93,7 +105,7 @@ std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, c
     r.centre = in.origin + Pt{(static_cast<double>(crop.x0 + cx) + 0.5) * in.mm_per_px,
                               (static_cast<double>(crop.y0 + cy) + 0.5) * in.mm_per_px};
     bool arms = false;
-    r.auto_kind = own_kind(opts, in, r.width, crop.mask, arms);
+    r.auto_kind = own_kind(opts, in, r.width, crop.mask, d, arms);
     r.kind = chosen_kind(opts, r, labels, in).value_or(r.auto_kind);
     r.arms = arms && r.kind == RegionKind::Satin;
     regions.push_back(std::move(r));

@@ -29,6 +29,8 @@ struct PartInputs {
 // Whether a wide part of a logo carries satin arms: real arms (split off by an opening of
 // 3.5 mm) making up at least 8 % of its pixels. `crop` holds the part.
 bool has_arms(const raster::Mask& crop, double px_per_mm);
+// The same from `depth`, the crop's raster::distance, when the caller has it already.
+bool has_arms(const raster::Mask& crop, const raster::DistGrid& depth, double px_per_mm);
 
 // The part choice that points into a region, the person's latest first; none without one.
 std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region, const raster::LabelGrid& labels,

@@ -1,6 +1,9 @@
 #include "autodigitize/analyze/parts.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,3 +203,103 @@ TEST(FindParts, ReportsEverySixteenthPartAndCancels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A busy artwork: wide bodies with and without legs (one with short stubs, one with legs on
+// two sides), rings, bands of several widths, thin lines and a field of random specks, some
+// of them partly off the subject.
+LabelGrid busy_artwork() {
+  LabelGrid g(600, 420, kNoLabel);
+  fill(g, 20, 20, 170, 170, 0);  // body with two long legs
+  fill(g, 170, 30, 270, 60, 0);
+  fill(g, 170, 130, 270, 160, 0);
+  fill(g, 300, 20, 420, 140, 1);  // body with short stubs that are too small to count
+  fill(g, 420, 40, 440, 55, 1);
+  fill(g, 420, 100, 432, 110, 1);
+  fill(g, 300, 200, 400, 300, 2);  // body with legs left and below
+  fill(g, 220, 230, 300, 254, 2);
+  fill(g, 330, 300, 354, 400, 2);
+  disc(g, 120.0, 290.0, 95.0, 3);
+  disc(g, 120.0, 290.0, 70.0, 4);
+  disc(g, 120.0, 290.0, 30.0, 5);
+  for (std::size_t k = 0; k < 6; ++k)
+    fill(g, 460 + 20 * k, 160, 460 + 20 * k + 2 + 2 * k, 400, static_cast<std::uint16_t>(6 + k % 2));
+  fill(g, 440, 405, 590, 406, 3);  // a one-pixel line
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> colour(0, 7), coin(0, 4);
+  for (std::size_t y = 175; y < 195; ++y)
+    for (std::size_t x = 180; x < 290; ++x)
+      if (coin(rng) == 0) g.set(x, y, static_cast<std::uint16_t>(colour(rng)));
+  return g;
+}
+
+// Every field of every part folded into one number, so any change of result shows.
+std::uint64_t fingerprint(const std::vector<Region>& parts) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](std::uint64_t v) {
+    for (int b = 0; b < 8; ++b) {
+      h ^= (v >> (8 * b)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(parts.size());
+  for (const Region& r : parts) {
+    mix(r.pixels.size());
+    for (std::uint32_t p : r.pixels) mix(p);
+    mix(r.colour);
+    mix(std::bit_cast<std::uint64_t>(r.area));
+    mix(std::bit_cast<std::uint64_t>(r.width));
+    mix(std::bit_cast<std::uint64_t>(r.centre.x));
+    mix(std::bit_cast<std::uint64_t>(r.centre.y));
+    mix(r.arms);
+    mix(static_cast<std::uint64_t>(r.kind));
+    mix(static_cast<std::uint64_t>(r.auto_kind));
+    mix(r.ramp.has_value());
+  }
+  return h;
+}
+
+}  // namespace
+
+// The parts of a busy artwork exactly as they have always come out: cheaper ways of finding
+// them must not change a single pixel, measure or kind.
+TEST(FindParts, BusyArtworkKeepsItsParts) {
+  const LabelGrid g = busy_artwork();
+  tavelo::image::GreyImage subject{600, 420, std::vector<std::uint8_t>(600 * 420, 255)};
+  // The bands and most of the specks lie outside it.
+  for (std::size_t y = 0; y < 420; ++y)
+    for (std::size_t x = 0; x < 600; ++x)
+      if (x >= 450 || (y >= 170 && y < 200 && x >= 180 && x < 290)) subject.grey[y * 600 + x] = 0;
+  struct Case {
+    std::string name;
+    Preset preset;
+    bool satins;
+    bool masked;
+    std::size_t satins_with_arms;
+    std::size_t skipped;
+    std::uint64_t want;
+  };
+  const std::vector<Case> cases = {
+      {"logo", Preset::Logo, true, false, 2, 0, 4609750063530551214ull},
+      {"logo in a subject", Preset::Logo, true, true, 2, 115, 4831685617007976462ull},
+      {"logo without satins", Preset::Logo, false, false, 0, 0, 13210576513133522362ull},
+      {"line art", Preset::LineArt, true, false, 0, 0, 14409555676377178266ull},
+  };
+  for (const Case& c : cases) {
+    AutoOpts opts = AutoOpts::for_preset(c.preset);
+    opts.satin_narrow_bands = c.satins;
+    tavelo::autodigitize::PartInputs in = at10();
+    if (c.masked) in.mask = &subject;
+    const std::vector<Region> r = parts_of(g, opts, in);
+    std::size_t with_arms = 0, skipped = 0;
+    for (const Region& x : r) {
+      with_arms += x.arms;
+      skipped += x.kind == RegionKind::Skip;
+    }
+    EXPECT_EQ(r.size(), 409u) << c.name;
+    EXPECT_EQ(with_arms, c.satins_with_arms) << c.name;
+    EXPECT_EQ(skipped, c.skipped) << c.name;
+    EXPECT_EQ(fingerprint(r), c.want) << c.name;
+  }
+}
