@@ -329,7 +329,20 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
     if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
   }
+  for (std::size_t i = 0; i < n; ++i) {
+    const ThreadIndex t = objects[i].object.color;
+    const std::size_t slot = f.thread_slot(t);
+    if (slot == f.threads.size()) {
+      f.threads.push_back(t);
+      f.thread_objects.emplace_back();
+    }
+    f.thread_objects[slot].push_back(i);
+  }
   return f;
+}
+
+std::size_t Facts::thread_slot(ThreadIndex t) const {
+  return static_cast<std::size_t>(std::find(threads.begin(), threads.end(), t) - threads.begin());
 }
 
 namespace {
@@ -434,10 +447,10 @@ bool Predicates::near(Pt p, std::size_t k, double d) const {
 }
 
 double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const {
-  const auto& objects = *objects_;
   std::vector<std::size_t> nearby;
-  for (std::size_t k = 0; k < objects.size(); ++k) {
-    if (objects[k].object.color != c) continue;
+  const std::size_t slot = facts_->thread_slot(c);
+  static const std::vector<std::size_t> no_objects;
+  for (std::size_t k : slot < facts_->thread_objects.size() ? facts_->thread_objects[slot] : no_objects) {
     const BBox& bx = facts_->boxes[k];
     if (bx.min.x <= std::max(a.x, b.x) + 0.3 && bx.max.x >= std::min(a.x, b.x) - 0.3 &&
         bx.min.y <= std::max(a.y, b.y) + 0.3 && bx.max.y >= std::min(a.y, b.y) - 0.3) {

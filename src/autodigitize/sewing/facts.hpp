@@ -73,6 +73,12 @@ struct Facts {
   std::vector<std::vector<Stretch>> outline_stretches;  // segments [from, to) of each outline line
   std::vector<std::vector<Stretch>> ring_stretches;     // of each fill ring, with the segment into `from`
   std::vector<FillEdges> fill_edges;                    // of each object with fill rings
+  // The threads in order of first use and the objects of each, lowest first: questions
+  // about one thread's objects need not pass over all the others.
+  std::vector<ThreadIndex> threads;
+  std::vector<std::vector<std::size_t>> thread_objects;
+  // The position in `threads` of the thread `t`; threads.size() when no object has it.
+  std::size_t thread_slot(ThreadIndex t) const;
 };
 
 Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);

@@ -30,6 +30,12 @@ struct Order {
   std::vector<std::size_t> seq;
   std::vector<std::optional<Pt>> entry;
   double cost = 0.0;
+  // Kept up as the order grows rather than found again at every step: the unplaced
+  // objects whose predecessors are all placed, lowest first, the unplaced objects of
+  // each thread (by its slot in the facts) and the threads with any left.
+  std::vector<std::size_t> ready;
+  std::vector<std::size_t> left;
+  std::size_t waiting = 0;
 };
 
 struct Candidate {
@@ -206,7 +212,11 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
   std::vector<Frame> stack;
   std::vector<bool> is_root(n, false);
   std::uint32_t time = 0;
-  for (std::size_t root = 0; root < n; ++root) {
+  // Roots are taken lowest first among the thread's own objects, as over all of them.
+  const std::size_t slot = ctx.facts.thread_slot(thread);
+  static const std::vector<std::size_t> no_objects;
+  const auto& own = slot < ctx.facts.thread_objects.size() ? ctx.facts.thread_objects[slot] : no_objects;
+  for (std::size_t root : own) {
     if (!free(root) || disc[root] != unseen) continue;
     ++count_;
     disc[root] = low[root] = time++;
@@ -235,7 +245,7 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
     is_root[root] = true;
   }
   // Every object but a root also leaves the piece that holds its parent.
-  for (std::size_t k = 0; k < n; ++k) {
+  for (std::size_t k : own) {
     if (disc[k] != unseen && !is_root[k]) ++cuts_[k];
   }
 }
@@ -283,22 +293,43 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   beam[0].placed.assign(n, false);
   beam[0].seq.reserve(n);
   beam[0].entry.assign(n, std::nullopt);
+  // The objects that name each object among their predecessors: only they can become
+  // ready when it is placed.
+  std::vector<std::vector<std::size_t>> followers(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t x : facts.before[j]) followers[x].push_back(j);
+  }
+  for (auto& f : followers) f.erase(std::unique(f.begin(), f.end()), f.end());
+  const auto all_before_placed = [&](const std::vector<bool>& placed, std::size_t j) {
+    for (std::size_t x : facts.before[j]) {
+      if (!placed[x]) return false;
+    }
+    return true;
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    if (all_before_placed(beam[0].placed, j)) beam[0].ready.push_back(j);
+  }
+  std::vector<std::size_t> slot_of(n);
+  beam[0].left.assign(facts.threads.size(), 0);
+  for (std::size_t t = 0; t < facts.threads.size(); ++t) {
+    for (std::size_t k : facts.thread_objects[t]) slot_of[k] = t;
+    beam[0].left[t] = facts.thread_objects[t].size();
+  }
+  beam[0].waiting = facts.threads.size();
 
-  std::vector<std::size_t> comp;
   const ObjectGrid grid = object_grid(ctx);
+  // The objects whose component of the last thread lies at the needle, for one entry at
+  // a time, and the ones marked so that they can be cleared.
+  std::vector<std::uint8_t> needle(n, 0);
+  std::vector<std::size_t> needle_marked;
+  std::vector<std::size_t> needle_stack;
   for (std::size_t s = 0; s < n; ++s) {
     if (s % 8 == 0 && !progress(0.99f)) return std::nullopt;
     std::vector<Successor> succ;
     for (std::size_t b = 0; b < beam.size(); ++b) {
       const Order& e = beam[b];
       // Ready objects, the preference, the fallback.
-      std::vector<std::size_t> ready;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (e.placed[j]) continue;
-        bool ok = true;
-        for (std::size_t x : facts.before[j]) ok = ok && e.placed[x];
-        if (ok) ready.push_back(j);
-      }
+      const std::vector<std::size_t>& ready = e.ready;
       std::vector<std::size_t> pool = ready;
       if (!e.seq.empty()) {
         const std::size_t last = e.seq.back();
@@ -319,26 +350,42 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
           }
         }
       }
-      // Components of the last thread and which of them lie at the needle.
-      bool have_comp = !e.seq.empty();
-      std::vector<bool> at_needle(n, false);
-      if (have_comp) {
-        label_components(ctx, e.placed, objects[e.seq.back()].object.color, comp);
-        if (e.current) {
-          for (std::size_t k = 0; k < n; ++k) {
-            if (comp[k] == no_label || !facts.fill_rings[k] || at_needle[comp[k]]) continue;
-            if (ctx.preds.near(*e.current, k, 1.0)) at_needle[comp[k]] = true;
+      // The components (through `touching`) of the last thread's unplaced objects that
+      // lie at the needle: those holding an unplaced fill of the thread within 1 mm of
+      // it. Only the fills the grid files at the needle can be, so the components are
+      // grown from them alone.
+      for (std::size_t k : needle_marked) needle[k] = 0;
+      needle_marked.clear();
+      if (!e.seq.empty() && e.current) {
+        const ThreadIndex last_thread = objects[e.seq.back()].object.color;
+        const Pt at = *e.current;
+        const auto free = [&](std::size_t k) { return !e.placed[k] && objects[k].object.color == last_thread; };
+        const auto seed = [&](std::size_t k) {
+          if (needle[k] || !free(k) || !facts.fill_rings[k] || !ctx.preds.near(at, k, 1.0)) return;
+          needle[k] = 1;
+          needle_marked.push_back(k);
+          needle_stack.push_back(k);
+          while (!needle_stack.empty()) {
+            const std::size_t v = needle_stack.back();
+            needle_stack.pop_back();
+            for (std::size_t t : facts.touching[v]) {
+              if (needle[t] || !free(t)) continue;
+              needle[t] = 1;
+              needle_marked.push_back(t);
+              needle_stack.push_back(t);
+            }
           }
+        };
+        if (grid.all || !std::isfinite(at.x) || !std::isfinite(at.y)) {
+          for (std::size_t k = 0; k < n; ++k) seed(k);
+        } else {
+          for (std::size_t k : grid.everywhere) seed(k);
+          for (std::size_t k : grid.cells[grid_row(grid, at.y) * grid.cols + grid_col(grid, at.x)]) seed(k);
         }
       }
       // Threads still waiting, for the estimate: every candidate is unplaced, so its
       // own thread is among them.
-      std::vector<ThreadIndex> waiting;
-      for (std::size_t k = 0; k < n; ++k) {
-        if (e.placed[k]) continue;
-        ThreadIndex t = objects[k].object.color;
-        if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
-      }
+      const std::size_t waiting = e.waiting;
       // One table per thread among the candidates, usually just one.
       std::vector<Estimates> tables;
       const auto table = [&](ThreadIndex t) -> const Estimates& {
@@ -358,14 +405,14 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         TravelCase tc;
         tc.first = e.seq.empty();
         tc.other_thread = !tc.first && o.color != objects[e.seq.back()].object.color;
-        tc.at_needle = !tc.first && !tc.other_thread && comp[k] != no_label && at_needle[comp[k]];
+        tc.at_needle = !tc.first && !tc.other_thread && needle[k] != 0;
         tc.second_pass = second_pass;
         tc.jump = c.jump;
         tc.travel_limit = limit;
         double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
         c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
-        c.estimate = table(o.color).after(k, c.exit, waiting.size() - 1);
+        c.estimate = table(o.color).after(k, c.exit, waiting - 1);
         succ.push_back({e.cost + c.step_cost + c.estimate, c.jump, b, c});
       };
 
@@ -412,7 +459,17 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       if (dup) continue;
       kept.push_back(&x);
       Order o = beam[x.parent];
-      o.placed[x.cand.index] = true;
+      const std::size_t k = x.cand.index;
+      o.placed[k] = true;
+      if (const auto at = std::lower_bound(o.ready.begin(), o.ready.end(), k); at != o.ready.end() && *at == k) {
+        o.ready.erase(at);
+      }
+      for (std::size_t j : followers[k]) {
+        if (o.placed[j] || !all_before_placed(o.placed, j)) continue;
+        const auto at = std::lower_bound(o.ready.begin(), o.ready.end(), j);
+        if (at == o.ready.end() || *at != j) o.ready.insert(at, j);
+      }
+      if (--o.left[slot_of[k]] == 0) --o.waiting;
       o.seq.push_back(x.cand.index);
       o.entry[x.cand.index] = x.cand.entry;
       o.current = x.cand.exit;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <limits>
@@ -448,6 +449,65 @@ TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
       EXPECT_EQ(r->entry[0].has_value(), c.reversed) << c.column << c.reverse_any << beam;
       if (c.reversed && r->entry[0]) {
         EXPECT_EQ(*r->entry[0], (geom::Pt{10, 0}));
+      }
+    }
+  }
+}
+
+// A pile of 60 fills, run paths and two-ended columns in four threads over overlapping
+// regions, some covering earlier ones, ordered by every setting of both passes: the
+// orders and forced entries must stay exactly those the search has always given, so a
+// faster search that changes any choice fails here.
+TEST(SewingSearch, PileOrdersArePinned) {
+  Maker mk;
+  std::vector<EmbObject> list;
+  std::vector<Sewable> objects;
+  for (std::size_t i = 0; i < 60; ++i) {
+    const double x = static_cast<double>(i % 8) * 5.5 + std::fmod(static_cast<double>(i) * 1.3, 1.7);
+    const double y = static_cast<double>(i / 8) * 5.0 + std::fmod(static_cast<double>(i) * 0.7, 1.9);
+    const ThreadIndex t{(i * 5 / 7) % 4};
+    EmbObject o = i % 6 == 5   ? mk.line(x, y, x + 8.0, y + 3.0, t)
+                  : i % 9 == 4 ? mk.two_ended(true, x, x + 6.0, y + 1.0, t)
+                               : mk.fill(x, y, x + 6.2, y + 5.6, t);
+    Sewable s{std::move(o), {}, i % 11 == 10 ? std::nullopt : std::optional<std::size_t>(i / 4)};
+    // Every seventh covers the one two before it, so the sew-before lists have entries.
+    if (i % 7 == 6) s.with = {objects[i - 2].object.id};
+    objects.push_back(std::move(s));
+  }
+  // limit, pass, setting
+  const std::uint64_t expected[2][2][5] = {
+      {{10914728766726695174ull, 4238626095647133281ull, 2341126508221204813ull, 12694736620793852471ull, 8709247212827942289ull},
+       {10914728766726695174ull, 4238626095647133281ull, 2341126508221204813ull, 12694736620793852471ull, 8709247212827942289ull}},
+      {{10914728766726695174ull, 7272348670296931170ull, 2341126508221204813ull, 17331408835254464504ull, 8709247212827942289ull},
+       {10914728766726695174ull, 7272348670296931170ull, 2341126508221204813ull, 17331408835254464504ull, 8709247212827942289ull}}};
+  const SearchSetting settings[] = {{1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {3, true, true}};
+  for (std::size_t l = 0; l < 2; ++l) {
+    const double limit = l == 0 ? 3.0 : 1.5;
+    const Facts f = object_facts(objects, limit);
+    const Context ctx{objects, f, Predicates(objects, f), limit};
+    Progress go = always();
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+      for (std::size_t k = 0; k < std::size(settings); ++k) {
+        auto r = search_run(ctx, settings[k], pass == 1, go);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->seq.size(), objects.size());
+        // FNV-1a over the order and the bits of every forced entry.
+        std::uint64_t h = 14695981039346656037ull;
+        const auto mix = [&](std::uint64_t v) {
+          for (int b = 0; b < 8; ++b) {
+            h ^= (v >> (8 * b)) & 0xffu;
+            h *= 1099511628211ull;
+          }
+        };
+        for (std::size_t v : r->seq) mix(v);
+        for (const auto& e : r->entry) {
+          mix(e ? 1u : 0u);
+          if (e) {
+            mix(std::bit_cast<std::uint64_t>(e->x));
+            mix(std::bit_cast<std::uint64_t>(e->y));
+          }
+        }
+        EXPECT_EQ(h, expected[l][pass][k]) << "limit " << limit << " pass " << pass << " setting " << k;
       }
     }
   }
