@@ -28,7 +28,12 @@ struct Order {
   std::optional<Pt> current;
   std::vector<bool> placed;
   std::vector<std::size_t> seq;
-  std::vector<std::optional<Pt>> entry;
+  // The entries forced so far, in the order placed: few objects are reversed, so a
+  // child copies these rather than an entry for every object.
+  std::vector<std::pair<std::size_t, Pt>> forced;
+  // A sum of one random word per placed object, so that two orders with different
+  // placed sets are mostly told apart without comparing the sets.
+  std::uint64_t placed_key = 0;
   double cost = 0.0;
   // Kept up as the order grows rather than found again at every step: the unplaced
   // objects whose predecessors are all placed, lowest first, the unplaced objects of
@@ -292,7 +297,17 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   std::vector<Order> beam(1);
   beam[0].placed.assign(n, false);
   beam[0].seq.reserve(n);
-  beam[0].entry.assign(n, std::nullopt);
+  std::vector<std::uint64_t> placed_word(n);
+  {
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;  // splitmix64: fixed words, the same every run
+    for (auto& w : placed_word) {
+      x += 0x9e3779b97f4a7c15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      w = z ^ (z >> 31);
+    }
+  }
   // The objects that name each object among their predecessors: only they can become
   // ready when it is placed.
   std::vector<std::vector<std::size_t>> followers(n);
@@ -451,7 +466,9 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       bool dup = false;
       for (const Successor* y : kept) {
         if (y->cand.index != x.cand.index || y->cand.entry.has_value() != x.cand.entry.has_value()) continue;
-        if (y->parent == x.parent || beam[y->parent].placed == beam[x.parent].placed) {
+        const Order& py = beam[y->parent];
+        const Order& px = beam[x.parent];
+        if (y->parent == x.parent || (py.placed_key == px.placed_key && py.placed == px.placed)) {
           dup = true;
           break;
         }
@@ -471,7 +488,8 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       }
       if (--o.left[slot_of[k]] == 0) --o.waiting;
       o.seq.push_back(x.cand.index);
-      o.entry[x.cand.index] = x.cand.entry;
+      if (x.cand.entry) o.forced.emplace_back(k, *x.cand.entry);
+      o.placed_key += placed_word[k];
       o.current = x.cand.exit;
       o.cost += x.cand.step_cost;
       next.push_back(std::move(o));
@@ -482,7 +500,9 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   for (const Order& o : beam) {
     if (zorl::core::total_less(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
   }
-  return RunResult{best->seq, best->entry};
+  std::vector<std::optional<Pt>> entry(n);
+  for (const auto& [k, p] : best->forced) entry[k] = p;
+  return RunResult{best->seq, std::move(entry)};
 }
 
 // ---- run refinement ----
@@ -783,12 +803,28 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
   const auto& objects = ctx.objects;
   const auto& facts = ctx.facts;
   auto thread = [&](std::size_t k) { return objects[k].object.color; };
-  auto ties = [&](std::size_t y, std::size_t x) {
-    const auto& b = facts.before[y];
+  // y is tied to x when x is among its predecessors without abutting it. A block may
+  // pass a stretch when none of its objects is tied to one in the stretch: asked through
+  // every object's own ties and the positions in the sequence rather than pair by pair.
+  std::vector<std::vector<std::size_t>> tied(objects.size());
+  for (std::size_t y = 0; y < objects.size(); ++y) {
     const auto& a = facts.abutting[y];
-    return std::find(b.begin(), b.end(), x) != b.end() && std::find(a.begin(), a.end(), x) == a.end();
+    for (std::size_t x : facts.before[y]) {
+      if (std::find(a.begin(), a.end(), x) == a.end()) tied[y].push_back(x);
+    }
+  }
+  std::vector<std::size_t> pos(objects.size(), std::numeric_limits<std::size_t>::max());
+  // Whether an object at a position in [from, to) is tied to one at a position in [lo, hi).
+  const auto tied_across = [&](std::size_t from, std::size_t to, std::size_t lo, std::size_t hi) {
+    for (std::size_t y = from; y < to; ++y) {
+      for (std::size_t x : tied[seq[y]]) {
+        if (pos[x] >= lo && pos[x] < hi) return true;
+      }
+    }
+    return false;
   };
   for (;;) {
+    for (std::size_t i = 0; i < seq.size(); ++i) pos[seq[i]] = i;
     std::vector<std::pair<std::size_t, std::size_t>> blocks;
     for (std::size_t i = 0; i < seq.size();) {
       std::size_t j = i + 1;
@@ -802,10 +838,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
         if (thread(seq[blocks[a].first]) != thread(seq[blocks[b].first])) continue;
         auto [a0, a1] = blocks[a];
         auto [b0, b1] = blocks[b];
-        bool up = true;
-        for (std::size_t y = b0; y < b1 && up; ++y) {
-          for (std::size_t x = a1; x < b0 && up; ++x) up = !ties(seq[y], seq[x]);
-        }
+        const bool up = !tied_across(b0, b1, a1, b0);
         std::vector<std::size_t> out(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(a0));
         auto append = [&](std::size_t from, std::size_t to) {
           out.insert(out.end(), seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
@@ -815,10 +848,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
           append(b0, b1);
           append(a1, b0);
         } else {
-          bool down = true;
-          for (std::size_t z = a1; z < b0 && down; ++z) {
-            for (std::size_t x = a0; x < a1 && down; ++x) down = !ties(seq[z], seq[x]);
-          }
+          const bool down = !tied_across(a1, b0, a0, a1);
           if (!down) continue;
           append(a1, b0);
           append(a0, a1);
