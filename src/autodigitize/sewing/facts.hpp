@@ -55,6 +55,14 @@ struct FillEdge {
 struct FillEdges {
   std::vector<FillEdge> by_lo;
   std::vector<std::uint32_t> by_hi;
+  // The edges (by their place in by_lo) filed by the bands of y they span, so that a
+  // sweep can start at its first point without passing over every edge below it. No
+  // bands for few edges or where filing would take too much.
+  double band_from = 0.0;
+  double band_to = 0.0;
+  double band_height = 0.0;
+  std::vector<std::vector<std::uint32_t>> bands;
+  std::size_t band(double y) const;
 };
 FillEdges fill_edges(const Rings& rings);
 

@@ -259,6 +259,51 @@ TEST(SewingPredicates, ExposedTravelOverStarsAndHolesMatchesEverySample) {
   }
 }
 
+TEST(SewingPredicates, ExposedOverFillsOfManyEdgesMatchesEverySample) {
+  // Wavy bands of 400 points a ring, filed in bands of y so that a sweep starts where
+  // its first sample lies, and a wavy ring with a hole: travels rising, falling, flat and
+  // upright that start inside, below, above and between them, and ones that only
+  // graze a band's top or bottom.
+  Maker mk;
+  std::vector<EmbObject> list;
+  for (int b = 0; b < 3; ++b) {
+    const double y0 = 4.0 * b;
+    std::vector<Node> ring;
+    for (int i = 0; i <= 200; ++i) ring.push_back(Node::corner({i * 0.25, y0 + 0.8 * std::sin(i * 0.3)}));
+    for (int i = 200; i >= 0; --i) ring.push_back(Node::corner({i * 0.25, y0 + 2.5 + 0.8 * std::sin(i * 0.3)}));
+    list.push_back(mk.take(design::Area{{ring}}, Style::Tatami, A));
+  }
+  std::vector<Node> blob, hole;
+  for (int i = 0; i < 160; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 160.0;
+    const double r = 6.0 + 0.7 * std::sin(9.0 * a);
+    blob.push_back(Node::corner({30 + r * std::cos(a), 22 + r * std::sin(a)}));
+    if (i % 8 == 0) hole.push_back(Node::corner({30 + 2.0 * std::cos(-a), 22 + 2.0 * std::sin(-a)}));
+  }
+  list.push_back(mk.take(design::Area{{blob, hole}}, Style::Tatami, A));
+  auto objects = wrap(std::move(list));
+  const Facts f = object_facts(objects, 3.0);
+  for (std::size_t k = 0; k < objects.size(); ++k) ASSERT_FALSE(f.fill_edges[k].bands.empty()) << k;
+  const Predicates p(objects, f);
+  const std::vector<std::vector<bool>> sewn{{false, false, false, false}, {true, false, true, false}, {true, true, true, true}};
+  std::vector<std::pair<Pt, Pt>> travels{{{10, -2}, {12, 14}}, {{12, 14}, {10, -2}}, {{0, 1.2}, {50, 1.3}},
+                                         {{25, 1.0}, {26, 9.5}}, {{26, 9.5}, {25, 1.0}}, {{5, -0.8}, {45, -0.75}},
+                                         {{5, 11.3}, {45, 11.3}}, {{30, 13}, {30, 31}}, {{30, 31}, {30, 13}},
+                                         {{22, 22}, {38, 22.4}}, {{31, 22}, {31, 27.9}}, {{24, 16}, {36, 28}}};
+  for (int i = 0; i < 16; ++i) {  // short travels starting at every height through the bands
+    const double y = -1.5 + 0.9 * i;
+    travels.push_back({{3.0 + 2.7 * i, y}, {4.0 + 2.7 * i, y + (i % 2 ? 2.6 : -2.6)}});
+  }
+  for (const auto& [from, to] : travels) {
+    for (const auto& done : sewn) {
+      for (const std::size_t target : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        EXPECT_DOUBLE_EQ(p.exposed(from, to, done, A, target), exposed_by_sample(objects, f, p, from, to, done, A, target))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
+    }
+  }
+}
+
 TEST(SewingPredicates, ExposedTravelWeights) {
   Maker mk;
   auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
