@@ -329,6 +329,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
     if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
   }
+  f.thread_place.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const ThreadIndex t = objects[i].object.color;
     const std::size_t slot = f.thread_slot(t);
@@ -336,6 +337,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
       f.threads.push_back(t);
       f.thread_objects.emplace_back();
     }
+    f.thread_place[i] = f.thread_objects[slot].size();
     f.thread_objects[slot].push_back(i);
   }
   return f;

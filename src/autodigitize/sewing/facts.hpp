@@ -85,6 +85,7 @@ struct Facts {
   // about one thread's objects need not pass over all the others.
   std::vector<ThreadIndex> threads;
   std::vector<std::vector<std::size_t>> thread_objects;
+  std::vector<std::size_t> thread_place;  // each object's place among its thread's
   // The position in `threads` of the thread `t`; threads.size() when no object has it.
   std::size_t thread_slot(ThreadIndex t) const;
 };

@@ -199,8 +199,14 @@ ObjectGrid object_grid(const Context& ctx) {
 
 Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vector<bool>& placed, ThreadIndex thread)
     : ctx_(&ctx), grid_(&grid), placed_(&placed), thread_(thread) {
-  const std::size_t n = ctx.objects.size();
   const auto free = [&](std::size_t k) { return !placed[k] && ctx.objects[k].object.color == thread; };
+  // Roots are taken lowest first among the thread's own objects, as over all of them;
+  // every table is kept by an object's place among them.
+  const std::size_t slot = ctx.facts.thread_slot(thread);
+  static const std::vector<std::size_t> no_objects;
+  const auto& own = slot < ctx.facts.thread_objects.size() ? ctx.facts.thread_objects[slot] : no_objects;
+  const auto& place = ctx.facts.thread_place;
+  const std::size_t n = own.size();
   // Depth-first over the free objects with an explicit stack: discovery order and the
   // lowest discovery reachable tell, for every object, how many pieces its component
   // falls into without it (the root: its children; any other: one more than the
@@ -210,28 +216,26 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
   std::vector<std::uint32_t> low(n, 0);
   cuts_.assign(n, 0);
   struct Frame {
-    std::size_t v;
+    std::size_t v;  // places among the thread's objects
     std::size_t parent;
     std::size_t next = 0;  // the next touching entry to look at
   };
   std::vector<Frame> stack;
   std::vector<bool> is_root(n, false);
   std::uint32_t time = 0;
-  // Roots are taken lowest first among the thread's own objects, as over all of them.
-  const std::size_t slot = ctx.facts.thread_slot(thread);
-  static const std::vector<std::size_t> no_objects;
-  const auto& own = slot < ctx.facts.thread_objects.size() ? ctx.facts.thread_objects[slot] : no_objects;
-  for (std::size_t root : own) {
-    if (!free(root) || disc[root] != unseen) continue;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!free(own[r]) || disc[r] != unseen) continue;
     ++count_;
-    disc[root] = low[root] = time++;
-    stack.push_back({root, root});
+    disc[r] = low[r] = time++;
+    stack.push_back({r, r});
     while (!stack.empty()) {
       Frame& f = stack.back();
-      const auto& touching = ctx.facts.touching[f.v];
+      const auto& touching = ctx.facts.touching[own[f.v]];
       if (f.next < touching.size()) {
-        const std::size_t u = touching[f.next++];
-        if (!free(u) || u == f.parent) continue;
+        const std::size_t t = touching[f.next++];
+        if (!free(t)) continue;
+        const std::size_t u = place[t];
+        if (u == f.parent) continue;
         if (disc[u] == unseen) {
           disc[u] = low[u] = time++;
           stack.push_back({u, f.v});
@@ -245,12 +249,12 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
       stack.pop_back();
       if (stack.empty()) break;
       low[parent] = std::min(low[parent], low[v]);
-      if (parent == root || low[v] >= disc[parent]) ++cuts_[parent];
+      if (parent == r || low[v] >= disc[parent]) ++cuts_[parent];
     }
-    is_root[root] = true;
+    is_root[r] = true;
   }
   // Every object but a root also leaves the piece that holds its parent.
-  for (std::size_t k : own) {
+  for (std::size_t k = 0; k < n; ++k) {
     if (disc[k] != unseen && !is_root[k]) ++cuts_[k];
   }
 }
@@ -258,7 +262,8 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
 double Estimates::after(std::size_t k, Pt exit, std::size_t other_threads) const {
   const Context& ctx = *ctx_;
   const std::vector<bool>& placed = *placed_;
-  const std::size_t count = count_ - 1 + cuts_[k];
+  const std::size_t count =
+      count_ - 1 + (ctx.objects[k].object.color == thread_ ? cuts_[ctx.facts.thread_place[k]] : std::uint32_t{0});
   const auto at_exit = [&](std::size_t j) {
     if (j == k || placed[j] || ctx.objects[j].object.color != thread_) return false;
     const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
