@@ -501,7 +501,7 @@ TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
 
 // A pile of 60 fills, run paths and two-ended columns in four threads over overlapping
 // regions, some covering earlier ones, ordered by every setting of both passes: the
-// orders and forced entries must stay exactly those the search has always given, so a
+// orders, forced entries and merged blocks must stay exactly those the search has always given, so a
 // faster search that changes any choice fails here.
 TEST(SewingSearch, PileOrdersArePinned) {
   Maker mk;
@@ -521,10 +521,10 @@ TEST(SewingSearch, PileOrdersArePinned) {
   }
   // limit, pass, setting
   const std::uint64_t expected[2][2][5] = {
-      {{10914728766726695174ull, 4238626095647133281ull, 2341126508221204813ull, 12694736620793852471ull, 8709247212827942289ull},
-       {10914728766726695174ull, 4238626095647133281ull, 2341126508221204813ull, 12694736620793852471ull, 8709247212827942289ull}},
-      {{10914728766726695174ull, 7272348670296931170ull, 2341126508221204813ull, 17331408835254464504ull, 8709247212827942289ull},
-       {10914728766726695174ull, 7272348670296931170ull, 2341126508221204813ull, 17331408835254464504ull, 8709247212827942289ull}}};
+      {{3444486816027116166ull, 9688743691856359745ull, 9572871100359302893ull, 17553824258052497591ull, 7224029596223582193ull},
+       {3444486816027116166ull, 9688743691856359745ull, 9572871100359302893ull, 17553824258052497591ull, 7224029596223582193ull}},
+      {{3444486816027116166ull, 9113774569888890210ull, 9572871100359302893ull, 15815180290511410072ull, 7224029596223582193ull},
+       {3444486816027116166ull, 9113774569888890210ull, 9572871100359302893ull, 15815180290511410072ull, 7224029596223582193ull}}};
   const SearchSetting settings[] = {{1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {3, true, true}};
   for (std::size_t l = 0; l < 2; ++l) {
     const double limit = l == 0 ? 3.0 : 1.5;
@@ -545,6 +545,10 @@ TEST(SewingSearch, PileOrdersArePinned) {
           }
         };
         for (std::size_t v : r->seq) mix(v);
+        // The blocks of one thread pulled together as well.
+        std::vector<std::size_t> merged = r->seq;
+        merge_blocks(ctx, merged);
+        for (std::size_t v : merged) mix(v);
         for (const auto& e : r->entry) {
           mix(e ? 1u : 0u);
           if (e) {
