@@ -4,6 +4,7 @@
 // logo with six colours and a word.
 #include <benchmark/benchmark.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -55,14 +56,33 @@ void BM_GroupByThread(benchmark::State& state) {
   const auto made = pile(static_cast<std::size_t>(state.range(0)), state.range(1) != 0);
   ad::Progress go = [](float) { return true; };
   std::size_t candidates = 0;
+  double fingerprint = 0.0;
   for (auto _ : state) {
     auto g = ad::sewing::group_by_thread(made, 3.0, go);
     candidates = g ? g->candidates.size() : 0;
     benchmark::DoNotOptimize(candidates);
+    // A fingerprint of every candidate's order and forced entries, so that runs of two
+    // builds can be told to give the same result.
+    std::uint64_t h = 14695981039346656037ull;
+    const auto mix = [&](std::uint64_t v) {
+      h ^= v;
+      h *= 1099511628211ull;
+    };
+    if (g) {
+      for (const auto& list : g->candidates) {
+        for (const auto& o : list) {
+          mix(o.id.value);
+          mix(o.seq.entry ? std::bit_cast<std::uint64_t>(o.seq.entry->x) ^ std::bit_cast<std::uint64_t>(o.seq.entry->y) : 7u);
+          mix(o.seq.branch ? 1u : 0u);
+        }
+      }
+    }
+    fingerprint = static_cast<double>(h % 1000000007ull);
   }
   state.counters["candidates"] = static_cast<double>(candidates);
+  state.counters["fingerprint"] = fingerprint;
 }
-BENCHMARK(BM_GroupByThread)->Args({50, 1})->Args({150, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GroupByThread)->Args({50, 1})->Args({150, 1})->Args({300, 1})->Args({300, 0})->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 tavelo::image::RgbaImage logo(std::uint32_t n) {
   tavelo::image::RgbaImage img{n, n, std::vector<std::uint8_t>(std::size_t{n} * n * 4, 255)};

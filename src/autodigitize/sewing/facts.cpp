@@ -329,7 +329,22 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
     if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
   }
+  f.thread_place.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ThreadIndex t = objects[i].object.color;
+    const std::size_t slot = f.thread_slot(t);
+    if (slot == f.threads.size()) {
+      f.threads.push_back(t);
+      f.thread_objects.emplace_back();
+    }
+    f.thread_place[i] = f.thread_objects[slot].size();
+    f.thread_objects[slot].push_back(i);
+  }
   return f;
+}
+
+std::size_t Facts::thread_slot(ThreadIndex t) const {
+  return static_cast<std::size_t>(std::find(threads.begin(), threads.end(), t) - threads.begin());
 }
 
 namespace {
@@ -372,6 +387,26 @@ class RingSweep {
 
   bool inside(Pt p) {
     const std::size_t count = edges_.by_lo.size();
+    if (!started_) {
+      started_ = true;
+      // The edges that span the first point are those its band holds that span it, and
+      // those left to join are the ones the plain walk would meet after it.
+      if (!edges_.bands.empty() && p.y >= edges_.band_from && p.y <= edges_.band_to) {
+        for (const std::uint32_t i : edges_.bands[edges_.band(p.y)]) {
+          const FillEdge& e = edges_.by_lo[i];
+          if (e.lo <= p.y && e.hi > p.y) active_.push_back(&e);
+        }
+        if (rising_) {
+          next_ = static_cast<std::size_t>(
+              std::partition_point(edges_.by_lo.begin(), edges_.by_lo.end(), [&](const FillEdge& e) { return e.lo <= p.y; }) -
+              edges_.by_lo.begin());
+        } else {
+          next_ = static_cast<std::size_t>(std::partition_point(edges_.by_hi.begin(), edges_.by_hi.end(),
+                                                                [&](std::uint32_t i) { return edges_.by_lo[i].hi > p.y; }) -
+                                           edges_.by_hi.begin());
+        }
+      }
+    }
     if (rising_) {
       for (; next_ < count && edges_.by_lo[next_].lo <= p.y; ++next_) {
         if (edges_.by_lo[next_].hi > p.y) active_.push_back(&edges_.by_lo[next_]);
@@ -403,6 +438,7 @@ class RingSweep {
   const FillEdges& edges_;
   bool rising_;
   std::size_t next_ = 0;
+  bool started_ = false;
   std::vector<const FillEdge*> active_;
 };
 
@@ -423,7 +459,35 @@ FillEdges fill_edges(const Rings& rings) {
   for (std::size_t i = 0; i < out.by_hi.size(); ++i) out.by_hi[i] = static_cast<std::uint32_t>(i);
   std::sort(out.by_hi.begin(), out.by_hi.end(),
             [&](std::uint32_t a, std::uint32_t b) { return out.by_lo[a].hi > out.by_lo[b].hi; });
+  const std::size_t count = out.by_lo.size();
+  if (count < 64) return out;
+  const double from = out.by_lo.front().lo, to = out.by_lo[out.by_hi.front()].hi;
+  if (!(std::isfinite(from) && std::isfinite(to) && to > from)) return out;
+  const std::size_t bands = std::min<std::size_t>(count / 4, 4096);
+  out.band_from = from;
+  out.band_to = to;
+  out.band_height = (to - from) / static_cast<double>(bands);
+  if (!(out.band_height > 0.0)) return out;
+  out.bands.assign(bands, {});
+  std::size_t filed = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t b0 = out.band(out.by_lo[i].lo), b1 = out.band(out.by_lo[i].hi);
+    filed += b1 - b0 + 1;
+    if (filed > 16 * count) {
+      out.bands.clear();
+      return out;
+    }
+    for (std::size_t b = b0; b <= b1; ++b) out.bands[b].push_back(static_cast<std::uint32_t>(i));
+  }
   return out;
+}
+
+// Division by a positive height and floor never reverse an order, so an edge spanning
+// y is filed in the band of y.
+std::size_t FillEdges::band(double y) const {
+  const double at = std::floor((y - band_from) / band_height);
+  if (!(at > 0.0)) return 0;
+  return std::min(static_cast<std::size_t>(at), bands.size() - 1);
 }
 
 bool Predicates::near(Pt p, std::size_t k, double d) const {
@@ -434,10 +498,10 @@ bool Predicates::near(Pt p, std::size_t k, double d) const {
 }
 
 double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const {
-  const auto& objects = *objects_;
   std::vector<std::size_t> nearby;
-  for (std::size_t k = 0; k < objects.size(); ++k) {
-    if (objects[k].object.color != c) continue;
+  const std::size_t slot = facts_->thread_slot(c);
+  static const std::vector<std::size_t> no_objects;
+  for (std::size_t k : slot < facts_->thread_objects.size() ? facts_->thread_objects[slot] : no_objects) {
     const BBox& bx = facts_->boxes[k];
     if (bx.min.x <= std::max(a.x, b.x) + 0.3 && bx.max.x >= std::min(a.x, b.x) - 0.3 &&
         bx.min.y <= std::max(a.y, b.y) + 0.3 && bx.max.y >= std::min(a.y, b.y) - 0.3) {

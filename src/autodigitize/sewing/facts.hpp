@@ -55,6 +55,14 @@ struct FillEdge {
 struct FillEdges {
   std::vector<FillEdge> by_lo;
   std::vector<std::uint32_t> by_hi;
+  // The edges (by their place in by_lo) filed by the bands of y they span, so that a
+  // sweep can start at its first point without passing over every edge below it. No
+  // bands for few edges or where filing would take too much.
+  double band_from = 0.0;
+  double band_to = 0.0;
+  double band_height = 0.0;
+  std::vector<std::vector<std::uint32_t>> bands;
+  std::size_t band(double y) const;
 };
 FillEdges fill_edges(const Rings& rings);
 
@@ -73,6 +81,13 @@ struct Facts {
   std::vector<std::vector<Stretch>> outline_stretches;  // segments [from, to) of each outline line
   std::vector<std::vector<Stretch>> ring_stretches;     // of each fill ring, with the segment into `from`
   std::vector<FillEdges> fill_edges;                    // of each object with fill rings
+  // The threads in order of first use and the objects of each, lowest first: questions
+  // about one thread's objects need not pass over all the others.
+  std::vector<ThreadIndex> threads;
+  std::vector<std::vector<std::size_t>> thread_objects;
+  std::vector<std::size_t> thread_place;  // each object's place among its thread's
+  // The position in `threads` of the thread `t`; threads.size() when no object has it.
+  std::size_t thread_slot(ThreadIndex t) const;
 };
 
 Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);

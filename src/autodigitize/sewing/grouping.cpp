@@ -28,8 +28,19 @@ struct Order {
   std::optional<Pt> current;
   std::vector<bool> placed;
   std::vector<std::size_t> seq;
-  std::vector<std::optional<Pt>> entry;
+  // The entries forced so far, in the order placed: few objects are reversed, so a
+  // child copies these rather than an entry for every object.
+  std::vector<std::pair<std::size_t, Pt>> forced;
+  // A sum of one random word per placed object, so that two orders with different
+  // placed sets are mostly told apart without comparing the sets.
+  std::uint64_t placed_key = 0;
   double cost = 0.0;
+  // Kept up as the order grows rather than found again at every step: the unplaced
+  // objects whose predecessors are all placed, lowest first, the unplaced objects of
+  // each thread (by its slot in the facts) and the threads with any left.
+  std::vector<std::size_t> ready;
+  std::vector<std::size_t> left;
+  std::size_t waiting = 0;
 };
 
 struct Candidate {
@@ -188,8 +199,14 @@ ObjectGrid object_grid(const Context& ctx) {
 
 Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vector<bool>& placed, ThreadIndex thread)
     : ctx_(&ctx), grid_(&grid), placed_(&placed), thread_(thread) {
-  const std::size_t n = ctx.objects.size();
   const auto free = [&](std::size_t k) { return !placed[k] && ctx.objects[k].object.color == thread; };
+  // Roots are taken lowest first among the thread's own objects, as over all of them;
+  // every table is kept by an object's place among them.
+  const std::size_t slot = ctx.facts.thread_slot(thread);
+  static const std::vector<std::size_t> no_objects;
+  const auto& own = slot < ctx.facts.thread_objects.size() ? ctx.facts.thread_objects[slot] : no_objects;
+  const auto& place = ctx.facts.thread_place;
+  const std::size_t n = own.size();
   // Depth-first over the free objects with an explicit stack: discovery order and the
   // lowest discovery reachable tell, for every object, how many pieces its component
   // falls into without it (the root: its children; any other: one more than the
@@ -199,24 +216,26 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
   std::vector<std::uint32_t> low(n, 0);
   cuts_.assign(n, 0);
   struct Frame {
-    std::size_t v;
+    std::size_t v;  // places among the thread's objects
     std::size_t parent;
     std::size_t next = 0;  // the next touching entry to look at
   };
   std::vector<Frame> stack;
   std::vector<bool> is_root(n, false);
   std::uint32_t time = 0;
-  for (std::size_t root = 0; root < n; ++root) {
-    if (!free(root) || disc[root] != unseen) continue;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (!free(own[r]) || disc[r] != unseen) continue;
     ++count_;
-    disc[root] = low[root] = time++;
-    stack.push_back({root, root});
+    disc[r] = low[r] = time++;
+    stack.push_back({r, r});
     while (!stack.empty()) {
       Frame& f = stack.back();
-      const auto& touching = ctx.facts.touching[f.v];
+      const auto& touching = ctx.facts.touching[own[f.v]];
       if (f.next < touching.size()) {
-        const std::size_t u = touching[f.next++];
-        if (!free(u) || u == f.parent) continue;
+        const std::size_t t = touching[f.next++];
+        if (!free(t)) continue;
+        const std::size_t u = place[t];
+        if (u == f.parent) continue;
         if (disc[u] == unseen) {
           disc[u] = low[u] = time++;
           stack.push_back({u, f.v});
@@ -230,9 +249,9 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
       stack.pop_back();
       if (stack.empty()) break;
       low[parent] = std::min(low[parent], low[v]);
-      if (parent == root || low[v] >= disc[parent]) ++cuts_[parent];
+      if (parent == r || low[v] >= disc[parent]) ++cuts_[parent];
     }
-    is_root[root] = true;
+    is_root[r] = true;
   }
   // Every object but a root also leaves the piece that holds its parent.
   for (std::size_t k = 0; k < n; ++k) {
@@ -243,7 +262,8 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
 double Estimates::after(std::size_t k, Pt exit, std::size_t other_threads) const {
   const Context& ctx = *ctx_;
   const std::vector<bool>& placed = *placed_;
-  const std::size_t count = count_ - 1 + cuts_[k];
+  const std::size_t count =
+      count_ - 1 + (ctx.objects[k].object.color == thread_ ? cuts_[ctx.facts.thread_place[k]] : std::uint32_t{0});
   const auto at_exit = [&](std::size_t j) {
     if (j == k || placed[j] || ctx.objects[j].object.color != thread_) return false;
     const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
@@ -282,23 +302,54 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   std::vector<Order> beam(1);
   beam[0].placed.assign(n, false);
   beam[0].seq.reserve(n);
-  beam[0].entry.assign(n, std::nullopt);
+  std::vector<std::uint64_t> placed_word(n);
+  {
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;  // splitmix64: fixed words, the same every run
+    for (auto& w : placed_word) {
+      x += 0x9e3779b97f4a7c15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      w = z ^ (z >> 31);
+    }
+  }
+  // The objects that name each object among their predecessors: only they can become
+  // ready when it is placed.
+  std::vector<std::vector<std::size_t>> followers(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t x : facts.before[j]) followers[x].push_back(j);
+  }
+  for (auto& f : followers) f.erase(std::unique(f.begin(), f.end()), f.end());
+  const auto all_before_placed = [&](const std::vector<bool>& placed, std::size_t j) {
+    for (std::size_t x : facts.before[j]) {
+      if (!placed[x]) return false;
+    }
+    return true;
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    if (all_before_placed(beam[0].placed, j)) beam[0].ready.push_back(j);
+  }
+  std::vector<std::size_t> slot_of(n);
+  beam[0].left.assign(facts.threads.size(), 0);
+  for (std::size_t t = 0; t < facts.threads.size(); ++t) {
+    for (std::size_t k : facts.thread_objects[t]) slot_of[k] = t;
+    beam[0].left[t] = facts.thread_objects[t].size();
+  }
+  beam[0].waiting = facts.threads.size();
 
-  std::vector<std::size_t> comp;
   const ObjectGrid grid = object_grid(ctx);
+  // The objects whose component of the last thread lies at the needle, for one entry at
+  // a time, and the ones marked so that they can be cleared.
+  std::vector<std::uint8_t> needle(n, 0);
+  std::vector<std::size_t> needle_marked;
+  std::vector<std::size_t> needle_stack;
   for (std::size_t s = 0; s < n; ++s) {
     if (s % 8 == 0 && !progress(0.99f)) return std::nullopt;
     std::vector<Successor> succ;
     for (std::size_t b = 0; b < beam.size(); ++b) {
       const Order& e = beam[b];
       // Ready objects, the preference, the fallback.
-      std::vector<std::size_t> ready;
-      for (std::size_t j = 0; j < n; ++j) {
-        if (e.placed[j]) continue;
-        bool ok = true;
-        for (std::size_t x : facts.before[j]) ok = ok && e.placed[x];
-        if (ok) ready.push_back(j);
-      }
+      const std::vector<std::size_t>& ready = e.ready;
       std::vector<std::size_t> pool = ready;
       if (!e.seq.empty()) {
         const std::size_t last = e.seq.back();
@@ -319,26 +370,42 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
           }
         }
       }
-      // Components of the last thread and which of them lie at the needle.
-      bool have_comp = !e.seq.empty();
-      std::vector<bool> at_needle(n, false);
-      if (have_comp) {
-        label_components(ctx, e.placed, objects[e.seq.back()].object.color, comp);
-        if (e.current) {
-          for (std::size_t k = 0; k < n; ++k) {
-            if (comp[k] == no_label || !facts.fill_rings[k] || at_needle[comp[k]]) continue;
-            if (ctx.preds.near(*e.current, k, 1.0)) at_needle[comp[k]] = true;
+      // The components (through `touching`) of the last thread's unplaced objects that
+      // lie at the needle: those holding an unplaced fill of the thread within 1 mm of
+      // it. Only the fills the grid files at the needle can be, so the components are
+      // grown from them alone.
+      for (std::size_t k : needle_marked) needle[k] = 0;
+      needle_marked.clear();
+      if (!e.seq.empty() && e.current) {
+        const ThreadIndex last_thread = objects[e.seq.back()].object.color;
+        const Pt at = *e.current;
+        const auto free = [&](std::size_t k) { return !e.placed[k] && objects[k].object.color == last_thread; };
+        const auto seed = [&](std::size_t k) {
+          if (needle[k] || !free(k) || !facts.fill_rings[k] || !ctx.preds.near(at, k, 1.0)) return;
+          needle[k] = 1;
+          needle_marked.push_back(k);
+          needle_stack.push_back(k);
+          while (!needle_stack.empty()) {
+            const std::size_t v = needle_stack.back();
+            needle_stack.pop_back();
+            for (std::size_t t : facts.touching[v]) {
+              if (needle[t] || !free(t)) continue;
+              needle[t] = 1;
+              needle_marked.push_back(t);
+              needle_stack.push_back(t);
+            }
           }
+        };
+        if (grid.all || !std::isfinite(at.x) || !std::isfinite(at.y)) {
+          for (std::size_t k = 0; k < n; ++k) seed(k);
+        } else {
+          for (std::size_t k : grid.everywhere) seed(k);
+          for (std::size_t k : grid.cells[grid_row(grid, at.y) * grid.cols + grid_col(grid, at.x)]) seed(k);
         }
       }
       // Threads still waiting, for the estimate: every candidate is unplaced, so its
       // own thread is among them.
-      std::vector<ThreadIndex> waiting;
-      for (std::size_t k = 0; k < n; ++k) {
-        if (e.placed[k]) continue;
-        ThreadIndex t = objects[k].object.color;
-        if (std::find(waiting.begin(), waiting.end(), t) == waiting.end()) waiting.push_back(t);
-      }
+      const std::size_t waiting = e.waiting;
       // One table per thread among the candidates, usually just one.
       std::vector<Estimates> tables;
       const auto table = [&](ThreadIndex t) -> const Estimates& {
@@ -358,14 +425,14 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         TravelCase tc;
         tc.first = e.seq.empty();
         tc.other_thread = !tc.first && o.color != objects[e.seq.back()].object.color;
-        tc.at_needle = !tc.first && !tc.other_thread && comp[k] != no_label && at_needle[comp[k]];
+        tc.at_needle = !tc.first && !tc.other_thread && needle[k] != 0;
         tc.second_pass = second_pass;
         tc.jump = c.jump;
         tc.travel_limit = limit;
         double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
         c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
-        c.estimate = table(o.color).after(k, c.exit, waiting.size() - 1);
+        c.estimate = table(o.color).after(k, c.exit, waiting - 1);
         succ.push_back({e.cost + c.step_cost + c.estimate, c.jump, b, c});
       };
 
@@ -404,7 +471,9 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       bool dup = false;
       for (const Successor* y : kept) {
         if (y->cand.index != x.cand.index || y->cand.entry.has_value() != x.cand.entry.has_value()) continue;
-        if (y->parent == x.parent || beam[y->parent].placed == beam[x.parent].placed) {
+        const Order& py = beam[y->parent];
+        const Order& px = beam[x.parent];
+        if (y->parent == x.parent || (py.placed_key == px.placed_key && py.placed == px.placed)) {
           dup = true;
           break;
         }
@@ -412,9 +481,20 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       if (dup) continue;
       kept.push_back(&x);
       Order o = beam[x.parent];
-      o.placed[x.cand.index] = true;
+      const std::size_t k = x.cand.index;
+      o.placed[k] = true;
+      if (const auto at = std::lower_bound(o.ready.begin(), o.ready.end(), k); at != o.ready.end() && *at == k) {
+        o.ready.erase(at);
+      }
+      for (std::size_t j : followers[k]) {
+        if (o.placed[j] || !all_before_placed(o.placed, j)) continue;
+        const auto at = std::lower_bound(o.ready.begin(), o.ready.end(), j);
+        if (at == o.ready.end() || *at != j) o.ready.insert(at, j);
+      }
+      if (--o.left[slot_of[k]] == 0) --o.waiting;
       o.seq.push_back(x.cand.index);
-      o.entry[x.cand.index] = x.cand.entry;
+      if (x.cand.entry) o.forced.emplace_back(k, *x.cand.entry);
+      o.placed_key += placed_word[k];
       o.current = x.cand.exit;
       o.cost += x.cand.step_cost;
       next.push_back(std::move(o));
@@ -425,7 +505,9 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   for (const Order& o : beam) {
     if (zorl::core::total_less(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
   }
-  return RunResult{best->seq, best->entry};
+  std::vector<std::optional<Pt>> entry(n);
+  for (const auto& [k, p] : best->forced) entry[k] = p;
+  return RunResult{best->seq, std::move(entry)};
 }
 
 // ---- run refinement ----
@@ -726,12 +808,28 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
   const auto& objects = ctx.objects;
   const auto& facts = ctx.facts;
   auto thread = [&](std::size_t k) { return objects[k].object.color; };
-  auto ties = [&](std::size_t y, std::size_t x) {
-    const auto& b = facts.before[y];
+  // y is tied to x when x is among its predecessors without abutting it. A block may
+  // pass a stretch when none of its objects is tied to one in the stretch: asked through
+  // every object's own ties and the positions in the sequence rather than pair by pair.
+  std::vector<std::vector<std::size_t>> tied(objects.size());
+  for (std::size_t y = 0; y < objects.size(); ++y) {
     const auto& a = facts.abutting[y];
-    return std::find(b.begin(), b.end(), x) != b.end() && std::find(a.begin(), a.end(), x) == a.end();
+    for (std::size_t x : facts.before[y]) {
+      if (std::find(a.begin(), a.end(), x) == a.end()) tied[y].push_back(x);
+    }
+  }
+  std::vector<std::size_t> pos(objects.size(), std::numeric_limits<std::size_t>::max());
+  // Whether an object at a position in [from, to) is tied to one at a position in [lo, hi).
+  const auto tied_across = [&](std::size_t from, std::size_t to, std::size_t lo, std::size_t hi) {
+    for (std::size_t y = from; y < to; ++y) {
+      for (std::size_t x : tied[seq[y]]) {
+        if (pos[x] >= lo && pos[x] < hi) return true;
+      }
+    }
+    return false;
   };
   for (;;) {
+    for (std::size_t i = 0; i < seq.size(); ++i) pos[seq[i]] = i;
     std::vector<std::pair<std::size_t, std::size_t>> blocks;
     for (std::size_t i = 0; i < seq.size();) {
       std::size_t j = i + 1;
@@ -745,10 +843,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
         if (thread(seq[blocks[a].first]) != thread(seq[blocks[b].first])) continue;
         auto [a0, a1] = blocks[a];
         auto [b0, b1] = blocks[b];
-        bool up = true;
-        for (std::size_t y = b0; y < b1 && up; ++y) {
-          for (std::size_t x = a1; x < b0 && up; ++x) up = !ties(seq[y], seq[x]);
-        }
+        const bool up = !tied_across(b0, b1, a1, b0);
         std::vector<std::size_t> out(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(a0));
         auto append = [&](std::size_t from, std::size_t to) {
           out.insert(out.end(), seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
@@ -758,10 +853,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
           append(b0, b1);
           append(a1, b0);
         } else {
-          bool down = true;
-          for (std::size_t z = a1; z < b0 && down; ++z) {
-            for (std::size_t x = a0; x < a1 && down; ++x) down = !ties(seq[z], seq[x]);
-          }
+          const bool down = !tied_across(a1, b0, a0, a1);
           if (!down) continue;
           append(a1, b0);
           append(a0, a1);

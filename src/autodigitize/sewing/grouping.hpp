@@ -105,7 +105,7 @@ class Estimates {
   const std::vector<bool>* placed_;
   ThreadIndex thread_;
   std::size_t count_ = 0;            // components of the thread's unplaced objects
-  std::vector<std::uint32_t> cuts_;  // pieces each object's removal leaves of its component
+  std::vector<std::uint32_t> cuts_;  // pieces each object's removal leaves of its component, by place in the thread
 };
 
 // One search run; none when the progress callback refused.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <limits>
@@ -258,6 +259,51 @@ TEST(SewingPredicates, ExposedTravelOverStarsAndHolesMatchesEverySample) {
   }
 }
 
+TEST(SewingPredicates, ExposedOverFillsOfManyEdgesMatchesEverySample) {
+  // Wavy bands of 400 points a ring, filed in bands of y so that a sweep starts where
+  // its first sample lies, and a wavy ring with a hole: travels rising, falling, flat and
+  // upright that start inside, below, above and between them, and ones that only
+  // graze a band's top or bottom.
+  Maker mk;
+  std::vector<EmbObject> list;
+  for (int b = 0; b < 3; ++b) {
+    const double y0 = 4.0 * b;
+    std::vector<Node> ring;
+    for (int i = 0; i <= 200; ++i) ring.push_back(Node::corner({i * 0.25, y0 + 0.8 * std::sin(i * 0.3)}));
+    for (int i = 200; i >= 0; --i) ring.push_back(Node::corner({i * 0.25, y0 + 2.5 + 0.8 * std::sin(i * 0.3)}));
+    list.push_back(mk.take(design::Area{{ring}}, Style::Tatami, A));
+  }
+  std::vector<Node> blob, hole;
+  for (int i = 0; i < 160; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 160.0;
+    const double r = 6.0 + 0.7 * std::sin(9.0 * a);
+    blob.push_back(Node::corner({30 + r * std::cos(a), 22 + r * std::sin(a)}));
+    if (i % 8 == 0) hole.push_back(Node::corner({30 + 2.0 * std::cos(-a), 22 + 2.0 * std::sin(-a)}));
+  }
+  list.push_back(mk.take(design::Area{{blob, hole}}, Style::Tatami, A));
+  auto objects = wrap(std::move(list));
+  const Facts f = object_facts(objects, 3.0);
+  for (std::size_t k = 0; k < objects.size(); ++k) ASSERT_FALSE(f.fill_edges[k].bands.empty()) << k;
+  const Predicates p(objects, f);
+  const std::vector<std::vector<bool>> sewn{{false, false, false, false}, {true, false, true, false}, {true, true, true, true}};
+  std::vector<std::pair<Pt, Pt>> travels{{{10, -2}, {12, 14}}, {{12, 14}, {10, -2}}, {{0, 1.2}, {50, 1.3}},
+                                         {{25, 1.0}, {26, 9.5}}, {{26, 9.5}, {25, 1.0}}, {{5, -0.8}, {45, -0.75}},
+                                         {{5, 11.3}, {45, 11.3}}, {{30, 13}, {30, 31}}, {{30, 31}, {30, 13}},
+                                         {{22, 22}, {38, 22.4}}, {{31, 22}, {31, 27.9}}, {{24, 16}, {36, 28}}};
+  for (int i = 0; i < 16; ++i) {  // short travels starting at every height through the bands
+    const double y = -1.5 + 0.9 * i;
+    travels.push_back({{3.0 + 2.7 * i, y}, {4.0 + 2.7 * i, y + (i % 2 ? 2.6 : -2.6)}});
+  }
+  for (const auto& [from, to] : travels) {
+    for (const auto& done : sewn) {
+      for (const std::size_t target : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        EXPECT_DOUBLE_EQ(p.exposed(from, to, done, A, target), exposed_by_sample(objects, f, p, from, to, done, A, target))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
+    }
+  }
+}
+
 TEST(SewingPredicates, ExposedTravelWeights) {
   Maker mk;
   auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, A)});
@@ -448,6 +494,69 @@ TEST(SewingSearch, OnlyRunPathsAreReversedWithoutReverseAny) {
       EXPECT_EQ(r->entry[0].has_value(), c.reversed) << c.column << c.reverse_any << beam;
       if (c.reversed && r->entry[0]) {
         EXPECT_EQ(*r->entry[0], (geom::Pt{10, 0}));
+      }
+    }
+  }
+}
+
+// A pile of 60 fills, run paths and two-ended columns in four threads over overlapping
+// regions, some covering earlier ones, ordered by every setting of both passes: the
+// orders, forced entries and merged blocks must stay exactly those the search has always given, so a
+// faster search that changes any choice fails here.
+TEST(SewingSearch, PileOrdersArePinned) {
+  Maker mk;
+  std::vector<EmbObject> list;
+  std::vector<Sewable> objects;
+  for (std::size_t i = 0; i < 60; ++i) {
+    const double x = static_cast<double>(i % 8) * 5.5 + std::fmod(static_cast<double>(i) * 1.3, 1.7);
+    const double y = static_cast<double>(i / 8) * 5.0 + std::fmod(static_cast<double>(i) * 0.7, 1.9);
+    const ThreadIndex t{(i * 5 / 7) % 4};
+    EmbObject o = i % 6 == 5   ? mk.line(x, y, x + 8.0, y + 3.0, t)
+                  : i % 9 == 4 ? mk.two_ended(true, x, x + 6.0, y + 1.0, t)
+                               : mk.fill(x, y, x + 6.2, y + 5.6, t);
+    Sewable s{std::move(o), {}, i % 11 == 10 ? std::nullopt : std::optional<std::size_t>(i / 4)};
+    // Every seventh covers the one two before it, so the sew-before lists have entries.
+    if (i % 7 == 6) s.with = {objects[i - 2].object.id};
+    objects.push_back(std::move(s));
+  }
+  // limit, pass, setting
+  const std::uint64_t expected[2][2][5] = {
+      {{3444486816027116166ull, 9688743691856359745ull, 9572871100359302893ull, 17553824258052497591ull, 7224029596223582193ull},
+       {3444486816027116166ull, 9688743691856359745ull, 9572871100359302893ull, 17553824258052497591ull, 7224029596223582193ull}},
+      {{3444486816027116166ull, 9113774569888890210ull, 9572871100359302893ull, 15815180290511410072ull, 7224029596223582193ull},
+       {3444486816027116166ull, 9113774569888890210ull, 9572871100359302893ull, 15815180290511410072ull, 7224029596223582193ull}}};
+  const SearchSetting settings[] = {{1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {3, true, true}};
+  for (std::size_t l = 0; l < 2; ++l) {
+    const double limit = l == 0 ? 3.0 : 1.5;
+    const Facts f = object_facts(objects, limit);
+    const Context ctx{objects, f, Predicates(objects, f), limit};
+    Progress go = always();
+    for (std::size_t pass = 0; pass < 2; ++pass) {
+      for (std::size_t k = 0; k < std::size(settings); ++k) {
+        auto r = search_run(ctx, settings[k], pass == 1, go);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->seq.size(), objects.size());
+        // FNV-1a over the order and the bits of every forced entry.
+        std::uint64_t h = 14695981039346656037ull;
+        const auto mix = [&](std::uint64_t v) {
+          for (int b = 0; b < 8; ++b) {
+            h ^= (v >> (8 * b)) & 0xffu;
+            h *= 1099511628211ull;
+          }
+        };
+        for (std::size_t v : r->seq) mix(v);
+        // The blocks of one thread pulled together as well.
+        std::vector<std::size_t> merged = r->seq;
+        merge_blocks(ctx, merged);
+        for (std::size_t v : merged) mix(v);
+        for (const auto& e : r->entry) {
+          mix(e ? 1u : 0u);
+          if (e) {
+            mix(std::bit_cast<std::uint64_t>(e->x));
+            mix(std::bit_cast<std::uint64_t>(e->y));
+          }
+        }
+        EXPECT_EQ(h, expected[l][pass][k]) << "limit " << limit << " pass " << pass << " setting " << k;
       }
     }
   }
