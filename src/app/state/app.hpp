@@ -303,6 +303,12 @@ struct Doc {
   std::optional<std::size_t> primary_point;
   std::optional<geom::Pt> pending_arrow_move;
 
+  // ---- session and recovery ----
+
+  // ---- artwork and the digitizing job ----
+
+  // ---- export ----
+
   // A blank document: the design, a history based on a copy of it, no path, not edited,
   // a re-plan and a fitted view asked for.
   static Doc blank(Design design, std::uint64_t id);
@@ -573,6 +579,20 @@ class App {
   void redo();
   void set_tool(Tool tool);
   void zoom_by(float factor);
+
+  // ---- preferences, support archive and updates ----
+
+  // ---- session, recovery copies and quitting ----
+
+  // ---- clipboard ----
+
+  // ---- drawing and point editing ----
+
+  // ---- the digitizing job and artwork ----
+
+  // ---- export, worksheets and previews ----
+
+  // ---- arranging and spoken feedback ----
 
  private:
   App() = default;
