@@ -78,15 +78,11 @@ inline void form(zorl::gui::Region& root, Form& f) {
 // The yardstick's frame time on the headless host and in a real window titled `title`
 // (under scripts/with-xvfb.sh), labelled as the benchmarks that compare with it show it.
 inline void headless(benchmark::State& state) {
-  auto f = std::make_shared<Form>();
-  bench_window::run_headless(state, [f](zorl::gui::Region& root) { form(root, *f); });
+  bench_window::model_headless(state, Form(), form);
   state.SetLabel("forms_bench's 200 rows, 1440 x 920");
 }
 inline void in_window(benchmark::State& state, const char* title) {
-  zorl::theme::set_panel_tokens(bench_window::bevelled());
-  auto f = std::make_shared<Form>();
-  bench_window::run_in_window(state, title, [](zorl::gui::Context&) {}, [f](zorl::gui::Region& root) { form(root, *f); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, title, Form(), form);
   state.SetLabel("forms_bench's 200 rows, 1440 x 920, llvmpipe");
 }
 

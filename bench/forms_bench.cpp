@@ -42,22 +42,7 @@ namespace layout = zorl::ui::layout;
 using bench_form::rows;
 
 void BM_FormRowsHeadless(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Form f;
-    void ui(Region& root) override { form(root, f); }
-  } app;
-  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the label column settled
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_headless(state, Form(), form);
   state.SetLabel("200 rows, 1440 x 920");
 }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
@@ -124,10 +109,7 @@ void BM_NumberFieldsHeadless(benchmark::State& state) {
 BENCHMARK(BM_NumberFieldsHeadless)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FormRowsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto f = std::make_shared<Form>();
-  bench_window::run_in_window(state, "forms_bench", [](Context&) {}, [f](Region& root) { form(root, *f); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "forms_bench", Form(), form);
   state.SetLabel("200 rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -54,39 +54,17 @@ void window_frame(Region& root, Window& w) {
   benchmark::DoNotOptimize(prefs::preferences(root.ctx(), w.state, w.values, w.env));
 }
 
-template <class Model, class Draw>
-void headless(benchmark::State& state, Model model, Draw draw) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Model m;
-    Draw draw;
-    App(Model model_in, Draw d) : m(std::move(model_in)), draw(std::move(d)) {}
-    void ui(Region& root) override { draw(root, m); }
-  } app(std::move(model), draw);
-  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the label column and the areas settled
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{500.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
-}
-
 void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_PrefsSchemaPageHeadless(benchmark::State& state) {
-  headless(state, Window("layout"), window_frame);
+  bench_window::model_headless(state, Window("layout"), window_frame, bench_window::sweep_right(500.0f, 400.0f));
   state.SetLabel("Preferences on the layout page, 1440 x 920");
 }
 BENCHMARK(BM_PrefsSchemaPageHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_PrefsNavigationHeadless(benchmark::State& state) {
-  headless(state, Window("navigation"), window_frame);
+  bench_window::model_headless(state, Window("navigation"), window_frame, bench_window::sweep_right(500.0f, 400.0f));
   state.SetLabel("Preferences on the navigation page (a slider), 1440 x 920");
 }
 BENCHMARK(BM_PrefsNavigationHeadless)->Unit(benchmark::kMillisecond);
@@ -95,10 +73,7 @@ void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_PrefsSchemaPageWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto w = std::make_shared<Window>("layout");
-  bench_window::run_in_window(state, "prefs_bench", [](Context&) {}, [w](Region& root) { window_frame(root, *w); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "prefs_bench", Window("layout"), window_frame);
   state.SetLabel("Preferences on the layout page, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_PrefsSchemaPageWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -53,33 +53,11 @@ void sheet(Region& root, Form& f) {
   }));
 }
 
-template <class Draw>
-void headless(benchmark::State& state, Draw draw) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Form f;
-    Draw draw;
-    explicit App(Draw d) : draw(std::move(d)) {}
-    void ui(Region& root) override { draw(root, f); }
-  } app(draw);
-  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the label column and the areas settled
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{500.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
-}
-
 void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_SheetHeadless(benchmark::State& state) {
-  headless(state, sheet);
+  bench_window::model_headless(state, Form(), sheet, bench_window::sweep_right(500.0f, 400.0f));
   state.SetLabel("a sheet of 200 rows, 1440 x 920");
 }
 BENCHMARK(BM_SheetHeadless)->Unit(benchmark::kMillisecond);
@@ -88,10 +66,7 @@ void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_SheetWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto f = std::make_shared<Form>();
-  bench_window::run_in_window(state, "sheet_bench", [](Context&) {}, [f](Region& root) { sheet(root, *f); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "sheet_bench", Form(), sheet);
   state.SetLabel("a sheet of 200 rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_SheetWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -108,33 +108,11 @@ void page(Region& root, Shortcuts& s) {
   benchmark::DoNotOptimize(cx.changed);
 }
 
-template <class Data, class Draw>
-void headless(benchmark::State& state, Draw draw) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Data data;
-    Draw draw;
-    explicit App(Draw d) : draw(std::move(d)) {}
-    void ui(Region& root) override { draw(root, data); }
-  } app(draw);
-  for (int i = 0; i < 3; ++i) host.run_frame(app);
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
-}
-
 void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_ShortcutsHeadless(benchmark::State& state) {
-  headless<Shortcuts>(state, page);
+  bench_window::model_headless(state, Shortcuts(), page);
   state.SetLabel("the shortcuts page over 400 commands, 1440 x 920");
 }
 BENCHMARK(BM_ShortcutsHeadless)->Unit(benchmark::kMillisecond);
@@ -157,10 +135,7 @@ void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ShortcutsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto s = std::make_shared<Shortcuts>();
-  bench_window::run_in_window(state, "shortcuts_bench", [](Context&) {}, [s](Region& root) { page(root, *s); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "shortcuts_bench", Shortcuts(), page);
   state.SetLabel("the shortcuts page over 400 commands, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_ShortcutsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

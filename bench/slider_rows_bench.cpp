@@ -58,6 +58,10 @@ struct Rows {
   }
 };
 
+void install_language(Context& ctx) {
+  zorl::ui::fields::install_expressions(ctx, std::make_shared<const zorl::ui::expr::Language>());
+}
+
 void form(Region& root, Rows& r) {
   zorl::ui::registry::clear_handles();
   auto panel = root.child_at({root.max_rect().min, {root.max_rect().min.x + 520, root.max_rect().max.y}},
@@ -68,35 +72,15 @@ void form(Region& root, Rows& r) {
 }
 
 void BM_SliderRowsHeadless(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  zorl::ui::fields::install_expressions(driver.ctx(), std::make_shared<const zorl::ui::expr::Language>());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Rows r;
-    void ui(Region& root) override { form(root, r); }
-  } app;
-  for (int i = 0; i < 3; ++i) host.run_frame(app);
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
+  auto r = std::make_shared<Rows>();
+  bench_window::run_headless(state, [r](Region& root) { form(root, *r); }, bench_window::sweep_right(300.0f, 400.0f),
+                             install_language);
   state.SetLabel("200 slider rows, 1440 x 920");
 }
 BENCHMARK(BM_SliderRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_SliderRowsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto r = std::make_shared<Rows>();
-  bench_window::run_in_window(
-      state, "slider_rows_bench",
-      [](Context& ctx) { zorl::ui::fields::install_expressions(ctx, std::make_shared<const zorl::ui::expr::Language>()); },
-      [r](Region& root) { form(root, *r); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "slider_rows_bench", Rows(), form, install_language);
   state.SetLabel("200 slider rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_SliderRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -69,33 +69,11 @@ void picker(Region& root, Picker& p) {
   zorl::ui::prefs_pages::theme_picker(*page, cx);
 }
 
-template <class Model, class Draw>
-void headless(benchmark::State& state, Draw draw) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    Model model;
-    Draw draw;
-    explicit App(Draw d) : draw(std::move(d)) {}
-    void ui(Region& root) override { draw(root, model); }
-  } app(draw);
-  for (int i = 0; i < 3; ++i) host.run_frame(app);  // fonts baked, the areas settled
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 300}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
-}
-
 void BM_FormRowsHeadless(benchmark::State& state) { bench_form::headless(state); }
 BENCHMARK(BM_FormRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_ThemeGridHeadless(benchmark::State& state) {
-  headless<Picker>(state, picker);
+  bench_window::model_headless(state, Picker(), picker, bench_window::sweep_right(300.0f, 300.0f));
   state.SetLabel(std::to_string(Picker().env.themes.size()) + " theme cards in the grid, 1440 x 920");
 }
 BENCHMARK(BM_ThemeGridHeadless)->Unit(benchmark::kMillisecond);
@@ -104,10 +82,7 @@ void BM_FormRowsWindow(benchmark::State& state) { bench_form::in_window(state, "
 BENCHMARK(BM_FormRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_ThemeGridWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto p = std::make_shared<Picker>();
-  bench_window::run_in_window(state, "theme_picker_bench", [](Context&) {}, [p](Region& root) { picker(root, *p); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "theme_picker_bench", Picker(), picker);
   state.SetLabel("the theme grid, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_ThemeGridWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -64,31 +64,13 @@ void list(Region& root, const List& l) {
 }
 
 void BM_TreeRowsHeadless(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
-  driver.ctx().set_recording(false);
-  add_font(driver.ctx());
-  HeadlessHost& host = driver.host();
-  struct App final : FrameApp {
-    List l;
-    void ui(Region& root) override { list(root, l); }
-  } app;
-  for (int i = 0; i < 3; ++i) host.run_frame(app);
-  RawInput moving;
-  for (auto _ : state) {
-    moving.events = {event::PointerMoved{{150.0f, 100.0f + static_cast<float>(state.iterations() % 400)}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
-  }
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_headless(state, List(), list, bench_window::sweep_down(150.0f, 100.0f, 400));
   state.SetLabel("500 rows, 1440 x 920");
 }
 BENCHMARK(BM_TreeRowsHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_TreeRowsWindow(benchmark::State& state) {
-  zorl::theme::set_panel_tokens(bevelled());
-  auto l = std::make_shared<List>();
-  bench_window::run_in_window(state, "tree_rows_bench", [](Context&) {}, [l](Region& root) { list(root, *l); });
-  zorl::theme::set_panel_tokens(std::nullopt);
+  bench_window::model_in_window(state, "tree_rows_bench", List(), list);
   state.SetLabel("500 rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_TreeRowsWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -72,16 +72,34 @@ void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw
   if (!status) state.SkipWithError(status.error().message.c_str());
 }
 
+// The pointer of a measured frame: moving right along y from x over 100 points, or down
+// along x from y over `span` points, one point a frame.
+inline auto sweep_right(float x, float y) {
+  return [x, y](std::int64_t frame) {
+    zorl::gui::RawInput raw;
+    raw.events = {zorl::gui::event::PointerMoved{{x + static_cast<float>(frame % 100), y}}};
+    return raw;
+  };
+}
+inline auto sweep_down(float x, float y, std::int64_t span) {
+  return [x, y, span](std::int64_t frame) {
+    zorl::gui::RawInput raw;
+    raw.events = {zorl::gui::event::PointerMoved{{x, y + static_cast<float>(frame % span)}}};
+    return raw;
+  };
+}
+
 // Draws `draw(root)` every frame on the headless host, 1440 x 920 at one pixel a point in
-// the bevelled light theme, the pointer moving across the left half: three frames to bake
-// the fonts and settle layouts, then one frame an iteration.
-template <class Draw>
-void run_headless(benchmark::State& state, Draw draw) {
+// the bevelled light theme, after `setup(ctx)` once: three frames to bake the fonts and
+// settle layouts, then one frame an iteration with `input(iteration)`.
+template <class Draw, class Input, class Setup>
+void run_headless(benchmark::State& state, Draw draw, Input input, Setup setup) {
   using namespace zorl::gui;
   zorl::theme::set_panel_tokens(bevelled());
   FrameDriver driver(HeadlessOptions{{1440, 920}, 1.0f});
   driver.ctx().set_recording(false);
   add_font(driver.ctx());
+  setup(driver.ctx());
   struct App final : FrameApp {
     Draw draw;
     explicit App(Draw d) : draw(std::move(d)) {}
@@ -89,12 +107,38 @@ void run_headless(benchmark::State& state, Draw draw) {
   } app(std::move(draw));
   HeadlessHost& host = driver.host();
   for (int i = 0; i < 3; ++i) host.run_frame(app);
-  RawInput moving;
   for (auto _ : state) {
-    moving.events = {event::PointerMoved{{300.0f + static_cast<float>(state.iterations() % 100), 400}}};
-    benchmark::DoNotOptimize(host.run_frame(app, moving));
+    RawInput raw = input(static_cast<std::int64_t>(state.iterations()));
+    benchmark::DoNotOptimize(host.run_frame(app, raw));
   }
   zorl::theme::set_panel_tokens(std::nullopt);
+}
+
+// The same with the pointer moving across the left half.
+template <class Draw>
+void run_headless(benchmark::State& state, Draw draw) {
+  run_headless(state, std::move(draw), sweep_right(300.0f, 400.0f), [](zorl::gui::Context&) {});
+}
+
+// `draw(root, model)` headless over one model kept for the whole run.
+template <class Model, class Draw, class Input = decltype(sweep_right(0, 0))>
+void model_headless(benchmark::State& state, Model model, Draw draw, Input input = sweep_right(300.0f, 400.0f)) {
+  auto m = std::make_shared<Model>(std::move(model));
+  run_headless(state, [m, draw](zorl::gui::Region& root) { draw(root, *m); }, std::move(input),
+               [](zorl::gui::Context&) {});
+}
+
+// `draw(root, model)` in a real window in the bevelled light theme.
+template <class Model, class Draw, class Setup>
+void model_in_window(benchmark::State& state, const char* title, Model model, Draw draw, Setup setup) {
+  zorl::theme::set_panel_tokens(bevelled());
+  auto m = std::make_shared<Model>(std::move(model));
+  run_in_window(state, title, std::move(setup), [m, draw](zorl::gui::Region& root) { draw(root, *m); });
+  zorl::theme::set_panel_tokens(std::nullopt);
+}
+template <class Model, class Draw>
+void model_in_window(benchmark::State& state, const char* title, Model model, Draw draw) {
+  model_in_window(state, title, std::move(model), std::move(draw), [](zorl::gui::Context&) {});
 }
 
 }  // namespace bench_window
