@@ -580,6 +580,10 @@ class App {
   void set_tool(Tool tool);
   void zoom_by(float factor);
 
+  // ---- the command executor and told runs ----
+
+  // ---- key dispatch ----
+
   // ---- preferences, support archive and updates ----
 
   // ---- session, recovery copies and quitting ----
