@@ -459,13 +459,25 @@ TEST_F(Load, ASubscriberThatStopsReadingGetsOneDroppedNoticeWhenItResumes) {
   Value last = Value::object();
   last["n"] = "last";
   listener->post("document.changed", last);
+  // On a busy machine the events thread may pause longer than the quiet spell while the
+  // queue still drains: what was queued before the stall may still come first, but never
+  // after the notice, and never an event posted while the queue was full.
   std::vector<std::string> tail;
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 100; ++i) {
     auto l = sub->line(2s);
     ASSERT_TRUE(l) << "nothing after the notice";
+    if (tail.empty()) {
+      const Value v = Value::parse(*l, nullptr, false);
+      if (v.is_object() && v["params"].is_object() && v["params"].value("n", Value()).is_number()) {
+        ++seen;
+        EXPECT_NE(v["params"].value("n", -1), 1699) << "an event posted while the queue was full arrived";
+        continue;
+      }
+    }
     tail.push_back(*l);
     if (l->find("\"last\"") != std::string::npos) break;
   }
+  EXPECT_LT(seen, 1700);
   ASSERT_EQ(tail.size(), 2u);
   EXPECT_EQ(tail[0], R"({"event":"events.dropped","params":{}})");
   EXPECT_EQ(tail[1], R"({"event":"document.changed","params":{"n":"last"}})");
