@@ -69,7 +69,7 @@ double grid_step(float zoom) {
   return 10.0;
 }
 
-double snap_range(float zoom) { return 7.0 / static_cast<double>(std::fmax(zoom, 0.001f)); }
+double snap_range(float zoom) { return 7.0 / std::fmax(static_cast<double>(zoom), 0.001); }
 
 double to_tenth(double mm) { return std::round(mm * 10.0) / 10.0; }
 
