@@ -181,6 +181,11 @@ void App::distribute_selected(bool across, ops::Spacing mode, double spacing) {
                                           : "Select three or more objects or groups to space them evenly");
     return;
   }
+  // A gap that is not a number would move every unit to nowhere.
+  if (mode == ops::Spacing::ByGap && !std::isfinite(spacing)) {
+    toast_err("Couldn't space them: the spacing isn't a number");
+    return;
+  }
   ops::distribute(front.design, front.selection, across, mode, spacing, front.key_object);
   mark_changed();
 }
@@ -212,6 +217,10 @@ bool App::selection_is_array() const {
 
 std::optional<std::vector<ObjectId>> App::duplicate_by(double dx, double dy) {
   if (front.selection.empty()) return std::nullopt;
+  if (!std::isfinite(dx) || !std::isfinite(dy)) {
+    toast_err("Couldn't duplicate: the step isn't a number");
+    return std::nullopt;
+  }
   ops::Duplicated made = ops::duplicate(front.design, front.selection, dx, dy);
   if (made.ids.empty()) return std::nullopt;
   front.selection = made.ids;
@@ -230,6 +239,10 @@ void App::duplicate_selected() {
 
 void App::move_by(double dx, double dy, bool copy) {
   if (front.selection.empty()) return;
+  if (!copy && (!std::isfinite(dx) || !std::isfinite(dy))) {
+    toast_err("Couldn't move the selection: the step isn't a number");
+    return;
+  }
   if (!copy) {
     if (!selection_pinned()) translate_selected(dx, dy);
     return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -727,6 +728,37 @@ TEST_F(ArrangeTest, DuplicateToastsCountCopiesAndLostLinks) {
     ASSERT_TRUE(made);
     EXPECT_EQ(*made, app.front.selection);
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.toast, false}}));
+  }
+}
+
+TEST_F(ArrangeTest, StepsThatAreNotNumbersMoveNothing) {
+  const ObjectId a = add_square(0, 0, 10, "A"), b = add_square(30, 0, 10, "B");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const design::Design before = design();
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    const char* refusal;
+  };
+  const std::vector<Case> cases = {
+      {"a spacing", [&] { app.distribute_selected(true, ops::Spacing::ByGap, nan); },
+       "Couldn't space them: the spacing isn't a number"},
+      {"a duplicate step", [&] { EXPECT_FALSE(app.duplicate_by(inf, 0)); }, "Couldn't duplicate: the step isn't a number"},
+      {"a copying move", [&] { app.move_by(0, nan, true); }, "Couldn't duplicate: the step isn't a number"},
+      {"a move", [&] { app.move_by(nan, 1, false); }, "Couldn't move the selection: the step isn't a number"},
+  };
+  for (const Case& c : cases) {
+    app.toasts.clear();
+    app.front.selection = {a, b};
+    clear_marks();
+    c.run();
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.refusal, true}})) << c.what;
+    // Spacing fills the stitch caches first; the shapes are what must not change.
+    ASSERT_EQ(design().objects.size(), before.objects.size()) << c.what;
+    for (std::size_t i = 0; i < before.objects.size(); ++i) EXPECT_EQ(design().objects[i].shape, before.objects[i].shape);
+    EXPECT_EQ(marks(), false) << c.what;
+    EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{a, b})) << c.what;
   }
 }
 
