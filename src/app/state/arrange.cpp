@@ -102,8 +102,8 @@ std::vector<ops::Unit> visible_others(const Doc& doc, const Rect& canvas) {
 }
 
 std::string duplicated_text(std::size_t copies, std::size_t unlinked) {
-  const std::string done =
-      copies == 1 ? std::string("Duplicated 1 object") : fmt::format("Duplicated {} objects", copies);
+  const std::string done = copies == 1 ? std::string("Duplicated 1 object")
+                                       : fmt::format("Duplicated {} objects", copies);
   if (unlinked == 1) return fmt::format("{}. The copied offset isn't linked any more: its source wasn't copied.", done);
   if (unlinked > 1) {
     return fmt::format("{}. {} copied offsets aren't linked any more: their sources weren't copied.", done, unlinked);
@@ -209,8 +209,8 @@ bool App::selection_is_array() const {
   if (front.selection.empty()) return false;
   const design::ArrayRec* array = front.design.array_of(front.selection.front());
   if (array == nullptr) return false;
-  return std::ranges::all_of(array->members,
-                             [&](ObjectId m) { return std::ranges::find(front.selection, m) != front.selection.end(); });
+  return std::ranges::all_of(
+      array->members, [&](ObjectId m) { return std::ranges::find(front.selection, m) != front.selection.end(); });
 }
 
 // ---- duplicating and moving by a step ----
@@ -272,14 +272,9 @@ geom::Pt App::snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& s
     return {arranging::to_tenth(dx), arranging::to_tenth(dy)};
   }
   const auto zoom = static_cast<float>(front.camera.zoom);
-  const arrange_detail::Scene scene{front.snap_units,
-                                    front.design.hoop,
-                                    front.design.guides,
-                                    arranging::grid_step(zoom),
-                                    to_grid,
-                                    to_objects,
-                                    to_hoop,
-                                    to_guides};
+  const arrange_detail::Scene scene{
+      front.snap_units, front.design.hoop, front.design.guides, arranging::grid_step(zoom), to_grid, to_objects,
+      to_hoop,          to_guides};
   const double range = arranging::snap_range(zoom);
   const geom::Pt shift{dx, dy};
   const geom::BBox moved{start_box.min + shift, start_box.max + shift};
@@ -341,8 +336,8 @@ void App::show_gaps(double now, double duration) {
   if (!library.distances.value || front.selection.empty()) return;
   const geom::BBox box = ops::unit_bbox(front.design, front.selection);
   if (box.is_empty()) return;
-  const std::vector<ops::Unit> neighbours =
-      front.snap_units.empty() ? arrange_detail::visible_others(front, canvas_rect) : front.snap_units;
+  const std::vector<ops::Unit> neighbours = front.snap_units.empty() ? arrange_detail::visible_others(front, canvas_rect)
+                                                                     : front.snap_units;
   const auto found = ops::arrange::gaps(box, neighbours, front.design.hoop);
   front.gaps.assign(found.begin(), found.end());
   front.gaps_until = now + duration;
@@ -353,14 +348,17 @@ void App::show_gaps(double now, double duration) {
 void App::say_move(double dx, double dy) {
   const production::Units units = library.units;
   std::vector<std::string> parts;
-  if (dx != 0.0) parts.push_back(fmt::format("{} {}", arranging::distance_text(units, std::fabs(dx)), dx > 0.0 ? "right" : "left"));
-  if (dy != 0.0) parts.push_back(fmt::format("{} {}", arranging::distance_text(units, std::fabs(dy)), dy > 0.0 ? "down" : "up"));
+  if (dx != 0.0)
+    parts.push_back(fmt::format("{} {}", arranging::distance_text(units, std::fabs(dx)), dx > 0.0 ? "right" : "left"));
+  if (dy != 0.0)
+    parts.push_back(fmt::format("{} {}", arranging::distance_text(units, std::fabs(dy)), dy > 0.0 ? "down" : "up"));
   // A drag that ended where it began moved nothing: there is no sentence to say.
   if (parts.empty()) return;
   std::string text = "Moved " + parts.front();
   if (parts.size() > 1) text += " and " + parts.back();
   for (const auto& [vertical, snapped] : front.snaps) {
-    text += fmt::format("; {} on {}", arranging::edge_word(snapped.edge, vertical), describe_line(snapped.line, vertical));
+    text += fmt::format("; {} on {}", arranging::edge_word(snapped.edge, vertical),
+                        describe_line(snapped.line, vertical));
   }
   std::vector<const arrange_detail::Gap*> spoken;
   for (const arrange_detail::Gap& g : front.gaps) {
@@ -385,7 +383,8 @@ void App::say_move(double dx, double dy) {
 std::string App::describe_line(const ops::arrange::Line& line, bool vertical) const {
   using arrange_detail::LineKind;
   switch (line.kind) {
-    case LineKind::Object: return fmt::format("{}'s {}", unit_name(line.unit), arranging::edge_word(line.marks, vertical));
+    case LineKind::Object:
+      return fmt::format("{}'s {}", unit_name(line.unit), arranging::edge_word(line.marks, vertical));
     case LineKind::HoopCentre: return "the hoop's centre line";
     case LineKind::HoopEdge: return "the sewing field's edge";
     case LineKind::Guide: return fmt::format("the guide at {}", arranging::distance_text(library.units, line.at));

@@ -51,7 +51,8 @@ std::vector<menu::Def> recent_entries(std::span<const std::string> recent) {
   std::vector<menu::Def> out;
   out.reserve(recent.size());
   for (std::size_t i = 0; i < recent.size(); ++i) {
-    out.emplace_back(menu::Cmd{"file.open_recent", menus_detail::one_number("index", i), app::menu::recent_label(recent[i])});
+    out.emplace_back(
+        menu::Cmd{"file.open_recent", menus_detail::one_number("index", i), app::menu::recent_label(recent[i])});
   }
   return out;
 }

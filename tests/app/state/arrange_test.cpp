@@ -79,9 +79,9 @@ TEST(ArrangeWords, DistancesInThePersonsUnitsWithoutTheLocale) {
   };
   const Case cases[] = {
       {Units::Millimetres, 12.34, "12.3 mm"}, {Units::Millimetres, -3.26, "-3.3 mm"},
-      {Units::Millimetres, 0.0, "0.0 mm"},   {Units::Millimetres, 1234.56, "1234.6 mm"},
-      {Units::Inches, 25.4, "1.00 in"},      {Units::Inches, 12.7, "0.50 in"},
-      {Units::Inches, -50.8, "-2.00 in"},    {Units::Inches, 3.0, "0.12 in"},
+      {Units::Millimetres, 0.0, "0.0 mm"},    {Units::Millimetres, 1234.56, "1234.6 mm"},
+      {Units::Inches, 25.4, "1.00 in"},       {Units::Inches, 12.7, "0.50 in"},
+      {Units::Inches, -50.8, "-2.00 in"},     {Units::Inches, 3.0, "0.12 in"},
   };
   for (const Case& c : cases) EXPECT_EQ(arranging::distance_text(c.units, c.mm), c.text) << c.mm;
 }
@@ -94,15 +94,20 @@ TEST(ArrangeWords, CapitalisedUsesTheFullUpperCaseMapping) {
   const Case cases[] = {
       {"left edge", "Left edge"},
       {"", ""},
-      {"ß and more", "SS and more"},      // one character becomes two
-      {"ŉ", "\xca\xbcN"},                  // U+0149 becomes U+02BC U+004E
-      {"ǆemal", "\xc7\x84" "emal"},        // the upper case, not the title case U+01C5
+      {"ß and more", "SS and more"},  // one character becomes two
+      {"ŉ", "\xca\xbcN"},             // U+0149 becomes U+02BC U+004E
+      {"ǆemal",
+       "\xc7\x84"
+       "emal"},  // the upper case, not the title case U+01C5
       {"élan", "Élan"},
-      {"istanbul", "Istanbul"},           // the root locale: no dotted capital I
+      {"istanbul", "Istanbul"},  // the root locale: no dotted capital I
       {"1st line", "1st line"},
       {"Already", "Already"},
-      {"\xff" "abc", "\xff" "abc"},       // not UTF-8: left as it is
-      {"\xe2\x82", "\xe2\x82"},           // a cut-off sequence
+      {"\xff"
+       "abc",
+       "\xff"
+       "abc"},                   // not UTF-8: left as it is
+      {"\xe2\x82", "\xe2\x82"},  // a cut-off sequence
   };
   for (const Case& c : cases) EXPECT_EQ(layout::capitalised(c.text), c.capitalised) << c.text;
 }
@@ -113,9 +118,9 @@ TEST(ArrangeWords, GridStepIsTheFirstTenPixelsWide) {
     double step;
   };
   const Case cases[] = {
-      {4.0f, 5.0},   // 2 mm × 4 = 8 px is too small
-      {120.0f, 0.1}, {100.0f, 0.1}, {99.0f, 0.2}, {50.0f, 0.2}, {20.0f, 0.5}, {10.0f, 1.0},
-      {5.0f, 2.0},   {2.0f, 5.0},   {1.0f, 10.0}, {0.3f, 10.0},  // even 10 mm is below 10 px
+      {4.0f, 5.0},  // 2 mm × 4 = 8 px is too small
+      {120.0f, 0.1}, {100.0f, 0.1}, {99.0f, 0.2}, {50.0f, 0.2}, {20.0f, 0.5},
+      {10.0f, 1.0},  {5.0f, 2.0},   {2.0f, 5.0},  {1.0f, 10.0}, {0.3f, 10.0},  // even 10 mm is below 10 px
       {0.0f, 10.0},
   };
   for (const Case& c : cases) EXPECT_EQ(arranging::grid_step(c.zoom), c.step) << c.zoom;
@@ -132,12 +137,9 @@ TEST(ArrangeWords, GuideNames) {
     const char* name;
   };
   const Case cases[] = {
-      {false, -0.04, true, "Guide, on the centre line"},
-      {true, 0.0, false, "Guide, on the centre line"},
-      {true, 25.4, true, "Guide, 1.00 in right of centre"},
-      {false, -12.0, false, "Guide, 12.0 mm above centre"},
-      {false, 7.3, false, "Guide, 7.3 mm below centre"},
-      {false, -30.0, true, "Guide, 30.0 mm left of centre"},
+      {false, -0.04, true, "Guide, on the centre line"},    {true, 0.0, false, "Guide, on the centre line"},
+      {true, 25.4, true, "Guide, 1.00 in right of centre"}, {false, -12.0, false, "Guide, 12.0 mm above centre"},
+      {false, 7.3, false, "Guide, 7.3 mm below centre"},    {false, -30.0, true, "Guide, 30.0 mm left of centre"},
   };
   for (const Case& c : cases) EXPECT_EQ(App::guide_name(c.inches, c.at, c.vertical), c.name) << c.at;
 }
@@ -163,8 +165,8 @@ TEST_F(ArrangeTest, UnitNamesSayWhatMovesWithTheObject) {
     const char* name;
   };
   const Case cases[] = {
-      {lone, "Star"},           {g1, "Leaf and 2 more"},     {g2, "Stem and 2 more"},
-      {g3, "Petal and 2 more"}, {a, "Badge (array of 3)"},  {ObjectId{999}, ""},
+      {lone, "Star"},           {g1, "Leaf and 2 more"},   {g2, "Stem and 2 more"},
+      {g3, "Petal and 2 more"}, {a, "Badge (array of 3)"}, {ObjectId{999}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(app.unit_name(c.id), c.name) << c.id.value;
 }
@@ -235,18 +237,42 @@ TEST_F(ArrangeTest, SayMoveJoinsTheMoveTheSnapsAndTheNearestGaps) {
   };
   const std::vector<Case> cases = {
       {"up only", 0, -1.5, {}, {}, Units::Millimetres, "Moved 1.5 mm up"},
-      {"the worked example", 2, -1.5, {{true, Snapped{right_of_b, Edge::Min, 0.3}}}, {gap(c, 3.0)},
-       Units::Millimetres, "Moved 2.0 mm right and 1.5 mm up; left edge on Bee's right edge; 3.0 mm from Cat"},
-      {"two snaps in order", -4, 2, {{true, Snapped{right_of_b, Edge::Max, 0}}, {false, Snapped{guide, Edge::Centre, 0}}},
-       {}, Units::Millimetres, "Moved 4.0 mm left and 2.0 mm down; right edge on Bee's right edge; middle on the guide at 12.0 mm"},
-      {"objects before the hoop, nearest first, two at most", 1, 0, {},
-       {gap(std::nullopt, 0.5), gap(c, 3.0), gap(d, -0.5), gap(e, 1.0)}, Units::Millimetres,
+      {"the worked example",
+       2,
+       -1.5,
+       {{true, Snapped{right_of_b, Edge::Min, 0.3}}},
+       {gap(c, 3.0)},
+       Units::Millimetres,
+       "Moved 2.0 mm right and 1.5 mm up; left edge on Bee's right edge; 3.0 mm from Cat"},
+      {"two snaps in order",
+       -4,
+       2,
+       {{true, Snapped{right_of_b, Edge::Max, 0}}, {false, Snapped{guide, Edge::Centre, 0}}},
+       {},
+       Units::Millimetres,
+       "Moved 4.0 mm left and 2.0 mm down; right edge on Bee's right edge; middle on the guide at 12.0 mm"},
+      {"objects before the hoop, nearest first, two at most",
+       1,
+       0,
+       {},
+       {gap(std::nullopt, 0.5), gap(c, 3.0), gap(d, -0.5), gap(e, 1.0)},
+       Units::Millimetres,
        "Moved 1.0 mm right; 1.0 mm from Eel; 3.0 mm from Cat"},
-      {"the hoop when one object is near", 0, 1, {}, {gap(std::nullopt, 9.0), gap(c, 3.0), gap(std::nullopt, 2.0)},
-       Units::Millimetres, "Moved 1.0 mm down; 3.0 mm from Cat; 2.0 mm from the hoop's edge"},
+      {"the hoop when one object is near",
+       0,
+       1,
+       {},
+       {gap(std::nullopt, 9.0), gap(c, 3.0), gap(std::nullopt, 2.0)},
+       Units::Millimetres,
+       "Moved 1.0 mm down; 3.0 mm from Cat; 2.0 mm from the hoop's edge"},
       {"an overlap is never spoken", 0, 1, {}, {gap(d, -0.5)}, Units::Millimetres, "Moved 1.0 mm down"},
       {"a touching neighbour is", 0, 1, {}, {gap(d, 0.0)}, Units::Millimetres, "Moved 1.0 mm down; 0.0 mm from Dog"},
-      {"inches", 25.4, -12.7, {}, {gap(std::nullopt, 50.8)}, Units::Inches,
+      {"inches",
+       25.4,
+       -12.7,
+       {},
+       {gap(std::nullopt, 50.8)},
+       Units::Inches,
        "Moved 1.00 in right and 0.50 in up; 2.00 in from the hoop's edge"},
   };
   for (const Case& k : cases) {
@@ -277,7 +303,7 @@ TEST_F(ArrangeTest, TheAxisLockKeepsTheLongerMoveAndResultsAreRoundedToTheMachin
     geom::Pt result;
   };
   const Case cases[] = {
-      {{3, -5}, true, {0, -5}},   {{4, 4}, true, {4, 0}},  {{-4, 4}, true, {-4, 0}},
+      {{3, -5}, true, {0, -5}},          {{4, 4}, true, {4, 0}},         {{-4, 4}, true, {-4, 0}},
       {{2.34, 0.16}, false, {2.3, 0.2}}, {{-2.36, 7.0}, true, {0, 7.0}},
   };
   for (const Case& c : cases) {
@@ -594,8 +620,10 @@ TEST_F(ArrangeTest, SpacingRefusesTooFewUnits) {
   const std::string three = "Select three or more objects or groups to space them evenly";
   const std::string two = "Select two or more objects or groups to space them";
   const Case cases[] = {
-      {{a, b}, ops::Spacing::Centres, three}, {{a, b}, ops::Spacing::Gaps, three},
-      {{a}, ops::Spacing::ByGap, two},        {{}, ops::Spacing::ByGap, two},
+      {{a, b}, ops::Spacing::Centres, three},
+      {{a, b}, ops::Spacing::Gaps, three},
+      {{a}, ops::Spacing::ByGap, two},
+      {{}, ops::Spacing::ByGap, two},
       {{a, b}, ops::Spacing::ByGap, std::nullopt},
       {{a, b, c}, ops::Spacing::Gaps, std::nullopt},
   };
@@ -705,9 +733,9 @@ TEST_F(ArrangeTest, DuplicateToastsCountCopiesAndLostLinks) {
   const ObjectId source = add_square(0, 0, 10, "Source");
   std::vector<ObjectId> offsets;
   for (int i = 0; i < 3; ++i) {
-    const ObjectId o = design().add(design::Area{{{Node::corner({-1, -1}), Node::corner({11, -1}),
-                                                    Node::corner({11, 11}), Node::corner({-1, 11})}}},
-                                    Style::Run, ThreadIndex{0});
+    const ObjectId o = design().add(
+        design::Area{{{Node::corner({-1, -1}), Node::corner({11, -1}), Node::corner({11, 11}), Node::corner({-1, 11})}}},
+        Style::Run, ThreadIndex{0});
     design().get(o)->link = design::OffsetLink{source, 1.0};
     offsets.push_back(o);
   }
@@ -744,7 +772,8 @@ TEST_F(ArrangeTest, StepsThatAreNotNumbersMoveNothing) {
   const std::vector<Case> cases = {
       {"a spacing", [&] { app.distribute_selected(true, ops::Spacing::ByGap, nan); },
        "Couldn't space them: the spacing isn't a number"},
-      {"a duplicate step", [&] { EXPECT_FALSE(app.duplicate_by(inf, 0)); }, "Couldn't duplicate: the step isn't a number"},
+      {"a duplicate step", [&] { EXPECT_FALSE(app.duplicate_by(inf, 0)); },
+       "Couldn't duplicate: the step isn't a number"},
       {"a copying move", [&] { app.move_by(0, nan, true); }, "Couldn't duplicate: the step isn't a number"},
       {"a move", [&] { app.move_by(nan, 1, false); }, "Couldn't move the selection: the step isn't a number"},
   };
@@ -756,7 +785,8 @@ TEST_F(ArrangeTest, StepsThatAreNotNumbersMoveNothing) {
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{c.refusal, true}})) << c.what;
     // Spacing fills the stitch caches first; the shapes are what must not change.
     ASSERT_EQ(design().objects.size(), before.objects.size()) << c.what;
-    for (std::size_t i = 0; i < before.objects.size(); ++i) EXPECT_EQ(design().objects[i].shape, before.objects[i].shape);
+    for (std::size_t i = 0; i < before.objects.size(); ++i)
+      EXPECT_EQ(design().objects[i].shape, before.objects[i].shape);
     EXPECT_EQ(marks(), false) << c.what;
     EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{a, b})) << c.what;
   }

@@ -102,8 +102,7 @@ TEST(MenuTables, EntriesFollowTheTablesWithoutLabelsOrData) {
       EXPECT_EQ(s.data, "") << s.id;
     }
   }
-  EXPECT_EQ(seen({commands::named("file.save", "Save a copy")}),
-            (std::vector<Seen>{{"file.save", "Save a copy", ""}}));
+  EXPECT_EQ(seen({commands::named("file.save", "Save a copy")}), (std::vector<Seen>{{"file.save", "Save a copy", ""}}));
 }
 
 // ---- entries made from the state ----
@@ -115,9 +114,9 @@ TEST_F(MenusTest, TabEntriesUseChordedRowsThenTheirPlaceThenTheLastRow) {
     commands::TabEntry entry;
   };
   const Case cases[] = {
-      {1, 0, {"window.design.1", std::nullopt}},   {8, 7, {"window.design.8", std::nullopt}},
-      {8, 0, {"window.design.1", std::nullopt}},   {9, 7, {"window.design.8", std::nullopt}},
-      {9, 8, {"window.design.last", std::nullopt}}, {10, 8, {"window.show_design", 8}},
+      {1, 0, {"window.design.1", std::nullopt}},     {8, 7, {"window.design.8", std::nullopt}},
+      {8, 0, {"window.design.1", std::nullopt}},     {9, 7, {"window.design.8", std::nullopt}},
+      {9, 8, {"window.design.last", std::nullopt}},  {10, 8, {"window.show_design", 8}},
       {10, 9, {"window.design.last", std::nullopt}}, {12, 10, {"window.show_design", 10}},
   };
   for (const Case& c : cases) EXPECT_EQ(commands::tab_entry(c.place, c.count), c.entry) << c.count << "/" << c.place;
@@ -223,7 +222,8 @@ TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
   EXPECT_EQ(items(), (std::vector<Item>{{"Run outlines", "Select shapes to convert", chord},
                                         {"Plain stitches", std::nullopt, std::nullopt}}));
   app.front.selection = {ObjectId{1}};
-  EXPECT_EQ(items(), (std::vector<Item>{{"Run outlines", std::nullopt, chord}, {"Plain stitches", std::nullopt, std::nullopt}}));
+  EXPECT_EQ(items(),
+            (std::vector<Item>{{"Run outlines", std::nullopt, chord}, {"Plain stitches", std::nullopt, std::nullopt}}));
   app.typing = true;
   EXPECT_EQ(items()[1].disabled, "Finish typing first");
   app.typing = false;
