@@ -46,8 +46,11 @@ namespace arranging {
 
 std::string distance_text(production::Units units, double mm) {
   // fmt without the L flag ignores the locale: a decimal point everywhere.
-  if (units == production::Units::Inches) return fmt::format("{:.2f} in", mm / 25.4);
-  return fmt::format("{:.1f} mm", mm);
+  std::string text = units == production::Units::Inches ? fmt::format("{:.2f} in", mm / 25.4)
+                                                        : fmt::format("{:.1f} mm", mm);
+  // A line just left of the centre is spoken as at 0, not at "minus 0".
+  if (text.starts_with('-') && text.find_first_of("123456789") > text.find(' ')) text.erase(0, 1);
+  return text;
 }
 
 std::string_view edge_word(ops::arrange::Edge edge, bool vertical) {

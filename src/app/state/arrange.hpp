@@ -19,7 +19,8 @@ std::string capitalised(std::string_view text);
 
 namespace arranging {
 
-// "12.3 mm", or the millimetres divided by 25.4 as "0.49 in"; the sign is kept.
+// "12.3 mm", or the millimetres divided by 25.4 as "0.49 in"; the sign is kept unless
+// the text reads zero.
 std::string distance_text(production::Units units, double mm);
 
 // "left edge", "centre", "right edge" for a vertical line; "top edge", "middle",

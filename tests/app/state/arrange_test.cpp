@@ -79,7 +79,9 @@ TEST(ArrangeWords, DistancesInThePersonsUnitsWithoutTheLocale) {
   };
   const Case cases[] = {
       {Units::Millimetres, 12.34, "12.3 mm"}, {Units::Millimetres, -3.26, "-3.3 mm"},
-      {Units::Millimetres, 0.0, "0.0 mm"},    {Units::Millimetres, 1234.56, "1234.6 mm"},
+      {Units::Millimetres, 0.0, "0.0 mm"},    {Units::Millimetres, -0.04, "0.0 mm"},
+      {Units::Millimetres, -0.0, "0.0 mm"},   {Units::Inches, -0.1, "0.00 in"},
+      {Units::Millimetres, -0.06, "-0.1 mm"}, {Units::Millimetres, 1234.56, "1234.6 mm"},
       {Units::Inches, 25.4, "1.00 in"},       {Units::Inches, 12.7, "0.50 in"},
       {Units::Inches, -50.8, "-2.00 in"},     {Units::Inches, 3.0, "0.12 in"},
   };
