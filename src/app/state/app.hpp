@@ -32,6 +32,8 @@
 #include "geom/geom.hpp"
 #include "history/history.hpp"
 #include "lettering/lettering.hpp"
+#include "ops/align.hpp"
+#include "ops/snapping.hpp"
 #include "pattern/pattern.hpp"
 #include "production/library.hpp"
 #include "production/personalize.hpp"
@@ -44,6 +46,9 @@
 
 namespace zorl::product {
 struct Product;
+}
+namespace zorl::commands::menu {
+struct MenuBar;
 }
 
 namespace tavelo::app {
@@ -280,6 +285,13 @@ struct Doc {
   bool selection_from_list = false;
   std::optional<ObjectId> key_object;
   std::optional<std::pair<std::vector<ObjectId>, geom::Pt>> last_duplicate;
+  // Arranging: the snaps the last snapped move applied (true for a vertical line), the
+  // equal-gap markers shown until `gaps_until` on the clock, and the other units that a
+  // move drag snaps against, prepared when it begins.
+  std::vector<std::pair<bool, ops::arrange::Snapped>> snaps;
+  std::vector<ops::arrange::Gap> gaps;
+  double gaps_until = 0.0;
+  std::vector<ops::Unit> snap_units;
   std::vector<std::size_t> picked_points;
   std::vector<std::size_t> picked_stitches;
   ThreadIndex thread{0};
@@ -597,6 +609,44 @@ class App {
   // ---- export, worksheets and previews ----
 
   // ---- arranging and spoken feedback ----
+  // The canvas records each frame whether the key that suspends snapping is held.
+  bool free_move = false;
+  // Replaces the spoken-feedback line; it is not shown yet.
+  void say(std::string text);
+  // Guides: added at the position rounded to 0.1 mm; removing one says which it was.
+  void add_guide(bool vertical, double position);
+  void remove_guide(std::size_t index);
+  void clear_guides();
+  // "Guide, on the centre line" or "Guide, 12.0 mm above centre".
+  static std::string guide_name(bool inches, double position, bool vertical);
+  // What the align commands line up with for the current selection.
+  ops::AlignTarget align_target() const;
+  void align_selected(ops::AlignTo to);
+  void distribute_selected(bool across, ops::Spacing mode, double spacing);
+  // Copies of the selection moved by the step; the copies become the selection.
+  std::optional<std::vector<ObjectId>> duplicate_by(double dx, double dy);
+  // Duplicates by the remembered step while the last copies are still selected, else by
+  // 5 mm right and down.
+  void duplicate_selected();
+  void move_by(double dx, double dy, bool copy);
+  // A selected reference is held in place.
+  bool selection_pinned() const;
+  // The whole of one array is selected.
+  bool selection_is_array() const;
+  // The selection's units as (first member, name), in unit order.
+  std::vector<std::pair<ObjectId, std::string>> selected_units() const;
+  // The move (mm, rounded to 0.1 mm) of a drag from `start` to `pointer` of the
+  // selection whose box was `start_box` when it began, snapped to the enabled targets.
+  geom::Pt snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock);
+  // Moves the selection to the next snap target in a direction (-1, 0 or 1 each).
+  void jump_to_next_snap(int x, int y);
+  void show_gaps(double now, double duration);
+  void say_move(double dx, double dy);
+  std::string describe_line(const ops::arrange::Line& line, bool vertical) const;
+  // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".
+  std::string unit_name(ObjectId id) const;
+  // The "Convert" menu for the current selection, resolved against the command table.
+  zorl::commands::menu::MenuBar convert_menu() const;
 
  private:
   App() = default;
