@@ -1,3 +1,8 @@
+#include "app/state/drawing.hpp"
+
 #include <gtest/gtest.h>
 
 #include "app/state/app.hpp"
+#include "state_support.hpp"
+
+namespace {}  // namespace
