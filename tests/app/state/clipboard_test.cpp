@@ -78,7 +78,9 @@ TEST_F(ClipboardTest, PasteOffsetsFollowTheCountPerDocument) {
       t.app.paste();
       ASSERT_EQ(t.app.front.selection.size(), 1u);
       const ObjectId pasted = t.app.front.selection.front();
-      if (!s.other_tab) EXPECT_NE(pasted, original);
+      if (!s.other_tab) {
+        EXPECT_NE(pasted, original);
+      }
       const auto p = t.app.front.design.get(pasted)->edit_points().front();
       EXPECT_DOUBLE_EQ(p.x, 2.0 + s.offset);
       EXPECT_DOUBLE_EQ(p.y, 3.0 + s.offset);
