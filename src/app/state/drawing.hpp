@@ -13,7 +13,8 @@
 #include "design/paths/parametric.hpp"
 #include "geom/geom.hpp"
 
-namespace tavelo::app::drawing {
+namespace tavelo::app {
+namespace drawing {
 
 // One node per draft point: a pulled handle h gives a Smooth node with out-handle h and
 // in-handle -h; otherwise a curve point gives a Curve node and any other a Corner, both
@@ -39,4 +40,5 @@ std::string_view shape_name(design::paths::ShapeKind kind);
 // "Deleted 1 stitch", else "Deleted {n} stitches".
 std::string deleted_stitches_words(std::size_t count);
 
-}  // namespace tavelo::app::drawing
+}  // namespace drawing
+}  // namespace tavelo::app
