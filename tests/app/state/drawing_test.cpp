@@ -331,6 +331,7 @@ TEST_F(DrawingTest, AddHandlesAtOpenEndsAndAroundClosedLists) {
     std::optional<Pt> h_out;
     bool in_present;
     bool out_present;
+    bool two_nodes = false;  // the list is (0, 0), (3, 0) only
   };
   const Case cases[] = {
       {"first of an open list", false, false, 0, NodeKind::Curve, std::nullopt, Pt{1.0, 0.0}, false, true},
@@ -339,12 +340,17 @@ TEST_F(DrawingTest, AddHandlesAtOpenEndsAndAroundClosedLists) {
       {"first of a closed list", true, false, 0, NodeKind::Curve, std::nullopt, std::nullopt, true, true},
       {"last of a closed list", true, false, 2, NodeKind::Curve, std::nullopt, std::nullopt, true, true},
       {"beside a classic smooth node", false, true, 2, NodeKind::Smooth, std::nullopt, std::nullopt, true, false},
+      // With one neighbour on both sides the automatic handles vanish: both come from
+      // the neighbour rule, the previous one found by wrapping around.
+      {"a closed pair wraps around", true, false, 0, NodeKind::Curve, Pt{1.0, 0.0}, Pt{1.0, 0.0}, true, true, true},
+      {"the end of an open pair", false, false, 1, NodeKind::Curve, Pt{-1.0, 0.0}, std::nullopt, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StateTest t;
     std::vector<Node> nodes = {Node::corner({0, 0}), Node::corner({3, 0}), Node::corner({6, 3})};
     if (c.smooth_elsewhere) nodes[1].kind = NodeKind::Smooth;
+    if (c.two_nodes) nodes.pop_back();
     const ObjectId id = t.app.front.design.add(design::Path{nodes, c.closed}, Style::Run, ThreadIndex{0});
     t.app.front.design.get(id)->cached_blocks = std::make_shared<const std::vector<tavelo::Block>>();
     t.app.add_handles(id, c.index);
