@@ -6,9 +6,9 @@
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
-# shape operations of a loaded design, inserting a loaded design into an open one, the artwork image reader, the Ink/Stitch font import, the
-# window memory file, what a person types into the toolkit's text edit and drag value, the command
-# palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
+# shape operations of a loaded design, inserting a loaded design into an open one, the artwork
+# image reader, the Ink/Stitch font import, the window memory file, what a person types into the
+# toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, and agent
 # control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
