@@ -6,16 +6,16 @@
 # search queries), the readers of typed numbers and expressions of fields, the stitch-font readers,
 # the command line's arguments, the production records of the library file (palettes, styles,
 # fabrics, patch templates), the whole library file, palette CSV text, the linked offsets and
-# shape operations of a loaded design, the artwork image reader, the Ink/Stitch font import, the
-# window memory file, what a person types into the toolkit's text edit and drag value, the command
-# palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
+# shape operations of a loaded design, inserting a loaded design into an open one, the artwork
+# image reader, the Ink/Stitch font import, the window memory file, what a person types into the
+# toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, and agent
 # control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -26,7 +26,7 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
-           outline_font arguments palette library palette_csv links image inkstitch_font bench_case gui_memory gui_input
+           outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
            file_uri typed_text control_input control_discovery control_params)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
@@ -62,7 +62,7 @@ seed() {
           { printf '{"format":"tessivane","version":9,"design":'; cat "$f"; printf '}'; } >"$wrapped"
       done
       ;;
-    links)
+    links | clipboard)
       # The design seeds, and one whose two linked objects follow each other.
       cp -n "$data"/design/*.json "$data"/design-files/*.tavel "$corpus/" 2>/dev/null || true
       [ -e "$corpus/cycle.json" ] || python3 - "$data/design/every_record.json" "$corpus/cycle.json" <<'PY'

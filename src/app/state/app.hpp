@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/clipboard.hpp"
 #include "app/state/host.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -300,7 +301,7 @@ struct Doc {
   struct Draft {
     std::vector<geom::Pt> points;
     std::vector<bool> curves;
-    std::vector<std::optional<std::pair<geom::Pt, geom::Pt>>> handles;
+    std::vector<std::optional<geom::Pt>> handles;  // the handle pulled out, as an offset from the point
     bool empty() const { return points.empty(); }
     void clear() {
       points.clear();
@@ -314,6 +315,12 @@ struct Doc {
   // the front.
   std::optional<std::size_t> primary_point;
   std::optional<geom::Pt> pending_arrow_move;
+  // ---- drawing and point editing ----
+  std::optional<ObjectId> guide_for;                     // the draft becomes this object's guide path
+  std::optional<std::vector<design::Node>> satin_outline;  // an outline satin waiting for its cross lines
+  std::vector<std::pair<geom::Pt, geom::Pt>> outline_lines;  // the cross lines drawn over it
+  std::optional<std::pair<std::size_t, std::size_t>> picked_segment;  // (node list, segment in it)
+  std::optional<std::size_t> picked_rung;
 
   // ---- session and recovery ----
 
@@ -601,8 +608,36 @@ class App {
   // ---- session, recovery copies and quitting ----
 
   // ---- clipboard ----
+  std::optional<tabs::Clip> clip;  // absent until the first copy
+  // Copies the front document's selected objects into the clip and puts their
+  // description on the system clipboard; `cut` also removes them.
+  void copy_selected(Host& window, bool cut);
+  // Pastes the clip into the front document, 5 mm further at each paste of a copy into
+  // its own design, and selects what was pasted.
+  void paste();
+  // Pastes every object of a design file where it was on that file's hoop; the clip is
+  // left as it was.
+  void insert_design(const std::filesystem::path& path);
 
   // ---- drawing and point editing ----
+  void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);
+  // Makes what the draft stands for (see the branches in drawing.cpp); the draft always
+  // ends empty.
+  void finish_draft_omitting(bool close, bool omit_last);
+  void add_text(double x, double y);
+  void add_shape(geom::Pt a, geom::Pt b);
+  // Gives a point handles so it can be bent: explicit ones, a third of the way to each
+  // neighbour where the node has none.
+  void add_handles(ObjectId id, std::size_t index);
+  // Deletes the picked points of the first selected object, keeping at least 2 nodes in
+  // an open list and 3 in a closed one.
+  void delete_node(bool refit);
+  void move_points(ObjectId id, double dx, double dy);
+  // The primary pick and the further picks, ascending, each once.
+  std::vector<std::size_t> picked_points() const;
+  void move_stitches(double dx, double dy);
+  void delete_stitches();
+  void discard_hand_edits(ObjectId id);
 
   // ---- the digitizing job and artwork ----
 

@@ -1,0 +1,44 @@
+// The pure rules of drawing on the canvas: how the placed draft points become nodes,
+// how a two-edge satin's points split into its rails, and the words of the edits.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design.hpp"
+#include "design/paths/parametric.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::app {
+namespace drawing {
+
+// One node per draft point: a pulled handle h gives a Smooth node with out-handle h and
+// in-handle -h; otherwise a curve point gives a Curve node and any other a Corner, both
+// without handles. Flag and handle lists shorter than the points count as false / none.
+std::vector<design::Node> draft_nodes(std::span<const geom::Pt> points, const std::vector<bool>& curves,
+                                      std::span<const std::optional<geom::Pt>> handles);
+
+// The two edges of a two-edge satin, placed alternately: the nodes at even positions
+// (first, third, ...) and those at odd positions.
+struct Rails {
+  std::vector<design::Node> left;
+  std::vector<design::Node> right;
+};
+Rails two_edges(std::span<const design::Node> nodes);
+
+// The column of a two-edge satin: both rails cut to the shorter one's length k, with a
+// rung across every inner pair (positions 1 to k - 2); none when k is below 2.
+std::optional<design::Column> two_edge_column(std::span<const design::Node> nodes);
+
+// "Rectangle", "Ellipse", "Polygon", "Star": the first word of a new shape's name.
+std::string_view shape_name(design::paths::ShapeKind kind);
+
+// "Deleted 1 stitch", else "Deleted {n} stitches".
+std::string deleted_stitches_words(std::size_t count);
+
+}  // namespace drawing
+}  // namespace tavelo::app
