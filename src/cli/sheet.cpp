@@ -26,8 +26,7 @@ Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, cons
   return production::block_needles(design, pattern, machine->needles, std::span<const std::string>{});
 }
 
-Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
-                         std::string_view machine_file,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern, std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock) {
   const auto machine = sheet_machine();
   if (!machine) return std::unexpected(machine.error());

@@ -26,8 +26,7 @@ using worksheet::Sheet;
 Result<std::vector<std::uint8_t>> dsb_needles(const design::Design& design, const pattern::Pattern& pattern);
 
 // `clock` gives today's date; empty: the system clock.
-Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern,
-                         std::string_view machine_file,
+Result<Sheet> make_sheet(const design::Design& design, const pattern::Pattern& pattern, std::string_view machine_file,
                          const std::function<std::chrono::system_clock::time_point()>& clock);
 
 }  // namespace tavelo

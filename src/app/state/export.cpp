@@ -22,8 +22,6 @@ namespace tavelo::app {
 
 namespace fs = std::filesystem;
 
-namespace exporting {
-
 namespace {
 namespace names_detail {
 
@@ -60,7 +58,7 @@ std::string folded(const std::string& text) {
 }  // namespace names_detail
 }  // namespace
 
-std::vector<std::string> names_of(std::span<const std::string> entries) {
+std::vector<std::string> export_names_of(std::span<const std::string> entries) {
   std::vector<std::string> out;
   for (const std::string& entry : entries) {
     std::string_view rest = entry;
@@ -75,7 +73,7 @@ std::vector<std::string> names_of(std::span<const std::string> entries) {
   return out;
 }
 
-std::string file_stem_of(std::string_view name) {
+std::string export_file_stem(std::string_view name) {
   const std::string text = zorl::core::utf8::lossy(name);
   std::string out;
   out.reserve(text.size());
@@ -87,7 +85,7 @@ std::string file_stem_of(std::string_view name) {
   return out;
 }
 
-std::vector<std::string> distinct_stems(std::vector<std::string> stems) {
+std::vector<std::string> export_distinct_stems(std::vector<std::string> stems) {
   std::set<std::string> taken;
   for (std::string& stem : stems) {
     std::string chosen = stem;
@@ -98,7 +96,7 @@ std::vector<std::string> distinct_stems(std::vector<std::string> stems) {
   return stems;
 }
 
-std::string exported_text(std::string_view file, std::span<const std::string> extras, std::size_t failing) {
+std::string export_toast_text(std::string_view file, std::span<const std::string> extras, std::size_t failing) {
   std::string out = fmt::format("Exported {}", file);
   if (!extras.empty()) out += fmt::format(" with {}", fmt::join(extras, " and "));
   if (failing > 0) out += fmt::format(". {} check{} still failing", failing, failing == 1 ? "" : "s");
@@ -110,13 +108,11 @@ bool needs_cut_lines(const design::EmbObject& object) {
   return object.style == Style::Applique;
 }
 
-fs::path beside(const fs::path& path, std::string_view extension) {
+fs::path export_beside(const fs::path& path, std::string_view extension) {
   fs::path out = path;
   out.replace_extension(fs::path(std::string(extension)));
   return out;
 }
-
-}  // namespace exporting
 
 namespace {
 namespace export_detail {
@@ -155,15 +151,15 @@ Result<formats::Bytes> encode(const App& app, formats::Format format, const Desi
 }
 
 std::string split_note(std::size_t k, std::size_t n) {
-  if (k < n) return fmt::format("Sew file {} of {}, then load file {} without moving the frame.{}", k, n, k + 1,
-                                split_note_tail);
+  if (k < n)
+    return fmt::format("Sew file {} of {}, then load file {} without moving the frame.{}", k, n, k + 1, split_note_tail);
   return fmt::format("Sew file {} of {} last, without moving the frame.{}", k, n, split_note_tail);
 }
 
 std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Format format,
                                    const std::vector<pattern::Pattern>& parts) {
   // A design name is outside input: only a stem made safe may stand in for the path's.
-  const fs::path stem = path.stem().empty() ? fs::path(exporting::file_stem_of(app.front.design.name)) : path.stem();
+  const fs::path stem = path.stem().empty() ? fs::path(export_file_stem(app.front.design.name)) : path.stem();
   const fs::path folder = path.parent_path();
   const std::string_view ext = formats::ext(format);
   const std::size_t n = parts.size();
@@ -181,9 +177,9 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
     }
     written.push_back(part_path);
     if (app.worksheet) {
-      const fs::path sheet = exporting::beside(part_path, "worksheet.html");
+      const fs::path sheet = export_beside(part_path, "worksheet.html");
       const std::string note = split_note(k, n);
-      if (auto made = exporting::write_sheet(app, sheet, part_name, part, note); !made) {
+      if (auto made = write_sheet_for(app, sheet, part_name, part, note); !made) {
         app.toast_err(fmt::format("Couldn't write the worksheet: {}", made.error().message));
       } else {
         written.push_back(sheet);
@@ -191,12 +187,11 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
     }
     names.push_back(part_name);
   }
-  if (std::ranges::any_of(app.front.design.objects, exporting::needs_cut_lines)) {
+  if (std::ranges::any_of(app.front.design.objects, needs_cut_lines)) {
     const fs::path cut = folder / fs::path(stem.string() + ".cut.svg");
     if (zorl::product::write_atomic(cut, formats::cut_lines(app.front.design, std::nullopt))) written.push_back(cut);
   }
-  app.toast(fmt::format("Exported {} files, {}: sew them in order without moving the frame", n,
-                        fmt::join(names, ", ")));
+  app.toast(fmt::format("Exported {} files, {}: sew them in order without moving the frame", n, fmt::join(names, ", ")));
   app.close_sheet();
   return written;
 }
@@ -206,8 +201,8 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
   std::vector<std::pair<std::string, Design>> designs = production::per_value(app.front.design, request);
   std::vector<std::string> stems;
   stems.reserve(names.size());
-  for (const std::string& name : names) stems.push_back(exporting::file_stem_of(name));
-  stems = exporting::distinct_stems(std::move(stems));
+  for (const std::string& name : names) stems.push_back(export_file_stem(name));
+  stems = export_distinct_stems(std::move(stems));
 
   const formats::Format format = app.export_format;
   const std::string_view ext = formats::ext(format);
@@ -277,7 +272,7 @@ std::vector<fs::path> App::export_to(const fs::path& path, formats::Format forma
   std::vector<std::string> extras;
   const std::string file = export_detail::name_of(path);
   if (worksheet) {
-    const fs::path page = exporting::beside(path, "worksheet.html");
+    const fs::path page = export_beside(path, "worksheet.html");
     if (const Status made = write_worksheet(page, file); !made) {
       toast_err(fmt::format("Couldn't write the worksheet: {}", made.error().message));
     } else {
@@ -285,21 +280,21 @@ std::vector<fs::path> App::export_to(const fs::path& path, formats::Format forma
       written.push_back(page);
     }
   }
-  if (std::ranges::any_of(front.design.objects, exporting::needs_cut_lines)) {
-    const fs::path cut = exporting::beside(path, "cut.svg");
+  if (std::ranges::any_of(front.design.objects, needs_cut_lines)) {
+    const fs::path cut = export_beside(path, "cut.svg");
     // The cut lines are a convenience beside the machine file: a failed write says nothing.
     if (zorl::product::write_atomic(cut, formats::cut_lines(front.design, std::nullopt))) {
       extras.emplace_back("cutting SVG");
       written.push_back(cut);
     }
   }
-  toast(exporting::exported_text(file, extras, failing));
+  toast(export_toast_text(file, extras, failing));
   close_sheet();
   return written;
 }
 
 void App::export_per_name() {
-  std::vector<std::string> names = exporting::names_of(forms.personalize.names);
+  std::vector<std::string> names = export_names_of(forms.personalize.names);
   if (names.empty()) {
     toast_err(std::string(export_detail::no_names));
     return;
@@ -317,7 +312,7 @@ void App::export_per_name() {
 }
 
 void App::make_name_grid() {
-  std::vector<std::string> names = exporting::names_of(forms.personalize.names);
+  std::vector<std::string> names = export_names_of(forms.personalize.names);
   if (names.empty()) {
     toast_err(std::string(export_detail::no_names));
     return;

@@ -67,16 +67,13 @@ auto for_asking(std::uint64_t asking, std::function<void(App&, const fs::path&)>
 }  // namespace sheet_detail
 }  // namespace
 
-namespace exporting {
-
-Status write_sheet(const App& app, const fs::path& path, std::string_view machine_file,
-                   const pattern::Pattern& pattern, std::optional<std::string_view> note) {
+Status write_sheet_for(const App& app, const fs::path& path, std::string_view machine_file,
+                       const pattern::Pattern& pattern, std::optional<std::string_view> note) {
   const worksheet::Sheet sheet = worksheet::make_sheet(
       app.front.design, pattern,
       {.machine = app.machine,
        .loaded = app.library.needles,
-       .units = app.library.units == production::Units::Inches ? worksheet::Units::Inches
-                                                               : worksheet::Units::Millimetres,
+       .units = app.library.units == production::Units::Inches ? worksheet::Units::Inches : worksheet::Units::Millimetres,
        .machine_file = machine_file,
        .note = note,
        .clock = {}});
@@ -105,10 +102,11 @@ void open_with_default_program(const fs::path& path) {
   }).detach();
 }
 
-Result<std::vector<std::uint8_t>> encode_image(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                               std::uint32_t height, std::string_view extension) {
+Result<std::vector<std::uint8_t>> encode_preview_image(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                       std::uint32_t height, std::string_view extension) {
   const std::string ext = zorl::core::ascii_lower(extension);
-  if (width == 0 || height == 0 || std::uint64_t{width} * height * 4 > INT_MAX || rgba.size() < std::size_t{width} * height * 4)
+  if (width == 0 || height == 0 || std::uint64_t{width} * height * 4 > INT_MAX ||
+      rgba.size() < std::size_t{width} * height * 4)
     return fail_with(fmt::format("a {} × {} pixel picture can't be encoded", width, height));
   std::vector<std::uint8_t> out;
   const auto sink = [](void* context, void* data, int size) {
@@ -135,19 +133,17 @@ Result<std::vector<std::uint8_t>> encode_image(std::span<const std::uint8_t> rgb
   return out;
 }
 
-}  // namespace exporting
-
 Status App::write_worksheet(const fs::path& path, std::string_view machine_file) {
   rebuild();
-  return exporting::write_sheet(*this, path, machine_file, front.plan, std::nullopt);
+  return write_sheet_for(*this, path, machine_file, front.plan, std::nullopt);
 }
 
 void App::export_worksheet() {
   save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", front.design.name),
             sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) {
               // The file the person is expected to export, also when none was written yet.
-              const std::string machine_file =
-                  fmt::format("{}.{}", app.front.design.name, formats::ext(app.export_format));
+              const std::string machine_file = fmt::format("{}.{}", app.front.design.name,
+                                                           formats::ext(app.export_format));
               if (const Status made = app.write_worksheet(path, machine_file); !made) {
                 app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
                 return;
@@ -155,7 +151,7 @@ void App::export_worksheet() {
               if (app.open_externally) {
                 app.open_externally(path);
               } else {
-                exporting::open_with_default_program(path);
+                open_with_default_program(path);
               }
               app.toast("Saved the worksheet; it opens in your browser to print");
             }));
@@ -175,7 +171,7 @@ std::vector<ObjectId> App::cut_line_ids() const {
   if (!front.selection.empty()) return front.selection;
   std::vector<ObjectId> ids;
   for (const design::EmbObject& object : front.design.objects) {
-    if (exporting::needs_cut_lines(object)) ids.push_back(object.id);
+    if (needs_cut_lines(object)) ids.push_back(object.id);
   }
   return ids;
 }
@@ -187,17 +183,16 @@ void App::export_cut_lines() {
     return;
   }
   save_file("SVG", "svg", fmt::format("{} cut.svg", front.design.name),
-            sheet_detail::for_asking(front.id, [ids = std::move(ids)](App& app, const fs::path& path) {
-              app.write_cut_lines(path, ids);
-            }));
+            sheet_detail::for_asking(
+                front.id, [ids = std::move(ids)](App& app, const fs::path& path) { app.write_cut_lines(path, ids); }));
 }
 
 void App::write_preview(const fs::path& path) {
   rebuild();
   const preview::Image image = preview::render(front.plan, sheet_detail::preview_pixels_per_mm, front.design.fabric);
-  auto bytes = exporting::encode_image(image.rgba, image.width, image.height, sheet_detail::extension_of(path));
-  const Status written = bytes ? zorl::product::write_atomic(path, {reinterpret_cast<const char*>(bytes->data()),
-                                                                    bytes->size()})
+  auto bytes = encode_preview_image(image.rgba, image.width, image.height, sheet_detail::extension_of(path));
+  const Status written = bytes ? zorl::product::write_atomic(
+                                     path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()})
                                : Status(std::unexpected(bytes.error()));
   if (!written) {
     toast_err(fmt::format("Couldn't save preview: {}", written.error().message));

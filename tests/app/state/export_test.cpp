@@ -22,11 +22,11 @@ using namespace export_test;
 using formats::Format;
 using pattern::Cmd;
 
-class Export : public state_test::StateTest, public ::testing::Test {
+class MachineExport : public state_test::StateTest, public ::testing::Test {
  protected:
   fs::path out = scratch / "out";
 
-  Export() { fs::create_directories(out); }
+  MachineExport() { fs::create_directories(out); }
 
   void show(design::Design d) {
     app.front.design = std::move(d);
@@ -50,7 +50,7 @@ class Export : public state_test::StateTest, public ::testing::Test {
 
 // ---- one machine file and what goes beside it ----
 
-TEST_F(Export, OneFileWithItsSideFilesAndTheToast) {
+TEST_F(MachineExport, OneFileWithItsSideFilesAndTheToast) {
   struct Case {
     const char* what;
     std::function<void(design::Design&)> extra;
@@ -59,17 +59,27 @@ TEST_F(Export, OneFileWithItsSideFilesAndTheToast) {
     std::string toast;
   };
   const Case cases[] = {
-      {"a worksheet beside the file", nullptr, true, {"logo.dst", "logo.worksheet.html"},
+      {"a worksheet beside the file",
+       nullptr,
+       true,
+       {"logo.dst", "logo.worksheet.html"},
        "Exported logo.dst with worksheet"},
       {"the machine file alone", nullptr, false, {"logo.dst"}, "Exported logo.dst"},
       {"an applique without a role brings the cut lines",
-       [](design::Design& d) { add_piece(d, std::nullopt); }, true,
-       {"logo.dst", "logo.worksheet.html", "logo.cut.svg"}, "Exported logo.dst with worksheet and cutting SVG"},
+       [](design::Design& d) { add_piece(d, std::nullopt); },
+       true,
+       {"logo.dst", "logo.worksheet.html", "logo.cut.svg"},
+       "Exported logo.dst with worksheet and cutting SVG"},
       {"a cut-line object brings them without a worksheet",
-       [](design::Design& d) { add_piece(d, design::RoleKind::CutLine); }, false, {"logo.dst", "logo.cut.svg"},
+       [](design::Design& d) { add_piece(d, design::RoleKind::CutLine); },
+       false,
+       {"logo.dst", "logo.cut.svg"},
        "Exported logo.dst with cutting SVG"},
-      {"references are never cut", [](design::Design& d) { add_piece(d, design::RoleKind::Reference); }, true,
-       {"logo.dst", "logo.worksheet.html"}, "Exported logo.dst with worksheet"},
+      {"references are never cut",
+       [](design::Design& d) { add_piece(d, design::RoleKind::Reference); },
+       true,
+       {"logo.dst", "logo.worksheet.html"},
+       "Exported logo.dst with worksheet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -99,7 +109,7 @@ diagnostics::Warning warning(diagnostics::Severity severity) {
   return w;
 }
 
-TEST_F(Export, FailingChecksAreCountedInTheToast) {
+TEST_F(MachineExport, FailingChecksAreCountedInTheToast) {
   struct Case {
     std::vector<diagnostics::Severity> warnings;
     std::string toast;
@@ -128,11 +138,11 @@ TEST_F(Export, FailingChecksAreCountedInTheToast) {
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Exported logo.dst with worksheet. 1 check still failing"});
 }
 
-TEST_F(Export, WhatCannotBeWrittenTable) {
+TEST_F(MachineExport, WhatCannotBeWrittenTable) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> spoil;  // given the output folder
-    fs::path target;                              // relative to it
+    fs::path target;                             // relative to it
     Format format;
     std::vector<std::string> written;
     std::vector<std::string> toasts;  // the fixed beginnings
@@ -142,15 +152,34 @@ TEST_F(Export, WhatCannotBeWrittenTable) {
     return [name](const fs::path& dir) { fs::create_directories(dir / name); };
   };
   const Case cases[] = {
-      {"the machine file's folder is a file", [](const fs::path& dir) { test_support::write_file(dir / "f", "x"); },
-       "f/logo.dst", Format::Dst, {}, {"error: Couldn't export: "}, true},
-      {"the machine file's place is a folder", folder_at("logo.dst"), "logo.dst", Format::Dst, {},
-       {"error: Couldn't export: "}, true},
-      {"the worksheet's place is a folder", folder_at("logo.worksheet.html"), "logo.dst", Format::Dst,
-       {"logo.dst", "logo.cut.svg"}, {"error: Couldn't write the worksheet: ", "Exported logo.dst with cutting SVG"},
+      {"the machine file's folder is a file",
+       [](const fs::path& dir) { test_support::write_file(dir / "f", "x"); },
+       "f/logo.dst",
+       Format::Dst,
+       {},
+       {"error: Couldn't export: "},
+       true},
+      {"the machine file's place is a folder",
+       folder_at("logo.dst"),
+       "logo.dst",
+       Format::Dst,
+       {},
+       {"error: Couldn't export: "},
+       true},
+      {"the worksheet's place is a folder",
+       folder_at("logo.worksheet.html"),
+       "logo.dst",
+       Format::Dst,
+       {"logo.dst", "logo.cut.svg"},
+       {"error: Couldn't write the worksheet: ", "Exported logo.dst with cutting SVG"},
        false},
-      {"the cut lines' place is a folder: passed over", folder_at("logo.cut.svg"), "logo.dst", Format::Dst,
-       {"logo.dst", "logo.worksheet.html"}, {"Exported logo.dst with worksheet"}, false},
+      {"the cut lines' place is a folder: passed over",
+       folder_at("logo.cut.svg"),
+       "logo.dst",
+       Format::Dst,
+       {"logo.dst", "logo.worksheet.html"},
+       {"Exported logo.dst with worksheet"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,10 +200,11 @@ TEST_F(Export, WhatCannotBeWrittenTable) {
   }
 }
 
-TEST_F(Export, AWriterThatCannotHoldTheDesignLeavesNoFile) {
+TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
   // 257 colour blocks: one more than a PES or PEC colour table holds.
   design::Design d = lines("many", 257);
-  for (std::size_t i = 0; i < d.objects.size(); ++i) d.objects[i].color = ThreadIndex{static_cast<std::uint32_t>(i % 2)};
+  for (std::size_t i = 0; i < d.objects.size(); ++i)
+    d.objects[i].color = ThreadIndex{static_cast<std::uint32_t>(i % 2)};
   show(std::move(d));
   for (const Format format : {Format::Pes, Format::Pec}) {
     app.toasts.clear();
@@ -200,7 +230,7 @@ TEST_F(Export, AWriterThatCannotHoldTheDesignLeavesNoFile) {
 
 // ---- split at pauses ----
 
-TEST_F(Export, SplitAtPausesWritesOneFilePerPart) {
+TEST_F(MachineExport, SplitAtPausesWritesOneFilePerPart) {
   show(lines("logo", 3, {0, 1}));
   app.split_at_stops = true;
   app.worksheet = true;
@@ -242,7 +272,7 @@ TEST_F(Export, SplitAtPausesWritesOneFilePerPart) {
   EXPECT_NE(last.find("logo-3.dst"), std::string::npos) << "the page names its own part";
 }
 
-TEST_F(Export, SplitAtPausesSettingsTable) {
+TEST_F(MachineExport, SplitAtPausesSettingsTable) {
   struct Case {
     const char* what;
     std::vector<int> stops;
@@ -254,10 +284,18 @@ TEST_F(Export, SplitAtPausesSettingsTable) {
   const Case cases[] = {
       {"no pauses: one plain file", {}, true, true, {"logo.dst"}, {"Exported logo.dst"}},
       {"split off: one plain file with its pauses", {0}, false, true, {"logo.dst"}, {"Exported logo.dst"}},
-      {"the needle must come back to the centre", {0}, true, false, {},
+      {"the needle must come back to the centre",
+       {0},
+       true,
+       false,
+       {},
        {"error: Split at pauses needs Sewing \u25B8 Return to the start when done, so each file ends at the hoop "
         "centre where the next begins."}},
-      {"two parts and the cut lines by the stem", {1}, true, true, {"logo-1.dst", "logo-2.dst", "logo.cut.svg"},
+      {"two parts and the cut lines by the stem",
+       {1},
+       true,
+       true,
+       {"logo-1.dst", "logo-2.dst", "logo.cut.svg"},
        {"Exported 2 files, logo-1.dst, logo-2.dst: sew them in order without moving the frame"}},
   };
   app.worksheet = false;
@@ -275,7 +313,7 @@ TEST_F(Export, SplitAtPausesSettingsTable) {
   }
 }
 
-TEST_F(Export, ASplitPartThatCannotBeWrittenStopsTheSplit) {
+TEST_F(MachineExport, ASplitPartThatCannotBeWrittenStopsTheSplit) {
   show(lines("logo", 3, {0, 1}));
   app.split_at_stops = true;
   app.sheet = SheetKind::Export;
@@ -291,7 +329,7 @@ TEST_F(Export, ASplitPartThatCannotBeWrittenStopsTheSplit) {
 
 // ---- the Export action ----
 
-TEST_F(Export, NothingToExportAsksNothing) {
+TEST_F(MachineExport, NothingToExportAsksNothing) {
   struct Case {
     const char* what;
     std::function<void(design::Design&)> make;
@@ -308,13 +346,13 @@ TEST_F(Export, NothingToExportAsksNothing) {
     c.make(d);
     show(std::move(d));
     app.export_design();
-    EXPECT_EQ(toast_texts(app), std::vector<std::string>{
-                                    "error: Nothing to export yet. Add or auto-digitize some stitches first."});
+    EXPECT_EQ(toast_texts(app),
+              std::vector<std::string>{"error: Nothing to export yet. Add or auto-digitize some stitches first."});
     EXPECT_TRUE(host.panels_opened.empty());
   }
 }
 
-TEST_F(Export, TheSavePanelOffersTheFormatAndTheAnswerExports) {
+TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   show(lines("logo", 2));
   app.export_format = Format::Pes;
   app.worksheet = false;
@@ -357,7 +395,7 @@ TEST(PersonalisedNames, NamesAreTrimmedLines) {
       {{" ", "\n\n"}, {}},
       {{"a\xFF"}, {"a\uFFFD"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(exporting::names_of(c.entries), c.names);
+  for (const Case& c : cases) EXPECT_EQ(export_names_of(c.entries), c.names);
 }
 
 TEST(PersonalisedNames, FileStemsStayInTheFolder) {
@@ -375,7 +413,7 @@ TEST(PersonalisedNames, FileStemsStayInTheFolder) {
       {"\u0661\u0662 \u4E2D\u6587", "\u0661\u0662 \u4E2D\u6587"},
       {"a\tb*?", "a_b__"},
   };
-  for (const Case& c : cases) EXPECT_EQ(exporting::file_stem_of(c.name), c.stem) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(export_file_stem(c.name), c.stem) << c.name;
 }
 
 TEST(PersonalisedNames, StemsThatComeOutAlikeAreNumbered) {
@@ -390,10 +428,10 @@ TEST(PersonalisedNames, StemsThatComeOutAlikeAreNumbered) {
       {{"\u00C9mile", "\u00E9mile"}, {"\u00C9mile", "\u00E9mile 2"}},
       {{"x", "y"}, {"x", "y"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(exporting::distinct_stems(c.stems), c.distinct);
+  for (const Case& c : cases) EXPECT_EQ(export_distinct_stems(c.stems), c.distinct);
 }
 
-class PerName : public Export {
+class PerName : public MachineExport {
  protected:
   PerName() {
     design::Design d = design::Design::make_default();
