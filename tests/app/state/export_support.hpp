@@ -4,6 +4,7 @@
 // the program is missing.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,21 @@ inline std::string quoted(const fs::path& path) {
 }
 
 inline int run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// What a command prints on both its outputs.
+inline std::string output_of(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "could not start: " + command;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// xmllint's HTML parser answers 0 whatever it meets, so a page is clean when it says nothing.
+inline std::string html_complaints(const fs::path& page) { return output_of("xmllint --html --noout " + quoted(page)); }
 
 // Python's zlib reads the PNG: signature, every chunk's CRC, the IHDR size, and the
 // image data inflating to exactly the rows it announces. Prints "W H" on success.

@@ -270,6 +270,10 @@ TEST_F(MachineExport, SplitAtPausesWritesOneFilePerPart) {
   EXPECT_NE(last.find("Sew file 3 of 3 last, without moving the frame. Don't use the panel"), std::string::npos)
       << "the last part's note";
   EXPECT_NE(last.find("logo-3.dst"), std::string::npos) << "the page names its own part";
+  if (have("xmllint")) {
+    for (int k = 1; k <= 3; ++k)
+      EXPECT_EQ(html_complaints(out / ("logo-" + std::to_string(k) + ".worksheet.html")), "");
+  }
 }
 
 TEST_F(MachineExport, SplitAtPausesSettingsTable) {

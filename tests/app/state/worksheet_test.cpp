@@ -170,7 +170,7 @@ TEST_F(SideFiles, TheWorksheetNamesTheFileToExportAndOpens) {
   EXPECT_NE(page.find("1801"), std::string::npos) << "the library's needles";
 
   if (have("xmllint")) {
-    EXPECT_EQ(run("xmllint --html --noout " + quoted(out / "sheet.html")), 0);
+    EXPECT_EQ(html_complaints(out / "sheet.html"), "");
   }
   // The embedded picture is the stitch list at 6 pixels a millimetre, read by Python's zlib.
   if (have("python3")) {
