@@ -228,6 +228,39 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
   EXPECT_EQ(needles.size(), 257u) << "one needle selection per colour block";
 }
 
+TEST_F(MachineExport, TheDsbSelectsTheNeedlesOfThePlan) {
+  struct Case {
+    std::size_t machine;  // index into the built-in families
+    std::vector<std::string> loaded;
+    std::vector<int> needles;
+  };
+  const Case cases[] = {
+      {0, {}, {1, 2, 1}},                  // 15 needles: a needle per thread
+      {2, {}, {1, 1, 1}},                  // a single-needle machine
+      {0, {"", "", "", "T1"}, {4, 1, 4}},  // a loaded thread keeps its needle
+  };
+  design::Design d = lines("logo", 3);
+  d.objects[1].color = ThreadIndex{1};
+  d.threads[0].code = "T1";
+  show(std::move(d));
+  app.worksheet = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    app.machine = production::machines()[c.machine];
+    app.library.needles = c.loaded;
+    ASSERT_EQ(app.export_to(out / "logo.dsb", Format::Dsb).size(), 1u);
+    const std::vector<std::uint8_t> dsb = bytes_of(out / "logo.dsb");
+    std::vector<int> selected;
+    for (std::size_t i = 512; i + 2 < dsb.size(); i += 3) {
+      if (dsb[i] >= 0xE8 && dsb[i] <= 0xF7) selected.push_back(dsb[i] - 0xE8);
+    }
+    std::vector<int> planned;
+    for (const production::NeedleStop& stop : app.needle_plan()) planned.push_back(stop.needle);
+    EXPECT_EQ(planned, c.needles);
+    EXPECT_EQ(selected, c.needles) << "the file selects what the worksheet lists";
+  }
+}
+
 // ---- split at pauses ----
 
 TEST_F(MachineExport, SplitAtPausesWritesOneFilePerPart) {
