@@ -170,7 +170,7 @@ std::vector<fs::path> split_export(App& app, const fs::path& path, formats::Form
     const fs::path part_path = folder / fs::path(stem.string() + fmt::format("-{}.{}", k, ext));
     const std::string part_name = name_of(part_path);
     auto bytes = encode(app, format, app.front.design, part, app.front.design.name);
-    Status stored = bytes ? write_bytes(part_path, *bytes) : Status(std::unexpected(bytes.error()));
+    const Status stored = bytes ? write_bytes(part_path, *bytes) : Status(std::unexpected(bytes.error()));
     if (!stored) {
       app.toast_err(fmt::format("Couldn't export {}: {}", part_name, stored.error().message));
       return written;
