@@ -328,4 +328,29 @@ std::string html(const WorksheetInput& in) {
   return o;
 }
 
+Sheet make_sheet(const design::Design& design, const pattern::Pattern& pattern, const SheetFor& job) {
+  const production::Machine& machine = job.machine;
+  const std::vector<production::NeedleStop> stops = production::needle_plan(design, pattern, machine.needles, job.loaded);
+  Sheet sheet;
+  sheet.block_needles = production::block_needles(design, pattern, machine.needles, job.loaded);
+  sheet.png = preview_png(pattern, design.fabric);
+  sheet.needles.reserve(stops.size());
+  for (const production::NeedleStop& stop : stops) sheet.needles.push_back(stop.needle);
+  sheet.html = html({
+      .design = design,
+      .pattern = pattern,
+      .plan = stops,
+      .machine = machine.label,
+      .machine_file = job.machine_file,
+      .png = sheet.png,
+      .loaded = job.loaded,
+      .spm = machine.spm,
+      .needles = machine.needles,
+      .units = job.units,
+      .files = job.note,
+      .clock = job.clock,
+  });
+  return sheet;
+}
+
 }  // namespace tavelo::worksheet

@@ -46,6 +46,30 @@ std::string html(const WorksheetInput& input);
 // not short of memory; a partial PNG is never returned.
 std::vector<std::uint8_t> preview_png(const pattern::Pattern& pattern, Rgb background);
 
+// Who the sheet is for: the machine, what is loaded on it and how sizes are shown.
+struct SheetFor {
+  const production::Machine& machine;
+  std::span<const std::string> loaded;  // as `WorksheetInput::loaded`; the needle plan gets the same list
+  Units units = Units::Millimetres;
+  std::string_view machine_file;           // the file the sheet goes with
+  std::optional<std::string_view> note;    // printed under the files heading
+  formats::Clock clock;                    // as `WorksheetInput::clock`
+};
+
+// A worksheet with what it was made of, so the machine file written beside it selects
+// the same needles the page lists.
+struct Sheet {
+  std::string html;
+  std::vector<std::uint8_t> png;             // the stitch picture the page shows
+  std::vector<std::uint8_t> needles;         // the needle of each step of the needle plan
+  std::vector<std::uint8_t> block_needles;   // the needle of every colour block, what a DSB selects
+};
+
+// The one way a worksheet is made, for the command line and the window alike: the
+// needle plan on that machine, the picture on the design's fabric colour, the page.
+// Never fails.
+Sheet make_sheet(const design::Design& design, const pattern::Pattern& pattern, const SheetFor& job);
+
 // The escaping of every text the page shows: the same rule as the SVG files'.
 std::string esc(std::string_view text);
 

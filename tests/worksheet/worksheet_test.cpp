@@ -274,6 +274,33 @@ TEST(Worksheet, ThePictureIsBase64) {
   }
 }
 
+// The one maker of worksheets: the job's machine, loaded threads, units and note reach
+// the page, and the needles it hands back are the ones the page lists.
+TEST(MakeSheet, TheJobReachesThePageAndTheNeedlesAgree) {
+  const sample::Job job = sample::job();
+  const auto made = make_sheet(job.design, job.pattern,
+                               {.machine = job.machine,
+                                .loaded = job.loaded,
+                                .units = Units::Inches,
+                                .machine_file = "sunrise-1.dsb",
+                                .note = "Sew file 1 of 2 <first>",
+                                .clock = sample::fixed_clock});
+  EXPECT_TRUE(has(made.html, "<tr><td>Machine file</td><td>sunrise-1.dsb</td></tr>"));
+  EXPECT_TRUE(has(made.html, "<h2>Files</h2><p><b>Sew file 1 of 2 &lt;first&gt;</b></p>"));
+  EXPECT_TRUE(has(made.html, " in \u00d7 ")) << "sizes in inches";
+  EXPECT_EQ(made.png, preview_png(job.pattern, job.design.fabric));
+  const std::vector<NeedleStop> plan =
+      production::needle_plan(job.design, job.pattern, job.machine.needles, job.loaded);
+  std::vector<std::uint8_t> listed;
+  for (const NeedleStop& stop : plan) listed.push_back(stop.needle);
+  EXPECT_EQ(made.needles, listed);
+  EXPECT_EQ(made.block_needles.size(), job.pattern.stops_as_color_changes().count(Cmd::ColorChange) + 1);
+  EXPECT_EQ(made.html, html({job.design, job.pattern, plan, job.machine.label, "sunrise-1.dsb", made.png, job.loaded,
+                             job.machine.spm, job.machine.needles, Units::Inches, "Sew file 1 of 2 <first>",
+                             sample::fixed_clock}))
+      << "no second way of making the page";
+}
+
 TEST(PreviewPng, DecodesToThePicture) {
   Pattern p = stitches({});
   p.stitches = {{0, 0, S}, {100, 40, S}, {100, 40, E}};

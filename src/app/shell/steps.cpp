@@ -1,4 +1,4 @@
-// The frame's steps that do not draw: the key pass, the sew-out player, bringing the plan up to date, the toasts' lives and actions,
+// The frame's steps that do not draw: the key pass, the sew-out player, the toasts' lives and actions,
 // the undo snapshot and the answers of a closing tab's question. Only the state's own
 // headers are included, so these run on the recording host in tests.
 #include <algorithm>
@@ -89,28 +89,6 @@ void App::tick_simulation(Host& window) {
     s.held = false;
   }
   window.request_repaint();
-}
-
-void App::rebuild() {
-  Doc& d = front;
-  if (d.replan) {
-    // Planning generates what has no cache and assembles the design: no engine work at
-    // all for a design whose plan is current.
-    d.plan = fonts ? stitch::plan_design(d.design, *fonts) : stitch::plan_design(d.design);
-    if (fonts) {
-      d.warnings = diagnostics::check(d.design, d.plan, *fonts);
-    } else {
-      lettering::FontCache own;
-      d.warnings = diagnostics::check(d.design, d.plan, own);
-    }
-    d.arrivals = stitch::plan::arrivals(d.plan, d.design.objects.size());
-    d.density.reset();
-    d.replan = false;
-    ++d.plan_generation;
-    const std::size_t count = d.plan.stitches.size();
-    d.sewout.position = d.sewout.held ? std::min(d.sewout.position, count) : count;
-  }
-  if (show_density && !d.density) d.density = stitch::plan::DensityMap::make(d.plan, 2.0);
 }
 
 void App::expire_toasts(double now) {

@@ -642,6 +642,30 @@ class App {
   // ---- the digitizing job and artwork ----
 
   // ---- export, worksheets and previews ----
+  // The Export action: the plan brought up to date, the save panel, then `export_to`.
+  void export_design();
+  // Writes the machine file with its worksheet and cut lines beside it, or the parts of a
+  // split at pauses; every path written, in the order written. Empty when the machine
+  // file cannot be written or the split cannot start.
+  std::vector<std::filesystem::path> export_to(const std::filesystem::path& path, formats::Format format);
+  // The Personalize sheet's actions: one machine file per name into a chosen folder, and
+  // the design replaced by a grid of copies, one per name.
+  void export_per_name();
+  void make_name_grid();
+  // The front document's needle plan on the export machine with the library's needles.
+  std::vector<production::NeedleStop> needle_plan() const;
+  // The worksheet of the whole front document; a failure is the system's sentence.
+  Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
+  // Asks where, writes the worksheet and opens it to print.
+  void export_worksheet();
+  void write_cut_lines(const std::filesystem::path& path, std::span<const ObjectId> ids);
+  void export_cut_lines();
+  // The selection when there is one, else every object that needs cut lines.
+  std::vector<ObjectId> cut_line_ids() const;
+  void write_preview(const std::filesystem::path& path);
+  void export_png();
+  // Opens a saved worksheet; empty: the desktop's default program. Tests put a recorder here.
+  std::function<void(const std::filesystem::path&)> open_externally;
 
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.

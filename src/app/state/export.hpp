@@ -1,0 +1,64 @@
+// What the export flows share and what their tests reach: the names of the personalised
+// files, the toasts that sum an export up, and the desktop's way to open a written file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.hpp"
+
+namespace tavelo::pattern {
+struct Pattern;
+}
+
+namespace tavelo::design {
+struct EmbObject;
+}
+
+namespace tavelo::app {
+
+class App;
+
+// The worksheet of the front design for one stitch list (the whole design, or one part
+// of a split) with an optional note for the operator, written to `path`.
+Status write_sheet_for(const App& app, const std::filesystem::path& path, std::string_view machine_file,
+                       const pattern::Pattern& pattern, std::optional<std::string_view> note);
+
+// Role CutLine, or no role and the Applique style; a Reference never.
+bool needs_cut_lines(const design::EmbObject& object);
+
+// The names of the personalise form: every line of every entry, trimmed of white space
+// at both ends, empty lines dropped.
+std::vector<std::string> export_names_of(std::span<const std::string> entries);
+
+// A name as a file stem: every character that is neither a letter nor a digit (in the
+// Unicode sense), a hyphen or a space becomes "_", so no name reaches outside the folder.
+std::string export_file_stem(std::string_view name);
+
+// The stems made distinct: a stem already taken, compared without case as a USB stick's
+// file system compares names, gets " 2", " 3" and so on, so no file overwrites another.
+std::vector<std::string> export_distinct_stems(std::vector<std::string> stems);
+
+// "Exported {}{}{}": the machine file's name, " with " and the extras joined by " and ",
+// then ". {} check{} still failing" when checks fail.
+std::string export_toast_text(std::string_view file, std::span<const std::string> extras, std::size_t failing);
+
+// `path` with its last extension replaced by `extension` (given without its dot).
+std::filesystem::path export_beside(const std::filesystem::path& path, std::string_view extension);
+
+// Starts the desktop's default program for the file (xdg-open with the absolute path as
+// its one argument, no shell) and does not wait for it; a failure to start is ignored.
+void open_with_default_program(const std::filesystem::path& path);
+
+// The image bytes of an RGBA picture in the format the extension names (png, bmp, tga,
+// jpg or jpeg, in any case); a failure is one sentence.
+Result<std::vector<std::uint8_t>> encode_preview_image(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                       std::uint32_t height, std::string_view extension);
+
+}  // namespace tavelo::app
