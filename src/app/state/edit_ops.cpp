@@ -380,6 +380,7 @@ void App::redo() {
 
 void App::set_tool(Tool next) {
   front.draft.clear();
+  front.guide_for.reset();  // a new tool ends the drawing of a guide path
   front.primary_point.reset();
   front.picked_stitches.clear();
   // Point and stitch editing work on one object.

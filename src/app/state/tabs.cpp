@@ -164,6 +164,7 @@ void App::leave_front(Host& window) {
   finish_direction_drag();
   front.drag.reset();
   front.draft.clear();
+  front.guide_for.reset();
   front.primary_point.reset();
   front.pending_arrow_move.reset();
   front.sewout.playing = false;

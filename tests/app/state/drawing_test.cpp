@@ -548,3 +548,26 @@ TEST_F(DrawingTest, StitchEditsMakeHandEditsFromGeneratedStitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guide path being drawn ends with the tool that draws it and with its document
+// leaving the front: a later drawing must not become that object's guide.
+TEST_F(DrawingTest, AGuideDrawingEndsWithANewToolOrAnotherTab) {
+  const ObjectId target = add(design::Area{{square_ring()}}, Style::Tatami);
+  app.tool = Tool::Run;
+  app.front.guide_for = target;
+  app.set_tool(Tool::Run);
+  EXPECT_FALSE(app.front.guide_for);
+
+  app.front.guide_for = target;
+  app.new_design(host);
+  app.switch_tab(0, host);
+  EXPECT_FALSE(app.front.guide_for);
+  for (const Pt& p : zigzag(3)) app.push_draft(p.x, p.y, false, std::nullopt);
+  app.finish_draft_omitting(false, false);
+  ASSERT_EQ(design_().objects.size(), 2u);
+  EXPECT_FALSE(design_().objects.front().guide) << "the new line went to the old target";
+}
+
+}  // namespace
