@@ -28,10 +28,31 @@ using zorl::commands::registry::Value;
 using Registry = zorl::commands::registry::Registry<App>;
 using Spec = bodies::Spec;
 
+namespace schema = zorl::commands::schema;
+
+// The parameters the table gives the rows that take any; the registry refuses others.
+inline schema::Schema params_of(std::string_view id) {
+  const schema::Schema none;
+  for (const std::string_view path_row : {"file.open", "file.save_as", "file.import_artwork", "file.import_stitches",
+                                          "file.insert_design", "file.export_cut_lines", "file.export_preview"}) {
+    if (id == path_row) return schema::Schema(schema::Object{}).prop("path", schema::Text{});
+  }
+  if (id == "file.export") {
+    return schema::Schema(schema::Object{}).prop("path", schema::Text{}).prop("format", schema::Text{});
+  }
+  if (id == "file.open_recent" || id == "window.show_design") {
+    return schema::Schema(schema::Object{}).prop("index", schema::Number{});
+  }
+  if (id == "object.key_object") return schema::Schema(schema::Object{}).prop("id", schema::Number{});
+  if (id == "view.appearance") return schema::Schema(schema::Object{}).prop("mode", schema::Text{});
+  return none;
+}
+
 // The row for `id` with every closure this layer has for it.
 inline Spec row(std::string_view id) {
   Spec spec;
   spec.id = id;
+  spec.params = params_of(id);
   spec.label = id;
   spec.enabled = bodies::enabled(id);
   spec.menu_enabled = bodies::menu_enabled(id);
