@@ -13,10 +13,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/pending.hpp"
+#include "ops/align.hpp"
+#include "ops/units.hpp"
 #include "app/state/told.hpp"
 #include "zorl/core/utf8.hpp"
 
-namespace tavelo::app::bodies {
+namespace tavelo::app {
+namespace bodies {
 
 namespace {
 namespace bodies_detail {
@@ -932,4 +935,5 @@ Spec::LabelFn label(std::string_view id) {
   return {};
 }
 
-}  // namespace tavelo::app::bodies
+}  // namespace bodies
+}  // namespace tavelo::app

@@ -12,7 +12,8 @@
 #include "app/state/menu_action.hpp"
 #include "zorl/commands/registry.hpp"
 
-namespace tavelo::app::bodies {
+namespace tavelo::app {
+namespace bodies {
 
 using Spec = zorl::commands::registry::CommandSpec<App>;
 using zorl::commands::registry::Call;
@@ -41,4 +42,5 @@ std::optional<std::uint64_t> count_param(const Call& call, std::string_view name
 // A JSON string member; anything else counts as absent.
 std::optional<std::string_view> text_param(const Call& call, std::string_view name);
 
-}  // namespace tavelo::app::bodies
+}  // namespace bodies
+}  // namespace tavelo::app

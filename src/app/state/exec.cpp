@@ -9,9 +9,11 @@
 #include "app/state/app.hpp"
 #include "app/state/menu_action.hpp"
 #include "app/state/pending.hpp"
+#include "ops/align.hpp"
 #include "ops/boolean.hpp"
 #include "ops/path_edit.hpp"
 #include "ops/satin_convert.hpp"
+#include "ops/units.hpp"
 
 namespace tavelo::app {
 

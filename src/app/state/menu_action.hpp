@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
-#include "ops/align.hpp"
-#include "ops/units.hpp"
 #include "production/library.hpp"
+
+// The edges and targets of alignment, as the object operations number them.
+namespace tavelo::ops {
+enum class AlignTo : std::uint8_t;
+enum class AlignTarget : std::uint8_t;
+}
 
 namespace tavelo::app {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/state/app.hpp"
-#include "ops/align.hpp"
-#include "ops/units.hpp"
+#include "app/state/menu_action.hpp"
 
-namespace tavelo::app::pending {
+namespace tavelo::app {
+namespace pending {
 
 // "{what} is not available yet", as an error toast.
 void not_available(App& app, std::string_view what);
@@ -68,4 +68,5 @@ bool has_clip(const App& app);
 // The selected array and the index of its picked copy.
 std::optional<std::pair<std::size_t, std::uint64_t>> picked_copy(const App& app);
 
-}  // namespace tavelo::app::pending
+}  // namespace pending
+}  // namespace tavelo::app

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "command_support.hpp"
+#include "ops/align.hpp"
+#include "ops/units.hpp"
 
 namespace {
 

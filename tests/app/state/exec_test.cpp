@@ -5,6 +5,8 @@
 
 #include "app/state/app.hpp"
 #include "app/state/menu_action.hpp"
+#include "ops/align.hpp"
+#include "ops/units.hpp"
 #include "project/project.hpp"
 #include "state_support.hpp"
 
