@@ -89,6 +89,11 @@ TEST_F(ToldTest, SheetsPreferencesAndThePaletteMakeTheWindowWait) {
   EXPECT_FALSE(app.command_search_open);
 }
 
+TEST_F(ToldTest, TheWaitingSentenceNamesTheProduct) {
+  ASSERT_NE(app.product, nullptr);
+  EXPECT_EQ(Told::name, app.product->name);
+}
+
 TEST_F(ToldTest, SettlingPlansTheFrontDocumentOnce) {
   app.front.design = state_test::design_with("Lines", 2);
   app.front.replan = true;
