@@ -607,6 +607,8 @@ class App {
   void continue_drawing();
   void nudge_width(double delta);
   void kern_picked(double delta);
+  // Which of its two jobs the Offset sheet opens for: removing overlaps, or offsetting.
+  bool offset_removes_overlaps = false;
 
   // ---- key dispatch ----
 

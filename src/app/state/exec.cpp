@@ -240,7 +240,10 @@ void App::exec(const MenuAction& action) {
       return;
     }
     case Tag::RemoveOverlaps:
-    case Tag::Offset: open_sheet(SheetKind::Offset); return;
+    case Tag::Offset:
+      offset_removes_overlaps = action.tag == Tag::RemoveOverlaps;
+      open_sheet(SheetKind::Offset);
+      return;
     case Tag::Simplify:
       if (doc.selection.empty()) {
         toast_err("Select shapes or lines to simplify");

@@ -315,6 +315,15 @@ TEST_F(ExecTest, SheetActionsOpenTheirSheet) {
   }
 }
 
+TEST_F(ExecTest, TheOffsetSheetOpensForTheJobAskedFor) {
+  app.exec(Tag::RemoveOverlaps);
+  EXPECT_TRUE(app.offset_removes_overlaps);
+  app.close_sheet();
+  app.exec(Tag::Offset);
+  EXPECT_FALSE(app.offset_removes_overlaps);
+  EXPECT_EQ(app.sheet, SheetKind::Offset);
+}
+
 TEST_F(ExecTest, SimplifyWithoutASelectionSaysSo) {
   app.exec(Tag::Simplify);
   EXPECT_EQ(app.sheet, SheetKind::None);
