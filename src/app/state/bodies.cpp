@@ -190,7 +190,8 @@ Reply refuse(std::string text) { return std::unexpected(std::move(text)); }
 // Runs `body` as `told` does for the call's origin and answers `answer()` on success.
 template <class Body, class Answer>
 Reply through_told(App& app, const Call& call, Body&& body, Answer&& answer) {
-  if (auto failure = zorl::commands::told::told(app, call, std::forward<Body>(body))) return refuse(std::move(*failure));
+  if (auto failure = zorl::commands::told::told(app, call, std::forward<Body>(body)))
+    return refuse(std::move(*failure));
   return answer();
 }
 
@@ -223,7 +224,8 @@ Spec::RunFn path_row(MenuAction without, Work work, Answer answer) {
     }
     const std::filesystem::path path = path_of(*text);
     const std::size_t before = objects_now(app);
-    return through_told(app, call, [&](App& a) { work(a, path); }, [&] { return answer(app, before); });
+    return through_told(
+        app, call, [&](App& a) { work(a, path); }, [&] { return answer(app, before); });
   };
 }
 
@@ -265,7 +267,8 @@ Spec::RunFn open_recent_body() {
     if (call.origin == Origin::Told && index >= n) {
       return refuse("File ▸ Open recent has " + std::to_string(n) + " designs");
     }
-    return through_told(app, call, [&](App& a) { a.exec(MenuAction::open_recent(index)); }, nothing);
+    return through_told(
+        app, call, [&](App& a) { a.exec(MenuAction::open_recent(index)); }, nothing);
   };
 }
 
@@ -277,7 +280,8 @@ Spec::RunFn save_body() {
     }
     if (!app.front.path) return refuse("a design never saved asks where: give file.save_as a path");
     const std::filesystem::path own = *app.front.path;
-    return through_told(app, call, [&](App& a) { a.save_project_to(own); }, nothing);
+    return through_told(
+        app, call, [&](App& a) { a.save_project_to(own); }, nothing);
   };
 }
 
@@ -351,11 +355,13 @@ Spec::RunFn auto_digitize_body() {
           "design.auto_digitize needs artwork behind the design: bring a picture in with file.import_artwork and a "
           "path");
     }
-    return through_told(app, call, [](App& a) { pending::start_auto_digitize(a); }, [&] {
-      Value reply = Value::object();
-      reply["digitizing"] = app.front.job.has_value();
-      return Json(std::move(reply));
-    });
+    return through_told(
+        app, call, [](App& a) { pending::start_auto_digitize(a); },
+        [&] {
+          Value reply = Value::object();
+          reply["digitizing"] = app.front.job.has_value();
+          return Json(std::move(reply));
+        });
   };
 }
 
@@ -443,39 +449,65 @@ struct Step {
   T value;
 };
 constexpr std::array<Step<double>, 4> angle_steps{{
-    {"object.angle.minus", -1.0}, {"object.angle.plus", 1.0},
-    {"object.angle.minus_far", -15.0}, {"object.angle.plus_far", 15.0},
+    {"object.angle.minus", -1.0},
+    {"object.angle.plus", 1.0},
+    {"object.angle.minus_far", -15.0},
+    {"object.angle.plus_far", 15.0},
 }};
 constexpr std::array<Step<double>, 4> width_steps{{
-    {"satin.narrower", -0.1}, {"satin.wider", 0.1}, {"satin.narrower_far", -0.5}, {"satin.wider_far", 0.5},
+    {"satin.narrower", -0.1},
+    {"satin.wider", 0.1},
+    {"satin.narrower_far", -0.5},
+    {"satin.wider_far", 0.5},
 }};
 constexpr std::array<Step<double>, 4> kern_steps{{
-    {"text.kern.tighter", -0.1}, {"text.kern.looser", 0.1},
-    {"text.kern.tighter_far", -0.5}, {"text.kern.looser_far", 0.5},
+    {"text.kern.tighter", -0.1},
+    {"text.kern.looser", 0.1},
+    {"text.kern.tighter_far", -0.5},
+    {"text.kern.looser_far", 0.5},
 }};
 struct Jump {
   bool horizontal;
   bool forward;
 };
 constexpr std::array<Step<Jump>, 4> jumps{{
-    {"object.snap_jump.left", {true, false}}, {"object.snap_jump.right", {true, true}},
-    {"object.snap_jump.up", {false, false}}, {"object.snap_jump.down", {false, true}},
+    {"object.snap_jump.left", {true, false}},
+    {"object.snap_jump.right", {true, true}},
+    {"object.snap_jump.up", {false, false}},
+    {"object.snap_jump.down", {false, true}},
 }};
 // Tab places 0 to 7, and 8 for the last tab.
 constexpr std::size_t last_tab = 8;
 constexpr std::array<Step<std::size_t>, 9> tab_rows{{
-    {"window.design.1", 0}, {"window.design.2", 1}, {"window.design.3", 2},
-    {"window.design.4", 3}, {"window.design.5", 4}, {"window.design.6", 5},
-    {"window.design.7", 6}, {"window.design.8", 7}, {"window.design.last", last_tab},
+    {"window.design.1", 0},
+    {"window.design.2", 1},
+    {"window.design.3", 2},
+    {"window.design.4", 3},
+    {"window.design.5", 4},
+    {"window.design.6", 5},
+    {"window.design.7", 6},
+    {"window.design.8", 7},
+    {"window.design.last", last_tab},
 }};
 constexpr std::array<Step<Tool>, 12> tool_rows{{
-    {"tool.select", Tool::Select}, {"tool.points", Tool::Points}, {"tool.stitches", Tool::Stitches},
-    {"tool.run", Tool::Run},       {"tool.satin", Tool::Satin},   {"tool.width", Tool::Width},
-    {"tool.fill", Tool::Fill},     {"tool.shape", Tool::Shape},   {"tool.text", Tool::Text},
-    {"tool.angle", Tool::Angle},   {"tool.measure", Tool::Measure}, {"tool.pan", Tool::Pan},
+    {"tool.select", Tool::Select},
+    {"tool.points", Tool::Points},
+    {"tool.stitches", Tool::Stitches},
+    {"tool.run", Tool::Run},
+    {"tool.satin", Tool::Satin},
+    {"tool.width", Tool::Width},
+    {"tool.fill", Tool::Fill},
+    {"tool.shape", Tool::Shape},
+    {"tool.text", Tool::Text},
+    {"tool.angle", Tool::Angle},
+    {"tool.measure", Tool::Measure},
+    {"tool.pan", Tool::Pan},
 }};
 constexpr std::array<Step<int>, 4> play_steps{{
-    {"play.step_back", -1}, {"play.step_forward", 1}, {"play.back_10", -10}, {"play.forward_10", 10},
+    {"play.step_back", -1},
+    {"play.step_forward", 1},
+    {"play.back_10", -10},
+    {"play.forward_10", 10},
 }};
 
 template <class T, std::size_t N>
@@ -484,9 +516,7 @@ const Step<T>* step_of(const std::array<Step<T>, N>& rows, std::string_view id) 
   return found == rows.end() ? nullptr : found;
 }
 
-std::size_t tab_place(const App& app, std::size_t place) {
-  return place == last_tab ? app.tab_count() - 1 : place;
-}
+std::size_t tab_place(const App& app, std::size_t place) { return place == last_tab ? app.tab_count() - 1 : place; }
 
 void play_step(App& app, int step) {
   Sewout& s = app.front.sewout;
@@ -618,7 +648,8 @@ bool refuses_told(std::string_view id) {
 Spec::RunFn run(std::string_view id) {
   using zorl::commands::told::dialog;
   using zorl::commands::told::does;
-  if (const ActionRow* row = action_row(id)) return row->window_only ? dialog<App>(row->action) : does<App>(row->action);
+  if (const ActionRow* row = action_row(id))
+    return row->window_only ? dialog<App>(row->action) : does<App>(row->action);
 
   // Rows with parameters.
   if (id == "file.open") return open_body();
@@ -628,8 +659,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "file.import_artwork") return import_artwork_body();
   if (id == "file.import_stitches") {
     return path_row(
-        Tag::ImportStitches,
-        [](App& app, const std::filesystem::path& path) { app.import_embroidery_files({path}); },
+        Tag::ImportStitches, [](App& app, const std::filesystem::path& path) { app.import_embroidery_files({path}); },
         objects_brought_in);
   }
   if (id == "file.insert_design") {
@@ -733,15 +763,12 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (id == "object.align_to.selection" || id == "object.align_to.key" || id == "object.space_by_gap") {
-    return [](const App& app) {
-      return when(pending::units_selected(app) < 2, "Select two or more objects or groups");
-    };
+    return [](const App& app) { return when(pending::units_selected(app) < 2, "Select two or more objects or groups"); };
   }
   if (id == "object.space.across" || id == "object.space.down" || id == "object.gaps.across" ||
       id == "object.gaps.down") {
-    return [](const App& app) {
-      return when(pending::units_selected(app) < 3, "Select three or more objects or groups");
-    };
+    return
+        [](const App& app) { return when(pending::units_selected(app) < 3, "Select three or more objects or groups"); };
   }
   if (id == "object.edit_original" || id == "object.detach_copies") {
     return [](const App& app) { return when(!app.selected_array(), "Select an array"); };
@@ -770,9 +797,9 @@ Spec::EnabledFn enabled(std::string_view id) {
   }
   if (id == "satin.from_shape") {
     return [](const App& app) {
-      return when(!sole_selected_is(app,
-                                    [](const design::EmbObject& o) { return o.style != Style::Satin && filled_shape(o); }),
-                  "Select one filled shape");
+      return when(
+          !sole_selected_is(app, [](const design::EmbObject& o) { return o.style != Style::Satin && filled_shape(o); }),
+          "Select one filled shape");
     };
   }
   if (id == "satin.two_edges") {
@@ -786,10 +813,8 @@ Spec::EnabledFn enabled(std::string_view id) {
   }
   if (id == "satin.centre_line") {
     return [](const App& app) {
-      return when(!sole_selected_is(app,
-                                    [](const design::EmbObject& o) {
-                                      return std::holds_alternative<design::Column>(o.shape);
-                                    }),
+      return when(!sole_selected_is(
+                      app, [](const design::EmbObject& o) { return std::holds_alternative<design::Column>(o.shape); }),
                   "Select one satin column");
     };
   }
@@ -848,7 +873,8 @@ Spec::EnabledFn enabled(std::string_view id) {
   }
   if (step_of(play_steps, id) != nullptr) {
     return [](const App& app) {
-      return when(!(app.front.sewout.held && app.front.selection.empty()), "Only in the sew-out, with nothing selected");
+      return when(!(app.front.sewout.held && app.front.selection.empty()),
+                  "Only in the sew-out, with nothing selected");
     };
   }
   return {};

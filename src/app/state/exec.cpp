@@ -256,7 +256,8 @@ void App::exec(const MenuAction& action) {
       const auto id = first_selected();
       if (!id || !doc.primary_point) return;
       const std::size_t at = *doc.primary_point;
-      if (auto pieces = op("Split", [&](Design& d, const std::vector<ObjectId>&) { return ops::split_path(d, *id, at); })) {
+      if (auto pieces = op("Split",
+                           [&](Design& d, const std::vector<ObjectId>&) { return ops::split_path(d, *id, at); })) {
         doc.selection = std::move(*pieces);
       }
       return;
@@ -265,7 +266,8 @@ void App::exec(const MenuAction& action) {
       if (doc.selection.size() != 2) return;
       const ObjectId a = doc.selection[0];
       const ObjectId b = doc.selection[1];
-      if (const auto joined = op("Joined", [&](Design& d, const std::vector<ObjectId>&) { return ops::join_paths(d, a, b); })) {
+      if (const auto joined = op("Joined",
+                                 [&](Design& d, const std::vector<ObjectId>&) { return ops::join_paths(d, a, b); })) {
         doc.selection = {*joined};
       }
       return;
@@ -324,7 +326,8 @@ void App::exec(const MenuAction& action) {
     case Tag::ResetPanels: reset_panels = true; return;
     case Tag::Larger:
     case Tag::Smaller:
-      if (window != nullptr) window->set_zoom(exec_detail::zoom_step(window->zoom(), action.tag == Tag::Larger ? 0.1f : -0.1f));
+      if (window != nullptr)
+        window->set_zoom(exec_detail::zoom_step(window->zoom(), action.tag == Tag::Larger ? 0.1f : -0.1f));
       return;
     case Tag::ActualSize:
       if (window != nullptr) window->set_zoom(1.0f);

@@ -11,16 +11,31 @@
 namespace tavelo::ops {
 enum class AlignTo : std::uint8_t;
 enum class AlignTarget : std::uint8_t;
-}
+}  // namespace tavelo::ops
 
 namespace tavelo::app {
 
 namespace menu {
 // The view flags a "view.show." row (and "view.snap", item 10) flips.
 enum class Show : std::uint8_t {
-  Stitches = 0, ThreadShading = 1, SewingStages = 2, Penetrations = 3, Jumps = 4, Commands = 5, Density = 6,
-  Outlines = 7, Grid = 8, Rulers = 9, Snapping = 10, Curvature = 11, Artwork = 12, WoodenHoop = 13,
-  FloatingBar = 14, Guides = 15, Distances = 16, Angles = 17,
+  Stitches = 0,
+  ThreadShading = 1,
+  SewingStages = 2,
+  Penetrations = 3,
+  Jumps = 4,
+  Commands = 5,
+  Density = 6,
+  Outlines = 7,
+  Grid = 8,
+  Rulers = 9,
+  Snapping = 10,
+  Curvature = 11,
+  Artwork = 12,
+  WoodenHoop = 13,
+  FloatingBar = 14,
+  Guides = 15,
+  Distances = 16,
+  Angles = 17,
 };
 // The snap targets a "view.snap_to." row switches on or off.
 enum class SnapTo : std::uint8_t { Grid = 0, Points = 1, Objects = 2, Hoop = 3, Guides = 4, Art = 5 };
@@ -35,32 +50,122 @@ enum class CombineOp : std::uint8_t { Union = 0, Subtract = 1, Intersect = 2, Ex
 
 // The "object.convert" targets, numbered as `App::convert` takes them (3 is unused).
 enum class ConvertKind : std::uint8_t {
-  RunOutlines = 0, SatinBorders = 1, Area = 2, Column = 4, Letters = 5, Stitches = 6,
+  RunOutlines = 0,
+  SatinBorders = 1,
+  Area = 2,
+  Column = 4,
+  Letters = 5,
+  Stitches = 6,
 };
 
 struct MenuAction {
   enum class Tag : std::uint8_t {
     // File
-    NewDesign, OpenDialog, OpenRecent, ClearRecent, Samples, CloseDesign, NextDesign, PreviousDesign, MoveTabLeft,
-    MoveTabRight, ShowDesign, Save, SaveAs, ImportArtwork, ImportStitches, InsertDesign, ExportSheet,
-    PrintWorksheet, ExportCutLines, ExportPreview, Quit,
+    NewDesign,
+    OpenDialog,
+    OpenRecent,
+    ClearRecent,
+    Samples,
+    CloseDesign,
+    NextDesign,
+    PreviousDesign,
+    MoveTabLeft,
+    MoveTabRight,
+    ShowDesign,
+    Save,
+    SaveAs,
+    ImportArtwork,
+    ImportStitches,
+    InsertDesign,
+    ExportSheet,
+    PrintWorksheet,
+    ExportCutLines,
+    ExportPreview,
+    Quit,
     // Edit
-    Undo, Redo, Cut, Copy, Paste, Duplicate, Delete, SelectAll, Group, Ungroup,
+    Undo,
+    Redo,
+    Cut,
+    Copy,
+    Paste,
+    Duplicate,
+    Delete,
+    SelectAll,
+    Group,
+    Ungroup,
     // Arrange
-    Align, SetAlignTarget, KeyObject, SpaceAcross, SpaceDown, EqualGaps, SpaceByGap, MoveBy,
+    Align,
+    SetAlignTarget,
+    KeyObject,
+    SpaceAcross,
+    SpaceDown,
+    EqualGaps,
+    SpaceByGap,
+    MoveBy,
     // Object
-    SetRole, ArraySheet, EditOriginal, DetachCopies, SkipCopy, StageTogether, Unstage, HoldReferences, Combine,
-    CombineWithHoles, BreakApart, RemoveOverlaps, Offset, Simplify, UpgradeCurves, Split, Join, ClosePath,
-    Harmonize, Reverse, Convert, Branch, StopBranching, NewPatch,
+    SetRole,
+    ArraySheet,
+    EditOriginal,
+    DetachCopies,
+    SkipCopy,
+    StageTogether,
+    Unstage,
+    HoldReferences,
+    Combine,
+    CombineWithHoles,
+    BreakApart,
+    RemoveOverlaps,
+    Offset,
+    Simplify,
+    UpgradeCurves,
+    Split,
+    Join,
+    ClosePath,
+    Harmonize,
+    Reverse,
+    Convert,
+    Branch,
+    StopBranching,
+    NewPatch,
     // Design
-    CentreDesign, OptimizeOrder, CheckDesign, ThreadsSheet, PersonalizeSheet, LibrarySheet, Regenerate,
+    CentreDesign,
+    OptimizeOrder,
+    CheckDesign,
+    ThreadsSheet,
+    PersonalizeSheet,
+    LibrarySheet,
+    Regenerate,
     // View
-    FitHoop, FitDesign, FitSelection, PreviousView, ToggleShow, ToggleSnapTo, AddGuide, LockGuides, ClearGuides,
-    ResetPanels, Larger, Smaller, ActualSize, SetAppearance,
+    FitHoop,
+    FitDesign,
+    FitSelection,
+    PreviousView,
+    ToggleShow,
+    ToggleSnapTo,
+    AddGuide,
+    LockGuides,
+    ClearGuides,
+    ResetPanels,
+    Larger,
+    Smaller,
+    ActualSize,
+    SetAppearance,
     // Help and application
-    SetupGuide, Tutorials, Limits, CheckUpdates, SupportFile, Preferences, AppearancePage,
+    SetupGuide,
+    Tutorials,
+    Limits,
+    CheckUpdates,
+    SupportFile,
+    Preferences,
+    AppearancePage,
     // Settings and satins
-    CopySettings, PasteSettings, TakeSettings, SatinTwoEdges, SatinCentreLine, SatinFromShape, ContinueDrawing,
+    CopySettings,
+    PasteSettings,
+    TakeSettings,
+    SatinTwoEdges,
+    SatinCentreLine,
+    SatinFromShape,
+    ContinueDrawing,
   };
 
   Tag tag = Tag::NewDesign;

@@ -71,7 +71,7 @@ inline Registry table(std::initializer_list<std::string_view> ids) {
 // What a run answered: the reply's compact text, or the failure's kind and sentence.
 struct Answer {
   bool ok = false;
-  std::string text;      // the reply's JSON, or the sentence
+  std::string text;       // the reply's JSON, or the sentence
   bool disabled = false;  // refused by the row's enabled predicate
 };
 
@@ -84,8 +84,7 @@ inline Answer answer_of(const std::expected<Json, Error>& result) {
 }
 
 // Runs one row of its own table.
-inline Answer run(App& app, std::string_view id, const Value& params = Value::object(),
-                  Origin origin = Origin::Told) {
+inline Answer run(App& app, std::string_view id, const Value& params = Value::object(), Origin origin = Origin::Told) {
   const Registry one(std::vector<Spec>{row(id)});
   return answer_of(one.run_inner(app, id, params, origin));
 }

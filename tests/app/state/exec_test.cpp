@@ -29,8 +29,7 @@ design::Shape square(double x, double y, double side) {
 }
 
 design::Shape line(double x, double y, double length) {
-  return design::Path{{Node::corner({x, y}), Node::corner({x + length, y}), Node::corner({x + length, y + 5.0})},
-                      false};
+  return design::Path{{Node::corner({x, y}), Node::corner({x + length, y}), Node::corner({x + length, y + 5.0})}, false};
 }
 
 struct ExecTest : ::testing::Test, StateTest {
@@ -228,13 +227,20 @@ TEST_F(ExecTest, EveryShowItemFlipsItsOwnFlag) {
     bool App::*flag;
   };
   const std::vector<Case> cases = {
-      {menu::Show::Stitches, &App::show_stitches},       {menu::Show::ThreadShading, &App::show_thread_shading},
-      {menu::Show::SewingStages, &App::show_stages},     {menu::Show::Penetrations, &App::show_penetrations},
-      {menu::Show::Jumps, &App::show_jumps},             {menu::Show::Commands, &App::show_commands},
-      {menu::Show::Density, &App::show_density},         {menu::Show::Outlines, &App::show_outlines},
-      {menu::Show::Grid, &App::show_grid},               {menu::Show::Rulers, &App::show_rulers},
-      {menu::Show::Snapping, &App::snap},                {menu::Show::Curvature, &App::show_curvature},
-      {menu::Show::WoodenHoop, &App::hide_hoop_wood},    {menu::Show::FloatingBar, &App::show_floating_bar},
+      {menu::Show::Stitches, &App::show_stitches},
+      {menu::Show::ThreadShading, &App::show_thread_shading},
+      {menu::Show::SewingStages, &App::show_stages},
+      {menu::Show::Penetrations, &App::show_penetrations},
+      {menu::Show::Jumps, &App::show_jumps},
+      {menu::Show::Commands, &App::show_commands},
+      {menu::Show::Density, &App::show_density},
+      {menu::Show::Outlines, &App::show_outlines},
+      {menu::Show::Grid, &App::show_grid},
+      {menu::Show::Rulers, &App::show_rulers},
+      {menu::Show::Snapping, &App::snap},
+      {menu::Show::Curvature, &App::show_curvature},
+      {menu::Show::WoodenHoop, &App::hide_hoop_wood},
+      {menu::Show::FloatingBar, &App::show_floating_bar},
       {menu::Show::Angles, &App::show_stitch_angles},
   };
   for (const Case& c : cases) {
@@ -299,14 +305,22 @@ TEST_F(ExecTest, SheetActionsOpenTheirSheet) {
     SheetKind sheet;
   };
   const std::vector<Case> cases = {
-      {Tag::Samples, SheetKind::Tutorials},       {Tag::Tutorials, SheetKind::Tutorials},
-      {Tag::ExportSheet, SheetKind::Export},      {Tag::SpaceByGap, SheetKind::Spacing},
-      {Tag::MoveBy, SheetKind::MoveBy},           {Tag::RemoveOverlaps, SheetKind::Offset},
-      {Tag::Offset, SheetKind::Offset},           {Tag::Simplify, SheetKind::Simplify},
-      {Tag::NewPatch, SheetKind::Patch},          {Tag::ThreadsSheet, SheetKind::Threads},
-      {Tag::PersonalizeSheet, SheetKind::Personalize}, {Tag::LibrarySheet, SheetKind::Library},
-      {Tag::AddGuide, SheetKind::Guide},          {Tag::SetupGuide, SheetKind::Setup},
-      {Tag::Limits, SheetKind::Limits},           {Tag::OptimizeOrder, SheetKind::Optimize},
+      {Tag::Samples, SheetKind::Tutorials},
+      {Tag::Tutorials, SheetKind::Tutorials},
+      {Tag::ExportSheet, SheetKind::Export},
+      {Tag::SpaceByGap, SheetKind::Spacing},
+      {Tag::MoveBy, SheetKind::MoveBy},
+      {Tag::RemoveOverlaps, SheetKind::Offset},
+      {Tag::Offset, SheetKind::Offset},
+      {Tag::Simplify, SheetKind::Simplify},
+      {Tag::NewPatch, SheetKind::Patch},
+      {Tag::ThreadsSheet, SheetKind::Threads},
+      {Tag::PersonalizeSheet, SheetKind::Personalize},
+      {Tag::LibrarySheet, SheetKind::Library},
+      {Tag::AddGuide, SheetKind::Guide},
+      {Tag::SetupGuide, SheetKind::Setup},
+      {Tag::Limits, SheetKind::Limits},
+      {Tag::OptimizeOrder, SheetKind::Optimize},
   };
   for (const Case& c : cases) {
     app.close_sheet();
@@ -472,14 +486,42 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
   const ObjectId id = add(square(0, 0, 10));
   app.front.selection = {id};
   const std::vector<MenuAction> actions = {
-      MenuAction::combine(CombineOp::Union), MenuAction::convert(ConvertKind::Column), Tag::Branch,
-      Tag::ArraySheet, Tag::DetachCopies, Tag::SkipCopy, Tag::StageTogether, Tag::Unstage, Tag::UpgradeCurves,
-      Tag::ClosePath, Tag::Harmonize, Tag::CopySettings, Tag::PasteSettings, Tag::SatinCentreLine,
-      Tag::ContinueDrawing, Tag::Cut, Tag::Copy, Tag::Paste, Tag::Duplicate, Tag::Delete, Tag::SelectAll,
-      Tag::Group, Tag::Ungroup, MenuAction::align(tavelo::ops::AlignTo::Top), Tag::SpaceAcross,
-      MenuAction::equal_gaps(false), Tag::ClearGuides, Tag::ImportArtwork, Tag::PrintWorksheet,
-      Tag::ExportCutLines, Tag::ExportPreview, Tag::CheckUpdates, Tag::SupportFile, Tag::Preferences,
-      Tag::AppearancePage, MenuAction::appearance(tavelo::production::Appearance::Dark),
+      MenuAction::combine(CombineOp::Union),
+      MenuAction::convert(ConvertKind::Column),
+      Tag::Branch,
+      Tag::ArraySheet,
+      Tag::DetachCopies,
+      Tag::SkipCopy,
+      Tag::StageTogether,
+      Tag::Unstage,
+      Tag::UpgradeCurves,
+      Tag::ClosePath,
+      Tag::Harmonize,
+      Tag::CopySettings,
+      Tag::PasteSettings,
+      Tag::SatinCentreLine,
+      Tag::ContinueDrawing,
+      Tag::Cut,
+      Tag::Copy,
+      Tag::Paste,
+      Tag::Duplicate,
+      Tag::Delete,
+      Tag::SelectAll,
+      Tag::Group,
+      Tag::Ungroup,
+      MenuAction::align(tavelo::ops::AlignTo::Top),
+      Tag::SpaceAcross,
+      MenuAction::equal_gaps(false),
+      Tag::ClearGuides,
+      Tag::ImportArtwork,
+      Tag::PrintWorksheet,
+      Tag::ExportCutLines,
+      Tag::ExportPreview,
+      Tag::CheckUpdates,
+      Tag::SupportFile,
+      Tag::Preferences,
+      Tag::AppearancePage,
+      MenuAction::appearance(tavelo::production::Appearance::Dark),
   };
   for (const MenuAction& action : actions) {
     app.toasts.clear();

@@ -181,7 +181,10 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
       {.name = "recent index past the list",
        .id = "file.open_recent",
        .params = R"({"index": 2})",
-       .setup = [](ToldCase& t) { t.app.library.recent = {"/a.tavel", "/b.tavel"}; },
+       .setup =
+           [](ToldCase& t) {
+             t.app.library.recent = {"/a.tavel", "/b.tavel"};
+           },
        .text = "File ▸ Open recent has 2 designs"},
       {.name = "recent with no list", .id = "file.open_recent", .text = "File ▸ Open recent has 0 designs"},
       {.name = "no shapes to cut",
@@ -193,7 +196,9 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .id = "design.auto_digitize",
        .text = "design.auto_digitize needs artwork behind the design: bring a picture in with "
                "file.import_artwork and a path"},
-      {.name = "the palette", .id = "app.command_search", .text = "app.command_search opens a dialog: it runs from the window",
+      {.name = "the palette",
+       .id = "app.command_search",
+       .text = "app.command_search opens a dialog: it runs from the window",
        .check = [](ToldCase& t) { EXPECT_FALSE(t.app.command_search_open); }},
       // 4. The window waits for the person.
       {.name = "regenerate waits",
@@ -244,9 +249,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
            },
        .text = "{break}",
        .check = [](ToldCase& t) { EXPECT_EQ(t.app.front.selection.size(), 1u); }},
-      {.name = "a method still to come",
-       .id = "object.combine.union",
-       .text = "Combining shapes is not available yet"},
+      {.name = "a method still to come", .id = "object.combine.union", .text = "Combining shapes is not available yet"},
       {.name = "an import that fails",
        .id = "file.import_stitches",
        .params = R"({"path": "{missing}"})",
@@ -267,9 +270,15 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
              EXPECT_FALSE(t.app.front.replan);
              EXPECT_FALSE(t.app.front.plan.stitches.empty());
            }},
-      {.name = "open a design", .id = "file.open", .params = R"({"path": "{rose}"})", .ok = true,
+      {.name = "open a design",
+       .id = "file.open",
+       .params = R"({"path": "{rose}"})",
+       .ok = true,
        .text = R"({"design":"Rose"})"},
-      {.name = "save as", .id = "file.save_as", .params = R"({"path": "{target}"})", .ok = true,
+      {.name = "save as",
+       .id = "file.save_as",
+       .params = R"({"path": "{target}"})",
+       .ok = true,
        .text = R"({"path":"{target}"})",
        .check = [](ToldCase& t) { EXPECT_TRUE(fs::exists(*t.app.front.path)); }},
       {.name = "import three colours",
@@ -329,9 +338,10 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
     const fs::path missing = t.scratch / "missing.dst";
     const fs::path target = t.scratch / "saved as.tavel";
     auto fill = [&](std::string text) {
-      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
-               {"{rose}", rose.string()}, {"{three}", three.string()}, {"{missing}", missing.string()},
-               {"{target}", target.string()}}) {
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{{"{rose}", rose.string()},
+                                                                                     {"{three}", three.string()},
+                                                                                     {"{missing}", missing.string()},
+                                                                                     {"{target}", target.string()}}) {
         for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
       }
       return text;
@@ -359,11 +369,11 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
 // Every row that a teller can never run from here.
 TEST_F(ToldTest, WindowOnlyRowsRefuseEveryTellerAndChangeNothing) {
   const std::vector<std::string_view> ids = {
-      "file.open_sample",  "file.close",         "file.print_worksheet", "app.quit",
-      "edit.move_by",      "object.space_by_gap", "object.array",        "object.remove_overlaps",
-      "object.offset",     "object.simplify",    "object.new_patch",     "design.threads",
-      "design.personalize", "design.library",    "view.guides.add",      "help.setup_guide",
-      "help.tutorials",    "help.limits",        "help.support_file",    "app.check_updates",
+      "file.open_sample",   "file.close",          "file.print_worksheet", "app.quit",
+      "edit.move_by",       "object.space_by_gap", "object.array",         "object.remove_overlaps",
+      "object.offset",      "object.simplify",     "object.new_patch",     "design.threads",
+      "design.personalize", "design.library",      "view.guides.add",      "help.setup_guide",
+      "help.tutorials",     "help.limits",         "help.support_file",    "app.check_updates",
       "app.preferences",
   };
   for (const std::string_view id : ids) {
@@ -396,9 +406,15 @@ TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) 
     std::string_view value;
   };
   const std::vector<Row> rows = {
-      {"file.open", "path"},          {"file.save_as", "path"},        {"file.import_artwork", "path"},
-      {"file.import_stitches", "path"}, {"file.insert_design", "path"}, {"file.export", "path"},
-      {"file.export_cut_lines", "path"}, {"file.export_preview", "path"}, {"view.appearance", "mode"},
+      {"file.open", "path"},
+      {"file.save_as", "path"},
+      {"file.import_artwork", "path"},
+      {"file.import_stitches", "path"},
+      {"file.insert_design", "path"},
+      {"file.export", "path"},
+      {"file.export_cut_lines", "path"},
+      {"file.export_preview", "path"},
+      {"view.appearance", "mode"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.id));
