@@ -600,6 +600,34 @@ class App {
   void zoom_by(float factor);
 
   // ---- the command executor and told runs ----
+  // Performs one menu action (menu_action.hpp) on the front document and the window's
+  // state. Never fails: what a person or an agent must learn of is a toast, a sheet
+  // that opens or a change of state; an unmet precondition does nothing.
+  void exec(const struct MenuAction& action);
+  // The operations of panels and shape-editing tools still to come. Until they are
+  // built each posts an error toast that it is not available yet, so a told run of its
+  // command fails with that sentence.
+  void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
+  void convert(std::uint8_t kind);   // as `ConvertKind`
+  void branch_selection();
+  void open_array_sheet();
+  void detach_array();
+  void toggle_skip();
+  void stage_selection_together();
+  void unstage_selection();
+  void open_upgrade();
+  // The selected objects still on the older curve rule; none until curve upgrades exist.
+  std::vector<ObjectId> upgrade_targets() const;
+  void close_path();
+  void harmonize();
+  void copy_settings();
+  void paste_settings();
+  void convert_to_centre_line(std::vector<ObjectId> ids);
+  void continue_drawing();
+  void nudge_width(double delta);
+  void kern_picked(double delta);
+  // Which of its two jobs the Offset sheet opens for: removing overlaps, or offsetting.
+  bool offset_removes_overlaps = false;
 
   // ---- key dispatch ----
 
