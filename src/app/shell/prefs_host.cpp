@@ -104,6 +104,9 @@ prefs::Frame PrefsHost::show(prefs::WindowState& state, prefs::Values& values, c
     zui::prefs::close(held);
     held.open_at(state.page);
     state.opening = false;
+  } else if (state.page != held.page) {
+    // Asked for another page while open: the search ends, the snapshot for Cancel stays.
+    zui::prefs::open_result(held, ctx_.time(), state.page, std::nullopt);
   }
 
   ensure_update_config();

@@ -446,10 +446,8 @@ void App::open_preferences(Host& window, std::optional<std::string_view> page) {
     prefs.opening = true;
   }
   prefs.open = true;
-  if (page) {
-    prefs.page = std::string(*page);
-    prefs.opening = true;
-  }
+  // Open already, the window moves to the page and keeps its snapshot.
+  if (page) prefs.page = std::string(*page);
   open_sheet(SheetKind::Preferences);
 }
 

@@ -17,7 +17,8 @@
 #include "zorl/product/prefs.hpp"
 #include "zorl/update/updater.hpp"
 
-namespace tavelo::app::prefs {
+namespace tavelo::app {
+namespace prefs {
 
 using zorl::product::prefs::Schema;
 using zorl::product::prefs::Value;
@@ -95,7 +96,7 @@ std::vector<std::string>& charts();
 // What the state keeps of the window between frames.
 struct WindowState {
   bool open = false;
-  std::string page;      // the page to open at, then the page shown
+  std::string page;      // the page to show; the window writes back the page it shows
   bool opening = false;  // opened since the window last looked: it starts afresh
 };
 
@@ -130,4 +131,5 @@ class Window {
   virtual Frame show(WindowState& state, Values& values, const Lend& lend) = 0;
 };
 
-}  // namespace tavelo::app::prefs
+}  // namespace prefs
+}  // namespace tavelo::app

@@ -8,9 +8,11 @@ namespace zorl::product {
 struct Product;
 }
 
-namespace tavelo::app::support {
+namespace tavelo::app {
+namespace support {
 
 // The product's web host: what follows the "@" of its support address.
 std::string web_site(const zorl::product::Product& product);
 
-}  // namespace tavelo::app::support
+}  // namespace support
+}  // namespace tavelo::app

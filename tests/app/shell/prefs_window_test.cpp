@@ -1,6 +1,7 @@
 // The preferences window over the design window on the X server scripts/with-xvfb.sh
 // starts: opened at Tavelo's "designs" page, drawn by the framework's window with the
-// thread chart as a choice among the charts, and closed by its Cancel button.
+// thread chart as a choice among the charts; a click on Inches takes effect at once, a
+// move to another page keeps the snapshot, and Cancel puts millimetres back.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -37,6 +38,9 @@ struct Seen {
   bool open_after = true;
   bool units_after = false;  // still millimetres
   bool cancel_missing = false;
+  bool inches_live = false;  // the click on Inches took effect before any button
+  std::string page_moved;
+  bool before_kept = false;
 };
 
 class Scripted final : public gui::FrameApp {
@@ -45,11 +49,21 @@ class Scripted final : public gui::FrameApp {
   void logic(gui::Context& ctx) override { inner_->logic(ctx); }
   void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
     inner_->raw_input_hook(ctx, raw);
-    if (frame_ == 12) {
+    const auto click = [&](gui::Vec2 at) {
+      raw.events.emplace_back(gui::event::PointerMoved{at});
+      raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
+      raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
+    };
+    if (frame_ == 9) {
+      // "Inches", the right half of the units row's control.
+      if (const auto it = seen_.rects.find("prefs:field:designs.units"); it != seen_.rects.end()) {
+        const gui::Rect& row = it->second;
+        click({row.max.x - row.width() * 0.15f, (row.min.y + row.max.y) * 0.5f});
+      }
+    }
+    if (frame_ == 14) {
       if (const auto at = zui::registry::handle_at("dialog:cancel")) {
-        raw.events.emplace_back(gui::event::PointerMoved{*at});
-        raw.events.emplace_back(gui::event::PointerButton{*at, gui::PointerButton::Primary, true, {}});
-        raw.events.emplace_back(gui::event::PointerButton{*at, gui::PointerButton::Primary, false, {}});
+        click(*at);
       } else {
         cancel_missing_ = true;
       }
@@ -77,7 +91,15 @@ class Scripted final : public gui::FrameApp {
       seen_.open = app.prefs.open;
       seen_.page = app.prefs.page;
     }
-    if (frame_ == 16) {
+    if (frame_ == 11) {
+      seen_.inches_live = app.library.units == production::Units::Inches;
+      app.open_preferences(window.host(), "canvas");
+    }
+    if (frame_ == 13) {
+      seen_.page_moved = app.prefs.page;
+      seen_.before_kept = app.prefs_before.has_value() && app.prefs_before->units == production::Units::Millimetres;
+    }
+    if (frame_ == 18) {
       seen_.sheet_after = app.sheet;
       seen_.open_after = app.prefs.open;
       seen_.units_after = app.library.units == production::Units::Millimetres;
@@ -132,6 +154,9 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
   }
   EXPECT_FALSE(seen.rects.contains("prefs:field:canvas.snap_grid"));
 
+  EXPECT_TRUE(seen.inches_live);
+  EXPECT_EQ(seen.page_moved, "canvas");
+  EXPECT_TRUE(seen.before_kept);
   EXPECT_FALSE(seen.cancel_missing);
   EXPECT_EQ(seen.sheet_after, SheetKind::None);
   EXPECT_FALSE(seen.open_after);

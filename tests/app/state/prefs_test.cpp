@@ -492,7 +492,8 @@ TEST_F(PrefsMachine, OpeningTakesTheSnapshotAndMarksTheWindowBusy) {
   EXPECT_EQ(app.prefs_before->units, Units::Millimetres);
   app.open_preferences(host, "canvas");
   EXPECT_EQ(app.prefs.page, "canvas");
-  EXPECT_TRUE(app.prefs.opening);
+  EXPECT_FALSE(app.prefs.opening);  // a move to another page, not a fresh opening
+  EXPECT_EQ(app.prefs_before->units, Units::Millimetres);
 }
 
 TEST_F(PrefsMachine, ChangesTakeEffectAtOnceAndOkSaves) {
