@@ -28,22 +28,22 @@ using production::Appearance;
 using production::Library;
 
 constexpr std::array<std::string_view, 6> look_ids = {"appearance.follow_system", "appearance.theme",
-                                                       "appearance.theme_day",     "appearance.theme_night",
-                                                       "appearance.accent",        "appearance.color_vision"};
+                                                      "appearance.theme_day",     "appearance.theme_night",
+                                                      "appearance.accent",        "appearance.color_vision"};
 constexpr std::array<std::string_view, 4> vision_texts = {"off", "protan", "deutan", "tritan"};
 
-constexpr std::array<std::string_view, 8> canvas_ids = {
-    "canvas.snap_grid",  "canvas.snap_points", "canvas.snap_objects", "canvas.snap_hoop",
-    "canvas.snap_guides", "canvas.snap_art",   "canvas.distances",    "canvas.show_guides"};
+constexpr std::array<std::string_view, 8> canvas_ids = {"canvas.snap_grid", "canvas.snap_points", "canvas.snap_objects",
+                                                        "canvas.snap_hoop", "canvas.snap_guides", "canvas.snap_art",
+                                                        "canvas.distances", "canvas.show_guides"};
 
 // The library's eight canvas switches in the order of `canvas_ids`.
 std::array<production::On*, 8> canvas_switches(Library& l) {
-  return {&l.snap_grid, &l.snap_points, &l.snap_objects, &l.snap_hoop,
-          &l.snap_guides, &l.snap_art, &l.distances, &l.show_guides};
+  return {&l.snap_grid,   &l.snap_points, &l.snap_objects, &l.snap_hoop,
+          &l.snap_guides, &l.snap_art,    &l.distances,    &l.show_guides};
 }
 std::array<const production::On*, 8> canvas_switches(const Library& l) {
-  return {&l.snap_grid, &l.snap_points, &l.snap_objects, &l.snap_hoop,
-          &l.snap_guides, &l.snap_art, &l.distances, &l.show_guides};
+  return {&l.snap_grid,   &l.snap_points, &l.snap_objects, &l.snap_hoop,
+          &l.snap_guides, &l.snap_art,    &l.distances,    &l.show_guides};
 }
 
 bool holds(std::span<const std::string> ids, std::string_view id) {
@@ -93,8 +93,9 @@ std::shared_ptr<const Schema> build_schema() {
 
   s.remove_field("updates.auto_download");
   s.remove_field("updates.install_on_quit");
-  s.set_help("navigation.wheel",
-             "What turning the mouse wheel does on the canvas. The wheel with \u2318 (Ctrl), or a pinch, always zooms.");
+  s.set_help(
+      "navigation.wheel",
+      "What turning the mouse wheel does on the canvas. The wheel with \u2318 (Ctrl), or a pinch, always zooms.");
   std::vector<zp::Field> remade;
   if (const zp::Field* f = s.field("appearance.follow_system")) {
     zp::Field copy = *f;
@@ -166,12 +167,14 @@ std::shared_ptr<const Schema> build_schema() {
       canvas_switch("canvas.snap_points", "Snap to", "Points", "Points snap to other shapes' points."),
       canvas_switch("canvas.snap_objects", "Snap to", "Objects",
                     "What moves lines up with other objects' edges and centres."),
-      canvas_switch("canvas.snap_hoop", "Snap to", "Hoop", "What moves lines up with the hoop's centre lines and edges."),
+      canvas_switch("canvas.snap_hoop", "Snap to", "Hoop",
+                    "What moves lines up with the hoop's centre lines and edges."),
       canvas_switch("canvas.snap_guides", "Snap to", "Guides", "What moves lines up with the guides, while they show."),
       canvas_switch("canvas.snap_art", "Snap to", "Artwork edges", "Drawing over artwork, points snap to its edges."),
       canvas_switch("canvas.distances", "While moving", "Distances while moving",
                     "The gaps to the neighbours and the hoop's edge while something moves (View \u25b8 Workspace)."),
-      canvas_switch("canvas.show_guides", "Guides", "Show guides", "The guide lines on the canvas (View \u25b8 Guides)."),
+      canvas_switch("canvas.show_guides", "Guides", "Show guides",
+                    "The guide lines on the canvas (View \u25b8 Guides)."),
   });
   return std::make_shared<const Schema>(std::move(s));
 }
@@ -249,7 +252,8 @@ Look look_of(const Library& library) {
   }
   if (const auto* day = registered(c, library.appearance_theme_day)) look.theme_day = day->id;
   if (const auto* night = registered(c, library.appearance_theme_night)) look.theme_night = night->id;
-  if (library.appearance_accent) look.accent = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*library.appearance_accent, 0, 7));
+  if (library.appearance_accent)
+    look.accent = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*library.appearance_accent, 0, 7));
   look.follow_system = appearance == Appearance::System;
   look.color_vision = ColorVision::Off;
   if (library.appearance_color_vision) {
@@ -277,12 +281,12 @@ void store_look(Library& library, const Look& look) {
   library.appearance_theme = unless(look.theme, base);
   library.appearance_theme_day = unless(look.theme_day, c.light_default);
   library.appearance_theme_night = unless(look.theme_night, c.dark_default);
-  library.appearance_accent =
-      look.accent == 0 ? std::nullopt : std::optional<std::int64_t>(static_cast<std::int64_t>(look.accent));
-  library.appearance_color_vision =
-      look.color_vision == ColorVision::Off
-          ? std::nullopt
-          : std::optional<std::string>(vision_texts[static_cast<std::size_t>(look.color_vision)]);
+  library.appearance_accent = look.accent == 0 ? std::nullopt
+                                               : std::optional<std::int64_t>(static_cast<std::int64_t>(look.accent));
+  library.appearance_color_vision = look.color_vision == ColorVision::Off
+                                        ? std::nullopt
+                                        : std::optional<std::string>(
+                                              vision_texts[static_cast<std::size_t>(look.color_vision)]);
 }
 
 Look look_in(const Values& values) {
@@ -325,8 +329,7 @@ void put_look(const Look& look, Values& values) {
   (void)values.set(s, "appearance.theme_day", look.theme_day);
   (void)values.set(s, "appearance.theme_night", look.theme_night);
   (void)values.set(s, "appearance.accent", static_cast<std::int64_t>(look.accent));
-  (void)values.set(s, "appearance.color_vision",
-                   std::string(vision_texts[static_cast<std::size_t>(look.color_vision)]));
+  (void)values.set(s, "appearance.color_vision", std::string(vision_texts[static_cast<std::size_t>(look.color_vision)]));
 }
 
 Values values_of(const Library& library, float zoom) {
@@ -344,8 +347,7 @@ Values values_of(const Library& library, float zoom) {
   (void)values.set(s, "updates.auto_check", library.check_updates.value);
   (void)values.set(s, "shortcuts.keys", library.shortcuts_keys);
   (void)values.set(s, "agents.enabled", library.agents_enabled.value_or(false));
-  (void)values.set(s, "designs.units",
-                   std::string(library.units == production::Units::Inches ? "inches" : "mm"));
+  (void)values.set(s, "designs.units", std::string(library.units == production::Units::Inches ? "inches" : "mm"));
   (void)values.set(s, "designs.chart", library.chart);
   const unsigned anchor = std::min<unsigned>(library.xy_reference.value, 8u);
   (void)values.set(s, "designs.xy_reference", std::string(1, static_cast<char>('0' + anchor)));
@@ -372,13 +374,15 @@ void apply(Library& library, const Values& values, std::span<const std::string> 
   if (has("navigation.wheel")) library.navigation_wheel = text_of("navigation.wheel");
   if (has("navigation.zoom_direction")) library.navigation_zoom_direction = text_of("navigation.zoom_direction");
   if (has("navigation.zoom_speed")) {
-    library.navigation_zoom_speed =
-        values.get("navigation.zoom_speed") ? std::optional<double>(values.number("navigation.zoom_speed")) : std::nullopt;
+    library.navigation_zoom_speed = values.get("navigation.zoom_speed")
+                                        ? std::optional<double>(values.number("navigation.zoom_speed"))
+                                        : std::nullopt;
   }
   if (has("updates.auto_check")) library.check_updates = values.boolean("updates.auto_check");
   if (has("shortcuts.keys")) library.shortcuts_keys = values.text("shortcuts.keys");
   if (has("designs.units")) {
-    library.units = values.text("designs.units") == "inches" ? production::Units::Inches : production::Units::Millimetres;
+    library.units = values.text("designs.units") == "inches" ? production::Units::Inches
+                                                             : production::Units::Millimetres;
   }
   if (has("designs.chart")) library.chart = values.text("designs.chart");
   if (has("designs.xy_reference")) library.xy_reference.value = anchor_of(values.get("designs.xy_reference"));
@@ -523,7 +527,7 @@ void App::apply_prefs_live(Host& window, std::span<const std::string> changed, s
     if (std::fabs(static_cast<double>(window.zoom()) - wanted) > 0.001) window.set_zoom(static_cast<float>(wanted));
   }
   static constexpr std::array<std::string_view, 3> navigation_ids = {"navigation.wheel", "navigation.zoom_direction",
-                                                                      "navigation.zoom_speed"};
+                                                                     "navigation.zoom_speed"};
   if (holds_any(changed, navigation_ids)) navigation = prefs::navigation(library);
   if (holds(changed, "layout.system_title_bar")) {
     window_frame = window_frame_of(library);

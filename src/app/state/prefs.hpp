@@ -112,7 +112,7 @@ struct Lend {
   std::string site;   // its web host
   std::string files;  // the noun for the person's files
   const zorl::update::updater::Updater* updater = nullptr;
-  bool auto_check = true;  // the library's "updates.auto_check"
+  bool auto_check = true;            // the library's "updates.auto_check"
   std::optional<std::string> theme;  // whose accents the appearance page offers
 };
 

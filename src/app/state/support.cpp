@@ -39,11 +39,12 @@ std::optional<Updater::Staged> Updater::ready_to_replace(Staged staged, std::str
   if (replaces_itself) return staged;
   // The download stays where it is, for the person to put in place.
   core_.reveal = staged.file;
-  message = site.empty() ? fmt::format("{} {} can't replace this copy by itself: put it in place by hand.", name,
-                                       staged.version)
-                         : fmt::format("{} {} can't replace this copy by itself: put it in place by hand, or get it "
-                                       "from {}.",
-                                       name, staged.version, site);
+  message = site.empty()
+                ? fmt::format("{} {} can't replace this copy by itself: put it in place by hand.", name, staged.version)
+                : fmt::format(
+                      "{} {} can't replace this copy by itself: put it in place by hand, or get it "
+                      "from {}.",
+                      name, staged.version, site);
   return std::nullopt;
 }
 

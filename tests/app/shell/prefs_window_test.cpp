@@ -128,8 +128,8 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
   gui::WindowOptions options = window_options(launch, std::nullopt);
   options.persistence_file.reset();
   Seen seen;
-  const auto status =
-      gui::WindowHost(options).run([&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
+  const auto status = gui::WindowHost(options).run(
+      [&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
   ASSERT_TRUE(status) << status.error().message;
   ASSERT_TRUE(seen.shot);
   const gui::ColorImage& shot = *seen.shot;
@@ -147,7 +147,8 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
   EXPECT_GT(window.width(), 400.0f);
   EXPECT_GT(window.height(), 200.0f);
   // The page's three fields were drawn inside the window.
-  for (const char* field : {"prefs:field:designs.units", "prefs:field:designs.chart", "prefs:field:designs.xy_reference"}) {
+  for (const char* field :
+       {"prefs:field:designs.units", "prefs:field:designs.chart", "prefs:field:designs.xy_reference"}) {
     ASSERT_TRUE(seen.rects.contains(field)) << field;
     const gui::Rect r = seen.rects.at(field);
     EXPECT_TRUE(gui::contains(window, gui::centre_of(r))) << field;

@@ -145,8 +145,13 @@ TEST_F(PrefsTables, ScaleComesFromTheZoomInTensWithinItsRange) {
     float zoom;
     double scale;
   };
-  const Case cases[] = {{1.234f, 120.0}, {0.5f, 80.0},  {2.0f, 160.0}, {1.0f, 100.0},
-                        {1.25f, 130.0},  {0.86f, 90.0}, {std::numeric_limits<float>::quiet_NaN(), 80.0}};
+  const Case cases[] = {{1.234f, 120.0},
+                        {0.5f, 80.0},
+                        {2.0f, 160.0},
+                        {1.0f, 100.0},
+                        {1.25f, 130.0},
+                        {0.86f, 90.0},
+                        {std::numeric_limits<float>::quiet_NaN(), 80.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     EXPECT_EQ(prefs::values_of(Library{}, c.zoom).number("appearance.ui_scale"), c.scale);
@@ -230,8 +235,7 @@ TEST_F(PrefsTables, ApplyWritesOnlyTheChangedPreferences) {
       {"agents.enabled", std::nullopt, [](const Library& l) { EXPECT_EQ(l.agents_enabled, std::nullopt); }},
       {"agents.enabled", true, [](const Library& l) { EXPECT_EQ(l.agents_enabled, true); }},
       {"navigation.zoom_speed", 1.5, [](const Library& l) { EXPECT_EQ(l.navigation_zoom_speed, 1.5); }},
-      {"navigation.zoom_speed", std::nullopt,
-       [](const Library& l) { EXPECT_EQ(l.navigation_zoom_speed, std::nullopt); }},
+      {"navigation.zoom_speed", std::nullopt, [](const Library& l) { EXPECT_EQ(l.navigation_zoom_speed, std::nullopt); }},
       {"navigation.wheel", std::string("pan"), [](const Library& l) { EXPECT_EQ(l.navigation_wheel, "pan"); }},
       {"updates.auto_check", false, [](const Library& l) { EXPECT_FALSE(l.check_updates); }},
       {"shortcuts.keys", std::string("{}"), [](const Library& l) { EXPECT_EQ(l.shortcuts_keys, "{}"); }},
@@ -282,10 +286,9 @@ TEST_F(PrefsTables, LookOutOfAndIntoTheLibrary) {
        "slate"},
       {"the dark default", prefs::Look::one("tavelo-denim", "tavelo-chambray", "tavelo-denim"), Appearance::Dark,
        std::nullopt},
-      {"another light theme", prefs::Look::one("paper", "tavelo-chambray", "tavelo-denim"), Appearance::Light,
-       "paper"},
-      {"an unknown theme counts as dark", prefs::Look::one("gone", "tavelo-chambray", "tavelo-denim"),
-       Appearance::Dark, "gone"},
+      {"another light theme", prefs::Look::one("paper", "tavelo-chambray", "tavelo-denim"), Appearance::Light, "paper"},
+      {"an unknown theme counts as dark", prefs::Look::one("gone", "tavelo-chambray", "tavelo-denim"), Appearance::Dark,
+       "gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -535,9 +538,8 @@ TEST_F(PrefsMachine, CancelPutsEverythingBackAndSaves) {
   host.zoom_factor = 1.1f;
   app.open_preferences(host, std::nullopt);
   const zp::Values opened = app.prefs_values;
-  window.steps.push_back(FakeWindow::change({{"designs.units", std::string("inches")},
-                                             {"canvas.snap_grid", false},
-                                             {"appearance.ui_scale", 150.0}}));
+  window.steps.push_back(FakeWindow::change(
+      {{"designs.units", std::string("inches")}, {"canvas.snap_grid", false}, {"appearance.ui_scale", 150.0}}));
   frame();
   EXPECT_EQ(app.library.units, Units::Inches);
   EXPECT_FALSE(app.library.snap_grid);

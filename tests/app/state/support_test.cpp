@@ -44,10 +44,10 @@ std::string listing(const fs::path& zip) {
 
 // The about text inside the archive, read by Python.
 std::string about_text(const fs::path& zip) {
-  const auto [out, status] =
-      run("python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-          "n = [x for x in z.namelist() if x.endswith('/about.txt')]; sys.stdout.write(z.read(n[0]).decode())\" " +
-          quoted(zip));
+  const auto [out, status] = run(
+      "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+      "n = [x for x in z.namelist() if x.endswith('/about.txt')]; sys.stdout.write(z.read(n[0]).decode())\" " +
+      quoted(zip));
   EXPECT_EQ(status, 0) << out;
   return out;
 }
@@ -66,7 +66,8 @@ TEST_F(Support, TheArchiveCountsTheOpenDesignsAndCarriesTheLibrary) {
   const fs::path zip = scratch / "out" / "support.zip";
   fs::create_directories(zip.parent_path());
   app.write_support_file(zip);
-  EXPECT_EQ(texts(), std::vector<std::string>{"Saved the support file, support.zip. Send it along with what happened."});
+  EXPECT_EQ(texts(),
+            std::vector<std::string>{"Saved the support file, support.zip. Send it along with what happened."});
   const std::string names = listing(zip);
   EXPECT_NE(names.find("settings/library.json"), std::string::npos) << names;
   EXPECT_NE(names.find("about.txt"), std::string::npos) << names;
