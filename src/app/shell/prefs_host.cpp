@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "product/tavelo.hpp"
+#include "app/state/support.hpp"
 #include "ui/ui.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/ui/layout.hpp"
@@ -34,12 +34,6 @@ zui::look::Look toolkit_look(const prefs::Look& look) {
   return out;
 }
 
-// The updates page reads the process's update configuration; this build's updater
-// never installs anything by itself, so the configuration names no helper.
-void ensure_update_config() {
-  static const zorl::update::Config config{tavelo::product(), std::nullopt, std::nullopt, zorl::update::Settings{}};
-  zorl::update::install(config);
-}
 
 // The window's own state lives as long as the context, shared so the slot stays copyable.
 zui::prefs::PrefsState& held_state(gui::Context& ctx) {
@@ -109,7 +103,8 @@ prefs::Frame PrefsHost::show(prefs::WindowState& state, prefs::Values& values, c
     zui::prefs::open_result(held, ctx_.time(), state.page, std::nullopt);
   }
 
-  ensure_update_config();
+  // The updates page reads the process's update configuration.
+  zorl::update::install(support::update_config());
   zui::prefs::PrefsEnv env;
   env.schema = *lend.schema;
   env.custom_field = &custom_field;

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/product/support.hpp"
@@ -16,6 +17,11 @@ namespace support {
 std::string web_site(const zorl::product::Product& product) {
   const auto at = product.support.rfind('@');
   return std::string(at == std::string_view::npos ? std::string_view{} : product.support.substr(at + 1));
+}
+
+const zorl::update::Config& update_config() {
+  static const zorl::update::Config config{tavelo::product(), std::nullopt, std::nullopt, zorl::update::Settings{}};
+  return config;
 }
 
 }  // namespace support
