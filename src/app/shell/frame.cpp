@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "app/shell/panels.hpp"
+#include "app/shell/prefs_host.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/confirm.hpp"
@@ -64,7 +65,9 @@ float sheet_width_factor(SheetKind kind, bool artwork) {
   }
 }
 
-WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), app_(make(host_)) {}
+WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), app_(make(host_)) {
+  connect_look(app_, ctx);
+}
 
 void WindowApp::step(std::string_view name) {
   if (log_ != nullptr) log_->push_back(name);
@@ -262,6 +265,9 @@ void WindowApp::dialogs(gui::Region& root) {
 
   if (kind == SheetKind::ConfirmDiscard) {
     confirm_discard(root, top);
+  } else if (kind == SheetKind::Preferences) {
+    show_preferences(ctx, app_, host_);
+    app_.dialog_rect = {255, Rect::empty()};
   } else if (const auto it = sheets_.find(kind); it != sheets_.end() && kind != SheetKind::Preferences) {
     zui::panel::Window window = zui::panel::Window::make(id, it->second.icon, it->second.title)
                                     .cards(sheet_width_factor(kind, app_.front.artwork_texture.has_value()));

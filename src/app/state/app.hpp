@@ -23,6 +23,7 @@
 
 #include "app/state/clipboard.hpp"
 #include "app/state/host.hpp"
+#include "app/state/prefs.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
@@ -255,6 +256,31 @@ class Updater {
   bool live() const { return live_; }
   const zorl::update::updater::State& state() const { return core_.state; }
   zorl::update::updater::Updater& core() { return core_; }
+  const zorl::update::updater::Updater& core() const { return core_; }
+
+  // ---- what the window asks of it ----
+  // A downloaded release put in place, waiting for the update helper.
+  struct Staged {
+    std::string version;
+    std::filesystem::path file;
+    friend bool operator==(const Staged&, const Staged&) = default;
+  };
+  std::optional<std::string> message;  // about the last check, for the Updates sheet
+  std::optional<Staged> hand_over;     // given to the update helper at quit
+  // The update helper can replace this copy. The offline updater has no helper.
+  bool replaces_itself = false;
+  // The checks asked for, (seconds since 1970, by a person); the offline updater
+  // never contacts the feed, so they only count.
+  std::vector<std::pair<std::uint64_t, bool>> checks;
+  // A download runs or a release is ready to install.
+  bool downloading_or_ready() const;
+  void check_with(std::uint64_t now, bool by_person);
+  void check_now(std::uint64_t now) { check_with(now, true); }
+  // The ready release, staged; none when nothing was downloaded.
+  std::optional<Staged> install();
+  // The staged release when the helper can replace this copy; otherwise none, with a
+  // message for the Updates sheet and the download kept to be put in place by hand.
+  std::optional<Staged> ready_to_replace(Staged staged, std::string_view name, std::string_view site);
 
  private:
   zorl::update::updater::Updater core_;
@@ -632,6 +658,31 @@ class App {
   // ---- key dispatch ----
 
   // ---- preferences, support archive and updates ----
+  prefs::WindowState prefs;  // the preferences window's open flag and page
+  prefs::Values prefs_values;  // what the window shows while it is open
+  std::optional<production::Library> prefs_before;  // put back by Cancel
+  float prefs_zoom = 0.0f;  // the interface zoom when `prefs_before` was taken
+  // Puts a look on the window; the shell installs it. Without one a look changes only
+  // the library.
+  std::function<void(const prefs::Look&)> show_look;
+
+  // Opens the preferences window, at `page` when one is given, else where it was.
+  void open_preferences(Host& host, std::optional<std::string_view> page);
+  // Drives the open window for one frame: applies what changed at once, and saves the
+  // library on OK, Cancel and Apply.
+  void preferences(Host& host, prefs::Window& window);
+  // Makes changed preferences take effect in the running window; `ui_scale` in percent.
+  void apply_prefs_live(Host& host, std::span<const std::string> changed, std::optional<double> ui_scale);
+  void set_appearance(Host& host, production::Appearance appearance);
+  // Saves the library; a failure becomes the error toast "Couldn't save the preferences: …".
+  void save_library();
+  // Asks where to save the support archive and writes it there.
+  void save_support_file();
+  void write_support_file(const std::filesystem::path& path);
+  // Puts a downloaded update in place and asks the window to close for the helper.
+  void install_update(Host& host);
+  // Starts a check on the person's request and shows the Updates sheet.
+  void check_for_updates_now();
 
   // ---- session, recovery copies and quitting ----
 
