@@ -428,10 +428,10 @@ void write_cut_lines(App& app, const std::filesystem::path& path, const std::vec
   app.write_cut_lines(path, shapes);
 }
 void write_preview(App& app, const std::filesystem::path& path) { app.write_preview(path); }
-void set_appearance(App& app, production::Appearance) { not_available(app, "Changing the appearance"); }
-void open_preferences(App& app, std::optional<std::string>) { not_available(app, "The Preferences window"); }
-void check_for_updates_now(App& app) { not_available(app, "Checking for updates"); }
-void save_support_file(App& app) { not_available(app, "Saving a support file"); }
+void set_appearance(App& app, production::Appearance mode) { app.set_appearance(*app.host, mode); }
+void open_preferences(App& app, std::optional<std::string> page) { app.open_preferences(*app.host, page); }
+void check_for_updates_now(App& app) { app.check_for_updates_now(); }
+void save_support_file(App& app) { app.save_support_file(); }
 void say(App& app, std::string text) { app.say(std::move(text)); }
 
 std::size_t units_selected(const App& app) { return ops::units(app.front.design, app.front.selection).size(); }

@@ -729,7 +729,8 @@ TEST_F(BodiesTest, PasteTakesTheEventsTextAndLeavesForeignTextAlone) {
   EXPECT_FALSE(app.press_text);
   EXPECT_TRUE(app.toasts.empty());
   app.typing = true;  // the row is available while typing
-  EXPECT_EQ(told(app, "edit.paste").text, "Pasting objects is not available yet");
+  EXPECT_TRUE(told(app, "edit.paste").ok) << "with nothing copied, pasting while typing changes nothing";
+  EXPECT_TRUE(app.front.design.objects.empty());
 }
 
 TEST_F(BodiesTest, AppearanceModesAreTheExactLowerCaseWords) {
@@ -739,15 +740,14 @@ TEST_F(BodiesTest, AppearanceModesAreTheExactLowerCaseWords) {
     EXPECT_TRUE(told(app, "view.appearance", Value::parse(std::string(R"({"mode": ")") + mode + "\"}")).ok);
     EXPECT_TRUE(app.toasts.empty()) << mode;
   }
-  for (const char* mode : {"dark", "light"}) {
-    app.toasts.clear();
+  using tavelo::production::Appearance;
+  EXPECT_EQ(app.library.appearance, Appearance::System);
+  for (const auto& [mode, chosen] : {std::pair{"dark", Appearance::Dark}, std::pair{"light", Appearance::Light}}) {
     EXPECT_TRUE(told(app, "view.appearance", Value::parse(std::string(R"({"mode": ")") + mode + "\"}")).ok);
-    EXPECT_EQ(app.toasts.size(), 1u) << mode;
+    EXPECT_EQ(app.library.appearance, chosen) << mode;
   }
-  app.library.appearance = tavelo::production::Appearance::Dark;
-  app.toasts.clear();
   EXPECT_TRUE(told(app, "view.appearance", Value::parse(R"({"mode": "Dark"})")).ok);
-  EXPECT_EQ(app.toasts.size(), 1u);
+  EXPECT_EQ(app.library.appearance, Appearance::System);
 }
 
 TEST_F(BodiesTest, ThePaletteOpensOnlyFromTheWindow) {

@@ -501,27 +501,11 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::PasteSettings,
       Tag::SatinCentreLine,
       Tag::ContinueDrawing,
-      Tag::Cut,
-      Tag::Copy,
-      Tag::Paste,
-      Tag::Duplicate,
       Tag::Delete,
       Tag::SelectAll,
       Tag::Group,
       Tag::Ungroup,
-      MenuAction::align(tavelo::ops::AlignTo::Top),
-      Tag::SpaceAcross,
-      MenuAction::equal_gaps(false),
-      Tag::ClearGuides,
       Tag::ImportArtwork,
-      Tag::PrintWorksheet,
-      Tag::ExportCutLines,
-      Tag::ExportPreview,
-      Tag::CheckUpdates,
-      Tag::SupportFile,
-      Tag::Preferences,
-      Tag::AppearancePage,
-      MenuAction::appearance(tavelo::production::Appearance::Dark),
   };
   for (const MenuAction& action : actions) {
     app.toasts.clear();
@@ -534,6 +518,52 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
   app.toasts.clear();
   app.exec(MenuAction::appearance(tavelo::production::Appearance::System));
   EXPECT_TRUE(app.toasts.empty());
+}
+
+// The actions whose methods exist reach them: what each leaves behind, over two
+// squares side by side and a third further right.
+TEST_F(ExecTest, EditArrangeAndFileActionsReachTheirMethods) {
+  const ObjectId a = add(square(0, 0, 10));
+  const ObjectId b = add(square(20, 3, 10));
+  const ObjectId c = add(square(50, 6, 10));
+  app.front.selection = {a, b};
+
+  app.exec(Tag::Copy);
+  ASSERT_TRUE(app.clip);
+  EXPECT_EQ(app.clip->objects.size(), 2u);
+  EXPECT_FALSE(host.copied.empty()) << "the description goes to the system clipboard";
+  app.exec(Tag::Paste);
+  EXPECT_EQ(design().objects.size(), 5u);
+  app.exec(Tag::Duplicate);
+  EXPECT_EQ(design().objects.size(), 7u);
+  app.exec(Tag::Cut);
+  EXPECT_EQ(design().objects.size(), 5u);
+
+  const auto box = [&](ObjectId id) { return design::outline_bbox(*app.front.design.get(id)); };
+  app.front.selection = {a, b};
+  app.exec(MenuAction::align(tavelo::ops::AlignTo::Top));
+  EXPECT_EQ(box(b).min.y, box(a).min.y);
+
+  app.front.selection = {a, b, c};
+  app.exec(MenuAction::equal_gaps(true));
+  const double left_gap = box(b).min.x - box(a).max.x;
+  const double right_gap = box(c).min.x - box(b).max.x;
+  EXPECT_NEAR(left_gap, right_gap, 0.051);
+
+  design().guides.push_back({true, 12.0});
+  app.exec(Tag::ClearGuides);
+  EXPECT_TRUE(design().guides.empty());
+
+  // The file actions ask where to write first.
+  const std::size_t panels = host.panels_opened.size();
+  app.exec(Tag::PrintWorksheet);
+  app.exec(Tag::ExportPreview);
+  app.exec(Tag::SupportFile);
+  EXPECT_EQ(host.panels_opened.size(), panels + 3);
+
+  app.exec(Tag::Preferences);
+  EXPECT_EQ(app.sheet, SheetKind::Preferences);
+  for (const Toast& t : app.toasts) EXPECT_FALSE(t.text.ends_with("is not available yet")) << t.text;
 }
 
 }  // namespace

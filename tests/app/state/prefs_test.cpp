@@ -25,15 +25,6 @@ using tavelo::production::Appearance;
 using tavelo::production::Library;
 using tavelo::production::Units;
 
-// The catalogue the window registers, cut down to two themes of each kind.
-void register_test_themes() {
-  prefs::Catalogue c;
-  c.themes = {{"tavelo-chambray", false}, {"tavelo-denim", true}, {"paper", false}, {"slate", true}};
-  c.light_default = "tavelo-chambray";
-  c.dark_default = "tavelo-denim";
-  prefs::register_themes(std::move(c));
-}
-
 class PrefsTables : public ::testing::Test {
  protected:
   PrefsTables() { register_test_themes(); }

@@ -25,9 +25,19 @@ inline tavelo::design::Design design_with(std::string name, int count) {
   return design;
 }
 
+// The catalogue the window registers, cut down to two themes of each kind; the first
+// registration of the process is the one that counts.
+inline void register_test_themes() {
+  prefs::Catalogue c;
+  c.themes = {{"tavelo-chambray", false}, {"tavelo-denim", true}, {"paper", false}, {"slate", true}};
+  c.light_default = "tavelo-chambray";
+  c.dark_default = "tavelo-denim";
+  prefs::register_themes(std::move(c));
+}
+
 class StateTest {
  public:
-  StateTest() : app(App::with_library(host, tavelo::production::Library{})) {}
+  StateTest() : app((register_test_themes(), App::with_library(host, tavelo::production::Library{}))) {}
 
   test_support::Scratch scratch;
   test_support::ScopedEnv data{"TAVELO_DATA_DIR", (scratch / "data").string()};

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "command_support.hpp"
 #include "formats/formats.hpp"
@@ -318,7 +321,11 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .setup = [](ToldCase& t) { t.app.open_sheet(SheetKind::Export); },
        .ok = true,
        .text = "{}",
-       .check = [](ToldCase& t) { EXPECT_TRUE(any_error_toast(t.app)); }},
+       .check =
+           [](ToldCase& t) {
+             EXPECT_EQ(t.app.library.appearance, tavelo::production::Appearance::Dark);
+             EXPECT_EQ(t.app.sheet, SheetKind::Export);
+           }},
       {.name = "point stepping",
        .id = "edit.next_point",
        .setup =
@@ -460,9 +467,11 @@ TEST_F(ToldTest, CutLinesGoToTheSelectionOrTheDesignsCutLines) {
   const ObjectId applique = add_square(20);
   app.front.design.get(applique)->style = Style::Applique;
   add_square(40);
-  // The writer is not there yet: its sentence is the answer, after the shapes were found.
-  const Answer answer = told(app, "file.export_cut_lines", params(R"({"path": "/tmp/cut.svg"})"));
-  EXPECT_EQ(answer.text, "Exporting cut lines is not available yet");
+  const fs::path out = scratch / "cut.svg";
+  const Answer answer = told(app, "file.export_cut_lines", params(fmt::format(R"({{"path": "{}"}})", out.string())));
+  EXPECT_TRUE(answer.ok) << answer.text;
+  EXPECT_EQ(answer.text, R"({"shapes":2})");
+  EXPECT_TRUE(fs::exists(out));
 }
 
 TEST_F(ToldTest, AutoDigitizingWithArtworkOpensTheSheetForThePerson) {
