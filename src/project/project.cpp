@@ -403,30 +403,19 @@ fs::path recovery_file(const fs::path& data_dir, std::string_view tag) {
   return recovery_dir(data_dir) / (std::string(tag) + ".tavel");
 }
 
-Result<std::string> recovery_text(const AppInfo& app, const Design& design, const std::optional<fs::path>& source) {
-  std::optional<std::string> source_text;
-  if (source) source_text = utf8::lossy(source->native());
-  return envelope_text(design, app.version, source_text, json::Layout::Compact);
-}
-
-Status write_recovery_text(const AppInfo& app, std::string_view tag, std::string_view text) {
+Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
+                      const std::optional<fs::path>& source) {
   if (!valid_recovery_tag(tag)) {
     return fail_with("a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
   }
   std::error_code ec;
   fs::create_directories(recovery_dir(app.data_dir), ec);
   if (ec) return fail_with(ec.message());
-  return zorl::product::write_atomic(recovery_file(app.data_dir, tag), text);
-}
-
-Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
-                      const std::optional<fs::path>& source) {
-  if (!valid_recovery_tag(tag)) {
-    return fail_with("a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
-  }
-  auto text = recovery_text(app, design, source);
+  std::optional<std::string> source_text;
+  if (source) source_text = utf8::lossy(source->native());
+  auto text = envelope_text(design, app.version, source_text, json::Layout::Compact);
   if (!text) return std::unexpected(text.error());
-  return write_recovery_text(app, tag, *text);
+  return zorl::product::write_atomic(recovery_file(app.data_dir, tag), *text);
 }
 
 void clear_recovery(const fs::path& data_dir, std::string_view tag) {

@@ -93,12 +93,6 @@ std::filesystem::path recovery_file(const std::filesystem::path& data_dir, std::
 Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
                       const std::optional<std::filesystem::path>& source);
 
-// The two halves of `write_recovery`, for a caller that encodes on one thread and writes
-// on another: the compact envelope text, and that text written under the tag.
-Result<std::string> recovery_text(const AppInfo& app, const Design& design,
-                                  const std::optional<std::filesystem::path>& source);
-Status write_recovery_text(const AppInfo& app, std::string_view tag, std::string_view text);
-
 // Deletes the tag's copy; every failure (a missing file, an invalid tag) is silent.
 void clear_recovery(const std::filesystem::path& data_dir, std::string_view tag);
 

@@ -223,17 +223,22 @@ App::CopyWriter::~CopyWriter() {
   thread_.join();
 }
 
-void App::CopyWriter::post(std::string tag, std::uint64_t doc, std::optional<std::string> text) {
-  if (text) {
-    tags.insert_or_assign(tag, doc);
-  } else {
-    tags.erase(tag);
-  }
+void App::CopyWriter::post(std::string tag, std::uint64_t doc, Design design, std::optional<fs::path> source) {
+  tags.insert_or_assign(tag, doc);
+  push(Task{std::move(tag), Copy{std::move(design), std::move(source)}});
+}
+
+void App::CopyWriter::clear(std::string tag) {
+  tags.erase(tag);
+  push(Task{std::move(tag), std::nullopt});
+}
+
+void App::CopyWriter::push(Task task) {
   {
     std::lock_guard guard(lock_);
     // A waiting copy of the same document is out of date before it was written.
-    std::erase_if(queue_, [&](const Task& t) { return t.tag == tag; });
-    queue_.push_back(Task{std::move(tag), std::move(text)});
+    std::erase_if(queue_, [&](const Task& t) { return t.tag == task.tag; });
+    queue_.push_back(std::move(task));
   }
   wake_.notify_all();
 }
@@ -263,15 +268,18 @@ void App::CopyWriter::run() {
     busy_ = true;
     guard.unlock();
     Status done;
-    if (task.text) {
-      done = project::write_recovery_text(info_, task.tag, *task.text);
+    if (task.copy) {
+      done = project::write_recovery(info_, task.tag, task.copy->design, task.copy->source);
     } else {
       project::clear_recovery(info_.data_dir, task.tag);
     }
+    // The copy of the design goes here, off the window's thread.
+    const bool wrote = task.copy.has_value();
+    task = Task{};
     guard.lock();
     busy_ = false;
     if (!done) failure_ = done.error().message;
-    if (done && task.text) ++written_;
+    if (done && wrote) ++written_;
     if (queue_.empty()) idle_.notify_all();
   }
 }
@@ -378,7 +386,7 @@ void App::autosave(Host& window) {
       const auto position = position_of(id);
       if (!position || !doc_at(*position)->edited) stale.push_back(tag);
     }
-    for (auto& tag : stale) copy_writer->post(std::move(tag), 0, std::nullopt);
+    for (auto& tag : stale) copy_writer->clear(std::move(tag));
   }
 
   // Neither a snapshot nor a file write ever interrupts a drag.
@@ -396,13 +404,8 @@ void App::autosave(Host& window) {
       doc.recovery_written = now;
       const std::string tag = doc.recovery_tag(session_id);
       if (copy_writer) {
-        // Encoded here, from the document as it is now; written on the writer's thread.
-        auto text = project::recovery_text(info, doc.design, doc.path);
-        if (text) {
-          copy_writer->post(tag, doc.id, std::move(*text));
-        } else {
-          failure = text.error().message;
-        }
+        // The design as it is now; encoded and written on the writer's thread.
+        copy_writer->post(tag, doc.id, doc.design, doc.path);
       } else if (const Status written = project::write_recovery(info, tag, doc.design, doc.path); !written) {
         failure = written.error().message;
       }

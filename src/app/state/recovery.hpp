@@ -72,8 +72,10 @@ struct App::SessionLock {
   std::filesystem::path path;
 };
 
-// Writes encoded copies on its own thread, one at a time in the order given, so an older
-// copy never replaces a newer one and a deletion comes after the writes before it.
+// Encodes and writes copies on its own thread, one at a time in the order given, so an
+// older copy never replaces a newer one and a deletion comes after the writes before it.
+// It takes a copy of the design: copying a 300,000-stitch design takes the window's thread
+// a fraction of a millisecond, encoding it most of a tenth of a second.
 struct App::CopyWriter {
   explicit CopyWriter(project::AppInfo info);
   CopyWriter(const CopyWriter&) = delete;
@@ -81,9 +83,11 @@ struct App::CopyWriter {
   // Finishes what was given, then stops the thread.
   ~CopyWriter();
 
-  // A copy to write under `tag` (none: delete the tag's copy); replaces a task for the
+  // A copy of `design`, recording `source`, to write under `tag`; replaces a task for the
   // same tag still waiting. `doc` is the document the copy is of.
-  void post(std::string tag, std::uint64_t doc, std::optional<std::string> text);
+  void post(std::string tag, std::uint64_t doc, Design design, std::optional<std::filesystem::path> source);
+  // Deletes the tag's copy after whatever was given before.
+  void clear(std::string tag);
   // Waits until every task given so far is done.
   void drain();
   // The last failure since the previous call, if any.
@@ -97,10 +101,15 @@ struct App::CopyWriter {
   std::map<std::string, std::uint64_t> tags;
 
  private:
+  struct Copy {
+    Design design;
+    std::optional<std::filesystem::path> source;
+  };
   struct Task {
     std::string tag;
-    std::optional<std::string> text;
+    std::optional<Copy> copy;  // none: delete
   };
+  void push(Task task);
   void run();
 
   project::AppInfo info_;
