@@ -126,7 +126,7 @@ void BM_AutosaveStep(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
   FakeHost host;
   App app = App::with_library(host, {});
-  app.copy_writer = std::make_shared<App::CopyWriter>(tavelo::app::recovery::app_info(app));
+  app.copy_writer = std::make_shared<App::CopyWriter>(app);
   app.set_design(design_of(state.range(0)), host);
   double write_seconds = 0.0;
   for (auto _ : state) {

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
 
@@ -84,11 +85,7 @@ bool same_file(int fd, const fs::path& path) {
          held.st_ino == named.st_ino;
 }
 
-}  // namespace recovery_detail
-}  // namespace
-
-namespace recovery {
-
+// What the design files need of this window: its version, its data folder and its log.
 project::AppInfo app_info(const App& app) {
   project::AppInfo info;
   if (app.product != nullptr) {
@@ -100,6 +97,24 @@ project::AppInfo app_info(const App& app) {
   return info;
 }
 
+// The recover sheet's record of a copy found on disk, its age taken at `now`.
+RecoveredWork from_disk(project::Recovered found, recovery::Clock::time_point now) {
+  RecoveredWork work;
+  work.copy = std::move(found.path);
+  work.design = std::move(found.loaded.design);
+  work.source = std::move(found.loaded.source);
+  work.modified = std::chrono::duration_cast<std::chrono::seconds>(found.modified.time_since_epoch()).count();
+  work.age = recovery::age_text(found.modified, now);
+  return work;
+}
+
+}  // namespace recovery_detail
+}  // namespace
+
+namespace recovery {
+
+fs::path data_folder(const App& app) { return app.data_dir ? *app.data_dir : fs::path("."); }
+
 std::string age_text(Clock::time_point written, Clock::time_point now) {
   using namespace std::chrono;
   if (now < written) return "a moment ago";
@@ -107,16 +122,6 @@ std::string age_text(Clock::time_point written, Clock::time_point now) {
   if (age < minutes(2)) return "a moment ago";
   if (age < hours(2)) return fmt::format("{} minutes ago", duration_cast<minutes>(age).count());
   return fmt::format("{} hours ago", duration_cast<hours>(age).count());
-}
-
-RecoveredWork from_disk(project::Recovered found, Clock::time_point now) {
-  RecoveredWork work;
-  work.copy = std::move(found.path);
-  work.design = std::move(found.loaded.design);
-  work.source = std::move(found.loaded.source);
-  work.modified = std::chrono::duration_cast<std::chrono::seconds>(found.modified.time_since_epoch()).count();
-  work.age = age_text(found.modified, now);
-  return work;
 }
 
 std::string session_of(const fs::path& copy) {
@@ -212,7 +217,13 @@ std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_di
 
 // ---- the copy writer ----
 
-App::CopyWriter::CopyWriter(project::AppInfo info) : info_(std::move(info)), thread_([this] { run(); }) {}
+App::CopyWriter::CopyWriter(const App& app) {
+  const project::AppInfo info = recovery_detail::app_info(app);
+  version_ = info.version;
+  data_dir_ = info.data_dir;
+  log_ = info.log;
+  thread_ = std::thread([this] { run(); });
+}
 
 App::CopyWriter::~CopyWriter() {
   {
@@ -269,9 +280,9 @@ void App::CopyWriter::run() {
     guard.unlock();
     Status done;
     if (task.copy) {
-      done = project::write_recovery(info_, task.tag, task.copy->design, task.copy->source);
+      done = project::write_recovery({version_, data_dir_, log_}, task.tag, task.copy->design, task.copy->source);
     } else {
-      project::clear_recovery(info_.data_dir, task.tag);
+      project::clear_recovery(data_dir_, task.tag);
     }
     // The copy of the design goes here, off the window's thread.
     const bool wrote = task.copy.has_value();
@@ -325,14 +336,14 @@ void App::restore_session(Host& window) {
 }
 
 void App::collect_recoveries() {
-  const project::AppInfo info = recovery::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(*this);
   recovery::tidy_locks(info.data_dir);
   const auto now = recovery::Clock::now();
   for (auto& found : project::read_recoveries(info)) {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
     if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
-    forms.recovered.push_back(recovery::from_disk(std::move(found), now));
+    forms.recovered.push_back(recovery_detail::from_disk(std::move(found), now));
   }
 }
 
@@ -340,7 +351,7 @@ void App::collect_recoveries() {
 
 void App::restore_recovered(Host& window) {
   std::vector<RecoveredWork> list = std::exchange(forms.recovered, {});
-  const project::AppInfo info = recovery::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(*this);
   std::optional<std::uint64_t> first;
   for (RecoveredWork& work : list) {
     const auto open = work.source ? tab_with_file(*work.source) : std::nullopt;
@@ -395,7 +406,7 @@ void App::autosave(Host& window) {
   if (headless) return;  // the agents' headless run keeps no copies
 
   const double now = window.now();
-  const project::AppInfo info = recovery::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(*this);
   std::optional<std::string> failure;
   double next_due = std::numeric_limits<double>::infinity();
   const auto copy = [&](Doc& doc) {
@@ -465,7 +476,7 @@ void App::continue_quit(Host& window) {
     return;
   }
   // Every changed document is answered: the ones not saved lose their changes now.
-  const project::AppInfo info = recovery::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(*this);
   for (const std::uint64_t id : std::exchange(quit_ids, {})) {
     const auto position = position_of(id);
     if (!position) continue;
@@ -551,7 +562,7 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
       } else {
         Doc* doc = doc_at(*position);
         doc->edited = false;
-        project::clear_recovery(recovery::app_info(*this).data_dir, doc->recovery_tag(session_id));
+        project::clear_recovery(recovery_detail::app_info(*this).data_dir, doc->recovery_tag(session_id));
         pending_close.reset();
         remove_tab(*position, window);
       }
@@ -566,7 +577,7 @@ void App::on_exit() {
   // Copies still on their way reach the disk before this run decides what stays.
   if (copy_writer) copy_writer->drain();
   write_session();
-  const project::AppInfo info = recovery::app_info(*this);
+  const project::AppInfo info = recovery_detail::app_info(*this);
   for (std::size_t i = 0; i < tab_count(); ++i) {
     const Doc* doc = doc_at(i);
     const std::string tag = doc->recovery_tag(session_id);

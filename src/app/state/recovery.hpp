@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -16,15 +17,14 @@
 #include <thread>
 
 #include "app/state/app.hpp"
-#include "project/project.hpp"
 
-namespace tavelo::app::recovery {
+namespace tavelo::app {
+namespace recovery {
 
 using Clock = std::chrono::system_clock;
 
-// What the design files need of this window: its version, its data folder ("." when it
-// has none) and its log.
-project::AppInfo app_info(const App& app);
+// The folder that holds this window's "Recovery" folder: its data folder, "." when it has none.
+std::filesystem::path data_folder(const App& app);
 
 // Seconds an edited document waits between two copies.
 inline constexpr double copy_interval = 30.0;
@@ -32,9 +32,6 @@ inline constexpr double copy_interval = 30.0;
 // "a moment ago" under 2 minutes (and for a copy from the future), "{} minutes ago" under
 // 2 hours, else "{} hours ago"; whole units, rounded down.
 std::string age_text(Clock::time_point written, Clock::time_point now);
-
-// The recover sheet's record of a copy found on disk, its age taken at `now`.
-RecoveredWork from_disk(project::Recovered found, Clock::time_point now);
 
 // The run a copy belongs to: its file name up to the first hyphen ("{session}-{id}.tavel").
 std::string session_of(const std::filesystem::path& copy);
@@ -55,9 +52,7 @@ void tidy_locks(const std::filesystem::path& data_dir);
 void watch_termination(Waker wake);
 bool termination_requested();
 
-}  // namespace tavelo::app::recovery
-
-namespace tavelo::app {
+}  // namespace recovery
 
 struct App::SessionLock {
   SessionLock() = default;
@@ -77,7 +72,8 @@ struct App::SessionLock {
 // It takes a copy of the design: copying a 300,000-stitch design takes the window's thread
 // a fraction of a millisecond, encoding it most of a tenth of a second.
 struct App::CopyWriter {
-  explicit CopyWriter(project::AppInfo info);
+  // Writes into the window's recovery folder, with its version and log.
+  explicit CopyWriter(const App& app);
   CopyWriter(const CopyWriter&) = delete;
   CopyWriter& operator=(const CopyWriter&) = delete;
   // Finishes what was given, then stops the thread.
@@ -112,7 +108,9 @@ struct App::CopyWriter {
   void push(Task task);
   void run();
 
-  project::AppInfo info_;
+  std::string version_;
+  std::filesystem::path data_dir_;
+  std::function<void(std::string_view)> log_;
   mutable std::mutex lock_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace tavelo::app::tabs {
+namespace tavelo::app {
+namespace tabs {
 
 struct Session {
   std::vector<std::filesystem::path> files;  // design files in tab order; untitled ones are not listed
@@ -37,4 +38,5 @@ std::optional<Session> read_session(const std::filesystem::path& path);
 // "session.json" in the data folder; "." stands in for a missing folder.
 std::filesystem::path session_file(const std::optional<std::filesystem::path>& data_dir);
 
-}  // namespace tavelo::app::tabs
+}  // namespace tabs
+}  // namespace tavelo::app

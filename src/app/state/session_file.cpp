@@ -7,7 +7,8 @@
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
 
-namespace tavelo::app::tabs {
+namespace tavelo::app {
+namespace tabs {
 
 namespace json = zorl::core::json;
 
@@ -63,4 +64,5 @@ std::filesystem::path session_file(const std::optional<std::filesystem::path>& d
   return (data_dir ? *data_dir : std::filesystem::path(".")) / "session.json";
 }
 
-}  // namespace tavelo::app::tabs
+}  // namespace tabs
+}  // namespace tavelo::app

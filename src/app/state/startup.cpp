@@ -145,9 +145,8 @@ App App::create(Host& window) {
   tabs::wake_for_files(window.waker());
   if (startup_detail::staging()) return app;
 
-  const project::AppInfo info = recovery::app_info(app);
-  app.session_lock = SessionLock::take(info.data_dir, app.session_id);
-  app.copy_writer = std::make_shared<CopyWriter>(info);
+  app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
+  app.copy_writer = std::make_shared<CopyWriter>(app);
   recovery::watch_termination(window.waker());
 
   app.restore_session(window);

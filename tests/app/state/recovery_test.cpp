@@ -125,7 +125,7 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     SCOPED_TRACE(worker ? "on the writer's thread" : "on the window's thread");
     App fresh = App::with_library(host, {});
     std::swap(app, fresh);
-    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(tavelo::app::recovery::app_info(app));
+    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(app);
     const auto settle = [&] {
       if (app.copy_writer) app.copy_writer->drain();
     };
