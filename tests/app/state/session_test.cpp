@@ -263,6 +263,25 @@ TEST_F(Reopen, TheFrontFileComesToTheFront) {
   EXPECT_FALSE(fs::exists(file()));
 }
 
+TEST_F(Reopen, FilesNamedOnTheCommandLineOpenAfterTheSessionOnceNoSheetIsOpen) {
+  const fs::path rose = saved("rose");
+  const fs::path tulip = saved("tulip");
+  write_session_file(list_of({rose}, 0));
+  const std::vector<fs::path> named = {tulip};
+  before_launch(named);
+  App started = App::create(host);
+  ASSERT_EQ(started.sheet, SheetKind::Setup);  // holds them back
+  started.handle_drops(host);
+  started.open_queue(host);
+  EXPECT_EQ(started.tab_count(), 1u);
+  started.close_sheet();
+  started.open_queue(host);
+  ASSERT_EQ(started.tab_count(), 2u);
+  EXPECT_EQ(started.doc_at(0)->path, rose);
+  EXPECT_EQ(started.doc_at(1)->path, tulip);
+  EXPECT_EQ(started.front.path, tulip);
+}
+
 TEST_F(Reopen, AnUnusableFileRestoresNothingAndSaysNothing) {
   for (const std::string text : {"", "{\"files\": [], \"files\": []}", "{\"front\": 0}", "[]"}) {
     SCOPED_TRACE(text);
