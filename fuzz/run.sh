@@ -15,7 +15,7 @@
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params session; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,7 +27,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
-           file_uri typed_text control_input control_discovery control_params)
+           file_uri typed_text control_input control_discovery control_params session)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -134,6 +134,12 @@ PY
     bench_case)
       [ -e "$corpus/object.json" ] || printf '%s' '{"artwork":"a.png","truth":"t.png","width_mm":80.5,"palette":[[1,2,3],[250,250,250]],"background":1,"tips":[[10.5,3]],"kind":"logo","drop":[[255,255,255]]}' >"$corpus/object.json"
       [ -e "$corpus/array.json" ] || printf '%s' '["a.png",null,40,[[0,0,0]]]' >"$corpus/array.json"
+      ;;
+    session)
+      # Two files in tab order with the second in front, only untitled work, and no "front".
+      [ -e "$corpus/two.json" ] || printf '{\n  "files": [\n    "/home/ann/rose.tavel",\n    "r\\u00f6se.qdx"\n  ],\n  "front": 1\n}' >"$corpus/two.json"
+      [ -e "$corpus/untitled.json" ] || printf '%s' '{"files":[],"front":null}' >"$corpus/untitled.json"
+      [ -e "$corpus/bare.json" ] || printf '%s' '{"other":true,"files":["a"]}' >"$corpus/bare.json"
       ;;
     palette_csv)
       [ -e "$corpus/hex.csv" ] || printf 'code,name,hex\r\n0070,Red,#a01020\r\n002,Black,##000000\r\n' >"$corpus/hex.csv"

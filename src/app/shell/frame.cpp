@@ -136,17 +136,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   }
 
   step("close");
-  if (host_.close_requested() && !app_.quit_confirmed) {
-    bool unsaved = false;
-    for (std::size_t i = 0; i < app_.tab_count(); ++i) {
-      const Doc* d = app_.doc_at(i);
-      if (d != nullptr && d->edited && !d->design.objects.empty()) unsaved = true;
-    }
-    if (unsaved) {
-      host_.cancel_close();
-      app_.continue_quit(host_);
-    }
-  }
+  app_.close_request(host_);
 
   step("files");
   app_.handle_drops(host_);
@@ -198,6 +188,9 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("undo");
   app_.autosave(host_);
+
+  step("session");
+  app_.write_session();
 
   step("end");
   end_of_frame();

@@ -1,5 +1,5 @@
-// The frame's steps that do not draw: the key pass, the sew-out player, the toasts' lives and actions,
-// the undo snapshot and the answers of a closing tab's question. Only the state's own
+// The frame's steps that do not draw: the key pass, the sew-out player, and the toasts'
+// lives and actions. Only the state's own
 // headers are included, so these run on the recording host in tests.
 #include <algorithm>
 #include <cmath>
@@ -110,77 +110,11 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
   }
 }
 
-void App::autosave(Host& window) {
-  // A snapshot never interrupts a drag or a field being typed into.
-  if (window.pointer_down() || typing) return;
-  front.history.commit(front.design);
-}
-
 }  // namespace tavelo::app
 
 namespace tavelo::app {
 
-void App::answer_discard(DiscardAnswer answer, Host& window) {
-  if (!pending_close) {
-    close_sheet();
-    return;
-  }
-  const Closing closing = *pending_close;
-  close_sheet();
-  if (std::holds_alternative<Closing::Quit>(closing.what)) {
-    switch (answer) {
-      case DiscardAnswer::Save:
-        save_project(false);
-        if (!front.edited) continue_quit(window);
-        else pending_close.reset();
-        break;
-      case DiscardAnswer::DontSave:
-        quit_ids.push_back(front.id);
-        continue_quit(window);
-        break;
-      case DiscardAnswer::Cancel:
-        quit_ids.clear();
-        pending_close.reset();
-        break;
-    }
-    return;
-  }
-  pending_close.reset();
-  const std::uint64_t id = std::get<Closing::CloseTab>(closing.what).doc;
-  const auto position = position_of(id);
-  if (!position) return;  // the document went meanwhile
-  switch (answer) {
-    case DiscardAnswer::Save: {
-      // Saved in place the tab goes; a design with no file yet asks where first and
-      // stays open, so a cancelled panel loses nothing.
-      save_project(false);
-      const Doc* doc = doc_at(*position);
-      if (doc != nullptr && doc->id == id && !doc->edited) remove_tab(*position, window);
-      break;
-    }
-    case DiscardAnswer::DontSave: remove_tab(*position, window); break;
-    case DiscardAnswer::Cancel: break;
-  }
-}
-
 // No background jobs run in this build.
 void App::poll_jobs(Host& /*window*/) {}
-
-// The quit asks about the first changed document with objects that was not answered yet;
-// with none left the window closes.
-void App::continue_quit(Host& window) {
-  for (std::size_t i = 0; i < tab_count(); ++i) {
-    const Doc* d = doc_at(i);
-    if (d == nullptr || !d->edited || d->design.objects.empty()) continue;
-    if (std::find(quit_ids.begin(), quit_ids.end(), d->id) != quit_ids.end()) continue;
-    switch_tab(i, window);
-    pending_close = Closing{Closing::Quit{}};
-    open_sheet(SheetKind::ConfirmDiscard);
-    return;
-  }
-  pending_close.reset();
-  quit_confirmed = true;
-  window.send_close();
-}
 
 }  // namespace tavelo::app

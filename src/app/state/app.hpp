@@ -24,6 +24,7 @@
 #include "app/state/clipboard.hpp"
 #include "app/state/host.hpp"
 #include "app/state/prefs.hpp"
+#include "app/state/session.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
@@ -171,6 +172,7 @@ struct RecoveredWork {
   Design design;
   std::optional<std::filesystem::path> source;  // where the work came from
   std::int64_t modified = 0;                   // the copy's last write, seconds since 1970
+  std::string age;                             // how old the copy was at start, for the sheet
 };
 
 // What was typed into sheets, kept while a sheet is closed so it reopens as it was left.
@@ -180,6 +182,8 @@ struct Forms {
   } setup;
   struct LibrarySheet {
     std::string new_palette = "My threads";
+    std::string csv;            // the palette CSV text waiting to be imported
+    std::uint8_t section = 0;   // 0 fabrics, 1 thread charts, 2 styles, 3 patches, 4 hoops
   } library;
   production::Personalize personalize;
   std::vector<RecoveredWork> recovered;
@@ -685,6 +689,29 @@ class App {
   void check_for_updates_now();
 
   // ---- session, recovery copies and quitting ----
+  // The open-files list last written to `session.json`, or taken at start.
+  std::optional<tabs::Session> last_session;
+  // This run's hold on its recovery copies, so a second window leaves them alone; and the
+  // worker that writes large copies off the window's thread. Both are made at start.
+  struct SessionLock;
+  std::shared_ptr<SessionLock> session_lock;
+  struct CopyWriter;
+  std::shared_ptr<CopyWriter> copy_writer;
+
+  // The current open-files list, in tab order.
+  tabs::Session session() const;
+  // Start-up: reopens the files of `session.json` with its messages, then lists the
+  // recovery copies no live window holds.
+  void restore_session(Host& host);
+  void collect_recoveries();
+  // The recover sheet's two answers.
+  void restore_recovered(Host& host);
+  void discard_recovered();
+  // The frame's close request: the questions about unsaved work, or, after a
+  // termination signal, closing at once with the exit steps to keep the copies.
+  void close_request(Host& host);
+  // The window's exit steps, run once when it closes.
+  void on_exit();
 
   // ---- clipboard ----
   std::optional<tabs::Clip> clip;  // absent until the first copy

@@ -7,7 +7,11 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/recovery.hpp"
+#include "formats/formats.hpp"
 #include "product/tavelo.hpp"
+#include "zorl/core/utf8.hpp"
+#include "zorl/product/files.hpp"
 
 namespace tavelo::app {
 
@@ -15,6 +19,9 @@ namespace {
 namespace startup_detail {
 
 std::atomic<std::uint64_t> g_session_counter{0};
+
+// No thread chart comes near this; a larger file opens the form empty, as an unreadable one does.
+constexpr std::uintmax_t max_palette_csv_bytes = std::uintmax_t{16} << 20;
 
 // Files handed over before or between frames. The program entry queues the command
 // line's files before the window exists, and other threads may hand files over later,
@@ -46,6 +53,35 @@ std::string extension_of(const std::filesystem::path& path) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return ext;
+}
+
+bool is_artwork(std::string_view ext) {
+  for (const std::string_view known : {"jpeg", "webp", "png", "jpg", "bmp", "gif", "svg"}) {
+    if (ext == known) return true;
+  }
+  return false;
+}
+
+// Stands in for the artwork flow until it is part of the window: an SVG drawing waits
+// on the SVG import sheet, a bitmap opens the auto-digitize sheet, as the flow does once
+// the image is loaded.
+void open_artwork_file(App& app, const std::filesystem::path& path, Host& /*window*/) {
+  if (extension_of(path) == "svg") {
+    app.forms.import_svg.file = path;
+    app.open_sheet(SheetKind::ImportSvg);
+    return;
+  }
+  app.open_sheet(SheetKind::AutoDigitize);
+}
+
+// A thread chart: its text and name wait on the library sheet's palette form, which
+// always opens.
+void open_palette_csv(App& app, const std::filesystem::path& path) {
+  auto text = zorl::product::read_whole_file(path, max_palette_csv_bytes);
+  app.forms.library.csv = text ? std::move(*text) : std::string();
+  app.forms.library.new_palette = zorl::core::utf8::lossy(path.stem().string());
+  app.forms.library.section = 1;  // "Thread charts"
+  app.open_sheet(SheetKind::Library);
 }
 
 }  // namespace startup_detail
@@ -108,10 +144,18 @@ App App::create(Host& window) {
   // workflow and the bridge stay empty and the offline updater stays.
   tabs::wake_for_files(window.waker());
   if (startup_detail::staging()) return app;
-  // Nothing is restored from an earlier session yet, so the session counts as restored
-  // at once and no recovery copies are offered.
-  app.session_restored = true;
-  if (!app.library.setup_done) app.open_sheet(SheetKind::Setup);
+
+  app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
+  app.copy_writer = std::make_shared<CopyWriter>(app);
+  recovery::watch_termination(window.waker());
+
+  app.restore_session(window);
+  app.collect_recoveries();
+  if (!app.forms.recovered.empty()) {
+    app.open_sheet(SheetKind::Recover);
+  } else if (!app.library.setup_done) {
+    app.open_sheet(SheetKind::Setup);
+  }
   return app;
 }
 
@@ -121,16 +165,28 @@ void App::handle_drops(Host& window) {
 }
 
 void App::open_queue(Host& window) {
+  using startup_detail::extension_of;
   while (sheet == SheetKind::None && !dropped_files.empty()) {
     std::filesystem::path path = std::move(dropped_files.front());
     dropped_files.erase(dropped_files.begin());
-    const std::string ext = startup_detail::extension_of(path);
-    if (ext == "tavel" || ext == "qdx") {
+    const std::string ext = extension_of(path);
+    if (startup_detail::is_artwork(ext)) {
+      startup_detail::open_artwork_file(*this, path, window);
+    } else if (ext == "tavel" || ext == "qdx") {
       open_project(path, window);
-    } else if (product != nullptr) {
-      // Artwork, thread charts and machine files open through their own flows, which
-      // this window does not have yet.
-      product->log(fmt::format("not opened (no flow for this kind of file yet): {}", path.string()));
+    } else if (ext == "csv") {
+      startup_detail::open_palette_csv(*this, path);
+    } else {
+      // A run of machine files dropped together is one import, which may ask how to
+      // place them.
+      std::vector<std::filesystem::path> batch{std::move(path)};
+      while (!dropped_files.empty()) {
+        const auto format = formats::from_ext(extension_of(dropped_files.front()));
+        if (!format || *format == formats::Format::Svg) break;
+        batch.push_back(std::move(dropped_files.front()));
+        dropped_files.erase(dropped_files.begin());
+      }
+      import_embroidery_files(std::move(batch));
     }
   }
 }

@@ -80,7 +80,7 @@ TEST(FrameLoop, StepsRunInTheirOrder) {
   s.frame();
   EXPECT_EQ(s.log, (FrameLog{"look", "updater", "art", "menu", "focus", "close", "files", "keys", "agents", "jobs",
                              "player", "panels", "sheets", "palette", "overlay", "toasts", "rebuild", "nudge", "undo",
-                             "end"}));
+                             "session", "end"}));
   // The panels' rectangles are the state's for the next frame's steps.
   EXPECT_FLOAT_EQ(s.app().title_rect.height(), 34.0f);
   EXPECT_FALSE(s.app().canvas_rect.is_empty());

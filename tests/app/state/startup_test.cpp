@@ -305,10 +305,15 @@ TEST_F(Create, FilesQueuedBeforeTheWindowOpenByExtension) {
   EXPECT_EQ(app.tab_count(), 1u);
   EXPECT_EQ(app.dropped_files.size(), 3u);
 
-  // Once it closes, the design files open in their order; a dropped one joins the queue.
+  // Once it closes, the files open in their order until the artwork opens its sheet; a
+  // dropped one joins the queue behind the rest.
   app.close_sheet();
   host.dropped = {rose};
   app.handle_drops(host);
+  app.open_queue(host);
+  EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+  EXPECT_EQ(app.dropped_files, (std::vector<std::filesystem::path>{tulip, rose}));
+  app.close_sheet();
   app.open_queue(host);
   EXPECT_TRUE(app.dropped_files.empty());
   ASSERT_EQ(app.tab_count(), 2u);

@@ -1,0 +1,167 @@
+// The window on the X server scripts/with-xvfb.sh starts, reopening a session of two
+// designs: one is changed, the window is asked to close, the question about the changed
+// design comes up (a screenshot is kept), "Don't save" is clicked, and the window closes
+// leaving no recovery copy and both files as they were.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/frame.hpp"
+#include "app/shell/window.hpp"
+#include "app/state/session.hpp"
+#include "lettering/lettering.hpp"
+#include "production/library.hpp"
+#include "project/project.hpp"
+#include "samples/fixtures.hpp"
+#include "ui/ui.hpp"
+#include "zorl/gui/access.hpp"
+#include "zorl/product/files.hpp"
+
+namespace tavelo::app::shell {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = zorl::gui;
+
+struct Seen {
+  std::size_t tabs_at_start = 0;
+  std::optional<gui::ColorImage> question;
+  SheetKind sheet_after_close = SheetKind::None;
+  std::string front_at_question;
+  bool clicked = false;
+  int frames = 0;
+};
+
+// The window's application with a script around it, frame by frame: change the front
+// design, ask to close, photograph the question, click "Don't save".
+class Scripted final : public gui::FrameApp {
+ public:
+  Scripted(gui::Context& ctx, Seen& seen) : inner_(create_window_app(ctx)), seen_(seen) {}
+  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
+  bool persist_memory() const override { return false; }
+  void on_exit() override { inner_->on_exit(); }
+  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+
+  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
+    // The window's close button, as the host reports it.
+    if (frame_ + 1 == close_frame) raw.close_requested = true;
+    if (click_at_ && !seen_.clicked) {
+      const gui::Vec2 at = *click_at_;
+      raw.events.emplace_back(gui::event::PointerMoved{at});
+      if (press_frame_ == 0) {
+        raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
+        press_frame_ = frame_ + 1;
+      } else if (frame_ >= press_frame_ + 1) {
+        raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
+        seen_.clicked = true;
+      }
+    }
+    inner_->raw_input_hook(ctx, raw);
+  }
+
+  void ui(gui::Region& root) override {
+    gui::Context& ctx = root.ctx();
+    auto& window = static_cast<WindowApp&>(*inner_);
+    App& app = window.app();
+    seen_.frames = ++frame_;
+    if (frame_ == 1) {
+      ctx.set_accessibility(true);
+      seen_.tabs_at_start = app.tab_count();
+      // One stitch object of the front design moves: that design is changed.
+      app.front.design.objects.front().translate(2.0, 0.0);
+      app.mark_changed();
+    }
+    window.ui(root);
+    if (frame_ == close_frame) {
+      seen_.sheet_after_close = app.sheet;
+      seen_.front_at_question = app.front.tab_name();
+    }
+    if (frame_ == close_frame + 4) ctx.request_screenshot();
+    if (ctx.screenshot() && !seen_.question) {
+      seen_.question = ctx.screenshot();
+      // The question's third button, from the accessibility tree of the frame just drawn.
+      for (const gui::AccessNode& node : ctx.last_access_tree().nodes) {
+        if (node.label == "Don't save" && node.bounds) click_at_ = gui::centre_of(*node.bounds);
+      }
+    }
+    if (frame_ > 240) ctx.send_viewport(close_);  // the script is stuck: give up
+    ctx.request_repaint();
+  }
+
+  static constexpr int close_frame = 6;
+
+ private:
+  std::unique_ptr<gui::FrameApp> inner_;
+  Seen& seen_;
+  int frame_ = 0;
+  int press_frame_ = 0;
+  std::optional<gui::Vec2> click_at_;
+  const gui::ViewportCommand close_ = gui::viewport::Close{};
+};
+
+TEST(SessionWindow, DontSaveForTheChangedDesignClosesAndLeavesNoCopy) {
+  const fs::path data = fs::temp_directory_path() / ("tavelo-session-window-" + std::to_string(::getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
+  ui::kit::look::register_hooks();
+
+  // Two designs in files, the session listing both with the first in front, setup done.
+  lettering::FontCache fonts;
+  const auto samples = samples::catalogue();
+  ASSERT_GE(samples.size(), 2u);
+  const fs::path first = data / "first.tavel";
+  const fs::path second = data / "second.tavel";
+  ASSERT_TRUE(project::save(*samples::build(samples[0].id, fonts), first, "test"));
+  ASSERT_TRUE(project::save(*samples::build(samples[1].id, fonts), second, "test"));
+  const std::string first_bytes = zorl::product::read_whole_file(first, 1 << 26).value();
+  ASSERT_TRUE(zorl::product::write_atomic(data / "session.json", *tabs::session_text({{first, second}, 0})));
+  production::Library library;
+  library.setup_done = true;
+  ASSERT_TRUE(library.save_to(data / "library.json"));
+
+  Launch launch;
+  gui::WindowOptions options = window_options(launch, std::nullopt);
+  options.persistence_file.reset();
+  Seen seen;
+  const auto status =
+      gui::WindowHost(options).run([&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
+  ASSERT_TRUE(status) << status.error().message;
+
+  EXPECT_EQ(seen.tabs_at_start, 2u);
+  EXPECT_EQ(seen.sheet_after_close, SheetKind::ConfirmDiscard);
+  EXPECT_EQ(seen.front_at_question, "first");
+  ASSERT_TRUE(seen.question);
+  const gui::ColorImage& shot = *seen.question;
+  const auto out = fs::path(TAVELO_TEST_OUTPUT) / "session-question.png";
+  fs::create_directories(out.parent_path());
+  ASSERT_NE(stbi_write_png(out.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
+                           shot.rgba.data(), static_cast<int>(shot.width) * 4),
+            0);
+  EXPECT_TRUE(seen.clicked);
+  // Closed by the answer, long before the script would have given up.
+  EXPECT_LT(seen.frames, 200);
+
+  // Nothing of the dropped change is kept: no copy, the file as it was, no lock left.
+  std::size_t left = 0;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(project::recovery_dir(data), ec)) {
+    ++left;
+    ADD_FAILURE() << "left in Recovery: " << entry.path();
+  }
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(zorl::product::read_whole_file(first, 1 << 26).value(), first_bytes);
+  // The exit steps wrote the session: both files, the first in front.
+  EXPECT_EQ(tabs::read_session(data / "session.json"), (tabs::Session{{first, second}, 0}));
+  fs::remove_all(data);
+}
+
+}  // namespace
+}  // namespace tavelo::app::shell
