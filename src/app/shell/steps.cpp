@@ -185,9 +185,6 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
   }
 }
 
-// No background jobs run in this build.
-void App::poll_jobs(Host& /*window*/) {}
-
 // The quit asks about the first changed document with objects that was not answered yet;
 // with none left the window closes.
 void App::continue_quit(Host& window) {
