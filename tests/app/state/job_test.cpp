@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -403,6 +404,36 @@ TEST_F(Jobs, SlowJobsNapAfterEachRisingReport) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
   }
   EXPECT_EQ(slow_jobs_delay(), std::nullopt);
+}
+
+TEST_F(Jobs, TheEngineDigitizesADrawnSquareIntoTheDocument) {
+  app.digitizer = engine_digitize;
+  // A dark square on white, 120 pixels laid 30 mm wide.
+  RgbaImage art{120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255)};
+  for (std::size_t y = 30; y < 90; ++y) {
+    for (std::size_t x = 30; x < 90; ++x) {
+      std::uint8_t* px = &art.rgba[(y * 120 + x) * 4];
+      px[0] = 30;
+      px[1] = 40;
+      px[2] = 160;
+    }
+  }
+  app.front.artwork = art;
+  app.front.design.backdrop->width_mm = 30.0;
+  app.start_auto_digitize();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_TRUE(app.toasts[0].text.starts_with("Digitized ")) << app.toasts[0].text;
+  EXPECT_FALSE(app.toasts[0].error);
+  ASSERT_FALSE(app.front.design.objects.empty());
+  std::vector<ObjectId> ids;
+  for (const auto& o : app.front.design.objects) {
+    ids.push_back(o.id);
+    EXPECT_LT(o.color.value, app.front.design.threads.size()) << o.name;
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_GT(app.front.design.next_id, ids.back());
 }
 
 TEST(JobProgress, StoresThousandthsNapsOnRisesAndStopsOnCancel) {
