@@ -111,10 +111,3 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
 }
 
 }  // namespace tavelo::app
-
-namespace tavelo::app {
-
-// No background jobs run in this build.
-void App::poll_jobs(Host& /*window*/) {}
-
-}  // namespace tavelo::app

@@ -23,6 +23,7 @@
 
 #include "app/state/clipboard.hpp"
 #include "app/state/host.hpp"
+#include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/session.hpp"
 #include "autodigitize/options/options.hpp"
@@ -122,25 +123,6 @@ struct Toast {
   // 1 − (now − shown) / duration, clamped to 0..1; not a finite number counts as 1.
   double fraction_left(double now) const;
   friend bool operator==(const Toast&, const Toast&) = default;
-};
-
-// A document's background digitizing job; the worker holds the other reference of each
-// shared value.
-struct Job {
-  struct Finished {
-    std::optional<Design> design;  // none: finished without a result
-    std::size_t objects = 0;
-    std::size_t colours = 0;
-  };
-  struct Slot {
-    std::mutex lock;
-    std::optional<Finished> result;  // none while running
-  };
-  std::string label = "Digitizing artwork";
-  std::shared_ptr<std::atomic<std::uint32_t>> progress = std::make_shared<std::atomic<std::uint32_t>>(0);
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-  std::shared_ptr<Slot> slot = std::make_shared<Slot>();
-  bool replace = true;
 };
 
 // The pointer drag in progress on the canvas. The kinds come with the tools that start
@@ -355,6 +337,15 @@ struct Doc {
   // ---- session and recovery ----
 
   // ---- artwork and the digitizing job ----
+
+  // The artwork's decoded pixels, every one of them, whatever size the texture shows it
+  // at; the digitizing job and the auto-digitize sheet read it.
+  std::optional<image::RgbaImage> artwork;
+
+  // Takes a finished digitizing result into this document: one undo step when no drag
+  // runs, the threads mapped or replaced, matched to `chart` when there is one. Answers
+  // the toast's text.
+  std::string take_job_result(JobResult result, bool replace, const production::Palette* chart);
 
   // ---- export ----
 
@@ -746,6 +737,31 @@ class App {
   void discard_hand_edits(ObjectId id);
 
   // ---- the digitizing job and artwork ----
+
+  // The digitizer jobs run; the engine's unless a test puts another in.
+  Digitizer digitizer = engine_digitize;
+  // The threads the jobs run on; cancelled and joined at the latest when the state goes.
+  JobWorkers job_workers;
+
+  // The options for digitizing the front document: the sheet's settings, placed where
+  // the artwork lies. None without artwork or without a backdrop on the design.
+  std::optional<autodigitize::AutoOpts> front_auto_opts() const;
+  // Starts digitizing the front document's artwork in the background, replacing (and so
+  // cancelling) its earlier job, and closes the open sheet. Reports through toasts.
+  void start_auto_digitize();
+  // Cancels every job and waits for its worker; the exit steps run it, so no worker is
+  // left running when the program ends.
+  void stop_jobs();
+
+  // Chooses an artwork file (a script's answer first, else the panel) and opens it.
+  void pick_artwork();
+  // One artwork file: an SVG drawing goes to the Import SVG sheet, anything else is loaded
+  // as the front document's backdrop and opens the auto-digitize sheet.
+  void open_artwork(const std::filesystem::path& path, Host& host);
+  // Loads a bitmap as the front document's artwork: its texture, its pixels and, when
+  // `place` is set or the design has none, a fresh backdrop. False, with an error toast
+  // and nothing changed, when the file does not decode.
+  bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
 
   // ---- export, worksheets and previews ----
   // The Export action: the plan brought up to date, the save panel, then `export_to`.

@@ -418,9 +418,9 @@ void jump_to_next_snap(App& app, bool horizontal, bool forward) {
   const int step = forward ? 1 : -1;
   app.jump_to_next_snap(horizontal ? step : 0, horizontal ? 0 : step);
 }
-void pick_artwork(App& app) { not_available(app, "Importing artwork"); }
-void open_artwork(App& app, const std::filesystem::path&) { not_available(app, "Importing artwork"); }
-void start_auto_digitize(App& app) { not_available(app, "Auto-digitizing"); }
+void pick_artwork(App& app) { app.pick_artwork(); }
+void open_artwork(App& app, const std::filesystem::path& path) { app.open_artwork(path, *app.host); }
+void start_auto_digitize(App& app) { app.start_auto_digitize(); }
 void export_worksheet(App& app) { app.export_worksheet(); }
 void export_cut_lines(App& app) { app.export_cut_lines(); }
 void export_png(App& app) { app.export_png(); }

@@ -1,3 +1,311 @@
-#include "app/state/app.hpp"
+// The background digitizing job: starting it on the front document, the worker and its
+// progress callback, and the poll that folds finished results into their documents.
+#include "app/state/job.hpp"
 
-namespace tavelo::app {}  // namespace tavelo::app
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "app/state/app.hpp"
+#include "autodigitize/digitize/digitize.hpp"
+#include "zorl/core/numeric.hpp"
+
+namespace tavelo::app {
+
+namespace {
+namespace job_detail {
+
+constexpr std::chrono::milliseconds slow_nap{400};
+
+// What the worker owns for its whole run: copies, so the window may edit, close or
+// replace the document meanwhile.
+struct WorkerInputs {
+  autodigitize::AutoOpts opts;
+  image::RgbaImage artwork;
+  Design design;
+  std::optional<production::Palette> chart;
+  std::optional<std::chrono::milliseconds> slow;
+  Digitizer digitizer;
+  std::shared_ptr<std::atomic<std::uint32_t>> progress;
+  std::shared_ptr<std::atomic<bool>> cancel;
+  std::shared_ptr<Job::Slot> slot;
+};
+
+// Whatever the digitizer throws becomes a failure the window reports; a worker that
+// stored nothing would keep its busy overlay up for good.
+Job::Finished run_worker(WorkerInputs& in) {
+  try {
+    autodigitize::Progress report =
+        job_progress(in.progress, in.cancel, in.slow, [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); });
+    std::optional<JobResult> made =
+        in.digitizer(in.artwork, in.opts, in.chart ? &*in.chart : nullptr, in.design, report);
+    if (!made) return Job::Cancelled{};
+    return std::move(*made);
+  } catch (const std::bad_alloc&) {
+    return Job::Failed{"there was not enough memory"};
+  } catch (const std::exception& e) {
+    return Job::Failed{e.what()};
+  } catch (...) {
+    return Job::Failed{"the digitizer stopped on an internal error"};
+  }
+}
+
+void store(Job::Slot& slot, Job::Finished finished) {
+  const std::lock_guard held(slot.lock);
+  slot.finished = std::move(finished);
+}
+
+// The message of one taken job and whether it is an error.
+struct Said {
+  std::string text;
+  bool error = false;
+};
+
+}  // namespace job_detail
+}  // namespace
+
+// ---- the shared values ----
+
+Job& Job::operator=(Job&& other) noexcept {
+  if (this != &other) {
+    if (cancel) cancel->store(true, std::memory_order_relaxed);
+    label = std::move(other.label);
+    progress = std::move(other.progress);
+    cancel = std::move(other.cancel);
+    slot = std::move(other.slot);
+    replace = other.replace;
+  }
+  return *this;
+}
+
+Job::~Job() {
+  if (cancel) cancel->store(true, std::memory_order_relaxed);
+}
+
+std::optional<Job::Finished> Job::try_take() {
+  if (!slot) return std::nullopt;
+  const std::unique_lock held(slot->lock, std::try_to_lock);
+  if (!held.owns_lock()) return std::nullopt;
+  std::optional<Finished> out = std::move(slot->finished);
+  slot->finished.reset();
+  return out;
+}
+
+autodigitize::Progress job_progress(std::shared_ptr<std::atomic<std::uint32_t>> progress,
+                                    std::shared_ptr<std::atomic<bool>> cancel,
+                                    std::optional<std::chrono::milliseconds> slow, Nap nap) {
+  return [progress = std::move(progress), cancel = std::move(cancel), slow, nap = std::move(nap),
+          last = -1.0f](float f) mutable {
+    // NaN counts as no progress; the saturating cut keeps it defined.
+    const float clamped = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
+    progress->store(zorl::core::saturate_cast<std::uint32_t>(clamped * 1000.0f), std::memory_order_relaxed);
+    if (slow && clamped > last) {
+      last = clamped;
+      if (nap) nap(*slow);
+    }
+    return !cancel->load(std::memory_order_relaxed);
+  };
+}
+
+std::optional<std::chrono::milliseconds> slow_jobs_delay() {
+  if (std::getenv("TAVELO_SLOW_JOBS") == nullptr) return std::nullopt;
+  return job_detail::slow_nap;
+}
+
+std::optional<JobResult> engine_digitize(const image::RgbaImage& artwork, const autodigitize::AutoOpts& opts,
+                                         const production::Palette* chart, const design::Design& design,
+                                         autodigitize::Progress& progress) {
+  auto made = autodigitize::digitize(artwork, opts, chart, design, progress);
+  if (!made) return std::nullopt;
+  return JobResult{std::move(made->design), made->result.objects, made->result.threads};
+}
+
+// ---- the workers ----
+
+JobWorkers& JobWorkers::operator=(JobWorkers&& other) noexcept {
+  if (this != &other) {
+    // Threads still joinable would end the program when their records are overwritten.
+    stop_all();
+    workers_ = std::move(other.workers_);
+    other.workers_.clear();
+  }
+  return *this;
+}
+
+void JobWorkers::start(std::shared_ptr<std::atomic<bool>> cancel, std::function<void()> work) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  // The work, and with it every copy it holds, is gone before `done` is raised, so a
+  // reap joins a thread that has nothing left to do.
+  std::thread thread([work = std::move(work), done]() mutable {
+    work();
+    work = nullptr;
+    done->store(true, std::memory_order_release);
+  });
+  workers_.push_back(Worker{std::move(thread), std::move(cancel), std::move(done)});
+}
+
+void JobWorkers::reap() {
+  std::erase_if(workers_, [](Worker& w) {
+    if (!w.done->load(std::memory_order_acquire)) return false;
+    if (w.thread.joinable()) w.thread.join();
+    return true;
+  });
+}
+
+void JobWorkers::stop_all() {
+  for (Worker& w : workers_) {
+    if (w.cancel) w.cancel->store(true, std::memory_order_relaxed);
+  }
+  for (Worker& w : workers_) {
+    if (w.thread.joinable()) w.thread.join();
+  }
+  workers_.clear();
+}
+
+// ---- the application's side ----
+
+std::optional<autodigitize::AutoOpts> App::front_auto_opts() const {
+  if (!front.artwork || !front.design.backdrop) return std::nullopt;
+  autodigitize::AutoOpts opts = auto_opts;
+  opts.width_mm = front.design.backdrop->width_mm;
+  opts.centre = front.design.backdrop->center;
+  return opts;
+}
+
+void App::start_auto_digitize() {
+  std::optional<autodigitize::AutoOpts> opts = front_auto_opts();
+  if (!front.artwork || !opts) {
+    toast_err("Load artwork first");
+    return;
+  }
+  // The sheet's numbers are the person's: a width or resolution that would make a run
+  // of hours is refused before any thread starts.
+  if (auto sound = autodigitize::check_outside(*opts, front.artwork->width, front.artwork->height); !sound) {
+    toast_err(fmt::format("Couldn't digitize the artwork: {}", sound.error().message));
+    return;
+  }
+
+  Job job;
+  job.replace = replace_design;
+  job_detail::WorkerInputs in;
+  in.opts = std::move(*opts);
+  in.artwork = *front.artwork;
+  in.design = front.design.clone();
+  in.design.objects.clear();
+  in.design.threads.clear();
+  in.chart = library.preferred_chart();
+  in.slow = slow_jobs_delay();
+  in.digitizer = digitizer ? digitizer : Digitizer(engine_digitize);
+  in.progress = job.progress;
+  in.cancel = job.cancel;
+  in.slot = job.slot;
+
+  try {
+    job_workers.start(job.cancel, [in = std::make_shared<job_detail::WorkerInputs>(std::move(in))] {
+      job_detail::store(*in->slot, job_detail::run_worker(*in));
+    });
+  } catch (const std::system_error& e) {
+    toast_err(fmt::format("Couldn't digitize the artwork: the system would not start a worker thread ({})", e.what()));
+    return;
+  }
+  // The job replaced here is cancelled as it goes; its worker ends at its next report.
+  front.job = std::move(job);
+  close_sheet();
+}
+
+void App::stop_jobs() { job_workers.stop_all(); }
+
+std::string Doc::take_job_result(JobResult result, bool replace, const production::Palette* chart) {
+  const bool dragging = drag.has_value();
+  if (!dragging) history.commit(design);
+
+  Design& made = result.design;
+  // The document may have handed out ids while the worker ran: a made object whose id
+  // the document's counter has passed gets a fresh one past both counters, so ids stay
+  // unique and none is used twice.
+  ObjectId fresh = std::max(design.next_id, made.next_id);
+  for (design::EmbObject& o : made.objects) {
+    if (o.id < design.next_id) {
+      o.id = fresh;
+      fresh = ObjectId{fresh.value + 1};
+    }
+  }
+  if (replace) {
+    design.objects = std::move(made.objects);
+    design.threads = made.threads;
+    // Arrays and stage groups of the replaced objects would name objects that are gone.
+    design.tidy_records();
+  } else {
+    std::vector<ThreadIndex> mapped;
+    mapped.reserve(made.threads.size());
+    for (const design::Thread& t : made.threads) mapped.push_back(design.thread_for_rgb(design::packed(t.rgb), t.name));
+    const auto map = [&](ThreadIndex i) { return i.value < mapped.size() ? mapped[i.value] : ThreadIndex{0}; };
+    for (design::EmbObject& o : made.objects) {
+      o.color = map(o.color);
+      // A blended fill sews its second thread too: left unmapped it would name another colour.
+      if (o.params.blend) o.params.blend = map(*o.params.blend);
+      design.objects.push_back(std::move(o));
+    }
+  }
+  design.next_id = fresh;
+  if (design.threads.empty()) design.threads.push_back(design::Thread{"Black", Rgb{20, 20, 20}, {}, {}, 0});
+  if (chart != nullptr) production::match_threads(design, *chart);
+
+  selection.clear();
+  thread = ThreadIndex{0};
+  if (design.backdrop) design.backdrop->opacity = std::min(design.backdrop->opacity, 0.3f);
+  history.changed = true;
+  edited = true;
+  replan = true;
+  if (!dragging) history.commit(design);
+  return fmt::format("Digitized {} objects in {} colours", result.objects, result.colours);
+}
+
+void App::poll_jobs(Host& window) {
+  const std::optional<production::Palette> chart = library.preferred_chart();
+  const std::uint64_t front_id = front.id;
+  std::vector<job_detail::Said> messages;
+  bool running = false;
+
+  const auto visit = [&](Doc& doc) {
+    if (!doc.job) return;
+    std::optional<Job::Finished> finished = doc.job->try_take();
+    if (!finished) {
+      running = true;
+      return;
+    }
+    const bool replace = doc.job->replace;
+    doc.job.reset();
+    job_detail::Said one;
+    if (std::holds_alternative<Job::Cancelled>(*finished)) {
+      one.text = "Auto-digitize cancelled; nothing changed";
+    } else if (auto* failed = std::get_if<Job::Failed>(&*finished)) {
+      one.text = fmt::format("Couldn't digitize the artwork: {}", failed->message);
+      one.error = true;
+    } else {
+      one.text = doc.take_job_result(std::get<JobResult>(std::move(*finished)), replace, chart ? &*chart : nullptr);
+    }
+    if (doc.id != front_id) one.text = fmt::format("{} in {}", one.text, doc.tab_name());
+    messages.push_back(std::move(one));
+  };
+  visit(front);
+  for (Doc& doc : others) visit(doc);
+
+  job_workers.reap();
+  if (running) window.request_repaint_after(0.05);
+  for (job_detail::Said& s : messages) {
+    if (s.error) {
+      toast_err(std::move(s.text));
+    } else {
+      toast(std::move(s.text));
+    }
+  }
+}
+
+}  // namespace tavelo::app

@@ -62,18 +62,6 @@ bool is_artwork(std::string_view ext) {
   return false;
 }
 
-// Stands in for the artwork flow until it is part of the window: an SVG drawing waits
-// on the SVG import sheet, a bitmap opens the auto-digitize sheet, as the flow does once
-// the image is loaded.
-void open_artwork_file(App& app, const std::filesystem::path& path, Host& /*window*/) {
-  if (extension_of(path) == "svg") {
-    app.forms.import_svg.file = path;
-    app.open_sheet(SheetKind::ImportSvg);
-    return;
-  }
-  app.open_sheet(SheetKind::AutoDigitize);
-}
-
 // A thread chart: its text and name wait on the library sheet's palette form, which
 // always opens.
 void open_palette_csv(App& app, const std::filesystem::path& path) {
@@ -171,7 +159,7 @@ void App::open_queue(Host& window) {
     dropped_files.erase(dropped_files.begin());
     const std::string ext = extension_of(path);
     if (startup_detail::is_artwork(ext)) {
-      startup_detail::open_artwork_file(*this, path, window);
+      open_artwork(path, window);
     } else if (ext == "tavel" || ext == "qdx") {
       open_project(path, window);
     } else if (ext == "csv") {

@@ -270,10 +270,14 @@ void App::set_design(Design design, Host& window) {
     window.free_texture(*front.artwork_texture);
     front.artwork_texture.reset();
   }
+  front.artwork.reset();
   front.thread = ThreadIndex{0};
   front.edited = false;
-  // The design's backdrop picture is loaded again by the artwork flow, which this window
-  // does not have yet; the placement the design stores is kept either way.
+  // The picture comes back from where the design says it lies, at the stored placement;
+  // a picture that cannot be read is said by a toast, and the design opens anyway.
+  if (front.design.backdrop && !front.design.backdrop->path.empty()) {
+    (void)load_backdrop(std::filesystem::path(front.design.backdrop->path), window, false);
+  }
 }
 
 void App::show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& window) {

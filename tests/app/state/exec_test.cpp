@@ -505,7 +505,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::SelectAll,
       Tag::Group,
       Tag::Ungroup,
-      Tag::ImportArtwork,
   };
   for (const MenuAction& action : actions) {
     app.toasts.clear();

@@ -330,7 +330,7 @@ class Queue : public SessionFile {
 
 TEST_F(Queue, FilesOpenByExtensionUntilOneOpensASheet) {
   const fs::path rose = saved("rose");
-  const fs::path png = file_named("ROSE.PNG");
+  const fs::path png = file_named("ROSE.PNG", tiny_png);
   const fs::path a = machine("a.dst");
   const fs::path b = machine("b.PES");
   const fs::path svg = file_named("logo.Svg");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cmath>
 #include <limits>
 #include <set>
@@ -292,6 +294,10 @@ TEST_F(Create, FilesQueuedBeforeTheWindowOpenByExtension) {
   const auto art = scratch / "designs" / "photo.png";
   ASSERT_TRUE(tavelo::project::save(design_with("rose", 1), rose, "test"));
   ASSERT_TRUE(tavelo::project::save(design_with("tulip", 2), tulip, "test"));
+  {
+    std::ofstream out(art, std::ios::binary);
+    out << tiny_png;
+  }
 
   const std::vector<std::filesystem::path> given = {rose, art, tulip};
   before_launch(given);

@@ -25,6 +25,14 @@ inline tavelo::design::Design design_with(std::string name, int count) {
   return design;
 }
 
+// A 2 x 2 RGBA picture as a PNG file holds it: artwork the image reader decodes.
+inline const std::string tiny_png =
+    std::string("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+                "\x02\x08\x06\x00\x00\x00\x72\xb6\x0d\x24\x00\x00\x00\x11\x49\x44\x41\x54\x78\x9c\x63\x50\x70\x68"
+                "\xf8\x0f\xc2\x0c\x30\x06\x00\x3d\xb4\x07\x7d\xd2\x46\x95\x75\x00\x00\x00\x00\x49\x45\x4e\x44\xae"
+                "\x42\x60\x82",
+                74);
+
 // The catalogue the window registers, cut down to two themes of each kind; the first
 // registration of the process is the one that counts.
 inline void register_test_themes() {
