@@ -10,6 +10,8 @@
 #include <type_traits>
 #include <variant>
 
+#include <fmt/format.h>
+
 #include "app/state/app.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
@@ -310,7 +312,7 @@ void delete_stitches(App& app) {
       app.mark_changed();
     }
   }
-  app.toast(picks.size() == 1 ? std::string("Deleted 1 stitch") : "Deleted " + std::to_string(picks.size()) + " stitches");
+  app.toast(picks.size() == 1 ? std::string("Deleted 1 stitch") : fmt::format("Deleted {} stitches", picks.size()));
 }
 
 // For App::finish_draft_omitting(close, omit_last): only the plain new line, satin and
@@ -343,7 +345,7 @@ void finish_draft(App& app, bool close, bool omit_last) {
 }
 
 // What a method of a later part says until it is built.
-void not_yet(App& app, std::string_view what) { app.toast_err(std::string(what) + " is not available yet"); }
+void not_yet(App& app, std::string_view what) { app.toast_err(fmt::format("{} is not available yet", what)); }
 
 // For App::remove_picked_stop().
 void remove_picked_stop(App& app) { not_yet(app, "Removing a width stop"); }

@@ -15,7 +15,8 @@
 #include "design/paths/node_path.hpp"
 #include "zorl/commands/keys.hpp"
 
-namespace tavelo::app::commands {
+namespace tavelo::app {
+namespace commands {
 
 using zorl::commands::keys::Chord;
 
@@ -52,4 +53,5 @@ double bulge_of(const design::paths::Cubic& cubic);
 // lets through. None yet: every row matches its chords exactly.
 std::span<const std::pair<std::string_view, zorl::commands::keys::Mods>> loose_rows();
 
-}  // namespace tavelo::app::commands
+}  // namespace commands
+}  // namespace tavelo::app
