@@ -34,17 +34,19 @@ Table make_table() {
   for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(1, c);
   for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
   for (int f = 1; f <= 12; ++f) keys.push_back("F" + std::to_string(f));
-  const std::vector<std::string> mods{"", "Cmd+", "Shift+", "Alt+", "Cmd+Shift+", "Cmd+Alt+", "Alt+Shift+", "Cmd+Alt+Shift+"};
+  const std::vector<std::string> mods{"",           "Cmd+",     "Shift+",     "Alt+",
+                                      "Cmd+Shift+", "Cmd+Alt+", "Alt+Shift+", "Cmd+Alt+Shift+"};
   for (const auto& m : mods) {
     for (const auto& k : keys) t.chords.push_back(m + k);
   }
-  for (const char* k : {"Delete", "Escape", "Enter", "Home", "End", "PageUp", "PageDown", "Left", "Right", "Up",
-                        "Down", "Insert", "Backspace", "Space", "Tab", "Comma"}) {
+  for (const char* k : {"Delete", "Escape", "Enter", "Home", "End", "PageUp", "PageDown", "Left", "Right", "Up", "Down",
+                        "Insert", "Backspace", "Space", "Tab", "Comma"}) {
     t.chords.emplace_back(k);
   }
   t.chords.resize(400);
   t.ids.reserve(t.chords.size());
-  for (std::size_t i = 0; i < t.chords.size(); ++i) t.ids.push_back("group" + std::to_string(i % 10) + ".row" + std::to_string(i));
+  for (std::size_t i = 0; i < t.chords.size(); ++i)
+    t.ids.push_back("group" + std::to_string(i % 10) + ".row" + std::to_string(i));
   static constexpr std::string_view scopes[] = {"window", "sewout", "letter", "satin"};
   std::vector<registry::CommandSpec<App>> specs;
   specs.reserve(t.ids.size());
@@ -102,8 +104,8 @@ void BM_CollectAndResolveTenPresses(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(found);
   }
-  state.counters["commands_found_per_frame"] =
-      benchmark::Counter(static_cast<double>(found) / static_cast<double>(state.iterations()));
+  state.counters["commands_found_per_frame"] = benchmark::Counter(static_cast<double>(found) /
+                                                                  static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CollectAndResolveTenPresses)->Unit(benchmark::kMicrosecond);
 

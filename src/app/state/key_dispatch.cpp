@@ -22,17 +22,17 @@
 
 namespace tavelo::app {
 
-namespace keys = zorl::commands::keys;
+namespace key_chords = zorl::commands::keys;
 
 // ---- presses ----
 
 namespace commands {
 
 std::optional<Chord> chord_of(std::string_view key, std::uint8_t modifiers) {
-  keys::Mods mods;
+  key_chords::Mods mods;
   mods.cmd = (modifiers & modifier::command) != 0 || (modifiers & modifier::mac_cmd) != 0;
   // Where Ctrl is the command modifier it is not a second one.
-  mods.ctrl = (modifiers & modifier::ctrl) != 0 && !keys::windows_conventions;
+  mods.ctrl = (modifiers & modifier::ctrl) != 0 && !key_chords::windows_conventions;
   mods.alt = (modifiers & modifier::alt) != 0;
   mods.shift = (modifiers & modifier::shift) != 0;
   return Chord::make(mods, key);
@@ -82,7 +82,7 @@ std::vector<Press> collect_presses(std::span<const input::Event> events) {
     std::erase_if(out, [](const Press& p) {
       if (p.clipboard || p.chords.empty()) return false;
       const Chord& c = p.chords.front();
-      const bool plain_cmd = c.mods == keys::Mods{true, false, false, false};
+      const bool plain_cmd = c.mods == key_chords::Mods{true, false, false, false};
       return plain_cmd && (c.key() == "C" || c.key() == "X" || c.key() == "V");
     });
   }
@@ -91,7 +91,7 @@ std::vector<Press> collect_presses(std::span<const input::Event> events) {
 
 std::uint8_t modifier_bits(const Chord* chord) {
   if (chord == nullptr) return 0;
-  const keys::Mods& m = chord->mods;
+  const key_chords::Mods& m = chord->mods;
   return static_cast<std::uint8_t>((m.cmd ? modifier::command : 0) | (m.ctrl ? modifier::ctrl : 0) |
                                    (m.alt ? modifier::alt : 0) | (m.shift ? modifier::shift : 0));
 }
@@ -105,7 +105,7 @@ double bulge_of(const design::paths::Cubic& c) {
   return geom::cross(e - o, mid - o) / length;
 }
 
-std::span<const std::pair<std::string_view, keys::Mods>> loose_rows() { return {}; }
+std::span<const std::pair<std::string_view, key_chords::Mods>> loose_rows() { return {}; }
 
 }  // namespace commands
 
@@ -205,7 +205,7 @@ void bend_to_bulge(design::EmbObject& object, std::size_t list, std::size_t segm
 }  // namespace key_dispatch_detail
 }  // namespace
 
-namespace kd = key_dispatch_detail;
+namespace key_help = key_dispatch_detail;
 
 // ---- stand-ins for methods that other parts of the state define ----
 // Each keeps the key handlers whole until the real method is joined up.
@@ -367,7 +367,7 @@ void clear_move_marks(App&) {}
 // For App::click_stitch_live(): switched on, a drawing tool, nothing drawn or dragged,
 // and artwork behind the design (the analysis itself is the digitizing part's).
 bool click_stitch_live(const App& app) {
-  return app.click_stitch && kd::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill}) &&
+  return app.click_stitch && key_help::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill}) &&
          app.front.draft.empty() && !app.front.drag && app.front.design.backdrop.has_value();
 }
 
@@ -380,11 +380,11 @@ bool width_target(const design::EmbObject& object) {
 }  // namespace key_dispatch_stand_in
 }  // namespace
 
-namespace later = key_dispatch_stand_in;
+namespace key_later = key_dispatch_stand_in;
 
 // ---- which command a press means ----
 
-std::optional<std::string> App::press_command(std::span<const keys::Chord> chords, std::string_view scope) const {
+std::optional<std::string> App::press_command(std::span<const key_chords::Chord> chords, std::string_view scope) const {
   // A key cannot give parameters, and a row that says why it is unavailable refuses keys.
   const auto key_can_run = [this](std::string_view id) {
     if (key_rows == nullptr) return true;
@@ -395,8 +395,9 @@ std::optional<std::string> App::press_command(std::span<const keys::Chord> chord
   std::vector<std::string_view> candidates;
   candidates.reserve(loose.size());
   for (const auto& [id, mods] : loose) candidates.push_back(id);
-  for (const keys::Chord& chord : chords) {
-    if (auto id = keymap.command_in(chord, keys::windows_conventions, scope, keys::Mods{}); id && key_can_run(*id)) {
+  for (const key_chords::Chord& chord : chords) {
+    if (auto id = keymap.command_in(chord, key_chords::windows_conventions, scope, key_chords::Mods{});
+        id && key_can_run(*id)) {
       return std::string(*id);
     }
     if (candidates.empty()) continue;
@@ -406,7 +407,7 @@ std::optional<std::string> App::press_command(std::span<const keys::Chord> chord
       for (const auto& [row, mods] : loose) {
         if (row == id) return mods;
       }
-      return keys::Mods{};
+      return key_chords::Mods{};
     };
     if (auto id = keymap.loose_command(candidates, chord, fold, rule, key_can_run)) return std::string(*id);
   }
@@ -481,12 +482,12 @@ void App::delete_key() {
     for (const design::Node& n : nodes) {
       d.draft.points.push_back(n.p);
       d.draft.curves.push_back(n.kind != design::NodeKind::Corner);
-      d.draft.handles.push_back(kd::as_pulled<Handle>(n.h_out));
+      d.draft.handles.push_back(key_help::as_pulled<Handle>(n.h_out));
     }
     return;
   }
   if (tool == Tool::Points && d.primary_point) {
-    later::delete_node(*this, (press_modifiers & modifier::alt) == 0);
+    key_later::delete_node(*this, (press_modifiers & modifier::alt) == 0);
     return;
   }
   if (tool == Tool::Points && d.picked_rung) {
@@ -502,11 +503,11 @@ void App::delete_key() {
     return;
   }
   if (tool == Tool::Width && d.picked_stop) {
-    later::remove_picked_stop(*this);
+    key_later::remove_picked_stop(*this);
     return;
   }
   if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    later::delete_stitches(*this);
+    key_later::delete_stitches(*this);
     return;
   }
   delete_selected();
@@ -558,7 +559,7 @@ void App::escape_key() {
     }
     d.replan = true;
     d.history.changed = drag.pending_at_start;
-    later::clear_move_marks(*this);
+    key_later::clear_move_marks(*this);
     return;
   }
   if (d.point_pick) {
@@ -585,7 +586,7 @@ void App::escape_key() {
     taking_settings = false;
     return;
   }
-  if (later::click_stitch_live(*this)) {
+  if (key_later::click_stitch_live(*this)) {
     click_stitch = false;
     toast("Click to stitch is off: clicks place points. Turn it on again in the bar");
     return;
@@ -594,7 +595,7 @@ void App::escape_key() {
     d.measure.reset();
     return;
   }
-  if (kd::holds_tool(tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
+  if (key_help::holds_tool(tool, {Tool::Points, Tool::Stitches, Tool::Angle, Tool::Measure})) {
     set_tool(Tool::Select);
     d.primary_point.reset();
     d.picked_stitches.clear();
@@ -607,9 +608,9 @@ void App::escape_key() {
 
 void App::return_key() {
   Doc& d = front;
-  if (kd::holds_tool(tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
+  if (key_help::holds_tool(tool, {Tool::Run, Tool::Satin, Tool::Fill})) {
     const bool omit_last = tool == Tool::Satin && (press_modifiers & modifier::shift) != 0 && satin_two_edges;
-    later::finish_draft(*this, false, omit_last);
+    key_later::finish_draft(*this, false, omit_last);
     return;
   }
   if (tool == Tool::Select && d.selection.size() == 1) {
@@ -673,7 +674,7 @@ void App::nudge(double dx, double dy) {
     design::EmbObject* object = d.design.get(id);
     if (d.primary_point) {
       // An offset that follows its source takes its points from there.
-      if (object != nullptr && !object->link) later::move_points(*this, id, dx, dy);
+      if (object != nullptr && !object->link) key_later::move_points(*this, id, dx, dy);
       return;
     }
     if (d.picked_segment) {
@@ -685,14 +686,14 @@ void App::nudge(double dx, double dy) {
       const bool closed = lists[list].closed;
       if (nodes.size() < 2 || segment >= (closed ? nodes.size() : nodes.size() - 1)) return;
       const double bulge = commands::bulge_of(design::paths::segment(nodes, segment, closed));
-      kd::bend_to_bulge(*object, list, segment, bulge - dy);
+      key_help::bend_to_bulge(*object, list, segment, bulge - dy);
       mark_changed();
       return;
     }
     if (d.picked_rung) {
       for (const int end : {0, 1}) {
-        if (const auto along = later::rung_end_along(*this, id, *d.picked_rung, end)) {
-          later::set_rung_end_along(*this, id, *d.picked_rung, end, *along + (dx + dy));
+        if (const auto along = key_later::rung_end_along(*this, id, *d.picked_rung, end)) {
+          key_later::set_rung_end_along(*this, id, *d.picked_rung, end, *along + (dx + dy));
         }
       }
       return;
@@ -700,14 +701,14 @@ void App::nudge(double dx, double dy) {
   }
   if (tool == Tool::Points && d.picked_rung && d.selection.empty()) return;
   if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
-    later::move_stitches(*this, dx, dy);
+    key_later::move_stitches(*this, dx, dy);
     return;
   }
   if (d.selection.empty()) return;
   for (const ObjectId id : d.selection) {
     const design::EmbObject* o = d.design.get(id);
     if (o != nullptr && o->role && o->role->kind == design::RoleKind::Reference && !o->role->unlocked) {
-      later::say(*this, "A reference is held in place. Unlock it to move it.");
+      key_later::say(*this, "A reference is held in place. Unlock it to move it.");
       return;
     }
   }
@@ -720,7 +721,7 @@ void App::nudge(double dx, double dy) {
   } else {
     d.nudge = Doc::Nudge{dx, dy, now};
   }
-  later::show_gaps(*this, 1.5);
+  key_later::show_gaps(*this, 1.5);
 }
 
 // ---- Tab stepping ----
@@ -729,14 +730,14 @@ bool App::step_key(int direction) {
   Doc& d = front;
   if (d.selection.empty()) return false;
   const design::EmbObject* object = d.design.get(d.selection.front());
-  if (tool == Tool::Width && d.selection.size() == 1 && object != nullptr && later::width_target(*object)) {
+  if (tool == Tool::Width && d.selection.size() == 1 && object != nullptr && key_later::width_target(*object)) {
     const std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
     std::optional<std::size_t> next;
     if (d.picked_stop) {
       const auto at = static_cast<std::int64_t>(*d.picked_stop) + direction;
       if (at >= 0 && static_cast<std::size_t>(at) < stops.size()) next = static_cast<std::size_t>(at);
     } else {
-      next = kd::next_place(std::nullopt, direction, stops.size());
+      next = key_help::next_place(std::nullopt, direction, stops.size());
     }
     if (!next) {
       d.picked_stop.reset();
@@ -747,43 +748,43 @@ bool App::step_key(int direction) {
   }
   if (object == nullptr) return false;
   if (std::holds_alternative<design::Text>(object->shape)) {
-    const std::vector<std::size_t> letters = kd::letter_indices(*object);
+    const std::vector<std::size_t> letters = key_help::letter_indices(*object);
     if (letters.empty()) return false;
     std::optional<std::size_t> current;
     if (d.picked_letter) {
       const auto found = std::find(letters.begin(), letters.end(), *d.picked_letter);
       if (found != letters.end()) current = static_cast<std::size_t>(found - letters.begin());
     }
-    const auto next = kd::next_place(current, direction, letters.size());
+    const auto next = key_help::next_place(current, direction, letters.size());
     if (!next) return false;  // past either end: the pick stays
     d.picked_letter = letters[*next];
     return true;
   }
-  const std::vector<kd::Step> steps = kd::steps_of(*object);
-  std::optional<kd::Step> picked;
+  const std::vector<key_help::Step> steps = key_help::steps_of(*object);
+  std::optional<key_help::Step> picked;
   if (d.primary_point) {
-    picked = kd::Step{kd::Step::Kind::Point, *d.primary_point, 0};
+    picked = key_help::Step{key_help::Step::Kind::Point, *d.primary_point, 0};
   } else if (d.picked_segment) {
-    picked = kd::Step{kd::Step::Kind::Segment, d.picked_segment->first, d.picked_segment->second};
+    picked = key_help::Step{key_help::Step::Kind::Segment, d.picked_segment->first, d.picked_segment->second};
   } else if (d.picked_rung) {
-    picked = kd::Step{kd::Step::Kind::Rung, *d.picked_rung, 0};
+    picked = key_help::Step{key_help::Step::Kind::Rung, *d.picked_rung, 0};
   }
   std::optional<std::size_t> current;
   if (picked) {
     const auto found = std::find(steps.begin(), steps.end(), *picked);
     if (found != steps.end()) current = static_cast<std::size_t>(found - steps.begin());
   }
-  const auto next = kd::next_place(current, direction, steps.size());
+  const auto next = key_help::next_place(current, direction, steps.size());
   d.primary_point.reset();
   d.picked_points.clear();
   d.picked_segment.reset();
   d.picked_rung.reset();
   if (!next) return false;
-  const kd::Step& step = steps[*next];
+  const key_help::Step& step = steps[*next];
   switch (step.kind) {
-    case kd::Step::Kind::Point: d.primary_point = step.a; break;
-    case kd::Step::Kind::Segment: d.picked_segment = std::pair{step.a, step.b}; break;
-    case kd::Step::Kind::Rung: d.picked_rung = step.a; break;
+    case key_help::Step::Kind::Point: d.primary_point = step.a; break;
+    case key_help::Step::Kind::Segment: d.picked_segment = std::pair{step.a, step.b}; break;
+    case key_help::Step::Kind::Rung: d.picked_rung = step.a; break;
   }
   return true;
 }

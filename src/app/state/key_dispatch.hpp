@@ -25,7 +25,7 @@ using zorl::commands::keys::Chord;
 struct Press {
   std::vector<Chord> chords;
   std::optional<std::string> text;
-  bool command = false;    // the command modifier is held; clipboard presses always have it
+  bool command = false;  // the command modifier is held; clipboard presses always have it
   bool escape = false;
   bool tab = false;
   bool clipboard = false;  // a copy, cut or paste of the system clipboard

@@ -33,9 +33,15 @@ struct Keys {
 
   Keys() {
     const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> defaults{
-        {"window.next_design", {"Cmd+Tab"}}, {"window.close_design", {"Cmd+W"}}, {"window.previous_design", {"Cmd+PageUp"}},
-        {"edit.delete", {"Delete"}},         {"tool.run", {"R"}},                {"edit.escape", {"Shift+Escape"}},
-        {"edit.copy", {"Cmd+C"}},            {"edit.copy_settings", {"Cmd+Alt+C"}}, {"edit.next_point", {"Tab"}},
+        {"window.next_design", {"Cmd+Tab"}},
+        {"window.close_design", {"Cmd+W"}},
+        {"window.previous_design", {"Cmd+PageUp"}},
+        {"edit.delete", {"Delete"}},
+        {"tool.run", {"R"}},
+        {"edit.escape", {"Shift+Escape"}},
+        {"edit.copy", {"Cmd+C"}},
+        {"edit.copy_settings", {"Cmd+Alt+C"}},
+        {"edit.next_point", {"Tab"}},
         {"edit.paste", {"Cmd+V"}}};
     const std::vector<std::pair<std::string_view, std::string_view>> scopes{{"window.close_design", "window"}};
     app.keymap = Keymap::make(defaults).with_scopes(scopes);

@@ -73,7 +73,8 @@ TEST(Presses, CollectedFromTheFramesEvents) {
       {"two names of one key are one chord", {key_at("A", "a")}, {{"A"}}},
       {"a place that names no key", {key_at("Q", "Nowhere")}, {{"Q"}}},
       {"a key the table lacks still presses", {key("Keypad5")}, {{}}},
-      {"modifiers go with both chords", {key_at("Z", "Y", modifier::command | modifier::shift)},
+      {"modifiers go with both chords",
+       {key_at("Z", "Y", modifier::command | modifier::shift)},
        {{"Cmd+Shift+Z", "Cmd+Shift+Y"}}},
       {"copy, cut and paste", {input::Copy{}, input::Cut{}, input::Paste{"x"}}, {{"Cmd+C"}, {"Cmd+X"}, {"Cmd+V"}}},
       {"a clipboard event's key is not pressed again", {key("C", modifier::command), input::Copy{}}, {{"Cmd+C"}}},
@@ -81,7 +82,8 @@ TEST(Presses, CollectedFromTheFramesEvents) {
        {input::Text{"a"}, input::PointerMoved{1, 2}, input::ModifiersChanged{modifier::shift}, input::Scroll{},
         input::WindowFocus{false}},
        {}},
-      {"in the events' order", {key("Escape"), input::Paste{"p"}, key("Tab", modifier::shift)},
+      {"in the events' order",
+       {key("Escape"), input::Paste{"p"}, key("Tab", modifier::shift)},
        {{"Escape"}, {"Cmd+V"}, {"Shift+Tab"}}},
   };
   for (const auto& c : cases) {
@@ -129,12 +131,12 @@ struct Keys {
     specs.push_back(Spec{.id = "edit.paste", .keys = {"Cmd+V"}}.run(ok));
     specs.push_back(Spec{.id = "tool.run", .keys = {"R", "Y"}}.run(ok));
     specs.push_back(
-        Spec{.id = "file.open_path", .keys = {"Z"}, .params = schema::Schema{}.required_prop("path", schema::Text{})}
-            .run(ok));
-    specs.push_back(Spec{.id = "edit.unavailable",
-                         .keys = {"U"},
-                         .enabled = [](const App&) -> std::optional<std::string> { return "Nothing to undo"; }}
-                        .run(ok));
+        Spec{.id = "file.open_path", .keys = {"Z"}, .params = schema::Schema{}.required_prop("path", schema::Text{})}.run(
+            ok));
+    specs.push_back(Spec{
+        .id = "edit.unavailable", .keys = {"U"}, .enabled = [](const App&) -> std::optional<std::string> {
+          return "Nothing to undo";
+        }}.run(ok));
     specs.push_back(Spec{.id = "window.close_design", .keys = {"Cmd+W"}, .scope = "window"}.run(ok));
     table = registry::Registry<App>(std::move(specs));
     app.keymap = table.keymap();
@@ -159,12 +161,12 @@ TEST(PressCommand, BoundRowsThatAKeyCanRun) {
   };
   const std::vector<Case> cases{
       {{"Delete"}, "", "edit.delete"},
-      {{"Q"}, "", std::nullopt},                    // bound to nothing
-      {{"Z"}, "", std::nullopt},                    // its row needs a path
-      {{"U"}, "", std::nullopt},                    // its row says why not
-      {{"Z", "Y"}, "", "tool.run"},                 // the first chord stands for nothing, the second does
+      {{"Q"}, "", std::nullopt},     // bound to nothing
+      {{"Z"}, "", std::nullopt},     // its row needs a path
+      {{"U"}, "", std::nullopt},     // its row says why not
+      {{"Z", "Y"}, "", "tool.run"},  // the first chord stands for nothing, the second does
       {{"Q", "R"}, "", "tool.run"},
-      {{"R", "Delete"}, "", "tool.run"},            // the first that answers wins
+      {{"R", "Delete"}, "", "tool.run"},  // the first that answers wins
       {{"Cmd+W"}, "window", "window.close_design"},
       {{"Delete"}, "window", std::nullopt},
   };
@@ -284,9 +286,7 @@ TEST(DeleteKey, AnOutlineSatinLosesItsCrossLinesThenGoesBackToTheDraft) {
 TEST(DeleteKey, PicksOfThePointsStitchesAndWidthTools) {
   {  // a picked point: Alt keeps the neighbours as they are
     Handlers h;
-    const ObjectId id = add_path(h.app,
-                                 {curve(0, 0), curve(5, 4), curve(10, 0), curve(15, 4), curve(20, 0)},
-                                 false);
+    const ObjectId id = add_path(h.app, {curve(0, 0), curve(5, 4), curve(10, 0), curve(15, 4), curve(20, 0)}, false);
     h.d().selection = {id};
     h.app.tool = Tool::Points;
     h.d().primary_point = 2;
@@ -435,9 +435,12 @@ TEST(EscapeKey, CancelsOneThingAtATimeInItsOrder) {
   };
   const std::vector<Step> steps{
       {"the point pick", [](const Handlers& s) { return !s.app.front.point_pick && !s.app.front.draft.empty(); }},
-      {"the draft", [](const Handlers& s) { return s.app.front.draft.empty() && !s.app.continuing && s.app.front.satin_outline; }},
+      {"the draft",
+       [](const Handlers& s) { return s.app.front.draft.empty() && !s.app.continuing && s.app.front.satin_outline; }},
       {"the outline satin",
-       [](const Handlers& s) { return !s.app.front.satin_outline && s.app.front.outline_lines.empty() && s.app.taking_settings; }},
+       [](const Handlers& s) {
+         return !s.app.front.satin_outline && s.app.front.outline_lines.empty() && s.app.taking_settings;
+       }},
       {"taking settings", [](const Handlers& s) { return !s.app.taking_settings && s.app.front.measure; }},
       {"the measurement", [](const Handlers& s) { return !s.app.front.measure && s.app.tool == Tool::Points; }},
       {"the Points tool",
@@ -710,15 +713,21 @@ TEST(StepKey, StepsThroughPointsSegmentsAndRungs) {
   };
   const std::vector<Case> cases{
       {"a closed triangle",
-       [](App& a) { return add_path(a, {corner(0, 0), corner(10, 0), corner(5, 8)}, true); },
+       [](App& a) {
+         return add_path(a, {corner(0, 0), corner(10, 0), corner(5, 8)}, true);
+       },
        +1,
        {point(0), segment(0, 0), point(1), segment(0, 1), point(2), segment(0, 2)}},
       {"an open line backwards",
-       [](App& a) { return add_path(a, {corner(0, 0), corner(10, 0), corner(20, 0)}, false); },
+       [](App& a) {
+         return add_path(a, {corner(0, 0), corner(10, 0), corner(20, 0)}, false);
+       },
        -1,
        {point(2), segment(0, 1), point(1), segment(0, 0), point(0)}},
       {"a closed pair has no closing segment",
-       [](App& a) { return add_path(a, {corner(0, 0), corner(10, 0)}, true); },
+       [](App& a) {
+         return add_path(a, {corner(0, 0), corner(10, 0)}, true);
+       },
        +1,
        {point(0), segment(0, 0), point(1)}},
       {"a column's rails, then its rungs",
@@ -793,8 +802,8 @@ TEST(Predicates, OneRowEach) {
   Handlers h;
   const ObjectId open = add_line(h.app);
   const ObjectId closed = add_path(h.app, {corner(0, 0), corner(5, 0), corner(5, 5)}, true);
-  const ObjectId text =
-      h.d().design.add(design::Text{design::Lettering::make("Hi", {0, 0}, 10.0)}, Style::SatinFill, ThreadIndex{0});
+  const ObjectId text = h.d().design.add(design::Text{design::Lettering::make("Hi", {0, 0}, 10.0)}, Style::SatinFill,
+                                         ThreadIndex{0});
   const ObjectId g1 = add_line(h.app, 10);
   const ObjectId g2 = add_line(h.app, 12);
   h.object(g1).group = 99;
