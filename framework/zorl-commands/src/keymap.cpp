@@ -81,9 +81,20 @@ Keymap Keymap::make(std::span<const std::pair<std::string_view, std::vector<std:
       if (chords.size() == max_keys) break;
       if (auto chord = Chord::parse(text)) chords.push_back(*chord);
     }
+    map.note_keys(id, chords);
     map.defaults_.insert_or_assign(std::string(id), std::move(chords));
   }
   return map;
+}
+
+void Keymap::note_keys(std::string_view id, std::span<const Chord> chords) {
+  const auto table = keys::key_table();
+  if (by_key_.empty()) by_key_.resize(table.size());
+  for (const Chord& c : chords) {
+    auto& ids = by_key_[static_cast<std::size_t>(&c.entry() - table.data())];
+    const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+    if (at == ids.end() || *at != id) ids.insert(at, std::string(id));
+  }
 }
 
 Keymap Keymap::with_scopes(std::span<const std::pair<std::string_view, std::string_view>> scopes) && {
@@ -142,6 +153,7 @@ void Keymap::set(std::string_view id, std::vector<Chord> chords) {
     reset(id);
     return;
   }
+  note_keys(id, chords);
   if (auto it = overrides_.find(id); it != overrides_.end()) {
     it->second = std::move(chords);
   } else {
@@ -255,7 +267,12 @@ std::optional<std::string_view> Keymap::command_in(const Chord& pressed, bool wi
                                                    Mods loose) const {
   std::optional<std::string_view> best;
   int best_weight = -1;
-  for (const auto& [id, _] : defaults_) {
+  const auto key = static_cast<std::size_t>(&pressed.entry() - keys::key_table().data());
+  if (key >= by_key_.size()) return std::nullopt;
+  for (const std::string& wanted : by_key_[key]) {
+    const auto own = defaults_.find(wanted);
+    if (own == defaults_.end()) continue;
+    const std::string_view id = own->first;
     if (scope(id) != scope_text) continue;
     for (const Chord& c : keys(id)) {
       if (c.key() != pressed.key()) continue;

@@ -208,6 +208,22 @@ TEST(KeymapCommandIn, ExactFirstThenTheHeaviestLooseMatch) {
   EXPECT_EQ(two.command_in(chord("Alt+K"), true, "", all), "b.heavy");
 }
 
+TEST(KeymapCommandIn, FollowsThePersonsChordsThroughSetsLoadsResetsAndCopies) {
+  Keymap map = Keymap::make(Defaults{{"edit.copy", {"Cmd+C"}}, {"tool.run", {"R"}}});
+  map.set("tool.run", {chord("J")});  // a key no default uses
+  EXPECT_EQ(map.command_in(chord("J"), true, "", {}), "tool.run");
+  EXPECT_FALSE(map.command_in(chord("R"), true, "", {}));
+  const Keymap copy = map;
+  map.reset("tool.run");
+  EXPECT_EQ(map.command_in(chord("R"), true, "", {}), "tool.run");
+  EXPECT_FALSE(map.command_in(chord("J"), true, "", {}));
+  EXPECT_EQ(copy.command_in(chord("J"), true, "", {}), "tool.run");  // the copy keeps its own chords
+  EXPECT_TRUE(map.load(R"({"edit.copy": "Cmd+Y"})").empty());
+  EXPECT_EQ(map.command_in(chord("Cmd+Y"), true, "", {}), "edit.copy");
+  EXPECT_FALSE(map.command_in(chord("Cmd+C"), true, "", {}));
+  EXPECT_FALSE(Keymap{}.command_in(chord("R"), true, "", {}));
+}
+
 TEST(KeymapLooseCommand, CandidateOrderOwnRuleAndCanRun) {
   const Keymap map = Keymap::make(Defaults{{"a.light", {"K"}}, {"b.heavy", {"Alt+K"}}, {"c.exact", {"Cmd+Alt+K"}}});
   const std::vector<std::string_view> candidates = {"c.exact", "b.heavy", "a.light"};

@@ -67,6 +67,9 @@ class GuiHost final : public Host {
   panel::Ticket open_panel(const panel::Request& request) override;
   panel::Answer poll_panel(panel::Ticket ticket) override;
   void drop_panel(panel::Ticket ticket) override;
+  // Defined with the shell's key glue (keys.cpp).
+  bool label_text_selected() const override;
+  std::size_t take_plain_enter() override;
   // Where no desktop panel could be shown, the window's own file dialog stands in: the
   // frame draws the oldest one waiting, over everything else.
   void show_file_dialogs();

@@ -1,11 +1,10 @@
-// The frame's steps that do not draw: the key pass, the sew-out player, and the toasts'
-// lives and actions. Only the state's own
+// The frame's steps that do not draw: the sew-out player and the toasts' lives and
+// actions. Only the state's own
 // headers are included, so these run on the recording host in tests.
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "app/shell/keys.hpp"
 #include "app/shell/rules.hpp"
 #include "app/state/app.hpp"
 #include "diagnostics/diagnostics.hpp"
@@ -31,51 +30,6 @@ float clock_step(const Host& window) {
 
 }  // namespace steps_detail
 }  // namespace
-
-void App::keys(Host& window) {
-  const std::vector<shell::commands::Press> presses = shell::commands::collect_presses(window.events());
-  if (presses.empty()) return;
-
-  // The window's own chords run whatever has the keyboard.
-  for (const auto& press : presses) {
-    if (auto id = shell::commands::press_command(keymap, press, "window")) command(*id);
-  }
-  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) return;
-
-  const std::optional<WidgetId> focus = window.focused();
-  const bool other_focus = focus && focus != canvas_id;
-  const bool escape_pressed = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
-  bool canvas_keys = !focus || focus == canvas_id;
-  if (escape_pressed) canvas_keys = canvas_keys && (!focus_at_end || focus_at_end == canvas_id);
-
-  for (const auto& press : presses) {
-    if (press.escape && front.drag) {
-      command("edit.escape");
-      continue;
-    }
-    std::optional<std::string> id;
-    for (const std::string_view scope : {"sewout", "letter", "satin", ""}) {
-      if ((id = shell::commands::press_command(keymap, press, scope))) break;
-    }
-    if (!id) continue;
-    if (other_focus) {
-      if (*id == "edit.copy_settings") *id = "edit.copy";
-      if (*id == "edit.paste_settings") *id = "edit.paste";
-    }
-    if (press.tab && (*id == "edit.next_point" || *id == "edit.previous_point")) continue;
-    if (!press.command && !canvas_keys && *id != "window.previous_design" && *id != "window.next_design") continue;
-    press_text = press.text;
-    press_modifiers = 0;
-    if (!press.chords.empty()) {
-      const auto& m = press.chords.front().mods;
-      press_modifiers = static_cast<std::uint8_t>((m.cmd ? modifier::command : 0) | (m.ctrl ? modifier::ctrl : 0) |
-                                                  (m.alt ? modifier::alt : 0) | (m.shift ? modifier::shift : 0));
-    }
-    command(*id);
-    press_text.reset();
-  }
-  if (escape_pressed && !canvas_keys) settle_front(window);
-}
 
 void App::tick_simulation(Host& window) {
   Sewout& s = front.sewout;

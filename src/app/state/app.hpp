@@ -54,6 +54,10 @@ struct Product;
 namespace zorl::commands::menu {
 struct MenuBar;
 }
+namespace zorl::commands::registry {
+template <class App>
+class Registry;
+}
 
 namespace tavelo::app {
 
@@ -145,7 +149,30 @@ struct Drag {
     geom::Pt now;
     bool add = false;
   };
-  std::variant<MoveSelection, Direction, Band> what;
+  // Moving a guide line (`index` into the design's guides) or placing a new one.
+  struct MoveGuide {
+    std::size_t index = 0;
+    std::optional<design::Guide> before;  // none: the drag is creating the guide
+  };
+  using What = std::variant<MoveSelection, Direction, Band, MoveGuide>;
+  What what;
+
+  Drag() = default;
+  template <class Kind>
+    requires std::is_constructible_v<What, Kind&&>
+  explicit Drag(Kind&& kind) : what(std::forward<Kind>(kind)) {}
+
+  // What Escape puts back, whatever the kind. A drag that makes objects (a copying move)
+  // keeps the selection and the design's id counter from before it: every object whose
+  // id is at or past that counter is the drag's own.
+  struct Made {
+    std::vector<ObjectId> selection;
+    ObjectId next_id;
+  };
+  std::optional<Made> made;
+  bool pending_at_start = false;  // the history's pending flag when the drag began
+  // Each of `Direction::ids`' angle when the drag began, in that order.
+  std::vector<double> angles_before;
 };
 
 // One recovery copy found at start.
@@ -326,7 +353,6 @@ struct Doc {
   // The drawing and editing tools' pending marks, cleared whenever the document leaves
   // the front.
   std::optional<std::size_t> primary_point;
-  std::optional<geom::Pt> pending_arrow_move;
   // ---- drawing and point editing ----
   std::optional<ObjectId> guide_for;                     // the draft becomes this object's guide path
   std::optional<std::vector<design::Node>> satin_outline;  // an outline satin waiting for its cross lines
@@ -334,7 +360,21 @@ struct Doc {
   std::optional<std::pair<std::size_t, std::size_t>> picked_segment;  // (node list, segment in it)
   std::optional<std::size_t> picked_rung;
 
-  // ---- session and recovery ----
+  // ---- picks and drawing state the key handlers read ----
+  std::optional<std::uint32_t> picked_stop;    // the Width tool's width-profile stop
+  std::optional<std::size_t> picked_letter;    // a lettering object's letter, Points tool
+  std::optional<std::pair<ObjectId, std::size_t>> picked_copy;  // (array id, copy index)
+  // The next canvas click sets this object's entry point (false) or exit point (true).
+  std::optional<std::pair<ObjectId, bool>> point_pick;
+  std::optional<std::pair<geom::Pt, geom::Pt>> measure;  // the Measure tool's line, mm
+  // Arrow-key moves not reported yet: their totals in mm and the clock of the last one.
+  struct Nudge {
+    double dx = 0.0;
+    double dy = 0.0;
+    double at = 0.0;
+    friend bool operator==(const Nudge&, const Nudge&) = default;
+  };
+  std::optional<Nudge> nudge;
 
   // ---- artwork and the digitizing job ----
 
@@ -651,6 +691,30 @@ class App {
   bool offset_removes_overlaps = false;
 
   // ---- key dispatch ----
+  // The command table whose rows the keys are checked against; none: a bound chord
+  // stands for its command as it is.
+  const zorl::commands::registry::Registry<App>* key_rows = nullptr;
+  // The command a press's chords mean in `scope` ("" the global one): the first chord that
+  // is bound there to a row a key can run, else the first that matches a row loosely.
+  std::optional<std::string> press_command(std::span<const zorl::commands::keys::Chord> chords,
+                                           std::string_view scope) const;
+  void delete_key();
+  void escape_key();
+  void return_key();
+  void select_all_key();
+  void group_key(bool ungroup);
+  // Moves what the tool and the picks say by (dx, dy) mm.
+  void nudge(double dx, double dy);
+  // Steps the pick to the next (+1) or previous (-1) point, segment, rung, stop or
+  // letter; false, with the pick cleared, past either end.
+  bool step_key(int direction);
+  // The selected array (its index in the design's arrays) and its picked copy.
+  std::optional<std::pair<std::size_t, std::size_t>> picked_copy() const;
+  bool one_open_line() const;
+  std::size_t units_selected() const;
+  const design::EmbObject* the_one() const;
+  bool can_kern() const;
+  bool on_points() const;
 
   // ---- preferences, support archive and updates ----
   prefs::WindowState prefs;  // the preferences window's open flag and page

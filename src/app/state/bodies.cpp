@@ -12,7 +12,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/state/pending.hpp"
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "app/state/told.hpp"
@@ -304,7 +303,7 @@ Spec::RunFn import_artwork_body() {
     if (!text) {
       app.exec(Tag::ImportArtwork);
     } else {
-      pending::open_artwork(app, path_of(*text));
+      app.open_artwork(path_of(*text), *app.host);
     }
     return nothing();
   };
@@ -331,7 +330,7 @@ Spec::RunFn export_cut_lines_body() {
     if (shapes.empty()) return refuse("Select the shapes to cut, or add an applique or a cut line.");
     const std::filesystem::path path = path_of(*text);
     return through_told(
-        app, call, [&](App& a) { pending::write_cut_lines(a, path, shapes); },
+        app, call, [&](App& a) { a.write_cut_lines(path, shapes); },
         [&] {
           Value reply = Value::object();
           reply["shapes"] = shapes.size();
@@ -346,7 +345,7 @@ Spec::RunFn auto_digitize_body() {
       if (has_artwork(app)) {
         app.open_sheet(SheetKind::AutoDigitize);
       } else {
-        pending::pick_artwork(app);
+        app.pick_artwork();
       }
       return nothing();
     }
@@ -356,7 +355,7 @@ Spec::RunFn auto_digitize_body() {
           "path");
     }
     return through_told(
-        app, call, [](App& a) { pending::start_auto_digitize(a); },
+        app, call, [](App& a) { a.start_auto_digitize(); },
         [&] {
           Value reply = Value::object();
           reply["digitizing"] = app.front.job.has_value();
@@ -399,7 +398,7 @@ Spec::RunFn key_object_body() {
 Spec::RunFn step_body(int direction) {
   return [direction](App& app, const Call&) -> Reply {
     Value reply = Value::object();
-    reply["stepped"] = pending::step_key(app, direction);
+    reply["stepped"] = app.step_key(direction);
     return Json(std::move(reply));
   };
 }
@@ -427,7 +426,7 @@ void paste_body(App& app) {
   }
   // A paste event's text that the object clipboard did not put there came from another
   // program; the text fields take it themselves.
-  if (pending::has_clip(app) && pending::clip_text(app) == text) pending::paste(app);
+  if (app.clip && app.clip->text == text) app.paste();
 }
 
 struct Nudge {
@@ -537,7 +536,7 @@ Reason when(bool unavailable, std::string_view sentence) {
 std::size_t selected(const App& app) { return app.front.selection.size(); }
 
 bool sole_selected_is(const App& app, auto test) {
-  const design::EmbObject* object = pending::sole_selected(app);
+  const design::EmbObject* object = app.the_one();
   return object != nullptr && test(*object);
 }
 
@@ -664,14 +663,14 @@ Spec::RunFn run(std::string_view id) {
   }
   if (id == "file.insert_design") {
     return path_row(
-        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { pending::insert_design(app, path); },
+        Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { app.insert_design(path); },
         objects_brought_in);
   }
   if (id == "file.export") return export_body();
   if (id == "file.export_cut_lines") return export_cut_lines_body();
   if (id == "file.export_preview") {
     return path_row(
-        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { pending::write_preview(app, path); },
+        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { app.write_preview(path); },
         [](const App&, std::size_t) { return nothing(); });
   }
   if (id == "design.auto_digitize") return auto_digitize_body();
@@ -686,17 +685,20 @@ Spec::RunFn run(std::string_view id) {
   if (id == "edit.cut") return told_body([](App& app) { app.exec(Tag::Cut); });
   if (id == "edit.copy") return told_body([](App& app) { app.exec(Tag::Copy); });
   if (id == "edit.paste") return told_body(paste_body);
-  if (id == "edit.escape") return told_body([](App& app) { pending::escape_key(app); });
-  if (id == "edit.return") return told_body([](App& app) { pending::return_key(app); });
+  if (id == "edit.escape") return told_body([](App& app) { app.escape_key(); });
+  if (id == "edit.return") return told_body([](App& app) { app.return_key(); });
   if (const auto* n = std::ranges::find(nudges, id, &Nudge::id); n != nudges.end()) {
     const Nudge nudge = *n;
-    return told_body([nudge](App& app) { pending::nudge(app, nudge.dx * nudge.step, nudge.dy * nudge.step); });
+    return told_body([nudge](App& app) { app.nudge(nudge.dx * nudge.step, nudge.dy * nudge.step); });
   }
   if (const auto* s = step_of(angle_steps, id)) {
     return told_body([degrees = s->value](App& app) { app.turn_direction(degrees); });
   }
   if (const auto* s = step_of(jumps, id)) {
-    return told_body([jump = s->value](App& app) { pending::jump_to_next_snap(app, jump.horizontal, jump.forward); });
+    return told_body([jump = s->value](App& app) {
+      const int step = jump.forward ? 1 : -1;
+      app.jump_to_next_snap(jump.horizontal ? step : 0, jump.horizontal ? 0 : step);
+    });
   }
   if (const auto* s = step_of(width_steps, id)) {
     return told_body([change = s->value](App& app) { app.nudge_width(change); });
@@ -741,7 +743,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) { return when(app.front.selection.empty() && !app.typing, "Select something first"); };
   }
   if (id == "edit.paste") {
-    return [](const App& app) { return when(!pending::has_clip(app) && !app.typing, "Nothing copied yet"); };
+    return [](const App& app) { return when(!app.clip && !app.typing, "Nothing copied yet"); };
   }
   if (id == "edit.paste_settings") {
     return [](const App& app) {
@@ -763,22 +765,22 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (id == "object.align_to.selection" || id == "object.align_to.key" || id == "object.space_by_gap") {
-    return [](const App& app) { return when(pending::units_selected(app) < 2, "Select two or more objects or groups"); };
+    return [](const App& app) { return when(app.units_selected() < 2, "Select two or more objects or groups"); };
   }
   if (id == "object.space.across" || id == "object.space.down" || id == "object.gaps.across" ||
       id == "object.gaps.down") {
     return
-        [](const App& app) { return when(pending::units_selected(app) < 3, "Select three or more objects or groups"); };
+        [](const App& app) { return when(app.units_selected() < 3, "Select three or more objects or groups"); };
   }
   if (id == "object.edit_original" || id == "object.detach_copies") {
     return [](const App& app) { return when(!app.selected_array(), "Select an array"); };
   }
   if (id == "object.skip_copy") {
-    return [](const App& app) { return when(!pending::picked_copy(app), "Pick one of an array's copies"); };
+    return [](const App& app) { return when(!app.picked_copy(), "Pick one of an array's copies"); };
   }
   if (id == "object.stage_together") {
     return [](const App& app) {
-      return when(pending::units_selected(app) < 2 || app.selected_array().has_value(), "Select two or more appliques");
+      return when(app.units_selected() < 2 || app.selected_array().has_value(), "Select two or more appliques");
     };
   }
   if (id == "object.upgrade_curves") {
@@ -793,7 +795,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     return [](const App& app) { return when(selected(app) != 2, "Select two lines"); };
   }
   if (id == "path.close" || id == "path.continue") {
-    return [](const App& app) { return when(!pending::one_open_line(app), "Select one open line"); };
+    return [](const App& app) { return when(!app.one_open_line(), "Select one open line"); };
   }
   if (id == "satin.from_shape") {
     return [](const App& app) {
@@ -839,7 +841,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (step_of(kern_steps, id) != nullptr) {
-    return [](const App& app) { return when(!pending::can_kern(app), "Pick a letter in the Points tool"); };
+    return [](const App& app) { return when(!app.can_kern(), "Pick a letter in the Points tool"); };
   }
   if (id == "view.previous") {
     return [](const App& app) { return when(app.front.camera.history.empty(), "No view to go back to"); };
@@ -882,7 +884,7 @@ Spec::EnabledFn enabled(std::string_view id) {
 
 Spec::EnabledFn menu_enabled(std::string_view id) {
   if (id == "edit.next_point" || id == "edit.previous_point") {
-    return [](const App& app) { return when(!pending::on_points(app), "Pick one shape in the Points tool"); };
+    return [](const App& app) { return when(!app.on_points(), "Pick one shape in the Points tool"); };
   }
   return {};
 }
@@ -901,7 +903,7 @@ Spec::CheckedFn checked(std::string_view id) {
   }
   if (const ActionRow* row = action_row(id); row != nullptr && row->action.tag == Tag::SetAlignTarget) {
     const auto target = static_cast<ops::AlignTarget>(row->action.arg);
-    return [target](const App& app, const Value&) { return pending::align_target(app) == target; };
+    return [target](const App& app, const Value&) { return app.align_target() == target; };
   }
   if (id == "object.key_object") {
     return [](const App& app, const Value& data) {
@@ -943,7 +945,7 @@ Spec::LabelFn label(std::string_view id) {
   }
   if (id == "object.skip_copy") {
     return [](const App& app) {
-      const auto picked = pending::picked_copy(app);
+      const auto picked = app.picked_copy();
       bool skipped = false;
       if (picked) {
         const design::ArrayRec& array = app.front.design.arrays[picked->first];

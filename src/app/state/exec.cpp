@@ -1,5 +1,5 @@
 // The action executor: what each menu action does to the front document and the
-// window's state, and the stand-ins for the methods still being built elsewhere.
+// window's state, and the operations of panels and tools still to come, which say so.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -8,7 +8,6 @@
 
 #include "app/state/app.hpp"
 #include "app/state/menu_action.hpp"
-#include "app/state/pending.hpp"
 #include "ops/align.hpp"
 #include "ops/boolean.hpp"
 #include "ops/path_edit.hpp"
@@ -21,6 +20,10 @@ namespace {
 namespace exec_detail {
 
 using Tag = MenuAction::Tag;
+
+// "{what} is not available yet", as an error toast, so a told run fails with it as the
+// command line answers for what it does not have.
+void not_available(App& app, std::string_view what) { app.toast_err(fmt::format("{} is not available yet", what)); }
 
 // The interface zoom the "view.larger" and "view.smaller" rows step between, in tenths.
 constexpr float smallest_zoom = 0.8f;
@@ -121,7 +124,7 @@ void edit_original(App& app) {
   app.front.picked_points.clear();
   app.front.picked_stitches.clear();
   app.tool = Tool::Points;
-  pending::say(app, "Editing the original: every copy follows");
+  app.say("Editing the original: every copy follows");
 }
 
 }  // namespace exec_detail
@@ -174,17 +177,17 @@ void App::exec(const MenuAction& action) {
       return;
     case Tag::Save: save_project(false); return;
     case Tag::SaveAs: save_project(true); return;
-    case Tag::ImportArtwork: pending::pick_artwork(*this); return;
+    case Tag::ImportArtwork: pick_artwork(); return;
     case Tag::ImportStitches: pick_embroidery(); return;
     case Tag::InsertDesign:
       pick_file([](App& app, Host&, std::optional<std::filesystem::path> path) {
-        if (path) pending::insert_design(app, *path);
+        if (path) app.insert_design(*path);
       });
       return;
     case Tag::ExportSheet: open_sheet(SheetKind::Export); return;
-    case Tag::PrintWorksheet: pending::export_worksheet(*this); return;
-    case Tag::ExportCutLines: pending::export_cut_lines(*this); return;
-    case Tag::ExportPreview: pending::export_png(*this); return;
+    case Tag::PrintWorksheet: export_worksheet(); return;
+    case Tag::ExportCutLines: export_cut_lines(); return;
+    case Tag::ExportPreview: export_png(); return;
     case Tag::Quit:
       if (window != nullptr) window->send_close();
       return;
@@ -192,25 +195,25 @@ void App::exec(const MenuAction& action) {
     // ---- Edit ----
     case Tag::Undo: undo(); return;
     case Tag::Redo: redo(); return;
-    case Tag::Cut: pending::copy_selected(*this, true); return;
-    case Tag::Copy: pending::copy_selected(*this, false); return;
-    case Tag::Paste: pending::paste(*this); return;
-    case Tag::Duplicate: pending::duplicate_selected(*this); return;
-    case Tag::Delete: pending::delete_key(*this); return;
-    case Tag::SelectAll: pending::select_all_key(*this); return;
-    case Tag::Group: pending::group_key(*this, false); return;
-    case Tag::Ungroup: pending::group_key(*this, true); return;
+    case Tag::Cut: copy_selected(*host, true); return;
+    case Tag::Copy: copy_selected(*host, false); return;
+    case Tag::Paste: paste(); return;
+    case Tag::Duplicate: duplicate_selected(); return;
+    case Tag::Delete: delete_key(); return;
+    case Tag::SelectAll: select_all_key(); return;
+    case Tag::Group: group_key(false); return;
+    case Tag::Ungroup: group_key(true); return;
 
     // ---- Arrange ----
-    case Tag::Align: pending::align_selected(*this, static_cast<ops::AlignTo>(action.arg)); return;
+    case Tag::Align: align_selected(static_cast<ops::AlignTo>(action.arg)); return;
     case Tag::SetAlignTarget: align_to = action.arg; return;
     case Tag::KeyObject:
       doc.key_object = ObjectId{action.value};
       align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
       return;
-    case Tag::SpaceAcross: pending::distribute_selected(*this, true, false); return;
-    case Tag::SpaceDown: pending::distribute_selected(*this, false, false); return;
-    case Tag::EqualGaps: pending::distribute_selected(*this, action.arg != 0, true); return;
+    case Tag::SpaceAcross: distribute_selected(true, ops::Spacing::Centres, 0.0); return;
+    case Tag::SpaceDown: distribute_selected(false, ops::Spacing::Centres, 0.0); return;
+    case Tag::EqualGaps: distribute_selected(action.arg != 0, ops::Spacing::Gaps, 0.0); return;
     case Tag::SpaceByGap: open_sheet(SheetKind::Spacing); return;
     case Tag::MoveBy: open_sheet(SheetKind::MoveBy); return;
 
@@ -322,7 +325,7 @@ void App::exec(const MenuAction& action) {
       doc.design.guides_locked = !doc.design.guides_locked;
       mark_changed();
       return;
-    case Tag::ClearGuides: pending::clear_guides(*this); return;
+    case Tag::ClearGuides: clear_guides(); return;
     case Tag::ResetPanels: reset_panels = true; return;
     case Tag::Larger:
     case Tag::Smaller:
@@ -334,17 +337,17 @@ void App::exec(const MenuAction& action) {
       return;
     case Tag::SetAppearance: {
       const auto mode = static_cast<production::Appearance>(action.arg);
-      if (mode != library.appearance) pending::set_appearance(*this, mode);
+      if (mode != library.appearance) set_appearance(*host, mode);
       return;
     }
 
     // ---- Help and application ----
-    case Tag::AppearancePage: pending::open_preferences(*this, std::string("appearance")); return;
-    case Tag::Preferences: pending::open_preferences(*this, std::nullopt); return;
+    case Tag::AppearancePage: open_preferences(*host, std::string_view("appearance")); return;
+    case Tag::Preferences: open_preferences(*host, std::nullopt); return;
     case Tag::SetupGuide: open_sheet(SheetKind::Setup); return;
     case Tag::Limits: open_sheet(SheetKind::Limits); return;
-    case Tag::CheckUpdates: pending::check_for_updates_now(*this); return;
-    case Tag::SupportFile: pending::save_support_file(*this); return;
+    case Tag::CheckUpdates: check_for_updates_now(); return;
+    case Tag::SupportFile: save_support_file(); return;
 
     // ---- Settings and satins ----
     case Tag::CopySettings: copy_settings(); return;
@@ -368,104 +371,28 @@ void App::exec(const MenuAction& action) {
 
 // ---- operations still to come ----
 
-void App::boolean(std::uint8_t) { pending::not_available(*this, "Combining shapes"); }
-void App::convert(std::uint8_t) { pending::not_available(*this, "Converting objects"); }
-void App::branch_selection() { pending::not_available(*this, "Branching objects into one run"); }
-void App::open_array_sheet() { pending::not_available(*this, "Arrays of copies"); }
-void App::detach_array() { pending::not_available(*this, "Detaching an array's copies"); }
-void App::toggle_skip() { pending::not_available(*this, "Skipping an array's copy"); }
-void App::stage_selection_together() { pending::not_available(*this, "Sewing appliques' stages together"); }
-void App::unstage_selection() { pending::not_available(*this, "Sewing appliques' stages apart"); }
-void App::open_upgrade() { pending::not_available(*this, "Upgrading curves"); }
+void App::boolean(std::uint8_t) { exec_detail::not_available(*this, "Combining shapes"); }
+void App::convert(std::uint8_t) { exec_detail::not_available(*this, "Converting objects"); }
+void App::branch_selection() { exec_detail::not_available(*this, "Branching objects into one run"); }
+void App::open_array_sheet() { exec_detail::not_available(*this, "Arrays of copies"); }
+void App::detach_array() { exec_detail::not_available(*this, "Detaching an array's copies"); }
+void App::toggle_skip() { exec_detail::not_available(*this, "Skipping an array's copy"); }
+void App::stage_selection_together() { exec_detail::not_available(*this, "Sewing appliques' stages together"); }
+void App::unstage_selection() { exec_detail::not_available(*this, "Sewing appliques' stages apart"); }
+void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves"); }
 std::vector<ObjectId> App::upgrade_targets() const { return {}; }
-void App::close_path() { pending::not_available(*this, "Closing a line"); }
-void App::harmonize() { pending::not_available(*this, "Evening out curves"); }
-void App::copy_settings() { pending::not_available(*this, "Copying settings"); }
-void App::paste_settings() { pending::not_available(*this, "Pasting settings"); }
+void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
+void App::harmonize() { exec_detail::not_available(*this, "Evening out curves"); }
+void App::copy_settings() { exec_detail::not_available(*this, "Copying settings"); }
+void App::paste_settings() { exec_detail::not_available(*this, "Pasting settings"); }
 void App::convert_to_centre_line(std::vector<ObjectId>) {
-  pending::not_available(*this, "Converting a satin column to a centre line");
+  exec_detail::not_available(*this, "Converting a satin column to a centre line");
 }
-void App::continue_drawing() { pending::not_available(*this, "Continuing a line"); }
-void App::nudge_width(double) { pending::not_available(*this, "Changing a satin's width"); }
-void App::kern_picked(double) { pending::not_available(*this, "Kerning letters"); }
+void App::continue_drawing() { exec_detail::not_available(*this, "Continuing a line"); }
+void App::nudge_width(double) { exec_detail::not_available(*this, "Changing a satin's width"); }
+void App::kern_picked(double) { exec_detail::not_available(*this, "Kerning letters"); }
 
 // ---- stand-ins for methods being built in other parts of the window ----
 
-namespace pending {
-
-void not_available(App& app, std::string_view what) { app.toast_err(fmt::format("{} is not available yet", what)); }
-
-void insert_design(App& app, const std::filesystem::path& path) { app.insert_design(path); }
-void copy_selected(App& app, bool cut) { app.copy_selected(*app.host, cut); }
-void paste(App& app) { app.paste(); }
-void duplicate_selected(App& app) { app.duplicate_selected(); }
-void delete_key(App& app) { not_available(app, "The Delete key"); }
-void select_all_key(App& app) { not_available(app, "Selecting everything"); }
-void group_key(App& app, bool ungroup) { not_available(app, ungroup ? "Ungrouping" : "Grouping"); }
-void escape_key(App& app) { not_available(app, "The Escape key"); }
-void return_key(App& app) { not_available(app, "The Return key"); }
-void nudge(App& app, double, double) { not_available(app, "Nudging"); }
-bool step_key(App& app, int) {
-  not_available(app, "Stepping through points");
-  return false;
-}
-void align_selected(App& app, ops::AlignTo to) { app.align_selected(to); }
-void distribute_selected(App& app, bool across, bool equal_gaps) {
-  app.distribute_selected(across, equal_gaps ? ops::Spacing::Gaps : ops::Spacing::Centres, 0.0);
-}
-void clear_guides(App& app) { app.clear_guides(); }
-void jump_to_next_snap(App& app, bool horizontal, bool forward) {
-  const int step = forward ? 1 : -1;
-  app.jump_to_next_snap(horizontal ? step : 0, horizontal ? 0 : step);
-}
-void pick_artwork(App& app) { app.pick_artwork(); }
-void open_artwork(App& app, const std::filesystem::path& path) { app.open_artwork(path, *app.host); }
-void start_auto_digitize(App& app) { app.start_auto_digitize(); }
-void export_worksheet(App& app) { app.export_worksheet(); }
-void export_cut_lines(App& app) { app.export_cut_lines(); }
-void export_png(App& app) { app.export_png(); }
-void write_cut_lines(App& app, const std::filesystem::path& path, const std::vector<ObjectId>& shapes) {
-  app.write_cut_lines(path, shapes);
-}
-void write_preview(App& app, const std::filesystem::path& path) { app.write_preview(path); }
-void set_appearance(App& app, production::Appearance mode) { app.set_appearance(*app.host, mode); }
-void open_preferences(App& app, std::optional<std::string> page) { app.open_preferences(*app.host, page); }
-void check_for_updates_now(App& app) { app.check_for_updates_now(); }
-void save_support_file(App& app) { app.save_support_file(); }
-void say(App& app, std::string text) { app.say(std::move(text)); }
-
-std::size_t units_selected(const App& app) { return ops::units(app.front.design, app.front.selection).size(); }
-
-const design::EmbObject* sole_selected(const App& app) {
-  if (app.front.selection.size() != 1) return nullptr;
-  return app.front.design.get(app.front.selection.front());
-}
-
-bool one_open_line(const App& app) {
-  const design::EmbObject* object = sole_selected(app);
-  if (object == nullptr) return false;
-  const auto* path = std::get_if<design::Path>(&object->shape);
-  return path != nullptr && !path->closed;
-}
-
-// No letter can be picked until point editing of lettering exists.
-bool can_kern(const App&) { return false; }
-
-bool on_points(const App& app) {
-  if (app.tool != Tool::Points) return false;
-  const design::EmbObject* object = sole_selected(app);
-  return object != nullptr && !object->edit_lists().empty();
-}
-
-ops::AlignTarget align_target(const App& app) { return app.align_target(); }
-
-std::optional<std::string> clip_text(const App& app) {
-  if (!app.clip) return std::nullopt;
-  return app.clip->text;
-}
-bool has_clip(const App& app) { return app.clip.has_value(); }
-std::optional<std::pair<std::size_t, std::uint64_t>> picked_copy(const App&) { return std::nullopt; }
-
-}  // namespace pending
 
 }  // namespace tavelo::app

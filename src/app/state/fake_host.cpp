@@ -52,6 +52,17 @@ void FakeHost::drop_panel(panel::Ticket ticket) {
   panel_slots_.erase(ticket);
 }
 
+std::size_t FakeHost::take_plain_enter() {
+  const std::size_t before = frame_events.size();
+  std::erase_if(frame_events, [](const input::Event& e) {
+    const auto* key = std::get_if<input::Key>(&e);
+    return key != nullptr && key->pressed && key->key == "Enter" && key->modifiers == 0;
+  });
+  const std::size_t taken = before - frame_events.size();
+  enters_taken += taken;
+  return taken;
+}
+
 void FakeHost::next_frame(double at) {
   clock = at;
   frame_events.clear();

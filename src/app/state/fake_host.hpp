@@ -23,6 +23,7 @@ class FakeHost final : public Host {
   float zoom_factor = 1.0f;
   // The answer each panel gets, in order of opening; once used up a panel waits.
   std::vector<panel::Answer> panel_answers;
+  bool label_selection = false;  // a label shows selected text
 
   // ---- what the state did ----
   int repaints = 0;
@@ -40,6 +41,7 @@ class FakeHost final : public Host {
   std::vector<std::pair<std::string, Rect>> published;
   std::vector<panel::Request> panels_opened;
   std::vector<panel::Ticket> panels_dropped;
+  std::size_t enters_taken = 0;
 
   void request_repaint() override { ++repaints; }
   void request_repaint_after(double seconds) override { repaints_after.push_back(seconds); }
@@ -67,6 +69,8 @@ class FakeHost final : public Host {
   panel::Ticket open_panel(const panel::Request& request) override;
   panel::Answer poll_panel(panel::Ticket ticket) override;
   void drop_panel(panel::Ticket ticket) override;
+  bool label_text_selected() const override { return label_selection; }
+  std::size_t take_plain_enter() override;
 
   // Starts a new frame: this frame's events and drops are forgotten.
   void next_frame(double at);

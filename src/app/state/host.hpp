@@ -199,6 +199,13 @@ class Host {
   virtual panel::Answer poll_panel(panel::Ticket ticket) = 0;
   // Abandons a panel; its answer, if one still comes, goes nowhere.
   virtual void drop_panel(panel::Ticket ticket) = 0;
+
+  // ---- keys ----
+  // A label shows selected text: copying it is the toolkit's, not the design's.
+  virtual bool label_text_selected() const = 0;
+  // Takes this frame's presses of Enter without modifiers out of the input, so that no
+  // widget also acts on them; answers how many there were.
+  virtual std::size_t take_plain_enter() = 0;
 };
 
 }  // namespace tavelo::app

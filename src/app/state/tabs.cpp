@@ -166,7 +166,7 @@ void App::leave_front(Host& window) {
   front.draft.clear();
   front.guide_for.reset();
   front.primary_point.reset();
-  front.pending_arrow_move.reset();
+  front.nudge.reset();
   front.sewout.playing = false;
   // Pending changes become one undo step before the document leaves the front.
   front.history.commit(front.design);

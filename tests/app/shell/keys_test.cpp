@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/gui_host.hpp"
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
+#include "zorl/gui/frame_driver.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -31,9 +33,15 @@ struct Keys {
 
   Keys() {
     const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> defaults{
-        {"window.next_design", {"Cmd+Tab"}}, {"window.close_design", {"Cmd+W"}}, {"window.previous_design", {"Cmd+PageUp"}},
-        {"edit.delete", {"Delete"}},         {"tool.run", {"R"}},                {"edit.escape", {"Shift+Escape"}},
-        {"edit.copy", {"Cmd+C"}},            {"edit.copy_settings", {"Cmd+Alt+C"}}, {"edit.next_point", {"Tab"}},
+        {"window.next_design", {"Cmd+Tab"}},
+        {"window.close_design", {"Cmd+W"}},
+        {"window.previous_design", {"Cmd+PageUp"}},
+        {"edit.delete", {"Delete"}},
+        {"tool.run", {"R"}},
+        {"edit.escape", {"Shift+Escape"}},
+        {"edit.copy", {"Cmd+C"}},
+        {"edit.copy_settings", {"Cmd+Alt+C"}},
+        {"edit.next_point", {"Tab"}},
         {"edit.paste", {"Cmd+V"}}};
     const std::vector<std::pair<std::string_view, std::string_view>> scopes{{"window.close_design", "window"}};
     app.keymap = Keymap::make(defaults).with_scopes(scopes);
@@ -123,6 +131,70 @@ TEST(Presses, CollectedFromTheInput) {
   EXPECT_TRUE(presses[2].clipboard);
   EXPECT_TRUE(presses[2].command);
   EXPECT_EQ(presses[2].chords.at(0).text(), "Cmd+X");
+}
+
+// Ctrl+C as the window host hands it over: the modifier change, then the copy event the
+// platform's clipboard key becomes, then the key's release. Through the toolkit's frame
+// and the window's port, "edit.copy" runs once.
+TEST(KeyPassInTheToolkit, CtrlCRunsCopyOnce) {
+  namespace gui = zorl::gui;
+  gui::FrameDriver driver;
+  GuiHost window(driver.ctx());
+  App app = App::with_library(window, production::Library{});
+  const std::vector<std::pair<std::string_view, std::vector<std::string_view>>> defaults{
+      {"edit.copy", {"Cmd+C"}}, {"edit.copy_settings", {"Cmd+Alt+C"}}, {"tool.circle", {"C"}}};
+  app.keymap = Keymap::make(defaults);
+  std::vector<std::string> ran;
+  app.run_command = [&](App&, std::string_view id) { ran.emplace_back(id); };
+  const auto frame = [&] {
+    driver.frame([&](gui::Region&) {
+      window.refresh();
+      app.keys(window);
+    });
+  };
+  gui::Modifiers ctrl;
+  ctrl.ctrl = true;
+  ctrl.command = true;
+  ASSERT_EQ(gui::clipboard_action(gui::Key::C, ctrl), gui::ClipboardAction::Copy);
+  driver.event(gui::event::ModifiersChanged{ctrl}).event(gui::event::Copy{});
+  frame();
+  driver.event(gui::event::Key{gui::Key::C, gui::Key::C, false, false, ctrl});
+  frame();
+  driver.event(gui::event::ModifiersChanged{});
+  frame();
+  frame();
+  EXPECT_EQ(ran, V{"edit.copy"});
+}
+
+// Return hands the keys to the value fields: this frame's plain Enter leaves the input,
+// for the state's port and for every widget after it; Shift+Enter stays.
+TEST(KeyPassInTheToolkit, PlainEnterIsTakenOutOfTheFrame) {
+  namespace gui = zorl::gui;
+  gui::FrameDriver driver;
+  GuiHost window(driver.ctx());
+  gui::Modifiers shift;
+  shift.shift = true;
+  driver.event(gui::event::Key{gui::Key::Enter, gui::Key::Enter, true, false, {}})
+      .event(gui::event::Key{gui::Key::A, gui::Key::A, true, false, {}});
+  std::size_t taken = 0;
+  std::size_t left_for_state = 0;
+  std::size_t left_for_widgets = 0;
+  driver.frame([&](gui::Region&) {
+    window.refresh();
+    taken = window.take_plain_enter();
+    left_for_state = window.events().size();
+    left_for_widgets = driver.ctx().events().size();
+  });
+  EXPECT_EQ(taken, 1u);
+  EXPECT_EQ(left_for_state, 1u);
+  EXPECT_EQ(left_for_widgets, 1u);
+  driver.event(gui::event::Key{gui::Key::Enter, gui::Key::Enter, true, false, shift});
+  driver.frame([&](gui::Region&) {
+    window.refresh();
+    taken = window.take_plain_enter();
+  });
+  EXPECT_EQ(taken, 0u);
+  EXPECT_FALSE(window.label_text_selected());
 }
 
 }  // namespace

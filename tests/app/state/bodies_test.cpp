@@ -760,7 +760,12 @@ TEST_F(BodiesTest, ThePaletteOpensOnlyFromTheWindow) {
 TEST_F(BodiesTest, StepRowsReplyWhetherTheyMovedOn) {
   app.tool = Tool::Points;
   select_new(path(0, true));
-  EXPECT_EQ(window(app, "edit.previous_point").text, R"({"stepped":false})");
+  // Onto a point first, then round the ring until the steps run out.
+  EXPECT_EQ(window(app, "edit.previous_point").text, R"({"stepped":true})");
+  int steps = 1;
+  while (window(app, "edit.previous_point").text == R"({"stepped":true})" && steps < 50) ++steps;
+  EXPECT_LT(steps, 50) << "stepping never ends";
+  EXPECT_EQ(window(app, "edit.previous_point").text, R"({"stepped":true})") << "a new round starts after the end";
 }
 
 }  // namespace

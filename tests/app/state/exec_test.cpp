@@ -501,10 +501,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::PasteSettings,
       Tag::SatinCentreLine,
       Tag::ContinueDrawing,
-      Tag::Delete,
-      Tag::SelectAll,
-      Tag::Group,
-      Tag::Ungroup,
   };
   for (const MenuAction& action : actions) {
     app.toasts.clear();
@@ -548,6 +544,18 @@ TEST_F(ExecTest, EditArrangeAndFileActionsReachTheirMethods) {
   const double left_gap = box(b).min.x - box(a).max.x;
   const double right_gap = box(c).min.x - box(b).max.x;
   EXPECT_NEAR(left_gap, right_gap, 0.051);
+
+  app.exec(Tag::SelectAll);
+  EXPECT_EQ(app.front.selection.size(), design().objects.size());
+  app.front.selection = {a, b};
+  app.exec(Tag::Group);
+  ASSERT_TRUE(app.front.design.get(a)->group);
+  EXPECT_EQ(app.front.design.get(a)->group, app.front.design.get(b)->group);
+  app.exec(Tag::Ungroup);
+  EXPECT_FALSE(app.front.design.get(a)->group);
+  app.front.selection = {c};
+  app.exec(Tag::Delete);
+  EXPECT_EQ(app.front.design.get(c), nullptr);
 
   design().guides.push_back({true, 12.0});
   app.exec(Tag::ClearGuides);

@@ -334,7 +334,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
              t.app.front.selection = {t.add_square(0)};
            },
        .ok = true,
-       .text = R"({"stepped":false})"},
+       .text = R"({"stepped":true})"},
   };
 
   for (const Case& c : cases) {

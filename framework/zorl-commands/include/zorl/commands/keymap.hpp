@@ -121,6 +121,10 @@ class Keymap {
   std::set<std::string, std::less<>> locked_;
   // Each member kept as read, in compact JSON text.
   std::map<std::string, std::string, std::less<>> unknown_;
+  // Per entry of the key table, the commands that have or once had a chord with that key,
+  // ascending: a pressed chord is looked for among these only, as it is every key press.
+  std::vector<std::vector<std::string>> by_key_;
+  void note_keys(std::string_view id, std::span<const Chord> chords);
 };
 
 }  // namespace zorl::commands::keymap
