@@ -293,7 +293,7 @@ void WindowApp::confirm_discard(gui::Region& root, std::optional<float> top) {
   const gui::WidgetId id =
       gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(SheetKind::ConfirmDiscard));
   const std::string title = "Save changes to \u201c" + app_.front.tab_name() + "\u201d?";
-  zui::confirm::Confirm question = zui::confirm::Confirm::make(id, "warning", title);
+  zui::confirm::Confirm question = zui::confirm::Confirm::make(id, "save", title);
   question.top = top;
   question.ok = "Save";
   question.cancel = "Cancel";
