@@ -1,0 +1,3 @@
+#include "app/state/app.hpp"
+
+namespace tavelo::app {}  // namespace tavelo::app
