@@ -9,7 +9,7 @@
 # shape operations of a loaded design, inserting a loaded design into an open one, the artwork
 # image reader, the Ink/Stitch font import, the window memory file, what a person types into the
 # toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
-# portal answers, and agent
+# portal answers, the window's session file, and agent
 # control's readers (a connection's input, current.json, method params).
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
