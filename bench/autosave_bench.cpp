@@ -29,6 +29,7 @@
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
+#include "largest_sample.hpp"
 #include "sample_designs.hpp"
 #include "samples/fixtures.hpp"
 #include "stitch/stitch.hpp"
@@ -49,21 +50,7 @@ fs::path fresh_dir(const std::string& what) {
   return dir;
 }
 
-tavelo::design::Design largest_sample() {
-  tavelo::lettering::FontCache fonts;
-  std::optional<tavelo::design::Design> best;
-  std::size_t most = 0;
-  for (const auto& s : tavelo::samples::catalogue()) {
-    auto d = tavelo::samples::build(s.id, fonts);
-    if (!d) continue;
-    const std::size_t n = tavelo::stitch::plan_design(*d, fonts).stitches.size();
-    if (n > most) {
-      most = n;
-      best = std::move(*d);
-    }
-  }
-  return std::move(*best);
-}
+using bench_designs::largest_sample;
 
 // 300,000 stitches in 12 colours, written as a DST file and imported as the window
 // imports a dropped machine file.

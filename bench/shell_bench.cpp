@@ -20,6 +20,7 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "lettering/lettering.hpp"
+#include "largest_sample.hpp"
 #include "sample_designs.hpp"
 #include "window_bench.hpp"
 #include "samples/fixtures.hpp"
@@ -35,21 +36,7 @@ using tavelo::app::App;
 using tavelo::app::Host;
 using tavelo::app::shell::WindowApp;
 
-tavelo::design::Design largest_sample() {
-  tavelo::lettering::FontCache fonts;
-  std::optional<tavelo::design::Design> best;
-  std::size_t most = 0;
-  for (const auto& s : tavelo::samples::catalogue()) {
-    auto d = tavelo::samples::build(s.id, fonts);
-    if (!d) continue;
-    const std::size_t n = tavelo::stitch::plan_design(*d, fonts).stitches.size();
-    if (n > most) {
-      most = n;
-      best = std::move(*d);
-    }
-  }
-  return std::move(*best);
-}
+using bench_designs::largest_sample;
 
 tavelo::design::Design design_of(std::int64_t which) {
   return which == 0 ? largest_sample() : bench_designs::big_design();

@@ -10,6 +10,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
+#include "state_support.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -32,9 +33,7 @@ design::Shape outline(double x, double y, double side) {
 
 geom::BBox box(double x0, double y0, double x1, double y1) { return geom::BBox{{x0, y0}, {x1, y1}}; }
 
-struct ArrangeTest : ::testing::Test {
-  FakeHost host;
-  App app = App::with_library(host, production::Library{});
+struct ArrangeTest : ::testing::Test, state_test::StateTest {
 
   Design& design() { return app.front.design; }
   ObjectId add_square(double x, double y, double side, std::string name) {
@@ -43,22 +42,6 @@ struct ArrangeTest : ::testing::Test {
     return id;
   }
   geom::BBox box_of(ObjectId id) { return ops::unit_bbox(design(), std::vector<ObjectId>{id}); }
-  void clear_marks() {
-    app.front.history.changed = false;
-    app.front.edited = false;
-    app.front.replan = false;
-  }
-  // The three change marks, all set or all clear.
-  std::optional<bool> marks() const {
-    const bool pending = app.front.history.changed;
-    if (app.front.edited != pending || app.front.replan != pending) return std::nullopt;
-    return pending;
-  }
-  std::vector<std::pair<std::string, bool>> toasts() const {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const Toast& t : app.toasts) out.emplace_back(t.text, t.error);
-    return out;
-  }
   std::string said() const { return app.said ? app.said->first : std::string("<nothing>"); }
   void only_targets(bool grid, bool objects, bool hoop, bool guides, bool show_guides) {
     app.library.snap_grid.value = grid;

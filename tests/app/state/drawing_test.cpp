@@ -47,11 +47,6 @@ std::vector<Node> square_ring() {
 
 struct DrawingTest : StateTest, ::testing::Test {
   Design& design_() { return app.front.design; }
-  std::vector<std::pair<std::string, bool>> toasts() const {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const Toast& t : app.toasts) out.emplace_back(t.text, t.error);
-    return out;
-  }
   ObjectId add(design::Shape shape, Style style = Style::Run) {
     return design_().add(std::move(shape), style, ThreadIndex{0});
   }

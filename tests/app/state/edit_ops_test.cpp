@@ -9,6 +9,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
+#include "state_support.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -27,9 +28,7 @@ design::Shape line(double x, double y, double length) {
   return design::Path{{Node::corner({x, y}), Node::corner({x + length, y})}, false};
 }
 
-struct EditTest : ::testing::Test {
-  FakeHost host;
-  App app = App::with_library(host, production::Library{});
+struct EditTest : ::testing::Test, state_test::StateTest {
 
   Design& design() { return app.front.design; }
   ObjectId add_fill(double x, double angle = 45.0, Style style = Style::Tatami) {
@@ -40,22 +39,6 @@ struct EditTest : ::testing::Test {
   // A cache the edits must drop, as generation would have left it.
   void give_cache(ObjectId id) { design().get(id)->cached_blocks = std::make_shared<const std::vector<Block>>(); }
   bool has_cache(ObjectId id) { return design().get(id)->cached_blocks != nullptr; }
-  void clear_marks() {
-    app.front.history.changed = false;
-    app.front.edited = false;
-    app.front.replan = false;
-  }
-  // The three change marks, all set or all clear.
-  std::optional<bool> marks() const {
-    const bool pending = app.front.history.changed;
-    if (app.front.edited != pending || app.front.replan != pending) return std::nullopt;
-    return pending;
-  }
-  std::vector<std::pair<std::string, bool>> toasts() const {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const Toast& t : app.toasts) out.emplace_back(t.text, t.error);
-    return out;
-  }
 };
 
 // ---- the edit wrapper ----

@@ -40,11 +40,6 @@ struct ExecTest : ::testing::Test, StateTest {
   void open_tabs(std::size_t count) {
     for (std::size_t i = 1; i < count; ++i) app.new_design(host);
   }
-  void clear_marks() {
-    app.front.history.changed = false;
-    app.front.edited = false;
-    app.front.replan = false;
-  }
   bool marked() const { return app.front.history.changed && app.front.edited && app.front.replan; }
   bool toasted(std::string_view text) const {
     for (const Toast& t : app.toasts)

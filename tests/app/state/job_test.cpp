@@ -123,11 +123,6 @@ class Jobs : public StateTest, public ::testing::Test {
     return false;
   }
 
-  std::vector<std::pair<std::string, bool>> toasts() const {
-    std::vector<std::pair<std::string, bool>> out;
-    for (const Toast& t : app.toasts) out.emplace_back(t.text, t.error);
-    return out;
-  }
 
   std::shared_ptr<FakeDigitizer> fake = std::make_shared<FakeDigitizer>();
 };

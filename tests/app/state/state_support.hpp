@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
@@ -46,6 +48,25 @@ inline void register_test_themes() {
 class StateTest {
  public:
   StateTest() : app((register_test_themes(), App::with_library(host, tavelo::production::Library{}))) {}
+
+  // The three change marks cleared, so a test sees what one step sets.
+  void clear_marks() {
+    app.front.history.changed = false;
+    app.front.edited = false;
+    app.front.replan = false;
+  }
+  // The three change marks, all set or all clear; none when they disagree.
+  std::optional<bool> marks() const {
+    const bool pending = app.front.history.changed;
+    if (app.front.edited != pending || app.front.replan != pending) return std::nullopt;
+    return pending;
+  }
+  // The toasts as (text, error) pairs, oldest first.
+  std::vector<std::pair<std::string, bool>> toasts() const {
+    std::vector<std::pair<std::string, bool>> out;
+    for (const Toast& t : app.toasts) out.emplace_back(t.text, t.error);
+    return out;
+  }
 
   test_support::Scratch scratch;
   test_support::ScopedEnv data{"TAVELO_DATA_DIR", (scratch / "data").string()};
