@@ -178,23 +178,32 @@ struct MenuAction {
   static constexpr MenuAction open_recent(std::uint64_t index) { return number(Tag::OpenRecent, index); }
   static constexpr MenuAction show_design(std::uint64_t index) { return number(Tag::ShowDesign, index); }
   static constexpr MenuAction key_object(std::uint64_t id) { return number(Tag::KeyObject, id); }
-  static constexpr MenuAction align(ops::AlignTo to) { return byte(Tag::Align, to); }
-  static constexpr MenuAction align_target(ops::AlignTarget target) { return byte(Tag::SetAlignTarget, target); }
-  static constexpr MenuAction equal_gaps(bool across) { return byte(Tag::EqualGaps, across ? 1 : 0); }
-  static constexpr MenuAction role(RoleChoice choice) { return byte(Tag::SetRole, choice); }
-  static constexpr MenuAction combine(CombineOp op) { return byte(Tag::Combine, op); }
-  static constexpr MenuAction convert(ConvertKind kind) { return byte(Tag::Convert, kind); }
-  static constexpr MenuAction show(menu::Show item) { return byte(Tag::ToggleShow, item); }
-  static constexpr MenuAction snap_to(menu::SnapTo target) { return byte(Tag::ToggleSnapTo, target); }
-  static constexpr MenuAction appearance(production::Appearance mode) { return byte(Tag::SetAppearance, mode); }
+  static constexpr MenuAction align(ops::AlignTo to) { return byte(Tag::Align, static_cast<std::uint8_t>(to)); }
+  static constexpr MenuAction align_target(ops::AlignTarget target) {
+    return byte(Tag::SetAlignTarget, static_cast<std::uint8_t>(target));
+  }
+  static constexpr MenuAction equal_gaps(bool across) {
+    return byte(Tag::EqualGaps, static_cast<std::uint8_t>(across ? 1 : 0));
+  }
+  static constexpr MenuAction role(RoleChoice choice) { return byte(Tag::SetRole, static_cast<std::uint8_t>(choice)); }
+  static constexpr MenuAction combine(CombineOp op) { return byte(Tag::Combine, static_cast<std::uint8_t>(op)); }
+  static constexpr MenuAction convert(ConvertKind kind) { return byte(Tag::Convert, static_cast<std::uint8_t>(kind)); }
+  static constexpr MenuAction show(menu::Show item) { return byte(Tag::ToggleShow, static_cast<std::uint8_t>(item)); }
+  static constexpr MenuAction snap_to(menu::SnapTo target) {
+    return byte(Tag::ToggleSnapTo, static_cast<std::uint8_t>(target));
+  }
+  static constexpr MenuAction appearance(production::Appearance mode) {
+    return byte(Tag::SetAppearance, static_cast<std::uint8_t>(mode));
+  }
 
   friend constexpr bool operator==(const MenuAction&, const MenuAction&) = default;
 
  private:
-  template <class E>
-  static constexpr MenuAction byte(Tag t, E e) {
+  // A plain function rather than a template over the enums: clang cannot evaluate a
+  // member template instantiated inside its own class in a constant expression.
+  static constexpr MenuAction byte(Tag t, std::uint8_t v) {
     MenuAction a(t);
-    a.arg = static_cast<std::uint8_t>(e);
+    a.arg = v;
     return a;
   }
   static constexpr MenuAction number(Tag t, std::uint64_t v) {
