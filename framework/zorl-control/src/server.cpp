@@ -137,6 +137,10 @@ struct Shared {
   std::mutex open_lock;
   std::vector<std::pair<std::uint64_t, Fd>> open;
   Value hello;
+  // Connection threads are detached and may still be finishing when the listener stops;
+  // the waker belongs to the window, which may be gone by then, so it is called only
+  // under this lock and dropped under it when the listener stops.
+  std::mutex wake_lock;
   Listener::Wake wake;
   std::atomic<std::size_t> count{0};
   std::atomic<std::uint64_t> serial{0};
@@ -184,6 +188,7 @@ void note(Shared& s, std::uint64_t conn, std::string text, activity::Outcome out
 }
 
 void call_wake(Shared& s) {
+  std::lock_guard g(s.wake_lock);
   if (s.wake) s.wake();
 }
 
@@ -496,6 +501,11 @@ void Listener::stop() {
   if (stopped_) return;
   stopped_ = true;
   shared_->stop.store(true);
+  {
+    // Once this returns no connection thread is inside the waker or will call it again.
+    std::lock_guard g(shared_->wake_lock);
+    shared_->wake = nullptr;
+  }
   // Wake the accept loop with a connection of our own: non-blocking, at most 1 s.
   if (Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)); fd) {
     sockaddr_in a{};

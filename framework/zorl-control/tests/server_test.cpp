@@ -209,6 +209,32 @@ TEST_F(Server, TheNinthConnectionIsRefusedAndTheSilentOneTimesOut) {
   EXPECT_TRUE(noted);
 }
 
+// The waker is the window's: once the listener has stopped, no connection thread still
+// finishing may call it, or it would touch a window that is gone.
+TEST_F(Server, NoWakeAfterTheListenerStops) {
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  auto late = std::make_shared<std::atomic<int>>(0);
+  // A slow waker, as a busy window's may be: a call still running when `stop` returns
+  // counts as late as one that starts afterwards.
+  auto l = server::Listener::start_with(product, files, config, log, [stopped, late] {
+    std::this_thread::sleep_for(30ms);
+    if (stopped->load()) late->fetch_add(1);
+  });
+  ASSERT_TRUE(l) << l.error().message;
+  listener = std::move(*l);
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 6; ++i) {
+    clients.push_back(std::make_unique<Client>(listener->port()));
+    clients.back()->send(hello_line());
+    EXPECT_EQ(clients.back()->json()["ok"], true);
+  }
+  listener->stop();
+  stopped->store(true);
+  clients.clear();
+  std::this_thread::sleep_for(300ms);  // the connection threads see their sockets end
+  EXPECT_EQ(late->load(), 0);
+}
+
 TEST_F(Server, ALineOverTheLimitIsRefused) {
   start();
   Client c(listener->port());
