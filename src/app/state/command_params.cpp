@@ -34,12 +34,7 @@ constexpr std::array<std::string_view, 15> ids{
 
 constexpr std::array<std::string_view, 7> formats{"dst", "dsb", "pes", "pec", "exp", "jef", "svg"};
 
-// One row's schemas and examples.
-struct Shapes {
-  Schema params;
-  Schema reply;
-  std::vector<Json> examples;
-};
+using Shapes = RowSchemas;
 
 // A path of at least one character: an empty one names no file.
 schema::Text some_text() { return schema::Text{.min_len = 1}; }
@@ -257,6 +252,8 @@ void note_outcome(const App& app, std::string_view id, const std::filesystem::pa
 }  // namespace
 
 std::span<const std::string_view> schema_rows() { return params_detail::ids; }
+
+RowSchemas schemas_of(std::string_view id) { return params_detail::shapes(id).value_or(RowSchemas{}); }
 
 Schema params_of(std::string_view id) {
   auto found = params_detail::shapes(id);

@@ -22,6 +22,14 @@ using zorl::commands::schema::Schema;
 // The rows that take parameters or give a reply object, in table order.
 std::span<const std::string_view> schema_rows();
 
+// A row's `params`, `reply` and `examples` together, for the table's builder.
+struct RowSchemas {
+  Schema params;
+  Schema reply;
+  std::vector<Json> examples;
+};
+RowSchemas schemas_of(std::string_view id);
+
 // The row's `params`: the empty object schema for a row that takes none.
 Schema params_of(std::string_view id);
 // The row's `reply`: the empty object schema for a row that answers an empty object.

@@ -13,6 +13,8 @@
 
 #include "app/state/command_params.hpp"
 #include "command_support.hpp"
+#include "formats/formats.hpp"
+#include "pattern/pattern.hpp"
 #include "support/golden.hpp"
 #include "zorl/core/json.hpp"
 
@@ -167,6 +169,13 @@ TEST(CommandParams, TheRowsWithSchemasAreTheFifteenOfTheTableInItsOrder) {
     EXPECT_EQ(commands::reply_of(id).to_json().dump(), commands::params_of(id).to_json().dump());
     EXPECT_TRUE(commands::examples_of(id).empty());
     EXPECT_TRUE(bound(id).takes_no_params());
+  }
+  // The builder's one lookup gives the same three parts.
+  for (const std::string_view id : commands::schema_rows()) {
+    const commands::RowSchemas together = commands::schemas_of(id);
+    EXPECT_EQ(together.params.to_json(), commands::params_of(id).to_json()) << id;
+    EXPECT_EQ(together.reply.to_json(), commands::reply_of(id).to_json()) << id;
+    EXPECT_EQ(together.examples, commands::examples_of(id)) << id;
   }
 }
 
@@ -356,6 +365,66 @@ TEST_F(RefusedCase, ANegativeIndexOrAWrongCaseModeNeverReachesItsBody) {
   EXPECT_EQ(app.front.tab_name(), "latest");
   EXPECT_TRUE(run_bound(app, "view.appearance", params(R"({"mode": "dark"})")).ok);
   EXPECT_EQ(app.library.appearance, tavelo::production::Appearance::Dark);
+}
+
+// The registry checks no reply, so the bodies' own answers are held to the schemas here.
+TEST_F(RefusedCase, TheBodiesAnswerWhatTheirReplySchemasDescribe) {
+  const fs::path star = scratch / "star.tavel";
+  app.front.design = state_test::design_with("Star", 2);
+  app.save_project_to(star);
+  app.library.recent = {star.string()};
+  tavelo::pattern::Pattern sewn;
+  for (std::int32_t i = 0; i < 30; ++i) sewn.stitches.push_back({i % 10, i / 10, tavelo::pattern::Cmd::Stitch});
+  sewn.stitches.push_back({0, 0, tavelo::pattern::Cmd::End});
+  sewn.colours.push_back({tavelo::Rgb{20, 20, 200}, "Blue"});
+  const auto bytes = tavelo::formats::write(tavelo::formats::Format::Dst, sewn, "test");
+  ASSERT_TRUE(bytes);
+  const fs::path logo = scratch / "logo.dst";
+  test_support::write_file(logo, std::string(bytes->begin(), bytes->end()));
+  auto with_path = [](const fs::path& p) {
+    Value given = Value::object();
+    given["path"] = p.string();
+    return given;
+  };
+
+  struct Case {
+    std::string_view id;
+    Value params;
+    std::string_view reply;
+  };
+  const std::vector<Case> cases = {
+      {"file.open", with_path(star), R"({"design":"star"})"},
+      {"file.open_recent", params(R"({"index": 0})"), "{}"},
+      {"file.save_as", with_path(scratch / "copy.tavel"), ""},
+      {"file.insert_design", with_path(star), R"({"objects":2})"},
+      {"file.import_stitches", with_path(logo), R"({"objects":1})"},
+      // What was brought in last is selected, and is what is cut.
+      {"file.export_cut_lines", with_path(scratch / "cut.svg"), R"({"shapes":1})"},
+      {"file.export_preview", with_path(scratch / "preview.png"), "{}"},
+      {"object.key_object", params(R"({"id": 1})"), "{}"},
+      {"view.appearance", params(R"({"mode": "light"})"), "{}"},
+      {"window.show_design", params(R"({"index": 9})"), "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    const Registry one(std::vector<Spec>{bound(c.id)});
+    const auto result = one.run_inner(app, c.id, c.params, Origin::Told);
+    ASSERT_TRUE(result.has_value()) << result.error().text();
+    if (!c.reply.empty()) {
+      EXPECT_EQ(result->text(), c.reply);
+    }
+    const auto problems = commands::reply_of(c.id).validate(result->get());
+    EXPECT_FALSE(problems.has_value()) << result->text() << ": " << (problems ? problems->front() : "");
+  }
+  // The point steps answer whether they moved, from wherever the keyboard is.
+  for (const std::string_view id : {"edit.next_point", "edit.previous_point"}) {
+    const Spec spec = bound(id);
+    const Value none = Value::object();
+    const auto reply = spec.run_fn(app, zorl::commands::registry::Call{id, none, Origin::Window});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->text(), R"({"stepped":false})");
+    EXPECT_FALSE(commands::reply_of(id).validate(reply->get()).has_value());
+  }
 }
 
 // ---- the files a told run writes ----
