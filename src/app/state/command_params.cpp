@@ -218,8 +218,14 @@ std::optional<std::string_view> text_member(const Value& params, std::string_vie
 
 std::string path_words(const std::filesystem::path& path) { return zorl::core::utf8::lossy(path.string()); }
 
-void note(const App& app, const std::string& line) {
-  if (app.product != nullptr) app.product->log(line);
+// One line of the log each: a control character of a name the design already had (a
+// file opened by a teller) shows as "?" rather than starting a line of its own.
+void note(const App& app, std::string line) {
+  if (app.product == nullptr) return;
+  for (char& c : line) {
+    if (has_control(std::string_view(&c, 1))) c = '?';
+  }
+  app.product->log(line);
 }
 
 // Where a told run of the row will write, before it runs; none when it writes nothing

@@ -607,6 +607,17 @@ TEST_F(ToldWriteCase, AnAcceptedPathIsWrittenAndLogged) {
   EXPECT_EQ(told_lines(), expected);
 }
 
+TEST_F(ToldWriteCase, ANameWithALineBreakStaysOnOneLineOfTheLog) {
+  // A person saved under this name; a teller's save goes back to it.
+  const fs::path odd = scratch / "two\nlines.tavel";
+  app.save_project_to(odd);
+  app.mark_changed();
+  EXPECT_TRUE(run_bound(app, "file.save", Value::object()).ok);
+  std::string expected = "told file.save wrote " + odd.string();
+  std::ranges::replace(expected, '\n', '?');
+  EXPECT_EQ(told_lines(), std::vector<std::string>{expected});
+}
+
 TEST_F(ToldWriteCase, APersonsPathIsNotHeldToTheToldRule) {
   // The Save panel and the person's own values go where the person says.
   const fs::path odd = scratch / "badge.backup";
