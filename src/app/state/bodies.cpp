@@ -14,6 +14,7 @@
 
 #include "ops/align.hpp"
 #include "ops/units.hpp"
+#include "app/state/command_params.hpp"
 #include "app/state/told.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -653,8 +654,9 @@ Spec::RunFn run(std::string_view id) {
   // Rows with parameters.
   if (id == "file.open") return open_body();
   if (id == "file.open_recent") return open_recent_body();
-  if (id == "file.save") return save_body();
-  if (id == "file.save_as") return save_as_body();
+  // The rows that write files: a told path must name a file of the row's kind.
+  if (id == "file.save") return commands::told_write(save_body());
+  if (id == "file.save_as") return commands::told_write(save_as_body());
   if (id == "file.import_artwork") return import_artwork_body();
   if (id == "file.import_stitches") {
     return path_row(
@@ -667,11 +669,11 @@ Spec::RunFn run(std::string_view id) {
         objects_brought_in);
   }
   if (id == "file.export") return export_body();
-  if (id == "file.export_cut_lines") return export_cut_lines_body();
+  if (id == "file.export_cut_lines") return commands::told_write(export_cut_lines_body());
   if (id == "file.export_preview") {
-    return path_row(
+    return commands::told_write(path_row(
         Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { app.write_preview(path); },
-        [](const App&, std::size_t) { return nothing(); });
+        [](const App&, std::size_t) { return nothing(); }));
   }
   if (id == "design.auto_digitize") return auto_digitize_body();
   if (id == "view.appearance") return appearance_body();
