@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-namespace tavelo::app::commands {
+namespace tavelo::app {
+namespace commands {
 
 zorl::commands::keys::Mods loose_for(std::string_view id, bool primary_held) {
   using Mods = zorl::commands::keys::Mods;
@@ -26,4 +27,5 @@ bool in_scope(const zorl::commands::keymap::Keymap& keymap, std::string_view id,
   return keymap.scope(id) == scope;
 }
 
-}  // namespace tavelo::app::commands
+}  // namespace commands
+}  // namespace tavelo::app

@@ -7,7 +7,8 @@
 #include "zorl/commands/keymap.hpp"
 #include "zorl/commands/keys.hpp"
 
-namespace tavelo::app::commands {
+namespace tavelo::app {
+namespace commands {
 
 // The modifiers that may be held beyond the bound chord's for `id`; `primary_held` says
 // whether the pressed chord has Cmd or Ctrl. Cmd is never loose, so a chord with Cmd
@@ -17,4 +18,5 @@ zorl::commands::keys::Mods loose_for(std::string_view id, bool primary_held);
 // Whether the key map puts `id` in `scope`; an id it has no scope for is in the unnamed one.
 bool in_scope(const zorl::commands::keymap::Keymap& keymap, std::string_view id, std::string_view scope);
 
-}  // namespace tavelo::app::commands
+}  // namespace commands
+}  // namespace tavelo::app
