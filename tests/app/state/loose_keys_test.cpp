@@ -159,11 +159,16 @@ struct Loose {
     specs.push_back(Spec{.id = "play.toggle", .keys = {"Space"}, .scope = "sewout"}.run(ok));
     specs.push_back(Spec{.id = "object.angle.plus_15", .keys = {"Alt+CloseBracket"}}.run(ok));
     specs.push_back(Spec{.id = "view.larger", .keys = {"Cmd+Equals"}, .scope = "window"}.run(ok));
+    specs.push_back(Spec{.id = "edit.paste", .keys = {"Cmd+V"}}.run(ok));
+    specs.push_back(Spec{.id = "edit.paste_settings", .keys = {"Cmd+Shift+V"}}.run(ok));
+    specs.push_back(Spec{.id = "object.nudge.right", .keys = {"Right"}}.run(ok));
     table = registry::Registry<App>(std::move(specs));
     app.keymap = table.keymap();
     app.key_rows = &table;
     app.host = &host;
+    app.run_command = [this](App&, std::string_view id) { ran.emplace_back(id); };
   }
+  std::vector<std::string> ran;
 };
 
 TEST(PressCommand, LooseMatchesScopeByScope) {
@@ -178,7 +183,7 @@ TEST(PressCommand, LooseMatchesScopeByScope) {
       {"Cmd+Alt+S", "", "file.save"},         // an extra Alt with Cmd held
       {"Cmd+Alt+Shift+Z", "", "edit.undo"},   // any extra with Cmd held
       {"Z", "", std::nullopt},                // Cmd is never optional
-      {"Cmd+V", "", std::nullopt},            // nor is it tolerated as an extra
+      {"Cmd+Escape", "", std::nullopt},       // nor is it tolerated as an extra
       {"Shift+V", "", std::nullopt},          // a plain tool key tolerates nothing
       {"Alt+Shift+Escape", "", "edit.escape"},
       {"1", "", std::nullopt},                // a bound modifier is never optional
@@ -200,6 +205,35 @@ TEST(PressCommand, LooseMatchesScopeByScope) {
   for (const auto& c : cases) {
     const std::vector<commands::Chord> chords{*commands::Chord::parse(c.chord)};
     EXPECT_EQ(k.app.press_command(chords, c.scope), c.want) << c.chord << " in '" << c.scope << "'";
+  }
+}
+
+TEST(KeyPass, PressesRunTheirCommandsOncePerPress) {
+  using modifier::command;
+  using modifier::ctrl;
+  using modifier::shift;
+  struct Case {
+    const char* what;
+    std::vector<input::Event> events;
+    std::uint8_t held;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases{
+      {"a held key runs once per repeat",
+       {key("Right"), key("Right", 0, true, true), key("Right", 0, true, true), key("Right", 0, false)},
+       0,
+       {"object.nudge.right", "object.nudge.right", "object.nudge.right"}},
+      {"Ctrl alone is the command modifier", {key("S", ctrl)}, 0, {"file.save"}},
+      {"a paste with Shift held is the settings' paste", {input::Paste{"x"}}, shift, {"edit.paste_settings"}},
+      {"a plain paste", {input::Paste{"x"}}, 0, {"edit.paste"}},
+      {"a window chord runs before the others", {key("Equals", command | shift)}, shift | command, {"view.larger"}},
+  };
+  for (const auto& c : cases) {
+    Loose k;
+    k.host.frame_events = c.events;
+    k.host.held_modifiers = c.held;
+    k.app.keys(k.host);
+    EXPECT_EQ(k.ran, c.want) << c.what;
   }
 }
 
