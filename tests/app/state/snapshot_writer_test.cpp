@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "export_support.hpp"
+#include "support/sample_product.hpp"
 #include "support/scratch.hpp"
 
 namespace tavelo::app {
@@ -101,6 +104,20 @@ TEST(SnapshotWriter, FailuresLogThePathAndEndWithStatusOne) {
     EXPECT_EQ(direct.error().message.find('\n'), std::string::npos) << c.what;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+}
+
+TEST(SnapshotWriter, TheRefusalIsOneLineOfTheProductsLog) {
+  test_support::Scratch scratch;
+  const test_support::ScopedEnv data("TAVELO_DATA_DIR", (scratch / "data").string());
+  const fs::path path = scratch / "shot";
+  const std::vector<std::uint8_t> rgba(8, 0);
+  EXPECT_EXIT(write_snapshot_and_exit(SnapshotImage{2, 1, rgba}, path, &test_support::sample_product()),
+              ::testing::ExitedWithCode(1), "no image extension");
+  std::ifstream in(scratch / "data" / "logs" / "app.log");
+  const std::string log{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find(path.string() + ": the file name has no image extension"), std::string::npos) << log;
 }
 
 }  // namespace
