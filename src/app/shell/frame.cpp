@@ -8,8 +8,10 @@
 
 #include "app/shell/panels.hpp"
 #include "app/shell/prefs_host.hpp"
+#include "app/state/menu_layout.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/app_bar.hpp"
+#include "zorl/ui/command_menus.hpp"
 #include "zorl/ui/confirm.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/look.hpp"
@@ -123,6 +125,14 @@ void WindowApp::frame_ui(gui::Region& root) {
     const std::vector<std::string> picks = std::move(app_.menu_picks);
     app_.menu_picks.clear();
     for (const auto& id : picks) app_.command(id);
+    // Rows picked in the app bar last frame, with their fixed params, run from the window.
+    const std::vector<zorl::commands::menu::Pick> bar_picks = std::move(bar_picks_);
+    bar_picks_.clear();
+    for (const auto& pick : bar_picks) {
+      if (app_.key_rows == nullptr) break;
+      const auto ran = app_.key_rows->run_inner(app_, pick.id, pick.params.get(), zorl::commands::registry::Origin::Window);
+      if (!ran) app_.toast_err(ran.error().text());
+    }
   }
 
   step("focus");
@@ -213,6 +223,15 @@ void WindowApp::app_bar(gui::Region& ui) {
   spec.brand_name = "Tavelo";
   spec.brand_icon = "needle";
   spec.tabs = zui::tabs::TabStrip{docs, app_.front_index, std::nullopt, true};
+  // The menus are written out from the state and resolved against the command table
+  // afresh every frame; a pick is looked up in the same resolution the person saw.
+  std::vector<zui::menu::Item> menu_rows;
+  if (app_.key_rows != nullptr) {
+    const bool dialog_open = app_.sheet != SheetKind::None || app_.command_search_open;
+    menu_bar_ = app_.key_rows->menus(app_, app_.keymap, ::tavelo::app::commands::layout(app_), dialog_open, app_.typing);
+    menu_rows = zui::command_menus::menu_items(menu_bar_.menus, true);
+  }
+  spec.menu = menu_rows;
   spec.title_bar = app_.window_frame == 2 ? zui::window_chrome::TitleBar::System : zui::window_chrome::TitleBar::Custom;
   const auto bar = zui::app_bar::show_in(ui, ui.max_rect(), spec);
   for (const auto& action : bar.actions) {
@@ -235,7 +254,7 @@ void WindowApp::app_bar(gui::Region& ui) {
                 },
                 a.action.value);
           } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Menu>) {
-            app_.menu_picks.push_back(a.id);
+            if (auto pick = menu_bar_.pick(a.id)) bar_picks_.push_back(std::move(*pick));
           } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Clicked>) {
             if (const auto id = zui::app_bar::bar_command(a.id)) app_.menu_picks.emplace_back(*id);
           }

@@ -10,6 +10,7 @@
 
 #include "app/shell/gui_host.hpp"
 #include "app/state/app.hpp"
+#include "zorl/commands/menu.hpp"
 #include "zorl/gui/app.hpp"
 #include "zorl/ui/panel.hpp"
 
@@ -68,6 +69,8 @@ class WindowApp final : public zorl::gui::FrameApp {
   App app_;
   SheetBodies sheets_;
   FrameLog* log_ = nullptr;
+  zorl::commands::menu::MenuBar menu_bar_;               // the app bar's menus as last shown
+  std::vector<zorl::commands::menu::Pick> bar_picks_;  // picked there, run next frame
 };
 
 }  // namespace tavelo::app::shell

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/loose_keys.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
 #include "ops/units.hpp"
@@ -30,19 +31,26 @@ namespace commands {
 
 std::optional<Chord> chord_of(std::string_view key, std::uint8_t modifiers) {
   key_chords::Mods mods;
-  mods.cmd = (modifiers & modifier::command) != 0 || (modifiers & modifier::mac_cmd) != 0;
-  // Where Ctrl is the command modifier it is not a second one.
-  mods.ctrl = (modifiers & modifier::ctrl) != 0 && !key_chords::windows_conventions;
+  const bool ctrl = (modifiers & modifier::ctrl) != 0;
+  // Where Ctrl is the command modifier it is not a second one: a held Ctrl is Cmd, even
+  // when the toolkit has not set its command bit with it.
+  mods.cmd = (modifiers & modifier::command) != 0 || (modifiers & modifier::mac_cmd) != 0 ||
+             (ctrl && key_chords::windows_conventions);
+  mods.ctrl = ctrl && !key_chords::windows_conventions;
   mods.alt = (modifiers & modifier::alt) != 0;
   mods.shift = (modifiers & modifier::shift) != 0;
   return Chord::make(mods, key);
 }
 
-std::vector<Press> collect_presses(std::span<const input::Event> events) {
+std::vector<Press> collect_presses(std::span<const input::Event> events, std::uint8_t held) {
   std::vector<Press> out;
+  // Clipboard events carry no modifiers: Alt and Shift come from what is held now, so
+  // Cmd+Shift+V stays itself rather than becoming a plain paste.
+  const auto clipboard_mods =
+      static_cast<std::uint8_t>(modifier::command | (held & (modifier::alt | modifier::shift)));
   const auto clipboard = [&](std::string_view key, std::optional<std::string> text) {
     Press p;
-    if (auto c = chord_of(key, modifier::command)) p.chords.push_back(*c);
+    if (auto c = chord_of(key, clipboard_mods)) p.chords.push_back(*c);
     p.text = std::move(text);
     p.command = true;
     p.clipboard = true;
@@ -61,7 +69,8 @@ std::vector<Press> collect_presses(std::span<const input::Event> events) {
               const auto c = chord_of(*e.physical, e.modifiers);
               if (c && std::find(p.chords.begin(), p.chords.end(), *c) == p.chords.end()) p.chords.push_back(*c);
             }
-            p.command = (e.modifiers & (modifier::command | modifier::mac_cmd)) != 0;
+            p.command = (e.modifiers & (modifier::command | modifier::mac_cmd)) != 0 ||
+                        ((e.modifiers & modifier::ctrl) != 0 && key_chords::windows_conventions);
             p.escape = e.key == "Escape";
             p.tab = e.key == "Tab";
             out.push_back(std::move(p));
@@ -104,8 +113,6 @@ double bulge_of(const design::paths::Cubic& c) {
   const geom::Pt mid = (o + 3.0 * c[1] + 3.0 * c[2] + e) / 8.0;
   return geom::cross(e - o, mid - o) / length;
 }
-
-std::span<const std::pair<std::string_view, key_chords::Mods>> loose_rows() { return {}; }
 
 }  // namespace commands
 
@@ -251,10 +258,13 @@ std::optional<std::string> App::press_command(std::span<const key_chords::Chord>
     const auto* row = key_rows->get(id);
     return row != nullptr && row->takes_no_params() && !row->is_menu_enabled(*this);
   };
-  const auto loose = commands::loose_rows();
+  // The loose match looks only among the commands of the scope being tried.
   std::vector<std::string_view> candidates;
-  candidates.reserve(loose.size());
-  for (const auto& [id, mods] : loose) candidates.push_back(id);
+  if (key_rows != nullptr) {
+    for (const auto& row : key_rows->specs()) {
+      if (commands::in_scope(keymap, row.id, scope)) candidates.push_back(row.id);
+    }
+  }
   for (const key_chords::Chord& chord : chords) {
     if (auto id = keymap.command_in(chord, key_chords::windows_conventions, scope, key_chords::Mods{});
         id && key_can_run(*id)) {
@@ -263,12 +273,7 @@ std::optional<std::string> App::press_command(std::span<const key_chords::Chord>
     if (candidates.empty()) continue;
     // The command modifier, or Ctrl without it, folds the two together.
     const bool fold = chord.mods.cmd || chord.mods.ctrl;
-    const auto rule = [&](std::string_view id) {
-      for (const auto& [row, mods] : loose) {
-        if (row == id) return mods;
-      }
-      return key_chords::Mods{};
-    };
+    const auto rule = [&](std::string_view id) { return commands::loose_for(id, fold); };
     if (auto id = keymap.loose_command(candidates, chord, fold, rule, key_can_run)) return std::string(*id);
   }
   return std::nullopt;
@@ -277,7 +282,7 @@ std::optional<std::string> App::press_command(std::span<const key_chords::Chord>
 // ---- the key pass ----
 
 void App::keys(Host& window) {
-  const std::vector<commands::Press> presses = commands::collect_presses(window.events());
+  const std::vector<commands::Press> presses = commands::collect_presses(window.events(), window.modifiers());
   if (presses.empty()) return;
 
   // The window's own chords run whatever has the keyboard.

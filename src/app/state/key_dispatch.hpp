@@ -40,7 +40,8 @@ std::optional<Chord> chord_of(std::string_view key, std::uint8_t modifiers);
 // The presses of the frame, in the events' order: a copy, cut or paste gives one
 // clipboard press (the command modifier with C, X or V); a key going down, repeats
 // included, gives one press; releases and every other event give none.
-std::vector<Press> collect_presses(std::span<const input::Event> events);
+// `held` is the modifier state now, which the clipboard presses take Alt and Shift from.
+std::vector<Press> collect_presses(std::span<const input::Event> events, std::uint8_t held = 0);
 
 // The input records' modifier bits of a chord's four flags (0 for no chord).
 std::uint8_t modifier_bits(const Chord* chord);
@@ -48,10 +49,6 @@ std::uint8_t modifier_bits(const Chord* chord);
 // The signed distance of a cubic's midpoint from its chord (positive to the left of
 // start → end); 0 for a chord shorter than 1e-9 mm.
 double bulge_of(const design::paths::Cubic& cubic);
-
-// The rows whose chords may match with extra modifiers held, each with the modifiers it
-// lets through. None yet: every row matches its chords exactly.
-std::span<const std::pair<std::string_view, zorl::commands::keys::Mods>> loose_rows();
 
 }  // namespace commands
 }  // namespace tavelo::app
