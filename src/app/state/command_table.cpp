@@ -567,9 +567,11 @@ void attach(App& app) {
   // The table's chords, then the person's; refused entries keep their defaults.
   app.keymap = table.keymap();
   (void)app.keymap.load(app.library.shortcuts_keys);
+  // A person's run that fails says why, where a teller would have read the sentence.
   app.run_command = [&table](App& a, std::string_view id) {
-    (void)table.run_inner(a, id, zorl::commands::registry::detail::empty_object(),
-                         zorl::commands::registry::Origin::Window);
+    auto ran = table.run_inner(a, id, zorl::commands::registry::detail::empty_object(),
+                               zorl::commands::registry::Origin::Window);
+    if (!ran) a.toast_err(ran.error().text());
   };
 }
 

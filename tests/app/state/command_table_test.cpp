@@ -711,6 +711,12 @@ TEST_F(CommandTableTest, AttachGivesTheAppTheTablesKeysAndRuns) {
   EXPECT_EQ(app.press_command(std::vector<Chord>{*Chord::parse("Ctrl+Shift+S")}, ""), "file.save_as");
   app.command("tool.measure");
   EXPECT_EQ(app.tool, Tool::Measure);
+  EXPECT_TRUE(app.toasts.empty());
+  // A refused run tells the person why.
+  app.command("object.align.left");
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_TRUE(app.toasts[0].error);
+  EXPECT_NE(app.toasts[0].text.find("Select something first"), std::string::npos) << app.toasts[0].text;
 }
 
 }  // namespace
