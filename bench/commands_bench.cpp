@@ -41,7 +41,7 @@ struct Frame {
       tavelo::design::Area area;
       area.rings.push_back(
           {Node::corner({x, 0}), Node::corner({x + 10, 0}), Node::corner({x + 10, 10}), Node::corner({x, 10})});
-      const auto id = app.front.design.add(std::move(area), tavelo::Style::Tatami, tavelo::ThreadIndex{0});
+      const auto id = app.front.design.add(std::move(area), tavelo::design::params::Style::Tatami, tavelo::ThreadIndex{0});
       if (i < 3) app.front.selection.push_back(id);
     }
     commands::attach(app);
