@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/window.hpp"
+#include "app/state/command_table.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   product.install_crash_log("app");
   zorl::mac::install(product);
   tavelo::ui::kit::look::register_hooks();
+
+  // The command table is whole before the key map, the menus or the agent channel
+  // reads it: the window and `mcp` both start from here.
+  (void)tavelo::app::commands::registry();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
   if (tavelo::decide_mode(args) == tavelo::Mode::Window) {

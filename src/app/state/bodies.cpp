@@ -918,15 +918,13 @@ Spec::CheckedFn checked(std::string_view id) {
     return [choice](const App& app, const Value&) { return role_checked(app, choice); };
   }
   if (id == "object.hold_references") {
+    // Checked only when every selected object is a reference and none is released.
     return [](const App& app, const Value&) {
-      bool any = false;
-      for (const ObjectId i : app.front.selection) {
+      if (app.front.selection.empty()) return false;
+      return std::ranges::all_of(app.front.selection, [&](ObjectId i) {
         const design::EmbObject* o = app.front.design.get(i);
-        if (o == nullptr || !is_reference(*o)) continue;
-        if (o->role->unlocked) return false;
-        any = true;
-      }
-      return any;
+        return o != nullptr && is_reference(*o) && !o->role->unlocked;
+      });
     };
   }
   if (const auto* s = step_of(tab_rows, id)) {

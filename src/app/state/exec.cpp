@@ -99,16 +99,20 @@ void set_role(App& app, RoleChoice choice) {
   app.mark_changed();
 }
 
+// Releases the selection when it is all held references; otherwise holds every selected
+// object that isn't sewn, cut lines included.
 void hold_references(App& app) {
-  std::vector<design::Role*> references;
+  std::vector<design::Role*> unsewn;
+  bool all_held_references = !app.front.selection.empty();
   for (const ObjectId id : app.front.selection) {
     design::EmbObject* object = app.front.design.get(id);
-    if (object != nullptr && object->role && object->role->kind == design::RoleKind::Reference) {
-      references.push_back(&*object->role);
-    }
+    if (object == nullptr) continue;
+    const bool held_reference =
+        object->role && object->role->kind == design::RoleKind::Reference && !object->role->unlocked;
+    if (!held_reference) all_held_references = false;
+    if (object->role) unsewn.push_back(&*object->role);
   }
-  const bool all_held = std::ranges::all_of(references, [](const design::Role* r) { return !r->unlocked; });
-  for (design::Role* role : references) role->unlocked = all_held;
+  for (design::Role* role : unsewn) role->unlocked = all_held_references;
   app.mark_changed();
 }
 

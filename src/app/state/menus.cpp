@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/app.hpp"
+#include "app/state/command_table.hpp"
 
 namespace tavelo::app {
 
@@ -29,14 +30,6 @@ std::vector<menu::Def> plain(const Rows& rows) {
   for (const auto& row : rows) out.emplace_back(menu::Cmd{row.id});
   return out;
 }
-
-// Until the command table is built, the "Convert" menu resolves against an empty table
-// with no rows for the selection.
-const Table& table_stand_in() {
-  static const Table empty;
-  return empty;
-}
-std::vector<menu::Def> convert_defs_stand_in(const App&) { return {}; }
 
 }  // namespace menus_detail
 }  // namespace
@@ -96,8 +89,7 @@ menu::MenuBar convert_menu_of(const App& app, const Table& table, std::vector<me
 }  // namespace commands
 
 zorl::commands::menu::MenuBar App::convert_menu() const {
-  return commands::convert_menu_of(*this, commands::menus_detail::table_stand_in(),
-                                   commands::menus_detail::convert_defs_stand_in(*this));
+  return commands::convert_menu_of(*this, commands::registry(), commands::convert_defs(*this));
 }
 
 }  // namespace tavelo::app

@@ -535,7 +535,7 @@ void App::apply_prefs_live(Host& window, std::span<const std::string> changed, s
   }
   if (holds(changed, "shortcuts.keys")) {
     // As at start: the defaults, then the saved chords; refused entries keep their defaults.
-    zorl::commands::keymap::Keymap fresh;
+    zorl::commands::keymap::Keymap fresh = key_rows != nullptr ? key_rows->keymap() : zorl::commands::keymap::Keymap{};
     (void)fresh.load(library.shortcuts_keys);
     keymap = std::move(fresh);
   }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/command_table.hpp"
 #include "app/state/recovery.hpp"
 #include "formats/formats.hpp"
 #include "product/tavelo.hpp"
@@ -128,6 +129,7 @@ void wake_for_files(Waker waker) {
 
 App App::create(Host& window) {
   App app = with_library(window, production::Library::load(tavelo::product()).library);
+  commands::attach(app);
   // No workflow driver, control bridge or live updater exist in this build: the
   // workflow and the bridge stay empty and the offline updater stays.
   tabs::wake_for_files(window.waker());

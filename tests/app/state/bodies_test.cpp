@@ -598,9 +598,10 @@ TEST_F(BodiesTest, RoleAndHoldMarksNeedEverySelectedObject) {
   app.front.design.get(app.front.selection[0])->set_role(design::RoleKind::Reference);
   EXPECT_FALSE(sewn(app, none));
   EXPECT_FALSE(reference(app, none));
-  EXPECT_TRUE(held(app, none));
+  EXPECT_FALSE(held(app, none));  // a sewn object among them
   app.front.design.get(app.front.selection[1])->set_role(design::RoleKind::Reference);
   EXPECT_TRUE(reference(app, none));
+  EXPECT_TRUE(held(app, none));
   app.front.design.get(app.front.selection[1])->role->unlocked = true;
   EXPECT_FALSE(held(app, none));
 }

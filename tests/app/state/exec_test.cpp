@@ -208,10 +208,14 @@ TEST_F(ExecTest, HoldReferencesHoldsAMixAndFreesAHeldSet) {
   app.exec(Tag::HoldReferences);
   EXPECT_FALSE(design().get(held)->role->unlocked);
   EXPECT_FALSE(design().get(free)->role->unlocked);
+  // A sewn object among them: not every one is a held reference, so they stay held.
+  app.exec(Tag::HoldReferences);
+  EXPECT_FALSE(design().get(held)->role->unlocked);
+  EXPECT_FALSE(design().get(plain)->role);
+  app.front.selection = {held, free};
   app.exec(Tag::HoldReferences);
   EXPECT_TRUE(design().get(held)->role->unlocked);
   EXPECT_TRUE(design().get(free)->role->unlocked);
-  EXPECT_FALSE(design().get(plain)->role);
 }
 
 // ---- view flags ----

@@ -233,11 +233,16 @@ TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
   app.command_search_open = true;
   for (const Item& i : items()) EXPECT_EQ(i.disabled, std::string(menu::dialog_reason)) << i.label;
 
-  // Until the table is built, the window's own menu has the title and nothing under it.
+  // The window's own menu reads the process's table: with nothing selected, its note.
+  app.command_search_open = false;
+  app.front.selection.clear();
   const menu::MenuBar own = app.convert_menu();
   ASSERT_EQ(own.menus.size(), 1u);
   EXPECT_EQ(own.menus[0].title, "Convert");
-  EXPECT_TRUE(own.menus[0].entries.empty());
+  ASSERT_EQ(own.menus[0].entries.size(), 1u);
+  const auto* note = std::get_if<menu::Note>(&own.menus[0].entries[0].entry);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text, "Select one object");
 }
 
 }  // namespace

@@ -1,0 +1,92 @@
+// The command table: building its 195 rows, and one frame's menus and palette rows over
+// it, which the window rebuilds every frame without caching. The frame's menus stand in
+// for the menu layout: every row of the table once, under its group's menu, resolved with
+// the key map; then the palette's listing of the rows. Aim: 0.3 ms for the frame's two.
+//   build/bench/commands_bench
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/state/app.hpp"
+#include "app/state/command_table.hpp"
+#include "app/state/fake_host.hpp"
+#include "zorl/commands/menu.hpp"
+
+namespace {
+
+using namespace tavelo::app;
+namespace menu = zorl::commands::menu;
+
+void BM_BuildTable(benchmark::State& state) {
+  for (auto _ : state) {
+    auto table = commands::build();
+    benchmark::DoNotOptimize(table.specs().data());
+  }
+}
+BENCHMARK(BM_BuildTable)->Unit(benchmark::kMicrosecond);
+
+// A front design of 40 squares with three selected, so the checks and marks have work.
+struct Frame {
+  FakeHost host;
+  App app = App::with_library(host, tavelo::production::Library{});
+  std::vector<menu::MenuDef> defs;
+
+  Frame() {
+    using tavelo::design::Node;
+    for (int i = 0; i < 40; ++i) {
+      const double x = 12.0 * i;
+      tavelo::design::Area area;
+      area.rings.push_back(
+          {Node::corner({x, 0}), Node::corner({x + 10, 0}), Node::corner({x + 10, 10}), Node::corner({x, 10})});
+      const auto id = app.front.design.add(std::move(area), tavelo::design::params::Style::Tatami, tavelo::ThreadIndex{0});
+      if (i < 3) app.front.selection.push_back(id);
+    }
+    commands::attach(app);
+    std::map<std::string_view, std::vector<menu::Def>> by_group;
+    std::vector<std::string_view> order;
+    for (const auto& s : commands::registry().specs()) {
+      if (!by_group.contains(s.group)) order.push_back(s.group);
+      by_group[s.group].emplace_back(menu::Cmd{s.id});
+    }
+    for (const std::string_view group : order) defs.push_back(menu::menu(group, std::move(by_group[group])));
+  }
+};
+
+void BM_FrameMenusAndPaletteRows(benchmark::State& state) {
+  Frame f;
+  const auto& table = commands::registry();
+  std::size_t items = 0;
+  for (auto _ : state) {
+    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, f.defs, false, false);
+    const auto rows = table.rows(f.app, f.app.keymap);
+    items = bar.items().size() + rows.size();
+    benchmark::DoNotOptimize(items);
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_FrameMenusAndPaletteRows)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameMenusOnly(benchmark::State& state) {
+  Frame f;
+  const auto& table = commands::registry();
+  for (auto _ : state) {
+    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, f.defs, false, false);
+    benchmark::DoNotOptimize(bar.menus.data());
+  }
+}
+BENCHMARK(BM_FrameMenusOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_PaletteRowsOnly(benchmark::State& state) {
+  Frame f;
+  const auto& table = commands::registry();
+  for (auto _ : state) {
+    const auto rows = table.rows(f.app, f.app.keymap);
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+BENCHMARK(BM_PaletteRowsOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
