@@ -4,6 +4,8 @@
 // marks and changing labels are the bodies'; this file only binds them to the rows.
 #include "app/state/command_table.hpp"
 
+#include "app/state/command_params.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -355,43 +357,6 @@ constexpr auto rows = std::to_array<Entry>({
 
 constexpr std::array<std::string_view, 2> preference_words{"settings", "options"};
 
-// ---- the stand-ins for the parameter rows and the told-path rule ----
-
-// What the table gives a row that takes parameters.
-struct Schemas {
-  schema::Schema params;
-  schema::Schema reply;
-  std::vector<Json> examples;
-};
-
-// For `commands::params_of` and its reply and examples: until the parameter schemas join
-// the table, each row accepts the members its body reads, of their JSON kind, so that
-// the own rows can be told their values.
-Schemas schemas_stand_in(std::string_view id) {
-  const auto with = [](std::initializer_list<std::pair<std::string_view, schema::Schema>> props) {
-    schema::Schema s;
-    for (const auto& [name, kind] : props) s = std::move(s).prop(name, kind);
-    return Schemas{std::move(s), {}, {}};
-  };
-  for (const std::string_view path_row : {"file.open", "file.save_as", "file.import_artwork", "file.import_stitches",
-                                          "file.insert_design", "file.export_cut_lines", "file.export_preview"}) {
-    if (id == path_row) return with({{"path", schema::Text{}}});
-  }
-  if (id == "file.export") return with({{"path", schema::Text{}}, {"format", schema::Text{}}});
-  if (id == "file.open_recent" || id == "window.show_design") return with({{"index", schema::Number{}}});
-  if (id == "object.key_object") return with({{"id", schema::Number{}}});
-  if (id == "view.appearance") return with({{"mode", schema::Text{}}});
-  return {};
-}
-
-// For `commands::check_told_path`: until the rule for told writes joins the table, every
-// told path passes.
-std::optional<std::string> told_path_stand_in(std::string_view, const Value&) { return std::nullopt; }
-
-// The rows whose told runs write where "path" points.
-constexpr std::array<std::string_view, 4> writing_rows{"file.save_as", "file.export", "file.export_cut_lines",
-                                                       "file.export_preview"};
-
 // ---- binding ----
 
 Spec::EnabledFn check_of(Check check, std::string_view id) {
@@ -408,16 +373,10 @@ Spec::EnabledFn check_of(Check check, std::string_view id) {
 
 Spec::RunFn run_of(std::string_view id) {
   // Simplify answers an empty selection with an error toast, which a told run reports,
-  // and its sheet, opened told, is closed again by the told checks.
+  // and its sheet, opened told, is closed again by the told checks. The writing rows'
+  // bodies check a told path themselves (`commands::told_write`).
   if (id == "object.simplify") return zorl::commands::told::does<App>(*bodies::action_of(id));
-  Spec::RunFn body = bodies::run(id);
-  if (std::ranges::find(writing_rows, id) == writing_rows.end()) return body;
-  return [body = std::move(body)](App& app, const Call& call) -> Reply {
-    if (call.origin == Origin::Told && call.str("path")) {
-      if (auto refused = told_path_stand_in(call.id, call.params)) return std::unexpected(std::move(*refused));
-    }
-    return body(app, call);
-  };
+  return bodies::run(id);
 }
 
 Spec spec_of(const Lit& lit) {
@@ -442,7 +401,7 @@ Spec spec_of(const Lit& lit) {
   // Greying the rows that serve text fields while one has the keyboard would take undo
   // and paste from the field itself.
   s.not_while_typing = !s.edits_text;
-  Schemas schemas = schemas_stand_in(lit.id);
+  RowSchemas schemas = schemas_of(lit.id);
   s.params = std::move(schemas.params);
   s.reply = std::move(schemas.reply);
   s.examples = std::move(schemas.examples);

@@ -1,5 +1,7 @@
 #include "app/state/menu_layout.hpp"
 
+#include "app/state/command_table.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -30,10 +32,6 @@ Rows cmds(std::initializer_list<std::string_view> ids) {
 void append(Rows& to, Rows more) {
   for (auto& row : more) to.push_back(std::move(row));
 }
-
-// Until the command table's own Convert rows join this branch, the layout has none for
-// the selection; the satin rows below them are the layout's and always there.
-Rows convert_defs_stand_in(const App&) { return {}; }
 
 float zoom_of(const App& app) { return app.host != nullptr ? app.host->zoom() : 1.0f; }
 
@@ -93,7 +91,7 @@ Rows object_menu(const App& app) {
   append(align, cmds({"object.space.across", "object.space.down", "object.gaps.across", "object.gaps.down",
                       "object.space_by_gap"}));
 
-  Rows convert = convert_defs_stand_in(app);
+  Rows convert = commands::convert_defs(app);
   convert.push_back(menu::Sep{});
   append(convert, cmds({"satin.from_shape", "satin.two_edges", "satin.centre_line"}));
 

@@ -62,6 +62,20 @@ struct Shell {
   }
 };
 
+// The interface size through the window's own scope: Ctrl+Equals a tenth up from 100 %,
+// once, and the size the View menu's title reads follows.
+TEST(CommandKeys, CtrlEqualsTakesTheInterfaceTo110Percent) {
+  Shell s;
+  s.frame();
+  ASSERT_FLOAT_EQ(s.driver.ctx().zoom_factor(), 1.0f);
+  gui::Modifiers held;
+  held.ctrl = true;
+  held.command = true;
+  s.tap(gui::Key::Equals, held);
+  s.frame();
+  EXPECT_FLOAT_EQ(s.driver.ctx().zoom_factor(), 1.1f);
+}
+
 TEST(CommandKeys, CtrlShiftSAsksForTheSavePanelOnce) {
   Shell s;
   s.frame();

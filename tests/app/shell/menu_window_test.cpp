@@ -17,6 +17,7 @@
 #include "app/state/bodies.hpp"
 #include "app/state/menu_layout.hpp"
 #include "ui/ui.hpp"
+#include "app/state/command_table.hpp"
 #include "zorl/commands/registry.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
@@ -36,27 +37,6 @@ void ids_in(const std::vector<menu::Def>& rows, std::vector<std::string_view>& o
   }
 }
 
-// A table of the rows the layout names, bound to the command layer's bodies; labelled
-// with their ids, since the rows' own labels belong to the full command table.
-Registry table_for(const App& app) {
-  std::vector<std::string_view> ids;
-  for (const auto& m : commands::layout(app)) ids_in(m.rows, ids);
-  std::ranges::sort(ids);
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  std::vector<bodies::Spec> specs;
-  for (const auto id : ids) {
-    bodies::Spec spec;
-    spec.id = id;
-    spec.label = id;
-    spec.enabled = bodies::enabled(id);
-    spec.menu_enabled = bodies::menu_enabled(id);
-    spec.checked = bodies::checked(id);
-    spec.live_label = bodies::label(id);
-    spec.run_fn = bodies::run(id);
-    specs.push_back(std::move(spec));
-  }
-  return Registry(std::move(specs));
-}
 
 struct Walk {
   const char* name;
@@ -109,9 +89,7 @@ class Scripted final : public gui::FrameApp {
                        true},
           design::Style::Tatami, ThreadIndex{0});
       app.front.selection = {id};
-      table_ = std::make_unique<Registry>(table_for(app));
-      app.keymap = table_->keymap();
-      app.key_rows = table_.get();
+      ASSERT_EQ(app.key_rows, &commands::registry()) << "the window runs on the command table";
     }
     window.ui(root);
     if (frame_ == 24) ctx.request_screenshot();
@@ -126,7 +104,6 @@ class Scripted final : public gui::FrameApp {
 
  private:
   std::unique_ptr<gui::FrameApp> inner_;
-  std::unique_ptr<Registry> table_;
   zui::look::Appearance appearance_;
   Walk walk_;
   Seen& seen_;

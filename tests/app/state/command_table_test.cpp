@@ -319,10 +319,18 @@ TEST(CommandTable, ScopesAndSharedWordsOfTheFamilies) {
 TEST_F(CommandTableTest, ThePaletteListsEveryRowButTheSearch) {
   const auto rows = table().rows(app, table().keymap());
   std::vector<std::string_view> palette;
+  std::vector<std::string_view> needing_a_value;
   for (const auto& r : rows) {
     if (r.palette) palette.push_back(r.id);
+    // The palette gives no parameters, so a row that needs one is left out of it.
+    if (!r.no_params) {
+      needing_a_value.push_back(r.id);
+      EXPECT_FALSE(r.palette) << r.id;
+    }
   }
-  EXPECT_EQ(palette.size(), 194u);
+  EXPECT_EQ(needing_a_value,
+            (std::vector<std::string_view>{"file.open_recent", "object.key_object", "window.show_design"}));
+  EXPECT_EQ(palette.size(), 195u - 1u - needing_a_value.size());
   EXPECT_EQ(std::find(palette.begin(), palette.end(), "app.command_search"), palette.end());
 }
 

@@ -4,6 +4,8 @@
 // command layer has bodies for.
 #include "app/state/menu_layout.hpp"
 
+#include "app/state/command_table.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -284,13 +286,11 @@ TEST(MenuLayout, EveryIdIsARowWithABodyAndResolves) {
   std::vector<std::string_view> unique = ids;
   std::ranges::sort(unique);
   unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
-  std::vector<command_test::Spec> specs;
   for (const auto id : unique) {
     EXPECT_TRUE(bodies::run(id) != nullptr) << id << " has no body";
-    specs.push_back(command_test::row(id));
+    EXPECT_NE(commands::registry().get(id), nullptr) << id << " is not in the command table";
   }
-  const command_test::Registry table(std::move(specs));
-  const menu::MenuBar bar = table.menus(f.app, f.app.keymap, menus, false, false);
+  const menu::MenuBar bar = commands::registry().menus(f.app, f.app.keymap, menus, false, false);
   ASSERT_EQ(bar.menus.size(), 6u);
   std::size_t items = 0;
   for (const menu::MenuItem& item : bar.items()) {
