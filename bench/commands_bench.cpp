@@ -1,9 +1,8 @@
 // The command table: building its 195 rows, and one frame's menus and palette rows over
-// it, which the window rebuilds every frame without caching. The frame's menus stand in
-// for the menu layout: every row of the table once, under its group's menu, resolved with
-// the key map; then the palette's listing of the rows. Aim: 0.3 ms for the frame's two.
+// it, which the window rebuilds every frame without caching: the menu layout made for the
+// state and resolved with the key map, then the palette's listing of the rows. Aim: 0.3 ms
+// for the frame's work together.
 //   build/bench/commands_bench
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
 #include "app/state/fake_host.hpp"
+#include "app/state/menu_layout.hpp"
 #include "zorl/commands/menu.hpp"
 
 namespace {
@@ -32,7 +32,6 @@ BENCHMARK(BM_BuildTable)->Unit(benchmark::kMicrosecond);
 struct Frame {
   FakeHost host;
   App app = App::with_library(host, tavelo::production::Library{});
-  std::vector<menu::MenuDef> defs;
 
   Frame() {
     using tavelo::design::Node;
@@ -45,13 +44,6 @@ struct Frame {
       if (i < 3) app.front.selection.push_back(id);
     }
     commands::attach(app);
-    std::map<std::string_view, std::vector<menu::Def>> by_group;
-    std::vector<std::string_view> order;
-    for (const auto& s : commands::registry().specs()) {
-      if (!by_group.contains(s.group)) order.push_back(s.group);
-      by_group[s.group].emplace_back(menu::Cmd{s.id});
-    }
-    for (const std::string_view group : order) defs.push_back(menu::menu(group, std::move(by_group[group])));
   }
 };
 
@@ -60,7 +52,7 @@ void BM_FrameMenusAndPaletteRows(benchmark::State& state) {
   const auto& table = commands::registry();
   std::size_t items = 0;
   for (auto _ : state) {
-    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, f.defs, false, false);
+    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, commands::layout(f.app), false, false);
     const auto rows = table.rows(f.app, f.app.keymap);
     items = bar.items().size() + rows.size();
     benchmark::DoNotOptimize(items);
@@ -73,7 +65,7 @@ void BM_FrameMenusOnly(benchmark::State& state) {
   Frame f;
   const auto& table = commands::registry();
   for (auto _ : state) {
-    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, f.defs, false, false);
+    const menu::MenuBar bar = table.menus(f.app, f.app.keymap, commands::layout(f.app), false, false);
     benchmark::DoNotOptimize(bar.menus.data());
   }
 }
