@@ -16,30 +16,13 @@ using tavelo::ThreadIndex;
 using tavelo::design::Node;
 namespace design = tavelo::design;
 
-design::Shape square(double x, double y, double side) {
-  design::Area area;
-  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
-                        Node::corner({x, y + side})});
-  return area;
-}
+using state_test::square;
 
 design::Shape path(double x, bool closed) {
   return design::Path{{Node::corner({x, 0}), Node::corner({x + 10, 0}), Node::corner({x + 10, 10})}, closed};
 }
 
-struct BodyCase : state_test::StateTest {
-  ObjectId add(design::Shape shape, Style style = Style::Tatami) {
-    return app.front.design.add(std::move(shape), style, ThreadIndex{0});
-  }
-  ObjectId select_new(design::Shape shape, Style style = Style::Tatami) {
-    const ObjectId id = add(std::move(shape), style);
-    app.front.selection.push_back(id);
-    return id;
-  }
-  void select_squares(int count) {
-    for (int i = 0; i < count; ++i) select_new(square(20.0 * i, 0, 10));
-  }
-};
+using BodyCase = state_test::StateTest;
 
 struct BodiesTest : ::testing::Test, BodyCase {};
 

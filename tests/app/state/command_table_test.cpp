@@ -45,30 +45,13 @@ Answer person_run(App& app, std::string_view id, const Value& params = Value::ob
   return run_in_table(app, id, params, Origin::Window);
 }
 
-design::Shape square(double x, double y, double side) {
-  design::Area area;
-  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
-                        Node::corner({x, y + side})});
-  return area;
-}
+using state_test::square;
 
 design::Shape line(double x, bool closed) {
   return design::Path{{Node::corner({x, 0}), Node::corner({x + 10, 0}), Node::corner({x + 10, 10})}, closed};
 }
 
-struct TableCase : state_test::StateTest {
-  ObjectId add(design::Shape shape, Style style = Style::Tatami) {
-    return app.front.design.add(std::move(shape), style, ThreadIndex{0});
-  }
-  ObjectId select_new(design::Shape shape, Style style = Style::Tatami) {
-    const ObjectId id = add(std::move(shape), style);
-    app.front.selection.push_back(id);
-    return id;
-  }
-  void select_squares(int count) {
-    for (int i = 0; i < count; ++i) select_new(square(20.0 * i, 0, 10));
-  }
-};
+using TableCase = state_test::StateTest;
 
 struct CommandTableTest : ::testing::Test, TableCase {};
 

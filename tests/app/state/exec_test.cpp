@@ -21,12 +21,7 @@ using Tag = MenuAction::Tag;
 namespace design = tavelo::design;
 namespace fs = std::filesystem;
 
-design::Shape square(double x, double y, double side) {
-  design::Area area;
-  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
-                        Node::corner({x, y + side})});
-  return area;
-}
+using state_test::square;
 
 design::Shape line(double x, double y, double length) {
   return design::Path{{Node::corner({x, y}), Node::corner({x + length, y}), Node::corner({x + length, y + 5.0})}, false};

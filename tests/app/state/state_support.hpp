@@ -35,6 +35,15 @@ inline const std::string tiny_png =
                 "\x42\x60\x82",
                 74);
 
+// A filled square of `side` mm with its corner at (x, y).
+inline tavelo::design::Shape square(double x, double y, double side) {
+  using tavelo::design::Node;
+  tavelo::design::Area area;
+  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
+                        Node::corner({x, y + side})});
+  return area;
+}
+
 // The catalogue the window registers, cut down to two themes of each kind; the first
 // registration of the process is the one that counts.
 inline void register_test_themes() {
@@ -48,6 +57,22 @@ inline void register_test_themes() {
 class StateTest {
  public:
   StateTest() : app((register_test_themes(), App::with_library(host, tavelo::production::Library{}))) {}
+
+  // An object of the front design, made with thread 0; `select_new` also selects it.
+  tavelo::ObjectId add(tavelo::design::Shape shape,
+                       tavelo::design::params::Style style = tavelo::design::params::Style::Tatami) {
+    return app.front.design.add(std::move(shape), style, tavelo::ThreadIndex{0});
+  }
+  tavelo::ObjectId select_new(tavelo::design::Shape shape,
+                              tavelo::design::params::Style style = tavelo::design::params::Style::Tatami) {
+    const tavelo::ObjectId id = add(std::move(shape), style);
+    app.front.selection.push_back(id);
+    return id;
+  }
+  // `count` squares of 10 mm in a row, 20 mm apart, all selected.
+  void select_squares(int count) {
+    for (int i = 0; i < count; ++i) select_new(square(20.0 * i, 0, 10));
+  }
 
   // The three change marks cleared, so a test sees what one step sets.
   void clear_marks() {

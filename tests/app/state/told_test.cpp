@@ -23,12 +23,7 @@ namespace design = tavelo::design;
 namespace fs = std::filesystem;
 using Told = zorl::commands::told::Told<App>;
 
-design::Shape square(double x, double y, double side) {
-  design::Area area;
-  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
-                        Node::corner({x, y + side})});
-  return area;
-}
+using state_test::square;
 
 Value params(std::string_view text) { return Value::parse(text); }
 
