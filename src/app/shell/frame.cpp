@@ -67,7 +67,7 @@ float sheet_width_factor(SheetKind kind, bool artwork) {
   }
 }
 
-WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), app_(make(host_)) {
+WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_port_(ctx), app_(make(host_)) {
   connect_look(app_, ctx);
 }
 
@@ -156,7 +156,9 @@ void WindowApp::frame_ui(gui::Region& root) {
   host_.refresh();
   app_.keys(host_);
 
-  step("agents");  // no agent bridge in this build
+  step("agents");
+  agents_port_.deliver_screenshots();
+  app_.serve_agents(agents_port_, ctx.dragging_anything());
 
   step("jobs");
   app_.poll_panels(host_);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/agents_port.hpp"
 #include "app/shell/gui_host.hpp"
 #include "app/state/app.hpp"
 #include "zorl/commands/menu.hpp"
@@ -41,6 +42,7 @@ class WindowApp final : public zorl::gui::FrameApp {
 
   App& app() { return app_; }
   GuiHost& host() { return host_; }
+  ToolkitPort& agents_port() { return agents_port_; }
   SheetBodies& sheets() { return sheets_; }
   void set_log(FrameLog* log) { log_ = log; }
 
@@ -66,6 +68,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   void end_of_frame();
 
   GuiHost host_;
+  ToolkitPort agents_port_;
   App app_;
   SheetBodies sheets_;
   FrameLog* log_ = nullptr;

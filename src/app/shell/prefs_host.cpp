@@ -1,5 +1,7 @@
 #include "app/shell/prefs_host.hpp"
 
+#include "app/shell/agents_port.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -115,6 +117,7 @@ prefs::Frame PrefsHost::show(prefs::WindowState& state, prefs::Values& values, c
     facts.auto_check = lend.auto_check;
     env.updates = std::move(facts);
   }
+  if (lend.agents != nullptr) env.agents = agents_facts(lend.agents->facts());
   env.words = zui::sheets::Words{lend.name, lend.site, lend.files};
   env.mac = false;
 

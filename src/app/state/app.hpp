@@ -60,6 +60,14 @@ class Registry;
 }
 
 namespace tavelo::app {
+namespace stand_in {
+class Port;
+struct Facts;
+}  // namespace stand_in
+// Where the bridge's port and facts come from.
+namespace bridge_api = stand_in;
+
+class App;
 
 using design::Design;
 using design::params::Params;
@@ -241,8 +249,19 @@ struct Sewout {
 
 // ---- the outside services, as far as this window has them ----
 
-// The agent-control bridge. This build has none, so `App::bridge` stays empty.
-struct Bridge {};
+// The agent-control bridge as the frame drives it: the window's own wraps the control
+// library's bridge (app/state/agents_bridge.hpp); tests give a recording one. A
+// windowless run has none.
+class AgentBridge {
+ public:
+  virtual ~AgentBridge() = default;
+  virtual void set_enabled(bool on) = 0;
+  virtual void wait_because(std::optional<std::string_view> reason) = 0;
+  // Serves the agents' queued requests with the state, through the window's port.
+  virtual void frame(bridge_api::Port& port, App& app) = 0;
+  virtual void stop(std::string_view why) = 0;
+  virtual bridge_api::Facts facts() const = 0;
+};
 
 // The scripted-workflow driver. This build reads no script, so `App::workflow` stays empty.
 struct Workflow {};
@@ -522,7 +541,7 @@ class App {
   // ---- session, services and caches ----
   std::string session_id;
   bool session_restored = false;
-  std::optional<Bridge> bridge;
+  std::unique_ptr<AgentBridge> bridge;  // none in a windowless run
   std::optional<Workflow> workflow;
   Updater updater = Updater::offline();
   bool updater_live = false;
@@ -595,6 +614,10 @@ class App {
   void open_queue(Host& host);
 
   // ---- frame steps that do not draw ----
+  // The agents' step: hands the bridge the "agents.enabled" preference and the wait
+  // reason, serves the agents through the window's port, then puts the open sheet, the
+  // preferences window and the command palette back if that changed any of them.
+  void serve_agents(bridge_api::Port& port, bool toolkit_dragging);
   void command(std::string_view id);
   void keys(Host& host);
   void settle_front(Host& host);

@@ -478,6 +478,7 @@ void App::preferences(Host& window, prefs::Window& shown) {
   lend.updater = &updater.core();
   lend.auto_check = library.check_updates.value;
   lend.theme = prefs::look_of(library).theme;
+  lend.agents = bridge.get();
   const prefs::Frame frame = shown.show(prefs, prefs_values, lend);
 
   if (!frame.changed.empty()) {

@@ -18,6 +18,7 @@
 #include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
+class AgentBridge;
 namespace prefs {
 
 using zorl::product::prefs::Schema;
@@ -114,6 +115,7 @@ struct Lend {
   const zorl::update::updater::Updater* updater = nullptr;
   bool auto_check = true;            // the library's "updates.auto_check"
   std::optional<std::string> theme;  // whose accents the appearance page offers
+  const AgentBridge* agents = nullptr;  // the window's agent bridge, whose facts the Agents page shows
 };
 
 // One frame's answer.

@@ -574,6 +574,8 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
 // ---- the window's last steps ----
 
 void App::on_exit() {
+  // Agents still waiting hear that the window is going before anything else happens.
+  if (bridge) bridge->stop("the app is closing");
   // No worker may outlive the state it writes into.
   stop_jobs();
   // Copies still on their way reach the disk before this run decides what stays.

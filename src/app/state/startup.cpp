@@ -6,6 +6,7 @@
 #include <mutex>
 #include <fmt/format.h>
 
+#include "app/state/agents_bridge.hpp"
 #include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
 #include "app/state/recovery.hpp"
@@ -130,10 +131,13 @@ void wake_for_files(Waker waker) {
 App App::create(Host& window) {
   App app = with_library(window, production::Library::load(tavelo::product()).library);
   commands::attach(app);
-  // No workflow driver, control bridge or live updater exist in this build: the
-  // workflow and the bridge stay empty and the offline updater stays.
+  // No workflow driver or live updater exist in this build: the workflow stays empty
+  // and the offline updater stays.
   tabs::wake_for_files(window.waker());
   if (startup_detail::staging()) return app;
+  // The window's agent bridge; it listens only once the preference or the environment
+  // asks for it.
+  app.bridge = agents::bridge(tavelo::product());
 
   app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
   app.copy_writer = std::make_shared<CopyWriter>(app);
