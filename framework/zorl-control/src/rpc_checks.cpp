@@ -42,6 +42,16 @@ std::vector<std::string> sorted_keys(const Value& object) {
   return keys;
 }
 
+// The members of an object in ascending byte order of their names; looking each one up
+// again would cost the length of the object every time.
+std::vector<std::pair<const std::string*, const Value*>> sorted_members(const Value& object) {
+  std::vector<std::pair<const std::string*, const Value*>> members;
+  members.reserve(object.size());
+  for (auto it = object.begin(); it != object.end(); ++it) members.emplace_back(&it.key(), &it.value());
+  std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  return members;
+}
+
 std::string joined(const std::vector<std::string>& names) {
   if (names.empty()) return "none";
   std::string out;
@@ -216,23 +226,24 @@ std::optional<std::string> check_arguments(const Value& tools, std::string_view 
   const Value* extra = member("additionalProperties");
   const bool extra_allowed = extra && extra->is_boolean() && extra->get<bool>();
   const Value* properties = member("properties");
-  const std::vector<std::string> names = checks::sorted_keys(arguments);
+  const auto members = checks::sorted_members(arguments);
 
   if (!properties || !properties->is_object()) {
-    if (!extra_allowed && !names.empty()) {
-      return fmt::format("{}: unknown argument `{}`; its arguments are: none", t, protocol::short_name(names.front()));
+    if (!extra_allowed && !members.empty()) {
+      return fmt::format("{}: unknown argument `{}`; its arguments are: none", t, protocol::short_name(*members.front().first));
     }
     return std::nullopt;
   }
 
-  for (const auto& key : names) {
+  for (const auto& [name_of, value_of] : members) {
+    const std::string& key = *name_of;
     auto p = properties->find(key);
     if (p == properties->end()) {
       if (extra_allowed) continue;
       return fmt::format("{}: unknown argument `{}`; its arguments are: {}", t, protocol::short_name(key),
                          checks::joined(checks::sorted_keys(*properties)));
     }
-    const Value& v = *arguments.find(key);
+    const Value& v = *value_of;
     if (v.is_null() || !p->is_object()) continue;
     if (auto type = p->find("type"); type != p->end()) {
       bool matches = true;
