@@ -45,7 +45,11 @@ zorl::control::server::Config config() {
 }
 
 std::unique_ptr<AgentBridge> bridge(const zorl::product::Product& product) {
-  return std::make_unique<agents_bridge_detail::WindowBridge>(product, commands::registry());
+  return bridge(product, commands::registry());
+}
+
+std::unique_ptr<AgentBridge> bridge(const zorl::product::Product& product, const commands::Table& registry) {
+  return std::make_unique<agents_bridge_detail::WindowBridge>(product, registry);
 }
 
 std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {

@@ -8,6 +8,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/bridge_stand_in.hpp"
+#include "app/state/menus.hpp"
 #include "zorl/control/server.hpp"
 #include "zorl/product/product.hpp"
 
@@ -20,6 +21,8 @@ zorl::control::server::Config config();
 
 // The window's bridge over the process's command table.
 std::unique_ptr<AgentBridge> bridge(const zorl::product::Product& product);
+// The same over another table, which outlives the bridge (tests add rows to the process's).
+std::unique_ptr<AgentBridge> bridge(const zorl::product::Product& product, const commands::Table& registry);
 
 // Why agents' commands wait now, the first that holds: Preferences open, another sheet
 // or the command palette open, a drag under way (the toolkit's or the canvas's), artwork
