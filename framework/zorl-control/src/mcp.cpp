@@ -277,18 +277,18 @@ Json Agent::list() {
                 false)
           .get()));
   tools.push_back(std::move(
-      rpc::tool("call_command", "Run a command",
-                fmt::format("Run one of {}'s commands by id, with its params. It never opens a dialog, so give "
-                            "every value. Changes to the document are one undo step each. A command that works a "
-                            "machine or sends work out waits for the person at the window to press Allow, and is "
-                            "not run if they don't.",
-                            n),
-                rpc::object(
-                    rpc::props({{"id", property("string", "The command's id, as find_commands lists it")},
-                                {"params",
-                                 property("object", "Its params (find_commands shows the schema and examples)")}}),
-                    {"id"}),
-                true)
+      rpc::tool(
+          "call_command", "Run a command",
+          fmt::format("Run one of {}'s commands by id, with its params. It never opens a dialog, so give "
+                      "every value. Changes to the document are one undo step each. A command that works a "
+                      "machine or sends work out waits for the person at the window to press Allow, and is "
+                      "not run if they don't.",
+                      n),
+          rpc::object(
+              rpc::props({{"id", property("string", "The command's id, as find_commands lists it")},
+                          {"params", property("object", "Its params (find_commands shows the schema and examples)")}}),
+              {"id"}),
+          true)
           .get()));
   tools.push_back(std::move(
       rpc::tool("inspect", "Inspect",

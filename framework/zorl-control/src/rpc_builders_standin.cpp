@@ -6,8 +6,7 @@
 
 namespace zorl::control::rpc {
 
-Json tool(std::string_view name, std::string_view title, std::string_view description, Json input_schema,
-          bool changes) {
+Json tool(std::string_view name, std::string_view title, std::string_view description, Json input_schema, bool changes) {
   Value annotations = Value::object();
   annotations["destructiveHint"] = changes;
   annotations["idempotentHint"] = !changes;

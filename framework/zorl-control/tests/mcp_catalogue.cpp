@@ -40,7 +40,8 @@ std::vector<protocol::View> views() {
                     "Only these objects")
               .required_prop("order", schema::Text{.min_len = 1, .max_len = 20}, "Sort key")),
       protocol::View{.name = "hoop", .help = "The hoop and its placement", .tool = true}.with_params(
-          schema::Schema().prop("margin", schema::Number{.min = 0.0, .max = 50.5}, "Millimetres kept clear")
+          schema::Schema()
+              .prop("margin", schema::Number{.min = 0.0, .max = 50.5}, "Millimetres kept clear")
               .prop("area", schema::Schema().prop("width", schema::Number{}).prop("height", schema::Number{}),
                     "A region")),
   };

@@ -204,8 +204,8 @@ TEST(McpAgent, EachToolSendsOneMethodAndShapesItsResult) {
       // screenshot
       {"screenshot", "{}", reply(R"({"ok":true,"result":{"format":"png","height":2,"png":"iVBORw0=","width":3}})"),
        Sent{"screenshot", "{}"}, shot},
-      {"screenshot", "{}", reply(R"({"ok":true,"result":{"height":2.0,"png":5,"width":-3}})"),
-       Sent{"screenshot", "{}"}, blank_shot},
+      {"screenshot", "{}", reply(R"({"ok":true,"result":{"height":2.0,"png":5,"width":-3}})"), Sent{"screenshot", "{}"},
+       blank_shot},
       {"screenshot", "{}", reply(R"({"ok":true,"result":{"height":"2","png":null}})"), Sent{"screenshot", "{}"},
        blank_shot},
       {"screenshot", "{}", reply(R"({"ok":true})"), Sent{"screenshot", "{}"}, blank_shot},
@@ -276,9 +276,13 @@ TEST(McpAgent, EveryToolGivesFailedRepliesAsOneErrorSentence) {
     const char* arguments;
   };
   const Tool tools[] = {
-      {"inspect", R"({"what":"design"})"}, {"inspect", R"({"what":"ui"})"},    {"inspect", R"({"what":"commands"})"},
-      {"screenshot", "{}"},                {"call_command", R"({"id":"machine.send"})"},
-      {"find_commands", R"({"query":"x"})"}, {"inspect_hoop", "{}"},
+      {"inspect", R"({"what":"design"})"},
+      {"inspect", R"({"what":"ui"})"},
+      {"inspect", R"({"what":"commands"})"},
+      {"screenshot", "{}"},
+      {"call_command", R"({"id":"machine.send"})"},
+      {"find_commands", R"({"query":"x"})"},
+      {"inspect_hoop", "{}"},
   };
   for (const auto& f : failures) {
     for (const auto& t : tools) {
@@ -305,7 +309,8 @@ TEST(McpAgent, AskHandsBackTheResultOrTheErrorResult) {
   const auto third = m.agent.ask("command.run", Value::object());
   ASSERT_FALSE(third.has_value());
   EXPECT_EQ(text(third.error().get()), text_result("Not run: no", true));
-  EXPECT_EQ(m.log->sent, (std::vector<Sent>{{"state.design", R"({"x":1})"}, {"state.design", "{}"}, {"command.run", "{}"}}));
+  EXPECT_EQ(m.log->sent,
+            (std::vector<Sent>{{"state.design", R"({"x":1})"}, {"state.design", "{}"}, {"command.run", "{}"}}));
 }
 
 TEST(McpAgent, OverviewNamesTheProductTheBackendAndTheViews) {
@@ -322,7 +327,8 @@ TEST(McpAgent, OverviewNamesTheProductTheBackendAndTheViews) {
       {three, true,
        "Tavelo 0.11.0 (tavelo), through the running window.\nInspect: ui (the window's controls), commands, design "
        "(The design as a whole), objects (Its objects, front to back), hoop (The hoop and its placement)."},
-      {{}, false,
+      {{},
+       false,
        "Tavelo 0.11.0 (tavelo), through headless (no window).\nInspect: ui (the window's controls), commands, and no "
        "views of the app's own.\n(The app didn't say what it offers.)"},
       {"{}", true,
@@ -441,11 +447,11 @@ TEST(McpCatalogue, CapabilitiesShapeTheViewTools) {
       {"[]", R"(["ui","commands"])", {}},
       {"{}", R"(["ui","commands"])", {}},
       {R"({"views":{"name":"x","tool":true}})", R"(["ui","commands"])", {}},
-      {R"({"views":[{"name":"x","tool":true}]})", R"(["ui","commands","x"])",
-       {view_tool("x", "", empty_schema)}},
+      {R"({"views":[{"name":"x","tool":true}]})", R"(["ui","commands","x"])", {view_tool("x", "", empty_schema)}},
       {R"({"views":[{"name":"y","tool":false}]})", R"(["ui","commands","y"])", {}},
       {R"({"views":[{"name":"y","tool":"true"},{"name":"z","tool":1},{"name":"w"}]})",
-       R"(["ui","commands","y","z","w"])", {}},
+       R"(["ui","commands","y","z","w"])",
+       {}},
       // no string name: neither listed nor a tool
       {R"({"views":[{"name":5,"tool":true},{"tool":true},"v",null]})", R"(["ui","commands"])", {}},
       // params pass through only as an object with "type"
@@ -458,7 +464,8 @@ TEST(McpCatalogue, CapabilitiesShapeTheViewTools) {
         view_tool("d", "D", R"({"type":"string"})")}},
       // the views' own order, listed or not
       {R"({"views":[{"name":"b","tool":true},{"name":"a"},{"name":"c","help":"C","tool":true}]})",
-       R"(["ui","commands","b","a","c"])", {view_tool("b", "", empty_schema), view_tool("c", "C", empty_schema)}},
+       R"(["ui","commands","b","a","c"])",
+       {view_tool("b", "", empty_schema), view_tool("c", "C", empty_schema)}},
   };
   for (const auto& c : cases) {
     Made m = agent(c.caps ? std::optional<Value>(parse(c.caps)) : std::nullopt);

@@ -27,8 +27,7 @@ class Tools {  // the tool provider
   virtual std::string instructions() = 0;
 };
 
-Json tool(std::string_view name, std::string_view title, std::string_view description, Json input_schema,
-          bool changes);
+Json tool(std::string_view name, std::string_view title, std::string_view description, Json input_schema, bool changes);
 Json object(Json properties, std::vector<std::string> required);
 Json props(std::vector<std::pair<std::string, Json>> pairs);
 Json text_result(std::string_view text, bool is_error);
