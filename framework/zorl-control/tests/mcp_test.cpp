@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/control/methods.hpp"
+#include "zorl/control/rpc.hpp"
 #include "zorl/product/product.hpp"
 
 namespace {
@@ -473,6 +474,71 @@ TEST(McpCatalogue, CapabilitiesShapeTheViewTools) {
                                          inspect_tool(c.what), std::string(screenshot_tool)};
     expected.insert(expected.end(), c.view_tools.begin(), c.view_tools.end());
     EXPECT_EQ(written(m.agent.list()), expected) << (c.caps ? c.caps : "null");
+  }
+}
+
+// The agent behind the MCP server: what a client sees of it, and the argument test that
+// stops a call before anything reaches the app.
+TEST(McpServing, TheServerOffersTheAgentsToolsAndChecksTheirArguments) {
+  Made m = agent(capabilities(true));
+  zorl::control::rpc::Server server(m.agent, {.name = "tavelo", .title = "Tavelo", .version = "0.11.0"});
+  auto result_of = [&](std::string_view request) {
+    const std::optional<std::string> line = server.handle_line(request);
+    if (!line) return std::string("no reply");
+    const Value reply = parse(*line);
+    return reply.contains("result") ? text(reply["result"]) : "error " + text(reply["error"]);
+  };
+
+  EXPECT_EQ(result_of(R"({"id":1,"method":"tools/list"})"), text(Value{{"tools", m.agent.list().get()}}));
+  const Value init = parse(result_of(R"({"id":2,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"));
+  EXPECT_EQ(init["instructions"], m.agent.instructions());
+  EXPECT_TRUE(m.log->sent.empty());
+
+  struct Case {
+    const char* request;
+    std::optional<Script> answer;  // none: nothing may be sent
+    std::optional<Sent> sent;
+    std::string result;
+  };
+  const Case cases[] = {
+      {R"({"id":3,"method":"tools/call","params":{"name":"inspect","arguments":{"what":"nothing"}}})",
+       {},
+       {},
+       text_result(R"(inspect: `what` must be one of ["ui","commands","design","objects","hoop"])", true)},
+      {R"({"id":4,"method":"tools/call","params":{"name":"inspect_objects","arguments":{"limit":"5"}}})",
+       {},
+       {},
+       text_result("inspect_objects: argument `limit` must be of type \"integer\"", true)},
+      {R"({"id":5,"method":"tools/call","params":{"name":"call_command","arguments":{}}})",
+       {},
+       {},
+       text_result("call_command: missing required argument `id`", true)},
+      {R"({"id":6,"method":"tools/call","params":{"name":"screenshot","arguments":{"scale":2}}})",
+       {},
+       {},
+       text_result("screenshot: unknown argument `scale`; its arguments are: none", true)},
+      {R"({"id":7,"method":"tools/call","params":{"name":"inspect_tree"}})",
+       {},
+       {},
+       R"(error {"code":-32602,"message":"unknown tool `inspect_tree`"})"},
+      {R"({"id":8,"method":"tools/call","params":{"name":"inspect"}})", {}, {}, text_result(m.agent.overview(), false)},
+      {R"({"id":9,"method":"tools/call","params":{"name":"call_command","arguments":{"id":"edit.undo"}}})",
+       reply(R"({"ok":true,"result":{"undone":1}})"), Sent{"command.run", R"({"id":"edit.undo","params":null})"},
+       text_result("Ran edit.undo.\n{\n  \"undone\": 1\n}", false)},
+      {R"({"id":10,"method":"tools/call","params":{"name":"call_command","arguments":{"id":"machine.send"}}})",
+       reply(R"({"error":"the person didn't allow it","not_run":true,"ok":false})"),
+       Sent{"command.run", R"({"id":"machine.send","params":null})"},
+       text_result("Not run: the person didn't allow it", true)},
+      {R"({"id":11,"method":"tools/call","params":{"name":"inspect_objects","arguments":{"limit":5}}})",
+       reply(R"({"ok":true,"result":[]})"), Sent{"state.objects", R"({"limit":5})"}, text_result("[]", false)},
+  };
+  for (const auto& c : cases) {
+    m.log->sent.clear();
+    m.log->answers.clear();
+    if (c.answer) m.log->answers.push_back(*c.answer);
+    EXPECT_EQ(result_of(c.request), c.result) << c.request;
+    const std::vector<Sent> sent = c.sent ? std::vector<Sent>{*c.sent} : std::vector<Sent>{};
+    EXPECT_EQ(m.log->sent, sent) << c.request;
   }
 }
 
