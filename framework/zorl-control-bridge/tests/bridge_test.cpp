@@ -697,10 +697,8 @@ TEST_F(BridgeTest, FiveAgentsAskingFillTheFourPlacesAndTheFifthIsBusy) {
   ASSERT_TRUE(line);
   EXPECT_EQ(line->outcome, "busy: a person hasn't answered the last request yet");
 
-  // The same connection can't hold two asks either.
+  // A connection has one request in flight: its next line is read once the first is answered.
   agents[0]->send("command.run", send_params(5));
-  // Its first request still waits, so the second line is only read after the first reply:
-  // take the first one out by declining it.
   port.person = [](const cb::Prompt&) { return refused(); };
   const Value declined = reply(*agents[0]);
   EXPECT_EQ(text(declined), R"({"error":"the person at Tavelo's window said no","id":10,"not_run":true,"ok":false})");
@@ -713,6 +711,31 @@ TEST_F(BridgeTest, FiveAgentsAskingFillTheFourPlacesAndTheFifthIsBusy) {
     if (serials.empty() || serials.back() != s.ask) serials.push_back(s.ask);
   }
   EXPECT_EQ(serials.front(), 1u);
+  EXPECT_EQ(port.shown.back().ask, 2u);
+}
+
+// An agent told that its ask timed out may send the next request before the bridge has
+// seen the old ask go: that frame serves the new one first, and it finds the place taken.
+TEST_F(BridgeTest, AConnectionHoldsOneAskAtATime) {
+  config.run_wait = 300ms;
+  start();
+  auto a = agent();
+  a->send("command.run", send_params(1));
+  ASSERT_TRUE(until_asks(1));
+  EXPECT_TRUE(line_without_frames(*a, 2s)["error"].get<std::string>().starts_with("timeout: "));
+  const int before = port.wakes->load();
+  a->send("command.run", send_params(2));
+  ASSERT_TRUE(until_woken(before));
+  frame();
+  EXPECT_EQ(line_without_frames(*a, 2s)["error"], "busy: a person hasn't answered the last request yet");
+  EXPECT_EQ(bridge->asks(), 0u);
+  const auto lines = log();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0].outcome, "the agent stopped waiting");
+  EXPECT_EQ(lines[1].outcome, "busy: a person hasn't answered the last request yet");
+  // With the old ask gone, the next one queues.
+  a->send("command.run", send_params(3));
+  ASSERT_TRUE(until_asks(1));
   EXPECT_EQ(port.shown.back().ask, 2u);
 }
 
