@@ -23,7 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "loopback_client.hpp"
+#include "../../zorl-control/tests/loopback_client.hpp"
 
 struct zorl::commands::registry::PersonConfirmation {
   static PersonKey key() { return {}; }
