@@ -368,18 +368,12 @@ void Core::describe(Port& port, server::Request request) {
   describes_.ask(std::move(request), window);
 }
 
-void Core::prepare_ask(Port& port, std::string label, std::string help) {
-  asking_port_ = &port;
-  asking_label_ = std::move(label);
-  asking_help_ = std::move(help);
-}
-
-void Core::ask(server::Request request, std::string id, Json params) {
+void Core::ask(Port& port, server::Request request, std::string id, std::string label, std::string help, Json params) {
   const std::uint64_t conn = request.conn();
   std::string text = "ran " + id;
   const bool taken =
       std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.request.conn() == conn; });
-  if (asks_.size() >= max_asks || taken || asking_port_ == nullptr) {
+  if (asks_.size() >= max_asks || taken) {
     note(conn, std::move(text), {activity::Refused{std::string(lib_bridge::busy)}});
     request.give(protocol::Answer(std::unexpected(std::string(lib_bridge::busy))));
     return;
@@ -389,13 +383,12 @@ void Core::ask(server::Request request, std::string id, Json params) {
   asks_.push_back(Ask{.shown = std::nullopt,
                       .request = std::move(request),
                       .id = std::move(id),
-                      .label = std::move(asking_label_),
-                      .help = std::move(asking_help_),
-                      .asked = asking_port_->now(),
+                      .label = std::move(label),
+                      .help = std::move(help),
+                      .asked = port.now(),
                       .params = std::move(params),
                       .serial = ask_serial_});
-  lib_bridge::repaint(*asking_port_);
-  asking_port_ = nullptr;
+  lib_bridge::repaint(port);
 }
 
 void Core::look_after_asks(Port& port, const RunGranted& run) {

@@ -124,10 +124,10 @@ using Ran = std::expected<Json, commands::registry::Error>;
 using RunGranted = std::function<Ran(commands::registry::Grant&&)>;
 
 // Everything of the bridge that doesn't depend on the application type.
-class Core final : public protocol::Confirmation {
+class Core {
  public:
   Core(const zorl::product::Product& product, server::Config config);
-  ~Core() override;
+  ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
@@ -141,7 +141,7 @@ class Core final : public protocol::Confirmation {
   std::optional<std::string_view> waiting() const;
   activity::Activity& log() { return *activity_; }
   const zorl::product::Product& product() const { return product_; }
-  server::Listener* listener() { return listener_.get(); }
+  const server::Listener* listener() const { return listener_.get(); }
 
   // The frame's steps, in the order `Bridge::frame` calls them.
   void answer_describes(Port& port);
@@ -150,9 +150,8 @@ class Core final : public protocol::Confirmation {
   std::optional<server::Request> next();
   void screenshot(Port& port, server::Request request);
   void describe(Port& port, server::Request request);
-  // The command's label and help come with it, read when the run path hands it over.
-  void prepare_ask(Port& port, std::string label, std::string help);
-  void ask(server::Request request, std::string id, Json params) override;
+  // A device command that passed its checks: it waits for the person, or is refused as busy.
+  void ask(Port& port, server::Request request, std::string id, std::string label, std::string help, Json params);
   void look_after_asks(Port& port, const RunGranted& run);
   void post_events(std::uint64_t revision, const std::vector<protocol::Job>& jobs);
 
@@ -176,10 +175,22 @@ class Core final : public protocol::Confirmation {
   std::uint64_t ask_serial_ = 0;
   std::optional<std::uint64_t> revision_;
   std::vector<protocol::Job> jobs_;
-  // Set by `prepare_ask` for the one "command.run" being served.
-  Port* asking_port_ = nullptr;
-  std::string asking_label_;
-  std::string asking_help_;
+};
+
+// The run path's way to the person, with the label and help the prompt shows.
+class Asking final : public protocol::Confirmation {
+ public:
+  Asking(Core& core, Port& port, std::string label, std::string help)
+      : core_(core), port_(port), label_(std::move(label)), help_(std::move(help)) {}
+  void ask(server::Request request, std::string id, Json params) override {
+    core_.ask(port_, std::move(request), std::move(id), std::move(label_), std::move(help_), std::move(params));
+  }
+
+ private:
+  Core& core_;
+  Port& port_;
+  std::string label_;
+  std::string help_;
 };
 
 // Every trailing "…" removed.
@@ -226,11 +237,11 @@ class Bridge {
   // For tests and the window's own checks.
   bool listening() const { return core_.listening(); }
   std::optional<std::uint16_t> port() const {
-    if (auto* l = const_cast<detail::Core&>(core_).listener()) return l->port();
+    if (const auto* l = core_.listener()) return l->port();
     return std::nullopt;
   }
   std::optional<std::string> token() const {
-    if (auto* l = const_cast<detail::Core&>(core_).listener()) return l->token();
+    if (const auto* l = core_.listener()) return l->token();
     return std::nullopt;
   }
   std::size_t asks() const { return core_.asks(); }
@@ -241,8 +252,8 @@ class Bridge {
       case protocol::Method::Screenshot: return core_.screenshot(port, std::move(request));
       case protocol::Method::Describe: return core_.describe(port, std::move(request));
       case protocol::Method::Run: {
-        // A device command that passes its checks comes back through `Core::ask`, which
-        // needs the label and help the person will read.
+        // A device command that passes its checks goes to the person, who reads its label
+        // and help.
         std::string label, help;
         if (auto run = protocol::run_params(request.params())) {
           if (const auto* spec = registry.get(run->id); spec != nullptr && spec->effect == commands::registry::Effect::Device) {
@@ -250,8 +261,8 @@ class Bridge {
             help = std::string(spec->help);
           }
         }
-        core_.prepare_ask(port, detail::bare_label(std::move(label)), std::move(help));
-        return protocol::serve_run(registry, app, std::move(request), core_.waiting(), core_.log(), core_);
+        detail::Asking asking(core_, port, detail::bare_label(std::move(label)), std::move(help));
+        return protocol::serve_run(registry, app, std::move(request), core_.waiting(), core_.log(), asking);
       }
       case protocol::Method::List: return protocol::serve_list(registry, app, std::move(request), core_.waiting());
       case protocol::Method::Capabilities: return protocol::serve_capabilities(core_.product(), app, std::move(request));
