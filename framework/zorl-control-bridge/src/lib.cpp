@@ -61,7 +61,8 @@ struct Sink {
 };
 
 void keep_message(Sink& sink, const char* text) {
-  std::snprintf(sink.message.data(), sink.message.size(), "%s", text != nullptr && *text != '\0' ? text : "unknown error");
+  std::snprintf(sink.message.data(), sink.message.size(), "%s",
+                text != nullptr && *text != '\0' ? text : "unknown error");
 }
 
 // libpng's errors leave through its jump buffer: no object with a destructor is alive in
@@ -152,7 +153,8 @@ std::string shell_word(std::string_view text) {
 }
 
 std::uint8_t tone_of(const activity::Outcome& outcome) {
-  if (std::holds_alternative<activity::Waiting>(outcome.value) || std::holds_alternative<activity::Refused>(outcome.value))
+  if (std::holds_alternative<activity::Waiting>(outcome.value) ||
+      std::holds_alternative<activity::Refused>(outcome.value))
     return 1;
   if (std::holds_alternative<activity::Failed>(outcome.value)) return 2;
   return 0;
@@ -337,7 +339,8 @@ std::optional<server::Request> Core::next() {
     auto request = listener_->next();
     if (!request) return std::nullopt;
     if (!request->is_gone()) return request;
-    note(request->conn(), lib_bridge::noted_text(*request), {activity::Declined{std::string(lib_bridge::stopped_waiting)}});
+    note(request->conn(), lib_bridge::noted_text(*request),
+         {activity::Declined{std::string(lib_bridge::stopped_waiting)}});
   }
   return std::nullopt;
 }
@@ -371,8 +374,7 @@ void Core::describe(Port& port, server::Request request) {
 void Core::ask(Port& port, server::Request request, std::string id, std::string label, std::string help, Json params) {
   const std::uint64_t conn = request.conn();
   std::string text = "ran " + id;
-  const bool taken =
-      std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.request.conn() == conn; });
+  const bool taken = std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) { return a.request.conn() == conn; });
   if (asks_.size() >= max_asks || taken) {
     note(conn, std::move(text), {activity::Refused{std::string(lib_bridge::busy)}});
     request.give(protocol::Answer(std::unexpected(std::string(lib_bridge::busy))));
@@ -404,8 +406,7 @@ void Core::look_after_asks(Port& port, const RunGranted& run) {
       a.request.reply(protocol::not_run(lib_bridge::not_run_reply_text(*waiting_)));
     } else if (a.request.is_gone()) {
       note(conn, text, {activity::Declined{std::string(lib_bridge::stopped_waiting)}});
-    } else if (const double waited = std::floor(now - a.asked);
-               waited >= static_cast<double>(ask_limit_seconds)) {
+    } else if (const double waited = std::floor(now - a.asked); waited >= static_cast<double>(ask_limit_seconds)) {
       note(conn, text, {activity::Declined{"nobody answered"}});
       a.request.reply(protocol::not_run(
           fmt::format("nobody answered in {}'s window within {} s", product_.name, ask_limit_seconds)));

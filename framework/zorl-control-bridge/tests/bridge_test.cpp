@@ -80,26 +80,26 @@ const Registry& table() {
           ++app.marks;
           return Json();
         }));
-    specs.push_back(Spec{.id = "machine.send",
-                         .label = "Send to machine\u2026\u2026",
-                         .help = "Send the design to the machine.",
-                         .effect = reg::Effect::Device,
-                         .params = schema::Schema()
-                                       .prop("copies", schema::Integer{.min = 1}, "How many")
-                                       .prop("note", schema::Text{}, "A note for the operator"),
-                         .enabled = [](const App& app) -> std::optional<std::string> {
-                           if (!app.machine_ready) return "no machine is connected";
-                           return std::nullopt;
-                         }}
-                        .run([](App& app, const reg::Call& call) -> reg::Reply {
-                          ++app.sends;
-                          app.sent = call.params;
-                          return Json(parse(R"({"sent":true})"));
-                        }));
+    specs.push_back(Spec{
+        .id = "machine.send",
+        .label = "Send to machine\u2026\u2026",
+        .help = "Send the design to the machine.",
+        .effect = reg::Effect::Device,
+        .params = schema::Schema()
+                      .prop("copies", schema::Integer{.min = 1}, "How many")
+                      .prop("note", schema::Text{}, "A note for the operator"),
+        .enabled = [](const App& app) -> std::optional<std::string> {
+          if (!app.machine_ready) return "no machine is connected";
+          return std::nullopt;
+        }}.run([](App& app, const reg::Call& call) -> reg::Reply {
+      ++app.sends;
+      app.sent = call.params;
+      return Json(parse(R"({"sent":true})"));
+    }));
     specs.push_back(Spec{.id = "machine.jam", .label = "Jam", .help = "Jams.", .effect = reg::Effect::Device}.run(
         [](App&, const reg::Call&) -> reg::Reply { return std::unexpected(std::string("the machine jammed")); }));
-    specs.push_back(Spec{.id = "file.export", .label = "Export\u2026", .help = "Export for a machine.",
-                         .effect = reg::Effect::Device}
+    specs.push_back(Spec{
+        .id = "file.export", .label = "Export\u2026", .help = "Export for a machine.", .effect = reg::Effect::Device}
                         .run([](App&, const reg::Call&) -> reg::Reply { return Json(); }));
     return Registry(std::move(specs));
   }();
@@ -355,22 +355,32 @@ TEST_F(BridgeTest, StartsAndStopsWithThePreferenceTheEnvironmentAndPastFailures)
   const std::string no_folder = "the app has no data folder";
   const std::vector<Case> cases = {
       {"off and not forced", nullptr, true, false, {{false, false, false, {}}, {false, false, false, {}}}},
-      {"turned on, then off", nullptr, true, false,
+      {"turned on, then off",
+       nullptr,
+       true,
+       false,
        {{false, false, false, {}}, {true, false, true, {}}, {true, false, true, {}}, {false, false, false, {}}}},
-      {"forced by 1", "1", true, false,
-       {{false, false, true, {}}, {true, false, true, {}}, {false, false, true, {}}}},
+      {"forced by 1", "1", true, false, {{false, false, true, {}}, {true, false, true, {}}, {false, false, true, {}}}},
       {"a blank before the 1 doesn't force", " 1", true, false, {{false, false, false, {}}, {true, false, true, {}}}},
       {"a blank after the 1 doesn't force", "1 ", true, false, {{false, false, false, {}}}},
       {"true doesn't force", "true", true, false, {{false, false, false, {}}}},
-      {"a taken port fails once and is retried after a change", nullptr, true, true,
-       {{true, false, false, "*"},
-        {true, true, false, "*"},
-        {false, false, false, {}},
-        {true, false, true, {}}}},
-      {"forced with a taken port waits for a change of the preference", "1", true, true,
+      {"a taken port fails once and is retried after a change",
+       nullptr,
+       true,
+       true,
+       {{true, false, false, "*"}, {true, true, false, "*"}, {false, false, false, {}}, {true, false, true, {}}}},
+      {"forced with a taken port waits for a change of the preference",
+       "1",
+       true,
+       true,
        {{false, false, false, "*"}, {false, true, false, "*"}, {true, false, true, {}}, {false, false, true, {}}}},
-      {"no data folder", nullptr, false, false,
-       {{true, false, false, no_folder}, {true, false, false, no_folder}, {false, false, false, {}},
+      {"no data folder",
+       nullptr,
+       false,
+       false,
+       {{true, false, false, no_folder},
+        {true, false, false, no_folder},
+        {false, false, false, {}},
         {true, false, false, no_folder}}},
   };
   for (const auto& c : cases) {
@@ -467,9 +477,17 @@ TEST(Ago, WholeUnitsRoundedDown) {
     std::uint64_t seconds;
     std::string text;
   };
-  const Case cases[] = {{0, "now"},          {4, "now"},          {5, "5 s ago"},      {59, "59 s ago"},
-                        {60, "1 min ago"},   {119, "1 min ago"},  {3599, "59 min ago"}, {3600, "1 h ago"},
-                        {7200, "2 h ago"},   {86'400, "24 h ago"}, {UINT64_MAX, std::to_string(UINT64_MAX / 3600) + " h ago"}};
+  const Case cases[] = {{0, "now"},
+                        {4, "now"},
+                        {5, "5 s ago"},
+                        {59, "59 s ago"},
+                        {60, "1 min ago"},
+                        {119, "1 min ago"},
+                        {3599, "59 min ago"},
+                        {3600, "1 h ago"},
+                        {7200, "2 h ago"},
+                        {86'400, "24 h ago"},
+                        {UINT64_MAX, std::to_string(UINT64_MAX / 3600) + " h ago"}};
   for (const auto& c : cases) EXPECT_EQ(cb::ago(c.seconds), c.text) << c.seconds;
 }
 
@@ -800,13 +818,12 @@ TEST_F(BridgeTest, EveryEndOfAnAskAnswersOrNotesExactlyOnce) {
     std::string name;
     // What happens to the one waiting ask (queued at clock 0, shown in that frame).
     std::function<void(BridgeTest&, Agent&)> act;
-    std::string reply;  // the agent's reply, or "" when none goes out
+    std::string reply;    // the agent's reply, or "" when none goes out
     std::string outcome;  // of the ask's last note; "" when the end notes nothing
     int sends;
   };
   const std::vector<Case> cases = {
-      {"declined",
-       [](BridgeTest& t, Agent&) { t.port.person = [](const cb::Prompt&) { return refused(); }; },
+      {"declined", [](BridgeTest& t, Agent&) { t.port.person = [](const cb::Prompt&) { return refused(); }; },
        R"({"error":"the person at Tavelo's window said no","id":10,"not_run":true,"ok":false})", "you said no", 0},
       {"allowed",
        [](BridgeTest& t, Agent&) {
@@ -844,8 +861,7 @@ TEST_F(BridgeTest, EveryEndOfAnAskAnswersOrNotesExactlyOnce) {
        },
        R"({"error":"it can't run now: no machine is connected","id":10,"ok":false})",
        "it can't run now: no machine is connected", 0},
-      {"the window became busy",
-       [](BridgeTest& t, Agent&) { t.bridge->wait_because("a drag is under way"); },
+      {"the window became busy", [](BridgeTest& t, Agent&) { t.bridge->wait_because("a drag is under way"); },
        R"({"error":"Agents' commands wait: a drag is under way. Nothing ran","id":10,"not_run":true,"ok":false})",
        "a drag is under way", 0},
       {"nobody answered", [](BridgeTest& t, Agent&) { t.port.clock = 120.0; },
@@ -1050,10 +1066,12 @@ TEST_F(BridgeTest, EventsFollowTheRevisionAndTheJobs) {
   const std::vector<Step> steps = {
       {2, {}, R"({"event":"document.changed","params":{"revision":2}})"},
       {2, {}, ""},
-      {2, {quarter},
+      {2,
+       {quarter},
        R"({"event":"job.changed","params":{"jobs":[{"id":"digitize-1","label":"Digitizing","progress":0.25,"state":"running"}]}})"},
       {2, {quarter}, ""},
-      {2, {half},
+      {2,
+       {half},
        R"({"event":"job.changed","params":{"jobs":[{"id":"digitize-1","label":"Digitizing","progress":0.5,"state":"running"}]}})"},
       {2, {}, R"({"event":"job.changed","params":{"jobs":[]}})"},
       {(std::uint64_t{3} << 40) | 7, {}, R"({"event":"document.changed","params":{"revision":3298534883335}})"},
@@ -1085,8 +1103,7 @@ TEST_F(BridgeTest, DroppingTheBridgeAnswersWaitingAsksAsTheAppClosing) {
   a->send("command.run", send_params(1));
   ASSERT_TRUE(until_asks(1));
   bridge.reset();
-  EXPECT_EQ(text(line_without_frames(*a, 2s)),
-            R"({"error":"the app is closing","id":10,"not_run":true,"ok":false})");
+  EXPECT_EQ(text(line_without_frames(*a, 2s)), R"({"error":"the app is closing","id":10,"not_run":true,"ok":false})");
 }
 
 }  // namespace

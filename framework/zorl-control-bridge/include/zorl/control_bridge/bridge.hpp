@@ -223,9 +223,8 @@ class Bridge {
       if (!request) break;
       serve(port, app, registry, std::move(*request));
     }
-    core_.look_after_asks(port, [&](commands::registry::Grant&& grant) {
-      return registry.run_granted(app, std::move(grant));
-    });
+    core_.look_after_asks(
+        port, [&](commands::registry::Grant&& grant) { return registry.run_granted(app, std::move(grant)); });
     core_.post_events(app.revision(), app.jobs());
   }
 
@@ -256,7 +255,8 @@ class Bridge {
         // and help.
         std::string label, help;
         if (auto run = protocol::run_params(request.params())) {
-          if (const auto* spec = registry.get(run->id); spec != nullptr && spec->effect == commands::registry::Effect::Device) {
+          if (const auto* spec = registry.get(run->id);
+              spec != nullptr && spec->effect == commands::registry::Effect::Device) {
             label = spec->label_for(app);
             help = std::string(spec->help);
           }
@@ -265,7 +265,8 @@ class Bridge {
         return protocol::serve_run(registry, app, std::move(request), core_.waiting(), core_.log(), asking);
       }
       case protocol::Method::List: return protocol::serve_list(registry, app, std::move(request), core_.waiting());
-      case protocol::Method::Capabilities: return protocol::serve_capabilities(core_.product(), app, std::move(request));
+      case protocol::Method::Capabilities:
+        return protocol::serve_capabilities(core_.product(), app, std::move(request));
       case protocol::Method::State: return protocol::serve_state(app, std::move(request));
       case protocol::Method::Unknown: return protocol::serve_unknown(std::move(request), core_.log());
     }
