@@ -15,42 +15,11 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include "zorl/control/rpc.hpp"
+
 namespace zorl::control_bridge {
 
 namespace {
-
-namespace lib_base64 {
-
-// Standard Base64 with padding (RFC 4648, section 4).
-std::string standard_base64(const std::vector<std::uint8_t>& bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    out += alphabet[(n >> 18) & 63];
-    out += alphabet[(n >> 12) & 63];
-    out += alphabet[(n >> 6) & 63];
-    out += alphabet[n & 63];
-  }
-  const std::size_t left = bytes.size() - i;
-  if (left == 1) {
-    const std::uint32_t n = std::uint32_t{bytes[i]} << 16;
-    out += alphabet[(n >> 18) & 63];
-    out += alphabet[(n >> 12) & 63];
-    out += "==";
-  } else if (left == 2) {
-    const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8);
-    out += alphabet[(n >> 18) & 63];
-    out += alphabet[(n >> 12) & 63];
-    out += alphabet[(n >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-}  // namespace lib_base64
 
 namespace lib_png {
 
@@ -219,7 +188,7 @@ std::expected<Json, std::string> png(const Image& image) {
   }
   Value out = Value::object();
   out["height"] = image.height;
-  out["png"] = lib_base64::standard_base64(file);
+  out["png"] = zorl::control::rpc::base64(file);
   out["width"] = image.width;
   return Json(std::move(out));
 }
