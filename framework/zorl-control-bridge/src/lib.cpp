@@ -241,6 +241,7 @@ std::optional<std::string_view> Core::waiting() const {
 }
 
 void Core::sync(Port& port) {
+  if (!activity_) return;  // moved from
   if (!enabled_) {
     if (!forced_) {
       if (listener_) stop(lib_bridge::turned_off);
@@ -265,6 +266,7 @@ void Core::sync(Port& port) {
 }
 
 void Core::stop(std::string_view why) {
+  if (!activity_) return;  // moved from
   std::deque<Ask> asks;
   asks.swap(asks_);
   for (Ask& a : asks) a.request.reply(protocol::not_run(std::string(why)));
@@ -278,6 +280,7 @@ void Core::stop(std::string_view why) {
 
 Facts Core::facts() const {
   Facts f;
+  if (!activity_) return f;  // moved from
   const std::uint64_t now = activity::system_seconds();
   for (const activity::Entry& e : activity_->recent(20)) {
     ActivityLine line;

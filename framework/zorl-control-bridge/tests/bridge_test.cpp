@@ -444,6 +444,20 @@ TEST_F(BridgeTest, ListeningIsNotedWithThePortActuallyBound) {
   EXPECT_EQ(count_noted("stopped listening"), 1u);
 }
 
+TEST_F(BridgeTest, ABridgeMovesWithItsServerAndWaitingAsks) {
+  start();
+  auto a = agent();
+  a->send("command.run", send_params(1));
+  ASSERT_TRUE(until_asks(1));
+  auto moved = std::make_unique<Bridge>(std::move(*bridge));
+  bridge.reset();  // the moved-from bridge answers nothing and stops nothing
+  EXPECT_FALSE(a->client.line(100ms));
+  bridge = std::move(moved);
+  EXPECT_TRUE(bridge->listening());
+  port.person = [](const cb::Prompt&) { return refused(); };
+  EXPECT_EQ(reply(*a)["error"], "the person at Tavelo's window said no");
+}
+
 TEST_F(BridgeTest, WaitReasonsThatAreBlankClearAndOthersAreKeptAsGiven) {
   start();
   struct Case {

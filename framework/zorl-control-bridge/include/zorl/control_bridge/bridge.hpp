@@ -128,6 +128,7 @@ class Core {
  public:
   Core(const zorl::product::Product& product, server::Config config);
   ~Core();
+  Core(Core&&) = default;  // nothing the server's threads hold points into the core
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
@@ -203,6 +204,8 @@ class Bridge {
  public:
   Bridge(const zorl::product::Product& product, server::Config config) : core_(product, std::move(config)) {}
   ~Bridge() { stop("the app is closing"); }
+  // A moved-from bridge holds nothing: dropping it answers and stops nothing.
+  Bridge(Bridge&&) = default;
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
