@@ -326,6 +326,27 @@ TEST_F(Client, TransportFailuresEndTheRequest) {
   EXPECT_EQ(reply.error(), client::classify("{\"id\":1,", 1).error());
 }
 
+// Screenshots come as Base64 inside one line: far longer than any request may be.
+TEST_F(Client, TakesReplyLinesUpToTheirLimit) {
+  const std::string head = R"({"id":1,"ok":true,"result":")";
+  const std::string tail = R"("})";
+  for (const std::size_t size : {client::reply_limit, client::reply_limit + 1}) {
+    Scripted window([&](const Value&) {
+      return std::vector<std::string>{head + std::string(size - head.size() - tail.size(), 'A') + tail};
+    });
+    auto conn = client::Client::connect(window.port(), std::nullopt);
+    ASSERT_TRUE(conn);
+    auto reply = conn->request("screenshot", Value::object());
+    if (size == client::reply_limit) {
+      ASSERT_TRUE(reply) << reply.error();
+      EXPECT_EQ(reply->get()["result"].get_ref<const std::string&>().size(), size - head.size() - tail.size());
+    } else {
+      ASSERT_FALSE(reply);
+      EXPECT_EQ(reply.error(), "reply too large");
+    }
+  }
+}
+
 TEST_F(Client, CallGivesTheResultOrASentence) {
   struct Case {
     std::string reply;
