@@ -201,7 +201,7 @@ TEST_F(Headless, EveryRequestSeesTheJobsOfEarlierCommands) {
   EXPECT_EQ(app.steps, (std::vector<std::string>{"catch up", "run", "catch up"}));
   EXPECT_EQ(app.pending, 0);
   EXPECT_EQ(ask("state.design"), R"({"ok":true,"result":{"pending":0,"stitched":3}})");
-  EXPECT_EQ(app.steps.size(), 5u);
+  ASSERT_EQ(app.steps.size(), 5u);
   EXPECT_EQ(app.steps[3], "catch up");
   EXPECT_EQ(app.steps[4], "view design");
 
