@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "zorl/control/auth.hpp"
-#include "zorl/control/backend_standin.hpp"
+#include "zorl/control/mcp.hpp"
 #include "zorl/control/client.hpp"
 #include "zorl/product/product.hpp"
 

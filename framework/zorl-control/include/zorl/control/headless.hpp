@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "zorl/commands/registry.hpp"
-#include "zorl/control/backend_standin.hpp"
+#include "zorl/control/mcp.hpp"
 #include "zorl/control/methods.hpp"
 #include "zorl/control/protocol.hpp"
 #include "zorl/product/product.hpp"
