@@ -14,13 +14,24 @@ namespace tavelo::app {
 namespace {
 namespace agents_bridge_detail {
 
+// Until the state offers agents its views, jobs and revision, the bridge only keeps its
+// server in step with the preference.
+template <class A>
+void pump(bridge_api::Bridge<A>& bridge, bridge_api::Port& port, A& app, const zorl::commands::registry::Registry<A>& registry) {
+  if constexpr (zorl::control::protocol::Inspect<A>) {
+    bridge.frame(port, app, registry);
+  } else {
+    bridge.sync(port);
+  }
+}
+
 class WindowBridge final : public AgentBridge {
  public:
   WindowBridge(const zorl::product::Product& product, const commands::Table& registry)
       : bridge_(product, agents::config()), registry_(registry) {}
   void set_enabled(bool on) override { bridge_.set_enabled(on); }
   void wait_because(std::optional<std::string_view> reason) override { bridge_.wait_because(reason); }
-  void frame(bridge_api::Port& port, App& app) override { bridge_.frame(port, app, registry_); }
+  void frame(bridge_api::Port& port, App& app) override { pump(bridge_, port, app, registry_); }
   void stop(std::string_view why) override { bridge_.stop(why); }
   bridge_api::Facts facts() const override { return bridge_.facts(); }
 

@@ -58,14 +58,14 @@ namespace zorl::commands::registry {
 template <class App>
 class Registry;
 }
-
-namespace tavelo::app {
-namespace stand_in {
+namespace zorl::control_bridge {
 class Port;
 struct Facts;
-}  // namespace stand_in
+}
+
+namespace tavelo::app {
 // Where the bridge's port and facts come from.
-namespace bridge_api = stand_in;
+namespace bridge_api = zorl::control_bridge;
 
 class App;
 
