@@ -10,12 +10,13 @@
 # image reader, the Ink/Stitch font import, the window memory file, what a person types into the
 # toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, the window's session file, and agent
-# control's readers (a connection's input, current.json, method params).
+# control's readers (a connection's input, current.json, method params), and the MCP server's
+# input lines and its test of tool arguments.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params session; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments session; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -27,7 +28,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
-           file_uri typed_text control_input control_discovery control_params session)
+           file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments session)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -131,6 +132,21 @@ PY
         [ -e "$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)" ] || printf '%s' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
       done
       ;;
+    mcp_lines)
+      # A session of a client: the handshake, a listing, calls good and bad, a batch, a per-request version.
+      [ -e "$corpus/session" ] || printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}}' \
+        '{"jsonrpc":"2.0","method":"notifications/initialized"}' '{"id":2,"method":"tools/list"}' \
+        '{"id":3,"method":"tools/call","params":{"name":"inspect","arguments":{"what":"ui"}}}' \
+        '{"id":4,"method":"tools/call","params":{"name":"call_command","arguments":{"id":"a","n":2.0}}}' \
+        '[{"id":5,"method":"ping"},{"method":"ping"},7,{"id":6,"result":{}}]' \
+        '{"id":7,"method":"server/discover","params":{"_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28"}}}' >"$corpus/session"
+      [ -e "$corpus/odd" ] || printf '\007[]\n\r\n{"id":1}\n\377\n{"id":null,"method":"tools/call","params":{"name":"open","arguments":{"x":1,"y":[]}}}' >"$corpus/odd"
+      ;;
+    mcp_arguments)
+      # A first byte that picks text or grown values, then a schema and arguments, a line each.
+      [ -e "$corpus/text" ] || printf '\000{"type":"object","properties":{"what":{"type":"string","enum":["ui","commands"]},"limit":{"type":["integer","null"]}},"required":["what"],"additionalProperties":false}\n{"what":"ui","limit":5.0}' >"$corpus/text"
+      [ -e "$corpus/grown" ] || printf '\003\007\003\001\007\002\005\007\001\016\005\012' >"$corpus/grown"
+      ;;
     bench_case)
       [ -e "$corpus/object.json" ] || printf '%s' '{"artwork":"a.png","truth":"t.png","width_mm":80.5,"palette":[[1,2,3],[250,250,250]],"background":1,"tips":[[10.5,3]],"kind":"logo","drop":[[255,255,255]]}' >"$corpus/object.json"
       [ -e "$corpus/array.json" ] || printf '%s' '["a.png",null,40,[[0,0,0]]]' >"$corpus/array.json"
@@ -227,6 +243,7 @@ for target in "${targets[@]}"; do
     palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
+    mcp_lines | mcp_arguments) options=(-max_len=8192 -dict="$here/mcp.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
     svg) options=(-max_len=16384 -dict="$here/svg.dict") ;;

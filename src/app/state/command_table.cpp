@@ -116,13 +116,7 @@ struct Shape {
 };
 
 // One member of a family: the captured value is the body's, found by the id.
-struct Member {
-  std::string_view id;
-  std::string_view label;
-  std::string_view chord;
-};
-
-constexpr std::array<Member, 8> nudges{{
+constexpr std::array<ChordRow, 8> nudges{{
     {"edit.nudge.left", "Nudge left", "Left"},
     {"edit.nudge.right", "Nudge right", "Right"},
     {"edit.nudge.up", "Nudge up", "Up"},
@@ -136,32 +130,32 @@ constexpr std::string_view near_nudge_help =
     "Move the selection (or the point picked) 0.1 mm, the finest step a DST file records.";
 constexpr std::string_view far_nudge_help = "Move the selection (or the point picked) 1 mm.";
 
-constexpr std::array<Member, 4> angle_steps{{
+constexpr std::array<ChordRow, 4> angle_steps{{
     {"object.angle.minus", "Turn stitches anticlockwise", "OpenBracket"},
     {"object.angle.plus", "Turn stitches clockwise", "CloseBracket"},
     {"object.angle.minus_far", "Turn stitches 15° anticlockwise", "Shift+OpenBracket"},
     {"object.angle.plus_far", "Turn stitches 15° clockwise", "Shift+CloseBracket"},
 }};
-constexpr std::array<Member, 4> jumps{{
+constexpr std::array<ChordRow, 4> jumps{{
     {"object.snap_jump.left", "Move left to the next line-up", "Alt+Left"},
     {"object.snap_jump.right", "Move right to the next line-up", "Alt+Right"},
     {"object.snap_jump.up", "Move up to the next line-up", "Alt+Up"},
     {"object.snap_jump.down", "Move down to the next line-up", "Alt+Down"},
 }};
-constexpr std::array<Member, 4> widths{{
+constexpr std::array<ChordRow, 4> widths{{
     {"satin.narrower", "Narrower satin", "Minus"},
     {"satin.wider", "Wider satin", "Equals"},
     {"satin.narrower_far", "Narrower satin 0.5 mm", "Shift+Minus"},
     {"satin.wider_far", "Wider satin 0.5 mm", "Shift+Equals"},
 }};
-constexpr std::array<Member, 4> kerns{{
+constexpr std::array<ChordRow, 4> kerns{{
     {"text.kern.tighter", "Kern tighter", "Alt+Left"},
     {"text.kern.looser", "Kern looser", "Alt+Right"},
     {"text.kern.tighter_far", "Kern tighter 0.5 mm", "Alt+Shift+Left"},
     {"text.kern.looser_far", "Kern looser 0.5 mm", "Alt+Shift+Right"},
 }};
 // By the tool's index in the tool list.
-constexpr std::array<Member, 12> tools{{
+constexpr std::array<ChordRow, 12> tools{{
     {"tool.select", "Select and transform", "V"},
     {"tool.points", "Edit points and curves", "A"},
     {"tool.stitches", "Edit single stitches", "E"},
@@ -175,7 +169,7 @@ constexpr std::array<Member, 12> tools{{
     {"tool.measure", "Measure", "M"},
     {"tool.pan", "Hand", "H"},
 }};
-constexpr std::array<Member, 4> steps{{
+constexpr std::array<ChordRow, 4> steps{{
     {"play.step_back", "Back a stitch", "Left"},
     {"play.step_forward", "On a stitch", "Right"},
     {"play.back_10", "Back 10 stitches", "Shift+Left"},

@@ -27,13 +27,14 @@ namespace commands {
 namespace menu = zorl::commands::menu;
 using Table = zorl::commands::registry::Registry<App>;
 
-struct AlignEdge {
+// One row of a family of commands: its id, label and default chord (empty: none).
+struct ChordRow {
   std::string_view id;
   std::string_view label;
   std::string_view chord;
 };
 // In the order of `ops::AlignTo`.
-inline constexpr std::array<AlignEdge, 6> align_edges{{
+inline constexpr std::array<ChordRow, 6> align_edges{{
     {"object.align.left", "Left edges", "Alt+A"},
     {"object.align.centres_across", "Centres across", "Alt+H"},
     {"object.align.right", "Right edges", "Alt+D"},
@@ -83,13 +84,8 @@ inline constexpr std::array<ViewItem, 17> view_items{{
     {"view.show.guides", "Show guides", 15, ""},
 }};
 
-struct TabRow {
-  std::string_view id;
-  std::string_view label;
-  std::string_view chord;
-};
 // The first eight tab places, then the last tab.
-inline constexpr std::array<TabRow, 9> tab_rows{{
+inline constexpr std::array<ChordRow, 9> tab_rows{{
     {"window.design.1", "Design 1", "Cmd+1"},
     {"window.design.2", "Design 2", "Cmd+2"},
     {"window.design.3", "Design 3", "Cmd+3"},

@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "window_support.hpp"
 #include "app/state/bodies.hpp"
 #include "app/state/menu_layout.hpp"
 #include "ui/ui.hpp"
@@ -126,15 +127,9 @@ class MenuWindow : public ::testing::TestWithParam<Param> {};
 TEST_P(MenuWindow, OpensAndShowsItsRows) {
   const auto [appearance, which] = GetParam();
   const Walk& walk = walks()[static_cast<std::size_t>(which)];
-  const auto data = std::filesystem::temp_directory_path() / ("tavelo-menu-window-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data);
-  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
-  ui::kit::look::register_hooks();
-  Launch launch;
-  gui::WindowOptions options = window_options(launch, std::nullopt);
-  options.persistence_file.reset();
+  const auto data = window_support::data_dir("menu-window");
   Seen seen;
-  const auto status = gui::WindowHost(options).run(
+  const auto status = window_support::run(
       [&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, appearance, walk, seen); });
   ASSERT_TRUE(status) << status.error().message;
   ASSERT_TRUE(seen.shot);

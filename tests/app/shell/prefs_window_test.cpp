@@ -14,6 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "window_support.hpp"
 #include "app/state/prefs.hpp"
 #include "production/library.hpp"
 #include "ui/ui.hpp"
@@ -119,16 +120,10 @@ class Scripted final : public gui::FrameApp {
 };
 
 TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
-  const auto data = std::filesystem::temp_directory_path() / ("tavelo-prefs-window-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data);
-  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
-  ui::kit::look::register_hooks();
+  const auto data = window_support::data_dir("prefs-window");
 
-  Launch launch;
-  gui::WindowOptions options = window_options(launch, std::nullopt);
-  options.persistence_file.reset();
   Seen seen;
-  const auto status = gui::WindowHost(options).run(
+  const auto status = window_support::run(
       [&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
   ASSERT_TRUE(status) << status.error().message;
   ASSERT_TRUE(seen.shot);

@@ -15,6 +15,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "window_support.hpp"
 #include "app/state/session.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
@@ -107,11 +108,7 @@ class Scripted final : public gui::FrameApp {
 };
 
 TEST(SessionWindow, DontSaveForTheChangedDesignClosesAndLeavesNoCopy) {
-  const fs::path data = fs::temp_directory_path() / ("tavelo-session-window-" + std::to_string(::getpid()));
-  fs::remove_all(data);
-  fs::create_directories(data);
-  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
-  ui::kit::look::register_hooks();
+  const fs::path data = window_support::data_dir("session-window", true);
 
   // Two designs in files, the session listing both with the first in front, setup done.
   lettering::FontCache fonts;
@@ -127,12 +124,8 @@ TEST(SessionWindow, DontSaveForTheChangedDesignClosesAndLeavesNoCopy) {
   library.setup_done = true;
   ASSERT_TRUE(library.save_to(data / "library.json"));
 
-  Launch launch;
-  gui::WindowOptions options = window_options(launch, std::nullopt);
-  options.persistence_file.reset();
   Seen seen;
-  const auto status =
-      gui::WindowHost(options).run([&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
+  const auto status = window_support::run([&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, seen); });
   ASSERT_TRUE(status) << status.error().message;
 
   EXPECT_EQ(seen.tabs_at_start, 2u);

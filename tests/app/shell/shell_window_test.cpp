@@ -12,6 +12,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "window_support.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "stitch/stitch.hpp"
@@ -99,19 +100,13 @@ int distance(const std::uint8_t* px, zorl::theme::Color c) {
 class ShellWindow : public ::testing::TestWithParam<zui::look::Appearance> {};
 
 TEST_P(ShellWindow, TheLargestSampleOpenInItsTab) {
-  const auto data = std::filesystem::temp_directory_path() / ("tavelo-shell-window-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(data);
-  ::setenv("TAVELO_DATA_DIR", data.c_str(), 1);
-  ui::kit::look::register_hooks();
+  const auto data = window_support::data_dir("shell-window");
   auto [design, title] = largest_sample();
   const bool dark = GetParam() == zui::look::Appearance::Dark;
   const zorl::theme::Tokens t = ui::kit::look::themes().pair[dark ? 0 : 1];
 
-  Launch launch;
-  gui::WindowOptions options = window_options(launch, std::nullopt);
-  options.persistence_file.reset();
   Seen seen;
-  const auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
+  const auto status = window_support::run([&](gui::Context& ctx) {
     return std::make_unique<Scripted>(ctx, GetParam(), std::move(design), seen);
   });
   ASSERT_TRUE(status) << status.error().message;
