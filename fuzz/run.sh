@@ -10,13 +10,13 @@
 # image reader, the Ink/Stitch font import, the window memory file, what a person types into the
 # toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, the window's session file, and agent
-# control's readers (a connection's input, current.json, method params), and the MCP server's
-# input lines and its test of tool arguments.
+# control's readers (a connection's input, current.json, method params, the client's reply lines), and
+# the MCP server's input lines and its test of tool arguments.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments session; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,7 +28,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
-           file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments session)
+           file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -131,6 +131,13 @@ PY
         '{"id":"machine.send","params":{"copies":2}}' '{"id":"view.zoom","params":null}'; do
         [ -e "$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)" ] || printf '%s' "$seed" >"$corpus/seed-$(printf '%s' "$seed" | md5sum | cut -c1-8)"
       done
+      ;;
+    control_replies)
+      # An awaited-id byte, then a reply, an event, a stale reply and a refusal without an id.
+      [ -e "$corpus/reply" ] || printf '\001{"id":1,"ok":true,"result":{"app":"tavelo","protocol":1}}' >"$corpus/reply"
+      [ -e "$corpus/event" ] || printf '\002{"event":"job.changed","params":{"id":"1"}}' >"$corpus/event"
+      [ -e "$corpus/stale" ] || printf '\003{"id":99,"ok":true}' >"$corpus/stale"
+      [ -e "$corpus/refusal" ] || printf '\377{"error":"request too large","ok":false}' >"$corpus/refusal"
       ;;
     mcp_lines)
       # A session of a client: the handshake, a listing, calls good and bad, a batch, a per-request version.
@@ -237,7 +244,7 @@ for target in "${targets[@]}"; do
   seed "$target" "$corpus"
   options=(-max_len=4096)
   case "$target" in
-    json | design_file | legacy | project_file | links | bench_case | gui_memory | control_discovery | control_params)
+    json | design_file | legacy | project_file | links | bench_case | gui_memory | control_discovery | control_params | control_replies)
       options=(-max_len=16384 -dict="$here/design.dict") ;;
     theme) options=(-max_len=16384 -dict="$here/theme.dict") ;;
     palette | library) options=(-max_len=32768) ;;

@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev libwebp-dev python3-fonttools
   # outside checks of what the program writes: XML and HTML pages, JSON schemas
   libxml2-utils python3-jsonschema
+  # screenshots of agent control: the PNG encoder, and PIL to read its files back in tests
+  libpng-dev python3-pil
   # the window: Dear ImGui 1.86 (libimgui.a with its GLFW and OpenGL 3 backends), GLFW,
   # OpenGL with Mesa's software renderer, the X server its tests start, the desktop
   # portal's colour scheme over sd-bus and the session bus its test starts; X11's

@@ -233,4 +233,10 @@ void Describes::frame(Window& window) {
   for (server::Request& r : answering) r.give(Answer(Json(result)));
 }
 
+void Describes::end(std::string_view why) {
+  std::vector<server::Request> answering;
+  answering.swap(waiting_);
+  for (server::Request& r : answering) r.give(Answer(std::unexpected(std::string(why))));
+}
+
 }  // namespace zorl::control::protocol

@@ -241,6 +241,9 @@ Value wait_for_window(const std::shared_ptr<Shared>& s, int read_fd, std::uint64
       case channel::Wait::Closed: return protocol::error(std::string(protocol::sentence::ended));
       case channel::Wait::Timeout:
         if (!present(read_fd)) {
+          // A reply that came while looking still goes out: the window may have answered
+          // just before it stopped, which ends the reading side of every connection.
+          if (auto late = rx.try_recv()) return std::move(*late);
           gone->store(true);
           call_wake(*s);
           end = true;
@@ -523,6 +526,12 @@ void Listener::stop() {
     std::lock_guard g(shared_->open_lock);
     open.swap(shared_->open);
   }
+  // Reading ends first, so that the replies the window gave just before stopping (its
+  // not-run answers to waiting requests) are still written; connections that haven't
+  // ended by themselves soon after are cut.
+  for (auto& [serial, fd] : open) ::shutdown(fd.get(), SHUT_RD);
+  const auto until = Clock::now() + Millis(300);
+  while (shared_->count.load() > 0 && Clock::now() < until) std::this_thread::sleep_for(Millis(5));
   for (auto& [serial, fd] : open) ::shutdown(fd.get(), SHUT_RDWR);
   open.clear();
   std::vector<Subscriber> subs;

@@ -134,6 +134,30 @@ TEST_F(Server, HelloNeedsTheTokenAndCountsConnections) {
   EXPECT_EQ(entries.front().outcome.words(), "wrong or missing token");
 }
 
+// The window answers what it holds and stops at once, as when Agents is turned off or the
+// app closes: those answers still reach the agents, and the connections then end.
+TEST_F(Server, RepliesGivenJustBeforeStoppingStillGoOut) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    start();
+    Client a(listener->port());
+    Client b(listener->port());
+    a.send(R"({"id":1,"method":"command.run","token":")" + listener->token() + "\"}\n");
+    b.send(R"({"id":2,"method":"command.run","token":")" + listener->token() + "\"}\n");
+    auto first = take();
+    auto second = take();
+    ASSERT_TRUE(first && second);
+    first->reply(zorl::control::protocol::not_run("the app is closing"));
+    second->reply(zorl::control::protocol::not_run("the app is closing"));
+    listener->stop();
+    EXPECT_EQ(a.line(2s), R"({"error":"the app is closing","id":1,"not_run":true,"ok":false})");
+    EXPECT_EQ(b.line(2s), R"({"error":"the app is closing","id":2,"not_run":true,"ok":false})");
+    EXPECT_TRUE(a.ends(2s));
+    EXPECT_TRUE(b.ends(2s));
+    listener.reset();
+  }
+}
+
 TEST_F(Server, TheWindowAnswersQueuedRequests) {
   start();
   Client c(listener->port());

@@ -305,6 +305,8 @@ class Describes {
   void ask(server::Request request, Window& window);
   // At the start of a frame: with a tree, answers every waiting describe, oldest first.
   void frame(Window& window);
+  // Answers every waiting describe with the failure `why`, oldest first (the window stops serving).
+  void end(std::string_view why);
   std::size_t waiting() const { return waiting_.size(); }
   bool installed() const { return installed_; }
 
