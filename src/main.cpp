@@ -46,16 +46,12 @@ int main(int argc, char** argv) {
   const auto& registry = tavelo::app::commands::registry();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
-#ifdef ZORL_CONTROL_MCP_SERVES
   // `mcp` first: the process serves agents on its standard streams and ends with the
   // server's code; nothing else of the command line is looked at.
   const auto make_app = [] { return std::expected<tavelo::app::App, std::string>(tavelo::app::App::make_headless()); };
   if (const std::optional<int> served = zorl::control::mcp::answer_main(args, product, registry, make_app)) {
     return *served;
   }
-#else
-  (void)registry;
-#endif
   if (tavelo::decide_mode(args) == tavelo::Mode::Window) {
     tavelo::app::shell::Launch launch;
     launch.files.assign(args.begin(), args.end());

@@ -57,6 +57,7 @@ async function exercise(client, who) {
           `${who}: view.fit_hoop: ${textOf(windowed)}`);
     // A command that works a machine needs a person at the window; with none, it never runs.
     const device = /"id":"([^"]+)"[^{}]*?"needs_person":true|"needs_person":true[^{}]*?"id":"([^"]+)"/.exec(listing.replace(/\s+/g, ""));
+    if (!device) console.log(`${who}: no command works a machine yet, so none is refused for want of a person`);
     if (device) {
       const id = device[1] ?? device[2];
       const refused = await client.callTool({ name: "call_command", arguments: { id } });

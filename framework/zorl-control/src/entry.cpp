@@ -93,8 +93,6 @@ std::expected<int, std::string> keep_stdout_for_replies() {
   return replies;
 }
 
-#ifdef ZORL_CONTROL_MCP_SERVES
-
 int serve(Agent& agent, const zorl::product::Product& product, int input_fd, int output_fd, std::FILE* errors) {
   rpc::Server server(agent, rpc::ServerInfo{std::string(product.slug), std::string(product.name),
                                             std::string(product.version), 4'194'304});
@@ -118,7 +116,5 @@ Closing::~Closing() {
 }
 
 }  // namespace entry_detail
-
-#endif
 
 }  // namespace zorl::control::mcp

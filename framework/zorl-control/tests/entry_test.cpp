@@ -195,8 +195,6 @@ TEST(Entry, AClientThatGoesAwayIsAWriteFailureNotASignal) {
   EXPECT_EQ(WEXITSTATUS(child.status), 0);
 }
 
-#ifdef ZORL_CONTROL_MCP_SERVES
-
 // ---- serving, in child processes with their own standard streams ----
 
 namespace reg = zorl::commands::registry;
@@ -361,7 +359,5 @@ TEST(Entry, AClosedReplyStreamEndsServingWithOneLineAndStatusOne) {
   EXPECT_TRUE(child.err.starts_with("mcp: ") && child.err.ends_with("\n") && child.err.find('\n') == child.err.size() - 1)
       << child.err;
 }
-
-#endif
 
 }  // namespace entry_test

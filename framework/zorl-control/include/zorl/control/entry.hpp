@@ -16,16 +16,12 @@
 #include <variant>
 
 #include "zorl/commands/registry.hpp"
-#include "zorl/product/product.hpp"
-
-#if __has_include("zorl/control/headless.hpp") && __has_include("zorl/control/bridged.hpp")
-#define ZORL_CONTROL_MCP_SERVES 1
 #include "zorl/control/auth.hpp"
 #include "zorl/control/bridged.hpp"
 #include "zorl/control/headless.hpp"
 #include "zorl/control/mcp.hpp"
 #include "zorl/control/rpc.hpp"
-#endif
+#include "zorl/product/product.hpp"
 
 namespace zorl::control::mcp {
 
@@ -68,8 +64,6 @@ Choice read_options(std::span<const std::string> args, const zorl::product::Prod
 // of it, and descriptor 1 becomes standard error, so a stray print anywhere in the
 // process cannot break the stream. Answers the private descriptor, or why there is none.
 std::expected<int, std::string> keep_stdout_for_replies();
-
-#ifdef ZORL_CONTROL_MCP_SERVES
 
 // Runs the JSON-RPC server over the descriptors with the agent; "mcp: <failure>" to
 // `errors`, 1 on failure, 0 at end of input.
@@ -130,7 +124,5 @@ std::optional<int> answer_main(std::span<const std::string> args, const zorl::pr
   Agent agent = Agent::make(product, std::move(backend));
   return serve(agent, product, 0, *replies, stderr);
 }
-
-#endif
 
 }  // namespace zorl::control::mcp
