@@ -14,10 +14,13 @@
 #include <thread>
 
 #include "app/state/app.hpp"
+#include "app/state/command_table.hpp"
 #include "app/state/headless_host.hpp"
 #include "product/tavelo.hpp"
 #include "state_support.hpp"
+#include "zorl/control/headless.hpp"
 #include "zorl/control/methods.hpp"
+#include "zorl/control/protocol.hpp"
 
 namespace agents_test {
 
@@ -241,6 +244,40 @@ TEST_F(Agents, CatchUpWithoutJobsReturnsAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   app.catch_up();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_TRUE(app.toasts.empty());
+}
+
+// The windowless application behind the MCP server's backend, with the process's table.
+TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
+  test_support::Scratch scratch;
+  const test_support::ScopedEnv env("TAVELO_DATA_DIR", (scratch / "data").string());
+  const test_support::ScopedEnv staging("TAVELO_SNAPSHOT", std::nullopt);
+  register_test_themes();
+  zorl::control::headless::Headless<App> backend(App::make_headless(), tavelo::product(), commands::registry());
+  App& app = backend.app();
+  app.front.design = design_with("agent work", 3);
+  const auto ask = [&](std::string_view method, std::string_view params) {
+    const auto reply = backend.request(method, nlohmann::ordered_json::parse(params));
+    EXPECT_TRUE(reply.has_value()) << method;
+    return reply ? zorl::control::protocol::write(reply->get()) : std::string();
+  };
+
+  EXPECT_EQ(ask("command.run", R"({"id":"edit.select_all"})"), R"({"ok":true,"result":{}})");
+  EXPECT_EQ(app.front.selection.size(), 3u);
+  EXPECT_EQ(ask("command.run", R"({"id":"view.fit_hoop"})"),
+            R"({"error":"view.fit_hoop needs the window: open the app, turn on Agents in its Preferences, and its MCP )"
+            R"(server talks to the window","ok":false})");
+  EXPECT_EQ(ask("state.design", "{}"), R"({"error":"there's no view design: this app has none","ok":false})");
+
+  // A job an earlier command started is done, its toast gone, before the next request.
+  app.front.job = job_at(300);
+  const auto done = finish_after(*app.front.job, 80ms);
+  app.toast("digitizing");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string capabilities = ask("control.capabilities", "{}");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 80ms);
+  EXPECT_TRUE(capabilities.starts_with(R"({"ok":true,"result":{)")) << capabilities;
+  EXPECT_FALSE(app.front.job.has_value());
   EXPECT_TRUE(app.toasts.empty());
 }
 
