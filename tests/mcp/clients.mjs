@@ -20,6 +20,10 @@ if (!tavelo || !out || !["headless", "window"].includes(backend)) {
   process.exit(2);
 }
 const headless = backend === "headless";
+if (!headless && !process.env.TAVELO_DATA_DIR) {
+  console.log("clients.mjs window: TAVELO_DATA_DIR must name the data folder of the running window");
+  process.exit(2);
+}
 const dataDir = headless ? freshDataDir(out, "clients") : process.env.TAVELO_DATA_DIR;
 const env = headless ? programEnv(dataDir) : programEnv(dataDir, { display: true });
 const args = ["mcp", headless ? "--headless" : "--window"];
