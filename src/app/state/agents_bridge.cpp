@@ -4,9 +4,9 @@
 // command an agent runs never leaves a window open in front of the person.
 #include "app/state/agents_bridge.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
 
+#include "app/state/agents.hpp"
 #include "app/state/command_table.hpp"
 
 namespace tavelo::app {
@@ -14,24 +14,13 @@ namespace tavelo::app {
 namespace {
 namespace agents_bridge_detail {
 
-// Until the state offers agents its views, jobs and revision, the bridge only keeps its
-// server in step with the preference.
-template <class A>
-void pump(bridge_api::Bridge<A>& bridge, bridge_api::Port& port, A& app, const zorl::commands::registry::Registry<A>& registry) {
-  if constexpr (zorl::control::protocol::Inspect<A>) {
-    bridge.frame(port, app, registry);
-  } else {
-    bridge.sync(port);
-  }
-}
-
 class WindowBridge final : public AgentBridge {
  public:
   WindowBridge(const zorl::product::Product& product, const commands::Table& registry)
       : bridge_(product, agents::config()), registry_(registry) {}
   void set_enabled(bool on) override { bridge_.set_enabled(on); }
   void wait_because(std::optional<std::string_view> reason) override { bridge_.wait_because(reason); }
-  void frame(bridge_api::Port& port, App& app) override { pump(bridge_, port, app, registry_); }
+  void frame(bridge_api::Port& port, App& app) override { bridge_.frame(port, app, registry_); }
   void stop(std::string_view why) override { bridge_.stop(why); }
   bridge_api::Facts facts() const override { return bridge_.facts(); }
 
@@ -68,9 +57,7 @@ std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {
   if (app.sheet == SheetKind::Preferences || app.prefs.open) return fmt::format("Preferences is open in {}'s window", name);
   if (app.sheet != SheetKind::None || app.command_search_open) return fmt::format("a sheet is open in {}'s window", name);
   if (toolkit_dragging || app.front.drag) return fmt::format("something is being dragged in {}'s window", name);
-  const bool digitizing = app.front.job.has_value() ||
-                          std::any_of(app.others.begin(), app.others.end(), [](const Doc& d) { return d.job.has_value(); });
-  if (digitizing) return std::string("artwork is being digitized");
+  if (any_job(app)) return std::string("artwork is being digitized");
   return std::nullopt;
 }
 
