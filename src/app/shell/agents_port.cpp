@@ -23,6 +23,9 @@ void ToolkitPort::request_screenshot(std::function<void(bridge_api::Image)> done
   waiting_.push_back({ctx_.pass(), std::move(done)});
   ctx_.request_screenshot();
   ctx_.request_repaint();
+  // A minimised window draws no frames: the picture and its hand-over need two more.
+  static const gui::ViewportCommand paint = gui::viewport::PaintWhileHidden{};
+  ctx_.send_viewport(paint);
 }
 
 void ToolkitPort::deliver_screenshots() {

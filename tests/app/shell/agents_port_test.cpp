@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,10 @@ TEST_F(PortTest, PicturesGoToRequestsOfAnEarlierFrame) {
   });
   EXPECT_TRUE(asked.screenshot_requested);
   EXPECT_EQ(asked.repaint_after, 0);
+  // Even a minimised window goes on to the frame that hands the picture over.
+  EXPECT_TRUE(std::any_of(asked.viewport_commands.begin(), asked.viewport_commands.end(), [](const auto& c) {
+    return std::holds_alternative<gui::viewport::PaintWhileHidden>(c);
+  }));
   EXPECT_TRUE(got.empty());
 
   // A frame without a picture hands nothing over.
