@@ -53,6 +53,11 @@ font_files=(
   @phosphor-icons/web/src/regular/Phosphor.ttf
   dejavu-fonts-ttf/ttf/DejaVuSans.ttf
 )
+# The MCP clients the tests drive the program's MCP server with, exactly as the lock file
+# of tests/mcp pins them, in its gitignored node_modules.
+mcp_clients="$root/tests/mcp"
+mcp_stamp="$mcp_clients/node_modules/.lock.stamp"
+wanted_mcp="$(sha256sum "$mcp_clients/package-lock.json" | cut -d ' ' -f 1)"
 stamp="$cache/packages.stamp"
 font_stamp="$fonts/fonts.stamp"
 wanted="$(printf '%s\n' "${packages[@]}" "${npm_fonts[@]}" | sha256sum | cut -d ' ' -f 1)"
@@ -63,7 +68,11 @@ fonts_present() {
   for f in "${font_files[@]}"; do [ -f "$fonts/node_modules/$f" ] || return 1; done
 }
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && fonts_present; then
+mcp_clients_present() {
+  [ -f "$mcp_stamp" ] && [ "$(cat "$mcp_stamp")" = "$wanted_mcp" ]
+}
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ] && fonts_present && mcp_clients_present; then
   exit 0
 fi
 
@@ -92,6 +101,13 @@ if ! fonts_present; then
     [ -f "$fonts/node_modules/$f" ] || { echo "npm installed no $f" >&2; exit 1; }
   done
   printf '%s\n' "$wanted_fonts" >"$font_stamp"
+fi
+
+if ! mcp_clients_present; then
+  echo "Installing: the MCP clients of tests/mcp (npm ci)" >&2
+  # As for the fonts, no package scripts run.
+  npm ci --prefix "$mcp_clients" --no-audit --no-fund --ignore-scripts --loglevel=error >/dev/null
+  printf '%s\n' "$wanted_mcp" >"$mcp_stamp"
 fi
 
 mkdir -p "$cache"

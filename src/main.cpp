@@ -2,6 +2,7 @@
 // design window and the command-line tool.
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,11 +10,13 @@
 #include <vector>
 
 #include "app/shell/window.hpp"
+#include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
 #include "ui/ui.hpp"
+#include "zorl/control/entry.hpp"
 #include "zorl/mac/hooks.hpp"
 
 namespace {
@@ -40,9 +43,15 @@ int main(int argc, char** argv) {
 
   // The command table is whole before the key map, the menus or the agent channel
   // reads it: the window and `mcp` both start from here.
-  (void)tavelo::app::commands::registry();
+  const auto& registry = tavelo::app::commands::registry();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
+  // `mcp` first: the process serves agents on its standard streams and ends with the
+  // server's code; nothing else of the command line is looked at.
+  const auto make_app = [] { return std::expected<tavelo::app::App, std::string>(tavelo::app::App::make_headless()); };
+  if (const std::optional<int> served = zorl::control::mcp::answer_main(args, product, registry, make_app)) {
+    return *served;
+  }
   if (tavelo::decide_mode(args) == tavelo::Mode::Window) {
     tavelo::app::shell::Launch launch;
     launch.files.assign(args.begin(), args.end());

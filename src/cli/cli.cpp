@@ -81,8 +81,8 @@ constexpr OptionSpec mcp_options[] = {
 
 // The one list of commands: the usage text is made from it in this order (bench-digitize
 // before vision), and the dispatcher finds a command's row, its options and its run here.
-// `mcp` belongs to agent control, which the process entry will hand it to; until that is
-// built its row answers that it is not available.
+// `mcp` belongs to agent control: the process entry hands it over before the tool is
+// reached, so its row is only the usage's, and the tool itself takes it as an unknown word.
 constexpr CommandRow rows[] = {
     {"digitize", 2,
      "digitize <image> <out> [--preset logo|line-art|photo] [--colors N] [--width MM] [--spacing MM] [--angle DEG] "
@@ -491,8 +491,8 @@ namespace {
 
 Status run_command(std::span<const std::string> args, std::FILE* out, std::FILE* notes) {
   const auto row = std::ranges::find(rows, std::string_view(args[0]), &CommandRow::word);
-  if (row == std::ranges::end(rows) || args.size() - 1 < row->at_least) return fail_with(std::string(usage_text));
-  if (row->run == nullptr) return fail_with(fmt::format("the {} command is not available yet", row->word));
+  if (row == std::ranges::end(rows) || row->run == nullptr || args.size() - 1 < row->at_least)
+    return fail_with(std::string(usage_text));
   if (auto checked = check_options(*row, args); !checked) return checked;
   return row->run({args, out, notes});
 }

@@ -94,7 +94,7 @@ for args, message, written in (
 expect_failure(["digitize", logo, p("o.dst"), "--chart", "brother"],
                'no thread chart called "brother"; the charts are "Richword Selected 2024", "Brother (PES/PEC chart)" '
                'and "Janome (JEF chart)"', written=p("o.dst"))
-expect_failure(["mcp"], "the mcp command is not available yet")
+expect_failure(["MCP", "--headless"], "usage: tavelo [", prefix=True)
 
 # ---- refusals that come before the work, not after it ----
 # Digitizing the logo this large takes many seconds; a refusal of the output takes none.

@@ -62,9 +62,10 @@ usage = (
 # Misuse.
 for args in (["frobnicate"], ["Convert", "a", "b"], ["--help"], ["convert", "a.dst"]):
     expect_failure(args, usage)
-# Agent control is a row of the command table that is not built yet.
-for args in (["mcp"], ["-psn_1", "mcp"], ["mcp", "--headless"]):
-    expect_failure(args, "the mcp command is not available yet")
+# Only the exact word serves agents (tests/mcp check it); other spellings reach the tool,
+# which does not know them.
+for args in (["MCP"], ["Mcp", "--headless"], ["-psn_1", "MCP", "-h"]):
+    expect_failure(args, usage)
 # No arguments open the design window; with no display to show it on, one sentence.
 def run_without_display(*args, stdout=subprocess.PIPE):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

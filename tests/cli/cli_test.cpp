@@ -64,7 +64,7 @@ TEST(Usage, IsTheElevenAlternativesOnOneLine) {
             "[--baseline DIR] | vision <image> [--mask out.png] | mcp [--window | --headless | --port N]]");
 }
 
-TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
+TEST(Dispatch, MisuseAnswersTheUsageAndOptionsAreCheckedFirst) {
   const std::string usage(usage_text);
   const std::string digitize_options =
       "--preset, --colors, --width, --spacing, --angle, --underlap, --fabric, --chart, --keep-background, "
@@ -77,8 +77,9 @@ TEST(Dispatch, MisuseAnswersTheUsageAndUnbuiltCommandsSaySo) {
       {{}, usage},
       {{"Digitize", "a", "b"}, usage},
       {{"digitize", "a.png"}, usage},
-      {{"mcp"}, "the mcp command is not available yet"},
-      {{"mcp", "--headless", "--bogus"}, "the mcp command is not available yet"},
+      // The process entry serves `mcp` before the tool; the tool itself does not know it.
+      {{"mcp"}, usage},
+      {{"mcp", "--headless", "--bogus"}, usage},
       // Options a command does not take, and numbers that do not read, before any work.
       {{"digitize", "a.png", "b.dst", "--colours", "1"}, "unknown option \"--colours\": digitize takes " + digitize_options},
       {{"digitize", "--bogus", "a.png", "b.dst"}, "unknown option \"--bogus\": digitize takes " + digitize_options},

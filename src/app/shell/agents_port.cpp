@@ -23,6 +23,9 @@ void ToolkitPort::request_screenshot(std::function<void(bridge_api::Image)> done
   waiting_.push_back({ctx_.pass(), std::move(done)});
   ctx_.request_screenshot();
   ctx_.request_repaint();
+  // A minimised window draws no frames: the picture and its hand-over need two more.
+  static const gui::ViewportCommand paint = gui::viewport::PaintWhileHidden{};
+  ctx_.send_viewport(paint);
 }
 
 void ToolkitPort::deliver_screenshots() {
@@ -45,11 +48,23 @@ void ToolkitPort::deliver_screenshots() {
 }
 
 void ToolkitPort::install_capture() {
-  if (!capture_) capture_ = zorl::workflow::tree::TreeCapture::install(ctx_);
+  if (capture_) return;
+  capture_ = zorl::workflow::tree::TreeCapture::install(ctx_);
+  frames_ = std::make_shared<Frames>(Frames{ctx_.pass(), 0});
+  // The context owns the hook and outlives every call of it.
+  const gui::Context* ctx = &ctx_;
+  ctx_.add_output_hook([frames = frames_, ctx](const gui::FrameOutput&, const gui::AccessTree&) {
+    if (ctx->accessibility()) frames->kept = ctx->pass();
+  });
 }
 
 std::optional<std::vector<bridge_api::Json>> ToolkitPort::controls() {
-  if (!capture_ || !capture_->has_tree()) return std::nullopt;
+  if (!capture_) return std::nullopt;
+  if (!capture_->has_tree() || frames_->kept <= frames_->installed) {
+    // The next frame is drawn whole with the tree on.
+    ctx_.request_repaint();
+    return std::nullopt;
+  }
   std::vector<bridge_api::Json> out;
   for (const zorl::workflow::tree::Control& c : capture_->controls()) out.emplace_back(c.to_json());
   return out;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,9 +39,16 @@ class ToolkitPort final : public bridge_api::Port {
     std::uint64_t pass = 0;  // the frame that asked
     std::function<void(bridge_api::Image)> done;
   };
+  // The frame the capture came in and the last frame whose tree it kept: a capture put
+  // in during a frame holds only the part of that frame drawn after it.
+  struct Frames {
+    std::uint64_t installed = 0;
+    std::uint64_t kept = 0;
+  };
   zorl::gui::Context& ctx_;
   std::vector<Waiting> waiting_;
   std::optional<zorl::workflow::tree::TreeCapture> capture_;
+  std::shared_ptr<Frames> frames_;
 };
 
 // The bridge's facts as the Agents page shows them.

@@ -4,9 +4,9 @@
 // command an agent runs never leaves a window open in front of the person.
 #include "app/state/agents_bridge.hpp"
 
-#include <algorithm>
 #include <fmt/format.h>
 
+#include "app/state/agents.hpp"
 #include "app/state/command_table.hpp"
 
 namespace tavelo::app {
@@ -57,9 +57,7 @@ std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {
   if (app.sheet == SheetKind::Preferences || app.prefs.open) return fmt::format("Preferences is open in {}'s window", name);
   if (app.sheet != SheetKind::None || app.command_search_open) return fmt::format("a sheet is open in {}'s window", name);
   if (toolkit_dragging || app.front.drag) return fmt::format("something is being dragged in {}'s window", name);
-  const bool digitizing = app.front.job.has_value() ||
-                          std::any_of(app.others.begin(), app.others.end(), [](const Doc& d) { return d.job.has_value(); });
-  if (digitizing) return std::string("artwork is being digitized");
+  if (any_job(app)) return std::string("artwork is being digitized");
   return std::nullopt;
 }
 

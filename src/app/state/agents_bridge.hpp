@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/state/app.hpp"
-#include "app/state/bridge_stand_in.hpp"
 #include "app/state/menus.hpp"
 #include "zorl/control/server.hpp"
+#include "zorl/control_bridge/bridge.hpp"
 #include "zorl/product/product.hpp"
 
 namespace tavelo::app {

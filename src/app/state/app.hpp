@@ -46,6 +46,7 @@
 #include "zorl/canvas/camera.hpp"
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/commands/keymap.hpp"
+#include "zorl/control/protocol.hpp"
 #include "zorl/update/updater.hpp"
 
 namespace zorl::product {
@@ -58,14 +59,18 @@ namespace zorl::commands::registry {
 template <class App>
 class Registry;
 }
-
-namespace tavelo::app {
-namespace stand_in {
+namespace zorl::control_bridge {
 class Port;
 struct Facts;
-}  // namespace stand_in
+}
+namespace zorl::control::protocol {
+struct View;
+struct Job;
+}
+
+namespace tavelo::app {
 // Where the bridge's port and facts come from.
-namespace bridge_api = stand_in;
+namespace bridge_api = zorl::control_bridge;
 
 class App;
 
@@ -915,6 +920,24 @@ class App {
   std::string unit_name(ObjectId id) const;
   // The "Convert" menu for the current selection, resolved against the command table.
   zorl::commands::menu::MenuBar convert_menu() const;
+
+  // ---- agents ----
+  // The windowless application that serves agents over MCP: its own host (no window, no
+  // input), the library as stored but never saved, the headless flag set, and no session,
+  // recovery copies, workflow, bridge or live updater.
+  static App make_headless();
+  // What agents can look at. No view is offered yet, so none can be read.
+  std::vector<zorl::control::protocol::View> views() const;
+  zorl::control::protocol::Answer view(std::string_view name, const zorl::core::json::Value& params);
+  // One entry per open document, in tab order, whose digitizing job still runs.
+  std::vector<zorl::control::protocol::Job> jobs() const;
+  // The front document's id above the low 40 bits of its rebuild counter.
+  std::uint64_t revision() const;
+  // Before and after each of an agent's requests: waits for background jobs (at most
+  // 600 s, looking every 20 ms), then drops the toasts and brings the plan up to date.
+  void catch_up();
+  // The host a windowless application owns; empty for the window's.
+  std::shared_ptr<Host> own_host;
 
  private:
   App() = default;

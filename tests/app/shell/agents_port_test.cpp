@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,10 @@ TEST_F(PortTest, PicturesGoToRequestsOfAnEarlierFrame) {
   });
   EXPECT_TRUE(asked.screenshot_requested);
   EXPECT_EQ(asked.repaint_after, 0);
+  // Even a minimised window goes on to the frame that hands the picture over.
+  EXPECT_TRUE(std::any_of(asked.viewport_commands.begin(), asked.viewport_commands.end(), [](const auto& c) {
+    return std::holds_alternative<gui::viewport::PaintWhileHidden>(c);
+  }));
   EXPECT_TRUE(got.empty());
 
   // A frame without a picture hands nothing over.
@@ -102,6 +107,7 @@ TEST_F(PortTest, ControlsOnceTheCaptureHasSeenAFrame) {
   frame(buttons);
   const auto controls = port.controls();
   ASSERT_TRUE(controls.has_value());
+  EXPECT_EQ(controls, port.controls());  // read again: the same tree
   bool found = false;
   for (const bridge_api::Json& c : *controls) {
     if (c.get()["name"] == "Save as") {
@@ -112,6 +118,32 @@ TEST_F(PortTest, ControlsOnceTheCaptureHasSeenAFrame) {
     }
   }
   EXPECT_TRUE(found);
+}
+
+TEST_F(PortTest, ACaptureMadeDuringAFrameWaitsForAWholeOne) {
+  // As the bridge does it: the capture comes in the middle of a frame, before the
+  // buttons are drawn but after the "Open" button.
+  const auto drawing = [&](bool install) {
+    return [&, install](gui::Region& root) {
+      auto column = root.child_at({{0, 0}, {300, 200}}, gui::Layout::down());
+      zorl::ui::widgets::secondary_button(*column, "Open");
+      if (install) port.install_capture();
+      zorl::ui::widgets::secondary_button(*column, "Save as");
+    };
+  };
+  const auto names = [&] {
+    std::vector<std::string> out;
+    if (auto controls = port.controls()) {
+      for (const bridge_api::Json& c : *controls) out.push_back(c.get()["name"].get<std::string>());
+    }
+    return out;
+  };
+  frame(drawing(true));
+  EXPECT_TRUE(names().empty());  // that frame's tree lacks "Open"
+  frame(drawing(false));
+  const std::vector<std::string> whole = names();
+  EXPECT_NE(std::find(whole.begin(), whole.end(), "Open"), whole.end());
+  EXPECT_NE(std::find(whole.begin(), whole.end(), "Save as"), whole.end());
 }
 
 TEST_F(PortTest, ThePromptIsDrawnForTheFrameAndStaysOpenUnanswered) {
