@@ -1,0 +1,87 @@
+// The window's state as a workflow script reaches it: the checks of its own, the
+// operations the driver and the checks call, and the slot of the running workflow. The
+// state's own members already use the plain names (`tool`, `front`, `toasts`), so a
+// small view over the state carries the workflow library's operations instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "zorl/core/json.hpp"
+#include "zorl/workflow/app.hpp"
+
+namespace tavelo::app {
+class App;
+}
+
+namespace tavelo::app::workflow {
+
+// Steps of the application's own: there are none, and no script line makes one.
+struct Step {
+  friend bool operator==(const Step&, const Step&) = default;
+};
+
+// Checks of the application's own.
+struct Check {
+  // The first selected object's stitch direction, in degrees.
+  struct Angle {
+    double degrees = 0.0;
+    friend bool operator==(const Angle&, const Angle&) = default;
+  };
+  // The front document's plain stitches number more than this.
+  struct Stitches {
+    std::uint64_t over = 0;
+    friend bool operator==(const Stitches&, const Stitches&) = default;
+  };
+  std::variant<Angle, Stitches> what;
+  friend bool operator==(const Check&, const Check&) = default;
+};
+
+// The state seen by a script; made afresh wherever the driver is called, it holds
+// nothing but the state.
+class Scripted {
+ public:
+  using Step = workflow::Step;
+  using Check = workflow::Check;
+
+  explicit Scripted(App& app) : app_(&app) {}
+  App& app() const { return *app_; }
+
+  // No script form is the application's yet: every "expect" line goes to the library's
+  // own checks.
+  static zorl::workflow::CheckParse<Check> parse_check(std::span<const std::string> words);
+
+  // The command table's row, run as a menu pick would (kind 0) or on a person's behalf
+  // (any other kind); the reply, or the failure's sentence.
+  std::expected<zorl::core::json::Value, std::string> run_command(std::string_view id,
+                                                                  const zorl::core::json::Value& params,
+                                                                  std::uint8_t kind);
+  // The first selected object's font when it is lettering.
+  std::optional<std::string> font() const;
+  std::optional<std::string> tool() const;
+  std::expected<std::string, std::string> check(const Check& check);
+  std::optional<std::string> front() const;
+  std::vector<std::string> toasts() const;
+  // Where the canvas shows a design point now; absent while the canvas has no place in
+  // the window yet (before its first frame), so no pointer goes to a point that is not
+  // a number.
+  std::optional<zorl::workflow::ScreenPos> screen_at(zorl::workflow::Point at) const;
+  std::size_t object_count() const;
+  std::size_t selected_count() const;
+  bool unsaved() const;
+  std::size_t open_documents() const;
+
+  static std::optional<zorl::workflow::Workflow<Scripted>>& WORKFLOW(Scripted& app);
+
+ private:
+  App* app_;
+};
+
+}  // namespace tavelo::app::workflow

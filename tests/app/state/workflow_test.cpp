@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/state/command_table.hpp"
+#include "app/state/workflow.hpp"
+#include "state_support.hpp"
+
+namespace {
+
+using namespace state_test;
+using tavelo::ThreadIndex;
+using tavelo::app::workflow::Check;
+using tavelo::app::workflow::Scripted;
+using zorl::workflow::Point;
+using zorl::workflow::ScreenPos;
+using Value = zorl::core::json::Value;
+namespace design = tavelo::design;
+
+struct WorkflowApp : ::testing::Test, StateTest {
+  WorkflowApp() { tavelo::app::commands::attach(app); }
+  Scripted scripted{app};
+};
+
+// ---- the script forms of the application's checks ----
+
+TEST_F(WorkflowApp, NoScriptFormIsTheApplicationsYet) {
+  // Every line falls through to the library's own checks, the malformed ones as well.
+  const std::vector<std::vector<std::string>> lines = {
+      {"angle", "45"}, {"angle"}, {"angle", "north"}, {"stitches", ">", "10"},
+      {"stitches", ">"}, {"stitches", ">", "x"}, {"stitches", "10"}, {"objects", "3"},
+  };
+  for (const auto& words : lines) {
+    SCOPED_TRACE(words.front());
+    const auto parsed = Scripted::parse_check(words);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_FALSE(parsed->has_value());
+  }
+}
+
+// ---- commands ----
+
+TEST_F(WorkflowApp, CommandsRunAsThePersonOrOnTheirBehalfByTheCallerKind) {
+  struct Case {
+    std::string name;
+    std::string id;
+    Value params;
+    std::uint8_t kind;
+    bool ok;
+    std::string text;  // the reply's compact JSON, or the sentence
+    std::size_t tabs;  // open afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a new design on the script's behalf", "file.new", Value::object(), zorl::workflow::workflow_caller, true, "{}",
+       2},
+      {"a window-only row refused to the script", "file.close", Value::object(), zorl::workflow::workflow_caller, false,
+       "file.close opens a dialog: it runs from the window", 1},
+      {"the same row as a menu pick", "file.new", Value::object(), 0, true, "{}", 2},
+      {"an unknown id names the nearest", "file.nwe", Value::object(), zorl::workflow::workflow_caller, false, "", 1},
+      {"parameters the row does not take", "file.new", Value{{"path", 3}}, zorl::workflow::workflow_caller, false, "",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StateTest t;
+    tavelo::app::commands::attach(t.app);
+    Scripted s{t.app};
+    const Value before = c.params;
+    const auto reply = s.run_command(c.id, c.params, c.kind);
+    ASSERT_EQ(reply.has_value(), c.ok) << (reply ? reply->dump() : reply.error());
+    if (c.ok) {
+      EXPECT_EQ(reply->dump(), c.text);
+    } else if (!c.text.empty()) {
+      EXPECT_EQ(reply.error(), c.text);
+    } else {
+      EXPECT_FALSE(reply.error().empty());
+    }
+    EXPECT_EQ(c.params, before);
+    EXPECT_EQ(t.app.tab_count(), c.tabs);
+  }
+}
+
+TEST_F(WorkflowApp, AnUnknownCommandsSentenceNamesTheNearestId) {
+  const auto reply = scripted.run_command("file.nwe", Value::object(), zorl::workflow::workflow_caller);
+  ASSERT_FALSE(reply);
+  EXPECT_NE(reply.error().find("file.new"), std::string::npos) << reply.error();
+}
+
+// ---- what the library's checks read ----
+
+TEST_F(WorkflowApp, TheStateIsReadFromTheFrontDocument) {
+  EXPECT_EQ(scripted.tool(), "Select");
+  EXPECT_EQ(scripted.front(), app.front.tab_name());
+  EXPECT_EQ(scripted.object_count(), 0u);
+  EXPECT_EQ(scripted.selected_count(), 0u);
+  EXPECT_FALSE(scripted.unsaved());
+  EXPECT_EQ(scripted.open_documents(), 1u);
+  EXPECT_TRUE(scripted.toasts().empty());
+
+  app.set_tool(tavelo::app::Tool::Measure);
+  select_squares(2);
+  add(square(60, 0, 10));
+  app.front.edited = true;
+  app.toast("first");
+  app.toast_err("second");
+  EXPECT_EQ(scripted.tool(), "Measure");
+  EXPECT_EQ(scripted.object_count(), 3u);
+  EXPECT_EQ(scripted.selected_count(), 2u);
+  EXPECT_TRUE(scripted.unsaved());
+  EXPECT_EQ(scripted.toasts(), (std::vector<std::string>{"first", "second"}));
+
+  // A second tab comes to the front: the counts and the name are the new one's.
+  app.push_tab(app.blank_doc(design_with("Roses", 1)), host);
+  EXPECT_EQ(scripted.open_documents(), 2u);
+  EXPECT_EQ(scripted.front(), "Roses");
+  EXPECT_EQ(scripted.object_count(), 1u);
+  EXPECT_EQ(scripted.selected_count(), 0u);
+  EXPECT_FALSE(scripted.unsaved());
+}
+
+TEST_F(WorkflowApp, EveryToolHasItsName) {
+  using tavelo::app::Tool;
+  const std::vector<std::pair<Tool, std::string>> tools = {
+      {Tool::Select, "Select"}, {Tool::Points, "Points"}, {Tool::Stitches, "Stitches"}, {Tool::Run, "Run"},
+      {Tool::Satin, "Satin"},   {Tool::Width, "Width"},   {Tool::Fill, "Fill"},         {Tool::Shape, "Shape"},
+      {Tool::Text, "Text"},     {Tool::Angle, "Angle"},   {Tool::Measure, "Measure"},   {Tool::Pan, "Pan"},
+  };
+  for (const auto& [tool, name] : tools) {
+    app.tool = tool;
+    EXPECT_EQ(scripted.tool(), name);
+  }
+}
+
+TEST_F(WorkflowApp, FontsOfTheSelectedLettering) {
+  EXPECT_EQ(scripted.font(), std::nullopt) << "nothing selected";
+  select_new(square(0, 0, 10));
+  EXPECT_EQ(scripted.font(), std::nullopt) << "not lettering";
+
+  const auto lettering = [&](std::optional<std::string> font) {
+    design::Lettering l = design::Lettering::make("Ab", {0, 0}, 10.0);
+    l.font = std::move(font);
+    app.front.selection = {app.front.design.add(design::Text{std::move(l)}, Style::SatinFill, ThreadIndex{0})};
+  };
+  lettering(std::nullopt);
+  EXPECT_EQ(scripted.font(), "Built-in Sans");
+  lettering("/usr/share/fonts/Serif.ttf");
+  EXPECT_EQ(scripted.font(), "/usr/share/fonts/Serif.ttf");
+  // A stitch font the cache has not loaded is named as stored; asking never loads it.
+  lettering("stitched:script-a");
+  EXPECT_EQ(scripted.font(), "stitched:script-a");
+  if (app.fonts) {
+    EXPECT_TRUE(app.fonts->stitch_font_table().empty());
+  }
+}
+
+// ---- where a design point is on screen ----
+
+TEST_F(WorkflowApp, DesignPointsMapThroughTheCanvasAndItsCamera) {
+  struct Case {
+    std::string name;
+    double zoom;
+    zorl::canvas::Point pan;
+    zorl::canvas::Point centre;
+    bool flip;
+    Point at;
+    ScreenPos want;
+  };
+  // The canvas spans (100, 50) to (500, 350): its centre is (300, 200).
+  const std::vector<Case> cases = {
+      {"the world centre at the canvas centre", 1.0, {0, 0}, {0, 0}, false, {0, 0}, {300.0f, 200.0f}},
+      {"zoom scales the distance from the world centre", 2.5, {0, 0}, {10, 20}, false, {14, 18}, {310.0f, 195.0f}},
+      {"the pan moves everything", 1.0, {-40, 12}, {0, 0}, false, {5, 5}, {265.0f, 217.0f}},
+      {"a flipped camera turns y over", 2.0, {0, 0}, {0, 0}, true, {3, 4}, {306.0f, 192.0f}},
+  };
+  app.canvas_rect = tavelo::app::Rect{100.0f, 50.0f, 500.0f, 350.0f};
+  const zorl::canvas::Box screen{{100.0, 50.0}, {500.0, 350.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.front.camera.zoom = c.zoom;
+    app.front.camera.pan = c.pan;
+    app.front.camera.centre = c.centre;
+    app.front.camera.flip_y = c.flip;
+    const auto got = scripted.screen_at(c.at);
+    ASSERT_TRUE(got);
+    EXPECT_FLOAT_EQ(got->x, c.want.x);
+    EXPECT_FLOAT_EQ(got->y, c.want.y);
+    // The same place the canvas draws the point at.
+    const zorl::canvas::Point drawn = app.front.camera.world_to_screen(screen, c.at.x, c.at.y);
+    EXPECT_NEAR(got->x, drawn.x, 1e-3);
+    EXPECT_NEAR(got->y, drawn.y, 1e-3);
+  }
+}
+
+TEST_F(WorkflowApp, NoScreenPointBeforeTheCanvasHasAPlaceOrForNoNumber) {
+  app.canvas_rect = tavelo::app::Rect::empty();
+  EXPECT_EQ(scripted.screen_at({0, 0}), std::nullopt);
+  app.canvas_rect = tavelo::app::Rect{0.0f, 0.0f, 400.0f, 300.0f};
+  EXPECT_TRUE(scripted.screen_at({0, 0}));
+  EXPECT_EQ(scripted.screen_at({std::numeric_limits<double>::quiet_NaN(), 0}), std::nullopt);
+  EXPECT_EQ(scripted.screen_at({std::numeric_limits<double>::infinity(), 0}), std::nullopt);
+}
+
+// ---- the application's checks ----
+
+TEST_F(WorkflowApp, StitchDirectionsCompareAroundTheCircle) {
+  EXPECT_EQ(scripted.check(Check{Check::Angle{45}}), std::unexpected(std::string("nothing is selected")));
+  struct Case {
+    double angle;
+    double wanted;
+    std::expected<std::string, std::string> result;
+  };
+  const std::vector<Case> cases = {
+      {45.0, 45.0, "45.0°"},
+      {45.0, 45.5, "45.0°"},
+      {45.0, 44.4, std::unexpected(std::string("the stitch direction is 45.0°, not 44.4°"))},
+      {0.2, 359.8, "0.2°"},        // across 0
+      {359.8, 0.2, "359.8°"},
+      {180.0, -180.0, "180.0°"},   // one turn apart
+      {90.0, 810.0, "90.0°"},      // two turns apart
+      {10.0, 190.0, std::unexpected(std::string("the stitch direction is 10.0°, not 190°"))},  // opposite
+      {12.25, 90.0, std::unexpected(std::string("the stitch direction is 12.2°, not 90°"))},  // half to even
+  };
+  const tavelo::ObjectId id = select_new(square(0, 0, 10));
+  select_new(square(20, 0, 10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    SCOPED_TRACE(c.wanted);
+    app.front.design.get(id)->params.angle = c.angle;
+    EXPECT_EQ(scripted.check(Check{Check::Angle{c.wanted}}), c.result);
+  }
+  app.front.design.get(id)->params.angle = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(scripted.check(Check{Check::Angle{0}}));
+}
+
+TEST_F(WorkflowApp, StitchCountsRebuildFirstAndCountPlainStitchesOnly) {
+  EXPECT_EQ(scripted.check(Check{Check::Stitches{0}}), std::unexpected(std::string("0 stitches, not over 0")));
+  add(square(0, 0, 20));
+  app.front.replan = true;
+  // The check plans the new object itself.
+  const auto counted = scripted.check(Check{Check::Stitches{0}});
+  ASSERT_TRUE(counted) << counted.error();
+  std::uint64_t plain = 0;
+  for (const auto& s : app.front.plan.stitches) plain += s.cmd == tavelo::pattern::Cmd::Stitch ? 1u : 0u;
+  EXPECT_LT(plain, app.front.plan.stitches.size());
+  EXPECT_EQ(*counted, std::to_string(plain));
+  EXPECT_EQ(scripted.check(Check{Check::Stitches{plain - 1}}), std::to_string(plain));
+  EXPECT_EQ(scripted.check(Check{Check::Stitches{plain}}),
+            std::unexpected(std::to_string(plain) + " stitches, not over " + std::to_string(plain)));
+}
+
+}  // namespace
