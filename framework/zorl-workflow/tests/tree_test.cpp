@@ -1,5 +1,5 @@
-// The capture of the last frame's tree on real widgets, its flattening into controls with
-// their layers and cleaned names, and the JSON form agents read.
+// The flattening of a frame's tree into controls with their layers and cleaned names, the
+// JSON form agents read, and the lookups by name.
 #include "zorl/workflow/tree.hpp"
 
 #include <gtest/gtest.h>
@@ -12,27 +12,9 @@
 #include <vector>
 
 #include "zorl/core/json.hpp"
-#include "zorl/gui/combo.hpp"
-#include "zorl/gui/frame_driver.hpp"
-#include "zorl/gui/layers.hpp"
-#include "zorl/ui/row_controls.hpp"
-#include "zorl/ui/widgets.hpp"
 
 namespace zorl::workflow::tree {
 namespace {
-
-using gui::AccessNode;
-using gui::AccessTree;
-using gui::Region;
-using gui::Role;
-using gui::WidgetId;
-
-const Control* named(const std::vector<Control>& all, std::string_view name, std::optional<Role> role = {}) {
-  for (const Control& c : all) {
-    if (c.name == name && (!role || c.role == *role)) return &c;
-  }
-  return nullptr;
-}
 
 std::string compact(const Value& v) { return core::json::write(v, core::json::Layout::Compact); }
 
@@ -64,32 +46,32 @@ TEST(Plain, DropsIconGlyphsAndFoldsUnicodeWhiteSpace) {
 }
 
 // A hand-made tree: shows the walk's order, the skipped ids and where the names come from.
-AccessNode node(std::uint64_t id, Role role, std::string label = {}, std::string value = {}) {
-  AccessNode n;
-  n.id = WidgetId::from_value(id);
+Node node(std::uint64_t id, Role role, std::string label = {}, std::string value = {}) {
+  Node n;
+  n.id = id;
   n.role = role;
   n.label = std::move(label);
   n.value = std::move(value);
   return n;
 }
 
-AccessTree hand_tree() {
-  const auto id = [](std::uint64_t v) { return WidgetId::from_value(v); };
-  AccessTree t;
+Tree hand_tree() {
+  const auto id = [](std::uint64_t v) { return v; };
+  Tree t;
   t.root = id(1);
-  AccessNode root = node(1, Role::Window);
+  Node root = node(1, Role::Window);
   root.children = {id(2), id(9), id(5)};  // 9 is no node: skipped
-  AccessNode group = node(2, Role::Group, " Settings ");
+  Node group = node(2, Role::Group, " Settings ");
   group.children = {id(3), id(4)};
-  AccessNode combo = node(3, Role::ComboBox, "", "  Satin  ");
-  AccessNode input = node(4, Role::TextInput, "", "hello");
-  AccessNode dialog = node(5, Role::Dialog, "Export");
+  Node combo = node(3, Role::ComboBox, "", "  Satin  ");
+  Node input = node(4, Role::TextInput, "", "hello");
+  Node dialog = node(5, Role::Dialog, "Export");
   dialog.children = {id(6)};
-  AccessNode menu = node(6, Role::Menu);
+  Node menu = node(6, Role::Menu);
   menu.children = {id(7)};
-  AccessNode item = node(7, Role::MenuItem, "Copy", "Ctrl+C");
-  item.toggled = gui::Toggled::Mixed;
-  AccessNode stray = node(8, Role::Button, "Unreached");
+  Node item = node(7, Role::MenuItem, "Copy", "Ctrl+C");
+  item.toggled = Toggle::Mixed;
+  Node stray = node(8, Role::Button, "Unreached");
   t.nodes = {root, group, combo, input, dialog, menu, item, stray};
   return t;
 }
@@ -119,10 +101,10 @@ TEST(Controls, PreOrderWithLayersNamesAndSkippedIds) {
 }
 
 TEST(Controls, StartPointsAndDamagedTrees) {
-  AccessTree t = hand_tree();
+  Tree t = hand_tree();
   // No root among the nodes: the walk starts at the focused node.
-  t.root = WidgetId::from_value(99);
-  t.focus = WidgetId::from_value(5);
+  t.root = 99;
+  t.focus = 5;
   std::vector<Control> all = controls(t);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].id, 5u);
@@ -132,7 +114,7 @@ TEST(Controls, StartPointsAndDamagedTrees) {
   EXPECT_TRUE(controls(t).empty());
   // A child that names an ancestor lists each node once rather than looping.
   t = hand_tree();
-  t.nodes[6].children = {WidgetId::from_value(1)};
+  t.nodes[6].children = {1};
   EXPECT_EQ(controls(t).size(), 7u);
   // A label's name may come from its value; a button's never does.
   t = hand_tree();
@@ -171,111 +153,6 @@ TEST(ControlJson, NineSortedMembersWithNullsForWhatIsAbsent) {
     full.number = odd;
     EXPECT_TRUE(full.to_json()["number"].is_null()) << odd;
   }
-}
-
-// A window with an icon button, a combo and a text field without labels; with a dialog
-// holding a "Save" button and a menu open inside it on request.
-struct Screen {
-  bool dialog = false;
-  std::string typed = "hello";
-  void operator()(Region& root) {
-    gui::Context& ctx = root.ctx();
-    auto column = root.child_at({{0, 0}, {300, 600}}, gui::Layout::down());
-    ui::widgets::secondary_button(*column, " \xee\x80\x80   Save as ");
-    ui::widgets::secondary_button(*column, "Save");
-    gui::Combo combo;
-    combo.id = WidgetId::named("stitch_kind");
-    combo.shown = "Satin";
-    gui::combo(*column, combo, [](gui::ComboList& list) { list.option("Satin", true); });
-    ui::fields::text_field(*column, typed, "");
-    if (!dialog) return;
-    gui::modal(ctx, WidgetId::named("test_dialog"), {0, 0, 0, 100}, [&](Region& in) {
-      const gui::Response save = ui::widgets::secondary_button(in, "Save");
-      gui::open_popup(ctx, WidgetId::named("test_menu"));
-      gui::popup_below(ctx, WidgetId::named("test_menu"), save, [](Region& menu) {
-        ui::widgets::secondary_button(menu, "Copy");
-      });
-    });
-  }
-};
-
-TEST(TreeCapture, EmptyBeforeTheFirstFrameThenTheLastFramesControls) {
-  gui::FrameDriver d;
-  d.ctx().set_accessibility(false);
-  const TreeCapture capture = TreeCapture::install(d.ctx());
-  EXPECT_TRUE(d.ctx().accessibility());  // installing turns the tree on
-  EXPECT_FALSE(capture.has_tree());
-  EXPECT_TRUE(capture.controls().empty());
-
-  Screen screen;
-  d.frame([&](Region& r) { screen(r); });
-  // A second install shares the slot the first made.
-  const TreeCapture again = TreeCapture::install(d.ctx());
-  ASSERT_TRUE(again.has_tree());
-  const std::vector<Control> all = again.controls();
-  EXPECT_EQ(all, capture.controls());
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.front().role, Role::Window);
-
-  const Control* save_as = named(all, "Save as");
-  ASSERT_NE(save_as, nullptr);
-  EXPECT_EQ(save_as->role, Role::Button);
-  EXPECT_TRUE(save_as->clickable);
-  ASSERT_TRUE(save_as->bounds.has_value());
-  EXPECT_GT((*save_as->bounds)[2], (*save_as->bounds)[0]);
-
-  const Control* combo = named(all, "Satin", Role::ComboBox);
-  ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo->value, "Satin");
-  EXPECT_EQ(combo->id, WidgetId::named("stitch_kind").value());
-
-  const Control* field = nullptr;
-  for (const Control& c : all) {
-    if (c.role == Role::TextInput) field = &c;
-  }
-  ASSERT_NE(field, nullptr);
-  EXPECT_EQ(field->name, "");
-  EXPECT_EQ(field->value, "hello");
-  for (const Control& c : all) EXPECT_EQ(c.layer, 0) << c.name;
-
-  // The next frame replaces what was kept: the text changed.
-  screen.typed = "  two   words ";
-  d.frame([&](Region& r) { screen(r); });
-  bool found = false;
-  for (const Control& c : capture.controls()) found = found || (c.role == Role::TextInput && c.value == "two words");
-  EXPECT_TRUE(found);
-
-  // A frame ended with the tree off keeps the last tree.
-  const std::vector<Control> kept = capture.controls();
-  d.ctx().set_accessibility(false);
-  screen.typed = "gone";
-  d.frame([&](Region& r) { screen(r); });
-  EXPECT_EQ(capture.controls(), kept);
-}
-
-TEST(TreeCapture, ControlsInsideADialogAndItsMenuSitOnTheirLayers) {
-  gui::FrameDriver d;
-  const TreeCapture capture = TreeCapture::install(d.ctx());
-  Screen screen;
-  screen.dialog = true;
-  d.frames(2, [&](Region& r) { screen(r); });
-  const std::vector<Control> all = capture.controls();
-
-  std::vector<std::uint8_t> saves;
-  for (const Control& c : all) {
-    if (c.name == "Save" && c.role == Role::Button) saves.push_back(c.layer);
-  }
-  EXPECT_EQ(saves, (std::vector<std::uint8_t>{0, 1}));  // the window's, then the dialog's
-  const Control* dialog = nullptr;
-  for (const Control& c : all) {
-    if (c.role == Role::Dialog) dialog = &c;
-  }
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->layer, 1);
-  const Control* copy = named(all, "Copy");
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->layer, 2);
-  EXPECT_EQ(named(all, "Save as")->layer, 0);
 }
 
 }  // namespace
