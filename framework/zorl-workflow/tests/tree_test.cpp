@@ -7,7 +7,10 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -122,6 +125,160 @@ TEST(Controls, StartPointsAndDamagedTrees) {
   EXPECT_EQ(controls(t)[3].name, "hello");
   t.nodes[3].role = Role::Button;
   EXPECT_EQ(controls(t)[3].name, "");
+}
+
+// A window with a labelled button pair, a tiny button, a slider and its label, and a
+// dialog holding a second "Save", a text field and a menu. The walk lists them as
+// window 1..6, dialog 7..12.
+enum : std::uint64_t {
+  window_id = 1,
+  width_label = 2,
+  width_button = 3,
+  window_save = 4,
+  tiny_open = 5,
+  density_slider = 6,
+  density_label = 7,
+  dialog_id = 8,
+  dialog_save = 9,
+  file_field = 10,
+  menu_id = 11,
+  open_recent = 12,
+};
+
+std::array<double, 4> box(double x, double y, double w, double h) { return {x, y, x + w, y + h}; }
+
+Tree twelve() {
+  const auto at = [](Node n, std::array<double, 4> b, bool clickable = false) {
+    n.bounds = b;
+    n.clickable = clickable;
+    return n;
+  };
+  Tree t;
+  t.root = window_id;
+  Node window = at(node(window_id, Role::Window), box(0, 0, 800, 600));
+  window.children = {width_label, width_button, window_save, tiny_open, density_slider, density_label, dialog_id};
+  Node dialog = at(node(dialog_id, Role::Dialog, "Saving"), box(200, 100, 400, 300));
+  dialog.children = {dialog_save, file_field, menu_id};
+  Node menu = at(node(menu_id, Role::Menu), box(220, 140, 120, 60));
+  menu.children = {open_recent};
+  t.nodes = {
+      window,
+      at(node(width_label, Role::Label, "Width"), box(10, 10, 40, 20)),
+      at(node(width_button, Role::Button, " Width "), box(60, 10, 40, 20), true),
+      at(node(window_save, Role::Button, "Save"), box(10, 40, 60, 20), true),
+      at(node(tiny_open, Role::Button, "Open"), box(10, 70, 0.5, 20), true),
+      at(node(density_slider, Role::Slider, "Density", "4.0"), box(10, 100, 200, 20)),
+      at(node(density_label, Role::Label, "Density"), box(10, 130, 60, 20)),
+      dialog,
+      at(node(dialog_save, Role::Button, "\xee\x80\x80 Save"), box(220, 110, 60, 20), true),
+      at(node(file_field, Role::TextInput, "", "a.tavel"), box(220, 200, 200, 20)),
+      menu,
+      at(node(open_recent, Role::MenuItem, "Open recent"), box(220, 140, 120, 20), true),
+  };
+  return t;
+}
+
+using Change = void (*)(Tree&);
+
+Node& node_of(Tree& t, std::uint64_t id) {
+  for (Node& n : t.nodes) {
+    if (n.id == id) return n;
+  }
+  throw std::logic_error("no such node");
+}
+
+TEST(Find, PicksByNameLayerClickabilityAndCount) {
+  struct Case {
+    std::string_view what;
+    std::string_view name;
+    std::size_t nth;
+    std::optional<std::uint64_t> want;
+    Change change = nullptr;
+  };
+  const Case cases[] = {
+      {"the dialog's button over the window's", "Save", 1, dialog_save},
+      {"the name is cleaned before it is compared", " \xee\x80\x81  Save ", 1, dialog_save},
+      {"names compare with case", "save", 1, std::nullopt},
+      {"one candidate is left on the top layer", "Save", 2, std::nullopt},
+      {"a disabled control is never found", "Save", 1, window_save,
+       [](Tree& t) { node_of(t, dialog_save).disabled = true; }},
+      {"nor one without bounds", "Save", 1, window_save, [](Tree& t) { node_of(t, dialog_save).bounds.reset(); }},
+      {"nor one half a pixel high", "Save", 1, window_save,
+       [](Tree& t) { node_of(t, dialog_save).bounds = box(220, 110, 60, 0.5); }},
+      {"the clickable button over the label of its name", "Width", 1, width_button},
+      {"nth 0 is taken as 1", "Width", 0, width_button},
+      {"the label is no longer a candidate once a button is", "Width", 2, std::nullopt},
+      {"clickable text when nothing else is clickable", "Width", 1, width_label,
+       [](Tree& t) {
+         node_of(t, width_label).clickable = true;
+         node_of(t, width_button).role = Role::Label;
+       }},
+      {"a clickable button over clickable text", "Width", 1, width_button,
+       [](Tree& t) { node_of(t, width_label).clickable = true; }},
+      {"clickable text over text that is not", "Width", 1, width_button,
+       [](Tree& t) { node_of(t, width_button).role = Role::Heading; }},
+      {"with nothing clickable, the first in the list", "Density", 1, density_slider},
+      {"and the second", "Density", 2, density_label},
+      {"nth past the candidates", "Density", 3, std::nullopt},
+      {"a name's beginning when none matches whole", "Wid", 1, width_button},
+      {"the tiny exact match loses to a beginning on a menu", "Open", 1, open_recent},
+      {"no beginning either", "Close", 1, std::nullopt},
+      {"a beginning is looked for only without an exact match", "Sav", 1, dialog_save},
+  };
+  for (const Case& c : cases) {
+    Tree t = twelve();
+    if (c.change) c.change(t);
+    const std::vector<Control> all = controls(t);
+    ASSERT_EQ(all.size(), 12u) << c.what;
+    const std::optional<Control> got = find(all, c.name, c.nth);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, c.want) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, *std::ranges::find(all, got->id, &Control::id)) << c.what;
+    }
+  }
+}
+
+TEST(FieldAfter, TheLabelsOwnFieldOrTheNextOneWhereverItLies) {
+  struct Case {
+    std::string_view what;
+    std::string_view label;
+    std::optional<std::uint64_t> want;
+    Change change = nullptr;
+  };
+  const Case cases[] = {
+      {"the next field, whatever its name", "Width", density_slider},
+      {"a field named so is its own answer", "Density", density_slider},
+      {"the label on the top layer names the dialog's field", "Save", file_field},
+      {"the label is cleaned before it is compared", "  Width\t", density_slider},
+      {"a field without bounds is passed over, into the dialog", "Width", file_field,
+       [](Tree& t) { node_of(t, density_slider).bounds.reset(); }},
+      {"a disabled field still counts", "Width", density_slider,
+       [](Tree& t) { node_of(t, density_slider).disabled = true; }},
+      {"a label that is disabled and tiny still counts", "Width", density_slider,
+       [](Tree& t) {
+         node_of(t, width_label).disabled = true;
+         node_of(t, width_label).bounds = box(10, 10, 0, 0);
+       }},
+      {"no field after the label", "Open recent", std::nullopt},
+      {"only a whole name is a label", "Wid", std::nullopt},
+      {"no label", "Height", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Tree t = twelve();
+    if (c.change) c.change(t);
+    const std::optional<Control> got = field_after(controls(t), c.label);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, c.want) << c.what;
+  }
+}
+
+TEST(Controls, TheTwelveNodeTreeInOrderWithItsLayers) {
+  const std::vector<Control> all = controls(twelve());
+  std::vector<std::pair<std::uint64_t, std::uint8_t>> got;
+  for (const Control& c : all) got.emplace_back(c.id, c.layer);
+  const std::vector<std::pair<std::uint64_t, std::uint8_t>> want = {
+      {window_id, 0}, {width_label, 0}, {width_button, 0}, {window_save, 0}, {tiny_open, 0}, {density_slider, 0},
+      {density_label, 0}, {dialog_id, 1}, {dialog_save, 1}, {file_field, 1}, {menu_id, 2}, {open_recent, 2}};
+  EXPECT_EQ(got, want);
 }
 
 TEST(ControlJson, NineSortedMembersWithNullsForWhatIsAbsent) {

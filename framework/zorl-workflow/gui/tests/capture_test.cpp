@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -184,6 +185,40 @@ TEST(TreeCapture, ControlsInsideADialogAndItsMenuSitOnTheirLayers) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->layer, 2);
   EXPECT_EQ(named(all, "Save as")->layer, 0);
+}
+
+// The pointer over a window button behind an open dialog: the button holds the pointer
+// though the dialog keeps it from being hovered.
+TEST(UnderPointer, TheWidgetsThatHoldThePointerWhateverLiesAbove) {
+  gui::FrameDriver d;
+  const TreeCapture capture = TreeCapture::install(d.ctx());
+  Screen screen;
+  d.frames(2, [&](Region& r) { screen(r); });
+  const std::vector<Control> before = capture.controls();
+  const Control save = *named(before, "Save");
+  const Control save_as = *named(before, "Save as");
+  ASSERT_EQ(save.layer, 0);
+  const auto& b = *save.bounds;
+  const gui::Vec2 centre{(b[0] + b[2]) / 2, (b[1] + b[3]) / 2};
+
+  // Not before the pointer has come.
+  EXPECT_FALSE(under_pointer(d.ctx(), save));
+  d.move_to(centre);
+  d.frame([&](Region& r) { screen(r); });
+  EXPECT_TRUE(under_pointer(d.ctx(), save));
+  EXPECT_FALSE(under_pointer(d.ctx(), save_as));
+  const std::vector<WidgetId> hovered = d.ctx().last_interaction().hovered;
+  EXPECT_TRUE(std::ranges::find(hovered, WidgetId::from_value(save.id)) != hovered.end());
+
+  screen.dialog = true;
+  d.frames(2, [&](Region& r) { screen(r); });
+  const gui::InteractionRecord record = d.ctx().last_interaction();
+  EXPECT_TRUE(under_pointer(d.ctx(), save));
+  EXPECT_TRUE(std::ranges::find(record.hovered, WidgetId::from_value(save.id)) == record.hovered.end());
+  // A control that is no widget of the frame holds nothing.
+  Control gone = save;
+  gone.id = WidgetId::named("no such widget").value();
+  EXPECT_FALSE(under_pointer(d.ctx(), gone));
 }
 
 }  // namespace
