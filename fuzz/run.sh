@@ -10,13 +10,13 @@
 # image reader, the Ink/Stitch font import, the window memory file, what a person types into the
 # toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, the window's session file, and agent
-# control's readers (a connection's input, current.json, method params, the client's reply lines), and
-# the MCP server's input lines and its test of tool arguments.
+# control's readers (a connection's input, current.json, method params, the client's reply lines),
+# the MCP server's input lines and its test of tool arguments, and the workflow script parser.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session workflow_script; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -28,7 +28,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] ||
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
-           file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session)
+           file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session
+           workflow_script)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -164,6 +165,10 @@ PY
       [ -e "$corpus/untitled.json" ] || printf '%s' '{"files":[],"front":null}' >"$corpus/untitled.json"
       [ -e "$corpus/bare.json" ] || printf '%s' '{"other":true,"files":["a"]}' >"$corpus/bare.json"
       ;;
+    workflow_script)
+      # The window tests' own scripts.
+      cp -n "$here/../tests/workflows/"* "$corpus/" 2>/dev/null || true
+      ;;
     palette_csv)
       [ -e "$corpus/hex.csv" ] || printf 'code,name,hex\r\n0070,Red,#a01020\r\n002,Black,##000000\r\n' >"$corpus/hex.csv"
       [ -e "$corpus/rgb.csv" ] || printf '\357\273\277"1", "Blue" ,+0,007,255\n\n2,,#+a0102' >"$corpus/rgb.csv"
@@ -250,6 +255,7 @@ for target in "${targets[@]}"; do
     palette | library) options=(-max_len=32768) ;;
     outline_font) options=(-max_len=131072) ;;
     commands) options=(-max_len=4096 -dict="$here/commands.dict") ;;
+    workflow_script) options=(-max_len=4096 -dict="$here/workflow.dict") ;;
     mcp_lines | mcp_arguments) options=(-max_len=8192 -dict="$here/mcp.dict") ;;
     # Room for the large seeds: 2^31 / 2047 of PEC's longest moves take 4.2 MB.
     machine) options=(-max_len=8388608) ;;
