@@ -15,7 +15,6 @@ namespace zorl::workflow::checks {
 namespace {
 namespace checks_cpp {
 
-using text::quoted;
 
 Outcome ok(std::string note = {}) { return Outcome(std::move(note)); }
 Outcome no(std::string message) { return std::unexpected(std::move(message)); }
@@ -56,12 +55,12 @@ std::string quoted_list(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ", ";
-    out += quoted(items[i]);
+    out += text::quoted(items[i]);
   }
   return out + "]";
 }
 
-Outcome no_menu_bar(const std::string& name) { return no(fmt::format("the menu bar has no {}", quoted(name))); }
+Outcome no_menu_bar(const std::string& name) { return no(fmt::format("the menu bar has no {}", text::quoted(name))); }
 
 }  // namespace checks_cpp
 }  // namespace
@@ -79,8 +78,8 @@ Outcome check(const script::check::Focused& c, Facts&, const Seen& seen) {
       }
     }
   }
-  if (!has) return no(fmt::format("nothing has the keyboard (wanted {})", quoted(c.name)));
-  if (has->name != want) return no(fmt::format("{} has the keyboard, not {}", quoted(has->name), quoted(c.name)));
+  if (!has) return no(fmt::format("nothing has the keyboard (wanted {})", text::quoted(c.name)));
+  if (has->name != want) return no(fmt::format("{} has the keyboard, not {}", text::quoted(has->name), text::quoted(c.name)));
   return ok();
 }
 
@@ -100,23 +99,23 @@ Outcome check(const script::check::Selected& c, Facts& app, const Seen&) {
 
 Outcome check(const script::check::Shown& c, Facts&, const Seen& seen) {
   if (shown(seen, tree::plain(c.name))) return ok();
-  return no(fmt::format("{} isn't on screen", quoted(c.name)));
+  return no(fmt::format("{} isn't on screen", text::quoted(c.name)));
 }
 
 Outcome check(const script::check::Hidden& c, Facts&, const Seen& seen) {
   if (!shown(seen, tree::plain(c.name))) return ok();
-  return no(fmt::format("{} is still on screen", quoted(c.name)));
+  return no(fmt::format("{} is still on screen", text::quoted(c.name)));
 }
 
 Outcome check(const script::check::Contains& c, Facts&, const Seen& seen) {
   if (holding(seen, tree::plain(c.text))) return ok();
-  return no(fmt::format("no text on screen contains {}", quoted(c.text)));
+  return no(fmt::format("no text on screen contains {}", text::quoted(c.text)));
 }
 
 Outcome check(const script::check::Lacks& c, Facts&, const Seen& seen) {
   const auto* has = holding(seen, tree::plain(c.text));
   if (!has) return ok();
-  return no(fmt::format("{} is on screen", quoted(has->name)));
+  return no(fmt::format("{} is on screen", text::quoted(has->name)));
 }
 
 Outcome check(const script::check::Disabled& c, Facts&, const Seen& seen) {
@@ -124,14 +123,14 @@ Outcome check(const script::check::Disabled& c, Facts&, const Seen& seen) {
   for (const auto& control : seen.controls) {
     if (control.name != want || !control.bounds) continue;
     if (control.disabled) return ok();
-    return no(fmt::format("{} can be used", quoted(c.name)));
+    return no(fmt::format("{} can be used", text::quoted(c.name)));
   }
-  return no(fmt::format("{} isn't on screen", quoted(c.name)));
+  return no(fmt::format("{} isn't on screen", text::quoted(c.name)));
 }
 
 Outcome check(const script::check::Value& c, Facts&, const Seen& seen) {
   const auto field = tree::field_after(seen.controls, c.name);
-  if (!field) return no(fmt::format("no field after {}", quoted(c.name)));
+  if (!field) return no(fmt::format("no field after {}", text::quoted(c.name)));
   bool holds = false;
   const auto want_number = text::read_float(c.want);
   if (field->number && want_number) {
@@ -141,7 +140,7 @@ Outcome check(const script::check::Value& c, Facts&, const Seen& seen) {
   }
   const std::string shows = field->number ? text::shortest(*field->number) : field->value.value_or("");
   if (holds) return ok(shows);
-  return no(fmt::format("the field after {} holds {}, not {}", quoted(c.name), quoted(shows), quoted(c.want)));
+  return no(fmt::format("the field after {} holds {}, not {}", text::quoted(c.name), text::quoted(shows), text::quoted(c.want)));
 }
 
 Outcome check(const script::check::Saved& c, Facts& app, const Seen&) {
@@ -171,14 +170,14 @@ Outcome check(const script::check::Toast& c, Facts& app, const Seen&) {
   for (const auto& toast : toasts) {
     if (toast.find(c.text) != std::string::npos) return ok();
   }
-  return no(fmt::format("no message saying {}; showing: {}", quoted(c.text), quoted_list(toasts)));
+  return no(fmt::format("no message saying {}; showing: {}", text::quoted(c.text), quoted_list(toasts)));
 }
 
 Outcome check(const script::check::Font& c, Facts& app, const Seen&) {
   const auto font = app.font();
   if (!font) return no("no lettering is selected");
   if (*font == c.name) return ok();
-  return no(fmt::format("the selected lettering uses {}", quoted(*font)));
+  return no(fmt::format("the selected lettering uses {}", text::quoted(*font)));
 }
 
 Outcome check(const script::check::Tabs& c, Facts& app, const Seen&) {
@@ -189,7 +188,7 @@ Outcome check(const script::check::Front& c, Facts& app, const Seen&) {
   const auto front = app.front();
   if (!front) return no("this app doesn't say which document is in front");
   if (*front == c.name) return ok();
-  return no(fmt::format("{} is in front, not {}", quoted(*front), quoted(c.name)));
+  return no(fmt::format("{} is in front, not {}", text::quoted(*front), text::quoted(c.name)));
 }
 
 Outcome check(const script::check::Menu& c, Facts&, const Seen&) { return no_menu_bar(c.name); }

@@ -24,7 +24,6 @@ namespace zorl::workflow::driver {
 namespace {
 namespace driver_cpp {
 
-using text::quoted;
 
 // The most controls a failure report lists.
 constexpr std::size_t listed_controls = 160;
@@ -57,12 +56,12 @@ std::string quoted_paths(const std::vector<std::filesystem::path>& paths) {
   std::string out = "[";
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) out += ", ";
-    out += quoted(paths[i].string());
+    out += text::quoted(paths[i].string());
   }
   return out + "]";
 }
 
-bool exists(const std::filesystem::path& path) {
+bool file_exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
 }
@@ -170,7 +169,7 @@ State begin(std::filesystem::path script_path, std::filesystem::path log_path, s
 std::string control_entry(const tree::Control& control) {
   std::string toggle;
   if (control.toggled) toggle = *control.toggled ? " (on)" : " (off)";
-  return fmt::format("{} {}{}", tree::role_name(control.role), quoted(control.name), toggle);
+  return fmt::format("{} {}{}", tree::role_name(control.role), text::quoted(control.name), toggle);
 }
 
 std::string report_text(const State& state, std::string_view verdict, double seconds) {
@@ -323,7 +322,7 @@ void work(Turn& turn, const script::step::Press& step) {
     turn.add(port::event::Access{port::Action::Click, control->id});
     turn.pass("");
   } else if (turn.elapsed() > 10.0) {
-    turn.fail(fmt::format("no control named {} to press", quoted(step.name)));
+    turn.fail(fmt::format("no control named {} to press", text::quoted(step.name)));
   }
 }
 
@@ -332,7 +331,7 @@ void work(Turn& turn, const script::step::Focus& step) {
     turn.add(port::event::Access{port::Action::Focus, control->id});
     turn.pass("");
   } else if (turn.elapsed() > 10.0) {
-    turn.fail(fmt::format("no control named {} to focus", quoted(step.name)));
+    turn.fail(fmt::format("no control named {} to focus", text::quoted(step.name)));
   }
 }
 
@@ -356,7 +355,7 @@ void work(Turn& turn, const script::step::Release&) {
 
 void work(Turn& turn, const script::step::Drop& step) {
   for (const auto& path : step.paths) {
-    if (!exists(path)) {
+    if (!file_exists(path)) {
       turn.fail(fmt::format("{} doesn't exist", path.string()));
       return;
     }
@@ -367,7 +366,7 @@ void work(Turn& turn, const script::step::Drop& step) {
 
 void work(Turn& turn, const script::step::OpenInFinder& step) {
   bool all = !step.paths.empty();
-  for (const auto& path : step.paths) all = all && exists(path);
+  for (const auto& path : step.paths) all = all && file_exists(path);
   if (!all) {
     turn.fail(fmt::format("open-in-finder needs files that exist: {}", quoted_paths(step.paths)));
     return;
@@ -414,7 +413,7 @@ void work(Turn& turn, const script::step::Wait& step) {
     return;
   }
   const double within = step.within ? seconds_of(*step.within) : 10.0;
-  if (turn.elapsed() > within) turn.fail(fmt::format("{} never appeared", quoted(step.name)));
+  if (turn.elapsed() > within) turn.fail(fmt::format("{} never appeared", text::quoted(step.name)));
 }
 
 void work(Turn& turn, const script::step::Hold& step) {
@@ -425,7 +424,7 @@ void work(Turn& turn, const script::step::WaitGone& step) {
   if (!present(turn, step.name)) {
     turn.pass("");
   } else if (turn.elapsed() > 10.0) {
-    turn.fail(fmt::format("{} was still there after {} s", quoted(step.name), 10));
+    turn.fail(fmt::format("{} was still there after {} s", text::quoted(step.name), 10));
   }
 }
 

@@ -14,7 +14,6 @@ namespace {
 namespace inject_cpp {
 
 using port::Button;
-using text::quoted;
 namespace event = port::event;
 
 // Between one click or tap and the next press.
@@ -50,7 +49,7 @@ std::string quoted_list(const std::vector<std::string>& items) {
   std::string out = "[";
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += ", ";
-    out += quoted(items[i]);
+    out += text::quoted(items[i]);
   }
   return out + "]";
 }
@@ -127,7 +126,7 @@ std::vector<std::string> hovered_names(const Turn& turn) {
   const auto hovered = turn.frame.interaction().hovered;
   std::vector<std::string> names;
   for (const auto& c : turn.controls) {
-    if (contains(hovered, c.id)) names.push_back(fmt::format("{} {}", tree::role_name(c.role), quoted(c.name)));
+    if (contains(hovered, c.id)) names.push_back(fmt::format("{} {}", tree::role_name(c.role), text::quoted(c.name)));
   }
   return names;
 }
@@ -187,7 +186,7 @@ void click_through(Turn& turn, const tree::Control& control, std::optional<Scree
                    std::uint8_t clicks) {
   auto& s = turn.state;
   if (!control.bounds) {
-    turn.fail(fmt::format("{} has no place on screen", quoted(control.name)));
+    turn.fail(fmt::format("{} has no place on screen", text::quoted(control.name)));
     return;
   }
   const ScreenPos target = point ? *point : centre(*control.bounds);
@@ -200,14 +199,14 @@ void click_through(Turn& turn, const tree::Control& control, std::optional<Scree
     return;
   }
   if (s.phase >= 2) {
-    pointer_click(turn, s.pointer, which, clicks, quoted(control.name));
+    pointer_click(turn, s.pointer, which, clicks, text::quoted(control.name));
     return;
   }
   const bool over = under_pointer(turn, control);
   const bool hover = over && hovered(turn, control);
   const bool still = distance(s.pointer, target) < 0.5f;
   if (s.steady > 0 && hover && still) {
-    pointer_click(turn, s.pointer, which, clicks, quoted(control.name));
+    pointer_click(turn, s.pointer, which, clicks, text::quoted(control.name));
   } else if (hover) {
     moved(turn, target);
     s.steady = still ? static_cast<std::uint8_t>(std::min(s.steady + 1, 255)) : 0;
@@ -216,16 +215,16 @@ void click_through(Turn& turn, const tree::Control& control, std::optional<Scree
     moved(turn, target);
     s.steady = 0;
     if (turn.elapsed() > patience) {
-      turn.fail(fmt::format("{} stayed over {} at {}", quoted_list(hovered_names(turn)), quoted(control.name),
+      turn.fail(fmt::format("{} stayed over {} at {}", quoted_list(hovered_names(turn)), text::quoted(control.name),
                             point_text(target)));
     }
   } else if (point) {
     moved(turn, target);
     if (turn.elapsed() > patience) {
-      turn.fail(fmt::format("something else stayed over {} at {}", quoted(control.name), point_text(target)));
+      turn.fail(fmt::format("something else stayed over {} at {}", text::quoted(control.name), point_text(target)));
     }
   } else if (s.counter >= miss_tries) {
-    turn.fail(fmt::format("{} is on screen at {} but the pointer there is over {}", quoted(control.name),
+    turn.fail(fmt::format("{} is on screen at {} but the pointer there is over {}", text::quoted(control.name),
                           point_text(target), quoted_list(hovered_names(turn))));
   } else {
     if (s.counter == 0) turn.add(event::Access{port::Action::ScrollIntoView, control.id});
@@ -302,7 +301,7 @@ void drag(Turn& turn, const tree::Control& control, ScreenPos from, ScreenPos to
 void drag_control(Turn& turn, const tree::Control& control, const script::step::DragControl& step) {
   auto& s = turn.state;
   if (!control.bounds) {
-    turn.fail(fmt::format("{} has no place on screen", quoted(control.name)));
+    turn.fail(fmt::format("{} has no place on screen", text::quoted(control.name)));
     return;
   }
   const ScreenPos start = centre(*control.bounds);
@@ -321,7 +320,7 @@ void drag_control(Turn& turn, const tree::Control& control, const script::step::
         const auto& angle = std::get<script::step::ToAngle>(step.target);
         const auto far = tree::find(turn.controls, control.name + ", far end");
         if (!far || !far->bounds) {
-          turn.fail(fmt::format("{} has no far end to turn round", quoted(control.name)));
+          turn.fail(fmt::format("{} has no far end to turn round", text::quoted(control.name)));
           return;
         }
         const ScreenPos tip = centre(*far->bounds);
@@ -346,7 +345,7 @@ void drag_control(Turn& turn, const tree::Control& control, const script::step::
         s.counter = 0;
       } else {
         moved(turn, start);
-        if (turn.elapsed() > patience) turn.fail(fmt::format("something else stayed over {}", quoted(control.name)));
+        if (turn.elapsed() > patience) turn.fail(fmt::format("something else stayed over {}", text::quoted(control.name)));
       }
       return;
     case 2: {
@@ -390,7 +389,7 @@ void set_field(Turn& turn, const tree::Control& field, std::string_view label, s
         turn.add(event::Key{script::Key::A, true, select});
         s.phase = 4;
       } else if (turn.elapsed() > patience) {
-        turn.fail(fmt::format("clicking the {} field didn't start editing it", quoted(label)));
+        turn.fail(fmt::format("clicking the {} field didn't start editing it", text::quoted(label)));
       }
       return;
     case 4:
@@ -419,11 +418,10 @@ namespace zorl::workflow::driver {
 namespace {
 namespace inject_steps_cpp {
 
-using text::quoted;
 constexpr double patience = 10.0;
 
 void missing(Turn& turn, const std::string& name) {
-  if (turn.elapsed() > patience) turn.fail(fmt::format("no visible, enabled control named {}", quoted(name)));
+  if (turn.elapsed() > patience) turn.fail(fmt::format("no visible, enabled control named {}", text::quoted(name)));
 }
 
 void canvas_missing(Turn& turn) {
@@ -438,7 +436,7 @@ using namespace inject_steps_cpp;
 void work(Turn& turn, const script::step::Click& step) {
   const std::uint8_t clicks = step.double_click ? 2 : 1;
   if (turn.state.phase == 2 || turn.state.phase == 3) {
-    inject::pointer_click(turn, turn.state.pointer, port::Button::Primary, clicks, quoted(step.name));
+    inject::pointer_click(turn, turn.state.pointer, port::Button::Primary, clicks, text::quoted(step.name));
   } else if (auto control = tree::find(turn.controls, step.name, static_cast<std::size_t>(step.nth))) {
     inject::click_through(turn, *control, std::nullopt, port::Button::Primary, clicks);
   } else {
@@ -483,7 +481,7 @@ void work(Turn& turn, const script::step::Key& step) {
 void work(Turn& turn, const script::step::Set& step) {
   auto field = tree::field_after(turn.controls, step.label);
   if (!field) {
-    if (turn.elapsed() > patience) turn.fail(fmt::format("no field after a label {}", quoted(step.label)));
+    if (turn.elapsed() > patience) turn.fail(fmt::format("no field after a label {}", text::quoted(step.label)));
     return;
   }
   inject::set_field(turn, *field, step.label, step.value);
@@ -492,7 +490,7 @@ void work(Turn& turn, const script::step::Set& step) {
 void work(Turn& turn, const script::step::ClickAt& step) {
   const auto which = step.right ? port::Button::Secondary : port::Button::Primary;
   if (turn.state.phase == 2 || turn.state.phase == 3) {
-    inject::pointer_click(turn, turn.state.pointer, which, step.clicks, quoted("Design canvas"));
+    inject::pointer_click(turn, turn.state.pointer, which, step.clicks, text::quoted("Design canvas"));
     return;
   }
   const auto at = turn.app.screen_at(step.at);
@@ -552,7 +550,7 @@ void work(Turn& turn, const script::step::DragControl& step) {
     control = tree::find(turn.controls, step.name);
   }
   if (!control) {
-    if (turn.elapsed() > patience) turn.fail(fmt::format("no control called {} to drag", quoted(step.name)));
+    if (turn.elapsed() > patience) turn.fail(fmt::format("no control called {} to drag", text::quoted(step.name)));
     return;
   }
   inject::drag_control(turn, *control, step);

@@ -180,8 +180,10 @@ template <App A>
 class Ops final : public AppOps {
  public:
   explicit Ops(A& app) : app_(app) {}
-  std::expected<core::json::Value, std::string> run_command(std::string_view id,
-                                                            const core::json::Value& params) override {
+  // Spelled through the application so that the JSON value need be complete only where
+  // the driver is instantiated.
+  auto run_command(std::string_view id, const core::json::Value& params)
+      -> decltype(std::declval<A&>().run_command(id, params, workflow_caller)) override {
     return app_.run_command(id, params, workflow_caller);
   }
   std::optional<ScreenPos> screen_at(Point at) override { return app_.screen_at(at); }
@@ -202,12 +204,14 @@ class Ops final : public AppOps {
 
 namespace zorl::workflow {
 
-// The running workflow of an application; one per process, in the application's slot.
+// The running workflow of an application; one per process, in the application's slot. Its
+// layout doesn't need the application's type complete, so the application can hold the
+// slot as a member.
 template <class A>
 class Workflow {
  public:
   Workflow(driver::State state, std::vector<script::LineOf<A>> lines)
-      : state_(std::move(state)), lines_(std::move(lines)) {}
+      : state_(std::move(state)), lines_(std::make_unique<Lines>(std::move(lines))) {}
 
   // The step passed with the note, or failed with the message.
   void pass(std::string_view note) { driver::pass(state_, note); }
@@ -220,7 +224,7 @@ class Workflow {
 
   const driver::State& state() const { return state_; }
   driver::State& state() { return state_; }
-  const std::vector<script::LineOf<A>>& lines() const { return lines_; }
+  const std::vector<script::LineOf<A>>& lines() const { return lines_->lines; }
 
   // One frame's step work, once `start_frame` has let it through.
   void work(driver::Turn& turn, A& app) {
@@ -235,12 +239,15 @@ class Workflow {
             driver::work(turn, step);
           }
         },
-        lines_[state_.current].step);
+        lines_->lines[state_.current].step);
   }
 
  private:
+  struct Lines {
+    std::vector<script::LineOf<A>> lines;
+  };
   driver::State state_;
-  std::vector<script::LineOf<A>> lines_;
+  std::unique_ptr<Lines> lines_;
 };
 
 // The workflow of a script file, with the report at `log_path` (the script's full name and
