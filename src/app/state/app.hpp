@@ -26,6 +26,7 @@
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/session.hpp"
+#include "app/state/workflow.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
@@ -267,9 +268,6 @@ class AgentBridge {
   virtual void stop(std::string_view why) = 0;
   virtual bridge_api::Facts facts() const = 0;
 };
-
-// The scripted-workflow driver. This build reads no script, so `App::workflow` stays empty.
-struct Workflow {};
 
 // What a script answers in place of a file panel.
 struct DialogAnswer {
@@ -547,7 +545,8 @@ class App {
   std::string session_id;
   bool session_restored = false;
   std::unique_ptr<AgentBridge> bridge;  // none in a windowless run
-  std::optional<Workflow> workflow;
+  // The script that drives this run, when the environment names one.
+  workflow::Slot workflow;
   Updater updater = Updater::offline();
   bool updater_live = false;
   bool update_start_noted = false;

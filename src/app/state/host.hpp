@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "zorl/workflow/port.hpp"
+
 namespace tavelo::app {
 
 // A widget's identity as the toolkit hands it out; plain bits, compared for equality.
@@ -206,6 +208,11 @@ class Host {
   // Takes this frame's presses of Enter without modifiers out of the input, so that no
   // widget also acts on them; answers how many there were.
   virtual std::size_t take_plain_enter() = 0;
+
+  // ---- scripted workflows ----
+  // The window as a workflow script drives it, for the run's whole length; none where no
+  // script can drive the window (a windowless run, a test's fake).
+  virtual std::unique_ptr<zorl::workflow::port::Port> workflow_port() { return nullptr; }
 };
 
 }  // namespace tavelo::app

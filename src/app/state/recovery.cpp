@@ -595,6 +595,9 @@ void App::on_exit() {
   // The offline updater has no update staged for the quit. The lock goes last, once
   // every copy this run leaves is on the disk.
   session_lock.reset();
+  // The script's verdict comes last, once this run's files are all where they belong: a
+  // run that fails, or quits before the script expected it, ends the process here.
+  workflow.on_exit();
 }
 
 }  // namespace tavelo::app

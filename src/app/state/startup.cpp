@@ -131,8 +131,9 @@ void wake_for_files(Waker waker) {
 App App::create(Host& window) {
   App app = with_library(window, production::Library::load(tavelo::product()).library);
   commands::attach(app);
-  // No workflow driver or live updater exist in this build: the workflow stays empty
-  // and the offline updater stays.
+  // A script named by the environment drives the window from its first frame; a script
+  // that can't be read or parsed ends the process here. The offline updater stays.
+  if (auto port = window.workflow_port()) app.workflow.start(tavelo::product(), std::move(port));
   tabs::wake_for_files(window.waker());
   if (startup_detail::staging()) return app;
   // The window's agent bridge; it listens only once the preference or the environment

@@ -8,6 +8,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
+#include "zorl/workflow/driver.hpp"
 #include "zorl/workflow/text.hpp"
 
 namespace tavelo::app::workflow {
@@ -125,6 +126,38 @@ std::size_t Scripted::selected_count() const { return app_->front.selection.size
 bool Scripted::unsaved() const { return app_->front.edited; }
 
 std::size_t Scripted::open_documents() const { return app_->others.size() + 1; }
+
+std::optional<zorl::workflow::Workflow<Scripted>>& Scripted::WORKFLOW(Scripted& app) {
+  return app.app_->workflow.get();
+}
+
+// ---- the slot ----
+
+Slot::Slot() : held_(std::make_unique<std::optional<zorl::workflow::Workflow<Scripted>>>()) {}
+Slot::~Slot() = default;
+// A moved-from slot stays usable and empty.
+Slot::Slot(Slot&& other) noexcept : Slot() { held_.swap(other.held_); }
+Slot& Slot::operator=(Slot&& other) noexcept {
+  held_.swap(other.held_);
+  return *this;
+}
+
+bool Slot::has_value() const { return held_->has_value(); }
+
+std::optional<zorl::workflow::Workflow<Scripted>>& Slot::get() { return *held_; }
+
+void Slot::start(const zorl::product::Product& product, std::unique_ptr<zorl::workflow::port::Port> port) {
+  *held_ = zorl::workflow::from_env<Scripted>(product, std::move(port));
+}
+
+void Slot::drive_in(App& app, zorl::workflow::port::Frame& frame) {
+  Scripted scripted{app};
+  zorl::workflow::drive_in(scripted, frame);
+}
+
+void Slot::on_exit() {
+  if (*held_) (*held_)->on_exit();
+}
 
 static_assert(zorl::workflow::App<Scripted>);
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +17,11 @@
 
 #include "zorl/core/json.hpp"
 #include "zorl/workflow/app.hpp"
+#include "zorl/workflow/port.hpp"
 
+namespace zorl::product {
+struct Product;
+}
 namespace tavelo::app {
 class App;
 }
@@ -82,6 +87,32 @@ class Scripted {
 
  private:
   App* app_;
+};
+
+// The state's slot for the running workflow: empty unless a script drives the run. It
+// keeps the driver's own header out of the state's, so the driver is compiled once.
+class Slot {
+ public:
+  Slot();
+  ~Slot();
+  Slot(Slot&& other) noexcept;
+  Slot& operator=(Slot&& other) noexcept;
+
+  bool has_value() const;
+  explicit operator bool() const { return has_value(); }
+  std::optional<zorl::workflow::Workflow<Scripted>>& get();
+
+  // The script the product's environment names, read and parsed, on the window `port`;
+  // none named leaves the slot empty. A script that can't be read or parsed ends the
+  // process with status 2.
+  void start(const zorl::product::Product& product, std::unique_ptr<zorl::workflow::port::Port> port);
+  // The frame's raw input, before anything else sees it.
+  static void drive_in(App& app, zorl::workflow::port::Frame& frame);
+  // The window is closing: the script's verdict.
+  void on_exit();
+
+ private:
+  std::unique_ptr<std::optional<zorl::workflow::Workflow<Scripted>>> held_;
 };
 
 }  // namespace tavelo::app::workflow
