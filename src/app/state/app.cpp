@@ -125,16 +125,6 @@ void App::sync_new_params() {
 
 // ---- the services this build has ----
 
-namespace {
-std::atomic<bool> g_script_drives{false};
-}  // namespace
-
-DialogAnswer dialog_answer() { return DialogAnswer{DialogAnswer::Kind::NoScript, {}}; }
-
-void a_script_drives_this_run() { g_script_drives.store(true, std::memory_order_relaxed); }
-
-bool a_script_drives() { return g_script_drives.load(std::memory_order_relaxed); }
-
 Updater Updater::offline() { return Updater{}; }
 
 bool Updater::poll(std::span<const std::string>) { return false; }

@@ -49,6 +49,7 @@
 #include "zorl/commands/keymap.hpp"
 #include "zorl/control/protocol.hpp"
 #include "zorl/update/updater.hpp"
+#include "zorl/workflow/flags.hpp"
 
 namespace zorl::product {
 struct Product;
@@ -269,17 +270,12 @@ class AgentBridge {
   virtual bridge_api::Facts facts() const = 0;
 };
 
-// What a script answers in place of a file panel.
-struct DialogAnswer {
-  enum class Kind : std::uint8_t { NoScript, Path, Cancel };
-  Kind kind = Kind::NoScript;
-  std::filesystem::path path;  // for `Path`
-};
-// No script drives this build's runs: always "no script", so the native panel opens.
-DialogAnswer dialog_answer();
-// Marks that a script drives this run, so the window repaints every frame.
-void a_script_drives_this_run();
-bool a_script_drives();
+// What a script answers in place of a file panel, asked before every panel opens; and the
+// mark that a script (or screen staging) drives this run, so the window paints while hidden.
+using zorl::workflow::a_script_drives;
+using zorl::workflow::a_script_drives_this_run;
+using zorl::workflow::dialog_answer;
+using zorl::workflow::DialogAnswer;
 
 // The update service. This build has only the offline updater: it never contacts the
 // feed, stays Idle and has nothing to show.
