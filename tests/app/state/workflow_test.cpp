@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,8 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/command_table.hpp"
+#include "app/state/menu_action.hpp"
 #include "app/state/workflow.hpp"
+#include "product/tavelo.hpp"
+#include "project/project.hpp"
 #include "state_support.hpp"
+#include "zorl/workflow/flags.hpp"
 
 namespace {
 
@@ -252,6 +258,89 @@ TEST_F(WorkflowApp, StitchCountsRebuildFirstAndCountPlainStitchesOnly) {
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain - 1}}), std::to_string(plain));
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain}}),
             std::unexpected(std::to_string(plain) + " stitches, not over " + std::to_string(plain)));
+}
+
+// ---- file panels while a script drives the run ----
+
+// The run marks belong to the thread that sets them; a script's run is played on a thread
+// of its own so that the other tests still see no script.
+void on_a_scripted_thread(const std::function<void()>& body) {
+  std::thread([&] {
+    zorl::workflow::start_running();
+    body();
+  }).join();
+}
+
+TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
+  struct Entry {
+    std::string name;
+    std::function<void(tavelo::app::App&, FakeHost&)> ask;
+  };
+  const std::vector<Entry> entries = {
+      {"open a design", [](auto& a, auto& h) { a.open_project_dialog(h); }},
+      {"insert a design", [](auto& a, auto&) { a.exec(tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
+      {"save as", [](auto& a, auto&) { a.save_project(true); }},
+      {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
+      {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
+      {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
+      {"export", [](auto& a, auto&) { a.export_design(); }},
+      {"print the worksheet", [](auto& a, auto&) { a.export_worksheet(); }},
+      {"export cut lines", [](auto& a, auto&) { a.export_cut_lines(); }},
+      {"export a preview", [](auto& a, auto&) { a.export_png(); }},
+      {"save the support file", [](auto& a, auto&) { a.save_support_file(); }},
+      {"the folder for one file per name", [](auto& a, auto&) { a.export_per_name(); }},
+  };
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.name);
+    StateTest t;
+    t.app.product = &tavelo::product();
+    t.select_new(square(0, 0, 20));
+    t.app.forms.personalize.names = {"Ann", "Bo"};
+    t.app.front.replan = true;
+    on_a_scripted_thread([&] {
+      // Cancelled: the dialog takes the answer and nothing is written or opened.
+      zorl::workflow::queue_answer(std::nullopt);
+      e.ask(t.app, t.host);
+      EXPECT_TRUE(zorl::workflow::ANSWERS.empty()) << "the panel did not ask for the answer";
+      EXPECT_FALSE(zorl::workflow::take_unanswered());
+      // With nothing queued the dialog is cancelled and marked for the driver.
+      e.ask(t.app, t.host);
+      EXPECT_TRUE(zorl::workflow::take_unanswered());
+    });
+    EXPECT_TRUE(t.host.panels_opened.empty());
+    EXPECT_TRUE(t.app.panels.empty());
+  }
+}
+
+TEST_F(WorkflowApp, AnswersGoToTheDialogsInTheOrderQueued) {
+  const std::filesystem::path first = scratch / "Roses.tavel";
+  const std::filesystem::path second = scratch / "Tulips.tavel";
+  ASSERT_TRUE(tavelo::project::save(design_with("Roses", 2), first, "test"));
+  ASSERT_TRUE(tavelo::project::save(design_with("Tulips", 3), second, "test"));
+  on_a_scripted_thread([&] {
+    // Queued long before the dialogs open, and two dialogs in one go.
+    zorl::workflow::queue_answer(first);
+    zorl::workflow::queue_answer(std::nullopt);
+    zorl::workflow::queue_answer(second);
+    app.open_project_dialog(host);
+    EXPECT_EQ(app.front.tab_name(), "Roses");
+    app.open_project_dialog(host);  // cancelled
+    EXPECT_EQ(app.tab_count(), 1u);
+    app.open_project_dialog(host);
+    EXPECT_EQ(app.front.tab_name(), "Tulips");
+    EXPECT_EQ(app.tab_count(), 2u);
+    EXPECT_FALSE(zorl::workflow::take_unanswered());
+  });
+  EXPECT_TRUE(host.panels_opened.empty());
+}
+
+TEST_F(WorkflowApp, WithoutAScriptThePanelsOpenAndNothingIsMarked) {
+  app.open_project_dialog(host);
+  app.save_project(true);
+  ASSERT_EQ(host.panels_opened.size(), 2u);
+  EXPECT_EQ(host.panels_opened[0].filters.front().label, "Tavelo design");
+  EXPECT_EQ(host.panels_opened[1].kind, tavelo::app::panel::Kind::Save);
+  EXPECT_FALSE(zorl::workflow::take_unanswered());
 }
 
 }  // namespace
