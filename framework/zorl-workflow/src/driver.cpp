@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -16,8 +18,21 @@
 
 #include "zorl/core/utf8.hpp"
 #include "zorl/mac/hooks.hpp"
+#include "zorl/workflow/flags.hpp"
 #include "zorl/workflow/inject.hpp"
 #include "zorl/workflow/text.hpp"
+
+namespace zorl::workflow::port {
+
+void end_process(int status) noexcept {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(status);
+}
+
+}  // namespace zorl::workflow::port
 
 namespace zorl::workflow::driver {
 
@@ -65,16 +80,6 @@ bool file_exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
 }
-
-// Stand-ins for the run flags and the dialog answers until they are shared.
-namespace flags {
-thread_local bool running = false;
-thread_local bool unanswered = false;
-thread_local std::vector<std::optional<std::filesystem::path>> answers;
-void mark_running() { running = true; }
-bool take_unanswered() { return std::exchange(unanswered, false); }
-void queue_answer(std::optional<std::filesystem::path> path) { answers.push_back(std::move(path)); }
-}  // namespace flags
 
 void write_pictures(State& state, const port::Image& image) {
   for (const auto& path : state.pictures) save_png(image, path);
@@ -154,7 +159,7 @@ State begin(std::filesystem::path script_path, std::filesystem::path log_path, s
             std::vector<LineInfo> lines, std::unique_ptr<port::Port> port) {
   port->install_capture();
   port->raise_click_time(10.0);
-  flags::mark_running();
+  start_running();
   State state;
   state.run_started = port->now();
   state.step_started = state.run_started;
@@ -280,7 +285,7 @@ std::optional<Turn> start_frame(State& state, port::Frame& frame, AppOps& app) {
   if (state.failed_at && now - *state.failed_at > picture_wait) port.exit(1);
   if (state.passed_at && (state.pictures.empty() || now - *state.passed_at > picture_wait)) port.exit(0);
   if (state.done) return std::nullopt;
-  if (flags::take_unanswered()) {
+  if (take_unanswered()) {
     fail(state, frame, port.controls(), "a file dialog opened with no `answer` queued for it");
     return std::nullopt;
   }
@@ -379,7 +384,7 @@ void work(Turn& turn, const script::step::OpenInFinder& step) {
 }
 
 void work(Turn& turn, const script::step::Answer& step) {
-  flags::queue_answer(step.path);
+  queue_answer(step.path);
   turn.pass("");
 }
 

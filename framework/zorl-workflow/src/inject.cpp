@@ -102,23 +102,24 @@ void let_go_of_modifiers(Turn& turn) {
   turn.add(event::ModifiersChanged{});
 }
 
-std::vector<port::Event> clipboard_events(script::Key key, const script::Modifiers& modifiers,
-                                          std::string_view paste_text) {
+std::optional<std::vector<port::Event>> clipboard_events(script::Key key, const script::Modifiers& modifiers,
+                                                         std::string_view paste_text) {
+  using Events = std::vector<port::Event>;
   const auto m = layer(modifiers);
-  if (!m.command || m.alt || m.shift) return {};
+  if (!m.command || m.alt || m.shift) return std::nullopt;
   switch (key) {
-    case script::Key::C: return {event::Copy{}};
-    case script::Key::X: return {event::Cut{}};
+    case script::Key::C: return Events{event::Copy{}};
+    case script::Key::X: return Events{event::Cut{}};
     case script::Key::V: {
       std::string text;
       for (std::size_t i = 0; i < paste_text.size(); ++i) {
         if (paste_text[i] == '\r' && i + 1 < paste_text.size() && paste_text[i + 1] == '\n') continue;
         text += paste_text[i];
       }
-      if (text.empty()) return {};
-      return {event::Paste{std::move(text)}};
+      if (text.empty()) return Events{};
+      return Events{event::Paste{std::move(text)}};
     }
-    default: return {};
+    default: return std::nullopt;
   }
 }
 
@@ -463,11 +464,10 @@ void work(Turn& turn, const script::step::Key& step) {
   if (s.phase == 0) {
     s.held_modifiers = step.modifiers;
     turn.add(port::event::ModifiersChanged{inject::layer_modifiers(step.modifiers)});
-    auto clipboard = inject::clipboard_events(step.key, step.modifiers);
-    if (clipboard.empty()) {
-      turn.add(port::event::Key{step.key, true, inject::layer_modifiers(step.modifiers)});
+    if (auto clipboard = inject::clipboard_events(step.key, step.modifiers)) {
+      for (auto& e : *clipboard) turn.add(std::move(e));
     } else {
-      for (auto& e : clipboard) turn.add(std::move(e));
+      turn.add(port::event::Key{step.key, true, inject::layer_modifiers(step.modifiers)});
     }
     s.phase = 3;
     return;

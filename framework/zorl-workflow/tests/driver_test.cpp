@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "workflow_fakes.hpp"
+#include "zorl/workflow/flags.hpp"
 
 namespace zorl::workflow {
 namespace {
@@ -427,6 +428,26 @@ TEST(Driver, StepsThatInjectNothing) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
+  ANSWERS.clear();
+  UNANSWERED = false;
+  Rig rig("answer /tmp/a.tavel\nanswer cancel\nwait Ghost 30");
+  EXPECT_TRUE(RUNNING);
+  for (int i = 0; i < 7; ++i) rig.frame();
+  ASSERT_EQ(rig.state().current, 2u);
+  EXPECT_EQ(dialog_answer(), (DialogAnswer{DialogAnswer::Kind::Path, "/tmp/a.tavel"}));
+  EXPECT_EQ(dialog_answer(), (DialogAnswer{DialogAnswer::Kind::Cancel, {}}));
+  rig.frame();
+  EXPECT_FALSE(rig.state().done);
+  // A third dialog finds no answer: the run fails on the next frame.
+  EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::Cancel);
+  rig.frame();
+  EXPECT_TRUE(rig.state().done);
+  EXPECT_TRUE(has(rig.report(), "FAIL    3  wait Ghost 30\n      a file dialog opened with no `answer` queued for it\n"))
+      << rig.report();
+  EXPECT_FALSE(UNANSWERED);
+}
+
 TEST(Driver, TerminateEndsAtOnceWithoutAReport) {
   Rig rig("type a\nterminate\ntype b");
   EXPECT_EQ(rig.run(), 0);
@@ -462,6 +483,16 @@ TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
     EXPECT_EQ(std::filesystem::exists(path), c.written) << path;
   }
   std::filesystem::remove_all(dir);
+}
+
+// The real ending: what was written to standard error is out, and the status is the one given.
+TEST(Driver, EndingTheProcessFlushesAndLeavesWithTheStatus) {
+  EXPECT_EXIT(
+      {
+        std::fputs("the last words", stderr);
+        port::end_process(3);
+      },
+      testing::ExitedWithCode(3), "the last words");
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ script::Modifiers layer_modifiers(script::Modifiers modifiers);
 // Announces modifiers as held (only at a step's start, and only some).
 void hold_modifiers(Turn& turn, const script::Modifiers& modifiers);
 void let_go_of_modifiers(Turn& turn);
-// The clipboard events a key combination stands for; none for a plain key. The paste text
-// is the clipboard's, which a scripted run doesn't read, so a paste adds nothing.
-std::vector<port::Event> clipboard_events(script::Key key, const script::Modifiers& modifiers,
+// The clipboard events a key combination stands for, or none for a plain key, which is
+// injected itself. The paste text is the clipboard's, which a scripted run doesn't read,
+// so a paste stands for no events at all.
+std::optional<std::vector<port::Event>> clipboard_events(script::Key key, const script::Modifiers& modifiers,
                                           std::string_view paste_text = {});
 // A screen point as "[x.x y.y]".
 std::string point_text(ScreenPos at);
