@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,8 @@ class FakeHost final : public Host {
   // The answer each panel gets, in order of opening; once used up a panel waits.
   std::vector<panel::Answer> panel_answers;
   bool label_selection = false;  // a label shows selected text
+  // Makes the port a workflow script drives the window through; none: no script can.
+  std::function<std::unique_ptr<zorl::workflow::port::Port>()> make_workflow_port;
 
   // ---- what the state did ----
   int repaints = 0;
@@ -71,6 +74,9 @@ class FakeHost final : public Host {
   void drop_panel(panel::Ticket ticket) override;
   bool label_text_selected() const override { return label_selection; }
   std::size_t take_plain_enter() override;
+  std::unique_ptr<zorl::workflow::port::Port> workflow_port() override {
+    return make_workflow_port ? make_workflow_port() : nullptr;
+  }
 
   // Starts a new frame: this frame's events and drops are forgotten.
   void next_frame(double at);

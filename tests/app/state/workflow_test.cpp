@@ -343,4 +343,132 @@ TEST_F(WorkflowApp, WithoutAScriptThePanelsOpenAndNothingIsMarked) {
   EXPECT_FALSE(zorl::workflow::take_unanswered());
 }
 
+// ---- the run's start and end in the state ----
+
+// How a run's port ended the process; thrown so that the test goes on.
+struct Exited {
+  int status = 0;
+};
+
+struct RunLog {
+  std::string errors;
+  double now = 50.0;
+};
+
+class TestPort final : public zorl::workflow::port::Port {
+ public:
+  explicit TestPort(std::shared_ptr<RunLog> log) : log_(std::move(log)) {}
+  double now() const override { return log_->now; }
+  void install_capture() override {}
+  std::vector<zorl::workflow::tree::Control> controls() const override { return {}; }
+  void raise_click_time(double) override {}
+  std::function<void()> waker() const override {
+    return [] {};
+  }
+  void error(std::string_view text) override { log_->errors += text; }
+  [[noreturn]] void exit(int status) override { throw Exited{status}; }
+
+ private:
+  std::shared_ptr<RunLog> log_;
+};
+
+class TestFrame final : public zorl::workflow::port::Frame {
+ public:
+  void drop_person_input() override {}
+  void add(zorl::workflow::port::Event) override {}
+  void add_dropped_file(const std::filesystem::path&) override {}
+  std::optional<zorl::workflow::port::Image> take_screenshot() override { return std::nullopt; }
+  zorl::workflow::port::Interaction interaction() const override { return {}; }
+  std::optional<std::uint64_t> focused() const override { return std::nullopt; }
+  bool editing_text() const override { return false; }
+  void repaint() override {}
+  void repaint_after(double) override {}
+  void request_screenshot() override {}
+};
+
+struct RunOnState {
+  // The window made with the script `text` named by the environment.
+  std::optional<int> create(const std::string& text) {
+    test_support::write_file(script, text);
+    host.make_workflow_port = [this] { return std::make_unique<TestPort>(log); };
+    try {
+      app.emplace(tavelo::app::App::create(host));
+    } catch (const Exited& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+  // Frames of the run until `frames` have gone or the process would end.
+  std::optional<int> frames(int count) {
+    TestFrame frame;
+    try {
+      for (int i = 0; i < count; ++i) {
+        log->now += 0.02;
+        tavelo::app::workflow::Slot::drive_in(*app, frame);
+      }
+    } catch (const Exited& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+  std::optional<int> quit() {
+    try {
+      app->on_exit();
+    } catch (const Exited& e) {
+      return e.status;
+    }
+    return std::nullopt;
+  }
+  std::string report() const { return test_support::read_file(report_path); }
+
+  test_support::Scratch scratch;
+  std::filesystem::path script = scratch / "run.workflow";
+  std::filesystem::path report_path = scratch / "run.log";
+  test_support::ScopedEnv data{"TAVELO_DATA_DIR", (scratch / "data").string()};
+  test_support::ScopedEnv staging{"TAVELO_SNAPSHOT", std::nullopt};
+  test_support::ScopedEnv named{"TAVELO_WORKFLOW", script.string()};
+  test_support::ScopedEnv log_named{"TAVELO_WORKFLOW_LOG", report_path.string()};
+  std::shared_ptr<RunLog> log = std::make_shared<RunLog>();
+  FakeHost host;
+  std::optional<tavelo::app::App> app;
+};
+
+struct ScriptedRun : ::testing::Test, RunOnState {};
+
+TEST_F(ScriptedRun, TheWindowsCreationStartsTheNamedScript) {
+  EXPECT_EQ(create("expect tabs 1\n"), std::nullopt);
+  EXPECT_TRUE(app->workflow);
+  // A window no script can drive starts none.
+  FakeHost plain;
+  EXPECT_FALSE(tavelo::app::App::create(plain).workflow);
+}
+
+TEST_F(ScriptedRun, NoScriptNamedStartsNone) {
+  test_support::ScopedEnv unnamed{"TAVELO_WORKFLOW", std::nullopt};
+  EXPECT_EQ(create("expect tabs 1\n"), std::nullopt);
+  EXPECT_FALSE(app->workflow);
+}
+
+TEST_F(ScriptedRun, AScriptThatDoesNotParseEndsTheStartWithStatus2) {
+  EXPECT_EQ(create("expect tabs 1\ntap-dance now\n"), 2);
+  EXPECT_NE(log->errors.find(script.string() + ": line 2:"), std::string::npos) << log->errors;
+  EXPECT_FALSE(std::filesystem::exists(report_path));
+}
+
+TEST_F(ScriptedRun, QuittingAfterExpectExitPassesAndBeforeItFails) {
+  ASSERT_EQ(create("expect tabs 1\nexpect-exit\nwait \"never\" 60\n"), std::nullopt);
+  EXPECT_EQ(frames(12), std::nullopt);
+  // The window's own exit steps run, and the verdict leaves the process to end as usual.
+  EXPECT_EQ(quit(), std::nullopt);
+  EXPECT_NE(report().find("PASSED"), std::string::npos) << report();
+  EXPECT_NE(report().find("the app quit, as expected"), std::string::npos) << report();
+
+  RunOnState early;
+  ASSERT_EQ(early.create("expect tabs 1\nwait \"never\" 60\n"), std::nullopt);
+  EXPECT_EQ(early.frames(12), std::nullopt);
+  EXPECT_EQ(early.quit(), 1);
+  EXPECT_NE(early.report().find("FAILED at line 2"), std::string::npos) << early.report();
+  EXPECT_NE(early.report().find("the app quit before the script expected it to"), std::string::npos);
+}
+
 }  // namespace
