@@ -18,6 +18,8 @@
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/tabs.hpp"
 #include "zorl/ui/toasts.hpp"
+#include "zorl/workflow_gui/painting.hpp"
+#include "zorl/workflow_gui/port.hpp"
 
 namespace tavelo::app::shell {
 
@@ -81,13 +83,16 @@ gui::ClearColor WindowApp::clear_color(const gui::Visuals& /*visuals*/) const {
 
 void WindowApp::logic(gui::Context& ctx) {
   // A script drives the run even while the window is hidden.
-  if (a_script_drives()) {
-    static const gui::ViewportCommand paint = gui::viewport::PaintWhileHidden{};
-    ctx.send_viewport(paint);
-  }
+  zorl::workflow::keep_painting(ctx);
 }
 
-void WindowApp::raw_input_hook(gui::Context& /*ctx*/, gui::RawInput& raw) {
+void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
+  // The script sees the frame's input before anything else: it drops the person's own
+  // and adds its step's.
+  if (app_.workflow) {
+    zorl::workflow::port::ToolkitFrame frame(ctx, raw);
+    workflow::Slot::drive_in(app_, frame);
+  }
   // Screen staging opens the app bar's menu and walks into one of its submenus.
   const char* snapshot = std::getenv("TAVELO_SNAPSHOT");
   const char* menu = std::getenv("TAVELO_MENU");
@@ -184,7 +189,8 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("sheets");
   dialogs(root);
 
-  step("palette");  // the command palette comes with the command table
+  step("palette");
+  command_palette(ctx);
   host_.show_file_dialogs();
 
   step("overlay");
@@ -206,6 +212,20 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("end");
   end_of_frame();
+}
+
+void WindowApp::command_palette(gui::Context& ctx) {
+  // The state says whether the palette is wanted (its command opens it, a told run closes
+  // it); the palette's own keys and clicks may close it too.
+  if (app_.command_search_open && !search_.is_open) search_.open();
+  if (!app_.command_search_open && search_.is_open) search_.close();
+  if (!search_.is_open || app_.key_rows == nullptr) return;
+  const std::vector<zorl::commands::registry::Row> rows = app_.key_rows->rows(app_, app_.keymap);
+  const auto choice = zui::command_palette::command_search(ctx, search_, rows, true);
+  app_.command_search_open = search_.is_open;
+  if (!choice) return;
+  const auto ran = app_.key_rows->run_inner(app_, choice->id, choice->params.get(), zorl::commands::registry::Origin::Window);
+  if (!ran) app_.toast_err(ran.error().text());
 }
 
 void WindowApp::app_bar(gui::Region& ui) {

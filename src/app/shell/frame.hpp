@@ -13,6 +13,7 @@
 #include "app/state/app.hpp"
 #include "zorl/commands/menu.hpp"
 #include "zorl/gui/app.hpp"
+#include "zorl/ui/command_palette.hpp"
 #include "zorl/ui/panel.hpp"
 
 namespace tavelo::app::shell {
@@ -65,6 +66,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   void dialogs(zorl::gui::Region& root);
   void confirm_discard(zorl::gui::Region& root, std::optional<float> top);
   void paint_toasts(zorl::gui::Region& root);
+  void command_palette(zorl::gui::Context& ctx);
   void end_of_frame();
 
   GuiHost host_;
@@ -74,6 +76,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   FrameLog* log_ = nullptr;
   zorl::commands::menu::MenuBar menu_bar_;               // the app bar's menus as last shown
   std::vector<zorl::commands::menu::Pick> bar_picks_;  // picked there, run next frame
+  zorl::ui::command_palette::CommandSearch search_;     // the command palette
 };
 
 }  // namespace tavelo::app::shell

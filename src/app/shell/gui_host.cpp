@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zorl/ui/registry.hpp"
+#include "zorl/workflow_gui/port.hpp"
 
 namespace tavelo::app::shell {
 
@@ -224,6 +225,10 @@ void GuiHost::show_file_dialogs() {
     }
     break;  // one dialog at a time, the oldest first
   }
+}
+
+std::unique_ptr<zorl::workflow::port::Port> GuiHost::workflow_port() {
+  return std::make_unique<zorl::workflow::port::ToolkitPort>(*ctx_);
 }
 
 }  // namespace tavelo::app::shell

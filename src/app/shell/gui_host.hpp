@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ class GuiHost final : public Host {
   // Defined with the shell's key glue (keys.cpp).
   bool label_text_selected() const override;
   std::size_t take_plain_enter() override;
+  std::unique_ptr<zorl::workflow::port::Port> workflow_port() override;
   // Where no desktop panel could be shown, the window's own file dialog stands in: the
   // frame draws the oldest one waiting, over everything else.
   void show_file_dialogs();
