@@ -9,7 +9,8 @@
 #include "base/result.hpp"
 #include "formats/formats.hpp"
 
-namespace tavelo::app::agent_io {
+namespace tavelo::app {
+namespace agent_io {
 
 // The format the extension of the path's file name names: the text after its last dot
 // (a leading dot does not count), valid UTF-8 and three letters in any case. None for a
@@ -22,4 +23,5 @@ std::optional<formats::Format> format_of_path(std::string_view path);
 Result<formats::Format> export_format(std::string_view path, std::optional<std::string_view> requested,
                                       formats::Format chosen);
 
-}  // namespace tavelo::app::agent_io
+}  // namespace agent_io
+}  // namespace tavelo::app
