@@ -79,8 +79,8 @@ Result<formats::Format> export_format(std::string_view path, std::optional<std::
   const std::optional<formats::Format> wanted = formats::from_ext(*requested);
   if (!wanted) return fail_with("Tavelo doesn't write ." + std::string(*requested) + " files");
   if (named && *named != *wanted) {
-    return fail_with(agent_io_detail::shown(path) + " names a ." + std::string(formats::ext(*named)) +
-                     " file, not ." + std::string(formats::ext(*wanted)));
+    return fail_with(agent_io_detail::shown(path) + " names a ." + std::string(formats::ext(*named)) + " file, not ." +
+                     std::string(formats::ext(*wanted)));
   }
   return *wanted;
 }

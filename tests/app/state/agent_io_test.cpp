@@ -120,7 +120,7 @@ struct AgentExport : ::testing::Test, StateTest {
   }
   // What the told table runs: the row with its schemas, its told-path rule and its log.
   std::expected<zorl::commands::registry::Json, zorl::commands::registry::Error> told(std::string_view id,
-                                                                                     const Value& given) {
+                                                                                      const Value& given) {
     return commands::registry().run_inner(app, id, given, Origin::Told);
   }
   fs::path out = scratch / "out";
@@ -159,24 +159,32 @@ TEST_F(AgentExport, WritesTheFormatTheCallOrThePathOrTheSheetNames) {
     EXPECT_EQ(read->count(tavelo::pattern::Cmd::Stitch), app.front.plan.count(tavelo::pattern::Cmd::Stitch));
     EXPECT_EQ(app.export_format, c.chosen);  // the sheet's choice stays the person's
   }
-  EXPECT_EQ(files_in(out), (std::vector<std::string>{"badge.PES", "badge.dst", "badge.exp", "badge.txt", "plain"}));
+  // A "format" that is not a text counts as none.
+  Value odd = with_path(out / "odd.jef");
+  odd["format"] = 5;
+  const auto reply = app.export_for_agent(Call{"file.export", odd, Origin::Told}, (out / "odd.jef").string());
+  ASSERT_TRUE(reply.has_value()) << reply.error();
+  EXPECT_EQ(reply->get()["format"], "jef");
+  EXPECT_EQ(files_in(out),
+            (std::vector<std::string>{"badge.PES", "badge.dst", "badge.exp", "badge.txt", "odd.jef", "plain"}));
 }
 
 TEST_F(AgentExport, ListsTheMachineFileFirstThenWhatWentBesideItAndCountsFailingChecks) {
   app.worksheet = true;
   // An applique needs cut lines, and a line far outside the hoop fails a check.
-  app.front.design.add(tavelo::design::Area{{{tavelo::design::Node::corner({20, 0}), tavelo::design::Node::corner({28, 0}),
-                                              tavelo::design::Node::corner({28, 8}), tavelo::design::Node::corner({20, 8})}}},
-                       Style::Applique, tavelo::ThreadIndex{0});
-  app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0, 400}), tavelo::design::Node::corner({10, 400})},
-                                            false},
-                       Style::Run, tavelo::ThreadIndex{0});
+  app.front.design.add(
+      tavelo::design::Area{{{tavelo::design::Node::corner({20, 0}), tavelo::design::Node::corner({28, 0}),
+                             tavelo::design::Node::corner({28, 8}), tavelo::design::Node::corner({20, 8})}}},
+      Style::Applique, tavelo::ThreadIndex{0});
+  app.front.design.add(
+      tavelo::design::Path{{tavelo::design::Node::corner({0, 400}), tavelo::design::Node::corner({10, 400})}, false},
+      Style::Run, tavelo::ThreadIndex{0});
   const fs::path file = out / "badge.dst";
   const auto reply = export_to(file);
   ASSERT_TRUE(reply.has_value()) << reply.error();
   const Value& answer = reply->get();
-  EXPECT_EQ(answer["files"], Value::array({file.string(), (out / "badge.worksheet.html").string(),
-                                           (out / "badge.cut.svg").string()}));
+  EXPECT_EQ(answer["files"],
+            Value::array({file.string(), (out / "badge.worksheet.html").string(), (out / "badge.cut.svg").string()}));
   EXPECT_EQ(answer["format"], "dst");
   EXPECT_EQ(answer["failing_checks"], 1);
   EXPECT_EQ(files_in(out), (std::vector<std::string>{"badge.cut.svg", "badge.dst", "badge.worksheet.html"}));
@@ -193,7 +201,8 @@ TEST_F(AgentExport, RefusalsWriteNothing) {
     std::string refusal;  // a prefix when it ends in "*"
   };
   const std::vector<Case> cases = {
-      {"paths disagree", nullptr, out / "badge.dst", "jef", (out / "badge.dst").string() + " names a .dst file, not .jef"},
+      {"paths disagree", nullptr, out / "badge.dst", "jef",
+       (out / "badge.dst").string() + " names a .dst file, not .jef"},
       {"unknown format", nullptr, out / "badge.dst", "xyz", "Tavelo doesn't write .xyz files"},
       {"empty design", [](App& a) { a.front.design = design_with("Empty", 0); }, out / "badge.dst", std::nullopt,
        "Nothing to export yet. Add or auto-digitize some stitches first."},
@@ -255,12 +264,14 @@ TEST_F(AgentExport, TheToldTableChecksThePathFirstAndLogsEveryFileWritten) {
     Value params;
     std::string refusal;
   };
-  const std::string machine = "file.export writes only to an absolute path ending in a machine file's extension: "
-                              ".dst, .dsb, .pes, .pec, .exp, .jef or .svg";
+  const std::string machine =
+      "file.export writes only to an absolute path ending in a machine file's extension: "
+      ".dst, .dsb, .pes, .pec, .exp, .jef or .svg";
   const std::vector<Case> cases = {
       {with_path(out / "badge.txt"), machine},
       {with_path("badge.dst"), machine},
-      {with_path(out / "badge.dst", "jef"), "file.export with format jef writes only to an absolute path ending in .jef"},
+      {with_path(out / "badge.dst", "jef"),
+       "file.export with format jef writes only to an absolute path ending in .jef"},
       {Value::object(), "file.export opens a dialog: it runs from the window"},
   };
   for (const Case& c : cases) {
@@ -387,8 +398,7 @@ TEST_F(AgentArtwork, TheToldRowRunsTheImportWithAPathAndRefusesWithoutOne) {
   EXPECT_TRUE(host.panels_opened.empty());
 
   // The person's run with a path still goes to the Import SVG sheet.
-  ASSERT_TRUE(
-      commands::registry().run_inner(app, "file.import_artwork", with_path(scratch / "art.SVG"), Origin::Window));
+  ASSERT_TRUE(commands::registry().run_inner(app, "file.import_artwork", with_path(scratch / "art.SVG"), Origin::Window));
   EXPECT_EQ(app.sheet, SheetKind::ImportSvg);
 }
 
