@@ -7,7 +7,7 @@
 // again in between (argument 100: a 100 ms pause, not timed). Run under
 // scripts/with-xvfb.sh, with --benchmark_repetitions=5 for medians.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,7 +89,16 @@ class Window {
     envp.push_back(nullptr);
     std::string exe = TAVELO_EXE;
     char* argv[] = {exe.data(), nullptr};
-    if (::posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // A benchmark stopped by hand takes its window with it.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(1);
+      ::execve(exe.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    if (pid_ < 0) {
       pid_ = 0;
       return;
     }
@@ -178,7 +187,8 @@ void BM_RealWindowCapabilities(benchmark::State& state) {
     return got.has_value();
   });
 }
-BENCHMARK(BM_RealWindowCapabilities)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Arg(100);
+BENCHMARK(BM_RealWindowCapabilities)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(50);
+BENCHMARK(BM_RealWindowCapabilities)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(100)->Iterations(30);
 
 // A screenshot of the 1440 × 920 window, from the request to its decoded pixels.
 void BM_ScreenshotRoundTrip(benchmark::State& state) {
@@ -203,7 +213,8 @@ void BM_ScreenshotRoundTrip(benchmark::State& state) {
   });
   state.counters["png_kib"] = static_cast<double>(png_bytes) / 1024.0;
 }
-BENCHMARK(BM_ScreenshotRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Arg(100);
+BENCHMARK(BM_ScreenshotRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(10);
+BENCHMARK(BM_ScreenshotRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(100)->Iterations(10);
 
 // The same screenshot request without decoding: the window's and the encoder's share.
 void BM_ScreenshotRequestOnly(benchmark::State& state) {
@@ -215,7 +226,8 @@ void BM_ScreenshotRequestOnly(benchmark::State& state) {
     return got.has_value();
   });
 }
-BENCHMARK(BM_ScreenshotRequestOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Arg(100);
+BENCHMARK(BM_ScreenshotRequestOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(10);
+BENCHMARK(BM_ScreenshotRequestOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(100)->Iterations(10);
 
 // tools/call of call_command for a harmless command, the line in to the line out.
 const std::string call_line =
@@ -247,7 +259,8 @@ void BM_McpCallCommandBridged(benchmark::State& state) {
   auto agent = control::mcp::Agent::make(tavelo::product(), std::move(*bridged));
   mcp_calls(state, agent);
 }
-BENCHMARK(BM_McpCallCommandBridged)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Arg(100);
+BENCHMARK(BM_McpCallCommandBridged)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(0)->Iterations(50);
+BENCHMARK(BM_McpCallCommandBridged)->UseManualTime()->Unit(benchmark::kMillisecond)->Arg(100)->Iterations(30);
 
 void BM_McpCallCommandHeadless(benchmark::State& state) {
   using tavelo::app::App;

@@ -180,7 +180,9 @@ try {
 
   // ---- no command in the table works a machine yet, so none waits for a person here ----
   const listing = textOf(await agent.client.callTool({ name: "find_commands", arguments: { limit: 500 } }));
-  const asks = (JSON.parse(listing).commands ?? []).filter((c) => c.needs_person === true).map((c) => c.id);
+  const table = JSON.parse(listing);
+  check(table.commands?.length === table.total && table.total > 0, `find_commands listed ${table.commands?.length} of ${table.total}`);
+  const asks = (table.commands ?? []).filter((c) => c.needs_person === true).map((c) => c.id);
   if (asks.length === 0) console.log("no command works a machine yet: the person's prompt is checked in the agents window test");
   check(asks.length === 0, `commands that need a person, unchecked here: ${asks.join(", ")}`);
 
