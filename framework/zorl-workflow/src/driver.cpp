@@ -226,8 +226,10 @@ void pass(State& state, std::string_view note) {
 }
 
 void fail(State& state, port::Frame& frame, const std::vector<tree::Control>& controls, std::string_view message) {
-  if (state.current >= state.lines.size() || state.done) return;
-  const auto& line = state.lines[state.current];
+  if (state.done) return;
+  // Past the last line (a dialog in the idle frames after it) the failure is the end's.
+  const LineInfo end{"end", 0, false, 0.0};
+  const auto& line = state.current < state.lines.size() ? state.lines[state.current] : end;
   state.report.push_back(
       fmt::format("FAIL  {}  {}\n      {}", text::rjust(std::to_string(line.number), 3), line.text, message));
   std::string listed;

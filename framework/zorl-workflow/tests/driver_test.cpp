@@ -448,6 +448,19 @@ TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
   EXPECT_FALSE(UNANSWERED);
 }
 
+TEST(Driver, ADialogWithoutAnAnswerAfterTheLastStepStillFails) {
+  ANSWERS.clear();
+  UNANSWERED = false;
+  Rig rig("type a");
+  rig.frame();
+  EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::Cancel);  // in the idle frames
+  rig.frame();
+  EXPECT_TRUE(rig.state().done);
+  EXPECT_EQ(rig.state().outcome, false);
+  EXPECT_TRUE(has(rig.report(), "FAILED at line 0"));
+  EXPECT_TRUE(has(rig.report(), "FAIL    0  end\n      a file dialog opened with no `answer` queued for it\n"));
+}
+
 TEST(Driver, TerminateEndsAtOnceWithoutAReport) {
   Rig rig("type a\nterminate\ntype b");
   EXPECT_EQ(rig.run(), 0);
