@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -142,15 +143,18 @@ LineInfo line_info(std::string text, std::uint64_t number, const script::step::H
 }
 
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code error(errno, std::generic_category());
-    return std::unexpected(error.message());
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string("it could not be read"));
-  std::string text = std::move(buffer).str();
+  const auto system_text = [] { return std::error_code(errno, std::generic_category()).message(); };
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::unexpected(system_text());
+  std::string text;
+  std::array<char, 1 << 16> chunk{};
+  std::size_t got = 0;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) text.append(chunk.data(), got);
+  // A folder opens but can't be read: that is an error, not an empty script.
+  const bool failed = std::ferror(file) != 0;
+  const std::string why = failed ? system_text() : std::string();
+  std::fclose(file);
+  if (failed) return std::unexpected(why);
   if (!core::utf8::valid(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }

@@ -56,8 +56,7 @@ TEST(Driver, AnEmptyScriptPassesOnTheFirstFrame) {
 }
 
 TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_bad_scripts";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_bad_scripts");
   struct Case {
     const char* what;
     std::optional<std::string> content;  // none: no file at all
@@ -68,12 +67,14 @@ TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
       {"a bad line further on", std::string("click Save\n\nhold\n"), ": line 3: "},
       {"no such file", std::nullopt, ": "},
       {"not UTF-8", std::string("type \xff\n"), ": "},
+      {"a folder", std::nullopt, ": "},  // opens, but reads as no script
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto path = dir / "bad.workflow";
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(path);
     if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+    if (std::string_view(c.what) == "a folder") std::filesystem::create_directory(path);
     auto world = std::make_shared<fakes::World>();
     std::optional<int> status;
     try {
@@ -100,7 +101,7 @@ TEST(Driver, TheEnvironmentNamesTheScriptAndTheReport) {
   EXPECT_FALSE(from_env<FakeApp>(product, std::make_unique<fakes::FakePort>(world)));
   EXPECT_EQ(world->installs, 0);
 
-  const auto script = std::filesystem::path(testing::TempDir()) / "zorl_workflow_env.workflow";
+  const auto script = fakes::temp_dir("zorl_workflow_env") / "env.workflow";
   std::ofstream(script) << "type a\n";
   ::setenv("ZWDRIVERTEST_WORKFLOW", script.c_str(), 1);
   auto plain = from_env<FakeApp>(product, std::make_unique<fakes::FakePort>(world));
@@ -116,7 +117,7 @@ TEST(Driver, TheEnvironmentNamesTheScriptAndTheReport) {
   EXPECT_EQ(logged->state().log_path, std::filesystem::path("/somewhere/report.txt"));
   ::unsetenv("ZWDRIVERTEST_WORKFLOW");
   ::unsetenv("ZWDRIVERTEST_WORKFLOW_LOG");
-  std::filesystem::remove(script);
+  std::filesystem::remove_all(script.parent_path());
 }
 
 TEST(Driver, TheFirstFrameOfAStepMeetsItsTimeLimit) {
@@ -354,8 +355,7 @@ TEST(Driver, DroppingTheWorkflowStopsTheHoldThread) {
 
 // The steps that put no pointer or keys into the frame: what each adds and its report line.
 TEST(Driver, StepsThatInjectNothing) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_steps";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_steps");
   const auto file = dir / "there.txt";
   std::ofstream(file) << "x";
   const auto missing = dir / "missing.txt";
@@ -477,8 +477,7 @@ TEST(Driver, TheReportSitsBesideTheScriptWithoutALogVariable) {
 }
 
 TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_png";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_png");
   struct Case {
     port::Image image;
     bool written;

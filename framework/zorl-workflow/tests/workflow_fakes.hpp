@@ -157,6 +157,13 @@ inline tree::Control control(std::uint64_t id, std::string name, tree::Role role
   return c;
 }
 
+// A folder of the test's own under the temporary folder, apart from other processes'.
+inline std::filesystem::path temp_dir(const std::string& name) {
+  auto dir = std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
