@@ -282,7 +282,7 @@ TEST(Driver, QuittingTheWindow) {
     for (int i = 0; i < c.frames; ++i) rig.frame(0.25);
     std::optional<int> status;
     try {
-      rig.app.slot->on_exit();
+      on_exit(rig.app);
     } catch (const Exited& e) {
       status = e.status;
     }
@@ -294,6 +294,17 @@ TEST(Driver, QuittingTheWindow) {
     EXPECT_EQ(rig.state().outcome, !c.status.has_value());
     EXPECT_TRUE(rig.state().done);
   }
+}
+
+TEST(Driver, QuittingWithoutAWorkflowDoesNothing) {
+  FakeApp app;
+  on_exit(app);
+  FakeFrame frame;
+  frame.person = {port::event::Text{"x"}};
+  drive_in(app, frame);
+  EXPECT_FALSE(app.slot);
+  EXPECT_FALSE(frame.person_dropped);
+  EXPECT_EQ(frame.repaints, 0);
 }
 
 TEST(Driver, QuittingAfterAFailureEndsWithStatusOneAtOnce) {

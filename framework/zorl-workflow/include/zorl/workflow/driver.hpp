@@ -305,4 +305,10 @@ void drive_in(A& app, port::Frame& frame) {
   driver::end_frame(workflow.state(), frame);
 }
 
+// The application's exit handler: the window is closing. Nothing without a workflow.
+template <App A>
+void on_exit(A& app) {
+  if (auto& slot = A::WORKFLOW(app)) slot->on_exit();
+}
+
 }  // namespace zorl::workflow
