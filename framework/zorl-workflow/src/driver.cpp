@@ -107,7 +107,7 @@ HoldFlag& HoldFlag::operator=(HoldFlag&& other) noexcept {
 }
 
 void HoldFlag::start(std::function<void()> wake) {
-  if (flag_) return;
+  if (flag_ || !wake) return;
   auto flag = std::make_shared<std::atomic<bool>>(false);
   std::thread thread([flag, wake = std::move(wake)] {
     // Linux keeps 15 bytes of a thread's name.
