@@ -441,9 +441,8 @@ TEST(Driver, StepsThatInjectNothing) {
 
 TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
   ANSWERS.clear();
-  UNANSWERED = false;
+  take_unanswered();
   Rig rig("answer /tmp/a.tavel\nanswer cancel\nwait Ghost 30");
-  EXPECT_TRUE(RUNNING);
   for (int i = 0; i < 7; ++i) rig.frame();
   ASSERT_EQ(rig.state().current, 2u);
   EXPECT_EQ(dialog_answer(), (DialogAnswer{DialogAnswer::Kind::Path, "/tmp/a.tavel"}));
@@ -456,12 +455,12 @@ TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
   EXPECT_TRUE(rig.state().done);
   EXPECT_TRUE(has(rig.report(), "FAIL    3  wait Ghost 30\n      a file dialog opened with no `answer` queued for it\n"))
       << rig.report();
-  EXPECT_FALSE(UNANSWERED);
+  EXPECT_FALSE(take_unanswered());  // the driver took the mark
 }
 
 TEST(Driver, ADialogWithoutAnAnswerAfterTheLastStepStillFails) {
   ANSWERS.clear();
-  UNANSWERED = false;
+  take_unanswered();
   Rig rig("type a");
   rig.frame();
   EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::Cancel);  // in the idle frames
