@@ -509,6 +509,7 @@ TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
 
 // The real ending: what was written to standard error is out, and the status is the one given.
 TEST(Driver, EndingTheProcessFlushesAndLeavesWithTheStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // earlier hold threads may still be ending
   EXPECT_EXIT(
       {
         std::fputs("the last words", stderr);
