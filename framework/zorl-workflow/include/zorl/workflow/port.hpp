@@ -153,4 +153,8 @@ class Port {
   [[noreturn]] virtual void exit(int status) = 0;
 };
 
+// What a real port's `exit` does: flushes the standard streams and leaves at once, running
+// no exit handlers, so a thread still running can't hold the process up.
+[[noreturn]] void end_process(int status) noexcept;
+
 }  // namespace zorl::workflow::port
