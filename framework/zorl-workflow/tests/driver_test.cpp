@@ -84,6 +84,7 @@ TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
     }
     EXPECT_EQ(status, 2);
     EXPECT_EQ(world->errors.rfind(path.string() + c.message_part, 0), 0u) << world->errors;
+    EXPECT_EQ(std::count(world->errors.begin(), world->errors.end(), '\n'), 1);  // one line
     EXPECT_EQ(world->errors.back(), '\n');
     EXPECT_GT(world->errors.size(), path.string().size() + c.message_part.size() + 1);
     EXPECT_EQ(world->installs, 0);  // nothing touched the window
