@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -106,7 +107,7 @@ HoldFlag& HoldFlag::operator=(HoldFlag&& other) noexcept {
 }
 
 void HoldFlag::start(std::function<void()> wake) {
-  if (flag_) return;
+  if (flag_ || !wake) return;
   auto flag = std::make_shared<std::atomic<bool>>(false);
   std::thread thread([flag, wake = std::move(wake)] {
     // Linux keeps 15 bytes of a thread's name.
@@ -142,15 +143,18 @@ LineInfo line_info(std::string text, std::uint64_t number, const script::step::H
 }
 
 std::expected<std::string, std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code error(errno, std::generic_category());
-    return std::unexpected(error.message());
-  }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return std::unexpected(std::string("it could not be read"));
-  std::string text = std::move(buffer).str();
+  const auto system_text = [] { return std::error_code(errno, std::generic_category()).message(); };
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::unexpected(system_text());
+  std::string text;
+  std::array<char, 1 << 16> chunk{};
+  std::size_t got = 0;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) text.append(chunk.data(), got);
+  // A folder opens but can't be read: that is an error, not an empty script.
+  const bool failed = std::ferror(file) != 0;
+  const std::string why = failed ? system_text() : std::string();
+  std::fclose(file);
+  if (failed) return std::unexpected(why);
   if (!core::utf8::valid(text)) return std::unexpected(std::string("stream did not contain valid UTF-8"));
   return text;
 }
@@ -226,8 +230,10 @@ void pass(State& state, std::string_view note) {
 }
 
 void fail(State& state, port::Frame& frame, const std::vector<tree::Control>& controls, std::string_view message) {
-  if (state.current >= state.lines.size() || state.done) return;
-  const auto& line = state.lines[state.current];
+  if (state.done) return;
+  // Past the last line (a dialog in the idle frames after it) the failure is the end's.
+  const LineInfo end{"end", 0, false, 0.0};
+  const auto& line = state.current < state.lines.size() ? state.lines[state.current] : end;
   state.report.push_back(
       fmt::format("FAIL  {}  {}\n      {}", text::rjust(std::to_string(line.number), 3), line.text, message));
   std::string listed;

@@ -65,8 +65,7 @@ script::CheckOf<FakeApp> parse_check(const std::string& words) {
 }
 
 TEST(Checks, EveryKind) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_checks";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_checks");
   const auto empty = dir / "empty.txt";
   std::ofstream(empty).close();
   const auto full = dir / "full.txt";

@@ -56,8 +56,7 @@ TEST(Driver, AnEmptyScriptPassesOnTheFirstFrame) {
 }
 
 TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_bad_scripts";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_bad_scripts");
   struct Case {
     const char* what;
     std::optional<std::string> content;  // none: no file at all
@@ -68,12 +67,14 @@ TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
       {"a bad line further on", std::string("click Save\n\nhold\n"), ": line 3: "},
       {"no such file", std::nullopt, ": "},
       {"not UTF-8", std::string("type \xff\n"), ": "},
+      {"a folder", std::nullopt, ": "},  // opens, but reads as no script
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto path = dir / "bad.workflow";
-    std::filesystem::remove(path);
+    std::filesystem::remove_all(path);
     if (c.content) std::ofstream(path, std::ios::binary) << *c.content;
+    if (std::string_view(c.what) == "a folder") std::filesystem::create_directory(path);
     auto world = std::make_shared<fakes::World>();
     std::optional<int> status;
     try {
@@ -83,6 +84,7 @@ TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
     }
     EXPECT_EQ(status, 2);
     EXPECT_EQ(world->errors.rfind(path.string() + c.message_part, 0), 0u) << world->errors;
+    EXPECT_EQ(std::count(world->errors.begin(), world->errors.end(), '\n'), 1);  // one line
     EXPECT_EQ(world->errors.back(), '\n');
     EXPECT_GT(world->errors.size(), path.string().size() + c.message_part.size() + 1);
     EXPECT_EQ(world->installs, 0);  // nothing touched the window
@@ -100,7 +102,7 @@ TEST(Driver, TheEnvironmentNamesTheScriptAndTheReport) {
   EXPECT_FALSE(from_env<FakeApp>(product, std::make_unique<fakes::FakePort>(world)));
   EXPECT_EQ(world->installs, 0);
 
-  const auto script = std::filesystem::path(testing::TempDir()) / "zorl_workflow_env.workflow";
+  const auto script = fakes::temp_dir("zorl_workflow_env") / "env.workflow";
   std::ofstream(script) << "type a\n";
   ::setenv("ZWDRIVERTEST_WORKFLOW", script.c_str(), 1);
   auto plain = from_env<FakeApp>(product, std::make_unique<fakes::FakePort>(world));
@@ -116,7 +118,7 @@ TEST(Driver, TheEnvironmentNamesTheScriptAndTheReport) {
   EXPECT_EQ(logged->state().log_path, std::filesystem::path("/somewhere/report.txt"));
   ::unsetenv("ZWDRIVERTEST_WORKFLOW");
   ::unsetenv("ZWDRIVERTEST_WORKFLOW_LOG");
-  std::filesystem::remove(script);
+  std::filesystem::remove_all(script.parent_path());
 }
 
 TEST(Driver, TheFirstFrameOfAStepMeetsItsTimeLimit) {
@@ -281,7 +283,7 @@ TEST(Driver, QuittingTheWindow) {
     for (int i = 0; i < c.frames; ++i) rig.frame(0.25);
     std::optional<int> status;
     try {
-      rig.app.slot->on_exit();
+      on_exit(rig.app);
     } catch (const Exited& e) {
       status = e.status;
     }
@@ -293,6 +295,17 @@ TEST(Driver, QuittingTheWindow) {
     EXPECT_EQ(rig.state().outcome, !c.status.has_value());
     EXPECT_TRUE(rig.state().done);
   }
+}
+
+TEST(Driver, QuittingWithoutAWorkflowDoesNothing) {
+  FakeApp app;
+  on_exit(app);
+  FakeFrame frame;
+  frame.person = {port::event::Text{"x"}};
+  drive_in(app, frame);
+  EXPECT_FALSE(app.slot);
+  EXPECT_FALSE(frame.person_dropped);
+  EXPECT_EQ(frame.repaints, 0);
 }
 
 TEST(Driver, QuittingAfterAFailureEndsWithStatusOneAtOnce) {
@@ -354,8 +367,7 @@ TEST(Driver, DroppingTheWorkflowStopsTheHoldThread) {
 
 // The steps that put no pointer or keys into the frame: what each adds and its report line.
 TEST(Driver, StepsThatInjectNothing) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_steps";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_steps");
   const auto file = dir / "there.txt";
   std::ofstream(file) << "x";
   const auto missing = dir / "missing.txt";
@@ -430,9 +442,8 @@ TEST(Driver, StepsThatInjectNothing) {
 
 TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
   ANSWERS.clear();
-  UNANSWERED = false;
+  take_unanswered();
   Rig rig("answer /tmp/a.tavel\nanswer cancel\nwait Ghost 30");
-  EXPECT_TRUE(RUNNING);
   for (int i = 0; i < 7; ++i) rig.frame();
   ASSERT_EQ(rig.state().current, 2u);
   EXPECT_EQ(dialog_answer(), (DialogAnswer{DialogAnswer::Kind::Path, "/tmp/a.tavel"}));
@@ -445,7 +456,20 @@ TEST(Driver, FileDialogsTakeTheScriptsAnswers) {
   EXPECT_TRUE(rig.state().done);
   EXPECT_TRUE(has(rig.report(), "FAIL    3  wait Ghost 30\n      a file dialog opened with no `answer` queued for it\n"))
       << rig.report();
-  EXPECT_FALSE(UNANSWERED);
+  EXPECT_FALSE(take_unanswered());  // the driver took the mark
+}
+
+TEST(Driver, ADialogWithoutAnAnswerAfterTheLastStepStillFails) {
+  ANSWERS.clear();
+  take_unanswered();
+  Rig rig("type a");
+  rig.frame();
+  EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::Cancel);  // in the idle frames
+  rig.frame();
+  EXPECT_TRUE(rig.state().done);
+  EXPECT_EQ(rig.state().outcome, false);
+  EXPECT_TRUE(has(rig.report(), "FAILED at line 0"));
+  EXPECT_TRUE(has(rig.report(), "FAIL    0  end\n      a file dialog opened with no `answer` queued for it\n"));
 }
 
 TEST(Driver, TerminateEndsAtOnceWithoutAReport) {
@@ -464,8 +488,7 @@ TEST(Driver, TheReportSitsBesideTheScriptWithoutALogVariable) {
 }
 
 TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
-  const auto dir = std::filesystem::path(testing::TempDir()) / "zorl_workflow_png";
-  std::filesystem::create_directories(dir);
+  const auto dir = fakes::temp_dir("zorl_workflow_png");
   struct Case {
     port::Image image;
     bool written;
@@ -487,6 +510,7 @@ TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
 
 // The real ending: what was written to standard error is out, and the status is the one given.
 TEST(Driver, EndingTheProcessFlushesAndLeavesWithTheStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // earlier hold threads may still be ending
   EXPECT_EXIT(
       {
         std::fputs("the last words", stderr);

@@ -51,7 +51,10 @@ class FakePort final : public port::Port {
   std::function<void()> waker() const override {
     return [wakes = world_->wakes] { ++*wakes; };
   }
-  void error(std::string_view text) override { world_->errors += text; }
+  void error(std::string_view text) override {
+    world_->errors += text;
+    world_->errors += '\n';
+  }
   [[noreturn]] void exit(int status) override { throw Exited{status}; }
 
  private:
@@ -155,6 +158,13 @@ inline tree::Control control(std::uint64_t id, std::string name, tree::Role role
   c.bounds = bounds;
   c.clickable = role == tree::Role::Button;
   return c;
+}
+
+// A folder of the test's own under the temporary folder, apart from other processes'.
+inline std::filesystem::path temp_dir(const std::string& name) {
+  auto dir = std::filesystem::path(testing::TempDir()) / (name + "_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
 }
 
 inline std::string read_file(const std::filesystem::path& path) {

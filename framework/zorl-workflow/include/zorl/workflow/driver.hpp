@@ -257,12 +257,12 @@ Workflow<A> start(const std::filesystem::path& script_path, std::optional<std::f
                   std::string app_name, std::unique_ptr<port::Port> port) {
   auto text = driver::read_text(script_path);
   if (!text) {
-    port->error(script_path.string() + ": " + text.error() + "\n");
+    port->error(script_path.string() + ": " + text.error());
     port->exit(2);
   }
   auto parsed = script::parse<A>(*text);
   if (!parsed) {
-    port->error(script_path.string() + ": " + parsed.error().message + "\n");
+    port->error(script_path.string() + ": " + parsed.error().message);
     port->exit(2);
   }
   std::vector<driver::LineInfo> info;
@@ -303,6 +303,12 @@ void drive_in(A& app, port::Frame& frame) {
   driver::Ops<A> ops(app);
   if (auto turn = driver::start_frame(workflow.state(), frame, ops)) workflow.work(*turn, app);
   driver::end_frame(workflow.state(), frame);
+}
+
+// The application's exit handler: the window is closing. Nothing without a workflow.
+template <App A>
+void on_exit(A& app) {
+  if (auto& slot = A::WORKFLOW(app)) slot->on_exit();
 }
 
 }  // namespace zorl::workflow
