@@ -11,7 +11,8 @@
 #include "zorl/workflow/driver.hpp"
 #include "zorl/workflow/text.hpp"
 
-namespace tavelo::app::workflow {
+namespace tavelo::app {
+namespace workflow {
 
 namespace {
 namespace workflow_detail {
@@ -161,4 +162,5 @@ void Slot::on_exit() {
 
 static_assert(zorl::workflow::App<Scripted>);
 
-}  // namespace tavelo::app::workflow
+}  // namespace workflow
+}  // namespace tavelo::app

@@ -26,7 +26,8 @@ namespace tavelo::app {
 class App;
 }
 
-namespace tavelo::app::workflow {
+namespace tavelo::app {
+namespace workflow {
 
 // Steps of the application's own: there are none, and no script line makes one.
 struct Step {
@@ -115,4 +116,5 @@ class Slot {
   std::unique_ptr<std::optional<zorl::workflow::Workflow<Scripted>>> held_;
 };
 
-}  // namespace tavelo::app::workflow
+}  // namespace workflow
+}  // namespace tavelo::app
