@@ -187,11 +187,12 @@ TEST_F(Agents, RevisionPutsTheFrontIdAboveTheLowBitsOfItsRebuildCount) {
   EXPECT_EQ(app.revision(), (std::uint64_t{1} << 40) | 1);
 }
 
-TEST_F(Agents, ViewsAreNotOfferedYet) {
-  EXPECT_TRUE(app.views().empty());
-  const auto read = app.view("design", zorl::core::json::Value());
+TEST_F(Agents, TheThreeViewsAreOfferedAndNoOther) {
+  ASSERT_EQ(app.views().size(), 3u);
+  EXPECT_TRUE(app.view("design", zorl::core::json::Value()).has_value());
+  const auto read = app.view("jobs", zorl::core::json::Value());
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), "unknown view design");
+  EXPECT_EQ(read.error(), "there's no view jobs");
 }
 
 // Fills a job's slot from another thread after `delay`, as a worker finishing would.

@@ -1,0 +1,366 @@
+// The views agents read: each builds its JSON anew from the state and changes nothing.
+// Keys go in ascending byte order as they are added, so the value reads the same as the
+// control layer's sorted writer gives it.
+#include "app/state/agent_views.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/state/agents.hpp"
+#include "app/state/app.hpp"
+#include "design/design.hpp"
+#include "formats/formats.hpp"
+#include "zorl/core/text.hpp"
+#include "zorl/core/utf8.hpp"
+
+namespace tavelo::app {
+
+namespace {
+namespace views_detail {
+
+using zorl::core::json::Value;
+
+constexpr std::string_view design_help =
+    "The design in front: its name and file, whether it's saved, units, size (mm), stitches, trims, colour changes "
+    "and stops, its threads (index, name, code, colour, needle) and the sewing's colour blocks, the hoop, how many "
+    "objects, the artwork behind it, the checks that fail, every open design, whether it's being digitized, and the "
+    "window's view (null without a window).";
+constexpr std::string_view objects_help =
+    "The front design's objects in sewing order: each one's id, name, kind (line, outline, shape, column, lettering, "
+    "stitches), stitch type, thread, stitch count, bounds (mm from the hoop's centre, y down), role (sewn, cut line, "
+    "reference), whether it's shown, its group, whether it's selected, and its text for lettering.";
+constexpr std::string_view hoop_help =
+    "The hoop (name, size in mm, shape), the fabric, the machine (name, needles, its format, stitches a minute), what "
+    "Export writes (its format, the formats it can write, the worksheet, split at stops, DST thread colours).";
+constexpr std::string_view limit_help = "At most this many objects (200 without it); the counts are always whole";
+constexpr double max_limit = 5000;
+
+Value mm(double v) {
+  const auto rounded = agents::round_mm(v);
+  return rounded ? Value(*rounded) : Value(nullptr);
+}
+
+Value text_or_null(const std::optional<std::filesystem::path>& path) {
+  return path ? Value(zorl::core::utf8::lossy(path->string())) : Value(nullptr);
+}
+
+Value colour(const Rgb& rgb) { return agents::hex(rgb.r, rgb.g, rgb.b); }
+
+std::string_view hoop_shape(design::HoopShape shape) {
+  switch (shape) {
+    case design::HoopShape::Rect: return "rectangle";
+    case design::HoopShape::Round: return "round";
+    case design::HoopShape::Cap: return "cap";
+  }
+  return "rectangle";
+}
+
+std::string_view kind_of(const design::Shape& shape) {
+  return std::visit(zorl::core::Overload{
+                        [](const design::Path& p) { return std::string_view(p.closed ? "outline" : "line"); },
+                        [](const design::Area&) { return std::string_view("shape"); },
+                        [](const design::Column&) { return std::string_view("column"); },
+                        [](const design::Text&) { return std::string_view("lettering"); },
+                        [](const design::Stitches&) { return std::string_view("stitches"); },
+                    },
+                    shape.as_variant());
+}
+
+std::string_view role_of(const design::EmbObject& object) {
+  if (!object.role) return "sewn";
+  return object.role->kind == design::RoleKind::CutLine ? "cut line" : "reference";
+}
+
+std::size_t stitch_points(const design::EmbObject& object) {
+  if (!object.cached_blocks) return 0;
+  std::size_t n = 0;
+  for (const auto& block : *object.cached_blocks) n += block.points.size();
+  return n;
+}
+
+// Lower case of the tool's own name; the tool words are plain ASCII.
+std::string tool_word(Tool tool) {
+  std::string word(tool_name(tool));
+  std::ranges::transform(word, word.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return word;
+}
+
+Value hoop_of(const design::Hoop& hoop, bool with_shape) {
+  Value out = Value::object();
+  out["height_mm"] = mm(hoop.height);
+  out["name"] = hoop.name;
+  if (with_shape) out["shape"] = hoop_shape(hoop.shape);
+  out["width_mm"] = mm(hoop.width);
+  return out;
+}
+
+// The stitch-plan figures, from one pass over the records.
+struct PlanFigures {
+  Value size = Value::array({0.0, 0.0});
+  std::size_t stitches = 0;
+  std::size_t trims = 0;
+  std::size_t colour_changes = 0;
+};
+
+PlanFigures figures_of(const pattern::Pattern& plan) {
+  PlanFigures out;
+  std::int32_t min_x = std::numeric_limits<std::int32_t>::max(), min_y = min_x;
+  std::int32_t max_x = std::numeric_limits<std::int32_t>::min(), max_y = max_x;
+  bool any = false;
+  for (const pattern::Stitch& s : plan.stitches) {
+    switch (s.cmd) {
+      case pattern::Cmd::Stitch: ++out.stitches; break;
+      case pattern::Cmd::Trim: ++out.trims; continue;
+      case pattern::Cmd::ColorChange: ++out.colour_changes; continue;
+      case pattern::Cmd::Jump: break;
+      default: continue;
+    }
+    any = true;
+    min_x = std::min(min_x, s.x);
+    max_x = std::max(max_x, s.x);
+    min_y = std::min(min_y, s.y);
+    max_y = std::max(max_y, s.y);
+  }
+  if (any) {
+    // In 64 bits: the extent of two 32-bit coordinates can pass the 32-bit range.
+    const auto span = [](std::int32_t lo, std::int32_t hi) {
+      return static_cast<double>(static_cast<std::int64_t>(hi) - static_cast<std::int64_t>(lo)) / 10.0;
+    };
+    out.size = Value::array({mm(span(min_x, max_x)), mm(span(min_y, max_y))});
+  }
+  return out;
+}
+
+}  // namespace views_detail
+}  // namespace
+
+namespace agents {
+
+std::string hex(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return fmt::format("#{:02x}{:02x}{:02x}", red, green, blue);
+}
+
+std::optional<double> round_mm(double mm) {
+  if (!std::isfinite(mm)) return std::nullopt;
+  const double rounded = std::round(mm * 100.0) / 100.0;
+  if (!std::isfinite(rounded)) return std::nullopt;
+  return rounded;
+}
+
+std::size_t objects_limit(const zorl::core::json::Value& params) {
+  if (!params.is_object()) return default_objects_limit;
+  const auto it = params.find("limit");
+  if (it == params.end()) return default_objects_limit;
+  if (it->is_number_unsigned()) return static_cast<std::size_t>(it->get<std::uint64_t>());
+  if (it->is_number_integer()) {
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v >= 0) return static_cast<std::size_t>(v);
+  }
+  return default_objects_limit;
+}
+
+std::vector<zorl::control::protocol::View> views() {
+  using zorl::control::protocol::View;
+  namespace schema = zorl::commands::schema;
+  std::vector<View> out;
+  out.push_back(View{.name = "design", .help = views_detail::design_help, .tool = true});
+  out.push_back(View{.name = "objects", .help = views_detail::objects_help, .tool = true}.with_params(
+      schema::Schema().prop("limit", schema::Integer{.min = 1, .max = views_detail::max_limit}, views_detail::limit_help)));
+  out.push_back(View{.name = "hoop", .help = views_detail::hoop_help, .tool = true});
+  return out;
+}
+
+}  // namespace agents
+
+std::vector<zorl::control::protocol::View> App::views() const { return agents::views(); }
+
+zorl::control::protocol::Answer App::view(std::string_view name, const zorl::core::json::Value& params) {
+  if (name == "design") return design_view();
+  if (name == "objects") return objects_view(agents::objects_limit(params));
+  if (name == "hoop") return hoop_view();
+  return std::unexpected(fmt::format("there's no view {}", zorl::control::protocol::short_name(name)));
+}
+
+zorl::control::protocol::Json App::design_view() const {
+  using views_detail::mm;
+  using views_detail::Value;
+  const Design& design = front.design;
+  const views_detail::PlanFigures plan = views_detail::figures_of(front.plan);
+
+  Value out = Value::object();
+  if (design.backdrop) {
+    Value art = Value::object();
+    art["file"] = zorl::core::utf8::lossy(design.backdrop->path);
+    art["shown"] = design.backdrop->visible;
+    art["width_mm"] = mm(design.backdrop->width_mm);
+    out["artwork"] = std::move(art);
+  } else {
+    out["artwork"] = nullptr;
+  }
+
+  Value checks = Value::array();
+  for (const diagnostics::Warning& w : front.warnings) {
+    if (checks.size() >= agents::max_listed_checks) break;
+    if (w.severity == diagnostics::Severity::Info) continue;
+    Value check = Value::object();
+    check["error"] = w.severity == diagnostics::Severity::Error;
+    check["message"] = w.message;
+    check["object"] = w.object ? Value(w.object->value) : Value(nullptr);
+    checks.push_back(std::move(check));
+  }
+  out["checks"] = std::move(checks);
+  out["colour_changes"] = plan.colour_changes;
+
+  Value designs = Value::array();
+  for (std::size_t p = 0; p < tab_count(); ++p) {
+    const Doc* doc = doc_at(p);
+    if (doc == nullptr) continue;
+    Value entry = Value::object();
+    entry["front"] = p == front_index;
+    entry["name"] = doc->tab_name();
+    entry["path"] = views_detail::text_or_null(doc->path);
+    entry["saved"] = !doc->edited;
+    designs.push_back(std::move(entry));
+  }
+  out["designs"] = std::move(designs);
+  out["digitizing"] = agents::any_job(*this);
+  out["hoop"] = views_detail::hoop_of(design.hoop, false);
+  out["name"] = design.name;
+  out["objects"] = design.objects.size();
+  out["path"] = views_detail::text_or_null(front.path);
+  out["revision"] = revision();
+  out["saved"] = !front.edited;
+  out["selected"] = front.selection.size();
+
+  Value sewing = Value::array();
+  for (std::size_t b = 0; b < front.plan.colours.size(); ++b) {
+    const pattern::Colour& c = front.plan.colours[b];
+    Value block = Value::object();
+    block["block"] = b + 1;
+    block["colour"] = views_detail::colour(c.rgb);
+    block["name"] = c.name;
+    block["thread"] = b < front.plan.threads.size() ? Value(front.plan.threads[b]) : Value(nullptr);
+    sewing.push_back(std::move(block));
+  }
+  out["sewing"] = std::move(sewing);
+  out["size_mm"] = plan.size;
+  out["stitches"] = plan.stitches;
+  out["stops"] = front.plan.pauses().size();
+
+  std::vector<std::size_t> users(design.threads.size(), 0);
+  for (const design::EmbObject& o : design.objects) {
+    if (o.color.value < users.size()) ++users[o.color.value];
+  }
+  Value threads = Value::array();
+  for (std::size_t t = 0; t < design.threads.size(); ++t) {
+    const design::Thread& thread = design.threads[t];
+    Value entry = Value::object();
+    entry["brand"] = thread.brand;
+    entry["code"] = thread.code;
+    entry["colour"] = views_detail::colour(thread.rgb);
+    entry["index"] = t;
+    entry["name"] = thread.name;
+    entry["needle"] = thread.needle;
+    entry["objects"] = users[t];
+    threads.push_back(std::move(entry));
+  }
+  out["threads"] = std::move(threads);
+  out["trims"] = plan.trims;
+  out["units"] = library.units == production::Units::Inches ? "inches" : "mm";
+
+  if (headless) {
+    out["window"] = nullptr;
+  } else {
+    Value window = Value::object();
+    window["grid"] = show_grid;
+    window["outlines"] = show_outlines;
+    window["rulers"] = show_rulers;
+    window["sew_out"] = front.sewout.held;
+    window["snap"] = snap;
+    window["stitches_shown"] = show_stitches;
+    window["thread_shading"] = show_thread_shading;
+    window["tool"] = views_detail::tool_word(tool);
+    out["window"] = std::move(window);
+  }
+  return out;
+}
+
+zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
+  using views_detail::mm;
+  using views_detail::Value;
+  const Design& design = front.design;
+  const std::size_t listed = std::min(limit, design.objects.size());
+
+  Value objects = Value::array();
+  objects.get_ref<Value::array_t&>().reserve(listed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const design::EmbObject& o = design.objects[i];
+    Value entry = Value::object();
+    const geom::BBox box = design::object_bbox(o);
+    entry["bounds_mm"] =
+        box.is_empty() ? Value(nullptr) : Value::array({mm(box.min.x), mm(box.min.y), mm(box.max.x), mm(box.max.y)});
+    entry["group"] = o.group ? Value(*o.group) : Value(nullptr);
+    entry["id"] = o.id.value;
+    entry["kind"] = views_detail::kind_of(o.shape);
+    entry["name"] = o.name;
+    entry["role"] = views_detail::role_of(o);
+    entry["selected"] = std::ranges::find(front.selection, o.id) != front.selection.end();
+    entry["shown"] = o.visible;
+    entry["stitch_type"] = design::style_label(o.style);
+    entry["stitches"] = views_detail::stitch_points(o);
+    if (const auto* text = std::get_if<design::Text>(&o.shape.as_variant())) entry["text"] = text->lettering().text;
+    entry["thread"] = o.color.value;
+    objects.push_back(std::move(entry));
+  }
+
+  Value selected = Value::array();
+  for (const ObjectId id : front.selection) selected.push_back(id.value);
+
+  Value out = Value::object();
+  out["count"] = design.objects.size();
+  out["listed"] = listed;
+  out["objects"] = std::move(objects);
+  out["selected"] = std::move(selected);
+  return out;
+}
+
+zorl::control::protocol::Json App::hoop_view() const {
+  using views_detail::Value;
+  const Design& design = front.design;
+
+  Value formats = Value::array();
+  // The list is part of what agents are told, whatever the writers gain later.
+  for (const std::string_view ext : {"dst", "dsb", "pes", "pec", "exp", "jef", "svg"}) formats.push_back(ext);
+  Value export_choices = Value::object();
+  export_choices["dst_thread_colours"] = write_options.tc;
+  export_choices["format"] = formats::ext(export_format);
+  export_choices["formats"] = std::move(formats);
+  export_choices["split_at_stops"] = split_at_stops;
+  export_choices["worksheet"] = worksheet;
+
+  Value fabric = Value::object();
+  fabric["colour"] = views_detail::colour(design.fabric);
+  fabric["name"] = design.info.fabric;
+
+  Value machine_of = Value::object();
+  machine_of["format"] = formats::ext(machine.format);
+  machine_of["name"] = machine.label;
+  machine_of["needles"] = machine.needles;
+  machine_of["stitches_per_minute"] = machine.spm;
+
+  Value out = Value::object();
+  out["export"] = std::move(export_choices);
+  out["fabric"] = std::move(fabric);
+  out["hoop"] = views_detail::hoop_of(design.hoop, true);
+  out["machine"] = std::move(machine_of);
+  return out;
+}
+
+}  // namespace tavelo::app
