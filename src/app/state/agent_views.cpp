@@ -42,6 +42,23 @@ constexpr std::string_view hoop_help =
 constexpr std::string_view limit_help = "At most this many objects (200 without it); the counts are always whole";
 constexpr double max_limit = 5000;
 
+// An object whose members the caller adds in ascending key order, appended to its member
+// list as they come: no key is looked up and the list grows once. The objects view of
+// thousands of objects is mostly this.
+class Members {
+ public:
+  explicit Members(std::size_t keys) : value_(Value::object()) { list().reserve(keys); }
+  Members& add(std::string_view key, Value item) {
+    list().emplace_back(std::string(key), std::move(item));
+    return *this;
+  }
+  Value take() { return std::move(value_); }
+
+ private:
+  std::vector<std::pair<const std::string, Value>>& list() { return value_.get_ref<Value::object_t&>(); }
+  Value value_;
+};
+
 Value mm(double v) {
   const auto rounded = agents::round_mm(v);
   return rounded ? Value(*rounded) : Value(nullptr);
@@ -78,11 +95,29 @@ std::string_view role_of(const design::EmbObject& object) {
   return object.role->kind == design::RoleKind::CutLine ? "cut line" : "reference";
 }
 
-std::size_t stitch_points(const design::EmbObject& object) {
-  if (!object.cached_blocks) return 0;
-  std::size_t n = 0;
-  for (const auto& block : *object.cached_blocks) n += block.points.size();
-  return n;
+// An object's cached stitch points: their box and their number, in one pass. The box is
+// the one `design::object_bbox` takes first, found here with plain comparisons instead of
+// its call per point (a point that is not a number is passed over all the same), since the
+// big designs hold hundreds of thousands of points.
+struct Sewn {
+  geom::BBox box;
+  std::size_t points = 0;
+};
+
+Sewn sewn_of(const design::EmbObject& object) {
+  Sewn out;
+  if (!object.cached_blocks) return out;
+  geom::BBox& b = out.box;
+  for (const auto& block : *object.cached_blocks) {
+    out.points += block.points.size();
+    for (const geom::Pt& p : block.points) {
+      if (p.x < b.min.x) b.min.x = p.x;
+      if (p.x > b.max.x) b.max.x = p.x;
+      if (p.y < b.min.y) b.min.y = p.y;
+      if (p.y > b.max.y) b.max.y = p.y;
+    }
+  }
+  return out;
 }
 
 // Lower case of the tool's own name; the tool words are plain ASCII.
@@ -93,12 +128,11 @@ std::string tool_word(Tool tool) {
 }
 
 Value hoop_of(const design::Hoop& hoop, bool with_shape) {
-  Value out = Value::object();
-  out["height_mm"] = mm(hoop.height);
-  out["name"] = hoop.name;
-  if (with_shape) out["shape"] = hoop_shape(hoop.shape);
-  out["width_mm"] = mm(hoop.width);
-  return out;
+  Members out(4);
+  out.add("height_mm", mm(hoop.height)).add("name", hoop.name);
+  if (with_shape) out.add("shape", hoop_shape(hoop.shape));
+  out.add("width_mm", mm(hoop.width));
+  return out.take();
 }
 
 // The stitch-plan figures, from one pass over the records.
@@ -189,70 +223,54 @@ zorl::control::protocol::Answer App::view(std::string_view name, const zorl::cor
 }
 
 zorl::control::protocol::Json App::design_view() const {
+  using views_detail::Members;
   using views_detail::mm;
   using views_detail::Value;
   const Design& design = front.design;
   const views_detail::PlanFigures plan = views_detail::figures_of(front.plan);
 
-  Value out = Value::object();
+  Value artwork = nullptr;
   if (design.backdrop) {
-    Value art = Value::object();
-    art["file"] = zorl::core::utf8::lossy(design.backdrop->path);
-    art["shown"] = design.backdrop->visible;
-    art["width_mm"] = mm(design.backdrop->width_mm);
-    out["artwork"] = std::move(art);
-  } else {
-    out["artwork"] = nullptr;
+    artwork = Members(3)
+                  .add("file", zorl::core::utf8::lossy(design.backdrop->path))
+                  .add("shown", design.backdrop->visible)
+                  .add("width_mm", mm(design.backdrop->width_mm))
+                  .take();
   }
 
   Value checks = Value::array();
   for (const diagnostics::Warning& w : front.warnings) {
     if (checks.size() >= agents::max_listed_checks) break;
     if (w.severity == diagnostics::Severity::Info) continue;
-    Value check = Value::object();
-    check["error"] = w.severity == diagnostics::Severity::Error;
-    check["message"] = w.message;
-    check["object"] = w.object ? Value(w.object->value) : Value(nullptr);
-    checks.push_back(std::move(check));
+    checks.push_back(Members(3)
+                         .add("error", w.severity == diagnostics::Severity::Error)
+                         .add("message", w.message)
+                         .add("object", w.object ? Value(w.object->value) : Value(nullptr))
+                         .take());
   }
-  out["checks"] = std::move(checks);
-  out["colour_changes"] = plan.colour_changes;
 
   Value designs = Value::array();
   for (std::size_t p = 0; p < tab_count(); ++p) {
     const Doc* doc = doc_at(p);
     if (doc == nullptr) continue;
-    Value entry = Value::object();
-    entry["front"] = p == front_index;
-    entry["name"] = doc->tab_name();
-    entry["path"] = views_detail::text_or_null(doc->path);
-    entry["saved"] = !doc->edited;
-    designs.push_back(std::move(entry));
+    designs.push_back(Members(4)
+                          .add("front", p == front_index)
+                          .add("name", doc->tab_name())
+                          .add("path", views_detail::text_or_null(doc->path))
+                          .add("saved", !doc->edited)
+                          .take());
   }
-  out["designs"] = std::move(designs);
-  out["digitizing"] = agents::any_job(*this);
-  out["hoop"] = views_detail::hoop_of(design.hoop, false);
-  out["name"] = design.name;
-  out["objects"] = design.objects.size();
-  out["path"] = views_detail::text_or_null(front.path);
-  out["revision"] = revision();
-  out["saved"] = !front.edited;
-  out["selected"] = front.selection.size();
 
   Value sewing = Value::array();
   for (std::size_t b = 0; b < front.plan.colours.size(); ++b) {
     const pattern::Colour& c = front.plan.colours[b];
-    Value block = Value::object();
-    block["block"] = b + 1;
-    block["colour"] = views_detail::colour(c.rgb);
-    block["name"] = c.name;
-    block["thread"] = b < front.plan.threads.size() ? Value(front.plan.threads[b]) : Value(nullptr);
-    sewing.push_back(std::move(block));
+    sewing.push_back(Members(4)
+                         .add("block", b + 1)
+                         .add("colour", views_detail::colour(c.rgb))
+                         .add("name", c.name)
+                         .add("thread", b < front.plan.threads.size() ? Value(front.plan.threads[b]) : Value(nullptr))
+                         .take());
   }
-  out["sewing"] = std::move(sewing);
-  out["size_mm"] = plan.size;
-  out["stitches"] = plan.stitches;
-  out["stops"] = front.plan.pauses().size();
 
   std::vector<std::size_t> users(design.threads.size(), 0);
   for (const design::EmbObject& o : design.objects) {
@@ -261,106 +279,127 @@ zorl::control::protocol::Json App::design_view() const {
   Value threads = Value::array();
   for (std::size_t t = 0; t < design.threads.size(); ++t) {
     const design::Thread& thread = design.threads[t];
-    Value entry = Value::object();
-    entry["brand"] = thread.brand;
-    entry["code"] = thread.code;
-    entry["colour"] = views_detail::colour(thread.rgb);
-    entry["index"] = t;
-    entry["name"] = thread.name;
-    entry["needle"] = thread.needle;
-    entry["objects"] = users[t];
-    threads.push_back(std::move(entry));
+    threads.push_back(Members(7)
+                          .add("brand", thread.brand)
+                          .add("code", thread.code)
+                          .add("colour", views_detail::colour(thread.rgb))
+                          .add("index", t)
+                          .add("name", thread.name)
+                          .add("needle", thread.needle)
+                          .add("objects", users[t])
+                          .take());
   }
-  out["threads"] = std::move(threads);
-  out["trims"] = plan.trims;
-  out["units"] = library.units == production::Units::Inches ? "inches" : "mm";
 
-  if (headless) {
-    out["window"] = nullptr;
-  } else {
-    Value window = Value::object();
-    window["grid"] = show_grid;
-    window["outlines"] = show_outlines;
-    window["rulers"] = show_rulers;
-    window["sew_out"] = front.sewout.held;
-    window["snap"] = snap;
-    window["stitches_shown"] = show_stitches;
-    window["thread_shading"] = show_thread_shading;
-    window["tool"] = views_detail::tool_word(tool);
-    out["window"] = std::move(window);
+  Value window = nullptr;
+  if (!headless) {
+    window = Members(8)
+                 .add("grid", show_grid)
+                 .add("outlines", show_outlines)
+                 .add("rulers", show_rulers)
+                 .add("sew_out", front.sewout.held)
+                 .add("snap", snap)
+                 .add("stitches_shown", show_stitches)
+                 .add("thread_shading", show_thread_shading)
+                 .add("tool", views_detail::tool_word(tool))
+                 .take();
   }
-  return out;
+
+  return Members(23)
+      .add("artwork", std::move(artwork))
+      .add("checks", std::move(checks))
+      .add("colour_changes", plan.colour_changes)
+      .add("designs", std::move(designs))
+      .add("digitizing", agents::any_job(*this))
+      .add("hoop", views_detail::hoop_of(design.hoop, false))
+      .add("name", design.name)
+      .add("objects", design.objects.size())
+      .add("path", views_detail::text_or_null(front.path))
+      .add("revision", revision())
+      .add("saved", !front.edited)
+      .add("selected", front.selection.size())
+      .add("sewing", std::move(sewing))
+      .add("size_mm", plan.size)
+      .add("stitches", plan.stitches)
+      .add("stops", front.plan.pauses().size())
+      .add("threads", std::move(threads))
+      .add("trims", plan.trims)
+      .add("units", library.units == production::Units::Inches ? "inches" : "mm")
+      .add("window", std::move(window))
+      .take();
 }
 
 zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
+  using views_detail::Members;
   using views_detail::mm;
+  using views_detail::Sewn;
   using views_detail::Value;
   const Design& design = front.design;
   const std::size_t listed = std::min(limit, design.objects.size());
+  // Looked up once per listed object: sorted, so a whole selection of thousands stays cheap.
+  std::vector<ObjectId> chosen = front.selection;
+  std::ranges::sort(chosen);
 
   Value objects = Value::array();
   objects.get_ref<Value::array_t&>().reserve(listed);
   for (std::size_t i = 0; i < listed; ++i) {
     const design::EmbObject& o = design.objects[i];
-    Value entry = Value::object();
-    const geom::BBox box = design::object_bbox(o);
-    entry["bounds_mm"] =
-        box.is_empty() ? Value(nullptr) : Value::array({mm(box.min.x), mm(box.min.y), mm(box.max.x), mm(box.max.y)});
-    entry["group"] = o.group ? Value(*o.group) : Value(nullptr);
-    entry["id"] = o.id.value;
-    entry["kind"] = views_detail::kind_of(o.shape);
-    entry["name"] = o.name;
-    entry["role"] = views_detail::role_of(o);
-    entry["selected"] = std::ranges::find(front.selection, o.id) != front.selection.end();
-    entry["shown"] = o.visible;
-    entry["stitch_type"] = design::style_label(o.style);
-    entry["stitches"] = views_detail::stitch_points(o);
-    if (const auto* text = std::get_if<design::Text>(&o.shape.as_variant())) entry["text"] = text->lettering().text;
-    entry["thread"] = o.color.value;
-    objects.push_back(std::move(entry));
+    const Sewn sewn = views_detail::sewn_of(o);
+    const geom::BBox box = sewn.box.is_empty() ? design::object_bbox(o) : sewn.box;
+    const auto* text = std::get_if<design::Text>(&o.shape.as_variant());
+    Members entry(13);
+    entry.add("bounds_mm",
+              box.is_empty() ? Value(nullptr) : Value::array({mm(box.min.x), mm(box.min.y), mm(box.max.x), mm(box.max.y)}))
+        .add("group", o.group ? Value(*o.group) : Value(nullptr))
+        .add("id", o.id.value)
+        .add("kind", views_detail::kind_of(o.shape))
+        .add("name", o.name)
+        .add("role", views_detail::role_of(o))
+        .add("selected", std::ranges::binary_search(chosen, o.id))
+        .add("shown", o.visible)
+        .add("stitch_type", design::style_label(o.style))
+        .add("stitches", sewn.points);
+    if (text != nullptr) entry.add("text", text->lettering().text);
+    entry.add("thread", o.color.value);
+    objects.push_back(entry.take());
   }
 
   Value selected = Value::array();
   for (const ObjectId id : front.selection) selected.push_back(id.value);
 
-  Value out = Value::object();
-  out["count"] = design.objects.size();
-  out["listed"] = listed;
-  out["objects"] = std::move(objects);
-  out["selected"] = std::move(selected);
-  return out;
+  return Members(4)
+      .add("count", design.objects.size())
+      .add("listed", listed)
+      .add("objects", std::move(objects))
+      .add("selected", std::move(selected))
+      .take();
 }
 
 zorl::control::protocol::Json App::hoop_view() const {
+  using views_detail::Members;
   using views_detail::Value;
   const Design& design = front.design;
 
   Value formats = Value::array();
   // The list is part of what agents are told, whatever the writers gain later.
   for (const std::string_view ext : {"dst", "dsb", "pes", "pec", "exp", "jef", "svg"}) formats.push_back(ext);
-  Value export_choices = Value::object();
-  export_choices["dst_thread_colours"] = write_options.tc;
-  export_choices["format"] = formats::ext(export_format);
-  export_choices["formats"] = std::move(formats);
-  export_choices["split_at_stops"] = split_at_stops;
-  export_choices["worksheet"] = worksheet;
 
-  Value fabric = Value::object();
-  fabric["colour"] = views_detail::colour(design.fabric);
-  fabric["name"] = design.info.fabric;
-
-  Value machine_of = Value::object();
-  machine_of["format"] = formats::ext(machine.format);
-  machine_of["name"] = machine.label;
-  machine_of["needles"] = machine.needles;
-  machine_of["stitches_per_minute"] = machine.spm;
-
-  Value out = Value::object();
-  out["export"] = std::move(export_choices);
-  out["fabric"] = std::move(fabric);
-  out["hoop"] = views_detail::hoop_of(design.hoop, true);
-  out["machine"] = std::move(machine_of);
-  return out;
+  return Members(4)
+      .add("export", Members(5)
+                         .add("dst_thread_colours", write_options.tc)
+                         .add("format", formats::ext(export_format))
+                         .add("formats", std::move(formats))
+                         .add("split_at_stops", split_at_stops)
+                         .add("worksheet", worksheet)
+                         .take())
+      .add("fabric", Members(2).add("colour", views_detail::colour(design.fabric)).add("name", design.info.fabric).take())
+      .add("hoop", views_detail::hoop_of(design.hoop, true))
+      .add("machine", Members(4)
+                          .add("format", formats::ext(machine.format))
+                          .add("name", machine.label)
+                          .add("needles", machine.needles)
+                          .add("stitches_per_minute", machine.spm)
+                          .take())
+      .take();
 }
 
 }  // namespace tavelo::app

@@ -410,6 +410,52 @@ TEST(ViewPlanFigures, SizeAndCountsFromOnePass) {
   }
 }
 
+// The objects' bounds and stitch counts after a real rebuild: every box is the object's own
+// box rounded, and the counts add up to the stitch points of its blocks.
+TEST_F(Views, BoundsAndCountsOfAPlannedDesign) {
+  Design& d = app.front.design;
+  d.add(square(-30, -20, 12), design::params::Style::Tatami, ThreadIndex{0});
+  d.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({25.37, 4.11})}, false},
+        design::params::Style::Satin, ThreadIndex{1});
+  d.add(design::Column{{design::Node::corner({10, 10}), design::Node::corner({30, 14})},
+                       {design::Node::corner({13, 10}), design::Node::corner({31, 18})}, {}},
+        design::params::Style::Satin, ThreadIndex{2});
+  d.add(design::Stitches{{{{1.5, 2.5}, design::ManualCmd::Stitch}, {{4.25, -3.75}, design::ManualCmd::Stitch}}},
+        design::params::Style::Run, ThreadIndex{0});
+  d.add(design::Area{}, design::params::Style::Tatami, ThreadIndex{0});  // nothing to sew
+  app.front.replan = true;
+  app.rebuild();
+
+  const Value listed = objects_view()["objects"];
+  ASSERT_EQ(listed.size(), d.objects.size());
+  for (std::size_t i = 0; i < d.objects.size(); ++i) {
+    const design::EmbObject& o = d.objects[i];
+    SCOPED_TRACE(o.name);
+    const tavelo::geom::BBox box = design::object_bbox(o);
+    const Value want = box.is_empty() ? Value(nullptr)
+                                      : Value::array({*agents::round_mm(box.min.x), *agents::round_mm(box.min.y),
+                                                      *agents::round_mm(box.max.x), *agents::round_mm(box.max.y)});
+    EXPECT_EQ(listed[i]["bounds_mm"], want);
+    std::size_t points = 0;
+    if (o.cached_blocks) {
+      for (const auto& block : *o.cached_blocks) points += block.points.size();
+    }
+    EXPECT_EQ(listed[i]["stitches"], points);
+    if (i < 4) {
+      EXPECT_GT(points, 0u);  // the ones that sew were generated
+    }
+  }
+  // The plan's own figures describe the same plan.
+  const Value view = design_view();
+  EXPECT_EQ(view["stitches"], app.front.plan.count(pattern::Cmd::Stitch));
+  EXPECT_EQ(view["trims"], app.front.plan.count(pattern::Cmd::Trim));
+  EXPECT_EQ(view["colour_changes"], app.front.plan.count(pattern::Cmd::ColorChange));
+  const pattern::Bounds b = app.front.plan.bounds();
+  EXPECT_EQ(view["size_mm"], Value::array({*agents::round_mm((b.max_x - b.min_x) / 10.0),
+                                           *agents::round_mm((b.max_y - b.min_y) / 10.0)}));
+  EXPECT_EQ(view["sewing"].size(), app.front.plan.colours.size());
+}
+
 TEST_F(Views, TheWindowsSwitchesEachUnderItsOwnKey) {
   struct Case {
     const char* key;
