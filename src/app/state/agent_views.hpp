@@ -12,7 +12,8 @@
 #include "zorl/control/methods.hpp"
 #include "zorl/core/json.hpp"
 
-namespace tavelo::app::agents {
+namespace tavelo::app {
+namespace agents {
 
 // "#rrggbb" in lower case.
 std::string hex(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
@@ -32,4 +33,5 @@ std::size_t objects_limit(const zorl::core::json::Value& params);
 // The views in the order agents are offered them: design, objects, hoop.
 std::vector<zorl::control::protocol::View> views();
 
-}  // namespace tavelo::app::agents
+}  // namespace agents
+}  // namespace tavelo::app
