@@ -347,8 +347,14 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
     const geom::BBox box = sewn.box.is_empty() ? design::object_bbox(o) : sewn.box;
     const auto* text = std::get_if<design::Text>(&o.shape.as_variant());
     Members entry(13);
-    entry.add("bounds_mm",
-              box.is_empty() ? Value(nullptr) : Value::array({mm(box.min.x), mm(box.min.y), mm(box.max.x), mm(box.max.y)}))
+    Value bounds = nullptr;
+    if (!box.is_empty()) {
+      bounds = Value::array();
+      auto& corners = bounds.get_ref<Value::array_t&>();
+      corners.reserve(4);
+      for (const double v : {box.min.x, box.min.y, box.max.x, box.max.y}) corners.push_back(mm(v));
+    }
+    entry.add("bounds_mm", std::move(bounds))
         .add("group", o.group ? Value(*o.group) : Value(nullptr))
         .add("id", o.id.value)
         .add("kind", views_detail::kind_of(o.shape))
