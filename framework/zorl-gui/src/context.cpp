@@ -316,12 +316,11 @@ void Context::begin_frame(RawInput input) {
   dropped_files_ = std::move(input.dropped_files);
   close_requested_ = input.close_requested;
   screenshot_ = std::move(input.screenshot);
-  repaint_after_ = std::numeric_limits<double>::infinity();
+  // Repaints, window commands and screenshots asked for since the last frame ended (by
+  // the logic or the raw-input hook) belong to this frame's output.
   copied_text_.reset();
   impl_->clipboard_scratch.clear();
   cursor_ = CursorIcon::Default;
-  commands_.clear();
-  screenshot_requested_ = false;
   responses_.clear();
   response_index_.clear();
   records_.clear();
@@ -396,6 +395,9 @@ FrameOutput Context::end_frame() {
   // frame without any asks for nothing unless someone did.
   if (out.input_left || !events_.empty()) request_repaint();
   out.repaint_after = repaint_after_;
+  repaint_after_ = std::numeric_limits<double>::infinity();
+  commands_.clear();
+  screenshot_requested_ = false;
 
   last_responses_ = std::move(responses_);
   last_response_index_ = std::move(response_index_);
@@ -558,6 +560,11 @@ InteractionRecord Context::last_interaction() const {
     if (r.clicked && !out.clicked) out.clicked = r.id;
   }
   return out;
+}
+
+bool Context::text_editing() const {
+  const ImGuiContext& g = *impl_->imgui;
+  return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
 }
 
 bool Context::primary_released() const { return impl_->imgui->IO.MouseReleased[0]; }

@@ -218,6 +218,54 @@ TEST(Frame, RepaintsAreAskedForAndIdleFramesAskForNone) {
   EXPECT_EQ(driver.frame([](Region&) {}).output.repaint_after, 0.0);  // input settles in one more frame
 }
 
+// An application asks for things before its frame begins: in its logic and in the
+// raw-input hook. They belong to that frame's output and to no later one.
+TEST(Frame, RequestsMadeBeforeTheFrameBelongToIt) {
+  struct Asker : FrameApp {
+    bool in_logic = false;
+    bool in_hook = false;
+    void logic(Context& ctx) override {
+      if (!in_logic) return;
+      ctx.request_repaint_after(2);
+      ctx.send_viewport(viewport::Title{"from logic"});
+    }
+    void raw_input_hook(Context& ctx, RawInput&) override {
+      if (!in_hook) return;
+      ctx.request_repaint_after(0.5);
+      static const ViewportCommand paint = viewport::PaintWhileHidden{};
+      ctx.send_viewport(paint);
+      ctx.request_screenshot();
+    }
+    void ui(Region&) override {}
+  };
+  HeadlessHost host;
+  Asker app;
+  host.run_frame(app);
+  const FrameOutput idle = host.run_frame(app);
+  EXPECT_EQ(idle.repaint_after, std::numeric_limits<double>::infinity());
+
+  app.in_logic = true;
+  FrameOutput out = host.run_frame(app);
+  EXPECT_EQ(out.repaint_after, 2.0);
+  ASSERT_EQ(out.viewport_commands.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<viewport::Title>(out.viewport_commands[0]));
+  EXPECT_FALSE(out.screenshot_requested);
+
+  app.in_hook = true;
+  out = host.run_frame(app);
+  EXPECT_EQ(out.repaint_after, 0.5);  // the sooner of the two
+  ASSERT_EQ(out.viewport_commands.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<viewport::PaintWhileHidden>(out.viewport_commands[1]));
+  EXPECT_TRUE(out.screenshot_requested);
+
+  app.in_logic = false;
+  app.in_hook = false;
+  out = host.run_frame(app);
+  EXPECT_EQ(out.repaint_after, std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(out.viewport_commands.empty());
+  EXPECT_FALSE(out.screenshot_requested);
+}
+
 TEST(Frame, FocusScrollAndClipboardReachTheContext) {
   FrameDriver driver;
   driver.window_focus(false).scroll({0, 100});

@@ -124,6 +124,25 @@ TEST(TextEdit, ClickFocusesAndTypes) {
   EXPECT_EQ(form.text, "hi");
 }
 
+// Between frames the context tells whether a text field is being edited: from the click
+// that starts the edit until the focus goes to a widget that is none.
+TEST(TextEdit, TheContextTellsWhileAFieldIsEdited) {
+  FrameDriver d;
+  Form form;
+  d.frame(std::ref(form));
+  EXPECT_FALSE(d.ctx().text_editing());
+  d.click(centre_of(form.out.response.rect), std::ref(form));
+  EXPECT_TRUE(d.ctx().text_editing());
+  d.frames(3, std::ref(form));
+  EXPECT_TRUE(d.ctx().text_editing());
+  d.click(centre_of(after_rect), std::ref(form));
+  d.frame(std::ref(form));
+  EXPECT_FALSE(d.ctx().text_editing());
+  // Focus by Tab starts an edit as a click does.
+  focus_by_tab(d, form);
+  EXPECT_TRUE(d.ctx().text_editing());
+}
+
 // The limit counts characters, not bytes, and covers typing, pasting and typing over a
 // selection.
 TEST(TextEdit, CharacterLimitCountsScalarValues) {

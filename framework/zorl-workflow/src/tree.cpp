@@ -3,55 +3,235 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace zorl::workflow::tree {
 
-struct TreeCapture::Slot {
-  mutable std::mutex mutex;
-  std::optional<gui::AccessTree> tree;
-};
-
 namespace {
 namespace tree_detail {
 
-const gui::WidgetId capture_key = gui::WidgetId::named("zorl_tree_capture");
-
-// The hook the context runs after every frame: it keeps a copy of the frame's tree. A
-// frame ended with the tree off carries only the window's node, so the slot keeps what
-// it had.
-class Capture {
- public:
-  static constexpr std::string_view name = "zorl tree capture";
-  Capture(const gui::Context& ctx, std::shared_ptr<TreeCapture::Slot> slot) : ctx_(&ctx), slot_(std::move(slot)) {}
-  void operator()(const gui::FrameOutput&, const gui::AccessTree& tree) const {
-    if (!ctx_->accessibility()) return;
-    gui::AccessTree copy = tree;
-    const std::lock_guard lock(slot_->mutex);
-    slot_->tree = std::move(copy);
-  }
-
- private:
-  // The context owns the hook, so it outlives every call.
-  const gui::Context* ctx_;
-  std::shared_ptr<TreeCapture::Slot> slot_;
+constexpr std::array<std::string_view, role_count> role_names{
+    "Unknown",
+    "TextRun",
+    "Cell",
+    "Label",
+    "Image",
+    "Link",
+    "Row",
+    "ListItem",
+    "ListMarker",
+    "TreeItem",
+    "ListBoxOption",
+    "MenuItem",
+    "MenuListOption",
+    "Paragraph",
+    "GenericContainer",
+    "CheckBox",
+    "RadioButton",
+    "TextInput",
+    "Button",
+    "DefaultButton",
+    "Pane",
+    "RowHeader",
+    "ColumnHeader",
+    "RowGroup",
+    "List",
+    "Table",
+    "LayoutTableCell",
+    "LayoutTableRow",
+    "LayoutTable",
+    "Switch",
+    "Menu",
+    "MultilineTextInput",
+    "SearchInput",
+    "DateInput",
+    "DateTimeInput",
+    "WeekInput",
+    "MonthInput",
+    "TimeInput",
+    "EmailInput",
+    "NumberInput",
+    "PasswordInput",
+    "PhoneNumberInput",
+    "UrlInput",
+    "Abbr",
+    "Alert",
+    "AlertDialog",
+    "Application",
+    "Article",
+    "Audio",
+    "Banner",
+    "Blockquote",
+    "Canvas",
+    "Caption",
+    "Caret",
+    "Code",
+    "ColorWell",
+    "ComboBox",
+    "EditableComboBox",
+    "Complementary",
+    "Comment",
+    "ContentDeletion",
+    "ContentInsertion",
+    "ContentInfo",
+    "Definition",
+    "DescriptionList",
+    "Details",
+    "Dialog",
+    "DisclosureTriangle",
+    "Document",
+    "EmbeddedObject",
+    "Emphasis",
+    "Feed",
+    "FigureCaption",
+    "Figure",
+    "Footer",
+    "Form",
+    "Grid",
+    "GridCell",
+    "Group",
+    "Header",
+    "Heading",
+    "Iframe",
+    "IframePresentational",
+    "ImeCandidate",
+    "Keyboard",
+    "Legend",
+    "LineBreak",
+    "ListBox",
+    "Log",
+    "Main",
+    "Mark",
+    "Marquee",
+    "Math",
+    "MenuBar",
+    "MenuItemCheckBox",
+    "MenuItemRadio",
+    "MenuListPopup",
+    "Meter",
+    "Navigation",
+    "Note",
+    "PluginObject",
+    "ProgressIndicator",
+    "RadioGroup",
+    "Region",
+    "RootWebArea",
+    "Ruby",
+    "RubyAnnotation",
+    "ScrollBar",
+    "ScrollView",
+    "Search",
+    "Section",
+    "SectionFooter",
+    "SectionHeader",
+    "Slider",
+    "SpinButton",
+    "Splitter",
+    "Status",
+    "Strong",
+    "Suggestion",
+    "SvgRoot",
+    "Tab",
+    "TabList",
+    "TabPanel",
+    "Term",
+    "Time",
+    "Timer",
+    "TitleBar",
+    "Toolbar",
+    "Tooltip",
+    "Tree",
+    "TreeGrid",
+    "Video",
+    "WebView",
+    "Window",
+    "PdfActionableHighlight",
+    "PdfRoot",
+    "GraphicsDocument",
+    "GraphicsObject",
+    "GraphicsSymbol",
+    "DocAbstract",
+    "DocAcknowledgements",
+    "DocAfterword",
+    "DocAppendix",
+    "DocBackLink",
+    "DocBiblioEntry",
+    "DocBibliography",
+    "DocBiblioRef",
+    "DocChapter",
+    "DocColophon",
+    "DocConclusion",
+    "DocCover",
+    "DocCredit",
+    "DocCredits",
+    "DocDedication",
+    "DocEndnote",
+    "DocEndnotes",
+    "DocEpigraph",
+    "DocEpilogue",
+    "DocErrata",
+    "DocExample",
+    "DocFootnote",
+    "DocForeword",
+    "DocGlossary",
+    "DocGlossRef",
+    "DocIndex",
+    "DocIntroduction",
+    "DocNoteRef",
+    "DocNotice",
+    "DocPageBreak",
+    "DocPageFooter",
+    "DocPageHeader",
+    "DocPageList",
+    "DocPart",
+    "DocPreface",
+    "DocPrologue",
+    "DocPullquote",
+    "DocQna",
+    "DocSubtitle",
+    "DocTip",
+    "DocToc",
+    "ListGrid",
+    "Terminal",
 };
 
 bool private_use(UChar32 c) { return c >= 0xE000 && c <= 0xF8FF; }
 
-bool names_from_value(gui::Role role) { return role == gui::Role::ComboBox || role == gui::Role::Label; }
+bool names_from_value(Role role) { return role == Role::ComboBox || role == Role::Label; }
 
-std::optional<bool> toggled_of(const std::optional<gui::Toggled>& state) {
+std::optional<bool> toggled_of(const std::optional<Toggle>& state) {
   if (!state) return std::nullopt;
-  return *state != gui::Toggled::Off;
+  return *state != Toggle::Off;
+}
+
+// Large enough to be hit by a pointer and open to one.
+bool usable(const Control& c) {
+  if (c.disabled || !c.bounds) return false;
+  const auto& b = *c.bounds;
+  return b[2] - b[0] > 0.5f && b[3] - b[1] > 0.5f;
 }
 
 }  // namespace tree_detail
 }  // namespace
+
+std::string_view role_name(Role role) {
+  const auto at = static_cast<std::size_t>(role);
+  return at < role_count ? tree_detail::role_names[at] : std::string_view("Unknown");
+}
+
+bool text_role(Role role) {
+  return role == Role::TextRun || role == Role::Label || role == Role::Paragraph || role == Role::Heading;
+}
+
+bool field_role(Role role) {
+  return role == Role::TextInput || role == Role::MultilineTextInput || role == Role::SearchInput ||
+         role == Role::Canvas || role == Role::Slider || role == Role::SpinButton;
+}
 
 std::string plain(std::string_view text) {
   std::string out;
@@ -77,51 +257,98 @@ std::string plain(std::string_view text) {
   return out;
 }
 
-std::uint8_t layer_of(gui::Role role) {
-  if (role == gui::Role::Menu) return 2;
-  if (role == gui::Role::Dialog) return 1;
+std::uint8_t layer_of(Role role) {
+  if (role == Role::Menu) return 2;
+  if (role == Role::Dialog) return 1;
   return 0;
 }
 
-std::vector<Control> controls(const gui::AccessTree& tree) {
-  std::unordered_map<gui::WidgetId, const gui::AccessNode*> index;
+std::vector<Control> controls(const Tree& tree) {
+  std::unordered_map<std::uint64_t, const Node*> index;
   index.reserve(tree.nodes.size());
-  for (const gui::AccessNode& node : tree.nodes) index.try_emplace(node.id, &node);
+  for (const Node& node : tree.nodes) index.try_emplace(node.id, &node);
 
   std::vector<Control> out;
-  std::vector<std::pair<gui::WidgetId, std::uint8_t>> stack;
-  if (index.contains(tree.root)) {
-    stack.emplace_back(tree.root, 0);
+  std::vector<std::pair<std::uint64_t, std::uint8_t>> stack;
+  if (tree.root && index.contains(*tree.root)) {
+    stack.emplace_back(*tree.root, 0);
   } else if (tree.focus) {
     stack.emplace_back(*tree.focus, 0);
   }
   // Each node is listed once even if a damaged tree names it twice as a child, so a
   // cycle cannot run forever.
-  std::unordered_map<gui::WidgetId, bool> seen;
+  std::unordered_set<std::uint64_t> visited;
+  visited.reserve(tree.nodes.size());
   while (!stack.empty()) {
     const auto [id, inherited] = stack.back();
     stack.pop_back();
     const auto found = index.find(id);
-    if (found == index.end() || !seen.try_emplace(id, true).second) continue;
-    const gui::AccessNode& node = *found->second;
+    if (found == index.end() || !visited.insert(id).second) continue;
+    const Node& node = *found->second;
     Control c;
     c.layer = std::max(inherited, layer_of(node.role));
     c.name = plain(node.label);
     std::string value = plain(node.value);
     if (c.name.empty() && tree_detail::names_from_value(node.role)) c.name = value;
     if (!value.empty()) c.value = std::move(value);
-    c.number = node.numeric_value;
-    if (node.bounds) c.bounds = std::array<float, 4>{node.bounds->min.x, node.bounds->min.y, node.bounds->max.x, node.bounds->max.y};
+    c.number = node.number;
+    if (node.bounds) {
+      const auto& b = *node.bounds;
+      c.bounds = std::array<float, 4>{static_cast<float>(b[0]), static_cast<float>(b[1]), static_cast<float>(b[2]),
+                                      static_cast<float>(b[3])};
+    }
     c.disabled = node.disabled;
     c.clickable = node.clickable;
     c.toggled = tree_detail::toggled_of(node.toggled);
     c.role = node.role;
-    c.id = node.id.value();
+    c.id = node.id;
     const std::uint8_t layer = c.layer;
     out.push_back(std::move(c));
     for (auto child = node.children.rbegin(); child != node.children.rend(); ++child) stack.emplace_back(*child, layer);
   }
   return out;
+}
+
+std::optional<Control> find(const std::vector<Control>& controls, std::string_view name, std::size_t nth) {
+  const std::string want = plain(name);
+  std::vector<const Control*> candidates;
+  for (const Control& c : controls) {
+    if (tree_detail::usable(c) && c.name == want) candidates.push_back(&c);
+  }
+  if (candidates.empty()) {
+    for (const Control& c : controls) {
+      if (tree_detail::usable(c) && c.name.starts_with(want)) candidates.push_back(&c);
+    }
+  }
+  if (candidates.empty()) return std::nullopt;
+  std::uint8_t top = 0;
+  for (const Control* c : candidates) top = std::max(top, c->layer);
+  std::erase_if(candidates, [&](const Control* c) { return c->layer != top; });
+  const auto pressable = [](const Control* c) { return c->clickable && !text_role(c->role); };
+  const auto clickable = [](const Control* c) { return c->clickable; };
+  if (std::ranges::any_of(candidates, pressable)) {
+    std::erase_if(candidates, [&](const Control* c) { return !pressable(c); });
+  } else if (std::ranges::any_of(candidates, clickable)) {
+    std::erase_if(candidates, [&](const Control* c) { return !clickable(c); });
+  }
+  const std::size_t at = nth == 0 ? 0 : nth - 1;
+  if (at >= candidates.size()) return std::nullopt;
+  return *candidates[at];
+}
+
+std::optional<Control> field_after(const std::vector<Control>& controls, std::string_view label) {
+  const std::string want = plain(label);
+  std::optional<std::uint8_t> top;
+  for (const Control& c : controls) {
+    if (c.name == want) top = std::max(top.value_or(0), c.layer);
+  }
+  if (!top) return std::nullopt;
+  const auto named = std::ranges::find_if(controls, [&](const Control& c) { return c.name == want && c.layer == *top; });
+  const auto field = [](const Control& c) { return field_role(c.role) && c.bounds.has_value(); };
+  if (field(*named)) return *named;
+  const auto after = std::find_if(std::next(named), controls.end(), field);
+  if (after == controls.end()) return std::nullopt;
+  return *after;
 }
 
 Value Control::to_json() const {
@@ -142,7 +369,7 @@ Value Control::to_json() const {
   } else {
     out["number"] = nullptr;
   }
-  out["role"] = std::string(gui::role_name(role));
+  out["role"] = std::string(role_name(role));
   if (toggled) {
     out["toggled"] = *toggled;
   } else {
@@ -154,27 +381,6 @@ Value Control::to_json() const {
     out["value"] = nullptr;
   }
   return out;
-}
-
-TreeCapture TreeCapture::install(gui::Context& ctx) {
-  if (const TreeCapture* kept = ctx.memory().find_temp<TreeCapture>(tree_detail::capture_key)) return *kept;
-  auto slot = std::make_shared<Slot>();
-  ctx.add_output_hook(tree_detail::Capture(ctx, slot));
-  TreeCapture handle(std::move(slot));
-  ctx.memory().temp<TreeCapture>(tree_detail::capture_key, handle);
-  ctx.set_accessibility(true);
-  return handle;
-}
-
-bool TreeCapture::has_tree() const {
-  const std::lock_guard lock(slot_->mutex);
-  return slot_->tree.has_value();
-}
-
-std::vector<Control> TreeCapture::controls() const {
-  const std::lock_guard lock(slot_->mutex);
-  if (!slot_->tree) return {};
-  return tree::controls(*slot_->tree);
 }
 
 }  // namespace zorl::workflow::tree

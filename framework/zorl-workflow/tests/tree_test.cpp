@@ -1,5 +1,5 @@
-// The capture of the last frame's tree on real widgets, its flattening into controls with
-// their layers and cleaned names, and the JSON form agents read.
+// The flattening of a frame's tree into controls with their layers and cleaned names, the
+// JSON form agents read, and the lookups by name.
 #include "zorl/workflow/tree.hpp"
 
 #include <gtest/gtest.h>
@@ -7,32 +7,17 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "zorl/core/json.hpp"
-#include "zorl/gui/combo.hpp"
-#include "zorl/gui/frame_driver.hpp"
-#include "zorl/gui/layers.hpp"
-#include "zorl/ui/row_controls.hpp"
-#include "zorl/ui/widgets.hpp"
 
 namespace zorl::workflow::tree {
 namespace {
-
-using gui::AccessNode;
-using gui::AccessTree;
-using gui::Region;
-using gui::Role;
-using gui::WidgetId;
-
-const Control* named(const std::vector<Control>& all, std::string_view name, std::optional<Role> role = {}) {
-  for (const Control& c : all) {
-    if (c.name == name && (!role || c.role == *role)) return &c;
-  }
-  return nullptr;
-}
 
 std::string compact(const Value& v) { return core::json::write(v, core::json::Layout::Compact); }
 
@@ -64,32 +49,32 @@ TEST(Plain, DropsIconGlyphsAndFoldsUnicodeWhiteSpace) {
 }
 
 // A hand-made tree: shows the walk's order, the skipped ids and where the names come from.
-AccessNode node(std::uint64_t id, Role role, std::string label = {}, std::string value = {}) {
-  AccessNode n;
-  n.id = WidgetId::from_value(id);
+Node node(std::uint64_t id, Role role, std::string label = {}, std::string value = {}) {
+  Node n;
+  n.id = id;
   n.role = role;
   n.label = std::move(label);
   n.value = std::move(value);
   return n;
 }
 
-AccessTree hand_tree() {
-  const auto id = [](std::uint64_t v) { return WidgetId::from_value(v); };
-  AccessTree t;
+Tree hand_tree() {
+  const auto id = [](std::uint64_t v) { return v; };
+  Tree t;
   t.root = id(1);
-  AccessNode root = node(1, Role::Window);
+  Node root = node(1, Role::Window);
   root.children = {id(2), id(9), id(5)};  // 9 is no node: skipped
-  AccessNode group = node(2, Role::Group, " Settings ");
+  Node group = node(2, Role::Group, " Settings ");
   group.children = {id(3), id(4)};
-  AccessNode combo = node(3, Role::ComboBox, "", "  Satin  ");
-  AccessNode input = node(4, Role::TextInput, "", "hello");
-  AccessNode dialog = node(5, Role::Dialog, "Export");
+  Node combo = node(3, Role::ComboBox, "", "  Satin  ");
+  Node input = node(4, Role::TextInput, "", "hello");
+  Node dialog = node(5, Role::Dialog, "Export");
   dialog.children = {id(6)};
-  AccessNode menu = node(6, Role::Menu);
+  Node menu = node(6, Role::Menu);
   menu.children = {id(7)};
-  AccessNode item = node(7, Role::MenuItem, "Copy", "Ctrl+C");
-  item.toggled = gui::Toggled::Mixed;
-  AccessNode stray = node(8, Role::Button, "Unreached");
+  Node item = node(7, Role::MenuItem, "Copy", "Ctrl+C");
+  item.toggled = Toggle::Mixed;
+  Node stray = node(8, Role::Button, "Unreached");
   t.nodes = {root, group, combo, input, dialog, menu, item, stray};
   return t;
 }
@@ -119,10 +104,10 @@ TEST(Controls, PreOrderWithLayersNamesAndSkippedIds) {
 }
 
 TEST(Controls, StartPointsAndDamagedTrees) {
-  AccessTree t = hand_tree();
+  Tree t = hand_tree();
   // No root among the nodes: the walk starts at the focused node.
-  t.root = WidgetId::from_value(99);
-  t.focus = WidgetId::from_value(5);
+  t.root = 99;
+  t.focus = 5;
   std::vector<Control> all = controls(t);
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].id, 5u);
@@ -132,7 +117,7 @@ TEST(Controls, StartPointsAndDamagedTrees) {
   EXPECT_TRUE(controls(t).empty());
   // A child that names an ancestor lists each node once rather than looping.
   t = hand_tree();
-  t.nodes[6].children = {WidgetId::from_value(1)};
+  t.nodes[6].children = {1};
   EXPECT_EQ(controls(t).size(), 7u);
   // A label's name may come from its value; a button's never does.
   t = hand_tree();
@@ -140,6 +125,160 @@ TEST(Controls, StartPointsAndDamagedTrees) {
   EXPECT_EQ(controls(t)[3].name, "hello");
   t.nodes[3].role = Role::Button;
   EXPECT_EQ(controls(t)[3].name, "");
+}
+
+// A window with a labelled button pair, a tiny button, a slider and its label, and a
+// dialog holding a second "Save", a text field and a menu. The walk lists them as
+// window 1..6, dialog 7..12.
+enum : std::uint64_t {
+  window_id = 1,
+  width_label = 2,
+  width_button = 3,
+  window_save = 4,
+  tiny_open = 5,
+  density_slider = 6,
+  density_label = 7,
+  dialog_id = 8,
+  dialog_save = 9,
+  file_field = 10,
+  menu_id = 11,
+  open_recent = 12,
+};
+
+std::array<double, 4> box(double x, double y, double w, double h) { return {x, y, x + w, y + h}; }
+
+Tree twelve() {
+  const auto at = [](Node n, std::array<double, 4> b, bool clickable = false) {
+    n.bounds = b;
+    n.clickable = clickable;
+    return n;
+  };
+  Tree t;
+  t.root = window_id;
+  Node window = at(node(window_id, Role::Window), box(0, 0, 800, 600));
+  window.children = {width_label, width_button, window_save, tiny_open, density_slider, density_label, dialog_id};
+  Node dialog = at(node(dialog_id, Role::Dialog, "Saving"), box(200, 100, 400, 300));
+  dialog.children = {dialog_save, file_field, menu_id};
+  Node menu = at(node(menu_id, Role::Menu), box(220, 140, 120, 60));
+  menu.children = {open_recent};
+  t.nodes = {
+      window,
+      at(node(width_label, Role::Label, "Width"), box(10, 10, 40, 20)),
+      at(node(width_button, Role::Button, " Width "), box(60, 10, 40, 20), true),
+      at(node(window_save, Role::Button, "Save"), box(10, 40, 60, 20), true),
+      at(node(tiny_open, Role::Button, "Open"), box(10, 70, 0.5, 20), true),
+      at(node(density_slider, Role::Slider, "Density", "4.0"), box(10, 100, 200, 20)),
+      at(node(density_label, Role::Label, "Density"), box(10, 130, 60, 20)),
+      dialog,
+      at(node(dialog_save, Role::Button, "\xee\x80\x80 Save"), box(220, 110, 60, 20), true),
+      at(node(file_field, Role::TextInput, "", "a.tavel"), box(220, 200, 200, 20)),
+      menu,
+      at(node(open_recent, Role::MenuItem, "Open recent"), box(220, 140, 120, 20), true),
+  };
+  return t;
+}
+
+using Change = void (*)(Tree&);
+
+Node& node_of(Tree& t, std::uint64_t id) {
+  for (Node& n : t.nodes) {
+    if (n.id == id) return n;
+  }
+  throw std::logic_error("no such node");
+}
+
+TEST(Find, PicksByNameLayerClickabilityAndCount) {
+  struct Case {
+    std::string_view what;
+    std::string_view name;
+    std::size_t nth;
+    std::optional<std::uint64_t> want;
+    Change change = nullptr;
+  };
+  const Case cases[] = {
+      {"the dialog's button over the window's", "Save", 1, dialog_save},
+      {"the name is cleaned before it is compared", " \xee\x80\x81  Save ", 1, dialog_save},
+      {"names compare with case", "save", 1, std::nullopt},
+      {"one candidate is left on the top layer", "Save", 2, std::nullopt},
+      {"a disabled control is never found", "Save", 1, window_save,
+       [](Tree& t) { node_of(t, dialog_save).disabled = true; }},
+      {"nor one without bounds", "Save", 1, window_save, [](Tree& t) { node_of(t, dialog_save).bounds.reset(); }},
+      {"nor one half a pixel high", "Save", 1, window_save,
+       [](Tree& t) { node_of(t, dialog_save).bounds = box(220, 110, 60, 0.5); }},
+      {"the clickable button over the label of its name", "Width", 1, width_button},
+      {"nth 0 is taken as 1", "Width", 0, width_button},
+      {"the label is no longer a candidate once a button is", "Width", 2, std::nullopt},
+      {"clickable text when nothing else is clickable", "Width", 1, width_label,
+       [](Tree& t) {
+         node_of(t, width_label).clickable = true;
+         node_of(t, width_button).role = Role::Label;
+       }},
+      {"a clickable button over clickable text", "Width", 1, width_button,
+       [](Tree& t) { node_of(t, width_label).clickable = true; }},
+      {"clickable text over text that is not", "Width", 1, width_button,
+       [](Tree& t) { node_of(t, width_button).role = Role::Heading; }},
+      {"with nothing clickable, the first in the list", "Density", 1, density_slider},
+      {"and the second", "Density", 2, density_label},
+      {"nth past the candidates", "Density", 3, std::nullopt},
+      {"a name's beginning when none matches whole", "Wid", 1, width_button},
+      {"the tiny exact match loses to a beginning on a menu", "Open", 1, open_recent},
+      {"no beginning either", "Close", 1, std::nullopt},
+      {"a beginning is looked for only without an exact match", "Sav", 1, dialog_save},
+  };
+  for (const Case& c : cases) {
+    Tree t = twelve();
+    if (c.change) c.change(t);
+    const std::vector<Control> all = controls(t);
+    ASSERT_EQ(all.size(), 12u) << c.what;
+    const std::optional<Control> got = find(all, c.name, c.nth);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, c.want) << c.what;
+    if (got) {
+      EXPECT_EQ(*got, *std::ranges::find(all, got->id, &Control::id)) << c.what;
+    }
+  }
+}
+
+TEST(FieldAfter, TheLabelsOwnFieldOrTheNextOneWhereverItLies) {
+  struct Case {
+    std::string_view what;
+    std::string_view label;
+    std::optional<std::uint64_t> want;
+    Change change = nullptr;
+  };
+  const Case cases[] = {
+      {"the next field, whatever its name", "Width", density_slider},
+      {"a field named so is its own answer", "Density", density_slider},
+      {"the label on the top layer names the dialog's field", "Save", file_field},
+      {"the label is cleaned before it is compared", "  Width\t", density_slider},
+      {"a field without bounds is passed over, into the dialog", "Width", file_field,
+       [](Tree& t) { node_of(t, density_slider).bounds.reset(); }},
+      {"a disabled field still counts", "Width", density_slider,
+       [](Tree& t) { node_of(t, density_slider).disabled = true; }},
+      {"a label that is disabled and tiny still counts", "Width", density_slider,
+       [](Tree& t) {
+         node_of(t, width_label).disabled = true;
+         node_of(t, width_label).bounds = box(10, 10, 0, 0);
+       }},
+      {"no field after the label", "Open recent", std::nullopt},
+      {"only a whole name is a label", "Wid", std::nullopt},
+      {"no label", "Height", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Tree t = twelve();
+    if (c.change) c.change(t);
+    const std::optional<Control> got = field_after(controls(t), c.label);
+    EXPECT_EQ(got ? std::optional(got->id) : std::nullopt, c.want) << c.what;
+  }
+}
+
+TEST(Controls, TheTwelveNodeTreeInOrderWithItsLayers) {
+  const std::vector<Control> all = controls(twelve());
+  std::vector<std::pair<std::uint64_t, std::uint8_t>> got;
+  for (const Control& c : all) got.emplace_back(c.id, c.layer);
+  const std::vector<std::pair<std::uint64_t, std::uint8_t>> want = {
+      {window_id, 0}, {width_label, 0}, {width_button, 0}, {window_save, 0}, {tiny_open, 0}, {density_slider, 0},
+      {density_label, 0}, {dialog_id, 1}, {dialog_save, 1}, {file_field, 1}, {menu_id, 2}, {open_recent, 2}};
+  EXPECT_EQ(got, want);
 }
 
 TEST(ControlJson, NineSortedMembersWithNullsForWhatIsAbsent) {
@@ -171,111 +310,6 @@ TEST(ControlJson, NineSortedMembersWithNullsForWhatIsAbsent) {
     full.number = odd;
     EXPECT_TRUE(full.to_json()["number"].is_null()) << odd;
   }
-}
-
-// A window with an icon button, a combo and a text field without labels; with a dialog
-// holding a "Save" button and a menu open inside it on request.
-struct Screen {
-  bool dialog = false;
-  std::string typed = "hello";
-  void operator()(Region& root) {
-    gui::Context& ctx = root.ctx();
-    auto column = root.child_at({{0, 0}, {300, 600}}, gui::Layout::down());
-    ui::widgets::secondary_button(*column, " \xee\x80\x80   Save as ");
-    ui::widgets::secondary_button(*column, "Save");
-    gui::Combo combo;
-    combo.id = WidgetId::named("stitch_kind");
-    combo.shown = "Satin";
-    gui::combo(*column, combo, [](gui::ComboList& list) { list.option("Satin", true); });
-    ui::fields::text_field(*column, typed, "");
-    if (!dialog) return;
-    gui::modal(ctx, WidgetId::named("test_dialog"), {0, 0, 0, 100}, [&](Region& in) {
-      const gui::Response save = ui::widgets::secondary_button(in, "Save");
-      gui::open_popup(ctx, WidgetId::named("test_menu"));
-      gui::popup_below(ctx, WidgetId::named("test_menu"), save, [](Region& menu) {
-        ui::widgets::secondary_button(menu, "Copy");
-      });
-    });
-  }
-};
-
-TEST(TreeCapture, EmptyBeforeTheFirstFrameThenTheLastFramesControls) {
-  gui::FrameDriver d;
-  d.ctx().set_accessibility(false);
-  const TreeCapture capture = TreeCapture::install(d.ctx());
-  EXPECT_TRUE(d.ctx().accessibility());  // installing turns the tree on
-  EXPECT_FALSE(capture.has_tree());
-  EXPECT_TRUE(capture.controls().empty());
-
-  Screen screen;
-  d.frame([&](Region& r) { screen(r); });
-  // A second install shares the slot the first made.
-  const TreeCapture again = TreeCapture::install(d.ctx());
-  ASSERT_TRUE(again.has_tree());
-  const std::vector<Control> all = again.controls();
-  EXPECT_EQ(all, capture.controls());
-  ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.front().role, Role::Window);
-
-  const Control* save_as = named(all, "Save as");
-  ASSERT_NE(save_as, nullptr);
-  EXPECT_EQ(save_as->role, Role::Button);
-  EXPECT_TRUE(save_as->clickable);
-  ASSERT_TRUE(save_as->bounds.has_value());
-  EXPECT_GT((*save_as->bounds)[2], (*save_as->bounds)[0]);
-
-  const Control* combo = named(all, "Satin", Role::ComboBox);
-  ASSERT_NE(combo, nullptr);
-  EXPECT_EQ(combo->value, "Satin");
-  EXPECT_EQ(combo->id, WidgetId::named("stitch_kind").value());
-
-  const Control* field = nullptr;
-  for (const Control& c : all) {
-    if (c.role == Role::TextInput) field = &c;
-  }
-  ASSERT_NE(field, nullptr);
-  EXPECT_EQ(field->name, "");
-  EXPECT_EQ(field->value, "hello");
-  for (const Control& c : all) EXPECT_EQ(c.layer, 0) << c.name;
-
-  // The next frame replaces what was kept: the text changed.
-  screen.typed = "  two   words ";
-  d.frame([&](Region& r) { screen(r); });
-  bool found = false;
-  for (const Control& c : capture.controls()) found = found || (c.role == Role::TextInput && c.value == "two words");
-  EXPECT_TRUE(found);
-
-  // A frame ended with the tree off keeps the last tree.
-  const std::vector<Control> kept = capture.controls();
-  d.ctx().set_accessibility(false);
-  screen.typed = "gone";
-  d.frame([&](Region& r) { screen(r); });
-  EXPECT_EQ(capture.controls(), kept);
-}
-
-TEST(TreeCapture, ControlsInsideADialogAndItsMenuSitOnTheirLayers) {
-  gui::FrameDriver d;
-  const TreeCapture capture = TreeCapture::install(d.ctx());
-  Screen screen;
-  screen.dialog = true;
-  d.frames(2, [&](Region& r) { screen(r); });
-  const std::vector<Control> all = capture.controls();
-
-  std::vector<std::uint8_t> saves;
-  for (const Control& c : all) {
-    if (c.name == "Save" && c.role == Role::Button) saves.push_back(c.layer);
-  }
-  EXPECT_EQ(saves, (std::vector<std::uint8_t>{0, 1}));  // the window's, then the dialog's
-  const Control* dialog = nullptr;
-  for (const Control& c : all) {
-    if (c.role == Role::Dialog) dialog = &c;
-  }
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->layer, 1);
-  const Control* copy = named(all, "Copy");
-  ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->layer, 2);
-  EXPECT_EQ(named(all, "Save as")->layer, 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "app/state/agents_bridge.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/ui/agents.hpp"
-#include "zorl/workflow/tree.hpp"
+#include "zorl/workflow_gui/capture.hpp"
 
 namespace tavelo::app::shell {
 

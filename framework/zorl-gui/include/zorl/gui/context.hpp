@@ -169,6 +169,8 @@ class Context {
 
   // ---- what the host does after the frame ----
 
+  // Asked between frames (in the logic or the raw-input hook), these count for the coming
+  // frame.
   void request_repaint() { request_repaint_after(0); }
   void request_repaint_after(double seconds);
   Waker waker() const { return Waker(waker_); }
@@ -200,6 +202,8 @@ class Context {
 
   // The focused widget, whether or not the window has the system's focus.
   std::optional<WidgetId> focused_id() const { return focus_; }
+  // Whether the toolkit's text edit holds the keyboard: a text field is being edited.
+  bool text_editing() const;
   // The focus test: the window is focused and `id` holds the focus.
   bool has_focus(WidgetId id) const { return focused_ && focus_ == id; }
   void request_focus(WidgetId id);

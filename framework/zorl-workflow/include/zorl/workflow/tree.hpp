@@ -1,23 +1,80 @@
-// The last frame's accessibility tree, kept by a hook on the context's frame output, and
-// its flattening into the controls on screen: what scripts name controls by and what
-// agents are told is in the window. Window thread; the kept tree sits behind a lock.
+// The controls on screen, as scripts and agents see them: a plain record of one frame's
+// accessibility tree, its flattening into controls with their layers and cleaned names,
+// their JSON form, and the lookups by name a script's steps and checks use. Nothing here
+// needs the toolkit; the toolkit part (zorl/workflow_gui) fills the record from a frame.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "zorl/core/json.hpp"
-#include "zorl/gui/access.hpp"
-#include "zorl/gui/context.hpp"
 
 namespace zorl::workflow::tree {
 
 using Value = zorl::core::json::Value;
+
+// The roles of the accessibility tree, in the order of their identifiers' list (the
+// toolkit's own roles come in the same order).
+enum class Role : std::uint8_t {
+  Unknown, TextRun, Cell, Label, Image, Link, Row, ListItem, ListMarker, TreeItem, ListBoxOption, MenuItem,
+  MenuListOption, Paragraph, GenericContainer, CheckBox, RadioButton, TextInput, Button, DefaultButton, Pane,
+  RowHeader, ColumnHeader, RowGroup, List, Table, LayoutTableCell, LayoutTableRow, LayoutTable, Switch, Menu,
+  MultilineTextInput, SearchInput, DateInput, DateTimeInput, WeekInput, MonthInput, TimeInput, EmailInput,
+  NumberInput, PasswordInput, PhoneNumberInput, UrlInput, Abbr, Alert, AlertDialog, Application, Article,
+  Audio, Banner, Blockquote, Canvas, Caption, Caret, Code, ColorWell, ComboBox, EditableComboBox,
+  Complementary, Comment, ContentDeletion, ContentInsertion, ContentInfo, Definition, DescriptionList, Details,
+  Dialog, DisclosureTriangle, Document, EmbeddedObject, Emphasis, Feed, FigureCaption, Figure, Footer, Form,
+  Grid, GridCell, Group, Header, Heading, Iframe, IframePresentational, ImeCandidate, Keyboard, Legend,
+  LineBreak, ListBox, Log, Main, Mark, Marquee, Math, MenuBar, MenuItemCheckBox, MenuItemRadio, MenuListPopup,
+  Meter, Navigation, Note, PluginObject, ProgressIndicator, RadioGroup, Region, RootWebArea, Ruby,
+  RubyAnnotation, ScrollBar, ScrollView, Search, Section, SectionFooter, SectionHeader, Slider, SpinButton,
+  Splitter, Status, Strong, Suggestion, SvgRoot, Tab, TabList, TabPanel, Term, Time, Timer, TitleBar, Toolbar,
+  Tooltip, Tree, TreeGrid, Video, WebView, Window, PdfActionableHighlight, PdfRoot, GraphicsDocument,
+  GraphicsObject, GraphicsSymbol, DocAbstract, DocAcknowledgements, DocAfterword, DocAppendix, DocBackLink,
+  DocBiblioEntry, DocBibliography, DocBiblioRef, DocChapter, DocColophon, DocConclusion, DocCover, DocCredit,
+  DocCredits, DocDedication, DocEndnote, DocEndnotes, DocEpigraph, DocEpilogue, DocErrata, DocExample,
+  DocFootnote, DocForeword, DocGlossary, DocGlossRef, DocIndex, DocIntroduction, DocNoteRef, DocNotice,
+  DocPageBreak, DocPageFooter, DocPageHeader, DocPageList, DocPart, DocPreface, DocPrologue, DocPullquote,
+  DocQna, DocSubtitle, DocTip, DocToc, ListGrid, Terminal,
+};
+inline constexpr std::size_t role_count = 182;
+
+// The role's identifier ("Button", "CheckBox").
+std::string_view role_name(Role role);
+
+// Roles a label or text is shown in, and roles that take input a script can type or drag.
+bool text_role(Role role);
+bool field_role(Role role);
+
+enum class Toggle : std::uint8_t { Off, On, Mixed };
+
+// One node of a frame's tree as the toolkit published it; the id is the widget's id.
+struct Node {
+  std::uint64_t id = 0;
+  Role role = Role::Unknown;
+  std::string label;
+  std::string value;
+  std::optional<double> number;
+  std::optional<Toggle> toggled;
+  std::optional<std::array<double, 4>> bounds;  // min x, min y, max x, max y
+  bool disabled = false;
+  bool clickable = false;
+  std::vector<std::uint64_t> children;
+  friend bool operator==(const Node&, const Node&) = default;
+};
+
+// One frame's tree: its nodes, its root when it carries the whole tree, its focused node.
+struct Tree {
+  std::vector<Node> nodes;
+  std::optional<std::uint64_t> root;
+  std::optional<std::uint64_t> focus;
+  friend bool operator==(const Tree&, const Tree&) = default;
+};
 
 // One node of the tree as a control on screen; a plain value.
 struct Control {
@@ -29,7 +86,7 @@ struct Control {
   bool disabled = false;
   bool clickable = false;
   std::optional<bool> toggled;  // none without a toggle state; any state but off is true
-  gui::Role role = gui::Role::Unknown;
+  Role role = Role::Unknown;
   std::uint8_t layer = 0;  // 0 the window, 1 inside a dialog, 2 inside a menu
 
   // The nine members "bounds", "clickable", "enabled", "layer", "name", "number", "role",
@@ -39,32 +96,26 @@ struct Control {
 };
 
 // The layer a role opens: 2 for a menu, 1 for a dialog, else 0.
-std::uint8_t layer_of(gui::Role role);
+std::uint8_t layer_of(Role role);
 
 // The controls of a tree in depth-first pre-order, children in order, from its root (or
-// its focused node when the root is not among its nodes); unreachable nodes are left out.
-std::vector<Control> controls(const gui::AccessTree& tree);
+// its focused node when the root is not among its nodes); unreachable nodes are left out
+// and a node named twice (a damaged tree, a cycle) is listed once.
+std::vector<Control> controls(const Tree& tree);
 
 // The text without Private Use Area characters (icon glyphs), its Unicode white space
 // runs made single spaces and none at either end.
 std::string plain(std::string_view text);
 
-// A shared handle to the one slot per context that holds the last frame's tree.
-class TreeCapture {
- public:
-  // The context's capture: the one made by the first call, which hooks the frame output
-  // and turns the tree on; later calls share its slot.
-  static TreeCapture install(gui::Context& ctx);
-  // Whether a frame has ended with the tree on since the capture was installed.
-  bool has_tree() const;
-  // The controls of the kept tree; none before the first frame.
-  std::vector<Control> controls() const;
+// The control a person would mean by the name: among the usable ones (larger than half a
+// pixel each way, enabled) those named so exactly, else those whose name begins so; of
+// them the ones on the highest layer, then the clickable non-text ones, else the
+// clickable ones, else all; the nth of what is left, counting from 1 (0 is taken as 1).
+std::optional<Control> find(const std::vector<Control>& controls, std::string_view name, std::size_t nth = 1);
 
-  struct Slot;
-
- private:
-  explicit TreeCapture(std::shared_ptr<Slot> slot) : slot_(std::move(slot)) {}
-  std::shared_ptr<Slot> slot_;
-};
+// The input that a label names: the first control named so on the highest layer such a
+// control sits on, when it is a field with bounds itself, else the first field with
+// bounds after it in the list, wherever it lies.
+std::optional<Control> field_after(const std::vector<Control>& controls, std::string_view label);
 
 }  // namespace zorl::workflow::tree
