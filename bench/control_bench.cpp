@@ -25,99 +25,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zorl/control/server.hpp"
-#include "../framework/zorl-control/tests/loopback_client.hpp"
-#include "zorl/product/product.hpp"
+#include "control_rig.hpp"
 
 namespace {
 
 namespace server = zorl::control::server;
-namespace auth = zorl::control::auth;
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using zorl::bench::control::Client;
+using zorl::bench::control::Clock;
+using zorl::bench::control::Rig;
+using zorl::bench::control::round_trips;
 using namespace std::chrono_literals;
-
-using Client = zorl::control::testing::LoopbackClient;
-
-// A server with a fake window: `frame` none sleeps until woken, otherwise it looks once
-// per frame and ignores the wake function. It answers every request with its params.
-struct Rig {
-  std::mutex lock;
-  std::condition_variable cv;
-  bool woken = false;
-  std::atomic<bool> stop{false};
-  std::optional<Clock::duration> frame;
-  fs::path root;
-  std::unique_ptr<server::Listener> listener;
-  std::thread window;
-  std::vector<server::Request> held;  // "hold" requests, kept unanswered
-
-  explicit Rig(std::optional<Clock::duration> f) : frame(f) {
-    root = fs::temp_directory_path() / ("zorl-control-bench-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    zorl::product::Product p{};
-    p.name = "Tavelo";
-    p.slug = "tavelo";
-    p.version = "0.11.0";
-    server::Config config;
-    config.port = 0;
-    auto l = server::Listener::start_with(p, auth::Files{root / "control"}, config, nullptr, [this] {
-      {
-        std::lock_guard g(lock);
-        woken = true;
-      }
-      cv.notify_one();
-    });
-    if (!l) std::abort();
-    listener = std::move(*l);
-    window = std::thread([this] { run(); });
-  }
-  ~Rig() {
-    stop.store(true);
-    cv.notify_one();
-    window.join();
-    held.clear();
-    listener->stop();
-    fs::remove_all(root);
-  }
-  void run() {
-    auto next_frame = Clock::now();
-    while (!stop.load()) {
-      if (frame) {
-        next_frame += *frame;
-        std::this_thread::sleep_until(next_frame);
-      } else {
-        std::unique_lock g(lock);
-        cv.wait(g, [&] { return woken || stop.load(); });
-        woken = false;
-      }
-      while (auto r = listener->next()) {
-        if (r->method() == "hold") {
-          held.push_back(std::move(*r));
-        } else {
-          r->answer(server::Value(r->params()));
-        }
-      }
-    }
-  }
-  std::unique_ptr<Client> client() {
-    auto c = std::make_unique<Client>(listener->port());
-    c->send(R"({"id":0,"method":"control.hello","token":")" + listener->token() + "\"}\n");
-    if (!c->line()) std::abort();
-    return c;
-  }
-};
-
-void round_trips(benchmark::State& state, std::optional<Clock::duration> frame) {
-  Rig rig(frame);
-  auto c = rig.client();
-  const std::string request = R"({"id":1,"method":"echo","params":{"n":1}})" "\n";
-  for (auto _ : state) {
-    c->send(request);
-    auto reply = c->line();
-    benchmark::DoNotOptimize(reply);
-  }
-}
 
 // Request to reply with a window that sleeps until the server wakes it (aim: a few ms).
 void BM_ReplyIdleWindowWoken(benchmark::State& state) { round_trips(state, std::nullopt); }
@@ -137,7 +54,9 @@ void BM_EightConnectionsOf500(benchmark::State& state) {
     for (auto& c : clients) {
       threads.emplace_back([&c] {
         for (int k = 0; k < 500; ++k) {
-          c->send(R"({"id":)" + std::to_string(k) + R"(,"method":"echo","params":{}})" "\n");
+          c->send(R"({"id":)" + std::to_string(k) +
+                  R"(,"method":"echo","params":{}})"
+                  "\n");
           if (!c->line()) std::abort();
         }
       });
@@ -154,7 +73,8 @@ void BM_PresenceWhileHeld(benchmark::State& state) {
   Rig rig(std::nullopt);
   auto c = rig.client();
   for (auto _ : state) {
-    c->send(R"({"id":1,"method":"hold"})" "\n");
+    c->send(R"({"id":1,"method":"hold"})"
+            "\n");
     std::this_thread::sleep_for(2s);
   }
 }

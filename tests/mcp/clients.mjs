@@ -4,15 +4,17 @@
 //
 // usage: node clients.mjs TAVELO OUT_DIR [headless|window]
 //   headless (the default): `mcp --headless` with a fresh data folder and no display.
-//   window: `mcp --window`, relayed to a window the caller started with TAVELO_DATA_DIR
-//   and TAVELO_CONTROL=1 in this script's environment; the checks that only hold without a
-//   window are left out, and the window's own checks belong to the caller.
+//   window: the 2025 client through `mcp --window` and the 2026-07-28 one through plain
+//   `mcp`, both relayed to a window the caller started with TAVELO_DATA_DIR and
+//   TAVELO_CONTROL=1 in this script's environment; each says on standard error which
+//   window it reached. The checks that only hold without a window are left out, and the
+//   window's own checks belong to the caller.
 import { Client as LegacyClient } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport as LegacyStdio } from "@modelcontextprotocol/sdk/client/stdio.js";
 import { Client } from "@modelcontextprotocol/client";
 import { StdioClientTransport } from "@modelcontextprotocol/client/stdio";
 
-import { check, finish, freshDataDir, programEnv, textOf } from "./common.mjs";
+import { check, finish, freshDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
 
 const [tavelo, out, backend = "headless"] = process.argv.slice(2);
 if (!tavelo || !out || !["headless", "window"].includes(backend)) {
@@ -26,7 +28,6 @@ if (!headless && !process.env.TAVELO_DATA_DIR) {
 }
 const dataDir = headless ? freshDataDir(out, "clients") : process.env.TAVELO_DATA_DIR;
 const env = headless ? programEnv(dataDir) : programEnv(dataDir, { display: true });
-const args = ["mcp", headless ? "--headless" : "--window"];
 const phrase = headless ? "headless (no window)" : "the running window";
 const tools = ["find_commands", "call_command", "inspect", "screenshot"];
 
@@ -90,6 +91,9 @@ async function exercise(client, who) {
         `${who}: unknown command: ${textOf(unknown)}`);
 }
 
+// What `mcp` says on standard error once it reached the window the discovery file names.
+const bridgedLine = headless ? "" : `tavelo mcp: bridged to the window on 127.0.0.1:${readDiscovery(dataDir)?.port}\n`;
+
 async function withClient(who, makeClient, makeTransport, body) {
   const client = makeClient();
   const transport = makeTransport();
@@ -103,18 +107,19 @@ async function withClient(who, makeClient, makeTransport, body) {
   } finally {
     await client.close().catch(() => {});
   }
-  if (headless) check(stderr === "", `${who}: standard error ${JSON.stringify(stderr)}`);
+  check(stderr === bridgedLine, `${who}: standard error ${JSON.stringify(stderr)}, want ${JSON.stringify(bridgedLine)}`);
 }
 
-const params = { command: tavelo, args, env, stderr: "pipe" };
+const params = (args) => ({ command: tavelo, args, env, stderr: "pipe" });
 
 await withClient("2025 client", () => new LegacyClient({ name: "check-legacy", version: "1.0.0" }),
-                 () => new LegacyStdio(params), (c) => exercise(c, "2025 client"));
+                 () => new LegacyStdio(params(["mcp", headless ? "--headless" : "--window"])),
+                 (c) => exercise(c, "2025 client"));
 
 await withClient("2026-07-28 client",
                  () => new Client({ name: "check-modern", version: "1.0.0" },
                                   { versionNegotiation: { mode: { pin: "2026-07-28" } } }),
-                 () => new StdioClientTransport(params),
+                 () => new StdioClientTransport(params(headless ? ["mcp", "--headless"] : ["mcp"])),
                  async (c) => {
                    check(c.getNegotiatedProtocolVersion() === "2026-07-28",
                          `2026-07-28 client: negotiated ${c.getNegotiatedProtocolVersion()}`);

@@ -46,3 +46,12 @@ export function textOf(result) {
 }
 
 export const tmp = os.tmpdir();
+
+// The discovery file a window with this data folder wrote, or null while there is none.
+export function readDiscovery(dataDir) {
+  try {
+    return JSON.parse(fs.readFileSync(path.join(dataDir, "control", "current.json"), "utf8"));
+  } catch {
+    return null;
+  }
+}

@@ -84,6 +84,7 @@ TEST(Driver, AScriptThatCannotBeReadEndsWithStatusTwoBeforeAnyFrame) {
     }
     EXPECT_EQ(status, 2);
     EXPECT_EQ(world->errors.rfind(path.string() + c.message_part, 0), 0u) << world->errors;
+    EXPECT_EQ(std::count(world->errors.begin(), world->errors.end(), '\n'), 1);  // one line
     EXPECT_EQ(world->errors.back(), '\n');
     EXPECT_GT(world->errors.size(), path.string().size() + c.message_part.size() + 1);
     EXPECT_EQ(world->installs, 0);  // nothing touched the window
@@ -509,6 +510,7 @@ TEST(Driver, APictureWithTooFewPixelsIsNotWritten) {
 
 // The real ending: what was written to standard error is out, and the status is the one given.
 TEST(Driver, EndingTheProcessFlushesAndLeavesWithTheStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // earlier hold threads may still be ending
   EXPECT_EXIT(
       {
         std::fputs("the last words", stderr);

@@ -51,7 +51,10 @@ class FakePort final : public port::Port {
   std::function<void()> waker() const override {
     return [wakes = world_->wakes] { ++*wakes; };
   }
-  void error(std::string_view text) override { world_->errors += text; }
+  void error(std::string_view text) override {
+    world_->errors += text;
+    world_->errors += '\n';
+  }
   [[noreturn]] void exit(int status) override { throw Exited{status}; }
 
  private:

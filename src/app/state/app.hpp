@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -58,6 +59,8 @@ struct MenuBar;
 namespace zorl::commands::registry {
 template <class App>
 class Registry;
+struct Call;
+class Json;
 }
 namespace zorl::control_bridge {
 class Port;
@@ -938,6 +941,19 @@ class App {
   void catch_up();
   // The host a windowless application owns; empty for the window's.
   std::shared_ptr<Host> own_host;
+
+  // ---- agent views and files ----
+  // The machine file an agent or a script asked for at `path`, in the call's "format",
+  // else the path's, else the Export sheet's; the reply names the files written, the
+  // format and the failing checks. A failure is one sentence and writes nothing more
+  // than the export itself left.
+  std::expected<zorl::commands::registry::Json, std::string> export_for_agent(
+      const zorl::commands::registry::Call& call, std::string_view path);
+  // A picture (behind the design) or an SVG (its shapes at their own size, selected)
+  // from `path`; the reply says whether artwork is behind the design now and how many
+  // objects came in.
+  std::expected<zorl::commands::registry::Json, std::string> import_artwork_for_agent(
+      const zorl::commands::registry::Call& call, std::string_view path);
 
  private:
   App() = default;

@@ -298,9 +298,10 @@ Spec::RunFn save_as_body() {
 Spec::RunFn import_artwork_body() {
   return [](App& app, const Call& call) -> Reply {
     const std::optional<std::string_view> text = text_param(call, "path");
-    // An agent's import of artwork answers what it brought in, which comes with the
-    // headless application; until then a teller is sent to the window.
-    if (call.origin == Origin::Told) return refuse(opens_a_dialog(call));
+    if (call.origin == Origin::Told) {
+      if (!text) return refuse(opens_a_dialog(call));
+      return app.import_artwork_for_agent(call, *text);
+    }
     if (!text) {
       app.exec(Tag::ImportArtwork);
     } else {
@@ -312,8 +313,11 @@ Spec::RunFn import_artwork_body() {
 
 Spec::RunFn export_body() {
   return [](App& app, const Call& call) -> Reply {
-    // As for artwork: the agent's export comes with the headless application.
-    if (call.origin == Origin::Told) return refuse(opens_a_dialog(call));
+    if (call.origin == Origin::Told) {
+      const std::optional<std::string_view> text = text_param(call, "path");
+      if (!text) return refuse(opens_a_dialog(call));
+      return app.export_for_agent(call, *text);
+    }
     app.exec(Tag::ExportSheet);
     return nothing();
   };
@@ -668,7 +672,7 @@ Spec::RunFn run(std::string_view id) {
         Tag::InsertDesign, [](App& app, const std::filesystem::path& path) { app.insert_design(path); },
         objects_brought_in);
   }
-  if (id == "file.export") return export_body();
+  if (id == "file.export") return commands::told_write(export_body());
   if (id == "file.export_cut_lines") return commands::told_write(export_cut_lines_body());
   if (id == "file.export_preview") {
     return commands::told_write(path_row(

@@ -3,8 +3,12 @@
 // discovery file of a fresh data folder, runs a command that changes the design, is told
 // the app bar's controls, takes a screenshot of the window's size, and asks for a
 // command that works a machine, whose prompt then stands on screen until the window
-// closes and answers it as not run.
+// closes and answers it as not run; and an MCP agent bridged to the window, whose
+// machine's command is answered as not run when SIGTERM ends the window.
 #include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +32,8 @@
 #include "product/tavelo.hpp"
 #include "window_support.hpp"
 #include "zorl/control/auth.hpp"
+#include "zorl/control/bridged.hpp"
+#include "zorl/control/mcp.hpp"
 #include "loopback_client.hpp"
 
 namespace tavelo::app::shell {
@@ -333,6 +339,77 @@ TEST(AgentsWindow, AnAgentRunsDescribesPhotographsAndAsksThePerson) {
   EXPECT_EQ(device_late["ok"], false) << device_late.dump();
   EXPECT_EQ(device_late["not_run"], true) << device_late.dump();
   EXPECT_EQ(device_late["error"], "the app is closing") << device_late.dump();
+  std::filesystem::remove_all(data);
+}
+
+
+// The text of an MCP tool result's content items, joined.
+std::string text_of(const Value& result) {
+  std::string text;
+  if (!result.contains("content")) return text;
+  for (const Value& item : result["content"]) {
+    if (item.value("type", "") == "text") text += item.value("text", "");
+  }
+  return text;
+}
+
+TEST(AgentsWindow, SigtermAnswersAnMcpAgentsMachineCommandAsNotRun) {
+  const auto data = window_support::data_dir("agents-sigterm", true);
+  ::setenv("TAVELO_CONTROL", "1", 1);
+  ::setenv("TAVELO_CONTROL_PORT", "0", 1);
+  const commands::Table table = table_with_a_machine_row();
+  const int sends_before = sends.load();
+  Seen seen;
+
+  Value asked, shot, prompt_controls;
+  std::string reached;
+  std::thread agent_thread([&] {
+    const Found found = wait_for_server(data);
+    const zorl::control::auth::Files files{data / "control"};
+    auto asker_backend = zorl::control::mcp::Bridged::connect_in(tavelo::product(), files, std::nullopt);
+    auto looker_backend = zorl::control::mcp::Bridged::connect_in(tavelo::product(), files, std::nullopt);
+    if (!found.discovery || !asker_backend || !looker_backend) {
+      reached = !asker_backend ? asker_backend.error() : !looker_backend ? looker_backend.error() : "no discovery file";
+      seen.close = true;
+      return;
+    }
+    auto asker = zorl::control::mcp::Agent::make(tavelo::product(), std::move(*asker_backend));
+    auto looker = zorl::control::mcp::Agent::make(tavelo::product(), std::move(*looker_backend));
+    // The agent waits in its call while the prompt stands; the other one looks at it and
+    // then the session ends the window.
+    std::thread waiting([&] { asked = asker.call("call_command", {{"id", "machine.send_test"}}).get(); });
+    std::this_thread::sleep_for(1500ms);
+    shot = looker.call("screenshot", Value::object()).get();
+    prompt_controls = looker.call("inspect", {{"what", "ui"}}).get();
+    ::kill(::getpid(), SIGTERM);
+    waiting.join();
+  });
+  const auto status = window_support::run(
+      [&](gui::Context& ctx) { return std::make_unique<Scripted>(ctx, table, seen); });
+  agent_thread.join();
+  ::unsetenv("TAVELO_CONTROL");
+  ::unsetenv("TAVELO_CONTROL_PORT");
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(reached.empty()) << reached;
+
+  // The prompt was on screen with its answers while the agent waited.
+  const std::string listed = text_of(prompt_controls);
+  EXPECT_NE(listed.find("\"Allow once\""), std::string::npos) << listed.substr(0, 400);
+  ASSERT_TRUE(shot.contains("content") && !shot["content"].empty()) << shot.dump().substr(0, 300);
+  const Value& image = shot["content"][0];
+  ASSERT_EQ(image.value("type", ""), "image") << shot.dump().substr(0, 300);
+  const std::vector<std::uint8_t> png = from_base64(image["data"].get<std::string>());
+  std::ofstream(std::filesystem::path(TAVELO_TEST_OUTPUT) / "agents-sigterm-prompt.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  const auto decoded = image::decode(png);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(static_cast<int>(decoded->width), seen.width.load());
+  EXPECT_EQ(static_cast<int>(decoded->height), seen.height.load());
+
+  // SIGTERM closed the window without running the command, and the agent was told so.
+  EXPECT_EQ(asked.value("isError", false), true) << asked.dump();
+  EXPECT_EQ(text_of(asked), "Not run: the app is closing") << asked.dump();
+  EXPECT_EQ(sends.load(), sends_before);
   std::filesystem::remove_all(data);
 }
 

@@ -429,12 +429,14 @@ TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) 
   }
 }
 
-TEST_F(ToldTest, ImportingArtworkAndExportingWaitForTheHeadlessApplication) {
-  // Until agents can import and export, a path does not make these rows told.
-  for (const std::string_view id : {"file.import_artwork", "file.export"}) {
-    const Answer answer = told(app, id, params(R"({"path": "/tmp/art.png"})"));
-    EXPECT_EQ(answer.text, dialog_refusal(id));
-  }
+TEST_F(ToldTest, ImportingArtworkAndExportingWithAPathRunForTellersAndTheSheetStaysThePersons) {
+  // With a path these rows run told: each answers its own failure, not the dialog refusal.
+  const fs::path art = scratch / "art.png";
+  const Answer imported = told(app, "file.import_artwork", params(R"({"path": ")" + art.string() + R"("})"));
+  EXPECT_EQ(imported.text, "There's no file at " + art.string());
+  const Answer exported = told(app, "file.export", params(R"({"path": ")" + (scratch / "x.dst").string() + R"("})"));
+  EXPECT_EQ(exported.text, "Nothing to export yet. Add or auto-digitize some stitches first.");
+  EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(window(app, "file.export", params(R"({"path": "/tmp/x.dst"})")).ok);
   EXPECT_EQ(app.sheet, SheetKind::Export);
 }

@@ -257,12 +257,12 @@ Workflow<A> start(const std::filesystem::path& script_path, std::optional<std::f
                   std::string app_name, std::unique_ptr<port::Port> port) {
   auto text = driver::read_text(script_path);
   if (!text) {
-    port->error(script_path.string() + ": " + text.error() + "\n");
+    port->error(script_path.string() + ": " + text.error());
     port->exit(2);
   }
   auto parsed = script::parse<A>(*text);
   if (!parsed) {
-    port->error(script_path.string() + ": " + parsed.error().message + "\n");
+    port->error(script_path.string() + ": " + parsed.error().message);
     port->exit(2);
   }
   std::vector<driver::LineInfo> info;

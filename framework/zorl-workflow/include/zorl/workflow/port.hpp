@@ -146,7 +146,7 @@ class Port {
   // A function any thread may call to repaint the current viewport; safe to keep after the
   // window has gone.
   virtual std::function<void()> waker() const = 0;
-  // Writes a line to standard error.
+  // Writes the text and a line feed to standard error.
   virtual void error(std::string_view text) = 0;
   // Ends the process with the status: flushes standard error and leaves at once
   // (`std::_Exit`), while other threads may still run. A fake may return by throwing.
