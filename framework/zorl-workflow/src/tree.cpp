@@ -343,7 +343,8 @@ std::optional<Control> field_after(const std::vector<Control>& controls, std::st
     if (c.name == want) top = std::max(top.value_or(0), c.layer);
   }
   if (!top) return std::nullopt;
-  const auto named = std::ranges::find_if(controls, [&](const Control& c) { return c.name == want && c.layer == *top; });
+  const auto named =
+      std::ranges::find_if(controls, [&](const Control& c) { return c.name == want && c.layer == *top; });
   const auto field = [](const Control& c) { return field_role(c.role) && c.bounds.has_value(); };
   if (field(*named)) return *named;
   const auto after = std::find_if(std::next(named), controls.end(), field);

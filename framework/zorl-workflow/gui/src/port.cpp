@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -23,9 +22,9 @@ const gui::WidgetId screenshot_pending = gui::WidgetId::named("zorl_workflow_scr
 bool person_input(const gui::InputEvent& e) {
   return std::holds_alternative<gui::event::Text>(e) || std::holds_alternative<gui::event::Key>(e) ||
          std::holds_alternative<gui::event::ModifiersChanged>(e) ||
-         std::holds_alternative<gui::event::PointerMoved>(e) ||
-         std::holds_alternative<gui::event::PointerButton>(e) || std::holds_alternative<gui::event::PointerGone>(e) ||
-         std::holds_alternative<gui::event::Scroll>(e) || std::holds_alternative<gui::event::WindowFocus>(e);
+         std::holds_alternative<gui::event::PointerMoved>(e) || std::holds_alternative<gui::event::PointerButton>(e) ||
+         std::holds_alternative<gui::event::PointerGone>(e) || std::holds_alternative<gui::event::Scroll>(e) ||
+         std::holds_alternative<gui::event::WindowFocus>(e);
 }
 
 gui::Vec2 point(ScreenPos p) { return {p.x, p.y}; }
@@ -87,7 +86,8 @@ std::optional<gui::Key> toolkit_key(script::Key key) {
     default: break;
   }
   const auto k = static_cast<int>(key);
-  if (key >= S::Num0 && key <= S::Num9) return static_cast<G>(static_cast<int>(G::Num0) + k - static_cast<int>(S::Num0));
+  if (key >= S::Num0 && key <= S::Num9)
+    return static_cast<G>(static_cast<int>(G::Num0) + k - static_cast<int>(S::Num0));
   if (key >= S::A && key <= S::Z) return static_cast<G>(static_cast<int>(G::A) + k - static_cast<int>(S::A));
   if (key >= S::F1 && key <= S::F20) return static_cast<G>(static_cast<int>(G::F1) + k - static_cast<int>(S::F1));
   return std::nullopt;
@@ -223,10 +223,6 @@ void ToolkitPort::error(std::string_view text) {
   std::fputc('\n', stderr);
 }
 
-void ToolkitPort::exit(int status) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
-}
+void ToolkitPort::exit(int status) { end_process(status); }
 
 }  // namespace zorl::workflow::port

@@ -258,20 +258,27 @@ TEST(ToolkitEvents, EachEventAsTheToolkitsOwn) {
   };
   const Case cases[] = {
       {"a move", event::PointerMoved{{1.5f, 2}}, {gui::event::PointerMoved{{1.5f, 2}}}},
-      {"a secondary press with shift", event::PointerButton{{3, 4}, Button::Secondary, true, {.shift = true}},
+      {"a secondary press with shift",
+       event::PointerButton{{3, 4}, Button::Secondary, true, {.shift = true}},
        {gui::event::PointerButton{{3, 4}, gui::PointerButton::Secondary, true, {.shift = true}}}},
-      {"a release", event::PointerButton{{3, 4}, Button::Primary, false, {}},
+      {"a release",
+       event::PointerButton{{3, 4}, Button::Primary, false, {}},
        {gui::event::PointerButton{{3, 4}, gui::PointerButton::Primary, false, none}}},
       {"the pointer leaves", event::PointerGone{}, {gui::event::PointerGone{}}},
-      {"a letter with its own physical key, never repeating", event::Key{script::Key::Q, true, {}},
+      {"a letter with its own physical key, never repeating",
+       event::Key{script::Key::Q, true, {}},
        {gui::event::Key{gui::Key::Q, gui::Key::Q, true, false, none}}},
-      {"command is Ctrl", event::Key{script::Key::A, true, {.command = true}},
+      {"command is Ctrl",
+       event::Key{script::Key::A, true, {.command = true}},
        {gui::event::Key{gui::Key::A, gui::Key::A, true, false, ctrl}}},
-      {"and Ctrl is command", event::Key{script::Key::S, false, {.ctrl = true}},
+      {"and Ctrl is command",
+       event::Key{script::Key::S, false, {.ctrl = true}},
        {gui::event::Key{gui::Key::S, gui::Key::S, false, false, ctrl}}},
-      {"the Mac command key is none here", event::Key{script::Key::Z, true, {.alt = true, .mac_cmd = true}},
+      {"the Mac command key is none here",
+       event::Key{script::Key::Z, true, {.alt = true, .mac_cmd = true}},
        {gui::event::Key{gui::Key::Z, gui::Key::Z, true, false, {.alt = true}}}},
-      {"an arrow", event::Key{script::Key::ArrowDown, true, {}},
+      {"an arrow",
+       event::Key{script::Key::ArrowDown, true, {}},
        {gui::event::Key{gui::Key::Down, gui::Key::Down, true, false, none}}},
       {"a key the toolkit lacks", event::Key{script::Key::F21, true, {}}, {}},
       {"a sign only typed", event::Key{script::Key::Pipe, true, {}}, {}},
@@ -279,13 +286,15 @@ TEST(ToolkitEvents, EachEventAsTheToolkitsOwn) {
       {"its release", event::Key{script::Key::Copy, false, {}}, {}},
       {"the cut key", event::Key{script::Key::Cut, true, {}}, {gui::event::Cut{}}},
       {"the paste key pastes nothing", event::Key{script::Key::Paste, true, {}}, {gui::event::Paste{}}},
-      {"modifiers", event::ModifiersChanged{{.shift = true, .command = true}},
+      {"modifiers",
+       event::ModifiersChanged{{.shift = true, .command = true}},
        {gui::event::ModifiersChanged{{.ctrl = true, .shift = true, .command = true}}}},
       {"text", event::Text{"h\xc3\xa9"}, {gui::event::Text{"h\xc3\xa9"}}},
       {"copy", event::Copy{}, {gui::event::Copy{}}},
       {"cut", event::Cut{}, {gui::event::Cut{}}},
       {"paste", event::Paste{"x"}, {gui::event::Paste{"x"}}},
-      {"a request", event::Access{Action::ScrollIntoView, 77},
+      {"a request",
+       event::Access{Action::ScrollIntoView, 77},
        {gui::event::AccessRequest{gui::AccessAction::ScrollIntoView, WidgetId::from_value(77)}}},
   };
   for (const Case& c : cases) EXPECT_EQ(toolkit_events(c.in), c.want) << c.what;
@@ -300,7 +309,8 @@ TEST(ToolkitEvents, KeysMatchByName) {
     std::string id(script::key_id(key));
     if (id.starts_with("Arrow")) id.erase(0, 5);
     // Digits go by their names ("0"), the rest by their identifiers.
-    const std::optional<gui::Key> by_name = gui::key_from_name(id).or_else([&] { return gui::key_from_name(script::key_name(key)); });
+    const std::optional<gui::Key> by_name = gui::key_from_name(id).or_else(
+        [&] { return gui::key_from_name(script::key_name(key)); });
     const bool clipboard = key == script::Key::Copy || key == script::Key::Cut || key == script::Key::Paste;
     EXPECT_EQ(toolkit_key(key), clipboard ? std::nullopt : by_name) << id;
     if (toolkit_key(key)) ++mapped;
