@@ -40,7 +40,7 @@ async function exercise(client, who) {
 
   const listed = (await client.listTools()).tools.map((t) => t.name);
   check(JSON.stringify(listed.slice(0, 4)) === JSON.stringify(tools), `${who}: tools ${JSON.stringify(listed)}`);
-  if (headless) check(listed.length === 4, `${who}: a windowless app offers no views yet: ${JSON.stringify(listed)}`);
+  if (headless) check(listed.slice(4).join() === "inspect_design,inspect_objects,inspect_hoop", `${who}: views as tools: ${JSON.stringify(listed)}`);
 
   // Finding commands: the best match first, as JSON the agent can read.
   const found = await client.callTool({ name: "find_commands", arguments: { query: "edit.select_all", limit: 3 } });

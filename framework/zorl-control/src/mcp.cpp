@@ -17,39 +17,6 @@ namespace json = zorl::core::json;
 namespace {
 namespace mcp_detail {
 
-// One open container of `pretty`: an explicit stack, so a deeply nested reply cannot
-// exhaust the thread's stack.
-struct Frame {
-  const Value* value;
-  std::vector<std::pair<const std::string*, const Value*>> items;  // keys sorted; null keys in arrays
-  std::size_t next = 0;
-};
-
-void write_scalar(json::Writer& w, const Value& v) {
-  switch (v.type()) {
-    case Value::value_t::boolean: w.boolean(v.get<bool>()); break;
-    case Value::value_t::number_integer: w.integer(v.get<std::int64_t>()); break;
-    case Value::value_t::number_unsigned: w.unsigned_integer(v.get<std::uint64_t>()); break;
-    case Value::value_t::number_float: w.number(v.get<double>()); break;
-    case Value::value_t::string: w.string(v.get_ref<const std::string&>()); break;
-    default: w.null(); break;
-  }
-}
-
-Frame open(json::Writer& w, const Value& v) {
-  Frame f{&v, {}, 0};
-  if (v.is_object()) {
-    w.begin_object();
-    for (auto it = v.begin(); it != v.end(); ++it) f.items.emplace_back(&it.key(), &it.value());
-    // std::string's < compares bytes as unsigned chars: ascending byte order.
-    std::stable_sort(f.items.begin(), f.items.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-  } else {
-    w.begin_array();
-    for (const Value& item : v) f.items.emplace_back(nullptr, &item);
-  }
-  return f;
-}
-
 const Value* member(const Value& v, std::string_view name) {
   if (!v.is_object()) return nullptr;
   const auto it = v.find(name);
@@ -89,37 +56,7 @@ Json empty_schema() { return rpc::object(rpc::props({}), {}); }
 }  // namespace mcp_detail
 }  // namespace
 
-std::string pretty(const Value& value) {
-  using namespace mcp_detail;
-  std::string out;
-  json::Writer w(out, json::Layout::Pretty, json::NonFinite::Null);
-  if (!value.is_structured()) {
-    write_scalar(w, value);
-    return out;
-  }
-  std::vector<Frame> stack;
-  stack.push_back(open(w, value));
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    if (f.next == f.items.size()) {
-      if (f.value->is_object()) {
-        w.end_object();
-      } else {
-        w.end_array();
-      }
-      stack.pop_back();
-      continue;
-    }
-    const auto [key, item] = f.items[f.next++];
-    if (key != nullptr) w.key(*key);
-    if (item->is_structured()) {
-      stack.push_back(open(w, *item));  // invalidates f
-    } else {
-      write_scalar(w, *item);
-    }
-  }
-  return out;
-}
+std::string pretty(const Value& value) { return protocol::write(value, json::Layout::Pretty); }
 
 Agent Agent::make(const zorl::product::Product& product, std::unique_ptr<Backend> backend) {
   Json capabilities;

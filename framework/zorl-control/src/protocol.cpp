@@ -86,9 +86,9 @@ Frame open(json::Writer& w, const Value& v) {
 
 }  // namespace
 
-std::string write(const Value& value) {
+std::string write(const Value& value, json::Layout layout) {
   std::string out;
-  json::Writer w(out, json::Layout::Compact, json::NonFinite::Null);
+  json::Writer w(out, layout, json::NonFinite::Null);
   if (!value.is_structured()) {
     write_scalar(w, value);
     return out;

@@ -8,40 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/control/lines.hpp"
+#include "pieces.hpp"
 
 namespace server = zorl::control::server;
 using zorl::control::Kind;
 
 namespace {
 
-// Hands out the input in the given pieces, one per read, with -1/EINTR where a piece is
-// the marker "\x01EINTR".
-class Pieces : public server::Source {
- public:
-  explicit Pieces(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
-  ssize_t read_some(char* buf, std::size_t size) override {
-    if (next_ == pieces_.size()) return 0;
-    std::string& p = pieces_[next_];
-    if (p == "\x01EINTR") {
-      ++next_;
-      errno = EINTR;
-      return -1;
-    }
-    if (p == "\x01EIO") {
-      errno = EIO;
-      return -1;
-    }
-    const std::size_t n = std::min(size, p.size());
-    std::memcpy(buf, p.data(), n);
-    p.erase(0, n);
-    if (p.empty()) ++next_;
-    return static_cast<ssize_t>(n);
-  }
-
- private:
-  std::vector<std::string> pieces_;
-  std::size_t next_ = 0;
-};
+using zorl::control::testing::Pieces;
 
 std::vector<std::string> all_lines(server::LineReader& r, std::size_t limit, std::string* failure) {
   std::vector<std::string> out;

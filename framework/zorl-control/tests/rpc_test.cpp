@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/control/rpc.hpp"
+#include "pieces.hpp"
 
 namespace rpc = zorl::control::rpc;
 namespace protocol = zorl::control::protocol;
@@ -333,34 +334,7 @@ TEST(RpcServer, SupportedVersionsNewestFirst) {
 
 // ---- reading ----
 
-// Hands out the input in the given pieces, one per read; "\x01EINTR" and "\x01EIO" are a
-// failed read with that errno (EINTR once, EIO for good).
-class Pieces : public server::Source {
- public:
-  explicit Pieces(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
-  ssize_t read_some(char* buf, std::size_t size) override {
-    if (next_ == pieces_.size()) return 0;
-    std::string& p = pieces_[next_];
-    if (p == "\x01EINTR") {
-      ++next_;
-      errno = EINTR;
-      return -1;
-    }
-    if (p == "\x01EIO") {
-      errno = EIO;
-      return -1;
-    }
-    const std::size_t n = std::min(size, p.size());
-    std::memcpy(buf, p.data(), n);
-    p.erase(0, n);
-    if (p.empty()) ++next_;
-    return static_cast<ssize_t>(n);
-  }
-
- private:
-  std::vector<std::string> pieces_;
-  std::size_t next_ = 0;
-};
+using zorl::control::testing::Pieces;
 
 // Every message as "line:<text>" or "reply:<text>", then "end" or "failed:<sentence>".
 std::vector<std::string> messages(server::Source& source, std::size_t limit) {

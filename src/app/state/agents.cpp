@@ -44,12 +44,6 @@ App App::make_headless() {
   return app;
 }
 
-std::vector<zorl::control::protocol::View> App::views() const { return {}; }
-
-zorl::control::protocol::Answer App::view(std::string_view name, const zorl::core::json::Value&) {
-  return std::unexpected(fmt::format("unknown view {}", zorl::control::protocol::short_name(name)));
-}
-
 std::vector<zorl::control::protocol::Job> App::jobs() const {
   std::vector<zorl::control::protocol::Job> out;
   for (std::size_t p = 0; p < tab_count(); ++p) {

@@ -924,7 +924,8 @@ class App {
   // input), the library as stored but never saved, the headless flag set, and no session,
   // recovery copies, workflow, bridge or live updater.
   static App make_headless();
-  // What agents can look at. No view is offered yet, so none can be read.
+  // What agents can look at: the views "design", "objects" and "hoop" (agent_views.hpp),
+  // and one of them built; any other name fails.
   std::vector<zorl::control::protocol::View> views() const;
   zorl::control::protocol::Answer view(std::string_view name, const zorl::core::json::Value& params);
   // One entry per open document, in tab order, whose digitizing job still runs.
@@ -938,6 +939,12 @@ class App {
   std::shared_ptr<Host> own_host;
 
   // ---- agent views and files ----
+  // The views agents read, built anew from the state on each call: the front design with
+  // its plan's figures and every open design, its first `limit` objects, and its hoop with
+  // the machine and the export choices.
+  zorl::control::protocol::Json design_view() const;
+  zorl::control::protocol::Json objects_view(std::size_t limit) const;
+  zorl::control::protocol::Json hoop_view() const;
   // The machine file an agent or a script asked for at `path`, in the call's "format",
   // else the path's, else the Export sheet's; the reply names the files written, the
   // format and the failing checks. A failure is one sentence and writes nothing more

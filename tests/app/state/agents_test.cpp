@@ -187,11 +187,12 @@ TEST_F(Agents, RevisionPutsTheFrontIdAboveTheLowBitsOfItsRebuildCount) {
   EXPECT_EQ(app.revision(), (std::uint64_t{1} << 40) | 1);
 }
 
-TEST_F(Agents, ViewsAreNotOfferedYet) {
-  EXPECT_TRUE(app.views().empty());
-  const auto read = app.view("design", zorl::core::json::Value());
+TEST_F(Agents, TheThreeViewsAreOfferedAndNoOther) {
+  ASSERT_EQ(app.views().size(), 3u);
+  EXPECT_TRUE(app.view("design", zorl::core::json::Value()).has_value());
+  const auto read = app.view("jobs", zorl::core::json::Value());
   ASSERT_FALSE(read.has_value());
-  EXPECT_EQ(read.error(), "unknown view design");
+  EXPECT_EQ(read.error(), "there's no view jobs");
 }
 
 // Fills a job's slot from another thread after `delay`, as a worker finishing would.
@@ -267,7 +268,16 @@ TEST(HeadlessBackend, RunsTheTablesCommandsAndWaitsForJobsBeforeEachRequest) {
   EXPECT_EQ(ask("command.run", R"({"id":"view.fit_hoop"})"),
             R"({"error":"view.fit_hoop needs the window: open the app, turn on Agents in its Preferences, and its MCP )"
             R"(server talks to the window","ok":false})");
-  EXPECT_EQ(ask("state.design", "{}"), R"({"error":"there's no view design: this app has none","ok":false})");
+  // The design view describes the plan the catch-up before the request settled.
+  const auto design = nlohmann::ordered_json::parse(ask("state.design", "{}"));
+  ASSERT_EQ(design.value("ok", false), true) << design.dump();
+  EXPECT_EQ(design["result"]["objects"], 3);
+  EXPECT_EQ(design["result"]["selected"], 3);
+  EXPECT_GT(design["result"]["stitches"].get<std::uint64_t>(), 0u);
+  EXPECT_TRUE(design["result"]["window"].is_null());
+  // The control layer holds the limit to its bounds before the view is built.
+  const auto refused = nlohmann::ordered_json::parse(ask("state.objects", R"({"limit":0})"));
+  EXPECT_EQ(refused.value("ok", true), false) << refused.dump();
 
   // A job an earlier command started is done, its toast gone, before the next request.
   app.front.job = job_at(300);

@@ -19,9 +19,10 @@ using Value = zorl::core::json::Value;
 // An owned JSON value (null when made empty).
 using Json = zorl::commands::registry::Json;
 
-// Compact JSON with the members of every object, at every level, in ascending byte order
-// of their names; integers and floats keep their kinds (2 and 2.0 stay apart).
-std::string write(const Value& value);
+// JSON with the members of every object, at every level, in ascending byte order of their
+// names; integers and floats keep their kinds (2 and 2.0 stay apart). Compact unless the
+// text is for people.
+std::string write(const Value& value, zorl::core::json::Layout layout = zorl::core::json::Layout::Compact);
 
 Value ok(Value result);
 Value error(std::string message);

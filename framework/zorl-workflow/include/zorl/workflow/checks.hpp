@@ -61,9 +61,10 @@ Outcome check(const script::check::Menu& c, Facts& app, const Seen& seen);
 Outcome check(const script::check::Checked& c, Facts& app, const Seen& seen);
 Outcome check(const script::check::Greyed& c, Facts& app, const Seen& seen);
 
-// The application's facts through its workflow interface.
-template <App A>
-class FactsOf final : public Facts {
+// The application's facts through its workflow interface, for any interface built on
+// `Facts` (the driver's adds the operations that act).
+template <App A, class Base = Facts>
+class FactsOf : public Base {
  public:
   explicit FactsOf(A& app) : app_(app) {}
   std::size_t object_count() override { return app_.object_count(); }
@@ -75,7 +76,7 @@ class FactsOf final : public Facts {
   std::optional<std::string> font() override { return app_.font(); }
   std::vector<std::string> toasts() override { return app_.toasts(); }
 
- private:
+ protected:
   A& app_;
 };
 

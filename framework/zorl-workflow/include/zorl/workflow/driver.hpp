@@ -177,27 +177,16 @@ std::expected<std::string, std::string> read_text(const std::filesystem::path& p
 
 // The application seen through `AppOps`.
 template <App A>
-class Ops final : public AppOps {
+class Ops final : public checks::FactsOf<A, AppOps> {
  public:
-  explicit Ops(A& app) : app_(app) {}
+  using checks::FactsOf<A, AppOps>::FactsOf;
   // Spelled through the application so that the JSON value need be complete only where
   // the driver is instantiated.
   auto run_command(std::string_view id, const core::json::Value& params)
       -> decltype(std::declval<A&>().run_command(id, params, workflow_caller)) override {
-    return app_.run_command(id, params, workflow_caller);
+    return this->app_.run_command(id, params, workflow_caller);
   }
-  std::optional<ScreenPos> screen_at(Point at) override { return app_.screen_at(at); }
-  std::size_t object_count() override { return app_.object_count(); }
-  std::size_t selected_count() override { return app_.selected_count(); }
-  bool unsaved() override { return app_.unsaved(); }
-  std::size_t open_documents() override { return app_.open_documents(); }
-  std::optional<std::string> tool() override { return app_.tool(); }
-  std::optional<std::string> front() override { return app_.front(); }
-  std::optional<std::string> font() override { return app_.font(); }
-  std::vector<std::string> toasts() override { return app_.toasts(); }
-
- private:
-  A& app_;
+  std::optional<ScreenPos> screen_at(Point at) override { return this->app_.screen_at(at); }
 };
 
 }  // namespace zorl::workflow::driver
