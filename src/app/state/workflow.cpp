@@ -58,7 +58,23 @@ std::expected<std::string, std::string> check_stitches(App& app, std::uint64_t o
 }  // namespace workflow_detail
 }  // namespace
 
-zorl::workflow::CheckParse<Check> Scripted::parse_check(std::span<const std::string> /*words*/) {
+zorl::workflow::CheckParse<Check> Scripted::parse_check(std::span<const std::string> words) {
+  using zorl::workflow::text::read_float;
+  using zorl::workflow::text::read_unsigned;
+  if (words.empty()) return std::optional<Check>{};
+  if (words[0] == "angle") {
+    // Words after the degrees are the script's own notes and are passed over.
+    const std::optional<double> degrees = words.size() > 1 ? read_float(words[1]) : std::nullopt;
+    if (!degrees) return std::unexpected(std::string("expect angle wants degrees"));
+    return std::optional<Check>{Check{Check::Angle{*degrees}}};
+  }
+  // "stitches" with another second word is the library's own count check.
+  if (words[0] == "stitches" && words.size() > 1 && words[1] == ">") {
+    if (words.size() < 3) return std::unexpected(std::string("expect stitches > wants a number"));
+    const std::optional<std::uint64_t> over = read_unsigned(words[2]);
+    if (!over) return std::unexpected(fmt::format("{}: expected a number", words[2]));
+    return std::optional<Check>{Check{Check::Stitches{*over}}};
+  }
   return std::optional<Check>{};
 }
 

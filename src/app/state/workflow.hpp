@@ -60,8 +60,8 @@ class Scripted {
   explicit Scripted(App& app) : app_(&app) {}
   App& app() const { return *app_; }
 
-  // No script form is the application's yet: every "expect" line goes to the library's
-  // own checks.
+  // "angle" DEG and "stitches" ">" N are the application's; every other "expect" line
+  // goes to the library's own checks.
   static zorl::workflow::CheckParse<Check> parse_check(std::span<const std::string> words);
 
   // The command table's row, run as a menu pick would (kind 0) or on a person's behalf

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "app/state/command_table.hpp"
@@ -36,17 +38,53 @@ struct WorkflowApp : ::testing::Test, StateTest {
 
 // ---- the script forms of the application's checks ----
 
-TEST_F(WorkflowApp, NoScriptFormIsTheApplicationsYet) {
-  // Every line falls through to the library's own checks, the malformed ones as well.
-  const std::vector<std::vector<std::string>> lines = {
-      {"angle", "45"}, {"angle"}, {"angle", "north"}, {"stitches", ">", "10"},
-      {"stitches", ">"}, {"stitches", ">", "x"}, {"stitches", "10"}, {"objects", "3"},
+TEST_F(WorkflowApp, ExpectLinesOfTheApplicationsOwnParse) {
+  using Parsed = zorl::workflow::CheckParse<Check>;
+  const auto check = [](Check c) -> Parsed { return std::optional<Check>{c}; };
+  const auto error = [](std::string text) -> Parsed { return std::unexpected(std::move(text)); };
+  const Parsed theirs = std::optional<Check>{};
+  struct Case {
+    std::vector<std::string> words;
+    Parsed want;
   };
-  for (const auto& words : lines) {
-    SCOPED_TRACE(words.front());
-    const auto parsed = Scripted::parse_check(words);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_FALSE(parsed->has_value());
+  const std::vector<Case> cases = {
+      // Degrees in the script's number forms; words after them are passed over.
+      {{"angle", "45"}, check(Check{Check::Angle{45.0}})},
+      {{"angle", "-12.5"}, check(Check{Check::Angle{-12.5}})},
+      {{"angle", "+7"}, check(Check{Check::Angle{7.0}})},
+      {{"angle", "1e2"}, check(Check{Check::Angle{100.0}})},
+      {{"angle", ".5"}, check(Check{Check::Angle{0.5}})},
+      {{"angle", "30", "degrees", "please"}, check(Check{Check::Angle{30.0}})},
+      {{"angle"}, error("expect angle wants degrees")},
+      {{"angle", "north"}, error("expect angle wants degrees")},
+      {{"angle", "45°"}, error("expect angle wants degrees")},
+      {{"angle", "45,5"}, error("expect angle wants degrees")},  // no locale's comma
+      {{"angle", "0x10"}, error("expect angle wants degrees")},
+      {{"angle", "+-5"}, error("expect angle wants degrees")},
+      {{"angle", ""}, error("expect angle wants degrees")},
+      // Counts: digits with one optional "+", within 64 bits.
+      {{"stitches", ">", "1000"}, check(Check{Check::Stitches{1000}})},
+      {{"stitches", ">", "+500"}, check(Check{Check::Stitches{500}})},
+      {{"stitches", ">", "0"}, check(Check{Check::Stitches{0}})},
+      {{"stitches", ">", "18446744073709551615"}, check(Check{Check::Stitches{18446744073709551615u}})},
+      {{"stitches", ">", "18446744073709551616"}, error("18446744073709551616: expected a number")},
+      {{"stitches", ">", "-5"}, error("-5: expected a number")},
+      {{"stitches", ">", "++5"}, error("++5: expected a number")},
+      {{"stitches", ">", "5.0"}, error("5.0: expected a number")},
+      {{"stitches", ">", "1e3"}, error("1e3: expected a number")},
+      {{"stitches", ">", "x"}, error("x: expected a number")},
+      {{"stitches", ">"}, error("expect stitches > wants a number")},
+      // Everything else is the library's to read, malformed or not.
+      {{"stitches", "5"}, theirs},
+      {{"stitches", ">=", "5"}, theirs},
+      {{"stitches"}, theirs},
+      {{"Angle", "45"}, theirs},
+      {{"objects", "3"}, theirs},
+      {{"objects", ">", "0"}, theirs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{}", fmt::join(c.words, " ")));
+    EXPECT_EQ(Scripted::parse_check(c.words), c.want);
   }
 }
 
@@ -231,6 +269,22 @@ TEST_F(WorkflowApp, StitchDirectionsCompareAroundTheCircle) {
       {90.0, 810.0, "90.0°"},      // two turns apart
       {10.0, 190.0, std::unexpected(std::string("the stitch direction is 10.0°, not 190°"))},  // opposite
       {12.25, 90.0, std::unexpected(std::string("the stitch direction is 12.2°, not 90°"))},  // half to even
+      // Within half a degree either way, also a turn away; the found angle to one decimal.
+      {44.6, 45.0, "44.6°"},
+      {404.8, 45.0, "404.8°"},
+      {45.6, 45.0, std::unexpected(std::string("the stitch direction is 45.6°, not 45°"))},
+      {44.96, 45.0, "45.0°"},
+      {44.5, 45.0, "44.5°"},  // exactly half a degree off
+      {359.7, 0.0, "359.7°"},
+      {-0.4, 0.0, "-0.4°"},
+      {-359.8, 0.0, "-359.8°"},
+      {0.0, -359.6, "0.0°"},
+      {-180.2, 180.0, "-180.2°"},
+      {-179.0, 180.0, std::unexpected(std::string("the stitch direction is -179.0°, not 180°"))},
+      // The wanted angle as the script wrote it, no digits added.
+      {10.0, 12.5, std::unexpected(std::string("the stitch direction is 10.0°, not 12.5°"))},
+      {10.0, -0.25, std::unexpected(std::string("the stitch direction is 10.0°, not -0.25°"))},
+      {10.0, 720.0, std::unexpected(std::string("the stitch direction is 10.0°, not 720°"))},
   };
   const tavelo::ObjectId id = select_new(square(0, 0, 10));
   select_new(square(20, 0, 10));
@@ -258,6 +312,45 @@ TEST_F(WorkflowApp, StitchCountsRebuildFirstAndCountPlainStitchesOnly) {
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain - 1}}), std::to_string(plain));
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain}}),
             std::unexpected(std::to_string(plain) + " stitches, not over " + std::to_string(plain)));
+}
+
+TEST_F(WorkflowApp, StitchCountsMustBeStrictlyOverTheNumber) {
+  using tavelo::pattern::Cmd;
+  add(square(0, 0, 20));
+  app.rebuild();
+  // A plan of 1001 needle drops among the other records, already current.
+  const auto plan_of = [&](std::size_t drops) {
+    std::vector<tavelo::pattern::Stitch> records;
+    for (std::size_t i = 0; i < drops; ++i) {
+      records.push_back({static_cast<std::int32_t>(i), 0, Cmd::Stitch});
+      if (i % 100 == 0) {
+        records.push_back({0, 0, Cmd::Jump});
+        records.push_back({0, 0, Cmd::Trim});
+        records.push_back({0, 0, Cmd::ColorChange});
+        records.push_back({0, 0, Cmd::Stop});
+      }
+    }
+    records.push_back({0, 0, Cmd::End});
+    app.front.plan.stitches = std::move(records);
+    app.front.replan = false;
+  };
+  struct Case {
+    std::size_t drops;
+    std::uint64_t over;
+    std::expected<std::string, std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {1001, 1000, "1001"},
+      {1000, 1000, std::unexpected(std::string("1000 stitches, not over 1000"))},
+      {999, 1000, std::unexpected(std::string("999 stitches, not over 1000"))},
+      {1, 0, "1"},
+      {1001, 18446744073709551615u, std::unexpected(std::string("1001 stitches, not over 18446744073709551615"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drops);
+    plan_of(c.drops);
+    EXPECT_EQ(scripted.check(Check{Check::Stitches{c.over}}), c.want);
+  }
 }
 
 // ---- file panels while a script drives the run ----
