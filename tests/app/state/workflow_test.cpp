@@ -15,6 +15,7 @@
 #include "app/state/command_table.hpp"
 #include "app/state/menu_action.hpp"
 #include "app/state/workflow.hpp"
+#include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
 #include "project/project.hpp"
 #include "state_support.hpp"
@@ -201,6 +202,21 @@ TEST_F(WorkflowApp, FontsOfTheSelectedLettering) {
   if (app.fonts) {
     EXPECT_TRUE(app.fonts->stitch_font_table().empty());
   }
+
+  // A stitch font the cache holds is named as its folder names it.
+  const std::filesystem::path folder = scratch / "script-a";
+  test_support::write_file(folder / "font.json", R"({"name":"Flowing Script","cap_height_mm":10})");
+  test_support::write_file(
+      folder / "U+0041.json",
+      R"({"pieces":[{"shape":{"Run":{"pts":[{"x":0,"y":0},{"x":2,"y":-5}]}},"style":"Run","params":{}}]})");
+  if (!app.fonts) app.fonts = std::make_unique<tavelo::lettering::FontCache>([] { return std::vector<std::filesystem::path>{}; });
+  ASSERT_NE(app.fonts->stitch_font(folder.string()), nullptr);
+  lettering("stitched:" + folder.string());
+  EXPECT_EQ(scripted.font(), "Flowing Script");
+  // One that failed to load keeps its stored text.
+  ASSERT_EQ(app.fonts->stitch_font((scratch / "missing").string()), nullptr);
+  lettering("stitched:" + (scratch / "missing").string());
+  EXPECT_EQ(scripted.font(), "stitched:" + (scratch / "missing").string());
 }
 
 // ---- where a design point is on screen ----
