@@ -16,6 +16,8 @@ The script itself says what the run must give, in comment lines the parser skips
 
 $WORKFLOW_OUT in the script (the parser expands it) and in "file" is the run's own folder
 under OUTPUT_DIR; report lines show the script's lines as written, unexpanded.
+$WORKFLOW_DESIGNS in the script is the folder of designs beside this runner, for scripts
+that open one.
 """
 import os
 import shutil
@@ -96,6 +98,7 @@ def main():
     data = tempfile.mkdtemp(prefix="tavelo-workflow-", dir=out)
     env = {k: v for k, v in os.environ.items() if not k.startswith("TAVELO_")}
     env.update(TAVELO_DATA_DIR=data, TAVELO_WORKFLOW=script, TAVELO_WORKFLOW_LOG=log, WORKFLOW_OUT=out,
+               WORKFLOW_DESIGNS=os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs"),
                TAVELO_WINDOW=f"{WINDOW[0]}x{WINDOW[1]}")
     try:
         done = subprocess.run([tavelo], env=env, capture_output=True, text=True, timeout=90)
