@@ -312,6 +312,9 @@ TEST_F(WorkflowApp, StitchDirectionsCompareAroundTheCircle) {
   }
   app.front.design.get(id)->params.angle = std::numeric_limits<double>::quiet_NaN();
   EXPECT_FALSE(scripted.check(Check{Check::Angle{0}}));
+  // A selection whose first id names no object any more (deleted under it) is none.
+  app.front.selection = {tavelo::ObjectId{9999}, id};
+  EXPECT_EQ(scripted.check(Check{Check::Angle{45}}), std::unexpected(std::string("nothing is selected")));
 }
 
 TEST_F(WorkflowApp, StitchCountsRebuildFirstAndCountPlainStitchesOnly) {
