@@ -9,6 +9,7 @@
 #include "app/shell/panels.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
+#include "app/state/paint_pieces.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/command_menus.hpp"
@@ -367,17 +368,16 @@ void WindowApp::paint_toasts(gui::Region& root) {
   app_.expire_toasts(now);
   if (app_.toasts.empty()) return;
   host_.request_repaint();
-  const std::size_t first = app_.toasts.size() > 3 ? app_.toasts.size() - 3 : 0;
-  static constexpr std::string_view keys[] = {"message-0", "message-1", "message-2"};
+  const canvas::ToastFeed feed = canvas::toast_feed(app_.toasts, now);
+  const std::size_t first = feed.first;
   std::vector<zui::toast::Toast> shown;
-  for (std::size_t i = first; i < app_.toasts.size(); ++i) {
-    const Toast& t = app_.toasts[i];
+  for (const canvas::ToastCard& c : feed.cards) {
     zui::toast::Toast card;
-    card.key = keys[i - first];
-    card.text = t.text;
-    card.kind = t.error ? zui::toast::ToastKind::Error : zui::toast::ToastKind::Info;
-    card.left = static_cast<float>(t.fraction_left(now));
-    if (t.action) card.buttons.emplace_back(t.action->first, zui::toast::ToastButton::Primary);
+    card.key = c.key;
+    card.text = c.text;
+    card.kind = c.error ? zui::toast::ToastKind::Error : zui::toast::ToastKind::Info;
+    card.left = static_cast<float>(c.left);
+    if (c.button) card.buttons.emplace_back(*c.button, zui::toast::ToastButton::Primary);
     shown.push_back(std::move(card));
   }
   gui::Rect area = frame_detail::toolkit_rect(app_.canvas_rect);
