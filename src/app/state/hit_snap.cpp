@@ -27,7 +27,9 @@ double half_width(const EmbObject& o) {
 bool hits(const EmbObject& o, Pt p, double tolerance) {
   const geom::BBox box = design::object_bbox(o);
   if (box.is_empty()) return false;
-  const double grow = tolerance + o.params.width;
+  // The larger of the two widths: a taper's wide end would otherwise lie outside the
+  // box its own hit rule reaches.
+  const double grow = tolerance + (o.params.width_end ? std::fmax(o.params.width, *o.params.width_end) : o.params.width);
   if (p.x < box.min.x - grow || p.x > box.max.x + grow || p.y < box.min.y - grow || p.y > box.max.y + grow) {
     return false;
   }
