@@ -983,9 +983,11 @@ class App {
   // The width tool's brush mode and brush size (mm).
   bool width_brush = false;
   double brush_size = 2.0;
+  // The objects' boxes the hit test keeps with their stitch caches.
+  canvas::BoxCache canvas_boxes;
   // The topmost shown object of `objects` within `tolerance` mm of (x, y).
-  static std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
-                                          double tolerance);
+  std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
+                                   double tolerance);
   // The point (x, y) after snapping at `zoom` points per mm, and whether it landed on a
   // point; `excluded` is the node being dragged, `axes` lets guides and the grid apply.
   std::pair<geom::Pt, bool> snap_to(double x, double y, float zoom,

@@ -26,7 +26,7 @@ canvas::SnapScene snap_scene(const App& app) {
 
 std::optional<ObjectId> App::hit_test(std::span<const design::EmbObject> objects, double x, double y,
                                       double tolerance) {
-  if (const auto at = canvas::hit_test(objects, {x, y}, tolerance)) return objects[*at].id;
+  if (const auto at = canvas::hit_test(objects, {x, y}, tolerance, &canvas_boxes)) return objects[*at].id;
   return std::nullopt;
 }
 

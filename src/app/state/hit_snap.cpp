@@ -24,8 +24,8 @@ double half_width(const EmbObject& o) {
   return w / 2.0;
 }
 
-bool hits(const EmbObject& o, Pt p, double tolerance) {
-  const geom::BBox box = design::object_bbox(o);
+bool hits(const EmbObject& o, Pt p, double tolerance, BoxCache* boxes) {
+  const geom::BBox box = boxes != nullptr ? boxes->box(o) : design::object_bbox(o);
   if (box.is_empty()) return false;
   // The larger of the two widths: a taper's wide end would otherwise lie outside the
   // box its own hit rule reaches.
@@ -73,9 +73,27 @@ bool shown(const design::EmbObject& object) {
   return object.visible;
 }
 
-std::optional<std::size_t> hit_test(std::span<const design::EmbObject> objects, geom::Pt p, double tolerance) {
+geom::BBox BoxCache::box(const design::EmbObject& o) {
+  if (!o.cached_blocks) return design::object_bbox(o);
+  auto [it, fresh] = entries_.try_emplace(o.id);
+  Entry& e = it->second;
+  // A list still alive at the same address is the same list: it cannot be reused while held.
+  if (fresh || e.blocks.expired() || e.blocks.lock() != o.cached_blocks) {
+    e.blocks = o.cached_blocks;
+    e.box = design::object_bbox(o);
+  }
+  return e.box;
+}
+
+void BoxCache::trim(std::size_t objects) {
+  if (entries_.size() > 2 * objects + 256) entries_.clear();
+}
+
+std::optional<std::size_t> hit_test(std::span<const design::EmbObject> objects, geom::Pt p, double tolerance,
+                                    BoxCache* boxes) {
+  if (boxes != nullptr) boxes->trim(objects.size());
   for (std::size_t i = objects.size(); i-- > 0;) {
-    if (shown(objects[i]) && hits(objects[i], p, tolerance)) return i;
+    if (shown(objects[i]) && hits(objects[i], p, tolerance, boxes)) return i;
   }
   return std::nullopt;
 }

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <span>
 #include <utility>
 
@@ -34,8 +36,29 @@ inline constexpr double pin_head_points = 14.0;   // the pin head above its poin
 // reference that is not hidden.
 bool shown(const design::EmbObject& object);
 
+// Objects' boxes kept with their stitch caches: a box taken from an object's generated
+// stitches stays right for as long as that list does (a filled list never changes, and
+// every edit drops it), so a pointer move need not walk every stitch of every object.
+class BoxCache {
+ public:
+  // `design::object_bbox` of the object, remembered while its stitch list is the same.
+  geom::BBox box(const design::EmbObject& object);
+  // Forgets everything once it holds far more boxes than a design of `objects` needs,
+  // so deleted objects' boxes do not pile up.
+  void trim(std::size_t objects);
+
+ private:
+  struct Entry {
+    std::weak_ptr<const std::vector<Block>> blocks;
+    geom::BBox box;
+  };
+  std::unordered_map<ObjectId, Entry> entries_;
+};
+
 // The topmost shown object of the list under `p`, as its index; `tolerance` in mm.
-std::optional<std::size_t> hit_test(std::span<const design::EmbObject> objects, geom::Pt p, double tolerance);
+// `boxes`, when given, keeps the objects' boxes between calls.
+std::optional<std::size_t> hit_test(std::span<const design::EmbObject> objects, geom::Pt p, double tolerance,
+                                    BoxCache* boxes = nullptr);
 
 // The grid step in mm: the first of 0.1, 0.2, 0.5, 1, 2 and 5 that is at least 10 points
 // wide at `zoom` (points per mm, compared in 32-bit floats as the screen has them); 10 mm

@@ -75,7 +75,7 @@ Cursor brush(App& app, const CanvasInput& in, const View& view, double tolerance
           break;
         }
       }
-    } else if (const auto at = hit_test(d.design.objects, p, tolerance)) {
+    } else if (const auto at = hit_test(d.design.objects, p, tolerance, &app.canvas_boxes)) {
       if (brush_accepts(d.design.objects[*at])) taken = d.design.objects[*at].id;
     }
     if (!taken) {
@@ -209,7 +209,7 @@ Cursor stops_mode(App& app, const CanvasInput& in, const View& view, double tole
       d.picked_stop = static_cast<std::uint32_t>(so::add_stop(*target, share->at));
       app.mark_changed();
     } else {
-      if (const auto hit = hit_test(d.design.objects, p, tolerance)) {
+      if (const auto hit = hit_test(d.design.objects, p, tolerance, &app.canvas_boxes)) {
         d.selection = d.design.unit_of(d.design.objects[*hit].id);
         reset_picks(d);
       } else {

@@ -93,8 +93,31 @@ TEST(HitTest, TheLaterObjectAndOnlyShownOnes) {
   EXPECT_EQ(hit_id(d, {7, 7}, 0.5), above) << "a reference shape that is not hidden is";
   d.get(above)->role->hidden = true;
   EXPECT_EQ(hit_id(d, {7, 7}, 0.5), below) << "nor one whose role is hidden";
-  EXPECT_EQ(App::hit_test(d.objects, 7, 7, 0.5), below);
-  EXPECT_EQ(App::hit_test(d.objects, 70, 70, 0.5), std::nullopt);
+}
+
+// The kept box is the stitches' box while the stitch list is the same one, and follows
+// a new list or an edit that dropped it.
+TEST(HitTest, KeptBoxesFollowTheStitchList) {
+  design::Design d = empty_design();
+  const ObjectId id = d.add(square(0, 0, 10), Style::Tatami, ThreadIndex{0});
+  design::EmbObject& o = *d.get(id);
+  const auto stitches = [](Pt a, Pt b) {
+    Block block;
+    block.points = {a, b};
+    return std::make_shared<const std::vector<Block>>(std::vector<Block>{block});
+  };
+  BoxCache boxes;
+  o.cached_blocks = stitches({-3, -3}, {12, 12});  // pull compensation reaches past the outline
+  EXPECT_EQ(hit_id(d, {-2.5, 5}, 0.1), std::nullopt);
+  EXPECT_EQ(hit_test(d.objects, {-2.5, 5}, 0.1, &boxes), std::nullopt) << "the box passes, the shape does not";
+  EXPECT_EQ(boxes.box(o).min, (Pt{-3, -3}));
+  o.cached_blocks = stitches({1, 1}, {2, 2});
+  EXPECT_EQ(boxes.box(o).max, (Pt{2, 2})) << "a new list, a new box";
+  EXPECT_EQ(hit_test(d.objects, {8, 8}, 0.1, &boxes), std::nullopt) << "outside the stitches' box";
+  o.invalidate();
+  o.shape = square(20, 20, 5);
+  EXPECT_EQ(boxes.box(o).min, (Pt{20, 20})) << "no stitches: the shape's own box";
+  EXPECT_EQ(hit_test(d.objects, {22, 22}, 0.1, &boxes), std::optional<std::size_t>{0});
 }
 
 struct SnapFixture {
