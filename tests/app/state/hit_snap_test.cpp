@@ -15,7 +15,8 @@
 #include "design/design.hpp"
 #include "support/geos.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 using design::Node;
@@ -305,4 +306,5 @@ TEST(GeometryAgainstGeos, InsideAndDistancesAwayFromTheBoundary) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app

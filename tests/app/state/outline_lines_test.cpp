@@ -12,7 +12,8 @@
 #include "canvas_input_support.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 using canvas_test::Pointer;
@@ -127,4 +128,5 @@ TEST_F(SetOffsetDistance, OnlyALinkedOffsetWithAnotherDistanceChanges) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app

@@ -15,7 +15,8 @@
 #include "canvas_input_support.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 using design::Node;
@@ -149,4 +150,5 @@ TEST(ToastFeed, TheNewestThreeWithNamesButtonsAndCountdowns) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app

@@ -12,7 +12,8 @@
 #include "canvas_input_support.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 using design::Node;
@@ -177,4 +178,5 @@ TEST(CanvasKeys, KnobKeysModifiersAndWhatTheCanvasKeeps) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app

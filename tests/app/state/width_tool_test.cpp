@@ -14,7 +14,8 @@
 #include "ops/width_stops.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 namespace so = ops::satin_ops;
@@ -229,4 +230,5 @@ TEST_F(WidthTool, TheBrushNeedsASatinAndAltNarrowsByTheSameAmount) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app
