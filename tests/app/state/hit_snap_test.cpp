@@ -12,6 +12,7 @@
 
 #include "app/state/app.hpp"
 #include "canvas_input_support.hpp"
+#include "state_support.hpp"
 #include "design/design.hpp"
 #include "support/geos.hpp"
 
@@ -249,6 +250,35 @@ TEST(MarkerAt, TheOneSelectedObjectsPins) {
   EXPECT_EQ(marker_at(d, one, {403, 286}, view).which, Marker::Entry) << "the entry wins when both reach";
   const std::vector<ObjectId> two{a, b};
   EXPECT_EQ(marker_at(d, two, {400, 286}, view), MarkerHit{});
+}
+
+struct AppRules : ::testing::Test, state_test::StateTest {};
+
+// The application's doors read the person's switches, the held key and the draft.
+TEST_F(AppRules, AnswerFromTheFrontDocumentAndTheSettings) {
+  app.front.design.objects.clear();
+  const ObjectId box = add(square(20, 20, 10));
+  app.front.draft.points = {{50, 50}, {60, 60}};
+  app.library.snap_points = false;
+  EXPECT_EQ(app.snap_to(50.2, 50.1, 10, std::nullopt, true), (std::pair{Pt{50, 50}, true}));
+  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, false})) << "the grid only";
+  app.library.snap_points = true;
+  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20, 20}, true}));
+  app.free_move = true;
+  EXPECT_EQ(app.snap_to(20.2, 20.1, 10, std::nullopt, true), (std::pair{Pt{20.2, 20.1}, false}));
+  app.free_move = false;
+  app.snap = false;
+  EXPECT_EQ(app.measure_snap(24.6, 77.3, 10), (Pt{24.6, 77.3}));
+  app.snap = true;
+  app.front.draft.points.clear();
+  EXPECT_EQ(app.measure_snap(24.6, 77.3, 10), (Pt{25, 77}));
+
+  EXPECT_EQ(app.hit_test(app.front.design.objects, 25, 25, 0.5), box);
+  EXPECT_EQ(app.hit_test(app.front.design.objects, 70, 70, 0.5), std::nullopt);
+  app.front.selection = {box};
+  app.front.design.get(box)->seq.exit = Pt{0, 0};
+  const View view = canvas_test::view_at(10);
+  EXPECT_EQ(app.marker_at(400, 286, view), (MarkerHit{box, Marker::Exit}));
 }
 
 // ---- the engine's geometry against GEOS ----
