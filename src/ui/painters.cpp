@@ -43,13 +43,13 @@ void closed_path(Painter& p, std::vector<Vec2> points, gui::Stroke s) {
 }
 
 // Consecutive segments of a wave across the box, for the running and bean stitches.
-std::vector<Vec2> wave(const Box& b, int n, float amplitude) {
-  std::vector<Vec2> points;
-  points.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) {
+template <std::size_t N>
+std::array<Vec2, N + 1> wave(const Box& b, float amplitude) {
+  std::array<Vec2, N + 1> points{};
+  const auto n = static_cast<float>(N);
+  for (std::size_t i = 0; i <= N; ++i) {
     const auto fi = static_cast<float>(i);
-    points.push_back({b.left + fi / static_cast<float>(n) * b.w,
-                      b.cy + std::sin(two_pi * fi / static_cast<float>(n)) * amplitude * b.h});
+    points[i] = {b.left + fi / n * b.w, b.cy + std::sin(two_pi * fi / n) * amplitude * b.h};
   }
   return points;
 }
@@ -86,12 +86,25 @@ Rect scaled_about_centre(const Rect& rect, float s) {
 }
 
 std::array<Vec2, 24> blob(const Rect& rect) {
+  // The angles' sines, cosines and radius factors are the same for every blob: most area
+  // icons draw two or three blobs a frame, and the trigonometry was a tenth of it.
+  struct Spoke {
+    float factor, cos, sin;
+  };
+  static const std::array<Spoke, 24> spokes = [] {
+    std::array<Spoke, 24> out{};
+    for (int i = 0; i < 24; ++i) {
+      const float theta = two_pi * static_cast<float>(i) / 24.0f;
+      out[static_cast<std::size_t>(i)] = {0.88f + 0.12f * std::sin(3.0f * theta + 0.6f), std::cos(theta),
+                                          std::sin(theta)};
+    }
+    return out;
+  }();
   const Box b = box_of(rect);
   std::array<Vec2, 24> points{};
-  for (int i = 0; i < 24; ++i) {
-    const float theta = two_pi * static_cast<float>(i) / 24.0f;
-    const float r = b.w / 2.0f * (0.88f + 0.12f * std::sin(3.0f * theta + 0.6f));
-    points[static_cast<std::size_t>(i)] = {b.cx + r * std::cos(theta), b.cy + r * std::sin(theta)};
+  for (std::size_t i = 0; i < 24; ++i) {
+    const float r = b.w / 2.0f * spokes[i].factor;
+    points[i] = {b.cx + r * spokes[i].cos, b.cy + r * spokes[i].sin};
   }
   return points;
 }
@@ -118,14 +131,14 @@ UnderlayArea underlay_area(Painter& painter, const Rect& rect, Color tint) {
 // ---- stitch styles ----
 
 void stitch_run(Painter& p, const Rect& rect, Color tint) {
-  const std::vector<Vec2> pts = wave(box_of(inset(rect, 0.18f)), 24, 0.32f);
+  const auto pts = wave<24>(box_of(inset(rect, 0.18f)), 0.32f);
   for (std::size_t i = 0; i < 24; ++i) {
     if ((i & 2u) == 0) p.line_segment(pts[i], pts[i + 1], 1.6f, tint);
   }
 }
 
 void style_bean(Painter& p, const Rect& rect, Color tint) {
-  const std::vector<Vec2> pts = wave(box_of(inset(rect, 0.16f)), 18, 0.30f);
+  const auto pts = wave<18>(box_of(inset(rect, 0.16f)), 0.30f);
   for (std::size_t i = 0; i < 18; ++i) {
     if (i % 3 != 2) p.line_segment(pts[i], pts[i + 1], 2.6f, tint);
   }
