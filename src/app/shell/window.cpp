@@ -5,7 +5,6 @@
 
 #include "app/shell/frame.hpp"
 #include "app/state/app.hpp"
-#include "cli/icon.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
@@ -22,8 +21,7 @@ zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool
   o.title = d.title;
   o.inner_size = {d.inner.width, d.inner.height};
   o.min_inner_size = {d.min_inner.width, d.min_inner.height};
-  const IconData icon = app_icon(builtin_icon(), 256);
-  o.icon = gui::ColorImage{icon.width, icon.height, icon.rgba};
+  o.icon = ui::kit::look::app_icon();
   o.decorated = d.decorations;
   o.take_focus = d.active;
   if (const auto path = persistence_path(launch.data_dir, window_state_file)) o.persistence_file = *path;
