@@ -25,7 +25,9 @@ double half_width(const EmbObject& o) {
 }
 
 bool hits(const EmbObject& o, Pt p, double tolerance, BoxCache* boxes) {
-  const geom::BBox box = boxes != nullptr ? boxes->box(o) : design::object_bbox(o);
+  geom::BBox box = boxes != nullptr ? boxes->box(o) : design::object_bbox(o);
+  // A lone hand-placed stitch lies outside the box of the runs; the stitches' own box holds it.
+  if (const auto* hand = std::get_if<design::Stitches>(&o.shape)) box.merge(geom::BBox::of(hand->pts));
   if (box.is_empty()) return false;
   // The larger of the two widths: a taper's wide end would otherwise lie outside the
   // box its own hit rule reaches.
@@ -41,9 +43,14 @@ bool hits(const EmbObject& o, Pt p, double tolerance, BoxCache* boxes) {
     }
     return false;
   }
-  if (std::holds_alternative<design::Stitches>(o.shape)) {
+  if (const auto* hand = std::get_if<design::Stitches>(&o.shape)) {
     for (const auto& [line, closed] : paths) {
       if (geom::dist_to_polyline(p, line, false) < tolerance) return true;
+    }
+    // The outline paths leave out runs of one point (a lone stitch after a jump); such
+    // a stitch is still picked as the point it is.
+    for (const design::ManualStitch& m : hand->pts) {
+      if (Pt::dist(p, m.p) < tolerance) return true;
     }
     return false;
   }

@@ -56,7 +56,9 @@ TEST(HitTest, EachShapeKindByItsOwnRule) {
   ring.rings.push_back(std::get<design::Area>(square(45, 5, 10)).rings[0]);
   const ObjectId area = d.add(ring, Style::Tatami, ThreadIndex{0});
   design::Stitches hand;
-  hand.pts = {{{0, 60}, design::ManualCmd::Stitch}, {{10, 60}, design::ManualCmd::Stitch}};
+  hand.pts = {{{0, 60}, design::ManualCmd::Stitch},
+              {{10, 60}, design::ManualCmd::Stitch},
+              {{30, 60}, design::ManualCmd::Jump}};  // a run of one point
   const ObjectId stitches = d.add(hand, Style::Run, ThreadIndex{0});
   const ObjectId tapered = d.add(line({0, 90}, {20, 90}), Style::Satin, ThreadIndex{0});
   d.get(tapered)->params.width = 1.0;
@@ -77,6 +79,8 @@ TEST(HitTest, EachShapeKindByItsOwnRule) {
       {"the hole, near its outline", {50, 5.5}, area},
       {"a hand-placed stitch", {5, 60.9}, stitches},
       {"beside a hand-placed stitch", {5, 61.1}, std::nullopt},
+      {"a lone hand-placed stitch", {30.5, 60.5}, stitches},
+      {"not the gap the jump crosses", {20, 60}, std::nullopt},
       {"a taper reaches half its larger end", {10, 92.9}, tapered},
   };
   for (const Case& c : cases) EXPECT_EQ(hit_id(d, c.p, 1.0), c.hit) << c.what;
