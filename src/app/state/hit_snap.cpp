@@ -139,10 +139,13 @@ Snap snap_to(const SnapScene& scene, geom::Pt p, float zoom, ExcludedNode exclud
     offer(Pt{0.0, 0.0});
     for (const EmbObject& o : scene.design->objects) {
       if (!shown(o) || !takes_nodes(o)) continue;
-      const std::vector<Pt> points = o.shape.points();
-      for (std::size_t i = 0; i < points.size(); ++i) {
-        if (excluded && excluded->first == o.id && excluded->second == i) continue;
-        offer(points[i]);
+      // The node lists in the order of the shape's flat node index, read in place.
+      std::size_t i = 0;
+      for (const design::NodeListView& list : o.shape.node_lists()) {
+        for (const design::Node& n : list.nodes) {
+          if (!(excluded && excluded->first == o.id && excluded->second == i)) offer(n.p);
+          ++i;
+        }
       }
     }
   }
