@@ -13,7 +13,10 @@
 #include "app/state/app.hpp"
 #include "app/state/snapshot_writer.hpp"
 #include "design/records.hpp"
+#include "ops/offsets.hpp"
+#include "ops/satin_convert.hpp"
 #include "ops/units.hpp"
+#include "ops/width_stops.hpp"
 #include "product/tavelo.hpp"
 #include "production/palettes.hpp"
 #include "samples/fixtures.hpp"
@@ -323,10 +326,14 @@ void App::stage_scene(Host& window, const staging::Env& env) {
     shape = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 4, 0.3, true};
     shape_outline = false;
     area_style = Style::SatinFill;
+    // The new shape takes the parameters of its style with the fill direction at 0°;
+    // the tool itself stays as it was.
+    const Tool before = tool;
     tool = Tool::Shape;
     sync_new_params();
     new_params.angle = 0.0;
     add_shape({-4.25, -7.5}, {4.25, 7.5});
+    tool = before;
     zorl::canvas::Camera2d& camera = front.camera;
     camera.zoom = std::clamp(44.0, camera.min_zoom, camera.max_zoom);
     camera.pan = {-160.0, 0.0};
@@ -383,6 +390,29 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   const std::size_t number = static_cast<std::size_t>(
       std::min<std::uint64_t>(staging::parse_number(arg).value_or(0), std::numeric_limits<std::uint8_t>::max()));
   if (name == "auto") {
+    if (arg == "photo" || arg == "line-art") {
+      const bool photo = arg == "photo";
+      autodigitize::AutoOpts fresh;
+      fresh.width_mm = 90.0;
+      fresh.speck_area = 1.0;
+      fresh.spacing_mm = photo ? 0.42 : 0.4;
+      fresh.angle_deg = 45.0;
+      fresh.max_px_per_mm = 12.0;
+      fresh.leave_background = !photo;
+      fresh.turn_per_colour = true;
+      fresh.satin_narrow_bands = !photo;
+      fresh.blended_gradients = false;
+      fresh.outline_darkest = false;
+      fresh.smooth_joins = false;
+      fresh.preset = photo ? autodigitize::Preset::Photo : autodigitize::Preset::LineArt;
+      fresh.patch_mode = photo ? autodigitize::PatchMode::Off : autodigitize::PatchMode::Auto;
+      fresh.border_kind.reset();
+      auto_opts = std::move(fresh);
+    } else if (arg == "patch-off") {
+      auto_opts.patch_mode = autodigitize::PatchMode::Off;
+    } else if (arg == "patch-merrow") {
+      auto_opts.border_kind = design::params::MerrowLook::Rope;
+    }
     staged_auto_step = arg;
     open_sheet(SheetKind::AutoDigitize);
   } else if (name == "patch") {
@@ -472,11 +502,49 @@ void App::stage_tool(std::string_view value) {
   const std::optional<Tool> chosen = staging_detail::staged_tool(value);
   set_tool(chosen.value_or(Tool::Select));
   if (tool == Tool::Measure) front.measure = std::pair{geom::Pt{-30.0, -40.0}, geom::Pt{28.0, -12.0}};
+  if (tool == Tool::Width) {
+    // A refusal stages nothing and says nothing.
+    Design copy = front.design;
+    if (const auto shaped = ops::satin_ops::shape_width(copy, front.selection); shaped && *shaped > 0) {
+      front.design = std::move(copy);
+      front.picked_stop = 0;
+      mark_changed();
+    }
+  }
 }
 
 void App::stage_curves(std::string_view scene) {
   if (scene == "comb") {
     show_curvature = true;
+  } else if (scene == "rungs") {
+    if (front.selection.empty()) return;
+    Design copy = front.design;
+    const auto column = ops::to_column(copy, front.selection.front());
+    if (!column) return;
+    front.design = std::move(copy);
+    front.selection = {*column};
+    mark_changed();
+    set_tool(Tool::Points);
+    front.picked_rung = 2;
+    front.primary_point.reset();
+    front.picked_points.clear();
+    front.picked_segment.reset();
+  } else if (scene == "linked") {
+    design::OffsetLink link;
+    link.distance = 2.5;
+    link.mitre_limit = Forms::Offset::mitre_limit;
+    link.corners = static_cast<design::OffsetCorners>(forms.offset.corner);
+    link.holes = forms.offset.holes;
+    link.sides = static_cast<design::OffsetSides>(forms.offset.side);
+    link.ends = static_cast<design::OffsetEnds>(forms.offset.end);
+    if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+    Design copy = front.design;
+    if (auto made = ops::linked_offsets(copy, front.selection, link, 1, forms.offset.between, *fonts)) {
+      front.design = std::move(copy);
+      front.selection = std::move(*made);
+      mark_changed();
+    }
+    set_tool(Tool::Select);
   } else if (scene == "multi") {
     set_tool(Tool::Points);
     front.primary_point = 0;

@@ -17,6 +17,7 @@
 #include "product/tavelo.hpp"
 #include "app/state/state_support.hpp"
 #include "project/project.hpp"
+#include "samples/fixtures.hpp"
 #include "support/scratch.hpp"
 
 namespace {
@@ -416,6 +417,161 @@ TEST_F(Staging, ViewsZoomAndThePlayer) {
   vars = {{"SNAPSHOT", ""}, {"UI_ZOOM", "big"}};
   app.stage_scene(host, env());
   EXPECT_FLOAT_EQ(host.zoom_factor, 1.5f);
+}
+
+TEST_F(Staging, ToolsAndPointScenes) {
+  const struct {
+    std::string tool;
+    Tool want;
+  } cases[] = {
+      {"points", Tool::Points}, {"stitches", Tool::Stitches}, {"satin", Tool::Satin}, {"angle", Tool::Angle},
+      {"measure", Tool::Measure}, {"shape", Tool::Shape}, {"width", Tool::Width}, {"Points", Tool::Select},
+      {"", Tool::Select},
+  };
+  for (const auto& c : cases) {
+    app.tool = Tool::Run;
+    vars["TOOL"] = c.tool;
+    app.stage_scene(host, env());
+    EXPECT_EQ(app.tool, c.want) << c.tool;
+  }
+  vars["TOOL"] = "measure";
+  app.stage_scene(host, env());
+  ASSERT_TRUE(app.front.measure);
+  EXPECT_EQ(app.front.measure->second, (tavelo::geom::Pt{28.0, -12.0}));
+  // With nothing selected the width profiles refuse silently.
+  EXPECT_FALSE(app.front.picked_stop);
+  EXPECT_TRUE(toasts().empty());
+
+  vars.erase("TOOL");
+  vars["CURVES"] = "multi";
+  app.stage_scene(host, env());
+  EXPECT_EQ(app.tool, Tool::Points);
+  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2, 4}));
+
+  // A linked offset of a selected square: the new object is the selection.
+  const tavelo::ObjectId square_id = select_new(state_test::square(0, 0, 10));
+  vars["CURVES"] = "linked";
+  app.stage_scene(host, env());
+  EXPECT_EQ(app.tool, Tool::Select);
+  ASSERT_EQ(app.front.selection.size(), 1u);
+  EXPECT_NE(app.front.selection[0], square_id);
+  const auto* made = app.front.design.get(app.front.selection[0]);
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(made->link);
+  EXPECT_DOUBLE_EQ(made->link->distance, 2.5);
+}
+
+TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
+  vars["SPARKLE"] = "";
+  app.tool = Tool::Select;
+  app.stage_scene(host, env());
+  ASSERT_EQ(app.front.design.objects.size(), 1u);
+  const auto& star = app.front.design.objects[0];
+  EXPECT_EQ(star.style, Style::SatinFill);
+  EXPECT_DOUBLE_EQ(star.params.angle, 0.0);
+  EXPECT_EQ(app.tool, Tool::Select);
+  EXPECT_EQ(app.shape.points, 4);
+  EXPECT_TRUE(app.shape.curved);
+  EXPECT_DOUBLE_EQ(app.front.camera.zoom, 44.0);
+  EXPECT_FALSE(app.front.fit_view);
+  EXPECT_EQ(app.front.primary_point, 1u);
+}
+
+TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
+  vars["DIALOG"] = "auto:photo";
+  app.auto_opts.colours = 5;
+  app.stage_scene(host, env());
+  EXPECT_EQ(app.auto_opts.colours, std::nullopt);
+  EXPECT_DOUBLE_EQ(app.auto_opts.spacing_mm, 0.42);
+  EXPECT_FALSE(app.auto_opts.leave_background);
+  EXPECT_FALSE(app.auto_opts.satin_narrow_bands);
+  EXPECT_EQ(app.auto_opts.preset, tavelo::autodigitize::Preset::Photo);
+  EXPECT_EQ(app.auto_opts.patch_mode, tavelo::autodigitize::PatchMode::Off);
+
+  vars["DIALOG"] = "auto:line-art";
+  app.stage_scene(host, env());
+  EXPECT_DOUBLE_EQ(app.auto_opts.spacing_mm, 0.4);
+  EXPECT_TRUE(app.auto_opts.leave_background);
+  EXPECT_TRUE(app.auto_opts.satin_narrow_bands);
+  EXPECT_FALSE(app.auto_opts.blended_gradients);
+  EXPECT_EQ(app.auto_opts.preset, tavelo::autodigitize::Preset::LineArt);
+  EXPECT_EQ(app.auto_opts.patch_mode, tavelo::autodigitize::PatchMode::Auto);
+  EXPECT_EQ(app.staged_auto_step, "line-art");
+  EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+}
+
+TEST_F(Staging, SharpMerrowSquaresTheBorderOutline) {
+  // The sample's own border is rounded.
+  tavelo::lettering::FontCache fonts;
+  const auto sample = tavelo::samples::build("faux-merrow-patch", fonts);
+  ASSERT_TRUE(sample);
+  const auto rounded = std::find_if(sample->objects.rbegin(), sample->objects.rend(),
+                                    [](const auto& o) { return o.params.merrow.has_value(); });
+  ASSERT_NE(rounded, sample->objects.rend());
+  const auto before = rounded->shape.nodes();
+  EXPECT_TRUE(before.size() != 4 || std::any_of(before.begin(), before.end(), [](const auto& n) {
+                return n.kind != tavelo::design::NodeKind::Corner || n.h_in || n.h_out;
+              }));
+
+  vars["SAMPLE"] = "faux-merrow-patch";
+  vars["MERROW"] = "sharp";
+  app.stage_scene(host, env());
+  const auto& objects = app.front.design.objects;
+  const auto merrow = std::find_if(objects.rbegin(), objects.rend(),
+                                   [](const auto& o) { return o.params.merrow.has_value(); });
+  ASSERT_NE(merrow, objects.rend());
+  const auto nodes = merrow->shape.nodes();
+  ASSERT_EQ(nodes.size(), 4u);
+  for (const auto& n : nodes) {
+    EXPECT_EQ(n.kind, tavelo::design::NodeKind::Corner);
+    EXPECT_FALSE(n.h_in || n.h_out);
+  }
+  EXPECT_FALSE(merrow->cached_blocks);
+}
+
+TEST_F(Staging, DemoDigitizesTheArtworkAtOnce) {
+  const std::filesystem::path png = scratch / "art.png";
+  {
+    std::ofstream out(png, std::ios::binary);
+    out << state_test::tiny_png;
+  }
+  std::vector<double> widths;
+  std::size_t threads_seen = 99;
+  app.digitizer = [&](const tavelo::image::RgbaImage&, const tavelo::autodigitize::AutoOpts& opts,
+                      const tavelo::production::Palette*, const Design& design,
+                      tavelo::autodigitize::Progress& progress) -> std::optional<JobResult> {
+    widths.push_back(opts.width_mm);
+    threads_seen = design.threads.size();
+    EXPECT_TRUE(progress(0.5f));  // never cancels
+    // As the engine does: the given design with the new objects added.
+    JobResult made{design, 3, 1};
+    for (const auto& o : state_test::design_with("digitized", 3).objects) {
+      made.design.add(o.shape, o.style, tavelo::ThreadIndex{0});
+    }
+    return made;
+  };
+  vars["DEMO"] = png.string();
+  app.front.fit_view = false;
+  app.stage_scene(host, env());
+  ASSERT_EQ(widths.size(), 1u);
+  ASSERT_TRUE(app.front.design.backdrop);
+  EXPECT_DOUBLE_EQ(widths[0], app.front.design.backdrop->width_mm);
+  EXPECT_EQ(threads_seen, 0u);
+  EXPECT_EQ(app.front.design.objects.size(), 3u);
+  EXPECT_TRUE(app.front.fit_view);
+
+  // An image that does not load says so, and with no artwork there is nothing to digitize.
+  state_test::StateTest fresh;
+  fresh.app.digitizer = app.digitizer;
+  std::map<std::string, std::string, std::less<>> v{{"SNAPSHOT", ""}, {"DEMO", (scratch / "none.png").string()}};
+  fresh.app.stage_scene(fresh.host, [&](std::string_view name) -> std::optional<std::string> {
+    const auto it = v.find(name);
+    return it == v.end() ? std::nullopt : std::optional<std::string>(it->second);
+  });
+  EXPECT_EQ(widths.size(), 1u);
+  ASSERT_EQ(fresh.toasts().size(), 1u);
+  EXPECT_TRUE(fresh.toasts()[0].first.starts_with("Couldn't open that image: "));
+  EXPECT_TRUE(fresh.toasts()[0].second);
 }
 
 // Every layout scene on an empty design: the step is 20 mm, no copies are made and no
