@@ -12,6 +12,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/snapshot_writer.hpp"
+#include "design/edit/edit.hpp"
 #include "design/records.hpp"
 #include "ops/offsets.hpp"
 #include "ops/satin_convert.hpp"
@@ -514,7 +515,22 @@ void App::stage_tool(std::string_view value) {
 }
 
 void App::stage_curves(std::string_view scene) {
-  if (scene == "comb") {
+  if (scene == "bend") {
+    set_tool(Tool::Points);
+    if (front.selection.empty()) return;
+    design::EmbObject* o = front.design.get(front.selection.front());
+    if (o == nullptr) return;
+    std::vector<design::NodeListMut> lists = o->edit_lists_mut();
+    if (lists.empty() || lists.front().nodes == nullptr) return;
+    if (design::edit::bend(*lists.front().nodes, 0, lists.front().closed, 0.5, {1.2, -0.8}, false)) {
+      o->invalidate();
+      mark_changed();
+    }
+    front.picked_segment = std::pair<std::size_t, std::size_t>{0, 0};
+    front.primary_point.reset();
+    front.picked_points.clear();
+    front.picked_rung.reset();
+  } else if (scene == "comb") {
     show_curvature = true;
   } else if (scene == "rungs") {
     if (front.selection.empty()) return;

@@ -459,6 +459,19 @@ TEST_F(Staging, ToolsAndPointScenes) {
   ASSERT_NE(made, nullptr);
   ASSERT_TRUE(made->link);
   EXPECT_DOUBLE_EQ(made->link->distance, 2.5);
+
+  // Bending a selected straight line's first segment gives it handles.
+  using tavelo::design::Node;
+  const tavelo::ObjectId line = add(tavelo::design::Path{{Node::corner({0, 0}), Node::corner({10, 0})}, false},
+                                    Style::Run);
+  app.front.selection = {line};
+  vars["CURVES"] = "bend";
+  app.stage_scene(host, env());
+  EXPECT_EQ(app.tool, Tool::Points);
+  const auto bent = app.front.design.get(line)->shape.nodes();
+  ASSERT_EQ(bent.size(), 2u);
+  EXPECT_TRUE(bent[0].h_out || bent[1].h_in);
+  EXPECT_EQ(app.front.picked_segment, (std::pair<std::size_t, std::size_t>{0, 0}));
 }
 
 TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
