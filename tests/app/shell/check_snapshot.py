@@ -3,7 +3,8 @@
 with TAVELO_SNAPSHOT naming a PNG and TAVELO_TABS two samples, `tavelo` writes a PNG of
 the window's size whose top rows are the app bar (its brand and its two tabs drawn on
 the bar's own colour), ends with status 0, and leaves the data folder without a session
-file or recovery copies. With an empty TAVELO_SNAPSHOT it ends with status 1 and says
+file or recovery copies; with TAVELO_MENU the app bar's menu and that submenu are open
+in the picture. With an empty TAVELO_SNAPSHOT it ends with status 1 and says
 that the screenshot could not be written.
 
     check_snapshot.py TAVELO OUTPUT_DIR
@@ -108,6 +109,30 @@ def main():
     if "session.json" in left or "Recovery" in left and os.listdir(os.path.join(data, "Recovery")):
         failures.append(f"the staging run wrote the person's session or recovery copies: {left}")
     shutil.rmtree(data, ignore_errors=True)
+
+    # The app bar's menu, clicked open and walked into: the area under the menu button
+    # differs from the same scene without it.
+    if os.path.exists(shot) and not failures:
+        data = tempfile.mkdtemp(prefix="tavelo-staging-")
+        menu_shot = os.path.join(output, "staged-menu.png")
+        env = dict(os.environ, TAVELO_DATA_DIR=data, TAVELO_WINDOW=f"{WIDTH}x{HEIGHT}", TAVELO_SNAPSHOT=menu_shot,
+                   TAVELO_TABS="bordered-patch*,routed-logo", TAVELO_MENU="View")
+        done = subprocess.run([tavelo], env=env, capture_output=True, text=True, timeout=90)
+        if done.returncode != 0 or not os.path.exists(menu_shot):
+            failures.append(f"the menu run ended with status {done.returncode}: {done.stderr.strip()!r}")
+        else:
+            _, _, plain = read_png(shot)
+            _, _, opened = read_png(menu_shot)
+            changed = sum(far(a, b) for y in range(BAR + 10, BAR + 180)
+                          for a, b in zip(plain[y][75:260], opened[y][75:260]))
+            if changed < 150:
+                failures.append(f"TAVELO_MENU opened no menu under the app bar ({changed} pixels changed)")
+            # The submenu of "View" opens to the right of the menu.
+            side = sum(far(a, b) for y in range(BAR + 120, BAR + 400)
+                       for a, b in zip(plain[y][290:470], opened[y][290:470]))
+            if side < 500:
+                failures.append(f"TAVELO_MENU's submenu did not open ({side} pixels changed)")
+        shutil.rmtree(data, ignore_errors=True)
 
     # The empty path: staging runs, the capture is taken, and nothing can be written.
     data = tempfile.mkdtemp(prefix="tavelo-staging-")
