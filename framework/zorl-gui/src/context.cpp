@@ -163,6 +163,8 @@ Context::ButtonState Context::button_state(PointerButton button) const {
   return st;
 }
 
+bool Context::key_down(Key key) const { return impl_->imgui->IO.KeysDown[key_index(key)]; }
+
 Vec2 Context::pointer_delta() const {
   const ImVec2 d = impl_->imgui->IO.MouseDelta;
   if (!std::isfinite(d.x) || !std::isfinite(d.y) || std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f) return {};

@@ -172,6 +172,8 @@ class Context {
     float max_drag_sq = 0;
   };
   ButtonState button_state(PointerButton button) const;
+  // Whether the key is held this frame.
+  bool key_down(Key key) const;
   // How far the pointer moved since the last frame (zero when either position is unknown).
   Vec2 pointer_delta() const;
   Modifiers modifiers() const { return modifiers_; }
