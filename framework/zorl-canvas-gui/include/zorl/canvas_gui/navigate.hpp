@@ -17,9 +17,8 @@ struct Response;
 
 namespace zorl::canvas_gui {
 
-// Points one wheel notch scrolls; the window host reports notches at this size.
-inline constexpr float points_per_notch = 50.0f;
-// Wheel zoom rates per point of plain and of command-modifier turning.
+// Wheel zoom rates per point of plain and of command-modifier turning (the window host
+// reports one notch as 50 points).
 inline constexpr double plain_zoom_rate = 0.0018;
 inline constexpr double command_zoom_rate = 0.005;
 
