@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/shell/panels.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
+#include "app/state/staging.hpp"
+#include "product/tavelo.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/command_menus.hpp"
@@ -94,24 +97,31 @@ void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
     workflow::Slot::drive_in(app_, frame);
   }
   // Screen staging opens the app bar's menu and walks into one of its submenus.
-  const char* snapshot = std::getenv("TAVELO_SNAPSHOT");
-  const char* menu = std::getenv("TAVELO_MENU");
-  if (snapshot == nullptr || menu == nullptr) return;
-  const auto move_press_release = [&](gui::Vec2 at) {
-    raw.events.emplace_back(gui::event::PointerMoved{at});
-    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
-    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
-  };
-  if (app_.staging_frames == 6) {
-    if (const auto at = zui::registry::handle_at("app_bar:menu")) move_press_release(*at);
-  } else if (app_.staging_frames >= 9 && app_.staging_frames <= 12) {
-    if (const auto at = zui::registry::handle_at(std::string("menu:menu:") + menu)) {
-      raw.events.emplace_back(gui::event::PointerMoved{{at->x + static_cast<float>(app_.staging_frames - 9), at->y}});
-    }
+  const staging::Env env = staging::process_env(tavelo::product());
+  const auto menu = env("MENU");
+  if (!staging::on(env) || !menu) return;
+  const auto step = staging::menu_step(app_.staging_frames, *menu);
+  if (!step) return;
+  const auto at = zui::registry::handle_at(step->handle);
+  if (!at) return;
+  const gui::Vec2 to{at->x + step->right, at->y};
+  raw.events.emplace_back(gui::event::PointerMoved{to});
+  if (step->click) {
+    raw.events.emplace_back(gui::event::PointerButton{to, gui::PointerButton::Primary, true, {}});
+    raw.events.emplace_back(gui::event::PointerButton{to, gui::PointerButton::Primary, false, {}});
   }
 }
 
-void WindowApp::ui(gui::Region& root) { frame_ui(root); }
+void WindowApp::ui(gui::Region& root) {
+  // Screen staging comes first; its capture arrives with a later frame's input.
+  host_.deliver_screenshots();
+  app_.dev_snapshot(host_, staging::process_env(tavelo::product()));
+  if (app_.staged_palette_query) {
+    search_.open();
+    search_.query = *std::exchange(app_.staged_palette_query, std::nullopt);
+  }
+  frame_ui(root);
+}
 
 void WindowApp::frame_ui(gui::Region& root) {
   gui::Context& ctx = root.ctx();

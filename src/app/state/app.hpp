@@ -27,6 +27,7 @@
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/session.hpp"
+#include "app/state/staging.hpp"
 #include "app/state/workflow.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -957,6 +958,27 @@ class App {
   // objects came in.
   std::expected<zorl::commands::registry::Json, std::string> import_artwork_for_agent(
       const zorl::commands::registry::Call& call, std::string_view path);
+
+  // ---- screen staging ----
+  // One frame of a staging run, before the frame is drawn: counts it, stages the
+  // appearance switch, the colour picker and (at frame 2) the scene, and asks once for
+  // the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
+  void dev_snapshot(Host& host, const staging::Env& env);
+  // The scene of the staging variables, read in their fixed order.
+  void stage_scene(Host& host, const staging::Env& env);
+  void stage_dialog(Host& host, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path);
+  void stage_tool(std::string_view value);
+  void stage_curves(std::string_view scene);
+  // The layout scenes of `TAVELO_LAYOUT`.
+  void snapshot_layout(std::string_view scene, Host& host);
+  // Copies of `ids` one step to the right, selected, their stitches made; no toast.
+  std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
+  // The auto-digitize sheet's preview is still being made; none: no preview to wait for.
+  std::function<bool()> preview_pending;
+  // The step the auto-digitize sheet takes once its preview is ready, and the query the
+  // command palette opens with.
+  std::optional<std::string> staged_auto_step;
+  std::optional<std::string> staged_palette_query;
 
  private:
   App() = default;
