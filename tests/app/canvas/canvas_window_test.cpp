@@ -44,6 +44,8 @@ constexpr const char* window_title = "tavelo-canvas-window-test";
 // What the scripted pointer did, and the camera after each step.
 struct Seen {
   std::atomic<int> stage{0};          // raised by the xdotool thread after each step
+  std::atomic<int> changes{0};        // frames in which the camera moved
+  std::atomic<int> recorded{0};       // stages whose camera the window has taken
   std::vector<Camera2d> after;        // the camera when each stage was first seen
   std::optional<gui::ColorImage> shot;
 };
@@ -76,7 +78,14 @@ class Scene final : public gui::FrameApp {
     const zorl::theme::Tokens t = zorl::theme::Tokens::get();
     const gui::Rect area = root.max_rect();
     const gui::Response r = root.interact(gui::WidgetId::named("canvas"), area, gui::Sense::click_and_drag());
+    // A stage's camera is taken before this frame's input moves it: what came before the
+    // stage was raised is in it, and the script waits for it before its next step.
+    const int raised = seen_.stage.load();
+    while (static_cast<int>(seen_.after.size()) < raised) seen_.after.push_back(camera_);
+    seen_.recorded = static_cast<int>(seen_.after.size());
+    const Camera2d was = camera_;
     (void)cg::navigate(root, r, camera_, {});
+    if (camera_.zoom != was.zoom || !(camera_.pan == was.pan)) ++seen_.changes;
     const gui::Painter& p = root.painter();
     p.rect_filled(area, {}, t.panel);
 
@@ -115,7 +124,6 @@ class Scene final : public gui::FrameApp {
     cg::rulers(root, camera_, area, ro);
 
     const int stage = seen_.stage.load();
-    while (static_cast<int>(seen_.after.size()) < stage) seen_.after.push_back(camera_);
     if (stage == 4 && !asked_) {
       ctx.request_screenshot();
       asked_ = true;
@@ -146,6 +154,36 @@ bool xdo(const std::string& args) {
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(400)); }
 
+// Waits until the window's camera has moved since `before` and then kept still for a
+// while. On a busy machine a fixed pause can let the next step's events reach the same
+// frame as this one's, and the step's camera would then hold both.
+void await_change(const Seen& seen, int before) {
+  using clock = std::chrono::steady_clock;
+  const auto give_up = clock::now() + std::chrono::seconds(15);
+  while (seen.changes.load() == before && clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  int last = seen.changes.load();
+  auto still_since = clock::now();
+  while (clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int now = seen.changes.load();
+    if (now != last) {
+      last = now;
+      still_since = clock::now();
+    } else if (clock::now() - still_since > std::chrono::milliseconds(300)) {
+      return;
+    }
+  }
+}
+
+// Raises the stage and waits until the window has taken its camera.
+void raise_stage(Seen& seen, int stage) {
+  seen.stage = stage;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (seen.recorded.load() < stage && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 class CanvasWindow : public ::testing::TestWithParam<zui::look::Appearance> {};
 
 TEST_P(CanvasWindow, FollowsRealWheelTurnsAndAMiddleDrag) {
@@ -161,17 +199,20 @@ TEST_P(CanvasWindow, FollowsRealWheelTurnsAndAMiddleDrag) {
     // The window is found by its title; the pointer goes to (500, 400) inside it.
     bool ok = xdo("mousemove --window %1 500 400");
     pause();
-    seen.stage = 1;  // before any turn
+    raise_stage(seen, 1);  // before any turn
     pause();
+    int changes = seen.changes.load();
     ok = ok && xdo("mousemove --window %1 500 400 click 4");
-    pause();
-    seen.stage = 2;
+    await_change(seen, changes);
+    raise_stage(seen, 2);
+    changes = seen.changes.load();
     ok = ok && std::system("xdotool keydown ctrl click 4 keyup ctrl >/dev/null 2>&1") == 0;
-    pause();
-    seen.stage = 3;
+    await_change(seen, changes);
+    raise_stage(seen, 3);
+    changes = seen.changes.load();
     ok = ok && std::system("xdotool mousedown 2 sleep 0.15 mousemove_relative 20 10 sleep 0.15 mousemove_relative 40 20 sleep 0.15 mouseup 2 >/dev/null 2>&1") == 0;
-    pause();
-    seen.stage = 4;
+    await_change(seen, changes);
+    raise_stage(seen, 4);
     script_ok = ok;
   });
   gui::WindowOptions options;
