@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/shell/canvas_host.hpp"
 #include "app/shell/panels.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
@@ -187,13 +188,14 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("panels");
   PanelContents contents;
   contents.title = [this](gui::Region& ui) { app_bar(ui); };
+  const gui::Rect window = root.max_rect();
+  contents.canvas = [this, window](gui::Region& ui) { show_canvas(ui, app_, window, host_.now()); };
   const bool reset = app_.reset_panels;
   app_.reset_panels = false;
   const PanelsShown shown = show_panels(root, contents, reset);
   app_.title_rect = frame_detail::plain_rect(shown.title);
   app_.options_rect = frame_detail::plain_rect(shown.options);
   app_.timeline_rect = frame_detail::plain_rect(shown.timeline);
-  app_.canvas_rect = frame_detail::plain_rect(shown.canvas);
   app_.order_width = shown.order_width;
   app_.props_width = shown.props_width;
 

@@ -196,7 +196,9 @@ struct Drag {
     geom::Pt start;
     geom::Pt end;
   };
-  using What = std::variant<MoveSelection, Direction, Band, MoveGuide, WidthStop, WidthBrush, CrossLine>;
+  // Navigation panning the view: nothing to put back, but no snapshot while it runs.
+  struct Pan {};
+  using What = std::variant<MoveSelection, Direction, Band, MoveGuide, WidthStop, WidthBrush, CrossLine, Pan>;
   What what;
 
   Drag() = default;
@@ -1036,6 +1038,34 @@ class App {
   static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
+
+  // ---- canvas frame ----
+  // What navigation did in this frame's canvas.
+  struct NavFlags {
+    bool pointer_taken = false;  // navigation owns the pointer: tools leave it alone
+    bool panning = false;
+    bool camera_moved = false;
+    friend bool operator==(const NavFlags&, const NavFlags&) = default;
+  };
+  // The window's content size and the canvas centre, as the previous frame's set-up saw them.
+  struct CanvasFrame {
+    float width = 0.0f;
+    float height = 0.0f;
+    float centre_x = 0.0f;
+    float centre_y = 0.0f;
+    friend bool operator==(const CanvasFrame&, const CanvasFrame&) = default;
+  };
+  // A box (mm) to frame on this and the next `frames_left` - 1 frames, so that a fit asked
+  // for while panels still settle lands on the final canvas size.
+  struct FitRequest {
+    geom::Pt min;
+    geom::Pt max;
+    std::uint8_t frames_left = 0;
+  };
+  bool focus_canvas = false;  // one-shot: hand the keyboard to the canvas
+  std::optional<CanvasFrame> canvas_frame;
+  std::optional<FitRequest> fit_request;
+  NavFlags nav_flags;
 
  private:
   App() = default;

@@ -402,6 +402,8 @@ void App::autosave(Host& window) {
 
   // Neither a snapshot nor a file write ever interrupts a drag.
   if (window.pointer_down()) return;
+  // A drag in the slot (a pan among them) is one undo step only once it has ended.
+  if (front.drag) return;
   if (!typing) front.history.commit(front.design);
   // The agents' headless run keeps no copies, nor does a staging run of sample scenes.
   if (headless || staging_frames > 0) return;
