@@ -76,10 +76,14 @@ void grid_line(const gui::Painter& painter, const View& view, const Field& field
   if (vertical ? (s < part.min.x || s > part.max.x) : (s < part.min.y || s > part.max.y)) return;
   const auto run = cut(field, s, vertical);
   if (!run) return;
+  // Held to the visible part too: the clip hides the rest, and huge zooms keep small numbers.
+  const float from = std::fmax(run->from, vertical ? part.min.y : part.min.x);
+  const float to = std::fmin(run->to, vertical ? part.max.y : part.max.x);
+  if (!(from <= to)) return;
   if (vertical) {
-    painter.add(gui::shape::Segment{{s, run->from}, {s, run->to}, stroke});
+    painter.add(gui::shape::Segment{{s, from}, {s, to}, stroke});
   } else {
-    painter.add(gui::shape::Segment{{run->from, s}, {run->to, s}, stroke});
+    painter.add(gui::shape::Segment{{from, s}, {to, s}, stroke});
   }
 }
 
@@ -117,7 +121,7 @@ Field grown(const Field& field, float d) {
 
 float ring_width(float zoom) { return std::clamp(zoom * 7.0f, 12.0f, 30.0f); }
 
-std::optional<Run> cut(const Field& field, float at, bool vertical) {
+std::optional<Span> cut(const Field& field, float at, bool vertical) {
   if (const auto* o = std::get_if<Field::Oval>(&field.shape)) {
     const float c_along = vertical ? o->centre.x : o->centre.y;
     const float c_across = vertical ? o->centre.y : o->centre.x;
@@ -126,7 +130,7 @@ std::optional<Run> cut(const Field& field, float at, bool vertical) {
     const float t = (at - c_along) / std::fmax(r_along, 0.001f);
     if (!(std::fabs(t) < 1.0f)) return std::nullopt;
     const float half = r_across * std::sqrt(1.0f - t * t);
-    return Run{c_across - half, c_across + half};
+    return Span{c_across - half, c_across + half};
   }
   const auto& r = std::get<Field::Rounded>(field.shape);
   const float lo = vertical ? r.rect.min.x : r.rect.min.y;
@@ -137,7 +141,7 @@ std::optional<Run> cut(const Field& field, float at, bool vertical) {
   const float k = rho - std::sqrt(std::fmax(rho * rho - d * d, 0.0f));
   const float from = (vertical ? r.rect.min.y : r.rect.min.x) + k;
   const float to = (vertical ? r.rect.max.y : r.rect.max.x) - k;
-  return Run{from, to};
+  return Span{from, to};
 }
 
 double hoop_grid_step(float zoom) { return zoom > 9.0f ? 5.0 : 10.0; }

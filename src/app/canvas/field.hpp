@@ -33,12 +33,12 @@ float ring_width(float zoom);
 
 // Where a vertical line at screen x (`vertical`) or a horizontal one at screen y crosses
 // the field: the run along the other axis, none when the line misses it.
-struct Run {
+struct Span {
   float from = 0.0f;
   float to = 0.0f;
-  friend bool operator==(const Run&, const Run&) = default;
+  friend bool operator==(const Span&, const Span&) = default;
 };
-std::optional<Run> cut(const Field& field, float at, bool vertical);
+std::optional<Span> cut(const Field& field, float at, bool vertical);
 
 // The hoop grid's step: 10 mm, 5 mm above 9 points a millimetre (compared in 32 bits).
 double hoop_grid_step(float zoom);
