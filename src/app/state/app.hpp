@@ -83,6 +83,10 @@ namespace tavelo::app {
 namespace bridge_api = zorl::control_bridge;
 
 class App;
+namespace canvas {
+class StitchDisplay;
+struct GhostCache;
+}  // namespace canvas
 
 using design::Design;
 using design::params::Params;
@@ -1036,6 +1040,12 @@ class App {
   static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
 
  private:
   App() = default;
