@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/canvas/field.hpp"
+#include "app/canvas/stitch_mesh.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -33,9 +34,9 @@ std::string_view kind_name(design::NodeKind kind) {
   return "corner";
 }
 
-// The tension block takes the built-in dark theme's accent whatever theme is in force:
-// brass reads as hardware on every canvas colour.
-Color tension_block_colour() { return ui::kit::look::classic()[0].accent; }
+// The built-in dark theme's tokens: the tension block and the trim pins take its colours
+// whatever theme is in force, as hardware reads the same on every canvas colour.
+const zorl::theme::Tokens& denim() { return ui::kit::look::classic()[0]; }
 
 }  // namespace frame_detail
 }  // namespace
@@ -82,9 +83,6 @@ std::optional<std::string> stop_description(const App& app) {
   if (object->on_guide(at)) out += ", on the guide";
   return out;
 }
-
-void paint_stitch_layer(App& /*app*/, const zorl::gui::Painter& /*painter*/, const View& /*view*/) {}
-void paint_role_layer(App& /*app*/, const zorl::gui::Painter& /*painter*/, const View& /*view*/) {}
 
 void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   std::size_t next = 0;
@@ -184,7 +182,7 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   scene.wooden = !app.hide_hoop_wood;
   scene.grid.grid = app.show_grid;
   scene.grid.snap_grid = app.snap && (frame_detail::places_points(app.tool) || d.point_pick.has_value());
-  scene.tension_block = frame_detail::tension_block_colour();
+  scene.tension_block = frame_detail::denim().accent;
   paint_hoop(surface.context(), painter, view, scene, tokens);
 
   phase();  // artwork
@@ -199,14 +197,15 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   }
 
   phase();  // stitches
-  paint_stitch_layer(app, painter, view);
+  paint_stitch_layer(app, surface.context(), painter, view, tokens, frame_detail::denim());
 
   phase();  // roles
-  paint_role_layer(app, painter, view);
+  paint_role_layer(app, painter, view, tokens);
 
   phase();  // overlay: the objects overlay comes with the pointer tools
 
-  phase();  // previews: drafts, ghosts and copy previews come with their tools
+  phase();  // previews: the open sheet's ghost lines; drafts and copy previews come with their tools
+  paint_ghost_layer(app, painter, view, tokens);
 
   phase();  // routing: the tools' pointer input comes with the routing
 

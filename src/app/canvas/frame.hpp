@@ -100,9 +100,4 @@ zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, 
 // "Point 3 of 8, corner" with ", on the guide" for a guide node; none without a point.
 std::optional<std::string> stop_description(const App& app);
 
-// The stitch layer (drawn by the stitch display) and the role lines; they paint nothing
-// until those layers are connected.
-void paint_stitch_layer(App& app, const zorl::gui::Painter& painter, const View& view);
-void paint_role_layer(App& app, const zorl::gui::Painter& painter, const View& view);
-
 }  // namespace tavelo::app::canvas

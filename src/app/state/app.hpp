@@ -83,6 +83,10 @@ namespace tavelo::app {
 namespace bridge_api = zorl::control_bridge;
 
 class App;
+namespace canvas {
+class StitchDisplay;
+struct GhostCache;
+}  // namespace canvas
 
 using design::Design;
 using design::params::Params;
@@ -1066,6 +1070,12 @@ class App {
   std::optional<CanvasFrame> canvas_frame;
   std::optional<FitRequest> fit_request;
   NavFlags nav_flags;
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
 
  private:
   App() = default;
