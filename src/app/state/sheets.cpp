@@ -93,7 +93,8 @@ bool return_counts(std::span<const input::Event> events, std::optional<WidgetId>
 bool escape_pressed(std::span<const input::Event> events) { return sheets_detail::plain_press(events, "Escape", false); }
 
 bool closes(SheetKind drawn, SheetKind now, bool escape, bool close_asked, bool opened_this_frame) {
-  return (escape || close_asked) && now == drawn && drawn != SheetKind::Recover && !opened_this_frame;
+  return (escape || close_asked) && now == drawn && drawn != SheetKind::Recover && !opened_this_frame &&
+         in_sheet_window(drawn);
 }
 
 bool take_primary(bool& enter_pending, bool enabled, bool clicked) {

@@ -66,8 +66,9 @@ bool in_sheet_window(SheetKind kind);
 // widget at all has the keyboard.
 bool return_counts(std::span<const input::Event> events, std::optional<WidgetId> focused);
 bool escape_pressed(std::span<const input::Event> events);
-// After drawing `drawn`: Escape or the window's close request closes it unless the
-// restore sheet was drawn, the kind changed while drawing, or it opened this very frame.
+// After drawing `drawn`: Escape or the window's close request closes a sheet window
+// unless it is the restore sheet, the kind changed while drawing, or it opened this very
+// frame. The discard question and Preferences answer Escape in their own windows.
 bool closes(SheetKind drawn, SheetKind now, bool escape, bool close_asked, bool opened_this_frame);
 
 // The sheet's primary button: used when clicked; otherwise an enabled one takes the
