@@ -17,6 +17,7 @@
 #include "zorl/ui/color.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/dial.hpp"
+#include "zorl/ui/registry.hpp"
 #include "zorl/ui/row_controls.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/slider_row.hpp"
@@ -214,15 +215,18 @@ std::optional<std::size_t> dropdown_pick(Region& ui, std::string_view name, std:
 Response list_choice(Region& ui, std::string_view text, bool selected, float max_width) {
   const float w = list_width(ui.available().width(), max_width);
   const Vec2 at = ui.cursor();
+  const Rect cell_rect{at, {at.x + w, at.y + list_row_height}};
   Response r;
   {
-    auto cell = ui.child_at({at, {at.x + w, at.y + list_row_height}}, gui::Layout::down());
-    r = zui::layout::form_styled(*cell, [&](Region& styled) {
-      styled.style_mut().spacing.interact_size.y = list_row_height;
-      return zui::choice::list_picker(styled, text, text, selected);
-    });
+    // The framework's picker is one control high; the kit's rows are 26 points, so the
+    // picker is held to its cell and the rows of a list stay 26 apart.
+    auto cell = ui.child_at(cell_rect, gui::Layout::down());
+    cell->narrow_clip(cell_rect);
+    r = zui::layout::form_styled(*cell, [&](Region& styled) { return zui::choice::list_picker(styled, text, text, selected); });
   }
   ui.place({w, list_row_height});
+  r.rect = cell_rect;
+  zui::registry::publish_target(std::string("dialog:list:") + std::string(text), cell_rect);
   zui::widgets::name(ui, r, gui::Role::ListItem, selected, text);
   return r;
 }
