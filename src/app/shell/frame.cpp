@@ -277,7 +277,8 @@ void WindowApp::dialogs(gui::Region& root) {
     window.placement = zui::panel::Top{top};
     // The recover sheet closes only through its own buttons.
     window.dismissable = kind != SheetKind::Recover;
-    const auto shown = window.surface(ctx, [&](gui::Region& ui) { return it->second.body(ui, app_); });
+    // The dialog layer puts the form look round the content.
+    const auto shown = window.show_custom(ctx, [&](gui::Region& ui) { return it->second.body(ui, app_); });
     if (shown.rect) {
       app_.dialog_rect = {static_cast<std::uint8_t>(kind), frame_detail::plain_rect(*shown.rect)};
     } else {

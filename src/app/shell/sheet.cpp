@@ -61,7 +61,7 @@ zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_vi
   }
   const gui::ScrollOutput scrolled = zui::panel::sheet_body(ui, [&](gui::Region& inner) {
     if (!intro.empty()) {
-      (void)sheet_detail::label(inner, intro, {sheet_detail::body_size, ""}, t.form_dim, true);
+      (void)sheet_detail::label(inner, intro, inner.style().font(gui::TextStyle::Body), t.form_dim, true);
       zui::sections::add_space(inner, 2.0f);
     }
     if (body) body(inner);
