@@ -6,7 +6,8 @@
 
 #include "app/state/app.hpp"
 
-namespace tavelo::app::sheets {
+namespace tavelo::app {
+namespace sheets {
 
 namespace {
 namespace sheets_detail {
@@ -138,4 +139,5 @@ void focus_return_step(App& app, Host& host) {
 
 bool take_autofocus(App& app) { return std::exchange(app.autofocus_pending, false); }
 
-}  // namespace tavelo::app::sheets
+}  // namespace sheets
+}  // namespace tavelo::app
