@@ -264,6 +264,10 @@ void WindowApp::dialogs(gui::Region& root) {
   const bool escape = sheets::escape_pressed(host_.events());
   const gui::WidgetId id = gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(kind));
   const float top = sheets::top_edge(app_.title_rect);
+  std::optional<zui::panel::focus::Pending> pending_before;
+  if (const auto* p = ctx.memory().find_temp<zui::panel::focus::Pending>(zui::panel::focus::pending_key())) {
+    pending_before = *p;
+  }
 
   if (kind == SheetKind::ConfirmDiscard) {
     confirm_discard(root, top);
@@ -291,9 +295,9 @@ void WindowApp::dialogs(gui::Region& root) {
     app_.dialog_rect = {255, Rect::empty()};
   }
   // The focus comes back through the state's own return alone, two frames on and not
-  // between two sheets; the window's return would race it.
-  if (const auto* pending = ctx.memory().find_temp<zui::panel::focus::Pending>(zui::panel::focus::pending_key());
-      pending != nullptr && pending->window == id) {
+  // between two sheets; a return the windows drawn here left would race it.
+  const auto* pending = ctx.memory().find_temp<zui::panel::focus::Pending>(zui::panel::focus::pending_key());
+  if (pending != nullptr && (!pending_before || !(*pending == *pending_before))) {
     ctx.memory().remove_temp(zui::panel::focus::pending_key());
   }
   app_.enter_pressed = false;

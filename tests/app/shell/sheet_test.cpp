@@ -239,5 +239,28 @@ TEST(SheetShell, FocusComesBackTwoFramesAfterTheLastSheetOnly) {
   EXPECT_EQ(s.driver.ctx().focused_id(), before) << "back by the second";
 }
 
+TEST(SheetShell, PreferencesCancelGivesTheKeyboardBack) {
+  Shell s;
+  s.frame();
+  std::optional<gui::WidgetId> before;
+  for (const auto& r : s.driver.ctx().last_widget_records()) {
+    if (r.sense.focusable && r.enabled) before = r.id;
+  }
+  ASSERT_TRUE(before);
+  s.driver.ctx().request_focus(*before);
+  s.frame();
+  s.app().open_preferences(s.window->host(), "canvas");
+  s.frame();
+  s.frame();
+  ASSERT_EQ(s.app().sheet, SheetKind::Preferences);
+  const auto cancel = published("dialog:cancel");
+  ASSERT_TRUE(cancel);
+  s.click(gui::centre_of(*cancel));
+  EXPECT_EQ(s.app().sheet, SheetKind::None);
+  s.frame();
+  s.frame();
+  EXPECT_EQ(s.driver.ctx().focused_id(), before);
+}
+
 }  // namespace
 }  // namespace tavelo::app::shell
