@@ -16,7 +16,7 @@
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session workflow_script; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session workflow_script staging; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -29,7 +29,7 @@ targets=("$@")
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
            file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session
-           workflow_script)
+           workflow_script staging)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -164,6 +164,11 @@ PY
       [ -e "$corpus/two.json" ] || printf '{\n  "files": [\n    "/home/ann/rose.tavel",\n    "r\\u00f6se.qdx"\n  ],\n  "front": 1\n}' >"$corpus/two.json"
       [ -e "$corpus/untitled.json" ] || printf '%s' '{"files":[],"front":null}' >"$corpus/untitled.json"
       [ -e "$corpus/bare.json" ] || printf '%s' '{"other":true,"files":["a"]}' >"$corpus/bare.json"
+      ;;
+    staging)
+      [ -e "$corpus/tabs.txt" ] || printf '%s' 'bordered-patch*,routed-logo!' >"$corpus/tabs.txt"
+      [ -e "$corpus/dialog.txt" ] || printf '%s' 'updates:downloading' >"$corpus/dialog.txt"
+      [ -e "$corpus/number.txt" ] || printf '%s' '+18446744073709551615' >"$corpus/number.txt"
       ;;
     workflow_script)
       # The window tests' own scripts.

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   const auto& product = tavelo::product();
   product.install_crash_log("app");
   zorl::mac::install(product);
-  tavelo::ui::kit::look::register_hooks();
+  tavelo::ui::theme::register_hooks();
 
   // The command table is whole before the key map, the menus or the agent channel
   // reads it: the window and `mcp` both start from here.

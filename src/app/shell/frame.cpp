@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "app/shell/panels.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
+#include "app/state/paint_pieces.hpp"
+#include "app/state/staging.hpp"
+#include "product/tavelo.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/command_menus.hpp"
@@ -63,24 +67,31 @@ void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
     workflow::Slot::drive_in(app_, frame);
   }
   // Screen staging opens the app bar's menu and walks into one of its submenus.
-  const char* snapshot = std::getenv("TAVELO_SNAPSHOT");
-  const char* menu = std::getenv("TAVELO_MENU");
-  if (snapshot == nullptr || menu == nullptr) return;
-  const auto move_press_release = [&](gui::Vec2 at) {
-    raw.events.emplace_back(gui::event::PointerMoved{at});
-    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, true, {}});
-    raw.events.emplace_back(gui::event::PointerButton{at, gui::PointerButton::Primary, false, {}});
-  };
-  if (app_.staging_frames == 6) {
-    if (const auto at = zui::registry::handle_at("app_bar:menu")) move_press_release(*at);
-  } else if (app_.staging_frames >= 9 && app_.staging_frames <= 12) {
-    if (const auto at = zui::registry::handle_at(std::string("menu:menu:") + menu)) {
-      raw.events.emplace_back(gui::event::PointerMoved{{at->x + static_cast<float>(app_.staging_frames - 9), at->y}});
-    }
+  const staging::Env env = staging::process_env(tavelo::product());
+  const auto menu = env("MENU");
+  if (!staging::on(env) || !menu) return;
+  const auto step = staging::menu_step(app_.staging_frames, *menu);
+  if (!step) return;
+  const auto at = zui::registry::handle_at(step->handle);
+  if (!at) return;
+  const gui::Vec2 to{at->x + step->right, at->y};
+  raw.events.emplace_back(gui::event::PointerMoved{to});
+  if (step->click) {
+    raw.events.emplace_back(gui::event::PointerButton{to, gui::PointerButton::Primary, true, {}});
+    raw.events.emplace_back(gui::event::PointerButton{to, gui::PointerButton::Primary, false, {}});
   }
 }
 
-void WindowApp::ui(gui::Region& root) { frame_ui(root); }
+void WindowApp::ui(gui::Region& root) {
+  // Screen staging comes first; its capture arrives with a later frame's input.
+  host_.deliver_screenshots();
+  app_.dev_snapshot(host_, staging::process_env(tavelo::product()));
+  if (app_.staged_palette_query) {
+    search_.open();
+    search_.query = *std::exchange(app_.staged_palette_query, std::nullopt);
+  }
+  frame_ui(root);
+}
 
 void WindowApp::frame_ui(gui::Region& root) {
   gui::Context& ctx = root.ctx();
@@ -342,17 +353,16 @@ void WindowApp::paint_toasts(gui::Region& root) {
   app_.expire_toasts(now);
   if (app_.toasts.empty()) return;
   host_.request_repaint();
-  const std::size_t first = app_.toasts.size() > 3 ? app_.toasts.size() - 3 : 0;
-  static constexpr std::string_view keys[] = {"message-0", "message-1", "message-2"};
+  const canvas::ToastFeed feed = canvas::toast_feed(app_.toasts, now);
+  const std::size_t first = feed.first;
   std::vector<zui::toast::Toast> shown;
-  for (std::size_t i = first; i < app_.toasts.size(); ++i) {
-    const Toast& t = app_.toasts[i];
+  for (const canvas::ToastCard& c : feed.cards) {
     zui::toast::Toast card;
-    card.key = keys[i - first];
-    card.text = t.text;
-    card.kind = t.error ? zui::toast::ToastKind::Error : zui::toast::ToastKind::Info;
-    card.left = static_cast<float>(t.fraction_left(now));
-    if (t.action) card.buttons.emplace_back(t.action->first, zui::toast::ToastButton::Primary);
+    card.key = c.key;
+    card.text = c.text;
+    card.kind = c.error ? zui::toast::ToastKind::Error : zui::toast::ToastKind::Info;
+    card.left = static_cast<float>(c.left);
+    if (c.button) card.buttons.emplace_back(*c.button, zui::toast::ToastButton::Primary);
     shown.push_back(std::move(card));
   }
   gui::Rect area = frame_detail::toolkit_rect(app_.canvas_rect);

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "zorl/gui/layers.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/workflow_gui/port.hpp"
 
@@ -225,6 +226,31 @@ void GuiHost::show_file_dialogs() {
     }
     break;  // one dialog at a time, the oldest first
   }
+}
+
+void GuiHost::request_screenshot(std::function<void(const TextureImage&)> done) {
+  shots_.push_back({ctx_->pass(), std::move(done)});
+  ctx_->request_screenshot();
+  ctx_->request_repaint();
+}
+
+void GuiHost::deliver_screenshots() {
+  const std::optional<gui::ColorImage>& shot = ctx_->screenshot();
+  if (!shot || shots_.empty()) return;
+  // A request of this frame waits for a picture of this frame's drawing.
+  std::vector<Shot> now;
+  std::vector<Shot> later;
+  for (Shot& s : shots_) (s.pass < ctx_->pass() ? now : later).push_back(std::move(s));
+  shots_ = std::move(later);
+  if (now.empty()) return;
+  const TextureImage image{static_cast<std::uint32_t>(shot->width), static_cast<std::uint32_t>(shot->height), shot->rgba};
+  for (Shot& s : now) s.done(image);
+}
+
+bool GuiHost::dark_look() const { return ctx_->theme() == gui::Theme::Dark; }
+
+void GuiHost::open_popup(std::string_view base, std::string_view key) {
+  gui::open_popup(*ctx_, gui::WidgetId{}.with_all(base, key));
 }
 
 std::unique_ptr<zorl::workflow::port::Port> GuiHost::workflow_port() {

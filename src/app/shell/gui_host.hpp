@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,7 +78,20 @@ class GuiHost final : public Host {
   void show_file_dialogs();
   bool file_dialog_open() const;
 
+  // ---- screen staging ----
+  void request_screenshot(std::function<void(const TextureImage&)> done) override;
+  bool dark_look() const override;
+  void open_popup(std::string_view base, std::string_view key) override;
+  // Hands the picture that came with this frame to the requests of earlier frames.
+  void deliver_screenshots();
+
  private:
+  struct Shot {
+    std::uint64_t pass = 0;  // the frame that asked
+    std::function<void(const TextureImage&)> done;
+  };
+  std::vector<Shot> shots_;
+
   struct PanelSlot {
     zorl::gui::file_panel::Pending pending;
     zorl::gui::file_panel::Request request;

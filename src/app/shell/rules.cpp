@@ -1,14 +1,13 @@
 #include "app/shell/rules.hpp"
 
+#include "app/state/paint_pieces.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tavelo::app::shell {
 
-double toast_life(bool has_action, bool error) {
-  if (has_action) return 9.0;
-  return error ? 6.0 : 3.6;
-}
+double toast_life(bool has_action, bool error) { return canvas::toast_life(has_action, error); }
 
 bool toast_alive(double shown, double now, bool has_action, bool error) {
   return now - shown < toast_life(has_action, error);

@@ -5,14 +5,10 @@
 
 #include "app/shell/frame.hpp"
 #include "app/state/app.hpp"
-#include "cli/icon.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
-#include "themes/themes.hpp"
 #include "ui/ui.hpp"
-#include "zorl/look/icons/base.hpp"
-#include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
 
@@ -25,8 +21,7 @@ zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool
   o.title = d.title;
   o.inner_size = {d.inner.width, d.inner.height};
   o.min_inner_size = {d.min_inner.width, d.min_inner.height};
-  const IconData icon = app_icon(builtin_icon(), 256);
-  o.icon = gui::ColorImage{icon.width, icon.height, icon.rgba};
+  o.icon = ui::kit::look::app_icon();
   o.decorated = d.decorations;
   o.take_focus = d.active;
   if (const auto path = persistence_path(launch.data_dir, window_state_file)) o.persistence_file = *path;
@@ -34,14 +29,12 @@ zorl::gui::WindowOptions window_options(const Launch& launch, std::optional<bool
 }
 
 std::unique_ptr<gui::FrameApp> create_window_app(gui::Context& ctx) {
-  ui::kit::look::register_hooks();
-  zorl::ui::look::install_product(ctx, product(), classic_themes(), zorl::look::icons::base::SET);
-  zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
+  ui::theme::install(ctx);
   return std::make_unique<WindowApp>(ctx, [](Host& host) { return App::create(host); });
 }
 
 zorl::core::Status run_window(const Launch& launch) {
-  ui::kit::look::register_hooks();
+  ui::theme::register_hooks();
   // Resolved once, so the folder exists before anything is written into it.
   (void)product().data_dir();
   std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());

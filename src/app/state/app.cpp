@@ -1,5 +1,6 @@
 // The state's records and how a state comes to life from a library.
 #include "app/state/app.hpp"
+#include "app/state/paint_pieces.hpp"
 
 #include <algorithm>
 #include <array>
@@ -48,10 +49,7 @@ std::optional<Tool> tool_from_name(std::string_view name) {
 
 // ---- toasts ----
 
-double Toast::duration() const {
-  if (action) return 9.0;
-  return error ? 6.0 : 3.6;
-}
+double Toast::duration() const { return canvas::toast_life(action.has_value(), error); }
 
 double Toast::fraction_left(double now) const {
   const double left = 1.0 - (now - shown) / duration();

@@ -23,11 +23,15 @@
 #include <vector>
 
 #include "app/state/clipboard.hpp"
+#include "app/state/canvas_input.hpp"
+#include "app/state/hit_snap.hpp"
+#include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/session.hpp"
 #include "app/state/sheets.hpp"
+#include "app/state/staging.hpp"
 #include "app/state/workflow.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -167,7 +171,26 @@ struct Drag {
     std::size_t index = 0;
     std::optional<design::Guide> before;  // none: the drag is creating the guide
   };
-  using What = std::variant<MoveSelection, Direction, Band, MoveGuide>;
+  // The width tool: one stop of a satin's width profile dragged along the centre line
+  // (`across` false) or by an edge knob; the satin as it was when the drag began.
+  struct WidthStop {
+    ObjectId id;
+    std::size_t index = 0;
+    bool across = false;
+    std::vector<design::EmbObject> before;
+  };
+  // The width brush over one satin; `last` is the pointer's previous place, mm.
+  struct WidthBrush {
+    ObjectId id;
+    geom::Pt last;
+    std::vector<design::EmbObject> before;
+  };
+  // A straight cross line drawn over an outline satin, mm.
+  struct CrossLine {
+    geom::Pt start;
+    geom::Pt end;
+  };
+  using What = std::variant<MoveSelection, Direction, Band, MoveGuide, WidthStop, WidthBrush, CrossLine>;
   What what;
 
   Drag() = default;
@@ -950,6 +973,62 @@ class App {
   // objects came in.
   std::expected<zorl::commands::registry::Json, std::string> import_artwork_for_agent(
       const zorl::commands::registry::Call& call, std::string_view path);
+
+  // ---- screen staging ----
+  // One frame of a staging run, before the frame is drawn: counts it, stages the
+  // appearance switch, the colour picker and (at frame 2) the scene, and asks once for
+  // the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
+  void dev_snapshot(Host& host, const staging::Env& env);
+  // The scene of the staging variables, read in their fixed order.
+  void stage_scene(Host& host, const staging::Env& env);
+  void stage_dialog(Host& host, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path);
+  void stage_tool(std::string_view value);
+  void stage_curves(std::string_view scene);
+  // The layout scenes of `TAVELO_LAYOUT`.
+  void snapshot_layout(std::string_view scene, Host& host);
+  // Copies of `ids` one step to the right, selected, their stitches made; no toast.
+  std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
+  // The auto-digitize sheet's preview is still being made; none: no preview to wait for.
+  std::function<bool()> preview_pending;
+  // The step the auto-digitize sheet takes once its preview is ready, and the query the
+  // command palette opens with.
+  std::optional<std::string> staged_auto_step;
+  std::optional<std::string> staged_palette_query;
+
+  // ---- canvas rules ----
+  // The width tool's brush mode and brush size (mm).
+  bool width_brush = false;
+  double brush_size = 2.0;
+  // The objects' boxes the hit test keeps with their stitch caches.
+  canvas::BoxCache canvas_boxes;
+  // The topmost shown object of `objects` within `tolerance` mm of (x, y).
+  std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
+                                   double tolerance);
+  // The point (x, y) after snapping at `zoom` points per mm, and whether it landed on a
+  // point; `excluded` is the node being dragged, `axes` lets guides and the grid apply.
+  std::pair<geom::Pt, bool> snap_to(double x, double y, float zoom,
+                                    std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const;
+  // The Measure tool's point.
+  geom::Pt measure_snap(double x, double y, float zoom) const;
+  // Which pin of the one selected object is under the screen point.
+  canvas::MarkerHit marker_at(float x, float y, const canvas::View& view) const;
+  // The artwork's region edges; none until artwork maps exist.
+  const canvas::ArtEdges* art() const { return nullptr; }
+  // The width tool: one selected centre-line satin to edit the profile of.
+  bool width_target() const;
+  canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
+                             const canvas::View& view) const;
+  // One frame of the width tool; answers the cursor to show.
+  canvas::Cursor width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance);
+  // One frame of drawing cross lines over an outline satin.
+  canvas::Cursor outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view);
+  // Sets a linked offset's distance when it differs, marking the document changed.
+  void set_offset_distance(ObjectId id, double distance);
+  // The signed distance, rounded to 0.1 mm and never 0, an offset of `source` would need
+  // to pass through `point`.
+  static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
+  // Puts every original back into the design transformed by the drag's whole transform.
+  void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
 
   // ---- sheets ----
   // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.

@@ -14,6 +14,7 @@
 #include <unicode/utypes.h>
 
 #include "app/state/app.hpp"
+#include "app/state/hit_snap.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
@@ -61,15 +62,6 @@ std::string_view edge_word(ops::arrange::Edge edge, bool vertical) {
     case Edge::Max: return vertical ? "right edge" : "bottom edge";
   }
   return {};
-}
-
-double grid_step(float zoom) {
-  static constexpr std::array<float, 7> steps{0.1f, 0.2f, 0.5f, 1.0f, 2.0f, 5.0f, 10.0f};
-  static constexpr std::array<double, 7> exact{0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0};
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    if (steps[i] * zoom >= 10.0f) return exact[i];
-  }
-  return 10.0;
 }
 
 double snap_range(float zoom) { return 7.0 / std::fmax(static_cast<double>(zoom), 0.001); }
@@ -276,7 +268,7 @@ geom::Pt App::snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& s
   }
   const auto zoom = static_cast<float>(front.camera.zoom);
   const arrange_detail::Scene scene{
-      front.snap_units, front.design.hoop, front.design.guides, arranging::grid_step(zoom), to_grid, to_objects,
+      front.snap_units, front.design.hoop, front.design.guides, canvas::snap_step(zoom), to_grid, to_objects,
       to_hoop,          to_guides};
   const double range = arranging::snap_range(zoom);
   const geom::Pt shift{dx, dy};
@@ -313,7 +305,7 @@ void App::jump_to_next_snap(int x, int y) {
   const arrange_detail::Scene scene{candidates,
                                     front.design.hoop,
                                     front.design.guides,
-                                    arranging::grid_step(zoom),
+                                    canvas::snap_step(zoom),
                                     library.snap_grid.value,
                                     snap && library.snap_objects.value,
                                     snap && library.snap_hoop.value,

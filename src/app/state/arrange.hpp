@@ -1,6 +1,6 @@
 // The words and numbers of arranging: distances in the person's units, the edge words of
-// the spoken-feedback line, and the grid step and snap range a zoom gives. The arranging
-// steps themselves are `App` members.
+// the spoken-feedback line, and the snap range a zoom gives (the grid step is the
+// canvas's `canvas::snap_step`). The arranging steps themselves are `App` members.
 #pragma once
 
 #include <string>
@@ -26,10 +26,6 @@ std::string distance_text(production::Units units, double mm);
 // "left edge", "centre", "right edge" for a vertical line; "top edge", "middle",
 // "bottom edge" for a horizontal one.
 std::string_view edge_word(ops::arrange::Edge edge, bool vertical);
-
-// The first of 0.1, 0.2, 0.5, 1, 2, 5 and 10 mm that is at least 10 pixels wide at this
-// zoom (pixels per millimetre); 10 mm when none is.
-double grid_step(float zoom);
 
 // 7 pixels in millimetres at this zoom, taken as at least 0.001.
 double snap_range(float zoom);

@@ -78,6 +78,18 @@ class FakeHost final : public Host {
     return make_workflow_port ? make_workflow_port() : nullptr;
   }
 
+  // ---- screen staging ----
+  bool dark = true;  // the look in effect
+  std::vector<std::function<void(const TextureImage&)>> screenshots;  // asked for, in order
+  std::vector<std::pair<std::string, std::string>> popups_opened;
+  void request_screenshot(std::function<void(const TextureImage&)> done) override {
+    screenshots.push_back(std::move(done));
+  }
+  bool dark_look() const override { return dark; }
+  void open_popup(std::string_view base, std::string_view key) override {
+    popups_opened.emplace_back(std::string(base), std::string(key));
+  }
+
   // Starts a new frame: this frame's events and drops are forgotten.
   void next_frame(double at);
 

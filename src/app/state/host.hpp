@@ -213,6 +213,19 @@ class Host {
   // The window as a workflow script drives it, for the run's whole length; none where no
   // script can drive the window (a windowless run, a test's fake).
   virtual std::unique_ptr<zorl::workflow::port::Port> workflow_port() { return nullptr; }
+
+  // ---- screen staging ----
+  // Has the window captured whole, and `done` called once on the window's thread with
+  // the picture (RGBA rows, top first). A window that cannot capture never calls it.
+  virtual void request_screenshot(std::function<void(const TextureImage&)> done) { (void)done; }
+  // The look in effect is dark: the theme preference, or the system's theme when it
+  // follows the system, else the toolkit's fallback.
+  virtual bool dark_look() const { return true; }
+  // Marks open the popup whose id is made from the pair (`base`, `key`).
+  virtual void open_popup(std::string_view base, std::string_view key) {
+    (void)base;
+    (void)key;
+  }
 };
 
 }  // namespace tavelo::app

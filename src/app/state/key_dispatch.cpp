@@ -397,6 +397,8 @@ void App::escape_key() {
           using W = std::decay_t<decltype(what)>;
           if constexpr (std::is_same_v<W, Drag::MoveSelection>) {
             for (const design::EmbObject& saved : what.before) restore(saved);
+          } else if constexpr (std::is_same_v<W, Drag::WidthStop> || std::is_same_v<W, Drag::WidthBrush>) {
+            for (const design::EmbObject& saved : what.before) restore(saved);
           } else if constexpr (std::is_same_v<W, Drag::Direction>) {
             for (std::size_t i = 0; i < what.ids.size() && i < drag.angles_before.size(); ++i) {
               if (design::EmbObject* o = design.get(what.ids[i])) {

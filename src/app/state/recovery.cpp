@@ -403,7 +403,8 @@ void App::autosave(Host& window) {
   // Neither a snapshot nor a file write ever interrupts a drag.
   if (window.pointer_down()) return;
   if (!typing) front.history.commit(front.design);
-  if (headless) return;  // the agents' headless run keeps no copies
+  // The agents' headless run keeps no copies, nor does a staging run of sample scenes.
+  if (headless || staging_frames > 0) return;
 
   const double now = window.now();
   const project::AppInfo info = recovery_detail::app_info(*this);

@@ -39,8 +39,8 @@ HandOver& hand_over() {
   return queue;
 }
 
-// Screen staging: `TAVELO_SNAPSHOT` set to valid text.
-bool staging() { return tavelo::product().env("SNAPSHOT").has_value(); }
+// Screen staging: `TAVELO_SNAPSHOT` set to valid text, the empty text included.
+bool staging() { return staging::on(staging::process_env(tavelo::product())); }
 
 // What follows the last dot of the file name, in lower case; none for a name without a
 // dot, one whose only dot leads, "..", or text that is not valid Unicode.
@@ -135,10 +135,11 @@ App App::create(Host& window) {
   // that can't be read or parsed ends the process here. The offline updater stays.
   if (auto port = window.workflow_port()) app.workflow.start(tavelo::product(), std::move(port));
   tabs::wake_for_files(window.waker());
-  if (startup_detail::staging()) return app;
   // The window's agent bridge; it listens only once the preference or the environment
   // asks for it.
   app.bridge = agents::bridge(tavelo::product());
+  // Screen staging starts clean and leaves the person's session and recovery copies alone.
+  if (startup_detail::staging()) return app;
 
   app.session_lock = SessionLock::take(recovery::data_folder(app), app.session_id);
   app.copy_writer = std::make_shared<CopyWriter>(app);

@@ -1,4 +1,5 @@
 #include "app/state/arrange.hpp"
+#include "app/state/hit_snap.hpp"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(ArrangeWords, GridStepIsTheFirstTenPixelsWide) {
       {10.0f, 1.0},  {5.0f, 2.0},   {2.0f, 5.0},  {1.0f, 10.0}, {0.3f, 10.0},  // even 10 mm is below 10 px
       {0.0f, 10.0},
   };
-  for (const Case& c : cases) EXPECT_EQ(arranging::grid_step(c.zoom), c.step) << c.zoom;
+  for (const Case& c : cases) EXPECT_EQ(canvas::snap_step(c.zoom), c.step) << c.zoom;
   EXPECT_DOUBLE_EQ(arranging::snap_range(7.0f), 1.0);
   EXPECT_DOUBLE_EQ(arranging::snap_range(0.0f), 7000.0);
   EXPECT_DOUBLE_EQ(arranging::snap_range(-3.0f), 7000.0);

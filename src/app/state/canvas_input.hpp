@@ -1,0 +1,52 @@
+// One frame's pointer facts over the canvas as one plain record, so the pointer tools'
+// rules read the same thing whether a person, a script or a test drives the canvas. The
+// shell fills it from its canvas widget each frame; tests build it by hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "app/state/canvas_view.hpp"
+#include "app/state/host.hpp"
+
+namespace tavelo::app {
+namespace canvas {
+
+// What one button did this frame. A click is a release that ended no drag.
+struct ButtonFacts {
+  bool down = false;            // held now
+  bool pressed = false;         // went down this frame
+  bool released = false;        // came up this frame
+  bool clicked = false;         // came up this frame without having dragged
+  bool double_clicked = false;  // the second press of a double-click
+  bool drag_started = false;    // moved far enough since its press to count as a drag
+  bool dragged = false;         // a drag of this button is under way (also its first frame)
+  bool drag_stopped = false;    // the drag ended with this frame's release
+  friend bool operator==(const ButtonFacts&, const ButtonFacts&) = default;
+};
+
+struct CanvasInput {
+  bool hovered = false;                 // the pointer is over the canvas and nothing covers it
+  std::optional<ScreenPt> pointer;      // none when the pointer is outside the window
+  std::optional<ScreenPt> press_origin; // where the current press began
+  std::array<ButtonFacts, 3> buttons{};  // primary, secondary, middle
+  std::uint8_t modifiers = 0;           // `modifier::` bits held this frame
+  double time = 0.0;                    // the frame clock, seconds
+  bool focused = false;                 // the canvas has keyboard focus
+
+  const ButtonFacts& primary() const { return buttons[0]; }
+  const ButtonFacts& secondary() const { return buttons[1]; }
+  const ButtonFacts& middle() const { return buttons[2]; }
+  bool shift() const { return (modifiers & modifier::shift) != 0; }
+  bool alt() const { return (modifiers & modifier::alt) != 0; }
+  // The command modifier (Ctrl), which suspends snapping while held.
+  bool command() const { return (modifiers & (modifier::command | modifier::ctrl)) != 0; }
+  friend bool operator==(const CanvasInput&, const CanvasInput&) = default;
+};
+
+// The pointer shapes the tools ask the shell to show.
+enum class Cursor : std::uint8_t { Default, Crosshair, ResizeLeftRight, OpenHand, Grab, Grabbing };
+
+}  // namespace canvas
+}  // namespace tavelo::app
