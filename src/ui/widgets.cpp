@@ -5,10 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#include "ui/look.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/feedback.hpp"
 #include "zorl/gui/text.hpp"
-#include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/anchor_picker.hpp"
@@ -247,7 +247,7 @@ Response icon_button_sized(Region& ui, std::string_view glyph, std::string_view 
   const Rect rect{{c.x - size / 2, c.y - size / 2}, {c.x + size / 2, c.y + size / 2}};
   const ButtonText split = split_button_text(text);
   zui::actions::IconItem item;
-  item.icon = std::string(zorl::look::icons::in_use(ui.ctx()).glyph_name(glyph));
+  item.icon = std::string(kit::look::icon_name(glyph));
   item.label = std::string(split.label);
   item.tooltip = std::string(split.hover.value_or(std::string_view{}));
   item.selected = state == 1;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/state/sheets.hpp"
+#include "ui/look.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icons/icons.hpp"
@@ -109,7 +110,7 @@ void heading_with_note(gui::Region& ui, std::string_view title, std::string_view
 
 void note(gui::Region& ui, std::string_view glyph, gui::Color colour, std::string_view text) {
   auto row = ui.child(gui::Layout::across());
-  const std::string_view name = zorl::look::icons::in_use(ui.ctx()).glyph_name(glyph);
+  const std::string_view name = tavelo::ui::kit::look::icon_name(glyph);
   const auto& styles = row->style().text_styles;
   const auto body = styles.find(gui::TextStyle::Body);
   (void)sheet_detail::icon(*row, name, body != styles.end() ? body->second.size : sheet_detail::body_size, colour);
