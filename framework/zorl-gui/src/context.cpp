@@ -151,6 +151,26 @@ bool Context::pointer_down(PointerButton button) const {
   return impl_->imgui->IO.MouseDown[static_cast<int>(button)];
 }
 
+Context::ButtonState Context::button_state(PointerButton button) const {
+  const ImGuiIO& io = impl_->imgui->IO;
+  const int b = static_cast<int>(button);
+  ButtonState st;
+  st.down = io.MouseDown[b];
+  st.pressed = io.MouseClicked[b];
+  st.released = io.MouseReleased[b];
+  if (st.down || st.released) st.press_pos = detail::from_im(io.MouseClickedPos[b]);
+  st.max_drag_sq = io.MouseDragMaxDistanceSqr[b];
+  return st;
+}
+
+bool Context::key_down(Key key) const { return impl_->imgui->IO.KeysDown[key_index(key)]; }
+
+Vec2 Context::pointer_delta() const {
+  const ImVec2 d = impl_->imgui->IO.MouseDelta;
+  if (!std::isfinite(d.x) || !std::isfinite(d.y) || std::fabs(d.x) > 1e6f || std::fabs(d.y) > 1e6f) return {};
+  return detail::from_im(d);
+}
+
 void Context::rebuild_fonts_if_needed() {
   if (fonts_.impl().rebuild() && atlas_changed_) atlas_changed_();
 }

@@ -301,6 +301,16 @@ void DrawListCanvas::reflect_since(const PaintMark& mark, float axis, bool verti
   }
 }
 
+void DrawListCanvas::rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) {
+  flush_chain();
+  if (tee_ != nullptr) tee_->rotate_since(mark, pivot, degrees);
+  for (int i = static_cast<int>(mark.vertices); i < list_->VtxBuffer.Size; ++i) {
+    ImVec2& at = list_->VtxBuffer[i].pos;
+    const Vec2 turned = rotated({at.x, at.y}, pivot, degrees);
+    at = ImVec2(turned.x, turned.y);
+  }
+}
+
 void DrawListCanvas::finish() {
   flush_chain();
   while (!open_.empty()) close_top();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <unordered_map>
 
 #include "zorl/theme/color.hpp"
@@ -60,6 +61,22 @@ void RecordingCanvas::fill(ShapeSlot slot, const Shape& shape) {
 
 void RecordingCanvas::reflect_since(const PaintMark& mark, float axis, bool vertical) {
   shapes_.push_back({shape::Reflection{mark.shapes, axis, vertical}, {}});
+}
+
+void RecordingCanvas::rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) {
+  shapes_.push_back({shape::Rotation{mark.shapes, pivot, degrees}, {}});
+}
+
+Vec2 rotated(Vec2 p, Vec2 pivot, float degrees) {
+  // Quarter turns exactly, so turned text keeps its pixel grid.
+  const double r = static_cast<double>(degrees) * std::numbers::pi / 180.0;
+  double c = std::cos(r), s = std::sin(r);
+  if (std::fmod(static_cast<double>(degrees), 90.0) == 0.0) {
+    c = std::round(c);
+    s = std::round(s);
+  }
+  const double dx = static_cast<double>(p.x - pivot.x), dy = static_cast<double>(p.y - pivot.y);
+  return {pivot.x + static_cast<float>(dx * c - dy * s), pivot.y + static_cast<float>(dx * s + dy * c)};
 }
 
 shape::Rect stroke_outline(const shape::Rect& r) {

@@ -71,6 +71,7 @@ class DrawListCanvas final : public Canvas {
   void fill(ShapeSlot slot, const Shape& shape) override;
   PaintMark mark() override;
   void reflect_since(const PaintMark& mark, float axis, bool vertical) override;
+  void rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) override;
   // Closes slots never filled; before the draw list is handed on.
   void finish();
 

@@ -222,6 +222,48 @@ TEST(DrawList, ReflectionMirrorsWhatWasDrawnSinceTheMark) {
       });
 }
 
+TEST(DrawList, RotationTurnsOnlyWhatWasDrawnSinceTheMark) {
+  in_draw_list(
+      [](const Painter& p) {
+        p.rect_filled({{0, 0}, {4, 4}}, {}, theme::white);
+        const PaintMark m = p.mark();
+        // 20 wide, 5 high; a quarter turn back about its top-left corner stands it up,
+        // reading from the bottom to the top.
+        p.rect_filled({{10, 10}, {30, 15}}, {}, theme::white);
+        p.rotate_since(m, {10, 10}, -90);
+      },
+      [](const ImDrawList& dl, int v, int) {
+        EXPECT_EQ(vertex_bounds(dl, v), (Rect{{0, -10}, {15, 10}}));
+        EXPECT_EQ(vertex_bounds(dl, v + 4), (Rect{{10, -10}, {15, 10}}));
+      });
+}
+
+TEST(Painter, RotatedPointsTurnClockwiseOnScreenForPositiveAngles) {
+  struct Case {
+    Vec2 p;
+    float degrees;
+    Vec2 want;
+  };
+  const Case cases[] = {
+      {{11, 0}, 90, {1, 10}},    // right of the pivot goes below it
+      {{11, 0}, -90, {1, -10}},  // and above it the other way
+      {{11, 0}, 180, {-9, 0}},
+      {{11, 0}, 0, {11, 0}},
+      {{1 + 2, 0}, 45, {1 + 1.41421356f, 1.41421356f}},
+  };
+  for (const Case& c : cases) {
+    const Vec2 got = rotated(c.p, {1, 0}, c.degrees);
+    EXPECT_NEAR(got.x, c.want.x, 1e-5f) << c.degrees;
+    EXPECT_NEAR(got.y, c.want.y, 1e-5f) << c.degrees;
+  }
+  RecordingPainter rec;
+  const PaintMark m = rec.mark();
+  rec.circle_filled({3, 3}, 1, theme::white);
+  rec.rotate_since(m, {3, 3}, -90);
+  ASSERT_EQ(rec.shapes().size(), 2u);
+  EXPECT_EQ(std::get<shape::Rotation>(rec.shapes()[1].shape), (shape::Rotation{0, {3, 3}, -90}));
+}
+
 TEST(DrawList, LargeMeshesKeepEveryTriangleAndNarrowedClipsReachTheCommands) {
   shape::Mesh big;
   const std::uint32_t quads = 20'000;

@@ -51,6 +51,7 @@
 #include "production/production.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "zorl/canvas/camera.hpp"
+#include "app/state/canvas_view.hpp"
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/commands/keymap.hpp"
 #include "zorl/control/protocol.hpp"
@@ -374,7 +375,7 @@ struct Doc {
   std::vector<std::size_t> picked_points;
   std::vector<std::size_t> picked_stitches;
   ThreadIndex thread{0};
-  zorl::canvas::Camera2d camera = zorl::canvas::Camera2d::standard();
+  zorl::canvas::Camera2d camera = canvas::new_camera();
   std::optional<Drag> drag;
   struct Draft {
     std::vector<geom::Pt> points;

@@ -5,6 +5,11 @@
 namespace tavelo::app {
 namespace canvas {
 
+zorl::canvas::Camera2d new_camera() {
+  return zorl::canvas::Camera2d::make(4.0, {}, zorl::canvas::Camera2d::default_min_zoom,
+                                      zorl::canvas::Camera2d::default_max_zoom, false);
+}
+
 View View::of(const zorl::canvas::Camera2d& camera, const Rect& screen) {
   View v;
   v.screen = {{screen.min_x, screen.min_y}, {screen.max_x, screen.max_y}};

@@ -38,5 +38,9 @@ struct View {
   Rect rect(const geom::BBox& world) const;
 };
 
+// The design canvas's camera: 4 points a millimetre about the hoop centre, y down (the
+// design's own axes), zoom held within 0.3 .. 120, no history.
+zorl::canvas::Camera2d new_camera();
+
 }  // namespace canvas
 }  // namespace tavelo::app

@@ -8,6 +8,17 @@ namespace tavelo::app {
 namespace canvas {
 namespace {
 
+TEST(CanvasView, TheDesignCameraStartsAtFourPointsAMillimetre) {
+  const zorl::canvas::Camera2d c = new_camera();
+  EXPECT_EQ(c.zoom, 4.0);
+  EXPECT_EQ(c.pan, (zorl::canvas::Point{}));
+  EXPECT_EQ(c.centre, (zorl::canvas::Point{}));
+  EXPECT_EQ(c.min_zoom, 0.3);
+  EXPECT_EQ(c.max_zoom, 120.0);
+  EXPECT_FALSE(c.flip_y);
+  EXPECT_TRUE(c.history.empty());
+}
+
 TEST(CanvasView, MapsAsTheCameraAndBack) {
   for (const bool flip : {false, true}) {
     SCOPED_TRACE(flip ? "flipped" : "y down");

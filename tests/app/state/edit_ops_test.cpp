@@ -565,7 +565,7 @@ TEST_F(EditTest, FittingFillsSeventyPercentOfTheCanvas) {
 
 TEST_F(EditTest, ZoomStaysWithinTheCamerasLimits) {
   app.zoom_by(2.0f);
-  EXPECT_DOUBLE_EQ(app.front.camera.zoom, 2.0);
+  EXPECT_DOUBLE_EQ(app.front.camera.zoom, 8.0);  // from the design camera's 4
   app.zoom_by(1000.0f);
   EXPECT_DOUBLE_EQ(app.front.camera.zoom, 120.0);
   app.zoom_by(0.0f);

@@ -114,9 +114,11 @@ class Jobs : public StateTest, public ::testing::Test {
   bool settle() {
     for (int i = 0; i < 20'000; ++i) {
       app.poll_jobs(host);
+      // A worker hands over its result a moment before it marks itself finished, so
+      // the reap can come early: keep polling until the thread is joined too.
       if (!has_job(app)) {
         app.job_workers.reap();
-        return true;
+        if (app.job_workers.count() == 0) return true;
       }
       std::this_thread::sleep_for(1ms);
     }

@@ -115,9 +115,9 @@ int glfw_cursor_shape(CursorIcon icon) {
     case CursorIcon::ResizeNwSe:
     case CursorIcon::ResizeNeSw: return 0;  // drawn by diagonal_cursor: GLFW 3.3 has no diagonal shapes
     case CursorIcon::Text: return GLFW_IBEAM_CURSOR;
-    case CursorIcon::PointingHand:
     case CursorIcon::Grab:
-    case CursorIcon::Grabbing: return GLFW_HAND_CURSOR;
+    case CursorIcon::Grabbing: return 0;  // drawn by hand_cursor: GLFW 3.3's hand points
+    case CursorIcon::PointingHand: return GLFW_HAND_CURSOR;
     case CursorIcon::Crosshair: return GLFW_CROSSHAIR_CURSOR;
     case CursorIcon::ResizeHorizontal: return GLFW_HRESIZE_CURSOR;
     case CursorIcon::ResizeVertical: return GLFW_VRESIZE_CURSOR;
@@ -148,6 +148,38 @@ GLFWcursor* diagonal_cursor(bool north_west) {
       if (!fill && !edge) continue;
       unsigned char* px = pixels.data() + static_cast<std::size_t>((y * side + x) * 4);
       const unsigned char v = fill ? 255 : 0;
+      px[0] = px[1] = px[2] = v;
+      px[3] = 255;
+    }
+  }
+  const GLFWimage image{side, side, pixels.data()};
+  return glfwCreateCursor(&image, side / 2, side / 2);
+}
+
+// An open hand (fingers spread, to show that a drag will pan) or a closed one (while it
+// pans), white with a black outline, its hot spot in the middle.
+GLFWcursor* hand_cursor(bool closed) {
+  static constexpr const char* open_rows[] = {
+      "       ##       ", "   ## #..###    ", "  #..##..#..#   ", "  #..##..#..# # ",
+      "   #..#..#..##.#", "   #..#..#..#..#", " ## #.......#..#", "#..##..........#",
+      "#...#.........# ", " #............# ", "  #...........# ", "  #..........#  ",
+      "   #.........#  ", "    #........#  ", "     #......#   ", "     ########   ",
+  };
+  static constexpr const char* closed_rows[] = {
+      "                ", "                ", "                ", "    ## ## ##    ",
+      "   #..#..#..##  ", "   #........#.# ", "    #.........# ", "   ##.........# ",
+      "  #...........# ", "  #...........# ", "   #..........# ", "    #........#  ",
+      "     #.......#  ", "     #.......#  ", "     #########  ", "                ",
+  };
+  constexpr int side = 16;
+  const char* const* rows = closed ? closed_rows : open_rows;
+  std::vector<unsigned char> pixels(side * side * 4, 0);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const char c = rows[y][x];
+      if (c == ' ') continue;
+      unsigned char* px = pixels.data() + static_cast<std::size_t>((y * side + x) * 4);
+      const unsigned char v = c == '.' ? 255 : 0;
       px[0] = px[1] = px[2] = v;
       px[3] = 255;
     }
@@ -479,7 +511,9 @@ void Host::apply(const FrameOutput& out, bool& closing) {
     if (slot < cursors_.size()) {
       if (cursors_[slot] == nullptr) {
         const int shape = glfw_cursor_shape(out.cursor);
+        const bool hand = out.cursor == CursorIcon::Grab || out.cursor == CursorIcon::Grabbing;
         cursors_[slot] = shape != 0 ? glfwCreateStandardCursor(shape)
+                         : hand     ? hand_cursor(out.cursor == CursorIcon::Grabbing)
                                     : diagonal_cursor(out.cursor == CursorIcon::ResizeNwSe);
       }
       glfwSetCursor(window_, cursors_[slot]);

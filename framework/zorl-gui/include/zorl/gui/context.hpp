@@ -160,6 +160,22 @@ class Context {
   void push(InputEvent event);
   std::optional<Vec2> pointer_pos() const;
   bool pointer_down(PointerButton button) const;
+  // A button this frame: held, pressed or released in it, where it went down (while it
+  // is held and in the frame it comes up) and the farthest the pointer has been from
+  // there since, squared; for drags of any button, which responses report for the
+  // primary one only.
+  struct ButtonState {
+    bool down = false;
+    bool pressed = false;
+    bool released = false;
+    std::optional<Vec2> press_pos;
+    float max_drag_sq = 0;
+  };
+  ButtonState button_state(PointerButton button) const;
+  // Whether the key is held this frame.
+  bool key_down(Key key) const;
+  // How far the pointer moved since the last frame (zero when either position is unknown).
+  Vec2 pointer_delta() const;
   Modifiers modifiers() const { return modifiers_; }
   bool window_focused() const { return focused_; }
   const std::vector<std::filesystem::path>& dropped_files() const { return dropped_files_; }

@@ -119,6 +119,14 @@ struct Reflection {
   bool vertical = false;
   friend bool operator==(const Reflection&, const Reflection&) = default;
 };
+// What the recording keeps where shapes drawn since a mark were turned about `pivot` by
+// `degrees` (positive turns clockwise on screen, y growing down).
+struct Rotation {
+  std::size_t from = 0;
+  Vec2 pivot;
+  float degrees = 0;
+  friend bool operator==(const Rotation&, const Rotation&) = default;
+};
 struct Noop {
   friend bool operator==(const Noop&, const Noop&) = default;
 };
@@ -126,7 +134,7 @@ struct Noop {
 
 using Shape = std::variant<shape::Noop, shape::Segment, shape::Path, shape::Rect, shape::Dashed, shape::Dotted,
                            shape::Circle, shape::Ellipse, shape::Curve, shape::Text, shape::Image, shape::Mesh,
-                           shape::Reflection>;
+                           shape::Reflection, shape::Rotation>;
 
 // A shape with the clip rect it was drawn under.
 struct ClippedShape {
@@ -157,6 +165,9 @@ class Canvas {
   // Mirrors what was drawn since the mark about the line x = axis (left to right), or
   // about y = axis (upside down) when `vertical`.
   virtual void reflect_since(const PaintMark& mark, float axis, bool vertical) = 0;
+  // Turns what was drawn since the mark about `pivot` by `degrees`, clockwise on screen
+  // for a positive angle (-90 makes text read from bottom to top).
+  virtual void rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) = 0;
 };
 
 // A painter draws through a canvas within a clip rect; narrower painters share the canvas.
@@ -190,6 +201,9 @@ class Painter : public theme::Painter {
   void reflect_since(const PaintMark& mark, float axis, bool vertical = false) const {
     canvas_->reflect_since(mark, axis, vertical);
   }
+  void rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) const {
+    canvas_->rotate_since(mark, pivot, degrees);
+  }
 
  private:
   Canvas* canvas_;
@@ -204,6 +218,7 @@ class RecordingCanvas final : public Canvas {
   void fill(ShapeSlot slot, const Shape& shape) override;
   PaintMark mark() override { return {shapes_.size(), 0}; }
   void reflect_since(const PaintMark& mark, float axis, bool vertical) override;
+  void rotate_since(const PaintMark& mark, Vec2 pivot, float degrees) override;
 
   const std::vector<ClippedShape>& shapes() const { return shapes_; }
   std::vector<ClippedShape> take() { return std::exchange(shapes_, {}); }
@@ -242,6 +257,9 @@ std::vector<Vec2> dot_centres(const std::vector<Vec2>& points, float spacing);
 // Splits a mesh into pieces of fewer than `max_vertices` vertices each (triangles kept
 // whole, shared vertices copied into each piece that uses them).
 std::vector<shape::Mesh> mesh_batches(const shape::Mesh& mesh, std::size_t max_vertices = 65535);
+
+// `p` turned about `pivot` by `degrees`, clockwise on screen for a positive angle.
+Vec2 rotated(Vec2 p, Vec2 pivot, float degrees);
 
 // The straight-alpha 32-bit colour of the draw list (red in the low byte).
 std::uint32_t straight_color(Color premultiplied);
