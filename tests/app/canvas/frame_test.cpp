@@ -8,6 +8,7 @@
 
 #include "canvas_support.hpp"
 #include "design/design.hpp"
+#include "ui/look.hpp"
 
 namespace canvas_test {
 namespace {
@@ -291,6 +292,81 @@ TEST(CanvasFrame, AsksNavigationToPanWithThePrimaryButtonOnlyUnderPan) {
     EXPECT_TRUE(f.surface.nav_requests[0].secondary_pans);
     EXPECT_EQ(f.app.nav_flags, (App::NavFlags{true, false, true}));
   }
+}
+
+// What the frame paints, by kind of shape and colour.
+std::size_t segments_coloured(const std::vector<zorl::gui::ClippedShape>& shapes, zorl::theme::Color c) {
+  std::size_t n = 0;
+  for (const auto& s : shapes) {
+    if (const auto* seg = std::get_if<zorl::gui::shape::Segment>(&s.shape); seg && seg->stroke.color == c) ++n;
+  }
+  return n;
+}
+
+TEST(CanvasFrame, SnapGridFollowsTheToolThePickAndTheSnapSwitch) {
+  constexpr zorl::theme::Color snap_ink{2, 3, 4, 14};
+  struct Case {
+    const char* name;
+    Tool tool;
+    bool snap;
+    bool picking;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"run", Tool::Run, true, false, true},     {"points", Tool::Points, true, false, true},
+      {"fill", Tool::Fill, true, false, true},   {"select", Tool::Select, true, false, false},
+      {"measure", Tool::Measure, true, false, false},
+      {"select picking an entry point", Tool::Select, true, true, true},
+      {"run, snapping off", Tool::Run, false, false, false},
+  };
+  for (const Case& c : cases) {
+    CanvasFixture f;
+    f.app.tool = c.tool;
+    f.app.snap = c.snap;
+    if (c.picking) f.app.front.point_pick = std::pair{tavelo::ObjectId{1}, false};
+    f.frame();  // the camera's own 4 points a millimetre: a 5 mm snap grid under the 10 mm one
+    EXPECT_EQ(segments_coloured(f.painted(), snap_ink) > 0, c.shown) << c.name;
+    // Every shape stays within the canvas rect.
+    for (const auto& s : f.painted()) {
+      EXPECT_GE(s.clip.min.x, 0.0f) << c.name;
+      EXPECT_LE(s.clip.max.y, 600.0f) << c.name;
+    }
+  }
+}
+
+TEST(CanvasFrame, PaintsTheTensionBlockInTheDarkThemesAccentAndTheArtwork) {
+  CanvasFixture f;
+  f.app.hide_hoop_wood = false;
+  tavelo::design::Backdrop b;
+  b.width_mm = 40;
+  b.opacity = 0.5f;
+  f.app.front.design.backdrop = b;
+  f.app.front.artwork_texture = TextureId{42};
+  f.app.front.artwork = tavelo::image::RgbaImage{4, 2, std::vector<std::uint8_t>(32, 255)};
+  f.frame();
+  const zorl::theme::Color accent = tavelo::ui::kit::look::classic()[0].accent;
+  bool block = false;
+  std::vector<zorl::gui::shape::Image> images;
+  for (const auto& s : f.painted()) {
+    if (const auto* r = std::get_if<zorl::gui::shape::Rect>(&s.shape); r && r->fill == accent) block = true;
+    if (const auto* i = std::get_if<zorl::gui::shape::Image>(&s.shape)) images.push_back(*i);
+  }
+  EXPECT_TRUE(block);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].texture.native, 42u);
+  EXPECT_EQ(images[0].tint, (zorl::theme::Color{127, 127, 127, 127}));
+  // 40 × 20 mm at 4 points a millimetre about the hoop centre.
+  EXPECT_FLOAT_EQ(images[0].rect.width(), 160.0f);
+  EXPECT_FLOAT_EQ(images[0].rect.height(), 80.0f);
+
+  // A hidden backdrop, or a design without one, draws no picture.
+  CanvasFixture hidden;
+  b.visible = false;
+  hidden.app.front.design.backdrop = b;
+  hidden.app.front.artwork_texture = TextureId{42};
+  hidden.app.front.artwork = tavelo::image::RgbaImage{4, 2, std::vector<std::uint8_t>(32, 255)};
+  hidden.frame();
+  for (const auto& s : hidden.painted()) EXPECT_FALSE(std::holds_alternative<zorl::gui::shape::Image>(s.shape));
 }
 
 }  // namespace

@@ -23,13 +23,13 @@ struct Seen {
 };
 
 // One frame of the surface: optionally the key filter, then the widget, focus and node.
-Seen canvas_frame(gui::FrameDriver& d, bool filter, bool focus) {
+Seen canvas_frame(gui::FrameDriver& d, bool filter, bool focus, gui::Key key = gui::Key::Enter) {
   Seen seen;
   (void)d.frame([&](gui::Region& r) {
     CanvasSurface s(r, r.max_rect(), 0.0);
     if (filter) s.drop_enter_and_space();
     for (const auto& e : r.ctx().events()) {
-      if (const auto* k = std::get_if<gui::event::Key>(&e); k && k->key == gui::Key::Enter) {
+      if (const auto* k = std::get_if<gui::event::Key>(&e); k && k->key == key) {
         (k->pressed ? seen.enter_left : seen.release_left) = true;
       }
     }
@@ -45,19 +45,21 @@ Seen canvas_frame(gui::FrameDriver& d, bool filter, bool focus) {
 
 TEST(CanvasHost, FocusedCanvasLosesEnterAndSpacePressesOnly) {
   struct Case {
+    gui::Key key;
     bool filter;
     bool enter_left;
   };
-  for (const Case c : {Case{true, false}, Case{false, true}}) {
+  for (const Case c : {Case{gui::Key::Enter, true, false}, Case{gui::Key::Enter, false, true},
+                       Case{gui::Key::Space, true, false}, Case{gui::Key::A, true, true}}) {
     gui::FrameDriver d;
     d.ctx().set_accessibility(true);
     canvas_frame(d, false, true);  // the canvas takes the keyboard
     canvas_frame(d, false, false);
-    d.key(gui::Key::Enter, true).key(gui::Key::Enter, false);
-    const Seen seen = canvas_frame(d, c.filter, false);
-    const Seen after = canvas_frame(d, c.filter, false);
-    EXPECT_EQ(seen.enter_left, c.enter_left) << c.filter;
-    EXPECT_TRUE(seen.release_left || after.release_left) << c.filter;
+    d.key(c.key, true).key(c.key, false);
+    const Seen seen = canvas_frame(d, c.filter, false, c.key);
+    const Seen after = canvas_frame(d, c.filter, false, c.key);
+    EXPECT_EQ(seen.enter_left, c.enter_left) << gui::key_name(c.key) << c.filter;
+    EXPECT_TRUE(seen.release_left || after.release_left) << gui::key_name(c.key) << c.filter;
     // Taken before the widget was placed, Enter does not click it.
     if (c.filter) {
       EXPECT_FALSE(seen.input.primary().clicked);
