@@ -79,10 +79,19 @@ Color highlight(Color c) {
   return {f(c.r), f(c.g), f(c.b), 255};
 }
 
-Vec2 at(const View& view, std::int32_t x, std::int32_t y) {
-  const ScreenPt p = view.s({x / 10.0, y / 10.0});
-  return {p.x, p.y};
-}
+// The view's mapping of record units to screen points, worked out once per mesh; the
+// same arithmetic as `View::s`.
+struct Mapping {
+  double zoom, ox, oy, sign, cx, cy;
+  explicit Mapping(const View& v)
+      : zoom(v.zoom), ox(v.screen.centre().x + v.pan.x), oy(v.screen.centre().y + v.pan.y),
+        sign(v.flip_y ? -1.0 : 1.0), cx(v.centre.x), cy(v.centre.y) {}
+  Vec2 operator()(std::int32_t x, std::int32_t y) const {
+    return {static_cast<float>(ox + zoom * (x / 10.0 - cx)), static_cast<float>(oy + sign * zoom * (y / 10.0 - cy))};
+  }
+};
+
+Vec2 at(const View& view, std::int32_t x, std::int32_t y) { return Mapping(view)(x, y); }
 
 bool inside(const gui::Rect& r, Vec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
@@ -120,7 +129,11 @@ struct Quads {
   std::size_t count = 0;
 
   std::uint32_t push() {
-    if (batches->empty() || batches->back().vertices.size() >= batch_vertices) batches->emplace_back();
+    if (batches->empty() || batches->back().vertices.size() >= batch_vertices) {
+      batches->emplace_back();
+      batches->back().vertices.reserve(batch_vertices);
+      batches->back().indices.reserve(batch_vertices / 4 * 6);
+    }
     shape::Mesh& m = batches->back();
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     m.vertices.resize(m.vertices.size() + 4);
@@ -272,7 +285,8 @@ struct StitchDisplay::Impl {
 
   // Writes a segment's quads as sewn or not yet sewn.
   void write(const Segment& s, std::uint32_t quad, bool sewn) {
-    const Vec2 a = at(view, s.ax, s.ay), b = at(view, s.bx, s.by);
+    const Mapping map(view);
+    const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
     shape::Vertex* v = mesh.vertices(quad);
     const bool two = s.style == Style::Thread && shaded;
     if (!sewn) {
@@ -323,9 +337,10 @@ struct StitchDisplay::Impl {
     marks.clear();
     const gui::Rect canvas = screen_rect(v);
     const gui::Rect cull = gui::expanded(canvas, 2 * w);
+    const Mapping map(v);
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& s = segments[k];
-      const Vec2 a = at(v, s.ax, s.ay), b = at(v, s.bx, s.by);
+      const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
       if (misses(cull, a, b)) continue;
       const float dx = b.x - a.x, dy = b.y - a.y;
       if (!(std::sqrt(dx * dx + dy * dy) >= 0.01f)) continue;
