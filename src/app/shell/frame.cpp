@@ -36,42 +36,11 @@ namespace frame_detail {
 Rect plain_rect(const gui::Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
 gui::Rect toolkit_rect(const Rect& r) { return {{r.min_x, r.min_y}, {r.max_x, r.max_y}}; }
 
-bool key_pressed(const Host& host, std::string_view key) {
-  return std::any_of(host.events().begin(), host.events().end(), [&](const input::Event& e) {
-    const auto* k = std::get_if<input::Key>(&e);
-    return k != nullptr && k->pressed && k->key == key;
-  });
-}
-
-// Where a sheet's top edge goes: 6 points under the "title" panel, or 16 from the top
-// of the window when that panel took no height.
-float sheet_top(const App& app) {
-  const Rect& t = app.title_rect;
-  return !t.is_empty() && t.height() > 0 ? t.max_y + 6.0f : 16.0f;
-}
 
 }  // namespace frame_detail
 }  // namespace
 
-float sheet_width_factor(SheetKind kind, bool artwork) {
-  switch (kind) {
-    case SheetKind::Export:
-    case SheetKind::Threads:
-    case SheetKind::Tutorials: return 3.25f;
-    case SheetKind::AutoDigitize: return artwork ? 3.25f : 2.25f;
-    case SheetKind::Library:
-    case SheetKind::Patch:
-    case SheetKind::Limits: return 2.75f;
-    case SheetKind::Personalize:
-    case SheetKind::Recover:
-    case SheetKind::Setup:
-    case SheetKind::ImportSvg:
-    case SheetKind::Updates:
-    case SheetKind::ImportFiles:
-    case SheetKind::Array: return 2.25f;
-    default: return 1.75f;
-  }
-}
+float sheet_width_factor(SheetKind kind, bool artwork) { return sheets::width_factor(kind, artwork); }
 
 WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_port_(ctx), app_(make(host_)) {
   connect_look(app_, ctx);
@@ -152,14 +121,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   }
 
   step("focus");
-  if (app_.pending_focus) {
-    if (app_.pending_focus->second <= 1) {
-      host_.set_focus(app_.pending_focus->first);
-      app_.pending_focus.reset();
-    } else {
-      --app_.pending_focus->second;
-    }
-  }
+  sheets::focus_return_step(app_, host_);
 
   step("close");
   app_.close_request(host_);
@@ -198,7 +160,9 @@ void WindowApp::frame_ui(gui::Region& root) {
   app_.props_width = shown.props_width;
 
   step("sheets");
+  sheets::track_dialog_focus(app_, host_);
   dialogs(root);
+  sheets::track_dialog_focus(app_, host_);
 
   step("palette");
   command_palette(ctx);
@@ -307,10 +271,14 @@ void WindowApp::dialogs(gui::Region& root) {
     app_.dialog_rect = {255, Rect::empty()};
     return;
   }
-  app_.enter_pressed = frame_detail::key_pressed(host_, "Enter") && !host_.focused();
-  const bool escape = frame_detail::key_pressed(host_, "Escape");
+  app_.enter_pressed = sheets::return_counts(host_.events(), host_.focused());
+  const bool escape = sheets::escape_pressed(host_.events());
   const gui::WidgetId id = gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(kind));
-  const float top = frame_detail::sheet_top(app_);
+  const float top = sheets::top_edge(app_.title_rect);
+  std::optional<zui::panel::focus::Pending> pending_before;
+  if (const auto* p = ctx.memory().find_temp<zui::panel::focus::Pending>(zui::panel::focus::pending_key())) {
+    pending_before = *p;
+  }
 
   if (kind == SheetKind::ConfirmDiscard) {
     confirm_discard(root, top);
@@ -318,23 +286,30 @@ void WindowApp::dialogs(gui::Region& root) {
     show_preferences(ctx, app_, host_);
     app_.dialog_rect = {255, Rect::empty()};
   } else if (const auto it = sheets_.find(kind); it != sheets_.end() && kind != SheetKind::Preferences) {
-    zui::panel::Window window = zui::panel::Window::make(id, it->second.icon, it->second.title)
-                                    .cards(sheet_width_factor(kind, app_.front.artwork_texture.has_value()));
+    // The shell draws the header band inside, so the window itself has no icon or title.
+    zui::panel::Window window = zui::panel::Window::make(id, "", "").cards(
+        sheets::width_factor(kind, app_.front.artwork_texture.has_value()));
     window.placement = zui::panel::Top{top};
     // The recover sheet closes only through its own buttons.
     window.dismissable = kind != SheetKind::Recover;
-    const auto shown = window.surface(ctx, [&](gui::Region& ui) { return it->second.body(ui, app_); });
+    // The dialog layer puts the form look round the content.
+    const auto shown = window.show_custom(ctx, [&](gui::Region& ui) { return it->second.body(ui, app_); });
     if (shown.rect) {
       app_.dialog_rect = {static_cast<std::uint8_t>(kind), frame_detail::plain_rect(*shown.rect)};
     } else {
       app_.dialog_rect = {255, Rect::empty()};
     }
-    const bool opened_now = app_.sheet_opened_at == kind;
-    if ((escape || shown.close) && app_.sheet == kind && kind != SheetKind::Recover && !opened_now) app_.close_sheet();
+    if (sheets::closes(kind, app_.sheet, escape, shown.close, app_.sheet_opened_at == kind)) app_.close_sheet();
   } else {
     // A sheet whose body is not built yet (the preferences window among them) closes at once.
     app_.close_sheet();
     app_.dialog_rect = {255, Rect::empty()};
+  }
+  // The focus comes back through the state's own return alone, two frames on and not
+  // between two sheets; a return the windows drawn here left would race it.
+  const auto* pending = ctx.memory().find_temp<zui::panel::focus::Pending>(zui::panel::focus::pending_key());
+  if (pending != nullptr && (!pending_before || !(*pending == *pending_before))) {
+    ctx.memory().remove_temp(zui::panel::focus::pending_key());
   }
   app_.enter_pressed = false;
 }

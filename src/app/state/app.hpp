@@ -30,6 +30,7 @@
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/session.hpp"
+#include "app/state/sheets.hpp"
 #include "app/state/staging.hpp"
 #include "app/state/workflow.hpp"
 #include "autodigitize/options/options.hpp"
@@ -94,12 +95,6 @@ using design::params::Style;
 
 // ---- small shared records ----
 
-// The one open sheet (modal dialog); `Preferences` marks the preferences window open.
-enum class SheetKind : std::uint8_t {
-  None, AutoDigitize, Export, Threads, Library, Personalize, Patch, Offset, Optimize, Recover,
-  ConfirmDiscard, Setup, Tutorials, ImportSvg, Limits, Updates, Simplify, UpgradeCurves, ImportFiles,
-  MoveBy, Spacing, Guide, Array, Preferences,
-};
 
 // The active canvas tool; the byte values are stored by scripts and agents.
 enum class Tool : std::uint8_t {
@@ -539,7 +534,6 @@ class App {
   float order_width = 0.0f;
   float props_width = 0.0f;
   bool reset_panels = false;
-  std::optional<std::pair<WidgetId, std::uint32_t>> pending_focus;
   std::optional<WidgetId> focus_at_end;
   bool typing_at_end = false;
   bool typing = false;
@@ -1040,6 +1034,19 @@ class App {
   static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
+
+  // ---- sheets ----
+  // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.
+  SheetKind sheet_seen = SheetKind::None;
+  // The next sheet field that asks for it takes the keyboard, once.
+  bool autofocus_pending = false;
+  // The widget that had the keyboard when a sheet opened over none.
+  std::optional<WidgetId> focus_before_sheet;
+  // Focus to give back after the last sheet closed, and the frames left until then.
+  std::optional<WidgetId> focus_return;
+  std::uint8_t focus_return_frames = 0;
+  // The restore sheet's preview textures, freed when that sheet is left.
+  std::vector<TextureId> recover_thumbs;
 
   // ---- stitch display ----
   // What the canvas's stitch layer built and keeps between frames, and the ghost lines

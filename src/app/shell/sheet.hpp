@@ -1,0 +1,54 @@
+// The application's sheet shell and the small pieces sheet bodies share: the header band
+// with the kind's icon, the intro line, the scrolling body and the footer; the primary
+// button that Return drives; the one-shot autofocus; headings, notes and info marks.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "app/state/app.hpp"
+#include "zorl/gui/region.hpp"
+#include "zorl/gui/painter.hpp"
+#include "zorl/ui/panel.hpp"
+
+namespace tavelo::app::shell {
+
+using SheetPart = std::function<void(zorl::gui::Region&)>;
+
+// The sheet of the open kind for one frame: header band (its close button closes the
+// sheet; the rest of this frame's sheet is still drawn), the intro line when not empty,
+// the body in the sheet's scroll area, the footer laid out from the right. Writes the
+// frame's `dialogs::DialogLayout`. Answers nothing the host acts on: sheets close by
+// writing the kind.
+zorl::ui::panel::WindowResponse sheet_shell(zorl::gui::Region& ui, App& app, std::string_view title,
+                                            std::string_view intro, const SheetPart& body, const SheetPart& footer);
+
+// The sheet's primary button, disabled unless `enabled`; true when it was clicked, or
+// when it is the first enabled one drawn in a frame in which Return counts.
+bool primary(zorl::gui::Region& ui, App& app, bool enabled, std::string_view text);
+
+// Gives the keyboard to the response's widget once after a sheet opened.
+void autofocus(zorl::gui::Region& ui, App& app, const zorl::gui::Response& response);
+
+namespace dialogs {
+
+// What the last sheet shell found of its body's width, kept under `layout_id()`.
+struct DialogLayout {
+  float width = 0.0f;     // the width the body was given
+  float overflow = 0.0f;  // how much wider its content turned out (0 when it fits)
+  friend bool operator==(const DialogLayout&, const DialogLayout&) = default;
+};
+// The id of the text "dialog-layout".
+zorl::gui::WidgetId layout_id();
+
+// 2 points of space, then the text in "ui-semibold" at 12.5 points.
+zorl::gui::Response heading(zorl::gui::Region& ui, std::string_view text);
+// A heading followed by an info mark carrying the note, in a wrapping row.
+void heading_with_note(zorl::gui::Region& ui, std::string_view title, std::string_view note);
+// A top-aligned row: the icon of `glyph` in `colour`, then the text wrapping at 12.5 points.
+void note(zorl::gui::Region& ui, std::string_view glyph, zorl::gui::Color colour, std::string_view text);
+// The "info" icon at 12.5 points in `text_dim`; the text is its tooltip and accessible label.
+zorl::gui::Response info(zorl::gui::Region& ui, std::string_view text);
+
+}  // namespace dialogs
+}  // namespace tavelo::app::shell
