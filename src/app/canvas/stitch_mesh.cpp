@@ -189,6 +189,8 @@ struct StitchDisplay::Impl {
 
   // ---- the screen mesh ----
   bool meshed = false;
+  gui::Rect reach;         // the screen area the mesh holds every segment of
+  std::uint32_t shifts = 0;  // pans applied by moving the vertices since the build
   std::uint64_t meshed_walk = 0;
   View view;
   float w = 1;
@@ -336,8 +338,15 @@ struct StitchDisplay::Impl {
     quad_of.assign(segments.size(), culled);
     marks.clear();
     const gui::Rect canvas = screen_rect(v);
-    const gui::Rect cull = gui::expanded(canvas, 2 * w);
+    // The mesh holds the segments of a canvas's size around the canvas as well, so that a
+    // pan within that reach moves the vertices instead of building them again; what lies
+    // outside the canvas is clipped away.
+    const gui::Rect cull = gui::expanded(canvas, std::max(2 * w, std::max(canvas.width(), canvas.height())));
+    reach = cull;
+    shifts = 0;
     const Mapping map(v);
+    const std::size_t estimate = segments.size() * (shaded ? 2 : 1);
+    if (estimate > 0) mesh.batches->reserve(estimate / quads_per_batch + 1);
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& s = segments[k];
       const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
@@ -352,8 +361,8 @@ struct StitchDisplay::Impl {
     if (!stitches.empty() && v.zoom_f32 >= penetration_zoom) {
       const float r = std::clamp(v.zoom_f32 * 0.09f, 1.0f, 3.5f);
       for (const Needle& n : stitches) {
-        const Vec2 p = at(v, n.x, n.y);
-        if (!inside(canvas, p)) continue;
+        const Vec2 p = map(n.x, n.y);
+        if (!inside(cull, p)) continue;
         const std::uint32_t q = penetrations.push();
         shape::Vertex* out = penetrations.vertices(q);
         out[0] = {{p.x - r, p.y - r}, {}, nothing};
@@ -368,7 +377,7 @@ struct StitchDisplay::Impl {
       const ScreenPt centre = v.s({c.x, c.y});
       const auto half = static_cast<float>(c.half * v.zoom);
       const gui::Rect r{{centre.x - half, centre.y - half}, {centre.x + half, centre.y + half}};
-      if (r.max.x < canvas.min.x || r.min.x > canvas.max.x || r.max.y < canvas.min.y || r.min.y > canvas.max.y) continue;
+      if (r.max.x < cull.min.x || r.min.x > cull.max.x || r.max.y < cull.min.y || r.min.y > cull.max.y) continue;
       shape::Vertex* out = cells_mesh.vertices(cells_mesh.push());
       out[0] = {r.min, {}, c.colour};
       out[1] = {{r.max.x, r.min.y}, {}, c.colour};
@@ -376,6 +385,40 @@ struct StitchDisplay::Impl {
       out[3] = {{r.min.x, r.max.y}, {}, c.colour};
     }
     applied = limit;
+  }
+
+  // Whether `v` differs from the view of the mesh by its pan alone, within the reach.
+  bool pan_only(const View& v) const {
+    if (!(v.screen == view.screen && v.zoom == view.zoom && v.centre == view.centre && v.flip_y == view.flip_y &&
+          v.zoom_f32 == view.zoom_f32) || shifts >= 250) {
+      return false;
+    }
+    const Vec2 d = delta(v);
+    const gui::Rect need = gui::expanded(screen_rect(v), 2 * w);
+    return need.min.x >= reach.min.x + d.x && need.max.x <= reach.max.x + d.x && need.min.y >= reach.min.y + d.y &&
+           need.max.y <= reach.max.y + d.y;
+  }
+  Vec2 delta(const View& v) const {
+    const Mapping now(v), then(view);
+    const Vec2 a = now(0, 0), b = then(0, 0);
+    return {a.x - b.x, a.y - b.y};
+  }
+  // Moves every vertex by the change of pan.
+  void shift(const View& v) {
+    const Vec2 d = delta(v);
+    for (Quads* q : {&mesh, &penetrations, &cells_mesh}) {
+      if (q->batches->empty()) continue;
+      q->own();
+      for (shape::Mesh& m : *q->batches) {
+        for (shape::Vertex& vertex : m.vertices) {
+          vertex.pos.x += d.x;
+          vertex.pos.y += d.y;
+        }
+      }
+    }
+    reach = {{reach.min.x + d.x, reach.min.y + d.y}, {reach.max.x + d.x, reach.max.y + d.y}};
+    view = v;
+    ++shifts;
   }
 
   // Rewrites the records between the limit shown and the new one; answers how many.
@@ -423,12 +466,19 @@ void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const 
     m.walk(source, ink);
     ++builds_.segments;
   }
-  if (!m.meshed || m.meshed_walk != m.walk_number || !same_view(m.view, view)) {
+  if (!m.meshed || m.meshed_walk != m.walk_number) {
     m.build_mesh(view, limit);
     ++builds_.meshes;
-  } else if (m.applied != limit) {
-    builds_.recoloured += m.recolour(limit);
+  } else if (!same_view(m.view, view)) {
+    if (m.pan_only(view)) {
+      m.shift(view);
+      ++builds_.shifted;
+    } else {
+      m.build_mesh(view, limit);
+      ++builds_.meshes;
+    }
   }
+  if (m.applied != limit) builds_.recoloured += m.recolour(limit);
 
   painter.add(shape::SharedMeshes{m.mesh.batches});
   if (!m.penetrations.batches->empty()) painter.add(shape::SharedMeshes{m.penetrations.batches});
