@@ -316,14 +316,13 @@ struct StitchDisplay::Impl {
     if (!drawn) collapse(v, a);
   }
 
-  void write_mark(std::uint32_t record, std::uint32_t quad, bool sewn) {
+  void write_mark(std::uint32_t quad, bool sewn) {
     shape::Vertex* v = penetrations.vertices(quad);
     if (sewn) {
       for (int k = 0; k < 4; ++k) v[k].color = penetration_ink;
     } else {
       for (int k = 0; k < 4; ++k) v[k].color = nothing;
     }
-    (void)record;
   }
 
   void build_mesh(const View& v, std::size_t limit) {
@@ -370,7 +369,7 @@ struct StitchDisplay::Impl {
         out[2] = {{p.x + r, p.y + r}, {}, nothing};
         out[3] = {{p.x - r, p.y + r}, {}, nothing};
         marks.emplace_back(n.record, q);
-        write_mark(n.record, q, n.record < limit);
+        write_mark(q, n.record < limit);
       }
     }
     for (const Cell& c : cells) {
@@ -443,7 +442,7 @@ struct StitchDisplay::Impl {
                                        [](const auto& m, std::size_t r) { return m.first < r; });
     if (mark != marks.end() && mark->first < hi) penetrations.own();
     for (auto it = mark; it != marks.end() && it->first < hi; ++it) {
-      write_mark(it->first, it->second, it->first < limit);
+      write_mark(it->second, it->first < limit);
       ++done;
     }
     return done;

@@ -267,13 +267,21 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   paint_once(display, view_at(10, 25), source);
   EXPECT_EQ(display.builds(), (StitchBuilds{3, 5, 0, 1}));
 
+  // A theme change walks again (the pins take its colours).
+  gui::FrameDriver driver;
+  gui::RecordingPainter themed;
+  StitchInk light = ink;
+  light.accent = {10, 90, 200, 255};
+  display.paint(driver.ctx(), themed, view_at(10, 25), source, light);
+  EXPECT_EQ(display.builds(), (StitchBuilds{4, 6, 0, 1}));
+
   source.sewn = 150;
   paint_once(display, view_at(10, 25), source);  // every record from 150 on
   const std::uint64_t first = display.builds().recoloured;
-  EXPECT_EQ(display.builds().meshes, 5u);
+  EXPECT_EQ(display.builds().meshes, 7u);
   source.sewn = 140;
   const Painted moved = paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds().meshes, 5u);
+  EXPECT_EQ(display.builds().meshes, 7u);
   EXPECT_EQ(display.builds().recoloured - first, 20u);  // ten segments and ten marks
   StitchDisplay fresh;
   const Painted want = paint_once(fresh, view_at(10, 25), source);
