@@ -30,10 +30,10 @@ const tavelo::pattern::Pattern& plan(int which) {
   return which == 0 ? logo : big;
 }
 
-View view_of(int which, double pan) {
+View view_of(int which, double pan, double zoom_step = 0) {
   View v;
   v.screen = {{0, 0}, {1280, 800}};
-  v.zoom = which == 0 ? 6.0 : 1.0;
+  v.zoom = (which == 0 ? 6.0 : 1.0) * (1 + zoom_step);
   v.zoom_f32 = static_cast<float>(v.zoom);
   v.pan = {pan, 0};
   return v;
@@ -42,7 +42,8 @@ View view_of(int which, double pan) {
 const StitchInk ink{{200, 120, 30, 255}, {255, 255, 255, 255}, {230, 235, 240, 255}};
 
 // state.range(0): 0 the sample, 1 the big design; range(1): 0 unchanged, 1 panning,
-// 2 plan changed; range(2): 0 recording painter, 1 headless frame.
+// 2 plan changed (the record walk and the screen mesh), 3 zooming (the screen mesh
+// alone); range(2): 0 recording painter, 1 headless frame.
 void StitchLayer(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const int change = static_cast<int>(state.range(1));
@@ -55,7 +56,8 @@ void StitchLayer(benchmark::State& state) {
   const auto once = [&] {
     ++n;
     if (change == 2) source.generation = n;
-    const View v = view_of(which, change == 1 ? static_cast<double>(n % 50) : 0.0);
+    const View v = view_of(which, change == 1 ? static_cast<double>(n % 50) : 0.0,
+                           change == 3 ? static_cast<double>(n % 2) * 0.01 : 0.0);
     if (frame) {
       driver.frame([&](gui::Region& root) { display.paint(driver.ctx(), root.painter(), v, source, ink); });
     } else {
@@ -68,7 +70,7 @@ void StitchLayer(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(p.stitches.size());
   state.counters["walks"] = static_cast<double>(display.builds().segments);
 }
-BENCHMARK(StitchLayer)->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(StitchLayer)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The empty frame the layer's frames compare with.
 void EmptyFrame(benchmark::State& state) {
