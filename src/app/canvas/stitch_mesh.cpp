@@ -79,10 +79,19 @@ Color highlight(Color c) {
   return {f(c.r), f(c.g), f(c.b), 255};
 }
 
-Vec2 at(const View& view, std::int32_t x, std::int32_t y) {
-  const ScreenPt p = view.s({x / 10.0, y / 10.0});
-  return {p.x, p.y};
-}
+// The view's mapping of record units to screen points, worked out once per mesh; the
+// same arithmetic as `View::s`.
+struct Mapping {
+  double zoom, ox, oy, sign, cx, cy;
+  explicit Mapping(const View& v)
+      : zoom(v.zoom), ox(v.screen.centre().x + v.pan.x), oy(v.screen.centre().y + v.pan.y),
+        sign(v.flip_y ? -1.0 : 1.0), cx(v.centre.x), cy(v.centre.y) {}
+  Vec2 operator()(std::int32_t x, std::int32_t y) const {
+    return {static_cast<float>(ox + zoom * (x / 10.0 - cx)), static_cast<float>(oy + sign * zoom * (y / 10.0 - cy))};
+  }
+};
+
+Vec2 at(const View& view, std::int32_t x, std::int32_t y) { return Mapping(view)(x, y); }
 
 bool inside(const gui::Rect& r, Vec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
 
@@ -120,7 +129,11 @@ struct Quads {
   std::size_t count = 0;
 
   std::uint32_t push() {
-    if (batches->empty() || batches->back().vertices.size() >= batch_vertices) batches->emplace_back();
+    if (batches->empty() || batches->back().vertices.size() >= batch_vertices) {
+      batches->emplace_back();
+      batches->back().vertices.reserve(batch_vertices);
+      batches->back().indices.reserve(batch_vertices / 4 * 6);
+    }
     shape::Mesh& m = batches->back();
     const auto base = static_cast<std::uint32_t>(m.vertices.size());
     m.vertices.resize(m.vertices.size() + 4);
@@ -176,6 +189,8 @@ struct StitchDisplay::Impl {
 
   // ---- the screen mesh ----
   bool meshed = false;
+  gui::Rect reach;         // the screen area the mesh holds every segment of
+  std::uint32_t shifts = 0;  // pans applied by moving the vertices since the build
   std::uint64_t meshed_walk = 0;
   View view;
   float w = 1;
@@ -272,7 +287,8 @@ struct StitchDisplay::Impl {
 
   // Writes a segment's quads as sewn or not yet sewn.
   void write(const Segment& s, std::uint32_t quad, bool sewn) {
-    const Vec2 a = at(view, s.ax, s.ay), b = at(view, s.bx, s.by);
+    const Mapping map(view);
+    const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
     shape::Vertex* v = mesh.vertices(quad);
     const bool two = s.style == Style::Thread && shaded;
     if (!sewn) {
@@ -300,14 +316,13 @@ struct StitchDisplay::Impl {
     if (!drawn) collapse(v, a);
   }
 
-  void write_mark(std::uint32_t record, std::uint32_t quad, bool sewn) {
+  void write_mark(std::uint32_t quad, bool sewn) {
     shape::Vertex* v = penetrations.vertices(quad);
     if (sewn) {
       for (int k = 0; k < 4; ++k) v[k].color = penetration_ink;
     } else {
       for (int k = 0; k < 4; ++k) v[k].color = nothing;
     }
-    (void)record;
   }
 
   void build_mesh(const View& v, std::size_t limit) {
@@ -322,10 +337,18 @@ struct StitchDisplay::Impl {
     quad_of.assign(segments.size(), culled);
     marks.clear();
     const gui::Rect canvas = screen_rect(v);
-    const gui::Rect cull = gui::expanded(canvas, 2 * w);
+    // The mesh holds the segments of a canvas's size around the canvas as well, so that a
+    // pan within that reach moves the vertices instead of building them again; what lies
+    // outside the canvas is clipped away.
+    const gui::Rect cull = gui::expanded(canvas, std::max(2 * w, std::max(canvas.width(), canvas.height())));
+    reach = cull;
+    shifts = 0;
+    const Mapping map(v);
+    const std::size_t estimate = segments.size() * (shaded ? 2 : 1);
+    if (estimate > 0) mesh.batches->reserve(estimate / quads_per_batch + 1);
     for (std::size_t k = 0; k < segments.size(); ++k) {
       const Segment& s = segments[k];
-      const Vec2 a = at(v, s.ax, s.ay), b = at(v, s.bx, s.by);
+      const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
       if (misses(cull, a, b)) continue;
       const float dx = b.x - a.x, dy = b.y - a.y;
       if (!(std::sqrt(dx * dx + dy * dy) >= 0.01f)) continue;
@@ -337,8 +360,8 @@ struct StitchDisplay::Impl {
     if (!stitches.empty() && v.zoom_f32 >= penetration_zoom) {
       const float r = std::clamp(v.zoom_f32 * 0.09f, 1.0f, 3.5f);
       for (const Needle& n : stitches) {
-        const Vec2 p = at(v, n.x, n.y);
-        if (!inside(canvas, p)) continue;
+        const Vec2 p = map(n.x, n.y);
+        if (!inside(cull, p)) continue;
         const std::uint32_t q = penetrations.push();
         shape::Vertex* out = penetrations.vertices(q);
         out[0] = {{p.x - r, p.y - r}, {}, nothing};
@@ -346,14 +369,14 @@ struct StitchDisplay::Impl {
         out[2] = {{p.x + r, p.y + r}, {}, nothing};
         out[3] = {{p.x - r, p.y + r}, {}, nothing};
         marks.emplace_back(n.record, q);
-        write_mark(n.record, q, n.record < limit);
+        write_mark(q, n.record < limit);
       }
     }
     for (const Cell& c : cells) {
       const ScreenPt centre = v.s({c.x, c.y});
       const auto half = static_cast<float>(c.half * v.zoom);
       const gui::Rect r{{centre.x - half, centre.y - half}, {centre.x + half, centre.y + half}};
-      if (r.max.x < canvas.min.x || r.min.x > canvas.max.x || r.max.y < canvas.min.y || r.min.y > canvas.max.y) continue;
+      if (r.max.x < cull.min.x || r.min.x > cull.max.x || r.max.y < cull.min.y || r.min.y > cull.max.y) continue;
       shape::Vertex* out = cells_mesh.vertices(cells_mesh.push());
       out[0] = {r.min, {}, c.colour};
       out[1] = {{r.max.x, r.min.y}, {}, c.colour};
@@ -361,6 +384,40 @@ struct StitchDisplay::Impl {
       out[3] = {{r.min.x, r.max.y}, {}, c.colour};
     }
     applied = limit;
+  }
+
+  // Whether `v` differs from the view of the mesh by its pan alone, within the reach.
+  bool pan_only(const View& v) const {
+    if (!(v.screen == view.screen && v.zoom == view.zoom && v.centre == view.centre && v.flip_y == view.flip_y &&
+          v.zoom_f32 == view.zoom_f32) || shifts >= 250) {
+      return false;
+    }
+    const Vec2 d = delta(v);
+    const gui::Rect need = gui::expanded(screen_rect(v), 2 * w);
+    return need.min.x >= reach.min.x + d.x && need.max.x <= reach.max.x + d.x && need.min.y >= reach.min.y + d.y &&
+           need.max.y <= reach.max.y + d.y;
+  }
+  Vec2 delta(const View& v) const {
+    const Mapping now(v), then(view);
+    const Vec2 a = now(0, 0), b = then(0, 0);
+    return {a.x - b.x, a.y - b.y};
+  }
+  // Moves every vertex by the change of pan.
+  void shift(const View& v) {
+    const Vec2 d = delta(v);
+    for (Quads* q : {&mesh, &penetrations, &cells_mesh}) {
+      if (q->batches->empty()) continue;
+      q->own();
+      for (shape::Mesh& m : *q->batches) {
+        for (shape::Vertex& vertex : m.vertices) {
+          vertex.pos.x += d.x;
+          vertex.pos.y += d.y;
+        }
+      }
+    }
+    reach = {{reach.min.x + d.x, reach.min.y + d.y}, {reach.max.x + d.x, reach.max.y + d.y}};
+    view = v;
+    ++shifts;
   }
 
   // Rewrites the records between the limit shown and the new one; answers how many.
@@ -385,7 +442,7 @@ struct StitchDisplay::Impl {
                                        [](const auto& m, std::size_t r) { return m.first < r; });
     if (mark != marks.end() && mark->first < hi) penetrations.own();
     for (auto it = mark; it != marks.end() && it->first < hi; ++it) {
-      write_mark(it->first, it->second, it->first < limit);
+      write_mark(it->second, it->first < limit);
       ++done;
     }
     return done;
@@ -408,12 +465,19 @@ void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const 
     m.walk(source, ink);
     ++builds_.segments;
   }
-  if (!m.meshed || m.meshed_walk != m.walk_number || !same_view(m.view, view)) {
+  if (!m.meshed || m.meshed_walk != m.walk_number) {
     m.build_mesh(view, limit);
     ++builds_.meshes;
-  } else if (m.applied != limit) {
-    builds_.recoloured += m.recolour(limit);
+  } else if (!same_view(m.view, view)) {
+    if (m.pan_only(view)) {
+      m.shift(view);
+      ++builds_.shifted;
+    } else {
+      m.build_mesh(view, limit);
+      ++builds_.meshes;
+    }
   }
+  if (m.applied != limit) builds_.recoloured += m.recolour(limit);
 
   painter.add(shape::SharedMeshes{m.mesh.batches});
   if (!m.penetrations.batches->empty()) painter.add(shape::SharedMeshes{m.penetrations.batches});

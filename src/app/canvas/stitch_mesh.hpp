@@ -8,7 +8,7 @@
 //   kinds, jumps, pins, density cells), redone only when the plan, the show switches or
 //   the theme change;
 // - the screen mesh from those segments, redone only when the view or the canvas rect
-//   changes.
+//   changes (a pan that stays within the canvas's size moves the vertices instead).
 // A new sew-out position rewrites only the quads of the records between the old and the
 // new position. Every batch stays below 65,536 vertices.
 #pragma once
@@ -86,6 +86,7 @@ struct StitchBuilds {
   std::uint64_t segments = 0;   // walks of the stitch records
   std::uint64_t meshes = 0;     // screen meshes
   std::uint64_t recoloured = 0; // records rewritten for a new sew-out position
+  std::uint64_t shifted = 0;    // screen meshes moved by a pan instead of built again
   friend bool operator==(const StitchBuilds&, const StitchBuilds&) = default;
 };
 

@@ -1064,13 +1064,6 @@ class App {
   std::optional<CanvasFrame> canvas_frame;
   std::optional<FitRequest> fit_request;
   NavFlags nav_flags;
-
-  // ---- stitch display ----
-  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
-  // of the open sheet with their key; made by the canvas on its first frame.
-  std::shared_ptr<canvas::StitchDisplay> stitch_display;
-  std::shared_ptr<canvas::GhostCache> ghost_cache;
-
   // ---- sheets ----
   // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.
   SheetKind sheet_seen = SheetKind::None;
@@ -1083,6 +1076,12 @@ class App {
   std::uint8_t focus_return_frames = 0;
   // The restore sheet's preview textures, freed when that sheet is left.
   std::vector<TextureId> recover_thumbs;
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
 
  private:
   App() = default;

@@ -254,22 +254,34 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   paint_once(display, view, source);
   EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0}));
   EXPECT_EQ(display.stitch_batches(), batches);
+  paint_once(display, view_at(10, 25), source);  // a pan moves the vertices
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1}));
+  paint_once(display, view_at(10, 5000), source);  // beyond the mesh's reach
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 2, 0, 1}));
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 2, 0}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 3, 0, 1}));
   source.generation = 8;
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{2, 3, 0}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{2, 4, 0, 1}));
   source.show.jumps = true;
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{3, 4, 0}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{3, 5, 0, 1}));
+
+  // A theme change walks again (the pins take its colours).
+  gui::FrameDriver driver;
+  gui::RecordingPainter themed;
+  StitchInk light = ink;
+  light.accent = {10, 90, 200, 255};
+  display.paint(driver.ctx(), themed, view_at(10, 25), source, light);
+  EXPECT_EQ(display.builds(), (StitchBuilds{4, 6, 0, 1}));
 
   source.sewn = 150;
   paint_once(display, view_at(10, 25), source);  // every record from 150 on
   const std::uint64_t first = display.builds().recoloured;
-  EXPECT_EQ(display.builds().meshes, 4u);
+  EXPECT_EQ(display.builds().meshes, 7u);
   source.sewn = 140;
   const Painted moved = paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds().meshes, 4u);
+  EXPECT_EQ(display.builds().meshes, 7u);
   EXPECT_EQ(display.builds().recoloured - first, 20u);  // ten segments and ten marks
   StitchDisplay fresh;
   const Painted want = paint_once(fresh, view_at(10, 25), source);
@@ -279,6 +291,39 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
     EXPECT_NEAR(moved.stitches[i].width, want.stitches[i].width, 1e-4) << i;
   }
   EXPECT_EQ(moved.marks.size(), want.marks.size());
+}
+
+// A pan moves the vertices of the mesh it keeps; what it shows then is what a mesh built
+// afresh for the new view shows, marks that came into the canvas included.
+TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 400; ++i) recs.push_back({Cmd::Stitch, (i % 40) * 25, (i / 40) * 25});
+  const pattern::Pattern plan = plan_of(recs);
+  StitchShow show;
+  show.penetrations = true;
+  const StitchSource source{&plan, 1, 1, nullptr, 300, show};
+  StitchDisplay kept;
+  paint_once(kept, view_at(10, 0), source);
+  Painted panned;
+  for (const double pan : {-150.0, -420.0, -700.0}) panned = paint_once(kept, view_at(10, pan), source);
+  EXPECT_EQ(kept.builds().shifted, 3u);
+  StitchDisplay fresh;
+  const Painted want = paint_once(fresh, view_at(10, -700), source);
+  const auto on_canvas = [](const std::vector<Quad>& quads) {
+    std::vector<Quad> out;
+    for (const Quad& q : quads) {
+      if (std::max(q.a.x, q.b.x) >= 0 && std::min(q.a.x, q.b.x) <= 800) out.push_back(q);
+    }
+    return out;
+  };
+  const auto got_s = on_canvas(panned.stitches), want_s = on_canvas(want.stitches);
+  ASSERT_EQ(got_s.size(), want_s.size());
+  ASSERT_FALSE(want_s.empty());
+  for (std::size_t i = 0; i < want_s.size(); ++i) {
+    EXPECT_TRUE(near(got_s[i].a, want_s[i].a) && near(got_s[i].b, want_s[i].b)) << i;
+    EXPECT_EQ(got_s[i].colour, want_s[i].colour) << i;
+  }
+  EXPECT_EQ(on_canvas(panned.marks).size(), on_canvas(want.marks).size());
 }
 
 // A design of 20,000 stitches goes out in batches below the 16-bit range and draws in a
