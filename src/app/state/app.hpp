@@ -1064,6 +1064,7 @@ class App {
   std::optional<CanvasFrame> canvas_frame;
   std::optional<FitRequest> fit_request;
   NavFlags nav_flags;
+
   // ---- sheets ----
   // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.
   SheetKind sheet_seen = SheetKind::None;
