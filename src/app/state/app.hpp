@@ -320,6 +320,8 @@ class Updater {
   };
   std::optional<std::string> message;  // about the last check, for the Updates sheet
   std::optional<Staged> hand_over;     // given to the update helper at quit
+  // Set to stop the running download; the download thread reads it.
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The update helper can replace this copy. The offline updater has no helper.
   bool replaces_itself = false;
   // The checks asked for, (seconds since 1970, by a person); the offline updater
@@ -1043,6 +1045,10 @@ class App {
   std::uint8_t focus_return_frames = 0;
   // The restore sheet's preview textures, freed when that sheet is left.
   std::vector<TextureId> recover_thumbs;
+
+  // ---- update, tutorials and import sheets ----
+  // The tutorial the tutorials sheet shows; kept for the session.
+  std::size_t tutorial = 0;
 
  private:
   App() = default;
