@@ -30,7 +30,7 @@ SheetBody import_svg_sheet() {
                 [&](gui::Region& b) {
                   if (form.file) {
                     {
-                      auto row = b.child(gui::Layout::across().centred());
+                      auto row = b.child(gui::Layout::across());
                       (void)sheet_text::glyph(*row, "\uE2CA", 12.5f, t.form_dim);
                       (void)sheet_text::label(*row, forms::file_name(*form.file), {12.5f, "ui-semibold"}, t.text, false);
                     }
@@ -87,11 +87,11 @@ SheetBody import_files_sheet() {
                   const std::vector<forms::FileRow> rows = forms::rows(form.files);
                   for (std::size_t i = 0; i < rows.size(); ++i) {
                     const forms::FileRow& r = rows[i];
-                    auto row = b.child(gui::Layout::across().centred(), std::to_string(i));
+                    auto row = b.child(gui::Layout::across(), std::to_string(i));
                     (void)sheet_text::body(*row, r.number, t.text_dim, false);
                     const gui::Response name = sheet_text::body(*row, r.name, t.text, false);
                     (void)zui::container::backing_on_hover_text(*row, name, r.path);
-                    auto end = row->child(gui::Layout::right_to_left().centred(), "ends");
+                    auto end = row->child(gui::Layout::right_to_left(), "ends");
                     {
                       auto later = end->child(end->layout(), "later");
                       if (!r.later) later->disable();

@@ -24,7 +24,11 @@ namespace update_sheet_detail {
 // Draws one footer button; true when it was used.
 bool draw(gui::Region& f, App& app, const updates::Button& b) {
   if (b.primary) return primary(f, app, b.enabled, b.label);
-  if (b.action == updates::Action::CancelDownload) return zui::sheet_parts::cancel_download(f);
+  if (b.action == updates::Action::CancelDownload) {
+    // The download's button lays itself out across a whole row, from its right end.
+    auto whole = f.child_at(f.max_rect(), gui::Layout::down(), "cancel_download");
+    return zui::sheet_parts::cancel_download(*whole);
+  }
   gui::Response r = tavelo::ui::widgets::secondary_button_if(f, b.label, b.enabled);
   if (!b.tooltip.empty()) r = zui::container::backing_on_hover_text(f, r, b.tooltip);
   return b.enabled && r.clicked;
