@@ -1,5 +1,6 @@
 #include "app/shell/import_sheets.hpp"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -57,7 +58,7 @@ SheetBody import_svg_sheet() {
                     (void)zui::widgets::param(b, width, param, app.library.units == production::Units::Inches, false);
                     form.width = forms::held_width(width, last);
                   }
-                  auto row = b.child(gui::Layout::wrapping().centred());
+                  auto row = b.child(gui::Layout::wrapping());
                   (void)zui::widgets::faint(*row, forms::svg_faint);
                   (void)dialogs::info(*row, forms::svg_info);
                 },
@@ -87,11 +88,16 @@ SheetBody import_files_sheet() {
                   const std::vector<forms::FileRow> rows = forms::rows(form.files);
                   for (std::size_t i = 0; i < rows.size(); ++i) {
                     const forms::FileRow& r = rows[i];
-                    auto row = b.child(gui::Layout::across(), std::to_string(i));
+                    // A row as high as its buttons, the texts centred on them.
+                    const gui::Vec2 at = b.cursor();
+                    const float wide = std::fmax(b.available().width(), 0.0f);
+                    const gui::Rect line{at, {at.x + wide, at.y + 22.0f}};
+                    (void)b.allocate({wide, 22.0f}, gui::Sense::hover());
+                    auto row = b.child_at(line, gui::Layout::across().centred(), std::to_string(i));
                     (void)sheet_text::body(*row, r.number, t.text_dim, false);
                     const gui::Response name = sheet_text::body(*row, r.name, t.text, false);
                     (void)zui::container::backing_on_hover_text(*row, name, r.path);
-                    auto end = row->child(gui::Layout::right_to_left(), "ends");
+                    auto end = row->child(gui::Layout::right_to_left().centred(), "ends");
                     {
                       auto later = end->child(end->layout(), "later");
                       if (!r.later) later->disable();

@@ -60,7 +60,7 @@ SheetBody updates_sheet(Host& host, updates::Opener open) {
                   if (tavelo::ui::widgets::checkbox(b, on, updates::auto_check_label).changed) {
                     updates::set_auto_check(app, on);
                   }
-                  auto row = b.child(gui::Layout::wrapping().centred());
+                  auto row = b.child(gui::Layout::wrapping());
                   (void)zui::widgets::faint(*row, updates::auto_check_note);
                   (void)dialogs::info(*row, updates::sends_note);
                 },

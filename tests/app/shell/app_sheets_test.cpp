@@ -71,6 +71,8 @@ struct Shell {
   bool shows(std::string_view label) const { return node(label) != nullptr; }
   // Clicks the node of that label; false when there is none to click.
   bool click(std::string_view label) {
+    // A sheet that grew last frame settles its size in this one.
+    frame();
     const gui::AccessNode* n = node(label);
     if (n == nullptr || !n->bounds) return false;
     const gui::Vec2 at = gui::centre_of(*n->bounds);
