@@ -6,7 +6,8 @@
 #include "app/state/app.hpp"
 #include "zorl/core/utf8.hpp"
 
-namespace tavelo::app::import_forms {
+namespace tavelo::app {
+namespace import_forms {
 
 namespace fs = std::filesystem;
 
@@ -54,4 +55,5 @@ void cancel_files(App& app) {
   app.close_sheet();
 }
 
-}  // namespace tavelo::app::import_forms
+}  // namespace import_forms
+}  // namespace tavelo::app

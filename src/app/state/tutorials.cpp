@@ -6,7 +6,8 @@
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 
-namespace tavelo::app::tutorials {
+namespace tavelo::app {
+namespace tutorials {
 
 namespace {
 namespace tutorial_detail {
@@ -136,4 +137,5 @@ void pick(App& app, Host& host, std::string_view sample) {
   app.toast("Opened the sample \u201c" + std::string(tavelo::samples::title(sample)) + "\u201d");
 }
 
-}  // namespace tavelo::app::tutorials
+}  // namespace tutorials
+}  // namespace tavelo::app

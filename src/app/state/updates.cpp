@@ -18,7 +18,8 @@
 
 extern char** environ;
 
-namespace tavelo::app::updates {
+namespace tavelo::app {
+namespace updates {
 
 namespace u = zorl::update::updater;
 
@@ -166,4 +167,5 @@ void act(App& app, Host& host, Action action, const Opener& open) {
   }
 }
 
-}  // namespace tavelo::app::updates
+}  // namespace updates
+}  // namespace tavelo::app

@@ -254,6 +254,28 @@ TEST(ImportSvgSheet, APathShortenedTheWidthRowOnlyWhenScalingAndCancelKeepsTheCh
   EXPECT_TRUE(s.shows("Width"));
 }
 
+TEST(ImportSvgSheet, TheWidthShowsInThePersonsUnits) {
+  struct Case {
+    production::Units units;
+    const char* shows;
+  };
+  for (const Case& c : {Case{production::Units::Millimetres, "80.0 mm"}, Case{production::Units::Inches, " in"}}) {
+    Shell s;
+    s.app().library.units = c.units;
+    s.app().forms.import_svg.file = std::filesystem::path("/art/logo.svg");
+    s.app().forms.import_svg.keep_size = false;
+    s.open(SheetKind::ImportSvg);
+    bool found = false;
+    std::string values;
+    for (const gui::AccessNode& n : s.driver.ctx().last_access_tree().nodes) {
+      if (!n.value.empty()) values += n.label + "=" + n.value + " | ";
+      if (n.value.find(c.shows) != std::string::npos) found = true;
+    }
+    EXPECT_TRUE(found) << c.shows << ": " << values;
+    EXPECT_EQ(s.app().forms.import_svg.width, 80.0) << "held in millimetres whatever is shown";
+  }
+}
+
 // ---- import stitch files ----
 
 TEST(ImportFilesSheet, RowsSwapOnTheNextFrameAndTheCheckBoxTakesTheKeyboard) {
