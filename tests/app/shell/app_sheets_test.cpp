@@ -108,6 +108,9 @@ TEST(UpdatesSheet, ReturnDrivesTheStatesPrimaryAndNothingWhileDownloading) {
     u::State state;
     bool closes;        // Return closes the sheet
     std::size_t pages;  // Return opened the download page
+    bool replaceable = false;
+    std::size_t checks = 0;  // Return started a check
+    bool install = false;    // Return tried to install
   };
   const std::vector<Case> cases = {
       {"not checked yet", u::Idle{}, true, 0},
@@ -115,15 +118,22 @@ TEST(UpdatesSheet, ReturnDrivesTheStatesPrimaryAndNothingWhileDownloading) {
       {"up to date", u::UpToDate{}, true, 0},
       {"available", u::Available{offer("Faster.")}, false, 1},
       {"downloading", u::Downloading{offer("")}, false, 0},
+      {"failed, replaceable", u::Failed{"No answer."}, false, 0, true, 1},
+      {"failed, not replaceable", u::Failed{"No answer."}, false, 0},
+      {"ready", u::Ready{offer(""), "/tmp/staged"}, false, 0, false, 0, true},
   };
   for (const Case& c : cases) {
     Shell s;
     s.app().updater.core().state = c.state;
+    s.app().updater.replaces_itself = c.replaceable;
     s.open(SheetKind::Updates);
     ASSERT_EQ(s.app().sheet, SheetKind::Updates) << c.what;
     s.press(gui::Key::Enter);
     EXPECT_EQ(s.app().sheet == SheetKind::None, c.closes) << c.what;
     EXPECT_EQ(s.opened.size(), c.pages) << c.what;
+    EXPECT_EQ(s.app().updater.checks.size(), c.checks) << c.what;
+    // This copy cannot be replaced: the install says so instead of closing the window.
+    EXPECT_EQ(s.app().updater.message.has_value(), c.install) << c.what;
   }
 }
 
@@ -226,9 +236,10 @@ TEST(ImportSvgSheet, NoPathNoRowsAndNoImport) {
 
 TEST(ImportSvgSheet, APathShortenedTheWidthRowOnlyWhenScalingAndCancelKeepsTheChoice) {
   Shell s;
-  const std::string folder = "/home/someone/embroidery/customers/2026/december/a-rather-long-folder-name";
+  const std::string folder =
+      "/home/someone/embroidery/customers/2026/december/a-rather-long-folder-name/with-one-more-level-below";
   const std::string whole = folder + "/logo.svg";
-  ASSERT_GT(whole.size(), 70u);
+  ASSERT_GE(whole.size(), 100u);
   s.app().forms.import_svg.file = std::filesystem::path(whole);
   s.open(SheetKind::ImportSvg);
   EXPECT_TRUE(s.shows("logo.svg")) << s.labels();
