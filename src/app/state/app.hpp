@@ -84,6 +84,10 @@ namespace tavelo::app {
 namespace bridge_api = zorl::control_bridge;
 
 class App;
+namespace canvas {
+class StitchDisplay;
+struct GhostCache;
+}  // namespace canvas
 
 using design::Design;
 using design::params::Params;
@@ -1045,6 +1049,12 @@ class App {
   std::uint8_t focus_return_frames = 0;
   // The restore sheet's preview textures, freed when that sheet is left.
   std::vector<TextureId> recover_thumbs;
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
 
   // ---- update, tutorials and import sheets ----
   // The tutorial the tutorials sheet shows; kept for the session.
