@@ -1,5 +1,9 @@
 #include "app/shell/frame.hpp"
 
+#include "app/shell/import_sheets.hpp"
+#include "app/shell/tutorials_sheet.hpp"
+#include "app/shell/updates_sheet.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -45,6 +49,10 @@ float sheet_width_factor(SheetKind kind, bool artwork) { return sheets::width_fa
 
 WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_port_(ctx), app_(make(host_)) {
   connect_look(app_, ctx);
+  sheets_[SheetKind::Updates] = updates_sheet(host_);
+  sheets_[SheetKind::Tutorials] = tutorials_sheet(host_);
+  sheets_[SheetKind::ImportSvg] = import_svg_sheet();
+  sheets_[SheetKind::ImportFiles] = import_files_sheet();
 }
 
 void WindowApp::step(std::string_view name) {

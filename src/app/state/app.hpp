@@ -326,6 +326,8 @@ class Updater {
   };
   std::optional<std::string> message;  // about the last check, for the Updates sheet
   std::optional<Staged> hand_over;     // given to the update helper at quit
+  // Set to stop the running download; the download thread reads it.
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The update helper can replace this copy. The offline updater has no helper.
   bool replaces_itself = false;
   // The checks asked for, (seconds since 1970, by a person); the offline updater
@@ -1083,6 +1085,10 @@ class App {
   // of the open sheet with their key; made by the canvas on its first frame.
   std::shared_ptr<canvas::StitchDisplay> stitch_display;
   std::shared_ptr<canvas::GhostCache> ghost_cache;
+
+  // ---- update, tutorials and import sheets ----
+  // The tutorial the tutorials sheet shows; kept for the session.
+  std::size_t tutorial = 0;
 
  private:
   App() = default;

@@ -1,0 +1,19 @@
+// Labels the application's sheets draw in their own font and colour: one line, or
+// wrapped at the available width, announced as labels.
+#pragma once
+
+#include <string_view>
+
+#include "zorl/gui/region.hpp"
+#include "zorl/gui/text.hpp"
+
+namespace tavelo::app::shell::sheet_text {
+
+zorl::gui::Response label(zorl::gui::Region& ui, std::string_view text, const zorl::gui::FontId& font,
+                          zorl::gui::Color colour, bool wrap);
+// A label in the body's own font.
+zorl::gui::Response body(zorl::gui::Region& ui, std::string_view text, zorl::gui::Color colour, bool wrap);
+// An icon of the application's set by its glyph, `size` points square.
+zorl::gui::Response glyph(zorl::gui::Region& ui, std::string_view glyph, float size, zorl::gui::Color colour);
+
+}  // namespace tavelo::app::shell::sheet_text
