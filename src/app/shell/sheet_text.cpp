@@ -1,0 +1,50 @@
+#include "app/shell/sheet_text.hpp"
+
+#include <cmath>
+#include <variant>
+
+#include "ui/look.hpp"
+#include "zorl/core/utf8.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/look/icons/icons.hpp"
+#include "zorl/ui/widgets.hpp"
+
+namespace tavelo::app::shell::sheet_text {
+
+namespace gui = zorl::gui;
+
+gui::Response label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
+  gui::TextFormat format;
+  format.font = font;
+  const float available = std::fmax(ui.available().width(), 0.0f);
+  if (wrap && available > 0) format.wrap_width = available;
+  const auto galley = gui::layout(ui.ctx(), text, format);
+  const gui::Vec2 size = galley->size();
+  const gui::Response r = ui.allocate(
+      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
+      gui::Sense::hover());
+  ui.painter().text(r.rect.min, galley, colour);
+  zorl::ui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
+  return r;
+}
+
+gui::Response body(gui::Region& ui, std::string_view text, gui::Color colour) {
+  return label(ui, text, ui.style().font(gui::TextStyle::Body), colour, true);
+}
+
+gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Color colour) {
+  const gui::Response r = ui.allocate({size, size}, gui::Sense::hover());
+  zorl::look::icons::paint_ink(ui, r.rect, name, colour);
+  return r;
+}
+
+std::string glyph(std::string_view name) {
+  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
+  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
+  if (g == nullptr) return {};
+  std::string out;
+  zorl::core::utf8::append(out, g->ch);
+  return out;
+}
+
+}  // namespace tavelo::app::shell::sheet_text
