@@ -70,21 +70,26 @@ float scale(const pattern::Pattern& pattern) {
   return static_cast<float>(std::clamp(300.0 / std::max(side_mm, 10.0), 1.0, 12.0));
 }
 
-Preview make_preview(design::Design design) {
-  const pattern::Pattern pattern = stitch::plan_design(design);
-  Preview out;
-  out.stitches = static_cast<std::uint64_t>(std::count_if(pattern.stitches.begin(), pattern.stitches.end(),
-                                                          [](const pattern::Stitch& s) { return s.cmd == pattern::Cmd::Stitch; }));
+std::optional<preview::Image> picture(const pattern::Pattern& pattern, Rgb fabric) {
   const Bounds b = moves(pattern);
-  if (!b.any) return out;
+  if (!b.any) return std::nullopt;
   const float px = scale(pattern);
   // A picture past the cap would only show a corner of the design (a corrupt copy with
   // stitches kilometres apart), at the cost of hundreds of megabytes: the card keeps its
   // fabric square instead.
   const double cap = static_cast<double>(preview::max_side);
-  if (side_px(b.max_x - b.min_x, px) > cap || side_px(b.max_y - b.min_y, px) > cap) return out;
-  out.image = preview::render(pattern, px, design.fabric);
-  if (out.image->width == 0 || out.image->height == 0) out.image.reset();
+  if (side_px(b.max_x - b.min_x, px) > cap || side_px(b.max_y - b.min_y, px) > cap) return std::nullopt;
+  preview::Image image = preview::render(pattern, px, fabric);
+  if (image.width == 0 || image.height == 0) return std::nullopt;
+  return image;
+}
+
+Preview make_preview(design::Design design) {
+  const pattern::Pattern pattern = stitch::plan_design(design);
+  Preview out;
+  out.stitches = static_cast<std::uint64_t>(std::count_if(pattern.stitches.begin(), pattern.stitches.end(),
+                                                          [](const pattern::Stitch& s) { return s.cmd == pattern::Cmd::Stitch; }));
+  out.image = picture(pattern, design.fabric);
   return out;
 }
 

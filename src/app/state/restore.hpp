@@ -44,6 +44,9 @@ struct Preview {
   std::uint64_t stitches = 0;
   std::optional<preview::Image> image;
 };
+// The picture of a stitch list at `scale` on the fabric colour; none when nothing is sewn
+// or moved to, or when the whole would not fit the engine's cap on a side.
+std::optional<preview::Image> picture(const pattern::Pattern& pattern, Rgb fabric);
 // Generates the design's stitches (on its own copy and font cache) and draws them. Runs
 // on a worker; touches nothing shared.
 Preview make_preview(design::Design design);
