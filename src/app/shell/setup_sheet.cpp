@@ -134,7 +134,7 @@ zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
         if (setup_detail::button(footer, app, f.primary, true)) used = f.primary;
         if (setup_detail::button(footer, app, f.secondary, false)) used = f.secondary;
         if (f.back) {
-          auto left = footer.child_at(footer.max_rect(), gui::Layout::across().centred());
+          auto left = footer.child_at(footer.max_rect(), gui::Layout::across().centred(), "setup_back");
           if (setup_detail::button(*left, app, setup::Button::Back, false)) used = setup::Button::Back;
         }
         if (used) setup::press(app, *used);
