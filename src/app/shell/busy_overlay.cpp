@@ -1,5 +1,7 @@
 #include "app/shell/busy_overlay.hpp"
 
+#include <algorithm>
+
 #include "app/shell/sheet_text.hpp"
 #include "app/state/busy.hpp"
 #include "zorl/gui/layers.hpp"
@@ -30,35 +32,33 @@ void job_overlay(gui::Context& ctx, App& app) {
   constexpr float width = 360.0f;
   bool cancel = false;
   (void)gui::show_area(ctx, area, [&](gui::Region& ui) {
-    (void)container.show_frame(ui, id, look, [&](gui::Region& in) {
-      const gui::Vec2 at = in.cursor();
-      float height = 0;
+    (void)zui::container::show_frame_with(ui, id, look, [&](gui::Region& on) {
+      // The content is a fixed width, as tall as it turns out.
+      const gui::Vec2 at = on.cursor();
+      float used_height = 0;
       {
-        auto column = in.child_at({at, {at.x + width, at.y + 400.0f}}, gui::Layout::down());
+        auto in = on.child_at({at, {at.x + width, std::max(on.max_rect().max.y, at.y)}}, gui::Layout::down());
         {
-          auto row = column->child(gui::Layout::across().centred());
+          auto row = in->child(gui::Layout::across());
           (void)sheet_text::icon(*row, "hourglass", 16.0f, t.form_dim);
           (void)sheet_text::label(*row, label, {12.5f, "ui-semibold"}, t.text, false);
         }
-        zui::sections::add_space(*column, 6.0f);
-        (void)zui::widgets::progress(*column, fraction, label);
-        zui::sections::add_space(*column, 8.0f);
+        zui::sections::add_space(*in, 6.0f);
+        (void)zui::widgets::progress(*in, fraction, label);
+        zui::sections::add_space(*in, 8.0f);
         {
-          auto row = column->child(gui::Layout::across().centred());
-          const gui::Vec2 from = row->cursor();
-          const float text_width = width - 88.0f;
-          float text_height = 0;
-          {
-            auto part = row->child_at({from, {from.x + text_width, from.y + 100.0f}}, gui::Layout::down());
-            (void)zui::widgets::faint(*part, busy::note);
-            text_height = part->used_rect().height();
-          }
-          (void)row->allocate({text_width, text_height}, gui::Sense::hover());
+          auto row = in->child(gui::Layout::across());
+          const float start = row->cursor().x;
+          // The note takes the row but for 88 points, where "Cancel" goes.
+          (void)zui::widgets::faint(*row, busy::note);
+          const float left = start + width - 88.0f - row->cursor().x;
+          if (left > 0) (void)row->allocate({left, 0.0f}, gui::Sense::hover());
           cancel = zui::widgets::secondary_button(*row, "Cancel").clicked;
         }
-        height = column->used_rect().height();
+        const gui::Rect used = in->used_rect();
+        if (gui::is_positive(used)) used_height = used.max.y - at.y;
       }
-      (void)in.allocate({width, height}, gui::Sense::hover());
+      on.place({width, std::max(used_height, 0.0f)});
     });
   });
   if (cancel) busy::cancel(job);
