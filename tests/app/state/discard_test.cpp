@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "state_support.hpp"
+#include "zorl/workflow/flags.hpp"
 
 namespace {
 
@@ -32,6 +33,10 @@ class Discard : public StateTest, public ::testing::Test {
  protected:
   // The front tab "work", changed, with one object.
   void SetUp() override {
+    // Workflow tests earlier in this process leave a script "running" on this thread;
+    // here the person answers the save panel.
+    zorl::workflow::RUNNING = false;
+    zorl::workflow::ANSWERS.clear();
     app.front.design = design_with("work", 1);
     app.front.edited = true;
     app.updater.hand_over = Updater::Staged{"2.0.0", scratch / "staged"};
