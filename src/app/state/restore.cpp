@@ -109,6 +109,12 @@ void forget(App& app, Host& host) {
   p = Previews{};
 }
 
+void leave(App& app) {
+  if (!app.restore_previews) return;
+  if (app.restore_previews->job) app.restore_previews->job->cancel.store(true, std::memory_order_relaxed);
+  app.restore_previews.reset();
+}
+
 void poll(App& app, Host& host) {
   Previews& p = previews_of(app);
   const std::size_t found = app.forms.recovered.size();

@@ -78,6 +78,9 @@ struct Previews {
 void poll(App& app, Host& host);
 // Frees the textures and lets go of a job in flight (it finishes unheard).
 void forget(App& app, Host& host);
+// The sheet was left (its textures are freed by focus tracking): the job in flight is
+// cancelled and its results dropped, so opening the sheet again makes them afresh.
+void leave(App& app);
 // The state's previews, made on first use.
 Previews& previews_of(App& app);
 
