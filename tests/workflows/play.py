@@ -13,6 +13,8 @@ The script itself says what the run must give, in comment lines the parser skips
     #: no-report         no report is written
     #: fail-png          "{log}.fail.png" is a PNG of the window's size
     #: file PATH         a file the run wrote ($WORKFLOW_OUT is OUTPUT_DIR)
+    #: fresh             the data folder starts empty, so the window greets as at a first
+                         start; otherwise it holds a library whose setup is done
     #: then NAME         afterwards the script NAME beside this one is played on the same
                          data folder (a restart), with its own expectations
 
@@ -33,7 +35,7 @@ WINDOW = (1280, 800)
 
 
 def expectations(script_text, out):
-    want = {"status": 0, "lines": [], "stderr": [], "report": True, "png": False, "files": [], "then": None}
+    want = {"status": 0, "lines": [], "stderr": [], "report": True, "png": False, "files": [], "then": None, "fresh": False}
     for raw in script_text.splitlines():
         line = raw.strip()
         if not line.startswith("#:"):
@@ -53,6 +55,8 @@ def expectations(script_text, out):
             want["files"].append(rest.replace("$WORKFLOW_OUT", out))
         elif word == "then":
             want["then"] = rest
+        elif word == "fresh":
+            want["fresh"] = True
         else:
             raise SystemExit(f"unknown expectation {word!r}")
     return want
@@ -154,6 +158,11 @@ def main():
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     data = tempfile.mkdtemp(prefix="tavelo-workflow-", dir=out)
+    with open(script, encoding="utf-8") as f:
+        if not expectations(f.read(), out)["fresh"]:
+            # Past the first-run setup, which would greet every script before its first step.
+            with open(os.path.join(data, "library.json"), "w", encoding="utf-8") as lib:
+                lib.write('{"setup_done": true}\n')
     status = 0
     while script:
         failures, want, report, stderr = play_one(tavelo, script, out, data)
