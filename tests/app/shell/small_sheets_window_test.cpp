@@ -127,7 +127,7 @@ class SmallSheetsWindow : public ::testing::TestWithParam<Param> {};
 TEST_P(SmallSheetsWindow, DrawsInTheRealWindow) {
   const auto [appearance, scene] = GetParam();
   const bool dark = appearance == zui::look::Appearance::Dark;
-  const auto data = window_support::data_dir("small-sheets-window", true);
+  const auto data = window_support::data_dir("small-sheets-window", true, scene == Scene::Setup);
   const zorl::theme::Tokens t = ui::kit::look::themes().pair[dark ? 0 : 1];
   const char* names[] = {"setup", "restore", "question", "busy"};
   const std::string name = names[static_cast<int>(scene)];
