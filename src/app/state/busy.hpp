@@ -8,7 +8,8 @@
 
 #include "app/state/job.hpp"
 
-namespace tavelo::app::busy {
+namespace tavelo::app {
+namespace busy {
 
 inline constexpr std::string_view note = "You can keep looking around; the design changes when it's done.";
 
@@ -19,4 +20,5 @@ inline float fraction(const Job& job) {
 // Asks the worker to stop; asking again changes nothing.
 inline void cancel(Job& job) { job.cancel->store(true, std::memory_order_relaxed); }
 
-}  // namespace tavelo::app::busy
+}  // namespace busy
+}  // namespace tavelo::app

@@ -1,6 +1,7 @@
 #include "app/state/discard.hpp"
 
-namespace tavelo::app::discard {
+namespace tavelo::app {
+namespace discard {
 
 std::string title(std::string_view tab_name) {
   return "Save changes to \u201c" + std::string(tab_name) + "\u201d?";
@@ -18,4 +19,5 @@ std::string proposed_name(std::string_view design_name) {
   return name + ".tavel";
 }
 
-}  // namespace tavelo::app::discard
+}  // namespace discard
+}  // namespace tavelo::app

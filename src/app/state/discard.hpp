@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace tavelo::app::discard {
+namespace tavelo::app {
+namespace discard {
 
 inline constexpr std::string_view body = "Your changes will be lost if you don't save them.";
 // "Save changes to “{tab name}”?"
@@ -15,4 +16,5 @@ std::string title(std::string_view tab_name);
 // cannot show) becomes "_"; an empty name proposes "Untitled.tavel".
 std::string proposed_name(std::string_view design_name);
 
-}  // namespace tavelo::app::discard
+}  // namespace discard
+}  // namespace tavelo::app

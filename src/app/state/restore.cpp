@@ -9,9 +9,11 @@
 
 #include "app/state/app.hpp"
 #include "app/state/format_thousands.hpp"
+#include "preview/preview.hpp"
 #include "stitch/stitch.hpp"
 
-namespace tavelo::app::restore {
+namespace tavelo::app {
+namespace restore {
 
 std::string intro(std::span<const RecoveredWork> found) {
   if (found.empty()) return {};
@@ -70,7 +72,7 @@ float scale(const pattern::Pattern& pattern) {
   return static_cast<float>(std::clamp(300.0 / std::max(side_mm, 10.0), 1.0, 12.0));
 }
 
-std::optional<preview::Image> picture(const pattern::Pattern& pattern, Rgb fabric) {
+std::optional<TextureImage> picture(const pattern::Pattern& pattern, Rgb fabric) {
   const Bounds b = moves(pattern);
   if (!b.any) return std::nullopt;
   const float px = scale(pattern);
@@ -81,7 +83,7 @@ std::optional<preview::Image> picture(const pattern::Pattern& pattern, Rgb fabri
   if (side_px(b.max_x - b.min_x, px) > cap || side_px(b.max_y - b.min_y, px) > cap) return std::nullopt;
   preview::Image image = preview::render(pattern, px, fabric);
   if (image.width == 0 || image.height == 0) return std::nullopt;
-  return image;
+  return TextureImage{image.width, image.height, std::move(image.rgba)};
 }
 
 Preview make_preview(design::Design design) {
@@ -174,7 +176,7 @@ void poll(App& app, Host& host) {
     p.stitches.push_back(made.stitches);
     std::optional<Previews::Shown> texture;
     if (made.image) {
-      TextureImage image{made.image->width, made.image->height, std::move(made.image->rgba)};
+      const TextureImage& image = *made.image;
       const TextureId id = host.load_texture(fmt::format("recovery-{}", i), image);
       // What the store refuses leaves the card with its fabric square alone.
       if (id != 0) {
@@ -199,4 +201,5 @@ void discard_all(App& app) {
   app.sheet = app.library.setup_done ? SheetKind::None : SheetKind::Setup;
 }
 
-}  // namespace tavelo::app::restore
+}  // namespace restore
+}  // namespace tavelo::app

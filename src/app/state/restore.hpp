@@ -14,8 +14,8 @@
 
 #include "app/state/host.hpp"
 #include "design/design.hpp"
+#include "base/rgb.hpp"
 #include "pattern/pattern.hpp"
-#include "preview/preview.hpp"
 
 namespace tavelo::app {
 
@@ -42,11 +42,11 @@ float scale(const pattern::Pattern& pattern);
 // picture fits the engine's cap, the picture on the design's fabric colour.
 struct Preview {
   std::uint64_t stitches = 0;
-  std::optional<preview::Image> image;
+  std::optional<TextureImage> image;
 };
 // The picture of a stitch list at `scale` on the fabric colour; none when nothing is sewn
 // or moved to, or when the whole would not fit the engine's cap on a side.
-std::optional<preview::Image> picture(const pattern::Pattern& pattern, Rgb fabric);
+std::optional<TextureImage> picture(const pattern::Pattern& pattern, Rgb fabric);
 // Generates the design's stitches (on its own copy and font cache) and draws them. Runs
 // on a worker; touches nothing shared.
 Preview make_preview(design::Design design);

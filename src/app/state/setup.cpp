@@ -7,7 +7,8 @@
 
 #include "app/state/app.hpp"
 
-namespace tavelo::app::setup {
+namespace tavelo::app {
+namespace setup {
 
 std::size_t page(std::size_t step) { return std::min<std::size_t>(step, page_names.size() - 1); }
 
@@ -75,9 +76,7 @@ void press(App& app, Button button) {
   }
 }
 
-}  // namespace tavelo::app::setup
-
-namespace tavelo::app {
+}  // namespace setup
 
 void App::finish_setup(bool tutorials) {
   library.setup_done = true;

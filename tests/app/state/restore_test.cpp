@@ -75,7 +75,7 @@ TEST(RestorePreview, EmptyCorruptAndOrdinaryDesigns) {
   wide.stitches = {{0, 0, Cmd::Stitch}, {79'000, 0, Cmd::Stitch}};
   const auto at_cap = restore::picture(wide, {255, 255, 255});
   ASSERT_TRUE(at_cap);
-  EXPECT_LE(at_cap->width, tavelo::preview::max_side);
+  EXPECT_LE(at_cap->width, 8000u);  // the engine's cap on a side
 
   // Ten 10 mm lines, 3 mm apart: a picture of the whole at 12 px/mm with the margins.
   const restore::Preview lines = restore::make_preview(design_with("lines", 10));
