@@ -16,7 +16,10 @@
 
 #include "zorl/gui/region.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/actions.hpp"
+#include "zorl/ui/footer.hpp"
 #include "zorl/ui/layout.hpp"
+#include "zorl/ui/panel.hpp"
 #include "zorl/ui/registry.hpp"
 
 namespace bench_form {
@@ -75,6 +78,23 @@ inline void form(zorl::gui::Region& root, Form& f) {
   zorl::ui::layout::scope_inner(*column, [&](zorl::gui::Region& scope) { form_rows(scope, f); });
 }
 
+
+// The same rows as the framework's sheet body: two cards wide (528 points), under the
+// header band, above a footer of two buttons.
+inline void sheet(zorl::gui::Region& root, Form& f) {
+  namespace panel = zorl::ui::panel;
+  zorl::ui::registry::clear_handles();
+  const panel::Window window = panel::Window::make(zorl::gui::WidgetId::named("bench_sheet"), "", "").cards(2);
+  benchmark::DoNotOptimize(window.show_custom(root.ctx(), [&](zorl::gui::Region& ui) {
+    (void)panel::header_band(ui, "save", "Export design", nullptr, true);
+    (void)panel::sheet_body(ui, [&](zorl::gui::Region& body) { form_rows(body, f); });
+    panel::sheet_footer_ui(ui, [&](zorl::gui::Region& footer) {
+      (void)zorl::ui::actions::primary_button(footer, "Export");
+      (void)zorl::ui::actions::button(footer, "Cancel", zorl::ui::actions::ButtonKind::Secondary);
+    });
+    return panel::WindowResponse{};
+  }));
+}
 // The yardstick's frame time on the headless host and in a real window titled `title`
 // (under scripts/with-xvfb.sh), labelled as the benchmarks that compare with it show it.
 inline void headless(benchmark::State& state) {

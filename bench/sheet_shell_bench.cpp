@@ -32,20 +32,6 @@ using namespace zorl::gui;
 namespace panel = zorl::ui::panel;
 namespace app = tavelo::app;
 
-// The framework's sheet, as sheet_bench draws it.
-void framework_sheet(Region& root, Form& f) {
-  zorl::ui::registry::clear_handles();
-  const panel::Window window = panel::Window::make(WidgetId::named("bench_sheet"), "", "").cards(2);
-  benchmark::DoNotOptimize(window.show_custom(root.ctx(), [&](Region& ui) {
-    (void)panel::header_band(ui, "save", "Export design", nullptr, true);
-    (void)panel::sheet_body(ui, [&](Region& body) { form_rows(body, f); });
-    panel::sheet_footer_ui(ui, [&](Region& footer) {
-      (void)zorl::ui::actions::primary_button(footer, "Export");
-      (void)zorl::ui::actions::button(footer, "Cancel", zorl::ui::actions::ButtonKind::Secondary);
-    });
-    return panel::WindowResponse{};
-  }));
-}
 
 constexpr std::string_view intro_line = "Where the machine file goes and what goes with it.";
 
@@ -77,7 +63,7 @@ void application_sheet(Region& root, ShellModel& m) {
 }
 
 void BM_FrameworkSheetHeadless(benchmark::State& state) {
-  bench_window::model_headless(state, Form(), framework_sheet, bench_window::sweep_right(500.0f, 400.0f));
+  bench_window::model_headless(state, Form(), bench_form::sheet, bench_window::sweep_right(500.0f, 400.0f));
   state.SetLabel("the framework's sheet of 200 rows, 1440 x 920");
 }
 BENCHMARK(BM_FrameworkSheetHeadless)->Unit(benchmark::kMillisecond);
@@ -96,7 +82,7 @@ void BM_ShellWithIntroHeadless(benchmark::State& state) {
 BENCHMARK(BM_ShellWithIntroHeadless)->Unit(benchmark::kMillisecond);
 
 void BM_FrameworkSheetWindow(benchmark::State& state) {
-  bench_window::model_in_window(state, "sheet_shell_bench", Form(), framework_sheet);
+  bench_window::model_in_window(state, "sheet_shell_bench", Form(), bench_form::sheet);
   state.SetLabel("the framework's sheet of 200 rows, 1440 x 920, llvmpipe");
 }
 BENCHMARK(BM_FrameworkSheetWindow)->Unit(benchmark::kMillisecond)->Iterations(200);

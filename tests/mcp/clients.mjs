@@ -89,6 +89,11 @@ async function exercise(client, who) {
   const unknown = await client.callTool({ name: "call_command", arguments: { id: "no.such.command" } });
   check(unknown.isError === true && textOf(unknown).startsWith("there's no command no.such.command"),
         `${who}: unknown command: ${textOf(unknown)}`);
+  // A command that opens a sheet is the person's, from the window's own menus and keys;
+  // without a window there is nowhere to open it.
+  const tutorials = await client.callTool({ name: "call_command", arguments: { id: "help.tutorials" } });
+  const tutorialsSays = headless ? "help.tutorials needs the window" : "help.tutorials opens a dialog: it runs from the window";
+  check(tutorials.isError === true && textOf(tutorials).startsWith(tutorialsSays), `${who}: help.tutorials: ${textOf(tutorials)}`);
 }
 
 // What `mcp` says on standard error once it reached the window the discovery file names.

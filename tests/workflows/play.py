@@ -25,11 +25,13 @@ that open one.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_read  # noqa: E402
 
 WINDOW = (1280, 800)
 
@@ -65,33 +67,7 @@ def expectations(script_text, out):
 def png_size(path):
     """The width and height of a PNG whose pixel rows all decode; raises on anything else."""
     with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("not a PNG signature")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
-        if zlib.crc32(kind + body) != crc:
-            raise ValueError(f"bad checksum in {kind!r}")
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    if header is None:
-        raise ValueError("no IHDR")
-    width, height, depth, colour = header[:4]
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
-    raw = zlib.decompress(idat)
-    row = 1 + width * channels * depth // 8
-    if len(raw) != row * height:
-        raise ValueError(f"{len(raw)} bytes of pixels for {width}x{height}")
-    return width, height
+        return png_read.size(f.read())
 
 
 def play_one(tavelo, script, out, data):

@@ -9,10 +9,11 @@ the notes, the objects and the checklist, and the embedded picture is a whole PN
 import base64
 import html.parser
 import os
-import struct
 import subprocess
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import png_read  # noqa: E402
 
 VOID = {"meta", "img", "br"}
 
@@ -78,30 +79,11 @@ class Page(html.parser.HTMLParser):
 
 
 def png_size(data):
-    """Width and height of a whole PNG, after inflating its pixels."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("no PNG signature")
-    at, idat, size = 8, b"", None
-    while at < len(data):
-        n, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        crc = struct.unpack(">I", data[at + 8 + n:at + 12 + n])[0]
-        if zlib.crc32(kind + body) != crc:
-            raise ValueError("bad CRC in " + kind.decode())
-        if kind == b"IHDR":
-            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
-            if (depth, colour) != (8, 6):
-                raise ValueError("not 8-bit RGBA")
-            size = (w, h)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        at += 12 + n
-    raw = zlib.decompress(idat)
-    if size is None or len(raw) != size[1] * (1 + size[0] * 4):
-        raise ValueError("pixel data of the wrong length")
-    return size
+    """Width and height of a whole 8-bit RGBA PNG, after inflating its pixels."""
+    (_, _, depth, colour, _), _ = png_read.decode(data)
+    if (depth, colour) != (8, 6):
+        raise ValueError("not 8-bit RGBA")
+    return png_read.size(data)
 
 
 def main(tool, folder):

@@ -582,6 +582,10 @@ InteractionRecord Context::last_interaction() const {
   return out;
 }
 
+bool Context::large_meshes() const {
+  return (impl_->imgui->IO.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+}
+
 bool Context::text_editing() const {
   const ImGuiContext& g = *impl_->imgui;
   return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;

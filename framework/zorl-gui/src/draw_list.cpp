@@ -47,19 +47,45 @@ int ellipse_segments(float radius, float ppp) {
 
 bool sharp(const CornerRadii& r) { return r.nw <= 0 && r.ne <= 0 && r.sw <= 0 && r.se <= 0; }
 
-void mesh(ImDrawList* dl, const shape::Mesh& m) {
-  for (const shape::Mesh& batch : mesh_batches(m)) {
-    if (batch.indices.empty()) continue;
-    const bool textured = static_cast<bool>(batch.texture);
-    if (textured) dl->PushTextureID(detail::im_texture(batch.texture.native));
-    const ImVec2 white = dl->_Data->TexUvWhitePixel;
-    dl->PrimReserve(static_cast<int>(batch.indices.size()), static_cast<int>(batch.vertices.size()));
-    const auto base = dl->_VtxCurrentIdx;
-    for (std::uint32_t i : batch.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
-    for (const shape::Vertex& v : batch.vertices) {
-      dl->PrimWriteVtx(im(v.pos), textured ? im(v.uv) : white, im_color(v.color));
+void write_batch(ImDrawList* dl, const shape::Mesh& batch) {
+  if (batch.indices.empty()) return;
+  const bool textured = static_cast<bool>(batch.texture);
+  if (textured) dl->PushTextureID(detail::im_texture(batch.texture.native));
+  const ImVec2 white = dl->_Data->TexUvWhitePixel;
+  dl->PrimReserve(static_cast<int>(batch.indices.size()), static_cast<int>(batch.vertices.size()));
+  const auto base = dl->_VtxCurrentIdx;
+  for (std::uint32_t i : batch.indices) dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+  // Neighbouring vertices mostly share a colour (a quad's four, a thread's run): the
+  // straight form of the last one is kept rather than worked out again.
+  Color last = batch.vertices.empty() ? Color{} : batch.vertices.front().color;
+  ImU32 last_straight = im_color(last);
+  for (const shape::Vertex& v : batch.vertices) {
+    if (!(v.color == last)) {
+      last = v.color;
+      last_straight = im_color(last);
     }
-    if (textured) dl->PopTextureID();
+    dl->PrimWriteVtx(im(v.pos), textured ? im(v.uv) : white, last_straight);
+  }
+  if (textured) dl->PopTextureID();
+}
+
+void mesh(ImDrawList* dl, const shape::Mesh& m) {
+  for (const shape::Mesh& batch : mesh_batches(m)) write_batch(dl, batch);
+}
+
+bool fits_as_is(const shape::Mesh& m) {
+  return m.vertices.size() < 65535 && m.indices.size() % 3 == 0 &&
+         std::all_of(m.indices.begin(), m.indices.end(), [&](std::uint32_t i) { return i < m.vertices.size(); });
+}
+
+void shared_meshes(ImDrawList* dl, const shape::SharedMeshes& s) {
+  if (!s.batches) return;
+  for (const shape::Mesh& batch : *s.batches) {
+    if (fits_as_is(batch)) {
+      write_batch(dl, batch);
+    } else {
+      mesh(dl, batch);
+    }
   }
 }
 
@@ -246,6 +272,8 @@ void DrawListCanvas::draw(const Shape& shape) {
                        im(s.uv.max), im_color(s.tint));
         } else if constexpr (std::is_same_v<S, shape::Mesh>) {
           mesh(dl, s);
+        } else if constexpr (std::is_same_v<S, shape::SharedMeshes>) {
+          shared_meshes(dl, s);
         }
       },
       shape);

@@ -287,5 +287,52 @@ TEST(DrawList, LargeMeshesKeepEveryTriangleAndNarrowedClipsReachTheCommands) {
                });
 }
 
+// Meshes handed over by reference: batches below the 16-bit range go in as they are
+// (each straight colour worked out once per run), a batch past it or with a stray index
+// is split as a plain mesh would be, and a recording keeps the very same batches.
+TEST(DrawList, SharedMeshesDrawEveryBatchAndAreRecordedByReference) {
+  const auto quads = [](std::uint32_t n, Color colour) {
+    shape::Mesh m;
+    for (std::uint32_t q = 0; q < n; ++q) {
+      const auto x = static_cast<float>(q % 100);
+      for (const Vec2 p : {Vec2{x, 0}, Vec2{x + 1, 0}, Vec2{x + 1, 1}, Vec2{x, 1}}) m.vertices.push_back({p, {}, colour});
+      for (const std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(q * 4 + i);
+    }
+    return m;
+  };
+  const Color half{8, 9, 12, 34};  // premultiplied, so its straight form differs
+  auto batches = std::make_shared<std::vector<shape::Mesh>>();
+  batches->push_back(quads(16'000, theme::white));
+  batches->push_back(quads(16'000, half));
+  batches->push_back(quads(20'000, theme::white));  // 80,000 vertices: split on the way in
+  shape::Mesh stray = quads(2, theme::white);
+  stray.indices.push_back(99);  // a triangle past the vertices draws nothing
+  stray.indices.push_back(0);
+  stray.indices.push_back(1);
+  batches->push_back(stray);
+  const shape::SharedMeshes shared{batches};
+  in_draw_list([&](const Painter& p) { p.add(shared); },
+               [&](const ImDrawList& dl, int v, int first_index) {
+                 EXPECT_EQ(dl.IdxBuffer.Size - first_index, (16'000 + 16'000 + 20'000 + 2) * 6);
+                 EXPECT_EQ(dl.VtxBuffer.Size - v, (16'000 + 16'000 + 20'000 + 2) * 4);
+                 EXPECT_EQ(dl.VtxBuffer[v + 64'000].col, straight_color(half));
+                 EXPECT_EQ(dl.VtxBuffer[v].col, straight_color(theme::white));
+                 for (const ImDrawCmd& cmd : dl.CmdBuffer) {
+                   EXPECT_LT(cmd.ElemCount == 0 ? 0u : cmd.VtxOffset, static_cast<unsigned>(dl.VtxBuffer.Size));
+                 }
+               });
+  RecordingPainter rec;
+  rec.add(shared);
+  ASSERT_EQ(rec.shapes().size(), 1u);
+  EXPECT_EQ(std::get<shape::SharedMeshes>(rec.shapes()[0].shape).batches.get(), batches.get());
+  in_draw_list([&](const Painter& p) { p.add(shape::SharedMeshes{}); },
+               [&](const ImDrawList& dl, int v, int) { EXPECT_EQ(dl.VtxBuffer.Size, v); });
+}
+
+TEST(DrawList, TheContextDrawsLargeMeshesInPieces) {
+  FrameDriver driver;
+  EXPECT_TRUE(driver.ctx().large_meshes());
+}
+
 }  // namespace
 }  // namespace zorl::gui

@@ -240,6 +240,10 @@ void stroke_object(const gui::Painter& painter, const View& view, const design::
   }
 }
 
+std::vector<design::Polyline> display_paths(const design::EmbObject& object, float zoom) {
+  return paint_detail::outlines(object, 0.25 / std::max(static_cast<double>(zoom), 0.01));
+}
+
 std::vector<design::Polyline> display_paths(std::span<const std::vector<design::Node>> lists, double tolerance) {
   std::vector<design::Polyline> out;
   out.reserve(lists.size());

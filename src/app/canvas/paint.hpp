@@ -101,6 +101,11 @@ std::vector<std::vector<Vec2>> strokeable_runs(std::span<const Vec2> points);
 // a stroke without width or colour.
 void stroke_object(const gui::Painter& painter, const View& view, const design::EmbObject& object, gui::Stroke stroke);
 
+// The object's shape as screen-ready polylines at a quarter of a screen point: a path
+// as it is closed, an area's rings closed, a column's left rail then its right rail
+// reversed as one closed ring, lettering and hand-placed stitches as their own paths.
+std::vector<design::Polyline> display_paths(const design::EmbObject& object, float zoom);
+
 // Each node list flattened as a closed path within `tolerance` millimetres.
 std::vector<design::Polyline> display_paths(std::span<const std::vector<design::Node>> lists, double tolerance);
 

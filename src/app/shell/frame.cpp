@@ -1,5 +1,9 @@
 #include "app/shell/frame.hpp"
 
+#include "app/shell/import_sheets.hpp"
+#include "app/shell/tutorials_sheet.hpp"
+#include "app/shell/updates_sheet.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -54,6 +58,10 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   // The sheets drawn so far; a kind with none closes as soon as it opens.
   sheets_[SheetKind::Setup] = setup_sheet();
   sheets_[SheetKind::Recover] = restore_sheet(host_);
+  sheets_[SheetKind::Updates] = updates_sheet(host_);
+  sheets_[SheetKind::Tutorials] = tutorials_sheet(host_);
+  sheets_[SheetKind::ImportSvg] = import_svg_sheet();
+  sheets_[SheetKind::ImportFiles] = import_files_sheet();
 }
 
 void WindowApp::step(std::string_view name) {
@@ -342,7 +350,7 @@ void WindowApp::confirm_discard(gui::Region& root, std::optional<float> top) {
   question.third = "Don't save";
   question.tone = zui::confirm::ConfirmTone::Warning;
   const zui::confirm::Answer answer = question.show(ctx, true, [](gui::Region& body) {
-    (void)sheet_text::body(body, discard::body, zorl::theme::Tokens::get().text);
+    (void)sheet_text::body(body, discard::body, zorl::theme::Tokens::get().text, true);
   });
   if (const auto rect = gui::area_last_rect(ctx, id)) {
     app_.dialog_rect = {static_cast<std::uint8_t>(SheetKind::ConfirmDiscard), frame_detail::plain_rect(*rect)};

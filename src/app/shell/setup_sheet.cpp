@@ -32,7 +32,7 @@ std::unique_ptr<gui::Region> list_column(gui::Region& ui) {
 
 void machine_page(gui::Region& ui, App& app, float width) {
   (void)sheet_text::body(ui, "Which machine will sew these designs? You can change it any time.",
-                         zorl::theme::Tokens::get().text);
+                         zorl::theme::Tokens::get().text, true);
   {
     auto column = list_column(ui);
     for (const production::Machine& preset : production::machines()) {
@@ -47,7 +47,7 @@ void machine_page(gui::Region& ui, App& app, float width) {
 
 void threads_page(gui::Region& ui, App& app, float width) {
   (void)sheet_text::body(ui, "Thread charts give each colour its spool number for worksheets and needle setup.",
-                         zorl::theme::Tokens::get().text);
+                         zorl::theme::Tokens::get().text, true);
   const std::vector<production::Palette> palettes = app.library.all_palettes();
   {
     auto column = list_column(ui);
@@ -86,14 +86,14 @@ void units_page(gui::Region& ui, App& app) {
 
 void ready_page(gui::Region& ui, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  (void)sheet_text::body(ui, "You're set. A few places to start:", t.text);
+  (void)sheet_text::body(ui, "You're set. A few places to start:", t.text, true);
   for (const std::string_view line : setup::ready_rows) {
     auto row = ui.child(gui::Layout::across());
     (void)sheet_text::icon(*row, "check", body_size, t.form_dim);
-    (void)sheet_text::body(*row, line, t.text);
+    (void)sheet_text::body(*row, line, t.text, true);
   }
   zui::sections::add_space(ui, 4.0f);
-  dialogs::note(ui, sheet_text::glyph("info"), t.form_dim,
+  dialogs::note(ui, sheet_text::glyph_of("info"), t.form_dim,
                 "Test every new design on scrap fabric first. Tavelo's files are checked by an independent decoder, but "
                 "not yet sewn on an EOX.");
   zui::sections::add_space(ui, 6.0f);

@@ -5,7 +5,7 @@
 
 #include "ui/look.hpp"
 #include "zorl/core/utf8.hpp"
-#include "zorl/gui/text.hpp"
+#include "zorl/gui/context.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/widgets.hpp"
 
@@ -28,8 +28,14 @@ gui::Response label(gui::Region& ui, std::string_view text, const gui::FontId& f
   return r;
 }
 
-gui::Response body(gui::Region& ui, std::string_view text, gui::Color colour) {
-  return label(ui, text, ui.style().font(gui::TextStyle::Body), colour, true);
+gui::Response body(gui::Region& ui, std::string_view text, gui::Color colour, bool wrap) {
+  return label(ui, text, ui.style().font(gui::TextStyle::Body), colour, wrap);
+}
+
+gui::Response glyph(gui::Region& ui, std::string_view glyph_text, float size, gui::Color colour) {
+  const gui::Response r = ui.allocate({size, size}, gui::Sense::hover());
+  zorl::look::icons::paint_ink(ui, r.rect, tavelo::ui::kit::look::icon_name(glyph_text), colour);
+  return r;
 }
 
 gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Color colour) {
@@ -38,7 +44,7 @@ gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Colo
   return r;
 }
 
-std::string glyph(std::string_view name) {
+std::string glyph_of(std::string_view name) {
   const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
   const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
   if (g == nullptr) return {};

@@ -87,6 +87,10 @@ class App;
 namespace restore {
 struct Previews;
 }
+namespace canvas {
+class StitchDisplay;
+struct GhostCache;
+}  // namespace canvas
 
 using design::Design;
 using design::params::Params;
@@ -323,6 +327,8 @@ class Updater {
   };
   std::optional<std::string> message;  // about the last check, for the Updates sheet
   std::optional<Staged> hand_over;     // given to the update helper at quit
+  // Set to stop the running download; the download thread reads it.
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
   // The update helper can replace this copy. The offline updater has no helper.
   bool replaces_itself = false;
   // The checks asked for, (seconds since 1970, by a person); the offline updater
@@ -1046,6 +1052,16 @@ class App {
   std::uint8_t focus_return_frames = 0;
   // The restore sheet's preview textures, freed when that sheet is left.
   std::vector<TextureId> recover_thumbs;
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
+
+  // ---- update, tutorials and import sheets ----
+  // The tutorial the tutorials sheet shows; kept for the session.
+  std::size_t tutorial = 0;
 
   // ---- the question, the overlay, restore and setup ----
   // The first-run setup's page; kept while the sheet is closed, so it reopens there.

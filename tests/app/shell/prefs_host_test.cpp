@@ -18,20 +18,13 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "published.hpp"
 
 namespace tavelo::app::shell {
 namespace {
 
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
-
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> found;
-  zui::registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) found = r;
-  });
-  return found;
-}
 
 struct Shell {
   gui::FrameDriver driver;

@@ -20,20 +20,13 @@
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "published.hpp"
 
 namespace tavelo::app::shell {
 namespace {
 
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
-
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> found;
-  zui::registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) found = r;
-  });
-  return found;
-}
 
 // A sheet of the test's own, drawn through the shell: an optional check box that asks
 // for the keyboard, rows, an optional over-wide row, and two primaries and a Cancel.

@@ -275,6 +275,9 @@ class Context {
   // the window alone.
   void set_accessibility(bool on) { access_on_ = on; }
   bool accessibility() const { return access_on_; }
+  // Whether the renderer draws a draw list past 65,535 vertices in pieces (vertex offsets
+  // per command): without it a frame's vertices share one 16-bit index range.
+  bool large_meshes() const;
   // This frame's node of a widget or region, made under `parent` (the current parent
   // when none) on first call; a later call finds the same node.
   AccessNode& publish_node(WidgetId id, Role role, std::optional<WidgetId> parent = std::nullopt);

@@ -111,6 +111,13 @@ struct Mesh {
   TextureHandle texture;               // none: plain colour
   friend bool operator==(const Mesh&, const Mesh&) = default;
 };
+// Meshes built once and handed over by reference frame after frame: the draw list takes
+// each batch as it is, so every batch stays below 65,536 vertices (a larger or broken one
+// is split as a `Mesh` would be). A recording keeps the pointer, not a copy.
+struct SharedMeshes {
+  std::shared_ptr<const std::vector<Mesh>> batches;
+  friend bool operator==(const SharedMeshes&, const SharedMeshes&) = default;
+};
 // What the recording keeps where shapes drawn since a mark were reflected about x = axis
 // (about y = axis when vertical).
 struct Reflection {
@@ -134,7 +141,7 @@ struct Noop {
 
 using Shape = std::variant<shape::Noop, shape::Segment, shape::Path, shape::Rect, shape::Dashed, shape::Dotted,
                            shape::Circle, shape::Ellipse, shape::Curve, shape::Text, shape::Image, shape::Mesh,
-                           shape::Reflection, shape::Rotation>;
+                           shape::Reflection, shape::Rotation, shape::SharedMeshes>;
 
 // A shape with the clip rect it was drawn under.
 struct ClippedShape {

@@ -1,0 +1,62 @@
+// The front document's stitch, role and ghost layers, read from the application state.
+#include <memory>
+
+#include "app/canvas/roles.hpp"
+#include "app/canvas/stitch_mesh.hpp"
+#include "app/state/app.hpp"
+#include "lettering/lettering.hpp"
+#include "zorl/gui/painter.hpp"
+#include "zorl/theme/tokens.hpp"
+
+namespace tavelo::app::canvas {
+
+StitchSource stitch_source(const App& app) {
+  const Doc& d = app.front;
+  StitchSource s;
+  s.plan = &d.plan;
+  s.document = d.id;
+  s.generation = d.plan_generation;
+  s.density = d.density ? &*d.density : nullptr;
+  if (d.sewout.held) s.sewn = d.sewout.position;
+  s.show = {app.show_stitches, app.show_thread_shading, app.show_stages, app.show_penetrations,
+            app.show_jumps,    app.show_density,        app.show_commands};
+  return s;
+}
+
+void paint_stitch_layer(App& app, gui::Context& ctx, const gui::Painter& painter, const View& view,
+                        const zorl::theme::Tokens& in_force, const zorl::theme::Tokens& denim) {
+  if (!app.stitch_display) app.stitch_display = std::make_shared<StitchDisplay>();
+  app.stitch_display->paint(ctx, painter, view, stitch_source(app), stitch_ink(in_force, denim));
+}
+
+void paint_role_layer(const App& app, const gui::Painter& painter, const View& view,
+                      const zorl::theme::Tokens& in_force) {
+  paint_roles(painter, view, app.front.design, in_force.error);
+}
+
+void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, const zorl::theme::Tokens& in_force) {
+  if (!app.ghost_cache) app.ghost_cache = std::make_shared<GhostCache>();
+  const Doc& d = app.front;
+  GhostInputs in;
+  in.sheet = static_cast<std::uint8_t>(app.sheet);
+  in.selection = d.selection;
+  in.design = &d.design;
+  const auto& o = app.forms.offset;
+  in.offset.distance = o.distance;
+  in.offset.rows = o.count;
+  in.offset.spacing = o.between;
+  in.offset.mitre_limit = o.mitre_limit;
+  in.offset.corners = static_cast<design::OffsetCorners>(o.corner);
+  in.offset.holes = o.holes;
+  in.offset.sides = static_cast<design::OffsetSides>(o.side);
+  in.offset.ends = static_cast<design::OffsetEnds>(o.end);
+  if (app.sheet == SheetKind::UpgradeCurves) in.upgrade = app.upgrade_targets();
+  if (app.sheet == SheetKind::Simplify) in.simplified = simplify_preview(app);
+  const GhostSheets sheets{static_cast<std::uint8_t>(SheetKind::Offset), static_cast<std::uint8_t>(SheetKind::Simplify),
+                           static_cast<std::uint8_t>(SheetKind::UpgradeCurves)};
+  if (!app.fonts) return;
+  const auto& lines = ghost_lines(*app.ghost_cache, in, sheets, *app.fonts);
+  paint_ghosts(painter, view, lines, in_force.accent);
+}
+
+}  // namespace tavelo::app::canvas

@@ -1,0 +1,171 @@
+#include "app/state/updates.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/state/app.hpp"
+#include "app/state/support.hpp"
+#include "zorl/product/time.hpp"
+
+extern char** environ;
+
+namespace tavelo::app {
+namespace updates {
+
+namespace u = zorl::update::updater;
+
+namespace {
+namespace update_detail {
+
+Button button(Action action, std::string label, bool primary, bool enabled = true) {
+  return Button{action, std::move(label), primary, enabled, false, {}};
+}
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions{};
+  bool ready = false;
+  SpawnActions() { ready = posix_spawn_file_actions_init(&actions) == 0; }
+  ~SpawnActions() {
+    if (ready) posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+};
+
+void start_check(App& app) {
+  app.updater.message.reset();
+  app.updater.check_with(zorl::product::time::unix_now(), true);
+}
+
+std::string site_of(const App& app) { return app.product != nullptr ? support::web_site(*app.product) : std::string(); }
+
+const char* const not_opened = "Couldn't open the download page.";
+
+}  // namespace update_detail
+}  // namespace
+
+std::vector<Button> footer(const u::State& state, const Where& where) {
+  using update_detail::button;
+  std::vector<Button> out;
+  if (std::holds_alternative<u::Available>(state)) {
+    Button skip = button(Action::SkipVersion, "Skip this version", false);
+    skip.left = true;
+    skip.tooltip = std::string(skip_tooltip);
+    out.push_back(std::move(skip));
+    out.push_back(where.installs_itself ? button(Action::Install, "Install and relaunch", true)
+                                        : button(Action::Download, "Download", true));
+    out.push_back(button(Action::Later, "Later", false));
+  } else if (std::holds_alternative<u::Downloading>(state)) {
+    out.push_back(button(Action::CancelDownload, "Cancel", false));
+  } else if (std::holds_alternative<u::Ready>(state)) {
+    out.push_back(button(Action::Install, "Install and relaunch", true));
+    out.push_back(button(Action::Later, "Later", false));
+  } else if (std::holds_alternative<u::Failed>(state)) {
+    if (!where.replaceable) {
+      Button page = button(Action::DownloadFrom, "Download from " + where.site, false, !where.site.empty());
+      page.left = true;
+      out.push_back(std::move(page));
+    } else {
+      out.push_back(button(Action::TryAgain, "Try again", true));
+    }
+    out.push_back(button(Action::Later, "Later", false));
+  } else {
+    out.push_back(button(Action::Done, "Done", true));
+    out.push_back(button(Action::CheckAgain, "Check again", false, !where.check_running));
+  }
+  return out;
+}
+
+bool check_running(const u::Updater& updater) {
+  return std::holds_alternative<u::Checking>(updater.state) || updater.job == u::Job::Check;
+}
+
+std::string download_page(std::string_view site) {
+  if (site.empty()) return {};
+  return fmt::format("https://{}/tavelo/download", site);
+}
+
+Status open_web_page(std::string_view url) {
+  if (!url.starts_with("https://") || url.find_first_of(" \t\r\n") != std::string_view::npos) {
+    return std::unexpected(zorl::core::Error(update_detail::not_opened));
+  }
+  std::string program = "xdg-open";
+  std::string argument(url);
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  update_detail::SpawnActions files;
+  if (!files.ready || posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0) {
+    return std::unexpected(zorl::core::Error(update_detail::not_opened));
+  }
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv, environ) != 0) {
+    return std::unexpected(zorl::core::Error(update_detail::not_opened));
+  }
+  // The opener can live as long as the browser; a thread holding only the id reaps it.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+void set_auto_check(App& app, bool on) {
+  app.library.check_updates = on;
+  app.updater.core().settings.auto_check = on;
+  (void)app.store_library();
+}
+
+void refresh(u::Updater& updater) {
+  const auto* offer = std::get_if<u::Available>(&updater.state);
+  if (offer != nullptr && updater.skipped && offer->manifest.version == *updater.skipped) updater.state = u::UpToDate{};
+}
+
+void act(App& app, Host& host, Action action, const Opener& open) {
+  switch (action) {
+    case Action::SkipVersion: {
+      const auto* offer = std::get_if<u::Available>(&app.updater.state());
+      if (offer != nullptr) {
+        app.library.skipped_version = offer->manifest.version;
+        app.updater.core().skipped = offer->manifest.version;
+        (void)app.store_library();
+        refresh(app.updater.core());
+      }
+      app.close_sheet();
+      return;
+    }
+    case Action::Install:
+      app.install_update(host);
+      return;
+    case Action::Download:
+    case Action::DownloadFrom: {
+      const std::string page = download_page(update_detail::site_of(app));
+      const Status opened = open ? open(page) : Status{};
+      if (!opened) app.toast_err(opened.error().message);
+      return;
+    }
+    case Action::CancelDownload:
+      app.updater.cancel->store(true, std::memory_order_relaxed);
+      app.updater.core().settings.install_on_quit = false;
+      return;
+    case Action::TryAgain:
+    case Action::CheckAgain:
+      update_detail::start_check(app);
+      return;
+    case Action::Done:
+    case Action::Later:
+      app.close_sheet();
+      return;
+  }
+}
+
+}  // namespace updates
+}  // namespace tavelo::app
