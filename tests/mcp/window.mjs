@@ -28,6 +28,8 @@ if (!process.env.DISPLAY) {
 }
 const size = { width: 1440, height: 920 };
 const dataDir = freshDataDir(out, "window");
+// Past the first-run setup, which would hold every command until a person answers it.
+fs.writeFileSync(path.join(dataDir, "library.json"), JSON.stringify({ setup_done: true }));
 const env = programEnv(dataDir, { display: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

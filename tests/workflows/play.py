@@ -13,6 +13,10 @@ The script itself says what the run must give, in comment lines the parser skips
     #: no-report         no report is written
     #: fail-png          "{log}.fail.png" is a PNG of the window's size
     #: file PATH         a file the run wrote ($WORKFLOW_OUT is OUTPUT_DIR)
+    #: fresh             the data folder starts empty, so the window greets as at a first
+                         start; otherwise it holds a library whose setup is done
+    #: then NAME         afterwards the script NAME beside this one is played on the same
+                         data folder (a restart), with its own expectations
 
 $WORKFLOW_OUT in the script (the parser expands it) and in "file" is the run's own folder
 under OUTPUT_DIR; report lines show the script's lines as written, unexpanded.
@@ -33,7 +37,7 @@ WINDOW = (1280, 800)
 
 
 def expectations(script_text, out):
-    want = {"status": 0, "lines": [], "stderr": [], "report": True, "png": False, "files": []}
+    want = {"status": 0, "lines": [], "stderr": [], "report": True, "png": False, "files": [], "then": None, "fresh": False}
     for raw in script_text.splitlines():
         line = raw.strip()
         if not line.startswith("#:"):
@@ -51,6 +55,10 @@ def expectations(script_text, out):
             want["png"] = True
         elif word == "file":
             want["files"].append(rest.replace("$WORKFLOW_OUT", out))
+        elif word == "then":
+            want["then"] = rest
+        elif word == "fresh":
+            want["fresh"] = True
         else:
             raise SystemExit(f"unknown expectation {word!r}")
     return want
@@ -62,16 +70,14 @@ def png_size(path):
         return png_read.size(f.read())
 
 
-def main():
-    tavelo, script, out = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
-    name = os.path.splitext(os.path.basename(script))[0]
-    out = os.path.abspath(os.path.join(out, name))
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+def play_one(tavelo, script, out, data):
+    """Plays one script on the window with `data` as its data folder; its failures, its
+    expectations, its report and its standard error."""
+    stem, ext = os.path.splitext(os.path.basename(script))
+    name = stem if ext == ".workflow" else os.path.basename(script).replace(".", "-")
     with open(script, encoding="utf-8") as f:
         want = expectations(f.read(), out)
     log = os.path.join(out, name + ".log")
-    data = tempfile.mkdtemp(prefix="tavelo-workflow-", dir=out)
     env = {k: v for k, v in os.environ.items() if not k.startswith("TAVELO_")}
     env.update(TAVELO_DATA_DIR=data, TAVELO_WORKFLOW=script, TAVELO_WORKFLOW_LOG=log, WORKFLOW_OUT=out,
                WORKFLOW_DESIGNS=os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs"),
@@ -79,8 +85,7 @@ def main():
     try:
         done = subprocess.run([tavelo], env=env, capture_output=True, text=True, timeout=90)
     except subprocess.TimeoutExpired:
-        print(f"{name}: the run did not end within 90 s", file=sys.stderr)
-        return 1
+        return [f"the run did not end within 90 s"], want, None, ""
     failures = []
     if done.returncode != want["status"]:
         failures.append(f"exit status {done.returncode}, wanted {want['status']}")
@@ -119,12 +124,33 @@ def main():
     for path in want["files"]:
         if not os.path.isfile(path):
             failures.append(f"{path} was not written")
+    return failures, want, report, done.stderr
+
+
+def main():
+    tavelo, script, out = sys.argv[1], os.path.abspath(sys.argv[2]), sys.argv[3]
+    name = os.path.splitext(os.path.basename(script))[0]
+    out = os.path.abspath(os.path.join(out, name))
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    data = tempfile.mkdtemp(prefix="tavelo-workflow-", dir=out)
+    with open(script, encoding="utf-8") as f:
+        if not expectations(f.read(), out)["fresh"]:
+            # Past the first-run setup, which would greet every script before its first step.
+            with open(os.path.join(data, "library.json"), "w", encoding="utf-8") as lib:
+                lib.write('{"setup_done": true}\n')
+    status = 0
+    while script:
+        failures, want, report, stderr = play_one(tavelo, script, out, data)
+        if failures:
+            print(f"{os.path.basename(script)}:", *failures, sep="\n  ", file=sys.stderr)
+            print("--- report ---", report or "(none)", "--- stderr ---", stderr, sep="\n", file=sys.stderr)
+            status = 1
+            break
+        # A restart: the next script plays on what this run left in the data folder.
+        script = os.path.join(os.path.dirname(script), want["then"]) if want["then"] else None
     shutil.rmtree(data, ignore_errors=True)
-    if failures:
-        print(f"{name}:", *failures, sep="\n  ", file=sys.stderr)
-        print("--- report ---", report or "(none)", "--- stderr ---", done.stderr, sep="\n", file=sys.stderr)
-        return 1
-    return 0
+    return status
 
 
 if __name__ == "__main__":

@@ -13,6 +13,13 @@
 
 #include "app/shell/canvas_host.hpp"
 #include "app/shell/panels.hpp"
+#include "app/shell/busy_overlay.hpp"
+#include "app/shell/restore_sheet.hpp"
+#include "app/shell/setup_sheet.hpp"
+#include "app/shell/sheet.hpp"
+#include "app/shell/sheet_text.hpp"
+#include "app/state/discard.hpp"
+#include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
 #include "app/state/paint_pieces.hpp"
@@ -49,6 +56,9 @@ float sheet_width_factor(SheetKind kind, bool artwork) { return sheets::width_fa
 
 WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_port_(ctx), app_(make(host_)) {
   connect_look(app_, ctx);
+  // The sheets drawn so far; a kind with none closes as soon as it opens.
+  sheets_[SheetKind::Setup] = setup_sheet();
+  sheets_[SheetKind::Recover] = restore_sheet(host_);
   sheets_[SheetKind::Updates] = updates_sheet(host_);
   sheets_[SheetKind::Tutorials] = tutorials_sheet(host_);
   sheets_[SheetKind::ImportSvg] = import_svg_sheet();
@@ -180,6 +190,7 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("overlay");
   if (app_.front.job) host_.request_repaint_after(0.05);
+  job_overlay(ctx, app_);
 
   step("toasts");
   paint_toasts(root);
@@ -333,17 +344,20 @@ void WindowApp::confirm_discard(gui::Region& root, std::optional<float> top) {
   }
   const gui::WidgetId id =
       gui::WidgetId{}.with_all(std::string_view("dialog"), static_cast<std::uint8_t>(SheetKind::ConfirmDiscard));
-  const std::string title = "Save changes to \u201c" + app_.front.tab_name() + "\u201d?";
+  const std::string title = discard::title(app_.front.tab_name());
   zui::confirm::Confirm question = zui::confirm::Confirm::make(id, "save", title);
   question.top = top;
   question.ok = "Save";
   question.cancel = "Cancel";
   question.third = "Don't save";
   question.tone = zui::confirm::ConfirmTone::Warning;
-  const zui::confirm::Answer answer = question.show(ctx, true, [](gui::Region&) {});
+  const zui::confirm::Answer answer = question.show(ctx, true, [](gui::Region& body) {
+    (void)sheet_text::body(body, discard::body, zorl::theme::Tokens::get().text, true);
+  });
   if (const auto rect = gui::area_last_rect(ctx, id)) {
     app_.dialog_rect = {static_cast<std::uint8_t>(SheetKind::ConfirmDiscard), frame_detail::plain_rect(*rect)};
     ctx.memory().temp<gui::Rect>(id.with("rect")) = *rect;
+    ctx.memory().temp<dialogs::DialogLayout>(dialogs::layout_id()) = dialogs::DialogLayout{rect->width() - 2.0f, 0.0f};
   } else {
     app_.dialog_rect = {255, Rect::empty()};
   }

@@ -1,8 +1,10 @@
 #include "app/shell/sheet_text.hpp"
 
 #include <cmath>
+#include <variant>
 
 #include "ui/look.hpp"
+#include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/widgets.hpp"
@@ -34,6 +36,21 @@ gui::Response glyph(gui::Region& ui, std::string_view glyph_text, float size, gu
   const gui::Response r = ui.allocate({size, size}, gui::Sense::hover());
   zorl::look::icons::paint_ink(ui, r.rect, tavelo::ui::kit::look::icon_name(glyph_text), colour);
   return r;
+}
+
+gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Color colour) {
+  const gui::Response r = ui.allocate({size, size}, gui::Sense::hover());
+  zorl::look::icons::paint_ink(ui, r.rect, name, colour);
+  return r;
+}
+
+std::string glyph_of(std::string_view name) {
+  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
+  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
+  if (g == nullptr) return {};
+  std::string out;
+  zorl::core::utf8::append(out, g->ch);
+  return out;
 }
 
 }  // namespace tavelo::app::shell::sheet_text

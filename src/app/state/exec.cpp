@@ -348,7 +348,10 @@ void App::exec(const MenuAction& action) {
     // ---- Help and application ----
     case Tag::AppearancePage: open_preferences(*host, std::string_view("appearance")); return;
     case Tag::Preferences: open_preferences(*host, std::nullopt); return;
-    case Tag::SetupGuide: open_sheet(SheetKind::Setup); return;
+    case Tag::SetupGuide:
+      setup_step = 0;
+      open_sheet(SheetKind::Setup);
+      return;
     case Tag::Limits: open_sheet(SheetKind::Limits); return;
     case Tag::CheckUpdates: check_for_updates_now(); return;
     case Tag::SupportFile: save_support_file(); return;

@@ -2,6 +2,7 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/recovery.hpp"
+#include "app/state/discard.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -499,6 +500,8 @@ namespace recovery_detail {
 void cancel_closing(App& app) {
   app.pending_close.reset();
   app.quit_ids.clear();
+  // A quit that an update's install started is over: no relaunch later by itself.
+  app.updater.hand_over.reset();
   if (app.sheet == SheetKind::ConfirmDiscard) app.close_sheet();
 }
 
@@ -545,7 +548,7 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file("Tavelo design", "tavel", front.design.name + ".tavel",
+      save_file("Tavelo design", "tavel", discard::proposed_name(front.design.name),
                 [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
                   if (!app.pending_close || *app.pending_close != closing) return;
                   const auto at = app.position_of(id);

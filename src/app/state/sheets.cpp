@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "app/state/app.hpp"
+#include "app/state/restore.hpp"
 
 namespace tavelo::app {
 namespace sheets {
@@ -120,6 +121,7 @@ void track_dialog_focus(App& app, Host& host) {
   if (app.sheet_seen == SheetKind::Recover) {
     for (const TextureId id : app.recover_thumbs) host.free_texture(id);
     app.recover_thumbs.clear();
+    restore::leave(app);
   }
   app.sheet_seen = app.sheet;
   app.autofocus_pending = true;

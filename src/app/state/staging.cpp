@@ -419,6 +419,7 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   } else if (name == "patch") {
     open_sheet(SheetKind::Patch);
   } else if (name == "setup") {
+    setup_step = number;
     open_sheet(SheetKind::Setup);
   } else if (name == "export") {
     if (arg == "dsb") export_format = formats::Format::Dsb;

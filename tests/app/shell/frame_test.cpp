@@ -223,7 +223,7 @@ TEST(SheetHost, NoSheetPublishes255AndUnbuiltKindsCloseAtOnce) {
   Shell s;
   s.frame();
   EXPECT_EQ(s.app().dialog_rect.first, 255);
-  for (const SheetKind kind : {SheetKind::Threads, SheetKind::Setup, SheetKind::Preferences}) {
+  for (const SheetKind kind : {SheetKind::Threads, SheetKind::Limits, SheetKind::Preferences}) {
     s.app().sheet = kind;
     s.frame();
     EXPECT_EQ(s.app().sheet, SheetKind::None) << static_cast<int>(kind);
@@ -336,8 +336,11 @@ TEST(WindowStart, DesignFilesGivenOpenInTabsOnceTheGreetingHasGone) {
   gui::FrameDriver driver;
   auto created = create_window_app(driver.ctx());
   auto& window = static_cast<WindowApp&>(*created);
-  // A fresh data folder greets with the setup sheet, which has no body yet and goes at once.
+  // A fresh data folder greets with the setup sheet; the files wait until it is gone.
   EXPECT_EQ(window.app().sheet, SheetKind::Setup);
+  for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
+  EXPECT_EQ(window.app().sheet, SheetKind::Setup);
+  window.app().finish_setup(false);
   for (int i = 0; i < 3; ++i) driver.frame([&](gui::Region& root) { created->ui(root); });
   ASSERT_EQ(window.app().tab_count(), 2u);
   EXPECT_EQ(window.app().doc_at(0)->path, files[0]);

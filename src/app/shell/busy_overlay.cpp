@@ -1,0 +1,67 @@
+#include "app/shell/busy_overlay.hpp"
+
+#include <algorithm>
+
+#include "app/shell/sheet_text.hpp"
+#include "app/state/busy.hpp"
+#include "zorl/gui/layers.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/container.hpp"
+#include "zorl/ui/sections.hpp"
+#include "zorl/ui/widgets.hpp"
+
+namespace tavelo::app::shell {
+
+namespace gui = zorl::gui;
+namespace zui = zorl::ui;
+
+void job_overlay(gui::Context& ctx, App& app) {
+  if (!app.front.job) return;
+  Job& job = *app.front.job;
+  const float fraction = busy::fraction(job);
+  const std::string label = job.label;
+  const zorl::theme::Tokens t = zorl::theme::Tokens::get();
+  const gui::WidgetId id = gui::WidgetId::named("job");
+  const zui::container::Container container = zui::container::Container::make(ctx, zui::container::ContainerKind::Dialog);
+  gui::Area area = container.area(id);
+  area.position = gui::centre_of(ctx.screen_rect());
+  area.pivot = {0.5f, 0.5f};
+  area.order = gui::Order::Foreground;
+  zui::container::FrameLook look = container.frame(ctx, t.dialog_body);
+  look.inner = zui::container::Margins{14, 14, 14, 14};
+  constexpr float width = 360.0f;
+  bool cancel = false;
+  (void)gui::show_area(ctx, area, [&](gui::Region& ui) {
+    (void)zui::container::show_frame_with(ui, id, look, [&](gui::Region& on) {
+      // The content is a fixed width, as tall as it turns out.
+      const gui::Vec2 at = on.cursor();
+      float used_height = 0;
+      {
+        auto in = on.child_at({at, {at.x + width, std::max(on.max_rect().max.y, at.y)}}, gui::Layout::down());
+        {
+          auto row = in->child(gui::Layout::across());
+          (void)sheet_text::icon(*row, "hourglass", 16.0f, t.form_dim);
+          (void)sheet_text::label(*row, label, {12.5f, "ui-semibold"}, t.text, false);
+        }
+        zui::sections::add_space(*in, 6.0f);
+        (void)zui::widgets::progress(*in, fraction, label);
+        zui::sections::add_space(*in, 8.0f);
+        {
+          auto row = in->child(gui::Layout::across());
+          const float start = row->cursor().x;
+          // The note takes the row but for 88 points, where "Cancel" goes.
+          (void)zui::widgets::faint(*row, busy::note);
+          const float left = start + width - 88.0f - row->cursor().x;
+          if (left > 0) (void)row->allocate({left, 0.0f}, gui::Sense::hover());
+          cancel = zui::widgets::secondary_button(*row, "Cancel").clicked;
+        }
+        const gui::Rect used = in->used_rect();
+        if (gui::is_positive(used)) used_height = used.max.y - at.y;
+      }
+      on.place({width, std::max(used_height, 0.0f)});
+    });
+  });
+  if (cancel) busy::cancel(job);
+}
+
+}  // namespace tavelo::app::shell
