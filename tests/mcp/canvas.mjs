@@ -11,7 +11,7 @@ import path from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, decodePng, finish, freshDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
+import { check, decodePng, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
 
 const [tavelo, designFile, out] = process.argv.slice(2);
 if (!tavelo || !designFile || !out) {
@@ -23,7 +23,7 @@ if (!process.env.DISPLAY) {
   process.exit(2);
 }
 const size = { width: 1440, height: 920 };
-const dataDir = freshDataDir(out, "canvas");
+const dataDir = windowDataDir(out, "canvas");
 const env = programEnv(dataDir, { display: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const design = JSON.parse(fs.readFileSync(designFile, "utf8"));

@@ -29,6 +29,14 @@ export function freshDataDir(out, name) {
 
 // The environment the program runs in: without a display for the headless backend, with
 // the given data folder and a home inside it.
+// A data folder for a window run, past the first-run setup, which would otherwise greet
+// and hold every agent's command until a person answers it.
+export function windowDataDir(out, name) {
+  const dir = freshDataDir(out, name);
+  fs.writeFileSync(path.join(dir, "library.json"), JSON.stringify({ setup_done: true }));
+  return dir;
+}
+
 export function programEnv(dataDir, { display = false } = {}) {
   const env = {};
   for (const [k, v] of Object.entries(process.env)) {

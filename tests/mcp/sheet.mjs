@@ -10,7 +10,7 @@ import path from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, failures, finish, freshDataDir, programEnv, textOf } from "./common.mjs";
+import { check, failures, finish, windowDataDir, programEnv, textOf } from "./common.mjs";
 
 const [tavelo, samples, out] = process.argv.slice(2);
 if (!tavelo || !samples || !out) {
@@ -32,8 +32,7 @@ async function waitFor(pred, ms, what) {
   return false;
 }
 
-const data = freshDataDir(out, "sheet");
-fs.writeFileSync(path.join(data, "library.json"), JSON.stringify({ setup_done: true }));
+const data = windowDataDir(out, "sheet");
 const sample = path.resolve(samples, "badge.tavel");
 // The person's side: a changed, never saved design whose tab is asked to close; the
 // question is left open for the agent to meet.

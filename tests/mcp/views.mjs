@@ -14,7 +14,7 @@ import { StdioClientTransport as LegacyStdio } from "@modelcontextprotocol/sdk/c
 import { Client } from "@modelcontextprotocol/client";
 import { StdioClientTransport } from "@modelcontextprotocol/client/stdio";
 
-import { check, failures, finish, freshDataDir, programEnv, textOf } from "./common.mjs";
+import { check, failures, finish, freshDataDir, windowDataDir, programEnv, textOf } from "./common.mjs";
 
 const [tavelo, samples, out, mode = "headless"] = process.argv.slice(2);
 if (!tavelo || !samples || !out || !["headless", "window"].includes(mode)) {
@@ -127,9 +127,7 @@ async function waitFor(pred, ms, what) {
 }
 
 if (mode === "window" && failures.length === 0) {
-  const windowData = freshDataDir(out, "views-window");
-  // First-run setup done, so no greeting sheet holds the agent's commands.
-  fs.writeFileSync(path.join(windowData, "library.json"), JSON.stringify({ setup_done: true }));
+  const windowData = windowDataDir(out, "views-window");
   const env = { ...programEnv(windowData, { display: true }), TAVELO_CONTROL: "1", TAVELO_CONTROL_PORT: "0" };
   const window = spawn(tavelo, [], { env, stdio: ["ignore", "pipe", "pipe"] });
   let windowOutput = "";

@@ -15,7 +15,7 @@ import zlib from "node:zlib";
 import { Client as LegacyClient } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport as LegacyStdio } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, finish, freshDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
+import { check, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
 
 const [tavelo, samples, out] = process.argv.slice(2);
 if (!tavelo || !samples || !out) {
@@ -27,9 +27,7 @@ if (!process.env.DISPLAY) {
   process.exit(2);
 }
 const size = { width: 1440, height: 920 };
-const dataDir = freshDataDir(out, "window");
-// Past the first-run setup, which would hold every command until a person answers it.
-fs.writeFileSync(path.join(dataDir, "library.json"), JSON.stringify({ setup_done: true }));
+const dataDir = windowDataDir(out, "window");
 const env = programEnv(dataDir, { display: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
