@@ -543,6 +543,14 @@ struct RunOnState {
   std::shared_ptr<RunLog> log = std::make_shared<RunLog>();
   FakeHost host;
   std::optional<tavelo::app::App> app;
+
+  // A started script marks this thread as driven for the rest of the process; the tests
+  // after this one on the same thread answer their own file panels.
+  ~RunOnState() {
+    zorl::workflow::RUNNING = false;
+    zorl::workflow::ANSWERS.clear();
+    zorl::workflow::UNANSWERED = false;
+  }
 };
 
 struct ScriptedRun : ::testing::Test, RunOnState {};
