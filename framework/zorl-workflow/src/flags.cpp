@@ -42,6 +42,12 @@ DialogAnswer dialog_answer() {
 
 void start_running() { RUNNING = true; }
 
+void end_running() {
+  RUNNING = false;
+  ANSWERS.clear();
+  UNANSWERED = false;
+}
+
 void queue_answer(std::optional<std::filesystem::path> answer) { ANSWERS.push_back(std::move(answer)); }
 
 bool take_unanswered() { return std::exchange(UNANSWERED, false); }

@@ -88,6 +88,22 @@ TEST(DialogAnswer, EachThreadKeepsItsOwn) {
   });
 }
 
+TEST(DialogAnswer, EndingTheRunLeavesTheThreadAsNoScriptHadRun) {
+  on_fresh_thread([] {
+    start_running();
+    queue_answer("left.tavel");
+    queue_answer("over.tavel");
+    EXPECT_EQ(dialog_answer(), path("left.tavel"));
+    end_running();
+    EXPECT_EQ(dialog_answer(), no_script);
+    EXPECT_FALSE(take_unanswered());
+    // A run started afterwards does not find the old run's answers.
+    start_running();
+    EXPECT_EQ(dialog_answer(), cancel);
+    EXPECT_TRUE(take_unanswered());
+  });
+}
+
 // The mark is the process's: once set, every thread sees it, and it changes nothing about
 // the dialogs of a run no script loads (a screenshot staging run).
 TEST(ScriptDrivesThisRun, SetOnceForTheProcessAndNoAnswerWithoutAScript) {

@@ -35,8 +35,7 @@ class Discard : public StateTest, public ::testing::Test {
   void SetUp() override {
     // Workflow tests earlier in this process leave a script "running" on this thread;
     // here the person answers the save panel.
-    zorl::workflow::RUNNING = false;
-    zorl::workflow::ANSWERS.clear();
+    zorl::workflow::end_running();
     app.front.design = design_with("work", 1);
     app.front.edited = true;
     app.updater.hand_over = Updater::Staged{"2.0.0", scratch / "staged"};

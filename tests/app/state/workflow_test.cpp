@@ -546,11 +546,7 @@ struct RunOnState {
 
   // A started script marks this thread as driven for the rest of the process; the tests
   // after this one on the same thread answer their own file panels.
-  ~RunOnState() {
-    zorl::workflow::RUNNING = false;
-    zorl::workflow::ANSWERS.clear();
-    zorl::workflow::UNANSWERED = false;
-  }
+  ~RunOnState() { zorl::workflow::end_running(); }
 };
 
 struct ScriptedRun : ::testing::Test, RunOnState {};

@@ -42,6 +42,9 @@ DialogAnswer dialog_answer();
 // The driver's side: a script has loaded; one answer for a later dialog (none: cancel);
 // whether a dialog found no answer since the last look (the mark is cleared).
 void start_running();
+// Ends this thread's share of a run: no script, no answers, nothing unanswered. A test
+// that played a script on its own thread leaves the thread as it found it.
+void end_running();
 void queue_answer(std::optional<std::filesystem::path> answer);
 bool take_unanswered();
 
