@@ -1,7 +1,8 @@
 // The canvas's stitch layer, headless: a frame with nothing changed, a frame of panning,
 // a frame after a plan change, for the largest sample and a 300,000-stitch design; each
 // through a recording painter (the layer's own work) and through a headless frame (the
-// toolkit's draw list taking the batches as well).
+// toolkit's draw list taking the batches as well). Under a display, the unchanged and the
+// panning frames of a real window too, against its empty frame.
 #include <benchmark/benchmark.h>
 
 #include <thread>
@@ -11,6 +12,7 @@
 #include "sample_designs.hpp"
 #include "samples/fixtures.hpp"
 #include "stitch/stitch.hpp"
+#include "window_bench.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
@@ -78,5 +80,27 @@ void EmptyFrame(benchmark::State& state) {
   for (auto _ : state) driver.frame([](gui::Region&) {});
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond);
+
+// A real window's frames (swap and the GPU's share included): state.range(0) the design
+// as above, range(1) 0 unchanged or 1 panning; -1 for the design draws nothing.
+void StitchLayerInWindow(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const bool panning = state.range(1) == 1;
+  struct Run {
+    StitchDisplay display;
+    StitchSource source;
+    std::uint64_t n = 0;
+  };
+  auto run = std::make_shared<Run>();
+  if (which >= 0) run->source = StitchSource{&plan(which), 1, 1, nullptr, std::nullopt, {}};
+  bench_window::run_in_window(state, "canvas_frame_bench", [](gui::Context&) {}, [run, which, panning](gui::Region& root) {
+    if (which < 0) return;
+    ++run->n;
+    View v = view_of(which, panning ? static_cast<double>(run->n % 50) : 0.0);
+    v.screen = {{0, 0}, {1440, 920}};
+    run->display.paint(root.ctx(), root.painter(), v, run->source, ink);
+  });
+}
+BENCHMARK(StitchLayerInWindow)->ArgsProduct({{-1, 0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
