@@ -429,6 +429,10 @@ TEST_F(Load, ASubscriberThatStopsReadingGetsOneDroppedNoticeWhenItResumes) {
   start();
   auto sub = authorised();
   ASSERT_TRUE(sub);
+  // A fixed receive buffer: loopback's autotuning may grow it to tens of megabytes, and
+  // then all that is posted below fits in the socket and the queue is never full.
+  const int receive_buffer = 64 << 10;
+  ASSERT_EQ(::setsockopt(sub->fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer), 0);
   ASSERT_TRUE(sub->send(R"({"id":1,"method":"events.subscribe"})" "\n"));
   ASSERT_EQ(protocol::write(sub->json()), R"({"id":1,"ok":true,"result":{}})");
   // Far more than the socket's buffers and the queue hold, while nothing is read. While
