@@ -10,12 +10,11 @@ import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import zlib from "node:zlib";
 
 import { Client as LegacyClient } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport as LegacyStdio } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
+import { check, decodePng, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
 
 const [tavelo, samples, out] = process.argv.slice(2);
 if (!tavelo || !samples || !out) {
@@ -57,64 +56,6 @@ async function startWindow(who) {
   check(false, `${who}: the window never wrote its discovery file (exit ${code}, signal ${signal}): ${output}`);
   finish("unreachable");
 }
-
-// ---- PNG, decoded whole: every row unfiltered, so a short or broken picture fails ----
-
-function decodePng(bytes) {
-  const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-  if (bytes.length < 8 || !bytes.subarray(0, 8).equals(signature)) throw new Error("not a PNG");
-  let at = 8;
-  let header = null;
-  const idat = [];
-  while (at + 8 <= bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString("latin1", at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === "IHDR") {
-      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], colour: body[9], interlace: body[12] };
-    } else if (type === "IDAT") {
-      idat.push(body);
-    } else if (type === "IEND") {
-      break;
-    }
-    at += 12 + length;
-  }
-  if (!header) throw new Error("no IHDR");
-  const channels = { 2: 3, 6: 4 }[header.colour];
-  if (header.depth !== 8 || !channels || header.interlace !== 0) throw new Error(`unexpected PNG form ${JSON.stringify(header)}`);
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = header.width * channels;
-  if (raw.length !== header.height * (stride + 1)) throw new Error(`${raw.length} bytes of rows for ${header.width} × ${header.height}`);
-  const pixels = Buffer.alloc(header.height * stride);
-  for (let y = 0; y < header.height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const row = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    const up = y > 0 ? pixels.subarray((y - 1) * stride, y * stride) : Buffer.alloc(stride);
-    const outRow = pixels.subarray(y * stride, (y + 1) * stride);
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? outRow[x - channels] : 0;
-      const b = up[x];
-      const c = x >= channels ? up[x - channels] : 0;
-      let p;
-      switch (filter) {
-        case 0: p = 0; break;
-        case 1: p = a; break;
-        case 2: p = b; break;
-        case 3: p = (a + b) >> 1; break;
-        case 4: {
-          const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
-          p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-          break;
-        }
-        default: throw new Error(`row ${y} has filter ${filter}`);
-      }
-      outRow[x] = (row[x] + p) & 0xff;
-    }
-  }
-  return { ...header, channels, pixels };
-}
-
-// ---- an agent's MCP client: `tavelo mcp` started the way agents start it ----
 
 async function connect(who, args) {
   const client = new LegacyClient({ name: `check-${who}`, version: "1.0.0" });

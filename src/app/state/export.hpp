@@ -52,8 +52,13 @@ std::string export_toast_text(std::string_view file, std::span<const std::string
 // `path` with its last extension replaced by `extension` (given without its dot).
 std::filesystem::path export_beside(const std::filesystem::path& path, std::string_view extension);
 
-// Starts the desktop's default program for the file (xdg-open with the absolute path as
-// its one argument, no shell) and does not wait for it; a failure to start is ignored.
+// Starts the desktop's opener (xdg-open) with `argument` as its one argument, no shell,
+// its input from /dev/null, and does not wait for it; false when it could not start. The
+// caller makes sure the argument cannot be read as an option.
+bool start_opener(std::string argument);
+
+// Starts the desktop's default program for the file (the opener with the absolute path)
+// and does not wait for it; a failure to start is ignored.
 void open_with_default_program(const std::filesystem::path& path);
 
 // The image bytes of an RGBA picture in the format the extension names (png, bmp, tga,

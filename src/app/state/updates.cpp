@@ -1,22 +1,14 @@
 #include "app/state/updates.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/export.hpp"
 #include "app/state/support.hpp"
 #include "zorl/product/time.hpp"
-
-extern char** environ;
 
 namespace tavelo::app {
 namespace updates {
@@ -29,17 +21,6 @@ namespace update_detail {
 Button button(Action action, std::string label, bool primary, bool enabled = true) {
   return Button{action, std::move(label), primary, enabled, false, {}};
 }
-
-struct SpawnActions {
-  posix_spawn_file_actions_t actions{};
-  bool ready = false;
-  SpawnActions() { ready = posix_spawn_file_actions_init(&actions) == 0; }
-  ~SpawnActions() {
-    if (ready) posix_spawn_file_actions_destroy(&actions);
-  }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-};
 
 void start_check(App& app) {
   app.updater.message.reset();
@@ -98,23 +79,8 @@ Status open_web_page(std::string_view url) {
   if (!url.starts_with("https://") || url.find_first_of(" \t\r\n") != std::string_view::npos) {
     return std::unexpected(zorl::core::Error(update_detail::not_opened));
   }
-  std::string program = "xdg-open";
-  std::string argument(url);
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  update_detail::SpawnActions files;
-  if (!files.ready || posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0) {
-    return std::unexpected(zorl::core::Error(update_detail::not_opened));
-  }
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv, environ) != 0) {
-    return std::unexpected(zorl::core::Error(update_detail::not_opened));
-  }
-  // The opener can live as long as the browser; a thread holding only the id reaps it.
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  // Only a plain https address gets this far, so it cannot be read as an option.
+  if (!start_opener(std::string(url))) return std::unexpected(zorl::core::Error(update_detail::not_opened));
   return {};
 }
 

@@ -81,19 +81,14 @@ Status write_sheet_for(const App& app, const fs::path& path, std::string_view ma
   return zorl::product::write_atomic(path, sheet.html);
 }
 
-void open_with_default_program(const fs::path& path) {
-  // Absolute, so that no file name can be read as one of the opener's options.
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec);
-  if (ec) return;
+bool start_opener(std::string argument) {
   std::string program = "xdg-open";
-  std::string argument = absolute.string();
   char* argv[] = {program.data(), argument.data(), nullptr};
   sheet_detail::SpawnActions files;
   if (!files.ready || posix_spawn_file_actions_addopen(&files.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0)
-    return;
+    return false;
   pid_t pid = -1;
-  if (posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv, environ) != 0) return;
+  if (posix_spawnp(&pid, program.c_str(), &files.actions, nullptr, argv, environ) != 0) return false;
   // The opener may run as long as the browser does; a thread that holds nothing but the
   // process id collects it, so no finished opener stays behind as a zombie.
   std::thread([pid] {
@@ -101,6 +96,15 @@ void open_with_default_program(const fs::path& path) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+  return true;
+}
+
+void open_with_default_program(const fs::path& path) {
+  // Absolute, so that no file name can be read as one of the opener's options.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) return;
+  (void)start_opener(absolute.string());
 }
 
 Result<std::vector<std::uint8_t>> encode_preview_image(std::span<const std::uint8_t> rgba, std::uint32_t width,

@@ -102,8 +102,12 @@ class RestoreSheet : public StateTest, public ::testing::Test {
 TEST_F(RestoreSheet, PreviewsComeFromTheJobAndLeavingFreesThem) {
   app.forms.recovered = {found("Badge", 2), found("Nothing", 0)};
   restore::poll(app, host);
-  // The first frame only starts the job: no texture yet, and nothing waits for it.
-  EXPECT_TRUE(restore::previews_of(app).job);
+  // The first frame starts the job and never waits for it: the job is still running, or
+  // it was quick enough to land within that same poll.
+  {
+    const restore::Previews& first = restore::previews_of(app);
+    EXPECT_TRUE(first.job || first.stitches.size() == app.forms.recovered.size());
+  }
   ASSERT_TRUE(poll_until_landed());
   const restore::Previews& p = restore::previews_of(app);
   EXPECT_GT(p.stitches[0], 0u);
