@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/canvas/field.hpp"
+#include "app/canvas/layers.hpp"
 #include "app/canvas/stitch_mesh.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/geometry.hpp"
@@ -168,7 +169,8 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   phase();  // view
   const View view = View::of(d.camera, a.rect);
 
-  phase();  // glyphs: the lettering's glyph boxes come with the text tools
+  phase();  // glyphs
+  glyph_phase(app);
 
   phase();  // painter
   const gui::Rect canvas_rect{{a.rect.min_x, a.rect.min_y}, {a.rect.max_x, a.rect.max_y}};
@@ -202,14 +204,27 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   phase();  // roles
   paint_role_layer(app, painter, view, tokens);
 
-  phase();  // overlay: the objects overlay comes with the pointer tools
+  phase();  // overlay
+  std::optional<ScreenPt> hover;
+  if (a.input.hovered && a.input.pointer) hover = a.input.pointer;
+  const LayerFrame layer{app, surface, painter, view, tokens, a.input, hover};
+  paint_objects_overlay(layer);
 
-  phase();  // previews: the open sheet's ghost lines; drafts and copy previews come with their tools
+  phase();  // previews
+  paint_combs(layer);
   paint_ghost_layer(app, painter, view, tokens);
+  paint_array_preview(layer);
+  paint_tool_previews(layer);
 
-  phase();  // routing: the tools' pointer input comes with the routing
+  phase();  // routing
+  route_pointer(layer);
+  direction_handle(layer);
+  offset_knob(layer);
 
-  phase();  // marks: rulers, readouts and pills come with their layers
+  phase();  // marks
+  paint_marks(layer);
+  rulers_and_guides(layer);
+  readouts_and_areas(layer);
 }
 
 }  // namespace tavelo::app::canvas

@@ -24,6 +24,11 @@ class Context;
 
 namespace tavelo::app::canvas {
 
+// The floating areas of controls over the canvas; their contents are the shell's.
+enum class FloatArea : std::uint8_t { EmptyState, ViewPill, ZoomPill, SelectionBar };
+// The areas' toolkit ids, by `FloatArea`.
+inline constexpr std::string_view float_area_ids[] = {"empty_state", "view_pill", "zoom_pill", "selection_bar"};
+
 // What the frame asks navigation for: the person's wheel settings and which drags pan.
 struct NavRequest {
   zorl::canvas::nav::Navigation navigation;
@@ -66,6 +71,23 @@ class Surface {
   virtual const zorl::gui::Painter& painter() const = 0;
   // The renderer's handle of a texture the host loaded.
   virtual zorl::gui::TextureHandle texture(TextureId id) const { return zorl::gui::TextureHandle{id}; }
+
+  // ---- for the tools and the marks ----
+  // The pointer shape this frame (the last call wins).
+  virtual void set_cursor(Cursor cursor) = 0;
+  // Another frame within `seconds`, even on an idle window.
+  virtual void request_repaint_after(double seconds) = 0;
+  // A focusable knob or grip over the canvas: it keeps the arrow keys while it holds the
+  // keyboard, publishes its name and value, and answers what it did this frame.
+  virtual KnobInput knob(const KnobSpec& spec) = 0;
+  // Shows one of the floating areas over the canvas with its pivot (fractions of its
+  // size, (0.5, 0.5) its centre) at `at`; `compact` asks the view pill's narrow form.
+  // Answers the rect its contents took.
+  virtual Rect floating_area(FloatArea area, ScreenPt at, ScreenPt pivot, bool compact) = 0;
+  // The rect an area's contents took the last frame it was shown; none before that.
+  virtual std::optional<Rect> area_last_rect(FloatArea area) const = 0;
+  // Files are being dragged over the window.
+  virtual bool files_hovering() const { return false; }
 };
 
 // The phases of one canvas frame, in their order; a test build's log lists them so.

@@ -1,6 +1,9 @@
 #include "app/shell/canvas_host.hpp"
 
+#include "app/shell/canvas_areas.hpp"
 #include "app/shell/gui_host.hpp"
+#include "ui/widgets.hpp"
+#include "zorl/gui/layers.hpp"
 #include "zorl/canvas_gui/navigate.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/input.hpp"
@@ -111,8 +114,95 @@ App::NavFlags CanvasSurface::navigate(zorl::canvas::Camera2d& camera, const cv::
 gui::Context& CanvasSurface::context() { return area_.ctx(); }
 const gui::Painter& CanvasSurface::painter() const { return area_.painter(); }
 
+gui::CursorIcon cursor_icon(cv::Cursor cursor) {
+  switch (cursor) {
+    case cv::Cursor::Default: return gui::CursorIcon::Default;
+    case cv::Cursor::Crosshair: return gui::CursorIcon::Crosshair;
+    case cv::Cursor::ResizeLeftRight: return gui::CursorIcon::ResizeHorizontal;
+    case cv::Cursor::OpenHand:
+    case cv::Cursor::Grab: return gui::CursorIcon::Grab;
+    case cv::Cursor::Grabbing: return gui::CursorIcon::Grabbing;
+    case cv::Cursor::Text: return gui::CursorIcon::Text;
+    case cv::Cursor::PointingHand: return gui::CursorIcon::PointingHand;
+    case cv::Cursor::Move:
+    case cv::Cursor::Alias: return gui::CursorIcon::Move;
+    case cv::Cursor::NotAllowed: return gui::CursorIcon::NotAllowed;
+    case cv::Cursor::ResizeUpDown: return gui::CursorIcon::ResizeVertical;
+    case cv::Cursor::ResizeNwSe: return gui::CursorIcon::ResizeNwSe;
+    case cv::Cursor::ResizeNeSw: return gui::CursorIcon::ResizeNeSw;
+  }
+  return gui::CursorIcon::Default;
+}
+
+void CanvasSurface::set_cursor(cv::Cursor cursor) { area_.ctx().set_cursor(cursor_icon(cursor)); }
+
+void CanvasSurface::request_repaint_after(double seconds) { area_.ctx().request_repaint_after(seconds); }
+
+cv::KnobInput CanvasSurface::knob(const cv::KnobSpec& spec) {
+  gui::Context& ctx = area_.ctx();
+  const gui::WidgetId id = gui::WidgetId::named(spec.id).with(spec.index);
+  const float h = spec.size * 0.5f;
+  const gui::Rect rect{{spec.centre.x - h, spec.centre.y - h}, {spec.centre.x + h, spec.centre.y + h}};
+  const gui::Response r = area_.interact(id, rect, gui::Sense::click_and_drag());
+  ui::widgets::keep_arrows(area_, r);
+  gui::AccessNode& node = ctx.publish_node(id, gui::Role::Slider);
+  node.label = std::string(spec.name);
+  node.value = spec.value.value_or(std::string());
+  node.focusable = true;
+  node.clickable = true;
+  node.bounds = rect;
+
+  cv::KnobInput in;
+  in.id = id.value();
+  in.hovered = r.hovered;
+  in.pressed = r.held;
+  in.clicked = r.clicked;
+  in.drag_started = r.drag_started;
+  in.dragged = r.dragged;
+  in.drag_stopped = r.drag_stopped;
+  in.focused = r.has_focus;
+  if (const auto p = ctx.pointer_pos()) in.pointer = cv::ScreenPt{p->x, p->y};
+  in.modifiers = plain_modifiers(ctx.modifiers());
+  if (in.focused) {
+    for (const gui::InputEvent& e : ctx.events()) {
+      const auto* k = std::get_if<gui::event::Key>(&e);
+      if (k == nullptr || !k->pressed) continue;
+      switch (k->key) {
+        case gui::Key::Left: in.left = true; break;
+        case gui::Key::Right: in.right = true; break;
+        case gui::Key::Up: in.up = true; break;
+        case gui::Key::Down: in.down = true; break;
+        case gui::Key::Delete:
+        case gui::Key::Backspace: in.delete_key = true; break;
+        case gui::Key::Enter: in.enter = true; break;
+        default: break;
+      }
+    }
+  }
+  return in;
+}
+
+Rect CanvasSurface::floating_area(cv::FloatArea which, cv::ScreenPt at, cv::ScreenPt pivot, bool compact) {
+  gui::Area spec;
+  spec.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]);
+  spec.position = {at.x, at.y};
+  spec.pivot = {pivot.x, pivot.y};
+  spec.order = gui::Order::Middle;
+  App& app = *app_;
+  const gui::Rect shown =
+      gui::show_area(area_.ctx(), spec, [&](gui::Region& r) { area_content(which, r, app, compact); });
+  return Rect{shown.min.x, shown.min.y, shown.max.x, shown.max.y};
+}
+
+std::optional<Rect> CanvasSurface::area_last_rect(cv::FloatArea which) const {
+  const auto r = gui::area_last_rect(area_.ctx(), gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]));
+  if (!r) return std::nullopt;
+  return Rect{r->min.x, r->min.y, r->max.x, r->max.y};
+}
+
 void show_canvas(gui::Region& area, App& app, const gui::Rect& window, double now) {
   CanvasSurface surface(area, window, now);
+  surface.app_ = &app;
   cv::frame(app, surface);
 }
 

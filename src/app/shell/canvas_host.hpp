@@ -4,6 +4,7 @@
 
 #include "app/canvas/frame.hpp"
 #include "app/state/app.hpp"
+#include "zorl/gui/context.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::shell {
@@ -30,13 +31,24 @@ class CanvasSurface final : public cv::Surface {
   App::NavFlags navigate(zorl::canvas::Camera2d& camera, const cv::NavRequest& request) override;
   zorl::gui::Context& context() override;
   const zorl::gui::Painter& painter() const override;
+  void set_cursor(cv::Cursor cursor) override;
+  void request_repaint_after(double seconds) override;
+  cv::KnobInput knob(const cv::KnobSpec& spec) override;
+  Rect floating_area(cv::FloatArea area, cv::ScreenPt at, cv::ScreenPt pivot, bool compact) override;
+  std::optional<Rect> area_last_rect(cv::FloatArea area) const override;
 
  private:
   zorl::gui::Region& area_;
   zorl::gui::Rect window_;
   double now_ = 0.0;
   zorl::gui::Response response_;
+  App* app_ = nullptr;
+
+  friend void show_canvas(zorl::gui::Region& area, App& app, const zorl::gui::Rect& window, double now);
 };
+
+// The toolkit cursor a canvas tool asks for.
+zorl::gui::CursorIcon cursor_icon(cv::Cursor cursor);
 
 // One canvas frame in the central panel's region.
 void show_canvas(zorl::gui::Region& area, App& app, const zorl::gui::Rect& window, double now);

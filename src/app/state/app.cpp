@@ -49,6 +49,18 @@ std::optional<Tool> tool_from_name(std::string_view name) {
 
 // ---- toasts ----
 
+const std::vector<design::EmbObject>* Drag::saved() const {
+  return std::visit(
+      [](const auto& w) -> const std::vector<design::EmbObject>* {
+        if constexpr (requires { w.saved_objects; }) {
+          return &w.saved_objects;
+        } else {
+          return nullptr;
+        }
+      },
+      what);
+}
+
 double Toast::duration() const { return canvas::toast_life(action.has_value(), error); }
 
 double Toast::fraction_left(double now) const {

@@ -157,22 +157,145 @@ struct Toast {
 // The pointer drag in progress on the canvas. The kinds come with the tools that start
 // them; while any drag runs no history snapshot is committed.
 struct Drag {
-  // Moving the selection: copies of the moved objects as they were when it began.
-  struct MoveSelection {
+  // The drags that change objects keep copies of them as they were at the press
+  // (`saved_objects`) and the history's dirty flag then (`was_dirty`): Escape puts both
+  // back, whatever the kind.
+
+  // The Shape tool's box being dragged out, mm.
+  struct Shape {
     geom::Pt start;
-    std::vector<design::EmbObject> before;
+    geom::Pt end;
   };
-  // Turning the stitch direction of objects.
-  struct Direction {
-    std::vector<ObjectId> ids;
+  // A draft point's handle pulled out as it is placed: the press, the point it belongs
+  // to and where the pointer is now, mm.
+  struct DraftHandle {
+    geom::Pt press;
+    geom::Pt anchor;
+    geom::Pt current;
+  };
+  // A linked offset's knob: every object as it was, and whether the document had changed.
+  struct OffsetKnob {
+    std::vector<design::EmbObject> saved_objects;
+    bool was_dirty = false;
+  };
+  // Moving the selection: the moved objects as they were, where the drag began, the
+  // offset applied so far and the box that moves (mm).
+  struct Move {
+    std::vector<design::EmbObject> saved_objects;
     geom::Pt start;
-    double angle = 0.0;  // degrees
+    geom::Pt applied;
+    geom::BBox moving_box;
+    bool was_dirty = false;
   };
-  // A rubber band selecting what it covers.
-  struct Band {
+  // Scaling the selection by a handle: `side_x` and `side_y` are −1, 0 or +1.
+  struct Scale {
+    std::vector<design::EmbObject> saved_objects;
+    geom::Pt anchor;
+    geom::BBox box;
+    int side_x = 0;
+    int side_y = 0;
+    bool was_dirty = false;
+  };
+  // Rotating the selection about its centre; the start angle in radians.
+  struct Rotate {
+    std::vector<design::EmbObject> saved_objects;
+    geom::Pt centre;
+    double start_angle = 0.0;
+    bool was_dirty = false;
+  };
+  // An entry or exit pin dragged along its object.
+  struct Marker {
+    ObjectId id;
+    bool exit = false;
+  };
+  // A rubber band selecting what it encloses; `add` keeps what was selected.
+  struct Marquee {
     geom::Pt start;
     geom::Pt now;
     bool add = false;
+  };
+  // One node (flat index over the object's node lists) dragged.
+  struct Point {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t index = 0;
+    geom::Pt start;
+    bool was_dirty = false;
+  };
+  // One handle of a node dragged; `out` is the outgoing side.
+  struct Handle {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t node = 0;
+    bool out = false;
+    bool was_dirty = false;
+  };
+  // A segment bent by its middle: the node list kept at the press, the segment and the
+  // parameter grabbed.
+  struct Bend {
+    std::vector<design::Node> kept;
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t list = 0;
+    std::size_t segment = 0;
+    double t = 0.0;
+    geom::Pt grab;
+    bool closed = false;
+    bool was_dirty = false;
+  };
+  // One end of a satin rung slid along its rail.
+  struct RungEnd {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t rung = 0;
+    bool second = false;
+    bool was_dirty = false;
+  };
+  // Hand-placed stitches moved: the pointer's last place, mm.
+  struct Stitches {
+    geom::Pt last;
+    ObjectId id;
+  };
+  struct StitchMarquee {
+    geom::Pt start;
+    geom::Pt now;
+  };
+  // One letter of a lettering dragged (kerning).
+  struct Letter {
+    geom::Pt last;
+    ObjectId id;
+    std::size_t letter = 0;
+  };
+  // The lettering's baseline handle: its line's middle and unit normal, the pointer's
+  // last place, and whether it is the tilt handle (else the curve handle).
+  struct Baseline {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    geom::Pt middle;
+    geom::Pt normal;
+    geom::Pt last;
+    bool tilt = false;
+    bool was_dirty = false;
+  };
+  // Turning the stitch direction by the handle: the targets, their angles at the press,
+  // the handle's centre, the frame clock of the last full regeneration and the grip (±1).
+  struct Direction {
+    std::vector<ObjectId> ids;
+    std::vector<std::pair<ObjectId, double>> kept;
+    geom::Pt centre;
+    double last_update = 0.0;
+    int grip = 1;
+    bool was_dirty = false;
+  };
+  // The Angle tool's line, mm.
+  struct DirectionLine {
+    std::vector<ObjectId> targets;
+    geom::Pt start;
+    geom::Pt end;
+  };
+  // The Measure tool's line from its start, mm.
+  struct Measure {
+    geom::Pt start;
   };
   // Moving a guide line (`index` into the design's guides) or placing a new one.
   struct MoveGuide {
@@ -200,13 +323,22 @@ struct Drag {
   };
   // Navigation panning the view: nothing to put back, but no snapshot while it runs.
   struct Pan {};
-  using What = std::variant<MoveSelection, Direction, Band, MoveGuide, WidthStop, WidthBrush, CrossLine, Pan>;
+  using What = std::variant<Shape, DraftHandle, OffsetKnob, Move, Scale, Rotate, Marker, Marquee, Point, Handle,
+                            Bend, RungEnd, Stitches, StitchMarquee, Letter, Baseline, Direction, DirectionLine,
+                            Measure, MoveGuide, WidthStop, WidthBrush, CrossLine, Pan>;
   What what;
 
   Drag() = default;
   template <class Kind>
     requires std::is_constructible_v<What, Kind&&>
   explicit Drag(Kind&& kind) : what(std::forward<Kind>(kind)) {}
+
+  // The object copies Escape puts back, for the kinds that keep them; else none.
+  const std::vector<design::EmbObject>* saved() const;
+  template <class Kind>
+  Kind* as() { return std::get_if<Kind>(&what); }
+  template <class Kind>
+  const Kind* as() const { return std::get_if<Kind>(&what); }
 
   // What Escape puts back, whatever the kind. A drag that makes objects (a copying move)
   // keeps the selection and the design's id counter from before it: every object whose
@@ -217,8 +349,6 @@ struct Drag {
   };
   std::optional<Made> made;
   bool pending_at_start = false;  // the history's pending flag when the drag began
-  // Each of `Direction::ids`' angle when the drag began, in that order.
-  std::vector<double> angles_before;
 };
 
 // One recovery copy found at start.

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "app/state/canvas_view.hpp"
 #include "app/state/host.hpp"
@@ -45,8 +47,43 @@ struct CanvasInput {
   friend bool operator==(const CanvasInput&, const CanvasInput&) = default;
 };
 
-// The pointer shapes the tools ask the shell to show.
-enum class Cursor : std::uint8_t { Default, Crosshair, ResizeLeftRight, OpenHand, Grab, Grabbing };
+// The pointer shapes the tools ask the shell to show. `OpenHand` and `Grab` are one
+// shape (the hand); `Alias` is the copy-arrow an Alt-drag duplicate shows.
+enum class Cursor : std::uint8_t {
+  Default, Crosshair, ResizeLeftRight, OpenHand, Grab, Grabbing,
+  Text, PointingHand, Move, NotAllowed, ResizeUpDown, ResizeNwSe, ResizeNeSw, Alias,
+};
+
+// A small focusable control over the canvas (a knob, a grip): a square the person can
+// press, drag and reach with Tab, named for assistive tools and scripts.
+struct KnobSpec {
+  std::string_view id;      // the control's id text ("offset knob", "stitch-direction" ...)
+  std::int64_t index = 0;   // told apart from its siblings by this (a grip's ±1, a guide's index)
+  ScreenPt centre;
+  float size = 20.0f;       // the square's side, points
+  std::string_view name;    // its accessible name
+  std::optional<std::string> value;  // its accessible value
+};
+
+// What a knob did this frame.
+struct KnobInput {
+  WidgetId id = 0;
+  bool hovered = false;
+  bool pressed = false;
+  bool clicked = false;
+  bool drag_started = false;
+  bool dragged = false;
+  bool drag_stopped = false;
+  bool focused = false;            // it holds the keyboard (and keeps the arrows)
+  std::optional<ScreenPt> pointer;  // none when the pointer is outside the window
+  // Keys pressed this frame while it held the keyboard.
+  bool left = false, right = false, up = false, down = false;
+  bool delete_key = false;  // Delete or Backspace
+  bool enter = false;
+  std::uint8_t modifiers = 0;
+  bool shift() const { return (modifiers & modifier::shift) != 0; }
+  friend bool operator==(const KnobInput&, const KnobInput&) = default;
+};
 
 }  // namespace canvas
 }  // namespace tavelo::app

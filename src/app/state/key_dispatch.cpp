@@ -392,20 +392,23 @@ void App::escape_key() {
         now->invalidate();
       }
     };
+    bool was_dirty = drag.pending_at_start;
     std::visit(
         [&](auto& what) {
           using W = std::decay_t<decltype(what)>;
-          if constexpr (std::is_same_v<W, Drag::MoveSelection>) {
-            for (const design::EmbObject& saved : what.before) restore(saved);
+          if constexpr (requires { what.saved_objects; }) {
+            for (const design::EmbObject& saved : what.saved_objects) restore(saved);
+            was_dirty = what.was_dirty;
           } else if constexpr (std::is_same_v<W, Drag::WidthStop> || std::is_same_v<W, Drag::WidthBrush>) {
             for (const design::EmbObject& saved : what.before) restore(saved);
           } else if constexpr (std::is_same_v<W, Drag::Direction>) {
-            for (std::size_t i = 0; i < what.ids.size() && i < drag.angles_before.size(); ++i) {
-              if (design::EmbObject* o = design.get(what.ids[i])) {
-                o->params.angle = drag.angles_before[i];
+            for (const auto& [id, angle] : what.kept) {
+              if (design::EmbObject* o = design.get(id)) {
+                o->params.angle = angle;
                 o->invalidate();
               }
             }
+            was_dirty = what.was_dirty;
             toast("Stitch direction left as it was");
           } else if constexpr (std::is_same_v<W, Drag::MoveGuide>) {
             if (what.index < design.guides.size()) {
@@ -425,7 +428,7 @@ void App::escape_key() {
       d.selection = drag.made->selection;
     }
     d.replan = true;
-    d.history.changed = drag.pending_at_start;
+    d.history.changed = was_dirty;
     front.snaps.clear();
     front.gaps.clear();
     return;

@@ -653,7 +653,7 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
       const geom::Pt centre{(copied.min.x + copied.max.x) / 2.0, (copied.min.y + copied.max.y) / 2.0};
       const geom::Pt moved = snapped_move(centre, {centre.x - 3.0, centre.y + 0.4}, copied, false);
       translate_selected(moved.x, moved.y);
-      front.drag = Drag(Drag::MoveSelection{centre, {}});
+      front.drag = Drag(Drag::Move{{}, centre, {}, copied, false});
       show_gaps(window.now(), std::numeric_limits<double>::infinity());
     }
   } else if (scene == "hover") {

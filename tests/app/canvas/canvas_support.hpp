@@ -66,6 +66,40 @@ class FakeSurface final : public canvas::Surface {
   }
   zorl::gui::Context& context() override { return *ctx; }
   const zorl::gui::Painter& painter() const override { return recording; }
+
+  // The tools' and marks' requests, and the knobs' answers a test sets by id text.
+  std::vector<canvas::Cursor> cursors;
+  std::vector<double> repaints;
+  std::vector<canvas::KnobSpec> knobs_asked;   // `id` and `name` point into the caller's texts
+  std::vector<std::pair<std::string, canvas::KnobInput>> knob_answers;  // (id text, answer)
+  struct AreaShown {
+    canvas::FloatArea area;
+    canvas::ScreenPt at;
+    canvas::ScreenPt pivot;
+    bool compact = false;
+  };
+  std::vector<AreaShown> areas;
+  std::vector<std::pair<canvas::FloatArea, Rect>> last_rects;
+  bool hovering_files = false;
+
+  void set_cursor(canvas::Cursor c) override { cursors.push_back(c); }
+  void request_repaint_after(double seconds) override { repaints.push_back(seconds); }
+  canvas::KnobInput knob(const canvas::KnobSpec& spec) override {
+    knobs_asked.push_back(spec);
+    for (const auto& [name, answer] : knob_answers)
+      if (name == spec.id) return answer;
+    return {};
+  }
+  Rect floating_area(canvas::FloatArea a, canvas::ScreenPt at, canvas::ScreenPt pivot, bool compact) override {
+    areas.push_back({a, at, pivot, compact});
+    return Rect{at.x, at.y, at.x, at.y};
+  }
+  std::optional<Rect> area_last_rect(canvas::FloatArea a) const override {
+    for (const auto& [which, r] : last_rects)
+      if (which == a) return r;
+    return std::nullopt;
+  }
+  bool files_hovering() const override { return hovering_files; }
 };
 
 // An App on the fake window with a canvas surface; `frame` runs one canvas frame in a

@@ -271,14 +271,14 @@ TEST(CanvasFrame, PanPutsItsDragInAnEmptySlotAndHoldsTheUndoStep) {
   EXPECT_EQ(f.app.front.history.undo_depth(), depth + 1) << "the first frame after the pan commits";
 
   // A tool's drag in the slot is neither replaced by a pan nor cleared when it ends.
-  f.app.front.drag = Drag{Drag::Band{}};
+  f.app.front.drag = Drag{Drag::Marquee{}};
   f.surface.nav.panning = true;
   f.frame();
-  EXPECT_TRUE(std::holds_alternative<Drag::Band>(f.app.front.drag->what));
+  EXPECT_TRUE(std::holds_alternative<Drag::Marquee>(f.app.front.drag->what));
   f.surface.nav.panning = false;
   f.frame();
   ASSERT_TRUE(f.app.front.drag);
-  EXPECT_TRUE(std::holds_alternative<Drag::Band>(f.app.front.drag->what));
+  EXPECT_TRUE(std::holds_alternative<Drag::Marquee>(f.app.front.drag->what));
 }
 
 TEST(CanvasFrame, AsksNavigationToPanWithThePrimaryButtonOnlyUnderPan) {

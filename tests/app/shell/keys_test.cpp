@@ -96,7 +96,7 @@ TEST(KeyPass, AnotherWidgetsFocusLetsOnlyCommandChordsAndTabSwitchesThrough) {
 
 TEST(KeyPass, EscapeDuringADragAndEscapeLeavingAList) {
   Keys k;
-  k.app.front.drag = Drag{Drag::Band{}};
+  k.app.front.drag = Drag{Drag::Marquee{}};
   EXPECT_EQ(k.press({key("Escape")}), V{"edit.escape"});  // whatever Escape is bound to
   k.app.front.drag.reset();
   k.app.canvas_id = 7;

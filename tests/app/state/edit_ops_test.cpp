@@ -481,7 +481,7 @@ TEST_F(EditTest, SettingADirectionNormalisesIt) {
 
 TEST_F(EditTest, FinishingADirectionDragGivesEveryObjectTheLeadersAngle) {
   const ObjectId a = add_fill(0, 200), b = add_fill(20, 30);
-  app.front.drag = Drag{Drag::Direction{{ObjectId{4242}, a, b}, {}, 0.0}};
+  app.front.drag = Drag{Drag::Direction{{ObjectId{4242}, a, b}, {}, {}, 0.0, 1, false}};
   clear_marks();
   app.finish_direction_drag();
   EXPECT_FALSE(app.front.drag);
@@ -490,7 +490,7 @@ TEST_F(EditTest, FinishingADirectionDragGivesEveryObjectTheLeadersAngle) {
   EXPECT_EQ(marks(), true);
 
   // Another kind of drag stays where it is.
-  app.front.drag = Drag{Drag::Band{{0, 0}, {5, 5}, false}};
+  app.front.drag = Drag{Drag::Marquee{{0, 0}, {5, 5}, false}};
   clear_marks();
   app.finish_direction_drag();
   EXPECT_TRUE(app.front.drag);

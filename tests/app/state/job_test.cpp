@@ -586,7 +586,7 @@ TEST(JobMerge, IdsOpacityChartAndUndo) {
 
 TEST(JobMerge, DuringADragNothingIsCommitted) {
   Doc doc = doc_with({Thread::make("Red", Rgb{200, 0, 0})}, 1);
-  doc.drag = Drag{Drag::Band{}};
+  doc.drag = Drag{Drag::Marquee{}};
   (void)doc.take_job_result(result_with({}, {{0, {}}}, ObjectId{9}), false, nullptr);
   EXPECT_EQ(doc.history.undo_depth(), 0u);
   EXPECT_TRUE(doc.history.changed);

@@ -360,7 +360,9 @@ TEST(EscapeKey, ACopyingDragPutsTheOriginalsBackAndTheCopyGoes) {
   h.d().selection = {a};
   h.d().history.changed = false;
   // The drag began: it kept the original, the selection and the id counter.
-  Drag drag{Drag::MoveSelection{{0, 0}, {h.object(a).clone()}}};
+  std::vector<EmbObject> kept;
+  kept.push_back(h.object(a).clone());
+  Drag drag{Drag::Move{std::move(kept), {0, 0}, {}, {}, false}};
   drag.made = Drag::Made{h.d().selection, h.d().design.next_id};
   drag.pending_at_start = false;
   const EmbObject original = h.object(a).clone();
@@ -406,8 +408,7 @@ TEST(EscapeKey, GuideAndDirectionDragsPutTheirValuesBack) {
                                         ThreadIndex{0});
     h.object(a).params.angle = 80.0;  // turned live
     h.object(b).params.angle = 60.0;
-    h.d().drag = Drag{Drag::Direction{{a, b}, {}, 0.0}};
-    h.d().drag->angles_before = {30.0, 60.0};
+    h.d().drag = Drag{Drag::Direction{{a, b}, {{a, 30.0}, {b, 60.0}}, {}, 0.0, 1, false}};
     h.app.escape_key();
     EXPECT_EQ(h.object(a).params.angle, 30.0);
     EXPECT_EQ(h.object(b).params.angle, 60.0);

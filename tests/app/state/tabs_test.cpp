@@ -147,7 +147,7 @@ TEST_F(Tabs, SwitchingLeavesTheFrontDocumentSettled) {
   app.front.history.changed = true;
   app.front.design = design_with("B", 2);
   app.front.draft.points.push_back({1.0, 1.0});
-  app.front.drag = Drag{Drag::Band{}};
+  app.front.drag = Drag{Drag::Marquee{}};
   app.front.sewout.playing = true;
   app.canvas_hint = "Click to place";
   host.focus = 42;

@@ -1,0 +1,8 @@
+// The Stitches tool.
+#include "app/canvas/layers.hpp"
+
+namespace tavelo::app::canvas {
+
+void stitches_input(const LayerFrame& /*f*/, double /*tolerance*/, bool /*shift*/) {}
+
+}  // namespace tavelo::app::canvas
