@@ -1,5 +1,7 @@
 #include "app/shell/canvas_areas.hpp"
 
+#include <cmath>
+
 #include "app/shell/empty_state.hpp"
 #include "app/shell/pills.hpp"
 #include "app/shell/selection_bar.hpp"
@@ -25,6 +27,11 @@ void area_content(::tavelo::app::canvas::FloatArea area, gui::Region& ui, App& a
 
 namespace areas {
 
+namespace {
+// The tallest item of a bar: the 32-point icon buttons.
+constexpr float row_height = 32.0f;
+}  // namespace
+
 std::string key_text(const App& app, std::string_view id) {
   if (const auto chord = app.keymap.shortcut(id)) return chord->display(true);
   return {};
@@ -39,10 +46,18 @@ void floating_bar(gui::Region& ui, std::string_view id, float across, float down
   const auto d = static_cast<std::int8_t>(down);
   look.inner = zui::container::Margins{a, a, d, d};
   (void)zui::container::show_frame_with(ui, gui::WidgetId::named(id), look, [&](gui::Region& on) {
-    (void)on.scope(gui::Layout::across().centred(), [&](gui::Region& items) {
-      items.style_mut().spacing.item_spacing = {2.0f, 2.0f};
-      row(items);
-    });
+    // The row is as tall as its tallest item, so the centring has a height to work in.
+    const gui::Vec2 at = on.cursor();
+    float width = 0.0f;
+    {
+      auto items = on.child_at({at, {at.x + std::fmax(on.available().width(), 0.0f), at.y + row_height}},
+                               gui::Layout::across().centred());
+      items->style_mut().spacing.item_spacing = {2.0f, 2.0f};
+      row(*items);
+      const gui::Rect used = items->used_rect();
+      if (gui::is_positive(used)) width = used.max.x - at.x;
+    }
+    on.place({width, row_height});
   });
 }
 

@@ -27,11 +27,22 @@ constexpr std::string_view title = "Start a design";
 constexpr std::string_view note =
     "Drop a logo or SVG here, draw stitches by hand, or open a sample to see how a finished design is built.";
 
-// Space before an item of width `w` that centres it in the card.
-void lead_for(gui::Region& row, float w) {
-  const float lead = std::fmax(0.0f, (rules::card_width - w) / 2.0f);
-  if (lead > 0) (void)row.allocate({lead, 0.0f}, gui::Sense::hover());
+// One row of the card whose first item starts `lead` points in; answers its height.
+template <class F>
+void row_from(gui::Region& in, float lead, F&& add) {
+  const gui::Vec2 at = in.cursor();
+  float h = 0.0f;
+  {
+    auto row = in.child_at({{at.x + lead, at.y}, {at.x + rules::card_width, at.y + 200.0f}}, gui::Layout::across());
+    add(*row);
+    const gui::Rect used = row->used_rect();
+    if (gui::is_positive(used)) h = used.max.y - at.y;
+  }
+  (void)in.place({rules::card_width, h});
 }
+
+// The lead that centres an item `w` points wide.
+float centring(float w) { return std::fmax(0.0f, (rules::card_width - w) / 2.0f); }
 
 // Text wrapped to the card's width, each line centred, published as one label.
 void centred_text(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour) {
@@ -69,10 +80,7 @@ template <class F>
 gui::Response centred(gui::Region& ui, std::string_view key, F&& add) {
   float& last = ui.ctx().memory().temp<float>(ui.id().with(key), 0.0f);
   gui::Response r;
-  (void)ui.scope(gui::Layout::across(), [&](gui::Region& row) {
-    lead_for(row, last);
-    r = add(row);
-  });
+  row_from(ui, centring(last), [&](gui::Region& row) { r = add(row); });
   const float w = r.rect.width();
   if (std::isfinite(w) && std::fabs(w - last) > 0.01f) {
     last = w;
@@ -95,11 +103,7 @@ void empty_state(gui::Region& ui, App& app) {
   (void)zui::container::show_frame_with(ui, gui::WidgetId::named("empty_state"), look, [&](gui::Region& on) {
     const gui::Vec2 at = on.cursor();
     auto in = on.child_at({at, {at.x + rules::card_width, std::max(on.max_rect().max.y, at.y)}}, gui::Layout::down());
-    {
-      auto row = in->child(gui::Layout::across());
-      lead_for(*row, 30.0f);
-      (void)sheet_text::icon(*row, "magic_wand", 30.0f, t.form_dim);
-    }
+    row_from(*in, centring(30.0f), [&](gui::Region& row) { (void)sheet_text::icon(row, "magic_wand", 30.0f, t.form_dim); });
     zui::sections::add_space(*in, 4.0f);
     centred_text(*in, title, {17.0f, "ui-semibold"}, t.text);
     centred_text(*in, note, in->style().font(gui::TextStyle::Body), t.form_dim);
@@ -109,14 +113,11 @@ void empty_state(gui::Region& ui, App& app) {
       pick = Pick::Artwork;
     }
     zui::sections::add_space(*in, 2.0f);
-    {
-      auto row = in->child(gui::Layout::across());
-      const float lead = rules::card_lead(rules::card_width);
-      if (lead > 0) (void)row->allocate({lead, 0.0f}, gui::Sense::hover());
-      if (zui::widgets::secondary_button(*row, "Draw a fill").clicked) pick = Pick::Fill;
-      if (zui::widgets::secondary_button(*row, "Add text").clicked) pick = Pick::Text;
-      if (zui::widgets::secondary_button(*row, "Samples\u2026").clicked) pick = Pick::Samples;
-    }
+    row_from(*in, rules::card_lead(rules::card_width), [&](gui::Region& row) {
+      if (zui::widgets::secondary_button(row, "Draw a fill").clicked) pick = Pick::Fill;
+      if (zui::widgets::secondary_button(row, "Add text").clicked) pick = Pick::Text;
+      if (zui::widgets::secondary_button(row, "Samples\u2026").clicked) pick = Pick::Samples;
+    });
     const gui::Rect used = in->used_rect();
     const float h = gui::is_positive(used) ? used.max.y - at.y : 0.0f;
     in.reset();

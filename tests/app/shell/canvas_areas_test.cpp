@@ -21,6 +21,7 @@
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
 #include "ui/ui.hpp"
+#include "ui/widgets.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/gui/text.hpp"
@@ -35,6 +36,7 @@ namespace {
 
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
+namespace cv = ::tavelo::app::canvas;
 using cv::FloatArea;
 
 std::vector<design::Node> square_at(double x, double y, double side) {
@@ -76,10 +78,18 @@ struct Areas {
       gui::Area spec;
       spec.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(a)]);
       switch (a) {
-        case FloatArea::EmptyState: spec.position = {500, 300}, spec.pivot = {0.5f, 0.5f}; break;
-        case FloatArea::ViewPill: spec.position = {14, 700}, spec.pivot = {0.0f, 1.0f}; break;
-        case FloatArea::ZoomPill: spec.position = {1000, 700}, spec.pivot = {1.0f, 1.0f}; break;
-        case FloatArea::SelectionBar: spec.position = {500, 200}, spec.pivot = {0.5f, 1.0f}; break;
+        case FloatArea::EmptyState: spec.position = {500, 300};
+          spec.pivot = {0.5f, 0.5f};
+          break;
+        case FloatArea::ViewPill: spec.position = {14, 700};
+          spec.pivot = {0.0f, 1.0f};
+          break;
+        case FloatArea::ZoomPill: spec.position = {1000, 700};
+          spec.pivot = {1.0f, 1.0f};
+          break;
+        case FloatArea::SelectionBar: spec.position = {500, 200};
+          spec.pivot = {0.5f, 1.0f};
+          break;
       }
       spec.order = a == FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
       (void)gui::show_area(root.ctx(), spec, [&](gui::Region& r) { area_content(a, r, app(), compact); });
@@ -135,15 +145,18 @@ TEST(CanvasAreas, EveryButtonIsFoundByItsAction) {
   a.app().front.selection = {one};
   a.frames(3);
   auto labels = a.labels();
-  for (const char* label : {"Thread", "Duplicate", "Edit points", "Edit stitches", "Delete", "Zoom out", "Zoom 25%",
-                            "Zoom in", "Fit the selection", "Fit the design", "Fit the hoop", "Previous view",
-                            "Thread shading", "Stitches", "Colour by sewing stage", "Density map", "Shape outlines"}) {
+  for (const char* label : {"Thread", "Duplicate", "Edit points", "Edit stitches one by one", "Delete", "Zoom out",
+                            "Zoom 100%", "Zoom in", "Fit the selection", "Fit the design", "Fit the hoop",
+                            "Previous view", "Thread shading", "Stitches", "Needle penetrations (zoom in to see them)",
+                            "Density map: amber is dense, red is over the limit", "Shape outlines"}) {
     EXPECT_TRUE(has(labels, label)) << label;
   }
   EXPECT_FALSE(has(labels, "Group: select and move together"));
   EXPECT_FALSE(has(labels, "icon button"));
   for (const gui::AccessNode& n : a.driver.ctx().last_access_tree().nodes) {
-    if (n.role == gui::Role::Button) EXPECT_FALSE(n.label.empty()) << "a button without a name";
+    if (n.role == gui::Role::Button) {
+      EXPECT_FALSE(n.label.empty()) << "a button without a name";
+    }
   }
 
   // Two loose objects: Group instead of the editing tools; a whole group: Ungroup.
@@ -166,7 +179,7 @@ TEST(CanvasAreas, EveryButtonIsFoundByItsAction) {
   a.frames(2);
   labels = a.labels();
   EXPECT_TRUE(has(labels, "View"));
-  EXPECT_FALSE(has(labels, "Density map"));
+  EXPECT_FALSE(has(labels, "Shape outlines"));
 }
 
 TEST(CanvasAreas, AClickRunsItsRowOnce) {
@@ -175,7 +188,7 @@ TEST(CanvasAreas, AClickRunsItsRowOnce) {
     const char* command;
   };
   for (const Case c : {Case{"Duplicate", "edit.duplicate"}, Case{"Delete", "edit.delete"},
-                       Case{"Edit points", "tool.points"}, Case{"Edit stitches", "tool.stitches"},
+                       Case{"Edit points", "tool.points"}, Case{"Edit stitches one by one", "tool.stitches"},
                        Case{"Zoom in", "view.zoom_in"}, Case{"Zoom out", "view.zoom_out"},
                        Case{"Fit the selection", "view.fit_selection"}, Case{"Fit the hoop", "view.fit_hoop"},
                        Case{"Fit the design", "view.fit_design"}}) {
@@ -244,7 +257,9 @@ TEST(CanvasAreas, TheThreadMenuOpensClosesAndApplies) {
   bool blue_marked = false;
   for (const gui::AccessNode& n : a.driver.ctx().last_access_tree().nodes) {
     if (n.label == "Blue" && n.selected == std::optional<bool>(true)) blue_marked = true;
-    if (n.label == "Red" || n.label == "Gold") EXPECT_NE(n.selected, std::optional<bool>(true)) << n.label;
+    if (n.label == "Red" || n.label == "Gold") {
+      EXPECT_NE(n.selected, std::optional<bool>(true)) << n.label;
+    }
   }
   EXPECT_TRUE(blue_marked);
   a.click("Thread");
@@ -275,7 +290,9 @@ TEST(CanvasAreas, PastTheThreadsTheSwatchIsGreyAndNoRowIsMarked) {
   a.frames(3);
   a.click("Thread");
   for (const gui::AccessNode& n : a.driver.ctx().last_access_tree().nodes) {
-    if (n.label == "Red") EXPECT_NE(n.selected, std::optional<bool>(true));
+    if (n.label == "Red") {
+      EXPECT_NE(n.selected, std::optional<bool>(true));
+    }
   }
   EXPECT_EQ(d.thread(ThreadIndex{5}).rgb, (Rgb{128, 128, 128}));
 }
@@ -289,10 +306,12 @@ TEST(CanvasAreas, BothViewPillFormsFlipTheRowsFlags) {
     Areas a;
     a.frames(3);
     const bool before = checked(a.app());
-    a.click(cv::menu_label(v.hover));  // the wide pill's button, named by its label
+    // The wide pill's button is named by its hover text before the key hint.
+    const std::string name(ui::widgets::split_button_text(v.hover).label);
+    a.click(name);
     EXPECT_EQ(checked(a.app()), !before) << v.command;
     // The button shows the flag's state in the next frame.
-    EXPECT_EQ(a.node(cv::menu_label(v.hover))->selected, std::optional<bool>(!before)) << v.command;
+    EXPECT_EQ(a.node(name)->selected, std::optional<bool>(!before)) << v.command;
 
     a.compact = true;
     a.frames(2);
@@ -329,7 +348,10 @@ TEST(CanvasAreas, TheCardsButtons) {
   const auto card = gui::area_last_rect(a.driver.ctx(), gui::WidgetId::named("empty_state"));
   ASSERT_TRUE(card);
   EXPECT_NEAR(card->width(), 320.0f + 44.0f, 4.0f);
-  EXPECT_NEAR(fill->bounds->min.x - (card->min.x + 22.0f), 25.0f, 1.5f);
+  // (The card's stroke lies outside its 22-point margin.)
+  const float lead = fill->bounds->min.x - (card->min.x + 22.0f);
+  EXPECT_GE(lead, 25.0f);
+  EXPECT_LE(lead, 27.0f);
   // Centred on its place.
   EXPECT_NEAR(gui::centre_of(*card).x, 500.0f, 1.0f);
 }
@@ -343,15 +365,23 @@ TEST(CanvasAreasData, TheirGlyphsAreInTheAtlas) {
   const auto in_ranges = [](std::span<const gui::GlyphRange> ranges, char32_t c) {
     return std::any_of(ranges.begin(), ranges.end(), [&](const gui::GlyphRange& r) { return r.first <= c && c <= r.last; });
   };
-  const auto drawn = [&](std::string_view family, char32_t c) {
+  const auto placed = [&](std::string_view family, char32_t c) {
     gui::TextFormat f;
     f.font = {16.0f, std::string(family)};
     std::string s;
     zorl::core::utf8::append(s, c);
     const auto galley = gui::layout(d.ctx(), s, f);
-    return galley->rows.size() == 1 && galley->rows[0].glyphs.size() == 1 && galley->rows[0].glyphs[0].advance > 0 &&
-           gui::is_positive(galley->rows[0].glyphs[0].ink);
+    gui::PlacedGlyph g;
+    if (galley->rows.size() == 1 && galley->rows[0].glyphs.size() == 1) g = galley->rows[0].glyphs[0];
+    return g;
   };
+  // What a character missing from the atlas comes out as: the font's fallback glyph.
+  const auto drawn = [&](std::string_view family, char32_t c) {
+    const gui::PlacedGlyph g = placed(family, c);
+    const gui::PlacedGlyph missing = placed(family, U'\uE000');
+    return g.advance > 0 && gui::is_positive(g.ink) && (g.advance != missing.advance || g.ink != missing.ink);
+  };
+  ASSERT_FALSE(drawn(zorl::look::fonts::icon_family_name, U'\uE000')) << "the check cannot tell a missing glyph";
   EXPECT_TRUE(in_ranges(zorl::look::fonts::text_ranges(), U'\u2026'));
   EXPECT_TRUE(drawn("", U'\u2026'));
   EXPECT_TRUE(drawn("ui-semibold", U'\u2026'));
