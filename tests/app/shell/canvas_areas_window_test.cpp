@@ -134,10 +134,10 @@ class Scenes final : public gui::FrameApp {
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
 
-// The first satin of the design, alone in the selection.
+// The first satin of the design (a satin-filled star of the logo), alone in the selection.
 void select_satin(App& app) {
   for (const auto& o : app.front.design.objects) {
-    if (o.style == design::params::Style::Satin) {
+    if (o.style == design::params::Style::Satin || o.style == design::params::Style::SatinFill) {
       app.front.selection = {o.id};
       return;
     }
