@@ -43,7 +43,9 @@ std::optional<std::size_t> thread_rows(gui::Region& menu, const design::Design& 
     const std::string label = ::tavelo::app::canvas::thread_label(thread);
     const bool marked = i == current.value;
     (void)menu.scope(gui::Layout::across().centred(), [&](gui::Region& row) {
-      if (zui::swatches::swatch(row, rgb_of(thread.rgb), menu_swatch, marked, label).clicked) picked = i;
+      const gui::Response swatch = zui::swatches::swatch(row, rgb_of(thread.rgb), menu_swatch, marked, label);
+      (void)zui::container::backing_on_hover_text(row, swatch, label);
+      if (swatch.clicked) picked = i;
       if (ui::widgets::list_choice(row, label, marked, menu_row_width).clicked) picked = i;
     });
   }

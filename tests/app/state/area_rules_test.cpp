@@ -12,7 +12,8 @@
 #include "app/state/bodies.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 using state_test::StateTest;
@@ -236,4 +237,5 @@ TEST(EmptyStateRules, LeadingSpaceCentresTheButtons) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app

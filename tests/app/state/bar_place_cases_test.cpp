@@ -9,7 +9,8 @@
 
 #include "app/state/bar_place.hpp"
 
-namespace tavelo::app::canvas {
+namespace tavelo::app {
+namespace canvas {
 namespace {
 
 // A shown bar over a 1000 by 700 canvas at (0, 0), rulers off, for a selection box.
@@ -104,4 +105,5 @@ TEST(SelectionBarPlaceCases, EachHidingCondition) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::canvas
+}  // namespace canvas
+}  // namespace tavelo::app
