@@ -701,29 +701,51 @@ void claim_cells(const Raster& raster, const Rings& rings, std::size_t k, Pt ori
 
 }  // namespace
 
-SectionRoutes SectionRoutes::make(Rings sections) {
-  std::vector<Shape> shapes;
-  shapes.reserve(sections.size());
-  for (const Ring& r : sections) shapes.push_back({r});
-  const Rings u = union_all(std::move(shapes));
-  const Rings g = offset(u, 0.15);
+SectionRoutes SectionRoutes::make(Rings sections) { return SectionShapes{}.routes(std::move(sections)); }
+
+SectionRoutes SectionShapes::routes(Rings sections) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(sections.size());
+  for (const Ring& r : sections) keys.push_back(shape_key(Rings{r}));
+  std::vector<std::uint64_t> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  // The union, the allowed raster and the turning points depend only on which sections
+  // there are; another order of the same sections shares them.
+  if (!base_ || sorted != sorted_keys_) {
+    std::vector<Shape> shapes;
+    shapes.reserve(sections.size());
+    for (const Ring& r : sections) shapes.push_back({r});
+    const Rings u = union_all(std::move(shapes));
+    const Rings g = offset(u, 0.15);
+    SectionRoutes b;
+    const Raster raster = Raster::over(g);
+    b.origin = raster.origin;
+    b.cols = raster.cols;
+    b.rows = raster.rows;
+    b.inside.assign(b.cols * b.rows, false);
+    raster.inside_cells(g, 0, b.rows, 0, b.cols,
+                        [&](std::size_t col, std::size_t row) { b.inside[col + b.cols * row] = true; });
+    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
+                            [&](Pt p) { return geom::point_in_rings(p, g); });
+    base_ = std::move(b);
+    sorted_keys_ = std::move(sorted);
+    grown_.clear();
+  }
 
   SectionRoutes out;
-  const Raster raster = Raster::over(g);
-  out.origin = raster.origin;
-  out.cols = raster.cols;
-  out.rows = raster.rows;
+  out.origin = base_->origin;
+  out.cols = base_->cols;
+  out.rows = base_->rows;
+  out.inside = base_->inside;
+  out.nodes = base_->nodes;
   out.owner.assign(out.cols * out.rows, -1);
-  out.inside.assign(out.cols * out.rows, false);
-
+  const Raster raster{out.origin, out.cols, out.rows};
   for (std::size_t k = 0; k < sections.size(); ++k) {
-    const Rings s = offset({sections[k]}, 0.1);
-    claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
+    // A section grown for ownership is the same in every order.
+    auto it = grown_.find(keys[k]);
+    if (it == grown_.end()) it = grown_.emplace(keys[k], offset({sections[k]}, 0.1)).first;
+    claim_cells(raster, it->second, k, out.origin, out.cols, out.rows, out.owner);
   }
-  raster.inside_cells(g, 0, out.rows, 0, out.cols,
-                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
-  out.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
-                            [&](Pt p) { return geom::point_in_rings(p, g); });
   return out;
 }
 
