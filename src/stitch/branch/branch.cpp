@@ -701,6 +701,32 @@ void claim_cells(const Raster& raster, const Rings& rings, std::size_t k, Pt ori
 
 }  // namespace
 
+namespace {
+
+// The union of the section rings, each read even-odd on its own: the same region as
+// `union_all` of them, merged in pairs, then pairs of pairs, so that a fill of hundreds
+// of sections does not merge each one into the whole grown so far.
+Rings merge_all(const Rings& sections) {
+  std::vector<Rings> level;
+  level.reserve(sections.size());
+  for (const Ring& r : sections) {
+    Rings one = polyops::normalize(Rings{r});
+    if (!one.empty()) level.push_back(std::move(one));
+  }
+  if (level.empty()) return {};
+  while (level.size() > 1) {
+    std::vector<Rings> next;
+    next.reserve((level.size() + 1) / 2);
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      next.push_back(polyops::boolean(level[i], level[i + 1], polyops::BoolOp::Union));
+    if (level.size() % 2 == 1) next.push_back(std::move(level.back()));
+    level = std::move(next);
+  }
+  return std::move(level.front());
+}
+
+}  // namespace
+
 SectionRoutes SectionRoutes::make(Rings sections) { return SectionShapes{}.routes(std::move(sections)); }
 
 SectionRoutes SectionShapes::routes(Rings sections) {
@@ -712,10 +738,7 @@ SectionRoutes SectionShapes::routes(Rings sections) {
   // The union, the allowed raster and the turning points depend only on which sections
   // there are; another order of the same sections shares them.
   if (!base_ || sorted != sorted_keys_) {
-    std::vector<Shape> shapes;
-    shapes.reserve(sections.size());
-    for (const Ring& r : sections) shapes.push_back({r});
-    const Rings u = union_all(std::move(shapes));
+    const Rings u = merge_all(sections);
     const Rings g = offset(u, 0.15);
     SectionRoutes b;
     const Raster raster = Raster::over(g);

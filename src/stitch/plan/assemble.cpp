@@ -31,7 +31,7 @@ namespace {
 constexpr double shown_limit_mm = 1.0;
 // What the search inside an object may count as shown on the way, tried in turn; the
 // route it finds must still show at most `shown_limit_mm`.
-constexpr double search_limits_mm[] = {shown_limit_mm, 8.0};
+constexpr double search_limits_mm[] = {shown_limit_mm, 8.0, 1e9};
 
 // No machine sews this far from the hoop centre. A design from outside may still place
 // stitches or copies there, and every millimetre of a move is written as machine steps,
