@@ -70,7 +70,25 @@ Design design_of(const Rings& rings) {
   return d;
 }
 
-Rings shape(int which) { return which == 0 ? one_hole() : which == 1 ? twenty_holes() : hundred_holes(); }
+// The same plate with the rows shifted 10 mm instead of 15, so that no hole reaches
+// past the plate's edge: one connected area. (Shifted 15 mm, the last hole of every
+// other row pokes 4 mm past the right edge, and what lies outside the edge is a piece
+// of fill of its own, reached by a trim.)
+Rings twenty_holes_inside() {
+  Rings rings{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
+  return rings;
+}
+
+Rings shape(int which) {
+  switch (which) {
+    case 0: return one_hole();
+    case 1: return twenty_holes();
+    case 2: return hundred_holes();
+    default: return twenty_holes_inside();
+  }
+}
 
 void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Rings& rings) {
   // Travel is to stay half a thread width inside the rims.
@@ -85,7 +103,7 @@ void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Ri
   state.counters["rim_mm"] = f.outside;
 }
 
-// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes. Generation of the blocks on
+// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes all inside. Generation of the blocks on
 // a fresh thread (empty route caches).
 void BM_HolesGenerate(benchmark::State& state) {
   const Design source = design_of(shape(static_cast<int>(state.range(0))));
@@ -98,7 +116,7 @@ void BM_HolesGenerate(benchmark::State& state) {
     benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
   }
 }
-BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The plan of the generated blocks on a fresh thread, with the travel figures.
 void BM_HolesPlan(benchmark::State& state) {
@@ -113,7 +131,7 @@ void BM_HolesPlan(benchmark::State& state) {
   }
   report(state, p, rings);
 }
-BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The routed multicolour logo of the fixtures: its lettering on a ribbon sewn before it.
 void BM_RoutedLogoPlan(benchmark::State& state) {

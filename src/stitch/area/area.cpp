@@ -102,14 +102,14 @@ std::vector<Block> blocks_of(std::vector<fill::Item> items) {
 
 // Bridges the gaps of one candidate order with hidden routes; returns what the gaps
 // cost: a route its length, a gap no route bridges 40.
-double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool blend) {
+double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool blend, branch::SectionShapes& shapes) {
   std::optional<branch::SectionRoutes> sections;
   const branch::Cover cover{rings, {}};
   if (!blend) {
     geom::Rings outlines;
     outlines.reserve(blocks.size());
     for (const Block& b : blocks) outlines.push_back(*b.region);
-    sections = branch::SectionRoutes::make(std::move(outlines));
+    sections = shapes.routes(std::move(outlines));
   }
   double cost = 0.0;
   std::uint64_t samples = 0;
@@ -144,12 +144,13 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
   const bool hide = dense(params);
   std::optional<std::vector<Block>> chosen;
   double chosen_cost = 0.0;
+  branch::SectionShapes shapes;
   for (std::vector<fill::Item>& order : candidates(rings, style, params, guide)) {
     std::vector<Block> blocks = blocks_of(std::move(order));
     double cost = 0.0;
     const bool routed = hide && blocks.size() >= 2 && !blocks.front().reversible &&
                         std::all_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.region.has_value(); });
-    if (routed) cost = route_gaps(blocks, rings, params.blend.has_value());
+    if (routed) cost = route_gaps(blocks, rings, params.blend.has_value(), shapes);
     // Among equal costs the earlier order stays.
     if (!chosen || chosen_cost - 1e-9 > cost) {
       chosen = std::move(blocks);

@@ -701,29 +701,74 @@ void claim_cells(const Raster& raster, const Rings& rings, std::size_t k, Pt ori
 
 }  // namespace
 
-SectionRoutes SectionRoutes::make(Rings sections) {
-  std::vector<Shape> shapes;
-  shapes.reserve(sections.size());
-  for (const Ring& r : sections) shapes.push_back({r});
-  const Rings u = union_all(std::move(shapes));
-  const Rings g = offset(u, 0.15);
+namespace {
+
+// The union of the section rings, each read even-odd on its own: the same region as
+// `union_all` of them, merged in pairs, then pairs of pairs, so that a fill of hundreds
+// of sections does not merge each one into the whole grown so far.
+Rings merge_all(const Rings& sections) {
+  std::vector<Rings> level;
+  level.reserve(sections.size());
+  for (const Ring& r : sections) {
+    Rings one = polyops::normalize(Rings{r});
+    if (!one.empty()) level.push_back(std::move(one));
+  }
+  if (level.empty()) return {};
+  while (level.size() > 1) {
+    std::vector<Rings> next;
+    next.reserve((level.size() + 1) / 2);
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      next.push_back(polyops::boolean(level[i], level[i + 1], polyops::BoolOp::Union));
+    if (level.size() % 2 == 1) next.push_back(std::move(level.back()));
+    level = std::move(next);
+  }
+  return std::move(level.front());
+}
+
+}  // namespace
+
+SectionRoutes SectionRoutes::make(Rings sections) { return SectionShapes{}.routes(std::move(sections)); }
+
+SectionRoutes SectionShapes::routes(Rings sections) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(sections.size());
+  for (const Ring& r : sections) keys.push_back(shape_key(Rings{r}));
+  std::vector<std::uint64_t> sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  // The union, the allowed raster and the turning points depend only on which sections
+  // there are; another order of the same sections shares them.
+  if (!base_ || sorted != sorted_keys_) {
+    const Rings u = merge_all(sections);
+    const Rings g = offset(u, 0.15);
+    SectionRoutes b;
+    const Raster raster = Raster::over(g);
+    b.origin = raster.origin;
+    b.cols = raster.cols;
+    b.rows = raster.rows;
+    b.inside.assign(b.cols * b.rows, false);
+    raster.inside_cells(g, 0, b.rows, 0, b.cols,
+                        [&](std::size_t col, std::size_t row) { b.inside[col + b.cols * row] = true; });
+    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
+                            [&](Pt p) { return geom::point_in_rings(p, g); });
+    base_ = std::move(b);
+    sorted_keys_ = std::move(sorted);
+    grown_.clear();
+  }
 
   SectionRoutes out;
-  const Raster raster = Raster::over(g);
-  out.origin = raster.origin;
-  out.cols = raster.cols;
-  out.rows = raster.rows;
+  out.origin = base_->origin;
+  out.cols = base_->cols;
+  out.rows = base_->rows;
+  out.inside = base_->inside;
+  out.nodes = base_->nodes;
   out.owner.assign(out.cols * out.rows, -1);
-  out.inside.assign(out.cols * out.rows, false);
-
+  const Raster raster{out.origin, out.cols, out.rows};
   for (std::size_t k = 0; k < sections.size(); ++k) {
-    const Rings s = offset({sections[k]}, 0.1);
-    claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
+    // A section grown for ownership is the same in every order.
+    auto it = grown_.find(keys[k]);
+    if (it == grown_.end()) it = grown_.emplace(keys[k], offset({sections[k]}, 0.1)).first;
+    claim_cells(raster, it->second, k, out.origin, out.cols, out.rows, out.owner);
   }
-  raster.inside_cells(g, 0, out.rows, 0, out.cols,
-                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
-  out.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
-                            [&](Pt p) { return geom::point_in_rings(p, g); });
   return out;
 }
 
@@ -977,108 +1022,125 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   // A straight travel that shows nothing needs no search.
   if (const auto direct = segment(from, to); direct && *direct == 0.0) return Found{Route{from, to}, 0.0};
 
-  // The search walks the coarse cells when they join the ends, else the fine ones (a
-  // stroke thinner than about a millimetre has no coarse cell inside it).
-  const bool fine = !share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
-                           pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
-  const std::size_t gcols = fine ? cols : coarse_cols;
-  const std::size_t grows = fine ? rows : coarse_rows;
-  const double size = fine ? 0.25 : 0.5;
-  const std::size_t n = gcols * grows;
-  const auto cell_of = [&](std::size_t f) { return fine ? f : (f % cols) / 2 + gcols * ((f / cols) / 2); };
-  const std::size_t first = cell_of(*start), target = cell_of(*goal);
-  const auto at_centre = [&](std::size_t c) {
-    return origin + Pt{(static_cast<double>(c % gcols) + 0.5) * size, (static_cast<double>(c / gcols) + 0.5) * size};
-  };
-  const auto cell_open = [&](std::size_t c, Pt at) {
-    return (fine ? inside[c] : coarse_inside[c]) || geom::dot(at - from, at - from) <= band2 ||
-           geom::dot(at - to, at - to) <= band2;
-  };
-  const auto cell_weight = [&](std::size_t c) {
-    const std::int32_t o = fine ? owner[c] : coarse_owner[c];
-    return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
-  };
-  if (cost_.size() < n) {
-    cost_.assign(n, 0.0f);
-    shown_.assign(n, 0.0f);
-    stamp_.assign(n, 0);
-    from_.assign(n, 0);
-    search_ = 0;
-  }
-  if (++search_ == 0) {
-    std::fill(stamp_.begin(), stamp_.end(), 0u);
-    search_ = 1;
-  }
-  const Pt goal_at = at_centre(target);
-  // The octile distance: the shortest walk over cells with no penalty, so the search
-  // stays exact while it looks at far fewer cells than the straight distance lets it.
-  const auto h = [&](std::size_t c) {
-    const Pt d = at_centre(c) - goal_at;
-    const double ax = std::abs(d.x), ay = std::abs(d.y);
-    return std::fmax(ax, ay) + (std::numbers::sqrt2 - 1.0) * std::fmin(ax, ay);
-  };
-  // Cells on the edge of a block count as shown in full, and steps along it more than
-  // the straightened route will: the search allows for both.
-  const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
-  // Among equal estimates the cell farther along goes first: on open ground that walks
-  // straight to the goal instead of widening a front of equals.
-  struct Entry {
-    double f;
-    float g;
-    std::uint32_t c;
-  };
-  // Whether a comes out after b: the smaller estimate first, then the larger cost, then
-  // the lower cell.
-  const auto after = [](const Entry& a, const Entry& b) {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.g != b.g) return a.g < b.g;
-    return a.c > b.c;
-  };
-  std::priority_queue<Entry, std::vector<Entry>, decltype(after)> queue(after);
-  const auto reach = [&](std::size_t c, float g, float shown, std::size_t via) {
-    if (shown > shown_cap) return;
-    if (stamp_[c] == search_ && !(g < cost_[c])) return;
-    stamp_[c] = search_;
-    cost_[c] = g;
-    shown_[c] = shown;
-    from_[c] = static_cast<std::uint32_t>(via);
-    queue.push({static_cast<double>(g) + h(c), g, static_cast<std::uint32_t>(c)});
-  };
-  reach(first, 0.0f, 0.0f, first);
-  std::uint64_t settled = 0;
-  bool found = false;
-  const double diagonal = size * std::numbers::sqrt2;
-  while (!queue.empty()) {
-    const Entry top = queue.top();
-    queue.pop();
-    const std::uint32_t c = top.c;
-    if (top.g > cost_[c]) continue;  // a stale entry
-    if (c == target) {
-      found = true;
-      break;
+  // The chain of cells from the end back to the start, walked on the fine cells or on
+  // the coarse ones; none when the walk does not reach the end. `pruned` tells that it
+  // gave up on ways showing more than allowed.
+  bool pruned = false;
+  const auto walk = [&](bool fine) -> std::optional<std::vector<Pt>> {
+    const std::size_t gcols = fine ? cols : coarse_cols;
+    const std::size_t grows = fine ? rows : coarse_rows;
+    const double size = fine ? 0.25 : 0.5;
+    const std::size_t n = gcols * grows;
+    const auto cell_of = [&](std::size_t f) { return fine ? f : (f % cols) / 2 + gcols * ((f / cols) / 2); };
+    const std::size_t first = cell_of(*start), target = cell_of(*goal);
+    const auto at_centre = [&](std::size_t c) {
+      return origin + Pt{(static_cast<double>(c % gcols) + 0.5) * size, (static_cast<double>(c / gcols) + 0.5) * size};
+    };
+    const auto cell_open = [&](std::size_t c, Pt at) {
+      return (fine ? inside[c] : coarse_inside[c]) || geom::dot(at - from, at - from) <= band2 ||
+             geom::dot(at - to, at - to) <= band2;
+    };
+    const auto cell_weight = [&](std::size_t c) {
+      const std::int32_t o = fine ? owner[c] : coarse_owner[c];
+      return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
+    };
+    if (cost_.size() < n) {
+      cost_.assign(n, 0.0f);
+      shown_.assign(n, 0.0f);
+      stamp_.assign(n, 0);
+      from_.assign(n, 0);
+      search_ = 0;
     }
-    if (++settled > cell_limit) return std::nullopt;
-    const std::size_t col = c % gcols, row = c / gcols;
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx == 0 && dy == 0) || (dx < 0 && col == 0) || (dy < 0 && row == 0) || (dx > 0 && col + 1 >= gcols) ||
-            (dy > 0 && row + 1 >= grows))
-          continue;
-        const std::size_t next =
-            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + dx + dy * static_cast<std::ptrdiff_t>(gcols));
-        if (!cell_open(next, at_centre(next))) continue;
-        const auto step = static_cast<float>(dx != 0 && dy != 0 ? diagonal : size);
-        const float w = cell_weight(next);
-        reach(next, cost_[c] + step * w, w > 1.0f ? shown_[c] + step : shown_[c], c);
+    if (++search_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      search_ = 1;
+    }
+    const Pt goal_at = at_centre(target);
+    // The octile distance: the shortest walk over cells with no penalty, so the search
+    // stays exact while it looks at far fewer cells than the straight distance lets it.
+    const auto h = [&](std::size_t c) {
+      const Pt d = at_centre(c) - goal_at;
+      const double ax = std::abs(d.x), ay = std::abs(d.y);
+      return std::fmax(ax, ay) + (std::numbers::sqrt2 - 1.0) * std::fmin(ax, ay);
+    };
+    // Cells on the edge of a block count as shown in full, and steps along it more than
+    // the straightened route will: the search allows for both.
+    const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
+    // Among equal estimates the cell farther along goes first: on open ground that walks
+    // straight to the goal instead of widening a front of equals.
+    struct Entry {
+      double f;
+      float g;
+      std::uint32_t c;
+    };
+    // Whether a comes out after b: the smaller estimate first, then the larger cost, then
+    // the lower cell.
+    const auto after = [](const Entry& a, const Entry& b) {
+      if (a.f != b.f) return a.f > b.f;
+      if (a.g != b.g) return a.g < b.g;
+      return a.c > b.c;
+    };
+    std::priority_queue<Entry, std::vector<Entry>, decltype(after)> queue(after);
+    const auto reach = [&](std::size_t c, float g, float shown, std::size_t via) {
+      if (shown > shown_cap) {
+        pruned = true;
+        return;
+      }
+      if (stamp_[c] == search_ && !(g < cost_[c])) return;
+      stamp_[c] = search_;
+      cost_[c] = g;
+      shown_[c] = shown;
+      from_[c] = static_cast<std::uint32_t>(via);
+      queue.push({static_cast<double>(g) + h(c), g, static_cast<std::uint32_t>(c)});
+    };
+    reach(first, 0.0f, 0.0f, first);
+    std::uint64_t settled = 0;
+    bool found = false;
+    const double diagonal = size * std::numbers::sqrt2;
+    while (!queue.empty()) {
+      const Entry top = queue.top();
+      queue.pop();
+      const std::uint32_t c = top.c;
+      if (top.g > cost_[c]) continue;  // a stale entry
+      if (c == target) {
+        found = true;
+        break;
+      }
+      if (++settled > cell_limit) return std::nullopt;
+      const std::size_t col = c % gcols, row = c / gcols;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || (dx < 0 && col == 0) || (dy < 0 && row == 0) || (dx > 0 && col + 1 >= gcols) ||
+              (dy > 0 && row + 1 >= grows))
+            continue;
+          const std::size_t next =
+              static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + dx + dy * static_cast<std::ptrdiff_t>(gcols));
+          if (!cell_open(next, at_centre(next))) continue;
+          const auto step = static_cast<float>(dx != 0 && dy != 0 ? diagonal : size);
+          const float w = cell_weight(next);
+          reach(next, cost_[c] + step * w, w > 1.0f ? shown_[c] + step : shown_[c], c);
+        }
       }
     }
-  }
-  if (!found) return std::nullopt;
+    if (!found) return std::nullopt;
 
-  // The chain of cells, then pulled straight wherever a straight line shows no more.
-  std::vector<Pt> chain{to};
-  for (std::size_t c = from_[target]; c != first; c = from_[c]) chain.push_back(at_centre(c));
-  chain.push_back(from);
+    // The chain of cells, then pulled straight wherever a straight line shows no more.
+    std::vector<Pt> chain{to};
+    for (std::size_t c = from_[target]; c != first; c = from_[c]) chain.push_back(at_centre(c));
+    chain.push_back(from);
+    return chain;
+  };
+  // The search walks the coarse cells when they join the ends, else the fine ones (a
+  // stroke thinner than about a millimetre has no coarse cell inside it). The coarse
+  // cells next to an end on a rim may all lie outside the open band around it while the
+  // fine ones join it: then, unless the coarse walk ended only on ways that show too
+  // much, the fine cells are walked after all.
+  const bool coarse = share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
+                            pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
+  std::optional<std::vector<Pt>> walked = coarse ? walk(false) : std::nullopt;
+  if (!walked && !(coarse && pruned)) walked = walk(true);
+  if (!walked) return std::nullopt;
+  std::vector<Pt> chain = std::move(*walked);
   std::reverse(chain.begin(), chain.end());
   std::vector<double> shown_before(chain.size(), 0.0);
   for (std::size_t i = 1; i < chain.size(); ++i) {

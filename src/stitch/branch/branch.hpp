@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -122,6 +123,21 @@ struct SectionRoutes {
   mutable std::uint64_t samples = 0;
   static constexpr std::uint64_t travel_sample_limit = 4'000'000;
   static constexpr std::uint64_t total_sample_limit = 64'000'000;
+};
+
+// What the section travel of every candidate order of one fill shares: the union of
+// the sections, the allowed raster and the turning points, and each section grown for
+// ownership. Only the ownership depends on the order, so the orders of one fill build
+// the rest once.
+class SectionShapes {
+ public:
+  // The same record as `SectionRoutes::make(sections)`.
+  SectionRoutes routes(Rings sections);
+
+ private:
+  std::optional<SectionRoutes> base_;        // without ownership
+  std::vector<std::uint64_t> sorted_keys_;   // the sections `base_` was made from
+  std::unordered_map<std::uint64_t, Rings> grown_;  // by section key
 };
 
 // ---- travel between the blocks of one area object ----

@@ -29,6 +29,9 @@ namespace {
 
 // Travel routes may leave the covering stitches for at most this much, mm.
 constexpr double shown_limit_mm = 1.0;
+// What the search inside an object may count as shown on the way, tried in turn; the
+// route it finds must still show at most `shown_limit_mm`.
+constexpr double search_limits_mm[] = {shown_limit_mm, 8.0, 1e9};
 
 // No machine sews this far from the hoop centre. A design from outside may still place
 // stitches or copies there, and every millimetre of a move is written as machine steps,
@@ -607,10 +610,17 @@ void Run::connect_open(const Entry& e, Pt p) {
     if (e.k == 0 || e.forced || !outline || !hidden || !autotravel || !low_kind(b.kind)) return false;
     branch::InnerTravel* routes = inner(e);
     if (routes == nullptr) return false;
-    const auto found = routes->route(e.k, needle, p, shown_limit_mm);
-    if (!found || !(found->shown <= shown_limit_mm)) return false;
-    travel_route(found->route);
-    return true;
+    // The search judges what shows cell by cell, counting a block's edge in full, so a
+    // way it gives up on can still show less than the limit once pulled straight: before
+    // the thread is cut, the search looks further.
+    for (const double most : search_limits_mm) {
+      const auto found = routes->route(e.k, needle, p, most);
+      if (found && found->shown <= shown_limit_mm) {
+        travel_route(found->route);
+        return true;
+      }
+    }
+    return false;
   };
 
   // A block's own route was found in the region of its fill's sections, which reaches

@@ -269,6 +269,43 @@ TEST(SectionRoutes, TheLastSectionCoveringACellOwnsIt) {
   EXPECT_EQ(s.route(4, {3.6, 1.0}, {3.6, 1.8}), (Route{{3.6, 1.0}, {3.6, 1.8}}));
 }
 
+// The orders of one fill share all but the ownership: a record made for another order
+// of the same sections, or for other sections, is the one `make` gives. The sections
+// overlap and ring a hole, so that their union has crossings and a hole of its own.
+// The union of another order agrees to the last bits of its points only, so the origin
+// and the turning points are compared to a nanometre; the rasters must be the same.
+TEST(SectionRoutes, OrdersOfTheSameSectionsShareTheRestOfTheRecord) {
+  Rings sections;
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * std::numbers::pi / 4;
+    const Pt c{20 * std::cos(a), 20 * std::sin(a)};
+    sections.push_back(circle(c, 9.5, 40));
+  }
+  sections.push_back(rect(-3, -30, 3, 30));
+  const auto expect_same = [](const SectionRoutes& a, const SectionRoutes& b) {
+    EXPECT_LT(Pt::dist(a.origin, b.origin), 1e-6);
+    EXPECT_EQ(a.cols, b.cols);
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.owner, b.owner);
+    EXPECT_EQ(a.inside, b.inside);
+    ASSERT_EQ(a.nodes.size(), b.nodes.size());
+    for (std::size_t i = 0; i < a.nodes.size(); ++i) EXPECT_LT(Pt::dist(a.nodes[i], b.nodes[i]), 1e-6) << i;
+  };
+  SectionShapes shapes;
+  std::mt19937 random(7);
+  Rings order = sections;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    expect_same(shapes.routes(order), SectionRoutes::make(order));
+    std::shuffle(order.begin(), order.end(), random);
+  }
+  // Other sections make a record of their own.
+  const Rings fewer(sections.begin(), sections.begin() + 5);
+  const SectionRoutes other = shapes.routes(fewer);
+  expect_same(other, SectionRoutes::make(fewer));
+  EXPECT_EQ(other.owner[cell_of(other, {20, 0})], 0);
+}
+
 // A hand-made record: 0.25 mm cells, all inside, every one owned by section 5 (still
 // to be sewn before section 1) except the listed cells of the bottom row. The travel
 // from the centre of cell 0 to that of cell 9 of that row is 2.25 mm long and takes one

@@ -53,8 +53,10 @@ struct Shape {
   const char* name;
   Rings rings;
   // Whether the plan reaches every section of the one connected fill without a trim
-  // or a jump; where it does not yet, the figures above still hold.
+  // or a jump; where it does not yet, the figures above still hold, and the trims stay
+  // within `most_trims`: sections the order leaves behind rows already sewn.
   bool without_jumps = false;
+  std::size_t most_trims = 0;
 };
 
 std::vector<Shape> shapes() {
@@ -76,8 +78,8 @@ std::vector<Shape> shapes() {
           {"three 16 mm holes in a row", row, true},
           {"six 18 mm holes in staggered rows", six, true},
           {"nine 12 mm holes", nine, true},
-          {"twenty 18 mm holes in staggered rows", plate},
-          {"a hundred 8 mm holes", grid}};
+          {"twenty 18 mm holes in staggered rows", plate, false, 12},
+          {"a hundred 8 mm holes", grid, false, 4}};
 }
 
 // The plan judges travel on the outlines of the fill's sections, which reach about a
@@ -106,6 +108,8 @@ TEST(TravelInsideFills, HiddenAndInsideTheShape) {
     if (s.without_jumps) {
       EXPECT_EQ(f.inner_trims, 0u);
       EXPECT_EQ(f.inner_jumps, 0u);
+    } else {
+      EXPECT_LE(f.inner_trims, s.most_trims);
     }
   }
 }
@@ -139,6 +143,26 @@ TEST(TravelInsideFills, LetteringOnAnEarlierRibbonDoesNotCrossIt) {
     }
   }
   EXPECT_GT(travel, 0u);
+  // Every object but the lettering is one connected area: each is sewn without a trim
+  // inside it, its underlay reaching its top stitches under them. The lettering's
+  // letters are apart, and each is reached by a trim.
+  std::vector<std::size_t> trims(logo->objects.size(), 0);
+  std::size_t last = p.stitches.size();
+  for (std::size_t i = 0; i < p.stitches.size(); ++i) {
+    if (p.stitches[i].cmd != pattern::Cmd::Stitch) continue;
+    if (last < p.stitches.size() && p.metas[last].object == p.metas[i].object && p.metas[i].object < trims.size()) {
+      for (std::size_t j = last + 1; j < i; ++j) if (p.stitches[j].cmd == pattern::Cmd::Trim) ++trims[p.metas[i].object];
+    }
+    last = i;
+  }
+  for (std::size_t i = 0; i < trims.size(); ++i) {
+    if (i != text) {
+      EXPECT_EQ(trims[i], 0u) << logo->objects[i].name;
+    }
+  }
+  const travel_figures::Figures f = travel_figures::measure(p);
+  EXPECT_LE(f.inner_trims, 3u);
+  EXPECT_LE(f.inner_jumps, 5u);
 }
 
 }  // namespace
