@@ -16,10 +16,11 @@ namespace tavelo::app {
 namespace canvas {
 
 namespace {
+namespace lettering_detail {
 
 using geom::Pt;
 
-constexpr double near = 1e-9;
+constexpr double neutral_reach = 1e-9;
 // Screen reach of the two baseline handles, points, inclusive.
 constexpr double baseline_handle_points = 9.0;
 
@@ -84,11 +85,14 @@ void letter_drag(App& app, Drag::Letter& drag, std::span<const GlyphBox> boxes, 
   drag.last = p;
 }
 
+}  // namespace lettering_detail
 }  // namespace
+namespace ld = lettering_detail;
+using geom::Pt;
 
 bool neutral(const design::GlyphAdjust& a) {
-  return std::fabs(a.dx) <= near && std::fabs(a.dy) <= near && std::fabs(a.rotate) <= near &&
-         std::fabs(a.kern) <= near && std::fabs(a.scale - 1.0) <= near && std::fabs(a.width - 1.0) <= near &&
+  return std::fabs(a.dx) <= ld::neutral_reach && std::fabs(a.dy) <= ld::neutral_reach && std::fabs(a.rotate) <= ld::neutral_reach &&
+         std::fabs(a.kern) <= ld::neutral_reach && std::fabs(a.scale - 1.0) <= ld::neutral_reach && std::fabs(a.width - 1.0) <= ld::neutral_reach &&
          !a.pull.has_value();
 }
 
@@ -152,7 +156,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
   const std::vector<GlyphBox> boxes = app.glyph_boxes;
   const std::optional<BaselineHandles> handles = app.baseline_handles();
   Cursor cursor = Cursor::Default;
-  const auto near_handle = [&](ScreenPt at, Pt handle) { return screen_dist(at, view.s(handle)) <= baseline_handle_points; };
+  const auto near_handle = [&](ScreenPt at, Pt handle) { return ld::screen_dist(at, view.s(handle)) <= ld::baseline_handle_points; };
 
   if (in.hovered && in.pointer) {
     if (handles && near_handle(*in.pointer, handles->tilt)) {
@@ -161,14 +165,14 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
     } else if (handles && near_handle(*in.pointer, handles->curve)) {
       cursor = Cursor::ResizeUpDown;
       app.canvas_hint = "Drag up or down to curve the baseline; back to the middle straightens it";
-    } else if (const GlyphBox* letter = letter_at(boxes, view.w(*in.pointer), tolerance)) {
+    } else if (const GlyphBox* letter = ld::letter_at(boxes, view.w(*in.pointer), tolerance)) {
       cursor = Cursor::Move;
       app.hover_letter = letter->index;
     }
   }
 
   if (auto* baseline = d.drag ? d.drag->as<Drag::Baseline>() : nullptr; baseline && in.pointer) {
-    baseline_drag(app, *baseline, view.w(*in.pointer));
+    ld::baseline_drag(app, *baseline, view.w(*in.pointer));
   }
   if (d.drag && d.drag->as<Drag::Baseline>() && (b.drag_stopped || !b.down)) {
     d.drag.reset();
@@ -190,7 +194,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
       baseline(true);
     } else if (handles && near_handle(origin, handles->curve)) {
       baseline(false);
-    } else if (const GlyphBox* letter = letter_at(boxes, at, tolerance)) {
+    } else if (const GlyphBox* letter = ld::letter_at(boxes, at, tolerance)) {
       d.picked_letter = letter->index;
       Drag drag{Drag::Letter{at, id, letter->index}};
       drag.pending_at_start = d.history.changed;
@@ -199,7 +203,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
   }
 
   if (auto* letter = d.drag ? d.drag->as<Drag::Letter>() : nullptr; letter && b.dragged && in.pointer) {
-    letter_drag(app, *letter, boxes, view.w(*in.pointer), in.alt());
+    ld::letter_drag(app, *letter, boxes, view.w(*in.pointer), in.alt());
   }
   if (d.drag && (d.drag->as<Drag::Letter>() || d.drag->as<Drag::Marquee>()) && (b.drag_stopped || !b.down)) {
     d.drag.reset();
@@ -207,7 +211,7 @@ Cursor glyph_input(App& app, const CanvasInput& in, const View& view, double tol
 
   if (b.clicked && !b.double_clicked && in.pointer) {
     const Pt p = view.w(*in.pointer);
-    if (const GlyphBox* letter = letter_at(boxes, p, tolerance)) {
+    if (const GlyphBox* letter = ld::letter_at(boxes, p, tolerance)) {
       d.picked_letter = letter->index;
     } else {
       const ObjectId edited = d.selection.front();

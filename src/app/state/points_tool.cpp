@@ -18,6 +18,7 @@ namespace canvas {
 Cursor glyph_input(App& app, const CanvasInput& input, const View& view, double tolerance);
 
 namespace {
+namespace points_detail {
 
 using design::EmbObject;
 using design::Node;
@@ -290,7 +291,12 @@ void click(App& app, const EmbObject& o, const PointsScene& scene, const CanvasI
   }
 }
 
+}  // namespace points_detail
 }  // namespace
+namespace pd = points_detail;
+using design::EmbObject;
+using geom::Pt;
+namespace paths = design::paths;
 
 std::vector<HandleAt> shown_handles(std::optional<std::size_t> picked, const design::EmbObject& object) {
   std::vector<HandleAt> out;
@@ -322,7 +328,7 @@ PointsScene points_scene(const design::EmbObject& object, std::optional<std::siz
   PointsScene scene;
   scene.nodes = object.edit_points();
   scene.handles = shown_handles(picked, object);
-  scene.lists = lists_of(object);
+  scene.lists = pd::lists_of(object);
   if (const auto* column = std::get_if<design::Column>(&object.shape)) scene.rungs = column->rungs;
   scene.dot = dot_radius(scene.nodes.size(), zoom);
   return scene;
@@ -338,7 +344,7 @@ std::optional<PointHit::Segment> curve_under(std::span<const std::pair<std::vect
     const std::size_t count = closed ? nodes.size() : nodes.size() - 1;
     for (std::size_t i = 0; i < count; ++i) {
       const paths::Cubic c = paths::segment(nodes, i, closed);
-      if (!(hull_gap(c, p) < best_d)) continue;
+      if (!(pd::hull_gap(c, p) < best_d)) continue;
       const paths::CubicHit hit = paths::nearest_on_cubic(c, p);
       if (hit.dist < best_d) {
         best_d = hit.dist;
@@ -352,18 +358,18 @@ std::optional<PointHit::Segment> curve_under(std::span<const std::pair<std::vect
 PointHit pick_point(const PointsScene& scene, ScreenPt at, const View& view, double tolerance) {
   const std::optional<std::size_t> node = node_under(scene.nodes, at, view);
   const std::optional<HandleHit> handle = handle_under(scene.handles, scene.nodes, scene.dot, at, view);
-  if (handle && (!node || handle->distance < screen_dist(view.s(scene.nodes[*node]), at))) {
+  if (handle && (!node || handle->distance < pd::screen_dist(view.s(scene.nodes[*node]), at))) {
     return {PointHit::Handle{handle->node, handle->out}};
   }
   if (node) return {PointHit::Node{*node}};
   for (std::size_t r = 0; r < scene.rungs.size(); ++r) {
-    if (screen_dist(view.s(scene.rungs[r].first), at) < rung_end_points) return {PointHit::RungEnd{r, false}};
-    if (screen_dist(view.s(scene.rungs[r].second), at) < rung_end_points) return {PointHit::RungEnd{r, true}};
+    if (pd::screen_dist(view.s(scene.rungs[r].first), at) < pd::rung_end_points) return {PointHit::RungEnd{r, false}};
+    if (pd::screen_dist(view.s(scene.rungs[r].second), at) < pd::rung_end_points) return {PointHit::RungEnd{r, true}};
   }
   const Pt p = view.w(at);
   if (const auto s = curve_under(scene.lists, p, curve_reach * tolerance)) return {*s};
   for (std::size_t r = 0; r < scene.rungs.size(); ++r) {
-    if (rung_dist(scene.rungs[r], p) < tolerance) return {PointHit::Rung{r}};
+    if (pd::rung_dist(scene.rungs[r], p) < tolerance) return {PointHit::Rung{r}};
   }
   return {};
 }
@@ -393,7 +399,7 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
     const PointHit hit = pick_point(*scene, *in.pointer, view, tolerance);
     if (const auto* s = std::get_if<PointHit::Segment>(&hit.what)) {
       app.hover_segment = std::pair{s->list, s->segment};
-      if (s->t >= bend_lo && s->t <= bend_hi && !follower(*o)) {
+      if (s->t >= bend_lo && s->t <= bend_hi && !pd::follower(*o)) {
         cursor = Cursor::Grab;
         app.canvas_hint = "Bend the curve: drag it. Alt turns its handles too, Esc puts it back.";
       }
@@ -402,16 +408,16 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
     }
   }
 
-  if (scene && b.drag_started && b.down && !d.drag) press(app, *o, *scene, in, view, tolerance);
+  if (scene && b.drag_started && b.down && !d.drag) pd::press(app, *o, *scene, in, view, tolerance);
 
   if (d.drag && b.dragged && in.pointer) {
     const Pt p = view.w(*in.pointer);
     if (const auto* point = d.drag->as<Drag::Point>()) {
-      drag_point(app, *point, in, p, zoom);
+      pd::drag_point(app, *point, in, p, zoom);
     } else if (const auto* handle = d.drag->as<Drag::Handle>()) {
-      drag_handle(app, *handle, in, p, zoom);
+      pd::drag_handle(app, *handle, in, p, zoom);
     } else if (const auto* bend = d.drag->as<Drag::Bend>()) {
-      drag_bend(app, *bend, in, p, zoom);
+      pd::drag_bend(app, *bend, in, p, zoom);
     } else if (const auto* rung = d.drag->as<Drag::RungEnd>()) {
       app.slide_rung(rung->id, rung->rung, rung->second, p.x, p.y);
     } else if (auto* band = d.drag->as<Drag::Marquee>()) {
@@ -419,20 +425,20 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
     }
   }
 
-  if (d.drag && is_tool_drag(*d.drag) && (b.drag_stopped || !b.down)) {
+  if (d.drag && pd::is_tool_drag(*d.drag) && (b.drag_stopped || !b.down)) {
     const Drag ended = std::move(*d.drag);
     d.drag.reset();
-    if (const auto* band = ended.as<Drag::Marquee>()) release_marquee(app, *band, in.shift());
+    if (const auto* band = ended.as<Drag::Marquee>()) pd::release_marquee(app, *band, in.shift());
   }
 
   if (b.clicked && in.pointer) {
     if (o == nullptr) {
       if (b.double_clicked) return cursor;
-      pick_object(app, view.w(*in.pointer), tolerance, std::nullopt);
+      pd::pick_object(app, view.w(*in.pointer), tolerance, std::nullopt);
     } else if (b.double_clicked) {
-      double_click(app, *o, *scene, in, view, tolerance);
+      pd::double_click(app, *o, *scene, in, view, tolerance);
     } else {
-      click(app, *o, *scene, in, view, tolerance);
+      pd::click(app, *o, *scene, in, view, tolerance);
     }
   }
   return cursor;

@@ -17,7 +17,7 @@ using namespace tavelo::app;
 using canvas::GlyphBox;
 using geom::Pt;
 
-class GlyphBoxes : public state_test::StateTest {
+class GlyphBoxes : public state_test::StateTest, public ::testing::Test {
  public:
   GlyphBoxes() { app.tool = Tool::Points; }
 

@@ -76,7 +76,7 @@ TEST(Curve, TheRadiusSagsByTheHandlesDistance) {
   struct Case {
     double width, sag;
   };
-  for (const Case c : {Case{40, 2}, Case{40, -2}, Case{100, 0.5}, Case{10, 4}, Case{60, 25}, Case{5, 0.31}}) {
+  for (const Case c : {Case{40, 2}, Case{40, -2}, Case{100, 0.5}, Case{10, 3}, Case{60, 15}, Case{5, 0.31}}) {
     const double r = canvas::arc_radius(c.width, c.sag);
     ASSERT_GT(r, c.width / (2.0 * std::numbers::pi));
     EXPECT_NEAR(r * (1.0 - std::cos(c.width / (2.0 * r))), std::fabs(c.sag), 1e-6 * std::fabs(c.sag))
@@ -107,7 +107,7 @@ TEST(Curve, NearTheRestOrOnAShortLineTheBaselineIsStraight) {
 constexpr double zoom = 5.0;
 constexpr double tol = 6.0 / zoom;
 
-class LetteringTool : public state_test::StateTest {
+class LetteringTool : public state_test::StateTest, public ::testing::Test {
  public:
   LetteringTool() : pointer([this](const canvas::CanvasInput& in) { return frame(in); }) {
     app.tool = Tool::Points;

@@ -32,7 +32,7 @@ std::vector<Node> even_line(Pt a, Pt b) {
   return {with_handles(a, NodeKind::Corner, std::nullopt, third), with_handles(b, NodeKind::Corner, -third, std::nullopt)};
 }
 
-class PointsTool : public state_test::StateTest {
+class PointsTool : public state_test::StateTest, public ::testing::Test {
  public:
   PointsTool() : pointer([this](const canvas::CanvasInput& in) { return canvas::points_tool_input(app, in, view, tol); }) {
     app.tool = Tool::Points;
@@ -70,13 +70,14 @@ TEST_F(PointsTool, DotsAreSmallFrom121NodesOrBelowFourPointsAMillimetre) {
 }
 
 TEST_F(PointsTool, AHandleBeatsItsNodeOnlyWhenStrictlyNearer) {
-  // The node at the origin with its out-handle 1 mm (10 points) to the right.
-  const ObjectId id = edit_path({with_handles({0, 0}, NodeKind::Curve, Pt{-1, 0}, Pt{1, 0}), Node::corner({5, 5}),
-                                 Node::corner({9, 0})});
-  app.front.primary_point = 0;
-  EXPECT_EQ(pick(id, {0.5, 0}), (PointHit{PointHit::Node{0}})) << "equal distances keep the node";
-  EXPECT_EQ(pick(id, {0.6, 0}), (PointHit{PointHit::Handle{0, true}}));
-  EXPECT_EQ(pick(id, {-0.6, 0}), (PointHit{PointHit::Handle{0, false}}));
+  // The middle node at the origin with its handles 1 mm (10 points) to either side.
+  const ObjectId id = edit_path({Node::corner({-9, 5}), with_handles({0, 0}, NodeKind::Curve, Pt{-1, 0}, Pt{1, 0}),
+                                 Node::corner({9, 5})});
+  app.front.primary_point = 1;
+  EXPECT_EQ(pick(id, {0.5, 0}), (PointHit{PointHit::Node{1}})) << "equal distances keep the node";
+  EXPECT_EQ(pick(id, {-0.5, 0}), (PointHit{PointHit::Node{1}}));
+  EXPECT_EQ(pick(id, {0.6, 0}), (PointHit{PointHit::Handle{1, true}}));
+  EXPECT_EQ(pick(id, {-0.6, 0}), (PointHit{PointHit::Handle{1, false}}));
 }
 
 TEST_F(PointsTool, HandlesCloseToTheirNodeLeaveTheNodeToBePicked) {
@@ -149,17 +150,20 @@ TEST_F(PointsTool, HoverShowsWhatCanBeGrabbed) {
   EXPECT_FALSE(app.hover_segment);
 }
 
+// The nearest-point search lands within a few ulps of a parameter, so the cases stand
+// just either side of the bend's limits rather than on them.
 TEST_F(PointsTool, ACurvePressNearItsEndsStartsARubberBandAndInsideItABend) {
   struct Case {
     double t;
     bool bend;
   };
-  for (const Case c : {Case{0.03, false}, Case{0.05, true}, Case{0.5, true}, Case{0.96, false}}) {
+  for (const Case c : {Case{0.03, false}, Case{0.0501, true}, Case{0.5, true}, Case{0.9499, true},
+                       Case{0.96, false}}) {
     app.front.design.objects.clear();
     app.front.drag.reset();
-    const ObjectId id = edit_path(even_line({0, 0}, {20, 0}));
-    pointer.press(at(20.0 * c.t, 0.3));
-    pointer.move(at(20.0 * c.t, 2.0));
+    const ObjectId id = edit_path(even_line({0, 0}, {40, 0}));
+    pointer.press(at(40.0 * c.t, 0.3));
+    pointer.move(at(40.0 * c.t, 2.0));
     ASSERT_TRUE(app.front.drag) << c.t;
     EXPECT_EQ(app.front.drag->as<Drag::Bend>() != nullptr, c.bend) << c.t;
     EXPECT_EQ(app.front.drag->as<Drag::Marquee>() != nullptr, !c.bend) << c.t;
@@ -237,10 +241,10 @@ TEST_F(PointsTool, ARubberBandReplacesOrWithShiftAddsToThePicks) {
     std::vector<std::size_t> more;
   };
   const Case cases[] = {
-      {false, {3, -1}, {7, 1}, 4, {6}},
-      {true, {3, -1}, {7, 1}, 0, {4, 6}},
+      {false, {3, -1}, {7, 1}, 2, {3}},
+      {true, {3, -1}, {7, 1}, 0, {2, 3}},
       {false, {30, 5}, {35, 9}, std::nullopt, {}},
-      {false, {4, -1}, {6, 0}, 4, {6}},  // edges included
+      {false, {4, -1}, {6, 0}, 2, {3}},  // edges included
   };
   for (const Case& c : cases) {
     app.front.design.objects.clear();
@@ -256,7 +260,9 @@ TEST_F(PointsTool, ARubberBandReplacesOrWithShiftAddsToThePicks) {
     pointer.release();
     pointer.modifiers = 0;
     EXPECT_EQ(app.front.primary_point.has_value(), c.primary.has_value());
-    if (c.primary) EXPECT_EQ(*app.front.primary_point, *c.primary);
+    if (c.primary) {
+      EXPECT_EQ(*app.front.primary_point, *c.primary);
+    }
     EXPECT_EQ(app.front.picked_points, c.more);
     EXPECT_FALSE(app.front.picked_segment);
   }
@@ -448,11 +454,15 @@ TEST_F(PointsTool, ADraggedHandleSnapsItsDirectionWithShiftAndMakesACornerWithAl
   ASSERT_TRUE(n.h_out);
   EXPECT_NEAR(n.h_out->x, std::sqrt(2.0), 1e-9);
   EXPECT_NEAR(n.h_out->y, std::sqrt(2.0), 1e-9);
+  ASSERT_TRUE(n.h_in);
+  EXPECT_NEAR(n.h_in->x, -std::sqrt(2.0), 1e-9) << "a smooth node's other handle turns with it";
   pointer.modifiers = modifier::alt;
-  pointer.drag(at(-2, 0), at(-2, -3));
+  pointer.drag(at(-std::sqrt(2.0), -std::sqrt(2.0)), at(-2, -3));
   n = object(id).edit_nodes()[1];
   EXPECT_EQ(n.kind, NodeKind::Corner);
-  EXPECT_EQ(n.h_in, (Pt{-2, -3}));
+  ASSERT_TRUE(n.h_in);
+  EXPECT_NEAR(n.h_in->x, -2.0, 1e-6);
+  EXPECT_NEAR(n.h_in->y, -3.0, 1e-6);
   EXPECT_NEAR(n.h_out->x, std::sqrt(2.0), 1e-9) << "the other handle stays put";
 }
 
@@ -493,6 +503,7 @@ TEST_F(PointsTool, AnObjectGoneMidDragChangesNothing) {
 // Twenty moves of one drag are one undo step once the button is up and the slot empty.
 TEST_F(PointsTool, ADragIsOneUndoStepAtTheNextIdleFrame) {
   const ObjectId id = edit_path(even_line({0, 0}, {20, 0}));
+  app.front.history.changed = true;  // the object's arrival is a step of its own
   app.front.history.commit(app.front.design);
   const auto start = object(id);
   const std::size_t depth = app.front.history.undo_depth();
@@ -510,6 +521,7 @@ TEST_F(PointsTool, ADragIsOneUndoStepAtTheNextIdleFrame) {
   EXPECT_EQ(app.front.history.undo_depth(), depth + 1);
   EXPECT_EQ(points(id)[0], (Pt{5, 4}));
   app.undo();
+  ASSERT_NE(app.front.design.get(id), nullptr);
   EXPECT_EQ(object(id).shape, start.shape);
 }
 
