@@ -25,6 +25,7 @@
 #include "app/state/clipboard.hpp"
 #include "app/state/canvas_input.hpp"
 #include "app/state/glyph_boxes.hpp"
+#include "app/state/points_tool.hpp"
 #include "app/state/hit_snap.hpp"
 #include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
@@ -1184,6 +1185,8 @@ class App {
   // (node list, segment in it) and a letter (character index).
   std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
   std::optional<std::size_t> hover_letter;
+  // The edited object's curve segments, kept while its node lists stay the same.
+  canvas::CurveCache curve_cache;
   void refresh_glyph_boxes();
   // The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
   std::optional<canvas::BaselineHandles> baseline_handles() const;

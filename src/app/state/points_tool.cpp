@@ -34,18 +34,11 @@ double screen_dist(ScreenPt a, ScreenPt b) {
                     static_cast<double>(a.y) - static_cast<double>(b.y));
 }
 
-// The distance from p to the box round the four control points: the cubic lies inside
-// their hull, so no point of it is nearer. Lets a long path skip most segments.
-double hull_gap(const paths::Cubic& c, Pt p) {
-  double lo_x = c[0].x, hi_x = c[0].x, lo_y = c[0].y, hi_y = c[0].y;
-  for (std::size_t i = 1; i < 4; ++i) {
-    lo_x = std::fmin(lo_x, c[i].x);
-    hi_x = std::fmax(hi_x, c[i].x);
-    lo_y = std::fmin(lo_y, c[i].y);
-    hi_y = std::fmax(hi_y, c[i].y);
-  }
-  const double dx = std::fmax(std::fmax(lo_x - p.x, p.x - hi_x), 0.0);
-  const double dy = std::fmax(std::fmax(lo_y - p.y, p.y - hi_y), 0.0);
+// The distance from p to the box round a segment's four control points: the cubic lies
+// inside their hull, so no point of it is nearer. Lets a long path skip most segments.
+double hull_gap(const geom::BBox& hull, Pt p) {
+  const double dx = std::fmax(std::fmax(hull.min.x - p.x, p.x - hull.max.x), 0.0);
+  const double dy = std::fmax(std::fmax(hull.min.y - p.y, p.y - hull.max.y), 0.0);
   return std::hypot(dx, dy);
 }
 
@@ -239,7 +232,7 @@ void double_click(App& app, EmbObject& o, const PointsScene& scene, const Canvas
   }
   if (std::holds_alternative<PointHit::Segment>(hit.what)) {
     const auto lists = lists_of(o);
-    const auto s = curve_under(lists, p, insert_reach * tolerance);
+    const auto s = curve_under(lists, p, insert_reach * tolerance, &app.curve_cache);
     if (!s) return;
     std::size_t before = 0;
     for (std::size_t i = 0; i < s->list; ++i) before += lists[i].first.size();
@@ -334,21 +327,38 @@ PointsScene points_scene(const design::EmbObject& object, std::optional<std::siz
   return scene;
 }
 
-std::optional<PointHit::Segment> curve_under(std::span<const std::pair<std::vector<design::Node>, bool>> lists,
-                                             geom::Pt p, double reach) {
-  std::optional<PointHit::Segment> best;
-  double best_d = reach;
-  for (std::size_t l = 0; l < lists.size(); ++l) {
-    const auto& [nodes, closed] = lists[l];
+const std::vector<std::vector<CurveCache::Segment>>& CurveCache::segments(const NodeLists& lists) {
+  if (lists_ && *lists_ == lists) return segments_;
+  ++builds_;
+  segments_.clear();
+  for (const auto& [nodes, closed] : lists) {
+    std::vector<Segment>& out = segments_.emplace_back();
     if (nodes.size() < 2) continue;
     const std::size_t count = closed ? nodes.size() : nodes.size() - 1;
+    out.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const paths::Cubic c = paths::segment(nodes, i, closed);
-      if (!(pd::hull_gap(c, p) < best_d)) continue;
-      const paths::CubicHit hit = paths::nearest_on_cubic(c, p);
+      Segment s{paths::segment(nodes, i, closed), {}};
+      for (const Pt& c : s.cubic) s.hull.include(c);
+      out.push_back(s);
+    }
+  }
+  lists_ = lists;
+  return segments_;
+}
+
+std::optional<PointHit::Segment> curve_under(const NodeLists& lists, geom::Pt p, double reach, CurveCache* curves) {
+  CurveCache own;
+  const auto& segments = (curves != nullptr ? *curves : own).segments(lists);
+  std::optional<PointHit::Segment> best;
+  double best_d = reach;
+  for (std::size_t l = 0; l < segments.size(); ++l) {
+    for (std::size_t i = 0; i < segments[l].size(); ++i) {
+      const CurveCache::Segment& s = segments[l][i];
+      if (!(pd::hull_gap(s.hull, p) < best_d)) continue;
+      const paths::CubicHit hit = paths::nearest_on_cubic(s.cubic, p);
       if (hit.dist < best_d) {
         best_d = hit.dist;
-        best = PointHit::Segment{l, i, hit.t, paths::bezier_point(c, hit.t)};
+        best = PointHit::Segment{l, i, hit.t, paths::bezier_point(s.cubic, hit.t)};
       }
     }
   }
@@ -367,7 +377,7 @@ PointHit pick_point(const PointsScene& scene, ScreenPt at, const View& view, dou
     if (pd::screen_dist(view.s(scene.rungs[r].second), at) < pd::rung_end_points) return {PointHit::RungEnd{r, true}};
   }
   const Pt p = view.w(at);
-  if (const auto s = curve_under(scene.lists, p, curve_reach * tolerance)) return {*s};
+  if (const auto s = curve_under(scene.lists, p, curve_reach * tolerance, scene.curves)) return {*s};
   for (std::size_t r = 0; r < scene.rungs.size(); ++r) {
     if (pd::rung_dist(scene.rungs[r], p) < tolerance) return {PointHit::Rung{r}};
   }
@@ -393,7 +403,10 @@ Cursor points_tool_input(App& app, const CanvasInput& in, const View& view, doub
 
   // The picks read the object as the frame found it, before this frame's edits.
   std::optional<PointsScene> scene;
-  if (o != nullptr) scene = points_scene(*o, d.primary_point, view.zoom);
+  if (o != nullptr) {
+    scene = points_scene(*o, d.primary_point, view.zoom);
+    scene->curves = &app.curve_cache;
+  }
 
   if (scene && in.hovered && in.pointer && !d.drag) {
     const PointHit hit = pick_point(*scene, *in.pointer, view, tolerance);

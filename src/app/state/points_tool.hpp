@@ -73,22 +73,44 @@ struct PointHit {
   friend bool operator==(const PointHit&, const PointHit&) = default;
 };
 
+using NodeLists = std::vector<std::pair<std::vector<design::Node>, bool>>;
+
+// The cubic of every segment of some node lists with the box of its control points,
+// kept while the lists stay the same: a segment's automatic handles cost a little each,
+// which adds up over a long path on every pointer move.
+class CurveCache {
+ public:
+  struct Segment {
+    design::paths::Cubic cubic;
+    geom::BBox hull;  // of the four control points, which the curve never leaves
+  };
+  const std::vector<std::vector<Segment>>& segments(const NodeLists& lists);
+  std::size_t builds() const { return builds_; }
+
+ private:
+  std::optional<NodeLists> lists_;
+  std::vector<std::vector<Segment>> segments_;
+  std::size_t builds_ = 0;
+};
+
 // The edited object as the frame found it before any input: its node positions in flat
 // order, the picked node's shown handles, its edit lists with their closed flags (the
-// guide last, open), its rungs when a column, and the dot radius.
+// guide last, open), its rungs when a column, and the dot radius. `curves` keeps the
+// lists' segments between frames; without one they are made when a pick needs them.
 struct PointsScene {
   std::vector<geom::Pt> nodes;
   std::vector<HandleAt> handles;
-  std::vector<std::pair<std::vector<design::Node>, bool>> lists;
+  NodeLists lists;
   std::vector<design::Rung> rungs;
   float dot = 4.0f;
+  CurveCache* curves = nullptr;
 };
 PointsScene points_scene(const design::EmbObject& object, std::optional<std::size_t> picked, double zoom);
 
 // The nearest curve point over the lists with at least 2 nodes, when nearer than `reach`
 // mm: a later segment wins only when strictly nearer.
-std::optional<PointHit::Segment> curve_under(std::span<const std::pair<std::vector<design::Node>, bool>> lists,
-                                             geom::Pt p, double reach);
+std::optional<PointHit::Segment> curve_under(const NodeLists& lists, geom::Pt p, double reach,
+                                             CurveCache* curves = nullptr);
 
 // What lies under the screen point `at`; `tolerance` in mm.
 PointHit pick_point(const PointsScene& scene, ScreenPt at, const View& view, double tolerance);
