@@ -1,5 +1,6 @@
 // The Points tool's frames on a 5,000-node curvy path (aim: under 1 ms each): the
-// pointer hovering over the curve, away from it, and dragging a node. And the letter
+// pointer hovering over a node, over the curve, away from it (and so once right after
+// an edit, when the path's segments are made again), and dragging a node. And the letter
 // boxes of a 200-letter lettering, as an unchanged frame finds them (kept) and as the
 // first frame after an edit makes them (laid out).
 //   build/bench/canvas_points_bench
@@ -59,12 +60,26 @@ canvas::CanvasInput hover_at(const Rig& rig, Pt p) {
   return in;
 }
 
-void BM_PointsHoverOnTheCurve(benchmark::State& state) {
+void BM_PointsHoverOverANode(benchmark::State& state) {
   Rig rig;
   on_wave(rig);
   const auto nodes = wave();
-  const canvas::CanvasInput in = hover_at(rig, (nodes[2550].p + nodes[2551].p) * 0.5 + Pt{0, 0.3});
+  const canvas::CanvasInput in = hover_at(rig, nodes[2550].p + Pt{0.2, 0.2});
   for (auto _ : state) benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
+}
+BENCHMARK(BM_PointsHoverOverANode)->Unit(benchmark::kMicrosecond);
+
+// Zoomed in to 20 points a mm, so the pointer between two nodes is on the curve alone.
+void BM_PointsHoverOnTheCurve(benchmark::State& state) {
+  Rig rig;
+  rig.view.zoom = 20.0;
+  rig.view.zoom_f32 = 20.0f;
+  on_wave(rig);
+  rig.app.front.primary_point.reset();  // no handles shown between the two nodes
+  const auto nodes = wave();
+  const canvas::CanvasInput in = hover_at(rig, (nodes[2550].p + nodes[2551].p) * 0.5);
+  for (auto _ : state) benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
+  state.counters["segments_built"] = static_cast<double>(rig.app.curve_cache.builds());
 }
 BENCHMARK(BM_PointsHoverOnTheCurve)->Unit(benchmark::kMicrosecond);
 
@@ -75,6 +90,19 @@ void BM_PointsHoverAwayFromIt(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
 }
 BENCHMARK(BM_PointsHoverAwayFromIt)->Unit(benchmark::kMicrosecond);
+
+// The first hover after an edit: the path's segments are made again.
+void BM_PointsHoverAfterAnEdit(benchmark::State& state) {
+  Rig rig;
+  on_wave(rig);
+  const canvas::CanvasInput in = hover_at(rig, {150, 150});
+  int i = 0;
+  for (auto _ : state) {
+    rig.app.front.design.get(rig.id)->set_point(10, 0.0, 0.001 * (i++ % 2));
+    benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
+  }
+}
+BENCHMARK(BM_PointsHoverAfterAnEdit)->Unit(benchmark::kMicrosecond);
 
 // One frame of a node drag: the node moved (snapping on), the object invalidated.
 void BM_PointsDragFrame(benchmark::State& state) {

@@ -119,6 +119,10 @@ void press(App& app, EmbObject& o, const PointsScene& scene, const CanvasInput& 
       } else if (d.primary_point) {
         d.picked_points.push_back(*d.primary_point);
       }
+    } else if (d.primary_point && *d.primary_point != n->index) {
+      // Grabbing one of the further picks keeps the whole set: the old primary joins them.
+      std::erase(d.picked_points, n->index);
+      d.picked_points.push_back(*d.primary_point);
     }
     d.primary_point = n->index;
     d.picked_segment.reset();

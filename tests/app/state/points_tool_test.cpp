@@ -213,6 +213,11 @@ TEST_F(PointsTool, ADragMovesEveryPickedNode) {
   pointer.modifiers = 0;
   EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2}));
   EXPECT_EQ(points(id), (std::vector<Pt>{{0, 4}, {10, 0}, {20, 4}}));
+  // Grabbing a further pick, Shift or not, moves the whole set and makes it the primary.
+  pointer.drag(at(20, 4), at(20, 6));
+  EXPECT_EQ(app.front.primary_point, 2u);
+  EXPECT_EQ(app.picked_points(), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(points(id), (std::vector<Pt>{{0, 6}, {10, 0}, {20, 6}}));
 }
 
 TEST_F(PointsTool, ALinkedOffsetRefusesReshapingButStillPicks) {
