@@ -1,8 +1,9 @@
-// The lettering's glyph boxes.
+// The lettering's glyph boxes, made once the frame's view is set and before any layer
+// reads them.
 #include "app/canvas/layers.hpp"
 
 namespace tavelo::app::canvas {
 
-void glyph_phase(App& /*app*/) {}
+void glyph_phase(App& app) { app.refresh_glyph_boxes(); }
 
 }  // namespace tavelo::app::canvas

@@ -25,6 +25,8 @@
 
 #include "app/state/clipboard.hpp"
 #include "app/state/canvas_input.hpp"
+#include "app/state/glyph_boxes.hpp"
+#include "app/state/points_tool.hpp"
 #include "app/state/hit_snap.hpp"
 #include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
@@ -1179,6 +1181,32 @@ class App {
   static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
+
+  // ---- Points tool and lettering glyph boxes ----
+  // The letters of the lettering the Points tool edits, rebuilt at the start of every
+  // canvas frame (empty otherwise) from layouts kept while nothing changes; the straight
+  // layouts the first line's length is measured on are kept apart.
+  std::vector<canvas::GlyphBox> glyph_boxes;
+  canvas::GlyphBoxCache glyph_cache;
+  canvas::GlyphBoxCache line_cache;
+  // What the Points tool's pointer is over this frame, for the overlay: a curve segment
+  // (node list, segment in it) and a letter (character index).
+  std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
+  std::optional<std::size_t> hover_letter;
+  // The edited object's curve segments, kept while its node lists stay the same.
+  canvas::CurveCache curve_cache;
+  void refresh_glyph_boxes();
+  // The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
+  std::optional<canvas::BaselineHandles> baseline_handles() const;
+  // The first line's length, laid out at the origin, unturned and straight (mm).
+  double first_line_length(const design::Lettering& lettering);
+  // A node's handle moved to (x, y) mm: its automatic handles frozen first, the opposite
+  // turned to match unless `corner` makes it a corner.
+  void move_handle(ObjectId id, std::size_t node, bool out, double x, double y, bool corner);
+  // A rung's end on the first (or `second`) rail slid to the rail's point nearest (x, y).
+  void slide_rung(ObjectId id, std::size_t rung, bool second, double x, double y);
+  // A rung of the column through (x, y) mm; false when none could be placed.
+  bool add_rung(ObjectId id, double x, double y);
 
   // ---- canvas frame ----
   // What navigation did in this frame's canvas.

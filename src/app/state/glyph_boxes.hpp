@@ -1,0 +1,85 @@
+// The letters of a lettering as the Points tool picks and drags them: one box per laid-
+// out letter with its baseline direction and point, its character and its text line,
+// and the two baseline handles (tilt and curve) that stand off the first line. Laying a
+// text out runs the font engine, so the boxes are kept with the record and the font
+// cache's state they came from and made again only when either changed: a frame that
+// changes nothing does no layout.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "design/lettering.hpp"
+#include "geom/geom.hpp"
+#include "lettering/glyph/glyph.hpp"
+
+namespace tavelo::lettering {
+class FontCache;
+}
+
+namespace tavelo::app {
+namespace canvas {
+
+// One laid-out letter, in layout order.
+struct GlyphBox {
+  geom::BBox bbox;      // round every point of the letter's outline rings, mm
+  geom::Pt direction;   // unit vector along the letter's baseline
+  geom::Pt baseline;    // the letter's point on its baseline, mm
+  std::size_t index = 0;  // the character in the text, in Unicode scalars
+  std::size_t line = 0;   // the text line the character stands on, from 0
+  friend bool operator==(const GlyphBox&, const GlyphBox&) = default;
+};
+
+// The text line of every character (Unicode scalars, as the layout counts them); a line
+// feed belongs to the line it ends.
+std::vector<std::size_t> character_lines(std::string_view text);
+
+// The boxes of laid-out letters of `text`: a letter without any finite outline point
+// gets none; a character index past the text stands on line 0.
+std::vector<GlyphBox> glyph_boxes_of(std::string_view text, std::span<const lettering::Glyph> glyphs);
+
+// The boxes of one lettering record, kept until the record or the font cache's state
+// (which fonts it has tried to load) changes.
+class GlyphBoxCache {
+ public:
+  const std::vector<GlyphBox>& boxes(const design::Lettering& lettering, lettering::FontCache& fonts);
+  // How many layouts this cache has run.
+  std::size_t layouts() const { return layouts_; }
+  void clear() { key_.reset(); }
+
+ private:
+  std::optional<design::Lettering> key_;
+  const lettering::FontCache* fonts_ = nullptr;
+  std::size_t outline_fonts_ = 0;
+  std::size_t stitch_fonts_ = 0;
+  std::vector<GlyphBox> boxes_;
+  std::size_t layouts_ = 0;
+};
+
+// The baseline handles of a lettering's first line, mm.
+struct BaselineHandles {
+  geom::Pt tilt;    // 0.8 × height beyond the line's last letter, along its direction
+  geom::Pt curve;   // on the normal through the middle, 1.3 × height beyond the line
+  geom::Pt middle;  // halfway between the line's first and last letters' baseline points
+  geom::Pt normal;  // unit normal of the line, towards the letters' tops
+  friend bool operator==(const BaselineHandles&, const BaselineHandles&) = default;
+};
+inline constexpr double tilt_reach = 0.8;   // × height
+inline constexpr double curve_rest = 1.3;   // × height
+
+// The handles from the boxes of `lettering` (line 0); none when that line has no box.
+// On an arc the curve handle stands 1.3 × height beyond the letter farthest off the chord.
+std::optional<BaselineHandles> baseline_handles(std::span<const GlyphBox> boxes, const design::Lettering& lettering);
+
+// The record laid out at the origin, unturned, on a straight baseline: what the first
+// line's length is measured on.
+design::Lettering straightened(const design::Lettering& lettering);
+// The distance between the first and last letters' baseline points of line 0; 0 with
+// fewer than two letters there.
+double line_length(std::span<const GlyphBox> boxes);
+
+}  // namespace canvas
+}  // namespace tavelo::app
