@@ -58,11 +58,11 @@ bool insert_stitch(design::EmbObject& object, std::size_t at, geom::Pt p) {
     list = &own->pts;
   } else if (object.manual) {
     list = &*object.manual;
-  } else if (object.cached_blocks && at <= frame_stitches(object).size()) {
+  } else if (object.cached_blocks) {
     // The first edit of generated stitches: from now on the hand-edited list is sewn and
     // shown, and the picks count in it.
-    std::vector<design::ManualStitch> made = frame_stitches(object);
-    if (made.empty()) return false;
+    std::vector<design::ManualStitch> made = stitch::blocks_to_manual(*object.cached_blocks);
+    if (made.empty() || at > made.size()) return false;
     object.manual = std::move(made);
     list = &*object.manual;
   }
