@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 
@@ -135,9 +136,15 @@ void sel_press(App& app, const CanvasInput& input, const View& view, double tole
       return;
     }
   }
-  if (const std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
-    d.picked_copy = sel_group_unit(d.design, *hit);
-    if (std::ranges::find(d.selection, *hit) == d.selection.end()) app.select(*hit, shift);
+  std::optional<ObjectId> found = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  if (found) {
+    d.picked_copy = sel_group_unit(d.design, *found);
+  } else if (const auto copy = app.copy_at(p, tolerance)) {
+    found = std::get<2>(*copy);
+    d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
+  }
+  if (found) {
+    if (std::ranges::find(d.selection, *found) == d.selection.end()) app.select(*found, shift);
     sel_start_moving(app, view, p, input.alt());
     return;
   }
@@ -210,7 +217,10 @@ void sel_release(App& app, double now, bool shift) {
 void sel_double_click(App& app, const CanvasInput& input, const View& view, double tolerance) {
   Doc& d = app.front;
   const geom::Pt p = view.w(*input.pointer);
-  const std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance);
+  if (!hit) {
+    if (const auto copy = app.copy_at(p, tolerance)) hit = std::get<2>(*copy);
+  }
   if (!hit) return;
   d.selection = {*hit};
   d.key_object.reset();
@@ -229,6 +239,11 @@ void sel_click(App& app, const CanvasInput& input, const View& view, double tole
   if (const std::optional<ObjectId> hit = app.hit_test(d.design.objects, p.x, p.y, tolerance)) {
     app.select(*hit, shift);
     d.picked_copy = sel_group_unit(d.design, *hit);
+    return;
+  }
+  if (const auto copy = app.copy_at(p, tolerance)) {
+    app.select(std::get<2>(*copy), shift);
+    d.picked_copy = std::pair{std::get<0>(*copy), std::get<1>(*copy)};
     return;
   }
   if (!shift) {

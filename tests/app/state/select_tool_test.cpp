@@ -49,7 +49,8 @@ class SelectRig : public state_test::StateTest {
     clear_marks();
   }
   design::EmbObject& object(ObjectId id) { return *app.front.design.get(id); }
-  geom::BBox box_of(ObjectId id) { return design::object_bbox(object(id)); }
+  // The box of the geometry, not of stitches a move made on the way.
+  geom::BBox box_of(ObjectId id) { return design::object_bbox(stored(object(id))); }
   ScreenPt at(Pt world) const { return view.s(world); }
   std::string said() const { return app.said ? app.said->first : std::string("<nothing>"); }
   // A press at `from` and one move that starts the drag, the button still down.
@@ -270,6 +271,22 @@ TEST_F(SelectTool, AClickOnAStageGroupMemberPicksTheGroup) {
   EXPECT_FALSE(app.front.picked_copy);
 }
 
+TEST_F(SelectTool, AClickOrDoubleClickOnAnArrayCopyTakesItsObject) {
+  design::ArrayRec rec;
+  rec.id = app.front.design.next_id;
+  ++app.front.design.next_id.value;
+  rec.members = {b};
+  rec.offsets = {{0, 0}, {0, 200}};  // copy 1 sewn 20 mm lower
+  app.front.design.arrays.push_back(rec);
+  app.front.selection.clear();
+  pointer.click(at({35, 25}));
+  EXPECT_EQ(app.front.selection, std::vector<ObjectId>{b});
+  EXPECT_EQ(app.front.picked_copy, (std::pair{rec.id, std::size_t{1}}));
+  pointer.double_click(at({35, 25}));
+  EXPECT_EQ(app.tool, Tool::Points);
+  EXPECT_EQ(app.front.selection, std::vector<ObjectId>{b});
+}
+
 TEST_F(SelectTool, DraggingAnUnselectedObjectMovesItAloneAndShiftAddsIt) {
   pointer.drag(at({35, 0}), at({35, 20}));
   EXPECT_EQ(app.front.selection, std::vector<ObjectId>{b});
@@ -378,7 +395,7 @@ TEST_F(SelectTool, AMarkerDragsTheEntryPointAndAnObjectGoneMidDragChangesNothing
   pointer.move({460, 350});
   std::erase_if(app.front.design.objects, [&](const design::EmbObject& o) { return o.id == a; });
   pointer.move({500, 350});
-  EXPECT_NEAR(box_of(b).min.x, 40.0, 1e-9);
+  EXPECT_NEAR(box_of(b).min.x, 35.0, 1e-9);
   pointer.release();
   EXPECT_FALSE(app.front.drag);
 }
