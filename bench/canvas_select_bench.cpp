@@ -1,8 +1,8 @@
 // The Select tool over 5,000 objects with their stitches made (squares and lines in a
 // grid that fills the canvas, every one a snap target): one frame of a move drag, which
 // snaps the moving box and measures the gaps to its neighbours, and the release of a
-// rubber band round the whole design. Aims: a move frame under 4 ms; a band release
-// under 4 ms too, since it is one frame the person waits on.
+// rubber band round the whole design, which measures every object's box once. Aim: a
+// move frame under 4 ms; the band release is measured against the same frame budget.
 //   build/bench/canvas_select_bench
 #include <benchmark/benchmark.h>
 
@@ -91,7 +91,10 @@ void BM_SelectMoveFrame(benchmark::State& state) {
     const float dx = static_cast<float>((step++ % 40) - 20);
     rig.frame(dragging, {from.x + dx, from.y + dx * 0.5f}, from);
   }
-  benchmark::DoNotOptimize(rig.app.front.design.objects.size());
+  const auto* move = rig.app.front.drag ? rig.app.front.drag->as<app::Drag::Move>() : nullptr;
+  if (move == nullptr || rig.app.front.snap_units.size() < 4000) state.SkipWithError("no move over the whole grid");
+  state.counters["snap_units"] = static_cast<double>(rig.app.front.snap_units.size());
+  state.counters["gaps"] = static_cast<double>(rig.app.front.gaps.size());
 }
 BENCHMARK(BM_SelectMoveFrame)->Unit(benchmark::kMillisecond);
 

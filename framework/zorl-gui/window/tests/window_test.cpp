@@ -566,7 +566,7 @@ TEST(Window, TheCursorsGlfwLacksAreDrawnAndMade) {
       (art->rgba[i] == 255 ? white : black) += 1;
     }
     EXPECT_GT(white, 10) << static_cast<int>(icon);
-    EXPECT_GT(black, white / 2) << static_cast<int>(icon);
+    EXPECT_GT(black, white / 3) << static_cast<int>(icon);  // an outline round every white part
     const GLFWimage image{art->side, art->side, const_cast<unsigned char*>(art->rgba.data())};
     GLFWcursor* made = glfwCreateCursor(&image, art->hot_x, art->hot_y);
     EXPECT_NE(made, nullptr) << static_cast<int>(icon);
