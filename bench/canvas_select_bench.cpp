@@ -73,9 +73,13 @@ struct Rig {
 
 void BM_SelectMoveFrame(benchmark::State& state) {
   Rig rig;
-  const design::EmbObject& first = rig.app.front.design.objects[2500];
-  rig.app.front.selection = {first.id};
-  const ScreenPt from = rig.view.s(design::object_bbox(first).center());
+  // A block of 10 × 10 objects, pressed on one in its middle, far from the box's handles.
+  rig.app.front.selection.clear();
+  for (int row = 30; row < 40; ++row)
+    for (int col = 30; col < 40; ++col)
+      rig.app.front.selection.push_back(rig.app.front.design.objects[static_cast<std::size_t>(row * 70 + col)].id);
+  const design::EmbObject& pressed = rig.app.front.design.objects[35 * 70 + 34];
+  const ScreenPt from = rig.view.s(design::object_bbox(pressed).center());
   app::canvas::ButtonFacts down;
   down.down = down.pressed = true;
   rig.frame(down, from, from);
