@@ -124,8 +124,8 @@ gui::CursorIcon cursor_icon(cv::Cursor cursor) {
     case cv::Cursor::Grabbing: return gui::CursorIcon::Grabbing;
     case cv::Cursor::Text: return gui::CursorIcon::Text;
     case cv::Cursor::PointingHand: return gui::CursorIcon::PointingHand;
-    case cv::Cursor::Move:
-    case cv::Cursor::Alias: return gui::CursorIcon::Move;
+    case cv::Cursor::Move: return gui::CursorIcon::Move;
+    case cv::Cursor::Alias: return gui::CursorIcon::Alias;
     case cv::Cursor::NotAllowed: return gui::CursorIcon::NotAllowed;
     case cv::Cursor::ResizeUpDown: return gui::CursorIcon::ResizeVertical;
     case cv::Cursor::ResizeNwSe: return gui::CursorIcon::ResizeNwSe;

@@ -1144,6 +1144,9 @@ class App {
   // The width tool's brush mode and brush size (mm).
   bool width_brush = false;
   double brush_size = 2.0;
+  // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
+  // scales evenly while it is on; Shift turns it the other way for the drag.
+  bool keep_proportions = false;
   // The objects' boxes the hit test keeps with their stitch caches.
   canvas::BoxCache canvas_boxes;
   // The topmost shown object of `objects` within `tolerance` mm of (x, y).

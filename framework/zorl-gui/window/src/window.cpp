@@ -3,6 +3,7 @@
 #include "zorl/gui/system_theme.hpp"
 #include "zorl/gui/window_port.hpp"
 
+#include "cursor_art.hpp"
 #include "glfw_port.hpp"
 
 #include <algorithm>
@@ -110,13 +111,11 @@ Modifiers modifiers_from_glfw(int mods) {
   return m;
 }
 
+// The standard shape for `icon`; 0 for the ones GLFW 3.3 lacks, which `cursor_art` draws.
 int glfw_cursor_shape(CursorIcon icon) {
+  if (cursor_art(icon)) return 0;
   switch (icon) {
-    case CursorIcon::ResizeNwSe:
-    case CursorIcon::ResizeNeSw: return 0;  // drawn by diagonal_cursor: GLFW 3.3 has no diagonal shapes
     case CursorIcon::Text: return GLFW_IBEAM_CURSOR;
-    case CursorIcon::Grab:
-    case CursorIcon::Grabbing: return 0;  // drawn by hand_cursor: GLFW 3.3's hand points
     case CursorIcon::PointingHand: return GLFW_HAND_CURSOR;
     case CursorIcon::Crosshair: return GLFW_CROSSHAIR_CURSOR;
     case CursorIcon::ResizeHorizontal: return GLFW_HRESIZE_CURSOR;
@@ -125,67 +124,11 @@ int glfw_cursor_shape(CursorIcon icon) {
   }
 }
 
-// A double-headed diagonal arrow, white with a black outline, from the top-left to the
-// bottom-right corner (or top-right to bottom-left), its hot spot in the middle.
-GLFWcursor* diagonal_cursor(bool north_west) {
-  constexpr int side = 17;
-  const auto filled = [&](int x, int y) {
-    if (!north_west) x = side - 1 - x;
-    const bool head_top = x >= 2 && y >= 2 && (x - 2) + (y - 2) <= 5;
-    const bool head_bottom = x <= 14 && y <= 14 && (14 - x) + (14 - y) <= 5;
-    const bool shaft = x >= 2 && y >= 2 && x <= 14 && y <= 14 && std::abs(x - y) <= 1;
-    return head_top || head_bottom || shaft;
-  };
-  std::vector<unsigned char> pixels(side * side * 4, 0);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      bool fill = filled(x, y), edge = false;
-      for (int ny = y - 1; ny <= y + 1 && !fill; ++ny) {
-        for (int nx = x - 1; nx <= x + 1; ++nx) {
-          if (nx >= 0 && ny >= 0 && nx < side && ny < side && filled(nx, ny)) edge = true;
-        }
-      }
-      if (!fill && !edge) continue;
-      unsigned char* px = pixels.data() + static_cast<std::size_t>((y * side + x) * 4);
-      const unsigned char v = fill ? 255 : 0;
-      px[0] = px[1] = px[2] = v;
-      px[3] = 255;
-    }
-  }
-  const GLFWimage image{side, side, pixels.data()};
-  return glfwCreateCursor(&image, side / 2, side / 2);
-}
-
-// An open hand (fingers spread, to show that a drag will pan) or a closed one (while it
-// pans), white with a black outline, its hot spot in the middle.
-GLFWcursor* hand_cursor(bool closed) {
-  static constexpr const char* open_rows[] = {
-      "       ##       ", "   ## #..###    ", "  #..##..#..#   ", "  #..##..#..# # ",
-      "   #..#..#..##.#", "   #..#..#..#..#", " ## #.......#..#", "#..##..........#",
-      "#...#.........# ", " #............# ", "  #...........# ", "  #..........#  ",
-      "   #.........#  ", "    #........#  ", "     #......#   ", "     ########   ",
-  };
-  static constexpr const char* closed_rows[] = {
-      "                ", "                ", "                ", "    ## ## ##    ",
-      "   #..#..#..##  ", "   #........#.# ", "    #.........# ", "   ##.........# ",
-      "  #...........# ", "  #...........# ", "   #..........# ", "    #........#  ",
-      "     #.......#  ", "     #.......#  ", "     #########  ", "                ",
-  };
-  constexpr int side = 16;
-  const char* const* rows = closed ? closed_rows : open_rows;
-  std::vector<unsigned char> pixels(side * side * 4, 0);
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) {
-      const char c = rows[y][x];
-      if (c == ' ') continue;
-      unsigned char* px = pixels.data() + static_cast<std::size_t>((y * side + x) * 4);
-      const unsigned char v = c == '.' ? 255 : 0;
-      px[0] = px[1] = px[2] = v;
-      px[3] = 255;
-    }
-  }
-  const GLFWimage image{side, side, pixels.data()};
-  return glfwCreateCursor(&image, side / 2, side / 2);
+GLFWcursor* make_cursor(CursorIcon icon) {
+  if (const int shape = glfw_cursor_shape(icon); shape != 0) return glfwCreateStandardCursor(shape);
+  CursorArt art = *cursor_art(icon);
+  const GLFWimage image{art.side, art.side, art.rgba.data()};
+  return glfwCreateCursor(&image, art.hot_x, art.hot_y);
 }
 
 // Textures in the window's OpenGL context, made and deleted on its thread.
@@ -509,13 +452,7 @@ void Host::apply(const FrameOutput& out, bool& closing) {
   if (out.cursor != cursor_) {
     const auto slot = static_cast<std::size_t>(out.cursor);
     if (slot < cursors_.size()) {
-      if (cursors_[slot] == nullptr) {
-        const int shape = glfw_cursor_shape(out.cursor);
-        const bool hand = out.cursor == CursorIcon::Grab || out.cursor == CursorIcon::Grabbing;
-        cursors_[slot] = shape != 0 ? glfwCreateStandardCursor(shape)
-                         : hand     ? hand_cursor(out.cursor == CursorIcon::Grabbing)
-                                    : diagonal_cursor(out.cursor == CursorIcon::ResizeNwSe);
-      }
+      if (cursors_[slot] == nullptr) cursors_[slot] = make_cursor(out.cursor);
       glfwSetCursor(window_, cursors_[slot]);
     }
     cursor_ = out.cursor;

@@ -7,6 +7,7 @@
 #include "zorl/gui/text_edit.hpp"
 #include "zorl/gui/window_port.hpp"
 
+#include "../src/cursor_art.hpp"
 #include "../src/glfw_port.hpp"
 
 #include <gtest/gtest.h>
@@ -546,6 +547,46 @@ TEST(Window, WithoutADisplayItFailsWithOneSentence) {
   ASSERT_FALSE(status);
   EXPECT_EQ(status.error().message, "Couldn't open the window: there is no display to show it on.");
   EXPECT_FALSE(created);
+}
+
+// The shapes GLFW 3.3 lacks are drawn: white inside a black outline, the hot spot on the
+// image, and the window's display makes a cursor of each.
+TEST(Window, TheCursorsGlfwLacksAreDrawnAndMade) {
+  const CursorIcon drawn[] = {CursorIcon::ResizeNwSe, CursorIcon::ResizeNeSw, CursorIcon::Grab,
+                              CursorIcon::Grabbing,   CursorIcon::Move,       CursorIcon::Alias};
+  ASSERT_TRUE(glfwInit());
+  for (const CursorIcon icon : drawn) {
+    const std::optional<CursorArt> art = cursor_art(icon);
+    ASSERT_TRUE(art) << static_cast<int>(icon);
+    ASSERT_EQ(art->rgba.size(), static_cast<std::size_t>(art->side * art->side * 4));
+    EXPECT_TRUE(art->hot_x >= 0 && art->hot_x < art->side && art->hot_y >= 0 && art->hot_y < art->side);
+    int white = 0, black = 0;
+    for (std::size_t i = 0; i < art->rgba.size(); i += 4) {
+      if (art->rgba[i + 3] == 0) continue;
+      (art->rgba[i] == 255 ? white : black) += 1;
+    }
+    EXPECT_GT(white, 10) << static_cast<int>(icon);
+    EXPECT_GT(black, white / 3) << static_cast<int>(icon);  // an outline round every white part
+    const GLFWimage image{art->side, art->side, const_cast<unsigned char*>(art->rgba.data())};
+    GLFWcursor* made = glfwCreateCursor(&image, art->hot_x, art->hot_y);
+    EXPECT_NE(made, nullptr) << static_cast<int>(icon);
+    if (made != nullptr) glfwDestroyCursor(made);
+  }
+  glfwTerminate();
+  // The all-way arrow looks the same turned a quarter: it favours no direction.
+  const CursorArt move = *cursor_art(CursorIcon::Move);
+  for (int y = 0; y < move.side; ++y) {
+    for (int x = 0; x < move.side; ++x) {
+      const auto at = [&](int px, int py) {
+        const std::size_t i = static_cast<std::size_t>((py * move.side + px) * 4);
+        return std::pair{move.rgba[i], move.rgba[i + 3]};
+      };
+      EXPECT_EQ(at(x, y), at(move.side - 1 - y, x)) << x << ", " << y;
+    }
+  }
+  EXPECT_NE(cursor_art(CursorIcon::Alias)->rgba, cursor_art(CursorIcon::Move)->rgba);
+  EXPECT_FALSE(cursor_art(CursorIcon::Text));
+  EXPECT_FALSE(cursor_art(CursorIcon::PointingHand));
 }
 
 }  // namespace

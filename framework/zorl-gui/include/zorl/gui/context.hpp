@@ -33,12 +33,13 @@
 
 namespace zorl::gui {
 
-// The two diagonal resizes come last: north-west to south-east, north-east to south-west.
+// The two diagonal resizes: north-west to south-east, north-east to south-west. `Alias`
+// is the arrow with a bent arrow beside it (what is dragged is turned or copied).
 enum class CursorIcon : std::uint8_t {
   Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing,
-  ResizeNwSe, ResizeNeSw,
+  ResizeNwSe, ResizeNeSw, Alias,
 };
-inline constexpr std::size_t cursor_icon_count = 12;
+inline constexpr std::size_t cursor_icon_count = 13;
 
 // Where an area's shapes go, back to front.
 enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };
