@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ struct Shot {
   std::string name;
   gui::ColorImage image;
   canvas::View view;
+  zorl::theme::Color fabric;  // the design's fabric, behind the draft
 };
 
 // The window's application with the scenes applied one after another, the pointer held
@@ -72,8 +74,9 @@ class Scenes final : public gui::FrameApp {
       ctx.request_screenshot();
     }
     if (ctx.screenshot() && pending_) {
+      const auto& rgb = app.front.design.fabric;
       shots_.push_back({scenes_[static_cast<std::size_t>(*pending_)].name, *ctx.screenshot(),
-                        canvas::View::of(app.front.camera, app.canvas_rect)});
+                        canvas::View::of(app.front.camera, app.canvas_rect), {rgb.r, rgb.g, rgb.b, 255}});
       pending_.reset();
       if (shots_.size() == scenes_.size()) ctx.send_viewport(close_);
     }
@@ -142,9 +145,12 @@ TEST_P(DrawingWindow, FillAndShapePreviews) {
       const canvas::ScreenPt q = s.view.s(p);
       return s.image.pixel(static_cast<std::size_t>(std::lround(q.x + dx)), static_cast<std::size_t>(std::lround(q.y + dy)));
     };
-    // The white line on top of the band, half way along the draft's first edge.
+    // The band (the dark thread under its white middle line) stands out of the fabric
+    // half way along the draft's first edge.
     if (s.name != "shape-drag") {
-      EXPECT_LE(distance(at({-2.5, -22.5}), zorl::theme::white), 90) << s.name << " band";
+      int farthest = 0;
+      for (float dy = -3; dy <= 3; dy += 1) farthest = std::max(farthest, distance(at({-2.5, -22.5}, 0, dy), s.fabric));
+      EXPECT_GE(farthest, 150) << s.name << " band";
     }
     if (s.name == "fill-closing") {
       // The close ring, 10 points right of the first point.
