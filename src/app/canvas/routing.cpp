@@ -2,7 +2,6 @@
 // snapshot, the hover the overlay paints, the two pick modes that come before any tool,
 // and then the active tool's handler.
 #include <optional>
-#include <tuple>
 
 #include "app/canvas/layers.hpp"
 #include "app/state/creation_rules.hpp"
@@ -10,20 +9,6 @@
 #include "app/state/routing_rules.hpp"
 
 namespace tavelo::app::canvas {
-
-namespace {
-namespace routing_detail {
-
-// The array copy under a point. The array tools answer it through `App::copy_at`; until
-// that lands in this build no copy is ever under the pointer. Switch this body to
-// `return app.copy_at(p, tolerance);` once `App::copy_at` exists.
-std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_under(const App& /*app*/, geom::Pt /*p*/,
-                                                                      double /*tolerance*/) {
-  return std::nullopt;
-}
-
-}  // namespace routing_detail
-}  // namespace
 
 void route_pointer(const LayerFrame& f) {
   App& app = f.app;
@@ -57,8 +42,7 @@ void route_pointer(const LayerFrame& f) {
   }
 
   // 6. What the overlay highlights.
-  update_hover(app, hover_mm, tolerance,
-               [&](geom::Pt p, double t) { return routing_detail::copy_under(app, p, t); });
+  update_hover(app, hover_mm, tolerance, [&](geom::Pt p, double t) { return app.copy_at(p, t); });
 
   // 7. Taking settings from the object clicked, hit or miss.
   if (app.taking_settings) {
