@@ -27,6 +27,7 @@
 #include "app/state/canvas_input.hpp"
 #include "app/state/glyph_boxes.hpp"
 #include "app/state/points_tool.hpp"
+#include "app/state/clickstitch.hpp"
 #include "app/state/hit_snap.hpp"
 #include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
@@ -648,6 +649,43 @@ class App {
   bool taking_settings = false;
   bool click_stitch = true;
   std::uint8_t align_to = 0;
+  // ---- canvas input routing and the creation tools ----
+  // The modifier keys as the canvas read them at the start of its routing this frame;
+  // `command` is Ctrl. `free_move` follows `command`.
+  struct Modifiers {
+    bool shift = false;
+    bool alt = false;
+    bool command = false;
+    friend bool operator==(const Modifiers&, const Modifiers&) = default;
+  };
+  Modifiers modifiers;
+  std::optional<ObjectId> hover_object;   // under the pointer (Select, Points, Stitches)
+  std::optional<std::size_t> hover_copy;  // the array copy under it (Select), by copy index
+  bool curve_points = false;       // new draft points are curve points unless Alt is held
+  bool run_round_outline = false;  // click-to-stitch Run: round the region, else along its middle
+  bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
+  // The analysed artwork click-to-stitch reads; none until artwork has been analysed.
+  std::shared_ptr<const clickstitch::ArtMap> analysed_art;
+  // The region a click would stitch, while the pointer is over one.
+  std::optional<clickstitch::Hovered> stitch_hover;
+  // Where a new draft point goes and whether it snapped to a point: Shift locks the
+  // direction from the last point to 15° steps at the pointer's distance; otherwise
+  // snapping, where a curve point takes points but never guides or the grid.
+  std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
+  // A click at `p` closes the draft: more than two points, not continuing a line, a
+  // closable tool, and `p` on the first point.
+  bool closes_draft(geom::Pt p) const;
+  // Click-to-stitch: an object of the tool's kind from the artwork region at the point;
+  // `add_to_last` joins it to the last one made.
+  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
+  // The artwork edge across from a point just placed, when click-to-stitch drawing
+  // follows artwork edges.
+  void add_other_edge(geom::Pt at, bool curve);
+  // The pick modes served before any tool: the picked object's entry or exit point set
+  // to the snapped click, and the settings of the object under the click given to the
+  // rest of the selection.
+  void set_picked_point(geom::Pt at, float zoom);
+  void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
   production::Machine machine;
