@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/array_copies.hpp"
 #include "app/state/clipboard.hpp"
 #include "app/state/canvas_input.hpp"
 #include "app/state/hit_snap.hpp"
@@ -91,6 +92,7 @@ struct Previews;
 namespace canvas {
 class StitchDisplay;
 struct GhostCache;
+class CombCache;  // the curvature comb's kept reports
 }  // namespace canvas
 
 using design::Design;
@@ -1179,6 +1181,16 @@ class App {
   static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
+  // The array sheet's proposed copies over the selection, and those leaving the hoop.
+  canvas::ArrayPreview array_preview() const;
+  std::vector<std::size_t> array_outside() const;
+  // The Angle tool's edits until the shape tools have their own: where a line dragged
+  // across a column crosses its rails (lengthened by half at each end), and a line the
+  // fill's rows turn between; false when the object is not a filled shape.
+  static std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
+  bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
+  // The curvature comb's reports, kept per selected object until its curves change.
+  std::shared_ptr<canvas::CombCache> comb_cache;
 
   // ---- canvas frame ----
   // What navigation did in this frame's canvas.
