@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
+#include "app/canvas/paint.hpp"
 #include "app/state/offset_knob_rules.hpp"
 #include "app/state/points_rules.hpp"
 #include "canvas_support.hpp"
@@ -26,11 +27,13 @@ using tavelo::design::params::Style;
 
 struct Knobs : ::testing::Test, CanvasFixture {
   Knobs() { app.front.design.objects.clear(); }
+  // The shapes of one kind painted since the first `from` shapes of the recording.
   template <class S>
-  std::vector<S> shapes_of() const {
+  std::vector<S> shapes_of(std::size_t from = 0) const {
     std::vector<S> out;
-    for (const auto& s : painted())
-      if (const auto* x = std::get_if<S>(&s.shape)) out.push_back(*x);
+    const auto all = painted();
+    for (std::size_t i = from; i < all.size(); ++i)
+      if (const auto* x = std::get_if<S>(&all[i].shape)) out.push_back(*x);
     return out;
   }
   zorl::theme::Color accent() const { return zorl::theme::Tokens::get().accent; }
@@ -41,15 +44,17 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   const ObjectId offset = select_new(state_test::square(-2, -2, 14));
   app.front.design.get(offset)->link = tavelo::design::OffsetLink{source, 2.0};
   frame();
-  ASSERT_EQ(surface.knobs_asked.size(), 1u);
-  const canvas::KnobSpec& k = surface.knobs_asked[0];
+  // The offset is a fill too: the direction handle's grips come first.
+  ASSERT_EQ(surface.knobs_asked.size(), 3u);
+  const canvas::KnobSpec& k = surface.knobs_asked[2];
   EXPECT_EQ(k.id, "offset knob");
   EXPECT_EQ(k.size, 20.0f);
   EXPECT_EQ(k.value, "+2.0 mm");
   const canvas::ScreenPt at = on_screen(-2, -2);
   EXPECT_FLOAT_EQ(k.centre.x, at.x);
+  std::size_t from = 0;
   const auto knob_circle = [&] {
-    for (const auto& c : shapes_of<gui::shape::Circle>())
+    for (const auto& c : shapes_of<gui::shape::Circle>(from))
       if (c.fill == accent() && std::fabs(c.centre.x - at.x) < 0.01f) return c.radius;
     return 0.0f;
   };
@@ -60,12 +65,12 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   focused.focused = true;
   focused.right = true;
   surface.knob_answers = {{"offset knob", focused}};
-  surface.recording = {};
   surface.knobs_asked.clear();
+  from = painted().size();
   frame();
   EXPECT_NEAR(app.front.design.get(offset)->link->distance, 2.1, 1e-12);
   EXPECT_EQ(knob_circle(), 7.0f);
-  const auto rings = shapes_of<gui::shape::Circle>();
+  const auto rings = shapes_of<gui::shape::Circle>(from);
   EXPECT_TRUE(std::any_of(rings.begin(), rings.end(), [](const gui::shape::Circle& c) { return c.radius == 10.0f; }))
       << "the focus ring";
 
@@ -73,7 +78,8 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   app.front.selection.push_back(source);
   surface.knobs_asked.clear();
   frame();
-  EXPECT_TRUE(surface.knobs_asked.empty());
+  EXPECT_TRUE(std::none_of(surface.knobs_asked.begin(), surface.knobs_asked.end(),
+                           [](const canvas::KnobSpec& s) { return s.id == "offset knob"; }));
 }
 
 TEST_F(Knobs, TheHandleHasTwoNamedGripsWithTheAngle) {
@@ -91,7 +97,7 @@ TEST_F(Knobs, TheHandleHasTwoNamedGripsWithTheAngle) {
   const canvas::ScreenPt c = on_screen(5, 5);
   const float dx = surface.knobs_asked[0].centre.x - c.x, dy = surface.knobs_asked[0].centre.y - c.y;
   EXPECT_NEAR(std::hypot(dx, dy), 46.0f, 1e-3);
-  EXPECT_NEAR(std::atan2(dy, dx) * 180.0 / 3.141592653589793, 30.0, 1e-3);
+  EXPECT_NEAR(static_cast<double>(std::atan2(dy, dx)) * 180.0 / 3.141592653589793, 30.0, 1e-3);
 
   canvas::KnobInput hover;
   hover.hovered = true;
@@ -133,14 +139,19 @@ TEST_F(Knobs, ArrayCopiesOutsideTheHoopAreInTheErrorColour) {
   app.sheet = tavelo::app::SheetKind::Array;
   app.forms.array.columns = 3;
   app.forms.array.count = 3;
-  app.forms.array.across = 400.0;  // the third copy lands far outside any hoop
+  app.forms.array.across = 400.0;  // two of the copies land far outside any hoop
   frame();
+  const auto preview = app.array_preview();
+  ASSERT_EQ(preview.offsets.size(), 3u);
+  // The row of three 410 mm apart stands centred on the square: only the middle copy is in
+  // the hoop.
+  EXPECT_NEAR(preview.base.x + preview.offsets[1].x, 0.0, 5.0);
+  EXPECT_EQ(app.array_outside(), (std::vector<std::size_t>{0, 2}));
   std::vector<zorl::theme::Color> dashes;
   for (const auto& d : shapes_of<gui::shape::Dashed>()) dashes.push_back(d.stroke.color);
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   ASSERT_EQ(dashes.size(), 3u);
-  EXPECT_EQ(dashes[0], t.accent);
-  EXPECT_EQ(dashes[2], t.error);
+  EXPECT_EQ(dashes, (std::vector<zorl::theme::Color>{t.error, t.accent, t.error}));
 }
 
 }  // namespace
