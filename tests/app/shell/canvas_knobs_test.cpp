@@ -33,16 +33,20 @@ struct Knobs : ::testing::Test, state_test::StateTest {
   }
   // Tab until `id` holds the keyboard; false when it never does.
   bool tab_to(gui::WidgetId id) {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
       if (d.ctx().focused_id() == id) return true;
-      d.key(gui::Key::Tab, true).key(gui::Key::Tab, false);
+      // One key transition a frame: the press, then the release.
+      d.key(gui::Key::Tab, true);
+      frame();
+      d.key(gui::Key::Tab, false);
       frame();
     }
     return d.ctx().focused_id() == id;
   }
   void key(gui::Key k, gui::Modifiers m = {}) {
-    d.key(k, true, m).key(k, false, m);
+    d.key(k, true, m);
     frame();
+    d.key(k, false, m);
     frame();
   }
   gui::FrameDriver d;
