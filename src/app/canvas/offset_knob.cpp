@@ -16,6 +16,7 @@ void offset_knob(const LayerFrame& f) {
   const std::string label = offset_label(before->distance, app.library.units);
   const KnobInput k =
       f.surface.knob(KnobSpec{offset_knob_id, 0, at, offset_knob_size, offset_knob_name, label});
+  app.canvas_knobs.push_back(k.id);
   if (const auto cursor = offset_knob_input(app, *before, k, f.view)) f.surface.set_cursor(*cursor);
 
   const auto place = offset_knob_place(app);

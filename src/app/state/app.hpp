@@ -1191,6 +1191,9 @@ class App {
   bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
   // The curvature comb's reports, kept per selected object until its curves change.
   std::shared_ptr<canvas::CombCache> comb_cache;
+  // The knobs and grips over the canvas this frame: holding the keyboard they keep only
+  // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
+  std::vector<WidgetId> canvas_knobs;
 
   // ---- canvas frame ----
   // What navigation did in this frame's canvas.
