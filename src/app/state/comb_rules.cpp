@@ -1,7 +1,11 @@
 #include "app/state/comb_rules.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <ranges>
+#include <vector>
+
+#include "design/edit/edit.hpp"
 
 namespace tavelo::app {
 namespace canvas {
@@ -25,14 +29,22 @@ bool same_lists(const std::vector<std::vector<design::Node>>& lists, const std::
 using comb_detail::comb_samples;
 using comb_detail::same_lists;
 
+struct CombCache::Entry {
+  std::vector<std::vector<design::Node>> lists;
+  std::vector<bool> closed;
+  std::optional<std::vector<design::Node>> guide;
+  std::vector<design::edit::CurvatureReport> reports;
+};
+
 std::span<const design::edit::CurvatureReport> CombCache::reports(const design::EmbObject& object) {
   const std::vector<design::NodeListView> now = object.shape.node_lists();
   auto found = entries_.find(object.id);
-  if (found != entries_.end() && found->second.guide == object.guide &&
-      same_lists(found->second.lists, found->second.closed, now)) {
-    return found->second.reports;
+  if (found != entries_.end() && found->second->guide == object.guide &&
+      same_lists(found->second->lists, found->second->closed, now)) {
+    return found->second->reports;
   }
-  Entry e;
+  auto made = std::make_shared<Entry>();
+  Entry& e = *made;
   for (const design::NodeListView& list : now) {
     e.lists.emplace_back(list.nodes.begin(), list.nodes.end());
     e.closed.push_back(list.closed);
@@ -41,8 +53,8 @@ std::span<const design::edit::CurvatureReport> CombCache::reports(const design::
   e.guide = object.guide;
   if (object.guide) e.reports.push_back(design::edit::curvature_report(*object.guide, false, comb_samples));
   ++made_;
-  Entry& kept = entries_[object.id] = std::move(e);
-  return kept.reports;
+  entries_[object.id] = made;
+  return made->reports;
 }
 
 void CombCache::keep_only(std::span<const ObjectId> ids) {

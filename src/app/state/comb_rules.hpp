@@ -2,14 +2,16 @@
 // (or its guide) change, so a selection that only sits there costs no curve sampling.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <span>
 #include <unordered_map>
-#include <vector>
 
 #include "base/ids.hpp"
-#include "design/edit/edit.hpp"
 #include "design/object.hpp"
+
+namespace tavelo::design::edit {
+struct CurvatureReport;
+}
 
 namespace tavelo::app {
 namespace canvas {
@@ -24,13 +26,8 @@ class CombCache {
   std::size_t made() const { return made_; }
 
  private:
-  struct Entry {
-    std::vector<std::vector<design::Node>> lists;
-    std::vector<bool> closed;
-    std::optional<std::vector<design::Node>> guide;
-    std::vector<design::edit::CurvatureReport> reports;
-  };
-  std::unordered_map<ObjectId, Entry> entries_;
+  struct Entry;  // the curves a report set was made from, and the reports
+  std::unordered_map<ObjectId, std::shared_ptr<const Entry>> entries_;
   std::size_t made_ = 0;
 };
 

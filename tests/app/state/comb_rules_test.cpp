@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/paint_pieces.hpp"
+#include "design/edit/edit.hpp"
 #include "canvas_input_support.hpp"
 #include "design/design.hpp"
 
