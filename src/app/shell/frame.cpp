@@ -228,7 +228,8 @@ void WindowApp::app_bar(gui::Region& ui) {
   // The menus' enabled checks read whether a text field had the keyboard when the bar
   // last looked: undo and paste then serve the field.
   const std::optional<WidgetId> focus = host_.focused();
-  app_.typing = focus.has_value() && focus != app_.canvas_id;
+  app_.typing = focus.has_value() && focus != app_.canvas_id &&
+                std::find(app_.canvas_knobs.begin(), app_.canvas_knobs.end(), *focus) == app_.canvas_knobs.end();
   std::vector<zui::tabs::DocTab> docs;
   docs.reserve(app_.tab_count());
   for (std::size_t i = 0; i < app_.tab_count(); ++i) {

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/state/array_copies.hpp"
 #include "app/state/clipboard.hpp"
 #include "app/state/canvas_input.hpp"
 #include "app/state/glyph_boxes.hpp"
@@ -94,6 +95,7 @@ struct Previews;
 namespace canvas {
 class StitchDisplay;
 struct GhostCache;
+class CombCache;  // the curvature comb's kept reports
 }  // namespace canvas
 
 using design::Design;
@@ -1222,6 +1224,19 @@ class App {
   static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
+  // The array sheet's proposed copies over the selection, and those leaving the hoop.
+  canvas::ArrayPreview array_preview() const;
+  std::vector<std::size_t> array_outside() const;
+  // The Angle tool's edits until the shape tools have their own: where a line dragged
+  // across a column crosses its rails (lengthened by half at each end), and a line the
+  // fill's rows turn between; false when the object is not a filled shape.
+  static std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
+  bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
+  // The curvature comb's reports, kept per selected object until its curves change.
+  std::shared_ptr<canvas::CombCache> comb_cache;
+  // The knobs and grips over the canvas this frame: holding the keyboard they keep only
+  // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
+  std::vector<WidgetId> canvas_knobs;
 
   // ---- Points tool and lettering glyph boxes ----
   // The letters of the lettering the Points tool edits, rebuilt at the start of every

@@ -67,6 +67,10 @@ Comb curvature_comb(const design::EmbObject& object, const View& view) {
     reports.push_back(design::edit::curvature_report(list.nodes, list.closed, 16));
   }
   if (object.guide) reports.push_back(design::edit::curvature_report(*object.guide, false, 16));
+  return curvature_comb(reports, view);
+}
+
+Comb curvature_comb(std::span<const design::edit::CurvatureReport> reports, const View& view) {
   double largest = 0.0;
   for (const auto& r : reports) {
     for (const auto& t : r.teeth) {

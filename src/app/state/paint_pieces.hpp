@@ -19,6 +19,10 @@
 #include "design/object.hpp"
 #include "pattern/pattern.hpp"
 
+namespace tavelo::design::edit {
+struct CurvatureReport;
+}
+
 namespace tavelo::app {
 struct Toast;
 
@@ -50,6 +54,8 @@ struct Comb {
 // The comb of one object's node lists (then its guide) at the view's zoom: the longest
 // tooth stands 40 points. A straight object has no teeth and no tightest bend.
 Comb curvature_comb(const design::EmbObject& object, const View& view);
+// The same from reports already made, one per node list in that order.
+Comb curvature_comb(std::span<const design::edit::CurvatureReport> reports, const View& view);
 
 // ---- stitches ----
 // The design's thread colours as opaque RGBA, in thread order.
