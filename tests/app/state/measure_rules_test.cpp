@@ -30,7 +30,7 @@ TEST_F(MeasureSnapTest, PointsThenLinesPerAxisThenTheGrid) {
     Pt want;
   };
   const Case cases[] = {
-      {"4 points a mm: 0.1 to 2 mm are under 10 points, the step is 5 mm", {12.3, -7.6}, 4.0f, {10, -5}},
+      {"4 points a mm: 0.1 to 2 mm are under 10 points, the step is 5 mm", {12.3, -7.6}, 4.0f, {10, -10}},
       {"100 points a mm: the step is 0.1 mm", {12.34, 7.66}, 100.0f, {12.3, 7.7}},
       {"x on the box's right edge, y on the 1 mm grid", {30.4, 41.3}, 10.0f, {30, 41}},
       {"7 points from the edge still snaps", {30.7, 41.3}, 10.0f, {30, 41}},
@@ -130,11 +130,13 @@ TEST_F(HoverGapsTest, EmptyCanvasGivesTheHoopEdgesAnotherObjectOnlyItsOwnGaps) {
   EXPECT_TRUE(gaps_toward(app.front.design, {}, other).empty()) << "no selection box";
 }
 
-TEST_F(HoverGapsTest, OverlappingNeighboursGiveANegativeGap) {
-  app.front.design.get(other)->translate(-22, 2);  // now 8..18 across, overlapping by 2 mm
-  const auto gaps = gaps_toward(app.front.design, app.front.selection, other);
-  ASSERT_FALSE(gaps.empty());
-  EXPECT_LT(gaps[0].size, 0.0);
+TEST_F(HoverGapsTest, ASelectionPastTheHoopsEdgeGivesANegativeGap) {
+  app.front.design.hoop.width = 100.0;
+  app.front.design.get(mine)->translate(45, 0);  // 45..55 mm against an edge at 50
+  const auto gaps = gaps_toward(app.front.design, app.front.selection, std::nullopt);
+  ASSERT_EQ(gaps.size(), 4u);
+  EXPECT_EQ(gaps[1].direction, 1);
+  EXPECT_NEAR(gaps[1].size, -5.0, 1e-9);
 }
 
 TEST(ShownGaps, AMovesGapsWhileItRunsOrLastsElseTheHoverGaps) {
