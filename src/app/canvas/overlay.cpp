@@ -117,13 +117,13 @@ void hover(const LayerFrame& f) {
   const std::optional<ObjectId> id = f.app.hover_object ? f.app.hover_object : f.app.list_hover;
   if (!id || selected(d, *id) || d.drag) return;
   const std::vector<ObjectId> unit = d.design.unit_of(*id);
-  const auto entries = overlay_copies(d.design.arrays, unit);
+  const auto entries = App::with_copies(d.design.arrays, unit);
   stroke_entries(f.painter, f.view, d.design, entries, {3.5f, shadow_90}, {2.0f, f.tokens.accent});
 }
 
 void selection(const LayerFrame& f) {
   const Doc& d = f.app.front;
-  const auto entries = overlay_copies(d.design.arrays, d.selection);
+  const auto entries = App::with_copies(d.design.arrays, d.selection);
   stroke_entries(f.painter, f.view, d.design, entries, {2.5f, shadow_110}, {1.0f, white});
 }
 

@@ -33,23 +33,6 @@ std::string_view without_unit(std::string_view text) {
 }  // namespace overlay_detail
 }  // namespace
 
-std::vector<std::pair<ObjectId, geom::Pt>> overlay_copies(std::span<const design::ArrayRec> arrays,
-                                                          std::span<const ObjectId> ids) {
-  std::vector<std::pair<ObjectId, geom::Pt>> out;
-  out.reserve(ids.size());
-  for (const ObjectId id : ids) {
-    const auto array = std::find_if(arrays.begin(), arrays.end(), [&](const design::ArrayRec& a) {
-      return std::find(a.members.begin(), a.members.end(), id) != a.members.end();
-    });
-    if (array == arrays.end()) {
-      out.emplace_back(id, geom::Pt{});
-      continue;
-    }
-    for (const std::size_t copy : array->sewn()) out.emplace_back(id, copy_offset(*array, copy));
-  }
-  return out;
-}
-
 geom::Pt copy_offset(const design::ArrayRec& array, std::size_t copy) {
   if (copy == 0 || copy >= array.offsets.size()) return {};
   return {static_cast<double>(array.offsets[copy].first) / 10.0, static_cast<double>(array.offsets[copy].second) / 10.0};

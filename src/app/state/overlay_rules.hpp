@@ -22,12 +22,6 @@
 namespace tavelo::app {
 namespace canvas {
 
-// One entry per sewn copy of each id's array with the copy's offset in mm, (0, 0) for an
-// id in no array. Stands in for the array copies' own expansion until both live in one
-// place; the overlay calls nothing else for it.
-std::vector<std::pair<ObjectId, geom::Pt>> overlay_copies(std::span<const design::ArrayRec> arrays,
-                                                          std::span<const ObjectId> ids);
-
 // A copy's offset in mm; zero for a copy number the offsets list does not reach.
 geom::Pt copy_offset(const design::ArrayRec& array, std::size_t copy);
 

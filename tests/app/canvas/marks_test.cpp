@@ -174,7 +174,9 @@ TEST_F(MarksTest, HoverGapsFollowAltAndAreEmptiedWheneverTheyDoNotApply) {
     c.set(*this);
     (void)marks();
     EXPECT_EQ(app.hover_gaps.size(), c.gaps) << c.what;
-    if (c.gaps == 1) EXPECT_EQ(app.hover_gaps[0].to, other) << c.what;
+    if (c.gaps == 1) {
+      EXPECT_EQ(app.hover_gaps[0].to, other) << c.what;
+    }
   }
 }
 

@@ -26,14 +26,10 @@ tavelo::design::ArrayRec array_of(ObjectId member) {
   return a;
 }
 
-TEST(OverlayCopies, EverySewnCopyAtItsOffsetAndLoneObjectsOnce) {
-  const ObjectId a{1}, b{2};
-  const std::vector<tavelo::design::ArrayRec> arrays{array_of(a)};
-  const std::vector<ObjectId> ids{b, a};
-  const auto got = overlay_copies(arrays, ids);
-  const std::vector<std::pair<ObjectId, Pt>> want{{b, {0, 0}}, {a, {0, 0}}, {a, {2.5, -1.0}}, {a, {7.5, -3.0}}};
-  EXPECT_EQ(got, want) << "copy 2 is skipped; offsets are tenths of a mm";
-  EXPECT_EQ(copy_offset(arrays[0], 9), (Pt{0, 0})) << "a copy the offsets do not reach stays put";
+TEST(CopyOffset, TenthsOfAMillimetreAndNothingPastTheList) {
+  const tavelo::design::ArrayRec a = array_of(ObjectId{1});
+  EXPECT_EQ(copy_offset(a, 1), (Pt{2.5, -1.0}));
+  EXPECT_EQ(copy_offset(a, 9), (Pt{0, 0})) << "a copy the offsets do not reach stays put";
 }
 
 TEST(OverlayHandles, ThePickedNodesHandlesThenItsNeighboursFacingOnes) {
