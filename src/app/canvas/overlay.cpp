@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/canvas/layers.hpp"
@@ -94,12 +95,34 @@ bool selected(const Doc& d, ObjectId id) {
 
 void stroke_entries(const gui::Painter& painter, const View& view, const Design& design,
                     std::span<const std::pair<ObjectId, geom::Pt>> entries, gui::Stroke under, gui::Stroke over) {
+  // One pass over the design finds every entry's object: looking each up by id would
+  // scan the design once per selected object.
+  std::unordered_map<ObjectId, const EmbObject*> by_id;
+  if (entries.size() > 8) {
+    by_id.reserve(design.objects.size());
+    for (const EmbObject& o : design.objects) by_id.try_emplace(o.id, &o);
+  }
   for (const auto& [id, offset] : entries) {
-    const EmbObject* o = design.get(id);
+    const EmbObject* o = nullptr;
+    if (by_id.empty()) {
+      o = design.get(id);
+    } else if (const auto it = by_id.find(id); it != by_id.end()) {
+      o = it->second;
+    }
     if (o == nullptr) continue;
     const View v = offset == geom::Pt{} ? view : shifted(view, offset);
-    stroke_object(painter, v, *o, under);
-    stroke_object(painter, v, *o, over);
+    // The outline is flattened and mapped once for both strokes: with thousands of objects
+    // selected that is most of the frame.
+    std::vector<std::vector<Vec2>> runs;
+    for (const auto& [line, closed] : display_paths(*o, v.zoom_f32)) {
+      std::vector<Vec2> screen;
+      screen.reserve(line.size() + 1);
+      for (const geom::Pt p : line) screen.push_back(at(v, p));
+      if (closed && !line.empty()) screen.push_back(screen.front());
+      for (auto& run : strokeable_runs(screen)) runs.push_back(std::move(run));
+    }
+    for (const auto& run : runs) painter.line(run, under);
+    for (auto& run : runs) painter.line(std::move(run), over);
   }
 }
 
