@@ -1264,6 +1264,19 @@ class App {
   // A rung of the column through (x, y) mm; false when none could be placed.
   bool add_rung(ObjectId id, double x, double y);
 
+  // ---- objects overlay, Measure tool and marks ----
+  // The object under the pointer on the canvas and the array copy under it (set by the
+  // routing each frame), and the object whose row the pointer is over in the object
+  // list; the overlay lights the first of the two up.
+  std::optional<ObjectId> hover_object;
+  std::optional<std::size_t> hover_copy;
+  std::optional<ObjectId> list_hover;
+  // The gaps from the selection to the object under the pointer while Alt is held,
+  // rewritten by the marks every frame so stale ones never reach the layout readout.
+  std::vector<ops::arrange::Gap> hover_gaps;
+  // Screen staging's stand-in for the pointer, for the hover gaps, mm.
+  std::optional<geom::Pt> staged_hover;
+
   // ---- canvas frame ----
   // What navigation did in this frame's canvas.
   struct NavFlags {

@@ -37,7 +37,8 @@ std::pair<geom::Pt, bool> App::snap_to(double x, double y, float zoom,
 }
 
 geom::Pt App::measure_snap(double x, double y, float zoom) const {
-  return canvas::measure_snap(snap_scene(*this), {x, y}, zoom, front.selection);
+  // A measurement may start or end on the selected objects' own edges: every unit counts.
+  return canvas::measure_snap(snap_scene(*this), {x, y}, zoom, {});
 }
 
 canvas::MarkerHit App::marker_at(float x, float y, const canvas::View& view) const {
