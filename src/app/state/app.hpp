@@ -1265,11 +1265,8 @@ class App {
   bool add_rung(ObjectId id, double x, double y);
 
   // ---- objects overlay, Measure tool and marks ----
-  // The object under the pointer on the canvas and the array copy under it (set by the
-  // routing each frame), and the object whose row the pointer is over in the object
-  // list; the overlay lights the first of the two up.
-  std::optional<ObjectId> hover_object;
-  std::optional<std::size_t> hover_copy;
+  // The object whose row the pointer is over in the object list; the overlay lights it
+  // up when nothing on the canvas is hovered.
   std::optional<ObjectId> list_hover;
   // The gaps from the selection to the object under the pointer while Alt is held,
   // rewritten by the marks every frame so stale ones never reach the layout readout.
