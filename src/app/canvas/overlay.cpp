@@ -10,6 +10,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/state/overlay_rules.hpp"
+#include "app/state/points_tool.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/width_stops.hpp"
 #include "ui/look.hpp"
@@ -284,10 +285,27 @@ void transform_frame(const LayerFrame& f) {
 
 // ---- 9: the Points tool ----
 
-// The lettering's letters and baseline handles, from the glyph boxes of this frame. The
-// glyph boxes are built by the lettering layer; until it hands them over there are none.
-std::vector<LetterBox> letter_boxes(const App& /*app*/) { return {}; }
-std::optional<BaselineMarks> baseline_marks(const App& /*app*/) { return std::nullopt; }
+// The lettering's letters and baseline handles, from the glyph boxes of this frame.
+std::vector<LetterBox> letter_boxes(const App& app) {
+  std::vector<LetterBox> out;
+  out.reserve(app.glyph_boxes.size());
+  for (const GlyphBox& g : app.glyph_boxes) out.push_back({g.bbox, g.index});
+  return out;
+}
+// The baseline runs between the first line's first and last letters' baseline points.
+std::optional<BaselineMarks> baseline_marks(const App& app) {
+  const auto handles = app.baseline_handles();
+  if (!handles) return std::nullopt;
+  const GlyphBox* first = nullptr;
+  const GlyphBox* last = nullptr;
+  for (const GlyphBox& g : app.glyph_boxes) {
+    if (g.line != 0) continue;
+    if (first == nullptr) first = &g;
+    last = &g;
+  }
+  if (first == nullptr) return std::nullopt;
+  return BaselineMarks{handles->tilt, handles->curve, first->baseline, last->baseline};
+}
 
 void points_marks(const LayerFrame& f) {
   const App& app = f.app;
@@ -296,7 +314,7 @@ void points_marks(const LayerFrame& f) {
   const EmbObject* o = d.selection.empty() ? nullptr : d.design.get(d.selection.front());
   if (o != nullptr && std::holds_alternative<design::Text>(o->shape)) {
     const std::vector<LetterBox> boxes = letter_boxes(app);
-    paint_letter_boxes(f.painter, f.view, boxes, d.picked_letter, accent);
+    paint_letter_boxes(f.painter, f.view, boxes, app.hover_letter, accent);
   } else if (o != nullptr && !std::holds_alternative<design::Stitches>(o->shape)) {
     // 1. The node list a bend started from, as a ghost of where the curve was.
     if (const auto* bend = d.drag ? d.drag->as<Drag::Bend>() : nullptr; bend && bend->id == o->id) {
@@ -343,7 +361,7 @@ void points_marks(const LayerFrame& f) {
                  is_picked ? accent : white);
     }
     // 5. The handles the point editor can grab.
-    for (const HandleAt& h : overlay_handles(d.primary_point, *o)) {
+    for (const HandleAt& h : shown_handles(d.primary_point, *o)) {
       if (h.node >= nodes.size()) continue;
       const bool own = d.primary_point == h.node;
       const Vec2 from = at(f.view, nodes[h.node].p);

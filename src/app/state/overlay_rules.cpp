@@ -16,13 +16,6 @@ namespace overlay_detail {
 using design::EmbObject;
 using geom::Pt;
 
-// The handles `EmbObject::handles` gives for a flat index, as shown entries.
-void push_handles(std::vector<HandleAt>& out, const EmbObject& object, std::size_t flat, bool in, bool out_side) {
-  const design::Handles h = object.handles(flat);
-  if (in && h.in) out.push_back({flat, false, *h.in});
-  if (out_side && h.out) out.push_back({flat, true, *h.out});
-}
-
 std::string_view without_unit(std::string_view text) {
   for (const std::string_view suffix : {std::string_view(" mm"), std::string_view(" in")}) {
     if (text.ends_with(suffix)) return text.substr(0, text.size() - suffix.size());
@@ -47,26 +40,6 @@ geom::BBox array_frame(const design::Design& design, const design::ArrayRec& arr
     if (!box.is_empty()) frame.merge(box);
   }
   return frame;
-}
-
-std::vector<HandleAt> overlay_handles(std::optional<std::size_t> picked, const design::EmbObject& object) {
-  std::vector<HandleAt> out;
-  if (!picked) return out;
-  const auto at = object.locate(*picked);
-  if (!at) return out;
-  overlay_detail::push_handles(out, object, *picked, true, true);
-  const std::size_t n = object.edit_lists()[at->list].nodes.size();
-  if (n <= 2) return out;
-  const std::size_t first = *picked - at->index;  // the flat index of the list's first node
-  if (at->index > 0 || at->closed) {
-    const std::size_t previous = at->index > 0 ? at->index - 1 : n - 1;
-    overlay_detail::push_handles(out, object, first + previous, false, true);
-  }
-  if (at->index + 1 < n || at->closed) {
-    const std::size_t next = at->index + 1 < n ? at->index + 1 : 0;
-    overlay_detail::push_handles(out, object, first + next, true, false);
-  }
-  return out;
 }
 
 float node_marker_size(std::size_t nodes, double zoom) {

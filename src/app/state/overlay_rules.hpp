@@ -28,11 +28,6 @@ geom::Pt copy_offset(const design::ArrayRec& array, std::size_t copy);
 // The union of the members' boxes, empty boxes left out; empty when none has one.
 geom::BBox array_frame(const design::Design& design, const design::ArrayRec& array);
 
-// The handles the point editor shows for its picked node: the node's in and out handle,
-// then, in a list of more than two nodes, the previous node's out-handle and the next
-// node's in-handle (wrapping in a closed list). Empty without a pick.
-std::vector<HandleAt> overlay_handles(std::optional<std::size_t> picked, const design::EmbObject& object);
-
 // The side of a node marker: 5 points when there are more than 120 nodes, or more than
 // one node below 4 points a mm; 8 otherwise.
 float node_marker_size(std::size_t nodes, double zoom);

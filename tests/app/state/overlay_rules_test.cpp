@@ -1,4 +1,5 @@
 #include "app/state/overlay_rules.hpp"
+#include "app/state/points_tool.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(OverlayHandles, ThePickedNodesHandlesThenItsNeighboursFacingOnes) {
   tavelo::design::Path path;
   for (int i = 0; i < 4; ++i) path.nodes.push_back(Node{{10.0 * i, 0}, NodeKind::Smooth, Pt{-2, 1}, Pt{2, -1}});
   o.shape = path;
-  EXPECT_TRUE(overlay_handles(std::nullopt, o).empty());
+  EXPECT_TRUE(shown_handles(std::nullopt, o).empty());
   struct Case {
     std::size_t picked;
     bool closed;
@@ -52,13 +53,13 @@ TEST(OverlayHandles, ThePickedNodesHandlesThenItsNeighboursFacingOnes) {
   for (const Case& c : cases) {
     std::get<tavelo::design::Path>(o.shape).closed = c.closed;
     std::vector<std::pair<std::size_t, bool>> got;
-    for (const HandleAt& h : overlay_handles(c.picked, o)) got.emplace_back(h.node, h.out);
+    for (const HandleAt& h : shown_handles(c.picked, o)) got.emplace_back(h.node, h.out);
     EXPECT_EQ(got, c.want) << "picked " << c.picked << (c.closed ? " closed" : " open");
   }
   std::get<tavelo::design::Path>(o.shape).nodes.resize(2);
   std::get<tavelo::design::Path>(o.shape).closed = false;
-  EXPECT_EQ(overlay_handles(0, o).size(), 1u) << "a list of two shows the picked node's own handles only";
-  EXPECT_TRUE(overlay_handles(7, o).empty()) << "an index past the nodes";
+  EXPECT_EQ(shown_handles(0, o).size(), 1u) << "a list of two shows the picked node's own handles only";
+  EXPECT_TRUE(shown_handles(7, o).empty()) << "an index past the nodes";
 }
 
 TEST(MarkerSizes, ShrinkOnDenseContent) {
