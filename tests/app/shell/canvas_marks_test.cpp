@@ -68,7 +68,9 @@ TEST(CanvasGuides, PulledFromTheTopRulerNudgedWithItsKnobAndDeleted) {
   ASSERT_TRUE(ruler->bounds);
   EXPECT_FLOAT_EQ(ruler->bounds->height(), 18.0f);
 
-  // Down on the ruler, out onto the canvas, released there.
+  // Down on the ruler, out onto the canvas, released there; unsnapped, the guide stands
+  // where the pointer let go, to 0.1 mm.
+  s.app().snap = false;
   const float x = (c.min_x + c.max_x) / 2;
   s.driver.move_to({x, c.min_y + 9});
   s.frame();
