@@ -7,6 +7,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/state/fake_host.hpp"
+#include "design/design.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
@@ -51,7 +52,11 @@ void GuidesAndReadouts(benchmark::State& state) {
   }
   app.canvas_rect = {0, 0, 1280, 800};
   const canvas::View view = canvas::View::of(d.camera, app.canvas_rect);
-  if (!d.design.objects.empty()) d.selection = {d.design.objects.front().id};
+  // One selected square, so the layout readout shows the note below.
+  using tavelo::design::Node;
+  tavelo::design::Area square;
+  square.rings.push_back({Node::corner({-5, -5}), Node::corner({5, -5}), Node::corner({5, 5}), Node::corner({-5, 5})});
+  d.selection = {d.design.add(std::move(square), tavelo::design::params::Style::Tatami, tavelo::ThreadIndex{0})};
   app.flash_note = std::pair{std::string("Guide, 10.0 mm right of centre"), std::optional<double>{}};
   QuietSurface surface;
   gui::FrameDriver driver;
