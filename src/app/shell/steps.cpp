@@ -60,7 +60,7 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
     centre_objects(centre->ids);
   } else if (const auto* again = std::get_if<ToastAction::StitchRegion>(&what.what)) {
     set_tool(again->tool);
-    // STITCH_REGION_CALL
+    stitch_region_at(again->at, again->tool, false, false);
   }
   (void)window;
 }
