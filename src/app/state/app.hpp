@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -1190,6 +1191,13 @@ class App {
   static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
   // Puts every original back into the design transformed by the drag's whole transform.
   void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
+  // Array copies: one (object, offset mm) entry per sewn copy of each id's array, (0, 0)
+  // for an id in no array; and the array copy under a point as (array id, copy index,
+  // member id), each sewn copy past the first hit-tested at the point moved back by its
+  // offset.
+  static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
+                                                                 std::span<const ObjectId> ids);
+  std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
 
   // ---- canvas frame ----
   // What navigation did in this frame's canvas.

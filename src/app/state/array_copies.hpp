@@ -1,0 +1,33 @@
+// Array copies as the canvas meets them: the list of (object, offset) entries one per
+// sewn copy that the overlay highlights, and which copy of which array lies under a point.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "base/ids.hpp"
+#include "design/design.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::app {
+namespace canvas {
+
+// One entry per sewn copy of each id's array (the first array listing it), in the ids'
+// order and the copies' ascending order, with the copy's offset in mm; an id in no
+// array gives one entry at (0, 0).
+std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
+                                                       std::span<const ObjectId> ids);
+
+// The copy of an array under `p` (array id, copy index, member id): each sewn copy past
+// the first is hit-tested with its members at `p` moved back by the copy's offset. The
+// arrays are tried in the design's order, their copies ascending, the members topmost
+// first; copy 0 is the objects themselves, which the plain hit test finds.
+std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design::Design& design, geom::Pt p,
+                                                                   double tolerance);
+
+}  // namespace canvas
+}  // namespace tavelo::app
