@@ -201,7 +201,8 @@ Rect CanvasSurface::floating_area(cv::FloatArea which, cv::ScreenPt at, cv::Scre
   spec.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]);
   spec.position = {at.x, at.y};
   spec.pivot = {pivot.x, pivot.y};
-  spec.order = gui::Order::Middle;
+  // The bar of actions stands above the pills and the card when they meet.
+  spec.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
   App& app = *app_;
   const gui::Rect shown =
       gui::show_area(area_.ctx(), spec, [&](gui::Region& r) { area_content(which, r, app, compact); });
