@@ -5,6 +5,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
+#include "app/state/area_rules.hpp"
 #include "app/state/bar_place.hpp"
 #include "app/state/help_line.hpp"
 #include "app/state/readout_rules.hpp"
@@ -62,7 +63,7 @@ void readouts_and_areas(const LayerFrame& f) {
   const Rect c = app.canvas_rect;
   const double now = f.input.time;
 
-  if (shows_empty_state(app)) {
+  if (empty_state_shown(app)) {
     (void)f.surface.floating_area(FloatArea::EmptyState, f.view.s({0.0, 0.0}), {0.5f, 0.5f}, false);
   }
 

@@ -109,24 +109,6 @@ std::string sewout_readout(const pattern::Pattern& plan, const design::Design& d
                      readout_detail::describe_stitch(plan, at));
 }
 
-bool shows_empty_state(const App& app) {
-  const Doc& d = app.front;
-  if (!d.design.objects.empty() || d.design.backdrop || d.artwork || !d.draft.empty() || d.job) return false;
-  switch (app.tool) {
-    case Tool::Run:
-    case Tool::Satin:
-    case Tool::Fill:
-    case Tool::Shape:
-    case Tool::Text: return false;
-    default: return true;
-  }
-}
-
-bool view_pill_compact(float canvas_width, std::optional<float> zoom_pill_width) {
-  if (!zoom_pill_width) return canvas_width < 652.0f;
-  return canvas_width < *zoom_pill_width + 322.0f;
-}
-
 Rect pill_rect(float centre_x, float top, float text_width, float text_height) {
   const float w = text_width + 28.0f;
   return Rect{centre_x - w * 0.5f, top, centre_x + w * 0.5f, top + text_height + 14.0f};

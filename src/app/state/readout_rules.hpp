@@ -1,6 +1,6 @@
-// What the canvas's readouts say and when its floating areas show: the gaps while
-// arranging, the note after a guide edit, the sew-out simulation's current stitch, the
-// empty state's conditions and the view pill's narrow form. Plain values in, text out.
+// What the canvas's readouts say: the gaps while arranging, the note after a guide
+// edit, the sew-out simulation's current stitch, and the pills' geometry. Plain values
+// in, text out.
 #pragma once
 
 #include <cstddef>
@@ -40,14 +40,6 @@ std::optional<std::string> layout_readout(App& app, std::span<const ops::arrange
 // "Block 2 of 3 · Fill 1 · Top stitching · 1.4 mm at 45°" for the stitch the sew-out
 // simulation stands on; empty when there is no stitch there.
 std::string sewout_readout(const pattern::Pattern& plan, const design::Design& design, std::size_t position);
-
-// The empty state shows on an empty design (no objects, no artwork, no draft) with a
-// tool that does not draw and no digitizing job.
-bool shows_empty_state(const App& app);
-
-// The view pill is narrow when the canvas is narrower than the zoom pill (as last shown)
-// plus 322 points, or than 652 points before the zoom pill was ever shown.
-bool view_pill_compact(float canvas_width, std::optional<float> zoom_pill_width);
 
 // The canvas pill around text of `text` size: 28 points wider and 14 taller, centred on
 // `centre_x`, its top at `top`.

@@ -1,7 +1,6 @@
 // The canvas readouts' words and timing: the gaps line (first gap a side, sides in order,
 // the hoop edge, inches), which gap list wins, the flash note's 4 s from its first
-// showing, the sew-out readout's parts, the empty state's conditions and the view pill's
-// narrow form.
+// showing, the sew-out readout's parts and the pills' geometry.
 #include "app/state/readout_rules.hpp"
 
 #include <gtest/gtest.h>
@@ -115,34 +114,6 @@ TEST(Readouts, SewoutReadout) {
     SCOPED_TRACE(c.position);
     EXPECT_EQ(sewout_readout(plan, design, c.position), c.text);
   }
-}
-
-TEST(Readouts, EmptyStateAndCompactPill) {
-  state_test::StateTest t;
-  App& app = t.app;
-  app.front.design.objects.clear();
-  struct Case {
-    Tool tool;
-    bool shown;
-  };
-  for (const Case c : {Case{Tool::Select, true}, Case{Tool::Points, true}, Case{Tool::Measure, true},
-                       Case{Tool::Pan, true}, Case{Tool::Run, false}, Case{Tool::Satin, false},
-                       Case{Tool::Fill, false}, Case{Tool::Shape, false}, Case{Tool::Text, false}}) {
-    app.tool = c.tool;
-    EXPECT_EQ(shows_empty_state(app), c.shown) << static_cast<int>(c.tool);
-  }
-  app.tool = Tool::Select;
-  app.front.draft.points = {{0, 0}};
-  EXPECT_FALSE(shows_empty_state(app));
-  app.front.draft.clear();
-  t.add(state_test::square(0, 0, 5));
-  EXPECT_FALSE(shows_empty_state(app));
-
-  EXPECT_TRUE(view_pill_compact(600.0f, std::nullopt));
-  EXPECT_TRUE(view_pill_compact(651.0f, std::nullopt));
-  EXPECT_FALSE(view_pill_compact(652.0f, std::nullopt));
-  EXPECT_FALSE(view_pill_compact(422.0f, 100.0f));
-  EXPECT_TRUE(view_pill_compact(421.0f, 100.0f));
 }
 
 TEST(Readouts, PillGeometry) {
