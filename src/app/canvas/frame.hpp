@@ -16,6 +16,7 @@
 #include "geom/geom.hpp"
 #include "zorl/canvas/camera.hpp"
 #include "zorl/canvas/navigation.hpp"
+#include "zorl/canvas/rulers.hpp"
 #include "zorl/gui/painter.hpp"
 
 namespace zorl::gui {
@@ -88,6 +89,10 @@ class Surface {
   virtual std::optional<Rect> area_last_rect(FloatArea area) const = 0;
   // Files are being dragged over the window.
   virtual bool files_hovering() const { return false; }
+  // Paints the two ruler bands over the canvas with the toolkit's ruler painter, ticks in
+  // `unit`, marking `selection` (mm) when given.
+  virtual void rulers(const zorl::canvas::Camera2d& /*camera*/, const zorl::canvas::rulers::RulerUnit& /*unit*/,
+                      std::optional<geom::BBox> /*selection*/) {}
 };
 
 // The phases of one canvas frame, in their order; a test build's log lists them so.

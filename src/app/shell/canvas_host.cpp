@@ -5,6 +5,7 @@
 #include "ui/widgets.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/canvas_gui/navigate.hpp"
+#include "zorl/canvas_gui/rulers.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/input.hpp"
 
@@ -142,15 +143,27 @@ cv::KnobInput CanvasSurface::knob(const cv::KnobSpec& spec) {
   gui::Context& ctx = area_.ctx();
   const gui::WidgetId id = gui::WidgetId::named(spec.id).with(spec.index);
   const float h = spec.size * 0.5f;
-  const gui::Rect rect{{spec.centre.x - h, spec.centre.y - h}, {spec.centre.x + h, spec.centre.y + h}};
-  const gui::Response r = area_.interact(id, rect, gui::Sense::click_and_drag());
-  ui::widgets::keep_arrows(area_, r);
-  gui::AccessNode& node = ctx.publish_node(id, gui::Role::Slider);
-  node.label = std::string(spec.name);
-  node.value = spec.value.value_or(std::string());
-  node.focusable = true;
-  node.clickable = true;
-  node.bounds = rect;
+  gui::Rect rect{{spec.centre.x - h, spec.centre.y - h}, {spec.centre.x + h, spec.centre.y + h}};
+  if (spec.area) rect = gui::Rect{{spec.area->min_x, spec.area->min_y}, {spec.area->max_x, spec.area->max_y}};
+  gui::Sense sense = gui::Sense::click_and_drag();
+  gui::Role role = gui::Role::Slider;
+  switch (spec.sense) {
+    case cv::KnobSense::Knob: break;
+    case cv::KnobSense::Band: sense = gui::Sense::drags(); role = gui::Role::Button; break;
+    case cv::KnobSense::Line: sense = gui::Sense{true, true, false}; break;
+    case cv::KnobSense::Label: sense = gui::Sense::hover(); role = gui::Role::Status; break;
+  }
+  const gui::Response r = area_.interact(id, rect, sense);
+  if (spec.sense == cv::KnobSense::Knob) ui::widgets::keep_arrows(area_, r);
+  if (spec.sense != cv::KnobSense::Line) {
+    gui::AccessNode& node = ctx.publish_node(id, role);
+    node.label = std::string(spec.name);
+    node.value = spec.value.value_or(std::string());
+    node.focusable = sense.focusable;
+    node.clickable = sense.interactive();
+    node.bounds = rect;
+    if (spec.sense == cv::KnobSense::Label) node.live = gui::Live::Polite;
+  }
 
   cv::KnobInput in;
   in.id = id.value();
@@ -160,6 +173,7 @@ cv::KnobInput CanvasSurface::knob(const cv::KnobSpec& spec) {
   in.drag_started = r.drag_started;
   in.dragged = r.dragged;
   in.drag_stopped = r.drag_stopped;
+  in.double_clicked = r.double_clicked;
   in.focused = r.has_focus;
   if (const auto p = ctx.pointer_pos()) in.pointer = cv::ScreenPt{p->x, p->y};
   in.modifiers = plain_modifiers(ctx.modifiers());
@@ -199,6 +213,17 @@ std::optional<Rect> CanvasSurface::area_last_rect(cv::FloatArea which) const {
   const auto r = gui::area_last_rect(area_.ctx(), gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]));
   if (!r) return std::nullopt;
   return Rect{r->min.x, r->min.y, r->max.x, r->max.y};
+}
+
+void CanvasSurface::rulers(const zorl::canvas::Camera2d& camera, const zorl::canvas::rulers::RulerUnit& unit,
+                           std::optional<geom::BBox> selection) {
+  zorl::canvas_gui::RulerOptions options;
+  options.unit = unit;
+  options.thickness = 18.0f;
+  if (selection && !selection->is_empty()) {
+    options.extent = zorl::canvas::Box{{selection->min.x, selection->min.y}, {selection->max.x, selection->max.y}};
+  }
+  zorl::canvas_gui::rulers(area_, camera, response_.rect, options);
 }
 
 void show_canvas(gui::Region& area, App& app, const gui::Rect& window, double now) {

@@ -36,6 +36,8 @@ class CanvasSurface final : public cv::Surface {
   cv::KnobInput knob(const cv::KnobSpec& spec) override;
   Rect floating_area(cv::FloatArea area, cv::ScreenPt at, cv::ScreenPt pivot, bool compact) override;
   std::optional<Rect> area_last_rect(cv::FloatArea area) const override;
+  void rulers(const zorl::canvas::Camera2d& camera, const zorl::canvas::rulers::RulerUnit& unit,
+              std::optional<geom::BBox> selection) override;
 
  private:
   zorl::gui::Region& area_;

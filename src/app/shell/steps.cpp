@@ -58,10 +58,11 @@ void App::run_toast_action(const ToastAction& action, Host& window) {
   std::erase_if(toasts, [&](const Toast& t) { return t.action && t.action->second == what; });
   if (const auto* centre = std::get_if<ToastAction::CentreObjects>(&what.what)) {
     centre_objects(centre->ids);
-  } else if (const auto* again = std::get_if<ToastAction::StitchAgain>(&what.what)) {
+  } else if (const auto* again = std::get_if<ToastAction::StitchRegion>(&what.what)) {
     set_tool(again->tool);
-    (void)window;
+    stitch_region_at(again->at, again->tool, false, false);
   }
+  (void)window;
 }
 
 }  // namespace tavelo::app

@@ -138,12 +138,13 @@ struct ToastAction {
     std::vector<ObjectId> ids;
     friend bool operator==(const CentreObjects&, const CentreObjects&) = default;
   };
-  struct StitchAgain {
+  // Stitch the artwork region at a point again, with another tool.
+  struct StitchRegion {
     Tool tool = Tool::Select;
     geom::Pt at;  // mm
-    friend bool operator==(const StitchAgain&, const StitchAgain&) = default;
+    friend bool operator==(const StitchRegion&, const StitchRegion&) = default;
   };
-  std::variant<CentreObjects, StitchAgain> what;
+  std::variant<CentreObjects, StitchRegion> what;
   friend bool operator==(const ToastAction&, const ToastAction&) = default;
 };
 
@@ -776,6 +777,24 @@ class App {
   // Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
   // hoop centre.
   void centre_objects(std::span<const ObjectId> ids);
+
+  // ---- guides and the canvas readouts ----
+  // A short note after a guide edit and the clock when the layout readout first showed
+  // it (none until then); the readout shows it for 4 s from that showing.
+  std::optional<std::pair<std::string, std::optional<double>>> flash_note;
+  // The guide sheet asked for a guide (index, runs down, place in mm); the shape tools'
+  // sheet takes it from here.
+  struct GuideSheetRequest {
+    std::size_t index = 0;
+    bool vertical = false;
+    double at = 0.0;
+    friend bool operator==(const GuideSheetRequest&, const GuideSheetRequest&) = default;
+  };
+  std::optional<GuideSheetRequest> guide_sheet;
+  // Click-to-stitch: an object of the tool's kind from the analysed artwork region at the
+  // point (mm); `add_to_last` joins it to the last one made. A toast's offer to stitch a
+  // region again with another tool calls it.
+  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
 
   // ---- documents and tabs ----
   std::size_t tab_count() const { return others.size() + 1; }

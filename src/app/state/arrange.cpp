@@ -128,6 +128,7 @@ void App::remove_guide(std::size_t index) {
   front.design.guides.erase(front.design.guides.begin() + static_cast<std::ptrdiff_t>(index));
   mark_changed();
   say(fmt::format("{} removed", name));
+  flash_note = std::pair{fmt::format("{} removed", name), std::optional<double>{}};
 }
 
 void App::clear_guides() {

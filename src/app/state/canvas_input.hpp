@@ -54,6 +54,11 @@ enum class Cursor : std::uint8_t {
   Text, PointingHand, Move, NotAllowed, ResizeUpDown, ResizeNwSe, ResizeNeSw, Alias,
 };
 
+// How a control over the canvas senses the pointer: a knob (clicks and drags, Tab
+// reaches it and it keeps the arrow keys), a band (drags; Tab reaches it), a line (clicks
+// and drags, no keyboard, not published) or a label (no sense; published with its name).
+enum class KnobSense : std::uint8_t { Knob, Band, Line, Label };
+
 // A small focusable control over the canvas (a knob, a grip): a square the person can
 // press, drag and reach with Tab, named for assistive tools and scripts.
 struct KnobSpec {
@@ -63,6 +68,9 @@ struct KnobSpec {
   float size = 20.0f;       // the square's side, points
   std::string_view name;    // its accessible name
   std::optional<std::string> value;  // its accessible value
+  // A control that is not a square: this rect instead of `size` about `centre`.
+  std::optional<Rect> area;
+  KnobSense sense = KnobSense::Knob;
 };
 
 // What a knob did this frame.
@@ -74,6 +82,7 @@ struct KnobInput {
   bool drag_started = false;
   bool dragged = false;
   bool drag_stopped = false;
+  bool double_clicked = false;
   bool focused = false;            // it holds the keyboard (and keeps the arrows)
   std::optional<ScreenPt> pointer;  // none when the pointer is outside the window
   // Keys pressed this frame while it held the keyboard.

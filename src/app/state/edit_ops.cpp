@@ -383,6 +383,8 @@ void App::set_tool(Tool next) {
   front.guide_for.reset();  // a new tool ends the drawing of a guide path
   front.primary_point.reset();
   front.picked_stitches.clear();
+  front.point_pick.reset();
+  if (next != Tool::Measure) front.measure.reset();
   // Point and stitch editing work on one object.
   if ((next == Tool::Points || next == Tool::Stitches) && front.selection.size() > 1) front.selection.resize(1);
   tool = next;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "app/canvas/frame.hpp"
@@ -27,6 +28,7 @@ class FakeSurface final : public canvas::Surface {
   canvas::ScreenPt content{1000.0f, 700.0f};
   std::optional<WidgetId> focus;
   App::NavFlags nav;
+  canvas::CanvasInput input;  // the canvas widget's pointer facts each frame
   // What the frame asked for.
   int drops = 0;
   std::vector<WidgetId> focus_taken;
@@ -48,6 +50,7 @@ class FakeSurface final : public canvas::Surface {
     canvas::Allocation a;
     a.id = id;
     a.rect = rect;
+    a.input = input;
     return a;
   }
   std::optional<WidgetId> focused() const override { return focus; }
@@ -84,8 +87,18 @@ class FakeSurface final : public canvas::Surface {
 
   void set_cursor(canvas::Cursor c) override { cursors.push_back(c); }
   void request_repaint_after(double seconds) override { repaints.push_back(seconds); }
+  // Answers for one of several knobs of one id text, told apart by index; tried first.
+  std::vector<std::tuple<std::string, std::int64_t, canvas::KnobInput>> indexed_answers;
+  // The ruler bands asked for: their unit and the selection box they mark.
+  std::vector<std::pair<std::string, std::optional<tavelo::geom::BBox>>> rulers_painted;
+  void rulers(const zorl::canvas::Camera2d&, const zorl::canvas::rulers::RulerUnit& unit,
+              std::optional<tavelo::geom::BBox> selection) override {
+    rulers_painted.emplace_back(unit.name, selection);
+  }
   canvas::KnobInput knob(const canvas::KnobSpec& spec) override {
     knobs_asked.push_back(spec);
+    for (const auto& [name, index, answer] : indexed_answers)
+      if (name == spec.id && index == spec.index) return answer;
     for (const auto& [name, answer] : knob_answers)
       if (name == spec.id) return answer;
     return {};
