@@ -69,7 +69,7 @@ void readouts_and_areas(const LayerFrame& f) {
 
   const float top = pill_top(c, app.show_rulers);
   if (app.tool == Tool::Select && !d.selection.empty()) {
-    if (const auto text = layout_readout(app, {}, now)) {
+    if (const auto text = layout_readout(app, app.hover_gaps, now)) {
       const Rect pill = paint_pill(f, *text, top);
       KnobSpec node;
       node.id = "layout readout";

@@ -791,10 +791,6 @@ class App {
     friend bool operator==(const GuideSheetRequest&, const GuideSheetRequest&) = default;
   };
   std::optional<GuideSheetRequest> guide_sheet;
-  // Click-to-stitch: an object of the tool's kind from the analysed artwork region at the
-  // point (mm); `add_to_last` joins it to the last one made. A toast's offer to stitch a
-  // region again with another tool calls it.
-  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
 
   // ---- documents and tabs ----
   std::size_t tab_count() const { return others.size() + 1; }

@@ -133,10 +133,8 @@ HelpFacts help_facts(const App& app) {
   f.two_edges = app.satin_two_edges;
   f.outline = app.satin_from_outline;
   if (d.satin_outline) f.outline_lines = d.outline_lines.size();
-  if (app.tool == Tool::Points && d.selection.size() == 1) {
-    const design::EmbObject* o = d.design.get(d.selection.front());
-    f.letter_boxes = o != nullptr && std::holds_alternative<design::Text>(o->shape.as_variant());
-  }
+  f.letter_boxes = app.tool == Tool::Points && !app.glyph_boxes.empty();
+  f.curve_points = app.curve_points;
   f.shape_kind = static_cast<std::uint8_t>(app.shape.kind);
   if (app.tool == Tool::Width) f.width_target = app.width_target();
   if (app.tool == Tool::Angle) f.direction_targets = !app.direction_targets().empty();

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/state/app.hpp"
+#include "app/state/measure_rules.hpp"
 #include "design/design.hpp"
 #include "pattern/pattern.hpp"
 
@@ -71,13 +72,8 @@ std::optional<std::string> gaps_text(std::span<const ops::arrange::Gap> gaps, pr
 
 std::optional<std::string> layout_readout(App& app, std::span<const ops::arrange::Gap> hover_gaps, double now) {
   const Doc& d = app.front;
-  const bool move_live = readout_detail::is_move(d.drag) || now < d.gaps_until;
-  std::span<const ops::arrange::Gap> gaps;
-  if (move_live && !d.gaps.empty()) {
-    gaps = d.gaps;
-  } else {
-    gaps = hover_gaps;
-  }
+  const std::span<const ops::arrange::Gap> gaps =
+      shown_gaps(d.gaps, d.gaps_until, now, readout_detail::is_move(d.drag), hover_gaps);
   if (auto text = gaps_text(gaps, app.library.units)) return text;
   if (!app.flash_note) return std::nullopt;
   auto& [note, shown] = *app.flash_note;
