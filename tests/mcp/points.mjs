@@ -1,6 +1,6 @@
 // The Points tool's drag as an agent sees it: a workflow script in a real window on the
-// X server scripts/with-xvfb.sh starts opens the largest sample, double-clicks the left
-// ribbon tail to edit its points and drags its outer top corner away; the agent, through
+// X server scripts/with-xvfb.sh starts opens the largest sample, picks the left
+// ribbon tail, edits its points and drags its outer top corner away; the agent, through
 // `mcp --window`, sees the tail's bounds grow, runs "edit.undo" once and finds the tail
 // back where it was.
 //
@@ -33,7 +33,8 @@ fs.writeFileSync(
   [
     'wait "New"',
     `run file.open {"path": ${JSON.stringify(designFile)}}`,
-    "double-click-at -46,66",
+    "click-at -46,66",
+    "run tool.points",
     "expect tool Points",
     "hold 5",
     "drag -58,57 -64,50",
@@ -104,7 +105,13 @@ try {
   }
   check(before === null || moved !== null, "the scripted drag never moved the tail's corner up and out");
   if (moved) {
-    const undone = await client.callTool({ name: "call_command", arguments: { id: "edit.undo" } });
+    // The corner moves while the drag still runs, and agents' commands wait for its end.
+    let undone = null;
+    const undoBy = Date.now() + 20_000;
+    do {
+      if (undone !== null) await sleep(200);
+      undone = await client.callTool({ name: "call_command", arguments: { id: "edit.undo" } });
+    } while (undone.isError && textOf(undone).includes("being dragged") && Date.now() < undoBy);
     check(!undone.isError, `edit.undo: ${textOf(undone)}`);
     const back = await tail();
     check(JSON.stringify(back?.bounds_mm) === JSON.stringify(before),

@@ -30,7 +30,8 @@ void direction_handle(const LayerFrame& f) {
   for (const int grip : {1, -1}) {
     const ScreenPt at = grip_centre(f.view, shown->centre, shown->angle, grip);
     const KnobInput k = f.surface.knob(KnobSpec{"stitch-direction", grip, at, grip_size,
-                                                grip > 0 ? direction_tip_label : direction_tail_label, value});
+                                                grip > 0 ? direction_tip_label : direction_tail_label, value, std::nullopt,
+                                                KnobSense::Knob});
     app.canvas_knobs.push_back(k.id);
     const GripEffect e = direction_grip_input(app, *shown, grip, k, f.view, f.input.time);
     if (e.cursor) f.surface.set_cursor(*e.cursor);

@@ -203,9 +203,9 @@ Rect CanvasSurface::floating_area(cv::FloatArea which, cv::ScreenPt at, cv::Scre
   spec.pivot = {pivot.x, pivot.y};
   // The bar of actions stands above the pills and the card when they meet.
   spec.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
-  App& app = *app_;
-  const gui::Rect shown =
-      gui::show_area(area_.ctx(), spec, [&](gui::Region& r) { area_content(which, r, app, compact); });
+  const gui::Rect shown = gui::show_area(area_.ctx(), spec, [&](gui::Region& r) {
+    if (app_ != nullptr) area_content(which, r, *app_, compact);
+  });
   return Rect{shown.min.x, shown.min.y, shown.max.x, shown.max.y};
 }
 
@@ -227,8 +227,7 @@ void CanvasSurface::rulers(const zorl::canvas::Camera2d& camera, const zorl::can
 }
 
 void show_canvas(gui::Region& area, App& app, const gui::Rect& window, double now) {
-  CanvasSurface surface(area, window, now);
-  surface.app_ = &app;
+  CanvasSurface surface(area, window, now, &app);
   cv::frame(app, surface);
 }
 

@@ -18,8 +18,9 @@ cv::CanvasInput canvas_input(const zorl::gui::Context& ctx, const zorl::gui::Res
 // the window's content rect.
 class CanvasSurface final : public cv::Surface {
  public:
-  CanvasSurface(zorl::gui::Region& area, const zorl::gui::Rect& window, double now)
-      : area_(area), window_(window), now_(now) {}
+  // `app` fills the floating areas; a surface made without it shows them empty.
+  CanvasSurface(zorl::gui::Region& area, const zorl::gui::Rect& window, double now, App* app = nullptr)
+      : area_(area), window_(window), now_(now), app_(app) {}
 
   void drop_enter_and_space() override;
   cv::Allocation allocate() override;
@@ -45,8 +46,6 @@ class CanvasSurface final : public cv::Surface {
   double now_ = 0.0;
   zorl::gui::Response response_;
   App* app_ = nullptr;
-
-  friend void show_canvas(zorl::gui::Region& area, App& app, const zorl::gui::Rect& window, double now);
 };
 
 // The toolkit cursor a canvas tool asks for.

@@ -270,7 +270,9 @@ TEST(CanvasFrame, PanPutsItsDragInAnEmptySlotAndHoldsTheUndoStep) {
   f.app.autosave(f.host);
   EXPECT_EQ(f.app.front.history.undo_depth(), depth + 1) << "the first frame after the pan commits";
 
-  // A tool's drag in the slot is neither replaced by a pan nor cleared when it ends.
+  // A tool's drag in the slot is neither replaced by a pan nor cleared when it ends (under
+  // the Pan tool, so no other tool ends the band for want of a button).
+  f.app.tool = Tool::Pan;
   f.app.front.drag = Drag{Drag::Marquee{}};
   f.surface.nav.panning = true;
   f.frame();

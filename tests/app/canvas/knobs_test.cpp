@@ -37,6 +37,13 @@ struct Knobs : ::testing::Test, CanvasFixture {
     return out;
   }
   zorl::theme::Color accent() const { return zorl::theme::Tokens::get().accent; }
+  // The knobs the offset and direction tools asked for, apart from the rulers' and guides'.
+  std::vector<canvas::KnobSpec> tool_knobs() const {
+    std::vector<canvas::KnobSpec> out;
+    for (const canvas::KnobSpec& k : surface.knobs_asked)
+      if (k.id == "offset knob" || k.id == "stitch-direction") out.push_back(k);
+    return out;
+  }
 };
 
 TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
@@ -45,8 +52,9 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   app.front.design.get(offset)->link = tavelo::design::OffsetLink{source, 2.0};
   frame();
   // The offset is a fill too: the direction handle's grips come first.
-  ASSERT_EQ(surface.knobs_asked.size(), 3u);
-  const canvas::KnobSpec& k = surface.knobs_asked[2];
+  const std::vector<canvas::KnobSpec> asked = tool_knobs();
+  ASSERT_EQ(asked.size(), 3u);
+  const canvas::KnobSpec& k = asked[2];
   EXPECT_EQ(k.id, "offset knob");
   EXPECT_EQ(k.size, 20.0f);
   EXPECT_EQ(k.value, "+2.0 mm");
@@ -59,7 +67,10 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
     return 0.0f;
   };
   EXPECT_EQ(knob_circle(), 6.0f);
-  EXPECT_EQ(shapes_of<gui::shape::Dashed>().size(), 1u) << "the line from the source's top";
+  std::size_t lines = 0;  // apart from the selection's white transform frame
+  for (const auto& dash : shapes_of<gui::shape::Dashed>())
+    if (dash.stroke.color != zorl::theme::Color{255, 255, 255, 255}) ++lines;
+  EXPECT_EQ(lines, 1u) << "the line from the source's top";
 
   canvas::KnobInput focused;
   focused.focused = true;
@@ -86,13 +97,14 @@ TEST_F(Knobs, TheHandleHasTwoNamedGripsWithTheAngle) {
   const ObjectId a = select_new(state_test::square(0, 0, 10));
   app.front.design.get(a)->params.angle = 30;
   frame();
-  ASSERT_EQ(surface.knobs_asked.size(), 2u);
-  EXPECT_EQ(surface.knobs_asked[0].id, "stitch-direction");
-  EXPECT_EQ(surface.knobs_asked[0].index, 1);
-  EXPECT_EQ(surface.knobs_asked[0].name, tavelo::app::canvas::direction_tip_label);
-  EXPECT_EQ(surface.knobs_asked[1].index, -1);
-  EXPECT_EQ(surface.knobs_asked[1].name, tavelo::app::canvas::direction_tail_label);
-  EXPECT_EQ(surface.knobs_asked[0].value, "30\u00b0");
+  const std::vector<canvas::KnobSpec> asked = tool_knobs();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].id, "stitch-direction");
+  EXPECT_EQ(asked[0].index, 1);
+  EXPECT_EQ(asked[0].name, tavelo::app::canvas::direction_tip_label);
+  EXPECT_EQ(asked[1].index, -1);
+  EXPECT_EQ(asked[1].name, tavelo::app::canvas::direction_tail_label);
+  EXPECT_EQ(asked[0].value, "30\u00b0");
   EXPECT_EQ(surface.knobs_asked[0].size, 24.0f);
   const canvas::ScreenPt c = on_screen(5, 5);
   const float dx = surface.knobs_asked[0].centre.x - c.x, dy = surface.knobs_asked[0].centre.y - c.y;
@@ -147,9 +159,11 @@ TEST_F(Knobs, ArrayCopiesOutsideTheHoopAreInTheErrorColour) {
   // the hoop.
   EXPECT_NEAR(preview.base.x + preview.offsets[1].x, 0.0, 5.0);
   EXPECT_EQ(app.array_outside(), (std::vector<std::size_t>{0, 2}));
-  std::vector<zorl::theme::Color> dashes;
-  for (const auto& d : shapes_of<gui::shape::Dashed>()) dashes.push_back(d.stroke.color);
+  // The copies' boxes, apart from the selection's own transform frame (white).
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
+  std::vector<zorl::theme::Color> dashes;
+  for (const auto& d : shapes_of<gui::shape::Dashed>())
+    if (d.stroke.color == t.error || d.stroke.color == t.accent) dashes.push_back(d.stroke.color);
   ASSERT_EQ(dashes.size(), 3u);
   EXPECT_EQ(dashes, (std::vector<zorl::theme::Color>{t.error, t.accent, t.error}));
 }

@@ -27,7 +27,7 @@ struct Knobs : ::testing::Test, state_test::StateTest {
   }
   void frame() {
     (void)d.frame([&](gui::Region& r) {
-      CanvasSurface s(r, r.max_rect(), now += 1.0 / 60.0);
+      CanvasSurface s(r, r.max_rect(), now += 1.0 / 60.0, &app);
       cv::frame(app, s);
     });
   }
