@@ -4,14 +4,13 @@
 // away and a second call brings it back.
 //
 // usage: node areas.mjs TAVELO DESIGN OUT_DIR
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
+import { check, finish, windowDataDir, programEnv, textOf, startWindow } from "./common.mjs";
 
 const [tavelo, designFile, out] = process.argv.slice(2);
 if (!tavelo || !designFile || !out) {
@@ -26,29 +25,8 @@ const dataDir = windowDataDir(out, "areas");
 const env = programEnv(dataDir, { display: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-const child = spawn(tavelo, [], {
-  env: { ...env, TAVELO_CONTROL: "1", TAVELO_CONTROL_PORT: "0", TAVELO_WINDOW: "1440x920" },
-  stdio: ["ignore", "pipe", "pipe"],
-});
-let output = "";
-child.stdout.on("data", (chunk) => (output += chunk));
-child.stderr.on("data", (chunk) => (output += chunk));
-const ended = new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal })));
-const until = Date.now() + 60_000;
-let found = null;
-while (Date.now() < until && child.exitCode === null) {
-  const d = readDiscovery(dataDir);
-  if (d?.pid === child.pid && fs.existsSync(path.join(dataDir, "control", `${d.port}.token`))) {
-    found = d;
-    break;
-  }
-  await sleep(50);
-}
-if (!found) {
-  child.kill("SIGKILL");
-  check(false, `the window never wrote its discovery file: ${output}`);
-  finish("unreachable");
-}
+const started = await startWindow(tavelo, dataDir, env, { TAVELO_WINDOW: "1440x920" });
+const { child, ended } = started;
 
 const client = new Client({ name: "check-areas", version: "1.0.0" });
 const transport = new StdioClientTransport({ command: tavelo, args: ["mcp", "--window"], env, stderr: "pipe" });

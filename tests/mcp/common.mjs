@@ -1,5 +1,6 @@
 // What the MCP client checks share: the program to start and how, a data folder of
 // their own, and the failures they collect.
+import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -119,4 +120,33 @@ export function decodePng(bytes) {
     }
   }
   return { ...header, channels, pixels };
+}
+
+// Starts the program's window with its control port on (`extraEnv` adds to `env`) and
+// waits up to 60 s for its discovery file and token; when they never come the check
+// fails and the run ends. Answers the child, its output so far and its end.
+export async function startWindow(tavelo, dataDir, env, extraEnv = {}) {
+  const child = spawn(tavelo, [], {
+    env: { ...env, TAVELO_CONTROL: "1", TAVELO_CONTROL_PORT: "0", ...extraEnv },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  const run = { child, output: "", found: null };
+  child.stdout.on("data", (chunk) => (run.output += chunk));
+  child.stderr.on("data", (chunk) => (run.output += chunk));
+  run.ended = new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal })));
+  const until = Date.now() + 60_000;
+  while (Date.now() < until && child.exitCode === null) {
+    const d = readDiscovery(dataDir);
+    if (d?.pid === child.pid && fs.existsSync(path.join(dataDir, "control", `${d.port}.token`))) {
+      run.found = d;
+      break;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  if (!run.found) {
+    child.kill("SIGKILL");
+    check(false, `the window never wrote its discovery file: ${run.output}`);
+    finish("unreachable");
+  }
+  return run;
 }

@@ -5,14 +5,13 @@
 // back where it was.
 //
 // usage: node points.mjs TAVELO DESIGN OUT_DIR
-import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, finish, windowDataDir, programEnv, readDiscovery, textOf } from "./common.mjs";
+import { check, finish, windowDataDir, programEnv, textOf, startWindow } from "./common.mjs";
 
 const [tavelo, designFile, out] = process.argv.slice(2);
 if (!tavelo || !designFile || !out) {
@@ -43,36 +42,8 @@ fs.writeFileSync(
   ].join("\n"),
 );
 
-const child = spawn(tavelo, [], {
-  env: {
-    ...env,
-    TAVELO_CONTROL: "1",
-    TAVELO_CONTROL_PORT: "0",
-    TAVELO_WINDOW: "1280x800",
-    TAVELO_WORKFLOW: script,
-    TAVELO_WORKFLOW_LOG: path.join(out, "points-move.log"),
-  },
-  stdio: ["ignore", "pipe", "pipe"],
-});
-let output = "";
-child.stdout.on("data", (chunk) => (output += chunk));
-child.stderr.on("data", (chunk) => (output += chunk));
-const ended = new Promise((resolve) => child.on("close", (code, signal) => resolve({ code, signal })));
-const until = Date.now() + 60_000;
-let found = null;
-while (Date.now() < until && child.exitCode === null) {
-  const d = readDiscovery(dataDir);
-  if (d?.pid === child.pid && fs.existsSync(path.join(dataDir, "control", `${d.port}.token`))) {
-    found = d;
-    break;
-  }
-  await sleep(50);
-}
-if (!found) {
-  child.kill("SIGKILL");
-  check(false, `the window never wrote its discovery file: ${output}`);
-  finish("unreachable");
-}
+const run = await startWindow(tavelo, dataDir, env, { TAVELO_WINDOW: "1280x800", TAVELO_WORKFLOW: script, TAVELO_WORKFLOW_LOG: path.join(out, "points-move.log") });
+const { child, ended } = run;
 
 const client = new Client({ name: "check-points", version: "1.0.0" });
 const transport = new StdioClientTransport({ command: tavelo, args: ["mcp", "--window"], env, stderr: "pipe" });
@@ -92,7 +63,7 @@ try {
     if (t?.bounds_mm && t.selected) before = t.bounds_mm;
     else await sleep(100);
   }
-  check(before !== null, `the script never opened the design and picked the tail: ${output.slice(0, 400)}`);
+  check(before !== null, `the script never opened the design and picked the tail: ${run.output.slice(0, 400)}`);
   let moved = null;
   deadline = Date.now() + 60_000;
   while (before !== null && Date.now() < deadline) {
