@@ -34,7 +34,7 @@ class QuietSurface final : public canvas::Surface {
   const gui::Painter& painter() const override { return *recording; }
   void set_cursor(canvas::Cursor) override {}
   void request_repaint_after(double) override {}
-  canvas::KnobInput knob(const canvas::KnobSpec&) override { return {}; }
+  canvas::KnobInput knob(const canvas::KnobRequest&) override { return {}; }
   Rect floating_area(canvas::FloatArea, canvas::ScreenPt at, canvas::ScreenPt, bool) override {
     return {at.x, at.y, at.x, at.y};
   }

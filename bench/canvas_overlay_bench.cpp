@@ -41,7 +41,7 @@ class BenchSurface final : public Surface {
   const gui::Painter& painter() const override { return recording; }
   void set_cursor(Cursor) override {}
   void request_repaint_after(double) override {}
-  KnobInput knob(const KnobSpec&) override { return {}; }
+  KnobInput knob(const KnobRequest&) override { return {}; }
   Rect floating_area(FloatArea, ScreenPt at, ScreenPt, bool) override { return Rect{at.x, at.y, at.x, at.y}; }
   std::optional<Rect> area_last_rect(FloatArea) const override { return std::nullopt; }
 };

@@ -53,7 +53,7 @@ class QuietSurface final : public canvas::Surface {
   const zorl::gui::Painter& painter() const override { return painter_; }
   void set_cursor(canvas::Cursor) override {}
   void request_repaint_after(double) override {}
-  canvas::KnobInput knob(const canvas::KnobSpec&) override { return {}; }
+  canvas::KnobInput knob(const canvas::KnobRequest&) override { return {}; }
   Rect floating_area(canvas::FloatArea, canvas::ScreenPt, canvas::ScreenPt, bool) override { return Rect::empty(); }
   std::optional<Rect> area_last_rect(canvas::FloatArea) const override { return std::nullopt; }
 

@@ -72,7 +72,7 @@ Design design_of(const Rings& rings) {
 
 // The same plate with the rows shifted 10 mm instead of 15, so that no hole reaches
 // past the plate's edge: one connected area. (Shifted 15 mm, the last hole of every
-// other row pokes 4 mm past the right edge, and what lies outside the edge is a piece
+// other row pokes 4 mm past the right edge, and what lies outside the edge is a part
 // of fill of its own, reached by a trim.)
 Rings twenty_holes_inside() {
   Rings rings{rect(-100, -75, 100, 75)};

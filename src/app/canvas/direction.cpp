@@ -29,7 +29,7 @@ void direction_handle(const LayerFrame& f) {
   bool shift = false;
   for (const int grip : {1, -1}) {
     const ScreenPt at = grip_centre(f.view, shown->centre, shown->angle, grip);
-    const KnobInput k = f.surface.knob(KnobSpec{"stitch-direction", grip, at, grip_size,
+    const KnobInput k = f.surface.knob(KnobRequest{"stitch-direction", grip, at, grip_size,
                                                 grip > 0 ? direction_tip_label : direction_tail_label, value, std::nullopt,
                                                 KnobSense::Knob});
     app.canvas_knobs.push_back(k.id);

@@ -80,7 +80,7 @@ class Surface {
   virtual void request_repaint_after(double seconds) = 0;
   // A focusable knob or grip over the canvas: it keeps the arrow keys while it holds the
   // keyboard, publishes its name and value, and answers what it did this frame.
-  virtual KnobInput knob(const KnobSpec& spec) = 0;
+  virtual KnobInput knob(const KnobRequest& wanted) = 0;
   // Shows one of the floating areas over the canvas with its pivot (fractions of its
   // size, (0.5, 0.5) its centre) at `at`; `compact` asks the view pill's narrow form.
   // Answers the rect its contents took.

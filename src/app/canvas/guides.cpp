@@ -83,13 +83,13 @@ void rulers_and_guides(const LayerFrame& f) {
     // Pulling a new guide out of a ruler.
     if (rulers && !locked && !d.sewout.held) {
       for (const bool from_top : {true, false}) {
-        KnobSpec spec;
-        spec.id = "guides from";
-        spec.index = from_top ? 0 : 1;
-        spec.area = from_top ? top : left;
-        spec.name = from_top ? top_label : left_label;
-        spec.sense = KnobSense::Band;
-        const KnobInput in = f.surface.knob(spec);
+        KnobRequest wanted;
+        wanted.id = "guides from";
+        wanted.index = from_top ? 0 : 1;
+        wanted.area = from_top ? top : left;
+        wanted.name = from_top ? top_label : left_label;
+        wanted.sense = KnobSense::Band;
+        const KnobInput in = f.surface.knob(wanted);
         if (in.hovered && !d.drag) app.canvas_hint = ruler_hint(from_top);
         if (in.drag_started && in.pointer) (void)pull_guide(app, from_top, *in.pointer, f.view);
         guide_drag(app, pointer_of(in, f.input), f.view, top, left, latest);
@@ -105,19 +105,19 @@ void rulers_and_guides(const LayerFrame& f) {
       if (off_canvas(place, canvas)) continue;
       const std::string name = App::guide_name(inches, g.at, g.down);
 
-      KnobSpec spec;
-      spec.id = "guide knob";
-      spec.index = static_cast<std::int64_t>(i);
-      spec.centre = {(place.knob.min_x + place.knob.max_x) * 0.5f, (place.knob.min_y + place.knob.max_y) * 0.5f};
-      spec.size = ruler_band;
-      spec.area = place.knob;
-      spec.name = name;
-      spec.value = place_text(units, g.at);
-      const KnobInput knob = f.surface.knob(spec);
+      KnobRequest wanted;
+      wanted.id = "guide knob";
+      wanted.index = static_cast<std::int64_t>(i);
+      wanted.centre = {(place.knob.min_x + place.knob.max_x) * 0.5f, (place.knob.min_y + place.knob.max_y) * 0.5f};
+      wanted.size = ruler_band;
+      wanted.area = place.knob;
+      wanted.name = name;
+      wanted.value = place_text(units, g.at);
+      const KnobInput knob = f.surface.knob(wanted);
 
       KnobInput line;
       if (app.tool == Tool::Select && !locked) {
-        KnobSpec band;
+        KnobRequest band;
         band.id = "guide line";
         band.index = static_cast<std::int64_t>(i);
         band.area = place.band;

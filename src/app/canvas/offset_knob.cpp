@@ -15,7 +15,7 @@ void offset_knob(const LayerFrame& f) {
   const ScreenPt at = f.view.s(before->knob);
   const std::string label = offset_label(before->distance, app.library.units);
   const KnobInput k =
-      f.surface.knob(KnobSpec{offset_knob_id, 0, at, offset_knob_size, offset_knob_name, label, std::nullopt, KnobSense::Knob});
+      f.surface.knob(KnobRequest{offset_knob_id, 0, at, offset_knob_size, offset_knob_name, label, std::nullopt, KnobSense::Knob});
   app.canvas_knobs.push_back(k.id);
   if (const auto cursor = offset_knob_input(app, *before, k, f.view)) f.surface.set_cursor(*cursor);
 

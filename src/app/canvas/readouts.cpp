@@ -71,7 +71,7 @@ void readouts_and_areas(const LayerFrame& f) {
   if (app.tool == Tool::Select && !d.selection.empty()) {
     if (const auto text = layout_readout(app, app.hover_gaps, now)) {
       const Rect pill = paint_pill(f, *text, top);
-      KnobSpec node;
+      KnobRequest node;
       node.id = "layout readout";
       node.area = pill;
       node.name = *text;

@@ -29,7 +29,7 @@ constexpr std::uint32_t culled = 0xFFFFFFFFu;
 
 enum class Style : std::uint8_t { Thread, Stage, Jump };
 
-// One piece of the record walk: a stitch or a jump from the previous point, in the
+// One step of the record walk: a stitch or a jump from the previous point, in the
 // records' own 0.1 mm units.
 struct Segment {
   std::int32_t ax, ay, bx, by;

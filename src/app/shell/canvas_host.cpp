@@ -139,30 +139,30 @@ void CanvasSurface::set_cursor(cv::Cursor cursor) { area_.ctx().set_cursor(curso
 
 void CanvasSurface::request_repaint_after(double seconds) { area_.ctx().request_repaint_after(seconds); }
 
-cv::KnobInput CanvasSurface::knob(const cv::KnobSpec& spec) {
+cv::KnobInput CanvasSurface::knob(const cv::KnobRequest& wanted) {
   gui::Context& ctx = area_.ctx();
-  const gui::WidgetId id = gui::WidgetId::named(spec.id).with(spec.index);
-  const float h = spec.size * 0.5f;
-  gui::Rect rect{{spec.centre.x - h, spec.centre.y - h}, {spec.centre.x + h, spec.centre.y + h}};
-  if (spec.area) rect = gui::Rect{{spec.area->min_x, spec.area->min_y}, {spec.area->max_x, spec.area->max_y}};
+  const gui::WidgetId id = gui::WidgetId::named(wanted.id).with(wanted.index);
+  const float h = wanted.size * 0.5f;
+  gui::Rect rect{{wanted.centre.x - h, wanted.centre.y - h}, {wanted.centre.x + h, wanted.centre.y + h}};
+  if (wanted.area) rect = gui::Rect{{wanted.area->min_x, wanted.area->min_y}, {wanted.area->max_x, wanted.area->max_y}};
   gui::Sense sense = gui::Sense::click_and_drag();
   gui::Role role = gui::Role::Slider;
-  switch (spec.sense) {
+  switch (wanted.sense) {
     case cv::KnobSense::Knob: break;
     case cv::KnobSense::Band: sense = gui::Sense::drags(); role = gui::Role::Button; break;
     case cv::KnobSense::Line: sense = gui::Sense{true, true, false}; break;
     case cv::KnobSense::Label: sense = gui::Sense::hover(); role = gui::Role::Status; break;
   }
   const gui::Response r = area_.interact(id, rect, sense);
-  if (spec.sense == cv::KnobSense::Knob) ui::widgets::keep_arrows(area_, r);
-  if (spec.sense != cv::KnobSense::Line) {
+  if (wanted.sense == cv::KnobSense::Knob) ui::widgets::keep_arrows(area_, r);
+  if (wanted.sense != cv::KnobSense::Line) {
     gui::AccessNode& node = ctx.publish_node(id, role);
-    node.label = std::string(spec.name);
-    node.value = spec.value.value_or(std::string());
+    node.label = std::string(wanted.name);
+    node.value = wanted.value.value_or(std::string());
     node.focusable = sense.focusable;
     node.clickable = sense.interactive();
     node.bounds = rect;
-    if (spec.sense == cv::KnobSense::Label) node.live = gui::Live::Polite;
+    if (wanted.sense == cv::KnobSense::Label) node.live = gui::Live::Polite;
   }
 
   cv::KnobInput in;
@@ -197,13 +197,13 @@ cv::KnobInput CanvasSurface::knob(const cv::KnobSpec& spec) {
 }
 
 Rect CanvasSurface::floating_area(cv::FloatArea which, cv::ScreenPt at, cv::ScreenPt pivot, bool compact) {
-  gui::Area spec;
-  spec.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]);
-  spec.position = {at.x, at.y};
-  spec.pivot = {pivot.x, pivot.y};
+  gui::Area placed;
+  placed.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]);
+  placed.position = {at.x, at.y};
+  placed.pivot = {pivot.x, pivot.y};
   // The bar of actions stands above the pills and the card when they meet.
-  spec.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
-  const gui::Rect shown = gui::show_area(area_.ctx(), spec, [&](gui::Region& r) {
+  placed.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
+  const gui::Rect shown = gui::show_area(area_.ctx(), placed, [&](gui::Region& r) {
     if (app_ != nullptr) area_content(which, r, *app_, compact);
   });
   return Rect{shown.min.x, shown.min.y, shown.max.x, shown.max.y};

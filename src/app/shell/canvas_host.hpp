@@ -34,7 +34,7 @@ class CanvasSurface final : public cv::Surface {
   const zorl::gui::Painter& painter() const override;
   void set_cursor(cv::Cursor cursor) override;
   void request_repaint_after(double seconds) override;
-  cv::KnobInput knob(const cv::KnobSpec& spec) override;
+  cv::KnobInput knob(const cv::KnobRequest& wanted) override;
   Rect floating_area(cv::FloatArea area, cv::ScreenPt at, cv::ScreenPt pivot, bool compact) override;
   std::optional<Rect> area_last_rect(cv::FloatArea area) const override;
   void rulers(const zorl::canvas::Camera2d& camera, const zorl::canvas::rulers::RulerUnit& unit,

@@ -61,7 +61,7 @@ enum class KnobSense : std::uint8_t { Knob, Band, Line, Label };
 
 // A small focusable control over the canvas (a knob, a grip): a square the person can
 // press, drag and reach with Tab, named for assistive tools and scripts.
-struct KnobSpec {
+struct KnobRequest {
   std::string_view id;      // the control's id text ("offset knob", "stitch-direction" ...)
   std::int64_t index = 0;   // told apart from its siblings by this (a grip's ±1, a guide's index)
   ScreenPt centre;

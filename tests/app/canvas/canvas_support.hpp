@@ -73,7 +73,7 @@ class FakeSurface final : public canvas::Surface {
   // The tools' and marks' requests, and the knobs' answers a test sets by id text.
   std::vector<canvas::Cursor> cursors;
   std::vector<double> repaints;
-  std::vector<canvas::KnobSpec> knobs_asked;   // `id` and `name` point into the caller's texts
+  std::vector<canvas::KnobRequest> knobs_asked;   // `id` and `name` point into the caller's texts
   std::vector<std::pair<std::string, canvas::KnobInput>> knob_answers;  // (id text, answer)
   struct AreaShown {
     canvas::FloatArea area;
@@ -95,12 +95,12 @@ class FakeSurface final : public canvas::Surface {
               std::optional<tavelo::geom::BBox> selection) override {
     rulers_painted.emplace_back(unit.name, selection);
   }
-  canvas::KnobInput knob(const canvas::KnobSpec& spec) override {
-    knobs_asked.push_back(spec);
+  canvas::KnobInput knob(const canvas::KnobRequest& wanted) override {
+    knobs_asked.push_back(wanted);
     for (const auto& [name, index, answer] : indexed_answers)
-      if (name == spec.id && index == spec.index) return answer;
+      if (name == wanted.id && index == wanted.index) return answer;
     for (const auto& [name, answer] : knob_answers)
-      if (name == spec.id) return answer;
+      if (name == wanted.id) return answer;
     return {};
   }
   Rect floating_area(canvas::FloatArea a, canvas::ScreenPt at, canvas::ScreenPt pivot, bool compact) override {

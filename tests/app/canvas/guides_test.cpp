@@ -34,11 +34,11 @@ class Guides : public CanvasFixture, public ::testing::Test {
   }
   std::size_t asked(std::string_view id) const {
     std::size_t n = 0;
-    for (const cv::KnobSpec& k : surface.knobs_asked) n += k.id == id;
+    for (const cv::KnobRequest& k : surface.knobs_asked) n += k.id == id;
     return n;
   }
-  const cv::KnobSpec* spec(std::string_view id, std::int64_t index) const {
-    for (const cv::KnobSpec& k : surface.knobs_asked)
+  const cv::KnobRequest* request(std::string_view id, std::int64_t index) const {
+    for (const cv::KnobRequest& k : surface.knobs_asked)
       if (k.id == id && k.index == index) return &k;
     return nullptr;
   }
@@ -100,9 +100,9 @@ TEST_F(Guides, PulledOutOfTheTopRulerAndDroppedBack) {
   next_frame();
   EXPECT_EQ(app.canvas_hint, "Drag a guide out of the ruler (a line across the hoop). Drag it back to remove it.");
   EXPECT_EQ(asked("guides from"), 2u);
-  ASSERT_NE(spec("guides from", 0), nullptr);
-  EXPECT_EQ(spec("guides from", 0)->area, (Rect{0, 0, 800, 18}));
-  EXPECT_EQ(spec("guides from", 0)->sense, cv::KnobSense::Band);
+  ASSERT_NE(request("guides from", 0), nullptr);
+  EXPECT_EQ(request("guides from", 0)->area, (Rect{0, 0, 800, 18}));
+  EXPECT_EQ(request("guides from", 0)->sense, cv::KnobSense::Band);
 
   surface.input.buttons[0].down = true;  // held from here to the drop
   cv::KnobInput start;
@@ -121,8 +121,8 @@ TEST_F(Guides, PulledOutOfTheTopRulerAndDroppedBack) {
   answer("guides from", 0, moved);
   next_frame();
   EXPECT_DOUBLE_EQ(app.front.design.guides[0].at, 10.0);
-  ASSERT_NE(spec("guide knob", 0), nullptr);
-  EXPECT_EQ(spec("guide knob", 0)->value, "10.0 mm");
+  ASSERT_NE(request("guide knob", 0), nullptr);
+  EXPECT_EQ(request("guide knob", 0)->value, "10.0 mm");
   // The dragged guide's place is labelled by its line.
   bool labelled = false;
   for (const auto& s : since()) {
@@ -151,8 +151,8 @@ TEST_F(Guides, KnobHintsArrowsDeleteAndEnter) {
                              "double-click to type its place.");
   ASSERT_FALSE(surface.cursors.empty());
   EXPECT_EQ(surface.cursors.back(), cv::Cursor::ResizeLeftRight);
-  EXPECT_EQ(spec("guide knob", 0)->area, (Rect{433, 0, 447, 18}));
-  EXPECT_EQ(spec("guide knob", 1)->area, (Rect{0, 277, 18, 291}));
+  EXPECT_EQ(request("guide knob", 0)->area, (Rect{433, 0, 447, 18}));
+  EXPECT_EQ(request("guide knob", 1)->area, (Rect{0, 277, 18, 291}));
   EXPECT_EQ(knob_triangles(), 2u);
 
   cv::KnobInput keys;

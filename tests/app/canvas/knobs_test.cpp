@@ -38,9 +38,9 @@ struct Knobs : ::testing::Test, CanvasFixture {
   }
   zorl::theme::Color accent() const { return zorl::theme::Tokens::get().accent; }
   // The knobs the offset and direction tools asked for, apart from the rulers' and guides'.
-  std::vector<canvas::KnobSpec> tool_knobs() const {
-    std::vector<canvas::KnobSpec> out;
-    for (const canvas::KnobSpec& k : surface.knobs_asked)
+  std::vector<canvas::KnobRequest> tool_knobs() const {
+    std::vector<canvas::KnobRequest> out;
+    for (const canvas::KnobRequest& k : surface.knobs_asked)
       if (k.id == "offset knob" || k.id == "stitch-direction") out.push_back(k);
     return out;
   }
@@ -52,9 +52,9 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   app.front.design.get(offset)->link = tavelo::design::OffsetLink{source, 2.0};
   frame();
   // The offset is a fill too: the direction handle's grips come first.
-  const std::vector<canvas::KnobSpec> asked = tool_knobs();
+  const std::vector<canvas::KnobRequest> asked = tool_knobs();
   ASSERT_EQ(asked.size(), 3u);
-  const canvas::KnobSpec& k = asked[2];
+  const canvas::KnobRequest& k = asked[2];
   EXPECT_EQ(k.id, "offset knob");
   EXPECT_EQ(k.size, 20.0f);
   EXPECT_EQ(k.value, "+2.0 mm");
@@ -90,14 +90,14 @@ TEST_F(Knobs, TheOffsetKnobAsksItsWidgetAndShowsItsDistanceWhileActive) {
   surface.knobs_asked.clear();
   frame();
   EXPECT_TRUE(std::none_of(surface.knobs_asked.begin(), surface.knobs_asked.end(),
-                           [](const canvas::KnobSpec& s) { return s.id == "offset knob"; }));
+                           [](const canvas::KnobRequest& s) { return s.id == "offset knob"; }));
 }
 
 TEST_F(Knobs, TheHandleHasTwoNamedGripsWithTheAngle) {
   const ObjectId a = select_new(state_test::square(0, 0, 10));
   app.front.design.get(a)->params.angle = 30;
   frame();
-  const std::vector<canvas::KnobSpec> asked = tool_knobs();
+  const std::vector<canvas::KnobRequest> asked = tool_knobs();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].id, "stitch-direction");
   EXPECT_EQ(asked[0].index, 1);

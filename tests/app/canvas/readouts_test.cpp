@@ -74,7 +74,7 @@ TEST_F(Readouts, TheLayoutReadoutTakesTheHelpLinesPlace) {
   next_frame();
   EXPECT_TRUE(painted_text("Guide, 10.0 mm right of centre"));
   bool node = false;
-  for (const cv::KnobSpec& k : surface.knobs_asked) {
+  for (const cv::KnobRequest& k : surface.knobs_asked) {
     if (k.id != "layout readout") continue;
     node = true;
     EXPECT_EQ(k.sense, cv::KnobSense::Label);

@@ -75,24 +75,24 @@ struct Areas {
 
   void draw(gui::Region& root) {
     for (const FloatArea a : shown) {
-      gui::Area spec;
-      spec.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(a)]);
+      gui::Area placed;
+      placed.id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(a)]);
       switch (a) {
-        case FloatArea::EmptyState: spec.position = {500, 300};
-          spec.pivot = {0.5f, 0.5f};
+        case FloatArea::EmptyState: placed.position = {500, 300};
+          placed.pivot = {0.5f, 0.5f};
           break;
-        case FloatArea::ViewPill: spec.position = {14, 700};
-          spec.pivot = {0.0f, 1.0f};
+        case FloatArea::ViewPill: placed.position = {14, 700};
+          placed.pivot = {0.0f, 1.0f};
           break;
-        case FloatArea::ZoomPill: spec.position = {1000, 700};
-          spec.pivot = {1.0f, 1.0f};
+        case FloatArea::ZoomPill: placed.position = {1000, 700};
+          placed.pivot = {1.0f, 1.0f};
           break;
-        case FloatArea::SelectionBar: spec.position = {500, 200};
-          spec.pivot = {0.5f, 1.0f};
+        case FloatArea::SelectionBar: placed.position = {500, 200};
+          placed.pivot = {0.5f, 1.0f};
           break;
       }
-      spec.order = a == FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
-      (void)gui::show_area(root.ctx(), spec, [&](gui::Region& r) { area_content(a, r, app(), compact); });
+      placed.order = a == FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
+      (void)gui::show_area(root.ctx(), placed, [&](gui::Region& r) { area_content(a, r, app(), compact); });
     }
   }
   void frame() {

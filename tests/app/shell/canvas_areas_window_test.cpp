@@ -56,12 +56,12 @@ void place_areas(gui::Context& ctx, App& app, bool compact) {
   const auto show = [&](cv::FloatArea which, gui::Vec2 at, gui::Vec2 pivot) {
     const gui::WidgetId id = gui::WidgetId::named(cv::float_area_ids[static_cast<std::size_t>(which)]);
     if (ctx.access_node(id) != nullptr) return;
-    gui::Area spec;
-    spec.id = id;
-    spec.position = at;
-    spec.pivot = pivot;
-    spec.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
-    (void)gui::show_area(ctx, spec, [&](gui::Region& r) { area_content(which, r, app, compact); });
+    gui::Area placed;
+    placed.id = id;
+    placed.position = at;
+    placed.pivot = pivot;
+    placed.order = which == cv::FloatArea::SelectionBar ? gui::Order::Foreground : gui::Order::Middle;
+    (void)gui::show_area(ctx, placed, [&](gui::Region& r) { area_content(which, r, app, compact); });
   };
   if (cv::empty_state_shown(app)) {
     const cv::ScreenPt o = view.s({0.0, 0.0});
