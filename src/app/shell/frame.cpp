@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/properties/cards.hpp"
 #include "app/shell/canvas_host.hpp"
 #include "app/shell/panels.hpp"
 #include "app/shell/busy_overlay.hpp"
@@ -168,6 +169,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("panels");
   PanelContents contents;
   contents.title = [this](gui::Region& ui) { app_bar(ui); };
+  contents.props = [this](gui::Region& ui) { properties::properties_panel(ui, app_); };
   const gui::Rect window = root.max_rect();
   contents.canvas = [this, window](gui::Region& ui) { show_canvas(ui, app_, window, host_.now()); };
   const bool reset = app_.reset_panels;

@@ -34,6 +34,7 @@
 #include "app/state/host.hpp"
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
+#include "app/state/properties.hpp"
 #include "app/state/session.hpp"
 #include "app/state/sheets.hpp"
 #include "app/state/staging.hpp"
@@ -651,7 +652,12 @@ class App {
   std::optional<Params> copied_params;
   bool taking_settings = false;
   bool click_stitch = true;
-  std::uint8_t align_to = 0;
+  std::uint8_t align_to = 0;  // the arrange card's "Align to": 0 automatic, 1 each other, 2 key object, 3 hoop
+  // ---- the properties panel ----
+  properties::PanelTab panel_tab = properties::PanelTab::Design;  // shown while nothing is selected
+  double typed_gap = 6.0;           // mm, the arrange card's "Gap"
+  std::string new_style_name;       // the saved styles card's name box
+  bool rename_request = false;      // focus "Object name" on the next frame
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
   // `command` is Ctrl. `free_move` follows `command`.

@@ -1,0 +1,7 @@
+#include "app/properties/cards.hpp"
+
+namespace tavelo::app::properties {
+
+void production_tab_ui(Region&, App&) {}
+
+}  // namespace tavelo::app::properties
