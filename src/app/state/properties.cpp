@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include <fmt/format.h>
+
 namespace tavelo::app {
 namespace properties {
 
@@ -37,6 +39,10 @@ Mixed Mixed::of(std::span<const Params> params) {
 bool Mixed::any() const {
   return spacing || angle || stitch_len || width || pull_comp || pull_pct || overlap || max_len || min_len ||
          motif_scale || corner || motif;
+}
+
+std::string length_text(double mm, bool inches) {
+  return inches ? fmt::format("{:.2f} in", mm / 25.4) : fmt::format("{:.1f} mm", mm);
 }
 
 }  // namespace properties

@@ -85,5 +85,9 @@ struct Card {
   friend bool operator==(const Card&, const Card&) = default;
 };
 
+// A length as the card summaries write it: "{:.1} mm", or "{:.2} in" of the inches,
+// each correctly rounded from the stored value (0.45 mm reads "0.5 mm", 0.35 mm "0.3 mm").
+std::string length_text(double mm, bool inches);
+
 }  // namespace properties
 }  // namespace tavelo::app
