@@ -88,6 +88,16 @@ class Rows {
     }
   }
 
+  // Clicks on several controls in one frame, as assistive technology may ask them.
+  void click_together(const std::vector<std::string>& labels) {
+    for (const std::string& label : labels) {
+      const gui::AccessNode* n = node(label);
+      ASSERT_NE(n, nullptr) << label;
+      (void)driver.event(gui::event::AccessRequest{gui::AccessAction::Click, n->id});
+    }
+    frames(1);
+  }
+
   gui::FrameDriver driver;
   Style style;
   DirectionMode direction;
@@ -383,6 +393,17 @@ TEST(SettingsRows, GuideButtonsAskForTheGuide) {
     EXPECT_EQ(rows.actions[0].kind, c.asked) << c.button;
     EXPECT_TRUE(rows.params == before) << c.button;
     EXPECT_EQ(rows.touched, Mixed{});
+  }
+}
+
+TEST(SettingsRows, OfTwoButtonsClickedInOneFrameTheLaterRowWins) {
+  for (const std::vector<std::string>& order : {std::vector<std::string>{"Redraw the guide", "Remove it"},
+                                                 std::vector<std::string>{"Remove it", "Redraw the guide"}}) {
+    Rows rows(Style::Guided, DirectionMode::Guide);
+    rows.frames(2);
+    rows.click_together(order);
+    ASSERT_EQ(rows.actions.size(), 1u) << order[0];
+    EXPECT_EQ(rows.actions[0].kind, Kind::ClearGuide) << order[0];
   }
 }
 
