@@ -29,18 +29,22 @@ namespace kit = tavelo::ui::widgets;
 
 constexpr float icon_side = 32.0f;
 
-// A label in its own font and colour, one line or wrapped at the width left.
-gui::Response text_label(Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
+// A label in its own font and colour, one line or wrapped at the width left; in a box
+// `box` points high, when that is taller, it stands centred down the box (rows that
+// wrap cannot centre their items themselves: a scroll area has no height to centre in).
+gui::Response text_label(Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap,
+                         float box = 0.0f) {
   gui::TextFormat format;
   format.font = font;
   const float available = std::fmax(ui.available().width(), 0.0f);
   if (wrap && available > 0) format.wrap_width = available;
   const auto galley = gui::layout(ui.ctx(), text, format);
   const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
+  const float w = std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f;
+  const float h = std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f;
+  const float drop = box > h ? std::round((box - h) / 2.0f) : 0.0f;
+  const gui::Response r = ui.allocate({w, h + 2.0f * drop}, gui::Sense::hover());
+  ui.painter().text({r.rect.min.x, r.rect.min.y + drop}, galley, colour);
   zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
   return r;
 }
@@ -69,9 +73,10 @@ gui::Response with_tip(Region& ui, const gui::Response& r, std::string_view tip)
 void nothing_selected_view(Region& ui, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   {
-    auto heading = ui.child(gui::Layout::wrapping().centred());
-    (void)text_label(*heading, design_heading, {15.0f, "ui-semibold"}, t.text, false);
-    const gui::Response quiet = text_label(*heading, nothing_selected, body_at(*heading, 11.0f), t.text_dim, false);
+    auto heading = ui.child(gui::Layout::wrapping());
+    const gui::Response title = text_label(*heading, design_heading, {15.0f, "ui-semibold"}, t.text, false);
+    const gui::Response quiet =
+        text_label(*heading, nothing_selected, body_at(*heading, 11.0f), t.text_dim, false, title.rect.height());
     (void)zui::container::backing_on_hover_text(*heading, quiet, nothing_selected_tip);
   }
   zui::sections::add_space(ui, 4.0f);
@@ -109,8 +114,9 @@ void arrange_body(Region& ui, const ArrangeModel& m, App& app, ArrangeAsks& asks
   }
   {
     const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-    auto row = ui.child(gui::Layout::wrapping().centred());
-    (void)text_label(*row, gap_label, row->style().font(gui::TextStyle::Body), t.form_dim, false);
+    auto row = ui.child(gui::Layout::wrapping());
+    (void)text_label(*row, gap_label, row->style().font(gui::TextStyle::Body), t.form_dim, false,
+                     zorl::theme::measure::control_height(t));
     const gui::Response field = zui::layout::named_control(*row, gap_label, [&](Region& named) {
       return zui::widgets::length(named, app.typed_gap, gap_step, {-gap_limit, gap_limit}, m.inches);
     });
@@ -132,7 +138,7 @@ void arrange_body(Region& ui, const ArrangeModel& m, App& app, ArrangeAsks& asks
 
 void combine_body(Region& ui, CombineAsks& asks) {
   {
-    auto row = ui.child(gui::Layout::wrapping().centred());
+    auto row = ui.child(gui::Layout::wrapping());
     for (std::size_t i = 0; i < combine_icons.size(); ++i) {
       if (kit::icon_button_sized(*row, combine_icons[i].glyph, combine_icons[i].tip, 2, icon_side).clicked) {
         asks.boolean = i;

@@ -41,6 +41,16 @@ class FramePanel : public Panel {
     const auto it = std::ranges::find(all, label);
     return it == all.end() ? -1 : it - all.begin();
   }
+  // Clicks the control with this label, passing over labels that merely show the words.
+  void press(std::string_view label) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == label && n.bounds && (n.clickable || n.focusable)) {
+        click_at(gui::centre_of(*n.bounds));
+        return;
+      }
+    }
+    ADD_FAILURE() << "no control " << label;
+  }
   // Puts the lines into one group of their own.
   void group(const std::vector<ObjectId>& members) {
     for (const ObjectId id : members) app().front.design.get(id)->group = 99;
@@ -72,7 +82,7 @@ TEST(PropertiesFrame, EachSelectionLengthShowsItsOwnView) {
   EXPECT_LT(arrange, combine);
   EXPECT_LT(combine, sequence);
   for (const std::string_view label : {"Align left edges", "Align to", "Gap", "Union", "With holes",
-                                       "Branch: one thread, no trims"}) {
+                                       "\uE278  Branch: one thread, no trims"}) {
     EXPECT_NE(panel.place_of(label), -1) << label;
   }
 }
@@ -81,7 +91,7 @@ TEST(PropertiesFrame, TheTabControlPicksTheTabAndItOutlivesASelection) {
   FramePanel panel;
   panel.select({});
   ASSERT_EQ(panel.app().panel_tab, properties::PanelTab::Design);
-  panel.click("Production");
+  panel.press("Production");
   EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Production);
   // The tab is application state, not an edit.
   EXPECT_FALSE(panel.marked());
@@ -90,7 +100,7 @@ TEST(PropertiesFrame, TheTabControlPicksTheTabAndItOutlivesASelection) {
   panel.select({panel.ids[0], panel.ids[1]});
   panel.select({});
   EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Production);
-  panel.click("Design");
+  panel.press("Design");
   EXPECT_EQ(panel.app().panel_tab, properties::PanelTab::Design);
 }
 

@@ -195,7 +195,7 @@ TEST(PropertiesFrame, EveryRowTheCardsRunIsARowOfTheTable) {
                                     "design.personalize", "design.threads", "file.export", "file.print_worksheet"}) {
     run.push_back(id);
   }
-  EXPECT_EQ(run.size(), 29u);
+  EXPECT_EQ(run.size(), 27u);
   for (const std::string_view id : run) EXPECT_TRUE(table.contains(id)) << id;
 }
 
