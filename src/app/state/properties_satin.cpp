@@ -1,6 +1,8 @@
 #include "app/state/properties_satin.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -10,29 +12,40 @@ namespace properties {
 
 namespace {
 
+// The sections gathered in a fixed buffer and copied out once (no growing vector).
+struct SectionList {
+  std::array<SatinSection, 12> items{};
+  std::size_t count = 0;
+  void add(SatinSection s) { items.at(count++) = s; }
+};
+
 // The rows a satin shows below its width, by shape and selection.
-void add_satin_body(std::vector<SatinSection>& out, const SatinRoute& route) {
-  if (route.centre_line) out.push_back(route.stops && route.one ? SatinSection::Stops : SatinSection::Taper);
-  out.push_back(SatinSection::Spacing);
-  out.push_back(SatinSection::Direction);
-  out.push_back(SatinSection::Pull);
-  if (route.one) out.push_back(SatinSection::Ends);
-  out.push_back(SatinSection::Finishing);
+void add_satin_body(SectionList& out, const SatinRoute& route) {
+  if (route.centre_line) out.add(route.stops && route.one ? SatinSection::Stops : SatinSection::Taper);
+  out.add(SatinSection::Spacing);
+  out.add(SatinSection::Direction);
+  out.add(SatinSection::Pull);
+  if (route.one) out.add(SatinSection::Ends);
+  out.add(SatinSection::Finishing);
 }
 
 }  // namespace
 
 std::vector<SatinSection> satin_sections(const SatinRoute& route) {
-  std::vector<SatinSection> out;
+  SectionList out;
   if (route.border && route.merrow) {
-    if (route.centre_line) out.push_back(SatinSection::BorderWidth);
-    out.insert(out.end(), {SatinSection::MerrowToggle, SatinSection::BorderRows, SatinSection::BorderSpacing, SatinSection::Pull});
-    return out;
+    if (route.centre_line) out.add(SatinSection::BorderWidth);
+    out.add(SatinSection::MerrowToggle);
+    out.add(SatinSection::BorderRows);
+    out.add(SatinSection::BorderSpacing);
+    out.add(SatinSection::Pull);
+  } else {
+    if (route.centre_line && !route.stops) out.add(SatinSection::Width);
+    if (route.border) out.add(SatinSection::MerrowToggle);
+    add_satin_body(out, route);
   }
-  if (route.centre_line && !route.stops) out.push_back(SatinSection::Width);
-  if (route.border) out.push_back(SatinSection::MerrowToggle);
-  add_satin_body(out, route);
-  return out;
+  const auto begin = out.items.begin();
+  return {begin, begin + static_cast<std::ptrdiff_t>(out.count)};
 }
 
 void tick_merrow(Params& params, bool alone) {

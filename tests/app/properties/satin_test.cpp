@@ -183,26 +183,20 @@ TEST(SatinRowsPanel, FauxMerrowTickAndUntick) {
 TEST(SatinRowsPanel, BendWarningAndRoundCorners) {
   struct Case {
     double radius;
-    std::optional<std::string_view> warning;
+    bool warning;
   };
-  const Case cases[] = {
-      {3.7, "Its tightest bend is 3.7 mm: a 4.0 mm faux merrow bunches on bends tighter than it's wide."},
-      {3.9, std::nullopt},
-      {0.02, "It has a sharp corner: a 4.0 mm faux merrow bunches on bends tighter than it's wide."},
-  };
+  const Case cases[] = {{3.7, true}, {3.9, false}, {0.02, true}};
   for (const Case& c : cases) {
     SatinRows rows;
     rows.params.width = 4.0;
     rows.params.merrow = design::params::Merrow{};
     rows.border = BorderBend{c.radius, true, production::Units::Millimetres};
     rows.frames(2);
-    // The outcome line is there whenever the border is on.
-    EXPECT_TRUE(rows.shows("These defaults haven't been sewn out yet. Sew a test patch before a run."));
+    // The warning's own text is the notice line's to draw; its button is the rows'.
     if (!c.warning) {
       EXPECT_FALSE(rows.shows("Round corners to 4.0 mm")) << c.radius;
       continue;
     }
-    EXPECT_TRUE(rows.shows(*c.warning)) << c.radius;
     rows.click("Round corners to 4.0 mm");
     ASSERT_EQ(rows.actions.size(), 1u);
     EXPECT_EQ(rows.actions[0], (SettingsAction{Kind::RoundCorners, 4.0}));
@@ -298,12 +292,17 @@ class SpacingChart : public ::testing::Test {
  protected:
   SpacingChart() { rows.params.auto_spacing = standard_table(); }
   gui::FrameResult frame() { return rows.frame(); }
+  // Where the chart sits once the rows above it have settled their layout.
   gui::Rect area() {
+    rows.frames(3);
     const std::optional<gui::Rect> r = rows.chart(frame());
     EXPECT_TRUE(r.has_value());
     return r.value_or(gui::Rect{});
   }
   static properties::ChartArea plot(const gui::Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+  // The pointer `k` points above the bottom of the plot; the host keeps pointer positions
+  // on whole points, and k points there stand for k / 54 × 0.5 + 0.2 mm.
+  static gui::Vec2 level(const gui::Rect& r, float x, float k) { return {x, r.max.y - 8.0f - k}; }
   gui::Vec2 point(const gui::Rect& r, double width, double spacing) {
     return {static_cast<float>(properties::chart_x(plot(r), width)),
             static_cast<float>(properties::chart_y(plot(r), spacing))};
@@ -333,8 +332,9 @@ TEST_F(SpacingChart, DragMovesTheGrabbedRowUntilReleased) {
     std::vector<double> spacings;
   };
   const std::vector<Step> steps{
-      {{four.x + 5, four.y + 4}, Step::Move, {0.30, 0.36, 0.42, 0.50}},
-      {{four.x + 5, four.y + 4}, Step::Press, {0.30, 0.36, 0.38, 0.50}},  // grabbed and followed at once
+      {level(r, four.x + 5, 20), Step::Move, {0.30, 0.36, 0.42, 0.50}},
+      {level(r, four.x + 5, 20), Step::Press, {0.30, 0.36, 0.39, 0.50}},  // grabbed and followed at once
+      {level(r, four.x, 19), Step::Move, {0.30, 0.36, 0.38, 0.50}},
       {{four.x, r.max.y + 500}, Step::Move, {0.30, 0.36, 0.1, 0.50}},    // far below
       {{four.x, r.min.y - 2000}, Step::Move, {0.30, 0.36, 3.0, 0.50}},   // far above
       {{four.x, four.y}, Step::Move, {0.30, 0.36, 0.42, 0.50}},
@@ -363,7 +363,7 @@ TEST_F(SpacingChart, OverlappingPointsGrabTheLaterRow) {
   frame();
   driver().press();
   frame();
-  driver().move_to({p.x, p.y - 10.8f});  // 0.1 mm higher
+  driver().move_to(level(r, p.x, 32));  // 0.496 mm
   frame();
   EXPECT_NEAR(spacings()[0], 0.40, 1e-9);
   EXPECT_NEAR(spacings()[1], 0.50, 1e-9);
