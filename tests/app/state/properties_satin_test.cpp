@@ -59,7 +59,7 @@ TEST(PropertiesSatin, SectionsFollowShapeBorderStopsAndSelection) {
   for (const Case& c : cases) EXPECT_EQ(satin_sections(c.route), c.sections) << c.what;
 }
 
-class PropertiesSatinModel : public props_test::PropsTest {};
+class PropertiesSatinModel : public ::testing::Test, public props_test::PropsTest {};
 
 TEST_F(PropertiesSatinModel, TickingTheBorderSetsItsStartingValues) {
   struct Case {
@@ -211,7 +211,7 @@ TEST(PropertiesSatin, ChartHeightsRoundToHundredthsHalvesAwayFromZero) {
       {area, y_of(0.4551), 0.0, 0.46},
       {area, y_of(0.4549), 0.05, 0.40},          // the offset comes off
       {exact, 58 - 12.5, 0.2, 0.13},             // 0.125 exactly: away from zero, not to even
-      {exact, 58 - 2.5, 0.25, -0.23},            // -0.225: away from zero too
+      {exact, 58 - 12.5, 0.45, -0.13},           // -0.125 exactly: away from zero too
       {area, 1000, 0.0, std::round((-(1000.0 - 82) / 54 * 0.5 + 0.2) * 100) / 100},  // not clamped
   };
   for (const Case& c : cases) EXPECT_NEAR(chart_spacing(c.on, c.y, c.offset), c.spacing, 1e-12) << c.y;
