@@ -15,6 +15,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"
 #include "zorl/ui/container.hpp"
+#include "zorl/ui/layout.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
 
@@ -85,7 +86,9 @@ bool check(Region& ui, bool& value, std::string_view label, std::string_view hov
 // A wrapping label in a colour at a size, announced as a label.
 void tinted(Region& ui, std::string_view text, gui::Color colour, float size) {
   gui::TextFormat format;
-  format.font = gui::FontId{size, ""};
+  // The body's family at the asked size: the look installs its fonts under its own names.
+  format.font = ui.style().font(gui::TextStyle::Body);
+  format.font.size = size;
   const float available = std::fmax(ui.available().width(), 0.0f);
   if (available > 0) format.wrap_width = available;
   const auto galley = gui::layout(ui.ctx(), text, format);
@@ -97,10 +100,18 @@ void tinted(Region& ui, std::string_view text, gui::Color colour, float size) {
   zw::name(ui, r, gui::Role::Label, std::nullopt, text);
 }
 
-// A label on its own line with a note in "form_dim" beneath it.
+// A label on its own line with a note in "form_dim" beneath it, spaced like the kit's
+// stacked rows. Not through `choices`: its row centres a lone text in all the height
+// left below it.
 void label_with_note(Region& ui, std::string_view label, std::string_view note, float size) {
   const gui::Color dim = zorl::theme::Tokens::get().form_dim;
-  kw::choices(ui, label, [&](Region& row) { tinted(row, note, dim, size); });
+  {
+    auto block = ui.child(ui.layout());
+    block->style_mut().spacing.item_spacing.y = 4.0f;
+    (void)zw::row_label(*block, label, block->available().width());
+    zorl::ui::layout::named_control(*block, label, [&](Region& named) { tinted(named, note, dim, size); });
+  }
+  zorl::ui::sections::add_space(ui, 2.0f);
 }
 
 constexpr float note_size = 11.0f;
@@ -268,9 +279,7 @@ class SatinRows {
 
   void stops() {
     const std::string line = stops_text(p_.width_stops, inches_);
-    const gui::Color dim = zorl::theme::Tokens::get().form_dim;
-    kw::choices(ui_, "Width profile",
-                [&](Region& row) { tinted(row, line, dim, row.style().font(gui::TextStyle::Body).size); });
+    label_with_note(ui_, "Width profile", line, ui_.style().font(gui::TextStyle::Body).size);
     const std::vector<ChoiceOption<bool>> between{
         {false, "Smooth", "The width swells and thins smoothly through the stops"},
         {true, "Straight", "The width changes in straight lines between stops"},

@@ -96,7 +96,7 @@ TEST(SatinRowsPanel, RowsFollowTheKindOfSatin) {
        {"Width", "Taper to a different width", "Corners", "Faux merrow border", "Convert to two edges"}},
       {"centre line alone", true, false, false,
        {"Width", "Taper to a different width", "Shape the width…", "Corners", "Convert to two edges",
-        "Turn stitches"},
+        "Turn stitches", "Satin stitches run across the column. Draw lines across it to turn them."},
        {"Width profile", "Leave out the last stitch", "Faux merrow border", "Convert to centre line"}},
       {"centre line with stops", true, true, false,
        {"Width profile", "3 stops, 2.0 mm to 5.0 mm", "Between stops", "Edit in the Width tool (W)"},
@@ -114,6 +114,33 @@ TEST(SatinRowsPanel, RowsFollowTheKindOfSatin) {
     rows.frames(3);
     for (std::string_view label : c.shown) EXPECT_TRUE(rows.shows(label)) << c.what << ": " << label;
     for (std::string_view label : c.hidden) EXPECT_FALSE(rows.shows(label)) << c.what << ": " << label;
+  }
+}
+
+TEST(SatinRowsPanel, NotesSitRightUnderTheirLabels) {
+  struct Case {
+    bool stops;
+    bool selection;
+    std::string_view label;
+    std::string_view note;
+  };
+  const Case cases[] = {
+      {false, false, "Stitch direction", "Satin stitches run across the column. Draw lines across it to turn them."},
+      {false, true, "Stitch direction", "Satin stitches run across the column. Reshape its edges to turn them."},
+      {true, false, "Width profile", "2 stops, 2.0 mm to 3.0 mm"},
+  };
+  for (const Case& c : cases) {
+    SatinRows rows;
+    if (c.stops) rows.params.width_stops = {{0.0, 2.0}, {1.0, 3.0}};
+    if (c.selection) rows.guides = false;
+    rows.frames(3);
+    const gui::AccessNode* label = rows.node(c.label);
+    const gui::AccessNode* note = rows.node(c.note);
+    ASSERT_NE(label, nullptr) << c.label;
+    ASSERT_NE(note, nullptr) << c.note;
+    const float gap = note->bounds->min.y - label->bounds->max.y;
+    EXPECT_GE(gap, 0.0f) << c.note;
+    EXPECT_LE(gap, 8.0f) << c.note;
   }
 }
 
