@@ -210,20 +210,26 @@ TEST(SatinRowsPanel, FauxMerrowTickAndUntick) {
 TEST(SatinRowsPanel, BendWarningAndRoundCorners) {
   struct Case {
     double radius;
-    bool warning;
+    std::optional<std::string_view> warning;
   };
-  const Case cases[] = {{3.7, true}, {3.9, false}, {0.02, true}};
+  const Case cases[] = {
+      {3.7, "Its tightest bend is 3.7 mm: a 4.0 mm faux merrow bunches on bends tighter than it's wide."},
+      {3.9, std::nullopt},
+      {0.02, "It has a sharp corner: a 4.0 mm faux merrow bunches on bends tighter than it's wide."},
+  };
   for (const Case& c : cases) {
     SatinRows rows;
     rows.params.width = 4.0;
     rows.params.merrow = design::params::Merrow{};
     rows.border = BorderBend{c.radius, true, production::Units::Millimetres};
     rows.frames(2);
-    // The warning's own text is the notice line's to draw; its button is the rows'.
+    // The outcome line is there whenever the border is on.
+    EXPECT_TRUE(rows.shows("These defaults haven't been sewn out yet. Sew a test patch before a run."));
     if (!c.warning) {
       EXPECT_FALSE(rows.shows("Round corners to 4.0 mm")) << c.radius;
       continue;
     }
+    EXPECT_TRUE(rows.shows(*c.warning)) << c.radius;
     rows.click("Round corners to 4.0 mm");
     ASSERT_EQ(rows.actions.size(), 1u);
     EXPECT_EQ(rows.actions[0], (SettingsAction{Kind::RoundCorners, 4.0}));
