@@ -60,9 +60,6 @@ bool spacing_steps(Region& ui, Style style, Params& params);
 SettingsAction satin_rows(Region& ui, bool centre_line, DirectionMode direction, Params& params, bool inches,
                           const Mixed& mixed, Mixed& touched, std::optional<bool> guides,
                           const std::optional<BorderBend>& border);
-// The same for a satin whose stitches run across its column.
-SettingsAction satin_rows(Region& ui, bool centre_line, Params& params, bool inches, const Mixed& mixed,
-                          Mixed& touched, std::optional<bool> guides, const std::optional<BorderBend>& border);
 // The width-to-spacing chart and its rows; true when a spacing changed this frame.
 bool auto_spacing_rows(Region& ui, design::params::AutoSpacing& spacing, bool inches);
 

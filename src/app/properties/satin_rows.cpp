@@ -436,11 +436,6 @@ SettingsAction satin_rows(Region& ui, bool centre_line, DirectionMode direction,
   return satin_draw::SatinRows(ui, centre_line, direction, params, inches, mixed, touched, !guides.has_value(), border).draw();
 }
 
-SettingsAction satin_rows(Region& ui, bool centre_line, Params& params, bool inches, const Mixed& mixed,
-                          Mixed& touched, std::optional<bool> guides, const std::optional<BorderBend>& border) {
-  return satin_rows(ui, centre_line, DirectionMode::Column, params, inches, mixed, touched, guides, border);
-}
-
 bool auto_spacing_rows(Region& ui, design::params::AutoSpacing& spacing, bool inches) {
   using namespace satin_draw;
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();

@@ -276,7 +276,7 @@ void draw_row(Region& ui, Rows& r, const RowSpec& spec) {
 SettingsAction settings_rows(Region& ui, Style style, bool centre_line, DirectionMode direction, Params& params,
                              std::span<const design::Thread> threads, bool inches, const Mixed& mixed, Mixed& touched,
                              std::optional<bool> guides, const std::optional<BorderBend>& border) {
-  if (style == Style::Satin) return satin_rows(ui, centre_line, params, inches, mixed, touched, guides, border);
+  if (style == Style::Satin) return satin_rows(ui, centre_line, direction, params, inches, mixed, touched, guides, border);
   Rows r{style, direction, params, threads, inches, mixed, touched, guides, Params::for_style(style), {}};
   for (const RowSpec& spec : style_rows(style)) draw_row(ui, r, spec);
   return r.result;
