@@ -1,0 +1,126 @@
+// The multi-selection column through the frame driver: the heading, the group members
+// card and its pick, the stitch settings card's two forms, and the direction row's edit
+// reaching only the objects it applies to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "panel_support.hpp"
+
+namespace props_panel_test {
+namespace {
+
+using design::params::Style;
+
+class MultiPanel : public ::testing::Test {
+ protected:
+  // An open satin line at `y`.
+  ObjectId satin(double y, double spacing) {
+    design::Path p{{design::Node::corner({0, y}), design::Node::corner({30, y})}, false};
+    const ObjectId id = panel.app().front.design.add(std::move(p), Style::Satin, ThreadIndex{0});
+    panel.app().front.design.get(id)->params.spacing = spacing;
+    return id;
+  }
+  ObjectId tatami(double x) {
+    design::Area a;
+    a.rings.push_back({design::Node::corner({x, 40}), design::Node::corner({x + 20, 40}),
+                       design::Node::corner({x + 20, 60}), design::Node::corner({x, 60})});
+    return panel.app().front.design.add(std::move(a), Style::Tatami, ThreadIndex{0});
+  }
+  design::EmbObject& object(ObjectId id) { return *panel.app().front.design.get(id); }
+  // The last node whose label starts with the text.
+  const gui::AccessNode* starting(std::string_view text) {
+    const gui::AccessNode* found = nullptr;
+    for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
+      if (n.label.starts_with(text) && n.bounds) found = &n;
+    }
+    return found;
+  }
+
+  Panel panel;
+};
+
+TEST_F(MultiPanel, TheHeadingCountsTheSelection) {
+  const ObjectId a = satin(0, 0.4);
+  const ObjectId b = satin(10, 0.5);
+  panel.app().front.selection = {a, b};
+  panel.frames(3);
+  EXPECT_NE(panel.node("2 objects"), nullptr);
+  EXPECT_NE(panel.node("0 stitches together"), nullptr);
+  EXPECT_NE(panel.node("Stitch settings"), nullptr);
+  EXPECT_EQ(panel.node("In this group"), nullptr);
+}
+
+TEST_F(MultiPanel, PickingAGroupMemberSelectsItAndStopsThePanel) {
+  const ObjectId a = satin(0, 0.4);
+  const ObjectId b = tatami(40);
+  object(a).name = "Stem";
+  object(b).name = "Leaf";
+  object(a).group = 3;
+  object(b).group = 3;
+  panel.app().front.selection = {a, b};
+  panel.frames(3);
+  ASSERT_NE(panel.node("2 objects, grouped"), nullptr);
+  ASSERT_NE(panel.node("In this group"), nullptr);
+  ASSERT_NE(panel.node("Leaf · Tatami fill"), nullptr);
+  panel.click("Leaf · Tatami fill");
+  EXPECT_EQ(panel.app().front.selection, (std::vector<ObjectId>{b}));
+  EXPECT_EQ(panel.app().front.key_object, b);
+  EXPECT_FALSE(panel.marked());
+}
+
+TEST_F(MultiPanel, MixedStylesShowOnlyTheDirectionRowAndItsNote) {
+  const ObjectId s = satin(0, 0.4);
+  const ObjectId f = tatami(40);
+  panel.app().front.selection = {s, f};
+  panel.frames(3);
+  EXPECT_NE(panel.node("Stitch direction"), nullptr);
+  EXPECT_NE(panel.node("Sets the direction of the 1 selected object that have one. Select objects of one stitch type "
+                       "to edit the rest of their settings."),
+            nullptr);
+  EXPECT_EQ(panel.node("Changes apply to every selected object."), nullptr);
+}
+
+TEST_F(MultiPanel, TheDirectionRowTurnsTheFillAndLeavesTheSatin) {
+  const ObjectId s = satin(0, 0.4);
+  const ObjectId f = tatami(40);
+  panel.app().front.selection = {s, f};
+  const design::params::Params satin_before = object(s).params;
+  panel.frames(3);
+  panel.clear_marks();
+  const gui::AccessNode* chip = starting("Stitch direction 90");
+  ASSERT_NE(chip, nullptr);
+  panel.click_at(gui::centre_of(*chip->bounds));
+  EXPECT_EQ(object(f).params.angle, 90.0);
+  EXPECT_EQ(object(s).params, satin_before);
+  EXPECT_TRUE(panel.marked());
+}
+
+TEST_F(MultiPanel, SatinsShowTheSharedCardAndNothingIsWrittenUntilEdited) {
+  const ObjectId a = satin(0, 0.4);
+  const ObjectId b = satin(10, 0.5);
+  panel.app().front.selection = {a, b};
+  panel.frames(3);
+  EXPECT_NE(panel.node("Changes apply to every selected object."), nullptr);
+  EXPECT_EQ(panel.node("Stitch direction"), nullptr);
+  // Drawing alone edits nothing.
+  EXPECT_FALSE(panel.marked());
+  EXPECT_EQ(object(a).params.spacing, 0.4);
+  EXPECT_EQ(object(b).params.spacing, 0.5);
+}
+
+TEST_F(MultiPanel, HandPlacedStitchesWithAFillShowNoStitchTypeCard) {
+  const ObjectId f = tatami(40);
+  design::Stitches st;
+  st.pts = {{{0, 100}, design::ManualCmd::Stitch}, {{5, 100}, design::ManualCmd::Stitch}};
+  const ObjectId h = panel.app().front.design.add(std::move(st), Style::Run, ThreadIndex{0});
+  panel.app().front.selection = {f, h};
+  panel.frames(3);
+  EXPECT_EQ(panel.node("Stitch type"), nullptr);
+  // The fill alone has settings; the styles differ and it sets a direction.
+  EXPECT_NE(panel.node("Stitch direction"), nullptr);
+}
+
+}  // namespace
+}  // namespace props_panel_test
