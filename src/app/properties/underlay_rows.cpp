@@ -100,7 +100,7 @@ void layer_box(gui::Region& ui, F&& body) {
     if (used.min.y <= used.max.y) bottom = used.max.y;
   }
   const gui::Rect outer{room.min, {room.max.x, bottom + margin}};
-  (void)ui.allocate({outer.width(), outer.height()}, gui::Sense::hover());
+  (void)ui.place({outer.width(), outer.height()});
   gui::shape::Rect shape;
   shape.rect = outer;
   shape.radius = zorl::theme::CornerRadii::same(8.0f);
@@ -139,7 +139,13 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
       UnderlayLayer& layer = layers[i];
       const std::string number = std::to_string(i + 1);
       {
-        auto header = box.child(gui::Layout::across().centred());
+        // A line as high as the dropdown, the number, icon and buttons centred on it.
+        constexpr float line_height = 28.0f;
+        const float wide = std::fmax(box.available().width(), 0.0f);
+        const gui::Vec2 at = box.cursor();
+        const gui::Rect line{at, {at.x + wide, at.y + line_height}};
+        (void)box.place({wide, line_height});
+        auto header = box.child_at(line, gui::Layout::across().centred(), "header");
         (void)underlay_rows_detail::coloured_label(*header, number, t.text_dim);
         const gui::Response icon = header->allocate({22.0f, 22.0f}, gui::Sense::hover());
         tavelo::ui::kit::look::paint_own(header->ctx(), header->painter(), icon.rect, underlay_kind(layer.kind).icon,
@@ -182,7 +188,7 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
   (void)apply_layer_edit(layers, pending);
 
   {
-    auto row = ui.child(gui::Layout::wrapping().centred());
+    auto row = ui.child(gui::Layout::wrapping());
     (void)underlay_rows_detail::coloured_label(*row, "Add", t.form_dim);
     for (const UnderlayKindInfo& k : underlay_kinds()) {
       if (zui::widgets::small_button(*row, k.label).clicked) layers.push_back(k.fresh);

@@ -29,14 +29,6 @@ class MultiPanel : public ::testing::Test {
     return panel.app().front.design.add(std::move(a), Style::Tatami, ThreadIndex{0});
   }
   design::EmbObject& object(ObjectId id) { return *panel.app().front.design.get(id); }
-  // The last node whose label starts with the text.
-  const gui::AccessNode* starting(std::string_view text) {
-    const gui::AccessNode* found = nullptr;
-    for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
-      if (n.label.starts_with(text) && n.bounds) found = &n;
-    }
-    return found;
-  }
 
   Panel panel;
 };
@@ -89,9 +81,16 @@ TEST_F(MultiPanel, TheDirectionRowTurnsTheFillAndLeavesTheSatin) {
   const design::params::Params satin_before = object(s).params;
   panel.frames(3);
   panel.clear_marks();
-  const gui::AccessNode* chip = starting("Stitch direction 90");
-  ASSERT_NE(chip, nullptr);
-  panel.click_at(gui::centre_of(*chip->bounds));
+  // Typed into the row's number field.
+  const gui::AccessNode* field = nullptr;
+  for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
+    if (n.label == "Stitch direction" && n.role == gui::Role::SpinButton) field = &n;
+  }
+  ASSERT_NE(field, nullptr);
+  panel.driver.ctx().request_focus(field->id);
+  panel.frames(2);
+  panel.driver.text("90");
+  panel.frames(2);
   EXPECT_EQ(object(f).params.angle, 90.0);
   EXPECT_EQ(object(s).params, satin_before);
   EXPECT_TRUE(panel.marked());

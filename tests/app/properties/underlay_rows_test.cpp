@@ -182,9 +182,13 @@ TEST_F(Rows, PickingAKindInTheDropdownReplacesTheLayer) {
   frames(3);
   click("Underlay 1");
   settle();
-  // The list's "Fill" comes after the add row's button of that name.
-  ASSERT_EQ(count("Fill"), 2u);
-  click("Fill", 1);
+  // The open list's option, not the add row's button of the same name.
+  const gui::AccessNode* option = nullptr;
+  for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
+    if (n.bounds && n.label == "Fill" && n.role == gui::Role::ListBoxOption) option = &n;
+  }
+  ASSERT_NE(option, nullptr);
+  (void)panel.driver.click(gui::centre_of(*option->bounds), [&](gui::Region& r) { draw(r); });
   settle();
   EXPECT_EQ(layers, (std::vector<UnderlayLayer>{{UnderlayKind::Fill, 0.5, 2.0, 90.0, 3.0}}));
   EXPECT_NE(node("Direction"), nullptr);
