@@ -9,6 +9,7 @@
 #include "app/state/properties_underlay.hpp"
 #include "window_scenes.hpp"
 #include "app/properties/cards.hpp"
+#include "zorl/ui/sections.hpp"
 
 namespace props_window_test {
 namespace {
@@ -77,7 +78,9 @@ TEST(PropertiesMultiWindow, SeveralObjectsShowTheSharedCards) {
   const std::vector<Shot> shots = run_scenes("multi", sample(), scenes);
   ASSERT_EQ(shots.size(), 2 * scenes.size());
   for (const Shot& s : shots) {
-    if (s.name.starts_with("multi")) EXPECT_GT(colours_in(s), 4u) << s.name;
+    if (s.name.starts_with("multi")) {
+      EXPECT_GT(colours_in(s), 4u) << s.name;
+    }
   }
 }
 
