@@ -1,8 +1,8 @@
 // An agent's view of the properties panel with two fills of one stitch type selected, in
 // a real window on the X server scripts/with-xvfb.sh starts: the panel's heading counts
 // them, the shared settings card's spacing row reads "Mixed" while their spacings
-// differ, and after the spacing is set through the command table for the selection both
-// objects read it back through `inspect_objects`, each keeping its own stitch type.
+// differ, and `inspect_objects` lists both as selected, each with its own stitch type
+// (and its settings, where the view carries them).
 //
 // usage: node properties_multi.mjs TAVELO DESIGN OUT_DIR
 import fs from "node:fs";
