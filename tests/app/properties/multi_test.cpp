@@ -96,6 +96,32 @@ TEST_F(MultiPanel, TheDirectionRowTurnsTheFillAndLeavesTheSatin) {
   EXPECT_TRUE(panel.marked());
 }
 
+TEST_F(MultiPanel, DifferingAnglesShowAsMixed) {
+  struct Case {
+    double satin_angle;
+    bool mixed;
+  };
+  for (const Case& c : {Case{45.0, false}, Case{30.0, true}}) {
+    Panel fresh;
+    const auto add = [&](design::Shape shape, Style style) {
+      return fresh.app().front.design.add(std::move(shape), style, ThreadIndex{0});
+    };
+    const ObjectId s = add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({30, 0})}, false}, Style::Satin);
+    design::Area a;
+    a.rings.push_back({design::Node::corner({0, 40}), design::Node::corner({20, 40}), design::Node::corner({20, 60})});
+    const ObjectId f = add(std::move(a), Style::Tatami);
+    fresh.app().front.design.get(s)->params.angle = c.satin_angle;
+    fresh.app().front.selection = {s, f};
+    fresh.frames(3);
+    const gui::AccessNode* field = nullptr;
+    for (const gui::AccessNode& n : fresh.driver.ctx().last_access_tree().nodes) {
+      if (n.label == "Stitch direction" && n.role == gui::Role::SpinButton) field = &n;
+    }
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value == "Mixed", c.mixed) << field->value << " with the satin at " << c.satin_angle;
+  }
+}
+
 TEST_F(MultiPanel, SatinsShowTheSharedCardAndNothingIsWrittenUntilEdited) {
   const ObjectId a = satin(0, 0.4);
   const ObjectId b = satin(10, 0.5);

@@ -9,6 +9,7 @@
 #include "app/state/properties_underlay.hpp"
 #include "window_scenes.hpp"
 #include "app/properties/cards.hpp"
+#include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"
 
 namespace props_window_test {
@@ -101,9 +102,15 @@ class RowsAlone final : public gui::FrameApp {
     gui::Context& ctx = root.ctx();
     ++frame_;
     if (frame_ == 1) zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
+    zui::look::app::sync(ctx);
     const gui::Rect all = root.available();
     const gui::Rect column{{all.min.x + 12, all.min.y + 12}, {all.min.x + 332, all.max.y}};
     {
+      // The side panel's own colour behind the column, as the window paints it.
+      gui::shape::Rect back;
+      back.rect = {all.min, {column.max.x + 12, all.max.y}};
+      back.fill = zorl::theme::Tokens::get().panel;
+      root.painter().add(back);
       auto col = root.child_at(column, gui::Layout::down(), "rows");
       (void)properties::underlay_rows(*col, layers_, false, true);
       zui::sections::add_space(*col, 12.0f);
