@@ -1,6 +1,7 @@
 #include "app/state/properties_multi.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -62,6 +63,35 @@ bool differs(double a, double b) { return !(a == b); }
 template <class T>
 bool differs(const T& a, const T& b) {
   return !(a == b);
+}
+
+// Calls `f(field, touched flag)` for every field the shared card carries to the objects
+// besides the angle: none with mixed styles. Fields without a row of their own have no
+// touched flag and are carried only when changed.
+template <class F>
+void carried(bool shared, const Mixed& touched, F&& f) {
+  if (!shared) return;
+  f(&Params::repeats, false);
+  f(&Params::bean, false);
+  f(&Params::short_stitch, false);
+  f(&Params::seed, false);
+  f(&Params::foam, false);
+  f(&Params::width_end, false);
+  f(&Params::gradient, false);
+  f(&Params::blend, false);
+  f(&Params::follow, false);
+  f(&Params::merrow, false);
+  f(&Params::stitch_len, touched.stitch_len);
+  f(&Params::width, touched.width);
+  f(&Params::spacing, touched.spacing);
+  f(&Params::pull_comp, touched.pull_comp);
+  f(&Params::pull_pct, touched.pull_pct);
+  f(&Params::max_len, touched.max_len);
+  f(&Params::min_len, touched.min_len);
+  f(&Params::overlap, touched.overlap);
+  f(&Params::motif_scale, touched.motif_scale);
+  f(&Params::corner, touched.corner);
+  f(&Params::motif, touched.motif);
 }
 
 }  // namespace multi_detail
@@ -187,40 +217,23 @@ bool apply_action(App& app, const MultiView& view, const SettingsAction& action)
 
 bool write_back(App& app, const MultiView& view, Params working, const Mixed& touched) {
   const Params& ref = view.reference;
-  if (working == ref && !touched.any()) return false;
+  const bool shared = view.shared_style;
+  // Only what the card carries counts as an edit: a value the card never writes (a NaN
+  // in it included) would otherwise mark the document changed again every frame.
+  bool edited = touched.any() || multi_detail::differs(working.angle, ref.angle);
+  multi_detail::carried(shared, touched, [&](auto field, bool) {
+    edited = edited || multi_detail::differs(working.*field, ref.*field);
+  });
+  if (!edited) return false;
   working.validate();
   const std::vector<std::uint64_t> targets = multi_detail::sorted_values(view.with_settings);
-  const bool shared = view.shared_style;
   const bool angle = touched.angle || multi_detail::differs(working.angle, ref.angle);
   for (design::EmbObject& o : app.front.design.objects) {
     if (!multi_detail::holds(targets, o.id)) continue;
     Params& p = o.params;
-    if (shared) {
-      if (multi_detail::differs(working.repeats, ref.repeats)) p.repeats = working.repeats;
-      if (multi_detail::differs(working.bean, ref.bean)) p.bean = working.bean;
-      if (multi_detail::differs(working.short_stitch, ref.short_stitch)) p.short_stitch = working.short_stitch;
-      if (multi_detail::differs(working.seed, ref.seed)) p.seed = working.seed;
-      if (multi_detail::differs(working.foam, ref.foam)) p.foam = working.foam;
-      if (multi_detail::differs(working.width_end, ref.width_end)) p.width_end = working.width_end;
-      if (multi_detail::differs(working.gradient, ref.gradient)) p.gradient = working.gradient;
-      if (multi_detail::differs(working.blend, ref.blend)) p.blend = working.blend;
-      if (multi_detail::differs(working.follow, ref.follow)) p.follow = working.follow;
-      if (multi_detail::differs(working.merrow, ref.merrow)) p.merrow = working.merrow;
-      const auto length = [&](bool flag, double Params::*field) {
-        if (flag || multi_detail::differs(working.*field, ref.*field)) p.*field = working.*field;
-      };
-      length(touched.stitch_len, &Params::stitch_len);
-      length(touched.width, &Params::width);
-      length(touched.spacing, &Params::spacing);
-      length(touched.pull_comp, &Params::pull_comp);
-      length(touched.pull_pct, &Params::pull_pct);
-      length(touched.max_len, &Params::max_len);
-      length(touched.min_len, &Params::min_len);
-      length(touched.overlap, &Params::overlap);
-      length(touched.motif_scale, &Params::motif_scale);
-      if (touched.corner || multi_detail::differs(working.corner, ref.corner)) p.corner = working.corner;
-      if (touched.motif || multi_detail::differs(working.motif, ref.motif)) p.motif = working.motif;
-    }
+    multi_detail::carried(shared, touched, [&](auto field, bool flag) {
+      if (flag || multi_detail::differs(working.*field, ref.*field)) p.*field = working.*field;
+    });
     if (angle && angled_style(o.style)) p.angle = working.angle;
     o.invalidate();
   }

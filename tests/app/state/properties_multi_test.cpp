@@ -230,13 +230,27 @@ TEST(PropertiesMulti, WhatIsCopiedFromTheWorkingCopy) {
 }
 
 TEST(PropertiesMulti, NothingEditedWritesNothing) {
-  PropsTest t;
-  t.object(t.ids.holed).cached_blocks = blocks_of(10);
-  t.select_only({t.ids.holed, t.ids.grouped_b});
-  const MultiView v = view_of(t);
-  EXPECT_FALSE(write_back(t.app, v, v.reference, Mixed{}));
-  EXPECT_FALSE(t.marked());
-  EXPECT_TRUE(t.object(t.ids.holed).cached_blocks);
+  struct Case {
+    const char* name;
+    void (*first)(Params&);
+  };
+  const Case cases[] = {
+      {"plain copies", [](Params&) {}},
+      // A value the card never carries cannot keep the document changed frame after frame,
+      // not even one that never equals itself.
+      {"a NaN where the card does not write", [](Params& p) { p.row_shift = std::numeric_limits<double>::quiet_NaN(); }},
+      {"an underlay of its own", [](Params& p) { p.underlay.push_back({}); }},
+  };
+  for (const Case& c : cases) {
+    PropsTest t;
+    c.first(t.object(t.ids.holed).params);
+    t.object(t.ids.holed).cached_blocks = blocks_of(10);
+    t.select_only({t.ids.holed, t.ids.grouped_b});
+    const MultiView v = view_of(t);
+    EXPECT_FALSE(write_back(t.app, v, v.reference, Mixed{})) << c.name;
+    EXPECT_FALSE(t.marked()) << c.name;
+    EXPECT_TRUE(t.object(t.ids.holed).cached_blocks) << c.name;
+  }
 }
 
 TEST(PropertiesMulti, MixedStylesTakeOnlyTheAngleAndOnlyWhereItApplies) {
