@@ -37,9 +37,8 @@ struct Panel {
     zorl::ui::look::install_product(driver.ctx(), tavelo::product(), tavelo::classic_themes(),
                                     zorl::look::icons::base::SET);
     zorl::ui::look::install_classic(driver.ctx(), tavelo::ui::kit::look::themes(), &tavelo::ui::theme::style);
-    window = std::make_unique<app::shell::WindowApp>(driver.ctx(), [](app::Host& host) {
-      return app::App::with_library(host, tavelo::production::Library{});
-    });
+    window = std::make_unique<app::shell::WindowApp>(
+        driver.ctx(), [](app::Host& host) { return app::App::with_library(host, tavelo::production::Library{}); });
     app::App& a = window->app();
     a.library.setup_done = true;
     a.sheet = app::SheetKind::None;

@@ -83,7 +83,6 @@ gui::Response bounded_angle(gui::Region& ui, double& value, const zui::widgets::
 
 }  // namespace multi_rows_detail
 
-
 bool multi_selection(Region& ui, App& app) {
   const bool inches = app.library.units == production::Units::Inches;
   MultiView view = multi_view(app.front.design, app.front.selection, inches);

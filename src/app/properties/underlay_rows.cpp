@@ -128,7 +128,6 @@ gui::Response bounded_angle(gui::Region& ui, double& value, const zui::widgets::
 
 }  // namespace underlay_rows_detail
 
-
 bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layers, bool inches, bool show_stages) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   bool stages_clicked = false;
@@ -141,10 +140,11 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
         node->toggled = show_stages ? gui::Toggled::On : gui::Toggled::Off;
       }
     }
-    (void)zui::container::backing_on_hover_text(*row, toggle,
-                                                "Colour the stitches by stage: underlay blue, travel pink, ties orange");
+    (void)zui::container::backing_on_hover_text(
+        *row, toggle, "Colour the stitches by stage: underlay blue, travel pink, ties orange");
     stages_clicked = toggle.clicked;
-    underlay_rows_detail::info_line(*row, "Underlay is sewn first, the top of this list first, to hold the fabric and lift the stitches.");
+    underlay_rows_detail::info_line(
+        *row, "Underlay is sewn first, the top of this list first, to hold the fabric and lift the stitches.");
   }
 
   std::vector<std::pair<UnderlayKind, std::string_view>> kind_options;
@@ -196,10 +196,16 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
         }
       }
       const UnderlayKindInfo& info = underlay_kind(layer.kind);
-      if (info.inset) (void)zui::widgets::param(box, layer.inset, underlay_rows_detail::param_of(inset_row(layer.kind)), inches, false);
-      if (info.spacing) (void)zui::widgets::param(box, layer.spacing, underlay_rows_detail::param_of(spacing_row()), inches, false);
-      if (info.direction) (void)underlay_rows_detail::bounded_angle(box, layer.angle, underlay_rows_detail::param_of(direction_row()), false);
-      (void)zui::widgets::param(box, layer.stitch_len, underlay_rows_detail::param_of(stitch_len_row(layer.kind)), inches, false);
+      if (info.inset)
+        (void)zui::widgets::param(box, layer.inset, underlay_rows_detail::param_of(inset_row(layer.kind)), inches,
+                                  false);
+      if (info.spacing)
+        (void)zui::widgets::param(box, layer.spacing, underlay_rows_detail::param_of(spacing_row()), inches, false);
+      if (info.direction)
+        (void)underlay_rows_detail::bounded_angle(box, layer.angle, underlay_rows_detail::param_of(direction_row()),
+                                                  false);
+      (void)zui::widgets::param(box, layer.stitch_len, underlay_rows_detail::param_of(stitch_len_row(layer.kind)),
+                                inches, false);
     });
     zui::sections::add_space(*salted, 2.0f);
   }
@@ -217,7 +223,8 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
 }
 
 bool applique_rows(Region& ui, design::params::Applique& applique, bool inches) {
-  (void)zui::widgets::faint(ui, "Placement line, stop to lay the fabric, tack-down, stop to trim it, then the cover satin.");
+  (void)zui::widgets::faint(
+      ui, "Placement line, stop to lay the fabric, tack-down, stop to trim it, then the cover satin.");
   (void)kit::checkbox(ui, applique.precut, "Precut blank (no trimming stop)");
   (void)kit::checkbox(ui, applique.placement, "Placement line first");
   std::vector<std::pair<design::params::Tack, std::string_view>> tacks(tack_options().begin(), tack_options().end());
@@ -228,18 +235,22 @@ bool applique_rows(Region& ui, design::params::Applique& applique, bool inches) 
     (void)zui::widgets::param(ui, applique.tack_width, underlay_rows_detail::param_of(tack_width_row()), inches, false);
   }
   (void)kit::checkbox(ui, applique.cover, "Satin cover over the raw edge");
-  if (applique.cover) (void)zui::widgets::param(ui, applique.cover_width, underlay_rows_detail::param_of(cover_width_row()), inches, false);
+  if (applique.cover)
+    (void)zui::widgets::param(ui, applique.cover_width, underlay_rows_detail::param_of(cover_width_row()), inches,
+                              false);
   (void)zui::widgets::param(ui, applique.cut_offset, underlay_rows_detail::param_of(cut_offset_row()), inches, false);
   (void)kit::checkbox(ui, applique.frame_out, "Move the frame forward at stops");
   if (applique.frame_out) {
-    (void)zui::widgets::param(ui, applique.frame_out_mm, underlay_rows_detail::param_of(frame_move_row()), inches, false);
+    (void)zui::widgets::param(ui, applique.frame_out_mm, underlay_rows_detail::param_of(frame_move_row()), inches,
+                              false);
     (void)zui::widgets::faint(ui,
                               "The Poolin EOX doesn't take frame moves from a file: set the step to Appliqué on the "
                               "machine and it moves the frame out itself. Other machines sew this move.");
   }
   const std::string caption = fmt::format("{}  {}", underlay_rows_detail::scissors_glyph, "Export cutting lines (SVG)…");
   const gui::Response exported = zui::widgets::secondary_button(ui, caption);
-  (void)zui::container::backing_on_hover_text(ui, exported, "Outlines in millimetres for a cutter, centred like the hoop");
+  (void)zui::container::backing_on_hover_text(ui, exported,
+                                              "Outlines in millimetres for a cutter, centred like the hoop");
   return exported.clicked;
 }
 

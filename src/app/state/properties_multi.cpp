@@ -26,11 +26,11 @@ std::vector<std::uint64_t> sorted_values(std::span<const ObjectId> ids) {
   return out;
 }
 
-bool holds(const std::vector<std::uint64_t>& sorted, ObjectId id) { return std::ranges::binary_search(sorted, id.value); }
-
-bool has_settings(const EmbObject& o) {
-  return !o.manual && !std::holds_alternative<design::Stitches>(o.shape);
+bool holds(const std::vector<std::uint64_t>& sorted, ObjectId id) {
+  return std::ranges::binary_search(sorted, id.value);
 }
+
+bool has_settings(const EmbObject& o) { return !o.manual && !std::holds_alternative<design::Stitches>(o.shape); }
 
 // How one object's direction is set, as its own settings card works it out.
 DirectionMode direction_of(const EmbObject& o) {
@@ -96,7 +96,6 @@ void carried(bool shared, const Mixed& touched, F&& f) {
 
 }  // namespace multi_detail
 
-
 std::string_view style_name(Style style) { return design::style_label(style); }
 
 bool angled_style(Style style) {
@@ -129,8 +128,8 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
   v.stitches = fmt::format("{} stitches together", format_thousands(stitches));
   if (v.one_group) {
     for (const design::EmbObject* o : objects) {
-      v.members.push_back({o->id, fmt::format("{} · {}", o->name, style_name(o->style)),
-                           fmt::format("Select {} alone", o->name)});
+      v.members.push_back(
+          {o->id, fmt::format("{} · {}", o->name, style_name(o->style)), fmt::format("Select {} alone", o->name)});
     }
   }
 
@@ -160,16 +159,18 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
     return std::holds_alternative<design::Path>(o->shape);
   });
   v.any_guide = std::ranges::any_of(settled, [](const design::EmbObject* o) { return o->guide.has_value(); });
-  v.direction_count =
-      static_cast<std::size_t>(std::ranges::count_if(settled, [](const design::EmbObject* o) { return direction_fill(*o); }));
+  v.direction_count = static_cast<std::size_t>(
+      std::ranges::count_if(settled, [](const design::EmbObject* o) { return direction_fill(*o); }));
   if (!settled.empty()) {
-    v.direction = v.direction_count == settled.size() ? DirectionMode::Angle : multi_detail::direction_of(*settled.front());
+    v.direction = v.direction_count == settled.size() ? DirectionMode::Angle
+                                                      : multi_detail::direction_of(*settled.front());
   }
 
   v.shared_style = v.common_style.has_value();
   v.settings_card = !settled.empty() && (v.shared_style || v.direction_count >= 1);
   if (v.settings_card && v.shared_style) {
-    v.settings_summary = v.mixed.spacing ? std::string("Mixed") : properties::settings_summary(*v.common_style, v.reference, inches);
+    v.settings_summary = v.mixed.spacing ? std::string("Mixed")
+                                         : properties::settings_summary(*v.common_style, v.reference, inches);
   }
   if (v.settings_card && !v.shared_style) {
     v.direction_note = fmt::format(
@@ -221,9 +222,8 @@ bool write_back(App& app, const MultiView& view, Params working, const Mixed& to
   // Only what the card carries counts as an edit: a value the card never writes (a NaN
   // in it included) would otherwise mark the document changed again every frame.
   bool edited = touched.any() || multi_detail::differs(working.angle, ref.angle);
-  multi_detail::carried(shared, touched, [&](auto field, bool) {
-    edited = edited || multi_detail::differs(working.*field, ref.*field);
-  });
+  multi_detail::carried(
+      shared, touched, [&](auto field, bool) { edited = edited || multi_detail::differs(working.*field, ref.*field); });
   if (!edited) return false;
   working.validate();
   const std::vector<std::uint64_t> targets = multi_detail::sorted_values(view.with_settings);

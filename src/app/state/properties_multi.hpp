@@ -53,9 +53,9 @@ struct MultiView {
   // The settings card: shown with one shared style and any object with settings, or
   // with mixed styles and a direction fill among them.
   bool settings_card = false;
-  bool shared_style = false;      // the full rows; otherwise the one direction row
-  std::string settings_summary;   // empty for the direction form
-  std::string direction_note;     // the direction form's faint line
+  bool shared_style = false;     // the full rows; otherwise the one direction row
+  std::string settings_summary;  // empty for the direction form
+  std::string direction_note;    // the direction form's faint line
 };
 
 // The name the cards give a style: "Running stitch", ... "Applique".

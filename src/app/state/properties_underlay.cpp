@@ -10,11 +10,9 @@ namespace properties {
 namespace underlay_detail {
 
 constexpr std::array<UnderlayKindInfo, 4> kinds{{
-    {UnderlayKind::Center, "Centre run", "underlay_center", {UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}, false, false,
-     false},
+    {UnderlayKind::Center, "Centre run", "underlay_center", {UnderlayKind::Center, 0.0, 2.0, 0.0, 2.0}, false, false, false},
     {UnderlayKind::Edge, "Edge run", "underlay_edge", {UnderlayKind::Edge, 0.4, 2.0, 0.0, 2.5}, true, false, false},
-    {UnderlayKind::Zigzag, "Zigzag", "underlay_zigzag", {UnderlayKind::Zigzag, 0.5, 2.0, 0.0, 2.5}, true, true,
-     false},
+    {UnderlayKind::Zigzag, "Zigzag", "underlay_zigzag", {UnderlayKind::Zigzag, 0.5, 2.0, 0.0, 2.5}, true, true, false},
     {UnderlayKind::Fill, "Fill", "underlay_fill", {UnderlayKind::Fill, 0.5, 2.0, 90.0, 3.0}, true, true, true},
 }};
 
@@ -38,12 +36,12 @@ NumberRow length_row(std::string_view label, std::string_view tooltip, std::opti
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::ranges::transform(out, out.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  std::ranges::transform(out, out.begin(),
+                         [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
   return out;
 }
 
 }  // namespace underlay_detail
-
 
 std::span<const UnderlayKindInfo> underlay_kinds() { return underlay_detail::kinds; }
 
@@ -58,19 +56,20 @@ const UnderlayKindInfo& underlay_kind(UnderlayKind kind) {
 UnderlayLayer new_layer(UnderlayKind kind) { return underlay_kind(kind).fresh; }
 
 NumberRow inset_row(UnderlayKind kind) {
-  return underlay_detail::length_row("Inset", "How far inside the edge this layer sews.", new_layer(kind).inset, {0.0, 1.5}, {0.0, 5.0},
-                    0.02);
+  return underlay_detail::length_row("Inset", "How far inside the edge this layer sews.", new_layer(kind).inset,
+                                     {0.0, 1.5}, {0.0, 5.0}, 0.02);
 }
 
 NumberRow spacing_row() {
-  NumberRow row = underlay_detail::length_row("Spacing", "Distance between its rows.", 2.0, {0.5, 4.0}, {0.3, 10.0}, 0.05);
+  NumberRow row = underlay_detail::length_row("Spacing", "Distance between its rows.", 2.0, {0.5, 4.0}, {0.3, 10.0},
+                                              0.05);
   row.ends = std::pair<std::string_view, std::string_view>{"Denser", "Lighter"};
   return row;
 }
 
 NumberRow direction_row() {
-  NumberRow row =
-      underlay_detail::length_row("Direction", "Relative to the top stitching: 90° crosses it.", 90.0, {-180.0, 180.0}, {-180.0, 180.0}, 1.0);
+  NumberRow row = underlay_detail::length_row("Direction", "Relative to the top stitching: 90° crosses it.", 90.0,
+                                              {-180.0, 180.0}, {-180.0, 180.0}, 1.0);
   row.unit = NumberRow::Unit::Degrees;
   return row;
 }
@@ -87,9 +86,7 @@ bool apply_layer_edit(std::vector<UnderlayLayer>& layers, const std::optional<La
   const std::size_t i = edit->index;
   const auto at = [&](std::size_t k) { return layers.begin() + static_cast<std::ptrdiff_t>(k); };
   switch (edit->kind) {
-    case LayerEdit::Kind::Remove:
-      layers.erase(at(i));
-      return true;
+    case LayerEdit::Kind::Remove: layers.erase(at(i)); return true;
     case LayerEdit::Kind::SewLater:
       if (!can_sew_later(i, layers.size())) return false;
       std::iter_swap(at(i), at(i + 1));
@@ -127,18 +124,27 @@ std::string underlay_summary(const std::vector<UnderlayLayer>& layers, bool inch
 
 std::span<const std::pair<Tack, std::string_view>> tack_options() { return underlay_detail::tacks; }
 
-NumberRow tack_inset_row() { return underlay_detail::length_row("Tack inside edge", "", std::nullopt, {0.0, 2.0}, {0.0, 5.0}, 0.05); }
-NumberRow tack_width_row() { return underlay_detail::length_row("Zigzag width", "", std::nullopt, {0.5, 4.0}, {0.3, 6.0}, 0.05); }
-NumberRow cover_width_row() { return underlay_detail::length_row("Cover width", "", std::nullopt, {1.5, 8.0}, {0.5, 12.0}, 0.05); }
+NumberRow tack_inset_row() {
+  return underlay_detail::length_row("Tack inside edge", "", std::nullopt, {0.0, 2.0}, {0.0, 5.0}, 0.05);
+}
+NumberRow tack_width_row() {
+  return underlay_detail::length_row("Zigzag width", "", std::nullopt, {0.5, 4.0}, {0.3, 6.0}, 0.05);
+}
+NumberRow cover_width_row() {
+  return underlay_detail::length_row("Cover width", "", std::nullopt, {1.5, 8.0}, {0.5, 12.0}, 0.05);
+}
 
 NumberRow cut_offset_row() {
-  NumberRow row = underlay_detail::length_row("Cut line offset", "Positive cuts the fabric larger than the stitched shape.", 0.0,
-                             {-3.0, 3.0}, {-10.0, 10.0}, 0.05);
+  NumberRow row = underlay_detail::length_row("Cut line offset",
+                                              "Positive cuts the fabric larger than the stitched shape.", 0.0,
+                                              {-3.0, 3.0}, {-10.0, 10.0}, 0.05);
   row.ends = std::pair<std::string_view, std::string_view>{"Smaller", "Larger"};
   return row;
 }
 
-NumberRow frame_move_row() { return underlay_detail::length_row("Move forward", "", std::nullopt, {0.0, 150.0}, {0.0, 300.0}, 1.0); }
+NumberRow frame_move_row() {
+  return underlay_detail::length_row("Move forward", "", std::nullopt, {0.0, 150.0}, {0.0, 300.0}, 1.0);
+}
 
 }  // namespace properties
 }  // namespace tavelo::app

@@ -106,7 +106,8 @@ TEST_F(MultiPanel, DifferingAnglesShowAsMixed) {
     const auto add = [&](design::Shape shape, Style style) {
       return fresh.app().front.design.add(std::move(shape), style, ThreadIndex{0});
     };
-    const ObjectId s = add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({30, 0})}, false}, Style::Satin);
+    const ObjectId s = add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({30, 0})}, false},
+                           Style::Satin);
     design::Area a;
     a.rings.push_back({design::Node::corner({0, 40}), design::Node::corner({20, 40}), design::Node::corner({20, 60})});
     const ObjectId f = add(std::move(a), Style::Tatami);

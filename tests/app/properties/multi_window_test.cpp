@@ -57,8 +57,8 @@ std::size_t colours_in(const Shot& s) {
   for (std::size_t y = 0; y < y1; y += 3) {
     for (std::size_t x = x0; x < x1; x += 3) {
       const std::size_t at = (y * s.image.width + x) * 4;
-      seen.insert(static_cast<std::uint32_t>(s.image.rgba[at]) << 16 | static_cast<std::uint32_t>(s.image.rgba[at + 1]) << 8 |
-                  s.image.rgba[at + 2]);
+      seen.insert(static_cast<std::uint32_t>(s.image.rgba[at]) << 16 |
+                  static_cast<std::uint32_t>(s.image.rgba[at + 1]) << 8 | s.image.rgba[at + 2]);
     }
   }
   return seen.size();
@@ -67,11 +67,17 @@ std::size_t colours_in(const Shot& s) {
 TEST(PropertiesMultiWindow, SeveralObjectsShowTheSharedCards) {
   const std::vector<Scene> scenes{
       {"multi-satins",
-       [](App& app) { app.front.selection = {app.front.design.objects[0].id, app.front.design.objects[1].id}; }},
+       [](App& app) {
+         app.front.selection = {app.front.design.objects[0].id, app.front.design.objects[1].id};
+       }},
       {"multi-mixed",
-       [](App& app) { app.front.selection = {app.front.design.objects[0].id, app.front.design.objects[2].id}; }},
+       [](App& app) {
+         app.front.selection = {app.front.design.objects[0].id, app.front.design.objects[2].id};
+       }},
       {"multi-group",
-       [](App& app) { app.front.selection = {app.front.design.objects[3].id, app.front.design.objects[4].id}; }},
+       [](App& app) {
+         app.front.selection = {app.front.design.objects[3].id, app.front.design.objects[4].id};
+       }},
       // One object's underlay and applique cards, as the one-object view holds them.
       {"one-underlay", [](App& app) { app.front.selection = {app.front.design.objects[2].id}; }},
       {"one-applique", [](App& app) { app.front.selection = {app.front.design.objects[3].id}; }},
@@ -101,7 +107,8 @@ class RowsAlone final : public gui::FrameApp {
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     ++frame_;
-    if (frame_ == 1) zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
+    if (frame_ == 1)
+      zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
     zui::look::app::sync(ctx);
     const gui::Rect all = root.available();
     const gui::Rect column{{all.min.x + 12, all.min.y + 12}, {all.min.x + 332, all.max.y}};

@@ -80,7 +80,8 @@ TEST(PropertiesMulti, AllowedStylesKeepTheFirstObjectsOrder) {
       {"column selected before the line", {t.ids.column, t.ids.satin_open}, {S::Zigzag, S::Satin}},
       {"lettering then area", {t.ids.grouped_b, t.ids.text}, {S::SatinFill, S::Tatami, S::Contour}},
       {"area then lettering", {t.ids.text, t.ids.holed}, {S::Tatami, S::SatinFill, S::Contour}},
-      {"offset then area", {t.ids.offset, t.ids.holed},
+      {"offset then area",
+       {t.ids.offset, t.ids.holed},
        {S::Tatami, S::SatinFill, S::Contour, S::Guided, S::Motif, S::Stipple, S::Applique}},
       {"offset then line", {t.ids.offset, t.ids.satin_open}, {S::Run, S::Bean, S::Zigzag, S::Satin}},
       {"hand-placed stitches and a fill", {t.ids.stitches, t.ids.holed}, {}},
@@ -103,14 +104,24 @@ TEST(PropertiesMulti, TheCommonStyleAndTheSettingsCardsForm) {
     DirectionMode direction;
   };
   const Case cases[] = {
-      {"two satins", {t.ids.satin_open, t.ids.satin_closed}, Style::Satin, "Satin", true, true, 0,
-       DirectionMode::Column},
+      {"two satins", {t.ids.satin_open, t.ids.satin_closed}, Style::Satin, "Satin", true, true, 0, DirectionMode::Column},
       {"two tatamis", {t.ids.holed, t.ids.grouped_b}, Style::Tatami, "Tatami fill", true, true, 2, DirectionMode::Angle},
-      {"satin and tatami", {t.ids.satin_open, t.ids.holed}, std::nullopt, "Mixed", true, false, 1,
+      {"satin and tatami", {t.ids.satin_open, t.ids.holed}, std::nullopt, "Mixed", true, false, 1, DirectionMode::Column},
+      {"satin and run: no direction fill",
+       {t.ids.satin_open, t.ids.grouped_a},
+       std::nullopt,
+       "Mixed",
+       false,
+       false,
+       0,
        DirectionMode::Column},
-      {"satin and run: no direction fill", {t.ids.satin_open, t.ids.grouped_a}, std::nullopt, "Mixed", false, false, 0,
-       DirectionMode::Column},
-      {"hand-placed stitches only", {t.ids.stitches, t.ids.stitches}, Style::Run, "Running stitch", false, true, 0,
+      {"hand-placed stitches only",
+       {t.ids.stitches, t.ids.stitches},
+       Style::Run,
+       "Running stitch",
+       false,
+       true,
+       0,
        DirectionMode::Angle},
   };
   for (const Case& c : cases) {
@@ -179,23 +190,22 @@ TEST(PropertiesMulti, WhatIsCopiedFromTheWorkingCopy) {
     void (*check)(const Params& first, const Params& second);
   };
   const Case cases[] = {
-      {"a touched row copies the value shown even when unchanged",
-       [](Params&, Mixed& m) { m.spacing = true; },
+      {"a touched row copies the value shown even when unchanged", [](Params&, Mixed& m) { m.spacing = true; },
        [](const Params&, const Params& b) { EXPECT_EQ(b.spacing, 0.4); }},
-      {"an exact float difference counts",
-       [](Params& p, Mixed&) { p.width = 3.5 + 1e-12; },
+      {"an exact float difference counts", [](Params& p, Mixed&) { p.width = 3.5 + 1e-12; },
        [](const Params&, const Params& b) {
          EXPECT_EQ(b.width, 3.5 + 1e-12);
          EXPECT_EQ(b.spacing, 0.6);
        }},
-      {"typed 4 strands become 5 everywhere",
-       [](Params& p, Mixed&) { p.bean = 4; },
+      {"typed 4 strands become 5 everywhere", [](Params& p, Mixed&) { p.bean = 4; },
        [](const Params& a, const Params& b) {
          EXPECT_EQ(a.bean, 5);
          EXPECT_EQ(b.bean, 5);
        }},
       {"an optional is copied whole",
-       [](Params& p, Mixed&) { p.follow = design::params::FollowCurves{0.3, 0.8}; },
+       [](Params& p, Mixed&) {
+         p.follow = design::params::FollowCurves{0.3, 0.8};
+       },
        [](const Params&, const Params& b) {
          ASSERT_TRUE(b.follow);
          EXPECT_EQ(b.follow->shortest, 0.8);
