@@ -28,7 +28,7 @@ using tavelo::app::properties::SettingsAction;
 using tavelo::production::Units;
 namespace props = tavelo::app::properties;
 
-using ObjectTest = PropsTest;
+struct ObjectTest : ::testing::Test, PropsTest {};
 
 // Gives the object cached blocks holding these point counts.
 void cache_points(tavelo::design::EmbObject& o, std::vector<std::size_t> counts) {
@@ -341,7 +341,9 @@ TEST(ObjectHeader, SatinChangesAreRecordedOnlyAgainstARememberedCount) {
   for (const Case& c : cases) {
     const auto change = props::satin_change(c.previous, c.current, 12.5);
     EXPECT_EQ(change.has_value(), c.recorded) << c.current;
-    if (change) EXPECT_EQ(*change, (props::SatinDelta{c.current, *c.previous, 12.5}));
+    if (change) {
+      EXPECT_EQ(*change, (props::SatinDelta{c.current, *c.previous, 12.5}));
+    }
   }
 }
 
