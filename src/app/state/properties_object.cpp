@@ -144,7 +144,11 @@ std::optional<Card> shape_card(const design::EmbObject& object, production::Unit
       [&](const auto& shape) -> std::optional<Card> {
         using S = std::decay_t<decltype(shape)>;
         if constexpr (std::is_same_v<S, design::Path>) {
-          const double length = geom::polyline_len(design::paths::flatten(shape.nodes, shape.closed));
+          std::vector<geom::Pt> line = design::paths::flatten(shape.nodes, shape.closed);
+          // The flattened ring does not repeat its first point: a loop's length takes the
+          // closing segment too.
+          if (shape.closed && line.size() >= 2 && !(line.front() == line.back())) line.push_back(line.front());
+          const double length = geom::polyline_len(line);
           return card("card_shape", "Path", false,
                       fmt::format("{} points, {} long", shape.nodes.size(), production::fmt(units, length)));
         } else if constexpr (std::is_same_v<S, design::Area>) {
