@@ -88,7 +88,7 @@ void header(Region& ui, App& app, ObjectId id, std::size_t index) {
   const HeaderText text = header_text(app.front.design, index);
   bool renamed = false;
   std::optional<gui::WidgetId> field;
-  (void)ui.scope(gui::Layout::wrapping().centred(), [&](Region& row) {
+  (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {
     design::EmbObject* object = find(app, id);
     const gui::Response icon = row.allocate({24.0f, 24.0f}, gui::Sense::hover());
     kind_icon(row.ctx(), row.painter(), icon.rect, *object, t.form_dim);
@@ -117,7 +117,7 @@ void group_row(Region& ui, App& app, ObjectId id) {
   const design::EmbObject* object = find(app, id);
   if (object == nullptr || !object->group) return;
   bool clicked = false;
-  (void)ui.scope(gui::Layout::across().centred(), [&](Region& row) {
+  (void)ui.scope(gui::Layout::across(), [&](Region& row) {
     (void)zui::swatches::chip(row, "In a group");
     clicked = zui::widgets::small_button(row, "Ungroup").clicked;
   });

@@ -67,6 +67,8 @@ TEST_F(ObjectView, EachKindShowsItsOwnCardsInTheirFirstState) {
   column.right = {Node::corner({5, 0}), Node::corner({5, 30})};
   design::Stitches stitches;
   stitches.pts = {{{0, 0}, design::ManualCmd::Stitch}, {{5, 0}, design::ManualCmd::Stitch}};
+  // Hand-placed stitches have a test of their own: their card shares "card_shape" with the
+  // shape cards, and the toolkit remembers the first state it showed under that id.
   const std::vector<Case> cases{
       {"open satin",
        design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false},
@@ -85,7 +87,6 @@ TEST_F(ObjectView, EachKindShowsItsOwnCardsInTheirFirstState) {
        Style::Run,
        {{"Stitch type", true}, {"Path", false}},
        {"Underlay", "How it sews"}},
-      {"stitches", stitches, Style::Run, {{"Plain stitches", true}}, {"Stitch type", "Stitch settings", "Underlay"}},
   };
   for (const Case& c : cases) {
     app().front.design.objects.clear();
@@ -255,6 +256,18 @@ TEST_F(ObjectView, AConversionThatRemovesTheObjectEndsTheViewSafely) {
   EXPECT_TRUE(app().front.design.objects.empty());
   panel.frames(2);
   EXPECT_EQ(panel.node("Object name"), nullptr);
+}
+
+TEST_F(ObjectView, PlainStitchesShowTheirOwnCardAndNoStitchType) {
+  design::Stitches stitches;
+  stitches.pts = {{{0, 0}, design::ManualCmd::Stitch}, {{5, 0}, design::ManualCmd::Stitch}};
+  show(add(stitches, Style::Run));
+  EXPECT_EQ(heading("Plain stitches"), std::optional<bool>(true));
+  for (const char* title : {"Stitch type", "Stitch settings", "Underlay", "Path", "Shape"}) {
+    EXPECT_FALSE(heading(title).has_value()) << title;
+  }
+  panel.click("\uE82E  Edit stitches");
+  EXPECT_EQ(panel.commands, std::vector<std::string>{"tool.stitches"});
 }
 
 }  // namespace
