@@ -1,7 +1,7 @@
 // The one-object view's edits as an agent sees them: a workflow script in a real window on
-// the X server scripts/with-xvfb.sh starts opens the largest sample, picks the left ribbon
-// tail, types a new name into "Object name" and picks the "Applique" tile; the agent,
-// through `mcp --window`, finds the tail under its new name with the new stitch type in
+// the X server scripts/with-xvfb.sh starts opens the largest sample, picks the top left
+// ring, types a new name into "Object name" and picks the "Applique" tile; the agent,
+// through `mcp --window`, finds the ring under its new name with the new stitch type in
 // `inspect_objects`, and the panel's name field among the window's controls.
 //
 // usage: node properties.mjs TAVELO DESIGN OUT_DIR
@@ -25,18 +25,18 @@ if (!process.env.DISPLAY) {
 const dataDir = windowDataDir(out, "properties");
 const env = programEnv(dataDir, { display: true });
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const tailId = 19;  // "Ribbon tail (left)", a tatami shape around (-46, 66)
+const tailId = 1;  // "Tatami fill 1", the tatami ring round (-36, -50)
 const script = path.join(out, "properties-edit.workflow");
 fs.writeFileSync(
   script,
   [
     'wait "New"',
     `run file.open {"path": ${JSON.stringify(designFile)}}`,
-    "click-at -46,66",
-    'expect value "Object name" "Ribbon tail (left)"',
+    "click-at -26,-42",
+    'expect value "Object name" "Tatami fill 1"',
     'focus "Object name"',
     "key ctrl+a",
-    'type "Left tail"',
+    'type "Top left ring"',
     "key enter",
     'click "Applique"',
     'expect shown "Applique stages"',
@@ -67,17 +67,17 @@ try {
   while (Date.now() < deadline && seen === null) {
     const t = await tail().catch(() => undefined);
     if (t) last = t;
-    if (t?.name === "Left tail" && t.stitch_type === "Applique") seen = t;
+    if (t?.name === "Top left ring" && t.stitch_type === "Applique") seen = t;
     else await sleep(200);
   }
   check(seen !== null,
-        `the tail never showed the new name and style: ${JSON.stringify(last)}; ${run.output.slice(0, 400)}`);
+        `the ring never showed the new name and style: ${JSON.stringify(last)}; ${run.output.slice(0, 400)}`);
   if (seen) {
-    check(seen.selected === true, `the renamed tail is no longer selected: ${JSON.stringify(seen)}`);
+    check(seen.selected === true, `the renamed ring is no longer selected: ${JSON.stringify(seen)}`);
     const ui = await client.callTool({ name: "inspect", arguments: { what: "ui" } });
     const controls = textOf(ui);
     check(controls.includes("Object name"), `no "Object name" among the controls: ${controls.slice(0, 400)}`);
-    check(controls.includes("Left tail"), `the name field does not read "Left tail": ${controls.slice(0, 400)}`);
+    check(controls.includes("Top left ring"), `the name field does not read "Top left ring": ${controls.slice(0, 400)}`);
   }
 } catch (e) {
   check(false, `${e?.stack ?? e}`);
