@@ -51,7 +51,7 @@ std::optional<Style> style_tiles(Region& ui, std::span<const Style> styles, std:
   for (std::size_t i = 0; i < styles.size(); ++i) {
     const Style style = styles[i];
     const std::string_view label = style_name(style);
-    const Span span = tile_span(strip, i);
+    const TileSpan span = tile_span(strip, i);
     const gui::Rect tile{{area.min.x + span.from, area.min.y + 2.0f}, {area.min.x + span.to, area.max.y - 2.0f}};
     const gui::Response r = ui.interact(ui.id().with_all("style", label), tile, gui::Sense::clicks());
     const bool is_current = current == style;

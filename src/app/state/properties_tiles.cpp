@@ -40,7 +40,7 @@ StripLayout strip_layout(float available, std::size_t count) {
   return {tile, n * tile + 4.0f, 32.0f};
 }
 
-Span tile_span(const StripLayout& strip, std::size_t i) {
+TileSpan tile_span(const StripLayout& strip, std::size_t i) {
   const float from = 2.0f + static_cast<float>(i) * strip.tile;
   return {from, from + strip.tile};
 }

@@ -25,12 +25,12 @@ struct StripLayout {
 StripLayout strip_layout(float available, std::size_t count);
 // Tile i's left and right edges from the strip's left edge; its top and bottom are 2
 // points inside the strip's.
-struct Span {
+struct TileSpan {
   float from = 0.0f;
   float to = 0.0f;
-  friend bool operator==(const Span&, const Span&) = default;
+  friend bool operator==(const TileSpan&, const TileSpan&) = default;
 };
-Span tile_span(const StripLayout& strip, std::size_t i);
+TileSpan tile_span(const StripLayout& strip, std::size_t i);
 
 // Theme colours by their keys.
 enum class Ink : std::uint8_t { Field, Hover, NavField, Panel, PanelHeader, Border, Accent, Text, FormDim };

@@ -221,6 +221,8 @@ TEST_F(ObjectView, UntickingClosedLoopOffersTheColumnAtOnce) {
   const ObjectId id = add(design::Path{ring(0, 0, 20), true}, Style::Satin);
   show(id);
   ASSERT_EQ(heading("Path"), std::optional<bool>(false));
+  // The cards above it closed, so the shape card is within the panel's height.
+  for (const char* title : {"Stitch type", "Stitch settings", "Underlay", "How it sews"}) panel.click(title);
   panel.click("Path");
   ASSERT_EQ(heading("Path"), std::optional<bool>(true));
   EXPECT_EQ(panel.node("Shape the width point by point\u2026"), nullptr);

@@ -568,8 +568,8 @@ TEST(StyleTiles, TheStripSizesItsTilesToThePanel) {
     EXPECT_FLOAT_EQ(strip.height, 32.0f);
   }
   const auto strip = props::strip_layout(400, 2);
-  EXPECT_EQ(props::tile_span(strip, 0), (props::Span{2, 36}));
-  EXPECT_EQ(props::tile_span(strip, 1), (props::Span{36, 70}));
+  EXPECT_EQ(props::tile_span(strip, 0), (props::TileSpan{2, 36}));
+  EXPECT_EQ(props::tile_span(strip, 1), (props::TileSpan{36, 70}));
 }
 
 TEST(StyleTiles, TilesPaintTheirStateInEachTheme) {
