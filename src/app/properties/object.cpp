@@ -96,7 +96,10 @@ void header(Region& ui, App& app, ObjectId id, std::size_t index) {
     const gui::FontId font{15.0f, std::string(semibold)};
     zui::fields::TextBox box;
     box.font = font;
-    box.width = name_field_width(text_width(row, object->name, font), row.available().width());
+    // The 12 points the field adds are its inner margins; where the form's margins are
+    // wider the name would be cut, so the field grows by the difference (and the caret).
+    const float margins = std::fmax(0.0f, 2.0f * t.metric_08 - 12.0f) + 2.0f;
+    box.width = name_field_width(text_width(row, object->name, font) + margins, row.available().width());
     const gui::Response name = zui::layout::named_control(
         row, "Object name", [&](Region& in) { return zui::fields::text_box(in, object->name, box); });
     field = name.id;
