@@ -26,11 +26,6 @@ namespace properties {
 namespace {
 namespace object_detail {
 
-constexpr std::array<std::string_view, 11> style_names{
-    "Running stitch", "Bean stitch",  "Zigzag",     "Satin",    "Tatami fill", "Satin fill",
-    "Contour fill",   "Curved fill",  "Motif fill", "Stipple",  "Applique",
-};
-
 bool inches(production::Units units) { return units == production::Units::Inches; }
 
 Card card(std::string_view id, std::string_view title, bool open, std::string summary = {}) {
@@ -48,10 +43,7 @@ std::size_t node_total(const std::vector<std::vector<design::Node>>& rings) {
 
 // ---- names and offered styles ----
 
-std::string_view style_name(Style style) {
-  const auto i = static_cast<std::size_t>(style);
-  return i < object_detail::style_names.size() ? object_detail::style_names[i] : std::string_view();
-}
+std::string_view style_name(Style style) { return design::style_label(style); }
 
 std::string_view kind_name(const design::EmbObject& object) {
   if (std::holds_alternative<design::Stitches>(object.shape)) return "Plain stitches";
