@@ -15,7 +15,7 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-class Tabs : public Panel {
+class Tabs : public ::testing::Test, public Panel {
  public:
   Tabs() {
     app().front.selection.clear();
@@ -31,6 +31,22 @@ class Tabs : public Panel {
     }
     return nullptr;
   }
+  // The node with this label and role that has a place on the screen.
+  const gui::AccessNode* with_role(std::string_view label, gui::Role role) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.bounds && n.label == label && n.role == role) return &n;
+    }
+    return nullptr;
+  }
+  // Opens the dropdown named `label` and picks the entry whose label ends with `entry`.
+  void pick(std::string_view label, std::string_view entry) {
+    const gui::AccessNode* box = with_role(label, gui::Role::ComboBox);
+    ASSERT_NE(box, nullptr) << label;
+    click_at(gui::centre_of(*box->bounds));
+    const gui::AccessNode* item = ending(entry);
+    ASSERT_NE(item, nullptr) << entry;
+    click_at(gui::centre_of(*item->bounds));
+  }
   // Frames as the window runs them while the pointer rests: a pending undo step is taken.
   void idle_frames(int n) {
     for (int i = 0; i < n; ++i) {
@@ -38,8 +54,26 @@ class Tabs : public Panel {
       app().front.history.commit(app().front.design);
     }
   }
-  void type(std::string_view label, std::string text) {
-    click(label);
+  // Replaces the text of the number field named `label` with `text` and commits it.
+  void enter_number(std::string_view label, std::string text) {
+    const gui::AccessNode* field = with_role(label, gui::Role::SpinButton);
+    ASSERT_NE(field, nullptr) << label;
+    // Focus by the keyboard selects the whole text, as Tab does.
+    driver.ctx().request_focus(field->id);
+    frames(2);
+    driver.text(std::move(text));
+    frame();
+    driver.tap(gui::Key::Enter, [&](gui::Region& root) { draw(root); });
+    frames(2);
+  }
+  std::string shown(std::string_view label) {
+    const gui::AccessNode* field = with_role(label, gui::Role::SpinButton);
+    return field != nullptr ? field->value : std::string("(none)");
+  }
+  void type(std::string_view label, gui::Role role, std::string text) {
+    const gui::AccessNode* box = with_role(label, role);
+    ASSERT_NE(box, nullptr) << label;
+    click_at(gui::centre_of(*box->bounds));
     driver.text(std::move(text));
     frames(2);
   }
@@ -61,10 +95,7 @@ TEST_F(Tabs, TheDesignTabShowsItsFiveCards) {
 
 TEST_F(Tabs, PickingAHoopCopiesItRaisesTheFitAndMarks) {
   app().front.fit_view = false;
-  click("Hoop");
-  const gui::AccessNode* cap = ending("  Cap (60×130)");
-  ASSERT_NE(cap, nullptr);
-  click_at(gui::centre_of(*cap->bounds));
+  pick("Hoop", "  Cap (60×130)");
   EXPECT_EQ(d().hoop, design::hoop_presets()[8]);
   EXPECT_TRUE(app().front.fit_view);
   EXPECT_TRUE(marked());
@@ -86,11 +117,38 @@ TEST_F(Tabs, ShapeChangesRelabelTheSizeRowsAndKeepTheName) {
   EXPECT_TRUE(marked());
 }
 
+TEST_F(Tabs, SizesShowInTheUnitsInForceAndATypedSizeRenamesTheHoop) {
+  app().library.units = production::Units::Inches;
+  frames(2);
+  EXPECT_EQ(shown("Sewing width"), "5.118 in");
+  EXPECT_EQ(shown("Sewing height"), "7.087 in");
+  EXPECT_FALSE(marked());
+
+  app().library.units = production::Units::Millimetres;
+  app().front.fit_view = false;
+  frames(2);
+  EXPECT_EQ(shown("Sewing width"), "130 mm");
+  enter_number("Sewing width", "126.5");
+  EXPECT_EQ(d().hoop.name, "Custom 126.5×180 mm");
+  EXPECT_EQ(d().hoop.width, 126.5);
+  EXPECT_EQ(d().hoop.height, 180.0);
+  EXPECT_TRUE(marked());
+  EXPECT_FALSE(app().front.fit_view);
+  // The hoop no longer equals a preset: the dropdown shows the name and marks nothing.
+  EXPECT_EQ(with_role("Hoop", gui::Role::ComboBox)->value, "Custom 126.5×180 mm");
+}
+
+TEST_F(Tabs, OpacityShowsAsAPercentAndIsStoredClamped) {
+  d().backdrop = design::Backdrop{"/art/logo.png", {0, 0}, 80.0, 0.55f, true};
+  frames(2);
+  EXPECT_EQ(shown("Opacity"), "55%");
+  enter_number("Opacity", "150");
+  EXPECT_FLOAT_EQ(d().backdrop->opacity, 1.0f);
+  EXPECT_TRUE(marked());
+}
+
 TEST_F(Tabs, TheStabiliserPickMarksThroughTheTabsFlag) {
-  click("Stabilizer");
-  const gui::AccessNode* item = ending("Water-soluble topping");
-  ASSERT_NE(item, nullptr);
-  click_at(gui::centre_of(*item->bounds));
+  pick("Stabilizer", "Water-soluble topping");
   EXPECT_EQ(d().info.stabilizer, "Water-soluble topping");
   EXPECT_TRUE(marked());
   EXPECT_TRUE(app().toasts.empty());
@@ -159,11 +217,11 @@ class ProductionTab : public Tabs {
 TEST_F(ProductionTab, TypingTheCustomerMarksTheDocument) {
   for (const char* title : {"Job", "Machine", "Output"}) EXPECT_NE(node(title), nullptr) << title;
   EXPECT_NE(node("0 (goes up on every save)"), nullptr);
-  type("Customer or job", "Acme Bowls Club");
+  type("Customer or job", gui::Role::TextInput, "Acme Bowls Club");
   EXPECT_EQ(d().info.customer, "Acme Bowls Club");
   EXPECT_TRUE(marked());
   clear_marks();
-  type("Notes for the operator", "Blue hat  ");
+  type("Notes for the operator", gui::Role::MultilineTextInput, "Blue hat  ");
   EXPECT_EQ(d().info.notes, "Blue hat  ");
   EXPECT_TRUE(marked());
   // The revision is a label, not a field.
@@ -172,10 +230,7 @@ TEST_F(ProductionTab, TypingTheCustomerMarksTheDocument) {
 
 TEST_F(ProductionTab, AFamilyPickChangesTheMachineOnly) {
   EXPECT_NE(ending("Threads on the needles…"), nullptr);  // the EOX has 15 needles
-  click("Model");
-  const gui::AccessNode* brother = ending("Brother / Baby Lock");
-  ASSERT_NE(brother, nullptr);
-  click_at(gui::centre_of(*brother->bounds));
+  pick("Model", "Brother / Baby Lock");
   EXPECT_EQ(app().machine, production::machines()[2]);
   EXPECT_EQ(app().export_format, formats::Format::Pes);
   EXPECT_FALSE(marked());
