@@ -11,6 +11,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"
 #include "zorl/ui/container.hpp"
+#include "zorl/ui/layout.hpp"
 #include "zorl/ui/row_controls.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
@@ -221,9 +222,13 @@ void fabric_body(Region& b, App& app, bool& changed) {
   zui::widgets::row(b, "Thread weight", [&](Region& in) {
     const PresetChoices c = weight_choices(d, weights);
     const std::vector<std::string> none;
-    auto picked = tavelo::ui::widgets::dropdown_pick(in, "weight", "Thread weight", c.current, control_width(in),
-                                                     c.labels, none, c.marked);
-    if (picked && *picked < weights.size()) weight = weights[*picked];
+    // The kit's dropdown, opened up for its response: the row carries a hover text.
+    const zui::fields::Picked picked = zui::layout::named_control(in, "Thread weight", [&](Region& named) {
+      return zui::fields::dropdown_list(named, "weight", c.current, control_width(named), c.labels, none, c.marked);
+    });
+    (void)zui::container::backing_on_hover_text(in, picked.response,
+                                                "Choosing another weight re-spaces every fill and satin for it.");
+    if (picked.picked && *picked.picked < weights.size()) weight = weights[*picked.picked];
   });
   if (weight) (void)pick_weight(app, *weight);
 }

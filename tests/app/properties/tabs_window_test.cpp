@@ -1,6 +1,9 @@
 // The Design and Production tabs in the real window with nothing selected, in both
-// themes: the Design tab with its hoop and artwork-less cards, then the Production tab
-// on a two-needle machine; each picture's panel column is not one flat colour.
+// themes: the Design tab with its hoop and artwork-less cards, the artwork card over a
+// backdrop, then the Production tab on a two-needle machine; each picture's panel
+// column holds more than a few colours.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -46,6 +49,12 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
          app.front.design.info.fabric = "Knit polo";
          app.front.design.info.stabilizer = "No-show mesh cutaway";
        }},
+      {"tabs-artwork",
+       [](App& app) {
+         app.front.selection.clear();
+         app.panel_tab = properties::PanelTab::Design;
+         app.front.design.backdrop = design::Backdrop{"/home/me/art/club-logo.png", {0, 0}, 80.0, 0.55f, true};
+       }},
       {"tabs-production",
        [](App& app) {
          app.front.selection.clear();
@@ -57,7 +66,7 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
        }},
   };
   const std::vector<Shot> shots = run_scenes("tabs", one_square(), scenes);
-  ASSERT_EQ(shots.size(), 4u);
+  ASSERT_EQ(shots.size(), 6u);
   for (const Shot& s : shots) {
     EXPECT_GT(s.panel.max_x - s.panel.min_x, 100.0f) << s.name;
     EXPECT_GT(colours_in_panel(s), 4u) << s.name;
