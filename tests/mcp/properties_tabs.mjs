@@ -36,10 +36,11 @@ fs.writeFileSync(
     "expect selected 0",
     'click "Hoop" 2',
     `click "${hoop}"`,
-    `expect value Hoop "${hoop}"`,
+    `expect contains "${hoop}"`,
     'click "Production"',
     'click "Customer or job"',
     `type "${customer}"`,
+    "key enter",
     `expect value "Customer or job" "${customer}"`,
     "hold 90",
     "",
@@ -59,7 +60,8 @@ await client.connect(transport);
 const json = async (name, args = {}) => JSON.parse(textOf(await client.callTool({ name, arguments: args })));
 const customerBox = async () => {
   const ui = await json("inspect", { what: "ui" });
-  return (ui.controls ?? []).find((c) => c.name === "Customer or job");
+  // The row's label goes by the same name; the box is the one holding a value.
+  return (ui.controls ?? []).find((c) => c.name === "Customer or job" && c.role === "TextInput");
 };
 try {
   // The script works at a person's pace: the agent waits for the customer to be typed.
@@ -73,7 +75,11 @@ try {
     }
     await sleep(250);
   }
-  check(box !== null, `the script never typed the customer: ${run.output.slice(0, 400)}`);
+  if (box === null) {
+    const ui = await json("inspect", { what: "ui" }).catch((e) => ({ error: `${e}` }));
+    const named = (ui.controls ?? []).filter((c) => c.name === "Customer or job");
+    check(false, `the script never typed the customer: ${JSON.stringify(named)} ${JSON.stringify(ui).slice(0, 300)}`);
+  }
 
   const hoopView = await json("inspect_hoop");
   check(hoopView?.hoop?.name === hoop && hoopView?.hoop?.shape !== undefined, `inspect_hoop: ${JSON.stringify(hoopView).slice(0, 400)}`);

@@ -24,7 +24,7 @@ using namespace tavelo::app::properties;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-class DesignTabModel : public PropsTest {
+class DesignTabModel : public ::testing::Test, public PropsTest {
  protected:
   design::Design& d() { return app.front.design; }
   const production::FabricPreset& fabric(std::string_view name) {
