@@ -147,6 +147,19 @@ TEST_F(Tabs, OpacityShowsAsAPercentAndIsStoredClamped) {
   EXPECT_TRUE(marked());
 }
 
+TEST_F(Tabs, AFabricPickAppliesItAndTheStabiliserRowReadsItInTheSameFrame) {
+  pick("Fabric", "Knit polo");
+  EXPECT_EQ(d().info.fabric, "Knit polo");
+  EXPECT_EQ(d().info.stabilizer, "No-show mesh cutaway");
+  EXPECT_TRUE(marked());
+  ASSERT_EQ(app().toasts.size(), 1u);
+  EXPECT_TRUE(app().toasts[0].text.starts_with("Set up for Knit polo: pull compensation "));
+  EXPECT_EQ(with_role("Stabilizer", gui::Role::ComboBox)->value, "No-show mesh cutaway");
+  // The same fabric again is applied again.
+  pick("Fabric", "Knit polo");
+  EXPECT_EQ(app().toasts.size(), 2u);
+}
+
 TEST_F(Tabs, TheStabiliserPickMarksThroughTheTabsFlag) {
   pick("Stabilizer", "Water-soluble topping");
   EXPECT_EQ(d().info.stabilizer, "Water-soluble topping");
