@@ -172,8 +172,12 @@ void art_body(Region& b, App& app, bool inches) {
   opacity.unit = ParamUnit::Percent;
   double shown = opacity_shown(art.opacity);
   if (zui::widgets::param(b, shown, opacity, inches, false).changed) {
-    art.opacity = opacity_from_shown(shown, art.opacity);
-    edited = true;
+    const float next = opacity_from_shown(shown, art.opacity);
+    // A stored NaN read back as itself is no edit.
+    if (!same_bits(static_cast<double>(next), static_cast<double>(art.opacity))) {
+      art.opacity = next;
+      edited = true;
+    }
   }
 
   double width = art.width_mm;

@@ -174,7 +174,7 @@ TEST_F(Tabs, StoredNaNsNeitherMarkNorTakeUndoStepsOnIdleFrames) {
   d().sewing.trim_len = nan;
   d().sewing.max_move = nan;
   d().hoop.width = nan;
-  d().backdrop = design::Backdrop{"/art/logo.png", {0, 0}, nan, 0.55f, true};
+  d().backdrop = design::Backdrop{"/art/logo.png", {0, 0}, nan, std::numeric_limits<float>::quiet_NaN(), true};
   frames(2);
   clear_marks();
   const std::size_t steps = app().front.history.undo_depth();
