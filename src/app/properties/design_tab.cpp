@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,13 +46,16 @@ std::string_view shape_icon(design::HoopShape shape) {
   return "rectangle";
 }
 
-// A text label in a theme colour at the control text size, wrapping at the available
-// width when asked.
-gui::Response dim_text(Region& ui, std::string_view text, gui::Color colour, bool wrap) {
+// How a label takes the width: wrapped at it, or cut to one line with "…".
+enum class Lines : std::uint8_t { Wrapped, Cut };
+
+// A text label in a theme colour at the control text size.
+gui::Response dim_text(Region& ui, std::string_view text, gui::Color colour, Lines lines) {
   gui::TextFormat format;
   format.font = gui::FontId{12.0f, ""};
   const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && available > 0) format.wrap_width = available;
+  if (available > 0) format.wrap_width = available;
+  if (lines == Lines::Cut) format.max_rows = 1;
   const auto galley = gui::layout(ui.ctx(), text, format);
   const gui::Vec2 size = galley->size();
   const gui::Response r = ui.allocate(
@@ -150,17 +154,13 @@ void art_body(Region& b, App& app, bool inches) {
   design::Design& d = app.front.design;
   if (!d.backdrop) {
     (void)dim_text(b, "Trace over a logo by hand, or let auto-digitize do it. SVG artwork comes in as editable shapes.",
-                   t.form_dim, true);
+                   t.form_dim, Lines::Wrapped);
     if (zui::widgets::secondary_button(b, glyph("image") + "  Import artwork\u2026").clicked) app.pick_artwork();
     return;
   }
   design::Backdrop& art = *d.backdrop;
-  {
-    auto line = b.child(gui::Layout::down());
-    line->style_mut().wrap_mode = gui::WrapMode::Truncate;
-    const gui::Response name = dim_text(*line, artwork_file_name(art), t.form_dim, false);
-    (void)zui::container::backing_on_hover_text(*line, name, art.path);
-  }
+  const gui::Response name = dim_text(b, artwork_file_name(art), t.form_dim, Lines::Cut);
+  (void)zui::container::backing_on_hover_text(b, name, art.path);
   bool edited = tavelo::ui::widgets::checkbox(b, art.visible, "Show artwork").changed;
 
   Param opacity;
@@ -264,7 +264,7 @@ void sewing_body(Region& b, App& app, bool inches) {
 void shortcuts_body(Region& b) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   for (const Shortcut& s : shortcut_rows()) {
-    zui::widgets::row(b, s.keys, [&](Region& in) { (void)dim_text(in, s.description, t.form_dim, true); });
+    zui::widgets::row(b, s.keys, [&](Region& in) { (void)dim_text(in, s.description, t.form_dim, Lines::Wrapped); });
   }
 }
 

@@ -53,7 +53,7 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
        [](App& app) {
          app.front.selection.clear();
          app.panel_tab = properties::PanelTab::Design;
-         app.front.design.backdrop = design::Backdrop{"/home/me/art/club-logo.png", {0, 0}, 80.0, 0.55f, true};
+         app.front.design.backdrop = design::Backdrop{"/home/me/art/acme-bowls-club-logo-final-version-for-the-front-of-the-navy-cap-with-gold-thread.png", {0, 0}, 80.0, 0.55f, true};
        }},
       {"tabs-production",
        [](App& app) {
