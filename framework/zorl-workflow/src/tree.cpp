@@ -156,7 +156,8 @@ std::optional<Control> field_after(const std::vector<Control>& controls, std::st
   const auto named =
       std::ranges::find_if(controls, [&](const Control& c) { return c.name == want && c.layer == *top; });
   const auto field = [](const Control& c) { return field_role(c.role) && c.bounds.has_value(); };
-  if (field(*named)) return *named;
+  // A drop-down named by the label is read itself: its value is the choice it shows.
+  if (field(*named) || (named->role == Role::ComboBox && named->bounds.has_value())) return *named;
   const auto after = std::find_if(std::next(named), controls.end(), field);
   if (after == controls.end()) return std::nullopt;
   return *after;

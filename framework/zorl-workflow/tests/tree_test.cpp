@@ -259,6 +259,11 @@ TEST(FieldAfter, TheLabelsOwnFieldOrTheNextOneWhereverItLies) {
          node_of(t, width_label).disabled = true;
          node_of(t, width_label).bounds = box(10, 10, 0, 0);
        }},
+      {"a drop-down named so is read itself", "Mode", width_button,
+       [](Tree& t) {
+         node_of(t, width_button).role = Role::ComboBox;
+         node_of(t, width_button).label = "Mode";
+       }},
       {"no field after the label", "Open recent", std::nullopt},
       {"only a whole name is a label", "Wid", std::nullopt},
       {"no label", "Height", std::nullopt},
