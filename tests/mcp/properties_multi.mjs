@@ -2,7 +2,7 @@
 // a real window on the X server scripts/with-xvfb.sh starts: the panel's heading counts
 // them, the shared settings card's spacing row reads "Mixed" while their spacings
 // differ, and `inspect_objects` lists both as selected, each with its own stitch type
-// (and its settings, where the view carries them).
+// and spacing in its settings.
 //
 // usage: node properties_multi.mjs TAVELO DESIGN OUT_DIR
 import fs from "node:fs";
@@ -54,11 +54,8 @@ try {
   const listed = await objects();
   check(listed.length === 2 && listed.every((o) => o.selected), `both fills selected: ${JSON.stringify(listed)}`);
   check(listed.every((o) => o.stitch_type === "Tatami fill"), `each keeps its stitch type: ${JSON.stringify(listed)}`);
-  for (const o of listed) {
-    if ("params" in o) {
-      check(typeof o.params.spacing === "number", `${o.name}: its spacing is read: ${JSON.stringify(o.params)}`);
-    }
-  }
+  const spacings = listed.map((o) => o.settings?.spacing_mm).sort();
+  check(JSON.stringify(spacings) === JSON.stringify([0.45, 0.5]), `the fills' own spacings: ${JSON.stringify(spacings)}`);
 } catch (e) {
   check(false, `${e?.stack ?? e}`);
 } finally {

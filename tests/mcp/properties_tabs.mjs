@@ -2,7 +2,8 @@
 // window on the X server scripts/with-xvfb.sh starts opens a design, picks a hoop in the
 // Design tab and types the customer in the Production tab; the agent, through
 // `mcp --window`, finds the hoop in `inspect_hoop` and `inspect_design`, the design
-// unsaved, and the customer in the "Customer or job" box among the window's controls.
+// unsaved, the customer in the "Customer or job" box among the window's controls and
+// in the design view's job.
 //
 // usage: node properties_tabs.mjs TAVELO DESIGN OUT_DIR
 import fs from "node:fs";
@@ -88,6 +89,7 @@ try {
   check(design?.hoop?.width_mm === 200 && design?.hoop?.height_mm === 300,
         `inspect_design hoop size: ${JSON.stringify(design?.hoop)}`);
   check(design?.saved === false, `inspect_design saved: ${design?.saved}`);
+  check(design?.job?.customer === customer, `inspect_design job: ${JSON.stringify(design?.job)}`);
   check(design?.selected === 0, `inspect_design selected: ${design?.selected}`);
 } catch (e) {
   check(false, `${e?.stack ?? e}`);

@@ -30,12 +30,14 @@ using zorl::core::json::Value;
 constexpr std::string_view design_help =
     "The design in front: its name and file, whether it's saved, units, size (mm), stitches, trims, colour changes "
     "and stops, its threads (index, name, code, colour, needle) and the sewing's colour blocks, the hoop, how many "
-    "objects, the artwork behind it, the checks that fail, every open design, whether it's being digitized, and the "
-    "window's view (null without a window).";
+    "objects, the artwork behind it, the checks that fail, every open design, whether it's being digitized, the job "
+    "(customer, revision, notes), and the window's view (null without a window).";
 constexpr std::string_view objects_help =
     "The front design's objects in sewing order: each one's id, name, kind (line, outline, shape, column, lettering, "
     "stitches), stitch type, thread, stitch count, bounds (mm from the hoop's centre, y down), role (sewn, cut line, "
-    "reference), whether it's shown, its group, whether it's selected, and its text for lettering.";
+    "reference), whether it's shown, its group, whether it's selected, its stitch settings (spacing, stitch length, "
+    "width and pull compensation in mm, angle in degrees, underlay layers in sewing order) and its text for "
+    "lettering.";
 constexpr std::string_view hoop_help =
     "The hoop (name, size in mm, shape), the fabric, the machine (name, needles, its format, stitches a minute), what "
     "Export writes (its format, the formats it can write, the worksheet, split at stops, DST thread colours).";
@@ -133,6 +135,22 @@ Value hoop_of(const design::Hoop& hoop, bool with_shape) {
   if (with_shape) out.add("shape", hoop_shape(hoop.shape));
   out.add("width_mm", mm(hoop.width));
   return out.take();
+}
+
+// The stitch settings an agent reads back after an edit: the common lengths (mm), the
+// angle (degrees, NaN as null) and the underlay in the order it sews.
+Value settings_of(const design::params::Params& p) {
+  Value underlay = Value::array();
+  for (const design::params::UnderlayLayer& layer : p.underlay) underlay.push_back(design::params::label(layer.kind));
+  const auto degrees = [](double v) { return std::isfinite(v) ? Value(std::round(v * 1000.0) / 1000.0) : Value(nullptr); };
+  return Members(6)
+      .add("angle_deg", degrees(p.angle))
+      .add("pull_comp_mm", mm(p.pull_comp))
+      .add("spacing_mm", mm(p.spacing))
+      .add("stitch_len_mm", mm(p.stitch_len))
+      .add("underlay", std::move(underlay))
+      .add("width_mm", mm(p.width))
+      .take();
 }
 
 // The stitch-plan figures, from one pass over the records.
@@ -304,13 +322,18 @@ zorl::control::protocol::Json App::design_view() const {
                  .take();
   }
 
-  return Members(23)
+  return Members(24)
       .add("artwork", std::move(artwork))
       .add("checks", std::move(checks))
       .add("colour_changes", plan.colour_changes)
       .add("designs", std::move(designs))
       .add("digitizing", agents::any_job(*this))
       .add("hoop", views_detail::hoop_of(design.hoop, false))
+      .add("job", Members(3)
+                      .add("customer", design.info.customer)
+                      .add("notes", design.info.notes)
+                      .add("revision", design.info.revision)
+                      .take())
       .add("name", design.name)
       .add("objects", design.objects.size())
       .add("path", views_detail::text_or_null(front.path))
@@ -346,7 +369,7 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
     const Sewn sewn = views_detail::sewn_of(o);
     const geom::BBox box = sewn.box.is_empty() ? design::object_bbox(o) : sewn.box;
     const auto* text = std::get_if<design::Text>(&o.shape.as_variant());
-    Members entry(13);
+    Members entry(14);
     Value bounds = nullptr;
     if (!box.is_empty()) {
       bounds = Value::array();
@@ -361,6 +384,7 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
         .add("name", o.name)
         .add("role", views_detail::role_of(o))
         .add("selected", std::ranges::binary_search(chosen, o.id))
+        .add("settings", views_detail::settings_of(o.params))
         .add("shown", o.visible)
         .add("stitch_type", design::style_label(o.style))
         .add("stitches", sewn.points);
