@@ -63,23 +63,6 @@ std::optional<Style> style_card(gui::Region& ui, const MultiView& view) {
   return chosen ? *chosen : std::nullopt;
 }
 
-// The kit's angle row centres its dial and chips on the room below it, so it is drawn
-// in a scope exactly as high as its two lines; the room left below it stays free.
-gui::Response bounded_angle(gui::Region& ui, double& value, const zui::widgets::Param& param, bool mixed) {
-  constexpr float height = 28.0f + 2.0f + tavelo::ui::widgets::dial_size;
-  const float wide = std::fmax(ui.available().width(), 0.0f);
-  const gui::Vec2 at = ui.cursor();
-  gui::Response r;
-  float bottom = at.y + height;
-  {
-    auto scope = ui.child_at({at, {at.x + wide, at.y + height}}, gui::Layout::down(), param.label);
-    r = tavelo::ui::widgets::angle_param(*scope, value, param, mixed);
-    const gui::Rect used = scope->used_rect();
-    if (used.min.y <= used.max.y) bottom = std::fmax(used.max.y, at.y);
-  }
-  (void)ui.place({wide, bottom - at.y});
-  return r;
-}
 
 }  // namespace multi_rows_detail
 
@@ -132,7 +115,7 @@ bool multi_selection(Region& ui, App& app) {
       param.help = std::string(row.tooltip);
       param.step = row.step;
       param.unit = zui::widgets::ParamUnit::Angle;
-      if (multi_rows_detail::bounded_angle(body, working.angle, param, view.mixed.angle).changed) touched.angle = true;
+      if (tavelo::ui::widgets::angle_param(body, working.angle, param, view.mixed.angle).changed) touched.angle = true;
       (void)zui::widgets::faint(body, view.direction_note);
       zui::sections::add_space(body, 6.0f);
     });

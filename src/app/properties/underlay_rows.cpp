@@ -108,23 +108,6 @@ void layer_box(gui::Region& ui, F&& body) {
   ui.painter().fill(slot, shape);
 }
 
-// The kit's angle row centres its dial and chips on the room below it, so it is drawn
-// in a scope exactly as high as its two lines; the room left below it stays free.
-gui::Response bounded_angle(gui::Region& ui, double& value, const zui::widgets::Param& param, bool mixed) {
-  constexpr float height = 28.0f + 2.0f + tavelo::ui::widgets::dial_size;
-  const float wide = std::fmax(ui.available().width(), 0.0f);
-  const gui::Vec2 at = ui.cursor();
-  gui::Response r;
-  float bottom = at.y + height;
-  {
-    auto scope = ui.child_at({at, {at.x + wide, at.y + height}}, gui::Layout::down(), param.label);
-    r = tavelo::ui::widgets::angle_param(*scope, value, param, mixed);
-    const gui::Rect used = scope->used_rect();
-    if (used.min.y <= used.max.y) bottom = std::fmax(used.max.y, at.y);
-  }
-  (void)ui.place({wide, bottom - at.y});
-  return r;
-}
 
 }  // namespace underlay_rows_detail
 
@@ -202,7 +185,7 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
       if (info.spacing)
         (void)zui::widgets::param(box, layer.spacing, underlay_rows_detail::param_of(spacing_row()), inches, false);
       if (info.direction)
-        (void)underlay_rows_detail::bounded_angle(box, layer.angle, underlay_rows_detail::param_of(direction_row()),
+        (void)tavelo::ui::widgets::angle_param(box, layer.angle, underlay_rows_detail::param_of(direction_row()),
                                                   false);
       (void)zui::widgets::param(box, layer.stitch_len, underlay_rows_detail::param_of(stitch_len_row(layer.kind)),
                                 inches, false);
