@@ -366,7 +366,9 @@ FontFacts font_facts(App& app, const std::optional<std::string>& font) {
   const design::FontRef ref = design::font_reference(font);
   if (ref.kind != design::FontRef::Kind::Stitched) return {};
   if (const lettering::StitchFont* loaded = app.font_folders.font(ref.name)) {
-    const std::string_view licence = loaded->license.empty() ? "no licence given in font.json" : loaded->license;
+    // Not a conditional expression: its common type would be a temporary string.
+    std::string_view licence = loaded->license;
+    if (licence.empty()) licence = "no licence given in font.json";
     return {loaded->name, fmt::format("{}: {}", loaded->name, licence)};
   }
   if (app.font_folders.state(ref.name) == FontFolders::State::Failed) {

@@ -53,9 +53,9 @@ struct SavedRequests {
   bool copy = false;
   bool paste = false;
   bool take = false;
-  std::optional<production::SavedStyle> apply;
-  std::optional<std::string> overwrite;  // a library style's name
-  std::optional<std::string> remove;     // a library style's name
+  std::optional<production::SavedStyle> apply = {};
+  std::optional<std::string> overwrite = {};  // a library style's name
+  std::optional<std::string> remove = {};     // a library style's name
   bool save = false;
 };
 

@@ -13,6 +13,13 @@
 namespace props_panel_test {
 namespace {
 
+design::GlyphAdjust adjust(std::uint64_t index) {
+  design::GlyphAdjust g;
+  g.index = index;
+  g.dx = 0.5;
+  return g;
+}
+
 namespace fs = std::filesystem;
 
 // The two cards of one text object drawn straight into the panel's column, so they are
@@ -173,10 +180,10 @@ TEST(LetteringCard, NameFieldsAppendAtTheEndAndPersonalizeRunsItsCommand) {
 
 TEST(LetteringCard, ResetLettersRemovesEveryAdjustment) {
   Cards c;
-  c.lettering().glyphs = {{.index = 0, .dx = 1.0}};
+  c.lettering().glyphs = {adjust(0)};
   c.frames(2);
   EXPECT_TRUE(c.shows("1 letter adjusted by hand."));
-  c.lettering().glyphs.push_back({.index = 1, .dy = 1.0});
+  c.lettering().glyphs.push_back(adjust(1));
   c.frames(2);
   EXPECT_TRUE(c.shows("2 letters adjusted by hand."));
   c.click("Reset letters");

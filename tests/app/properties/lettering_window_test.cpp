@@ -9,6 +9,13 @@
 namespace props_window_test {
 namespace {
 
+design::GlyphAdjust adjust(std::uint64_t index) {
+  design::GlyphAdjust g;
+  g.index = index;
+  g.dx = 0.5;
+  return g;
+}
+
 design::Design lettering_design() {
   design::Design d = design::Design::make_default();
   d.objects.clear();
@@ -125,7 +132,7 @@ TEST(LetteringWindow, TheCardAndItsFontListInBothThemes) {
          auto& object = app.front.design.objects[1];
          auto& l = std::get<design::Text>(object.shape).lettering();
          l.baseline = design::ArcBaseline{40.0, false};
-         l.glyphs = {{.index = 0, .dx = 0.5}, {.index = 2, .dy = 0.5}};
+         l.glyphs = {adjust(0), adjust(2)};
          l.font = "/usr/share/fonts/truetype/Open Sans.ttf";
          app.front.selection = {object.id};
        }},

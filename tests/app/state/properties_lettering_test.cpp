@@ -15,6 +15,13 @@
 #include "props_fixture.hpp"
 #include "zorl/workflow/flags.hpp"
 
+namespace tavelo::app::properties {
+// Readable failures.
+void PrintTo(const FontFacts& f, std::ostream* os) {
+  *os << "{" << f.name.value_or("(none)") << " | " << f.info.value_or("(none)") << "}";
+}
+}  // namespace tavelo::app::properties
+
 namespace props_test {
 namespace {
 
@@ -211,7 +218,14 @@ TEST(LetteringLetters, NoteCountsTheAdjustedLetters) {
 
 // ---- write-back ----
 
-class LetteringApply : public PropsTest {
+tavelo::design::GlyphAdjust adjust(std::uint64_t index, double dx) {
+  tavelo::design::GlyphAdjust g;
+  g.index = index;
+  g.dx = dx;
+  return g;
+}
+
+class LetteringApply : public ::testing::Test, public PropsTest {
  public:
   tavelo::design::Lettering& lettering() {
     return std::get<tavelo::design::Text>(object(ids.text).shape).lettering();
@@ -229,7 +243,7 @@ TEST_F(LetteringApply, UnchangedCopiesMarkNothing) {
 
 TEST_F(LetteringApply, ANewTextCarriesTheSharedLettersAdjustmentsAndDropsThePick) {
   lettering().text = "ABC";
-  lettering().glyphs = {{.index = 0, .dx = 1.0}, {.index = 2, .dy = 2.0}};
+  lettering().glyphs = {adjust(0, 1.0), adjust(2, 0.0)};
   app.front.picked_letter = 2;
   pr::LetteringEdit e = edit();
   e.lettering.text = "AxBC";
@@ -301,9 +315,10 @@ class LetteringFolder : public LetteringApply {
     } else {
       host.panel_answers.push_back({panel::Status::Cancelled, {}});
     }
+    const std::size_t before = host.panels_opened.size();
     request();
-    ASSERT_EQ(host.panels_opened.size(), 1u);
-    EXPECT_EQ(host.panels_opened[0].kind, panel::Kind::Folder);
+    ASSERT_EQ(host.panels_opened.size(), before + 1);
+    EXPECT_EQ(host.panels_opened.back().kind, panel::Kind::Folder);
     app.poll_panels(host);
   }
 };
@@ -321,7 +336,6 @@ TEST_F(LetteringFolder, AFontFolderBecomesTheLetteringsFontAndJoinsTheLibrary) {
   EXPECT_EQ(app.font_folders.state(folder.string()), pr::FontFolders::State::Loaded);
 
   // The same folder again is not listed twice.
-  host.panels_opened.clear();
   answer(folder);
   EXPECT_EQ(app.library.stitch_fonts.size(), 1u);
 }
@@ -329,7 +343,6 @@ TEST_F(LetteringFolder, AFontFolderBecomesTheLetteringsFontAndJoinsTheLibrary) {
 TEST_F(LetteringFolder, ACancelOrABadFolderChangesNothing) {
   answer(std::nullopt);
   EXPECT_TRUE(toasts().empty());
-  host.panels_opened.clear();
   const fs::path empty = scratch / "empty";
   fs::create_directories(empty);
   answer(empty);

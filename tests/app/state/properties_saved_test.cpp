@@ -63,7 +63,7 @@ TEST(SavedStyleNames, SaveOrOverwriteFollowsThePersonsOwnStylesOnly) {
   EXPECT_EQ(pr::SaveButton({true, false}).label(), "Save");
 }
 
-class SavedStyles : public PropsTest {
+class SavedStyles : public ::testing::Test, public PropsTest {
  public:
   std::vector<std::string> names() const {
     std::vector<std::string> out;
@@ -100,7 +100,7 @@ TEST_F(SavedStyles, ListsOnlyWhatTheShapeCanSew) {
     const auto allowed = object(c.id).allowed_styles();
     const auto listed = pr::listed_styles(list, allowed);
     std::size_t fitting = 0;
-    for (const auto& s : list.styles) fitting += std::ranges::count(allowed, s.style) > 0 ? 1 : 0;
+    for (const auto& s : list.styles) fitting += std::ranges::count(allowed, s.style) > 0 ? 1u : 0u;
     EXPECT_EQ(listed.size(), fitting);
     for (const std::size_t i : listed) EXPECT_GT(std::ranges::count(allowed, list.styles[i].style), 0);
   }
