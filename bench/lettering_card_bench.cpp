@@ -92,7 +92,7 @@ void FontPopupKeystroke(benchmark::State& state) {
     card.frame();
   }
   std::size_t rows = 0;
-  for (const gui::AccessNode& n : card.driver.ctx().last_access_tree().nodes) rows += n.label.starts_with("Face") ? 1 : 0;
+  for (const gui::AccessNode& n : card.driver.ctx().last_access_tree().nodes) rows += n.label.starts_with("Face") ? 1u : 0u;
   state.counters["rows_drawn"] = static_cast<double>(rows);
 }
 BENCHMARK(FontPopupKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -61,9 +61,22 @@ class Cards : public Panel {
   design::Lettering& lettering() {
     return std::get<design::Text>(app().front.design.get(id)->shape).lettering();
   }
+  // The font row's drop-down, not its label cell.
+  const gui::AccessNode* font_list() {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == "Font" && n.role == gui::Role::ComboBox && n.bounds) return &n;
+    }
+    return nullptr;
+  }
   std::string face() {
-    const gui::AccessNode* n = node("Font");
+    const gui::AccessNode* n = font_list();
     return n != nullptr ? n->value : "(no font row)";
+  }
+  void open_fonts() {
+    const gui::AccessNode* n = font_list();
+    ASSERT_NE(n, nullptr);
+    (void)driver.click(gui::centre_of(*n->bounds), [&](gui::Region& root) { draw(root); });
+    frames(3);
   }
 
   ObjectId id;
@@ -82,7 +95,7 @@ TEST(LetteringCard, ANewLetteringShowsTheBuiltInFontAndNoNote) {
 
 TEST(LetteringCard, TheFontPopupFiltersInstalledFontsAndAPickIsWrittenBack) {
   Cards c;
-  c.click("Font");
+  c.open_fonts();
   EXPECT_TRUE(c.shows("Built-in Sans"));
   EXPECT_TRUE(c.shows("Add a predigitized font folder…"));
   EXPECT_TRUE(c.shows("Alpha Sans"));
@@ -106,7 +119,7 @@ TEST(LetteringCard, TheFontPopupFiltersInstalledFontsAndAPickIsWrittenBack) {
   EXPECT_EQ(c.app().font_query, "serif") << "the search stays for the next object";
 
   // Back to the built-in font.
-  c.click("Font");
+  c.open_fonts();
   c.app().font_query.clear();
   c.frames(2);
   c.click("Built-in Sans");
@@ -118,10 +131,10 @@ TEST(LetteringCard, ALongFontListDrawsOnlyTheRowsInView) {
   Cards c;
   c.app().system_fonts.clear();
   for (int i = 0; i < 1000; ++i) c.app().system_fonts.emplace_back("/fonts/Face " + std::to_string(i) + ".ttf");
-  c.click("Font");
+  c.open_fonts();
   EXPECT_TRUE(c.shows("Face 0"));
   std::size_t drawn = 0;
-  for (const std::string& l : c.labels()) drawn += l.starts_with("Face ") ? 1 : 0;
+  for (const std::string& l : c.labels()) drawn += l.starts_with("Face ") ? 1u : 0u;
   EXPECT_GT(drawn, 3u);
   EXPECT_LT(drawn, 40u);
 }
@@ -133,7 +146,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   std::ofstream(folder / "font.json") << R"({"name":"Script","cap_height_mm":10,"license":"OFL"})";
   std::ofstream(folder / "U+0041.json")
       << R"({"pieces":[{"shape":{"Run":{"pts":[{"x":0,"y":-3},{"x":2,"y":0}]}},"style":"Run","params":{}}]})";
-  c.click("Font");
+  c.open_fonts();
   zorl::workflow::start_running();
   zorl::workflow::queue_answer(folder);
   c.click("Add a predigitized font folder…");
@@ -147,7 +160,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letters)");
   // 10 mm is inside the font's range: its own note, no warning.
   EXPECT_TRUE(c.shows(c.app().font_folders.font(folder.string())->size_note()));
-  c.click("Font");
+  c.open_fonts();
   EXPECT_TRUE(c.shows("Script (predigitized)"));
   fs::remove_all(folder.parent_path());
 }

@@ -15,12 +15,14 @@
 #include "props_fixture.hpp"
 #include "zorl/workflow/flags.hpp"
 
-namespace tavelo::app::properties {
+namespace tavelo::app {
+namespace properties {
 // Readable failures.
 void PrintTo(const FontFacts& f, std::ostream* os) {
   *os << "{" << f.name.value_or("(none)") << " | " << f.info.value_or("(none)") << "}";
 }
-}  // namespace tavelo::app::properties
+}  // namespace properties
+}  // namespace tavelo::app
 
 namespace props_test {
 namespace {
