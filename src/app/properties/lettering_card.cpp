@@ -1,6 +1,7 @@
 // The lettering card of a text object: its body edits working copies of the lettering
 // record and of the small-text setting, which are written back after it in the same
 // frame together with the requests the body raised.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,22 @@ struct FontPopup {
   bool& folder_request;
   gui::WidgetId popup;
 
+  float width;  // the drop-down's, which the list takes too
+
   void draw(gui::ComboList& list) {
-    Region& ui = list.region();
+    // The popup's region reaches the screen's edge; the list keeps to the drop-down's width.
+    Region& outer = list.region();
+    const gui::Vec2 at = outer.cursor();
+    const float wide = std::fmax(std::fmin(outer.available().width(), width), 0.0f);
+    auto column = outer.child_at({at, {at.x + wide, outer.max_rect().max.y}}, gui::Layout::down());
+    rows(*column, wide);
+    const gui::Rect used = column->used_rect();
+    column.reset();
+    if (gui::is_positive(used)) outer.place({wide, used.max.y - at.y});
+  }
+
+  void rows(Region& ui, float wide) {
     (void)zui::fields::text_field(ui, app.font_query, "Search fonts");
-    const float wide = ui.available().width();
     const design::FontRef ref = design::font_reference(font);
     if (row(ui, std::string(design::builtin_font), ref.kind == design::FontRef::Kind::BuiltIn, wide)) {
       font.reset();
@@ -149,7 +162,8 @@ void body(Region& ui, App& app, const design::EmbObject& object, LetteringEdit& 
                                            in.available().max.y}},
                             gui::Layout::down());
     const gui::WidgetId id = cell->id().with("font");
-    FontPopup popup{app, l.font, folders, edit.font_folder_request, id.with("zorl_combo_list")};
+    FontPopup popup{app, l.font, folders, edit.font_folder_request, id.with("zorl_combo_list"),
+                    cell->available().width()};
     const gui::Response r = zui::fields::dropdown_menu_width(*cell, id, font_face(l.font, facts.name), false,
                                                              [&](gui::ComboList& list) { popup.draw(list); });
     in.place({r.rect.width() + 8.0f, r.rect.height()});

@@ -36,19 +36,20 @@ std::vector<std::filesystem::path> fonts() {
   return out;
 }
 
-// Like `Scenes`, with one click of the control labelled `click` four frames after the
+// Like `Scenes`, with one click of the clickable control labelled `click` five frames after the
 // scene is set, so the picture shows what the click opened.
 class ClickScenes final : public gui::FrameApp {
  public:
   ClickScenes(gui::Context& ctx, design::Design design, std::function<void(App&)> set, std::string click, bool dark,
-              std::optional<gui::ColorImage>& shot, Rect& panel)
+              std::optional<gui::ColorImage>& shot, Rect& panel, bool& found)
       : inner_(shell::create_window_app(ctx)),
         design_(std::move(design)),
         set_(std::move(set)),
         click_(std::move(click)),
         dark_(dark),
         shot_(shot),
-        panel_(panel) {}
+        panel_(panel),
+        found_(found) {}
   void logic(gui::Context& ctx) override { inner_->logic(ctx); }
   void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
     if ((frame_ == 11 || frame_ == 12) && at_) {
@@ -67,12 +68,15 @@ class ClickScenes final : public gui::FrameApp {
     if (frame_ == 1) {
       zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
       app.show_in_tab(std::move(design_), std::nullopt, window.host());
+      // The control to click is found in the accessibility tree.
+      ctx.set_accessibility(true);
     }
     if (frame_ == 6) set_(app);
     if (frame_ == 10) {
       for (const gui::AccessNode& n : ctx.last_access_tree().nodes) {
-        if (n.label == click_ && n.bounds) at_ = gui::centre_of(*n.bounds);
+        if (n.label == click_ && n.clickable && n.bounds) at_ = gui::centre_of(*n.bounds);
       }
+      found_ = at_.has_value();
     }
     window.ui(root);
     if (frame_ == 24) ctx.request_screenshot();
@@ -94,6 +98,7 @@ class ClickScenes final : public gui::FrameApp {
   bool dark_;
   std::optional<gui::ColorImage>& shot_;
   Rect& panel_;
+  bool& found_;
   std::optional<gui::Vec2> at_;
   int frame_ = 0;
   const gui::ViewportCommand close_ = gui::viewport::Close{};
@@ -147,11 +152,13 @@ TEST(LetteringWindow, TheCardAndItsFontListInBothThemes) {
     const auto data = shell::window_support::data_dir(name, true);
     std::optional<gui::ColorImage> shot;
     Rect panel{};
+    bool clicked = false;
     const auto status = shell::window_support::run([&](gui::Context& ctx) {
-      return std::make_unique<ClickScenes>(ctx, lettering_design(), select(0), "Font", dark, shot, panel);
+      return std::make_unique<ClickScenes>(ctx, lettering_design(), select(0), "Font", dark, shot, panel, clicked);
     });
     ASSERT_TRUE(status) << status.error().message;
     ASSERT_TRUE(shot) << name;
+    EXPECT_TRUE(clicked) << "no clickable \"Font\" control in " << name;
     const auto dir = std::filesystem::path(TAVELO_TEST_OUTPUT) / "properties-window";
     std::filesystem::create_directories(dir);
     const auto out = dir / (name + ".png");
