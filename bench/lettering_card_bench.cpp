@@ -62,7 +62,7 @@ struct Card {
   }
   void open_popup() {
     for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
-      if (n.label == "Font" && n.bounds) {
+      if (n.label == "Font" && n.clickable && n.bounds) {
         (void)driver.click(gui::centre_of(*n.bounds), [&](gui::Region& root) { draw(root); });
         break;
       }
