@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/state/menu_action.hpp"
 #include "props_fixture.hpp"
 
 namespace props_test {
@@ -248,6 +249,20 @@ TEST_F(SavedStyles, CopiedSettingsPasteOntoTheSelection) {
   ASSERT_FALSE(toasts().empty());
   EXPECT_TRUE(toasts().back().second);
   EXPECT_EQ(toasts().back().first, "None of the selection can be sewn as contour fill.");
+}
+
+TEST_F(SavedStyles, TheMenusCopyAndPasteSettingsThroughTheSameClipboard) {
+  using Tag = tavelo::app::MenuAction::Tag;
+  select_only({ids.grouped_b});
+  object(ids.grouped_b).params.spacing = 0.29;
+  app.exec(Tag::CopySettings);
+  EXPECT_TRUE(toasts().empty());
+  select_only({ids.holed, ids.offset});
+  app.exec(Tag::PasteSettings);
+  EXPECT_EQ(object(ids.holed).params.spacing, 0.29);
+  EXPECT_EQ(object(ids.offset).params.spacing, 0.29);
+  EXPECT_EQ(marks(), true);
+  EXPECT_TRUE(toasts().empty());
 }
 
 }  // namespace
