@@ -35,6 +35,7 @@
 #include "app/state/job.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/properties.hpp"
+#include "app/state/properties_lettering.hpp"
 #include "app/state/session.hpp"
 #include "app/state/sheets.hpp"
 #include "app/state/staging.hpp"
@@ -50,6 +51,7 @@
 #include "history/history.hpp"
 #include "lettering/lettering.hpp"
 #include "ops/align.hpp"
+#include "ops/copy_settings.hpp"
 #include "ops/snapping.hpp"
 #include "pattern/pattern.hpp"
 #include "production/library.hpp"
@@ -658,6 +660,11 @@ class App {
   double typed_gap = 6.0;           // mm, the arrange card's "Gap"
   std::string new_style_name;       // the saved styles card's name box
   bool rename_request = false;      // focus "Object name" on the next frame
+  // ---- the lettering and saved styles cards ----
+  std::string font_query;                  // the font popup's search text
+  properties::FontFolders font_folders;    // stitch-font folders, read on worker threads
+  // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
+  std::optional<ops::satin_ops::Settings> copied_settings;
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
   // `command` is Ctrl. `free_move` follows `command`.

@@ -390,8 +390,6 @@ void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves")
 std::vector<ObjectId> App::upgrade_targets() const { return {}; }
 void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
 void App::harmonize() { exec_detail::not_available(*this, "Evening out curves"); }
-void App::copy_settings() { exec_detail::not_available(*this, "Copying settings"); }
-void App::paste_settings() { exec_detail::not_available(*this, "Pasting settings"); }
 void App::convert_to_centre_line(std::vector<ObjectId>) {
   exec_detail::not_available(*this, "Converting a satin column to a centre line");
 }

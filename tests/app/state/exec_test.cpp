@@ -491,8 +491,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::UpgradeCurves,
       Tag::ClosePath,
       Tag::Harmonize,
-      Tag::CopySettings,
-      Tag::PasteSettings,
       Tag::SatinCentreLine,
       Tag::ContinueDrawing,
   };
