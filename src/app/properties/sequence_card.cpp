@@ -69,19 +69,21 @@ void coordinate(gui::Region& row, double& value, bool inches) {
 // and Pick. True when Pick was clicked.
 bool point_row(gui::Region& ui, std::string_view label, std::optional<geom::Pt>& point, bool inches) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  return tavelo::ui::widgets::choices(ui, label, [&](gui::Region& row) {
+  bool picked = false;
+  tavelo::ui::widgets::choices(ui, label, [&](gui::Region& row) {
     if (point) {
       coordinate(row, point->x, inches);
       coordinate(row, point->y, inches);
       const std::string close = glyph_of(row.ctx(), "close");
       if (tavelo::ui::widgets::icon_button_sized(row, close, "Back to automatic", 2, close_side).clicked) point.reset();
-      return false;
+      return;
     }
     (void)dim_label(row, "Automatic", t.form_dim);
     const gui::Response pick = zui::widgets::small_button(row, glyph_of(row.ctx(), "crosshair") + "  Pick");
     hover(row, pick, "Click the spot on the canvas");
-    return pick.clicked;
+    picked = pick.clicked;
   });
+  return picked;
 }
 
 void check(gui::Region& ui, bool& value, std::string_view label, std::string_view tip) {

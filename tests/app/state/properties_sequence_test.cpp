@@ -36,7 +36,9 @@ TEST(SequenceOrder, TheButtonsAtTheEnds) {
     const auto buttons = order_buttons(c.index, c.count);
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(buttons[i].enabled, c.enabled[i]) << c.index << " of " << c.count << ": " << buttons[i].hover;
-      if (buttons[i].enabled) EXPECT_EQ(buttons[i].target, c.targets[i]) << buttons[i].hover;
+      if (buttons[i].enabled) {
+        EXPECT_EQ(buttons[i].target, c.targets[i]) << buttons[i].hover;
+      }
     }
   }
   const auto b = order_buttons(1, 3);
