@@ -30,6 +30,7 @@ using design::params::Trim;
 constexpr float close_side = 32.0f;
 constexpr float order_side = 26.0f;
 constexpr float note_margin = 8.0f;
+constexpr float point_block = 22.0f + 4.0f + close_side;
 
 std::string glyph_of(const gui::Context& ctx, std::string_view name) {
   const auto resolved = zorl::look::icons::in_use(ctx).resolve(name);
@@ -54,6 +55,19 @@ gui::Response dim_label(gui::Region& ui, std::string_view text, gui::Color colou
   return r;
 }
 
+// Runs `draw` in a child `height` high at the cursor, then moves past what it used. An
+// across layout centres its items in all the height it is given, so a row that centres
+// gets a height of its own.
+template <class F>
+void fixed_height(gui::Region& ui, float height, gui::Layout layout, F&& draw) {
+  const gui::Rect avail = ui.available();
+  auto inner = ui.child_at({avail.min, {avail.max.x, avail.min.y + height}}, layout);
+  draw(*inner);
+  const float used = inner->used_rect().height();
+  inner.reset();
+  (void)ui.place({std::fmax(avail.width(), 0.0f), std::fmax(height, std::isfinite(used) ? used : 0.0f)});
+}
+
 void hover(gui::Region& ui, const gui::Response& r, std::string_view text) {
   (void)zui::container::backing_on_hover_text(ui, r, text);
 }
@@ -70,7 +84,9 @@ void coordinate(gui::Region& row, double& value, bool inches) {
 bool point_row(gui::Region& ui, std::string_view label, std::optional<geom::Pt>& point, bool inches) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   bool picked = false;
-  tavelo::ui::widgets::choices(ui, label, [&](gui::Region& row) {
+  // The label line, 4 points, then the controls' line as high as its tallest button.
+  fixed_height(ui, point_block, gui::Layout::down(), [&](gui::Region& block) {
+  tavelo::ui::widgets::choices(block, label, [&](gui::Region& row) {
     if (point) {
       coordinate(row, point->x, inches);
       coordinate(row, point->y, inches);
@@ -82,6 +98,7 @@ bool point_row(gui::Region& ui, std::string_view label, std::optional<geom::Pt>&
     const gui::Response pick = zui::widgets::small_button(row, glyph_of(row.ctx(), "crosshair") + "  Pick");
     hover(row, pick, "Click the spot on the canvas");
     picked = pick.clicked;
+  });
   });
   return picked;
 }
@@ -136,18 +153,17 @@ void body(gui::Region& ui, const SequenceModel& m, SequenceEdit& e) {
         "No trim to the next object (same thread): the thread travels inside the shapes, hidden under stitching "
         "still to come where it can");
 
-  {
-    auto row = ui.child(gui::Layout::across().centred());
-    (void)dim_label(*row, m.order, t.form_dim);
+  fixed_height(ui, order_side, gui::Layout::across().centred(), [&](gui::Region& row) {
+    (void)dim_label(row, m.order, t.form_dim);
     for (const OrderButton& b : m.buttons) {
-      auto slot = row->child(gui::Layout::across().centred());
+      auto slot = row.child(gui::Layout::across().centred());
       if (!b.enabled) slot->disable();
       const std::string glyph = glyph_of(slot->ctx(), b.icon);
       if (tavelo::ui::widgets::icon_button_sized(*slot, glyph, b.hover, 2, order_side).clicked && b.enabled) {
         e.order = b.target;
       }
     }
-  }
+  });
   zui::sections::add_space(ui, 6.0f);
 }
 

@@ -74,7 +74,7 @@ void thread_row(gui::Region& ui, const ThreadModel& m) {
   auto words = row->child(gui::Layout::down());
   words->style_mut().spacing.item_spacing.y = 2.0f;
   (void)text_line(*words, m.label, {label_size, "ui-semibold"}, t.text);
-  auto under = words->child(gui::Layout::wrapping().centred());
+  auto under = words->child(gui::Layout::wrapping());
   if (m.show_needle && m.needle) (void)zui::swatches::needle_chip(*under, *m.needle);
   gui::FontId small = under->style().font(gui::TextStyle::Body);
   small.size = status_size;
@@ -90,7 +90,7 @@ ThreadRequests body(gui::Region& ui, const ThreadModel& m) {
     (void)zui::widgets::faint(ui, "The selected objects use different threads. Pick one to give them all the same.");
   }
   {
-    auto swatches = ui.child(gui::Layout::wrapping().centred());
+    auto swatches = ui.child(gui::Layout::wrapping());
     swatches->style_mut().spacing.item_spacing = {gap, gap};
     for (std::size_t i = 0; i < m.swatches.size(); ++i) {
       const ThreadSwatch& s = m.swatches[i];

@@ -2,6 +2,7 @@
 // move buttons at the ends, the pause note's row, and idle frames over a stored NaN.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -126,13 +127,14 @@ TEST_F(SequenceCard, ThePauseNoteRowFollowsTheStop) {
 TEST_F(SequenceCard, IdleFramesOverAStoredNaNLeaveTheMarksClear) {
   object(ids[1]).seq.entry = geom::Pt{std::numeric_limits<double>::quiet_NaN(), 2.0};
   object(ids[1]).seq.exit = geom::Pt{1.0, std::numeric_limits<double>::quiet_NaN()};
-  frames(1);
   clear_marks();
   frames(10);
   EXPECT_FALSE(app().front.history.changed);
   EXPECT_FALSE(app().front.edited);
   EXPECT_FALSE(app().front.replan);
   EXPECT_EQ(all("Back to automatic").size(), 2u);
+  EXPECT_TRUE(std::isnan(object(ids[1]).seq.entry->x)) << "drawing the field stores nothing";
+  EXPECT_TRUE(std::isnan(object(ids[1]).seq.exit->y));
 }
 
 TEST_F(SequenceCard, IdleFramesChangeNothing) {
