@@ -80,13 +80,15 @@ TEST_F(SequenceTest, NoArrivalsBeforeTheFirstPlan) {
 }
 
 TEST_F(SequenceTest, ArrivalAndDepartureLinesFromThePlan) {
+  // Two hidden objects between the hand stitches and the group: the plan does not sew them.
+  object(ids.cut_line).visible = false;
+  object(ids.reference).visible = false;
   app.front.replan = true;
   app.rebuild();
   const auto& arrivals = app.front.arrivals;
   ASSERT_EQ(arrivals.size(), app.front.design.objects.size());
   const std::size_t stitches = index_of(ids.stitches);
   const std::size_t after = index_of(ids.grouped_a);
-  // The cut line and the reference between them are not sewn.
   ASSERT_FALSE(arrivals[index_of(ids.cut_line)].has_value());
   ASSERT_FALSE(arrivals[index_of(ids.reference)].has_value());
   ASSERT_TRUE(arrivals[after].has_value());
