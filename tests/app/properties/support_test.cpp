@@ -1,6 +1,8 @@
 // The panel draws for every length of selection on the headless host.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "design/design.hpp"
 #include "panel_support.hpp"
 
@@ -21,6 +23,24 @@ TEST(PropertiesPanel, DrawsForEverySelectionLength) {
   panel.app().panel_tab = properties::PanelTab::Production;
   panel.app().front.selection.clear();
   panel.frames(2);
+}
+
+// A panel left alone asks for no more frames: an idle window draws none.
+TEST(PropertiesPanel, AnIdlePanelAsksForNoFrames) {
+  Panel panel;
+  panel.frames(6);
+  EXPECT_EQ(panel.frame().output.repaint_after, std::numeric_limits<double>::infinity());
+}
+
+// The same inside the window's whole frame, the panel in its side panel.
+TEST(PropertiesPanel, TheIdleWindowWithThePanelAsksForNoFrames) {
+  Panel panel;
+  const auto whole = [&](gui::Region& root) { panel.window->ui(root); };
+  for (int i = 0; i < 30; ++i) {
+    panel.driver.wait(0.1);
+    (void)panel.driver.frame(whole);
+  }
+  EXPECT_EQ(panel.driver.frame(whole).output.repaint_after, std::numeric_limits<double>::infinity());
 }
 
 }  // namespace
