@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fmt/format.h>
 
+#include "app/state/properties_notice.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
 namespace tavelo::app {
@@ -25,8 +26,9 @@ const std::optional<stitch::plan::Arrival>* arrival_at(const Doc& d, std::size_t
   return &d.arrivals[index];
 }
 
+// The plan's sentence made to follow "Coming in: " or the next object's name.
 std::string described(const stitch::plan::Arrival& arrival, bool inches) {
-  return stitch::plan::Arrival::describe(arrival, inches);
+  return lower_first(stitch::plan::Arrival::describe(arrival, inches));
 }
 
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }

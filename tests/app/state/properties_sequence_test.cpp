@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "app/state/properties_notice.hpp"
 #include "props_fixture.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
@@ -97,13 +98,13 @@ TEST_F(SequenceTest, ArrivalAndDepartureLinesFromThePlan) {
   EXPECT_EQ(first.arrival, "It's the first object sewn.");
   ASSERT_TRUE(arrivals[1].has_value());
   EXPECT_EQ(first.departure, "Then into \u201c" + object(ids.satin_closed).name + "\u201d: " +
-                                 stitch::plan::Arrival::describe(*arrivals[1], false));
+                                 lower_first(stitch::plan::Arrival::describe(*arrivals[1], false)));
 
   const SequenceModel m = sequence_model(app, stitches);
   ASSERT_TRUE(m.arrival.has_value());
-  EXPECT_EQ(*m.arrival, "Coming in: " + stitch::plan::Arrival::describe(*arrivals[stitches], false));
+  EXPECT_EQ(*m.arrival, "Coming in: " + lower_first(stitch::plan::Arrival::describe(*arrivals[stitches], false)));
   EXPECT_EQ(m.departure, "Then into \u201c" + object(ids.grouped_a).name + "\u201d: " +
-                             stitch::plan::Arrival::describe(*arrivals[after], false));
+                             lower_first(stitch::plan::Arrival::describe(*arrivals[after], false)));
 
   // An object the plan does not sew has no line of its own but still says what comes next.
   const SequenceModel cut = sequence_model(app, index_of(ids.cut_line));
@@ -116,7 +117,45 @@ TEST_F(SequenceTest, ArrivalAndDepartureLinesFromThePlan) {
   app.library.units = production::Units::Inches;
   EXPECT_EQ(sequence_model(app, stitches).departure,
             "Then into \u201c" + object(ids.grouped_a).name + "\u201d: " +
-                stitch::plan::Arrival::describe(*arrivals[after], true));
+                lower_first(stitch::plan::Arrival::describe(*arrivals[after], true)));
+}
+
+TEST_F(SequenceTest, TheLinesInWords) {
+  app.front.design.objects.resize(5);
+  object(app.front.design.objects[3].id).name = "Petal";
+  stitch::plan::Arrival first;
+  first.first = true;
+  stitch::plan::Arrival trimmed;
+  trimmed.trims = 1;
+  trimmed.jump = 12.34;
+  stitch::plan::Arrival changed;
+  changed.color_change = true;
+  changed.stop = true;
+  // The third object is not sewn; the fifth has no entry at all.
+  app.front.arrivals = {first, trimmed, std::nullopt, changed};
+  struct Case {
+    std::size_t index;
+    bool inches;
+    std::optional<std::string> arrival;
+    std::string departure;
+  };
+  const std::vector<Case> cases{
+      {0, false, "It's the first object sewn.",
+       "Then into \u201c" + app.front.design.objects[1].name + "\u201d: the thread is trimmed, then a 12.3 mm jump."},
+      {1, false, "Coming in: the thread is trimmed, then a 12.3 mm jump.",
+       "Then into \u201cPetal\u201d: the machine stops, then the thread changes."},
+      {1, true, "Coming in: the thread is trimmed, then a 0.49 in jump.",
+       "Then into \u201cPetal\u201d: the machine stops, then the thread changes."},
+      {2, false, std::nullopt, "Then into \u201cPetal\u201d: the machine stops, then the thread changes."},
+      {3, false, "Coming in: the machine stops, then the thread changes.", "It's the last object sewn."},
+      {4, false, std::nullopt, "It's the last object sewn."},
+  };
+  for (const Case& c : cases) {
+    app.library.units = c.inches ? production::Units::Inches : production::Units::Millimetres;
+    const SequenceModel m = sequence_model(app, c.index);
+    EXPECT_EQ(m.arrival, c.arrival) << c.index;
+    EXPECT_EQ(m.departure, c.departure) << c.index;
+  }
 }
 
 TEST_F(SequenceTest, SewLastAtTwoOfFive) {
