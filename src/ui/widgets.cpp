@@ -129,7 +129,9 @@ void choices_with(Region& ui, std::string_view label, const std::function<void(R
     auto block = ui.child(ui.layout());
     block->style_mut().spacing.item_spacing.y = 4.0f;
     (void)zui::widgets::row_label(*block, label, block->available().width());
-    auto row = block->child(gui::Layout::across().centred());
+    // A wrapping line, not a centred one: centring would place it in the middle of all
+    // the height left, which in a scroll area's content has no end.
+    auto row = block->child(gui::Layout::wrapping());
     zui::layout::named_control(*row, label, [&](Region& named) { add(named); });
   }
   zui::sections::add_space(ui, 2.0f);
@@ -157,7 +159,11 @@ Response angle_param(Region& ui, double& value, const zui::widgets::Param& param
     if (scope->ctx().access_node(slider.id) != nullptr) zui::widgets::keep_stored_number(*scope, slider, value);
     out = slider;
 
-    auto across = scope->child(gui::Layout::across().centred());
+    // The dial's line is one dial high. Centred in all the height left below, it would
+    // float down the form, and in a scroll area's unbounded content go off to infinity.
+    const gui::Vec2 at = scope->cursor();
+    const gui::Rect line{at, {at.x + std::fmax(scope->available().width(), 0.0f), at.y + dial_size}};
+    auto across = scope->child_at(line, gui::Layout::across().centred());
     Response dial = zui::dial::dial(*across, value, dial_size, param.label, mixed);
     std::string hover(dial_hover);
     hover += "\n\n";
@@ -173,6 +179,9 @@ Response angle_param(Region& ui, double& value, const zui::widgets::Param& param
     }
     zui::widgets::TrackPick pick =
         zui::widgets::segment_track(*across, param.label, labels, names, {}, preset_of(value, mixed));
+    const float line_height = std::fmax(across->used_rect().max.y, line.max.y) - at.y;
+    across.reset();
+    (void)scope->place({line.max.x - line.min.x, line_height});
     if (pick.picked && *pick.picked < preset_angles.size()) {
       value = preset_angles[*pick.picked];
       pick.response.mark_changed();

@@ -14,6 +14,7 @@
 
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/scroll.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/color.hpp"
 #include "zorl/ui/layout.hpp"
@@ -110,6 +111,44 @@ TEST(AnglePresets, ShownSelectedAndWrittenByAClickEvenWhenMixed) {
     EXPECT_EQ(value, 90.0) << (mixed ? "mixed" : "");
     EXPECT_TRUE(r.changed);
   }
+}
+
+TEST(AnglePresets, TheDialLineAndAStackedRowStayPutInUnboundedContent) {
+  // A scroll area's content has no bottom: a line centred in all the height left below
+  // would go off to infinity, and everything after it with it.
+  zui::widgets::Param param;
+  param.label = "Fill angle";
+  param.unit = zui::widgets::ParamUnit::Angle;
+  param.slider_range = {-180, 180};
+  param.value_range = {-180, 180};
+  gui::FrameDriver driver;
+  double value = 45;
+  float after = nan;
+  const auto draw = [&](Region& ui) {
+    gui::ScrollArea area;
+    area.id_salt = "unbounded";
+    gui::scroll_area(ui, area, [&](Region& body) {
+      (void)angle_param(body, value, param, false);
+      choices(body, "Direction", [](Region& row) { (void)zui::widgets::faint(row, "A note below"); });
+      after = body.cursor().y;
+    });
+  };
+  (void)in_frame(driver, draw);
+  (void)in_frame(driver, draw);
+  const gui::AccessNode* at45 = node_labelled(driver.ctx(), gui::Role::RadioButton, "Fill angle 45\u00b0");
+  ASSERT_NE(at45, nullptr);
+  ASSERT_TRUE(at45->bounds);
+  EXPECT_TRUE(std::isfinite(at45->bounds->max.y));
+  EXPECT_LT(at45->bounds->max.y, area_rect.min.y + 100.0f);
+  const gui::AccessNode* note = nullptr;
+  for (const auto& n : driver.ctx().last_access_tree().nodes) {
+    if (n.label == "A note below" && n.bounds) note = &n;
+  }
+  ASSERT_NE(note, nullptr);
+  EXPECT_GT(note->bounds->min.y, at45->bounds->max.y);
+  EXPECT_LT(note->bounds->max.y, area_rect.min.y + 160.0f);
+  EXPECT_TRUE(std::isfinite(after));
+  EXPECT_LT(after, area_rect.min.y + 200.0f);
 }
 
 TEST(IconButtons, LabelHoverTextAndToggleState) {

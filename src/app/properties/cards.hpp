@@ -56,9 +56,10 @@ bool spacing_steps(Region& ui, Style style, Params& params);
 
 // ---- satin rows and spacing by width ----
 
-// The rows `settings_rows` draws for a satin.
-SettingsAction satin_rows(Region& ui, bool centre_line, Params& params, bool inches, const Mixed& mixed,
-                          Mixed& touched, std::optional<bool> guides, const std::optional<BorderBend>& border);
+// The rows `settings_rows` draws for a satin, with how its stitch direction is set.
+SettingsAction satin_rows(Region& ui, bool centre_line, DirectionMode direction, Params& params, bool inches,
+                          const Mixed& mixed, Mixed& touched, std::optional<bool> guides,
+                          const std::optional<BorderBend>& border);
 // The width-to-spacing chart and its rows; true when a spacing changed this frame.
 bool auto_spacing_rows(Region& ui, design::params::AutoSpacing& spacing, bool inches);
 
