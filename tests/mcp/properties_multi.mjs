@@ -47,9 +47,9 @@ try {
   const names = ui.map((c) => c.name);
   check(names.includes("2 objects"), `no heading "2 objects" in the panel: ${JSON.stringify(names).slice(0, 600)}`);
   check(names.includes("Changes apply to every selected object."), "no shared settings card for two fills");
-  const spacing = ui.find((c) => c.name === "Spacing");
-  check(spacing !== undefined, "no Spacing row in the shared settings card");
-  check(spacing?.value === "Mixed", `the Spacing row of 0.45 and 0.5 mm reads ${JSON.stringify(spacing?.value)}`);
+  const spacing = ui.find((c) => c.name === "Row spacing");
+  check(spacing !== undefined, "no Row spacing row in the shared settings card");
+  check(spacing?.value === "Mixed", `the Row spacing row of 0.45 and 0.5 mm reads ${JSON.stringify(spacing?.value)}`);
 
   const listed = await objects();
   check(listed.length === 2 && listed.every((o) => o.selected), `both fills selected: ${JSON.stringify(listed)}`);

@@ -1,7 +1,424 @@
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
 #include "app/properties/cards.hpp"
+#include "app/state/properties_object.hpp"
+#include "app/state/properties_settings.hpp"
+#include "app/state/properties_underlay.hpp"
+#include "ui/widgets.hpp"
+#include "zorl/commands/menu.hpp"
+#include "zorl/gui/context.hpp"
+#include "zorl/gui/memory.hpp"
+#include "zorl/gui/text.hpp"
+#include "zorl/theme/tokens.hpp"
+#include "zorl/ui/choice.hpp"
+#include "zorl/ui/command_menus.hpp"
+#include "zorl/ui/container.hpp"
+#include "zorl/ui/layout.hpp"
+#include "zorl/ui/menu.hpp"
+#include "zorl/ui/row_controls.hpp"
+#include "zorl/ui/sections.hpp"
+#include "zorl/ui/swatches.hpp"
+#include "zorl/ui/widgets.hpp"
 
 namespace tavelo::app::properties {
 
-void object_properties(Region&, App&) {}
+namespace gui = zorl::gui;
+namespace zui = zorl::ui;
+namespace kit = ::tavelo::ui::widgets;
+using zorl::theme::Tokens;
+
+namespace {
+namespace object_view {
+
+constexpr std::string_view semibold = "ui-semibold";
+
+// The object with this id in the front design, looked up afresh: an operation run in this
+// frame may have replaced or removed it.
+design::EmbObject* find(App& app, ObjectId id) { return app.front.design.get(id); }
+
+bool inches(const App& app) { return app.library.units == production::Units::Inches; }
+
+// A text in a font and colour, wrapped at the available width when `wrap`.
+gui::Response label(Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
+  gui::TextFormat format;
+  format.font = font;
+  const float available = std::fmax(ui.available().width(), 0.0f);
+  if (wrap && std::isfinite(available)) format.wrap_width = available;
+  const auto galley = gui::layout(ui.ctx(), text, format);
+  const gui::Vec2 size = galley->size();
+  const gui::Response r = ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
+                                       std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
+                                      gui::Sense::hover());
+  ui.painter().text(r.rect.min, galley, colour);
+  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
+  return r;
+}
+
+float text_width(Region& ui, std::string_view text, const gui::FontId& font) {
+  gui::TextFormat format;
+  format.font = font;
+  const float w = gui::layout(ui.ctx(), text, format)->size().x;
+  return std::isfinite(w) ? w : 0.0f;
+}
+
+// Space at the top and foot of a card body.
+template <class F>
+auto body(Region& ui, F&& draw) {
+  zui::sections::add_space(ui, 2.0f);
+  if constexpr (std::is_void_v<std::invoke_result_t<F&, Region&>>) {
+    draw(ui);
+    zui::sections::add_space(ui, 6.0f);
+  } else {
+    auto out = draw(ui);
+    zui::sections::add_space(ui, 6.0f);
+    return out;
+  }
+}
+
+// ---- 2. the header ----
+
+void header(Region& ui, App& app, ObjectId id, std::size_t index) {
+  const Tokens t = Tokens::get();
+  const HeaderText text = header_text(app.front.design, index);
+  bool renamed = false;
+  std::optional<gui::WidgetId> field;
+  (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {
+    design::EmbObject* object = find(app, id);
+    const gui::Response icon = row.allocate({24.0f, 24.0f}, gui::Sense::hover());
+    kind_icon(row.ctx(), row.painter(), icon.rect, *object, t.form_dim);
+
+    const gui::FontId font{15.0f, std::string(semibold)};
+    zui::fields::TextBox box;
+    box.font = font;
+    // The 12 points the field adds are its inner margins; where the form's margins are
+    // wider the name would be cut, so the field grows by the difference (and the caret).
+    const float margins = std::fmax(0.0f, 2.0f * t.metric_08 - 12.0f) + 2.0f;
+    box.width = name_field_width(text_width(row, object->name, font) + margins, row.available().width());
+    const gui::Response name = zui::layout::named_control(
+        row, "Object name", [&](Region& in) { return zui::fields::text_box(in, object->name, box); });
+    field = name.id;
+    renamed = name.changed;
+
+    const gui::Response stats = label(row, text.stats, gui::FontId{11.0f, ""}, t.text_dim, false);
+    (void)zui::container::backing_on_hover_text(row, stats, text.hover);
+  });
+  // The sequence list asks for a rename: the field takes the keyboard this frame.
+  if (app.rename_request && field) ui.ctx().request_focus(*field);
+  app.rename_request = false;
+  if (renamed) name_changed(app);
+}
+
+// ---- 3. the group row ----
+
+void group_row(Region& ui, App& app, ObjectId id) {
+  const design::EmbObject* object = find(app, id);
+  if (object == nullptr || !object->group) return;
+  bool clicked = false;
+  (void)ui.scope(gui::Layout::across(), [&](Region& row) {
+    (void)zui::swatches::chip(row, "In a group");
+    clicked = zui::widgets::small_button(row, "Ungroup").clicked;
+  });
+  if (clicked) ungroup(app, id);
+}
+
+// ---- 5. the role section ----
+
+void role_section(Region& ui, App& app, ObjectId id) {
+  const Tokens t = Tokens::get();
+  design::EmbObject* object = find(app, id);
+  const RoleText before = role_text(object->role->kind);
+  zui::sections::add_space(ui, 6.0f);
+  (void)label(ui, std::string("\uEAE0  ") + std::string(before.title), gui::FontId{12.5f, std::string(semibold)},
+              t.text, false);
+  (void)label(ui, before.help, gui::FontId{13.0f, ""}, t.form_dim, true);
+  zui::sections::add_space(ui, 4.0f);
+
+  design::RoleKind kind = object->role->kind;
+  if (zui::widgets::choice<design::RoleKind>(
+          ui, "Role", kind, {{design::RoleKind::CutLine, "Cut line"}, {design::RoleKind::Reference, "Reference"}})) {
+    set_role_kind(app, id, kind);
+  }
+  object = find(app, id);
+  if (role_text(object->role->kind).held_row) {
+    bool held = !object->role->unlocked;
+    const gui::Response r = kit::checkbox(ui, held, "Held in place");
+    (void)zui::container::backing_on_hover_text(
+        ui, r, "A reference held in place can't be dragged, nudged or aligned by accident");
+    if (r.changed || r.clicked) set_held(app, id, held);
+  }
+  zui::sections::add_space(ui, 4.0f);
+  const gui::Response sew = zui::widgets::secondary_button(ui, "\uE82E  Sew it instead");
+  (void)zui::container::backing_on_hover_text(ui, sew, "Make it an ordinary object again, sewn in its place in the order");
+  if (sew.clicked) sew_instead(app, id);
+}
+
+// ---- 6. the hand-edit notice ----
+
+void hand_edit_notice(Region& ui, App& app, ObjectId id) {
+  const Tokens t = Tokens::get();
+  zui::sections::add_space(ui, 6.0f);
+  bool edit = false;
+  bool discard = false;
+  kit::filled_row(ui, t.panel_header, gui::Stroke{1.0f, t.border}, 8.0f, 8.0f, [&](Region& inner) {
+    (void)inner.scope(gui::Layout::across(), [&](Region& line) {
+      (void)label(line, "\uE57E", gui::FontId{15.0f, ""}, t.form_dim, false);
+      (void)label(line,
+                  "Stitches edited by hand. They're kept exactly: changing the settings or shape won't regenerate "
+                  "them.",
+                  gui::FontId{12.5f, ""}, t.text, true);
+    });
+    (void)inner.scope(gui::Layout::across(), [&](Region& line) {
+      edit = zui::widgets::secondary_button(line, "Edit stitches").clicked;
+      discard = zui::widgets::secondary_button(line, "Discard hand edits").clicked;
+    });
+  });
+  if (edit) app.command("tool.stitches");
+  if (discard) app.discard_hand_edits(id);
+}
+
+// ---- the plain stitches card ----
+
+void plain_stitches_card(Region& ui, App& app, const Card& card) {
+  const Tokens t = Tokens::get();
+  bool clicked = false;
+  (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
+    body(b, [&](Region& in) {
+      (void)label(in,
+                  "Needle positions kept exactly as imported or frozen. Use the stitch tool (E) to move, add or "
+                  "delete single stitches, or to add trims and stops.",
+                  gui::FontId{13.0f, ""}, t.form_dim, true);
+      clicked = zui::widgets::secondary_button(in, "\uE82E  Edit stitches").clicked;
+    });
+  });
+  if (clicked) app.command("tool.stitches");
+}
+
+// ---- 10. the stitch type card ----
+
+struct StyleCardResult {
+  std::optional<Style> style;
+  std::optional<zorl::commands::menu::Pick> command;
+};
+
+StyleCardResult style_card(Region& ui, App& app, const design::EmbObject& object, const Card& card) {
+  StyleCardResult out;
+  const std::span<const Style> styles = offered_styles(object);
+  const Style current = object.style;
+  (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
+    body(b, [&](Region& in) {
+      out.style = style_tiles(in, styles, current);
+      const gui::Response convert = zui::widgets::secondary_button(in, "Convert the shape\u2026");
+      (void)zui::container::backing_on_hover_text(
+          in, convert, "Fill to outline, satin to column, lettering to shapes, anything to plain stitches");
+      const zorl::commands::menu::MenuBar bar = app.convert_menu();
+      std::vector<zui::menu::Item> items;
+      if (!bar.menus.empty()) items = zui::command_menus::menu_rows(bar.menus.front(), true);
+      const zui::menu::MenuOutput picked = zui::menu::Menu::button_items_output(in.ctx(), convert, items);
+      if (picked.chosen) out.command = bar.pick(picked.chosen->id);
+    });
+  });
+  return out;
+}
+
+// ---- 17. "How it sews" ----
+
+void satin_feedback(Region&, std::span<const std::string>, const design::EmbObject&, gui::Color, gui::WidgetId) {}
+
+void satin_look_card(Region& ui, App& app, ObjectId id, const Card& card) {
+  const design::EmbObject* object = find(app, id);
+  const design::EmbObject copy = object->clone();
+  const Rgb rgb = app.front.design.thread(copy.color).rgb;
+  const std::vector<std::string> notes = satin_notes(copy, app.library.units);
+  const std::uint64_t count = stitch_count(copy);
+  gui::Memory& memory = ui.ctx().memory();
+  const gui::WidgetId count_key = ui.id().with("satin count").with(id.value);
+  const gui::WidgetId delta_key = ui.id().with("satin delta").with(id.value);
+  std::optional<std::uint64_t> previous;
+  if (const auto* seen = memory.find_temp<std::uint64_t>(count_key)) previous = *seen;
+  memory.temp<std::uint64_t>(count_key) = count;
+  if (const auto change = satin_change(previous, count, ui.ctx().time())) {
+    memory.temp<SatinDelta>(delta_key) = *change;
+  }
+  (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
+    body(b, [&](Region& in) { satin_feedback(in, notes, copy, gui::Color{rgb.r, rgb.g, rgb.b, 255}, delta_key); });
+  });
+}
+
+// ---- 19. the shape card ----
+
+struct ShapeCardResult {
+  bool closed_changed = false;
+  bool to_column = false;
+};
+
+ShapeCardResult shape_card_ui(Region& ui, App& app, ObjectId id, const Card& card) {
+  ShapeCardResult out;
+  (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
+    body(b, [&](Region& in) {
+      design::EmbObject* object = find(app, id);
+      if (auto* path = std::get_if<design::Path>(&object->shape)) {
+        (void)zui::widgets::faint(in, card.summary);
+        const bool was = path->closed;
+        (void)kit::checkbox(in, path->closed, "Closed loop");
+        out.closed_changed = path->closed != was;
+        // Decided after the tick has written the flag, so the button follows it at once.
+        if (offers_column(*object)) {
+          const gui::Response r = zui::widgets::secondary_button(in, "Shape the width point by point\u2026");
+          (void)zui::container::backing_on_hover_text(in, r, "Turn into a column with two editable edges");
+          out.to_column = r.clicked;
+        }
+      } else if (std::holds_alternative<design::Area>(object->shape)) {
+        (void)zui::widgets::faint(in, card.summary);
+        (void)zui::widgets::faint(in, "Holes stay open in every fill. Combine shapes (Object menu) to cut more.");
+      } else if (const auto* column = std::get_if<design::Column>(&object->shape)) {
+        (void)zui::widgets::faint(in, column_text(*column));
+      }
+    });
+  });
+  return out;
+}
+
+}  // namespace object_view
+}  // namespace
+
+void object_properties(Region& ui, App& app) {
+  using namespace object_view;
+  // 1. The first selected id; nothing drawn when no object has it.
+  if (app.front.selection.empty()) return;
+  const ObjectId id = app.front.selection.front();
+  const auto found = app.front.design.index_of(id);
+  if (!found) return;
+  const std::size_t index = *found;
+
+  header(ui, app, id, index);
+  group_row(ui, app, id);
+  zui::sections::add_space(ui, 4.0f);
+  (void)zui::sections::divider(ui, "hairline");
+
+  if (find(app, id)->role) {
+    role_section(ui, app, id);
+    return;
+  }
+  if (find(app, id)->manual) hand_edit_notice(ui, app, id);
+  if (find(app, id) == nullptr) return;
+
+  const production::Units units = app.library.units;
+  const bool in = inches(app);
+  if (std::holds_alternative<design::Text>(find(app, id)->shape)) {
+    lettering_card(ui, app, id);
+    if (find(app, id) == nullptr) return;
+  }
+  thread_card(ui, app);
+  if (find(app, id) == nullptr) return;
+
+  if (std::holds_alternative<design::Stitches>(find(app, id)->shape)) {
+    const auto plan = card_plan(app.front.design, *find(app, id), units);
+    if (const auto card = planned(plan, CardKind::PlainStitches)) plain_stitches_card(ui, app, *card);
+    if (const auto at = app.front.design.index_of(id)) sequence_card(ui, app, *at);
+    return;
+  }
+
+  // 10. Stitch type: a new style, or a conversion that may replace or remove the object.
+  {
+    const auto plan = card_plan(app.front.design, *find(app, id), units);
+    const StyleCardResult picked = style_card(ui, app, *find(app, id), *planned(plan, CardKind::Style));
+    if (picked.style) (void)choose_style(app, id, *picked.style);
+    if (picked.command) {
+      run_conversion(app, *picked.command);
+      if (find(app, id) == nullptr) return;
+    }
+  }
+
+  // 11. Read again after the style step.
+  design::EmbObject* object = find(app, id);
+  const Style style = object->style;
+  const DirectionMode direction = direction_mode(*object);
+  const std::optional<BorderBend> border = border_bend(app.front.design, *object, units);
+  const auto plan = card_plan(app.front.design, *object, units);
+
+  // 12. The working copy and its untouched reference.
+  Params working = object->params;
+  const Params reference = working;
+  const bool centre_line = std::holds_alternative<design::Path>(object->shape);
+  const std::vector<design::Thread> threads = app.front.design.threads;
+  const Card stitch = *planned(plan, CardKind::Settings);
+  Mixed touched;
+  const std::optional<SettingsAction> action =
+      kit::card_showing(ui, stitch.id, stitch.title, stitch.summary, stitch.open_at_first, [&](Region& b) {
+        return body(b, [&](Region& rows) {
+          return settings_rows(rows, style, centre_line, direction, working, threads, in, Mixed{}, touched,
+                               std::nullopt, border);
+        });
+      });
+
+  // 13. Applique stages.
+  if (const auto card = planned(plan, CardKind::Applique)) {
+    const std::optional<bool> export_cuts =
+        kit::card_showing(ui, card->id, card->title, card->summary, card->open_at_first, [&](Region& b) {
+          return body(b, [&](Region& rows) { return applique_rows(rows, working.applique, in); });
+        });
+    if (export_cuts && *export_cuts) app.export_cut_lines();
+  }
+
+  // 14. Underlay, or the merrow's note in its place.
+  if (const auto card = planned(plan, CardKind::Merrow)) {
+    (void)kit::card_showing(ui, card->id, card->title, card->summary, card->open_at_first,
+                            [&](Region& b) { body(b, [&](Region& rows) { outcome(rows, merrow_note); }); });
+  } else if (const auto under = planned(plan, CardKind::Underlay)) {
+    const bool stages = app.show_stages;
+    const std::optional<bool> flip =
+        kit::card_showing(ui, under->id, under->title, under->summary, under->open_at_first, [&](Region& b) {
+          return body(b, [&](Region& rows) { return underlay_rows(rows, working.underlay, in, stages); });
+        });
+    if (flip && *flip) app.show_stages = !app.show_stages;
+  }
+
+  // 15. The working copy written back once, validated.
+  (void)write_back(app, id, working, reference);
+
+  // 16. The settings action; an operation may replace or remove the object.
+  if (action && action->kind != SettingsAction::Kind::None) {
+    settings_action(app, id, *action);
+    if (find(app, id) == nullptr) return;
+  }
+
+  // 17. "How it sews", while the object at the same place is still this one.
+  if (style == Style::Satin) {
+    const auto at = app.front.design.index_of(id);
+    if (at && *at == index && find(app, id)->style == Style::Satin) {
+      const auto now = card_plan(app.front.design, *find(app, id), units);
+      if (const auto card = planned(now, CardKind::SatinLook)) satin_look_card(ui, app, id, *card);
+    }
+  }
+
+  // 18. The sequence card at the object's place now.
+  if (const auto at = app.front.design.index_of(id)) {
+    sequence_card(ui, app, *at);
+  } else {
+    return;
+  }
+  if (find(app, id) == nullptr) return;
+
+  // 19. The shape card; the column request replaces the object.
+  if (const auto shape = shape_card(*find(app, id), units);
+      shape && !std::holds_alternative<design::Stitches>(find(app, id)->shape) &&
+      !std::holds_alternative<design::Text>(find(app, id)->shape)) {
+    const ShapeCardResult asked = shape_card_ui(ui, app, id, *shape);
+    if (asked.closed_changed) closed_changed(app, id);
+    if (asked.to_column) {
+      make_column(app, id);
+      if (find(app, id) == nullptr) return;
+    }
+  }
+
+  // 20. Saved styles.
+  saved_styles_card(ui, app, id);
+}
 
 }  // namespace tavelo::app::properties

@@ -1,4 +1,5 @@
 #include "app/state/properties_multi.hpp"
+#include "app/state/properties_object.hpp"
 
 #include <algorithm>
 #include <variant>
@@ -95,8 +96,6 @@ void carried(bool shared, const Mixed& touched, F&& f) {
 }
 
 }  // namespace multi_detail
-
-std::string_view style_name(Style style) { return design::style_label(style); }
 
 bool angled_style(Style style) {
   return style == Style::Tatami || style == Style::SatinFill || style == Style::Guided || style == Style::Motif;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/properties.hpp"
+#include "app/state/properties_object.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
 
@@ -58,8 +59,6 @@ struct MultiView {
   std::string direction_note;    // the direction form's faint line
 };
 
-// The name the cards give a style: "Running stitch", ... "Applique".
-std::string_view style_name(Style style);
 // Tatami, SatinFill, Guided and Motif: the styles whose rows run at an angle.
 bool angled_style(Style style);
 // An object whose angle sets its direction: an angled style, but no guided fill that

@@ -129,7 +129,9 @@ TEST_F(MultiPanel, SatinsShowTheSharedCardAndNothingIsWrittenUntilEdited) {
   panel.app().front.selection = {a, b};
   panel.frames(3);
   EXPECT_NE(panel.node("Changes apply to every selected object."), nullptr);
-  EXPECT_EQ(panel.node("Stitch direction"), nullptr);
+  // Satins of a selection show the column's note under their direction label.
+  EXPECT_NE(panel.node("Stitch direction"), nullptr);
+  EXPECT_NE(panel.node("Satin stitches run across the column. Reshape its edges to turn them."), nullptr);
   // Drawing alone edits nothing.
   EXPECT_FALSE(panel.marked());
   EXPECT_EQ(object(a).params.spacing, 0.4);

@@ -1,0 +1,276 @@
+// The one-object view through the headless frame driver: which cards each kind of object
+// shows and how they start, the header's name field and the rename request, the style
+// tiles under the keyboard, the shape card's "Closed loop", the role section, and a
+// conversion that removes the object in the frame it is picked.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panel_support.hpp"
+
+namespace props_panel_test {
+namespace {
+
+using design::Node;
+using design::params::Style;
+namespace props = tavelo::app::properties;
+
+std::vector<Node> ring(double x, double y, double side) {
+  return {Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
+          Node::corner({x, y + side})};
+}
+
+class ObjectView : public ::testing::Test {
+ protected:
+  ObjectId add(design::Shape shape, Style style) {
+    return app().front.design.add(std::move(shape), style, ThreadIndex{0});
+  }
+  design::EmbObject& object(ObjectId id) { return *app().front.design.get(id); }
+  // Selects the object alone and lets the panel settle.
+  void show(ObjectId id) {
+    app().front.selection = {id};
+    panel.frames(3);
+    panel.clear_marks();
+  }
+  App& app() { return panel.app(); }
+  // A card heading by its title: present, and whether it is open.
+  std::optional<bool> heading(std::string_view title) {
+    for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
+      if (n.label == title && n.role == gui::Role::DisclosureTriangle && n.bounds) return n.expanded.value_or(false);
+    }
+    return std::nullopt;
+  }
+  std::optional<gui::WidgetId> focused() { return panel.driver.ctx().focused_id(); }
+  void tab() {
+    (void)panel.driver.tap(gui::Key::Tab, [&](gui::Region& root) { panel.draw(root); });
+    panel.frame();
+  }
+
+  Panel panel;
+};
+
+TEST_F(ObjectView, EachKindShowsItsOwnCardsInTheirFirstState) {
+  struct Case {
+    std::string name;
+    design::Shape shape;
+    Style style;
+    std::vector<std::pair<std::string, bool>> shown;  // title, open at first
+    std::vector<std::string> hidden;
+  };
+  design::Area holed;
+  holed.rings = {ring(0, 0, 30), ring(10, 10, 10)};
+  design::Column column;
+  column.left = {Node::corner({0, 0}), Node::corner({0, 30})};
+  column.right = {Node::corner({5, 0}), Node::corner({5, 30})};
+  design::Stitches stitches;
+  stitches.pts = {{{0, 0}, design::ManualCmd::Stitch}, {{5, 0}, design::ManualCmd::Stitch}};
+  // Hand-placed stitches have a test of their own: their card shares "card_shape" with the
+  // shape cards, and the toolkit remembers the first state it showed under that id.
+  const std::vector<Case> cases{
+      {"open satin",
+       design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false},
+       Style::Satin,
+       {{"Stitch type", true}, {"Stitch settings", true}, {"Underlay", true}, {"How it sews", true}, {"Path", false}},
+       {"Plain stitches", "Applique stages"}},
+      {"holed tatami",
+       holed,
+       Style::Tatami,
+       {{"Stitch type", true}, {"Stitch settings", true}, {"Underlay", true}, {"Shape", false}},
+       {"How it sews", "Path"}},
+      {"applique", holed, Style::Applique, {{"Applique stages", true}, {"Shape", false}}, {"Underlay", "How it sews"}},
+      {"column", column, Style::Satin, {{"How it sews", true}, {"Satin column", false}}, {"Path", "Shape"}},
+      {"run line",
+       design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false},
+       Style::Run,
+       {{"Stitch type", true}, {"Path", false}},
+       {"Underlay", "How it sews"}},
+  };
+  for (const Case& c : cases) {
+    app().front.design.objects.clear();
+    show(add(c.shape, c.style));
+    ASSERT_NE(panel.node("Object name"), nullptr) << c.name;
+    for (const auto& [title, open] : c.shown) {
+      EXPECT_EQ(heading(title), std::optional<bool>(open)) << c.name << ": " << title;
+    }
+    for (const std::string& title : c.hidden) EXPECT_FALSE(heading(title).has_value()) << c.name << ": " << title;
+    EXPECT_FALSE(panel.marked()) << c.name << ": an idle frame edits nothing";
+  }
+}
+
+TEST_F(ObjectView, AnIdOutsideTheDesignShowsNothing) {
+  add(design::Path{ring(0, 0, 10), true}, Style::Satin);
+  app().front.selection = {ObjectId{424242}};
+  panel.frames(2);
+  EXPECT_EQ(panel.node("Object name"), nullptr);
+  EXPECT_FALSE(heading("Stitch type").has_value());
+}
+
+TEST_F(ObjectView, ARoleObjectShowsItsSectionAndNoCards) {
+  const ObjectId cut = add(design::Path{ring(0, 0, 20), true}, Style::Run);
+  object(cut).set_role(design::RoleKind::CutLine);
+  show(cut);
+  EXPECT_NE(panel.node("Role"), nullptr);
+  EXPECT_EQ(panel.node("Held in place"), nullptr);
+  EXPECT_FALSE(heading("Stitch type").has_value());
+
+  object(cut).role->kind = design::RoleKind::Reference;
+  panel.frames(2);
+  ASSERT_NE(panel.node("Held in place"), nullptr);
+  panel.click("Held in place");
+  EXPECT_TRUE(object(cut).role->unlocked);  // a reference starts held; the click lets it go
+  EXPECT_TRUE(panel.marked());
+
+  panel.click("\uE82E  Sew it instead");
+  EXPECT_FALSE(object(cut).role.has_value());
+  EXPECT_TRUE(object(cut).visible);
+  panel.frames(2);
+  EXPECT_TRUE(heading("Stitch type").has_value());
+}
+
+TEST_F(ObjectView, UngroupTakesTheWholeGroupApart) {
+  const ObjectId a = add(design::Path{{Node::corner({0, 0}), Node::corner({20, 0})}, false}, Style::Run);
+  const ObjectId b = add(design::Path{ring(0, 10, 10), true}, Style::Satin);
+  object(a).group = 3;
+  object(b).group = 3;
+  show(a);
+  panel.click("Ungroup");
+  EXPECT_FALSE(object(a).group.has_value());
+  EXPECT_FALSE(object(b).group.has_value());
+  EXPECT_TRUE(panel.marked());
+  EXPECT_EQ(panel.node("Ungroup"), nullptr);
+}
+
+TEST_F(ObjectView, HandEditedStitchesLeadToTheStitchTool) {
+  const ObjectId id = add(design::Path{{Node::corner({0, 0}), Node::corner({20, 0})}, false}, Style::Run);
+  object(id).manual = std::vector<design::ManualStitch>{{{0, 0}, design::ManualCmd::Stitch},
+                                                      {{5, 0}, design::ManualCmd::Stitch}};
+  show(id);
+  ASSERT_NE(panel.node("Discard hand edits"), nullptr);
+  panel.click("Edit stitches");
+  EXPECT_EQ(panel.commands, std::vector<std::string>{"tool.stitches"});
+  panel.click("Discard hand edits");
+  EXPECT_FALSE(object(id).manual.has_value());
+  EXPECT_EQ(panel.node("Discard hand edits"), nullptr);
+}
+
+TEST_F(ObjectView, TheRenameRequestFocusesTheNameFieldOnce) {
+  const ObjectId id = add(design::Path{ring(0, 0, 10), true}, Style::Satin);
+  show(id);
+  const gui::AccessNode* name = panel.node("Object name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_NE(focused(), std::optional<gui::WidgetId>(name->id));
+  app().rename_request = true;
+  panel.frames(2);
+  EXPECT_FALSE(app().rename_request);
+  name = panel.node("Object name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(focused(), std::optional<gui::WidgetId>(name->id));
+
+  const std::string before = object(id).name;
+  panel.driver.text("X");
+  panel.frames(2);
+  EXPECT_EQ(object(id).name, before + "X");
+  EXPECT_TRUE(panel.marked());
+}
+
+TEST_F(ObjectView, TilesTakeTheKeyboardInOrderAndSpacePicksOne) {
+  const ObjectId id = add(design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false}, Style::Run);
+  show(id);
+  const std::vector<std::string> order{"Running stitch", "Bean stitch", "Zigzag", "Satin"};
+  std::vector<gui::WidgetId> tiles;
+  for (const std::string& label : order) {
+    const gui::AccessNode* n = panel.node(label);
+    ASSERT_NE(n, nullptr) << label;
+    EXPECT_EQ(n->selected, std::optional<bool>(label == "Running stitch")) << label;
+    tiles.push_back(n->id);
+  }
+  // Tab from wherever the focus starts until the first tile holds it.
+  for (int i = 0; i < 40 && focused() != std::optional<gui::WidgetId>(tiles[0]); ++i) tab();
+  ASSERT_EQ(focused(), std::optional<gui::WidgetId>(tiles[0]));
+  for (std::size_t i = 1; i < tiles.size(); ++i) {
+    tab();
+    EXPECT_EQ(focused(), std::optional<gui::WidgetId>(tiles[i])) << order[i];
+  }
+  // Back to Zigzag, and Space picks it.
+  (void)panel.driver.tap(gui::Key::Tab, [&](gui::Region& root) { panel.draw(root); }, gui::Modifiers{.shift = true});
+  panel.frame();
+  ASSERT_EQ(focused(), std::optional<gui::WidgetId>(tiles[2]));
+  (void)panel.driver.tap(gui::Key::Space, [&](gui::Region& root) { panel.draw(root); });
+  panel.frames(2);
+  EXPECT_EQ(object(id).style, Style::Zigzag);
+  EXPECT_TRUE(panel.marked());
+  EXPECT_EQ(panel.node("Zigzag")->selected, std::optional<bool>(true));
+}
+
+TEST_F(ObjectView, PickingTheCurrentTileChangesNothing) {
+  const ObjectId id = add(design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false}, Style::Satin);
+  object(id).params.width = 5.5;
+  show(id);
+  panel.click("Satin");
+  EXPECT_FALSE(panel.marked());
+  EXPECT_DOUBLE_EQ(object(id).params.width, 5.5);
+  panel.click("Bean stitch");
+  EXPECT_EQ(object(id).style, Style::Bean);
+  EXPECT_TRUE(panel.marked());
+}
+
+TEST_F(ObjectView, UntickingClosedLoopOffersTheColumnAtOnce) {
+  const ObjectId id = add(design::Path{ring(0, 0, 20), true}, Style::Satin);
+  show(id);
+  ASSERT_EQ(heading("Path"), std::optional<bool>(false));
+  // The cards above it closed, so the shape card is within the panel's height.
+  for (const char* title : {"Stitch type", "Stitch settings", "Underlay", "How it sews"}) panel.click(title);
+  panel.click("Path");
+  ASSERT_EQ(heading("Path"), std::optional<bool>(true));
+  EXPECT_EQ(panel.node("Shape the width point by point\u2026"), nullptr);
+  panel.clear_marks();
+  // The click's own frame: the tick writes the flag before the button is decided.
+  const gui::AccessNode* closed = panel.node("Closed loop");
+  ASSERT_NE(closed, nullptr);
+  (void)panel.driver.click(gui::centre_of(*closed->bounds), [&](gui::Region& root) { panel.draw(root); });
+  EXPECT_FALSE(std::get<design::Path>(object(id).shape).closed);
+  EXPECT_NE(panel.node("Shape the width point by point\u2026"), nullptr);
+  EXPECT_TRUE(panel.marked());
+}
+
+TEST_F(ObjectView, AConversionThatRemovesTheObjectEndsTheViewSafely) {
+  design::Area a;
+  a.rings = {ring(0, 0, 20)};
+  const ObjectId id = add(a, Style::Tatami);
+  // The command removes the object, as a conversion that replaces it does.
+  app().run_command = [&](App& state, std::string_view command) {
+    panel.commands.emplace_back(command);
+    state.front.design.objects.clear();
+  };
+  show(id);
+  const auto bar = app().convert_menu();
+  const auto items = bar.items();
+  ASSERT_FALSE(items.empty());
+  const std::string label = items.front().get().label;
+  panel.click("Convert the shape\u2026");
+  const gui::AccessNode* item = panel.node(label);
+  ASSERT_NE(item, nullptr) << label;
+  panel.click_at(gui::centre_of(*item->bounds));
+  EXPECT_EQ(panel.commands, std::vector<std::string>{std::string(items.front().get().id)});
+  EXPECT_TRUE(app().front.design.objects.empty());
+  panel.frames(2);
+  EXPECT_EQ(panel.node("Object name"), nullptr);
+}
+
+TEST_F(ObjectView, PlainStitchesShowTheirOwnCardAndNoStitchType) {
+  design::Stitches stitches;
+  stitches.pts = {{{0, 0}, design::ManualCmd::Stitch}, {{5, 0}, design::ManualCmd::Stitch}};
+  show(add(stitches, Style::Run));
+  EXPECT_EQ(heading("Plain stitches"), std::optional<bool>(true));
+  for (const char* title : {"Stitch type", "Stitch settings", "Underlay", "Path", "Shape"}) {
+    EXPECT_FALSE(heading(title).has_value()) << title;
+  }
+  panel.click("\uE82E  Edit stitches");
+  EXPECT_EQ(panel.commands, std::vector<std::string>{"tool.stitches"});
+}
+
+}  // namespace
+}  // namespace props_panel_test
