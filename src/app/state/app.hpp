@@ -665,6 +665,27 @@ class App {
   properties::FontFolders font_folders;    // stitch-font folders, read on worker threads
   // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
   std::optional<ops::satin_ops::Settings> copied_settings;
+  // ---- the thread card ----
+  // The front document's needle plan as the current machine and the needle thread names
+  // give it, kept until a new plan (its document and plan generation), another needle
+  // count or other needle names: the card looks a needle up every frame and the sequence
+  // list reads the same stops.
+  struct NeedleCache {
+    std::uint64_t doc = 0;
+    std::uint64_t generation = 0;
+    std::uint8_t needles = 0;
+    std::vector<std::string> loaded;
+    std::vector<production::NeedleStop> stops;
+  };
+  std::optional<NeedleCache> needle_cache;
+  // The thread charts the status line searches, kept until the person's own palettes or
+  // their corrections change: the built-in charts are read afresh on every call.
+  struct ChartCache {
+    std::vector<production::Palette> own;
+    std::vector<production::PaletteFix> fixes;
+    std::vector<production::Palette> all;
+  };
+  std::optional<ChartCache> chart_cache;
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
   // `command` is Ctrl. `free_move` follows `command`.
