@@ -36,10 +36,11 @@ const run = async (id, params = {}) => {
   check(!r.isError, `${id}: ${textOf(r)}`);
   await sleep(400);
 };
-// The names of the controls on screen now.
+// The names of the buttons on screen now (the properties panel's "Thread" card is a
+// heading, not the bar's button).
 const names = async () => {
   const ui = await client.callTool({ name: "inspect", arguments: { what: "ui" } });
-  return (JSON.parse(textOf(ui)).controls ?? []).map((c) => c.name);
+  return (JSON.parse(textOf(ui)).controls ?? []).filter((c) => c.role === "Button").map((c) => c.name);
 };
 try {
   await run("file.open", { path: designFile });

@@ -125,7 +125,8 @@ TEST_P(ShellWindow, TheLargestSampleOpenInItsTab) {
   // The bar's own colour beside the tab strip, the side panels' fill, the canvas.
   const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
   EXPECT_LE(distance(at(1000, seen.title.min_y + 3), t.app_bar), 12) << "app bar";
-  EXPECT_LE(distance(at(1440 - seen.props_width / 2, 600), t.panel), 12) << "props panel";
+  // The properties panel is full of cards: its fill shows in its right margin.
+  EXPECT_LE(distance(at(1440 - 10, 600), t.panel), 12) << "props panel";
   EXPECT_LE(distance(at(140, 600), t.panel), 12) << "order panel";
   EXPECT_LE(distance(at((seen.canvas.min_x + seen.canvas.max_x) / 2, seen.canvas.max_y - 20), t.viewport_top), 12)
       << "canvas";
