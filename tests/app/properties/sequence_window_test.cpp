@@ -1,5 +1,6 @@
-// The sequence and thread cards in the real window: one object with fixed points and a
-// stop, the same in inches, and two objects on different threads, in both themes.
+// The sequence and thread cards in the real window: a running line with fixed points and
+// a stop, the same in inches, the first of four objects, and two objects on different
+// threads, in both themes.
 #include "window_scenes.hpp"
 
 namespace props_window_test {
@@ -18,14 +19,17 @@ design::Design three_on_two_threads() {
                        design::Node::corner({x + 20, 10}), design::Node::corner({x, 10})});
     d.add(std::move(a), design::params::Style::Tatami, ThreadIndex{i == 1 ? 1u : 0u});
   }
+  // A running line below them: its few cards leave the sequence card in view.
+  d.add(design::Path{{design::Node::corner({-30, 30}), design::Node::corner({30, 30})}, false},
+        design::params::Style::Run, ThreadIndex{1});
   return d;
 }
 
 TEST(PropertiesWindow, TheSequenceAndThreadCards) {
   const auto fixed_points = [](App& app) {
-    design::EmbObject& o = app.front.design.objects[1];
-    o.seq.entry = geom::Pt{-10.5, -8.25};
-    o.seq.exit = geom::Pt{4.0, 9.5};
+    design::EmbObject& o = app.front.design.objects[3];
+    o.seq.entry = geom::Pt{-30.0, 30.0};
+    o.seq.exit = geom::Pt{30.0, 30.25};
     o.seq.stop_after = true;
     o.stop_note = "Change to the cap frame";
     app.library.units = production::Units::Millimetres;
