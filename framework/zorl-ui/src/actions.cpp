@@ -209,22 +209,36 @@ StyledButton styled_button(const Region& ui, std::string_view text, ButtonLook l
   return b;
 }
 
+namespace {
+
+// The button's one line of text in the region's button font.
+std::shared_ptr<const gui::Galley> button_text(Region& ui, const StyledButton& b) {
+  gui::TextFormat format;
+  format.font = ui.style().font(gui::TextStyle::Button);
+  format.max_rows = 1;
+  return gui::layout(ui.ctx(), b.text, format);
+}
+
+// The size a button takes when nothing fixes it: its text and padding, at least the
+// interaction height unless small, at least its own least size.
+Vec2 natural_size(Region& ui, const StyledButton& b, const gui::Galley& galley) {
+  const gui::Style& style = ui.style();
+  Vec2 padding = style.spacing.button_padding;
+  if (b.small) padding.y = 0;
+  Vec2 size{galley.size().x + 2 * padding.x, galley.size().y + 2 * padding.y};
+  if (!b.small) size.y = std::fmax(size.y, style.spacing.interact_size.y);
+  size.x = std::fmax(size.x, b.min_size.x);
+  size.y = std::fmax(size.y, b.min_size.y);
+  return size;
+}
+
+}  // namespace
+
 Response add_styled(Region& ui, const StyledButton& b, std::optional<Vec2> exact) {
   gui::Context& ctx = ui.ctx();
   const gui::Style& style = ui.style();
-  const gui::FontId font = style.font(gui::TextStyle::Button);
-  gui::TextFormat format;
-  format.font = font;
-  format.max_rows = 1;
-  const auto galley = gui::layout(ctx, b.text, format);
-  Vec2 padding = style.spacing.button_padding;
-  if (b.small) padding.y = 0;
-  Vec2 size = exact.value_or(Vec2{galley->size().x + 2 * padding.x, galley->size().y + 2 * padding.y});
-  if (!exact) {
-    if (!b.small) size.y = std::fmax(size.y, style.spacing.interact_size.y);
-    size.x = std::fmax(size.x, b.min_size.x);
-    size.y = std::fmax(size.y, b.min_size.y);
-  }
+  const auto galley = button_text(ui, b);
+  const Vec2 size = exact.value_or(natural_size(ui, b, *galley));
   const Response r = ui.allocate(size, gui::Sense::clicks());
   // A disabled widget is faded as the toolkit fades its own.
   const auto faded = [&](Color c) { return r.enabled ? c : theme::scale_channels(c, 0.6); };
@@ -271,9 +285,13 @@ void finish_button(Region& ui, const Response& r, std::string_view text, ButtonK
 Response button(Region& ui, std::string_view text, ButtonKind kind, bool enabled) {
   Response r;
   if (kind == ButtonKind::SecondaryIf && !enabled) {
-    auto off = ui.child(ui.layout());
+    // The place is taken in the caller's own layout, so a wrapping row moves a disabled
+    // button to its next line as it would an enabled one; the button is drawn into it.
+    const StyledButton b = styled_button(ui, text, look_of(kind));
+    const Vec2 size = natural_size(ui, b, *button_text(ui, b));
+    auto off = ui.child_at(ui.place(size), gui::Layout::down());
     off->disable();
-    r = button_widget(*off, text, kind);
+    r = button_widget(*off, text, kind, size);
   } else {
     r = button_widget(ui, text, kind);
   }

@@ -246,6 +246,28 @@ gui::FrameResult in_frame(gui::FrameDriver& driver, F f) {
   });
 }
 
+// A row too narrow for four buttons moves the last to a new line whether it is enabled
+// or not: a disabled button takes its place in the row's own layout.
+TEST(Button, DisabledButtonsWrapInARowAsEnabledOnesDo) {
+  TokensInForce force(Tokens::light());
+  for (const bool enabled : {true, false}) {
+    gui::FrameDriver driver;
+    std::vector<gui::Rect> rects;
+    const auto draw = [&](Region& ui) {
+      rects.clear();
+      auto narrow = ui.child_at({{0, 0}, {260, 200}}, gui::Layout::wrapping());
+      for (const char* label : {"Space across", "Space down", "Equal gaps across", "Equal gaps down"}) {
+        rects.push_back(button(*narrow, label, ButtonKind::SecondaryIf, enabled).rect);
+      }
+    };
+    in_frame(driver, draw);
+    in_frame(driver, draw);
+    ASSERT_EQ(rects.size(), 4u);
+    for (const gui::Rect& r : rects) EXPECT_LE(r.max.x, 260.0f) << enabled;
+    EXPECT_GT(rects[3].min.y, rects[0].max.y - 1) << "the last button stays on the first line, enabled " << enabled;
+  }
+}
+
 TEST(Button, PublishesNamesNotesPrimaryAndHonoursTheFlag) {
   TokensInForce force(Tokens::light());
   gui::FrameDriver driver;
