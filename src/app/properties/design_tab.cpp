@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -28,14 +29,7 @@ using zui::widgets::Param;
 using zui::widgets::ParamUnit;
 
 // The icon font's character of the named icon, or nothing when the set has no glyph.
-std::string glyph(std::string_view name) {
-  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+
 
 std::string_view shape_icon(design::HoopShape shape) {
   switch (shape) {
@@ -46,24 +40,9 @@ std::string_view shape_icon(design::HoopShape shape) {
   return "rectangle";
 }
 
-// How a label takes the width: wrapped at it, or cut to one line with "…".
-enum class Lines : std::uint8_t { Wrapped, Cut };
-
 // A text label in a theme colour at the control text size.
 gui::Response dim_text(Region& ui, std::string_view text, gui::Color colour, Lines lines) {
-  gui::TextFormat format;
-  format.font = gui::FontId{12.0f, ""};
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (available > 0) format.wrap_width = available;
-  if (lines == Lines::Cut) format.max_rows = 1;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, gui::FontId{12.0f, ""}, colour, lines);
 }
 
 // The control column of a row, less the 8 points the cards keep free at the right.
@@ -99,7 +78,7 @@ void hoop_body(Region& b, App& app, bool inches, bool& changed) {
     const HoopChoices choices = hoop_choices(d, app.library);
     std::vector<std::string> labels;
     labels.reserve(choices.hoops.size());
-    for (const design::Hoop& h : choices.hoops) labels.push_back(glyph(shape_icon(h.shape)) + "  " + h.name);
+    for (const design::Hoop& h : choices.hoops) labels.push_back(icon_glyph(b.ctx(), shape_icon(h.shape)) + "  " + h.name);
     const auto picked =
         tavelo::ui::widgets::dropdown_pick(in, "hoop", "Hoop", d.hoop.name, control_width(in), labels, {}, choices.marked);
     if (picked && *picked < choices.hoops.size()) {
@@ -155,7 +134,7 @@ void art_body(Region& b, App& app, bool inches) {
   if (!d.backdrop) {
     (void)dim_text(b, "Trace over a logo by hand, or let auto-digitize do it. SVG artwork comes in as editable shapes.",
                    t.form_dim, Lines::Wrapped);
-    if (zui::widgets::secondary_button(b, glyph("image") + "  Import artwork\u2026").clicked) app.pick_artwork();
+    if (zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "image") + "  Import artwork\u2026").clicked) app.pick_artwork();
     return;
   }
   design::Backdrop& art = *d.backdrop;
@@ -192,7 +171,7 @@ void art_body(Region& b, App& app, bool inches) {
   if (edited) app.mark_changed();
 
   auto buttons = b.child(gui::Layout::wrapping());
-  if (zui::widgets::secondary_button(*buttons, glyph("magic_wand") + "  Auto-digitize\u2026").clicked) {
+  if (zui::widgets::secondary_button(*buttons, icon_glyph(b.ctx(), "magic_wand") + "  Auto-digitize\u2026").clicked) {
     app.open_sheet(SheetKind::AutoDigitize);
   }
   if (zui::widgets::secondary_button(*buttons, "Remove").clicked) remove_artwork(app);

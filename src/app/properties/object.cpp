@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_object.hpp"
 #include "app/state/properties_settings.hpp"
 #include "app/state/properties_underlay.hpp"
@@ -46,18 +47,7 @@ bool inches(const App& app) { return app.library.units == production::Units::Inc
 
 // A text in a font and colour, wrapped at the available width when `wrap`.
 gui::Response label(Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
-  gui::TextFormat format;
-  format.font = font;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && std::isfinite(available)) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                                       std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-                                      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, font, colour, wrap ? Lines::Wrapped : Lines::One);
 }
 
 float text_width(Region& ui, std::string_view text, const gui::FontId& font) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_frame.hpp"
 #include "app/state/properties_notice.hpp"
 #include "ui/widgets.hpp"
@@ -29,32 +30,6 @@ namespace kit = tavelo::ui::widgets;
 
 constexpr float icon_side = 32.0f;
 
-// A label in its own font and colour, one line or wrapped at the width left; in a box
-// `box` points high, when that is taller, it stands centred down the box (rows that
-// wrap cannot centre their items themselves: a scroll area has no height to centre in).
-gui::Response text_label(Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap,
-                         float box = 0.0f) {
-  gui::TextFormat format;
-  format.font = font;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const float w = std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f;
-  const float h = std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f;
-  const float drop = box > h ? std::round((box - h) / 2.0f) : 0.0f;
-  const gui::Response r = ui.allocate({w, h + 2.0f * drop}, gui::Sense::hover());
-  ui.painter().text({r.rect.min.x, r.rect.min.y + drop}, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
-}
-
-gui::FontId body_at(const Region& ui, float size) {
-  gui::FontId font = ui.style().font(gui::TextStyle::Body);
-  font.size = size;
-  return font;
-}
-
 // A card of the panel: 2 points of space before its body and 6 after it.
 template <class F>
 void card(Region& ui, const Card& c, F&& body) {
@@ -74,9 +49,9 @@ void nothing_selected_view(Region& ui, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   {
     auto heading = ui.child(gui::Layout::wrapping());
-    const gui::Response title = text_label(*heading, design_heading, {15.0f, "ui-semibold"}, t.text, false);
+    const gui::Response title = text_label(*heading, design_heading, {15.0f, "ui-semibold"}, t.text, Lines::One);
     const gui::Response quiet =
-        text_label(*heading, nothing_selected, body_at(*heading, 11.0f), t.text_dim, false, title.rect.height());
+        text_label(*heading, nothing_selected, body_at(*heading, 11.0f), t.text_dim, Lines::One, title.rect.height());
     (void)zui::container::backing_on_hover_text(*heading, quiet, nothing_selected_tip);
   }
   zui::sections::add_space(ui, 4.0f);
@@ -115,7 +90,7 @@ void arrange_body(Region& ui, const ArrangeModel& m, App& app, ArrangeAsks& asks
   {
     const zorl::theme::Tokens t = zorl::theme::Tokens::get();
     auto row = ui.child(gui::Layout::wrapping());
-    (void)text_label(*row, gap_label, row->style().font(gui::TextStyle::Body), t.form_dim, false,
+    (void)text_label(*row, gap_label, row->style().font(gui::TextStyle::Body), t.form_dim, Lines::One,
                      zorl::theme::measure::control_height(t));
     const gui::Response field = zui::layout::named_control(*row, gap_label, [&](Region& named) {
       return zui::widgets::length(named, app.typed_gap, gap_step, {-gap_limit, gap_limit}, m.inches);
@@ -168,8 +143,8 @@ void seq_body(Region& ui, SeqMultiAsks& asks) {
 void notice(Region& ui, std::string_view glyph, const gui::FontId& glyph_font, gui::Color glyph_colour,
             std::string_view text, const gui::FontId& text_font, gui::Color text_colour) {
   auto row = ui.child(gui::Layout::across());
-  (void)text_label(*row, glyph, glyph_font, glyph_colour, false);
-  (void)text_label(*row, text, text_font, text_colour, true);
+  (void)text_label(*row, glyph, glyph_font, glyph_colour, Lines::One);
+  (void)text_label(*row, text, text_font, text_colour, Lines::Wrapped);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_production.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -22,28 +23,10 @@ namespace production_tab_detail {
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 
-std::string glyph(std::string_view name) {
-  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+
 
 gui::Response dim_text(Region& ui, std::string_view text) {
-  gui::TextFormat format;
-  format.font = gui::FontId{12.0f, ""};
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, zorl::theme::Tokens::get().form_dim);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, gui::FontId{12.0f, ""}, zorl::theme::Tokens::get().form_dim);
 }
 
 float less_8(const Region& in) { return std::fmax(in.available().width() - 8.0f, 0.0f); }
@@ -88,7 +71,7 @@ void machine_body(Region& b, App& app) {
         in, r, "For the sewing-time estimate. The playback speed at the bottom is separate.");
   });
   if (shows_needle_threads(app.machine) &&
-      zui::widgets::secondary_button(b, glyph("needle") + "  Threads on the needles\u2026").clicked) {
+      zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "needle") + "  Threads on the needles\u2026").clicked) {
     app.command("design.threads");
   }
 }
@@ -101,10 +84,10 @@ void output_body(Region& b, App& app) {
     outcome(b, line.text);
   }
   auto buttons = b.child(gui::Layout::wrapping());
-  if (zui::widgets::primary_button(*buttons, glyph("export") + "  " + export_label(app.export_format)).clicked) {
+  if (zui::widgets::primary_button(*buttons, icon_glyph(b.ctx(), "export") + "  " + export_label(app.export_format)).clicked) {
     app.command("file.export");
   }
-  if (zui::widgets::secondary_button(*buttons, glyph("printer") + "  Worksheet\u2026").clicked) {
+  if (zui::widgets::secondary_button(*buttons, icon_glyph(b.ctx(), "printer") + "  Worksheet\u2026").clicked) {
     app.command("file.print_worksheet");
   }
 }

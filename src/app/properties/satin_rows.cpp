@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_satin.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
@@ -85,19 +86,7 @@ bool check(Region& ui, bool& value, std::string_view label, std::string_view hov
 
 // A wrapping label in a colour at a size, announced as a label.
 void tinted(Region& ui, std::string_view text, gui::Color colour, float size) {
-  gui::TextFormat format;
-  // The body's family at the asked size: the look installs its fonts under its own names.
-  format.font = ui.style().font(gui::TextStyle::Body);
-  format.font.size = size;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 extent = galley->size();
-  const gui::Response r = ui.allocate({std::isfinite(extent.x) ? std::fmax(extent.x, 0.0f) : 0.0f,
-                                       std::isfinite(extent.y) ? std::fmax(extent.y, 0.0f) : 0.0f},
-                                      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zw::name(ui, r, gui::Role::Label, std::nullopt, text);
+  (void)text_label(ui, text, body_at(ui, size), colour);
 }
 
 // A label on its own line with a note in "form_dim" beneath it, spaced like the kit's

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_sequence.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
@@ -32,27 +33,11 @@ constexpr float order_side = 26.0f;
 constexpr float note_margin = 8.0f;
 constexpr float point_block = 22.0f + 4.0f + close_side;
 
-std::string glyph_of(const gui::Context& ctx, std::string_view name) {
-  const auto resolved = zorl::look::icons::in_use(ctx).resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+
 
 // A line of body text in a theme colour, announced as a label.
 gui::Response dim_label(gui::Region& ui, std::string_view text, gui::Color colour) {
-  gui::TextFormat format;
-  format.font = ui.style().font(gui::TextStyle::Body);
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const float h = std::fmax(std::isfinite(size.y) ? size.y : 0.0f, 22.0f);
-  const gui::Response r =
-      ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, h}, gui::Sense::hover());
-  ui.painter().text({r.rect.min.x, r.rect.min.y + (h - size.y) * 0.5f}, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, ui.style().font(gui::TextStyle::Body), colour, Lines::One, 22.0f);
 }
 
 // Runs `draw` in a child `height` high at the cursor, then moves past what it used. An
@@ -90,12 +75,12 @@ bool point_row(gui::Region& ui, std::string_view label, std::optional<geom::Pt>&
     if (point) {
       coordinate(row, point->x, inches);
       coordinate(row, point->y, inches);
-      const std::string close = glyph_of(row.ctx(), "close");
+      const std::string close = icon_glyph(row.ctx(), "close");
       if (tavelo::ui::widgets::icon_button_sized(row, close, "Back to automatic", 2, close_side).clicked) point.reset();
       return;
     }
     (void)dim_label(row, "Automatic", t.form_dim);
-    const gui::Response pick = zui::widgets::small_button(row, glyph_of(row.ctx(), "crosshair") + "  Pick");
+    const gui::Response pick = zui::widgets::small_button(row, icon_glyph(row.ctx(), "crosshair") + "  Pick");
     hover(row, pick, "Click the spot on the canvas");
     picked = pick.clicked;
   });
@@ -158,7 +143,7 @@ void body(gui::Region& ui, const SequenceModel& m, SequenceEdit& e) {
     for (const OrderButton& b : m.buttons) {
       auto slot = row.child(gui::Layout::across().centred());
       if (!b.enabled) slot->disable();
-      const std::string glyph = glyph_of(slot->ctx(), b.icon);
+      const std::string glyph = icon_glyph(slot->ctx(), b.icon);
       if (tavelo::ui::widgets::icon_button_sized(*slot, glyph, b.hover, 2, order_side).clicked && b.enabled) {
         e.order = b.target;
       }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"
@@ -83,17 +84,7 @@ bool button(Region& ui, std::string_view text, std::string_view hover) {
 
 // A wrapped note in the dim form colour at 11 points.
 void dim_note(Region& ui, std::string_view text) {
-  gui::TextFormat format;
-  format.font = gui::FontId{note_size, ""};
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                                       std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-                                      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, zorl::theme::Tokens::get().form_dim);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
+  (void)text_label(ui, text, gui::FontId{note_size, ""}, zorl::theme::Tokens::get().form_dim);
 }
 
 // Everything one call draws from: the caller's inputs and the style's defaults.

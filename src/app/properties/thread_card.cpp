@@ -4,6 +4,7 @@
 
 #include "app/canvas/paint.hpp"
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_thread.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
@@ -40,29 +41,10 @@ gui::Color status_colour(const zorl::theme::Tokens& t, std::string_view key) {
 }
 
 // One line of text in the font, wrapped at the width left, announced as a label.
-gui::Response text_line(gui::Region& ui, std::string_view text, gui::FontId font, gui::Color colour) {
-  gui::TextFormat format;
-  format.font = std::move(font);
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (std::isfinite(available) && available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+gui::Response text_line(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour) {
+  return text_label(ui, text, font, colour);
 }
 
-std::string glyph_of(const gui::Context& ctx, std::string_view name) {
-  const auto resolved = zorl::look::icons::in_use(ctx).resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
 
 void thread_row(gui::Region& ui, const ThreadModel& m) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
@@ -98,7 +80,7 @@ ThreadRequests body(gui::Region& ui, const ThreadModel& m) {
       (void)zui::container::backing_on_hover_text(*swatches, r, s.label);
       if (r.clicked) out.pick = ThreadIndex{i};
     }
-    const std::string plus = glyph_of(ui.ctx(), "plus");
+    const std::string plus = icon_glyph(ui.ctx(), "plus");
     if (tavelo::ui::widgets::icon_button_sized(*swatches, plus, "Add threads from a chart, or edit them", 2, plus_side)
             .clicked) {
       out.threads_sheet = true;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/properties/cards.hpp"
+#include "app/properties/text.hpp"
 #include "app/state/properties_underlay.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -51,14 +52,7 @@ zui::widgets::Param param_of(const NumberRow& row) {
 
 // One line of text in the colour, announced as a label.
 gui::Response coloured_label(gui::Region& ui, std::string_view text, gui::Color colour) {
-  gui::TextFormat format;
-  format.font = ui.style().font(gui::TextStyle::Body);
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate({std::fmax(size.x, 0.0f), std::fmax(size.y, 0.0f)}, gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, ui.style().font(gui::TextStyle::Body), colour, Lines::One);
 }
 
 // The info glyph with the text wrapped beside it.
