@@ -143,9 +143,13 @@ std::vector<production::FabricPreset> fabric_presets(const production::Library& 
   return library.all_fabrics();
 }
 
-PresetChoices fabric_choices(const design::Design& design, std::span<const production::FabricPreset> presets) {
+namespace {
+
+// The names and notes of presets, the current one shown (or the prompt while none is set)
+// and the first of that name marked.
+template <class Preset>
+PresetChoices preset_choices(const std::string& now, std::span<const Preset> presets) {
   PresetChoices out;
-  const std::string& now = design.info.fabric;
   out.current = now.empty() ? std::string(design_detail::choose) : now;
   for (std::size_t i = 0; i < presets.size(); ++i) {
     out.labels.push_back(presets[i].name);
@@ -155,17 +159,15 @@ PresetChoices fabric_choices(const design::Design& design, std::span<const produ
   return out;
 }
 
+}  // namespace
+
+PresetChoices fabric_choices(const design::Design& design, std::span<const production::FabricPreset> presets) {
+  return preset_choices(design.info.fabric, presets);
+}
+
 PresetChoices stabilizer_choices(const design::Design& design,
                                  std::span<const production::StabilizerPreset> presets) {
-  PresetChoices out;
-  const std::string& now = design.info.stabilizer;
-  out.current = now.empty() ? std::string(design_detail::choose) : now;
-  for (std::size_t i = 0; i < presets.size(); ++i) {
-    out.labels.push_back(presets[i].name);
-    out.notes.push_back(presets[i].notes);
-    if (!out.marked && presets[i].name == now) out.marked = i;
-  }
-  return out;
+  return preset_choices(design.info.stabilizer, presets);
 }
 
 PresetChoices weight_choices(const design::Design& design, std::span<const production::ThreadPreset> presets) {

@@ -33,24 +33,6 @@ bool holds(const std::vector<std::uint64_t>& sorted, ObjectId id) {
 
 bool has_settings(const EmbObject& o) { return !o.manual && !std::holds_alternative<design::Stitches>(o.shape); }
 
-// How one object's direction is set, as its own settings card works it out.
-DirectionMode direction_of(const EmbObject& o) {
-  if (o.manual) return DirectionMode::HandEdited;
-  switch (o.style) {
-    case Style::Guided: return o.guide ? DirectionMode::Guide : DirectionMode::Angle;
-    case Style::Tatami:
-    case Style::SatinFill:
-    case Style::Motif: return DirectionMode::Angle;
-    case Style::Zigzag:
-    case Style::Satin: return DirectionMode::Column;
-    case Style::Contour:
-    case Style::Stipple:
-    case Style::Applique: return DirectionMode::Outline;
-    case Style::Run:
-    case Style::Bean: return DirectionMode::Path;
-  }
-  return DirectionMode::Angle;
-}
 
 std::size_t stitch_count(const EmbObject& o) {
   if (!o.cached_blocks) return 0;
@@ -162,7 +144,7 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
       std::ranges::count_if(settled, [](const design::EmbObject* o) { return direction_fill(*o); }));
   if (!settled.empty()) {
     v.direction = v.direction_count == settled.size() ? DirectionMode::Angle
-                                                      : multi_detail::direction_of(*settled.front());
+                                                      : direction_mode(*settled.front());
   }
 
   v.shared_style = v.common_style.has_value();
