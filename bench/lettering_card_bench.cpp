@@ -43,6 +43,8 @@ struct Card {
     id = a.front.design.add(design::Text(design::Lettering::make("Monogram", {0, 0}, 10.0)),
                             design::params::Style::SatinFill, ThreadIndex{0});
     a.front.selection = {id};
+    // Exactly these 400, not the machine's own fonts the state found at its start.
+    a.system_fonts.clear();
     static const char* const families[] = {"Sans", "Serif", "Mono", "Display", "Script"};
     for (int i = 0; i < 400; ++i) {
       a.system_fonts.emplace_back("/usr/share/fonts/truetype/family" + std::to_string(i / 8) + "/Face" +
@@ -62,7 +64,8 @@ struct Card {
   }
   void open_popup() {
     for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
-      if (n.label == "Font" && n.clickable && n.bounds) {
+      // The font row's drop-down, not its label cell.
+      if (n.label == "Font" && n.role == gui::Role::ComboBox && n.bounds) {
         (void)driver.click(gui::centre_of(*n.bounds), [&](gui::Region& root) { draw(root); });
         break;
       }
