@@ -91,6 +91,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 
 const agent = await connect("window", ["mcp", "--window"]);
 try {
+  // The server says where it bridged on standard error, which a loaded machine may hand
+  // over a little after the first answer.
+  for (let waited = 0; agent.stderr() === "" && waited < 5000; waited += 100) await sleep(100);
   check(agent.stderr() === `tavelo mcp: bridged to the window on 127.0.0.1:${window.port}\n`,
         `--window: standard error ${JSON.stringify(agent.stderr())}`);
 
