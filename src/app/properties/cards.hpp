@@ -41,9 +41,6 @@ void outcome(Region& ui, std::string_view text);
 void object_properties(Region& ui, App& app);
 // The tile of every style offered; the style clicked this frame, if any.
 std::optional<Style> style_tiles(Region& ui, std::span<const Style> styles, std::optional<Style> current);
-// The icon of the object's kind painted into `rect`; the context lays out the glyphs.
-void kind_icon(zorl::gui::Context& ctx, const zorl::gui::Painter& painter, const zorl::gui::Rect& rect,
-               const design::EmbObject& object, zorl::gui::Color colour);
 
 // ---- stitch settings rows, density steps and the summary ----
 

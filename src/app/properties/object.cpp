@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/panels/panels.hpp"
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/properties_object.hpp"
@@ -81,7 +82,7 @@ void header(Region& ui, App& app, ObjectId id, std::size_t index) {
   (void)ui.scope(gui::Layout::wrapping(), [&](Region& row) {
     design::EmbObject* object = find(app, id);
     const gui::Response icon = row.allocate({24.0f, 24.0f}, gui::Sense::hover());
-    kind_icon(row.ctx(), row.painter(), icon.rect, *object, t.form_dim);
+    panels::kind_icon(row.ctx(), row.painter(), icon.rect, *object, t.form_dim);
 
     const gui::FontId font{15.0f, std::string(semibold)};
     zui::fields::TextBox box;

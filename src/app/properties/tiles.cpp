@@ -73,20 +73,4 @@ std::optional<Style> style_tiles(Region& ui, std::span<const Style> styles, std:
   return picked;
 }
 
-void kind_icon(gui::Context& ctx, const gui::Painter& painter, const gui::Rect& rect, const design::EmbObject& object,
-               gui::Color colour) {
-  gui::Painter p = painter;
-  const bool text = std::holds_alternative<design::Text>(object.shape);
-  if (text || std::holds_alternative<design::Stitches>(object.shape)) {
-    // The glyph at 0.7 of the rectangle's height, centred in it.
-    const float side = 0.7f * rect.height();
-    const gui::Vec2 c = gui::centre_of(rect);
-    const gui::Rect glyph{{c.x - side / 2.0f, c.y - side / 2.0f}, {c.x + side / 2.0f, c.y + side / 2.0f}};
-    const auto resolved = ui::kit::look::ICONS.resolve(text ? "text" : "needle");
-    zorl::look::icons::draw(ctx, p, glyph, resolved.icon, colour);
-    return;
-  }
-  ui::icons::paint_style(ctx, p, rect, object.style, colour);
-}
-
 }  // namespace tavelo::app::properties

@@ -11,13 +11,16 @@
 #include <utility>
 #include <variant>
 
+#include "app/panels/panels.hpp"
 #include "app/properties/cards.hpp"
+#include "app/sequence/sequence.hpp"
 #include "app/shell/canvas_host.hpp"
 #include "app/shell/panels.hpp"
 #include "app/shell/busy_overlay.hpp"
 #include "app/shell/restore_sheet.hpp"
 #include "app/shell/setup_sheet.hpp"
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/optimize.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/discard.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -64,6 +67,7 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::Tutorials] = tutorials_sheet(host_);
   sheets_[SheetKind::ImportSvg] = import_svg_sheet();
   sheets_[SheetKind::ImportFiles] = import_files_sheet();
+  sheets_[SheetKind::Optimize] = dialogs::optimize_sheet();
 }
 
 void WindowApp::step(std::string_view name) {
@@ -131,8 +135,8 @@ void WindowApp::frame_ui(gui::Region& root) {
     app_.menu_picks.clear();
     for (const auto& id : picks) app_.command(id);
     // Rows picked in the app bar last frame, with their fixed params, run from the window.
-    const std::vector<zorl::commands::menu::Pick> bar_picks = std::move(bar_picks_);
-    bar_picks_.clear();
+    const std::vector<zorl::commands::menu::Pick> bar_picks = std::move(bar_.picks);
+    bar_.picks.clear();
     for (const auto& pick : bar_picks) {
       if (app_.key_rows == nullptr) break;
       const auto ran = app_.key_rows->run_inner(app_, pick.id, pick.params.get(), zorl::commands::registry::Origin::Window);
@@ -168,7 +172,10 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("panels");
   PanelContents contents;
-  contents.title = [this](gui::Region& ui) { app_bar(ui); };
+  contents.title = [this](gui::Region& ui) { panels::app_bar(ui, app_, host_, bar_); };
+  contents.rail = [this](gui::Region& ui) { panels::tool_rail(ui, app_); };
+  contents.timeline = [this](gui::Region& ui) { panels::timeline(ui, app_); };
+  contents.order = [this](gui::Region& ui) { sequence::left_panel(ui, app_); };
   contents.props = [this](gui::Region& ui) { properties::properties_panel(ui, app_); };
   const gui::Rect window = root.max_rect();
   contents.canvas = [this, window](gui::Region& ui) { show_canvas(ui, app_, window, host_.now()); };
@@ -224,68 +231,6 @@ void WindowApp::command_palette(gui::Context& ctx) {
   if (!choice) return;
   const auto ran = app_.key_rows->run_inner(app_, choice->id, choice->params.get(), zorl::commands::registry::Origin::Window);
   if (!ran) app_.toast_err(ran.error().text());
-}
-
-void WindowApp::app_bar(gui::Region& ui) {
-  // The menus' enabled checks read whether a text field had the keyboard when the bar
-  // last looked: undo and paste then serve the field.
-  const std::optional<WidgetId> focus = host_.focused();
-  app_.typing = focus.has_value() && focus != app_.canvas_id &&
-                std::find(app_.canvas_knobs.begin(), app_.canvas_knobs.end(), *focus) == app_.canvas_knobs.end();
-  std::vector<zui::tabs::DocTab> docs;
-  docs.reserve(app_.tab_count());
-  for (std::size_t i = 0; i < app_.tab_count(); ++i) {
-    const Doc* d = app_.doc_at(i);
-    if (d == nullptr) continue;
-    zui::tabs::DocTab tab;
-    tab.title = d->tab_name();
-    tab.edited = d->edited;
-    if (d->job) tab.progress = static_cast<float>(d->job->progress->load()) / 1000.0f;
-    if (d->path) tab.tooltip = d->path->string();
-    docs.push_back(std::move(tab));
-  }
-  zui::app_bar::BarSpec spec;
-  spec.brand_name = "Tavelo";
-  spec.brand_icon = "needle";
-  spec.tabs = zui::tabs::TabStrip{docs, app_.front_index, std::nullopt, true};
-  // The menus are written out from the state and resolved against the command table
-  // afresh every frame; a pick is looked up in the same resolution the person saw.
-  std::vector<zui::menu::Item> menu_rows;
-  if (app_.key_rows != nullptr) {
-    const bool dialog_open = app_.sheet != SheetKind::None || app_.command_search_open;
-    menu_bar_ = app_.key_rows->menus(app_, app_.keymap, ::tavelo::app::commands::layout(app_), dialog_open, app_.typing);
-    menu_rows = zui::command_menus::menu_items(menu_bar_.menus, true);
-  }
-  spec.menu = menu_rows;
-  spec.title_bar = app_.window_frame == 2 ? zui::window_chrome::TitleBar::System : zui::window_chrome::TitleBar::Custom;
-  const auto bar = zui::app_bar::show_in(ui, ui.max_rect(), spec);
-  for (const auto& action : bar.actions) {
-    std::visit(
-        [&](const auto& a) {
-          using A = std::decay_t<decltype(a)>;
-          if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Tab>) {
-            std::visit(
-                [&](const auto& t) {
-                  using T = std::decay_t<decltype(t)>;
-                  if constexpr (std::is_same_v<T, zui::tabs::TabAction::Select>) {
-                    app_.switch_tab(t.index, host_);
-                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::Close>) {
-                    app_.close_tab(t.index, host_);
-                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::New>) {
-                    app_.new_design(host_);
-                  } else if constexpr (std::is_same_v<T, zui::tabs::TabAction::Move>) {
-                    app_.move_tab(t.from, t.to);
-                  }
-                },
-                a.action.value);
-          } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Menu>) {
-            if (auto pick = menu_bar_.pick(a.id)) bar_picks_.push_back(std::move(*pick));
-          } else if constexpr (std::is_same_v<A, zui::app_bar::BarAction::Clicked>) {
-            if (const auto id = zui::app_bar::bar_command(a.id)) app_.menu_picks.emplace_back(*id);
-          }
-        },
-        action.value);
-  }
 }
 
 void WindowApp::dialogs(gui::Region& root) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dialogs/sheet.hpp"
+#include "app/panels/panels.hpp"
 #include "app/shell/agents_port.hpp"
 #include "app/shell/gui_host.hpp"
 #include "app/state/app.hpp"
@@ -22,14 +24,7 @@ namespace tavelo::app::shell {
 // auto-digitize sheet is wider once the front document has artwork.
 float sheet_width_factor(SheetKind kind, bool artwork);
 
-// A sheet's contents as the sheet host shows them: the window's icon and title and its
-// body for this frame. Sheets register themselves as they are built; a kind with none
-// closes as soon as it opens.
-struct SheetBody {
-  std::string_view icon;
-  std::string_view title;
-  std::function<zorl::ui::panel::WindowResponse(zorl::gui::Region&, App&)> body;
-};
+using dialogs::SheetBody;
 using SheetBodies = std::map<SheetKind, SheetBody>;
 
 // The frame's steps by name, in the order one frame ran them; tests give a list to fill.
@@ -62,7 +57,6 @@ class WindowApp final : public zorl::gui::FrameApp {
 
  private:
   void step(std::string_view name);
-  void app_bar(zorl::gui::Region& ui);
   void dialogs(zorl::gui::Region& root);
   void confirm_discard(zorl::gui::Region& root, std::optional<float> top);
   void paint_toasts(zorl::gui::Region& root);
@@ -74,8 +68,7 @@ class WindowApp final : public zorl::gui::FrameApp {
   App app_;
   SheetBodies sheets_;
   FrameLog* log_ = nullptr;
-  zorl::commands::menu::MenuBar menu_bar_;               // the app bar's menus as last shown
-  std::vector<zorl::commands::menu::Pick> bar_picks_;  // picked there, run next frame
+  panels::AppBarMemory bar_;  // the app bar's menus as last shown and the rows picked there
   zorl::ui::command_palette::CommandSearch search_;     // the command palette
 };
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/import_forms.hpp"
 #include "production/units.hpp"
@@ -26,7 +26,7 @@ SheetBody import_svg_sheet() {
   return {"import_svg", forms::svg_title, [](gui::Region& ui, App& app) {
             const zorl::theme::Tokens t = zorl::theme::Tokens::get();
             auto& form = app.forms.import_svg;
-            return sheet_shell(
+            return dialogs::sheet_shell(
                 ui, app, forms::svg_title, forms::svg_intro,
                 [&](gui::Region& b) {
                   if (form.file) {
@@ -63,7 +63,7 @@ SheetBody import_svg_sheet() {
                   (void)dialogs::info(*row, forms::svg_info);
                 },
                 [&](gui::Region& f) {
-                  if (primary(f, app, form.file.has_value(), "Import")) {
+                  if (dialogs::primary(f, app, form.file.has_value(), "Import")) {
                     app.import_svg();
                   } else if (zui::widgets::secondary_button(f, "Cancel").clicked) {
                     app.close_sheet();
@@ -80,7 +80,7 @@ SheetBody import_files_sheet() {
               return {};
             }
             const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-            return sheet_shell(
+            return dialogs::sheet_shell(
                 ui, app, forms::files_title, forms::files_intro,
                 [&](gui::Region& b) {
                   (void)sheet_text::body(b, forms::sewn_in_order, t.form_dim, false);
@@ -124,10 +124,10 @@ SheetBody import_files_sheet() {
                   const gui::Response one = tavelo::ui::widgets::checkbox(b, form.one_piece, forms::one_piece);
                   (void)zui::container::backing_on_hover_text(b, one, forms::one_piece_tip);
                   const gui::Response refs = tavelo::ui::widgets::checkbox(b, form.reference, forms::as_references);
-                  autofocus(b, app, refs);
+                  dialogs::autofocus(b, app, refs);
                 },
                 [&](gui::Region& f) {
-                  if (primary(f, app, true, "Import")) {
+                  if (dialogs::primary(f, app, true, "Import")) {
                     forms::import_files(app);
                   } else if (zui::widgets::secondary_button(f, "Cancel").clicked) {
                     forms::cancel_files(app);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/restore.hpp"
 #include "zorl/gui/textures.hpp"
@@ -68,7 +68,7 @@ zui::panel::WindowResponse recover_dialog(gui::Region& ui, App& app, Host& host)
   restore::poll(app, host);
   const restore::Previews& p = restore::previews_of(app);
   const std::size_t count = app.forms.recovered.size();
-  return sheet_shell(
+  return dialogs::sheet_shell(
       ui, app, restore::title, restore::intro(app.forms.recovered),
       [&](gui::Region& body) {
         for (std::size_t i = 0; i < count; ++i) {
@@ -81,7 +81,7 @@ zui::panel::WindowResponse recover_dialog(gui::Region& ui, App& app, Host& host)
         }
       },
       [&](gui::Region& footer) {
-        if (primary(footer, app, true, "Restore")) {
+        if (dialogs::primary(footer, app, true, "Restore")) {
           restore::restore_all(app, host);
           return;
         }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/setup.hpp"
 #include "ui/widgets.hpp"
@@ -108,7 +108,7 @@ void ready_page(gui::Region& ui, App& app) {
 
 bool button(gui::Region& ui, App& app, setup::Button which, bool primary_kind) {
   const std::string_view text = setup::label(which);
-  if (primary_kind) return primary(ui, app, true, text);
+  if (primary_kind) return dialogs::primary(ui, app, true, text);
   return zui::widgets::secondary_button(ui, text).clicked;
 }
 
@@ -117,7 +117,7 @@ bool button(gui::Region& ui, App& app, setup::Button which, bool primary_kind) {
 
 zui::panel::WindowResponse setup_dialog(gui::Region& ui, App& app) {
   const std::size_t page = setup::page(app.setup_step);
-  return sheet_shell(
+  return dialogs::sheet_shell(
       ui, app, setup::title, setup::intro(app.setup_step),
       [&](gui::Region& body) {
         const float width = body.available().width();

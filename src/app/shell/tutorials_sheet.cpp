@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/tutorials.hpp"
 #include "ui/widgets.hpp"
@@ -20,7 +20,7 @@ SheetBody tutorials_sheet(Host& host) {
   return {"tutorials", tutorials::sheet_title, [&host](gui::Region& ui, App& app) {
             const zorl::theme::Tokens t = zorl::theme::Tokens::get();
             std::optional<std::string_view> picked;
-            const auto shown = sheet_shell(
+            const auto shown = dialogs::sheet_shell(
                 ui, app, tutorials::sheet_title, "",
                 [&](gui::Region& b) {
                   {
@@ -64,7 +64,7 @@ SheetBody tutorials_sheet(Host& host) {
                   }
                 },
                 [&](gui::Region& f) {
-                  if (primary(f, app, true, "Close")) app.close_sheet();
+                  if (dialogs::primary(f, app, true, "Close")) app.close_sheet();
                 });
             if (picked) tutorials::pick(app, host, *picked);
             return shown;

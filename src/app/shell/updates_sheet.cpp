@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/state/support.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -23,7 +23,7 @@ namespace update_sheet_detail {
 
 // Draws one footer button; true when it was used.
 bool draw(gui::Region& f, App& app, const updates::Button& b) {
-  if (b.primary) return primary(f, app, b.enabled, b.label);
+  if (b.primary) return dialogs::primary(f, app, b.enabled, b.label);
   if (b.action == updates::Action::CancelDownload) {
     // The download's button lays itself out across a whole row, from its right end.
     auto whole = f.child_at(f.max_rect(), gui::Layout::down(), "cancel_download");
@@ -51,7 +51,7 @@ SheetBody updates_sheet(Host& host, updates::Opener open) {
             const updates::Where where{zorl::update::cfg().installs_itself(), app.updater.replaces_itself,
                                        updates::check_running(core), site};
             std::optional<updates::Action> used;
-            return sheet_shell(
+            return dialogs::sheet_shell(
                 ui, app, titles.title, titles.subtitle,
                 [&](gui::Region& b) {
                   zui::sheet_parts::update_status(b, state, words, core.received());

@@ -419,7 +419,7 @@ struct Forms {
 // The sew-out player of one document.
 struct Sewout {
   std::size_t position = 0;  // stitches shown
-  float speed = 0.0f;        // stitches per second
+  float speed = 600.0f;      // stitches per second
   float carry = 0.0f;
   bool playing = false;
   bool held = false;  // the sew-out view is on and the position is the person's
@@ -686,6 +686,13 @@ class App {
     std::vector<production::Palette> all;
   };
   std::optional<ChartCache> chart_cache;
+  // ---- the tool rail and snap controls ----
+  // ---- the app bar ----
+  // ---- the sew-out player ----
+  // ---- the timeline ----
+  // ---- the sequence list ----
+  // ---- the Checks tab and the optimise sheet ----
+  // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
   // `command` is Ctrl. `free_move` follows `command`.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,11 +48,18 @@ class Panel {
   }
   App& app() { return window->app(); }
 
+  // What is drawn in the column each frame: the properties panel unless a test of another
+  // panel puts its own drawing here, and how wide the column is.
+  std::function<void(gui::Region&, App&)> drawer = [](gui::Region& ui, App& app) {
+    properties::properties_panel(ui, app);
+  };
+  float column_width = width;
+
   void draw(gui::Region& root) {
     const gui::Rect all = root.available();
-    const gui::Rect column{all.min, {all.min.x + width, all.max.y}};
+    const gui::Rect column{all.min, {all.min.x + column_width, all.max.y}};
     auto inner = root.child_at(column, gui::Layout::down(), "props");
-    properties::properties_panel(*inner, app());
+    drawer(*inner, app());
   }
   gui::FrameResult frame() {
     return driver.frame([&](gui::Region& root) { draw(root); });

@@ -2,7 +2,8 @@
 // a design opened in a tab, then scene after scene (each sets the selection and whatever
 // else it needs on the window's state), a screenshot of each once the panel has settled,
 // in the light theme (Tavelo Chambray) and the dark one (Tavelo Denim). The pictures go to
-// test-output/properties-window/<scene>-<light|dark>.png; a check may look at them too.
+// test-output/<folder>/<scene>-<light|dark>.png (folder "properties-window" unless given);
+// a check may look at them too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ class Scenes final : public gui::FrameApp {
 // Runs the scenes over `design` in both themes and writes every picture; answers the
 // shots, light ones first.
 inline std::vector<Shot> run_scenes(std::string_view name, const design::Design& design,
-                                    const std::vector<Scene>& scenes) {
+                                    const std::vector<Scene>& scenes,
+                                    std::string_view folder = "properties-window") {
   std::vector<Shot> all;
   for (const bool dark : {false, true}) {
     const auto data = shell::window_support::data_dir(std::string(name) + (dark ? "-dark" : "-light"), true);
@@ -102,7 +104,7 @@ inline std::vector<Shot> run_scenes(std::string_view name, const design::Design&
         [&](gui::Context& ctx) { return std::make_unique<Scenes>(ctx, design, scenes, dark, shots); });
     EXPECT_TRUE(status) << status.error().message;
     EXPECT_EQ(shots.size(), scenes.size());
-    const auto dir = std::filesystem::path(TAVELO_TEST_OUTPUT) / "properties-window";
+    const auto dir = std::filesystem::path(TAVELO_TEST_OUTPUT) / folder;
     std::filesystem::create_directories(dir);
     for (Shot& s : shots) {
       s.name += dark ? "-dark" : "-light";

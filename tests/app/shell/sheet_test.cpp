@@ -1,7 +1,7 @@
 // The sheet shell through the real sheet host on the headless host: the primary button
 // Return drives, the header's close button, the one-shot autofocus, the layout record
 // with its overflow, and the keyboard focus given back two frames after the last sheet.
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,19 +42,19 @@ struct TestSheet {
 
   SheetBody body() {
     return {"", "Test", [this](gui::Region& ui, App& app) {
-              return sheet_shell(
+              return dialogs::sheet_shell(
                   ui, app, "Test sheet", "What the sheet is for, in a line.",
                   [&](gui::Region& b) {
                     const gui::Response check = ui::widgets::checkbox(b, option, "As references");
                     check_id = check.id;
-                    if (autofocus_check) autofocus(b, app, check);
+                    if (autofocus_check) dialogs::autofocus(b, app, check);
                     for (int i = 0; i < rows; ++i) (void)ui::widgets::list_choice(b, "Row " + std::to_string(i), i == 0, 400);
                     if (wide_row) (void)b.allocate({2000, 20}, gui::Sense::hover());
                   },
                   [&](gui::Region& f) {
                     // Right to left: the main button first, at the right end.
-                    if (primary(f, app, first_enabled, "Import")) ++first_used;
-                    if (primary(f, app, true, "Again")) ++second_used;
+                    if (dialogs::primary(f, app, first_enabled, "Import")) ++first_used;
+                    if (dialogs::primary(f, app, true, "Again")) ++second_used;
                     if (zui::widgets::secondary_button(f, "Cancel").clicked) app.close_sheet();
                   });
             }};

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/shell/frame.hpp"
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/shell/window.hpp"
 #include "ui/ui.hpp"
 #include "ui/widgets.hpp"
@@ -102,7 +102,7 @@ class Scripted final : public gui::FrameApp {
 
  private:
   zui::panel::WindowResponse body(gui::Region& ui, App& app) {
-    return sheet_shell(
+    return dialogs::sheet_shell(
         ui, app, "Import stitch files", "Each comes in where the machine sews it, its start on the hoop centre.",
         [&](gui::Region& b) {
           for (int i = 0; i < 40; ++i) {
@@ -113,7 +113,7 @@ class Scripted final : public gui::FrameApp {
           });
         },
         [&](gui::Region& f) {
-          if (primary(f, app, true, "Import")) ++seen_.imported;
+          if (dialogs::primary(f, app, true, "Import")) ++seen_.imported;
           if (zui::widgets::secondary_button(f, "Cancel").clicked) app.close_sheet();
         });
   }

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/shell/frame.hpp"
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"

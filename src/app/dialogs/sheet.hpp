@@ -11,9 +11,18 @@
 #include "zorl/gui/painter.hpp"
 #include "zorl/ui/panel.hpp"
 
-namespace tavelo::app::shell {
+namespace tavelo::app::dialogs {
 
 using SheetPart = std::function<void(zorl::gui::Region&)>;
+
+// A sheet's contents as the sheet host shows them: the window's icon and title and its
+// body for this frame. Sheets register themselves as they are built; a kind with none
+// closes as soon as it opens.
+struct SheetBody {
+  std::string_view icon;
+  std::string_view title;
+  std::function<zorl::ui::panel::WindowResponse(zorl::gui::Region&, App&)> body;
+};
 
 // The sheet of the open kind for one frame: header band (its close button closes the
 // sheet; the rest of this frame's sheet is still drawn), the intro line when not empty,
@@ -30,7 +39,6 @@ bool primary(zorl::gui::Region& ui, App& app, bool enabled, std::string_view tex
 // Gives the keyboard to the response's widget once after a sheet opened.
 void autofocus(zorl::gui::Region& ui, App& app, const zorl::gui::Response& response);
 
-namespace dialogs {
 
 // What the last sheet shell found of its body's width, kept under `layout_id()`.
 struct DialogLayout {
@@ -50,5 +58,4 @@ void note(zorl::gui::Region& ui, std::string_view glyph, zorl::gui::Color colour
 // The "info" icon at 12.5 points in `text_dim`; the text is its tooltip and accessible label.
 zorl::gui::Response info(zorl::gui::Region& ui, std::string_view text);
 
-}  // namespace dialogs
-}  // namespace tavelo::app::shell
+}  // namespace tavelo::app::dialogs

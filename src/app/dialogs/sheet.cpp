@@ -1,4 +1,4 @@
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 
 #include <cmath>
 #include <string>
@@ -13,7 +13,7 @@
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
 
-namespace tavelo::app::shell {
+namespace tavelo::app::dialogs {
 
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
@@ -72,8 +72,8 @@ zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_vi
   });
   const float beyond = scrolled.content_size.x - scrolled.view.width();
   const float used = ui.used_rect().width();
-  ui.ctx().memory().temp<dialogs::DialogLayout>(dialogs::layout_id()) =
-      dialogs::DialogLayout{width, sheets::overflow(width, beyond, used)};
+  ui.ctx().memory().temp<DialogLayout>(layout_id()) =
+      DialogLayout{width, sheets::overflow(width, beyond, used)};
   return {};
 }
 
@@ -92,7 +92,6 @@ void autofocus(gui::Region& ui, App& app, const gui::Response& response) {
   if (sheets::take_autofocus(app)) ui.ctx().request_focus(response.id);
 }
 
-namespace dialogs {
 
 gui::WidgetId layout_id() { return gui::WidgetId::named("dialog-layout"); }
 
@@ -123,5 +122,4 @@ gui::Response info(gui::Region& ui, std::string_view text) {
   return zui::container::backing_on_hover_text(ui, r, text);
 }
 
-}  // namespace dialogs
-}  // namespace tavelo::app::shell
+}  // namespace tavelo::app::dialogs

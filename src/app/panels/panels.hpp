@@ -1,0 +1,73 @@
+// The bars and panels round the canvas: the tool rail and its snap controls, the app bar,
+// the timeline with the sew-out player and the design's figures, and the small pieces
+// the panels share. Each draws from the state every frame and keeps nothing of its own;
+// the pure models and apply steps they call live in the state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/state/app.hpp"
+#include "zorl/commands/menu.hpp"
+#include "zorl/gui/painter.hpp"
+#include "zorl/gui/region.hpp"
+
+namespace tavelo::design {
+struct EmbObject;
+}
+
+namespace tavelo::app::panels {
+
+// ---- shared pieces ----
+
+// Counts with a comma before every group of three digits: 0, 999, 1,000, 12,345.
+std::string format_thousands(std::uint64_t count);
+// The bars' separator: a 13 x 20 point box with a 1-point line down its middle in `border`.
+void vsep(zorl::gui::Region& row);
+// The icon of the object's kind painted into `rect`: lettering and hand-placed stitches by
+// their glyphs, everything else by its stitch style.
+void kind_icon(zorl::gui::Context& ctx, const zorl::gui::Painter& painter, const zorl::gui::Rect& rect,
+               const design::EmbObject& object, zorl::gui::Color colour);
+
+// ---- the tool rail and snap controls ----
+
+// The panel "rail": one button per canvas tool and the two sheet buttons, each running its
+// command.
+void tool_rail(zorl::gui::Region& ui, App& app);
+// The snap switch and the snap-target menu, inside another bar's row.
+void snap_controls(zorl::gui::Region& row, App& app);
+
+// ---- the app bar ----
+
+// What the app bar keeps between frames on the window: the menus as last shown (a pick is
+// looked up in what the person saw) and the rows picked there, run at the next frame's
+// menu step.
+struct AppBarMemory {
+  zorl::commands::menu::MenuBar menu_bar;
+  std::vector<zorl::commands::menu::Pick> picks;
+};
+// The panel "title": brand, file and history buttons, menus, document tabs, the end items.
+void app_bar(zorl::gui::Region& ui, App& app, Host& host, AppBarMemory& memory);
+
+// ---- the timeline and the sew-out player ----
+
+// The panel "timeline": the player, the figures' chips, a separator and the appearance switch.
+void timeline(zorl::gui::Region& ui, App& app);
+// The light/dark switch at the timeline's right end.
+void appearance_switch(zorl::gui::Region& row, App& app);
+// The sew-out player inside the timeline's left-to-right row; `n` is the plan's needle points.
+void player(zorl::gui::Region& row, App& app, std::size_t n);
+
+// One statistic chip of the timeline.
+struct StatResponse {
+  bool clicked = false;
+  bool hovered = false;
+};
+StatResponse stat(zorl::gui::Region& row, std::string_view value, std::string_view label, std::string_view tip,
+                  bool clickable);
+float stat_width(zorl::gui::Region& row, std::string_view value, std::string_view label);
+
+}  // namespace tavelo::app::panels
