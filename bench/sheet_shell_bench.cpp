@@ -14,7 +14,7 @@
 #include "form_yardstick.hpp"
 #include "window_bench.hpp"
 
-#include "app/shell/sheet.hpp"
+#include "app/dialogs/sheet.hpp"
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
 #include "zorl/ui/actions.hpp"
@@ -52,11 +52,11 @@ void application_sheet(Region& root, ShellModel& m) {
   zorl::ui::registry::clear_handles();
   const panel::Window window = panel::Window::make(WidgetId::named("bench_sheet"), "", "").cards(2);
   benchmark::DoNotOptimize(window.show_custom(root.ctx(), [&](Region& ui) {
-    return app::shell::sheet_shell(
+    return app::dialogs::sheet_shell(
         ui, *m.state, "Export design", m.intro,
         [&](Region& body) { form_rows(body, m.form); },
         [&](Region& footer) {
-          (void)app::shell::primary(footer, *m.state, true, "Export");
+          (void)app::dialogs::primary(footer, *m.state, true, "Export");
           (void)zorl::ui::widgets::secondary_button(footer, "Cancel");
         });
   }));
