@@ -23,23 +23,6 @@ namespace sheet_detail {
 
 constexpr float body_size = 12.5f;
 
-// A label of the toolkit's kind in a font and colour of its own: wrapped at the
-// available width when `wrap`, else one line.
-gui::Response label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
-  gui::TextFormat format;
-  format.font = font;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
-}
-
 // An icon of the installed set, by name, in a square as high as a line at `size`.
 gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Color colour) {
   const gui::Response r = ui.allocate({size, size}, gui::Sense::hover());
@@ -62,7 +45,7 @@ zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_vi
   }
   const gui::ScrollOutput scrolled = zui::panel::sheet_body(ui, [&](gui::Region& inner) {
     if (!intro.empty()) {
-      (void)sheet_detail::label(inner, intro, inner.style().font(gui::TextStyle::Body), t.form_dim, true);
+      (void)text_label(inner, intro, inner.style().font(gui::TextStyle::Body), t.form_dim, true);
       zui::sections::add_space(inner, 2.0f);
     }
     if (body) body(inner);
@@ -97,13 +80,13 @@ gui::WidgetId layout_id() { return gui::WidgetId::named("dialog-layout"); }
 
 gui::Response heading(gui::Region& ui, std::string_view text) {
   zui::sections::add_space(ui, 2.0f);
-  return sheet_detail::label(ui, text, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
+  return text_label(ui, text, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
 }
 
 void heading_with_note(gui::Region& ui, std::string_view title, std::string_view note_text) {
   zui::sections::add_space(ui, 2.0f);
   auto row = ui.child(gui::Layout::wrapping().centred());
-  (void)sheet_detail::label(*row, title, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
+  (void)text_label(*row, title, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
   (void)info(*row, note_text);
 }
 
@@ -113,13 +96,28 @@ void note(gui::Region& ui, std::string_view glyph, gui::Color colour, std::strin
   const auto& styles = row->style().text_styles;
   const auto body = styles.find(gui::TextStyle::Body);
   (void)sheet_detail::icon(*row, name, body != styles.end() ? body->second.size : sheet_detail::body_size, colour);
-  (void)sheet_detail::label(*row, text, {sheet_detail::body_size, ""}, colour, true);
+  (void)text_label(*row, text, {sheet_detail::body_size, ""}, colour, true);
 }
 
 gui::Response info(gui::Region& ui, std::string_view text) {
   gui::Response r = sheet_detail::icon(ui, "info", sheet_detail::body_size, zorl::theme::Tokens::get().text_dim);
   zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
   return zui::container::backing_on_hover_text(ui, r, text);
+}
+
+gui::Response text_label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
+  gui::TextFormat format;
+  format.font = font;
+  const float available = std::fmax(ui.available().width(), 0.0f);
+  if (wrap && available > 0) format.wrap_width = available;
+  const auto galley = gui::layout(ui.ctx(), text, format);
+  const gui::Vec2 size = galley->size();
+  const gui::Response r = ui.allocate(
+      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
+      gui::Sense::hover());
+  ui.painter().text(r.rect.min, galley, colour);
+  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
+  return r;
 }
 
 }  // namespace tavelo::app::dialogs

@@ -49,6 +49,10 @@ struct DialogLayout {
 // The id of the text "dialog-layout".
 zorl::gui::WidgetId layout_id();
 
+// A label of the toolkit's kind in a font and colour of its own, announced as a label:
+// wrapped at the available width when `wrap`, else one line.
+zorl::gui::Response text_label(zorl::gui::Region& ui, std::string_view text, const zorl::gui::FontId& font,
+                               zorl::gui::Color colour, bool wrap);
 // 2 points of space, then the text in "ui-semibold" at 12.5 points.
 zorl::gui::Response heading(zorl::gui::Region& ui, std::string_view text);
 // A heading followed by an info mark carrying the note, in a wrapping row.

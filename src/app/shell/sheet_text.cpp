@@ -3,6 +3,7 @@
 #include <cmath>
 #include <variant>
 
+#include "app/dialogs/sheet.hpp"
 #include "ui/look.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
@@ -14,18 +15,7 @@ namespace tavelo::app::shell::sheet_text {
 namespace gui = zorl::gui;
 
 gui::Response label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
-  gui::TextFormat format;
-  format.font = font;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zorl::ui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return dialogs::text_label(ui, text, font, colour, wrap);
 }
 
 gui::Response body(gui::Region& ui, std::string_view text, gui::Color colour, bool wrap) {

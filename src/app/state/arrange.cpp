@@ -8,12 +8,9 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/utf8.h>
-#include <unicode/utypes.h>
 
 #include "app/state/app.hpp"
+#include "app/state/first_case.hpp"
 #include "app/state/hit_snap.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
@@ -23,23 +20,7 @@ namespace tavelo::app {
 
 namespace layout {
 
-std::string capitalised(std::string_view text) {
-  if (text.empty()) return {};
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(text.size(), 4));
-  std::int32_t end = 0;
-  UChar32 c = 0;
-  U8_NEXT(bytes, end, length, c);
-  if (c < 0) return std::string(text);
-  std::string out;
-  icu::StringByteSink<std::string> sink(&out);
-  UErrorCode status = U_ZERO_ERROR;
-  // The root locale: the same text capitalises the same everywhere (no Turkish dotted I).
-  icu::CaseMap::utf8ToUpper("", 0, icu::StringPiece(text.data(), end), sink, nullptr, status);
-  if (U_FAILURE(status)) return std::string(text);
-  out.append(text.substr(static_cast<std::size_t>(end)));
-  return out;
-}
+std::string capitalised(std::string_view text) { return first_cased(text, LetterCase::Upper); }
 
 }  // namespace layout
 
