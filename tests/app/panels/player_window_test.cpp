@@ -103,15 +103,20 @@ class PlayerScenes final : public gui::FrameApp {
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
 
+// The part of the picture from (x0, y0), w by h pixels, each pixel `zoom` times as large.
 void write_png(const std::filesystem::path& out, const gui::ColorImage& image, std::size_t x0, std::size_t y0,
-               std::size_t w, std::size_t h) {
-  std::vector<std::uint8_t> rows(w * h * 4);
-  for (std::size_t y = 0; y < h; ++y) {
-    const auto* from = image.rgba.data() + ((y0 + y) * image.width + x0) * 4;
-    std::copy(from, from + w * 4, rows.data() + y * w * 4);
+               std::size_t w, std::size_t h, std::size_t zoom = 1) {
+  const std::size_t zw = w * zoom;
+  std::vector<std::uint8_t> rows(zw * h * zoom * 4);
+  for (std::size_t y = 0; y < h * zoom; ++y) {
+    for (std::size_t x = 0; x < zw; ++x) {
+      const auto* from = image.rgba.data() + ((y0 + y / zoom) * image.width + x0 + x / zoom) * 4;
+      std::copy(from, from + 4, rows.data() + (y * zw + x) * 4);
+    }
   }
-  EXPECT_NE(
-      stbi_write_png(out.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rows.data(), static_cast<int>(w) * 4), 0);
+  EXPECT_NE(stbi_write_png(out.c_str(), static_cast<int>(zw), static_cast<int>(h * zoom), 4, rows.data(),
+                           static_cast<int>(zw) * 4),
+            0);
 }
 
 TEST(PlayerWindow, StoppedAndMidPlayInBothThemes) {
@@ -140,11 +145,14 @@ TEST(PlayerWindow, StoppedAndMidPlayInBothThemes) {
       const gui::ColorImage& img = s.image;
       write_png(dir / (name + ".png"), img, 0, 0, img.width, img.height);
       ASSERT_FALSE(s.strip.is_empty());
-      const auto y0 = static_cast<std::size_t>(std::max(0.0f, s.strip.min_y * s.scale));
-      const std::size_t y1 = std::min(img.height, static_cast<std::size_t>(s.strip.max_y * s.scale));
-      const std::size_t w = std::min(img.width, static_cast<std::size_t>(900.0f * s.scale));
+      // The panel sized to the shell's empty timeline is lower than the player's buttons.
+      const auto y0 = static_cast<std::size_t>(std::max(0.0f, (s.strip.min_y - 12.0f) * s.scale));
+      const std::size_t y1 = img.height;
+      const std::size_t w = img.width;
       ASSERT_GT(y1, y0);
-      write_png(dir / (name + "-strip.png"), img, 0, y0, w, y1 - y0);
+      // The strip in two halves at twice the size, to look at the slider's pieces.
+      write_png(dir / (name + "-strip-left.png"), img, 0, y0, w / 2, y1 - y0, 2);
+      write_png(dir / (name + "-strip-right.png"), img, w / 2, y0, w - w / 2, y1 - y0, 2);
     }
     std::filesystem::remove_all(data);
   }
