@@ -21,6 +21,7 @@
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
 #include "ui/theme.hpp"
+#include "ui/ui.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 
@@ -89,14 +90,17 @@ void draw_timeline(gui::Region& root, const Rig& rig) {
   app::panels::timeline(*strip, *rig.state);
 }
 
-// The pointer pressed on the slider's left part, then dragged to and fro along it.
+// The pointer pressed on the slider's left part, then dragged along it again and again. The
+// frames are counted here: the benchmark's own count moves only between its batches.
 auto scrub_drag() {
-  return [](std::int64_t frame) {
+  return [frame = std::make_shared<std::int64_t>(0)](std::int64_t) {
+    const std::int64_t f = (*frame)++;
     const float y = 920.0f - 22.0f;
-    const float x = 260.0f + static_cast<float>(frame % 200) * 4.0f;
+    const float x = 260.0f + static_cast<float>(f % 200) * 4.0f;
     gui::RawInput raw;
     raw.events = {gui::event::PointerMoved{{x, y}}};
-    if (frame == 0) raw.events.emplace_back(gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, true, {}});
+    // Pressed once the pointer has been over the slider for a frame, as a person's would be.
+    if (f == 1) raw.events.emplace_back(gui::event::PointerButton{{x, y}, gui::PointerButton::Primary, true, {}});
     return raw;
   };
 }
@@ -121,6 +125,7 @@ void BM_PlayerScrubbingHeadless(benchmark::State& state) {
   bench_window::run_headless(
       state, [rig](gui::Region& root) { draw_player(root, rig); }, scrub_drag(), product_look);
   state.counters["simulating"] = rig.sewout().held ? 1.0 : 0.0;
+  state.counters["position"] = static_cast<double>(rig.sewout().position);
   state.SetLabel("300,000 stitches, the slider dragged");
 }
 BENCHMARK(BM_PlayerScrubbingHeadless)->Unit(benchmark::kMicrosecond);

@@ -54,8 +54,7 @@ float x_of(float left, float width, std::size_t index, std::size_t n) {
   return left + static_cast<float>(static_cast<double>(index) / static_cast<double>(n)) * width;
 }
 
-void paint_slider(gui::Painter& p, const gui::Rect& rect, const SewoutPlan& figures, const Sewout& s,
-                  std::size_t n) {
+void paint_slider(gui::Painter& p, const gui::Rect& rect, const SewoutPlan& figures, const Sewout& s, std::size_t n) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const float left = rect.min.x + knob_radius;
   const float right = rect.max.x - knob_radius;
