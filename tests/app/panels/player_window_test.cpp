@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -39,6 +40,7 @@ struct Shot {
   gui::ColorImage image;
   Rect strip;  // the timeline panel, in points
   float scale = 1.0f;
+  std::optional<gui::Rect> slider;  // in points, from the last frame's accessibility tree
 };
 
 class PlayerScenes final : public gui::FrameApp {
@@ -56,6 +58,7 @@ class PlayerScenes final : public gui::FrameApp {
     ++frame_;
     if (frame_ == 1) {
       zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
+      ctx.set_accessibility(true);
       app.show_in_tab(samples::sampler(), std::nullopt, window.host());
     }
     const int k = (frame_ - 6) / 12;
@@ -69,8 +72,12 @@ class PlayerScenes final : public gui::FrameApp {
       ctx.request_screenshot();
     }
     if (ctx.screenshot() && pending_) {
+      std::optional<gui::Rect> slider;
+      for (const gui::AccessNode& n : ctx.last_access_tree().nodes) {
+        if (n.label == "Sew-out position" && n.bounds) slider = n.bounds;
+      }
       shots_.push_back({scenes_[static_cast<std::size_t>(*pending_)].name, *ctx.screenshot(), app.timeline_rect,
-                        ctx.pixels_per_point()});
+                        ctx.pixels_per_point(), slider});
       pending_.reset();
       if (shots_.size() == scenes_.size()) ctx.send_viewport(close_);
     }
@@ -154,6 +161,17 @@ TEST(PlayerWindow, StoppedAndMidPlayInBothThemes) {
       write_png(dir / (name + "-strip-left.png"), img, 0, y0, w / 2, y1 - y0, 2);
       write_png(dir / (name + "-strip-right.png"), img, w / 2, y0, w - w / 2, y1 - y0, 2);
     }
+    // The track past the knob is shaded mid-play: at 80 % of it the two pictures differ.
+    ASSERT_TRUE(shots[0].slider && shots[1].slider);
+    const gui::Rect r = *shots[1].slider;
+    const float scale = shots[1].scale;
+    const auto x = static_cast<std::size_t>((r.min.x + 7.0f + 0.8f * (r.width() - 14.0f)) * scale);
+    const auto y = static_cast<std::size_t>((r.min.y + r.max.y) * 0.5f * scale);
+    const auto* stopped = shots[0].image.rgba.data() + (y * shots[0].image.width + x) * 4;
+    const auto* playing = shots[1].image.rgba.data() + (y * shots[1].image.width + x) * 4;
+    int difference = 0;
+    for (int c = 0; c < 3; ++c) difference += std::abs(int{stopped[c]} - int{playing[c]});
+    EXPECT_GT(difference, 24) << (dark ? "dark" : "light");
     std::filesystem::remove_all(data);
   }
 }
