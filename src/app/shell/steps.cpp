@@ -32,9 +32,11 @@ float clock_step(const Host& window) {
 }  // namespace
 
 void App::tick_simulation(Host& window) {
+  // The clock is read every frame, so that the first advance after a press of play is
+  // that frame's length and not the time since the player last ran.
+  const float dt = steps_detail::clock_step(window);
   Sewout& s = front.sewout;
   if (!s.playing) return;
-  const float dt = steps_detail::clock_step(window);
   const shell::PlayerStep step = shell::advance_player(dt, s.speed, s.carry, s.position, front.plan.stitches.size());
   s.position = static_cast<std::size_t>(step.position);
   s.carry = step.carry;

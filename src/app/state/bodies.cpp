@@ -15,6 +15,7 @@
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "app/state/command_params.hpp"
+#include "app/state/sewout_player.hpp"
 #include "app/state/told.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -522,14 +523,8 @@ const Step<T>* step_of(const std::array<Step<T>, N>& rows, std::string_view id) 
 
 std::size_t tab_place(const App& app, std::size_t place) { return place == last_tab ? app.tab_count() - 1 : place; }
 
-void play_step(App& app, int step) {
-  Sewout& s = app.front.sewout;
-  const auto n = static_cast<std::int64_t>(app.front.plan.stitches.size());
-  const std::int64_t start = s.held ? static_cast<std::int64_t>(s.position) : (step < 0 ? n : 0);
-  s.playing = false;
-  s.held = true;
-  s.position = static_cast<std::size_t>(std::clamp<std::int64_t>(start + step, 0, n));
-}
+// The player's own stitch step, so that the keys and the buttons move alike.
+void play_step(App& app, int step) { step_stitch(app, step); }
 
 // ---- predicates ----
 
