@@ -3,6 +3,7 @@
 // card with its popup closed.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +45,13 @@ struct Card {
                             design::params::Style::SatinFill, ThreadIndex{0});
     a.front.selection = {id};
     // Exactly these 400, not the machine's own fonts the state found at its start.
-    a.system_fonts.clear();
     static const char* const families[] = {"Sans", "Serif", "Mono", "Display", "Script"};
+    std::vector<std::filesystem::path> fonts;
     for (int i = 0; i < 400; ++i) {
-      a.system_fonts.emplace_back("/usr/share/fonts/truetype/family" + std::to_string(i / 8) + "/Face" +
-                                  std::to_string(i) + " " + families[i % 5] + ".ttf");
+      fonts.emplace_back("/usr/share/fonts/truetype/family" + std::to_string(i / 8) + "/Face" + std::to_string(i) +
+                         " " + families[i % 5] + ".ttf");
     }
+    properties::set_system_fonts(a, std::move(fonts));
     a.shipped_fonts.clear();
     for (int i = 0; i < 3; ++i) frame();
   }

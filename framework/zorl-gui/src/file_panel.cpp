@@ -227,6 +227,7 @@ std::vector<std::string> zenity_arguments(const Request& request) {
       break;
     case Kind::Folder: args.emplace_back("--directory"); break;
   }
+  if (!request.title.empty()) args.push_back("--title=" + request.title);
   if (request.kind != Kind::Folder) {
     for (const Filter& f : request.filters) {
       std::string patterns;

@@ -191,8 +191,8 @@ Answer ask_portal(const Request& request, std::stop_token stop) {
                                      call.method.c_str()) < 0) {
     return unavailable;
   }
-  // No title: the portal names the panel itself.
-  const bool built = sd_bus_message_append(message, "ss", request.parent.c_str(), "") >= 0 &&
+  // An empty title lets the portal name the panel itself.
+  const bool built = sd_bus_message_append(message, "ss", request.parent.c_str(), request.title.c_str()) >= 0 &&
                      append_options(message, call, token);
   sd_bus_error error = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;

@@ -122,6 +122,11 @@ TEST(FilePanelZenity, ArgumentsAreOneVectorWithNoShellInBetween) {
   EXPECT_EQ(zenity_arguments(save_png()), (V{"zenity", "--file-selection", "--save", "--confirm-overwrite",
                                              "--filename=rose.png", "--file-filter=PNG image | *.png"}));
   EXPECT_EQ(zenity_arguments(folder()), (V{"zenity", "--file-selection", "--directory"}));
+  // A title says what to pick, as one argument whatever it holds.
+  Request titled = folder();
+  titled.title = "Folder with letter files named U+0041.dst; and a font.json";
+  EXPECT_EQ(zenity_arguments(titled), (V{"zenity", "--file-selection", "--directory",
+                                         "--title=Folder with letter files named U+0041.dst; and a font.json"}));
   // Shell characters stay inside their argument; a '|' in a label would end zenity's
   // name early, so it is replaced.
   const Request odd{Kind::Save, {{"A|B; rm -rf ~", {"x"}}, {"All", {}}}, "$(touch pwned) 'q'.x", ""};

@@ -108,7 +108,9 @@ struct FontPopup {
       gui::close_popup(ui.ctx(), popup);
     }
     zui::sections::divider(ui, "fonts");
-    for (const std::size_t i : matching_fonts(app.system_fonts, app.font_query)) {
+    // The paths were lowered once with the list; each keystroke lowers only the query.
+    for (const std::size_t i : matching_lowered(app.system_fonts_lowered, app.font_query)) {
+      if (i >= app.system_fonts.size()) break;
       const std::string path = app.system_fonts[i].string();
       const bool marked = font && *font == path;
       if (row(ui, file_stem(path), marked, wide)) font = path;
@@ -233,6 +235,7 @@ void lettering_card(Region& ui, App& app, ObjectId id) {
   // The folders' jobs are taken here, where their results are shown; while any runs the
   // window keeps drawing until it ends.
   (void)app.font_folders.poll();
+  finish_font_folders(app);
   LetteringEdit edit{text->lettering(), object->params.small_text};
   const FontFacts facts = font_facts(app, edit.lettering.font);
   (void)zui::widgets::card_with(ui, "card_text", "Lettering", "", true,

@@ -169,7 +169,7 @@ void hand_edit_notice(Region& ui, App& app, ObjectId id) {
       discard = zui::widgets::secondary_button(line, "Discard hand edits").clicked;
     });
   });
-  if (edit) app.command("tool.stitches");
+  if (edit) app.command(stitch_tool_command);
   if (discard) app.discard_hand_edits(id);
 }
 
@@ -187,7 +187,7 @@ void plain_stitches_card(Region& ui, App& app, const Card& card) {
       clicked = zui::widgets::secondary_button(in, "\uE82E  Edit stitches").clicked;
     });
   });
-  if (clicked) app.command("tool.stitches");
+  if (clicked) app.command(stitch_tool_command);
 }
 
 // ---- 10. the stitch type card ----
@@ -207,6 +207,8 @@ StyleCardResult style_card(Region& ui, App& app, const design::EmbObject& object
       const gui::Response convert = zui::widgets::secondary_button(in, "Convert the shape\u2026");
       (void)zui::container::backing_on_hover_text(
           in, convert, "Fill to outline, satin to column, lettering to shapes, anything to plain stitches");
+      // The menu's rows cost a walk of the command table: built only while it is shown.
+      if (!convert.clicked && !zui::menu::Menu::is_open(in.ctx(), zui::menu::Menu::id_for(convert))) return;
       const zorl::commands::menu::MenuBar bar = app.convert_menu();
       std::vector<zui::menu::Item> items;
       if (!bar.menus.empty()) items = zui::command_menus::menu_rows(bar.menus.front(), true);
@@ -315,15 +317,26 @@ void object_properties(Region& ui, App& app) {
     return;
   }
 
+  // The card plan is built once and again only after a step that changed the object:
+  // each build summarises the settings and measures the shape.
+  std::vector<PlannedCard> plan = card_plan(app.front.design, *find(app, id), units);
+
   // 10. Stitch type: a new style, or a conversion that may replace or remove the object.
   {
-    const auto plan = card_plan(app.front.design, *find(app, id), units);
-    const StyleCardResult picked = style_card(ui, app, *find(app, id), *planned(plan, CardKind::Style));
-    if (picked.style) (void)choose_style(app, id, *picked.style);
+    const auto card = planned(plan, CardKind::Style);
+    if (!card) return;
+    const StyleCardResult picked = style_card(ui, app, *find(app, id), *card);
+    bool changed = picked.style && choose_style(app, id, *picked.style);
     if (picked.command) {
       run_conversion(app, *picked.command);
       if (find(app, id) == nullptr) return;
+      changed = true;
     }
+    // A conversion may keep the id and make the object plain stitches or a role object,
+    // whose views differ from this one: the next frame draws the right one.
+    const design::EmbObject* now = find(app, id);
+    if (now->role || std::holds_alternative<design::Stitches>(now->shape)) return;
+    if (changed) plan = card_plan(app.front.design, *now, units);
   }
 
   // 11. Read again after the style step.
@@ -331,14 +344,15 @@ void object_properties(Region& ui, App& app) {
   const Style style = object->style;
   const DirectionMode direction = direction_mode(*object);
   const std::optional<BorderBend> border = border_bend(app.front.design, *object, units);
-  const auto plan = card_plan(app.front.design, *object, units);
 
   // 12. The working copy and its untouched reference.
   Params working = object->params;
   const Params reference = working;
   const bool centre_line = std::holds_alternative<design::Path>(object->shape);
   const std::vector<design::Thread> threads = app.front.design.threads;
-  const Card stitch = *planned(plan, CardKind::Settings);
+  const std::optional<Card> planned_stitch = planned(plan, CardKind::Settings);
+  if (!planned_stitch) return;
+  const Card stitch = *planned_stitch;
   Mixed touched;
   const std::optional<SettingsAction> action =
       kit::card_showing(ui, stitch.id, stitch.title, stitch.summary, stitch.open_at_first, [&](Region& b) {
@@ -371,20 +385,21 @@ void object_properties(Region& ui, App& app) {
   }
 
   // 15. The working copy written back once, validated.
-  (void)write_back(app, id, working, reference);
+  bool changed = write_back(app, id, working, reference);
 
   // 16. The settings action; an operation may replace or remove the object.
   if (action && action->kind != SettingsAction::Kind::None) {
     settings_action(app, id, *action);
     if (find(app, id) == nullptr) return;
+    changed = true;
   }
 
   // 17. "How it sews", while the object at the same place is still this one.
   if (style == Style::Satin) {
     const auto at = app.front.design.index_of(id);
     if (at && *at == index && find(app, id)->style == Style::Satin) {
-      const auto now = card_plan(app.front.design, *find(app, id), units);
-      if (const auto card = planned(now, CardKind::SatinLook)) satin_look_card(ui, app, id, *card);
+      if (changed) plan = card_plan(app.front.design, *find(app, id), units);
+      if (const auto card = planned(plan, CardKind::SatinLook)) satin_look_card(ui, app, id, *card);
     }
   }
 

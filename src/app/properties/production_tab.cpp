@@ -6,6 +6,7 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/properties_production.hpp"
+#include "app/state/properties_thread.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
@@ -72,7 +73,7 @@ void machine_body(Region& b, App& app) {
   });
   if (shows_needle_threads(app.machine) &&
       zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "needle") + "  Threads on the needles\u2026").clicked) {
-    app.command("design.threads");
+    app.command(threads_sheet_command);
   }
 }
 
@@ -85,10 +86,10 @@ void output_body(Region& b, App& app) {
   }
   auto buttons = b.child(gui::Layout::wrapping());
   if (zui::widgets::primary_button(*buttons, icon_glyph(b.ctx(), "export") + "  " + export_label(app.export_format)).clicked) {
-    app.command("file.export");
+    app.command(export_command);
   }
   if (zui::widgets::secondary_button(*buttons, icon_glyph(b.ctx(), "printer") + "  Worksheet\u2026").clicked) {
-    app.command("file.print_worksheet");
+    app.command(worksheet_command);
   }
 }
 

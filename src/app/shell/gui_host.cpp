@@ -33,6 +33,7 @@ gui::file_panel::Request toolkit_request(const panel::Request& r) {
   for (const auto& f : r.filters) out.filters.push_back({f.label, f.extensions});
   out.save_name = r.save_name;
   out.parent = r.parent;
+  out.title = r.title;
   return out;
 }
 

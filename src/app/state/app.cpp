@@ -190,7 +190,7 @@ App App::with_library(Host& window, production::Library loaded) {
   app.next_doc_id = 2;
 
   app.fonts = std::make_unique<lettering::FontCache>();
-  app.system_fonts = lettering::system_fonts();
+  properties::set_system_fonts(app, lettering::system_fonts());
   for (const auto& folder : lettering::bundled_fonts()) app.shipped_fonts.push_back(folder.string());
 
   app.auto_opts = autodigitize::AutoOpts{};

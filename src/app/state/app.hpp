@@ -795,6 +795,8 @@ class App {
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
   std::vector<std::filesystem::path> system_fonts;
+  // The same paths lowered for the font search, set with them by `properties::set_system_fonts`.
+  std::vector<std::string> system_fonts_lowered;
   std::vector<std::string> shipped_fonts;
   std::vector<PendingPanel> panels;  // file panels in flight, oldest first
   // Runs a command row by id; the command layer installs it. Without one, commands do nothing.

@@ -122,6 +122,8 @@ struct Request {
   std::vector<Filter> filters;
   std::string save_name;  // the name a save panel starts with
   std::string parent;     // the window the panel belongs to, "x11:<hex id>"; empty: none
+  // The panel's title, saying what to pick; empty: the system's own.
+  std::string title = {};
   friend bool operator==(const Request&, const Request&) = default;
 };
 enum class Status : std::uint8_t { Waiting, Chosen, Cancelled, Unavailable };

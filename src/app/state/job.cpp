@@ -298,6 +298,9 @@ void App::poll_jobs(Host& window) {
   for (Doc& doc : others) visit(doc);
 
   job_workers.reap();
+  // The stitch-font folders the person added finish here, whichever panel is showing.
+  properties::finish_font_folders(*this);
+  if (font_folders.loading()) running = true;
   if (running) window.request_repaint_after(0.05);
   for (job_detail::Said& s : messages) {
     if (s.error) {

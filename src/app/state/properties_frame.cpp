@@ -57,8 +57,8 @@ void apply_arrange(App& app, const ArrangeAsks& asks) {
     case SpacingAsk::GapAcross: app.distribute_selected(true, ops::Spacing::ByGap, app.typed_gap); break;
     case SpacingAsk::GapDown: app.distribute_selected(false, ops::Spacing::ByGap, app.typed_gap); break;
   }
-  if (asks.group) app.command("object.group");
-  if (asks.ungroup) app.command("object.ungroup");
+  if (asks.group) app.command(group_command);
+  if (asks.ungroup) app.command(ungroup_command);
 }
 
 void apply_combine(App& app, const CombineAsks& asks) {

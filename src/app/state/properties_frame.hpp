@@ -121,6 +121,9 @@ inline constexpr CommandButton branch_button{"\uE278", "Branch: one thread, no t
                                              "Sew these one after another, travelling inside the shapes instead of "
                                              "trimming",
                                              "object.branch"};
+// The arrange card's group buttons.
+inline constexpr std::string_view group_command = "object.group";
+inline constexpr std::string_view ungroup_command = "object.ungroup";
 inline constexpr CommandButton lock_button{"\uE2FA", "Keep in place", "Optimization won't move these", ""};
 inline constexpr CommandButton unlock_button{"\uE306", "Let optimize move them", "", ""};
 

@@ -1,11 +1,18 @@
 #include "app/state/properties_lettering.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <variant>
 
 #include <fmt/format.h>
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/stringpiece.h>
+#include <unicode/uchar.h>
+#include <unicode/utypes.h>
 
 #include "app/state/app.hpp"
 #include "production/presets.hpp"
@@ -46,10 +53,13 @@ std::string font_face(const std::optional<std::string>& font, const std::optiona
 }
 
 std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::string out;
+  out.reserve(text.size());
+  icu::StringByteSink<std::string> sink(&out);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())),
+                         sink, nullptr, status);
+  if (U_FAILURE(status)) return std::string(text);
   return out;
 }
 
@@ -70,6 +80,13 @@ std::vector<std::size_t> matching_fonts(std::span<const fs::path> fonts, std::st
     if (lower(fonts[i].string()).find(needle) != std::string::npos) out.push_back(i);
   }
   return out;
+}
+
+void set_system_fonts(App& app, std::vector<fs::path> fonts) {
+  app.system_fonts = std::move(fonts);
+  app.system_fonts_lowered.clear();
+  app.system_fonts_lowered.reserve(app.system_fonts.size());
+  for (const fs::path& f : app.system_fonts) app.system_fonts_lowered.push_back(lower(f.string()));
 }
 
 std::optional<std::string> font_note(const std::optional<std::string>& font, const std::optional<std::string>& font_info) {
@@ -168,6 +185,40 @@ Doc* doc_with_id(App& app, std::uint64_t doc) {
 
 }  // namespace
 
+namespace {
+namespace lettering_detail {
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+bool same_bits(const std::optional<double>& a, const std::optional<double>& b) {
+  return a.has_value() == b.has_value() && (!a || same_bits(*a, *b));
+}
+
+bool same_glyph(const design::GlyphAdjust& a, const design::GlyphAdjust& b) {
+  return a.index == b.index && same_bits(a.dx, b.dx) && same_bits(a.dy, b.dy) && same_bits(a.scale, b.scale) &&
+         same_bits(a.rotate, b.rotate) && same_bits(a.width, b.width) && same_bits(a.kern, b.kern) &&
+         same_bits(a.pull, b.pull);
+}
+
+bool same_baseline(const design::Baseline& a, const design::Baseline& b) {
+  const auto* arc_a = std::get_if<design::ArcBaseline>(&a);
+  const auto* arc_b = std::get_if<design::ArcBaseline>(&b);
+  if (arc_a == nullptr || arc_b == nullptr) return a.index() == b.index();
+  return same_bits(arc_a->radius, arc_b->radius) && arc_a->inside == arc_b->inside;
+}
+
+}  // namespace lettering_detail
+}  // namespace
+
+bool same_lettering(const design::Lettering& a, const design::Lettering& b) {
+  namespace d = lettering_detail;
+  return a.text == b.text && d::same_bits(a.origin.x, b.origin.x) && d::same_bits(a.origin.y, b.origin.y) &&
+         d::same_bits(a.height, b.height) && d::same_bits(a.letter_spacing, b.letter_spacing) &&
+         d::same_bits(a.line_spacing, b.line_spacing) && d::same_bits(a.rotation, b.rotation) && a.font == b.font &&
+         a.align == b.align && d::same_baseline(a.baseline, b.baseline) && a.kerning == b.kerning &&
+         std::ranges::equal(a.glyphs, b.glyphs, d::same_glyph);
+}
+
 void apply_lettering(App& app, ObjectId id, LetteringEdit edit) {
   design::EmbObject* object = app.front.design.get(id);
   if (object == nullptr) return;
@@ -186,7 +237,7 @@ void apply_lettering(App& app, ObjectId id, LetteringEdit edit) {
     object->invalidate();
     app.mark_changed();
   }
-  if (!(edit.lettering == record)) {
+  if (!same_lettering(edit.lettering, record)) {
     record = std::move(edit.lettering);
     object->invalidate();
     app.mark_changed();
@@ -205,11 +256,11 @@ void apply_lettering(App& app, ObjectId id, LetteringEdit edit) {
       if (production::apply_style(*object, *style)) app.mark_changed();
     }
   }
-  if (edit.personalize_request) app.command("design.personalize");
+  if (edit.personalize_request) app.command(personalize_command);
   if (edit.font_folder_request) {
     // The answer comes frames later: it finds the object again by its document and id.
     const std::uint64_t doc = app.front.id;
-    app.ask_panel(panel::Request{panel::Kind::Folder, {}, {}, {}},
+    app.ask_panel(panel::Request{panel::Kind::Folder, {}, {}, {}, std::string(font_folder_title)},
                   [doc, id](App& a, Host&, std::optional<std::vector<fs::path>> paths) {
                     std::optional<fs::path> folder;
                     if (paths && !paths->empty()) folder = paths->front();
@@ -220,40 +271,48 @@ void apply_lettering(App& app, ObjectId id, LetteringEdit edit) {
 
 void add_font_folder(App& app, std::uint64_t doc, ObjectId id, const std::optional<fs::path>& folder) {
   if (!folder) return;
-  const std::string path = folder->string();
+  std::string path = folder->string();
   // Stored as lossy text the folder would name another path and never load again.
   if (!zorl::core::utf8::valid(path)) {
     app.toast_err("That folder's name isn't valid UTF-8, so Tavelo can't keep it as a font folder.");
     return;
   }
-  Result<lettering::StitchFont> font = lettering::StitchFont::load(*folder);
-  if (!font) {
-    app.toast_err(fmt::format("That folder isn't a predigitized font: {}", font.error().message));
-    return;
-  }
-  std::optional<std::string> save_error;
-  if (std::ranges::find(app.library.stitch_fonts, path) == app.library.stitch_fonts.end()) {
-    app.library.stitch_fonts.push_back(path);
-    if (const Status saved = app.store_library(); !saved) save_error = saved.error().message;
-  }
-  if (Doc* d = doc_with_id(app, doc)) {
-    design::EmbObject* object = d->design.get(id);
-    auto* text = object != nullptr ? std::get_if<design::Text>(&object->shape) : nullptr;
-    if (text != nullptr) {
-      text->lettering().font = std::string(design::stitched_prefix) + path;
-      object->invalidate();
-      d->history.changed = true;
-      d->edited = true;
-      d->replan = true;
+  // Reading the folder is file work, kept off the window's thread.
+  app.font_folders.add(std::move(path), doc, id);
+  if (app.host != nullptr) app.host->request_repaint();
+}
+
+void finish_font_folders(App& app) {
+  for (FontFolders::Added& added : app.font_folders.take_added()) {
+    if (!added.font) {
+      app.toast_err(fmt::format("That folder isn't a predigitized font: {}", added.font.error().message));
+      continue;
     }
-  }
-  const std::string name = font->name;
-  const std::size_t letters = font->len();
-  app.font_folders.put(path, std::move(*font));
-  if (save_error) {
-    app.toast_err(fmt::format("Couldn't save the library: {}", *save_error));
-  } else {
-    app.toast(fmt::format("Added {} ({} letters)", name, letters));
+    const std::string& path = added.folder;
+    std::optional<std::string> save_error;
+    if (std::ranges::find(app.library.stitch_fonts, path) == app.library.stitch_fonts.end()) {
+      app.library.stitch_fonts.push_back(path);
+      if (const Status saved = app.store_library(); !saved) save_error = saved.error().message;
+    }
+    if (Doc* d = doc_with_id(app, added.doc)) {
+      design::EmbObject* object = d->design.get(added.id);
+      auto* text = object != nullptr ? std::get_if<design::Text>(&object->shape) : nullptr;
+      if (text != nullptr) {
+        text->lettering().font = std::string(design::stitched_prefix) + path;
+        object->invalidate();
+        d->history.changed = true;
+        d->edited = true;
+        d->replan = true;
+      }
+    }
+    const std::string name = added.font->name;
+    const std::size_t letters = added.font->len();
+    app.font_folders.put(path, std::move(*added.font));
+    if (save_error) {
+      app.toast_err(fmt::format("Couldn't save the library: {}", *save_error));
+    } else {
+      app.toast(fmt::format("Added {} ({} letters)", name, letters));
+    }
   }
 }
 
@@ -319,14 +378,38 @@ bool FontFolders::poll() {
 }
 
 bool FontFolders::loading() const {
-  return std::ranges::any_of(entries_, [](const auto& e) { return e.second.state == State::Loading; });
+  return !adding_.empty() ||
+         std::ranges::any_of(entries_, [](const auto& e) { return e.second.state == State::Loading; });
 }
 
 void FontFolders::wait() {
   for (auto& [folder, entry] : entries_) {
     if (entry.state == State::Loading && entry.job.valid()) entry.job.wait();
   }
+  for (const Adding& a : adding_) {
+    if (a.job.valid()) a.job.wait();
+  }
   (void)poll();
+}
+
+void FontFolders::add(std::string folder, std::uint64_t doc, ObjectId id) {
+  Adding a{std::move(folder), doc, id, {}};
+  a.job = std::async(std::launch::async,
+                     [loader = loader_, path = fs::path(a.folder)] { return loader(path, std::span<const std::string>{}); });
+  adding_.push_back(std::move(a));
+}
+
+std::vector<FontFolders::Added> FontFolders::take_added() {
+  std::vector<Added> out;
+  // In the order they were added: the first unfinished one holds back those after it.
+  std::size_t done = 0;
+  for (; done < adding_.size(); ++done) {
+    Adding& a = adding_[done];
+    if (a.job.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+    out.push_back(Added{std::move(a.folder), a.doc, a.id, a.job.get()});
+  }
+  adding_.erase(adding_.begin(), adding_.begin() + static_cast<std::ptrdiff_t>(done));
+  return out;
 }
 
 void FontFolders::offer(std::span<const std::string> folders) {

@@ -40,7 +40,8 @@ std::string file_stem(std::string_view path);
 // text names it), a stitch font's own name when it loaded, else its folder's name, and
 // an outline font file's name without its extension.
 std::string font_face(const std::optional<std::string>& font, const std::optional<std::string>& stitch_font_name);
-// ASCII letters lowered, every other byte kept: a UTF-8 text stays UTF-8.
+// The text under Unicode's full case folding ("É" and "é" alike, "ß" as "ss"), the same
+// in every locale; bytes that are not UTF-8 are kept as they are.
 std::string lower(std::string_view text);
 // The positions of the installed fonts whose path text, lowered, holds the lowered query
 // (an empty query matches every font), in their order, at most `limit` of them.
@@ -49,6 +50,9 @@ std::vector<std::size_t> matching_fonts(std::span<const std::filesystem::path> f
 // The same over path texts lowered beforehand, which a frame with many fonts reuses.
 std::vector<std::size_t> matching_lowered(std::span<const std::string> lowered, std::string_view query,
                                           std::size_t limit = max_font_rows);
+// The installed outline fonts the popup lists, with their path texts lowered once here
+// so that a keystroke in the search lowers only the query.
+void set_system_fonts(App& app, std::vector<std::filesystem::path> fonts);
 
 // The faint line under the font row: the caller's line about a stitch font when there
 // is one, else the outline-font reminder for a font file, else nothing.
@@ -89,6 +93,8 @@ design::Baseline switched_baseline(bool arc, double height);
 std::string letters_note(std::size_t adjusted);
 // The placeholder "Insert {name} field" appends to the end of the text.
 inline constexpr std::string_view name_field = "{name}";
+// The command "Personalize…" runs.
+inline constexpr std::string_view personalize_command = "design.personalize";
 
 // ---- the card's copies and requests ----
 
@@ -106,18 +112,29 @@ struct LetteringEdit {
 inline constexpr std::string_view small_text_style = "Small text satin (4–7 mm)";
 inline constexpr std::string_view tatami_style = "Light tatami";
 
+// Two lettering records hold the same settings; numbers compare bit for bit, so a
+// stored NaN equals itself and a card drawn over it counts no edit every frame.
+bool same_lettering(const design::Lettering& a, const design::Lettering& b);
+
 // Writes the card's copies back to the text object `id` of the front design and carries
 // out its requests, in the order the card's caller owes them: the adjustments follow a
 // changed text, the small-text setting and the lettering record are written when they
-// differ (each dropping the cached stitches and marking the document), then a preset
+// differ bit for bit (each dropping the cached stitches and marking the document), then a preset
 // style, the personalise command and the folder request.
 void apply_lettering(App& app, ObjectId id, LetteringEdit edit);
 
-// The folder panel's answer for the text object `id` of document `doc`: a folder is
-// loaded as a stitch font; on success it joins the library's folders (saved), the
-// object takes it as its font and a toast counts its letters; otherwise an error toast
-// says why. A cancel does nothing.
+// The panel's title when it asks for a stitch-font folder.
+inline constexpr std::string_view font_folder_title = "Folder with letter files named U+0041.dst and a font.json";
+
+// The folder panel's answer for the text object `id` of document `doc`: a folder whose
+// name is text starts reading it as a stitch font on a job of `App::font_folders`,
+// which `finish_font_folders` completes; a name that is not UTF-8 is refused with an
+// error toast. A cancel does nothing.
 void add_font_folder(App& app, std::uint64_t doc, ObjectId id, const std::optional<std::filesystem::path>& folder);
+// Completes the added folders whose reading ended. A stitch font joins the library's
+// folders (saved), becomes the font of the object found again by document and id, when
+// it is still a text, and a toast counts its letters; otherwise an error toast says why.
+void finish_font_folders(App& app);
 
 // ---- stitch-font folders, loaded off the window's thread ----
 
@@ -148,8 +165,10 @@ class FontFolders {
   std::optional<std::string> error(std::string_view folder) const;
   // Takes the finished jobs; true when any finished.
   bool poll();
+  // Any folder, looked up or added, is still being read.
   bool loading() const;
-  // Waits for every running job and takes it (tests and benchmarks).
+  // Waits for every running job and takes the looked-up folders' (tests and benchmarks);
+  // the added folders wait for `take_added`.
   void wait();
   // The folders offered this frame; when they differ from the last list, failed
   // folders are forgotten so that they are tried again.
@@ -159,6 +178,18 @@ class FontFolders {
   // The shipped folders later jobs fall back on.
   void ship(std::span<const std::string> shipped);
 
+  // A folder the person picked for the text object `id` of document `doc`, read on a
+  // job of its own from that folder alone (no shipped folder stands in for it).
+  void add(std::string folder, std::uint64_t doc, ObjectId id);
+  struct Added {
+    std::string folder;
+    std::uint64_t doc = 0;
+    ObjectId id;
+    Result<lettering::StitchFont> font;
+  };
+  // The added folders whose reading ended, in the order they were added; taken once.
+  std::vector<Added> take_added();
+
  private:
   struct Entry {
     State state = State::Loading;
@@ -166,8 +197,15 @@ class FontFolders {
     std::string error;
     std::future<Result<lettering::StitchFont>> job;
   };
+  struct Adding {
+    std::string folder;
+    std::uint64_t doc = 0;
+    ObjectId id;
+    std::future<Result<lettering::StitchFont>> job;
+  };
   Loader loader_;
   std::map<std::string, Entry, std::less<>> entries_;
+  std::vector<Adding> adding_;
   std::vector<std::string> offered_;
   std::vector<std::string> shipped_;
 };

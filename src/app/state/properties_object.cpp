@@ -342,8 +342,8 @@ void settings_action(App& app, ObjectId id, const SettingsAction& action) {
       });
       return;
     case Kind::ToCentreLine: app.convert_to_centre_line(ids); return;
-    case Kind::DirectionTool: app.command("tool.angle"); return;
-    case Kind::WidthTool: app.command("tool.width"); return;
+    case Kind::DirectionTool: app.command(direction_tool_command); return;
+    case Kind::WidthTool: app.command(width_tool_command); return;
   }
 }
 

@@ -127,6 +127,12 @@ std::optional<SatinDelta> satin_change(std::optional<std::uint64_t> previous, st
 // The notes about a satin object the feedback body shows; none are written yet.
 std::vector<std::string> satin_notes(const design::EmbObject& object, production::Units units);
 
+// ---- the commands its buttons run ----
+
+inline constexpr std::string_view stitch_tool_command = "tool.stitches";   // "Edit stitches"
+inline constexpr std::string_view direction_tool_command = "tool.angle";   // the direction row's tool
+inline constexpr std::string_view width_tool_command = "tool.width";       // the width row's tool
+
 // ---- apply steps on the front document ----
 // Each looks the object up by id, so a step that replaced or removed it leaves the
 // rest of the frame nothing stale to hold; false when the object is gone.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/properties.hpp"
@@ -20,6 +21,10 @@ namespace tavelo::app {
 class App;
 
 namespace properties {
+
+// The Output card's buttons.
+inline constexpr std::string_view export_command = "file.export";
+inline constexpr std::string_view worksheet_command = "file.print_worksheet";
 
 // The tab's three cards in their order; the Job card's summary is the customer, or
 // "Revision {}" while there is none.

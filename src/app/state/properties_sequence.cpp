@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <fmt/format.h>
 
+#include "app/state/app.hpp"
 #include "app/state/properties_notice.hpp"
+#include "app/state/properties_saved.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
 namespace tavelo::app {
@@ -29,14 +31,6 @@ const std::optional<stitch::plan::Arrival>* arrival_at(const Doc& d, std::size_t
 // The plan's sentence made to follow "Coming in: " or the next object's name.
 std::string described(const stitch::plan::Arrival& arrival, bool inches) {
   return lower_first(stitch::plan::Arrival::describe(arrival, inches));
-}
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 }  // namespace sequence_detail
@@ -106,7 +100,7 @@ void apply_sequence(App& app, ObjectId id, const SequenceEdit& edit) {
     app.mark_changed();
   }
   if (edit.note != edit.note_before) {
-    std::string note = sequence_detail::trimmed(edit.note);
+    std::string note(trim_name(edit.note));
     o->stop_note = note.empty() ? std::nullopt : std::optional<std::string>(std::move(note));
     app.mark_changed();
   }

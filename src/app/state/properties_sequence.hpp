@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/app.hpp"
 #include "app/state/properties.hpp"
 #include "design/object.hpp"
 #include "design/params/params.hpp"
 
 namespace tavelo::app {
+class App;
 namespace properties {
 
 using design::params::Seq;

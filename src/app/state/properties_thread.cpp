@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 
@@ -36,7 +37,7 @@ std::string chart_code(std::string_view code) {
   }
   std::string out;
   icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
-      .toLower()
+      .toLower(icu::Locale::getRoot())
       .toUTF8String(out);
   return out;
 }
@@ -136,7 +137,7 @@ ThreadModel thread_model(App& app, ThreadLabel label) {
 
 void apply_thread(App& app, const ThreadRequests& requests) {
   if (requests.pick) app.set_selected_color(*requests.pick);
-  if (requests.threads_sheet) app.command("design.threads");
+  if (requests.threads_sheet) app.command(threads_sheet_command);
 }
 
 }  // namespace properties

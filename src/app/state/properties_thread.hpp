@@ -84,8 +84,11 @@ struct ThreadRequests {
   std::optional<ThreadIndex> pick;
   bool threads_sheet = false;
 };
+// The command that opens the threads sheet.
+inline constexpr std::string_view threads_sheet_command = "design.threads";
+
 // A pick puts every selected object on that thread (and makes it the thread of new
-// objects); the sheet request runs "design.threads".
+// objects); the sheet request runs `threads_sheet_command`.
 void apply_thread(App& app, const ThreadRequests& requests);
 
 }  // namespace properties

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <limits>
 
+#include "app/state/command_table.hpp"
 #include "panel_support.hpp"
 #include "zorl/workflow/flags.hpp"
 
@@ -30,8 +33,8 @@ class Cards : public Panel {
     design::Lettering l = design::Lettering::make("AB", {0, 0}, 10.0);
     id = app().front.design.add(design::Text(std::move(l)), design::params::Style::SatinFill, ThreadIndex{0});
     app().front.selection = {id};
-    app().system_fonts = {"/usr/share/fonts/Alpha Sans.ttf", "/usr/share/fonts/Beta Serif.otf",
-                          "/opt/fonts/Gamma Sans Mono.ttf"};
+    properties::set_system_fonts(app(), {"/usr/share/fonts/Alpha Sans.ttf", "/usr/share/fonts/Beta Serif.otf",
+                                         "/opt/fonts/Gamma Sans Mono.ttf", "/usr/share/fonts/\u00C9lan Script.ttf"});
     app().shipped_fonts.clear();
     frames(2);
   }
@@ -48,14 +51,17 @@ class Cards : public Panel {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  void click(std::string_view label) {
-    const gui::AccessNode* n = node(label);
-    ASSERT_NE(n, nullptr) << label;
-    (void)driver.click(gui::centre_of(*n->bounds), [&](gui::Region& root) { draw(root); });
+  void click_at(gui::Vec2 at) {
+    (void)driver.click(at, [&](gui::Region& root) { draw(root); });
     for (int i = 0; i < 3; ++i) {
       driver.wait(0.1);
       frame();
     }
+  }
+  void click(std::string_view label) {
+    const gui::AccessNode* n = node(label);
+    ASSERT_NE(n, nullptr) << label;
+    click_at(gui::centre_of(*n->bounds));
   }
   bool shows(std::string_view label) { return node(label) != nullptr; }
   design::Lettering& lettering() {
@@ -127,10 +133,61 @@ TEST(LetteringCard, TheFontPopupFiltersInstalledFontsAndAPickIsWrittenBack) {
   EXPECT_EQ(c.face(), "Built-in Sans");
 }
 
+// Keys typed into the popup's search field filter the list as they come, with case
+// folded beyond ASCII: "é" finds "Élan".
+TEST(LetteringCard, TypingInTheSearchFieldFiltersTheFontsWhateverTheCase) {
+  Cards c;
+  c.open_fonts();
+  // The search field is the text input right above the popup's first row.
+  const auto search_field = [&]() -> const gui::AccessNode* {
+    const gui::AccessNode* first = c.node("Built-in Sans");
+    const gui::AccessNode* best = nullptr;
+    if (first == nullptr) return nullptr;
+    for (const gui::AccessNode& n : c.driver.ctx().last_access_tree().nodes) {
+      if (n.role != gui::Role::TextInput || !n.bounds || n.bounds->max.y > first->bounds->min.y + 0.5f) continue;
+      if (best == nullptr || n.bounds->max.y > best->bounds->max.y) best = &n;
+    }
+    return best;
+  };
+  const gui::AccessNode* search = search_field();
+  ASSERT_NE(search, nullptr);
+  c.click_at(gui::centre_of(*search->bounds));
+  ASSERT_NE(search_field(), nullptr) << "a click in the field keeps the popup open";
+  struct Step {
+    std::string typed;
+    std::vector<std::string> shown;
+    std::vector<std::string> hidden;
+  };
+  const std::vector<Step> steps{
+      {"O", {"Alpha Sans", "Beta Serif", "Gamma Sans Mono"}, {}},
+      {"PT", {"Gamma Sans Mono"}, {"Alpha Sans", "Beta Serif", "\u00C9lan Script"}},
+  };
+  for (const Step& step : steps) {
+    c.driver.text(step.typed);
+    c.frames(2);
+    for (const std::string& f : step.shown) EXPECT_TRUE(c.shows(f)) << step.typed << ": " << f;
+    for (const std::string& f : step.hidden) EXPECT_FALSE(c.shows(f)) << step.typed << ": " << f;
+  }
+  EXPECT_EQ(c.app().font_query, "OPT");
+
+  // Emptied key by key, then a small accented letter for a capital one.
+  for (int i = 0; i < 3; ++i) {
+    (void)c.driver.tap(gui::Key::Backspace, [&](gui::Region& root) { c.draw(root); });
+  }
+  c.frames(2);
+  EXPECT_TRUE(c.app().font_query.empty());
+  c.driver.text("\u00E9lan");
+  c.frames(2);
+  EXPECT_TRUE(c.shows("\u00C9lan Script"));
+  EXPECT_FALSE(c.shows("Alpha Sans"));
+  EXPECT_FALSE(c.marked()) << "searching edits nothing";
+}
+
 TEST(LetteringCard, ALongFontListDrawsOnlyTheRowsInView) {
   Cards c;
-  c.app().system_fonts.clear();
-  for (int i = 0; i < 1000; ++i) c.app().system_fonts.emplace_back("/fonts/Face " + std::to_string(i) + ".ttf");
+  std::vector<fs::path> many;
+  for (int i = 0; i < 1000; ++i) many.emplace_back("/fonts/Face " + std::to_string(i) + ".ttf");
+  properties::set_system_fonts(c.app(), std::move(many));
   c.open_fonts();
   EXPECT_TRUE(c.shows("Face 0"));
   std::size_t drawn = 0;
@@ -151,6 +208,9 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   zorl::workflow::queue_answer(folder);
   c.click("Add a predigitized font folder…");
   zorl::workflow::end_running();
+  // The folder is read on a job; the card's frames take the font once it is read.
+  c.app().font_folders.wait();
+  c.frames(2);
   EXPECT_EQ(c.lettering().font, "stitched:" + folder.string());
   EXPECT_EQ(c.app().library.stitch_fonts, std::vector<std::string>{folder.string()});
   EXPECT_EQ(c.face(), "Script");
@@ -204,6 +264,42 @@ TEST(LetteringCard, ResetLettersRemovesEveryAdjustment) {
   EXPECT_TRUE(c.shows("Pick single letters with the points tool (A) to move, scale or turn them."));
 }
 
+// A number that is not a number equals nothing, itself included; a stored one must
+// still leave the lettering unchanged frame after frame, or every idle frame would mark
+// the document and take an undo step.
+TEST(LetteringCard, AStoredNaNIsNoEditOnIdleFrames) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::string name;
+    std::function<void(design::Lettering&)> store;
+  };
+  const std::vector<Case> cases{
+      {"cap height", [&](design::Lettering& l) { l.height = nan; }},
+      {"letter spacing", [&](design::Lettering& l) { l.letter_spacing = nan; }},
+      {"line spacing", [&](design::Lettering& l) { l.line_spacing = nan; }},
+      {"rotation", [&](design::Lettering& l) { l.rotation = nan; }},
+      {"origin", [&](design::Lettering& l) { l.origin.x = nan; }},
+      {"arc radius", [&](design::Lettering& l) { l.baseline = design::ArcBaseline{nan, false}; }},
+      {"letter move", [&](design::Lettering& l) { l.glyphs = {adjust(0)}; l.glyphs[0].dx = nan; }},
+      {"letter turn and pull",
+       [&](design::Lettering& l) {
+         l.glyphs = {adjust(1)};
+         l.glyphs[0].rotate = nan;
+         l.glyphs[0].pull = nan;
+       }},
+  };
+  for (const Case& c : cases) {
+    Cards cards;
+    c.store(cards.lettering());
+    cards.frames(3);
+    cards.clear_marks();
+    cards.frames(4);
+    EXPECT_FALSE(cards.app().front.history.changed) << c.name;
+    EXPECT_FALSE(cards.app().front.edited) << c.name;
+    EXPECT_FALSE(cards.app().front.replan) << c.name;
+  }
+}
+
 TEST(SavedStylesCard, SavesUnderATrimmedNameAndThenOffersToOverwrite) {
   Cards c;
   EXPECT_FALSE(c.shows("Copy settings")) << "closed at first";
@@ -233,6 +329,33 @@ TEST(SavedStylesCard, SavesUnderATrimmedNameAndThenOffersToOverwrite) {
   paste = c.node("Paste settings");
   ASSERT_NE(paste, nullptr);
   EXPECT_FALSE(paste->disabled);
+}
+
+// The clipboard buttons' tooltips name the keys the key map holds for their commands,
+// in this system's words, and follow a rebinding.
+TEST(SavedStylesCard, TheClipboardTooltipsAreTheKeyMapsChords) {
+  Cards c;
+  // The window's key map: the command table's chords.
+  c.app().keymap = commands::registry().keymap();
+  c.click("Saved styles");
+  const auto tip = [&](std::string_view button) {
+    const gui::AccessNode* n = c.node(button);
+    return n != nullptr ? n->description : std::string("(no button)");
+  };
+  for (const auto& [button, command] : {std::pair{"Copy settings", "edit.copy_settings"},
+                                        std::pair{"Paste settings", "edit.paste_settings"}}) {
+    const auto chord = c.app().keymap.shortcut(command);
+    ASSERT_TRUE(chord.has_value()) << command;
+    EXPECT_EQ(tip(button), chord->display(true)) << button;
+    EXPECT_FALSE(tip(button).empty()) << button;
+    EXPECT_EQ(tip(button).find("Option"), std::string::npos) << tip(button);
+    EXPECT_EQ(tip(button).find("Cmd"), std::string::npos) << tip(button);
+  }
+  const auto rebound = zorl::commands::keys::Chord::parse("Ctrl+Shift+F7");
+  ASSERT_TRUE(rebound);
+  c.app().keymap.set("edit.copy_settings", {*rebound});
+  c.frames(2);
+  EXPECT_EQ(tip("Copy settings"), rebound->display(true));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ bool panel_has_content(const Shot& s) {
 TEST(LetteringWindow, TheCardAndItsFontListInBothThemes) {
   const auto select = [](std::size_t which) {
     return [which](App& app) {
-      app.system_fonts = fonts();
+      properties::set_system_fonts(app, fonts());
       app.front.selection = {app.front.design.objects[which].id};
     };
   };
@@ -133,7 +133,7 @@ TEST(LetteringWindow, TheCardAndItsFontListInBothThemes) {
       {"lettering-card", select(0)},
       {"lettering-small",
        [](App& app) {
-         app.system_fonts = fonts();
+         properties::set_system_fonts(app, fonts());
          auto& object = app.front.design.objects[1];
          auto& l = std::get<design::Text>(object.shape).lettering();
          l.baseline = design::ArcBaseline{40.0, false};

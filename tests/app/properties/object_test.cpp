@@ -4,6 +4,7 @@
 // conversion that removes the object in the frame it is picked.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -258,6 +259,52 @@ TEST_F(ObjectView, AConversionThatRemovesTheObjectEndsTheViewSafely) {
   EXPECT_TRUE(app().front.design.objects.empty());
   panel.frames(2);
   EXPECT_EQ(panel.node("Object name"), nullptr);
+}
+
+// A conversion may keep the object's id and change what it is: into plain stitches, or
+// into a role object. The cards planned for the old kind must not be drawn over the new.
+TEST_F(ObjectView, AConversionThatKeepsTheIdButChangesTheKindEndsTheViewSafely) {
+  struct Case {
+    std::string name;
+    std::function<void(design::EmbObject&)> convert;
+    std::string shown_after;  // a label the next frames show for the new kind
+  };
+  const std::vector<Case> cases{
+      {"into plain stitches",
+       [](design::EmbObject& o) {
+         design::Stitches stitches;
+         stitches.pts = {{{0, 0}, design::ManualCmd::Stitch}, {{5, 0}, design::ManualCmd::Stitch}};
+         o.shape = stitches;
+       },
+       "Plain stitches"},
+      {"into a cut line", [](design::EmbObject& o) { o.set_role(design::RoleKind::CutLine); }, "Role"},
+  };
+  for (const Case& c : cases) {
+    app().front.design.objects.clear();
+    panel.commands.clear();
+    design::Area a;
+    a.rings = {ring(0, 0, 20)};
+    const ObjectId id = add(a, Style::Tatami);
+    app().run_command = [&](App& state, std::string_view command) {
+      panel.commands.emplace_back(command);
+      c.convert(*state.front.design.get(id));
+    };
+    show(id);
+    const auto bar = app().convert_menu();
+    const auto items = bar.items();
+    ASSERT_FALSE(items.empty()) << c.name;
+    const std::string label = items.front().get().label;
+    panel.click("Convert the shape\u2026");
+    const gui::AccessNode* item = panel.node(label);
+    ASSERT_NE(item, nullptr) << c.name << ": " << label;
+    panel.click_at(gui::centre_of(*item->bounds));
+    ASSERT_EQ(panel.commands.size(), 1u) << c.name;
+    ASSERT_NE(app().front.design.get(id), nullptr) << c.name;
+    panel.frames(2);
+    EXPECT_NE(panel.node("Object name"), nullptr) << c.name;
+    EXPECT_NE(panel.node(c.shown_after), nullptr) << c.name;
+    EXPECT_FALSE(heading("Stitch settings").has_value()) << c.name;
+  }
 }
 
 TEST_F(ObjectView, PlainStitchesShowTheirOwnCardAndNoStitchType) {

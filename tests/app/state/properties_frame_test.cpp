@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "app/state/command_table.hpp"
+#include "app/state/properties_lettering.hpp"
 #include "app/state/properties_notice.hpp"
+#include "app/state/properties_object.hpp"
+#include "app/state/properties_production.hpp"
+#include "app/state/properties_thread.hpp"
 #include "ops/units.hpp"
 #include "props_fixture.hpp"
 #include "zorl/commands/keys.hpp"
@@ -191,8 +195,9 @@ TEST(PropertiesFrame, EveryRowTheCardsRunIsARowOfTheTable) {
   for (const CommandButton& b : combine_icons) run.push_back(b.command);
   for (const CommandButton& b : combine_buttons) run.push_back(b.command);
   run.push_back(branch_button.command);
-  for (const std::string_view id : {"object.group", "object.ungroup", "tool.stitches", "tool.angle", "tool.width",
-                                    "design.personalize", "design.threads", "file.export", "file.print_worksheet"}) {
+  for (const std::string_view id : {group_command, ungroup_command, stitch_tool_command, direction_tool_command,
+                                    width_tool_command, personalize_command, threads_sheet_command, export_command,
+                                    worksheet_command}) {
     run.push_back(id);
   }
   EXPECT_EQ(run.size(), 27u);

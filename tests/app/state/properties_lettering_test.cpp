@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "app/state/imports.hpp"
@@ -175,28 +176,39 @@ TEST(LetteringFontRow, NoteSaysWhatTheFontIs) {
 
 TEST(LetteringFontRow, SearchMatchesAnywhereInThePathIgnoringCase) {
   const std::vector<fs::path> fonts{"/usr/share/fonts/DejaVuSans.ttf", "/opt/SANS/Plain.otf", "/home/me/.fonts/Serif.ttf",
-                                    "/usr/share/fonts/Noto Sans Mono.ttf", "/fonts/Émile.otf"};
+                                    "/usr/share/fonts/Noto Sans Mono.ttf", "/fonts/Émile.otf",
+                                    "/fonts/ΣΟΦΙΑ Straße.ttf"};
   struct Case {
     std::string query;
     std::vector<std::size_t> want;
   };
   const std::vector<Case> cases{
-      {"", {0, 1, 2, 3, 4}},
+      {"", {0, 1, 2, 3, 4, 5}},
       {"sans", {0, 1, 3}},
       {"SaNs", {0, 1, 3}},
       {".fonts", {2}},
       {"sans mono", {3}},
-      {"ttf", {0, 2, 3}},
+      {"ttf", {0, 2, 3, 5}},
       {"Émile", {4}},
+      // Case beyond ASCII folds too: a small letter finds a capital and back, Greek
+      // and the sharp s included.
+      {"émile", {4}},
+      {"ÉMILE", {4}},
+      {"σοφια", {5}},
+      {"STRASSE", {5}},
       {"cursive", {}},
   };
+  // The popup's list, lowered once when it is set.
+  props_test::PropsTest state;
+  pr::set_system_fonts(state.app, fonts);
+  ASSERT_EQ(state.app.system_fonts, fonts);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(pr::matching_fonts(fonts, c.query), c.want);
-    std::vector<std::string> lowered;
-    for (const auto& f : fonts) lowered.push_back(pr::lower(f.string()));
-    EXPECT_EQ(pr::matching_lowered(lowered, c.query), c.want);
+    EXPECT_EQ(pr::matching_lowered(state.app.system_fonts_lowered, c.query), c.want);
   }
+  // Bytes that are not UTF-8 are kept; the letters round them still fold.
+  EXPECT_EQ(pr::lower("A\xFF\xC3" "B"), "a\xFF\xC3" "b");
 }
 
 TEST(LetteringFontRow, NoMoreThan400FontsAreListedTheFirstInTheirOrder) {
@@ -234,6 +246,33 @@ class LetteringApply : public ::testing::Test, public PropsTest {
   }
   pr::LetteringEdit edit() { return {lettering(), object(ids.text).params.small_text}; }
 };
+
+TEST_F(LetteringApply, AStoredNaNIsTheSameLetteringButAnyOtherNumberIsAnEdit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::function<void(tavelo::design::Lettering&, double)> set;
+  };
+  const std::vector<Case> cases{
+      {"height", [](auto& l, double v) { l.height = v; }},
+      {"letter spacing", [](auto& l, double v) { l.letter_spacing = v; }},
+      {"rotation", [](auto& l, double v) { l.rotation = v; }},
+      {"arc radius", [](auto& l, double v) { l.baseline = tavelo::design::ArcBaseline{v, false}; }},
+      {"letter scale", [](auto& l, double v) { l.glyphs = {adjust(0, 0.0)}; l.glyphs[0].scale = v; }},
+      {"letter pull", [](auto& l, double v) { l.glyphs = {adjust(0, 0.0)}; l.glyphs[0].pull = v; }},
+  };
+  for (const Case& c : cases) {
+    c.set(lettering(), nan);
+    pr::apply_lettering(app, ids.text, edit());
+    EXPECT_EQ(marks(), false) << c.name << ": the same NaN";
+    pr::LetteringEdit e = edit();
+    c.set(e.lettering, 2.5);
+    pr::apply_lettering(app, ids.text, e);
+    EXPECT_EQ(marks(), true) << c.name << ": a number in place of the NaN";
+    lettering() = tavelo::design::Lettering::make("AB", {0, 0}, 10.0);
+    clear_marks();
+  }
+}
 
 TEST_F(LetteringApply, UnchangedCopiesMarkNothing) {
   app.front.picked_letter = 1;
@@ -321,7 +360,15 @@ class LetteringFolder : public LetteringApply {
     request();
     ASSERT_EQ(host.panels_opened.size(), before + 1);
     EXPECT_EQ(host.panels_opened.back().kind, panel::Kind::Folder);
+    EXPECT_EQ(host.panels_opened.back().title, "Folder with letter files named U+0041.dst and a font.json");
     app.poll_panels(host);
+    settle();
+  }
+  // The folder is read on a job; the frames' poll finishes it once read.
+  void settle() {
+    app.font_folders.wait();
+    app.poll_jobs(host);
+    EXPECT_FALSE(app.font_folders.loading());
   }
 };
 
@@ -375,15 +422,22 @@ TEST_F(LetteringFolder, TheAnswerFindsTheObjectByIdNotTheFrameThatAsked) {
   // Frames pass while the panel is open: the person edits the text meanwhile.
   lettering().text = "Later";
   app.poll_panels(host);
-  EXPECT_EQ(lettering().text, "Later");
+  // The answer only starts the reading: nothing is written before the job ends.
+  EXPECT_FALSE(lettering().font);
+  EXPECT_TRUE(app.library.stitch_fonts.empty());
+  lettering().text = "Later still";
+  settle();
+  EXPECT_EQ(lettering().text, "Later still");
   EXPECT_EQ(lettering().font, "stitched:" + folder.string());
 
-  // An object deleted meanwhile: the folder still joins the library, nothing else breaks.
+  // An object deleted while the folder is read: the folder still joins the library,
+  // nothing else breaks.
   host.panel_answers.push_back({panel::Status::Chosen, {scratch / "Second"}});
   write_font_folder(scratch / "Second", "Second");
   request();
-  std::erase_if(app.front.design.objects, [&](const auto& o) { return o.id == ids.text; });
   app.poll_panels(host);
+  std::erase_if(app.front.design.objects, [&](const auto& o) { return o.id == ids.text; });
+  settle();
   EXPECT_EQ(app.library.stitch_fonts.size(), 2u);
 }
 
@@ -396,6 +450,7 @@ TEST_F(LetteringFolder, AScriptsAnswerStandsInForThePanel) {
   zorl::workflow::queue_answer(std::nullopt);
   request();  // cancelled by the script: nothing more happens
   zorl::workflow::end_running();
+  settle();
   EXPECT_TRUE(host.panels_opened.empty());
   EXPECT_EQ(lettering().font, "stitched:" + folder.string());
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Added Scripted (1 letters)", false}}));

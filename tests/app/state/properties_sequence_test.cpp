@@ -297,6 +297,10 @@ TEST_F(SequenceTest, ThePauseNote) {
       {"Old", "   ", std::nullopt},
       {"Old", "", std::nullopt},
       {std::nullopt, "x", "x"},
+      // Blanks outside ASCII are blanks too: a no-break space alone is no note, and
+      // ideographic spaces round a note are trimmed.
+      {"Old", "\u00A0", std::nullopt},
+      {std::nullopt, "\u3000Hoop the sleeve\u00A0\u2003", "Hoop the sleeve"},
   };
   for (const Case& c : cases) {
     object(ids.holed).stop_note = c.stored;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unicode/locid.h>
+
 #include "props_fixture.hpp"
 
 namespace tavelo::app {
@@ -80,6 +82,15 @@ TEST(ThreadStatus, ChartCodes) {
   const Case cases[] = {{"0042", "42"}, {"  0042\n", "42"}, {"000", ""}, {"0 42", " 42"}, {"A0", "a0"},
                         {"\xC3\x89" "0", "\xC3\xA9" "0"}};
   for (const Case& c : cases) EXPECT_EQ(chart_code(c.code), c.normal) << c.code;
+
+  // The same code lowers the same wherever the program runs: a Turkish default locale
+  // would turn the capital I of a code with a letter beyond ASCII into a dotless i.
+  const icu::Locale before = icu::Locale::getDefault();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(icu::Locale("tr", "TR"), status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  EXPECT_EQ(chart_code("\u00C4I12"), "\u00E4i12");
+  icu::Locale::setDefault(before, status);
 }
 
 class ThreadModelTest : public ::testing::Test, public props_test::PropsTest {

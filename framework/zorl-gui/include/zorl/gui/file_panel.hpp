@@ -32,6 +32,8 @@ struct Request {
   std::vector<Filter> filters;
   std::string save_name;  // the name a save panel starts with
   std::string parent;     // the window the panel belongs to, "x11:<hex id>"; empty: none
+  // The panel's title, saying what to pick; empty: the system's own.
+  std::string title = {};
   friend bool operator==(const Request&, const Request&) = default;
 };
 
