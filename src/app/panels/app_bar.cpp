@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -101,11 +100,10 @@ void app_bar(gui::Region& ui, App& app, Host& host, AppBarMemory& memory) {
                                                     std::string(model::more_designs), std::string(model::digitizing)});
   zui::tabs::set_tab_close_key(ctx, model::close_key(app));
 
-  // The menus' enabled checks read whether a text field had the keyboard when the bar
-  // last looked: undo and paste then serve the field.
-  const std::optional<WidgetId> focus = host.focused();
-  app.typing = focus.has_value() && focus != app.canvas_id &&
-               std::find(app.canvas_knobs.begin(), app.canvas_knobs.end(), *focus) == app.canvas_knobs.end();
+  // Whether a text field has the keyboard: undo and paste then serve the field, and rows
+  // that do not edit text wait. Only a text field counts: a menu row takes the focus when
+  // pressed, and counting it would turn its own submenu off before the click ends.
+  app.typing = ctx.text_editing();
 
   // The menus are written out from the state and resolved against the command table
   // afresh every frame; a pick is looked up in the same resolution the person saw.

@@ -13,6 +13,7 @@
 #include "app/panels/panels.hpp"
 #include "app/state/app_bar_model.hpp"
 #include "app/state/command_table.hpp"
+#include "zorl/gui/text_edit.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/tabs.hpp"
@@ -131,14 +132,15 @@ TEST(AppBarFrame, TabsSwitchAndMoveAtOnce) {
   EXPECT_TRUE(bar.picked().empty());
 }
 
-TEST(AppBarFrame, AMenuRowPickedIsKeptForTheNextFrame) {
+// A menu row picked is kept, with its parameters, for the next frame's menu step; the
+// pick is read before the next frame writes the menus afresh.
+TEST(AppBarFrame, AMenuRowPickedByKeysIsKeptForTheNextFrame) {
   Bar bar;
   ASSERT_NE(bar.app().key_rows, nullptr);
   bar.frames(3);
   bar.press("app_bar:menu");
   const auto draw = [&](gui::Region& root) { bar.draw(root); };
-  // Down to File, into its rows, and the first of them (New design) chosen. The pick is
-  // read before the next frame writes the menus afresh.
+  // Down to File, into its rows, and the first of them (New design) chosen.
   for (const gui::Key key : {gui::Key::Down, gui::Key::Right}) {
     (void)bar.driver.tap(key, draw);
     bar.frame();
@@ -148,6 +150,54 @@ TEST(AppBarFrame, AMenuRowPickedIsKeptForTheNextFrame) {
   EXPECT_EQ(bar.memory.picks[0].id, "file.new");
   EXPECT_TRUE(bar.picked().empty());
   EXPECT_TRUE(bar.commands.empty());
+}
+
+// The pointer rests in a submenu, as a hand does, and clicks a row: the press gives the
+// row the keyboard, and the submenu must stay open until the button comes up.
+TEST(AppBarFrame, AMenuRowPickedWithThePointerInASubmenu) {
+  Bar bar;
+  bar.frames(3);
+  bar.press("app_bar:menu");
+  const auto rest_on = [&](std::string_view name) {
+    for (int i = 0; i < 3; ++i) {
+      const auto at = zui::registry::handle_at(name);
+      ASSERT_TRUE(at.has_value()) << name;
+      bar.driver.move_to({at->x + static_cast<float>(i), at->y});
+      bar.driver.wait(0.2);
+      bar.frame();
+    }
+  };
+  rest_on("menu:menu:File");
+  rest_on("menu:file.open");
+  bar.driver.press();
+  bar.frame();
+  EXPECT_FALSE(bar.app().typing) << "a menu row is no text field";
+  bar.driver.release();
+  bar.frame();
+  ASSERT_EQ(bar.memory.picks.size(), 1u);
+  EXPECT_EQ(bar.memory.picks[0].id, "file.open");
+}
+
+// The bar tells the state whether a text field has the keyboard; the rows that do not
+// edit text then wait, and the canvas's keys leave the field its letters.
+TEST(AppBarFrame, TypingIsATextFieldHoldingTheKeyboard) {
+  Bar bar;
+  std::string text;
+  gui::Rect field = gui::nothing_rect();
+  const auto bar_only = bar.drawer;
+  bar.drawer = [&](gui::Region& ui, App& a) {
+    bar_only(ui, a);
+    auto below = ui.child_at({{20, 200}, {220, 230}}, gui::Layout::down(), "field");
+    gui::TextEdit edit;
+    edit.id = gui::WidgetId::named("bar_test_field");
+    field = gui::text_edit(*below, text, edit).response.rect;
+  };
+  bar.frames(3);
+  EXPECT_FALSE(bar.app().typing);
+  bar.click_at(gui::centre_of(field));
+  EXPECT_TRUE(bar.app().typing);
+  bar.press("app_bar:save");
+  EXPECT_FALSE(bar.app().typing);
 }
 
 TEST(AppBarFrame, TheStripIsGivenItsWordsAndTheCloseKey) {
