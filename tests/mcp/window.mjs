@@ -100,7 +100,7 @@ try {
   // ---- the app bar by its controls' names ----
   const first = await controls(agent);
   check(!first.error, `ui.describe: ${first.error}`);
-  for (const name of ["Tavelo", "Menu", "New"]) check(first.names.includes(name), `the app bar has no "${name}": ${JSON.stringify(first.names)}`);
+  for (const name of ["Tavelo", "Menu", "New design"]) check(first.names.includes(name), `the app bar has no "${name}": ${JSON.stringify(first.names)}`);
   const whole = first.all?.find((c) => c.role === "Window");
   check(JSON.stringify(whole?.bounds) === JSON.stringify([0, 0, size.width, size.height]),
         `the window's bounds ${JSON.stringify(whole?.bounds)}`);

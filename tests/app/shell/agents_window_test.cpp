@@ -281,7 +281,7 @@ TEST(AgentsWindow, AnAgentRunsDescribesPhotographsAndAsksThePerson) {
   std::vector<std::string> names;
   for (const Value& c : described["result"]["controls"]) names.push_back(c["name"].get<std::string>());
   const auto named = [&](std::string_view n) { return std::find(names.begin(), names.end(), n) != names.end(); };
-  for (const std::string_view n : {"Tavelo", "Menu", "New", "Three lines, edited", "Close Three lines"}) {
+  for (const std::string_view n : {"Tavelo", "Menu", "New design", "Three lines, edited", "Close Three lines"}) {
     EXPECT_TRUE(named(n)) << n;
   }
 

@@ -294,11 +294,13 @@ TEST(TabStrip, DrivesTheOpenDocuments) {
   EXPECT_EQ(s.app().tab_count(), 2u);
   EXPECT_EQ(s.app().front.id, first_id);
   s.frame();
+  // The new-tab control runs the menu's command, at the next frame's menu step.
   const auto add = published("tab:new");
   ASSERT_TRUE(add);
   s.click(gui::centre_of(*add));
-  EXPECT_EQ(s.app().tab_count(), 3u);
-  EXPECT_EQ(s.app().front_index, 2u);
+  EXPECT_TRUE(s.commands.empty());
+  s.frame();
+  EXPECT_EQ(s.commands, std::vector<std::string>{"file.new"});
 }
 
 TEST(TabStrip, ClosingAnEditedTabAsksAndDontSaveCloses) {
