@@ -76,7 +76,9 @@ SheetBody optimize_sheet() {
                   optimize_detail::comparison(b, proposal, units);
                   zui::sections::add_space(b, 6.0f);
                   {
-                    auto row = b.child(gui::Layout::wrapping().centred());
+                    // Not centred: in the scrolling body a centred row would sit halfway
+                    // down a height without end.
+                    auto row = b.child(gui::Layout::wrapping());
                     (void)zui::widgets::faint(*row, optimize_detail::stays);
                     (void)info(*row, optimize_detail::stays_note);
                   }

@@ -127,7 +127,8 @@ void view_buttons(gui::Region& ui, App& app) {
 void ready_line(gui::Region& ui) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   zui::sections::add_space(ui, 8.0f);
-  auto row = ui.child(gui::Layout::across().centred());
+  // Top-aligned: a centred row would stand in the middle of all the height left.
+  auto row = ui.child(gui::Layout::across());
   (void)icon(*row, "check", body_size, t.form_dim);
   (void)label(*row, ready_text, semibold, t.text);
 }

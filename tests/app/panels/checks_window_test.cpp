@@ -44,9 +44,15 @@ TEST(ChecksWindow, TheChecksPageAndTheOptimiseSheet) {
          app.show_density = false;
          app.sort_by_color();
        }},
+      // The new order taken, then asked for again: nothing left to gain.
+      {"optimize-sheet-at-best",
+       [](App& app) {
+         app.apply_proposal();
+         app.sort_by_color();
+       }},
   };
   const std::vector<Shot> shots = run_scenes("checks", samples::sampler(), scenes, "checks-window");
-  ASSERT_EQ(shots.size(), 6u);
+  ASSERT_EQ(shots.size(), 8u);
   for (const Shot& s : shots) {
     // The left panel is drawn: its column is not one flat colour.
     const gui::ColorImage& image = s.image;
