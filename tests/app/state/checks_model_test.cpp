@@ -237,6 +237,33 @@ TEST_F(ChecksState, ShowSelectsTheObjectAndCentresThePoint) {
   EXPECT_FALSE(can_show(warning(Severity::Info, "nowhere")));
 }
 
+TEST_F(ChecksState, ADesign100MillimetresWideFitsAHoopAsWideAndOne10001DoesNot) {
+  // Through the real plan: the hoop row judges the planned stitches, centred on the design.
+  struct Case {
+    double right;  // the line's right end, mm; it starts at -50
+    design::HoopShape shape;
+    bool fits;
+  };
+  const std::vector<Case> cases = {
+      {50.0, design::HoopShape::Rect, true},
+      {50.01, design::HoopShape::Rect, false},
+      {50.0, design::HoopShape::Round, true},
+      {50.01, design::HoopShape::Round, false},
+  };
+  for (const Case& c : cases) {
+    app.front.design.objects.clear();
+    app.front.design.hoop = {"Test 100", 100.0, 100.0, c.shape};
+    app.front.design.add(design::Path{{design::Node::corner({-50.0, 0.0}), design::Node::corner({c.right, 0.0})}, false},
+                         design::params::Style::Run, ThreadIndex{0});
+    app.mark_changed();
+    app.rebuild();
+    const PlanFigures f = plan_figures(app.front);
+    EXPECT_EQ(f.fits, c.fits) << c.right << " wide " << f.width_mm;
+    EXPECT_EQ(figure_rows(f, app.front.design.hoop.name, production::Units::Millimetres)[6].value,
+              c.fits ? "Test 100 (fits)" : "Test 100 (too small)");
+  }
+}
+
 TEST_F(ChecksState, FixAppliesTheRepairMarksTheDocumentAndSaysSo) {
   const ObjectId a = add(state_test::square(0, 0, 10));
   app.front.design.get(a)->params.spacing = 0.3;
