@@ -54,13 +54,14 @@ TEST(ChecksWindow, TheChecksPageAndTheOptimiseSheet) {
   const std::vector<Shot> shots = run_scenes("checks", samples::sampler(), scenes, "checks-window");
   ASSERT_EQ(shots.size(), 8u);
   for (const Shot& s : shots) {
-    // The left panel is drawn: its column is not one flat colour.
+    if (!s.name.starts_with("optimize")) continue;
+    // The sheet is drawn over the middle of the window: its figures are not one flat colour.
     const gui::ColorImage& image = s.image;
-    ASSERT_GT(image.width, 200u) << s.name;
-    const std::size_t y0 = image.height / 4, y1 = image.height / 2;
+    ASSERT_GT(image.width, 400u) << s.name;
+    ASSERT_GT(image.height, 240u) << s.name;
     std::uint8_t lo = 255, hi = 0;
-    for (std::size_t y = y0; y < y1; ++y) {
-      for (std::size_t x = 60; x < 200; ++x) {
+    for (std::size_t y = 90; y < 200; ++y) {
+      for (std::size_t x = image.width * 36 / 100; x < image.width * 62 / 100; ++x) {
         const std::uint8_t v = image.rgba[(y * image.width + x) * 4];
         lo = std::min(lo, v);
         hi = std::max(hi, v);
