@@ -33,6 +33,7 @@
 #include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
 #include "app/state/job.hpp"
+#include "app/state/optimize_model.hpp"
 #include "app/state/prefs.hpp"
 #include "app/state/properties.hpp"
 #include "app/state/properties_lettering.hpp"
@@ -394,7 +395,7 @@ struct Forms {
     bool keep_size = true;
   } import_svg;
   struct Optimize {
-    std::optional<std::vector<ObjectId>> proposal;  // the sewing order waiting to be applied
+    std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
   } optimize;
   design::ArrayLayout array;
   struct Offset {

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
-#include "stitch/optimize/optimize.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
 
@@ -282,33 +281,24 @@ void App::finish_direction_drag() {
 }
 
 void App::sort_by_color() {
+  rebuild();
   // The optimiser reads the objects' stitches: every object must have them first.
   if (!fonts) fonts = std::make_unique<lettering::FontCache>();
   stitch::ensure_cache(front.design, *fonts);
-  const stitch::optimize::Proposal proposal = stitch::optimize::optimize(front.design, front.design.sewing);
-  std::vector<ObjectId> order;
-  order.reserve(proposal.order.size());
-  for (const std::size_t i : proposal.order)
-    if (i < front.design.objects.size()) order.push_back(front.design.objects[i].id);
-  forms.optimize.proposal = std::move(order);
+  forms.optimize.proposal = propose_order(front.design);
   open_sheet(SheetKind::Optimize);
 }
 
 void App::apply_proposal() {
-  std::optional<std::vector<ObjectId>> proposal = std::exchange(forms.optimize.proposal, std::nullopt);
-  if (proposal) {
-    // The order was stored by id: positions may have moved since it was proposed.
-    std::vector<std::size_t> order;
-    order.reserve(proposal->size());
-    for (const ObjectId id : *proposal)
-      if (const std::optional<std::size_t> at = front.design.index_of(id)) order.push_back(*at);
-    if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-    const stitch::plan::Stats before = stitch::plan::stats(stitch::plan_design(front.design, *fonts));
-    if (stitch::optimize::apply(front.design, order)) {
-      const stitch::plan::Stats after = stitch::plan::stats(stitch::plan_design(front.design, *fonts));
+  if (std::optional<OrderProposal> proposal = std::exchange(forms.optimize.proposal, std::nullopt)) {
+    // The order counts positions among the objects it was made for; on any other list it
+    // would sew the wrong objects, so a stale one is refused rather than half applied.
+    const Result<std::string> applied = apply_order(front.design, *proposal);
+    if (applied) {
       mark_changed();
-      toast(fmt::format("Sequence optimised: {} → {} colour changes, {} → {} trims", before.colour_changes,
-                        after.colour_changes, before.trims, after.trims));
+      toast(*applied);
+    } else {
+      toast_err(applied.error().message);
     }
   }
   close_sheet();

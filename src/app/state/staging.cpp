@@ -22,7 +22,6 @@
 #include "production/palettes.hpp"
 #include "samples/fixtures.hpp"
 #include "stitch/stitch.hpp"
-#include "stitch/optimize/optimize.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
 
@@ -470,16 +469,7 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   } else if (name == "simplify") {
     open_sheet(SheetKind::Simplify);
   } else if (name == "optimize") {
-    rebuild();
-    if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-    stitch::ensure_cache(front.design, *fonts);
-    const stitch::optimize::Proposal proposal = stitch::optimize::optimize(front.design, front.design.sewing);
-    std::vector<ObjectId> order;
-    for (const std::size_t i : proposal.order) {
-      if (i < front.design.objects.size()) order.push_back(front.design.objects[i].id);
-    }
-    forms.optimize.proposal = std::move(order);
-    open_sheet(SheetKind::Optimize);
+    sort_by_color();
   } else if (name == "tutorials") {
     open_sheet(SheetKind::Tutorials);
   } else if (name == "import-svg") {
