@@ -57,14 +57,9 @@ Param param_of(const Spec& s) {
   return p;
 }
 
-// A parameter row over a copy: the stored value is written only when the person changed
-// the control, so a row drawn in inches never rounds a millimetre value it only showed.
+// A parameter row over a held copy, written only on a real change (see `held_param`).
 bool param_row(Region& ui, double& value, const Spec& spec, bool inches, bool mixed) {
-  double shown = value;
-  const gui::Response r = zw::param(ui, shown, param_of(spec), inches, mixed);
-  if (!r.changed || shown == value) return false;
-  value = shown;
-  return true;
+  return held_param(ui, value, param_of(spec), inches, mixed);
 }
 
 void hover(Region& ui, const gui::Response& r, std::string_view text) {
@@ -331,11 +326,7 @@ class SatinRows {
              "Which way the rows run. Drag the diamond handle on the canvas, or press [ and ] (with Shift for 15° "
              "steps).",
              -180, 180, -180, 180, 1, defaults_.angle, ParamUnit::Angle});
-        double shown = p_.angle;
-        if (kw::angle_param(ui_, shown, angle, mixed_.angle).changed && shown != p_.angle) {
-          p_.angle = shown;
-          touched_.angle = true;
-        }
+        if (held_angle(ui_, p_.angle, angle, mixed_.angle)) touched_.angle = true;
         return;
       }
       case DirectionMode::Guide: note = "The rows follow the guide curve. Redraw or remove it to change them."; break;

@@ -50,7 +50,9 @@ bool differs(const T& a, const T& b) {
 
 // Calls `f(field, touched flag)` for every field the shared card carries to the objects
 // besides the angle: none with mixed styles. Fields without a row of their own have no
-// touched flag and are carried only when changed.
+// touched flag and are carried only when changed. A satin's spacing by width is its
+// spacing too: the "Spacing" choice, the chart and the table set the spacing flag, so the
+// table travels with it.
 template <class F>
 void carried(bool shared, const Mixed& touched, F&& f) {
   if (!shared) return;
@@ -67,6 +69,7 @@ void carried(bool shared, const Mixed& touched, F&& f) {
   f(&Params::stitch_len, touched.stitch_len);
   f(&Params::width, touched.width);
   f(&Params::spacing, touched.spacing);
+  f(&Params::auto_spacing, touched.spacing);
   f(&Params::pull_comp, touched.pull_comp);
   f(&Params::pull_pct, touched.pull_pct);
   f(&Params::max_len, touched.max_len);
@@ -209,12 +212,15 @@ bool write_back(App& app, const MultiView& view, Params working, const Mixed& to
   working.validate();
   const std::vector<std::uint64_t> targets = multi_detail::sorted_values(view.with_settings);
   const bool angle = touched.angle || multi_detail::differs(working.angle, ref.angle);
+  // The blend is part of the gradient: a gradient carried takes its blend, or the lack of one.
+  const bool gradient = shared && multi_detail::differs(working.gradient, ref.gradient);
   for (design::EmbObject& o : app.front.design.objects) {
     if (!multi_detail::holds(targets, o.id)) continue;
     Params& p = o.params;
     multi_detail::carried(shared, touched, [&](auto field, bool flag) {
       if (flag || multi_detail::differs(working.*field, ref.*field)) p.*field = working.*field;
     });
+    if (gradient) p.blend = working.blend;
     if (angle && angled_style(o.style)) p.angle = working.angle;
     o.invalidate();
   }

@@ -92,7 +92,8 @@ std::size_t apply_style(App& app, Style style);
 // object with settings in one step; every other action is left alone. True when acted on.
 bool apply_action(App& app, const MultiView& view, const SettingsAction& action);
 // The working copy written back to every object with settings: only the fields edited
-// (touched, or differing from the reference), the angle only to angled styles. Nothing
+// (touched, or differing from the reference), the angle only to angled styles, the
+// blend with the gradient and the spacing table with the spacing. Nothing
 // happens when nothing was edited; otherwise every object with settings is regenerated
 // and the document marked changed. True when written.
 bool write_back(App& app, const MultiView& view, Params working, const Mixed& touched);
