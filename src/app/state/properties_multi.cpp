@@ -125,10 +125,17 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
         break;
       }
     }
+    // The lists are the shapes' own few constant lists: each distinct one is looked at once.
+    std::vector<std::span<const Style>> lists;
+    for (const design::EmbObject* o : objects) {
+      const std::span<const Style> list = o->allowed_styles();
+      const bool seen = std::ranges::any_of(
+          lists, [&](std::span<const Style> l) { return l.data() == list.data() && l.size() == list.size(); });
+      if (!seen) lists.push_back(list);
+    }
     for (const Style s : objects.front()->allowed_styles()) {
-      const bool everywhere = std::ranges::all_of(objects, [&](const design::EmbObject* o) {
-        return std::ranges::find(o->allowed_styles(), s) != o->allowed_styles().end();
-      });
+      const bool everywhere = std::ranges::all_of(
+          lists, [&](std::span<const Style> l) { return std::ranges::find(l, s) != l.end(); });
       if (everywhere) v.allowed.push_back(s);
     }
   }
