@@ -10,6 +10,7 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/properties_satin.hpp"
+#include "app/state/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
@@ -315,26 +316,17 @@ class SatinRows {
     }
   }
 
-  // The stitch settings' own direction row, as every style shows it.
+  // The stitch settings' own direction row and notes, as every style shows them.
   void direction_row() {
-    std::string_view note;
-    switch (direction_) {
-      case DirectionMode::Path: return;
-      case DirectionMode::Angle: {
-        const Param angle = param_of(
-            {"Stitch direction",
-             "Which way the rows run. Drag the diamond handle on the canvas, or press [ and ] (with Shift for 15° "
-             "steps).",
-             -180, 180, -180, 180, 1, defaults_.angle, ParamUnit::Angle});
-        if (held_angle(ui_, p_.angle, angle, mixed_.angle)) touched_.angle = true;
-        return;
-      }
-      case DirectionMode::Guide: note = "The rows follow the guide curve. Redraw or remove it to change them."; break;
-      case DirectionMode::Column: note = "Satin stitches run across the column. Reshape its edges to turn them."; break;
-      case DirectionMode::Outline: note = "The stitches follow the outline, so there's no direction to set."; break;
-      case DirectionMode::HandEdited: note = "Hand-edited stitches are sewn as they are."; break;
+    if (direction_ == DirectionMode::Path) return;
+    const RowSpec& spec = angle_row();
+    if (direction_ == DirectionMode::Angle) {
+      const Param angle = param_of({spec.label, spec.tooltip, spec.slider.low, spec.slider.high, spec.allowed.low,
+                                    spec.allowed.high, spec.step, defaults_.angle, ParamUnit::Angle});
+      if (held_angle(ui_, p_.angle, angle, mixed_.angle)) touched_.angle = true;
+      return;
     }
-    label_with_note(ui_, "Stitch direction", note, note_size);
+    label_with_note(ui_, spec.label, direction_note(direction_), note_size);
   }
 
   void pull() {
