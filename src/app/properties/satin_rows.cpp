@@ -58,6 +58,12 @@ Param param_of(const Spec& s) {
   return p;
 }
 
+// A row the stitch settings share with the satin, with the satin's default.
+Spec shared(const RowSpec& row, std::optional<double> default_value) {
+  return {row.label,        row.tooltip, row.slider.low, row.slider.high,   row.allowed.low,
+          row.allowed.high, row.step,    default_value,  ParamUnit::Length, row.ends.has_value()};
+}
+
 // A parameter row over a held copy, written only on a real change (see `held_param`).
 bool param_row(Region& ui, double& value, const Spec& spec, bool inches, bool mixed) {
   return held_param(ui, value, param_of(spec), inches, mixed);
@@ -330,11 +336,7 @@ class SatinRows {
   }
 
   void pull() {
-    if (param_row(ui_, p_.pull_comp,
-                  {"Pull compensation",
-                   "Added to each side of the stitches, to make up for the thread pulling the fabric in.", 0, 0.6, 0,
-                   2.0, 0.01, defaults_.pull_comp},
-                  inches_, mixed_.pull_comp)) {
+    if (param_row(ui_, p_.pull_comp, shared(pull_comp_spec(), defaults_.pull_comp), inches_, mixed_.pull_comp)) {
       touched_.pull_comp = true;
     }
     if (param_row(ui_, p_.pull_pct,
@@ -374,10 +376,7 @@ class SatinRows {
                       "Use 2–3 mm foam. Spacing should be 0.2–0.25 mm; the machine stops before the satin so you "
                       "can lay the foam.");
     }
-    if (param_row(ui_, p_.min_len,
-                  {"Skip stitches under", "Tiny stitches wear the thread; they're merged.", 0, 1.0, 0, 2.0, 0.05,
-                   defaults_.min_len},
-                  inches_, mixed_.min_len)) {
+    if (param_row(ui_, p_.min_len, shared(skip_spec(), defaults_.min_len), inches_, mixed_.min_len)) {
       touched_.min_len = true;
     }
   }
