@@ -59,7 +59,8 @@ bool spacing_steps(Region& ui, Style style, Params& params);
 // over a copy reduced to a half turn either way. The field pulls a value outside its
 // range in as soon as it is drawn and reports that as a change, and a row in inches reads
 // back its three decimals; so `value` is written only when the person changed the row
-// to something it doesn't already hold. True when written.
+// to something it doesn't already hold, or entered anything in a row shown as mixed.
+// True when written.
 bool held_param(Region& ui, double& value, const zorl::ui::widgets::Param& param, bool inches, bool mixed);
 bool held_angle(Region& ui, double& value, const zorl::ui::widgets::Param& param, bool mixed);
 

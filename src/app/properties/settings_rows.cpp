@@ -249,7 +249,9 @@ void draw_row(Region& ui, Rows& r, const RowSpec& spec) {
 
 bool held_param(Region& ui, double& value, const zui::widgets::Param& param, bool inches, bool mixed) {
   double shown = std::fmin(std::fmax(value, param.value_range.start), param.value_range.end);
-  if (!zui::widgets::param(ui, shown, param, inches, mixed).changed || shown == value) return false;
+  // A mixed row shows no number: whatever the person enters there is an edit, even the
+  // first object's own value.
+  if (!zui::widgets::param(ui, shown, param, inches, mixed).changed || (!mixed && shown == value)) return false;
   value = shown;
   return true;
 }
@@ -259,7 +261,7 @@ bool held_angle(Region& ui, double& value, const zui::widgets::Param& param, boo
   // row's lowest.
   const double reduced = kit::reduce_angle(value);
   double shown = std::fmin(std::fmax(reduced, param.value_range.start), param.value_range.end);
-  if (!kit::angle_param(ui, shown, param, mixed).changed || shown == value) return false;
+  if (!kit::angle_param(ui, shown, param, mixed).changed || (!mixed && shown == value)) return false;
   value = shown;
   return true;
 }
