@@ -2,7 +2,9 @@
 // a real window on the X server scripts/with-xvfb.sh starts: the panel's heading counts
 // them, the shared settings card's spacing row reads "Mixed" while their spacings
 // differ, and `inspect_objects` lists both as selected, each with its own stitch type
-// and spacing in its settings.
+// and spacing in its settings. Then the agent turns their stitches 15° with a command:
+// `inspect_objects` reads the new angle on both, each object's own spacing, stitch
+// length, width, pull and underlay as they were, and the panel's direction row shows it.
 //
 // usage: node properties_multi.mjs TAVELO DESIGN OUT_DIR
 import fs from "node:fs";
@@ -56,6 +58,31 @@ try {
   check(listed.every((o) => o.stitch_type === "Tatami fill"), `each keeps its stitch type: ${JSON.stringify(listed)}`);
   const spacings = listed.map((o) => o.settings?.spacing_mm).sort();
   check(JSON.stringify(spacings) === JSON.stringify([0.45, 0.5]), `the fills' own spacings: ${JSON.stringify(spacings)}`);
+
+  // One edit through a command: both fills take the first one's angle turned by 15°.
+  const first = listed[0]?.settings?.angle_deg;
+  const turned = await call("object.angle.plus_far");
+  check(!turned.isError, `object.angle.plus_far: ${textOf(turned)}`);
+  await sleep(500);
+  const after = await objects();
+  check(after.length === 2, `still two objects: ${JSON.stringify(after)}`);
+  for (const o of after) {
+    const was = listed.find((l) => l.id === o.id);
+    check(was !== undefined, `object ${o.id} was listed before the edit`);
+    if (was === undefined) continue;
+    check(o.settings?.angle_deg === first + 15, `${o.name} turned to ${first + 15}°: ${JSON.stringify(o.settings)}`);
+    for (const key of ["spacing_mm", "stitch_len_mm", "width_mm", "pull_comp_mm"]) {
+      check(o.settings?.[key] === was.settings?.[key],
+            `${o.name} keeps its ${key} ${was.settings?.[key]}: ${JSON.stringify(o.settings)}`);
+    }
+    check(JSON.stringify(o.settings?.underlay) === JSON.stringify(was.settings?.underlay),
+          `${o.name} keeps its underlay: ${JSON.stringify(o.settings?.underlay)}`);
+  }
+  const shown = (await controls()).find((c) => c.name === "Stitch direction" && c.value !== undefined && c.value !== "");
+  check(shown !== undefined && String(shown.value).startsWith(String(first + 15)),
+        `the panel's direction row shows the new angle: ${JSON.stringify(shown)}`);
+  const stillMixed = (await controls()).find((c) => c.name === "Row spacing");
+  check(stillMixed?.value === "Mixed", `the spacings still differ after the turn: ${JSON.stringify(stillMixed)}`);
 } catch (e) {
   check(false, `${e?.stack ?? e}`);
 } finally {
@@ -63,4 +90,4 @@ try {
   child.kill("SIGTERM");
   await ended;
 }
-finish("the multi-selection panel through an agent: the heading, the shared card and the objects' settings");
+finish("the multi-selection panel through an agent: the heading, the shared card, an edit and the objects' settings read back");

@@ -19,6 +19,10 @@
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
 
+namespace zorl::ui::widgets {
+struct Param;
+}
+
 namespace tavelo::app::properties {
 
 using zorl::gui::Region;
@@ -50,6 +54,15 @@ SettingsAction settings_rows(Region& ui, Style style, bool centre_line, Directio
                              Mixed& touched, std::optional<bool> guides, const std::optional<BorderBend>& border);
 // The density steps of a fill or satin; true when a step was picked this frame.
 bool spacing_steps(Region& ui, Style style, Params& params);
+
+// A number row over a copy of `value` held to the row's allowed range, and an angle row
+// over a copy reduced to a half turn either way. The field pulls a value outside its
+// range in as soon as it is drawn and reports that as a change, and a row in inches reads
+// back its three decimals; so `value` is written only when the person changed the row
+// to something it doesn't already hold, or entered anything in a row shown as mixed.
+// True when written.
+bool held_param(Region& ui, double& value, const zorl::ui::widgets::Param& param, bool inches, bool mixed);
+bool held_angle(Region& ui, double& value, const zorl::ui::widgets::Param& param, bool mixed);
 
 // ---- satin rows and spacing by width ----
 

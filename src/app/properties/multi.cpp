@@ -115,7 +115,7 @@ bool multi_selection(Region& ui, App& app) {
       param.help = std::string(row.tooltip);
       param.step = row.step;
       param.unit = zui::widgets::ParamUnit::Angle;
-      if (tavelo::ui::widgets::angle_param(body, working.angle, param, view.mixed.angle).changed) touched.angle = true;
+      if (held_angle(body, working.angle, param, view.mixed.angle)) touched.angle = true;
       (void)zui::widgets::faint(body, view.direction_note);
       zui::sections::add_space(body, 6.0f);
     });

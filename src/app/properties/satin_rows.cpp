@@ -10,6 +10,7 @@
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
 #include "app/state/properties_satin.hpp"
+#include "app/state/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
@@ -57,14 +58,15 @@ Param param_of(const Spec& s) {
   return p;
 }
 
-// A parameter row over a copy: the stored value is written only when the person changed
-// the control, so a row drawn in inches never rounds a millimetre value it only showed.
+// A row the stitch settings share with the satin, with the satin's default.
+Spec shared(const RowSpec& row, std::optional<double> default_value) {
+  return {row.label,        row.tooltip, row.slider.low, row.slider.high,   row.allowed.low,
+          row.allowed.high, row.step,    default_value,  ParamUnit::Length, row.ends.has_value()};
+}
+
+// A parameter row over a held copy, written only on a real change (see `held_param`).
 bool param_row(Region& ui, double& value, const Spec& spec, bool inches, bool mixed) {
-  double shown = value;
-  const gui::Response r = zw::param(ui, shown, param_of(spec), inches, mixed);
-  if (!r.changed || shown == value) return false;
-  value = shown;
-  return true;
+  return held_param(ui, value, param_of(spec), inches, mixed);
 }
 
 void hover(Region& ui, const gui::Response& r, std::string_view text) {
@@ -320,38 +322,21 @@ class SatinRows {
     }
   }
 
-  // The stitch settings' own direction row, as every style shows it.
+  // The stitch settings' own direction row and notes, as every style shows them.
   void direction_row() {
-    std::string_view note;
-    switch (direction_) {
-      case DirectionMode::Path: return;
-      case DirectionMode::Angle: {
-        const Param angle = param_of(
-            {"Stitch direction",
-             "Which way the rows run. Drag the diamond handle on the canvas, or press [ and ] (with Shift for 15° "
-             "steps).",
-             -180, 180, -180, 180, 1, defaults_.angle, ParamUnit::Angle});
-        double shown = p_.angle;
-        if (kw::angle_param(ui_, shown, angle, mixed_.angle).changed && shown != p_.angle) {
-          p_.angle = shown;
-          touched_.angle = true;
-        }
-        return;
-      }
-      case DirectionMode::Guide: note = "The rows follow the guide curve. Redraw or remove it to change them."; break;
-      case DirectionMode::Column: note = "Satin stitches run across the column. Reshape its edges to turn them."; break;
-      case DirectionMode::Outline: note = "The stitches follow the outline, so there's no direction to set."; break;
-      case DirectionMode::HandEdited: note = "Hand-edited stitches are sewn as they are."; break;
+    if (direction_ == DirectionMode::Path) return;
+    const RowSpec& spec = angle_row();
+    if (direction_ == DirectionMode::Angle) {
+      const Param angle = param_of({spec.label, spec.tooltip, spec.slider.low, spec.slider.high, spec.allowed.low,
+                                    spec.allowed.high, spec.step, defaults_.angle, ParamUnit::Angle});
+      if (held_angle(ui_, p_.angle, angle, mixed_.angle)) touched_.angle = true;
+      return;
     }
-    label_with_note(ui_, "Stitch direction", note, note_size);
+    label_with_note(ui_, spec.label, direction_note(direction_), note_size);
   }
 
   void pull() {
-    if (param_row(ui_, p_.pull_comp,
-                  {"Pull compensation",
-                   "Added to each side of the stitches, to make up for the thread pulling the fabric in.", 0, 0.6, 0,
-                   2.0, 0.01, defaults_.pull_comp},
-                  inches_, mixed_.pull_comp)) {
+    if (param_row(ui_, p_.pull_comp, shared(pull_comp_spec(), defaults_.pull_comp), inches_, mixed_.pull_comp)) {
       touched_.pull_comp = true;
     }
     if (param_row(ui_, p_.pull_pct,
@@ -391,10 +376,7 @@ class SatinRows {
                       "Use 2–3 mm foam. Spacing should be 0.2–0.25 mm; the machine stops before the satin so you "
                       "can lay the foam.");
     }
-    if (param_row(ui_, p_.min_len,
-                  {"Skip stitches under", "Tiny stitches wear the thread; they're merged.", 0, 1.0, 0, 2.0, 0.05,
-                   defaults_.min_len},
-                  inches_, mixed_.min_len)) {
+    if (param_row(ui_, p_.min_len, shared(skip_spec(), defaults_.min_len), inches_, mixed_.min_len)) {
       touched_.min_len = true;
     }
   }

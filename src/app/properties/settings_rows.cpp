@@ -46,24 +46,12 @@ zui::widgets::Param param_of(std::string_view label, std::string_view tooltip, S
   return p;
 }
 
-// A parameter row over a copy of the value, written back only when the row reports a
-// change. The field holds a value outside its allowed range to that range as soon as it
-// is drawn and calls that a change; the copy starts held already, so an object whose
-// value came from elsewhere is not rewritten by being looked at. Nor is a row shown in
-// inches, rounded to three decimals.
-bool number_row(Region& ui, double& value, const zui::widgets::Param& param, bool inches, bool mixed) {
-  double shown = std::fmin(std::fmax(value, param.value_range.start), param.value_range.end);
-  if (!zui::widgets::param(ui, shown, param, inches, mixed).changed) return false;
-  value = shown;
-  return true;
-}
-
 template <class Record>
 bool nested_row(Region& ui, Record& record, const NestedRow<Record>& row, std::optional<double> default_value,
                 bool inches) {
   const zui::widgets::Param p =
       param_of(row.label, row.tooltip, row.slider, row.allowed, row.step, std::nullopt, default_value, ParamUnit::Length);
-  return number_row(ui, record.*row.field, p, inches, false);
+  return held_param(ui, record.*row.field, p, inches, false);
 }
 
 // The checkbox with its hover text; true when the person flipped it this frame.
@@ -115,7 +103,7 @@ void number(Region& ui, Rows& r, const RowSpec& spec) {
   const zui::widgets::Param p = param_of(spec.label, spec.tooltip, spec.slider, spec.allowed, spec.step, spec.ends,
                                          r.defaults.*spec.field, ParamUnit::Length);
   const bool mixed = spec.flag != nullptr && r.mixed.*spec.flag;
-  if (number_row(ui, r.params.*spec.field, p, r.inches, mixed)) touch(r, spec.flag);
+  if (held_param(ui, r.params.*spec.field, p, r.inches, mixed)) touch(r, spec.flag);
 }
 
 void direction(Region& ui, Rows& r) {
@@ -124,12 +112,7 @@ void direction(Region& ui, Rows& r) {
     const RowSpec& spec = angle_row();
     const zui::widgets::Param p = param_of(spec.label, spec.tooltip, spec.slider, spec.allowed, spec.step, spec.ends,
                                            r.defaults.angle, ParamUnit::Angle);
-    // An angle beyond a half turn shows as the same direction within it.
-    double shown = kit::reduce_angle(r.params.angle);
-    if (kit::angle_param(ui, shown, p, r.mixed.angle).changed) {
-      r.params.angle = shown;
-      touch(r, spec.flag);
-    }
+    if (held_angle(ui, r.params.angle, p, r.mixed.angle)) touch(r, spec.flag);
     return;
   }
   kit::choices(ui, angle_row().label, [&](Region& row) { dim_note(row, direction_note(r.direction)); });
@@ -263,6 +246,25 @@ void draw_row(Region& ui, Rows& r, const RowSpec& spec) {
 }
 
 }  // namespace
+
+bool held_param(Region& ui, double& value, const zui::widgets::Param& param, bool inches, bool mixed) {
+  double shown = std::fmin(std::fmax(value, param.value_range.start), param.value_range.end);
+  // A mixed row shows no number: whatever the person enters there is an edit, even the
+  // first object's own value.
+  if (!zui::widgets::param(ui, shown, param, inches, mixed).changed || (!mixed && shown == value)) return false;
+  value = shown;
+  return true;
+}
+
+bool held_angle(Region& ui, double& value, const zui::widgets::Param& param, bool mixed) {
+  // An angle beyond a half turn shows as the same direction within it; a NaN as the
+  // row's lowest.
+  const double reduced = kit::reduce_angle(value);
+  double shown = std::fmin(std::fmax(reduced, param.value_range.start), param.value_range.end);
+  if (!kit::angle_param(ui, shown, param, mixed).changed || (!mixed && shown == value)) return false;
+  value = shown;
+  return true;
+}
 
 SettingsAction settings_rows(Region& ui, Style style, bool centre_line, DirectionMode direction, Params& params,
                              std::span<const design::Thread> threads, bool inches, const Mixed& mixed, Mixed& touched,

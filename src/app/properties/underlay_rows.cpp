@@ -173,16 +173,11 @@ bool underlay_rows(Region& ui, std::vector<design::params::UnderlayLayer>& layer
         }
       }
       const UnderlayKindInfo& info = underlay_kind(layer.kind);
-      if (info.inset)
-        (void)zui::widgets::param(box, layer.inset, underlay_rows_detail::param_of(inset_row(layer.kind)), inches,
-                                  false);
-      if (info.spacing)
-        (void)zui::widgets::param(box, layer.spacing, underlay_rows_detail::param_of(spacing_row()), inches, false);
-      if (info.direction)
-        (void)tavelo::ui::widgets::angle_param(box, layer.angle, underlay_rows_detail::param_of(direction_row()),
-                                                  false);
-      (void)zui::widgets::param(box, layer.stitch_len, underlay_rows_detail::param_of(stitch_len_row(layer.kind)),
-                                inches, false);
+      using underlay_rows_detail::param_of;
+      if (info.inset) (void)held_param(box, layer.inset, param_of(inset_row(layer.kind)), inches, false);
+      if (info.spacing) (void)held_param(box, layer.spacing, param_of(spacing_row()), inches, false);
+      if (info.direction) (void)held_angle(box, layer.angle, param_of(direction_row()), false);
+      (void)held_param(box, layer.stitch_len, param_of(stitch_len_row(layer.kind)), inches, false);
     });
     zui::sections::add_space(*salted, 2.0f);
   }
@@ -206,20 +201,18 @@ bool applique_rows(Region& ui, design::params::Applique& applique, bool inches) 
   (void)kit::checkbox(ui, applique.placement, "Placement line first");
   std::vector<std::pair<design::params::Tack, std::string_view>> tacks(tack_options().begin(), tack_options().end());
   (void)zui::widgets::choice<design::params::Tack>(ui, "Tack-down", applique.tack, tacks);
-  (void)zui::widgets::param(ui, applique.tack_inset, underlay_rows_detail::param_of(tack_inset_row()), inches, false);
+  (void)held_param(ui, applique.tack_inset, underlay_rows_detail::param_of(tack_inset_row()), inches, false);
   // Each dependent row reads its setting after the rows above it, so a tick shows it at once.
   if (applique.tack == design::params::Tack::Zigzag) {
-    (void)zui::widgets::param(ui, applique.tack_width, underlay_rows_detail::param_of(tack_width_row()), inches, false);
+    (void)held_param(ui, applique.tack_width, underlay_rows_detail::param_of(tack_width_row()), inches, false);
   }
   (void)kit::checkbox(ui, applique.cover, "Satin cover over the raw edge");
   if (applique.cover)
-    (void)zui::widgets::param(ui, applique.cover_width, underlay_rows_detail::param_of(cover_width_row()), inches,
-                              false);
-  (void)zui::widgets::param(ui, applique.cut_offset, underlay_rows_detail::param_of(cut_offset_row()), inches, false);
+    (void)held_param(ui, applique.cover_width, underlay_rows_detail::param_of(cover_width_row()), inches, false);
+  (void)held_param(ui, applique.cut_offset, underlay_rows_detail::param_of(cut_offset_row()), inches, false);
   (void)kit::checkbox(ui, applique.frame_out, "Move the frame forward at stops");
   if (applique.frame_out) {
-    (void)zui::widgets::param(ui, applique.frame_out_mm, underlay_rows_detail::param_of(frame_move_row()), inches,
-                              false);
+    (void)held_param(ui, applique.frame_out_mm, underlay_rows_detail::param_of(frame_move_row()), inches, false);
     (void)zui::widgets::faint(ui,
                               "The Poolin EOX doesn't take frame moves from a file: set the step to Appliqué on the "
                               "machine and it moves the frame out itself. Other machines sew this move.");

@@ -50,7 +50,9 @@ bool differs(const T& a, const T& b) {
 
 // Calls `f(field, touched flag)` for every field the shared card carries to the objects
 // besides the angle: none with mixed styles. Fields without a row of their own have no
-// touched flag and are carried only when changed.
+// touched flag and are carried only when changed. A satin's spacing by width is its
+// spacing too: the "Spacing" choice, the chart and the table set the spacing flag, so the
+// table travels with it.
 template <class F>
 void carried(bool shared, const Mixed& touched, F&& f) {
   if (!shared) return;
@@ -67,6 +69,7 @@ void carried(bool shared, const Mixed& touched, F&& f) {
   f(&Params::stitch_len, touched.stitch_len);
   f(&Params::width, touched.width);
   f(&Params::spacing, touched.spacing);
+  f(&Params::auto_spacing, touched.spacing);
   f(&Params::pull_comp, touched.pull_comp);
   f(&Params::pull_pct, touched.pull_pct);
   f(&Params::max_len, touched.max_len);
@@ -122,10 +125,17 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
         break;
       }
     }
+    // The lists are the shapes' own few constant lists: each distinct one is looked at once.
+    std::vector<std::span<const Style>> lists;
+    for (const design::EmbObject* o : objects) {
+      const std::span<const Style> list = o->allowed_styles();
+      const bool seen = std::ranges::any_of(
+          lists, [&](std::span<const Style> l) { return l.data() == list.data() && l.size() == list.size(); });
+      if (!seen) lists.push_back(list);
+    }
     for (const Style s : objects.front()->allowed_styles()) {
-      const bool everywhere = std::ranges::all_of(objects, [&](const design::EmbObject* o) {
-        return std::ranges::find(o->allowed_styles(), s) != o->allowed_styles().end();
-      });
+      const bool everywhere = std::ranges::all_of(
+          lists, [&](std::span<const Style> l) { return std::ranges::find(l, s) != l.end(); });
       if (everywhere) v.allowed.push_back(s);
     }
   }
@@ -163,7 +173,14 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
 }
 
 AngleRow direction_angle_row() {
+  // The stitch settings' own direction row, at a tatami fill's default.
+  const RowSpec& spec = angle_row();
   AngleRow row;
+  row.label = spec.label;
+  row.tooltip = spec.tooltip;
+  row.low = spec.allowed.low;
+  row.high = spec.allowed.high;
+  row.step = spec.step;
   row.default_value = Params::for_style(Style::Tatami).angle;
   return row;
 }
@@ -209,12 +226,15 @@ bool write_back(App& app, const MultiView& view, Params working, const Mixed& to
   working.validate();
   const std::vector<std::uint64_t> targets = multi_detail::sorted_values(view.with_settings);
   const bool angle = touched.angle || multi_detail::differs(working.angle, ref.angle);
+  // The blend is part of the gradient: a gradient carried takes its blend, or the lack of one.
+  const bool gradient = shared && multi_detail::differs(working.gradient, ref.gradient);
   for (design::EmbObject& o : app.front.design.objects) {
     if (!multi_detail::holds(targets, o.id)) continue;
     Params& p = o.params;
     multi_detail::carried(shared, touched, [&](auto field, bool flag) {
       if (flag || multi_detail::differs(working.*field, ref.*field)) p.*field = working.*field;
     });
+    if (gradient) p.blend = working.blend;
     if (angle && angled_style(o.style)) p.angle = working.angle;
     o.invalidate();
   }

@@ -67,11 +67,11 @@ bool direction_fill(const design::EmbObject& object);
 
 MultiView multi_view(const design::Design& design, std::span<const ObjectId> selection, bool inches);
 
-// The direction form's angle row: Tatami's default angle, −180° to 180°, step 1.
+// The direction form's angle row: the stitch settings' direction row (−180° to 180°,
+// step 1) at Tatami's default angle.
 struct AngleRow {
-  std::string_view label = "Stitch direction";
-  std::string_view tooltip =
-      "Which way the rows run. Drag the diamond handle on the canvas, or press [ and ] (with Shift for 15° steps).";
+  std::string_view label;
+  std::string_view tooltip;
   double default_value = 45.0;
   double low = -180.0;
   double high = 180.0;
@@ -92,7 +92,8 @@ std::size_t apply_style(App& app, Style style);
 // object with settings in one step; every other action is left alone. True when acted on.
 bool apply_action(App& app, const MultiView& view, const SettingsAction& action);
 // The working copy written back to every object with settings: only the fields edited
-// (touched, or differing from the reference), the angle only to angled styles. Nothing
+// (touched, or differing from the reference), the angle only to angled styles, the
+// blend with the gradient and the spacing table with the spacing. Nothing
 // happens when nothing was edited; otherwise every object with settings is regenerated
 // and the document marked changed. True when written.
 bool write_back(App& app, const MultiView& view, Params working, const Mixed& touched);

@@ -216,6 +216,8 @@ std::span<const RowSpec> style_rows(Style style) {
 }
 
 const RowSpec& angle_row() { return angle; }
+const RowSpec& pull_comp_spec() { return pull_comp_row; }
+const RowSpec& skip_spec() { return skip_row; }
 std::span<const NestedRow<FollowCurves>> follow_rows() { return follow; }
 std::span<const NestedRow<Gradient>> gradient_rows() { return gradient; }
 

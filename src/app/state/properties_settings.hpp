@@ -83,6 +83,9 @@ struct NestedRow {
 std::span<const RowSpec> style_rows(Style style);
 // The angle row of the direction row when an angle applies (unit degrees).
 const RowSpec& angle_row();
+// "Pull compensation" and "Skip stitches under", which the satin rows show too.
+const RowSpec& pull_comp_spec();
+const RowSpec& skip_spec();
 // "Curve tolerance" and "Shortest stitch"; their defaults are those of `FollowCurves{}`.
 std::span<const NestedRow<FollowCurves>> follow_rows();
 // "Rows from" and "Rows to"; no default.

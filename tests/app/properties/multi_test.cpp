@@ -138,6 +138,46 @@ TEST_F(MultiPanel, SatinsShowTheSharedCardAndNothingIsWrittenUntilEdited) {
   EXPECT_EQ(object(b).params.spacing, 0.5);
 }
 
+TEST_F(MultiPanel, SpacingByWidthReachesEverySatin) {
+  const ObjectId a = satin(0, 0.4);
+  const ObjectId b = satin(10, 0.4);
+  object(b).params.stitch_len = 3.1;
+  panel.app().front.selection = {a, b};
+  panel.frames(3);
+  panel.clear_marks();
+  panel.click("By width");
+  ASSERT_TRUE(object(a).params.auto_spacing);
+  EXPECT_EQ(object(b).params.auto_spacing, object(a).params.auto_spacing);
+  EXPECT_EQ(object(b).params.stitch_len, 3.1);
+  EXPECT_TRUE(panel.marked());
+  // "Fixed" takes both tables away again.
+  panel.click("Fixed");
+  EXPECT_FALSE(object(a).params.auto_spacing);
+  EXPECT_FALSE(object(b).params.auto_spacing);
+  EXPECT_EQ(object(b).params.spacing, 0.4);
+}
+
+TEST_F(MultiPanel, TheFirstObjectsValueTypedIntoAMixedRowReachesEveryObject) {
+  const ObjectId a = satin(0, 0.4);
+  const ObjectId b = satin(10, 0.5);
+  panel.app().front.selection = {a, b};
+  panel.frames(3);
+  panel.clear_marks();
+  const gui::AccessNode* field = nullptr;
+  for (const gui::AccessNode& n : panel.driver.ctx().last_access_tree().nodes) {
+    if (n.label == "Spacing" && n.role == gui::Role::SpinButton) field = &n;
+  }
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->value, "Mixed");
+  panel.driver.ctx().request_focus(field->id);
+  panel.frames(2);
+  panel.driver.text("0.4");
+  panel.frames(2);
+  EXPECT_EQ(object(a).params.spacing, 0.4);
+  EXPECT_EQ(object(b).params.spacing, 0.4);
+  EXPECT_TRUE(panel.marked());
+}
+
 TEST_F(MultiPanel, HandPlacedStitchesWithAFillShowNoStitchTypeCard) {
   const ObjectId f = tatami(40);
   design::Stitches st;

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/properties_object.hpp"
 #include "panel_support.hpp"
 
 namespace props_panel_test {
 namespace {
 
 using design::Node;
+using design::params::Params;
 using design::params::Style;
 namespace props = tavelo::app::properties;
 
@@ -317,6 +319,135 @@ TEST_F(ObjectView, PlainStitchesShowTheirOwnCardAndNoStitchType) {
   }
   panel.click("\uE82E  Edit stitches");
   EXPECT_EQ(panel.commands, std::vector<std::string>{"tool.stitches"});
+}
+
+// ---- idle frames: a panel only looked at never marks the document ----
+
+// Values no row shows exactly, or values beyond what the rows allow (as a pasted setting,
+// a style switch or another program leaves them), with underlay layers the rows hold to
+// a half turn or a range and an applique's stages.
+Params idle_values(Style style, bool beyond) {
+  using design::params::UnderlayKind;
+  Params p = Params::for_style(style);
+  if (!beyond) {
+    p.spacing = 0.4237;
+    p.stitch_len = 2.7771;
+    p.width = 2.2222;
+    p.width_end = 1.234;
+    p.pull_comp = 0.1234;
+    p.overlap = 0.0777;
+    p.min_len = 0.3333;
+    p.max_len = 7.0777;
+    p.motif_scale = 4.4444;
+    p.angle = 33.3333;
+    p.push_start = 0.07;
+    p.seed = 777;
+    p.gradient = design::params::Gradient{0.4237, 1.2345};
+    p.blend = ThreadIndex{0};
+    p.follow = design::params::FollowCurves{0.1111, 1.2345};
+    p.underlay = {{UnderlayKind::Fill, 0.1111, 2.7777, 270.0, 3.1111}, {UnderlayKind::Zigzag, 0.3333, 1.2345, 0, 2.4444}};
+  } else {
+    p.spacing = 25.0;
+    p.stitch_len = 0.1;
+    p.width = 16.0;
+    p.width_end = 20.0;
+    p.pull_comp = 2.5;
+    p.pull_pct = 60.0;
+    p.overlap = 4.0;
+    p.min_len = 2.5;
+    p.max_len = 1.5;
+    p.motif_scale = 45.0;
+    p.angle = 200.0;
+    p.push_start = 4.5;
+    p.push_end = 3.5;
+    p.repeats = 12;
+    p.bean = 2;
+    p.seed = 123456;
+    p.gradient = design::params::Gradient{0.1, 25.0};
+    p.follow = design::params::FollowCurves{1.5, 0.1};
+    p.underlay = {{UnderlayKind::Fill, 5.5, 0.1, 270.0, 14.0}, {UnderlayKind::Edge, 7.0, 0.0, -200.0, 0.2}};
+  }
+  p.applique.tack_inset = 0.4237;
+  p.applique.tack_width = 1.2345;
+  p.applique.cover_width = 2.7777;
+  p.applique.cut_offset = 0.1111;
+  p.applique.frame_out = true;
+  p.applique.frame_out_mm = 55.5555;
+  return p;
+}
+
+// A shape that takes the style: an open line for the line and column styles, a square
+// for the fills and the applique.
+design::Shape idle_shape(Style style, double at) {
+  if (design::params::is_area(style)) {
+    design::Area a;
+    a.rings = {ring(at, 0, 30)};
+    return a;
+  }
+  return design::Path{{Node::corner({at, 0}), Node::corner({at + 30, 0})}, false};
+}
+
+// One of the document's three change marks set.
+bool any_mark(App& app) { return app.front.history.changed || app.front.edited || app.front.replan; }
+
+TEST(IdleFrames, TenFramesOfEachStyleLeaveTheDocumentUnmarked) {
+  for (const Style style : design::params::all_styles) {
+    for (const bool beyond : {false, true}) {
+      for (const production::Units units : {production::Units::Millimetres, production::Units::Inches}) {
+        Panel panel;
+        App& app = panel.app();
+        app.library.units = units;
+        const ObjectId id = app.front.design.add(idle_shape(style, 0), style, ThreadIndex{0});
+        app.front.design.get(id)->params = idle_values(style, beyond);
+        const Params before = app.front.design.get(id)->params;
+        app.front.selection = {id};
+        panel.clear_marks();
+        panel.frames(10);
+        const std::string what = std::string(properties::style_name(style)) + (beyond ? ", beyond" : ", odd") +
+                                 (units == production::Units::Inches ? ", in" : ", mm");
+        ASSERT_NE(panel.node("Object name"), nullptr) << what;
+        EXPECT_FALSE(any_mark(app)) << what;
+        EXPECT_EQ(app.front.design.get(id)->params, before) << what;
+      }
+    }
+  }
+}
+
+TEST(IdleFrames, TenFramesOfASelectionLeaveTheDocumentUnmarked) {
+  // Two objects of each style, the second with its own spacing so the row shows "Mixed";
+  // then three styles together, which show the direction row alone.
+  std::vector<std::vector<Style>> selections;
+  for (const Style style : design::params::all_styles) selections.push_back({style, style});
+  selections.push_back({Style::Satin, Style::Tatami, Style::Run});
+  for (const std::vector<Style>& styles : selections) {
+    for (const bool beyond : {false, true}) {
+      for (const production::Units units : {production::Units::Millimetres, production::Units::Inches}) {
+        Panel panel;
+        App& app = panel.app();
+        app.library.units = units;
+        std::vector<Params> before;
+        for (std::size_t i = 0; i < styles.size(); ++i) {
+          const ObjectId id = app.front.design.add(idle_shape(styles[i], 40.0 * static_cast<double>(i)), styles[i],
+                                                   ThreadIndex{0});
+          Params& p = app.front.design.get(id)->params;
+          p = idle_values(styles[i], beyond);
+          if (i == 1) p.spacing += 0.01;
+          before.push_back(p);
+          app.front.selection.push_back(id);
+        }
+        panel.clear_marks();
+        panel.frames(10);
+        std::string what(properties::style_name(styles.front()));
+        if (styles.size() > 2) what += " and others";
+        what += std::string(beyond ? ", beyond" : ", odd") + (units == production::Units::Inches ? ", in" : ", mm");
+        ASSERT_NE(panel.node("Stitch settings"), nullptr) << what;
+        EXPECT_FALSE(any_mark(app)) << what;
+        for (std::size_t i = 0; i < styles.size(); ++i) {
+          EXPECT_EQ(app.front.design.objects[i].params, before[i]) << what << ", object " << i;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

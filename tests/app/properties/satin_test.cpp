@@ -269,6 +269,7 @@ TEST(SatinRowsPanel, RowsLookedAtNeverWrite) {
     bool by_width;
     bool stops;
     bool selection;
+    DirectionMode direction = DirectionMode::Column;
   };
   const Case cases[] = {
       {"centre line", true, false, false, false, false, false},
@@ -278,28 +279,57 @@ TEST(SatinRowsPanel, RowsLookedAtNeverWrite) {
       {"border off", true, true, false, false, false, false},
       {"border on", true, true, true, false, false, false},
       {"selection", true, false, false, true, true, true},
+      {"selection at an angle", true, false, false, false, false, true, DirectionMode::Angle},
+  };
+  // Values that show rounded in inches and millimetres alike.
+  const auto odd = [](Params& p, const Case& c) {
+    p.width = 3.33;
+    p.spacing = 0.437;
+    p.pull_comp = 0.123;
+    p.width_end = 1.234;
+    p.push_start = 0.07;
+    p.angle = 33.3333;
+    if (c.merrow) p.merrow = design::params::Merrow{};
+    if (c.by_width) p.auto_spacing = AutoSpacing{{{1.3, 0.333}, {4.7, 0.457}}, 0.03};
+  };
+  // Values beyond what the rows allow, as a pasted setting or another program may leave
+  // them: the rows show them held to their ranges and leave them as they are.
+  const auto beyond = [](Params& p, const Case& c) {
+    p.width = 16.0;
+    p.spacing = 5.0;
+    p.pull_comp = 2.5;
+    p.pull_pct = 60.0;
+    p.max_len = 1.5;
+    p.min_len = 2.5;
+    p.width_end = 20.0;
+    p.push_start = 4.5;
+    p.push_end = 3.5;
+    p.angle = 270.0;
+    if (c.merrow) p.merrow = design::params::Merrow{design::params::MerrowLook::Rope, 50.0, 2, 1.5};
+    if (c.by_width) p.auto_spacing = AutoSpacing{{{1.3, 0.05}, {4.7, 5.0}}, 0.0};
   };
   for (const Case& c : cases) {
-    for (bool inches : {false, true}) {
-      SatinRows rows;
-      rows.inches = inches;
-      rows.centre_line = c.centre_line;
-      // Values that show rounded in inches and millimetres alike.
-      rows.params.width = 3.33;
-      rows.params.spacing = 0.437;
-      rows.params.pull_comp = 0.123;
-      rows.params.width_end = 1.234;
-      rows.params.push_start = 0.07;
-      if (c.border) rows.border = BorderBend{1.0, true, production::Units::Millimetres};
-      if (c.merrow) rows.params.merrow = design::params::Merrow{};
-      if (c.by_width) rows.params.auto_spacing = AutoSpacing{{{1.3, 0.333}, {4.7, 0.457}}, 0.03};
-      if (c.stops) rows.params.width_stops = {{0.0, 2.22}, {1.0, 3.33}};
-      if (c.selection) rows.guides = false;
-      const Params before = rows.params;
-      rows.frames(4);
-      EXPECT_EQ(rows.params, before) << c.what << (inches ? " in inches" : "");
-      EXPECT_FALSE(rows.touched.any()) << c.what;
-      EXPECT_TRUE(rows.actions.empty()) << c.what;
+    for (const bool out_of_range : {false, true}) {
+      for (const bool inches : {false, true}) {
+        SatinRows rows;
+        rows.inches = inches;
+        rows.centre_line = c.centre_line;
+        rows.direction = c.direction;
+        if (out_of_range) {
+          beyond(rows.params, c);
+        } else {
+          odd(rows.params, c);
+        }
+        if (c.border) rows.border = BorderBend{1.0, true, production::Units::Millimetres};
+        if (c.stops) rows.params.width_stops = {{0.0, 2.22}, {1.0, 3.33}};
+        if (c.selection) rows.guides = false;
+        const Params before = rows.params;
+        rows.frames(10);
+        const std::string what = std::string(c.what) + (out_of_range ? ", beyond" : "") + (inches ? ", in" : ", mm");
+        EXPECT_EQ(rows.params, before) << what;
+        EXPECT_FALSE(rows.touched.any()) << what;
+        EXPECT_TRUE(rows.actions.empty()) << what;
+      }
     }
   }
 }

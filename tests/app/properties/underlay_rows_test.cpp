@@ -238,5 +238,40 @@ TEST_F(Rows, TheExportButtonOnlyReportsItsClick) {
   EXPECT_EQ(applique, before);
 }
 
+TEST_F(Rows, RowsLookedAtNeverWrite) {
+  // Each kind with values no row shows exactly, and with values beyond the rows' ranges
+  // that the settings still allow: a direction of 270° shows as −90° and stays 270°.
+  const std::vector<UnderlayLayer> odd{{UnderlayKind::Center, 0.0, 0.0, 0.0, 1.7777},
+                                       {UnderlayKind::Edge, 0.4237, 0.0, 0.0, 2.2222},
+                                       {UnderlayKind::Zigzag, 0.3333, 1.2345, 0.0, 2.4444},
+                                       {UnderlayKind::Fill, 0.1111, 2.7777, 33.3333, 3.1111}};
+  const std::vector<UnderlayLayer> beyond{{UnderlayKind::Center, 0.0, 0.0, 0.0, 14.0},
+                                          {UnderlayKind::Edge, 7.0, 0.0, 0.0, 0.2},
+                                          {UnderlayKind::Zigzag, 6.0, 12.0, 0.0, 13.0},
+                                          {UnderlayKind::Fill, 5.5, 0.1, 270.0, 0.3},
+                                          {UnderlayKind::Fill, 0.5, 2.0, -200.0, 3.0}};
+  Applique odd_stages;
+  odd_stages.tack_inset = 0.4237;
+  odd_stages.tack_width = 1.2345;
+  odd_stages.cover_width = 2.7777;
+  odd_stages.cut_offset = 0.1111;
+  odd_stages.frame_out = true;
+  odd_stages.frame_out_mm = 55.5555;
+  for (const bool in_inches : {false, true}) {
+    for (const auto* list : {&odd, &beyond}) {
+      const std::string what = std::string(list == &odd ? "odd" : "beyond") + (in_inches ? ", in" : ", mm");
+      inches = in_inches;
+      applique_mode = false;
+      layers = *list;
+      frames(10);
+      EXPECT_EQ(layers, *list) << what;
+    }
+    applique_mode = true;
+    applique = odd_stages;
+    frames(10);
+    EXPECT_EQ(applique, odd_stages) << (in_inches ? "applique, in" : "applique, mm");
+  }
+}
+
 }  // namespace
 }  // namespace props_panel_test

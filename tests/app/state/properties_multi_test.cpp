@@ -239,6 +239,104 @@ TEST(PropertiesMulti, WhatIsCopiedFromTheWorkingCopy) {
   }
 }
 
+TEST(PropertiesMulti, TheBlendGoesWithTheGradientAndTheTableWithTheSpacing) {
+  using design::params::AutoSpacing;
+  using design::params::Gradient;
+  struct Case {
+    const char* name;
+    void (*setup)(Params& first, Params& second);
+    void (*edit)(Params&, Mixed&);
+    void (*check)(const Params& first, const Params& second);
+  };
+  const Case cases[] = {
+      {"a gradient edited takes the first object's lack of a blend",
+       [](Params& a, Params& b) {
+         a.gradient = Gradient{0.4, 2.0};
+         b.gradient = Gradient{0.4, 2.0};
+         b.blend = ThreadIndex{1};
+       },
+       [](Params& p, Mixed&) { p.gradient->from = 0.6; },
+       [](const Params&, const Params& b) {
+         ASSERT_TRUE(b.gradient);
+         EXPECT_EQ(b.gradient->from, 0.6);
+         EXPECT_FALSE(b.blend);
+       }},
+      {"a gradient switched on takes its blend along",
+       [](Params& a, Params&) { a.blend = ThreadIndex{1}; },
+       [](Params& p, Mixed&) { p.gradient = Gradient{0.4, 2.0}; },
+       [](const Params&, const Params& b) {
+         EXPECT_TRUE(b.gradient);
+         EXPECT_EQ(b.blend, std::optional<ThreadIndex>(ThreadIndex{1}));
+       }},
+      {"a blend left alone with the gradient left alone",
+       [](Params& a, Params& b) {
+         a.gradient = Gradient{0.4, 2.0};
+         b.gradient = Gradient{0.5, 2.0};
+         b.blend = ThreadIndex{1};
+       },
+       [](Params& p, Mixed& m) {
+         p.stitch_len = 2.0;
+         m.stitch_len = true;
+       },
+       [](const Params&, const Params& b) {
+         EXPECT_EQ(b.gradient->from, 0.5);
+         EXPECT_EQ(b.blend, std::optional<ThreadIndex>(ThreadIndex{1}));
+       }},
+      {"an edited spacing table reaches a fixed spacing",
+       [](Params& a, Params& b) {
+         a.auto_spacing = AutoSpacing{{{1.0, 0.3}, {4.0, 0.45}}, 0.0};
+         b.spacing = 0.5;
+       },
+       [](Params& p, Mixed& m) {
+         p.auto_spacing->table[0].spacing = 0.35;
+         m.spacing = true;
+       },
+       [](const Params& a, const Params& b) {
+         ASSERT_TRUE(b.auto_spacing);
+         EXPECT_EQ(b.auto_spacing, a.auto_spacing);
+         EXPECT_EQ(b.auto_spacing->table[0].spacing, 0.35);
+       }},
+      {"a fixed spacing typed replaces a table",
+       [](Params&, Params& b) { b.auto_spacing = AutoSpacing{{{1.0, 0.3}, {4.0, 0.45}}, 0.0}; },
+       [](Params& p, Mixed& m) {
+         p.spacing = 0.55;
+         m.spacing = true;
+       },
+       [](const Params&, const Params& b) {
+         EXPECT_FALSE(b.auto_spacing);
+         EXPECT_EQ(b.spacing, 0.55);
+       }},
+      {"a table kept when the spacing is not edited",
+       [](Params&, Params& b) { b.auto_spacing = AutoSpacing{{{1.0, 0.3}, {4.0, 0.45}}, 0.0}; },
+       [](Params& p, Mixed& m) {
+         p.width = 4.0;
+         m.width = true;
+       },
+       [](const Params&, const Params& b) {
+         ASSERT_TRUE(b.auto_spacing);
+         EXPECT_EQ(b.auto_spacing->table.size(), 2u);
+         EXPECT_EQ(b.width, 4.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    PropsTest t;
+    auto& first = t.object(t.ids.satin_open);
+    auto& second = t.object(t.ids.satin_closed);
+    first.set_style(Style::Satin);
+    second.set_style(Style::Satin);
+    c.setup(first.params, second.params);
+    t.select_only({first.id, second.id});
+    const MultiView v = view_of(t);
+    ASSERT_TRUE(v.shared_style) << c.name;
+    Params working = v.reference;
+    Mixed touched;
+    c.edit(working, touched);
+    EXPECT_TRUE(write_back(t.app, v, working, touched)) << c.name;
+    SCOPED_TRACE(c.name);
+    c.check(t.object(t.ids.satin_open).params, t.object(t.ids.satin_closed).params);
+  }
+}
+
 TEST(PropertiesMulti, NothingEditedWritesNothing) {
   struct Case {
     const char* name;
