@@ -1,6 +1,7 @@
 #include "ops/units.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tavelo::ops {
@@ -40,34 +41,60 @@ AlignTarget resolve(AlignTarget target, std::size_t units, bool key_in_selection
   return units < 2 ? AlignTarget::Hoop : AlignTarget::Selection;
 }
 
-std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
-  const auto selected = id_set(ids);
-  std::unordered_set<ObjectId> placed;
-  std::vector<Unit> out;
-  for (const EmbObject& o : design.objects) {
-    if (!selected.contains(o.id) || !placed.insert(o.id).second) continue;
-    Unit unit;
-    for (const ObjectId member : design.unit_of(o.id)) {
-      if (!selected.contains(member)) continue;
-      unit.ids.push_back(member);
-      placed.insert(member);
-    }
-    unit.bbox = unit_bbox(design, unit.ids);
-    if (!unit.bbox.is_empty()) out.push_back(std::move(unit));
-  }
-  return out;
-}
+namespace {
 
-geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) {
+// The lookups a unit needs, made once for a whole selection: finding objects, groups and
+// arrays by walking the design for every selected id made a large selection quadratic.
+struct UnitLookup {
+  std::unordered_map<ObjectId, const EmbObject*> object;    // the first object of each id
+  std::unordered_map<ObjectId, const design::ArrayRec*> array;  // the first array holding it
+  std::unordered_map<std::uint64_t, std::vector<ObjectId>> group;  // members in design order
+
+  explicit UnitLookup(const Design& design) {
+    for (const EmbObject& o : design.objects) {
+      object.try_emplace(o.id, &o);
+      if (o.group) group[*o.group].push_back(o.id);
+    }
+    for (const design::ArrayRec& a : design.arrays) {
+      for (const ObjectId member : a.members) array.try_emplace(member, &a);
+    }
+  }
+  const EmbObject* get(ObjectId id) const {
+    const auto it = object.find(id);
+    return it == object.end() ? nullptr : it->second;
+  }
+  const design::ArrayRec* array_of(ObjectId id) const {
+    const auto it = array.find(id);
+    return it == array.end() ? nullptr : it->second;
+  }
+  // As `Design::unit_of`: the array's members, else the group's, else the object alone.
+  std::vector<ObjectId> unit_of(ObjectId id) const {
+    if (const design::ArrayRec* a = array_of(id)) return a->members;
+    const EmbObject* o = get(id);
+    if (o == nullptr || !o->group) return {id};
+    return group.at(*o->group);
+  }
+};
+
+// Finds objects and arrays by walking the design: cheaper than building the maps when
+// only a few ids are asked about.
+struct DesignLookup {
+  const Design& design;
+  const EmbObject* get(ObjectId id) const { return design.get(id); }
+  const design::ArrayRec* array_of(ObjectId id) const { return design.array_of(id); }
+};
+
+template <class Lookup>
+geom::BBox bbox_of(const Lookup& lookup, std::span<const ObjectId> ids) {
   geom::BBox members;
   for (const ObjectId id : ids) {
-    const EmbObject* o = design.get(id);
+    const EmbObject* o = lookup.get(id);
     if (o == nullptr) continue;
     const geom::BBox b = design::object_bbox(*o);
     if (!b.is_empty()) members.merge(b);
   }
   if (members.is_empty()) return members;
-  const design::ArrayRec* array = design.array_of(ids.front());
+  const design::ArrayRec* array = lookup.array_of(ids.front());
   if (array == nullptr) return members;
   geom::BBox copies;
   for (const std::size_t i : array->sewn()) {
@@ -76,6 +103,29 @@ geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) {
   }
   return copies;
 }
+
+}  // namespace
+
+std::vector<Unit> units(const Design& design, std::span<const ObjectId> ids) {
+  const auto selected = id_set(ids);
+  const UnitLookup lookup(design);
+  std::unordered_set<ObjectId> placed;
+  std::vector<Unit> out;
+  for (const EmbObject& o : design.objects) {
+    if (!selected.contains(o.id) || !placed.insert(o.id).second) continue;
+    Unit unit;
+    for (const ObjectId member : lookup.unit_of(o.id)) {
+      if (!selected.contains(member)) continue;
+      unit.ids.push_back(member);
+      placed.insert(member);
+    }
+    unit.bbox = bbox_of(lookup, unit.ids);
+    if (!unit.bbox.is_empty()) out.push_back(std::move(unit));
+  }
+  return out;
+}
+
+geom::BBox unit_bbox(const Design& design, std::span<const ObjectId> ids) { return bbox_of(DesignLookup{design}, ids); }
 
 std::vector<Unit> other_units(const Design& design, std::span<const ObjectId> selected) {
   const auto chosen = id_set(selected);
