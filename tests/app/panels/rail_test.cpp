@@ -16,6 +16,7 @@
 #include "support/scratch.hpp"
 #include "zorl/commands/registry.hpp"
 #include "zorl/gui/text.hpp"
+#include "zorl/ui/registry.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -86,6 +87,18 @@ TEST(ToolRail, AClickRunsTheRowsCommandOnce) {
     ASSERT_NE(b, nullptr) << c.name;
     rail.click_at(gui::centre_of(*b->bounds));
     EXPECT_EQ(rows.ran, std::vector<std::string>{c.command}) << c.name;
+  }
+}
+
+TEST(ToolRail, EachButtonIsPublishedUnderItsName) {
+  Rail rail;
+  for (const rail::Row& row : rail::rows()) {
+    const std::string name(rail::name(row));
+    const auto at = zorl::ui::registry::handle_at("rail:" + name);
+    ASSERT_TRUE(at.has_value()) << name;
+    const gui::AccessNode* b = rail.button(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(*at, gui::centre_of(*b->bounds)) << name;
   }
 }
 
