@@ -35,7 +35,7 @@ constexpr std::array<Row, row_count> table{{
 // Where each group starts in the table, and its end.
 constexpr std::array<std::size_t, group_count + 1> starts{0, 3, 9, 12, 14};
 
-// The title and the timeline take 33 and 28 points of the rail's height.
+// The room kept beside the buttons out of the panel's height: 33 and 28 points.
 constexpr float kept = 61.0f;
 constexpr float roomy_button = 46.0f;
 constexpr float least_button = 26.0f;
