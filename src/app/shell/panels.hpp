@@ -32,9 +32,9 @@ zorl::gui::WidgetId panel_id(const char* name);
 inline constexpr float rail_content_width = 52.0f;
 
 // Shows "title" (34 points high), "options", "timeline" (their contents, at least 20
-// high), "rail" (its content `rail_content_width` wide), "order" and "props" (resizable, within their widths) and the
-// canvas, in the layout mode published for this frame. With `reset_widths` the
-// remembered widths of "order" and "props" are forgotten first.
+// high), "rail" (its content `rail_content_width` wide), "order" and "props" (resizable,
+// within their widths) and the canvas, in the layout mode published for this frame.
+// With `reset_widths` the remembered widths of "order" and "props" are forgotten first.
 PanelsShown show_panels(zorl::gui::Region& root, const PanelContents& contents, bool reset_widths);
 
 }  // namespace tavelo::app::shell
