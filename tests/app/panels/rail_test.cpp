@@ -11,6 +11,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
+#include "app/shell/panels.hpp"
 #include "app/state/command_table.hpp"
 #include "app/state/rail_model.hpp"
 #include "support/scratch.hpp"
@@ -28,7 +29,7 @@ using zorl::commands::keys::Chord;
 class Rail : public Panel {
  public:
   explicit Rail(float tall = 800.0f) : height(tall) {
-    column_width = 52.0f;
+    column_width = shell::rail_content_width;
     drawer = [this](gui::Region& ui, App& app) {
       gui::Rect r = ui.available();
       r.max.y = r.min.y + this->height;
