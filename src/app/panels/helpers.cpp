@@ -1,7 +1,7 @@
 #include <variant>
 
 #include "app/panels/panels.hpp"
-#include "zorl/core/text.hpp"
+#include "app/state/format_thousands.hpp"
 #include "design/design.hpp"
 #include "ui/icons.hpp"
 #include "ui/look.hpp"
@@ -14,7 +14,7 @@ namespace tavelo::app::panels {
 
 namespace gui = zorl::gui;
 
-std::string format_thousands(std::uint64_t count) { return zorl::core::digit_groups(count); }
+std::string format_thousands(std::uint64_t count) { return ::tavelo::app::format_thousands(count); }
 
 void vsep(gui::Region& row) {
   const gui::Response r = row.allocate({13.0f, 20.0f}, gui::Sense::hover());

@@ -29,7 +29,9 @@
 #include "app/state/paint_pieces.hpp"
 #include "app/state/staging.hpp"
 #include "product/tavelo.hpp"
+#include "ui/look.hpp"
 #include "zorl/gui/layers.hpp"
+#include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/app_bar.hpp"
 #include "zorl/ui/command_menus.hpp"
 #include "zorl/ui/confirm.hpp"
@@ -107,6 +109,10 @@ void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
 }
 
 void WindowApp::ui(gui::Region& root) {
+  // A window that restores its saved memory does so after the look was installed into the
+  // memory it replaces: the product's icon set goes back, or icons named by the product
+  // (its own painted ones, on the tool rail) would draw as the placeholder.
+  if (zorl::look::icons::installed(root.ctx()) == nullptr) zorl::look::icons::install(root.ctx(), ui::kit::look::ICONS);
   // Screen staging comes first; its capture arrives with a later frame's input.
   host_.deliver_screenshots();
   app_.dev_snapshot(host_, staging::process_env(tavelo::product()));

@@ -54,6 +54,14 @@ PanelsShown show_panels(gui::Region& root, const PanelContents& contents, bool r
   // frame around the work.
   root.painter().rect_filled(root.max_rect(), {}, t.app_bar);
 
+  const auto look_of = [&ctx](const Edge& e, const Container& c, gui::Color fill) {
+    FrameLook look = c.frame(ctx, fill);
+    if (e.inner) look.inner = *e.inner;
+    // Floating cards keep a gap to their neighbours and the window's edge; tiled panels
+    // and the bar across the top stand edge to edge.
+    if (!c.compact && e.kind != ContainerKind::Chrome) look.outer = {4, 4, 4, 4};
+    return look;
+  };
   const auto edge = [&](const Edge& e, gui::Color fill, const std::function<void(gui::EdgePanel&)>& size,
                         const std::function<void(gui::Region&)>& add) {
     const Container c = Container::make(ctx, e.kind);
@@ -61,11 +69,7 @@ PanelsShown show_panels(gui::Region& root, const PanelContents& contents, bool r
     size(panel);
     // A floating card's own stroke edges it; the strip's line would run beside it.
     if (!c.compact) panel.show_separator = false;
-    FrameLook look = c.frame(ctx, fill);
-    if (e.inner) look.inner = *e.inner;
-    // Floating cards keep a gap to their neighbours and the window's edge; tiled panels
-    // and the bar across the top stand edge to edge.
-    if (!c.compact && e.kind != ContainerKind::Chrome) look.outer = {4, 4, 4, 4};
+    const FrameLook look = look_of(e, c, fill);
     return c.show_edge(root, panel_id(e.name), panel, look, [&](gui::Region& ui) { panels_detail::run_or_nothing(add, ui); })
         .response.rect;
   };
@@ -81,9 +85,14 @@ PanelsShown show_panels(gui::Region& root, const PanelContents& contents, bool r
                        at_least_20, contents.options);
   shown.timeline = edge({"timeline", gui::PanelSide::Bottom, ContainerKind::Toolbar, Margins{12, 12, 8, 8}},
                         t.timeline, at_least_20, contents.timeline);
-  edge({"rail", gui::PanelSide::Left, ContainerKind::Rail, Margins{6, 6, 10, 10}}, t.panel,
-       [](gui::EdgePanel& p) {
-         p.exact_size = 64;
+  // The rail's content is 52 points across, room for its 46-point roomy buttons, inside
+  // whatever gap and stroke the layout mode puts round it.
+  const Edge rail{"rail", gui::PanelSide::Left, ContainerKind::Rail, Margins{6, 6, 10, 10}};
+  const gui::Insets rail_insets =
+      zorl::ui::container::frame_insets(look_of(rail, Container::make(ctx, rail.kind), t.panel));
+  edge(rail, t.panel,
+       [&rail_insets](gui::EdgePanel& p) {
+         p.exact_size = rail_content_width + rail_insets.left + rail_insets.right;
          p.resizable = false;
        },
        contents.rail);

@@ -28,10 +28,13 @@ struct PanelsShown {
 // The ids of the panels, as the toolkit keeps their state ("order" and "props" their widths).
 zorl::gui::WidgetId panel_id(const char* name);
 
+// The width inside the rail's frame: a roomy rail button and 3 points either side.
+inline constexpr float rail_content_width = 52.0f;
+
 // Shows "title" (34 points high), "options", "timeline" (their contents, at least 20
-// high), "rail" (64 wide), "order" and "props" (resizable, within their widths) and the
-// canvas, in the layout mode published for this frame. With `reset_widths` the
-// remembered widths of "order" and "props" are forgotten first.
+// high), "rail" (its content `rail_content_width` wide), "order" and "props" (resizable,
+// within their widths) and the canvas, in the layout mode published for this frame.
+// With `reset_widths` the remembered widths of "order" and "props" are forgotten first.
 PanelsShown show_panels(zorl::gui::Region& root, const PanelContents& contents, bool reset_widths);
 
 }  // namespace tavelo::app::shell

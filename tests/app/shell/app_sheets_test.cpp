@@ -18,6 +18,7 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -69,6 +70,17 @@ struct Shell {
     return nullptr;
   }
   bool shows(std::string_view label) const { return node(label) != nullptr; }
+  // Shown other than as the tool rail's button of that name ("Width" is a tool too).
+  bool shows_off_rail(std::string_view label) const {
+    std::optional<gui::Rect> rail;
+    zorl::ui::registry::visit_rects([&](std::string_view name, const gui::Rect& rect) {
+      if (name.starts_with("rail:") && name.substr(5) == label) rail = rect;
+    });
+    for (const gui::AccessNode& n : const_cast<Shell*>(this)->driver.ctx().last_access_tree().nodes) {
+      if (n.label == label && !(rail && n.bounds && *n.bounds == *rail)) return true;
+    }
+    return false;
+  }
   // Clicks the node of that label; false when there is none to click.
   bool click(std::string_view label) {
     // A sheet that grew last frame settles its size in this one.
@@ -229,7 +241,7 @@ TEST(ImportSvgSheet, NoPathNoRowsAndNoImport) {
   const gui::AccessNode* import = s.node("Import");
   ASSERT_NE(import, nullptr) << s.labels();
   EXPECT_TRUE(import->disabled);
-  EXPECT_FALSE(s.shows("Width"));
+  EXPECT_FALSE(s.shows_off_rail("Width"));
   s.press(gui::Key::Enter);
   EXPECT_EQ(s.app().sheet, SheetKind::ImportSvg) << "Return has no enabled primary to use";
 }
@@ -250,19 +262,19 @@ TEST(ImportSvgSheet, APathShortenedTheWidthRowOnlyWhenScalingAndCancelKeepsTheCh
     if (chars <= 70 && n.label.ends_with("/logo.svg") && n.label.starts_with("/home/")) short_shown = true;
   }
   EXPECT_TRUE(short_shown) << s.labels();
-  EXPECT_FALSE(s.shows("Width"));
+  EXPECT_FALSE(s.shows_off_rail("Width"));
   EXPECT_FALSE(s.node("Import")->disabled);
 
   ASSERT_TRUE(s.click("Scale to a width")) << s.labels();
   EXPECT_FALSE(s.app().forms.import_svg.keep_size);
-  EXPECT_TRUE(s.shows("Width")) << s.labels();
+  EXPECT_TRUE(s.shows_off_rail("Width")) << s.labels();
   ASSERT_TRUE(s.click("Cancel"));
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   s.app().forms.import_svg.file = std::filesystem::path("/art/other.svg");
   s.open(SheetKind::ImportSvg);
   EXPECT_FALSE(s.app().forms.import_svg.keep_size);
   EXPECT_EQ(s.app().forms.import_svg.width, 80.0);
-  EXPECT_TRUE(s.shows("Width"));
+  EXPECT_TRUE(s.shows_off_rail("Width"));
 }
 
 TEST(ImportSvgSheet, TheWidthShowsInThePersonsUnits) {

@@ -18,6 +18,7 @@
 #include "ui/ui.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
+#include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
 #include "published.hpp"
@@ -79,6 +80,17 @@ TEST(FrameLoop, StepsRunInTheirOrder) {
   EXPECT_FALSE(s.app().canvas_rect.is_empty());
   EXPECT_GE(s.app().order_width, 200.0f);
   EXPECT_GE(s.app().props_width, 260.0f);
+}
+
+TEST(FrameLoop, AMemoryRestoredAfterStartGetsTheProductsIconSetBack) {
+  Shell s;
+  // The window host loads the saved memory after the app was made, replacing the one the
+  // look went into.
+  s.driver.ctx().set_memory(gui::Memory{});
+  ASSERT_EQ(zorl::look::icons::installed(s.driver.ctx()), nullptr);
+  s.driver.frame([&](gui::Region& root) { s.window->ui(root); });
+  EXPECT_EQ(zorl::look::icons::installed(s.driver.ctx()), &ui::kit::look::ICONS);
+  EXPECT_EQ(zorl::look::icons::in_use(s.driver.ctx()).resolve("stitch_run").master, "stitch_run");
 }
 
 TEST(FrameLoop, MenuPicksRunOnceAtTheStartOfTheNextFrame) {
