@@ -9,7 +9,8 @@
 #include "app/state/format_thousands.hpp"
 #include "pattern/pattern.hpp"
 
-namespace tavelo::app::timeline {
+namespace tavelo::app {
+namespace timeline {
 
 double sew_minutes(std::size_t stitches, std::size_t trims, std::size_t colours, std::uint32_t speed) {
   const double per_minute = static_cast<double>(std::max<std::uint32_t>(speed, 1));
@@ -143,4 +144,5 @@ const Figures& front_figures(App& app) {
   return cache->figures;
 }
 
-}  // namespace tavelo::app::timeline
+}  // namespace timeline
+}  // namespace tavelo::app

@@ -159,6 +159,21 @@ TEST_F(Timeline, AKeyOnAFocusedChipActsLikeAClick) {
   EXPECT_TRUE(ringed);
 }
 
+TEST_F(Timeline, OnlyClickableChipsLightUpUnderThePointer) {
+  frames(3);
+  const gui::Color hover = zorl::theme::Tokens::get().hover;
+  const auto lit = [&](std::string_view label) {
+    driver.move_to(gui::centre_of(*node(label)->bounds));
+    const gui::FrameResult r = frame();
+    return std::ranges::count_if(r.shapes, [&](const gui::ClippedShape& s) {
+      const auto* rect = std::get_if<gui::shape::Rect>(&s.shape);
+      return rect != nullptr && rect->fill == hover && rect->radius == gui::CornerRadii::same(6.0f);
+    });
+  };
+  EXPECT_EQ(lit("3 colours"), 1);
+  EXPECT_EQ(lit("~3 min sew time"), 0);
+}
+
 TEST_F(Timeline, ADesignTooLargeForItsHoopIsWarnedInTheWarningColour) {
   app().front.design.hoop = {"Small", 30.0, 30.0, tavelo::design::HoopShape::Rect};
   const gui::FrameResult r = frame();

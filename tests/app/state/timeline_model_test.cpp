@@ -13,7 +13,8 @@
 #include "pattern/pattern.hpp"
 #include "state_support.hpp"
 
-namespace tavelo::app::timeline {
+namespace tavelo::app {
+namespace timeline {
 namespace {
 
 using pattern::Cmd;
@@ -316,4 +317,5 @@ TEST_F(TimelineActions, FiguresAreKeptUntilThePlanTheHoopOrTheSpeedChanges) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::timeline
+}  // namespace timeline
+}  // namespace tavelo::app
