@@ -40,6 +40,7 @@
 #include "app/state/session.hpp"
 #include "app/state/sheets.hpp"
 #include "app/state/staging.hpp"
+#include "app/state/timeline_model.hpp"
 #include "app/state/workflow.hpp"
 #include "autodigitize/options/options.hpp"
 #include "base/ids.hpp"
@@ -691,6 +692,8 @@ class App {
   // ---- the app bar ----
   // ---- the sew-out player ----
   // ---- the timeline ----
+  // The front plan's figures for the chips, worked out once per plan, hoop and speed.
+  std::optional<timeline::Cache> timeline_cache;
   // ---- the sequence list ----
   // ---- the Checks tab and the optimise sheet ----
   // ---- (end of the bars' and panels' fields) ----
