@@ -2,6 +2,7 @@
 // folding as the bar narrows and widens with the real text measure, what a click or a key
 // on a chip does, the hoop warning's colour and the appearance switch.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,15 @@ class Timeline : public Panel, public ::testing::Test {
     app().show_commands = false;
   }
 
-  // The chips drawn, by their accessible names, left to right.
+  // The chips drawn, by their accessible names, left to right. A chip's name starts with its
+  // value, which tells it from the player's buttons ("Back one stitch") in the same row.
   std::vector<std::string> chips() {
     static const char* const words[] = {"stitch", "stitches", "colour", "colours", "trim", "trims", "stop",
                                         "stops", "size", "sew time", "larger than the hoop"};
     std::vector<std::pair<float, std::string>> found;
     for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
-      const bool chip = std::ranges::any_of(words, [&](const char* w) { return n.label.ends_with(std::string(" ") + w); });
+      const bool worded = std::ranges::any_of(words, [&](const char* w) { return n.label.ends_with(std::string(" ") + w); });
+      const bool chip = worded && !n.label.empty() && std::isalpha(static_cast<unsigned char>(n.label.front())) == 0;
       if (chip && n.bounds) found.emplace_back(n.bounds->min.x, n.label);
     }
     std::ranges::sort(found);
