@@ -86,6 +86,14 @@ std::unique_ptr<gui::Region> fixed_row(gui::Region& ui, float height, std::strin
   return ui.child_at(rect, gui::Layout::across().centred(), salt);
 }
 
+// A text field held the keyboard when the last frame ended: an Escape now leaves it.
+bool text_had_keyboard(const gui::Context& ctx) {
+  const gui::AccessTree& tree = ctx.last_access_tree();
+  if (!tree.focus) return false;
+  const gui::AccessNode* node = tree.find(*tree.focus);
+  return node != nullptr && (node->role == gui::Role::TextInput || node->role == gui::Role::MultilineTextInput);
+}
+
 // What one frame of the list noted, and the scroll request it serves.
 struct Frame {
   Pending pending;
@@ -254,7 +262,7 @@ void left_panel(gui::Region& ui, App& app) {
   // Escape on the Checks page goes back to Sequence, but only a press that did nothing
   // else: the key pass says whether it was left unused.
   if (app.left_tab == LeftTab::Checks && app.sheet == SheetKind::None && app.escape_unused && app.host != nullptr &&
-      sheets::escape_pressed(app.host->events())) {
+      sheets::escape_pressed(app.host->events()) && !list_detail::text_had_keyboard(ui.ctx())) {
     app.left_tab = LeftTab::Sequence;
   }
   app.escape_unused = false;

@@ -290,7 +290,14 @@ void App::keys(Host& window) {
   for (const auto& press : presses) {
     if (auto id = press_command(press.chords, "window")) command(*id);
   }
-  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) return;
+  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) {
+    // A widget with the keyboard gets the keys, not the pass: its Escape is left to the
+    // panels, which know what had the keyboard. A sheet or the palette takes its own.
+    if (sheet == SheetKind::None && !command_search_open) {
+      escape_unused = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
+    }
+    return;
+  }
 
   const std::optional<WidgetId> focus = window.focused();
   const bool other_focus = focus && focus != canvas_id;

@@ -10,6 +10,7 @@
 #include "../properties/panel_support.hpp"
 #include "app/sequence/sequence.hpp"
 #include "app/state/command_table.hpp"
+#include "zorl/ui/widgets.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -24,6 +25,11 @@ class LeftPanel : public ::testing::Test, public Panel {
       if (run_keys) {
         window->host().refresh();
         a.keys(window->host());
+      }
+      if (with_field) {
+        zorl::ui::fields::TextBox box;
+        const gui::Response r = zorl::ui::widgets::text_box(ui, field_text, box);
+        zorl::ui::widgets::name_with_text(ui, r, gui::Role::TextInput, "Some field", field_text);
       }
       sequence::left_panel(ui, a);
     };
@@ -83,6 +89,8 @@ class LeftPanel : public ::testing::Test, public Panel {
   }
 
   bool run_keys = false;
+  bool with_field = false;
+  std::string field_text;
 };
 
 TEST_F(LeftPanel, DraggingARowReordersTheDesign) {
@@ -190,7 +198,8 @@ TEST_F(LeftPanel, EscapeOnChecksOnlyWhenTheKeyPassLeftItUnused) {
   frames(2);
   click("Checks");
   ASSERT_EQ(app().left_tab, LeftTab::Checks);
-  // The segment took the keyboard: the key pass runs no command for the press.
+  // The segment took the keyboard: the key pass runs no command for the press, and the
+  // segment is no text field.
   tap(gui::Key::Escape);
   EXPECT_EQ(app().left_tab, LeftTab::Sequence);
 
@@ -204,6 +213,18 @@ TEST_F(LeftPanel, EscapeOnChecksOnlyWhenTheKeyPassLeftItUnused) {
   EXPECT_EQ(app().left_tab, LeftTab::Checks) << "one press, one effect";
   tap(gui::Key::Escape);
   EXPECT_EQ(app().left_tab, LeftTab::Sequence);
+
+  // Escape leaving a text field is that field's.
+  with_field = true;
+  app().left_tab = LeftTab::Checks;
+  frames(2);
+  click("Some field");
+  ASSERT_TRUE(window->host().focused().has_value());
+  tap(gui::Key::Escape);
+  EXPECT_EQ(app().left_tab, LeftTab::Checks);
+  tap(gui::Key::Escape);
+  EXPECT_EQ(app().left_tab, LeftTab::Sequence) << "the next press is free";
+  with_field = false;
 
   // Nothing presses Escape: the page stays, whatever the key pass noted.
   app().left_tab = LeftTab::Checks;
