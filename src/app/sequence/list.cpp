@@ -38,6 +38,8 @@ namespace list_detail {
 // runs 4 to 6.5 points left of its block.
 constexpr float bar_room = 8.0f;
 constexpr float header_height = 22.0f;
+// The framework's tree row is this tall; rows out of view keep their place by it.
+constexpr float row_height = 26.0f;
 
 std::string glyph_of(std::string_view name) {
   const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
@@ -178,6 +180,24 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
   }
   const auto selected = [&](ObjectId id) { return std::find(d.selection.begin(), d.selection.end(), id) != d.selection.end(); };
   const bool dark = zorl::theme::is_dark();
+  // Only what lies in the view, give or take a row, is drawn: the rest of a long list
+  // keeps its place as empty space, so the scroll area keeps its height and the rows
+  // their positions.
+  const gui::Rect view = rows.clip_rect();
+  const float width = std::fmax(rows.available().width(), 0.0f);
+  const auto in_view = [&](float height) {
+    const float y = rows.cursor().y;
+    return y + height >= view.min.y - row_height && y <= view.max.y + row_height;
+  };
+  // A row left undrawn; the scroll request still finds it.
+  const auto skip_row = [&](bool is_selected) {
+    const gui::Rect r = rows.place({width, row_height});
+    if (f.scroll_request && is_selected && !f.scrolled) {
+      gui::scroll_to_rect(rows.ctx(), r, std::nullopt, 0.5f);
+      f.scrolled = true;
+    }
+    return r.max.y;
+  };
 
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const ColourBlock& block = blocks[b];
@@ -190,17 +210,23 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
     const auto needle = needles.find(thread_index);
     const float header_top = rows.cursor().y;
     const float header_left = rows.cursor().x;
-    {
+    if (in_view(header_height)) {
       auto scope = rows.child(gui::Layout::down(), "block " + std::to_string(b));
       block_header(*scope, f, thread, b, blocks.size(),
                    needle == needles.end() ? std::nullopt : std::optional<std::uint8_t>(needle->second));
+    } else {
+      (void)rows.place({width, header_height});
     }
     float bottom = rows.cursor().y;
     for (std::size_t i = block.start; i < block.end; ++i) {
       const design::EmbObject& o = design.objects[i];
       if (o.role || !match[i]) continue;
-      const std::string tip = row_tip(o) + array_clause(design, o.id);
       const bool is_selected = selected(o.id);
+      if (!in_view(row_height)) {
+        bottom = skip_row(is_selected);
+        continue;
+      }
+      const std::string tip = row_tip(o) + array_clause(design, o.id);
       const zui::tree::TreeResponse row =
           object_row(rows, o, i, thread.rgb, is_selected, app.hover_object == o.id, tip);
       note_row(f, rows, row, o.id, true, is_selected);
@@ -230,6 +256,10 @@ void rows_of(gui::Region& rows, const gui::Painter& painter, App& app, Frame& f,
   for (const std::size_t i : unsewn) {
     const design::EmbObject& o = design.objects[i];
     const bool is_selected = selected(o.id);
+    if (!in_view(row_height)) {
+      (void)skip_row(is_selected);
+      continue;
+    }
     const zui::tree::TreeResponse row = object_row(rows, o, std::nullopt, design.thread(o.color).rgb, is_selected,
                                                    app.hover_object == o.id, row_tip(o));
     note_row(f, rows, row, o.id, false, is_selected);

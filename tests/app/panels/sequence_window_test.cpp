@@ -30,11 +30,23 @@ TEST(SequenceWindow, TheListOnASampleDesign) {
          app.sequence_filter = "  SATIN ";
        }},
   };
-  const std::vector<Shot> shots = run_scenes("sequence", marked_sampler(), scenes, "sequence-window");
+  const design::Design d = marked_sampler();
+  ASSERT_GE(d.objects.size(), 6u);
+  const Rgb satin = d.thread(d.objects[4].color).rgb;  // the second block: "Satin 5"
+  const std::vector<Shot> shots = run_scenes("sequence", d, scenes, "sequence-window");
   ASSERT_EQ(shots.size(), 4u);
   for (const Shot& s : shots) {
-    // The list sits left of the canvas: its area is not the blank window colour.
-    EXPECT_GT(s.image.width, 0u) << s.name;
+    // Left of the canvas the second block shows its thread: the swatch, the colour bar and
+    // its rows' pictures (lightened a little in the dark theme, hence the tolerance).
+    std::size_t inked = 0;
+    for (std::size_t y = 0; y < s.image.height; ++y) {
+      for (std::size_t x = 60; x < 340 && x < s.image.width; ++x) {
+        const std::uint8_t* p = s.image.pixel(x, y);
+        const auto near = [](std::uint8_t a, std::uint8_t b) { return (a > b ? a - b : b - a) <= 40; };
+        if (near(p[0], satin.r) && near(p[1], satin.g) && near(p[2], satin.b)) ++inked;
+      }
+    }
+    EXPECT_GT(inked, 60u) << s.name;
   }
 }
 

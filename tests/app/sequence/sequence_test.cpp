@@ -126,8 +126,7 @@ TEST_F(LeftPanel, ASelectionMadeElsewhereScrollsItsRowIntoTheMiddle) {
   objects_on(threads);
   frames(3);
   const float screen = driver.ctx().screen_rect().max.y;
-  ASSERT_NE(row("Row 70"), nullptr);
-  EXPECT_GT(row("Row 70")->bounds->min.y, screen) << "far below the view at first";
+  EXPECT_EQ(row("Row 70"), nullptr) << "far below the view at first, so not drawn";
 
   app().front.selection = {app().front.design.objects[70].id, app().front.design.objects[71].id};
   app().front.reveal_selection = true;
