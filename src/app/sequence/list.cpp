@@ -9,7 +9,6 @@
 #include "app/sequence/sequence.hpp"
 #include "app/state/properties_thread.hpp"
 #include "app/state/sequence_model.hpp"
-#include "app/state/sheets.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
@@ -86,6 +85,14 @@ gui::Color opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
 std::unique_ptr<gui::Region> fixed_row(gui::Region& ui, float height, std::string_view salt) {
   const gui::Rect rect = ui.allocate({std::fmax(ui.available().width(), 0.0f), height}, gui::Sense::hover()).rect;
   return ui.child_at(rect, gui::Layout::across().centred(), salt);
+}
+
+// This frame's Escape, unless a menu or popup drawn before the panel took it.
+bool escape_still_here(const gui::Context& ctx) {
+  return std::any_of(ctx.events().begin(), ctx.events().end(), [](const gui::InputEvent& e) {
+    const auto* key = std::get_if<gui::event::Key>(&e);
+    return key != nullptr && key->key == gui::Key::Escape && key->pressed;
+  });
 }
 
 // A text field held the keyboard when the last frame ended: an Escape now leaves it.
@@ -291,8 +298,8 @@ void left_panel(gui::Region& ui, App& app) {
   if (std::exchange(app.show_checks, false)) app.left_tab = LeftTab::Checks;
   // Escape on the Checks page goes back to Sequence, but only a press that did nothing
   // else: the key pass says whether it was left unused.
-  if (app.left_tab == LeftTab::Checks && app.sheet == SheetKind::None && app.escape_unused && app.host != nullptr &&
-      sheets::escape_pressed(app.host->events()) && !list_detail::text_had_keyboard(ui.ctx())) {
+  if (app.left_tab == LeftTab::Checks && app.sheet == SheetKind::None && app.escape_unused &&
+      list_detail::escape_still_here(ui.ctx()) && !list_detail::text_had_keyboard(ui.ctx())) {
     app.left_tab = LeftTab::Sequence;
   }
   app.escape_unused = false;

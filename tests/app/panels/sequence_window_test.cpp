@@ -1,5 +1,6 @@
 // The sequence list in the real window, in both themes, on the sampler with a stop, a
-// group and a reference added; the pictures go to test-output/sequence-window/.
+// group and a reference added: a selected row, the list scrolled down to the reference
+// in "Not sewn", and the filter "  SATIN "; the pictures go to test-output/sequence-window/.
 #include "../properties/window_scenes.hpp"
 #include "samples/fixtures.hpp"
 
@@ -24,6 +25,11 @@ TEST(SequenceWindow, TheListOnASampleDesign) {
          app.front.selection = {app.front.design.objects.at(2).id};
          app.front.reveal_selection = true;
        }},
+      {"sequence-not-sewn",
+       [](App& app) {
+         app.front.selection = {app.front.design.objects.back().id};
+         app.front.reveal_selection = true;
+       }},
       {"sequence-filtered",
        [](App& app) {
          app.front.selection.clear();
@@ -34,7 +40,7 @@ TEST(SequenceWindow, TheListOnASampleDesign) {
   ASSERT_GE(d.objects.size(), 6u);
   const Rgb satin = d.thread(d.objects[4].color).rgb;  // the second block: "Satin 5"
   const std::vector<Shot> shots = run_scenes("sequence", d, scenes, "sequence-window");
-  ASSERT_EQ(shots.size(), 4u);
+  ASSERT_EQ(shots.size(), 6u);
   for (const Shot& s : shots) {
     // Left of the canvas the second block shows its thread: the swatch, the colour bar and
     // its rows' pictures (lightened a little in the dark theme, hence the tolerance).

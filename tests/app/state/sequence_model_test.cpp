@@ -11,7 +11,8 @@
 
 #include "state_support.hpp"
 
-namespace tavelo::app::sequence {
+namespace tavelo::app {
+namespace sequence {
 namespace {
 
 using design::EmbObject;
@@ -491,4 +492,5 @@ TEST_F(SequenceApply, ClicksSelectUnitsAndDoubleClicksOneObject) {
 }
 
 }  // namespace
-}  // namespace tavelo::app::sequence
+}  // namespace sequence
+}  // namespace tavelo::app
