@@ -1,28 +1,92 @@
+#include <string>
+
+#include "app/panels/panels.hpp"
 #include "app/sequence/sequence.hpp"
+#include "app/state/sequence_model.hpp"
+#include "design/design.hpp"
+#include "zorl/gui/context.hpp"
+#include "zorl/theme/tokens.hpp"
 
 namespace tavelo::app::sequence {
 
-zorl::ui::tree::TreeResponse object_row(zorl::gui::Region& ui, const design::EmbObject& object,
-                                        std::optional<std::size_t> number, Rgb colour, bool selected, bool hot,
-                                        std::string_view tip) {
-  (void)ui;
-  (void)object;
-  (void)number;
-  (void)colour;
-  (void)selected;
-  (void)hot;
-  (void)tip;
-  return {};
+namespace gui = zorl::gui;
+namespace zui = zorl::ui;
+
+namespace {
+namespace rows_detail {
+
+// The square the row hands over for the picture.
+constexpr float thumb_side = 20.0f;
+
+gui::Color opaque(Rgb c) { return {c.r, c.g, c.b, 255}; }
+
+}  // namespace rows_detail
+}  // namespace
+
+zui::tree::TreeResponse object_row(gui::Region& ui, const design::EmbObject& object, std::optional<std::size_t> number,
+                                   Rgb colour, bool selected, bool hot, std::string_view tip) {
+  const zorl::theme::Tokens t = zorl::theme::Tokens::get();
+  const RowFlags flags = row_flags(object);
+  const gui::Color kind_colour = !flags.shown ? t.text_dim : selected ? t.text : t.form_dim;
+  const std::string number_text = number ? std::to_string(*number + 1) : std::string();
+  const std::string count = panels::format_thousands(stitch_count(object));
+  const std::string key = "object " + std::to_string(object.id.value);
+
+  zui::tree::TreeRow row;
+  row.drag = number;
+  row.thumb = rows_detail::thumb_side;
+  row.name = object.name;
+  row.summary = count;
+  row.tag_icon = badge_icon(object);
+  row.key = key;
+  row.tooltip = tip;
+  row.number = number_text;
+  row.selected = selected;
+  row.dimmed = !flags.shown;
+  row.tools_on_hover = true;
+  row.visible = flags.shown;
+  row.locked = flags.locked;
+  // The object under the pointer on the canvas: the faint accent bar.
+  row.mark = hot ? 2 : 0;
+  zui::tree::TreeResponse out = zui::tree::tree_row(ui, row);
+  // Rows scrolled out of view hand back a box outside the clip: their picture, the
+  // costly part of a row, is never painted.
+  if (out.thumb) {
+    const gui::Rect seen = gui::intersect(*out.thumb, ui.clip_rect());
+    if (seen.min.x < seen.max.x && seen.min.y < seen.max.y) {
+      paint_thumb(ui, ui.painter(), *out.thumb, object, colour, kind_colour);
+    }
+  }
+  return out;
 }
 
-void paint_thumb(zorl::gui::Region& ui, const zorl::gui::Painter& painter, const zorl::gui::Rect& box,
-                 const design::EmbObject& object, Rgb colour, zorl::gui::Color kind_colour) {
-  (void)ui;
-  (void)painter;
-  (void)box;
-  (void)object;
-  (void)colour;
-  (void)kind_colour;
+void paint_thumb(gui::Region& ui, const gui::Painter& painter, const gui::Rect& box, const design::EmbObject& object,
+                 Rgb colour, gui::Color kind_colour) {
+  const float ppp = ui.ctx().pixels_per_point();
+  const float pixel = ppp > 0.0f ? 1.0f / ppp : 1.0f;
+  const std::vector<design::Polyline> paths = object.paths();
+  const std::optional<ThumbPlan> plan =
+      thumb_plan(paths, {box.min.x, box.min.y}, {box.max.x, box.max.y}, pixel);
+  if (!plan) {
+    panels::kind_icon(ui.ctx(), painter, box, object, kind_colour);
+    return;
+  }
+  const zorl::theme::Tokens t = zorl::theme::Tokens::get();
+  const ThumbInk ink = thumb_ink(colour, zorl::theme::is_dark());
+  const gui::Color fill = rows_detail::opaque(ink.colour);
+  gui::Painter spans = painter;
+  for (const ThumbPlan::Span& s : plan->spans) spans.line_segment({s.x0, s.y}, {s.x1, s.y}, pixel, fill);
+  for (const ThumbPlan::Line& line : plan->lines) {
+    std::vector<gui::Vec2> points;
+    points.reserve(line.points.size());
+    for (const ThumbPoint& p : line.points) points.push_back({p.x, p.y});
+    if (line.closed) {
+      if (ink.contrast) painter.line(std::move(points), {1.0f, t.control_border});
+      continue;
+    }
+    if (ink.contrast) painter.line(points, {3.2f, t.control_border});
+    painter.line(std::move(points), {1.8f, fill});
+  }
 }
 
 }  // namespace tavelo::app::sequence

@@ -695,6 +695,13 @@ class App {
   // The front plan's figures for the chips, worked out once per plan, hoop and speed.
   std::optional<timeline::Cache> timeline_cache;
   // ---- the sequence list ----
+  // The list's filter box; it belongs to the window, so it filters whichever design is
+  // in front.
+  std::string sequence_filter;
+  // The key pass left this frame's Escape unused (a widget had the keyboard, no command
+  // took it, or its command found nothing to cancel): the left panel may take it to
+  // leave the Checks page, so one press has one effect.
+  bool escape_unused = false;
   // ---- the Checks tab and the optimise sheet ----
   // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----

@@ -282,6 +282,7 @@ std::optional<std::string> App::press_command(std::span<const key_chords::Chord>
 // ---- the key pass ----
 
 void App::keys(Host& window) {
+  escape_unused = false;
   const std::vector<commands::Press> presses = commands::collect_presses(window.events(), window.modifiers());
   if (presses.empty()) return;
 
@@ -289,7 +290,14 @@ void App::keys(Host& window) {
   for (const auto& press : presses) {
     if (auto id = press_command(press.chords, "window")) command(*id);
   }
-  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) return;
+  if (typing || typing_at_end || sheet != SheetKind::None || command_search_open) {
+    // A widget with the keyboard gets the keys, not the pass: its Escape is left to the
+    // panels, which know what had the keyboard. A sheet or the palette takes its own.
+    if (sheet == SheetKind::None && !command_search_open) {
+      escape_unused = std::any_of(presses.begin(), presses.end(), [](const auto& p) { return p.escape; });
+    }
+    return;
+  }
 
   const std::optional<WidgetId> focus = window.focused();
   const bool other_focus = focus && focus != canvas_id;
@@ -307,14 +315,20 @@ void App::keys(Host& window) {
     for (const std::string_view scope : {"sewout", "letter", "satin", ""}) {
       if ((id = press_command(press.chords, scope))) break;
     }
-    if (!id) continue;
+    if (!id) {
+      if (press.escape) escape_unused = true;
+      continue;
+    }
     if (other_focus) {
       if (*id == "edit.copy_settings") *id = "edit.copy";
       if (*id == "edit.paste_settings") *id = "edit.paste";
     }
     if (press.tab && (*id == "edit.next_point" || *id == "edit.previous_point")) continue;
     if (press.clipboard && selecting_text && (*id == "edit.cut" || *id == "edit.copy")) continue;
-    if (!press.command && !canvas_keys && *id != "window.previous_design" && *id != "window.next_design") continue;
+    if (!press.command && !canvas_keys && *id != "window.previous_design" && *id != "window.next_design") {
+      if (press.escape) escape_unused = true;
+      continue;
+    }
     press_text = press.text;
     press_modifiers = commands::modifier_bits(press.chords.empty() ? nullptr : &press.chords.front());
     command(*id);
@@ -472,6 +486,8 @@ void App::escape_key() {
     d.picked_stitches.clear();
     return;
   }
+  // Nothing was left to cancel or deselect: the press is free for the panels.
+  if (d.selection.empty()) escape_unused = true;
   d.selection.clear();
 }
 

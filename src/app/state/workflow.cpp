@@ -55,6 +55,19 @@ std::expected<std::string, std::string> check_stitches(App& app, std::uint64_t o
   return std::unexpected(fmt::format("{} stitches, not over {}", count, over));
 }
 
+std::expected<std::string, std::string> check_order(const App& app, std::span<const std::string> names) {
+  const std::vector<design::EmbObject>& objects = app.front.design.objects;
+  std::string seen;
+  for (std::size_t i = 0; i < objects.size() && i < names.size(); ++i) {
+    if (i > 0) seen += ", ";
+    seen += objects[i].name;
+  }
+  bool same = objects.size() >= names.size();
+  for (std::size_t i = 0; same && i < names.size(); ++i) same = objects[i].name == names[i];
+  if (same) return seen;
+  return std::unexpected(fmt::format("the design sews {} first", seen.empty() ? std::string("nothing") : seen));
+}
+
 }  // namespace workflow_detail
 }  // namespace
 
@@ -74,6 +87,10 @@ zorl::workflow::CheckParse<Check> Scripted::parse_check(std::span<const std::str
     const std::optional<std::uint64_t> over = read_unsigned(words[2]);
     if (!over) return std::unexpected(fmt::format("{}: expected a number", words[2]));
     return std::optional<Check>{Check{Check::Stitches{*over}}};
+  }
+  if (words[0] == "order") {
+    if (words.size() < 2) return std::unexpected(std::string("expect order wants object names"));
+    return std::optional<Check>{Check{Check::Order{{words.begin() + 1, words.end()}}}};
   }
   return std::optional<Check>{};
 }
@@ -111,6 +128,7 @@ std::optional<std::string> Scripted::tool() const { return std::string(tool_name
 std::expected<std::string, std::string> Scripted::check(const Check& check) {
   if (const auto* angle = std::get_if<Check::Angle>(&check.what))
     return workflow_detail::check_angle(*app_, angle->degrees);
+  if (const auto* order = std::get_if<Check::Order>(&check.what)) return workflow_detail::check_order(*app_, order->names);
   return workflow_detail::check_stitches(*app_, std::get<Check::Stitches>(check.what).over);
 }
 

@@ -46,7 +46,12 @@ struct Check {
     std::uint64_t over = 0;
     friend bool operator==(const Stitches&, const Stitches&) = default;
   };
-  std::variant<Angle, Stitches> what;
+  // The front design's first objects, by name, in sewing order.
+  struct Order {
+    std::vector<std::string> names;
+    friend bool operator==(const Order&, const Order&) = default;
+  };
+  std::variant<Angle, Stitches, Order> what;
   friend bool operator==(const Check&, const Check&) = default;
 };
 

@@ -75,6 +75,9 @@ TEST_F(WorkflowApp, ExpectLinesOfTheApplicationsOwnParse) {
       {{"stitches", ">", "1e3"}, error("1e3: expected a number")},
       {{"stitches", ">", "x"}, error("x: expected a number")},
       {{"stitches", ">"}, error("expect stitches > wants a number")},
+      // Object names in sewing order.
+      {{"order", "Fill 2", "Satin 1"}, check(Check{Check::Order{{"Fill 2", "Satin 1"}}})},
+      {{"order"}, error("expect order wants object names")},
       // Everything else is the library's to read, malformed or not.
       {{"stitches", "5"}, theirs},
       {{"stitches", ">=", "5"}, theirs},
@@ -331,6 +334,20 @@ TEST_F(WorkflowApp, StitchCountsRebuildFirstAndCountPlainStitchesOnly) {
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain - 1}}), std::to_string(plain));
   EXPECT_EQ(scripted.check(Check{Check::Stitches{plain}}),
             std::unexpected(std::to_string(plain) + " stitches, not over " + std::to_string(plain)));
+}
+
+TEST_F(WorkflowApp, OrderComparesTheLeadingObjectsByName) {
+  app.front.design.objects.clear();
+  const auto named = [&](std::string name) { app.front.design.get(add(square(0, 0, 5)))->name = std::move(name); };
+  named("B");
+  named("C");
+  named("A");
+  EXPECT_EQ(scripted.check(Check{Check::Order{{"B", "C"}}}), std::string("B, C"));
+  EXPECT_EQ(scripted.check(Check{Check::Order{{"B", "C", "A"}}}), std::string("B, C, A"));
+  EXPECT_EQ(scripted.check(Check{Check::Order{{"A", "B", "C"}}}),
+            std::unexpected(std::string("the design sews B, C, A first")));
+  EXPECT_EQ(scripted.check(Check{Check::Order{{"B", "C", "A", "D"}}}),
+            std::unexpected(std::string("the design sews B, C, A first")));
 }
 
 TEST_F(WorkflowApp, StitchCountsMustBeStrictlyOverTheNumber) {
