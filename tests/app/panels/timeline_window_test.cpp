@@ -19,12 +19,17 @@ gui::ColorImage strip_of(const gui::ColorImage& image, std::size_t rows) {
   return out;
 }
 
-// Warm pixels (red well above blue): the warning colour's text in both themes, where the
-// rest of the bar is neutral or blue-grey.
+// Warm pixels (red well above blue) in the right two fifths of the picture, where the chips
+// stand: the warning colour's text in both themes, where the rest of the chips are neutral
+// or blue-grey. The player's track on the left shows the threads' own colours.
 std::size_t warm_pixels(const gui::ColorImage& image) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-    if (image.rgba[i] > image.rgba[i + 2] + 60) ++n;
+  const std::size_t from = image.width * 3 / 5;
+  for (std::size_t y = 0; y < image.height; ++y) {
+    for (std::size_t x = from; x < image.width; ++x) {
+      const std::size_t i = (y * image.width + x) * 4;
+      if (image.rgba[i] > image.rgba[i + 2] + 60) ++n;
+    }
   }
   return n;
 }
