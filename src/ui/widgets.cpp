@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <variant>
 #include <vector>
 
 #include "ui/look.hpp"
+#include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/feedback.hpp"
 #include "zorl/gui/text.hpp"
@@ -336,5 +338,32 @@ void announce(Region& ui, const Response& response, std::string_view text) {
 }
 
 zorl::gui::WidgetId picker_id(std::string_view text) { return zui::color::picker_id(text); }
+
+Response text_label(Region& ui, std::string_view text, const zorl::gui::FontId& font, Color colour, Lines lines,
+                    float box) {
+  const auto finite_or_zero = [](float v) { return std::isfinite(v) ? std::fmax(v, 0.0f) : 0.0f; };
+  zorl::gui::TextFormat format;
+  format.font = font;
+  const float available = std::fmax(ui.available().width(), 0.0f);
+  if (lines != Lines::One && std::isfinite(available) && available > 0) format.wrap_width = available;
+  if (lines == Lines::Cut) format.max_rows = 1;
+  const auto galley = zorl::gui::layout(ui.ctx(), text, format);
+  const Vec2 size = galley->size();
+  const float w = finite_or_zero(size.x);
+  const float h = finite_or_zero(size.y);
+  const float drop = box > h ? std::round((box - h) / 2.0f) : 0.0f;
+  const Response r = ui.allocate({w, h + 2.0f * drop}, zorl::gui::Sense::hover());
+  ui.painter().text({r.rect.min.x, r.rect.min.y + drop}, galley, colour);
+  zorl::ui::widgets::name(ui, r, zorl::gui::Role::Label, std::nullopt, text);
+  return r;
+}
+
+std::string glyph(std::string_view name) {
+  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
+  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
+  std::string out;
+  if (g != nullptr) zorl::core::utf8::append(out, g->ch);
+  return out;
+}
 
 }  // namespace tavelo::ui::widgets

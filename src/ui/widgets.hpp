@@ -157,6 +157,21 @@ Response icon_action(Region& ui, std::string_view glyph, std::string_view text);
 Response secondary_button_if(Region& ui, std::string_view text, bool enabled);
 Response button_in(Region& ui, std::string_view name, const Rect& area, std::string_view label);
 
+// ---- labels and glyphs ----
+
+// How a label takes the width: wrapped at it, one line as long as it is, or one line
+// cut with "…".
+enum class Lines : std::uint8_t { Wrapped, One, Cut };
+
+// A label of the toolkit's kind in a font and colour of its own at the cursor, announced
+// as a label; in a box `box` points high, when that is taller, it stands centred down the
+// box (a row in a scroll area has no height to centre its items in).
+Response text_label(Region& ui, std::string_view text, const zorl::gui::FontId& font, Color colour,
+                    Lines lines = Lines::Wrapped, float box = 0.0f);
+
+// The icon set's character for an icon name, as text; empty when the name is no glyph.
+std::string glyph(std::string_view name);
+
 // ---- swatches, chips and marks ----
 
 Response needle_chip(Region& ui, std::uint8_t n);

@@ -25,17 +25,7 @@ constexpr std::string_view stays_note =
 constexpr std::string_view as_good = "The order is already as good as it gets.";
 
 gui::Response label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour) {
-  gui::TextFormat format;
-  format.font = font;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r =
-      ui.allocate({std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f,
-                   std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-                  gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return text_label(ui, text, font, colour, false);
 }
 
 void comparison(gui::Region& ui, const OrderProposal& proposal, production::Units units) {

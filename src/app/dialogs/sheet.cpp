@@ -5,6 +5,7 @@
 
 #include "app/state/sheets.hpp"
 #include "ui/look.hpp"
+#include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icons/icons.hpp"
@@ -106,18 +107,8 @@ gui::Response info(gui::Region& ui, std::string_view text) {
 }
 
 gui::Response text_label(gui::Region& ui, std::string_view text, const gui::FontId& font, gui::Color colour, bool wrap) {
-  gui::TextFormat format;
-  format.font = font;
-  const float available = std::fmax(ui.available().width(), 0.0f);
-  if (wrap && available > 0) format.wrap_width = available;
-  const auto galley = gui::layout(ui.ctx(), text, format);
-  const gui::Vec2 size = galley->size();
-  const gui::Response r = ui.allocate(
-      {std::isfinite(size.x) ? std::fmax(size.x, 0.0f) : 0.0f, std::isfinite(size.y) ? std::fmax(size.y, 0.0f) : 0.0f},
-      gui::Sense::hover());
-  ui.painter().text(r.rect.min, galley, colour);
-  zui::widgets::name(ui, r, gui::Role::Label, std::nullopt, text);
-  return r;
+  return tavelo::ui::widgets::text_label(ui, text, font, colour,
+                                         wrap ? tavelo::ui::widgets::Lines::Wrapped : tavelo::ui::widgets::Lines::One);
 }
 
 }  // namespace tavelo::app::dialogs

@@ -34,14 +34,7 @@ constexpr float slider_height = 26.0f;
 constexpr float knob_radius = 7.0f;
 constexpr float track_half = 4.0f;
 
-std::string glyph_of(std::string_view name) {
-  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+std::string glyph_of(std::string_view name) { return tavelo::ui::widgets::glyph(name); }
 
 bool pressed(gui::Region& row, std::string_view icon, std::string_view hover, std::uint8_t state) {
   return uw::icon_button_sized(row, glyph_of(icon), hover, state, button_side).clicked;

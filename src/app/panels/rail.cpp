@@ -6,6 +6,7 @@
 
 #include "app/panels/panels.hpp"
 #include "app/state/rail_model.hpp"
+#include "ui/widgets.hpp"
 #include "ui/look.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
@@ -25,13 +26,7 @@ namespace {
 namespace rail_cpp {
 
 // The icon set's character for an icon name, empty when the name is no glyph.
-std::string glyph_text(std::string_view name) {
-  const auto resolved = ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  std::string out;
-  if (g != nullptr) zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+std::string glyph_text(std::string_view name) { return tavelo::ui::widgets::glyph(name); }
 
 // The row as the framework's rail draws it. A glyph is named as the set names what it
 // draws for that character; the application's own icons keep their names. Only tool rows

@@ -40,14 +40,7 @@ constexpr float header_height = 22.0f;
 // The framework's tree row is this tall; rows out of view keep their place by it.
 constexpr float row_height = 26.0f;
 
-std::string glyph_of(std::string_view name) {
-  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+std::string glyph_of(std::string_view name) { return tavelo::ui::widgets::glyph(name); }
 
 gui::FontId semibold() { return gui::FontId{12.5f, std::string(zorl::look::fonts::semibold_key)}; }
 

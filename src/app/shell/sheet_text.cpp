@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "app/dialogs/sheet.hpp"
+#include "ui/widgets.hpp"
 #include "ui/look.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
@@ -34,13 +35,6 @@ gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Colo
   return r;
 }
 
-std::string glyph_of(std::string_view name) {
-  const auto resolved = tavelo::ui::kit::look::ICONS.resolve(name);
-  const auto* g = std::get_if<zorl::look::icons::Glyph>(&resolved.icon);
-  if (g == nullptr) return {};
-  std::string out;
-  zorl::core::utf8::append(out, g->ch);
-  return out;
-}
+std::string glyph_of(std::string_view name) { return tavelo::ui::widgets::glyph(name); }
 
 }  // namespace tavelo::app::shell::sheet_text
