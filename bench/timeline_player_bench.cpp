@@ -90,6 +90,22 @@ void draw_timeline(gui::Region& root, const Rig& rig) {
   app::panels::timeline(*strip, *rig.state);
 }
 
+// The rig with its plan playing at 20,000 stitches a second.
+Rig playing_rig() {
+  Rig rig;
+  app::press_play(rig.sewout(), stitch_count, false);
+  rig.sewout().speed = 20000.0f;
+  return rig;
+}
+
+// A frame that plays one frame's worth, then draws with `draw`.
+auto playing_frame(const Rig& rig, void (*draw)(gui::Region&, const Rig&)) {
+  return [rig, draw](gui::Region& root) {
+    rig.advance();
+    draw(root, rig);
+  };
+}
+
 // The pointer pressed on the slider's left part, then dragged along it again and again. The
 // frames are counted here: the benchmark's own count moves only between its batches.
 auto scrub_drag() {
@@ -106,16 +122,8 @@ auto scrub_drag() {
 }
 
 void BM_PlayerPlayingHeadless(benchmark::State& state) {
-  Rig rig;
-  app::press_play(rig.sewout(), stitch_count, false);
-  rig.sewout().speed = 20000.0f;
-  bench_window::run_headless(
-      state,
-      [rig](gui::Region& root) {
-        rig.advance();
-        draw_player(root, rig);
-      },
-      bench_window::sweep_right(600, 300), product_look);
+  bench_window::run_headless(state, playing_frame(playing_rig(), draw_player), bench_window::sweep_right(600, 300),
+                             product_look);
   state.SetLabel("300,000 stitches, playing at 20,000 st/s");
 }
 BENCHMARK(BM_PlayerPlayingHeadless)->Unit(benchmark::kMicrosecond);
@@ -131,28 +139,14 @@ void BM_PlayerScrubbingHeadless(benchmark::State& state) {
 BENCHMARK(BM_PlayerScrubbingHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_TimelinePlayingHeadless(benchmark::State& state) {
-  Rig rig;
-  app::press_play(rig.sewout(), stitch_count, false);
-  rig.sewout().speed = 20000.0f;
-  bench_window::run_headless(
-      state,
-      [rig](gui::Region& root) {
-        rig.advance();
-        draw_timeline(root, rig);
-      },
-      bench_window::sweep_right(600, 300), product_look);
+  bench_window::run_headless(state, playing_frame(playing_rig(), draw_timeline), bench_window::sweep_right(600, 300),
+                             product_look);
   state.SetLabel("the timeline panel, 300,000 stitches, playing");
 }
 BENCHMARK(BM_TimelinePlayingHeadless)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayerPlayingWindow(benchmark::State& state) {
-  Rig rig;
-  app::press_play(rig.sewout(), stitch_count, false);
-  rig.sewout().speed = 20000.0f;
-  bench_window::run_in_window(state, "timeline_player_bench", product_look, [rig](gui::Region& root) {
-    rig.advance();
-    draw_player(root, rig);
-  });
+  bench_window::run_in_window(state, "timeline_player_bench", product_look, playing_frame(playing_rig(), draw_player));
   state.SetLabel("300,000 stitches, playing, llvmpipe");
 }
 BENCHMARK(BM_PlayerPlayingWindow)->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -169,13 +163,8 @@ void BM_PlayerScrubbingWindow(benchmark::State& state) {
 BENCHMARK(BM_PlayerScrubbingWindow)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_TimelinePlayingWindow(benchmark::State& state) {
-  Rig rig;
-  app::press_play(rig.sewout(), stitch_count, false);
-  rig.sewout().speed = 20000.0f;
-  bench_window::run_in_window(state, "timeline_player_bench", product_look, [rig](gui::Region& root) {
-    rig.advance();
-    draw_timeline(root, rig);
-  });
+  bench_window::run_in_window(state, "timeline_player_bench", product_look,
+                              playing_frame(playing_rig(), draw_timeline));
   state.SetLabel("the timeline panel, 300,000 stitches, playing, llvmpipe");
 }
 BENCHMARK(BM_TimelinePlayingWindow)->Unit(benchmark::kMillisecond)->Iterations(300);

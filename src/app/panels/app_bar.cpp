@@ -129,15 +129,15 @@ void app_bar(gui::Region& ui, App& app, Host& host, AppBarMemory& memory) {
   const std::vector<zui::app_bar::BarItem> start = bar_items(bar.start);
   const std::vector<zui::app_bar::BarItem> end = bar_items(bar.end);
 
-  zui::app_bar::BarSpec spec;
-  spec.brand_name = bar.title;
-  spec.brand_icon = "needle";
-  spec.start = start;
-  spec.end = end;
-  spec.menu = menu_rows;
-  spec.tabs = zui::tabs::TabStrip{docs, bar.active, std::nullopt, true};
-  spec.title_bar = bar.title_bar_mode == 2 ? zui::window_chrome::TitleBar::System : zui::window_chrome::TitleBar::Custom;
-  const auto shown = zui::app_bar::show_in(ui, ui.max_rect(), spec);
+  zui::app_bar::BarSpec bar_layout;
+  bar_layout.brand_name = bar.title;
+  bar_layout.brand_icon = "needle";
+  bar_layout.start = start;
+  bar_layout.end = end;
+  bar_layout.menu = menu_rows;
+  bar_layout.tabs = zui::tabs::TabStrip{docs, bar.active, std::nullopt, true};
+  bar_layout.title_bar = bar.title_bar_mode == 2 ? zui::window_chrome::TitleBar::System : zui::window_chrome::TitleBar::Custom;
+  const auto shown = zui::app_bar::show_in(ui, ui.max_rect(), bar_layout);
 
   for (const auto& action : shown.actions) {
     const model::Effect effect = model::dispatch(event_of(action));

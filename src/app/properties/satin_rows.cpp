@@ -36,7 +36,7 @@ using zw::ChoiceOption;
 using zw::Param;
 using zw::ParamUnit;
 
-struct Spec {
+struct SatinNumber {
   std::string_view label;
   std::string_view help;
   double slider_low, slider_high, low, high, step;
@@ -45,7 +45,7 @@ struct Spec {
   bool ends = false;  // "Denser" to "Lighter"
 };
 
-Param param_of(const Spec& s) {
+Param param_of(const SatinNumber& s) {
   Param p;
   p.label = std::string(s.label);
   p.help = std::string(s.help);
@@ -59,14 +59,14 @@ Param param_of(const Spec& s) {
 }
 
 // A row the stitch settings share with the satin, with the satin's default.
-Spec shared(const RowSpec& row, std::optional<double> default_value) {
+SatinNumber shared(const RowSpec& row, std::optional<double> default_value) {
   return {row.label,        row.tooltip, row.slider.low, row.slider.high,   row.allowed.low,
           row.allowed.high, row.step,    default_value,  ParamUnit::Length, row.ends.has_value()};
 }
 
 // A parameter row over a held copy, written only on a real change (see `held_param`).
-bool param_row(Region& ui, double& value, const Spec& spec, bool inches, bool mixed) {
-  return held_param(ui, value, param_of(spec), inches, mixed);
+bool param_row(Region& ui, double& value, const SatinNumber& entry, bool inches, bool mixed) {
+  return held_param(ui, value, param_of(entry), inches, mixed);
 }
 
 void hover(Region& ui, const gui::Response& r, std::string_view text) {
@@ -325,14 +325,14 @@ class SatinRows {
   // The stitch settings' own direction row and notes, as every style shows them.
   void direction_row() {
     if (direction_ == DirectionMode::Path) return;
-    const RowSpec& spec = angle_row();
+    const RowSpec& shared_angle = angle_row();
     if (direction_ == DirectionMode::Angle) {
-      const Param angle = param_of({spec.label, spec.tooltip, spec.slider.low, spec.slider.high, spec.allowed.low,
-                                    spec.allowed.high, spec.step, defaults_.angle, ParamUnit::Angle});
+      const Param angle = param_of({shared_angle.label, shared_angle.tooltip, shared_angle.slider.low, shared_angle.slider.high, shared_angle.allowed.low,
+                                    shared_angle.allowed.high, shared_angle.step, defaults_.angle, ParamUnit::Angle});
       if (held_angle(ui_, p_.angle, angle, mixed_.angle)) touched_.angle = true;
       return;
     }
-    label_with_note(ui_, spec.label, direction_note(direction_), note_size);
+    label_with_note(ui_, shared_angle.label, direction_note(direction_), note_size);
   }
 
   void pull() {

@@ -99,20 +99,20 @@ void touch(Rows& r, bool Mixed::* flag) {
   if (flag != nullptr) r.touched.*flag = true;
 }
 
-void number(Region& ui, Rows& r, const RowSpec& spec) {
-  const zui::widgets::Param p = param_of(spec.label, spec.tooltip, spec.slider, spec.allowed, spec.step, spec.ends,
-                                         r.defaults.*spec.field, ParamUnit::Length);
-  const bool mixed = spec.flag != nullptr && r.mixed.*spec.flag;
-  if (held_param(ui, r.params.*spec.field, p, r.inches, mixed)) touch(r, spec.flag);
+void number(Region& ui, Rows& r, const RowSpec& entry) {
+  const zui::widgets::Param p = param_of(entry.label, entry.tooltip, entry.slider, entry.allowed, entry.step, entry.ends,
+                                         r.defaults.*entry.field, ParamUnit::Length);
+  const bool mixed = entry.flag != nullptr && r.mixed.*entry.flag;
+  if (held_param(ui, r.params.*entry.field, p, r.inches, mixed)) touch(r, entry.flag);
 }
 
 void direction(Region& ui, Rows& r) {
   if (r.direction == DirectionMode::Path) return;
   if (r.direction == DirectionMode::Angle) {
-    const RowSpec& spec = angle_row();
-    const zui::widgets::Param p = param_of(spec.label, spec.tooltip, spec.slider, spec.allowed, spec.step, spec.ends,
+    const RowSpec& entry = angle_row();
+    const zui::widgets::Param p = param_of(entry.label, entry.tooltip, entry.slider, entry.allowed, entry.step, entry.ends,
                                            r.defaults.angle, ParamUnit::Angle);
-    if (held_angle(ui, r.params.angle, p, r.mixed.angle)) touch(r, spec.flag);
+    if (held_angle(ui, r.params.angle, p, r.mixed.angle)) touch(r, entry.flag);
     return;
   }
   kit::choices(ui, angle_row().label, [&](Region& row) { dim_note(row, direction_note(r.direction)); });
@@ -143,17 +143,17 @@ void guide_buttons(Region& ui, Rows& r) {
   }
 }
 
-void motif_choice(Region& ui, Rows& r, const RowSpec& spec) {
+void motif_choice(Region& ui, Rows& r, const RowSpec& entry) {
   const std::optional<MotifKind> current =
       r.mixed.motif ? std::nullopt : std::optional<MotifKind>(r.params.motif);
-  const std::optional<MotifKind> picked = zui::widgets::choice_of<MotifKind>(ui, spec.label, current,
+  const std::optional<MotifKind> picked = zui::widgets::choice_of<MotifKind>(ui, entry.label, current,
                                                                              {{MotifKind::Wave, "Wave", ""},
                                                                               {MotifKind::Zigzag, "Zigzag", ""},
                                                                               {MotifKind::Diamond, "Diamond", ""},
                                                                               {MotifKind::Scallop, "Scallop", ""}});
   if (!picked) return;
   r.params.motif = *picked;
-  touch(r, spec.flag);
+  touch(r, entry.flag);
 }
 
 // A whole number in a labelled row, held to its range, with a hover text.
@@ -167,10 +167,10 @@ void count_row(Region& ui, std::string_view label, T& value, T lowest, T highest
   if (changed.changed) value = shown;
 }
 
-void pattern(Region& ui, Rows& r, const RowSpec& spec) {
+void pattern(Region& ui, Rows& r, const RowSpec& entry) {
   std::uint64_t seed = std::clamp<std::uint64_t>(r.params.seed, 1, 99999);
   bool shuffle = false;
-  const gui::Response field = zui::widgets::row(ui, spec.label, [&](Region& in) {
+  const gui::Response field = zui::widgets::row(ui, entry.label, [&](Region& in) {
     const gui::Response f = kit::number<std::uint64_t>(in, seed, {1, 99999}, 1, "");
     (void)zui::container::backing_on_hover_text(in, f, "The same number always gives the same meander");
     shuffle = zui::widgets::secondary_button(in, "Shuffle").clicked;
@@ -180,9 +180,9 @@ void pattern(Region& ui, Rows& r, const RowSpec& spec) {
   if (shuffle) r.params.seed = shuffled(r.params.seed);
 }
 
-void follow(Region& ui, Rows& r, const RowSpec& spec) {
+void follow(Region& ui, Rows& r, const RowSpec& entry) {
   bool on = r.params.follow.has_value();
-  if (check_row(ui, on, spec.label,
+  if (check_row(ui, on, entry.label,
                 "Shorter stitches where the line bends, so none strays further than the tolerance from it. Off: even "
                 "stitches.")) {
     set_follow(r.params, on);
@@ -207,9 +207,9 @@ void blend_swatches(Region& ui, Rows& r) {
   }
 }
 
-void gradient(Region& ui, Rows& r, const RowSpec& spec) {
+void gradient(Region& ui, Rows& r, const RowSpec& entry) {
   bool on = r.params.gradient.has_value();
-  if (check_row(ui, on, spec.label, "Rows spread out across the shape, from dense to light")) set_gradient(r.params, on);
+  if (check_row(ui, on, entry.label, "Rows spread out across the shape, from dense to light")) set_gradient(r.params, on);
   if (!r.params.gradient) return;
   for (const NestedRow<Gradient>& row : gradient_rows()) {
     (void)nested_row(ui, *r.params.gradient, row, std::nullopt, r.inches);
@@ -221,27 +221,27 @@ void gradient(Region& ui, Rows& r, const RowSpec& spec) {
   if (r.params.blend) blend_swatches(ui, r);
 }
 
-void draw_row(Region& ui, Rows& r, const RowSpec& spec) {
-  switch (spec.kind) {
-    case RowKind::Number: number(ui, r, spec); break;
+void draw_row(Region& ui, Rows& r, const RowSpec& entry) {
+  switch (entry.kind) {
+    case RowKind::Number: number(ui, r, entry); break;
     case RowKind::Density:
-      if (spacing_steps(ui, r.style, r.params)) touch(r, spec.flag);
+      if (spacing_steps(ui, r.style, r.params)) touch(r, entry.flag);
       break;
     case RowKind::Direction: direction(ui, r); break;
     case RowKind::GuideButtons: guide_buttons(ui, r); break;
-    case RowKind::Motif: motif_choice(ui, r, spec); break;
+    case RowKind::Motif: motif_choice(ui, r, entry); break;
     case RowKind::Passes:
-      count_row<std::uint8_t>(ui, spec.label, r.params.repeats, 1, 9,
+      count_row<std::uint8_t>(ui, entry.label, r.params.repeats, 1, 9,
                               "2 or more sews back and forth over the path (redwork)");
       break;
     case RowKind::Strands:
-      count_row<std::uint8_t>(ui, spec.label, r.params.bean, 3, 9,
+      count_row<std::uint8_t>(ui, entry.label, r.params.bean, 3, 9,
                               "Each stitch is sewn this many times (3 is a triple run)");
       break;
-    case RowKind::Follow: follow(ui, r, spec); break;
-    case RowKind::Gradient: gradient(ui, r, spec); break;
-    case RowKind::Pattern: pattern(ui, r, spec); break;
-    case RowKind::Note: (void)zui::widgets::faint(ui, spec.label); break;
+    case RowKind::Follow: follow(ui, r, entry); break;
+    case RowKind::Gradient: gradient(ui, r, entry); break;
+    case RowKind::Pattern: pattern(ui, r, entry); break;
+    case RowKind::Note: (void)zui::widgets::faint(ui, entry.label); break;
   }
 }
 
@@ -271,7 +271,7 @@ SettingsAction settings_rows(Region& ui, Style style, bool centre_line, Directio
                              std::optional<bool> guides, const std::optional<BorderBend>& border) {
   if (style == Style::Satin) return satin_rows(ui, centre_line, direction, params, inches, mixed, touched, guides, border);
   Rows r{style, direction, params, threads, inches, mixed, touched, guides, Params::for_style(style), {}};
-  for (const RowSpec& spec : style_rows(style)) draw_row(ui, r, spec);
+  for (const RowSpec& entry : style_rows(style)) draw_row(ui, r, entry);
   return r.result;
 }
 

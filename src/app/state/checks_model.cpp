@@ -7,6 +7,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/format_thousands.hpp"
+#include "app/state/timeline_model.hpp"
 #include "stitch/plan/plan.hpp"
 
 namespace tavelo::app {
@@ -47,12 +48,7 @@ PlanFigures plan_figures(const pattern::Pattern& plan, const design::Hoop& hoop,
   f.width_mm = checks_detail::side_mm(box.min_x, box.max_x);
   f.height_mm = checks_detail::side_mm(box.min_y, box.max_y);
   if (density != nullptr) f.densest = densest(*density);
-  std::vector<geom::Pt> sewn;
-  sewn.reserve(static_cast<std::size_t>(stats.stitches));
-  for (const pattern::Stitch& s : plan.stitches) {
-    if (s.cmd == pattern::Cmd::Stitch) sewn.push_back({pattern::to_mm(s.x), pattern::to_mm(s.y)});
-  }
-  f.fits = hoop.fits_centred(sewn, centre);
+  f.fits = timeline::sewn_in_hoop(plan, hoop, centre);
   return f;
 }
 

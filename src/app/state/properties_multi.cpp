@@ -174,13 +174,13 @@ MultiView multi_view(const design::Design& design, std::span<const ObjectId> sel
 
 AngleRow direction_angle_row() {
   // The stitch settings' own direction row, at a tatami fill's default.
-  const RowSpec& spec = angle_row();
+  const RowSpec& angle_entry = angle_row();
   AngleRow row;
-  row.label = spec.label;
-  row.tooltip = spec.tooltip;
-  row.low = spec.allowed.low;
-  row.high = spec.allowed.high;
-  row.step = spec.step;
+  row.label = angle_entry.label;
+  row.tooltip = angle_entry.tooltip;
+  row.low = angle_entry.allowed.low;
+  row.high = angle_entry.allowed.high;
+  row.step = angle_entry.step;
   row.default_value = Params::for_style(Style::Tatami).angle;
   return row;
 }

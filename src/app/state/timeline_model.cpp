@@ -25,6 +25,16 @@ std::string sew_time_text(std::size_t stitches, double minutes) {
   return fmt::format("~{:.0f} min", minutes);
 }
 
+bool sewn_in_hoop(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre) {
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) {
+    const pattern::Bounds b = plan.bounds();
+    centre = {static_cast<double>(b.min_x + b.max_x) / 20.0, static_cast<double>(b.min_y + b.max_y) / 20.0};
+  }
+  return std::ranges::all_of(plan.stitches, [&](const pattern::Stitch& s) {
+    return s.cmd != pattern::Cmd::Stitch || hoop.fits_point({pattern::to_mm(s.x), pattern::to_mm(s.y)}, centre);
+  });
+}
+
 Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre, std::uint32_t speed) {
   using pattern::Cmd;
   Figures f;
@@ -35,16 +45,7 @@ Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt
   const pattern::Bounds b = plan.bounds();
   f.width = static_cast<double>(b.max_x - b.min_x) / 10.0;
   f.height = static_cast<double>(b.max_y - b.min_y) / 10.0;
-  // A design without an outline has no box centre; its stitches are judged round their own.
-  if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) {
-    centre = {static_cast<double>(b.min_x + b.max_x) / 20.0, static_cast<double>(b.min_y + b.max_y) / 20.0};
-  }
-  // The hoop's own test, the one the Checks tab makes (`fits_centred` is this loop), over
-  // the sewn records only: jumps and commands put no thread on the fabric.
-  f.larger_than_hoop = !std::ranges::all_of(plan.stitches, [&](const pattern::Stitch& s) {
-    return s.cmd != Cmd::Stitch ||
-           hoop.fits_point({static_cast<double>(s.x) / 10.0, static_cast<double>(s.y) / 10.0}, centre);
-  });
+  f.larger_than_hoop = !sewn_in_hoop(plan, hoop, centre);
   f.sew_minutes = sew_minutes(f.stitches, f.trims, f.colours, speed);
   return f;
 }

@@ -46,6 +46,12 @@ double sew_minutes(std::size_t stitches, std::size_t trims, std::size_t colours,
 // (halves to even).
 std::string sew_time_text(std::size_t stitches, double minutes);
 
+// Whether every Stitch record of `plan` lies inside the hoop's sewing field (round hoops as
+// ellipses) with the design's box centre `centre` on the hoop's middle; jumps and commands
+// put no thread on the fabric. A centre that is not a number (a design with no outline)
+// takes the plan's own box centre. The timeline and the Checks page judge by this one test.
+bool sewn_in_hoop(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre);
+
 // The figures of `plan` at `speed`, the hoop test judging the Stitch records as if the
 // design's box centre `centre` sat on the hoop's middle (round hoops as ellipses). A
 // centre that is not a number (a design with no outline) takes the plan's own box centre.

@@ -53,16 +53,16 @@ class Rail : public Panel {
 class RecordingTable {
  public:
   RecordingTable() {
-    using Spec = registry::CommandSpec<App>;
-    std::vector<Spec> specs;
+    using Entry = registry::CommandSpec<App>;
+    std::vector<Entry> entries;
     for (const rail::Row& row : rail::rows()) {
       const std::string_view id = row.command;
-      specs.push_back(Spec{.id = id}.run([this, id](App&, const registry::Call&) -> registry::Reply {
+      entries.push_back(Entry{.id = id}.run([this, id](App&, const registry::Call&) -> registry::Reply {
         ran.emplace_back(id);
         return registry::Json();
       }));
     }
-    table = registry::Registry<App>(std::move(specs));
+    table = registry::Registry<App>(std::move(entries));
   }
   registry::Registry<App> table;
   std::vector<std::string> ran;
