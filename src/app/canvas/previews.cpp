@@ -91,15 +91,15 @@ void paint_draft(const LayerFrame& f) {
   const View& view = f.view;
   const gui::Painter& painter = f.painter;
 
-  if (app.stitch_hover) paint_stitch_hover(f, *app.stitch_hover);
+  if (app.hovered) paint_stitch_hover(f, *app.hovered);
   if (app.tool == Tool::Satin && d.satin_outline) {
     paint_outline_stage(f, *d.satin_outline);
     return;
   }
 
-  const auto rgb = d.design.thread(d.thread).rgb;
+  const auto rgb = d.design.thread(d.new_color).rgb;
   const Color colour = app.continuing ? f.tokens.accent : Color{rgb.r, rgb.g, rgb.b, 255};
-  const bool flipped = app.modifiers.alt != app.curve_points;
+  const bool flipped = app.modifiers.alt != (app.new_point_kind == 1);
   const auto& draft = d.draft;
 
   // Where the next point would go, or that the next click closes the shape.
@@ -183,9 +183,9 @@ void paint_shape_drag(const LayerFrame& f, const Drag::Shape& drag) {
   const geom::Pt b = box.b;
   f.painter.dashed(on_screen(view, {a, {b.x, a.y}, b, {a.x, b.y}}, true), {1.0f, faded(f.tokens.accent, 0.7)}, 4.0f,
                    4.0f);
-  const std::vector<design::Node> outline = design::paths::outline(app.shape, a.x, a.y, b.x, b.y);
+  const std::vector<design::Node> outline = design::paths::outline(app.new_spec, a.x, a.y, b.x, b.y);
   if (!outline.empty()) {
-    const auto rgb = app.front.design.thread(app.front.thread).rgb;
+    const auto rgb = app.front.design.thread(app.front.new_color).rgb;
     const std::vector<Vec2> points = on_screen(view, design::paths::flatten(outline, true), true);
     const std::vector<std::vector<Vec2>> runs = strokeable_runs(points);
     const Color ink = faded(Color{rgb.r, rgb.g, rgb.b, 255}, 0.9);
@@ -209,7 +209,7 @@ void paint_hover_marker(const LayerFrame& f) {
   const bool shape_idle = app.tool == Tool::Shape && !d.drag;
   if (!lines_tool && !shape_idle && !d.point_pick) return;
   if (app.modifiers.shift && !d.draft.empty()) return;
-  const bool curve = lines_tool && app.modifiers.alt != app.curve_points;
+  const bool curve = lines_tool && app.modifiers.alt != (app.new_point_kind == 1);
   const geom::Pt pointer = f.view.w(*f.hover);
   const auto [p, snapped] = app.snap_to(pointer.x, pointer.y, f.view.zoom_f32, std::nullopt, !curve);
   const ScreenPt at = f.view.s(p);

@@ -70,4 +70,32 @@ StatResponse stat(zorl::gui::Region& row, std::string_view value, std::string_vi
                   bool clickable);
 float stat_width(zorl::gui::Region& row, std::string_view value, std::string_view label);
 
+// ---- the options bar ----
+
+// The panel "options": the active tool's title and settings, the fields of the selection
+// for the tools that edit it, the point kind, the snaps and the thread swatches; changes
+// made in a frame reach every selected object the tool could have made.
+void options_bar(zorl::gui::Region& ui, App& app);
+// The fill style dropdown of the Fill and Shapes tools.
+void area_style_picker(zorl::gui::Region& row, App& app);
+
+// ---- the point fields ----
+
+// The Points tool's fields for what is picked in the first selected object.
+void node_fields(zorl::gui::Region& row, App& app, bool inches);
+// The tightest-bend readout of the selection, with the satin warning when it applies.
+void curvature_readout(zorl::gui::Region& row, App& app, bool inches);
+
+// ---- the geometry fields ----
+
+// The Select tool's fields for a selection: place, size, turn, mirror and line it up,
+// its array, the next Duplicate's step, or a linked offset's settings.
+void geometry_fields(zorl::gui::Region& row, App& app, bool inches);
+
+// ---- the stitch, width and direction sections ----
+
+void stitches_section(zorl::gui::Region& row, App& app, bool inches);
+void width_section(zorl::gui::Region& row, App& app, bool inches);
+void direction_fields(zorl::gui::Region& row, App& app, bool inches);
+
 }  // namespace tavelo::app::panels

@@ -179,6 +179,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("panels");
   PanelContents contents;
   contents.title = [this](gui::Region& ui) { panels::app_bar(ui, app_, host_, bar_); };
+  contents.options = [this](gui::Region& ui) { panels::options_bar(ui, app_); };
   contents.rail = [this](gui::Region& ui) { panels::tool_rail(ui, app_); };
   contents.timeline = [this](gui::Region& ui) { panels::timeline(ui, app_); };
   contents.order = [this](gui::Region& ui) { sequence::left_panel(ui, app_); };

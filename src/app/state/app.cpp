@@ -114,8 +114,8 @@ void App::sync_new_params() {
   switch (tool) {
     case Tool::Run: style = line_style; break;
     case Tool::Satin: style = Style::Satin; break;
-    case Tool::Fill: style = area_style; break;
-    case Tool::Shape: style = shape_outline ? line_style : area_style; break;
+    case Tool::Fill: style = fill_style; break;
+    case Tool::Shape: style = shape_outline ? line_style : fill_style; break;
     case Tool::Text: style = Style::SatinFill; break;
     default: return;
   }
@@ -185,7 +185,7 @@ App App::with_library(Host& window, production::Library loaded) {
   array.circle = false;
   array.centred = true;
 
-  app.shape = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 5, 0.4, false};
+  app.new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 5, 0.4, false};
   app.front = Doc::blank(Design::make_default(), 1);
   app.next_doc_id = 2;
 

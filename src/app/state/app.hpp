@@ -527,7 +527,7 @@ struct Doc {
   std::vector<ops::Unit> snap_units;
   std::vector<std::size_t> picked_points;
   std::vector<std::size_t> picked_stitches;
-  ThreadIndex thread{0};
+  ThreadIndex new_color{0};
   zorl::canvas::Camera2d camera = canvas::new_camera();
   std::optional<Drag> drag;
   struct Draft {
@@ -568,6 +568,13 @@ struct Doc {
     friend bool operator==(const Nudge&, const Nudge&) = default;
   };
   std::optional<Nudge> nudge;
+
+  // ---- the options bar's, point fields' and geometry fields' per-document state ----
+  // (the options bar)
+  // (the point fields)
+  // (the geometry fields)
+  // (the stitch and width sections)
+  // ---- (end) ----
 
   // ---- artwork and the digitizing job ----
 
@@ -642,11 +649,11 @@ class App {
   // ---- tools and new objects ----
   Tool tool = Tool::Select;
   Style line_style = Style::Run;
-  Style area_style = Style::Tatami;
-  design::paths::ShapeSpec shape;
+  Style fill_style = Style::Tatami;
+  design::paths::ShapeSpec new_spec;
   bool shape_outline = false;
   bool satin_two_edges = false;
-  bool satin_from_outline = false;
+  bool satin_outline = false;
   std::optional<ObjectId> continuing;
   Params new_params = Params::for_style(Style::Run);
   Style new_params_style = Style::Run;
@@ -703,6 +710,11 @@ class App {
   // leave the Checks page, so one press has one effect.
   bool escape_unused = false;
   // ---- the Checks tab and the optimise sheet ----
+  // ---- the options bar ----
+  // ---- the point fields ----
+  // ---- the geometry fields ----
+  // ---- selection conversions and the stitch direction section ----
+  // ---- the stitch and width sections ----
   // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
@@ -716,13 +728,15 @@ class App {
   Modifiers modifiers;
   std::optional<ObjectId> hover_object;   // under the pointer (Select, Points, Stitches)
   std::optional<std::size_t> hover_copy;  // the array copy under it (Select), by copy index
-  bool curve_points = false;       // new draft points are curve points unless Alt is held
-  bool run_round_outline = false;  // click-to-stitch Run: round the region, else along its middle
+  // The kind of point a click places while drawing: 0 corner, 1 curve (Alt gives the other).
+  std::uint8_t new_point_kind = 0;
+  bool trace_outline = false;  // click-to-stitch Run: round the region, else along its middle
   bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
+  bool find_other_edge = true;     // click-to-stitch two-edge satins: a click on one edge puts the other
   // The analysed artwork click-to-stitch reads; none until artwork has been analysed.
-  std::shared_ptr<const clickstitch::ArtMap> analysed_art;
+  std::shared_ptr<const clickstitch::ArtMap> art_map;
   // The region a click would stitch, while the pointer is over one.
-  std::optional<clickstitch::Hovered> stitch_hover;
+  std::optional<clickstitch::Hovered> hovered;
   // Where a new draft point goes and whether it snapped to a point: Shift locks the
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.

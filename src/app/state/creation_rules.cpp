@@ -13,7 +13,7 @@ namespace {
 namespace creation_detail {
 
 bool closable_tool(const App& app) {
-  return app.tool == Tool::Run || app.tool == Tool::Fill || (app.tool == Tool::Satin && app.satin_from_outline);
+  return app.tool == Tool::Run || app.tool == Tool::Fill || (app.tool == Tool::Satin && app.satin_outline);
 }
 
 bool same_point(geom::Pt a, geom::Pt b) { return std::hypot(a.x - b.x, a.y - b.y) <= canvas::same_point_mm; }
@@ -50,7 +50,7 @@ bool App::closes_draft(geom::Pt p) const {
 void App::stitch_region_at(geom::Pt at, Tool /*tool*/, bool /*add_to_last*/, bool /*alt*/) {
   // The objects are made from the artwork analysis, which this build does not have yet:
   // without a region under the point there is nothing to say.
-  if (!analysed_art || !analysed_art->region_at(at)) return;
+  if (!art_map || !art_map->region_at(at)) return;
   toast_err("Click-to-stitch is not available yet");
 }
 
@@ -117,23 +117,23 @@ std::string stitch_label(std::string_view kind, production::Units units, double 
 }
 
 void update_stitch_hover(App& app, std::optional<geom::Pt> at) {
-  const bool satin_by_hand = app.tool == Tool::Satin && (app.satin_two_edges || app.satin_from_outline);
-  const bool can_run = app.analysed_art && app.click_stitch && app.front.draft.empty() && !app.continuing &&
+  const bool satin_by_hand = app.tool == Tool::Satin && (app.satin_two_edges || app.satin_outline);
+  const bool can_run = app.art_map && app.click_stitch && app.front.draft.empty() && !app.continuing &&
                        !app.front.satin_outline && !satin_by_hand;
   if (!can_run || !at) {
-    app.stitch_hover.reset();
+    app.hovered.reset();
     return;
   }
-  const clickstitch::ArtMap& art = *app.analysed_art;
+  const clickstitch::ArtMap& art = *app.art_map;
   const std::optional<std::size_t> region = art.region_at(*at);
   if (!region) {
-    app.stitch_hover.reset();
+    app.hovered.reset();
     return;
   }
-  if (app.stitch_hover && app.stitch_hover->region == *region) return;
+  if (app.hovered && app.hovered->region == *region) return;
   const clickstitch::RegionSize size = art.size_of(*region);
-  const std::string kind = stitch_kind(app.tool, app.run_round_outline, app.ignore_holes, size.holes);
-  app.stitch_hover = clickstitch::Hovered{
+  const std::string kind = stitch_kind(app.tool, app.trace_outline, app.ignore_holes, size.holes);
+  app.hovered = clickstitch::Hovered{
       art.outline(*region),
       stitch_label(kind, app.library.units, size.width, size.height, art.swatch_name(*region)),
       *region,
@@ -145,18 +145,18 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   const std::optional<geom::Pt> at = creation_detail::pointer_mm(input, view);
   const bool on_canvas = input.hovered && input.pointer;
   const float zoom = view.zoom_f32;
-  const bool flipped = app.modifiers.alt != app.curve_points;
+  const bool flipped = app.modifiers.alt != (app.new_point_kind == 1);
 
   // 1-2. What a click would stitch from the artwork.
   update_stitch_hover(app, on_canvas ? at : std::nullopt);
-  if (app.stitch_hover) {
+  if (app.hovered) {
     app.canvas_hint = "Click to make it; Shift-click adds it to the last one made; Esc draws by hand.";
   }
-  const Cursor cursor = app.stitch_hover ? Cursor::PointingHand : Cursor::Crosshair;
+  const Cursor cursor = app.hovered ? Cursor::PointingHand : Cursor::Crosshair;
 
   // 3-4. A click stitches the region, or places a point.
   const bool pulling = d.drag && d.drag->as<Drag::DraftHandle>() != nullptr;
-  if (app.stitch_hover) {
+  if (app.hovered) {
     if (input.primary().clicked && at) app.stitch_region_at(*at, app.tool, app.modifiers.shift, app.modifiers.alt);
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;

@@ -55,7 +55,7 @@ std::string stitch_kind(Tool tool, bool round_outline, bool ignore_holes, std::s
 // The hover's words: "Fill, 12.0 × 8.0 mm, 2 holes · Red" or "Satin, 3.0 × 20.0 mm · Red".
 std::string stitch_label(std::string_view kind, production::Units units, double width, double height,
                          std::string_view swatch);
-// Keeps `app.stitch_hover` for the pointer at `at` (mm; none off the canvas): built when
+// Keeps `app.hovered` for the pointer at `at` (mm; none off the canvas): built when
 // the pointer enters a region, kept inside it, cleared when click-to-stitch cannot run.
 void update_stitch_hover(App& app, std::optional<geom::Pt> at);
 

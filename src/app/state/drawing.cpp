@@ -131,7 +131,7 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
     }
     sync_new_params();
     const ObjectId id = doc.design.add_with(design::Column{column->left, column->right, column->rungs}, Style::Satin,
-                                            new_params, doc.thread);
+                                            new_params, doc.new_color);
     drawing_detail::select_only(doc, id);
     mark_changed();
     return;
@@ -147,7 +147,7 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
       sync_new_params();
       Params params = new_params;
       params.omit_last = omit_last;
-      const ObjectId id = doc.design.add_with(std::move(*column), Style::Satin, std::move(params), doc.thread);
+      const ObjectId id = doc.design.add_with(std::move(*column), Style::Satin, std::move(params), doc.new_color);
       drawing_detail::select_only(doc, id);
       mark_changed();
     }
@@ -168,7 +168,7 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
   }
 
   // 5. The outline satin's first step: the outline waits for lines across it.
-  if (tool == Tool::Satin && satin_from_outline && nodes.size() >= 3) {
+  if (tool == Tool::Satin && satin_outline && nodes.size() >= 3) {
     doc.satin_outline = nodes;
     doc.outline_lines.clear();
     toast("Now drag lines across the outline where the stitches run: the first and last are its ends. Return makes the "
@@ -190,12 +190,12 @@ void App::finish_draft_omitting(bool close, bool omit_last) {
   // 7. A new object of the tool's kind; the tool stays, ready for the next one.
   sync_new_params();
   const auto make = [&](design::Shape made, Style style) {
-    const ObjectId id = doc.design.add_with(std::move(made), style, new_params, doc.thread);
+    const ObjectId id = doc.design.add_with(std::move(made), style, new_params, doc.new_color);
     drawing_detail::select_only(doc, id);
     mark_changed();
   };
   if (tool == Tool::Fill && nodes.size() >= 3) {
-    make(design::Area{{nodes}}, area_style);
+    make(design::Area{{nodes}}, fill_style);
   } else if (tool == Tool::Satin && nodes.size() >= 2) {
     make(design::Path{nodes, false}, Style::Satin);
   } else if (tool == Tool::Run && nodes.size() >= 2) {
@@ -215,23 +215,23 @@ void App::add_text(double x, double y) {
   }
   params.small_text = design::params::SmallText::Auto;
   design::Text text{design::Lettering::make("Your text", {x, y}, 12.0)};
-  const ObjectId id = front.design.add_with(std::move(text), Style::SatinFill, std::move(params), front.thread);
+  const ObjectId id = front.design.add_with(std::move(text), Style::SatinFill, std::move(params), front.new_color);
   drawing_detail::select_only(front, id);
   set_tool(Tool::Select);
   mark_changed();
 }
 
 void App::add_shape(geom::Pt a, geom::Pt b) {
-  std::vector<design::Node> nodes = design::paths::outline(shape, a.x, a.y, b.x, b.y);
+  std::vector<design::Node> nodes = design::paths::outline(new_spec, a.x, a.y, b.x, b.y);
   sync_new_params();
   const ObjectId id = shape_outline
                           ? front.design.add_with(design::Path{std::move(nodes), true}, line_style, new_params,
-                                                  front.thread)
-                          : front.design.add_with(design::Area{{std::move(nodes)}}, area_style, new_params,
-                                                  front.thread);
+                                                  front.new_color)
+                          : front.design.add_with(design::Area{{std::move(nodes)}}, fill_style, new_params,
+                                                  front.new_color);
   if (design::EmbObject* o = front.design.get(id)) {
-    o->name = fmt::format("{} {}", drawing::shape_name(shape.kind), id.value);
-    o->spec = shape;
+    o->name = fmt::format("{} {}", drawing::shape_name(new_spec.kind), id.value);
+    o->spec = new_spec;
   }
   drawing_detail::select_only(front, id);
   mark_changed();

@@ -209,7 +209,7 @@ void App::transform_selected(double a, double b, double c, double d) {
 }
 
 void App::set_selected_color(ThreadIndex index) {
-  front.thread = index;
+  front.new_color = index;
   for (const ObjectId id : front.selection) {
     if (design::EmbObject* o = front.design.get(id)) {
       o->color = index;
@@ -225,7 +225,7 @@ void App::remove_thread(ThreadIndex index, ThreadIndex into) {
   const std::string removed = thread_label(front.design.threads[index.value]);
   const std::string taker = thread_label(front.design.threads[into.value]);
   const std::size_t moved = front.design.remove_thread(index, into);
-  front.thread = ThreadIndex{thread_after_removal(front.thread.value, index.value, into.value,
+  front.new_color = ThreadIndex{thread_after_removal(front.new_color.value, index.value, into.value,
                                                   front.design.threads.size())};
   mark_changed();
   toast(removed_thread_text(removed, moved, index.value, into.value, taker));

@@ -131,11 +131,11 @@ HelpFacts help_facts(const App& app) {
   f.drawing_guide = d.guide_for.has_value();
   f.points = d.draft.points.size();
   f.two_edges = app.satin_two_edges;
-  f.outline = app.satin_from_outline;
+  f.outline = app.satin_outline;
   if (d.satin_outline) f.outline_lines = d.outline_lines.size();
   f.letter_boxes = app.tool == Tool::Points && !app.glyph_boxes.empty();
-  f.curve_points = app.curve_points;
-  f.shape_kind = static_cast<std::uint8_t>(app.shape.kind);
+  f.curve_points = app.new_point_kind == 1;
+  f.shape_kind = static_cast<std::uint8_t>(app.new_spec.kind);
   if (app.tool == Tool::Width) f.width_target = app.width_target();
   if (app.tool == Tool::Angle) f.direction_targets = !app.direction_targets().empty();
   return f;

@@ -258,7 +258,7 @@ std::string Doc::take_job_result(JobResult result, bool replace, const productio
   if (chart != nullptr) production::match_threads(design, *chart);
 
   selection.clear();
-  thread = ThreadIndex{0};
+  new_color = ThreadIndex{0};
   if (design.backdrop) design.backdrop->opacity = std::min(design.backdrop->opacity, 0.3f);
   history.changed = true;
   edited = true;

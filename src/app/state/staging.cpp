@@ -323,9 +323,9 @@ void App::stage_scene(Host& window, const staging::Env& env) {
     front.fit_view = true;
   }
   if (env("SPARKLE")) {
-    shape = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 4, 0.3, true};
+    new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 4, 0.3, true};
     shape_outline = false;
-    area_style = Style::SatinFill;
+    fill_style = Style::SatinFill;
     // The new shape takes the parameters of its style with the fill direction at 0°;
     // the tool itself stays as it was.
     const Tool before = tool;

@@ -271,7 +271,7 @@ void App::set_design(Design design, Host& window) {
     front.artwork_texture.reset();
   }
   front.artwork.reset();
-  front.thread = ThreadIndex{0};
+  front.new_color = ThreadIndex{0};
   front.edited = false;
   // The picture comes back from where the design says it lies, at the stored placement;
   // a picture that cannot be read is said by a toast, and the design opens anyway.

@@ -111,7 +111,7 @@ std::vector<Scene> scenes() {
        [](App& a) {
          a.front.draft.clear();
          a.set_tool(Tool::Shape);
-         a.shape.kind = design::paths::ShapeKind::Ellipse;
+         a.new_spec.kind = design::paths::ShapeKind::Ellipse;
          a.front.drag = Drag{Drag::Shape{{-30, -20}, {30, 20}}};
        },
        {30, 20}},

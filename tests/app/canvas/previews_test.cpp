@@ -67,7 +67,7 @@ class PreviewsRig : public canvas_test::CanvasFixture {
   static bool near(zorl::gui::Vec2 a, ScreenPt b) { return std::hypot(a.x - b.x, a.y - b.y) < 0.01f; }
   static bool near(zorl::gui::Vec2 a, zorl::gui::Vec2 b) { return near(a, ScreenPt{b.x, b.y}); }
   Color thread() const {
-    const auto rgb = app.front.design.thread(app.front.thread).rgb;
+    const auto rgb = app.front.design.thread(app.front.new_color).rgb;
     return {rgb.r, rgb.g, rgb.b, 255};
   }
 
@@ -151,10 +151,10 @@ TEST_F(Previews, TheCrossShowsOnlyWhereTheGridWouldPlaceACorner) {
   EXPECT_EQ(crosses(paint(empty_place)), 0);
   app.modifiers.command = false;
   app.free_move = false;
-  app.curve_points = true;  // the next point would be a curve point
+  app.new_point_kind = 1;  // the next point would be a curve point
   EXPECT_EQ(crosses(paint(empty_place)), 0);
   // The Select tool shows no marker at all.
-  app.curve_points = false;
+  app.new_point_kind = 0;
   app.tool = Tool::Select;
   EXPECT_EQ(crosses(paint(empty_place)), 0);
 }

@@ -101,7 +101,7 @@ TEST_F(Creation, CurveFlagsFollowTheOptionAltAndTheButton) {
   };
   for (const Case& c : cases) {
     app.front.draft.clear();
-    app.curve_points = c.curve_points;
+    app.new_point_kind = c.curve_points ? 1 : 0;
     pointer.modifiers = c.alt ? modifier::alt : 0;
     if (c.right) {
       right_click(5, 5);
@@ -186,7 +186,7 @@ TEST_F(Creation, ClosingNeedsAClosableTool) {
                {Tool::Satin, true, true}, {Tool::Shape, false, false}};
   for (const Case& c : cases) {
     app.tool = c.tool;
-    app.satin_from_outline = c.outline;
+    app.satin_outline = c.outline;
     EXPECT_EQ(app.closes_draft({0, 0}), c.closes) << static_cast<int>(c.tool) << c.outline;
   }
   app.tool = Tool::Run;
@@ -318,7 +318,7 @@ class ClickStitchRig : public CreationRig {
  public:
   ClickStitchRig() {
     art->regions = {{{0, 0}, {12, 8}, 0, "Red"}, {{20, 0}, {30, 10}, 1, "Blue"}, {{40, 0}, {45, 5}, 2, "Gold"}};
-    app.analysed_art = art;
+    app.art_map = art;
     app.click_stitch = true;
   }
   std::shared_ptr<FakeArt> art = std::make_shared<FakeArt>();
@@ -341,14 +341,14 @@ TEST_F(ClickStitch, TheHoverNamesWhatAClickWouldMake) {
       {Tool::Satin, false, false, {5, 5}, "Satin, 12.0 × 8.0 mm · Red"},
   };
   for (const Case& c : cases) {
-    app.stitch_hover.reset();
+    app.hovered.reset();
     app.tool = c.tool;
-    app.run_round_outline = c.round;
+    app.trace_outline = c.round;
     app.ignore_holes = c.ignore;
     EXPECT_EQ(pointer.hover(at(c.at.x, c.at.y)), Cursor::PointingHand);
-    ASSERT_TRUE(app.stitch_hover.has_value());
-    EXPECT_EQ(app.stitch_hover->label, c.label);
-    EXPECT_EQ(app.stitch_hover->segments.size(), 4u);
+    ASSERT_TRUE(app.hovered.has_value());
+    EXPECT_EQ(app.hovered->label, c.label);
+    EXPECT_EQ(app.hovered->segments.size(), 4u);
     EXPECT_EQ(app.canvas_hint, "Click to make it; Shift-click adds it to the last one made; Esc draws by hand.");
   }
   EXPECT_EQ(stitch_label(stitch_kind(Tool::Fill, false, false, 3), tavelo::production::Units::Inches, 25.4, 50.8, "Teal"),
@@ -362,22 +362,22 @@ TEST_F(ClickStitch, TheHoverIsBuiltOncePerRegionAndClearedWhenItCannotRun) {
   EXPECT_EQ(art->outlines, 1);
   pointer.hover(at(25, 5));
   EXPECT_EQ(art->outlines, 2);
-  EXPECT_EQ(app.stitch_hover->region, 1u);
+  EXPECT_EQ(app.hovered->region, 1u);
   EXPECT_EQ(pointer.hover(at(100, 100)), Cursor::Crosshair);  // no region
-  EXPECT_FALSE(app.stitch_hover.has_value());
+  EXPECT_FALSE(app.hovered.has_value());
   // Two-edge and outline satins are drawn by hand; so is a draft under way.
   app.tool = Tool::Satin;
   app.satin_two_edges = true;
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.stitch_hover.has_value());
+  EXPECT_FALSE(app.hovered.has_value());
   app.satin_two_edges = false;
   app.click_stitch = false;
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.stitch_hover.has_value());
+  EXPECT_FALSE(app.hovered.has_value());
   app.click_stitch = true;
   app.push_draft(50, 50, false, std::nullopt);
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.stitch_hover.has_value());
+  EXPECT_FALSE(app.hovered.has_value());
 }
 
 TEST_F(ClickStitch, AClickOverARegionStitchesItAndPlacesNoPoint) {

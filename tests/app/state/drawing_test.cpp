@@ -131,8 +131,8 @@ TEST(DrawingFinish, EveryBranchAsOneTable) {
     const ObjectId existing = d.add(design::Area{{square_ring()}}, Style::Tatami, ThreadIndex{0});
     app.tool = c.tool;
     app.satin_two_edges = c.two_edges;
-    app.satin_from_outline = c.from_outline;
-    app.front.thread = ThreadIndex{2};
+    app.satin_outline = c.from_outline;
+    app.front.new_color = ThreadIndex{2};
     if (c.target == Target::Guide) app.front.guide_for = existing;
     if (c.target == Target::Continue) app.continuing = existing;
     if (c.target == Target::ContinueGone) app.continuing = ObjectId{77};
@@ -205,7 +205,7 @@ TEST(DrawingFinish, EveryBranchAsOneTable) {
       }
     } else {
       EXPECT_EQ(o.shape.nodes().size(), c.nodes);
-      const Style expected = c.tool == Tool::Fill ? app.area_style : c.tool == Tool::Satin ? Style::Satin : app.line_style;
+      const Style expected = c.tool == Tool::Fill ? app.fill_style : c.tool == Tool::Satin ? Style::Satin : app.line_style;
       EXPECT_EQ(o.style, expected);
     }
   }
@@ -299,17 +299,17 @@ TEST_F(DrawingTest, NewShapesAreNamedByKindAndKeepTheirParameters) {
     SCOPED_TRACE(c.name);
     StateTest t;
     t.app.tool = Tool::Shape;
-    t.app.shape.kind = c.kind;
+    t.app.new_spec.kind = c.kind;
     t.app.shape_outline = c.outline;
     t.app.front.design.next_id = ObjectId{12};
     t.app.add_shape({20, 10}, {-20, -10});
     ASSERT_EQ(t.app.front.design.objects.size(), 1u);
     const EmbObject& o = t.app.front.design.objects.front();
     EXPECT_EQ(o.name, c.name);
-    EXPECT_EQ(o.spec, t.app.shape);
+    EXPECT_EQ(o.spec, t.app.new_spec);
     EXPECT_EQ(kind_of(o), c.outline ? "outline" : "shape");
-    EXPECT_EQ(o.style, c.outline ? t.app.line_style : t.app.area_style);
-    EXPECT_EQ(o.shape.nodes(), design::paths::outline(t.app.shape, -20, -10, 20, 10));
+    EXPECT_EQ(o.style, c.outline ? t.app.line_style : t.app.fill_style);
+    EXPECT_EQ(o.shape.nodes(), design::paths::outline(t.app.new_spec, -20, -10, 20, 10));
     EXPECT_EQ(t.app.front.selection, std::vector<ObjectId>{o.id});
     EXPECT_EQ(t.app.tool, Tool::Shape);
   }

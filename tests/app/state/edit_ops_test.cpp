@@ -314,7 +314,7 @@ TEST_F(EditTest, RecolouringTakesTheThreadForNewObjectsToo) {
   give_cache(a);
   clear_marks();
   app.set_selected_color(ThreadIndex{3});
-  EXPECT_EQ(app.front.thread, ThreadIndex{3});
+  EXPECT_EQ(app.front.new_color, ThreadIndex{3});
   EXPECT_EQ(design().get(a)->color, ThreadIndex{0});
   EXPECT_EQ(marks(), false);  // nothing selected: nothing changed in the design
 
@@ -344,11 +344,11 @@ TEST_F(EditTest, RemovingAThreadReportsWhereItsObjectsWent) {
     d.threads[0].code = "1800";
     for (std::size_t i = 0; i < c.on_removed; ++i) d.add(square(0, 0, 5), Style::Tatami, ThreadIndex{0});
     d.add(square(0, 0, 5), Style::Tatami, ThreadIndex{1});
-    fresh.front.thread = ThreadIndex{2};
+    fresh.front.new_color = ThreadIndex{2};
     fresh.remove_thread(ThreadIndex{0}, ThreadIndex{2});
     ASSERT_EQ(d.threads.size(), 2u);
     EXPECT_EQ(d.threads[1].name, "Gold");
-    EXPECT_EQ(fresh.front.thread, ThreadIndex{1});  // still Gold, one place up
+    EXPECT_EQ(fresh.front.new_color, ThreadIndex{1});  // still Gold, one place up
     EXPECT_EQ(fresh.toasts.back().text, c.text);
     EXPECT_TRUE(fresh.front.edited);
   }

@@ -496,7 +496,7 @@ Doc doc_with(std::vector<Thread> threads, std::size_t objects) {
   d.backdrop = placed_backdrop();
   Doc doc = Doc::blank(std::move(d), 1);
   doc.selection = {ObjectId{1}};
-  doc.thread = ThreadIndex{2};
+  doc.new_color = ThreadIndex{2};
   return doc;
 }
 
@@ -551,7 +551,7 @@ TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
     EXPECT_EQ(colours, c.colours);
     EXPECT_EQ(doc.design.next_id, ObjectId{50 + c.made_colours.size()});
     EXPECT_TRUE(doc.selection.empty());
-    EXPECT_EQ(doc.thread, ThreadIndex{0});
+    EXPECT_EQ(doc.new_color, ThreadIndex{0});
     EXPECT_TRUE(doc.edited);
     EXPECT_TRUE(doc.replan);
   }

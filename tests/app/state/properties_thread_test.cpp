@@ -245,7 +245,7 @@ TEST_F(ThreadModelTest, APickPutsTheSelectionOnTheThread) {
   EXPECT_EQ(object(ids.satin_open).color, ThreadIndex{1});
   EXPECT_EQ(object(ids.holed).color, ThreadIndex{1});
   EXPECT_EQ(object(ids.satin_open).cached_blocks, nullptr);
-  EXPECT_EQ(app.front.thread, ThreadIndex{1});
+  EXPECT_EQ(app.front.new_color, ThreadIndex{1});
   EXPECT_TRUE(marked());
   EXPECT_FALSE(thread_model(app, &label).mixed);
   EXPECT_TRUE(commands.empty());

@@ -483,8 +483,8 @@ TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
   EXPECT_EQ(star.style, Style::SatinFill);
   EXPECT_DOUBLE_EQ(star.params.angle, 0.0);
   EXPECT_EQ(app.tool, Tool::Select);
-  EXPECT_EQ(app.shape.points, 4);
-  EXPECT_TRUE(app.shape.curved);
+  EXPECT_EQ(app.new_spec.points, 4);
+  EXPECT_TRUE(app.new_spec.curved);
   EXPECT_DOUBLE_EQ(app.front.camera.zoom, 44.0);
   EXPECT_FALSE(app.front.fit_view);
   EXPECT_EQ(app.front.primary_point, 1u);

@@ -42,8 +42,8 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   // Tools and new objects.
   EXPECT_EQ(app.tool, Tool::Select);
   EXPECT_EQ(app.line_style, Style::Run);
-  EXPECT_EQ(app.area_style, Style::Tatami);
-  EXPECT_EQ(app.shape, (tavelo::design::paths::ShapeSpec{tavelo::design::paths::ShapeKind::Star, 6, 5, 0.4, false}));
+  EXPECT_EQ(app.fill_style, Style::Tatami);
+  EXPECT_EQ(app.new_spec, (tavelo::design::paths::ShapeSpec{tavelo::design::paths::ShapeKind::Star, 6, 5, 0.4, false}));
   EXPECT_EQ(app.new_params, Params::for_style(Style::Run));
   EXPECT_EQ(app.new_params_style, Style::Run);
   EXPECT_TRUE(app.params_by_style.empty());

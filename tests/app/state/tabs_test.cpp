@@ -302,7 +302,7 @@ TEST_F(Tabs, UntouchedMeansNothingToLose) {
 TEST_F(Tabs, SettingADesignDropsWhatBelongedToTheOldOne) {
   app.front.selection = {tavelo::ObjectId{1}};
   app.front.draft.points.push_back({0.0, 0.0});
-  app.front.thread = tavelo::ThreadIndex{3};
+  app.front.new_color = tavelo::ThreadIndex{3};
   app.front.edited = true;
   app.front.replan = false;
   app.front.fit_view = false;
@@ -310,7 +310,7 @@ TEST_F(Tabs, SettingADesignDropsWhatBelongedToTheOldOne) {
   app.set_design(design_with("new", 2), host);
   EXPECT_TRUE(app.front.selection.empty());
   EXPECT_TRUE(app.front.draft.empty());
-  EXPECT_EQ(app.front.thread, tavelo::ThreadIndex{0});
+  EXPECT_EQ(app.front.new_color, tavelo::ThreadIndex{0});
   EXPECT_FALSE(app.front.edited);
   EXPECT_TRUE(app.front.replan);
   EXPECT_TRUE(app.front.fit_view);

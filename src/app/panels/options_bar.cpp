@@ -1,0 +1,27 @@
+// The options bar above the canvas: the active tool's title, its settings and the fields
+// of the tools that edit the selection, in one wrapping row.
+#include "app/panels/panels.hpp"
+
+namespace tavelo::app::panels {
+
+namespace gui = zorl::gui;
+
+void options_bar(gui::Region& ui, App& app) {
+  const bool inches = app.library.units == production::Units::Inches;
+  ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) {
+    switch (app.tool) {
+      case Tool::Select:
+        if (!app.front.selection.empty()) geometry_fields(row, app, inches);
+        break;
+      case Tool::Points: node_fields(row, app, inches); break;
+      case Tool::Stitches: stitches_section(row, app, inches); break;
+      case Tool::Width: width_section(row, app, inches); break;
+      case Tool::Angle: direction_fields(row, app, inches); break;
+      default: break;
+    }
+  });
+}
+
+void area_style_picker(gui::Region&, App&) {}
+
+}  // namespace tavelo::app::panels
