@@ -712,7 +712,23 @@ class App {
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
   // ---- the point fields ----
+  // The point edits the point fields call, each on the object `id` of the front design;
+  // each drops the object's stitches and marks the document edited when it changed.
+  void set_bulge(ObjectId id, std::size_t list, std::size_t segment, double bulge);
+  void set_point_kind(ObjectId id, std::span<const std::size_t> points, std::uint8_t choice);
+  void set_own_handles(ObjectId id, std::span<const std::size_t> points, bool on);
+  // The distance along its rail (0 left, 1 right), from the column's start, of the rail
+  // point nearest to a rung's end; none when the object is not a column or has no such rung.
+  static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
+                                              std::size_t rung, std::uint8_t end);
+  void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
+  void delete_rung();
+  void add_rung_at_point();
+  // A spoken description of the pick of the Points tool, or none.
+  std::optional<std::string> stop_description() const;
   // ---- the geometry fields ----
+  // Unlinks the selected linked offsets from their sources, keeping their shapes.
+  void detach_offset();
   // ---- selection conversions and the stitch direction section ----
   // ---- the stitch and width sections ----
   // ---- (end of the bars' and panels' fields) ----

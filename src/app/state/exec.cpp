@@ -378,12 +378,8 @@ void App::exec(const MenuAction& action) {
 
 // ---- operations still to come ----
 
-void App::boolean(std::uint8_t) { exec_detail::not_available(*this, "Combining shapes"); }
-void App::convert(std::uint8_t) { exec_detail::not_available(*this, "Converting objects"); }
-void App::branch_selection() { exec_detail::not_available(*this, "Branching objects into one run"); }
 void App::open_array_sheet() { exec_detail::not_available(*this, "Arrays of copies"); }
 void App::detach_array() { exec_detail::not_available(*this, "Detaching an array's copies"); }
-void App::toggle_skip() { exec_detail::not_available(*this, "Skipping an array's copy"); }
 void App::stage_selection_together() { exec_detail::not_available(*this, "Sewing appliques' stages together"); }
 void App::unstage_selection() { exec_detail::not_available(*this, "Sewing appliques' stages apart"); }
 void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves"); }
