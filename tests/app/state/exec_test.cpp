@@ -480,9 +480,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
   const ObjectId id = add(square(0, 0, 10));
   app.front.selection = {id};
   const std::vector<MenuAction> actions = {
-      MenuAction::combine(CombineOp::Union),
-      MenuAction::convert(ConvertKind::Column),
-      Tag::Branch,
       Tag::ArraySheet,
       Tag::DetachCopies,
       Tag::SkipCopy,
