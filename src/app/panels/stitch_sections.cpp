@@ -32,8 +32,11 @@ namespace ss = stitch_sections;
 namespace zw = zorl::ui::widgets;
 namespace kw = tavelo::ui::widgets;
 
+// A one-line text standing centred down a control's height, so that it reads level with
+// the fields and buttons beside it in any row.
 gui::Response words(gui::Region& row, std::string_view text, gui::Color colour) {
-  return kw::text_label(row, text, row.style().font(gui::TextStyle::Body), colour, kw::Lines::One);
+  const float box = zorl::theme::measure::control_height(zorl::theme::Tokens::get());
+  return kw::text_label(row, text, row.style().font(gui::TextStyle::Body), colour, kw::Lines::One, box);
 }
 gui::Response hint(gui::Region& row, std::string_view text) {
   return words(row, text, zorl::theme::Tokens::get().form_dim);
