@@ -731,6 +731,8 @@ class App {
   void detach_offset();
   // ---- selection conversions and the stitch direction section ----
   // ---- the stitch and width sections ----
+  // The width section's "At" field took the keyboard on the Return key's request.
+  bool stop_focused = false;
   // ---- (end of the bars' and panels' fields) ----
   // ---- canvas input routing and the creation tools ----
   // The modifier keys as the canvas read them at the start of its routing this frame;
@@ -1282,7 +1284,7 @@ class App {
   // ---- canvas rules ----
   // The width tool's brush mode and brush size (mm).
   bool width_brush = false;
-  double brush_size = 2.0;
+  double brush_size = 3.0;
   // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
   // scales evenly while it is on; Shift turns it the other way for the drag.
   bool keep_proportions = false;

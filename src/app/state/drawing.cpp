@@ -24,9 +24,11 @@ void select_only(Doc& doc, ObjectId id) {
   doc.key_object = id;
 }
 
-// The list a stitch edit works on: the shape's own for hand-placed stitches, else the
-// object's hand edits, made from its generated stitches the first time. None when the
-// object has no stitches of either kind.
+}  // namespace drawing_detail
+}  // namespace
+
+namespace drawing {
+
 std::vector<design::ManualStitch>* stitch_list(design::EmbObject& o) {
   if (auto* s = std::get_if<design::Stitches>(&o.shape)) return &s->pts;
   if (!o.manual) {
@@ -37,11 +39,6 @@ std::vector<design::ManualStitch>* stitch_list(design::EmbObject& o) {
   }
   return &*o.manual;
 }
-
-}  // namespace drawing_detail
-}  // namespace
-
-namespace drawing {
 
 std::vector<design::Node> draft_nodes(std::span<const geom::Pt> points, const std::vector<bool>& curves,
                                       std::span<const std::optional<geom::Pt>> handles) {
@@ -319,7 +316,7 @@ void App::move_stitches(double dx, double dy) {
   if (front.selection.empty()) return;
   design::EmbObject* o = front.design.get(front.selection.front());
   if (o == nullptr) return;
-  std::vector<design::ManualStitch>* list = drawing_detail::stitch_list(*o);
+  std::vector<design::ManualStitch>* list = drawing::stitch_list(*o);
   if (list == nullptr) return;
   for (const std::size_t pick : front.picked_stitches) {
     if (pick < list->size()) (*list)[pick].p += geom::Pt{dx, dy};
@@ -337,7 +334,7 @@ void App::delete_stitches() {
   std::size_t deleted = 0;
   design::EmbObject* o = front.design.get(front.selection.front());
   if (o != nullptr) {
-    if (std::vector<design::ManualStitch>* list = drawing_detail::stitch_list(*o)) {
+    if (std::vector<design::ManualStitch>* list = drawing::stitch_list(*o)) {
       for (auto pick = picks.rbegin(); pick != picks.rend(); ++pick) {
         if (*pick >= list->size()) continue;
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(*pick));

@@ -40,5 +40,10 @@ std::string_view shape_name(design::paths::ShapeKind kind);
 // "Deleted 1 stitch", else "Deleted {n} stitches".
 std::string deleted_stitches_words(std::size_t count);
 
+// The list a stitch edit works on: the shape's own for hand-placed stitches, else the
+// object's hand edits, made from its generated stitches the first time. None when the
+// object has no stitches of either kind.
+std::vector<design::ManualStitch>* stitch_list(design::EmbObject& object);
+
 }  // namespace drawing
 }  // namespace tavelo::app

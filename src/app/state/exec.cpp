@@ -386,8 +386,14 @@ void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves")
 std::vector<ObjectId> App::upgrade_targets() const { return {}; }
 void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
 void App::harmonize() { exec_detail::not_available(*this, "Evening out curves"); }
-void App::convert_to_centre_line(std::vector<ObjectId>) {
-  exec_detail::not_available(*this, "Converting a satin column to a centre line");
+void App::convert_to_centre_line(std::vector<ObjectId> ids) {
+  const auto converted = op("", [&](Design& d, const std::vector<ObjectId>&) {
+    return ops::satin_ops::to_centre_line(d, ids);
+  });
+  if (!converted) return;
+  toast(fmt::format("Converted {} satin column{} to a centre line{}", converted->count,
+                    converted->count == 1 ? "" : "s",
+                    converted->turns_lost ? "; rungs too slanted to keep were dropped" : ""));
 }
 void App::continue_drawing() { exec_detail::not_available(*this, "Continuing a line"); }
 void App::nudge_width(double) { exec_detail::not_available(*this, "Changing a satin's width"); }

@@ -488,7 +488,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::UpgradeCurves,
       Tag::ClosePath,
       Tag::Harmonize,
-      Tag::SatinCentreLine,
       Tag::ContinueDrawing,
   };
   for (const MenuAction& action : actions) {
