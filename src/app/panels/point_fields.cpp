@@ -13,7 +13,6 @@
 #include "app/panels/panels.hpp"
 #include "app/state/point_fields.hpp"
 #include "design/design.hpp"
-#include "design/edit/edit.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -136,14 +135,12 @@ void letter_state(gui::Region& row, App& app, const design::EmbObject& object, b
 
 void segment_state(gui::Region& row, App& app, const design::EmbObject& object, bool inches) {
   const auto [list, segment] = *app.front.picked_segment;
-  const std::vector<design::NodeListView> lists = object.edit_lists();
-  const bool known = list < lists.size();
-  const std::size_t count = known ? pfields::segment_count(lists[list].nodes.size(), lists[list].closed) : 0;
-  const bool guide = object.guide && known && list + 1 == lists.size();
-  const gui::Response title = dim(row, fmt::format("Segment {} of {}{}", segment + 1, count, guide ? " of the guide" : ""));
+  const pfields::Segment picked = pfields::segment_of(object, list, segment);
+  const gui::Response title =
+      dim(row, fmt::format("Segment {} of {}{}", segment + 1, picked.count, picked.on_guide ? " of the guide" : ""));
   announce_pick(row, title, app.stop_description());
-  if (!known || segment >= count) return;
-  const double old = design::edit::bulge(lists[list].nodes, segment, lists[list].closed);
+  if (!picked.bulge) return;
+  const double old = *picked.bulge;
   double bulge = old;
   (void)dim(row, "Bulge");
   const bool focus = pfields::take_keyboard(app);

@@ -15,7 +15,8 @@
 #include "ops/path_edit.hpp"
 #include "zorl/core/utf8.hpp"
 
-namespace tavelo::app::point_fields {
+namespace tavelo::app {
+namespace point_fields {
 
 namespace {
 namespace point_fields_detail {
@@ -142,6 +143,17 @@ std::size_t segment_count(std::size_t nodes, bool closed) {
   return closed ? nodes : nodes - 1;
 }
 
+Segment segment_of(const design::EmbObject& object, std::size_t list, std::size_t segment) {
+  const std::vector<design::NodeListView> lists = object.edit_lists();
+  Segment out;
+  if (list >= lists.size()) return out;
+  const design::NodeListView& l = lists[list];
+  out.count = segment_count(l.nodes.size(), l.closed);
+  out.on_guide = object.guide.has_value() && list + 1 == lists.size();
+  if (segment < out.count) out.bulge = design::edit::bulge(l.nodes, segment, l.closed);
+  return out;
+}
+
 std::uint8_t kind_choice(design::paths::NodeKind kind) {
   using design::paths::NodeKind;
   switch (kind) {
@@ -225,4 +237,5 @@ std::optional<std::string> readout_warning(const Tightest& t, bool inches) {
   return fmt::format("Too tight for this {} satin", length_text(t.width, inches));
 }
 
-}  // namespace tavelo::app::point_fields
+}  // namespace point_fields
+}  // namespace tavelo::app

@@ -87,6 +87,14 @@ void split_here(App& app, ObjectId id, std::size_t index);
 
 // The list's segments: its node count when closed, one less when open, 0 when empty.
 std::size_t segment_count(std::size_t nodes, bool closed);
+// A picked segment as the fields show it: its list's segment count, whether the list is
+// the guide, and its bulge (mm) when the segment exists.
+struct Segment {
+  std::size_t count = 0;
+  bool on_guide = false;
+  std::optional<double> bulge;
+};
+Segment segment_of(const design::EmbObject& object, std::size_t list, std::size_t segment);
 // The choice the "Point" control shows: 0 Corner, 1 Smooth (and Curve), 2 Symmetric,
 // 3 Tangent.
 std::uint8_t kind_choice(design::paths::NodeKind kind);
