@@ -16,7 +16,9 @@
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/checks.hpp"
 #include "zorl/ui/choice.hpp"
+#include "zorl/ui/layout.hpp"
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/widgets.hpp"
 
@@ -246,7 +248,10 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   const bool own = node.h_in.has_value() || node.h_out.has_value();
   if (smooth) {
     bool ticked = own;
-    const gui::Response r = tavelo::ui::widgets::checkbox(row, ticked, "Own handles");
+    // The check row straight in the bar's row: the kit's checkbox opens a child region,
+    // which in a wrapping row would take all the room left below it.
+    const gui::Response r = zui::layout::form_styled(
+        row, [&](gui::Region& styled) { return zui::checks::check_row(styled, "Own handles", "", ticked, false); });
     tip(row, r,
         fmt::format("Handles you drag or type in; without, they follow the points either side. {}-drag a handle for "
                     "a sharp corner.",

@@ -271,3 +271,4 @@ TEST_F(PointFields, StatesWithoutPointsSayWhy) {
 
 }  // namespace
 }  // namespace props_panel_test
+
