@@ -228,6 +228,27 @@ TEST_F(PointFields, CornerBringsTheHandleFieldsAndSmoothTheOwnHandlesBox) {
   ASSERT_NE(field("In handle length"), nullptr);
 }
 
+TEST_F(PointFields, AnAngleTypedTurnsTheHandleCounterClockwiseOnTheScreen) {
+  design::Path p;
+  // The out handle 3 right and 4 up the screen (Y grows downwards): 53.13 degrees, 5 mm.
+  p.nodes = {Node::corner({0, 0}), Node{{10, 0}, NodeKind::Corner, std::nullopt, geom::Pt{3, -4}},
+             Node::corner({20, 0})};
+  const ObjectId id = add(std::move(p), Style::Run);
+  app().front.primary_point = 1;
+  frames(2);
+  ASSERT_NE(field("Out handle angle"), nullptr);
+  EXPECT_EQ(field("In handle angle"), nullptr);
+  EXPECT_EQ(field("Out handle length")->value, "5.00 mm");
+  type_into("Out handle angle", "90");
+  const design::Node& n = std::get<design::Path>(object(id).shape).nodes[1];
+  ASSERT_TRUE(n.h_out);
+  EXPECT_NEAR(n.h_out->x, 0.0, 1e-9);
+  EXPECT_NEAR(n.h_out->y, -5.0, 1e-9);
+  EXPECT_EQ(n.kind, NodeKind::Corner);
+  type_into("Out handle length", "2");
+  EXPECT_NEAR(n.h_out->y, -2.0, 1e-9);
+}
+
 TEST_F(PointFields, TheReadoutWarnsOfASatinTooTightForItsWidth) {
   design::Path p;
   p.nodes = {Node::corner({0, 0}), Node{{4, 3}, NodeKind::Symmetric, std::nullopt, std::nullopt}, Node::corner({8, 0})};

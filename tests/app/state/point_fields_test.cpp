@@ -490,6 +490,28 @@ TEST_F(PointEdits, ThePickIsDescribedForScreenReaders) {
   EXPECT_EQ(app.stop_description(), "Point 2 of 5, smooth, own handles");
 }
 
+TEST_F(PointEdits, SplitHereSelectsThePiecesAndClearsThePicks) {
+  const ObjectId id = select_new(open_line({{0, 0}, {10, 0}, {20, 0}}), Style::Run);
+  app.front.primary_point = 1;
+  app.front.picked_points = {2};
+  app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 0};
+  app.front.picked_rung = 0;
+  pf::split_here(app, id, 1);
+  ASSERT_EQ(app.front.selection.size(), 2u);
+  EXPECT_EQ(app.front.selection[0], id);
+  EXPECT_FALSE(app.front.primary_point || app.front.picked_segment || app.front.picked_rung);
+  EXPECT_TRUE(app.front.picked_points.empty());
+  EXPECT_EQ(nodes(id).size(), 2u);
+  // A refused split changes nothing and keeps the picks.
+  app.front.primary_point = 0;
+  const std::vector<ObjectId> before = app.front.selection;
+  pf::split_here(app, id, 0);
+  EXPECT_EQ(app.front.selection, before);
+  EXPECT_EQ(app.front.primary_point, 0u);
+  ASSERT_FALSE(app.toasts.empty());
+  EXPECT_TRUE(app.toasts.back().error);
+}
+
 TEST_F(PointEdits, ALinkedOffsetKeepsItsPoints) {
   const ObjectId id = select_new(open_line({{0, 0}, {10, 0}, {20, 0}}), Style::Run);
   app.front.design.get(id)->link = design::OffsetLink{};
