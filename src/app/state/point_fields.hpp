@@ -59,8 +59,8 @@ bool same_record(const design::GlyphAdjust& a, const design::GlyphAdjust& b);
 // Within 1e-9 of the defaults with no own pull: such a record is dropped.
 bool is_default(const design::GlyphAdjust& a);
 // A percent field over a factor: the factor kept unless the field's number changed (to
-// the bit) from the one it was shown, so a shown 101.00000000000001 is not stored back
-// as 1.0100000000000002.
+// the bit) from the one it was shown: a third shows as 33.33333333333333, which divided
+// back is 0.33333333333333326, and storing that every frame would edit every frame.
 double percent_edit(double factor, double shown_before, double shown_after);
 // A field's new value, or the old one when the typed value is not a finite number.
 double finite_or(double edited, double old);
