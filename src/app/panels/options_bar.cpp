@@ -1,5 +1,7 @@
 // The options bar above the canvas: the active tool's title, its settings and the fields
 // of the tools that edit the selection, in one wrapping row.
+#include <algorithm>
+
 #include "app/panels/panels.hpp"
 
 namespace tavelo::app::panels {
@@ -8,7 +10,11 @@ namespace gui = zorl::gui;
 
 void options_bar(gui::Region& ui, App& app) {
   const bool inches = app.library.units == production::Units::Inches;
-  ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) {
+  // The row's items are centred in a band one bar high, not in the panel's whole height.
+  const gui::Rect free = ui.available();
+  auto row_region = ui.child_at({free.min, {free.max.x, free.min.y + 26.0f}}, gui::Layout::wrapping().centred());
+  gui::Region& row = *row_region;
+  {
     switch (app.tool) {
       case Tool::Select:
         if (!app.front.selection.empty()) geometry_fields(row, app, inches);
@@ -19,7 +25,9 @@ void options_bar(gui::Region& ui, App& app) {
       case Tool::Angle: direction_fields(row, app, inches); break;
       default: break;
     }
-  });
+  }
+  const gui::Rect used = row.used_rect();
+  ui.allocate({free.width(), std::max(26.0f, used.height())}, gui::Sense::hover());
 }
 
 void area_style_picker(gui::Region&, App&) {}
