@@ -485,7 +485,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
       Tag::Branch,
       Tag::ArraySheet,
       Tag::DetachCopies,
-      Tag::SkipCopy,
       Tag::StageTogether,
       Tag::Unstage,
       Tag::UpgradeCurves,

@@ -1,0 +1,228 @@
+// The Select tool's geometry fields through the frame driver, in a bar as wide as a roomy
+// window: a typed X moves once, a locked reference stays put, a linked offset's distance is
+// held off zero as soon as it is drawn, the array's chip, copy field and skip button, the
+// "Align to" button's target and the summary's announcement.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../properties/panel_support.hpp"
+#include "app/panels/panels.hpp"
+#include "app/state/command_table.hpp"
+#include "ops/units.hpp"
+
+namespace props_panel_test {
+namespace {
+
+using design::Node;
+
+design::Shape square(double x, double y, double side) {
+  design::Area area;
+  area.rings.push_back({Node::corner({x, y}), Node::corner({x + side, y}), Node::corner({x + side, y + side}),
+                        Node::corner({x, y + side})});
+  return area;
+}
+
+class Fields : public Panel {
+ public:
+  Fields() {
+    column_width = 1600.0f;
+    drawer = [](gui::Region& ui, App& app) {
+      ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) { panels::geometry_fields(row, app, false); });
+    };
+    commands::attach(app());
+    app().run_command = [this](App&, std::string_view id) { commands.emplace_back(id); };
+  }
+  ObjectId add(design::Shape shape) { return app().front.design.add(std::move(shape), Style::Tatami, ThreadIndex{0}); }
+  design::EmbObject& object(ObjectId id) { return *app().front.design.get(id); }
+  geom::BBox box_of(ObjectId id) { return ops::unit_bbox(app().front.design, std::vector<ObjectId>{id}); }
+  // The field named `name`, as agents find it.
+  const gui::AccessNode* field(std::string_view name) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == name && n.role == gui::Role::SpinButton) return &n;
+    }
+    return nullptr;
+  }
+  const gui::AccessNode* any(std::string_view label) {
+    for (const gui::AccessNode& n : driver.ctx().last_access_tree().nodes) {
+      if (n.label == label) return &n;
+    }
+    return nullptr;
+  }
+  // Focuses the field, types `text` over what it shows and lets the frames run.
+  void type(std::string_view name, std::string text) {
+    const gui::AccessNode* f = field(name);
+    ASSERT_NE(f, nullptr) << name;
+    driver.ctx().request_focus(f->id);
+    frames(2);
+    driver.text(std::move(text));
+    frames(2);
+    // Tab leaves the field, as a person finishing a number does.
+    (void)driver.tap(gui::Key::Tab, [&](gui::Region& root) { draw(root); });
+    frames(2);
+  }
+};
+
+TEST(GeometryFields, NothingIsDrawnForASelectionWithoutOutline) {
+  Fields bar;
+  bar.frames(2);
+  EXPECT_EQ(bar.field("X"), nullptr);
+  bar.app().front.selection = {ObjectId{4242}};
+  bar.frames(2);
+  EXPECT_EQ(bar.field("X"), nullptr);
+}
+
+TEST(GeometryFields, ATypedXMovesTheSelectionOnce) {
+  Fields bar;
+  bar.app().library.xy_reference.value = 0;  // top left
+  const ObjectId id = bar.add(square(-3.004, 1.0, 10));
+  bar.app().front.selection = {id};
+  bar.frames(3);
+  ASSERT_NE(bar.field("X"), nullptr);
+  EXPECT_EQ(bar.field("X")->numeric_value, std::optional<double>(-3.0));
+  for (const char* name : {"Y", "W", "H", "Rotate by"}) EXPECT_NE(bar.field(name), nullptr) << name;
+  bar.clear_marks();
+  bar.type("X", "10");
+  EXPECT_NEAR(bar.box_of(id).min.x, 10.0, 1e-9);
+  EXPECT_NEAR(bar.box_of(id).min.y, 1.0, 1e-9);
+  EXPECT_TRUE(bar.marked());
+  // The frames after it show the new place and move nothing more.
+  bar.clear_marks();
+  bar.frames(5);
+  EXPECT_NEAR(bar.box_of(id).min.x, 10.0, 1e-9);
+  EXPECT_FALSE(bar.marked());
+}
+
+TEST(GeometryFields, ALockedReferenceStaysWhereItIs) {
+  Fields bar;
+  const ObjectId id = bar.add(square(0, 0, 10));
+  bar.object(id).role = design::Role{design::RoleKind::Reference, false, false};
+  bar.app().front.selection = {id};
+  bar.frames(3);
+  const design::Shape before = bar.object(id).shape;
+  bar.type("X", "25");
+  bar.type("W", "30");
+  EXPECT_EQ(bar.object(id).shape, before);
+  EXPECT_FALSE(bar.marked());
+}
+
+TEST(GeometryFields, AnOffsetAtZeroIsHeldOffItAsSoonAsItIsDrawn) {
+  const struct {
+    double stored;
+    double shown;
+  } cases[] = {{0.0, 0.05}, {-0.01, -0.05}, {2.0, 2.0}};
+  for (const auto& c : cases) {
+    Fields bar;
+    const ObjectId source = bar.add(square(0, 0, 10));
+    bar.object(source).name = "Badge";
+    const ObjectId offset = bar.add(square(-1, -1, 12));
+    design::OffsetLink link;
+    link.source = source;
+    link.distance = c.stored;
+    bar.object(offset).link = link;
+    bar.app().front.selection = {offset};
+    bar.clear_marks();
+    bar.frames(2);
+    EXPECT_EQ(bar.object(offset).link->distance, c.shown) << c.stored;
+    EXPECT_EQ(bar.marked(), c.stored != c.shown) << c.stored;
+    // The offset block alone: no position fields.
+    EXPECT_NE(bar.field("Offset distance"), nullptr);
+    EXPECT_EQ(bar.field("X"), nullptr);
+    EXPECT_NE(bar.any("Holes too"), nullptr);
+    EXPECT_EQ(bar.any("Lines"), nullptr);
+    EXPECT_NE(bar.node("From Badge"), nullptr);
+    bar.click("From Badge");
+    EXPECT_EQ(bar.app().front.selection, (std::vector<ObjectId>{source}));
+  }
+}
+
+TEST(GeometryFields, AnOffsetWithoutItsSourceOnlyDetaches) {
+  Fields bar;
+  const ObjectId offset = bar.add(square(-1, -1, 12));
+  design::OffsetLink link;
+  link.source = ObjectId{999};
+  link.distance = 1.0;
+  bar.object(offset).link = link;
+  bar.app().front.selection = {offset};
+  bar.frames(2);
+  EXPECT_EQ(bar.any("Holes too"), nullptr);
+  bar.click("Detach");
+  EXPECT_FALSE(bar.object(offset).link);
+  EXPECT_TRUE(bar.marked());
+}
+
+TEST(GeometryFields, TheArrayBlockPicksAndSkipsACopy) {
+  Fields bar;
+  const ObjectId m = bar.add(square(0, 0, 10));
+  bar.object(m).name = "Star";
+  design::ArrayRec a;
+  a.id = ObjectId{500};
+  a.members = {m};
+  for (int k = 0; k < 4; ++k) a.offsets.emplace_back(200 * k, 0);
+  bar.app().front.design.arrays.push_back(a);
+  bar.app().front.selection = {m};
+  bar.frames(3);
+  EXPECT_NE(bar.any("\uE296 Array of 4"), nullptr);
+  // The whole array is selected: no size, rotate or mirror.
+  EXPECT_EQ(bar.field("W"), nullptr);
+  EXPECT_EQ(bar.field("Rotate by"), nullptr);
+  EXPECT_EQ(bar.node("Skip this copy"), nullptr);
+  bar.type("Picked copy", "3");
+  ASSERT_TRUE(bar.app().front.picked_copy);
+  EXPECT_EQ(*bar.app().front.picked_copy, (std::pair{a.id, std::size_t{2}}));
+  bar.frames(2);
+  EXPECT_NE(bar.any("Copy 3 of 4 of Star"), nullptr);
+  bar.click("Skip this copy");
+  EXPECT_EQ(bar.app().front.design.arrays.back().skipped, (std::vector<std::uint64_t>{2}));
+  bar.frames(2);
+  EXPECT_NE(bar.any("\uE296 Array of 3"), nullptr);
+  EXPECT_NE(bar.node("Sew this copy"), nullptr);
+  bar.click("Edit array\u2026");
+  EXPECT_EQ(bar.commands, (std::vector<std::string>{"object.array"}));
+}
+
+TEST(GeometryFields, AlignToNamesTheHoopForOneObjectAndTheSummarySpeaks) {
+  Fields bar;
+  const ObjectId id = bar.add(square(0, 0, 10));
+  bar.app().front.selection = {id};
+  bar.frames(3);
+  const gui::AccessNode* align = bar.node("Align to");
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(align->value, "the hoop");
+  const gui::AccessNode* summary = bar.node("1 object");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->value, "1 object");
+  bar.app().say("Moved 2 mm right");
+  bar.frames(2);
+  EXPECT_EQ(bar.node("1 object")->value, "Moved 2 mm right");
+  // The rotate buttons turn the object by the step.
+  bar.click("Rotate clockwise by this much");
+  EXPECT_TRUE(bar.marked());
+}
+
+TEST(GeometryFields, TheKeepProportionsButtonDecidesWhatWDoes) {
+  const struct {
+    bool keep;
+    double w;
+    double h;
+  } cases[] = {{true, 20.0, 20.0}, {false, 20.0, 10.0}};
+  for (const auto& c : cases) {
+    Fields bar;
+    bar.app().library.xy_reference.value = 0;  // sized about the top left
+    const ObjectId id = bar.add(square(0, 0, 10));
+    bar.app().front.selection = {id};
+    bar.frames(3);
+    // It starts on; a click turns it off.
+    ASSERT_TRUE(bar.app().keep_proportions);
+    if (!c.keep) bar.click("Keep proportions");
+    EXPECT_EQ(bar.app().keep_proportions, c.keep);
+    bar.type("W", "20");
+    EXPECT_NEAR(bar.box_of(id).max.x, c.w, 1e-6) << c.keep;
+    EXPECT_NEAR(bar.box_of(id).max.y, c.h, 1e-6) << c.keep;
+  }
+}
+
+}  // namespace
+}  // namespace props_panel_test
