@@ -68,11 +68,6 @@ void publish_label(gui::Region& row, std::string_view salt, std::string_view tex
   node.label = std::string(text);
 }
 
-std::string key_text(const App& app, std::string_view command) {
-  if (const auto chord = app.keymap.shortcut(command)) return chord->display(true);
-  return {};
-}
-
 // ---- the offset block ----
 
 void offset_block(gui::Region& row, App& app, const design::EmbObject& object, bool inches) {
@@ -165,7 +160,7 @@ void array_block(gui::Region& row, App& app, const design::ArrayRec& array) {
     geometry::set_array_order(app, array.id, *picked);
   }
   const gui::Response edit = zui::widgets::secondary_button(row, "Edit array\u2026");
-  (void)tip(row, edit, geometry::edit_array_tip(key_text(app, "object.array")));
+  (void)tip(row, edit, geometry::edit_array_tip(geometry::chord_text(app, "object.array")));
   if (edit.clicked) app.command("object.array");
   const gui::Response detach = zui::widgets::secondary_button(row, "Detach");
   (void)tip(row, detach, geometry::detach_copies_tip);
@@ -214,7 +209,7 @@ void next_copy(gui::Region& row, App& app, bool inches) {
   if (!geometry::next_copy_shown(app.front)) return;
   vsep(row);
   caption(row, "Next copy");
-  const std::string key = key_text(app, "edit.duplicate");
+  const std::string key = geometry::chord_text(app, "edit.duplicate");
   geom::Pt& step = app.front.last_duplicate->second;
   double across = step.x;
   double down = step.y;
@@ -243,7 +238,7 @@ void align(gui::Region& row, App& app) {
   vsep(row);
   const ops::AlignTarget target = app.align_target();
   for (const geometry::AlignButton& b : geometry::align_buttons) {
-    const std::string text = geometry::align_tip(b.label, target, key_text(app, b.command));
+    const std::string text = geometry::align_tip(b.label, target, geometry::chord_text(app, b.command));
     if (kit::icon_button_sized(row, b.glyph, text, 2, icon_side).clicked) app.command(b.command);
   }
   const std::size_t units = app.units_selected();

@@ -73,7 +73,11 @@ std::optional<geom::Pt> typed_move(const geom::BBox& box, std::uint8_t anchor, c
   const bool moved_y = y != before.y && std::isfinite(y);
   if (!moved_x && !moved_y) return std::nullopt;
   const geom::Pt exact = anchor_point(box, anchor);
-  return geom::Pt{moved_x ? x - exact.x : 0.0, moved_y ? y - exact.y : 0.0};
+  const geom::Pt by{moved_x ? x - exact.x : 0.0, moved_y ? y - exact.y : 0.0};
+  // A value typed finer than the fields show stays in the field while it is edited and
+  // differs from the rounded one every frame: once the selection is there, it moves no more.
+  if (std::fabs(by.x) < typed_tolerance && std::fabs(by.y) < typed_tolerance) return std::nullopt;
+  return by;
 }
 
 std::optional<Sizing> typed_size(const geom::BBox& box, std::uint8_t anchor, const Shown& before, double w, double h,
@@ -93,7 +97,11 @@ std::optional<Sizing> typed_size(const geom::BBox& box, std::uint8_t anchor, con
       sx = sy;
     }
   }
-  return Sizing{std::max(sx, least), std::max(sy, least), anchor_point(box, anchor)};
+  sx = std::max(sx, least);
+  sy = std::max(sy, least);
+  // The same for a size typed finer than shown: once it is that size, nothing changes.
+  if (std::fabs(sx - 1.0) < typed_tolerance && std::fabs(sy - 1.0) < typed_tolerance) return std::nullopt;
+  return Sizing{sx, sy, anchor_point(box, anchor)};
 }
 
 // ---- rotate and mirror ----
@@ -108,6 +116,11 @@ std::array<double, 4> turn_matrix(std::size_t i, double step_degrees) {
     case 2: return {-1.0, 0.0, 0.0, 1.0};
     default: return {1.0, 0.0, 0.0, -1.0};
   }
+}
+
+std::string chord_text(const App& app, std::string_view command) {
+  if (const auto chord = app.keymap.shortcut(command)) return chord->display(true);
+  return {};
 }
 
 // ---- the next copy ----

@@ -88,6 +88,10 @@ inline constexpr std::string_view rotate_tip =
 // so a positive angle turns clockwise on the screen.
 std::array<double, 4> turn_matrix(std::size_t i, double step_degrees);
 
+// The chord the key map gives a command, as menus and tooltips show it ("Ctrl+D"); empty
+// when it has none.
+std::string chord_text(const App& app, std::string_view command);
+
 // ---- the next copy ----
 
 // "How far right the next Duplicate (Ctrl+D) puts its copy": the chord the key map gives

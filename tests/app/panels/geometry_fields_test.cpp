@@ -11,6 +11,7 @@
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
 #include "app/state/command_table.hpp"
+#include "app/state/geometry_model.hpp"
 #include "ops/units.hpp"
 
 namespace props_panel_test {
@@ -222,6 +223,91 @@ TEST(GeometryFields, TheKeepProportionsButtonDecidesWhatWDoes) {
     EXPECT_NEAR(bar.box_of(id).max.x, c.w, 1e-6) << c.keep;
     EXPECT_NEAR(bar.box_of(id).max.y, c.h, 1e-6) << c.keep;
   }
+}
+
+TEST(GeometryFields, IdleFramesEditNothing) {
+  const struct {
+    const char* what;
+    bool array;
+    bool offset;
+  } cases[] = {{"plain", false, false}, {"array", true, false}, {"offset", false, true}};
+  for (const auto& c : cases) {
+    Fields bar;
+    // A box whose edges fall between hundredths: shown rounded, never resized to that.
+    const ObjectId id = bar.add(square(-3.3337, 1.0049, 10.0061));
+    bar.app().front.selection = {id};
+    if (c.array) {
+      design::ArrayRec a;
+      a.id = ObjectId{700};
+      a.members = {id};
+      a.offsets = {{0, 0}, {150, 0}, {300, 0}};
+      bar.app().front.design.arrays.push_back(a);
+    }
+    if (c.offset) {
+      const ObjectId o = bar.add(square(-5, -5, 20));
+      design::OffsetLink link;
+      link.source = id;
+      link.distance = 1.25;
+      bar.object(o).link = link;
+      bar.app().front.selection = {o};
+    }
+    const design::Design before = bar.app().front.design;
+    bar.clear_marks();
+    bar.frames(10);
+    EXPECT_FALSE(bar.marked()) << c.what;
+    EXPECT_EQ(bar.app().front.design.objects, before.objects) << c.what;
+  }
+}
+
+TEST(GeometryFields, AValueFinerThanShownEditsOnce) {
+  const struct {
+    const char* field;
+    const char* typed;
+    double left;
+    double right;
+  } cases[] = {{"X", "10.004", 10.004, 20.004}, {"W", "20.004", 0.0, 20.004}};
+  for (const auto& c : cases) {
+    Fields bar;
+    bar.app().library.xy_reference.value = 0;
+    bar.app().keep_proportions = false;
+    const ObjectId id = bar.add(square(0, 0, 10));
+    bar.app().front.selection = {id};
+    bar.frames(3);
+    const gui::AccessNode* f = bar.field(c.field);
+    ASSERT_NE(f, nullptr) << c.field;
+    bar.driver.ctx().request_focus(f->id);
+    bar.frames(2);
+    bar.driver.text(c.typed);
+    bar.frames(2);
+    EXPECT_NEAR(bar.box_of(id).min.x, c.left, 1e-9) << c.field;
+    EXPECT_NEAR(bar.box_of(id).max.x, c.right, 1e-9) << c.field;
+    // Still in the field, the typed text differs from the rounded value every frame.
+    const design::Shape there = bar.object(id).shape;
+    bar.clear_marks();
+    bar.frames(10);
+    EXPECT_FALSE(bar.marked()) << c.field;
+    EXPECT_EQ(bar.object(id).shape, there) << c.field;
+  }
+}
+
+TEST(GeometryFields, NextCopyFieldsFollowDuplicateAndNameItsChord) {
+  Fields bar;
+  const ObjectId id = bar.add(square(0, 0, 10));
+  bar.app().front.selection = {id};
+  bar.frames(2);
+  EXPECT_EQ(bar.field("Next copy across"), nullptr);
+  bar.app().duplicate_selected();
+  bar.frames(3);
+  ASSERT_NE(bar.field("Next copy across"), nullptr);
+  EXPECT_EQ(bar.field("Next copy across")->numeric_value, std::optional<double>(5.0));
+  EXPECT_EQ(bar.field("Next copy down")->numeric_value, std::optional<double>(5.0));
+  EXPECT_EQ(geometry::chord_text(bar.app(), "edit.duplicate"), "Ctrl+D");
+  bar.type("Next copy across", "8");
+  EXPECT_EQ(bar.app().front.last_duplicate->second, (geom::Pt{8.0, 5.0}));
+  // Another selection: the fields go.
+  bar.app().front.selection = {id};
+  bar.frames(2);
+  EXPECT_EQ(bar.field("Next copy across"), nullptr);
 }
 
 }  // namespace
