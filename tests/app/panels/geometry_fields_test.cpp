@@ -310,5 +310,26 @@ TEST(GeometryFields, NextCopyFieldsFollowDuplicateAndNameItsChord) {
   EXPECT_EQ(bar.field("Next copy across"), nullptr);
 }
 
+TEST(GeometryFields, TheAlignToMenuPicksTheTarget) {
+  Fields bar;
+  const ObjectId a = bar.add(square(0, 0, 10));
+  const ObjectId b = bar.add(square(20, 0, 10));
+  bar.app().front.selection = {a, b};
+  bar.frames(3);
+  EXPECT_EQ(bar.node("Align to")->value, "each other");
+  bar.click("Align to");
+  bar.frames(2);
+  const gui::AccessNode* hoop = bar.any("The hoop");
+  ASSERT_NE(hoop, nullptr);
+  ASSERT_TRUE(hoop->bounds);
+  bar.click_at(gui::centre_of(*hoop->bounds));
+  EXPECT_EQ(bar.app().align_to, static_cast<std::uint8_t>(ops::AlignTarget::Hoop));
+  bar.frames(2);
+  EXPECT_EQ(bar.node("Align to")->value, "the hoop");
+  // An align button runs its command.
+  bar.click("Align left edges to the hoop");
+  EXPECT_EQ(bar.commands, (std::vector<std::string>{"object.align.left"}));
+}
+
 }  // namespace
 }  // namespace props_panel_test
