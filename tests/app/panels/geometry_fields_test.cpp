@@ -331,5 +331,21 @@ TEST(GeometryFields, TheAlignToMenuPicksTheTarget) {
   EXPECT_EQ(bar.commands, (std::vector<std::string>{"object.align.left"}));
 }
 
+TEST(GeometryFields, TheRotateStepKeepsToItsLimits) {
+  const struct {
+    const char* typed;
+    double step;
+  } cases[] = {{"500", 180.0}, {"0", 0.1}, {"22.5", 22.5}};
+  for (const auto& c : cases) {
+    Fields bar;
+    const ObjectId id = bar.add(square(0, 0, 10));
+    bar.app().front.selection = {id};
+    bar.frames(3);
+    EXPECT_EQ(bar.app().rotate_step, 15.0);
+    bar.type("Rotate by", c.typed);
+    EXPECT_EQ(bar.app().rotate_step, c.step) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace props_panel_test
