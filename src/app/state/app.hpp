@@ -573,6 +573,15 @@ struct Doc {
   // (the options bar)
   // (the point fields)
   // (the geometry fields)
+  // The note under a linked offset's distance, kept for the object and the link key it
+  // was worked out for: finding it offsets the source, too slow for every frame.
+  struct OffsetNote {
+    ObjectId id;
+    std::optional<std::uint64_t> key;
+    std::optional<std::string> text;
+    friend bool operator==(const OffsetNote&, const OffsetNote&) = default;
+  };
+  std::optional<OffsetNote> offset_note;
   // (the stitch and width sections)
   // ---- (end) ----
 
@@ -727,6 +736,7 @@ class App {
   // A spoken description of the pick of the Points tool, or none.
   std::optional<std::string> stop_description() const;
   // ---- the geometry fields ----
+  double rotate_step = 15.0;  // degrees each rotate button turns the selection
   // Unlinks the selected linked offsets from their sources, keeping their shapes.
   void detach_offset();
   // ---- selection conversions and the stitch direction section ----
@@ -1287,7 +1297,7 @@ class App {
   double brush_size = 3.0;
   // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
   // scales evenly while it is on; Shift turns it the other way for the drag.
-  bool keep_proportions = false;
+  bool keep_proportions = true;
   // The objects' boxes the hit test keeps with their stitch caches.
   canvas::BoxCache canvas_boxes;
   // The topmost shown object of `objects` within `tolerance` mm of (x, y).

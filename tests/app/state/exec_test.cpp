@@ -482,7 +482,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
   const std::vector<MenuAction> actions = {
       Tag::ArraySheet,
       Tag::DetachCopies,
-      Tag::SkipCopy,
       Tag::StageTogether,
       Tag::Unstage,
       Tag::UpgradeCurves,
