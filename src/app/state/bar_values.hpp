@@ -116,7 +116,6 @@ inline constexpr std::string_view new_shapes_only_hover =
 inline constexpr std::string_view select_hint = "Click to select, drag for a marquee, double-click to edit points.";
 inline constexpr std::string_view text_hint = "Click the fabric to place text, then type it in the panel on the right.";
 inline constexpr std::string_view measure_hint = "Drag between two points on the fabric.";
-inline constexpr std::string_view reading_artwork = "Reading the artwork\u2026";
 
 // The hover text of a point-kind segment: how to get the other kind of point.
 std::string point_kind_hover(bool curve);
