@@ -349,8 +349,6 @@ void thread_row(gui::Region& row, App& app) {
 void body(gui::Region& row, Body& b) {
   App& app = b.app;
   const Tool tool = app.tool;
-  // The row is never lower than one bar line, whatever it holds.
-  (void)row.place({0.0f, row_height});
   (void)ui::widgets::text_label(row, bar::tool_title(tool, app.front.guide_for.has_value()),
                                 gui::FontId{title_size, "ui-semibold"}, tokens().text, ui::widgets::Lines::One);
   vsep(row);
@@ -376,7 +374,20 @@ void options_bar(gui::Region& ui, App& app) {
   using namespace options_bar_detail;
   const bar::Frame frame = bar::begin(app);
   Body b{app, frame};
-  (void)ui.scope(gui::Layout::wrapping().centred(), [&](gui::Region& row) { body(row, b); });
+  // Items are centred down a band one bar line high, and each further line the row wraps
+  // onto is centred the same way; the panel then takes the height the lines used.
+  const gui::Rect room = ui.available();
+  const float line = app.tool == Tool::Shape ? kind_button : row_height;
+  const float width = std::isfinite(room.width()) ? std::fmax(room.width(), 0.0f) : 0.0f;
+  float used = line;
+  {
+    auto row = ui.child_at({room.min, {room.min.x + width, room.min.y + line}}, gui::Layout::wrapping().centred(),
+                           "options bar");
+    body(*row, b);
+    const gui::Rect drawn = row->used_rect();
+    if (std::isfinite(drawn.max.y)) used = std::fmax(used, drawn.max.y - room.min.y);
+  }
+  (void)ui.place({width, used});
   (void)bar::finish(app, frame);
 }
 
