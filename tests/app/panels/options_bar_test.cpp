@@ -139,6 +139,34 @@ TEST(OptionsBar, EachToolShowsItsTitleAndSections) {
   }
 }
 
+TEST(OptionsBar, TheRunToolFollowsItsLineStyle) {
+  const struct {
+    Style style;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+    const char* lit;  // the segment shown chosen; none for a Satin taken over from an outline shape
+  } cases[] = {
+      {Style::Run, {"Length", "Passes"}, {"Strands", "Width", "Spacing"}, "Run"},
+      {Style::Bean, {"Length", "Strands"}, {"Passes", "Width", "Spacing"}, "Bean"},
+      {Style::Zigzag, {"Length", "Width", "Spacing"}, {"Passes", "Strands"}, "Zigzag"},
+      {Style::Satin, {"Length", "Width", "Spacing"}, {"Passes", "Strands"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    Bar bar;
+    App& app = bar.app();
+    app.set_tool(Tool::Run);
+    app.line_style = c.style;
+    bar.frames(2);
+    for (const std::string& want : c.present) EXPECT_NE(bar.field(want), nullptr) << want;
+    for (const std::string& not_want : c.absent) EXPECT_EQ(bar.field(not_want), nullptr) << not_want;
+    for (const char* segment : {"Run", "Bean", "Zigzag"}) {
+      const gui::AccessNode* n = bar.node(segment);
+      ASSERT_NE(n, nullptr) << segment;
+      EXPECT_EQ(n->selected.value_or(false), c.lit != nullptr && std::string_view(segment) == c.lit) << segment;
+    }
+  }
+}
+
 TEST(OptionsBar, WhileAGuideIsDrawnTheBarSaysSoAndReachesNoObject) {
   Bar bar;
   App& app = bar.app();
