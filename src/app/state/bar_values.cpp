@@ -105,10 +105,28 @@ void apply_bar_change(design::EmbObject& object, const BarValues& old, const Bar
 }
 
 std::vector<ObjectId> App::bar_targets() const {
+  const std::vector<design::EmbObject>& objects = front.design.objects;
+  std::vector<ObjectId> out;
+  if (front.selection.empty()) return out;
+  // This runs every frame: the selection is marked in a table by id, which ids below the
+  // design's counter index, while the counter stays within a few times the objects; past
+  // that a sorted copy is searched instead.
+  const std::uint64_t ids = front.design.next_id.value;
+  if (ids <= 4 * objects.size() + 4096) {
+    std::vector<std::uint8_t> chosen(static_cast<std::size_t>(ids), 0);
+    for (const ObjectId id : front.selection) {
+      if (id.value < ids) chosen[static_cast<std::size_t>(id.value)] = 1;
+    }
+    for (const design::EmbObject& o : objects) {
+      if (o.id.value < ids && chosen[static_cast<std::size_t>(o.id.value)] != 0 && bar::reaches(tool, o)) {
+        out.push_back(o.id);
+      }
+    }
+    return out;
+  }
   std::vector<ObjectId> chosen = front.selection;
   std::ranges::sort(chosen);
-  std::vector<ObjectId> out;
-  for (const design::EmbObject& o : front.design.objects) {
+  for (const design::EmbObject& o : objects) {
     if (std::ranges::binary_search(chosen, o.id) && bar::reaches(tool, o)) out.push_back(o.id);
   }
   return out;

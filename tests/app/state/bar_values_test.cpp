@@ -104,9 +104,13 @@ TEST_F(BarValuesTest, EachToolReachesItsOwnKindsInDesignOrder) {
       {Tool::Width, {}},
       {Tool::Measure, {}},
   };
-  for (const auto& c : cases) {
-    app.tool = c.tool;
-    EXPECT_EQ(app.bar_targets(), c.reached) << tool_name(c.tool);
+  // The id counter far beyond the objects (many made and deleted) takes the other search.
+  for (const std::uint64_t counter : {app.front.design.next_id.value, std::uint64_t{1} << 40}) {
+    app.front.design.next_id = ObjectId{counter};
+    for (const auto& c : cases) {
+      app.tool = c.tool;
+      EXPECT_EQ(app.bar_targets(), c.reached) << tool_name(c.tool) << " under counter " << counter;
+    }
   }
   // Objects that are not selected are never reached.
   app.front.selection = {bean};
