@@ -720,6 +720,9 @@ class App {
   bool escape_unused = false;
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
+  // The selected objects of the front design, in design order, that the active tool
+  // reaches: the ones a change in the options bar is handed to.
+  std::vector<ObjectId> bar_targets() const;
   // ---- the point fields ----
   // The point edits the point fields call, each on the object `id` of the front design;
   // each drops the object's stitches and marks the document edited when it changed.

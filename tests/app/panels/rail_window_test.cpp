@@ -1,6 +1,7 @@
 // The tool rail in the real window, roomy in a tall window and compact in a short one, in
 // both themes: the buttons' sizes and the panel's room for them, the lit tool, and a
 // picture of each (test-output/rail-window/, the rail cut out beside the whole window).
+// The short window leaves the compact rail its largest buttons under a one-line options bar.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -113,7 +114,7 @@ TEST(RailWindow, RoomyInATallWindowCompactInAShortOne) {
     float button;
   };
   for (const bool dark : {false, true}) {
-    for (const Case c : {Case{"1440x980", "roomy", 46.0f}, Case{"1440x700", "compact", 34.0f}}) {
+    for (const Case c : {Case{"1440x980", "roomy", 46.0f}, Case{"1440x720", "compact", 34.0f}}) {
       const std::string name = std::string(c.name) + (dark ? "-dark" : "-light");
       const std::optional<Seen> seen = run_at(c.size, dark, name);
       ASSERT_TRUE(seen.has_value()) << name;
