@@ -96,7 +96,7 @@ TEST(OptionsBar, EachToolShowsItsTitleAndSections) {
     std::vector<std::string> present;
     std::vector<std::string> absent;
   } cases[] = {
-      {"Select with a selection", Tool::Select, true, {"Select"}, {std::string(bar::select_hint), "Thread", "Snap to"}},
+      {"Select with a selection", Tool::Select, true, {"Select", "Snap to"}, {std::string(bar::select_hint), "Thread"}},
       {"Points", Tool::Points, false, {"Edit points", "Snap to"}, {"Thread", "Corner"}},
       {"Stitches", Tool::Stitches, false, {"Edit stitches"}, {"Thread", "Snap to"}},
       {"Run", Tool::Run, false, {"Run stitch", "Run", "Bean", "Zigzag", "Length", "Passes"}, {"Strands", "Width"}},
