@@ -32,10 +32,7 @@ namespace direction_detail {
 constexpr std::string_view name = "Stitch direction";
 constexpr float value_width = 64.0f;
 
-void hint(gui::Region& row, std::string_view text) {
-  (void)kit::text_label(row, text, row.style().font(gui::TextStyle::Body), zorl::theme::Tokens::get().form_dim,
-                        kit::Lines::One);
-}
+void hint(gui::Region& row, std::string_view text) { (void)bar_hint(row, text); }
 
 // The angle field over a copy of the first target's angle: "Mixed" while the targets
 // differ, else the angle and a degree sign. A typed angle beyond a half turn reads as the
@@ -88,8 +85,8 @@ void direction_fields(gui::Region& row, App& app, bool) {
     tips.push_back(std::string(name) + " " + labels.back());
   }
   const std::vector<std::string_view> tip_views(tips.begin(), tips.end());
-  const zui::widgets::TrackPick pick =
-      zui::widgets::segment_track(row, name, labels, labels, tip_views, kit::preset_of(section.angle, section.mixed));
+  const zui::widgets::TrackPick pick = zui::widgets::segment_track(row, name, labels, labels, tip_views,
+                                                                   kit::preset_of(section.angle, section.mixed));
   if (pick.picked && *pick.picked < kit::preset_angles.size()) {
     chosen = kit::reduce_angle(kit::preset_angles[*pick.picked]);
   }

@@ -36,11 +36,7 @@ gui::Response tip(gui::Region& row, const gui::Response& r, std::string_view tex
   return zui::container::backing_on_hover_text(row, r, text);
 }
 
-void caption(gui::Region& row, std::string_view text) {
-  const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  (void)kit::text_label(row, text, row.style().font(gui::TextStyle::Body), t.form_dim, kit::Lines::One,
-                        zorl::theme::measure::control_height(t));
-}
+void caption(gui::Region& row, std::string_view text) { (void)bar_hint(row, text); }
 
 void gap(gui::Region& row, float width) { (void)row.allocate({width, 1.0f}, gui::Sense::hover()); }
 
@@ -174,9 +170,8 @@ void place_and_size(gui::Region& row, App& app, const geom::BBox& box, bool cove
   std::uint8_t anchor = geometry::clamp_anchor(app.library.xy_reference.value);
   {
     std::uint8_t picked = anchor;
-    const gui::Response r =
-        zui::widgets::anchor_picker(row, picked, std::span<const std::string_view, 9>(geometry::anchor_names),
-                                    picker_side);
+    const gui::Response r = zui::widgets::anchor_picker(
+        row, picked, std::span<const std::string_view, 9>(geometry::anchor_names), picker_side);
     if (r.changed && picked != app.library.xy_reference.value) {
       geometry::set_reference(app, picked);
       anchor = geometry::clamp_anchor(picked);
@@ -190,8 +185,8 @@ void place_and_size(gui::Region& row, App& app, const geom::BBox& box, bool cove
   if (!covers_array) {
     (void)letter_field(row, inches, "W", typed.w, geometry::w_tip);
     const bool keep = app.keep_proportions;
-    const gui::Response lock =
-        kit::icon_button_sized(row, keep ? "\uE2FA" : "\uE306", geometry::keep_tip, keep ? 1 : 0, icon_side);
+    const gui::Response lock = kit::icon_button_sized(row, keep ? "\uE2FA" : "\uE306", geometry::keep_tip, keep ? 1 : 0,
+                                                      icon_side);
     if (lock.clicked) app.keep_proportions = !app.keep_proportions;
     (void)letter_field(row, inches, "H", typed.h, geometry::h_tip);
   }

@@ -5,10 +5,12 @@
 #include "design/design.hpp"
 #include "ui/icons.hpp"
 #include "ui/look.hpp"
+#include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/container.hpp"
 
 namespace tavelo::app::panels {
 
@@ -20,6 +22,20 @@ void vsep(gui::Region& row) {
   const gui::Response r = row.allocate({13.0f, 20.0f}, gui::Sense::hover());
   const float x = (r.rect.min.x + r.rect.max.x) * 0.5f;
   row.painter().line_segment({x, r.rect.min.y}, {x, r.rect.max.y}, 1.0f, zorl::theme::Tokens::get().border);
+}
+
+gui::Response bar_text(gui::Region& row, std::string_view text, gui::Color colour) {
+  const float box = zorl::theme::measure::control_height(zorl::theme::Tokens::get());
+  return ui::widgets::text_label(row, text, row.style().font(gui::TextStyle::Body), colour, ui::widgets::Lines::One,
+                                 box);
+}
+
+gui::Response bar_hint(gui::Region& row, std::string_view text) {
+  return bar_text(row, text, zorl::theme::Tokens::get().form_dim);
+}
+
+void bar_tip(gui::Region& row, const gui::Response& r, std::string_view text) {
+  if (!text.empty()) (void)zorl::ui::container::backing_on_hover_text(row, r, text);
 }
 
 void kind_icon(gui::Context& ctx, const gui::Painter& painter, const gui::Rect& rect, const design::EmbObject& object,

@@ -58,9 +58,7 @@ gui::Response text_in(gui::Region& row, std::string_view text, gui::Color colour
 gui::Response label(gui::Region& row, std::string_view text) { return text_in(row, text, tokens().text); }
 gui::Response hint(gui::Region& row, std::string_view text) { return text_in(row, text, tokens().form_dim); }
 void space(gui::Region& row, float width) { (void)row.place({width, 0.0f}); }
-void hover(gui::Region& row, const gui::Response& r, std::string_view text) {
-  if (!text.empty()) (void)zui::container::backing_on_hover_text(row, r, text);
-}
+void hover(gui::Region& row, const gui::Response& r, std::string_view text) { bar_tip(row, r, text); }
 
 // A value outside a field's range shows at the nearer end but is written back only when
 // the person changes it: selecting an object must never narrow it on its own.
@@ -90,8 +88,7 @@ gui::Response length_field(gui::Region& row, std::string_view text, std::string_
 // The label, then a number field (whole numbers for integer types) published as `name`.
 template <class T>
 gui::Response number_field(gui::Region& row, std::string_view text, std::string_view name, T& value,
-                           zui::fields::Range<T> range, double step, std::string_view suffix,
-                           std::string_view tip = {}) {
+                           zui::fields::Range<T> range, double step, std::string_view suffix, std::string_view tip = {}) {
   (void)label(row, text);
   const T shown = shown_in(value, range.lowest, range.highest);
   T edited = shown;
@@ -119,8 +116,8 @@ gui::Response check(gui::Region& row, bool& value, std::string_view text, std::s
 // ---- the tools' sections ----
 
 void direction_field(gui::Region& row, App& app) {
-  (void)number_field<double>(row, "Direction", "Stitch direction", app.new_params.angle, {-180.0, 180.0}, 1.0,
-                             "\u00b0", "Which way the stitch rows run");
+  (void)number_field<double>(row, "Direction", "Stitch direction", app.new_params.angle, {-180.0, 180.0}, 1.0, "\u00b0",
+                             "Which way the stitch rows run");
 }
 
 bool has_direction(Style style) {
@@ -257,9 +254,8 @@ void measure_section(gui::Region& row, App& app) {
   }
   for (const bar::MeasureEntry& e : bar::measure_readout(*app.front.measure, app.library.units)) {
     (void)hint(row, e.name);
-    const gui::Response value =
-        ui::widgets::text_label(row, e.value, gui::FontId{title_size, "ui-semibold"}, tokens().text,
-                                ui::widgets::Lines::One);
+    const gui::Response value = ui::widgets::text_label(row, e.value, gui::FontId{title_size, "ui-semibold"},
+                                                        tokens().text, ui::widgets::Lines::One);
     // Read as one pair: "Length 14.1 mm".
     zui::widgets::name(row, value, gui::Role::Label, std::nullopt, std::string(e.name) + " " + e.value);
     space(row, 6.0f);
@@ -395,12 +391,12 @@ void area_style_picker(gui::Region& row, App& app) {
   using design::params::Style;
   static const std::vector<std::pair<Style, std::string_view>> styles{
       {Style::Tatami, "Tatami fill"}, {Style::SatinFill, "Satin fill"}, {Style::Contour, "Contour fill"},
-      {Style::Guided, "Curved fill"}, {Style::Motif, "Motif fill"},    {Style::Stipple, "Stipple"},
+      {Style::Guided, "Curved fill"}, {Style::Motif, "Motif fill"},     {Style::Stipple, "Stipple"},
       {Style::Applique, "Applique"},
   };
   (void)zui::widgets::dropdown(row, std::string_view("area_style"), "Fill style",
-                               bar::style_display_name(app.fill_style), options_bar_detail::style_width,
-                               app.fill_style, styles, {});
+                               bar::style_display_name(app.fill_style), options_bar_detail::style_width, app.fill_style,
+                               styles, {});
 }
 
 }  // namespace tavelo::app::panels

@@ -29,6 +29,12 @@ std::string format_thousands(std::uint64_t count);
 void vsep(zorl::gui::Region& row);
 // The icon of the object's kind painted into `rect`: lettering and hand-placed stitches by
 // their glyphs, everything else by its stitch style.
+// A one-line text of the bars in the body font, standing centred down a control's height
+// so that it reads level with the fields and buttons beside it; hints are "form_dim".
+zorl::gui::Response bar_text(zorl::gui::Region& row, std::string_view text, zorl::gui::Color colour);
+zorl::gui::Response bar_hint(zorl::gui::Region& row, std::string_view text);
+// A control's hover text on the toolkit's backing; nothing for an empty text.
+void bar_tip(zorl::gui::Region& row, const zorl::gui::Response& r, std::string_view text);
 void kind_icon(zorl::gui::Context& ctx, const zorl::gui::Painter& painter, const zorl::gui::Rect& rect,
                const design::EmbObject& object, zorl::gui::Color colour);
 

@@ -40,14 +40,9 @@ constexpr std::string_view delete_glyph = "\uE4A6";
 constexpr float icon_size = 32.0f;
 constexpr double moved = 1e-9;
 
-gui::Response label(gui::Region& row, std::string_view text, gui::Color colour) {
-  return tavelo::ui::widgets::text_label(row, text, row.style().font(gui::TextStyle::Body), colour, Lines::One, 22.0f);
-}
-gui::Response dim(gui::Region& row, std::string_view text) { return label(row, text, zorl::theme::Tokens::get().form_dim); }
-
-void tip(gui::Region& row, const gui::Response& r, std::string_view text) {
-  if (!text.empty()) (void)zui::container::backing_on_hover_text(row, r, text);
-}
+gui::Response label(gui::Region& row, std::string_view text, gui::Color colour) { return bar_text(row, text, colour); }
+gui::Response dim(gui::Region& row, std::string_view text) { return bar_hint(row, text); }
+void tip(gui::Region& row, const gui::Response& r, std::string_view text) { bar_tip(row, r, text); }
 
 // A length field in mm with its accessible name; true when its value moved. A value that
 // is not a finite number is not taken.
@@ -100,8 +95,9 @@ void letter_state(gui::Region& row, App& app, const design::EmbObject& object, b
     tip(row, r, tooltip);
   };
 
-  (void)length_pair("Kern", edited.kern, 0.05, -50.0, 50.0, "Kern",
-                    fmt::format("Space before this letter; the letters after it move too. {}+\u2190 and \u2192 kern 0.1 mm", alt));
+  (void)length_pair(
+      "Kern", edited.kern, 0.05, -50.0, 50.0, "Kern",
+      fmt::format("Space before this letter; the letters after it move too. {}+\u2190 and \u2192 kern 0.1 mm", alt));
   percent_pair("Width", edited.width, 30.0, 300.0, "Letter width", "The letter's width, its height kept");
   double pull = edited.pull.value_or(object.params.pull_comp);
   const double pull_before = pull;
@@ -138,8 +134,8 @@ void letter_state(gui::Region& row, App& app, const design::EmbObject& object, b
 void segment_state(gui::Region& row, App& app, const design::EmbObject& object, bool inches) {
   const auto [list, segment] = *app.front.picked_segment;
   const pfields::Segment picked = pfields::segment_of(object, list, segment);
-  const gui::Response title =
-      dim(row, fmt::format("Segment {} of {}{}", segment + 1, picked.count, picked.on_guide ? " of the guide" : ""));
+  const gui::Response title = dim(
+      row, fmt::format("Segment {} of {}{}", segment + 1, picked.count, picked.on_guide ? " of the guide" : ""));
   announce_pick(row, title, app.stop_description());
   if (!picked.bulge) return;
   const double old = *picked.bulge;
@@ -159,8 +155,8 @@ void segment_state(gui::Region& row, App& app, const design::EmbObject& object, 
 void rung_state(gui::Region& row, App& app, const design::EmbObject& object, bool inches) {
   const std::size_t rung = *app.front.picked_rung;
   const auto* column = std::get_if<design::Column>(&object.shape);
-  const gui::Response title =
-      dim(row, fmt::format("Rung {} of {}", rung + 1, column != nullptr ? column->rungs.size() : 0));
+  const gui::Response title = dim(row,
+                                  fmt::format("Rung {} of {}", rung + 1, column != nullptr ? column->rungs.size() : 0));
   announce_pick(row, title, app.stop_description());
   for (std::uint8_t end = 0; end < 2; ++end) {
     const std::optional<double> along = App::rung_end_along(app.front.design.objects, object.id, rung, end);
@@ -323,7 +319,9 @@ void node_fields(gui::Region& row, App& app, bool inches) {
   const design::EmbObject object = d.design.get(d.selection.front())->clone();
   switch (state) {
     case pfields::State::Letter: pfc::letter_state(row, app, object, inches); return;
-    case pfields::State::LetterHint: (void)pfc::dim(row, "Click a letter to move, scale or turn it on its own."); return;
+    case pfields::State::LetterHint:
+      (void)pfc::dim(row, "Click a letter to move, scale or turn it on its own.");
+      return;
     case pfields::State::Stitches:
       (void)pfc::dim(row, "Plain stitches have no points; use the stitch tool (E) to move single stitches.");
       return;

@@ -32,20 +32,12 @@ namespace ss = stitch_sections;
 namespace zw = zorl::ui::widgets;
 namespace kw = tavelo::ui::widgets;
 
-// A one-line text standing centred down a control's height, so that it reads level with
-// the fields and buttons beside it in any row.
-gui::Response words(gui::Region& row, std::string_view text, gui::Color colour) {
-  const float box = zorl::theme::measure::control_height(zorl::theme::Tokens::get());
-  return kw::text_label(row, text, row.style().font(gui::TextStyle::Body), colour, kw::Lines::One, box);
-}
-gui::Response hint(gui::Region& row, std::string_view text) {
-  return words(row, text, zorl::theme::Tokens::get().form_dim);
-}
+gui::Response hint(gui::Region& row, std::string_view text) { return bar_hint(row, text); }
 gui::Response label(gui::Region& row, std::string_view text) {
-  return words(row, text, zorl::theme::Tokens::get().text);
+  return bar_text(row, text, zorl::theme::Tokens::get().text);
 }
 
-void tip(gui::Region& row, const gui::Response& r, std::string_view text) { (void)gui::tooltip(row, r, text); }
+void tip(gui::Region& row, const gui::Response& r, std::string_view text) { bar_tip(row, r, text); }
 
 bool button(gui::Region& row, std::string_view text, std::string_view hover) {
   const gui::Response r = zw::secondary_button(row, text);
@@ -97,8 +89,8 @@ void stitches_section(gui::Region& row, App& app, bool inches) {
 
   if (!picks.empty()) {
     vsep(row);
-    const std::optional<std::size_t> picked =
-        zw::segments(row, "Stitch", ss::command_labels, {}, ss::command_tips, ss::command_segment(view.list, picks));
+    const std::optional<std::size_t> picked = zw::segments(row, "Stitch", ss::command_labels, {}, ss::command_tips,
+                                                           ss::command_segment(view.list, picks));
     if (picked) asked.command = static_cast<design::ManualCmd>(*picked);
     asked.add_trim = zw::secondary_button(row, ss::add_trim_label).clicked;
     asked.delete_picked = kw::icon_button_sized(row, kw::glyph("trash"), ss::delete_tip, 2, 32.0f).clicked;
@@ -122,7 +114,8 @@ void width_section(gui::Region& row, App& app, bool inches) {
   switch (view.mode) {
     case ss::WidthMode::Brush: {
       (void)label(row, "Size");
-      if (const auto size = length_field(row, "Brush size", app.brush_size, 0.1, {0.5, 30.0}, inches, ss::brush_size_tip)) {
+      if (const auto size = length_field(row, "Brush size", app.brush_size, 0.1, {0.5, 30.0}, inches,
+                                         ss::brush_size_tip)) {
         app.brush_size = *size;
       }
       vsep(row);
@@ -137,18 +130,18 @@ void width_section(gui::Region& row, App& app, bool inches) {
         if (focus) app.stop_focused = true;
         (void)label(row, "At");
         const double at_mm = view.length * stop.at;
-        const std::optional<double> at =
-            length_field(row, "At", at_mm, 0.1, {0.0, ss::at_limit(view.length)}, inches, ss::at_tip, focus);
+        const std::optional<double> at = length_field(row, "At", at_mm, 0.1, {0.0, ss::at_limit(view.length)}, inches,
+                                                      ss::at_tip, focus);
         (void)label(row, "Width");
-        const std::optional<double> width =
-            length_field(row, "Width", stop.width, 0.05, {0.3, 15.0}, inches, ss::width_tip);
+        const std::optional<double> width = length_field(row, "Width", stop.width, 0.05, {0.3, 15.0}, inches,
+                                                         ss::width_tip);
         if (at || width) asked.stop = {at.value_or(at_mm), width.value_or(stop.width)};
       } else {
         (void)hint(row, ss::stops_summary(view.stops, app.library.units));
       }
       vsep(row);
-      asked.straight = zw::segmented_of<bool>(
-          row, "Between stops", view.straight, {{false, "Smooth", ""}, {true, "Straight", ""}});
+      asked.straight = zw::segmented_of<bool>(row, "Between stops", view.straight,
+                                              {{false, "Smooth", ""}, {true, "Straight", ""}});
       asked.even_out = button(row, "Even out", ss::even_out_tip);
       asked.reverse = button(row, "Reverse", ss::reverse_tip);
       break;

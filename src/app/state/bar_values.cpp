@@ -91,11 +91,11 @@ void apply_bar_change(design::EmbObject& object, const BarValues& old, const Bar
   using namespace bar_values_detail;
   change_style_and_shape(object, old, now);
   // 2. After the style, so a parameter changed in the same frame wins over its defaults.
-  transfer<&Params::stitch_len, &Params::repeats, &Params::bean, &Params::width, &Params::width_end,
-           &Params::spacing, &Params::pull_comp, &Params::pull_pct, &Params::max_len, &Params::min_len,
-           &Params::short_stitch, &Params::corner, &Params::angle, &Params::overlap, &Params::gradient,
-           &Params::blend, &Params::motif, &Params::motif_scale, &Params::seed, &Params::foam, &Params::applique,
-           &Params::underlay, &Params::merrow>(object.params, old.params, now.params);
+  transfer<&Params::stitch_len, &Params::repeats, &Params::bean, &Params::width, &Params::width_end, &Params::spacing,
+           &Params::pull_comp, &Params::pull_pct, &Params::max_len, &Params::min_len, &Params::short_stitch,
+           &Params::corner, &Params::angle, &Params::overlap, &Params::gradient, &Params::blend, &Params::motif,
+           &Params::motif_scale, &Params::seed, &Params::foam, &Params::applique, &Params::underlay, &Params::merrow>(
+      object.params, old.params, now.params);
   // 3. The thread.
   if (now.color != old.color) object.color = now.color;
   // 4. The parametric shape.

@@ -63,12 +63,10 @@ std::string x_tip(std::uint8_t anchor) {
 }
 
 std::string y_tip(std::uint8_t anchor) {
-  return fmt::format("Where the selection's {} is down, from the hoop centre (Y grows downwards)",
-                     anchor_name(anchor));
+  return fmt::format("Where the selection's {} is down, from the hoop centre (Y grows downwards)", anchor_name(anchor));
 }
 
-std::optional<geom::Pt> typed_move(const geom::BBox& box, std::uint8_t anchor, const Shown& before, double x,
-                                   double y) {
+std::optional<geom::Pt> typed_move(const geom::BBox& box, std::uint8_t anchor, const Shown& before, double x, double y) {
   const bool moved_x = x != before.x && std::isfinite(x);
   const bool moved_y = y != before.y && std::isfinite(y);
   if (!moved_x && !moved_y) return std::nullopt;
@@ -170,8 +168,7 @@ std::optional<std::string> picked_text(const Doc& doc) {
   const design::EmbObject* first = doc.design.get(array->members.front());
   if (first == nullptr) return std::nullopt;
   const bool skipped = std::ranges::find(array->skipped, index) != array->skipped.end();
-  return fmt::format("Copy {} of {} of {}{}", index + 1, array->offsets.size(), first->name,
-                     skipped ? ", skipped" : "");
+  return fmt::format("Copy {} of {} of {}{}", index + 1, array->offsets.size(), first->name, skipped ? ", skipped" : "");
 }
 
 std::string_view skip_words(const design::ArrayRec& array, std::size_t picked) {
@@ -249,8 +246,7 @@ constexpr std::array<AlignEntry, 3> align_entries{{
     {ops::AlignTarget::Selection, "Each other", "Line the selected objects up with the box round them all", true},
     {ops::AlignTarget::Key, "The key object",
      "Line the others up with the key object, the one clicked last, which stays put", true},
-    {ops::AlignTarget::Hoop, "The hoop", "Centres to the hoop's centre lines, edges to its sewing field's edges",
-     false},
+    {ops::AlignTarget::Hoop, "The hoop", "Centres to the hoop's centre lines, edges to its sewing field's edges", false},
 }};
 
 }  // namespace
@@ -259,8 +255,7 @@ std::array<AlignChoice, 3> align_to_choice(ops::AlignTarget effective, std::size
   std::array<AlignChoice, 3> out;
   for (std::size_t i = 0; i < out.size(); ++i) {
     const AlignEntry& e = align_entries[i];
-    out[i] = AlignChoice{fmt::format("align:{}", i), e.label, e.hint, e.target == effective,
-                         !e.needs_two || units > 1};
+    out[i] = AlignChoice{fmt::format("align:{}", i), e.label, e.hint, e.target == effective, !e.needs_two || units > 1};
   }
   return out;
 }

@@ -55,8 +55,7 @@ inline constexpr std::string_view keep_tip = "Keep proportions";
 // The move a typed X or Y asks for, from the exact anchor point (the shown one is rounded,
 // so re-typing it moves nothing while a new value lands exactly); an untouched axis moves
 // by 0. None when neither field differs from what it showed.
-std::optional<geom::Pt> typed_move(const geom::BBox& box, std::uint8_t anchor, const Shown& before, double x,
-                                   double y);
+std::optional<geom::Pt> typed_move(const geom::BBox& box, std::uint8_t anchor, const Shown& before, double x, double y);
 
 // A scaling about the anchor point; both factors at least 0.01.
 struct Sizing {

@@ -178,9 +178,8 @@ bool take_keyboard(App& app) {
 }
 
 void split_here(App& app, ObjectId id, std::size_t index) {
-  auto pieces = app.op("Split", [&](design::Design& d, const std::vector<ObjectId>&) {
-    return ops::split_path(d, id, index);
-  });
+  auto pieces = app.op("Split",
+                       [&](design::Design& d, const std::vector<ObjectId>&) { return ops::split_path(d, id, index); });
   if (!pieces) return;
   Doc& doc = app.front;
   doc.selection = std::move(*pieces);

@@ -115,9 +115,9 @@ geom::Pt handle_at(geom::Pt point, double angle, double length);
 // ---- the curvature readout ----
 
 struct Tightest {
-  double radius = 0.0;   // mm
-  bool satin = false;    // the winner is a satin line
-  double width = 0.0;    // its width, mm, for the warning
+  double radius = 0.0;  // mm
+  bool satin = false;   // the winner is a satin line
+  double width = 0.0;   // its width, mm, for the warning
   friend bool operator==(const Tightest&, const Tightest&) = default;
 };
 // The tightest bend over the selected objects' node lists and guides, in selection order;

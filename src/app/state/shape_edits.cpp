@@ -48,7 +48,8 @@ void mirror_handles(Node& node) {
 // The length of a rail's segments, in order.
 std::vector<design::edit::ArcLength> arcs_of(std::span<const Node> rail) {
   std::vector<design::edit::ArcLength> out;
-  for (std::size_t i = 0; i + 1 < rail.size(); ++i) out.push_back(design::edit::measure(design::paths::segment(rail, i, false)));
+  for (std::size_t i = 0; i + 1 < rail.size(); ++i)
+    out.push_back(design::edit::measure(design::paths::segment(rail, i, false)));
   return out;
 }
 

@@ -83,7 +83,9 @@ std::optional<std::size_t> command_segment(std::span<const design::ManualStitch>
 
 std::string split_label(double max_len) { return fmt::format("Split over {:.1f} mm", max_len); }
 std::string remove_label(double min_len) { return fmt::format("Remove under {:.1f} mm", min_len); }
-std::string split_toast(std::size_t count) { return fmt::format("Split {} long stitch{}", count, plural(count, "", "es")); }
+std::string split_toast(std::size_t count) {
+  return fmt::format("Split {} long stitch{}", count, plural(count, "", "es"));
+}
 std::string remove_toast(std::size_t count) {
   return fmt::format("Removed {} tiny stitch{}", count, plural(count, "", "es"));
 }
@@ -170,8 +172,8 @@ void apply_stitch_requests(App& app, const StitchRequests& requests) {
     app.toast(split_toast(count.value_or(0)));
   }
   if (requests.remove) {
-    const std::optional<std::size_t> count =
-        o != nullptr ? remove_short(*o, std::max(o->params.min_len, 0.3)) : std::nullopt;
+    const std::optional<std::size_t> count = o != nullptr ? remove_short(*o, std::max(o->params.min_len, 0.3))
+                                                          : std::nullopt;
     if (count) {
       app.mark_changed();
       if (*count > 0) app.front.picked_stitches.clear();

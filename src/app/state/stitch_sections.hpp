@@ -47,12 +47,12 @@ inline constexpr std::string_view command_tips[] = {"Sew to this point", "Move h
 
 // What the section shows, read once at the start of the frame before anything changes.
 struct StitchView {
-  bool selected = false;             // the selection is not empty
-  std::optional<ObjectId> object;    // the first selected object, when it exists
+  bool selected = false;                   // the selection is not empty
+  std::optional<ObjectId> object;          // the first selected object, when it exists
   std::vector<design::ManualStitch> list;  // a copy of its stitch list (frozen or not)
-  bool hand_edited = false;          // it carries hand edits
-  double max_len = 7.0;              // the split button's limit, mm
-  double remove_under = 0.3;         // the remove button's limit, mm
+  bool hand_edited = false;                // it carries hand edits
+  double max_len = 7.0;                    // the split button's limit, mm
+  double remove_under = 0.3;               // the remove button's limit, mm
 };
 StitchView stitch_view(const App& app);
 
@@ -104,7 +104,8 @@ void apply_stitch_requests(App& app, const StitchRequests& requests);
 // ---- the Satin width section ----
 
 inline constexpr std::string_view brush_tip = "Drag along a satin to widen it under the brush; Alt narrows it";
-inline constexpr std::string_view brush_size_tip = "How far along the satin the brush reaches either side of its middle";
+inline constexpr std::string_view brush_size_tip =
+    "How far along the satin the brush reaches either side of its middle";
 inline constexpr std::string_view brush_hint = "Drag along a satin to widen it";
 inline constexpr std::string_view at_tip = "How far along the satin the stop is";
 inline constexpr std::string_view width_tip = "The satin's width at this stop, before pull compensation";
@@ -122,8 +123,8 @@ struct WidthView {
   WidthMode mode = WidthMode::Nothing;
   std::optional<ObjectId> object;  // the one selected satin (Stops and Column)
   std::vector<design::params::WidthStop> stops;
-  double length = 0.0;             // of the centre line, mm
-  bool straight = false;           // "Between stops"
+  double length = 0.0;              // of the centre line, mm
+  bool straight = false;            // "Between stops"
   std::optional<std::size_t> stop;  // the picked stop, when inside the list
 };
 WidthView width_view(const App& app);
