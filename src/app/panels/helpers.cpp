@@ -10,7 +10,9 @@
 #include "zorl/gui/painter.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/checks.hpp"
 #include "zorl/ui/container.hpp"
+#include "zorl/ui/layout.hpp"
 
 namespace tavelo::app::panels {
 
@@ -36,6 +38,13 @@ gui::Response bar_hint(gui::Region& row, std::string_view text) {
 
 void bar_tip(gui::Region& row, const gui::Response& r, std::string_view text) {
   if (!text.empty()) (void)zorl::ui::container::backing_on_hover_text(row, r, text);
+}
+
+gui::Response bar_check(gui::Region& row, bool& value, std::string_view label, std::string_view tip) {
+  const gui::Response r = zorl::ui::layout::form_styled(
+      row, [&](gui::Region& styled) { return zorl::ui::checks::check_row(styled, label, "", value, false); });
+  bar_tip(row, r, tip);
+  return r;
 }
 
 void kind_icon(gui::Context& ctx, const gui::Painter& painter, const gui::Rect& rect, const design::EmbObject& object,

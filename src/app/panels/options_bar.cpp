@@ -108,9 +108,7 @@ gui::Response number_field(gui::Region& row, std::string_view text, std::string_
 }
 
 gui::Response check(gui::Region& row, bool& value, std::string_view text, std::string_view tip) {
-  const gui::Response r = ui::widgets::checkbox(row, value, text);
-  hover(row, r, tip);
-  return r;
+  return bar_check(row, value, text, tip);
 }
 
 // ---- the tools' sections ----

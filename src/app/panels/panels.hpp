@@ -35,6 +35,10 @@ zorl::gui::Response bar_text(zorl::gui::Region& row, std::string_view text, zorl
 zorl::gui::Response bar_hint(zorl::gui::Region& row, std::string_view text);
 // A control's hover text on the toolkit's backing; nothing for an empty text.
 void bar_tip(zorl::gui::Region& row, const zorl::gui::Response& r, std::string_view text);
+// The application's check row placed straight in a bar's row, with its hover text: the
+// kit's check box opens a child region, which in a wrapping row takes all the room left
+// below it and so stands higher than the fields beside it.
+zorl::gui::Response bar_check(zorl::gui::Region& row, bool& value, std::string_view label, std::string_view tip);
 void kind_icon(zorl::gui::Context& ctx, const zorl::gui::Painter& painter, const zorl::gui::Rect& rect,
                const design::EmbObject& object, zorl::gui::Color colour);
 

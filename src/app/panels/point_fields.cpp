@@ -244,11 +244,8 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   const bool own = node.h_in.has_value() || node.h_out.has_value();
   if (smooth) {
     bool ticked = own;
-    // The check row straight in the bar's row: the kit's checkbox opens a child region,
-    // which in a wrapping row would take all the room left below it.
-    const gui::Response r = zui::layout::form_styled(
-        row, [&](gui::Region& styled) { return zui::checks::check_row(styled, "Own handles", "", ticked, false); });
-    tip(row, r,
+    (void)bar_check(
+        row, ticked, "Own handles",
         fmt::format("Handles you drag or type in; without, they follow the points either side. {}-drag a handle for "
                     "a sharp corner.",
                     alt));

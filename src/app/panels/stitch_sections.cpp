@@ -106,8 +106,7 @@ void stitches_section(gui::Region& row, App& app, bool inches) {
 
 void width_section(gui::Region& row, App& app, bool inches) {
   using namespace stitch_sections_draw;
-  const gui::Response brush = kw::checkbox(row, app.width_brush, "Brush");
-  tip(row, brush, ss::brush_tip);
+  (void)bar_check(row, app.width_brush, "Brush", ss::brush_tip);
   // The state as the check box left it: a click shows the brush's fields at once.
   const ss::WidthView view = ss::width_view(app);
   ss::WidthRequests asked;
