@@ -186,23 +186,23 @@ void fill_section(gui::Region& row, Body& b) {
   if (has_direction(app.fill_style)) direction_field(row, app);
 }
 
-void star_fields(gui::Region& row, design::paths::ShapeSpec& spec) {
-  (void)number_field<std::uint8_t>(row, "Points", "Star points", spec.points, {3, 24}, 1.0, "");
-  const double floor = bar::star_floor(spec);
+void star_fields(gui::Region& row, design::paths::ShapeSpec& star) {
+  (void)number_field<std::uint8_t>(row, "Points", "Star points", star.points, {3, 24}, 1.0, "");
+  const double floor = bar::star_floor(star);
   // The field holds the depth in percent, never below the floor it is drawn with.
-  double percent = std::fmax(100.0 * spec.inner, floor);
+  double percent = std::fmax(100.0 * star.inner, floor);
   const double held = percent;
   (void)number_field<double>(row, "Inner", "Inner corners", percent, {floor, 95.0}, 0.5, "%",
                              "Inner corners as a share of the point length");
-  if (!(percent == held)) spec.inner = percent / 100.0;
-  bool curved = spec.curved;
-  (void)ui::widgets::checkbox(row, curved, "Curved sides");
-  if (curved != spec.curved) bar::set_curved(spec, curved);
+  if (!(percent == held)) star.inner = percent / 100.0;
+  bool curved = star.curved;
+  (void)bar_check(row, curved, "Curved sides", "");
+  if (curved != star.curved) bar::set_curved(star, curved);
 }
 
 void shape_section(gui::Region& row, Body& b) {
   App& app = b.app;
-  design::paths::ShapeSpec& spec = app.new_spec;
+  design::paths::ShapeSpec& shape = app.new_spec;
   static const std::array<std::pair<ShapeKind, std::string_view>, 4> kinds{{
       {ShapeKind::Rect, "square"},
       {ShapeKind::Ellipse, "circle"},
@@ -210,19 +210,19 @@ void shape_section(gui::Region& row, Body& b) {
       {ShapeKind::Star, "star"},
   }};
   for (const auto& [kind, icon] : kinds) {
-    const std::uint8_t state = spec.kind == kind ? 1 : 0;
+    const std::uint8_t state = shape.kind == kind ? 1 : 0;
     const std::string_view word = kind == ShapeKind::Rect      ? "Rectangle"
                                   : kind == ShapeKind::Ellipse ? "Ellipse"
                                   : kind == ShapeKind::Polygon ? "Polygon"
                                                                : "Star";
     if (ui::widgets::icon_button_sized(row, ui::widgets::glyph(icon), word, state, kind_button).clicked) {
-      spec.kind = kind;
+      shape.kind = kind;
     }
   }
-  if (spec.kind == ShapeKind::Polygon) {
-    (void)number_field<std::uint8_t>(row, "Sides", "Sides", spec.sides, {3, 24}, 1.0, "");
-  } else if (spec.kind == ShapeKind::Star) {
-    star_fields(row, spec);
+  if (shape.kind == ShapeKind::Polygon) {
+    (void)number_field<std::uint8_t>(row, "Sides", "Sides", shape.sides, {3, 24}, 1.0, "");
+  } else if (shape.kind == ShapeKind::Star) {
+    star_fields(row, shape);
   }
   if (b.frame.editing && !b.frame.pristine) {
     hover(row, text_in(row, bar::new_shapes_only, tokens().text_dim), bar::new_shapes_only_hover);

@@ -52,7 +52,7 @@ void change_style_and_shape(design::EmbObject& object, const BarValues& old, con
   object.params.apply_style_defaults(style);
 }
 
-// 4. A pristine parametric shape redrawn from the new spec in its own box.
+// 4. A shape still as its shape settings drew it, redrawn from the new settings in its own box.
 void change_spec(design::EmbObject& object, const BarValues& now) {
   if (!object.spec) return;
   const std::vector<design::Node> nodes = object.shape.nodes();
@@ -250,11 +250,11 @@ bool finish(App& app, const Frame& frame) {
   return true;
 }
 
-double star_floor(const design::paths::ShapeSpec& spec) { return 100.0 * design::paths::ShapeSpec::min_inner(spec); }
+double star_floor(const design::paths::ShapeSpec& star) { return 100.0 * design::paths::ShapeSpec::min_inner(star); }
 
-void set_curved(design::paths::ShapeSpec& spec, bool curved) {
-  spec.curved = curved;
-  spec.inner = std::fmax(spec.inner, design::paths::ShapeSpec::min_inner(spec));
+void set_curved(design::paths::ShapeSpec& star, bool curved) {
+  star.curved = curved;
+  star.inner = std::fmax(star.inner, design::paths::ShapeSpec::min_inner(star));
 }
 
 std::array<MeasureEntry, 4> measure_readout(std::pair<geom::Pt, geom::Pt> segment, production::Units units) {

@@ -66,7 +66,7 @@ void settle(App& app);
 
 // "Editing {name}" for one target that exists, "{n} shapes" for more, none otherwise.
 std::optional<std::string> editing_label(const design::Design& design, std::span<const ObjectId> targets);
-// The first target exists, has a spec and still has the outline it was made with.
+// The first target exists, has shape settings and still has the outline they drew.
 bool pristine_first(const design::Design& design, std::span<const ObjectId> targets);
 
 // What the body is drawn from, worked out before it: the frame's targets, the record
@@ -88,11 +88,11 @@ bool finish(App& app, const Frame& frame);
 
 // ---- the Shapes tool's star ----
 
-// The least inner depth in percent: 100 × the engine's floor for the spec (5 for a
+// The least inner depth in percent: 100 × the engine's floor for these shape settings (5 for a
 // straight star, higher for a curved one so its inner points cannot cross).
-double star_floor(const design::paths::ShapeSpec& spec);
+double star_floor(const design::paths::ShapeSpec& star);
 // "Curved sides" set to `curved`, the depth raised to the floor of the new setting.
-void set_curved(design::paths::ShapeSpec& spec, bool curved);
+void set_curved(design::paths::ShapeSpec& star, bool curved);
 
 // ---- the Measure tool's readout ----
 

@@ -66,10 +66,10 @@ class BarValuesTest : public StateTest, public ::testing::Test {
     return applied;
   }
 
-  // A shape drawn with the Shapes tool from `spec` (so named "{Kind} {id}", pristine),
+  // A shape drawn with the Shapes tool from `settings` (so named "{Kind} {id}", pristine),
   // selected alone, with the marks cleared.
-  ObjectId drawn_shape(ShapeSpec spec, bool outline = false) {
-    app.new_spec = spec;
+  ObjectId drawn_shape(ShapeSpec settings, bool outline = false) {
+    app.new_spec = settings;
     app.shape_outline = outline;
     app.add_shape({0.0, 0.0}, {20.0, 10.0});
     clear_marks();
@@ -395,15 +395,15 @@ TEST_F(BarValuesTest, ThreadChangesReachEveryTarget) {
 }
 
 TEST_F(BarValuesTest, CurvedSidesRaiseTheStarToItsFloor) {
-  ShapeSpec spec{ShapeKind::Star, 6, 5, 0.05, false};
-  EXPECT_DOUBLE_EQ(bar::star_floor(spec), 5.0);
-  bar::set_curved(spec, true);
-  EXPECT_NEAR(spec.inner, 0.3097, 5e-5);
-  EXPECT_DOUBLE_EQ(spec.inner, std::cos(std::numbers::pi / 5.0) / 3.0 + 0.04);
-  EXPECT_DOUBLE_EQ(bar::star_floor(spec), 100.0 * spec.inner);
+  ShapeSpec star{ShapeKind::Star, 6, 5, 0.05, false};
+  EXPECT_DOUBLE_EQ(bar::star_floor(star), 5.0);
+  bar::set_curved(star, true);
+  EXPECT_NEAR(star.inner, 0.3097, 5e-5);
+  EXPECT_DOUBLE_EQ(star.inner, std::cos(std::numbers::pi / 5.0) / 3.0 + 0.04);
+  EXPECT_DOUBLE_EQ(bar::star_floor(star), 100.0 * star.inner);
   // Straight again, the depth stays where it was; a deep star is never lowered.
-  bar::set_curved(spec, false);
-  EXPECT_NEAR(spec.inner, 0.3097, 5e-5);
+  bar::set_curved(star, false);
+  EXPECT_NEAR(star.inner, 0.3097, 5e-5);
   ShapeSpec deep{ShapeKind::Star, 6, 5, 0.8, false};
   bar::set_curved(deep, true);
   EXPECT_EQ(deep.inner, 0.8);
