@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/panels/panels.hpp"
+#include "app_window.hpp"
 #include "app/shell/frame.hpp"
 #include "app/state/bar_values.hpp"
 #include "design/design.hpp"
@@ -34,15 +35,9 @@ using design::params::Style;
 class Satins {
  public:
   explicit Satins(gui::Context& ctx) {
-    tavelo::ui::kit::look::register_hooks();
-    zorl::ui::look::install_product(ctx, tavelo::product(), tavelo::classic_themes(), zorl::look::icons::base::SET);
-    zorl::ui::look::install_classic(ctx, tavelo::ui::kit::look::themes(), &tavelo::ui::theme::style);
-    window_ = std::make_unique<app::shell::WindowApp>(
-        ctx, [](app::Host& host) { return app::App::with_library(host, tavelo::production::Library{}); });
+    bench_app::install_look(ctx);
+    window_ = bench_app::quiet_window(ctx);
     app::App& a = window_->app();
-    a.library.setup_done = true;
-    a.sheet = app::SheetKind::None;
-    a.run_command = [](app::App&, std::string_view) {};
     design::Design& d = a.front.design;
     d.objects.clear();
     for (int i = 0; i < 500; ++i) {

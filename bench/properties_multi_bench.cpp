@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/properties/cards.hpp"
+#include "app_window.hpp"
 #include "app/shell/frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -46,17 +47,11 @@ constexpr int warm_frames = 8;
 class Panel {
  public:
   Panel(gui::Context& ctx, bool mixed, bool edit) : mixed_(mixed), edit_(edit) {
-    tavelo::ui::kit::look::register_hooks();
-    zorl::ui::look::install_product(ctx, tavelo::product(), tavelo::classic_themes(), zorl::look::icons::base::SET);
-    zorl::ui::look::install_classic(ctx, tavelo::ui::kit::look::themes(), &tavelo::ui::theme::style);
+    bench_app::install_look(ctx);
     // The field is found by its accessible name, then the tree is no longer built.
     ctx.set_accessibility(edit);
-    window_ = std::make_unique<app::shell::WindowApp>(
-        ctx, [](app::Host& host) { return app::App::with_library(host, tavelo::production::Library{}); });
+    window_ = bench_app::quiet_window(ctx);
     app::App& a = window_->app();
-    a.library.setup_done = true;
-    a.sheet = app::SheetKind::None;
-    a.run_command = [](app::App&, std::string_view) {};
     design::Design& d = a.front.design;
     d.objects.clear();
     for (int i = 0; i < 500; ++i) {

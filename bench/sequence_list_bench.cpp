@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/sequence/sequence.hpp"
+#include "app_window.hpp"
 #include "app/shell/frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -64,19 +65,11 @@ design::Design long_design() {
   return d;
 }
 
-void install_look(gui::Context& ctx) {
-  ui::kit::look::register_hooks();
-  zorl::ui::look::install_product(ctx, product(), classic_themes(), zorl::look::icons::base::SET);
-  zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
-}
+using bench_app::install_look;
 
 std::unique_ptr<shell::WindowApp> window_app(gui::Context& ctx) {
-  auto window = std::make_unique<shell::WindowApp>(
-      ctx, [](Host& host) { return App::with_library(host, production::Library{}); });
+  auto window = bench_app::quiet_window(ctx);
   App& app = window->app();
-  app.library.setup_done = true;
-  app.sheet = SheetKind::None;
-  app.run_command = [](App&, std::string_view) {};
   app.front.design = long_design();
   app.front.selection = {app.front.design.objects[1000].id};
   return window;

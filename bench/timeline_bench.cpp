@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/panels/panels.hpp"
+#include "app_window.hpp"
 #include "app/shell/frame.hpp"
 #include "app/state/timeline_model.hpp"
 #include "pattern/pattern.hpp"
@@ -50,15 +51,9 @@ pattern::Pattern big_plan() {
 
 // The window's state over the big plan in a context with the product's look.
 std::unique_ptr<shell::WindowApp> state_in(gui::Context& ctx) {
-  ui::kit::look::register_hooks();
-  zorl::ui::look::install_product(ctx, product(), classic_themes(), zorl::look::icons::base::SET);
-  zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
-  auto window =
-      std::make_unique<shell::WindowApp>(ctx, [](Host& host) { return App::with_library(host, production::Library{}); });
+  bench_app::install_look(ctx);
+  auto window = bench_app::quiet_window(ctx);
   App& app = window->app();
-  app.library.setup_done = true;
-  app.sheet = SheetKind::None;
-  app.run_command = [](App&, std::string_view) {};
   app.front.design.objects.clear();
   app.front.plan = big_plan();
   app.front.replan = false;

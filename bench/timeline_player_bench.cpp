@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app_window.hpp"
 #include "window_bench.hpp"
 
 #include "app/panels/panels.hpp"
@@ -69,11 +70,7 @@ struct Rig {
   }
 };
 
-void product_look(gui::Context& ctx) {
-  tavelo::ui::kit::look::register_hooks();
-  zorl::ui::look::install_product(ctx, tavelo::product(), tavelo::classic_themes(), zorl::look::icons::base::SET);
-  zorl::ui::look::install_classic(ctx, tavelo::ui::kit::look::themes(), &tavelo::ui::theme::style);
-}
+void product_look(gui::Context& ctx) { bench_app::install_look(ctx); }
 
 gui::Rect strip_of(const gui::Region& root) {
   const gui::Rect all = root.max_rect();
