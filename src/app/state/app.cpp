@@ -193,7 +193,7 @@ App App::with_library(Host& window, production::Library loaded) {
   properties::set_system_fonts(app, lettering::system_fonts());
   for (const auto& folder : lettering::bundled_fonts()) app.shipped_fonts.push_back(folder.string());
 
-  app.auto_opts = autodigitize::AutoOpts{};
+  app.auto_settings = autodigitize::AutoOpts{};
   app.new_params = Params::for_style(Style::Run);
   app.new_params_style = Style::Run;
   app.params_by_style.clear();

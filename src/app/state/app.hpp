@@ -32,6 +32,7 @@
 #include "app/state/hit_snap.hpp"
 #include "app/state/width_tool.hpp"
 #include "app/state/host.hpp"
+#include "app/state/auto_state.hpp"
 #include "app/state/job.hpp"
 #include "app/state/optimize_model.hpp"
 #include "app/state/prefs.hpp"
@@ -583,6 +584,8 @@ struct Doc {
   };
   std::optional<OffsetNote> offset_note;
   // (the stitch and width sections)
+  // (the auto-digitize sheet)
+  auto_::AutoState auto_state;
   // ---- (end) ----
 
   // ---- artwork and the digitizing job ----
@@ -667,7 +670,7 @@ class App {
   Params new_params = Params::for_style(Style::Run);
   Style new_params_style = Style::Run;
   std::map<Style, Params> params_by_style;
-  autodigitize::AutoOpts auto_opts;
+  autodigitize::AutoOpts auto_settings;
   bool replace_design = true;
   std::optional<Params> copied_params;
   bool taking_settings = false;
@@ -1151,7 +1154,12 @@ class App {
 
   // The options for digitizing the front document: the sheet's settings, placed where
   // the artwork lies. None without artwork or without a backdrop on the design.
-  std::optional<autodigitize::AutoOpts> front_auto_opts() const;
+  std::optional<autodigitize::AutoOpts> auto_opts() const;
+  // The auto-digitize sheet's step for the front document, every frame it is shown:
+  // artwork change, the vision jobs, the preview runs and the staged step.
+  void auto_tick();
+  // The stored options reset for a new kind of artwork; the picked part is forgotten.
+  void reset_auto_preset(autodigitize::Preset preset);
   // Starts digitizing the front document's artwork in the background, replacing (and so
   // cancelling) its earlier job, and closes the open sheet. Reports through toasts.
   void start_auto_digitize();

@@ -170,16 +170,16 @@ void JobWorkers::stop_all() {
 
 // ---- the application's side ----
 
-std::optional<autodigitize::AutoOpts> App::front_auto_opts() const {
+std::optional<autodigitize::AutoOpts> App::auto_opts() const {
   if (!front.artwork || !front.design.backdrop) return std::nullopt;
-  autodigitize::AutoOpts opts = auto_opts;
+  autodigitize::AutoOpts opts = auto_settings;
   opts.width_mm = front.design.backdrop->width_mm;
   opts.centre = front.design.backdrop->center;
   return opts;
 }
 
 void App::start_auto_digitize() {
-  std::optional<autodigitize::AutoOpts> opts = front_auto_opts();
+  std::optional<autodigitize::AutoOpts> opts = auto_opts();
   if (!front.artwork || !opts) {
     toast_err("Load artwork first");
     return;

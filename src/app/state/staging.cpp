@@ -307,7 +307,7 @@ void App::stage_scene(Host& window, const staging::Env& env) {
   }
   if (const auto image = env("DEMO")) {
     load_backdrop(*image, window, true);
-    autodigitize::AutoOpts opts = auto_opts;
+    autodigitize::AutoOpts opts = auto_settings;
     opts.width_mm = front.design.backdrop ? front.design.backdrop->width_mm : 80.0;
     front.design.threads.clear();
     // Nothing to digitize when no artwork came and none was there before.
@@ -407,11 +407,11 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
       fresh.preset = photo ? autodigitize::Preset::Photo : autodigitize::Preset::LineArt;
       fresh.patch_mode = photo ? autodigitize::PatchMode::Off : autodigitize::PatchMode::Auto;
       fresh.border_kind.reset();
-      auto_opts = std::move(fresh);
+      auto_settings = std::move(fresh);
     } else if (arg == "patch-off") {
-      auto_opts.patch_mode = autodigitize::PatchMode::Off;
+      auto_settings.patch_mode = autodigitize::PatchMode::Off;
     } else if (arg == "patch-merrow") {
-      auto_opts.border_kind = design::params::MerrowLook::Rope;
+      auto_settings.border_kind = design::params::MerrowLook::Rope;
     }
     staged_auto_step = arg;
     open_sheet(SheetKind::AutoDigitize);

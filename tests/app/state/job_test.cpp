@@ -141,7 +141,7 @@ TEST_F(Jobs, WithoutArtworkOrBackdropNothingStarts) {
     app.front.artwork = c.artwork ? std::optional(small_art()) : std::nullopt;
     app.front.design.backdrop = c.backdrop ? std::optional(placed_backdrop()) : std::nullopt;
     app.sheet = SheetKind::AutoDigitize;
-    EXPECT_EQ(app.front_auto_opts(), std::nullopt);
+    EXPECT_EQ(app.auto_opts(), std::nullopt);
     app.start_auto_digitize();
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Load artwork first", true}}));
     EXPECT_FALSE(app.front.job);
@@ -151,7 +151,7 @@ TEST_F(Jobs, WithoutArtworkOrBackdropNothingStarts) {
 }
 
 TEST_F(Jobs, OptionsThatWouldRunForHoursAreRefusedBeforeAThreadStarts) {
-  app.auto_opts.max_px_per_mm = -1.0;
+  app.auto_settings.max_px_per_mm = -1.0;
   app.sheet = SheetKind::AutoDigitize;
   app.start_auto_digitize();
   ASSERT_EQ(app.toasts.size(), 1u);
@@ -162,7 +162,7 @@ TEST_F(Jobs, OptionsThatWouldRunForHoursAreRefusedBeforeAThreadStarts) {
 }
 
 TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
-  app.auto_opts.spacing_mm = 0.55;
+  app.auto_settings.spacing_mm = 0.55;
   app.replace_design = false;
   app.sheet = SheetKind::AutoDigitize;
   const auto before = app.front.design;
@@ -292,11 +292,11 @@ TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
 }
 
 TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
-  app.auto_opts.angle_deg = 10.0;
+  app.auto_settings.angle_deg = 10.0;
   app.start_auto_digitize();
   ASSERT_TRUE(app.front.job);
   const auto first_cancel = app.front.job->cancel;
-  app.auto_opts.angle_deg = 20.0;
+  app.auto_settings.angle_deg = 20.0;
   app.start_auto_digitize();
   EXPECT_TRUE(first_cancel->load());
   EXPECT_FALSE(app.front.job->cancel->load());

@@ -492,23 +492,23 @@ TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
 
 TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   vars["DIALOG"] = "auto:photo";
-  app.auto_opts.colours = 5;
+  app.auto_settings.colours = 5;
   app.stage_scene(host, env());
-  EXPECT_EQ(app.auto_opts.colours, std::nullopt);
-  EXPECT_DOUBLE_EQ(app.auto_opts.spacing_mm, 0.42);
-  EXPECT_FALSE(app.auto_opts.leave_background);
-  EXPECT_FALSE(app.auto_opts.satin_narrow_bands);
-  EXPECT_EQ(app.auto_opts.preset, tavelo::autodigitize::Preset::Photo);
-  EXPECT_EQ(app.auto_opts.patch_mode, tavelo::autodigitize::PatchMode::Off);
+  EXPECT_EQ(app.auto_settings.colours, std::nullopt);
+  EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.42);
+  EXPECT_FALSE(app.auto_settings.leave_background);
+  EXPECT_FALSE(app.auto_settings.satin_narrow_bands);
+  EXPECT_EQ(app.auto_settings.preset, tavelo::autodigitize::Preset::Photo);
+  EXPECT_EQ(app.auto_settings.patch_mode, tavelo::autodigitize::PatchMode::Off);
 
   vars["DIALOG"] = "auto:line-art";
   app.stage_scene(host, env());
-  EXPECT_DOUBLE_EQ(app.auto_opts.spacing_mm, 0.4);
-  EXPECT_TRUE(app.auto_opts.leave_background);
-  EXPECT_TRUE(app.auto_opts.satin_narrow_bands);
-  EXPECT_FALSE(app.auto_opts.blended_gradients);
-  EXPECT_EQ(app.auto_opts.preset, tavelo::autodigitize::Preset::LineArt);
-  EXPECT_EQ(app.auto_opts.patch_mode, tavelo::autodigitize::PatchMode::Auto);
+  EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.4);
+  EXPECT_TRUE(app.auto_settings.leave_background);
+  EXPECT_TRUE(app.auto_settings.satin_narrow_bands);
+  EXPECT_FALSE(app.auto_settings.blended_gradients);
+  EXPECT_EQ(app.auto_settings.preset, tavelo::autodigitize::Preset::LineArt);
+  EXPECT_EQ(app.auto_settings.patch_mode, tavelo::autodigitize::PatchMode::Auto);
   EXPECT_EQ(app.staged_auto_step, "line-art");
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
 }

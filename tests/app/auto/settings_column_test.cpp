@@ -1,0 +1,3 @@
+#include "app/auto/auto.hpp"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "app/state/auto_column.hpp"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "app/state/auto_jobs.hpp"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "app/state/auto_parts.hpp"
+
+#include <gtest/gtest.h>

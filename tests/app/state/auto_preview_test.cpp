@@ -1,0 +1,3 @@
+#include "app/state/auto_preview.hpp"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "app/state/auto_state.hpp"
+
+#include <gtest/gtest.h>
