@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/state/auto_jobs.hpp"
 #include "autodigitize/options/analysis.hpp"
 #include "autodigitize/options/options.hpp"
 #include "design/design.hpp"
@@ -38,10 +39,10 @@ inline constexpr double repaint_seconds = 0.06;
 // What one run made.
 struct Preview {
   autodigitize::Analysis analysis;
-  design::Design design;              // the blank design with the run's objects and threads
+  design::Design design;  // the blank design with the run's objects and threads
   autodigitize::AutoResult result;
-  image::RgbaImage image;             // the stitches, at most max_picture_side a side
-  std::vector<std::int32_t> labels;   // region per grid pixel, -1 none; the whole grid
+  image::RgbaImage image;            // the stitches, at most max_picture_side a side
+  std::vector<std::int32_t> labels;  // region per grid pixel, -1 none; the whole grid
   std::uint64_t generation = 0;
   std::size_t stitches = 0;
   std::size_t trims = 0;
@@ -50,7 +51,7 @@ struct Preview {
 };
 
 // The slot a run leaves its answer in: nothing yet, or answered (a preview, or none when
-// it was cancelled).
+// it was cancelled or stopped on an error).
 struct PreviewSlot {
   std::mutex lock;
   std::optional<std::optional<Preview>> answer;
@@ -66,9 +67,25 @@ struct PreviewJob {
 // One run: none when `cancel` was raised before it finished. With `slow`, every progress
 // report above the highest so far sleeps that long first.
 std::optional<Preview> make_preview(const image::RgbaImage& image, const autodigitize::AutoOpts& opts,
-                                    const production::Palette* palette, design::Design design,
-                                    std::uint64_t generation, const std::atomic<bool>& cancel,
-                                    std::optional<std::chrono::milliseconds> slow);
+                                    const production::Palette* palette, design::Design design, std::uint64_t generation,
+                                    const std::atomic<bool>& cancel, std::optional<std::chrono::milliseconds> slow);
+
+// The same run with the naps of the slow-down handed to `nap`, so a test can count them
+// or raise `cancel` between reports.
+std::optional<Preview> make_preview(const image::RgbaImage& image, const autodigitize::AutoOpts& opts,
+                                    const production::Palette* palette, design::Design design, std::uint64_t generation,
+                                    const std::atomic<bool>& cancel, std::optional<std::chrono::milliseconds> slow,
+                                    const Nap& nap);
+
+// The progress callback of a run: with `slow`, naps that long on every report above the
+// highest so far; answers false once `cancel` is raised.
+autodigitize::Progress run_progress(const std::atomic<bool>& cancel, std::optional<std::chrono::milliseconds> slow,
+                                    Nap nap);
+
+// What a run makes of its finished digitize: the plan, its counts and dense cells, the
+// picture (at most max_picture_side a side, at least 1) and the labels of the whole grid.
+Preview finish_preview(autodigitize::Analysis analysis, design::Design design, autodigitize::AutoResult result,
+                       std::uint64_t generation);
 
 // The planned stitches drawn on a transparent picture of width x height pixels whose
 // pixel (0, 0) lies at `origin` (mm), `mm_per_px` millimetres a pixel: shaded thread with
@@ -93,6 +110,17 @@ using Spawn = std::function<bool(RunStart)>;
 // finished answer, counts a change of options, starts or cancels runs through `spawn`.
 // Answers whether a repaint is wanted in `repaint_seconds`.
 bool schedule(AutoState& state, const std::optional<autodigitize::AutoOpts>& opts, double now, const Spawn& spawn);
+
+// A copy of the document's design for a run to build into: hoop, backdrop, production,
+// sewing settings, guides and next id kept, no objects and no threads.
+design::Design blank_design(const design::Design& design);
+
+// The sheet's spawner: runs `make_preview` on a worker of `workers` over its own copies of
+// the artwork, the blank design and the palette, and leaves the answer in `run.slot`. The
+// run's cancel flag is the one `workers` raises at exit. An exception inside the run is
+// logged and answered as nothing; false, with a log line, when no thread could be started.
+bool start_run(JobWorkers& workers, RunStart run, image::RgbaImage image, design::Design blank,
+               std::optional<production::Palette> palette, std::optional<std::chrono::milliseconds> slow, LogLine log);
 
 }  // namespace auto_
 }  // namespace tavelo::app
