@@ -36,7 +36,7 @@ void section(gui::Region& ui, std::string_view title) {
 
 void section_with_note(gui::Region& ui, std::string_view title, std::string_view note) {
   {
-    auto row = ui.child(gui::Layout::wrapping().centred());
+    auto row = ui.child(gui::Layout::wrapping());
     blocks_detail::title(*row, title);
     (void)dialogs::info(*row, note);
   }
