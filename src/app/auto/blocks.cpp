@@ -55,6 +55,8 @@ void chip(gui::Region& ui, Rgb colour, float size) {
 void patch_row(gui::Region& ui, Rgb colour) {
   const std::string name(formats::charts::nearest_name(colour).name);
   auto row = ui.child(gui::Layout::across());
+  // The sentence wraps beside the chip instead of running on past the column.
+  row->style_mut().wrap_mode = gui::WrapMode::Wrap;
   chip(*row, colour, 14.0f);
   (void)zui::widgets::faint(
       *row, fmt::format("The {} is the twill: it isn't sewn. The edge becomes a border, sewn last over a precut blank; "

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -38,19 +39,42 @@ constexpr float label_size = 12.5f;
 constexpr float menu_button = 26.0f;
 constexpr float picker_height = 180.0f;
 
+constexpr float line = 26.0f;  // the rows' height: the menu button's
+
 zui::Rgb ui_rgb(Rgb c) { return {c.r, c.g, c.b}; }
+
+// Draws an item `size` high centred in a slot `width` by `height` of the row: rows in a
+// scroll area have no height of their own to centre their items in.
+template <class F>
+decltype(auto) centred(gui::Region& row, float width, float size, float height, F&& draw) {
+  const gui::Rect slot = row.place({width, height});
+  const float drop = std::round((height - size) / 2.0f);
+  auto cell = row.child_at({{slot.min.x, slot.min.y + drop}, {slot.max.x, slot.max.y}}, gui::Layout::down());
+  return std::forward<F>(draw)(*cell);
+}
+
+void centred_chip(gui::Region& row, Rgb colour, float size, float height) {
+  centred(row, size, size, height, [&](gui::Region& cell) { chip(cell, colour, size); });
+}
+
+gui::Response centred_text(gui::Region& row, std::string_view text, float size, gui::Color colour, float height) {
+  return text_label(row, text, {size, ""}, colour, Lines::One, height);
+}
 
 // A one-line label `width` wide, cut short with an ellipsis when it does not fit.
 void cut_label(gui::Region& row, std::string_view text, float width) {
-  const gui::Rect slot = row.place({width, label_size + 6.0f});
+  const gui::Rect slot = row.place({width, line});
   auto cell = row.child_at(slot, gui::Layout::down());
-  (void)text_label(*cell, text, {label_size, ""}, zorl::theme::Tokens::get().text, Lines::Cut);
+  (void)text_label(*cell, text, {label_size, ""}, zorl::theme::Tokens::get().text, Lines::Cut, line);
 }
 
 // The thread's swatch, its label and the menu of what else may be done with the colour.
 void thread_part(gui::Region& row, const autodigitize::Analysis& analysis, const std::vector<ColourIndex>& targets,
                  const ColourRow& colour, ColourRequests& requests) {
-  const gui::Response swatch = zui::swatches::swatch(row, ui_rgb(colour.thread.rgb), 10.0f, false, colour.label);
+  // The swatch's cell is its size and 6 points more.
+  const gui::Response swatch = centred(row, 16.0f, 16.0f, line, [&](gui::Region& cell) {
+    return zui::swatches::swatch(cell, ui_rgb(colour.thread.rgb), 10.0f, false, colour.label);
+  });
   (void)zui::container::backing_on_hover_text(row, swatch, "Choose another thread");
   if (swatch.clicked) requests.picker = colour.colour;
 
@@ -81,13 +105,13 @@ void colour_row(gui::Region& ui, const autodigitize::Analysis& analysis, const s
                 const ColourRow& colour, ColourRequests& requests) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   auto row = ui.child(gui::Layout::wrapping(), fmt::format("colour {}", colour.index));
-  chip(*row, colour.colour, chip_size);
-  (void)text_label(*row, "\uE13A", {small_size, ""}, t.text_dim, Lines::One);
+  centred_chip(*row, colour.colour, chip_size, line);
+  (void)centred_text(*row, "\uE13A", small_size, t.text_dim, line);
   if (!colour.unsewn) {
     thread_part(*row, analysis, targets, colour, requests);
     return;
   }
-  (void)text_label(*row, colour.label, {label_size, ""}, t.form_dim, Lines::One);
+  (void)centred_text(*row, colour.label, label_size, t.form_dim, line);
   if (zui::widgets::secondary_button(*row, "Sew it").clicked) {
     if (colour.background) {
       requests.background = true;
@@ -104,9 +128,9 @@ void merge_rows(gui::Region& ui, const autodigitize::AutoOpts& opts, ColourReque
     const auto* merge = std::get_if<ColourEdit::Merge>(&e.edit);
     if (merge == nullptr) continue;
     auto row = ui.child(gui::Layout::wrapping(), fmt::format("merge {}", n++));
-    chip(*row, merge->from, chip_size);
-    (void)text_label(*row, "sews as part of", {small_size, ""}, t.form_dim, Lines::One);
-    chip(*row, merge->into, chip_size);
+    centred_chip(*row, merge->from, chip_size, line);
+    (void)centred_text(*row, "sews as part of", small_size, t.form_dim, line);
+    centred_chip(*row, merge->into, chip_size, line);
     if (zui::widgets::secondary_button(*row, "Undo").clicked) requests.sew_again = merge->from;
   }
 }
@@ -143,10 +167,11 @@ PickerAnswer thread_picker(gui::Region& ui, App& app, Rgb colour, const producti
   PickerAnswer answer;
   {
     auto header = ui.child(gui::Layout::across());
-    chip(*header, colour, d::chip_size);
+    constexpr float close_size = 32.0f;
+    d::centred_chip(*header, colour, d::chip_size, close_size);
     (void)d::text_label(*header, fmt::format("A thread from {}", chart.name), {d::label_size, "ui-semibold"}, t.text,
-                        d::Lines::One);
-    if (tavelo::ui::widgets::icon_button_sized(*header, "\uE4F6", "Close", 2, 32.0f).clicked) answer.close = true;
+                        d::Lines::One, close_size);
+    if (tavelo::ui::widgets::icon_button_sized(*header, "\uE4F6", "Close", 2, close_size).clicked) answer.close = true;
   }
   {
     zui::fields::TextBox box;
@@ -163,7 +188,7 @@ PickerAnswer thread_picker(gui::Region& ui, App& app, Rgb colour, const producti
   (void)gui::scroll_area(ui, area, [&](gui::Region& list) {
     for (const Candidate& c : candidates) {
       auto row = list.child(gui::Layout::across());
-      chip(*row, c.entry->rgb, 14.0f);
+      d::centred_chip(*row, c.entry->rgb, 14.0f, d::line);
       const float width = std::fmax(row->available().width(), 0.0f);
       if (tavelo::ui::widgets::list_choice(*row, candidate_text(c), false, width).clicked) {
         answer.thread = chart.thread(*c.entry);
