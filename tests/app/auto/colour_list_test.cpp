@@ -61,6 +61,19 @@ TEST_F(List, TheMenusDropAColourOrSewItAsPartOfAnother) {
   EXPECT_EQ(node("sews as part of"), nullptr);
 }
 
+TEST_F(List, AColourWithNothingToJoinHasTheSubmenuDisabled) {
+  a.dropped = {0, 2, 3};
+  show(a);
+  frames(2);
+  press("dialog:icon:More for C1 Thread 1");
+  const gui::AccessNode* merge = node("Sew it as part of");
+  ASSERT_NE(merge, nullptr) << labels();
+  EXPECT_TRUE(merge->disabled);
+  const gui::AccessNode* drop = node("Don't sew this colour");
+  ASSERT_NE(drop, nullptr);
+  EXPECT_FALSE(drop->disabled);
+}
+
 TEST_F(List, SewItSewsAColourAgainOrTheBackground) {
   app().auto_settings.drop_colours = {found(3)};
   app().auto_settings.colour_edits = {ColourEdit{ColourEdit::Drop{found(3)}}};

@@ -91,6 +91,22 @@ TEST_F(Settings, TheFinishedWidthIsShownAndTypedInInches) {
   EXPECT_TRUE(marked());
 }
 
+TEST_F(Settings, StitchRowsShowInchesWhereTheyAreLengthsAndNameTheChart) {
+  EXPECT_EQ(shown("Fill spacing"), "0.40 mm");
+  EXPECT_EQ(shown("Merge specks smaller than"), "1.0 mm\u00b2");
+  app().library.units = production::Units::Inches;
+  frames(2);
+  EXPECT_EQ(shown("Fill spacing"), "0.016 in");
+  EXPECT_EQ(shown("Merge specks smaller than"), "1.0 mm\u00b2") << "an area is never in inches";
+  EXPECT_EQ(app().auto_settings.spacing_mm, 0.4);
+  enter_number("Fill spacing", "0.02");
+  EXPECT_NEAR(app().auto_settings.spacing_mm, 0.508, 1e-9);
+
+  const std::optional<production::Palette> chart = app().library.preferred_chart();
+  ASSERT_TRUE(chart.has_value());
+  EXPECT_NE(node(auto_::stitches_note(chart->name)), nullptr) << labels();
+}
+
 TEST_F(Settings, UntickingTheColourCountStartsFromThePreview) {
   app().front.artwork = image::RgbaImage{};
   frames(2);
