@@ -294,5 +294,84 @@ TEST_F(PreviewColumn, ChoosingAKindInTheCardWritesThePartsEntry) {
   EXPECT_TRUE(app().auto_settings.part_kinds.empty());
 }
 
+TEST_F(PreviewColumn, ThePictureIsUploadedOnceAndReplacedOnlyWhenWhatItShowsChanges) {
+  with_artwork_and_preview();
+  frames(2);
+  const auto first = driver.ctx().textures().find("auto-preview");
+  ASSERT_TRUE(first.has_value());
+  frames(3);
+  EXPECT_EQ(driver.ctx().textures().find("auto-preview"), first);
+
+  // Each rebuild frees the old picture before the new one takes the name: the store keeps
+  // textures by name, so freeing the old one later would take the new one with it.
+  click("Parts");
+  ASSERT_TRUE(state().preview_texture.has_value());
+  EXPECT_EQ(driver.ctx().textures().find("auto-preview"), gui::TextureHandle{state().preview_texture->texture});
+  click_at(on_pixel(0, 0));
+  EXPECT_EQ(driver.ctx().textures().find("auto-preview"), gui::TextureHandle{state().preview_texture->texture});
+  state().preview = three_parts(5);  // a new run's answer, taken up without its old picture
+  state().preview_texture.reset();
+  state().generation = 5;
+  frames(2);
+  const auto last = driver.ctx().textures().find("auto-preview");
+  ASSERT_TRUE(last.has_value());
+  EXPECT_NE(last, first);
+  // Every picture replaced is gone once its last frame was rendered: the artwork and one
+  // picture are left.
+  EXPECT_EQ(driver.host().textures().live().size(), 2u);
+  EXPECT_EQ(state().preview_texture->generation, 5u);
+  EXPECT_EQ(state().preview_texture->view, View::Parts);
+  EXPECT_EQ(state().preview_texture->picked, state().picked);
+}
+
+TEST_F(PreviewColumn, APhotosVeilNeedsTheFinishedSubject) {
+  with_artwork_and_preview();
+  app().auto_settings.preset = autodigitize::Preset::Photo;
+  state().view = View::Artwork;
+  state().subject_on = true;
+  frames(2);
+  EXPECT_EQ(images(frame()).size(), 1u);  // the artwork alone
+  EXPECT_FALSE(driver.ctx().textures().find("auto-subject").has_value());
+
+  image::GreyImage mask{200, 100, std::vector<std::uint8_t>(200 * 100, 255)};
+  mask.grey[0] = 0;
+  state().subject_job.state = auto_::Pending<autodigitize::Subject>::Done{autodigitize::Subject::make(mask)};
+  frame();
+  const std::vector<gui::shape::Image> drawn = images(frame());
+  ASSERT_EQ(drawn.size(), 2u);
+  const auto veil = driver.ctx().textures().find("auto-subject");
+  ASSERT_TRUE(veil.has_value());
+  EXPECT_EQ(drawn[1].texture, *veil);
+  EXPECT_EQ(drawn[1].rect, drawn[0].rect);
+  const gui::ColorImage& picture = driver.host().textures().live().at(veil->native);
+  const Rgb fabric = app().front.design.fabric;
+  EXPECT_EQ(std::vector<std::uint8_t>(picture.rgba.begin(), picture.rgba.begin() + 8),
+            (std::vector<std::uint8_t>{fabric.r, fabric.g, fabric.b, 204, fabric.r, fabric.g, fabric.b, 0}));
+}
+
+TEST_F(PreviewColumn, TheFocusedPanelIsRingedAndTheFileNameCarriesTheWholePath) {
+  with_artwork_and_preview();
+  frames(2);
+  const gui::AccessNode* panel = node("Preview. Click a part to choose how it's sewn.");
+  ASSERT_NE(panel, nullptr);
+  const gui::Rect rect = *panel->bounds;
+  const auto ringed = [&](const gui::FrameResult& r) {
+    return std::any_of(r.shapes.begin(), r.shapes.end(), [&](const gui::ClippedShape& s) {
+      const auto* shape = std::get_if<gui::shape::Rect>(&s.shape);
+      return shape != nullptr && shape->rect == gui::expanded(rect, 2.0f) &&
+             shape->radius == gui::CornerRadii::same(12.0f) && shape->stroke.width == 2.0f &&
+             shape->stroke.color == zorl::theme::Tokens::get().accent;
+    });
+  };
+  EXPECT_FALSE(ringed(frame()));
+  driver.ctx().request_focus(panel->id);
+  frame();
+  EXPECT_TRUE(ringed(frame()));
+
+  const gui::AccessNode* name = node("poppy logo.png");
+  ASSERT_NE(name, nullptr) << labels();
+  EXPECT_EQ(name->description, "/home/someone/Pictures/poppy logo.png");
+}
+
 }  // namespace
 }  // namespace tavelo::app
