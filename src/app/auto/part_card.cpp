@@ -1,6 +1,7 @@
 #include "app/auto/part_card.hpp"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -30,16 +31,19 @@ constexpr std::string_view previous_glyph = "\uE138";  // chevron_left
 
 gui::FontId small_font(const gui::Region& ui) { return {small_size, ui.style().font(gui::TextStyle::Body).family}; }
 
-// The title on the left, the two step buttons at the right end of the row.
+// The title on the left, the two step buttons at the right end of the row, the title
+// centred down their height. Rows here are never laid out centred: a centred row centres
+// in all the height left, which in a scrolling body has no end.
 std::optional<Step> header(gui::Region& ui, std::string_view title) {
   std::optional<Step> step;
-  auto row = ui.child(gui::Layout::across().centred(), "part card header");
-  (void)kit::text_label(*row, title, {title_size, "ui-semibold"}, zorl::theme::Tokens::get().text, kit::Lines::One);
-  auto buttons = row->child(gui::Layout::right_to_left().centred(), "part card steps");
-  if (kit::icon_button_sized(*buttons, next_glyph, "Next part", 2, step_button).clicked) step = Step::Next;
-  if (kit::icon_button_sized(*buttons, previous_glyph, "Previous part", 2, step_button).clicked) {
-    step = Step::Previous;
-  }
+  auto row = ui.child(gui::Layout::across(), "part card header");
+  (void)kit::text_label(*row, title, {title_size, "ui-semibold"}, zorl::theme::Tokens::get().text, kit::Lines::One,
+                        step_button);
+  const float gap = row->style().spacing.item_spacing.x;
+  const float room = row->available().width() - 2.0f * step_button - 2.0f * gap;
+  if (std::isfinite(room) && room > 0.0f) (void)row->allocate({room, 1.0f}, gui::Sense::hover());
+  if (kit::icon_button_sized(*row, previous_glyph, "Previous part", 2, step_button).clicked) step = Step::Previous;
+  if (kit::icon_button_sized(*row, next_glyph, "Next part", 2, step_button).clicked) step = Step::Next;
   return step;
 }
 
@@ -62,7 +66,7 @@ CardReport part_card(gui::Region& ui, const Preview& preview, std::span<const st
   const autodigitize::Region& part = analysis.regions[*picked];
 
   {
-    auto row = ui.child(gui::Layout::wrapping().centred(), "part info");
+    auto row = ui.child(gui::Layout::wrapping(), "part info");
     const Rgb rgb = part.colour < analysis.threads.size() ? analysis.threads[part.colour].rgb : Rgb{128, 128, 128};
     chip(*row, rgb, card_detail::chip_size);
     (void)kit::text_label(*row, info_text(analysis, part), card_detail::small_font(*row), t.text);
@@ -78,7 +82,7 @@ CardReport part_card(gui::Region& ui, const Preview& preview, std::span<const st
   if (const auto line = outside_subject_line(part)) (void)zui::widgets::faint(ui, *line);
 
   if (const auto text = gradient_text(part)) {
-    auto row = ui.child(gui::Layout::wrapping().centred(), "part gradient");
+    auto row = ui.child(gui::Layout::wrapping(), "part gradient");
     chip(*row, part.ramp->rgb_a, card_detail::chip_size);
     chip(*row, part.ramp->rgb_b, card_detail::chip_size);
     (void)kit::text_label(*row, *text, card_detail::small_font(*row), t.form_dim);

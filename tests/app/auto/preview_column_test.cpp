@@ -191,6 +191,13 @@ TEST_F(PreviewColumn, ACurrentPreviewShowsItsFiguresTheCardAndTheArtworksName) {
                                 "poppy logo.png", "\uE2CA  Choose different artwork\u2026"}) {
     EXPECT_NE(node(text), nullptr) << text << ": " << labels();
   }
+  // Each block follows the one above it, in a column of any height: the card just under
+  // the figures, the file name just under the card.
+  const auto gap = [&](std::string_view above, std::string_view below) {
+    return node(below)->bounds->min.y - node(above)->bounds->max.y;
+  };
+  EXPECT_LT(gap("3 objects in 3 threads: about 12,345 stitches and 1 trim.", "3 parts"), 40.0f);
+  EXPECT_LT(gap("Click a part of the preview, or step through them, to choose how it's sewn.", "poppy logo.png"), 40.0f);
   // A preview of an older generation is not current: no figures, and "Updating…".
   state().generation = 5;
   const gui::FrameResult r = frame();
