@@ -380,5 +380,29 @@ TEST_F(PreviewColumn, TheFocusedPanelIsRingedAndTheFileNameCarriesTheWholePath) 
   EXPECT_EQ(name->description, "/home/someone/Pictures/poppy logo.png");
 }
 
+TEST_F(PreviewColumn, ThePickedPartsCardTellsOfTheSubjectAndTheGradient) {
+  with_artwork_and_preview();
+  autodigitize::Region& part = state().preview->analysis.regions[2];
+  const auto& threads = state().preview->analysis.threads;
+  part.ramp = autodigitize::Ramp{threads[0], threads[2], {1.0, 0.0}, threads[0].rgb, threads[2].rgb};
+  part.auto_kind = RegionKind::Skip;
+  part.kind = RegionKind::Skip;
+  state().picked = part.centre;
+  frames(2);
+  for (std::string_view text : {"Part 2 of 3", "Ink, 4.0 mm wide, 20 mm\u00b2", "Don't sew (suggested)",
+                                "Left out: it's outside the subject Vision found. Choose how to sew it to put it back.",
+                                "A gradient: one fill, Poppy blending into Ink."}) {
+    EXPECT_NE(node(text), nullptr) << text << ": " << labels();
+  }
+  // Sewn after all, as the person chose: the other line, and the choice is kept.
+  click("Run");
+  EXPECT_EQ(app().auto_settings.part_kinds,
+            (std::vector<std::pair<geom::Pt, RegionKind>>{{part.centre, RegionKind::Run}}));
+  part.kind = RegionKind::Run;
+  frames(2);
+  EXPECT_NE(node("Outside the subject Vision found, sewn as you chose."), nullptr) << labels();
+  EXPECT_EQ(node("Left out: it's outside the subject Vision found. Choose how to sew it to put it back."), nullptr);
+}
+
 }  // namespace
 }  // namespace tavelo::app
