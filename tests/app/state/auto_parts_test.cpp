@@ -343,7 +343,7 @@ TEST(AutoParts, TheOutlineCoversTheEdgePixelsAndTheirNeighbours) {
                                        "###...###", "#########", "#########", ".#######."};
   EXPECT_EQ(outline_map(preview_pixels(p, View::Parts, at_pixel(4, 4), accent), accent), inner);
   // A part at the picture's border is edged along it too; the outline spills one pixel into
-  // its neighbour, part 0.
+  // the region inside it.
   const std::vector<std::string> ring{"#########", "#########", "##.....##", "##.....##", "##.....##",
                                       "##.....##", "##.....##", "#########", "#########"};
   EXPECT_EQ(outline_map(preview_pixels(p, View::Parts, at_pixel(0, 0), accent), accent), ring);
