@@ -40,11 +40,13 @@ struct Shot {
   bool settled = false;  // ready before the bound ran out
 };
 
-// The sheet's preview is current and its staged step has been taken.
+// The sheet's preview is current and its staged step has been taken: a part is picked.
 bool preview_shown(const App& app) {
   const auto_::AutoState& st = app.front.auto_state;
-  return app.sheet == SheetKind::AutoDigitize && st.current() && st.stage.empty();
+  return app.sheet == SheetKind::AutoDigitize && st.current() && st.stage.empty() && st.picked.has_value();
 }
+// The same with the thread picker open.
+bool picker_shown(const App& app) { return preview_shown(app) && app.front.auto_state.picker_colour.has_value(); }
 
 // Scenes one after the other: set, frames until ready (at most `wait`), a few frames more
 // for the textures, then the screenshot.
@@ -156,7 +158,7 @@ TEST(AutoWindow, TheFirstScreenThenTheLogoInEveryViewAndThePicker) {
          view(app, auto_::View::Stitches);
          app.front.auto_state.stage = "thread";
        },
-       preview_shown},
+       picker_shown},
   };
   const std::vector<Shot> shots = run_scenes(scenes);
   ASSERT_EQ(shots.size(), 2 * scenes.size());
