@@ -11,6 +11,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/auto/auto.hpp"
 #include "app/panels/panels.hpp"
 #include "app/properties/cards.hpp"
 #include "app/sequence/sequence.hpp"
@@ -70,6 +71,7 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::ImportSvg] = import_svg_sheet();
   sheets_[SheetKind::ImportFiles] = import_files_sheet();
   sheets_[SheetKind::Optimize] = dialogs::optimize_sheet();
+  sheets_[SheetKind::AutoDigitize] = auto_::auto_sheet();
 }
 
 void WindowApp::step(std::string_view name) {

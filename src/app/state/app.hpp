@@ -1295,11 +1295,7 @@ class App {
   void snapshot_layout(std::string_view scene, Host& host);
   // Copies of `ids` one step to the right, selected, their stitches made; no toast.
   std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
-  // The auto-digitize sheet's preview is still being made; none: no preview to wait for.
-  std::function<bool()> preview_pending;
-  // The step the auto-digitize sheet takes once its preview is ready, and the query the
-  // command palette opens with.
-  std::optional<std::string> staged_auto_step;
+  // The query the command palette opens with.
   std::optional<std::string> staged_palette_query;
 
   // ---- canvas rules ----

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -172,9 +173,34 @@ void JobWorkers::stop_all() {
 
 std::optional<autodigitize::AutoOpts> App::auto_opts() const {
   if (!front.artwork || !front.design.backdrop) return std::nullopt;
+  const auto_::AutoState& st = front.auto_state;
   autodigitize::AutoOpts opts = auto_settings;
   opts.width_mm = front.design.backdrop->width_mm;
   opts.centre = front.design.backdrop->center;
+  opts.fabric = front.design.info.fabric;
+  const autodigitize::Subject* subject = st.subject_job.done();
+  opts.subject_mask = subject != nullptr && st.subject_on ? std::optional(*subject) : std::nullopt;
+  opts.words.clear();
+  if (const auto* found = st.words_job.done()) {
+    // Artwork pixels to design mm: the artwork's middle lands on the placement's centre,
+    // one scale for both axes so the boxes keep their shape.
+    const double across = front.artwork->width == 0 ? 1.0 : static_cast<double>(front.artwork->width);
+    const double s = opts.width_mm / across;
+    const geom::Pt middle{static_cast<double>(front.artwork->width) / 2.0,
+                          static_cast<double>(front.artwork->height) / 2.0};
+    const std::size_t boxes = std::min(found->size(), st.chosen_words.size());
+    for (std::size_t i = 0; i < boxes; ++i) {
+      if (!st.chosen_words[i]) continue;
+      const vision::FoundText& text = (*found)[i];
+      autodigitize::Rebuild word;
+      word.text = text.text;
+      for (std::size_t c = 0; c < word.corners.size(); ++c) {
+        word.corners[c] = geom::Pt{opts.centre.x + (text.corners[c].x - middle.x) * s,
+                                   opts.centre.y + (text.corners[c].y - middle.y) * s};
+      }
+      opts.words.push_back(std::move(word));
+    }
+  }
   return opts;
 }
 
@@ -182,6 +208,23 @@ void App::start_auto_digitize() {
   std::optional<autodigitize::AutoOpts> opts = auto_opts();
   if (!front.artwork || !opts) {
     toast_err("Load artwork first");
+    return;
+  }
+  auto_::AutoState& sheet_state = front.auto_state;
+  if (sheet_state.current()) {
+    // The preview on show was made from these very options: its design is the result,
+    // handed over as a job that has already finished so it lands as any job's does.
+    auto_::Preview shown = std::move(*sheet_state.preview);
+    sheet_state.preview.reset();
+    if (sheet_state.preview_texture) {
+      if (host != nullptr) host->free_texture(sheet_state.preview_texture->texture);
+      sheet_state.preview_texture.reset();
+    }
+    Job job;
+    job.replace = replace_design;
+    job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads});
+    front.job = std::move(job);
+    close_sheet();
     return;
   }
   // The sheet's numbers are the person's: a width or resolution that would make a run
@@ -226,14 +269,30 @@ std::string Doc::take_job_result(JobResult result, bool replace, const productio
   if (!dragging) history.commit(design);
 
   Design& made = result.design;
-  // The document may have handed out ids while the worker ran: a made object whose id
-  // the document's counter has passed gets a fresh one past both counters, so ids stay
-  // unique and none is used twice.
-  ObjectId fresh = std::max(design.next_id, made.next_id);
+  // The made objects take their ids from the document's counter, which may have moved
+  // on while the worker ran: ids stay unique and none is used twice. Groups share the
+  // counter, and a linked offset follows its source under the source's new id.
+  ObjectId fresh = design.next_id;
+  const auto take = [&fresh] {
+    const ObjectId taken = fresh;
+    fresh = ObjectId{fresh.value + 1};
+    return taken;
+  };
+  std::map<std::uint64_t, ObjectId> ids;
   for (design::EmbObject& o : made.objects) {
-    if (o.id < design.next_id) {
-      o.id = fresh;
-      fresh = ObjectId{fresh.value + 1};
+    const ObjectId renumbered = take();
+    ids.emplace(o.id.value, renumbered);
+    o.id = renumbered;
+  }
+  std::map<std::uint64_t, std::uint64_t> groups;
+  for (design::EmbObject& o : made.objects) {
+    if (o.group) {
+      const auto [at, added] = groups.try_emplace(*o.group, 0);
+      if (added) at->second = take().value;
+      o.group = at->second;
+    }
+    if (o.link) {
+      if (const auto it = ids.find(o.link->source.value); it != ids.end()) o.link->source = it->second;
     }
   }
   if (replace) {

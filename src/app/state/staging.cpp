@@ -270,7 +270,9 @@ void App::dev_snapshot(Host& window, const staging::Env& env) {
   if (staging_frames == staging::scene_frame) stage_scene(window, env);
 
   const double clock = window.now();
-  const bool pending = sheet == SheetKind::AutoDigitize && front.artwork && preview_pending && preview_pending();
+  // The sheet is shot once its preview is current and its staged step has been taken.
+  const bool pending = sheet == SheetKind::AutoDigitize && front.artwork &&
+                       (!front.auto_state.current() || !front.auto_state.stage.empty());
   const bool waiting = staging::waiting_for_preview(pending, clock);
   if (waiting) window.request_repaint_after(0.05);
   if (staging::capture_due(staging_frames, clock, waiting, snapshot_requested)) {
@@ -390,30 +392,20 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   const std::size_t number = static_cast<std::size_t>(
       std::min<std::uint64_t>(staging::parse_number(arg).value_or(0), std::numeric_limits<std::uint8_t>::max()));
   if (name == "auto") {
-    if (arg == "photo" || arg == "line-art") {
-      const bool photo = arg == "photo";
-      autodigitize::AutoOpts fresh;
-      fresh.width_mm = 90.0;
-      fresh.speck_area = 1.0;
-      fresh.spacing_mm = photo ? 0.42 : 0.4;
-      fresh.angle_deg = 45.0;
-      fresh.max_px_per_mm = 12.0;
-      fresh.leave_background = !photo;
-      fresh.turn_per_colour = true;
-      fresh.satin_narrow_bands = !photo;
-      fresh.blended_gradients = false;
-      fresh.outline_darkest = false;
-      fresh.smooth_joins = false;
-      fresh.preset = photo ? autodigitize::Preset::Photo : autodigitize::Preset::LineArt;
-      fresh.patch_mode = photo ? autodigitize::PatchMode::Off : autodigitize::PatchMode::Auto;
-      fresh.border_kind.reset();
-      auto_settings = std::move(fresh);
+    auto_::AutoState& sheet_state = front.auto_state;
+    if (arg == "photo") {
+      auto_settings = auto_::preset_reset(auto_settings, autodigitize::Preset::Photo);
+    } else if (arg == "line-art") {
+      auto_settings = auto_::preset_reset(auto_settings, autodigitize::Preset::LineArt);
     } else if (arg == "patch-off") {
       auto_settings.patch_mode = autodigitize::PatchMode::Off;
     } else if (arg == "patch-merrow") {
       auto_settings.border_kind = design::params::MerrowLook::Rope;
     }
-    staged_auto_step = arg;
+    // The sheet's own step takes these once its preview is current.
+    if (arg == "pick" || arg == "thread" || arg == "subject" || arg == "subject-parts") sheet_state.stage = arg;
+    if (arg == "parts" || arg == "subject-parts") sheet_state.view = auto_::View::Parts;
+    if (arg == "artwork") sheet_state.view = auto_::View::Artwork;
     open_sheet(SheetKind::AutoDigitize);
   } else if (name == "patch") {
     open_sheet(SheetKind::Patch);

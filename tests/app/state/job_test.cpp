@@ -20,6 +20,7 @@ using tavelo::ObjectId;
 using tavelo::Rgb;
 using tavelo::ThreadIndex;
 using tavelo::autodigitize::AutoOpts;
+using tavelo::design::Design;
 using tavelo::design::Thread;
 using tavelo::image::RgbaImage;
 using namespace std::chrono_literals;
@@ -220,6 +221,110 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   EXPECT_EQ(app.front.design.objects.size(), edited.objects.size());
   EXPECT_EQ(names_of(app.front.design), names_of(edited));
   EXPECT_EQ(app.job_workers.count(), 0u);
+}
+
+// The sheet shows a preview made from the options in force: its design, made from the
+// document's design as it was when the run started, two objects in a thread the document
+// has and one it lacks.
+struct ShownPreview {
+  Design made;
+  std::uint64_t before_next = 0;
+};
+
+ShownPreview show_current_preview(App& app) {
+  ShownPreview out;
+  auto_::AutoState& st = app.front.auto_state;
+  Design made = app.front.design.clone();
+  made.objects.clear();
+  made.threads = {app.front.design.threads[1], Thread{"Odd green", Rgb{1, 200, 3}, "C9", "Brand", 0}};
+  made.threads[0].code = "K1";
+  made.hoop.name = "as the run started";
+  made.hoop.width += 40.0;
+  made.sewing.trim_len += 1.0;
+  made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 0.0}), tavelo::design::Node::corner({5.0, 0.0})},
+                                false},
+           tavelo::design::Style::Run, ThreadIndex{0});
+  made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 1.0}), tavelo::design::Node::corner({5.0, 1.0})},
+                                false},
+           tavelo::design::Style::Run, ThreadIndex{1});
+  made.objects[0].name = "made 0";
+  made.objects[1].name = "made 1";
+  out.made = made;
+  out.before_next = made.objects[0].id.value;
+  auto_::Preview preview;
+  preview.design = std::move(made);
+  preview.result.objects = 2;
+  preview.result.threads = 2;
+  st.last = std::pair{*app.auto_opts(), false};
+  st.generation = 4;
+  preview.generation = 4;
+  st.preview = std::move(preview);
+  return out;
+}
+
+TEST_F(Jobs, DigitizingWithACurrentPreviewTakesItsDesign) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "add");
+    app.front.design = design_with("rose", 2);
+    app.front.design.backdrop = placed_backdrop();
+    app.front.history = tavelo::history::History(app.front.design);
+    app.toasts.clear();
+    app.replace_design = replace;
+    app.sheet = SheetKind::AutoDigitize;
+    const ShownPreview shown = show_current_preview(app);
+    // The document moves on after the run started: an object takes the id the run's
+    // first object was given, and the hoop changes.
+    add(square(0, 0, 5));
+    app.front.design.hoop.name = "chosen since";
+    const Design before = app.front.design;
+
+    app.start_auto_digitize();
+    EXPECT_EQ(app.sheet, SheetKind::None);
+    EXPECT_FALSE(app.front.auto_state.preview);
+    ASSERT_TRUE(app.front.job);
+    EXPECT_EQ(app.front.job->label, "Digitizing artwork");
+    EXPECT_EQ(app.front.job->replace, replace);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake->calls, 0);
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 2 objects in 2 colours", false}}));
+
+    const Design& now = app.front.design;
+    const std::size_t kept = replace ? 0 : before.objects.size();
+    ASSERT_EQ(now.objects.size(), kept + 2);
+    EXPECT_EQ(now.objects[kept].name, "made 0");
+    EXPECT_EQ(now.objects[kept + 1].name, "made 1");
+    // Numbered on from the document's counter, past the object added meanwhile.
+    EXPECT_EQ(now.objects[kept].id, before.next_id);
+    EXPECT_EQ(now.objects[kept + 1].id, ObjectId{before.next_id.value + 1});
+    EXPECT_EQ(now.next_id, ObjectId{before.next_id.value + 2});
+    EXPECT_LT(shown.before_next, before.next_id.value);
+    // Only objects and threads come from the preview: hoop, sewing settings and
+    // placement are the document's.
+    EXPECT_EQ(now.hoop, before.hoop);
+    EXPECT_EQ(now.sewing, before.sewing);
+    EXPECT_EQ(now.backdrop->center, before.backdrop->center);
+    if (replace) {
+      EXPECT_EQ(now.threads, shown.made.threads);
+      EXPECT_EQ(now.objects[0].color, ThreadIndex{0});
+      EXPECT_EQ(now.objects[1].color, ThreadIndex{1});
+    } else {
+      // The thread the document has is reused; the one it lacks is added after its own.
+      EXPECT_EQ(now.threads.size(), before.threads.size() + 1);
+      EXPECT_EQ(now.objects[kept].color, ThreadIndex{1});
+      EXPECT_EQ(now.objects[kept + 1].color, ThreadIndex{before.threads.size()});
+    }
+  }
+}
+
+TEST_F(Jobs, AStalePreviewIsDigitizedAfresh) {
+  show_current_preview(app);
+  app.front.auto_state.generation += 1;  // a setting changed since the run
+  app.start_auto_digitize();
+  EXPECT_TRUE(app.front.auto_state.preview);
+  fake->release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(fake->calls, 1);
+  EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 45"});
 }
 
 TEST_F(Jobs, ACancelledJobChangesNothing) {
@@ -542,6 +647,7 @@ TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
     if (!c.replace) {
       for (auto& o : doc.design.objects) o.color = ThreadIndex{0};
     }
+    const std::uint64_t next = doc.design.next_id.value;
     const std::string said = doc.take_job_result(result_with(c.made_threads, c.made_colours, ObjectId{50}),
                                                  c.replace, nullptr);
     EXPECT_EQ(said, "Digitized " + std::to_string(c.made_colours.size()) + " objects in " +
@@ -549,7 +655,12 @@ TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
     EXPECT_EQ(doc.design.threads, c.threads);
     auto colours = colours_of(doc.design);
     EXPECT_EQ(colours, c.colours);
-    EXPECT_EQ(doc.design.next_id, ObjectId{50 + c.made_colours.size()});
+    // The made objects are numbered on from the document's counter, in their order.
+    EXPECT_EQ(doc.design.next_id, ObjectId{next + c.made_colours.size()});
+    const std::size_t made_from = doc.design.objects.size() - c.made_colours.size();
+    for (std::size_t i = 0; i < c.made_colours.size(); ++i) {
+      EXPECT_EQ(doc.design.objects[made_from + i].id, ObjectId{next + i});
+    }
     EXPECT_TRUE(doc.selection.empty());
     EXPECT_EQ(doc.new_color, ThreadIndex{0});
     EXPECT_TRUE(doc.edited);
@@ -603,6 +714,33 @@ TEST(JobMerge, ReplacingDropsArraysOfObjectsThatAreGone) {
   (void)doc.take_job_result(result_with({}, {{0, {}}}, ObjectId{9}), true, nullptr);
   EXPECT_TRUE(doc.design.arrays.empty());
   EXPECT_EQ(doc.design.objects.size(), 1u);
+}
+
+TEST(JobMerge, GroupsAndLinksFollowTheNewIds) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "add");
+    Doc doc = doc_with({Thread::make("Red", Rgb{200, 0, 0})}, 2);
+    doc.design.next_id = ObjectId{5};
+    JobResult made = result_with({Thread::make("Red", Rgb{200, 0, 0})}, {{0, {}}, {0, {}}, {0, {}}}, ObjectId{3});
+    // Ids 3, 4, 5 as the run numbered them: two in group 6, the third an offset of the first.
+    made.design.objects[0].group = 6;
+    made.design.objects[1].group = 6;
+    made.design.objects[2].link = tavelo::design::OffsetLink{ObjectId{3}};
+    made.design.next_id = ObjectId{7};
+    (void)doc.take_job_result(std::move(made), replace, nullptr);
+
+    const auto& objects = doc.design.objects;
+    const std::size_t first = objects.size() - 3;
+    EXPECT_EQ(objects[first].id, ObjectId{5});
+    EXPECT_EQ(objects[first + 1].id, ObjectId{6});
+    EXPECT_EQ(objects[first + 2].id, ObjectId{7});
+    // The group takes the next number after the objects, and both members keep it.
+    EXPECT_EQ(objects[first].group, std::optional<std::uint64_t>{8});
+    EXPECT_EQ(objects[first + 1].group, std::optional<std::uint64_t>{8});
+    ASSERT_TRUE(objects[first + 2].link);
+    EXPECT_EQ(objects[first + 2].link->source, ObjectId{5});
+    EXPECT_EQ(doc.design.next_id, ObjectId{9});
+  }
 }
 
 }  // namespace job_test

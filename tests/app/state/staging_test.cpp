@@ -225,25 +225,83 @@ TEST_F(Staging, NothingCountsWithoutASnapshotPath) {
 TEST_F(Staging, AnUnsettledPreviewIsWaitedForUpToThirtySeconds) {
   vars["DIALOG"] = "auto";
   app.front.artwork = tavelo::image::RgbaImage{2, 2, std::vector<std::uint8_t>(16, 255)};
-  bool pending = true;
-  app.preview_pending = [&] { return pending; };
 
-  // The sheet stays open (nothing draws it here); the clock passes 30 s at frame 301.
+  // No preview ever comes (nothing draws the sheet here); the clock passes 30 s at frame 301.
   EXPECT_EQ(run_until_capture(0.1, 400), 301u);
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
-  EXPECT_EQ(app.staged_auto_step, "");
+  EXPECT_EQ(app.front.auto_state.stage, "");
   // The waiting frames come back after 50 ms even without input.
   EXPECT_FALSE(host.repaints_after.empty());
   EXPECT_DOUBLE_EQ(host.repaints_after.back(), 0.05);
 }
 
-TEST_F(Staging, ASettledPreviewLetsTheCaptureGo) {
+// Makes the front document's preview current, as the sheet's step does when a run's
+// answer for the generation in force arrives.
+void settle_preview(App& app) {
+  auto_::AutoState& st = app.front.auto_state;
+  st.last = std::pair{app.auto_settings, st.subject_on};
+  st.preview = auto_::Preview{};
+  st.preview->generation = st.generation;
+}
+
+TEST_F(Staging, ACurrentPreviewLetsTheCaptureGo) {
   vars["DIALOG"] = "auto:photo";
   app.front.artwork = tavelo::image::RgbaImage{2, 2, std::vector<std::uint8_t>(16, 255)};
-  // The preview settles in frame 25.
-  app.preview_pending = [&] { return app.staging_frames < 25; };
-  EXPECT_EQ(run_until_capture(0.1, 400), 25u);
-  EXPECT_EQ(app.staged_auto_step, "photo");
+  std::optional<std::uint64_t> asked;
+  for (std::uint32_t i = 0; i < 400 && !asked; ++i) {
+    // The preview becomes current in frame 25.
+    if (app.staging_frames == 24) settle_preview(app);
+    frame(0.1 * i);
+    if (!host.screenshots.empty()) asked = app.staging_frames;
+  }
+  EXPECT_EQ(asked, 25u);
+  EXPECT_EQ(app.auto_settings.preset, tavelo::autodigitize::Preset::Photo);
+}
+
+TEST_F(Staging, AStagedSheetStepHoldsTheCaptureUntilTaken) {
+  vars["DIALOG"] = "auto:pick";
+  app.front.artwork = tavelo::image::RgbaImage{2, 2, std::vector<std::uint8_t>(16, 255)};
+  settle_preview(app);
+  std::optional<std::uint64_t> asked;
+  for (std::uint32_t i = 0; i < 400 && !asked; ++i) {
+    // The sheet's step takes the word in frame 30.
+    if (app.staging_frames == 29) {
+      EXPECT_EQ(app.front.auto_state.stage, "pick");
+      app.front.auto_state.stage.clear();
+    }
+    frame(0.1 * i);
+    if (!host.screenshots.empty()) asked = app.staging_frames;
+  }
+  EXPECT_EQ(asked, 30u);
+}
+
+TEST_F(Staging, AutoWordsStageTheSheetsStepAndView) {
+  using tavelo::app::auto_::View;
+  const struct {
+    std::string_view word;
+    std::string stage;
+    View view;
+  } cases[] = {
+      {"pick", "pick", View::Stitches},
+      {"thread", "thread", View::Stitches},
+      {"subject", "subject", View::Stitches},
+      {"subject-parts", "subject-parts", View::Parts},
+      {"parts", "", View::Parts},
+      {"artwork", "", View::Artwork},
+      {"photo", "", View::Stitches},
+      {"patch-off", "", View::Stitches},
+      {"", "", View::Stitches},
+      {"sparkle", "", View::Stitches},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    app.front.auto_state = {};
+    app.close_sheet();
+    app.stage_dialog(host, staging::DialogValue{"auto", std::string(c.word)}, {});
+    EXPECT_EQ(app.front.auto_state.stage, c.stage);
+    EXPECT_EQ(app.front.auto_state.view, c.view);
+    EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+  }
 }
 
 TEST_F(Staging, TheAppearanceSwitchAndThePickerAtTheirFrames) {
@@ -493,6 +551,8 @@ TEST_F(Staging, SparkleAddsOneStarWithoutChangingTheTool) {
 TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   vars["DIALOG"] = "auto:photo";
   app.auto_settings.colours = 5;
+  app.auto_settings.drop_colours = {tavelo::Rgb{1, 2, 3}};
+  app.auto_settings.max_px_per_mm = 9.0;
   app.stage_scene(host, env());
   EXPECT_EQ(app.auto_settings.colours, std::nullopt);
   EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.42);
@@ -509,7 +569,10 @@ TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   EXPECT_FALSE(app.auto_settings.blended_gradients);
   EXPECT_EQ(app.auto_settings.preset, tavelo::autodigitize::Preset::LineArt);
   EXPECT_EQ(app.auto_settings.patch_mode, tavelo::autodigitize::PatchMode::Auto);
-  EXPECT_EQ(app.staged_auto_step, "line-art");
+  // The colour corrections and the resolution cap survive the kind.
+  EXPECT_EQ(app.auto_settings.drop_colours, (std::vector<tavelo::Rgb>{tavelo::Rgb{1, 2, 3}}));
+  EXPECT_EQ(app.auto_settings.max_px_per_mm, 9.0);
+  EXPECT_TRUE(app.front.auto_state.stage.empty());
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
 }
 
