@@ -108,7 +108,11 @@ using Spawn = std::function<bool(RunStart)>;
 // The preview half of the sheet's step, a pure function of the state, this frame's
 // options (none without artwork or placement), the subject flag and the clock: takes up a
 // finished answer, counts a change of options, starts or cancels runs through `spawn`.
-// Answers whether a repaint is wanted in `repaint_seconds`.
+// Answers whether a repaint is wanted in `repaint_seconds`. A run that answers nothing
+// though nobody cancelled it (it stopped on an error) stays recorded, so its generation is
+// not run again until the options change; a refused spawn waits another pause. When a new
+// preview arrives, the old picture's texture stays in `preview_texture` under a generation
+// no preview has, for the preview column to free and replace.
 bool schedule(AutoState& state, const std::optional<autodigitize::AutoOpts>& opts, double now, const Spawn& spawn);
 
 // A copy of the document's design for a run to build into: hoop, backdrop, production,
