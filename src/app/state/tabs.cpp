@@ -168,6 +168,10 @@ void App::leave_front(Host& window) {
   front.primary_point.reset();
   front.nudge.reset();
   front.sewout.playing = false;
+  // The auto-digitize sheet's pictures go under names every document shares: the next
+  // front document's would replace them, so they are freed here and drawn again when
+  // this one comes back.
+  front.auto_state.free_textures(window);
   // Pending changes become one undo step before the document leaves the front.
   front.history.commit(front.design);
   settle_front(window);
@@ -223,6 +227,7 @@ void App::remove_tab(std::size_t position, Host& window) {
   if (removed.job) removed.job->cancel->store(true, std::memory_order_relaxed);
   if (data_dir) project::clear_recovery(*data_dir, removed.recovery_tag(session_id));
   if (removed.artwork_texture) window.free_texture(*removed.artwork_texture);
+  removed.auto_state.free_textures(window);
 }
 
 void App::move_tab(std::size_t from, std::size_t to) {

@@ -222,36 +222,3 @@ TEST_F(Settings, FoundWordsAreOfferedAsLettering) {
 
 }  // namespace
 }  // namespace auto_column_test
-
-// The column calls the sheet state's reset for a kind and its descriptions; these weak
-// definitions give the same answers wherever that state's own are not linked in, and
-// give way to them wherever they are.
-namespace tavelo::app {
-
-[[gnu::weak]] void App::reset_auto_preset(autodigitize::Preset preset) {
-  autodigitize::AutoOpts fresh = autodigitize::AutoOpts::for_preset(preset);
-  fresh.leave_background = preset != autodigitize::Preset::Photo;
-  fresh.drop_colours = std::move(auto_settings.drop_colours);
-  fresh.colour_edits = std::move(auto_settings.colour_edits);
-  fresh.fixed_threads = std::move(auto_settings.fixed_threads);
-  fresh.max_px_per_mm = auto_settings.max_px_per_mm;
-  auto_settings = std::move(fresh);
-  front.auto_state.picked.reset();
-}
-
-namespace auto_ {
-
-[[gnu::weak]] std::string_view preset_description(autodigitize::Preset preset) {
-  switch (preset) {
-    case autodigitize::Preset::Logo:
-      return "Flat colours: fills, satin columns for narrow bands, runs for hairlines, and gradients as blended fills.";
-    case autodigitize::Preset::LineArt:
-      return "Drawings in lines: runs and satins along them, and outlines where a shape is too wide for a line.";
-    case autodigitize::Preset::Photo:
-      return "Photo stitch: a few threads, with the tones sewn as density. Best seen from a little way off.";
-  }
-  return {};
-}
-
-}  // namespace auto_
-}  // namespace tavelo::app

@@ -440,4 +440,26 @@ TEST_F(AutoSheetState, ARunStartsAfterTheOptionsRestAndRepaintsKeepItGoing) {
   EXPECT_EQ(st().job->generation, st().generation);
 }
 
+// ---- the sheet's pictures across tabs ----
+
+// Every document's sheet uploads its pictures under the same names: a document that keeps
+// its handles while another is in front would free that one's pictures, or draw a handle
+// that names another picture.
+TEST_F(AutoSheetState, ADocumentLeavingTheFrontOrClosedFreesItsSheetPictures) {
+  const auto upload = [&](std::string_view name) { return host.load_texture(name, {1, 1, {0, 0, 0, 0}}); };
+  st().preview_texture = au::PreviewTexture{upload("auto-preview"), 1, au::View::Stitches, std::nullopt};
+  st().subject_texture = au::SubjectTexture{upload("auto-subject"), 1};
+  app.show_in_tab(tavelo::design::Design::make_default(), std::nullopt, host);
+  EXPECT_TRUE(host.textures.empty()) << "the document that left the front keeps no picture";
+  EXPECT_FALSE(app.others[0].auto_state.preview_texture);
+  EXPECT_FALSE(app.others[0].auto_state.subject_texture);
+
+  st().preview_texture = au::PreviewTexture{upload("auto-preview"), 1, au::View::Parts, std::nullopt};
+  app.switch_tab(0, host);
+  ASSERT_EQ(app.others.size(), 1u);
+  app.others[0].auto_state.preview_texture = au::PreviewTexture{upload("auto-preview"), 2, au::View::Parts, std::nullopt};
+  app.remove_tab(1, host);
+  EXPECT_TRUE(host.textures.empty()) << "a closed tab's picture goes with it";
+}
+
 }  // namespace auto_state_test
