@@ -175,7 +175,16 @@ void auto_preview_column(gui::Region& ui, App& app) {
   if (app.front.artwork && !s.current()) {
     const auto text = cd::galley(ui, cd::updating, 11.0f);
     const gui::Vec2 corner{panel.rect.max.x - 10.0f, panel.rect.max.y - 10.0f};
-    ui.painter().text({corner.x - text->size().x, corner.y - text->size().y}, text, t.form_dim);
+    const gui::Vec2 at{corner.x - text->size().x, corner.y - text->size().y};
+    ui.painter().text(at, text, t.form_dim);
+    // A polite live label, so screen readers, agents and scripts learn that the picture is
+    // being made again, and when it is done.
+    if (ui.ctx().accessibility()) {
+      gui::AccessNode& node = ui.ctx().publish_node(panel.id.with("updating"), gui::Role::Label);
+      node.label = std::string(cd::updating);
+      node.live = gui::Live::Polite;
+      node.bounds = gui::Rect{at, {corner.x, corner.y}};
+    }
   }
   zui::widgets::name(ui, panel, gui::Role::Label, std::nullopt, cd::panel_name);
 
