@@ -1161,7 +1161,8 @@ class App {
   // The stored options reset for a new kind of artwork; the picked part is forgotten.
   void reset_auto_preset(autodigitize::Preset preset);
   // Starts digitizing the front document's artwork in the background, replacing (and so
-  // cancelling) its earlier job, and closes the open sheet. Reports through toasts.
+  // cancelling) its earlier job, and closes the open sheet. Reports through toasts. A
+  // current preview of the auto-digitize sheet is taken instead, as a job already done.
   void start_auto_digitize();
   // Cancels every job and waits for its worker; the exit steps run it, so no worker is
   // left running when the program ends.
