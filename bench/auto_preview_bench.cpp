@@ -175,4 +175,42 @@ void BM_WindowFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->ArgNames({"running"})->Unit(benchmark::kMicrosecond);
 
+// A frame of the window with the auto-digitize sheet open on the 1000 x 1000 artwork: its
+// preview current and nothing running, or its own runs kept under way by a setting that
+// changes whenever a preview arrives. The sheet's step, both columns and the textures are
+// in the frame; the run itself is on a worker.
+void BM_SheetFrame(benchmark::State& state) {
+  const bool running = state.range(0) != 0;
+  Window w;
+  app::App& a = w.window->app();
+  a.front.artwork = artwork();
+  a.front.artwork_texture = w.window->host().load_texture(
+      "artwork", app::TextureImage{artwork().width, artwork().height, artwork().rgba});
+  a.front.design.backdrop = tavelo::design::Backdrop{"logo.png", {0.0, 0.0}, 90.0, 0.55f, true};
+  a.open_sheet(app::SheetKind::AutoDigitize);
+  // Up to a minute of real time for the first preview.
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while (!a.front.auto_state.current() && Clock::now() < until) {
+    w.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!a.front.auto_state.current()) {
+    state.SkipWithError("no preview arrived");
+    return;
+  }
+  for (int i = 0; i < 5; ++i) w.frame();
+  std::size_t frames = 0, busy = 0;
+  for (auto _ : state) {
+    if (running && a.front.auto_state.current()) {
+      a.auto_settings.spacing_mm = a.auto_settings.spacing_mm == 0.4 ? 0.41 : 0.4;
+    }
+    w.frame();
+    ++frames;
+    if (a.front.auto_state.job) ++busy;
+  }
+  state.counters["frames_with_run"] = static_cast<double>(busy) / static_cast<double>(frames);
+  a.stop_jobs();
+}
+BENCHMARK(BM_SheetFrame)->Arg(0)->Arg(1)->ArgNames({"running"})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
