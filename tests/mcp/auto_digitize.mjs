@@ -33,7 +33,6 @@ fs.writeFileSync(
     `answer ${logo}`,
     'click "Auto-digitize artwork"',
     'wait "Preview. Click a part to choose how it\'s sewn." 5',
-    'wait "Updating…" 2',
     'wait-gone "Updating…"',
     'click "Digitize artwork"',
     'wait-gone "Digitize artwork"',

@@ -361,7 +361,9 @@ TEST_F(PreviewColumn, TheFocusedPanelIsRingedAndTheFileNameCarriesTheWholePath) 
   frames(2);
   const gui::AccessNode* panel = node("Preview. Click a part to choose how it's sewn.");
   ASSERT_NE(panel, nullptr);
+  // The tree is made anew each frame: keep what is needed of the node, not the node.
   const gui::Rect rect = *panel->bounds;
+  const gui::WidgetId panel_id = panel->id;
   const auto ringed = [&](const gui::FrameResult& r) {
     return std::any_of(r.shapes.begin(), r.shapes.end(), [&](const gui::ClippedShape& s) {
       const auto* shape = std::get_if<gui::shape::Rect>(&s.shape);
@@ -371,7 +373,7 @@ TEST_F(PreviewColumn, TheFocusedPanelIsRingedAndTheFileNameCarriesTheWholePath) 
     });
   };
   EXPECT_FALSE(ringed(frame()));
-  driver.ctx().request_focus(panel->id);
+  driver.ctx().request_focus(panel_id);
   frame();
   EXPECT_TRUE(ringed(frame()));
 
