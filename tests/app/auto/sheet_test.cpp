@@ -61,8 +61,8 @@ class AutoSheet : public ::testing::Test {
   void load_artwork() {
     app().front.artwork = image::RgbaImage{40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 200)};
     app().front.design.backdrop = design::Backdrop{"logo.png", {0.0, 0.0}, 60.0, 0.55f, true};
-    app().front.artwork_texture =
-        window->host().load_texture("artwork", TextureImage{40, 20, app().front.artwork->rgba});
+    app().front.artwork_texture = window->host().load_texture("artwork",
+                                                              TextureImage{40, 20, app().front.artwork->rgba});
   }
   // A preview current for the options in force, with one run line in it. The runs the
   // sheet starts are left to their workers; this one is what the sheet shows.

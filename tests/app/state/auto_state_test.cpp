@@ -457,7 +457,8 @@ TEST_F(AutoSheetState, ADocumentLeavingTheFrontOrClosedFreesItsSheetPictures) {
   st().preview_texture = au::PreviewTexture{upload("auto-preview"), 1, au::View::Parts, std::nullopt};
   app.switch_tab(0, host);
   ASSERT_EQ(app.others.size(), 1u);
-  app.others[0].auto_state.preview_texture = au::PreviewTexture{upload("auto-preview"), 2, au::View::Parts, std::nullopt};
+  app.others[0].auto_state.preview_texture = au::PreviewTexture{upload("auto-preview"), 2, au::View::Parts,
+                                                                std::nullopt};
   app.remove_tab(1, host);
   EXPECT_TRUE(host.textures.empty()) << "a closed tab's picture goes with it";
 }
