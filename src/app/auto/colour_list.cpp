@@ -150,7 +150,7 @@ void colour_list(gui::Region& ui, App& app) {
   apply_requests(app.auto_settings, state, requests);
 
   if (!state.picker_colour) return;
-  const std::optional<production::Palette> chart = app.library.preferred_chart();
+  const production::Palette* chart = preferred_chart(app);
   if (!chart) return;
   const Rgb colour = *state.picker_colour;
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();

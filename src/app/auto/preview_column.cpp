@@ -56,14 +56,6 @@ TextureId upload(Host& host, std::string_view name, TextureImage picture) {
   return upload_for_display(pixels, [&](const TextureImage& shown) { return host.load_texture(name, shown); }).value_or(0);
 }
 
-// The host's store keeps textures by name: the old one is freed before the new one takes
-// its name, or freeing it later would free the new one. The store itself keeps a freed
-// texture until the frame that drew it has been rendered.
-void drop_preview_texture(Host& host, AutoState& s) {
-  if (s.preview_texture && s.preview_texture->texture != 0) host.free_texture(s.preview_texture->texture);
-  s.preview_texture.reset();
-}
-
 // The Stitches or Parts picture for the preview, view and picked point in force, made
 // again only when one of them changed.
 TextureId preview_texture(Host& host, AutoState& s, Rgb accent) {
@@ -72,7 +64,9 @@ TextureId preview_texture(Host& host, AutoState& s, Rgb accent) {
       s.preview_texture->picked == s.picked) {
     return s.preview_texture->texture;
   }
-  drop_preview_texture(host, s);
+  // The old picture goes first: the host's store keeps textures by name. The store itself
+  // keeps a freed texture until the frame that drew it has been rendered.
+  s.free_preview_texture(&host);
   // Kept even when refused, so that a refused picture is not rebuilt every frame.
   s.preview_texture = PreviewTexture{upload(host, preview_texture_name, preview_pixels(p, s.view, s.picked, accent)),
                                      p.generation, s.view, s.picked};
@@ -84,8 +78,7 @@ TextureId preview_texture(Host& host, AutoState& s, Rgb accent) {
 TextureId subject_dim_texture(const App& app, Host& host, AutoState& s) {
   const std::uint64_t key = s.preview ? s.preview->generation : 0;
   if (s.subject_texture && s.subject_texture->key == key) return s.subject_texture->texture;
-  if (s.subject_texture && s.subject_texture->texture != 0) host.free_texture(s.subject_texture->texture);
-  s.subject_texture.reset();
+  s.free_subject_texture(&host);
   const autodigitize::Subject* subject = s.subject_job.done();
   if (subject == nullptr) return 0;
   const image::GreyImage* mask = subject->mask ? subject->mask.get() : nullptr;
@@ -193,7 +186,7 @@ void auto_preview_column(gui::Region& ui, App& app) {
       if (const auto change = click_pick(*s.preview, s.view, cd::from_gui(image), pointer->x, pointer->y)) {
         s.picked = change->picked;
         // Drawn again next frame with the new outline.
-        if (app.host != nullptr) cd::drop_preview_texture(*app.host, s);
+        s.free_preview_texture(app.host);
       }
     }
   }
@@ -222,7 +215,7 @@ void auto_preview_column(gui::Region& ui, App& app) {
                     [&](gui::Region& inner) { report = part_card(inner, p, order, picked); });
     if (report.stepped && *report.stepped < p.analysis.regions.size()) {
       s.picked = p.analysis.regions[*report.stepped].centre;
-      if (app.host != nullptr) cd::drop_preview_texture(*app.host, s);
+      s.free_preview_texture(app.host);
     } else if (report.choice) {
       apply_kind_choice(app.auto_settings.part_kinds, p, *report.choice);
     }

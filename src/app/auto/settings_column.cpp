@@ -159,7 +159,7 @@ void words_block(gui::Region& ui, App& app) {
 // 7. How the parts are stitched.
 void stitches_block(gui::Region& ui, App& app, bool inches) {
   AutoOpts& opts = app.auto_settings;
-  const std::optional<production::Palette> chart = app.library.preferred_chart();
+  const production::Palette* chart = preferred_chart(app);
   space(ui, 6.0f);
   section_with_note(ui, "Stitches", stitches_note(chart ? std::string_view(chart->name) : std::string_view()));
   space(ui, 2.0f);

@@ -10,11 +10,20 @@
 
 #include <fmt/format.h>
 
+#include "app/state/app.hpp"
+#include "app/state/properties_thread.hpp"
 #include "color/color.hpp"
 #include "zorl/core/text.hpp"
 
 namespace tavelo::app {
 namespace auto_ {
+
+const production::Palette* preferred_chart(App& app) {
+  const std::vector<production::Palette>& all = properties::thread_charts(app);
+  if (all.empty()) return nullptr;
+  const auto named = std::ranges::find(all, app.library.chart, &production::Palette::name);
+  return named != all.end() ? &*named : &all.front();
+}
 
 namespace {
 namespace column_detail {

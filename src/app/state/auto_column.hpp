@@ -22,7 +22,13 @@
 #include "production/units.hpp"
 
 namespace tavelo::app {
+class App;
 namespace auto_ {
+
+// The library's preferred thread chart (the one chosen in setup, else the first), from
+// the charts the window keeps between frames: the column draws every frame, and reading
+// the built-in charts afresh each time would be work for nothing. None without charts.
+const production::Palette* preferred_chart(App& app);
 
 // ---- the settings column ----
 

@@ -46,29 +46,10 @@ Answer<autodigitize::Subject> find_subject(const image::RgbaImage& artwork) {
 }  // namespace
 
 autodigitize::AutoOpts preset_reset(const autodigitize::AutoOpts& old, autodigitize::Preset preset) {
-  const bool photo = preset == autodigitize::Preset::Photo;
-  autodigitize::AutoOpts fresh;
-  fresh.preset = preset;
-  fresh.colours.reset();
-  fresh.underlap.reset();
-  fresh.part_kinds.clear();
-  fresh.fabric.clear();
-  fresh.words.clear();
-  fresh.width_mm = 90.0;
-  fresh.centre = geom::Pt{0.0, 0.0};
-  fresh.speck_area = 1.0;
-  fresh.spacing_mm = photo ? 0.42 : 0.4;
-  fresh.angle_deg = 45.0;
-  fresh.subject_mask.reset();
-  // A photo is sewn edge to edge: its ground is part of the picture.
-  fresh.leave_background = !photo;
-  fresh.turn_per_colour = true;
-  fresh.satin_narrow_bands = !photo;
-  fresh.blended_gradients = preset == autodigitize::Preset::Logo;
-  fresh.outline_darkest = false;
-  fresh.smooth_joins = false;
-  fresh.patch_mode = photo ? autodigitize::PatchMode::Off : autodigitize::PatchMode::Auto;
-  fresh.border_kind.reset();
+  autodigitize::AutoOpts fresh = autodigitize::AutoOpts::for_preset(preset);
+  // The sheet sews a photo edge to edge: its ground is part of the picture. (The command
+  // line's photo keeps the paper round it unsewn.)
+  fresh.leave_background = preset != autodigitize::Preset::Photo;
   // The person's corrections of colours and the resolution cap hold whatever the kind.
   fresh.drop_colours = old.drop_colours;
   fresh.colour_edits = old.colour_edits;
@@ -89,9 +70,12 @@ std::string_view preset_description(autodigitize::Preset preset) {
   }
 }
 
+void AutoState::free_preview_texture(Host* host) { tick_detail::drop_texture(preview_texture, host); }
+void AutoState::free_subject_texture(Host* host) { tick_detail::drop_texture(subject_texture, host); }
+
 void AutoState::free_textures(Host& host) {
-  tick_detail::drop_texture(preview_texture, &host);
-  tick_detail::drop_texture(subject_texture, &host);
+  free_preview_texture(&host);
+  free_subject_texture(&host);
 }
 
 }  // namespace auto_
@@ -104,7 +88,6 @@ void App::reset_auto_preset(autodigitize::Preset preset) {
 }
 
 void App::auto_tick() {
-  using auto_::tick_detail::drop_texture;
   auto_::AutoState& st = front.auto_state;
   const zorl::product::Product* running = product;
   const auto_::LogLine log = [running](std::string_view line) {
@@ -120,7 +103,7 @@ void App::auto_tick() {
       st.subject_on = false;
       st.chosen_words.clear();
       st.picked.reset();
-      drop_texture(st.subject_texture, host);
+      st.free_subject_texture(host);
       st.words_job.reset();
       st.last.reset();
     }
@@ -131,7 +114,7 @@ void App::auto_tick() {
   }
   if (st.subject_job.poll()) {
     st.subject_on = st.subject_job.done() != nullptr;
-    drop_texture(st.subject_texture, host);
+    st.free_subject_texture(host);
   }
 
   const double now = host != nullptr ? host->now() : 0.0;
@@ -147,16 +130,14 @@ void App::auto_tick() {
     const std::string step = std::exchange(st.stage, std::string());
     if (step == "pick") {
       st.picked = auto_::tick_detail::largest_part(st.preview->analysis);
-      drop_texture(st.preview_texture, host);
+      st.free_preview_texture(host);
     } else if (step == "thread") {
       const auto& swatches = st.preview->analysis.swatches;
       st.picker_colour = swatches.empty() ? std::nullopt : std::optional(color::oklab_to_rgb(swatches.front().lab));
     } else if (step == "subject" || step == "subject-parts") {
-      if (front.artwork) {
-        st.subject_job = auto_::Pending<autodigitize::Subject>::start(
-            job_workers, [artwork = *front.artwork] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
-        st.stage = "subject-wait";
-      }
+      st.subject_job = auto_::Pending<autodigitize::Subject>::start(
+          job_workers, [artwork = *front.artwork] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
+      st.stage = "subject-wait";
     } else if (step == "subject-wait") {
       if (st.subject_job.idle() || st.subject_job.running()) st.stage = step;
     }

@@ -60,6 +60,10 @@ struct AutoState {
 
   // A preview exists, of the generation in force, and options were counted for it.
   bool current() const { return preview && preview->generation == generation && last.has_value(); }
+  // Free a picture through `host` (none: only forget it) and forget it. The host keeps
+  // textures by name, so an old picture goes before a new one takes its name.
+  void free_preview_texture(Host* host);
+  void free_subject_texture(Host* host);
   // Frees both textures through `host` and forgets them.
   void free_textures(Host& host);
 };

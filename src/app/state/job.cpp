@@ -216,10 +216,7 @@ void App::start_auto_digitize() {
     // handed over as a job that has already finished so it lands as any job's does.
     auto_::Preview shown = std::move(*sheet_state.preview);
     sheet_state.preview.reset();
-    if (sheet_state.preview_texture) {
-      if (host != nullptr) host->free_texture(sheet_state.preview_texture->texture);
-      sheet_state.preview_texture.reset();
-    }
+    sheet_state.free_preview_texture(host);
     Job job;
     job.replace = replace_design;
     job_detail::store(*job.slot, JobResult{std::move(shown.design), shown.result.objects, shown.result.threads});
