@@ -157,8 +157,8 @@ void auto_preview_column(gui::Region& ui, App& app) {
   }
 
   // The texture shows the decoded pixels, perhaps halved: the same shape either way.
-  const auto [w, h] = app.front.artwork ? std::pair{static_cast<float>(app.front.artwork->width),
-                                                    static_cast<float>(app.front.artwork->height)}
+  const auto [w, h] = app.front.artwork ? std::pair{static_cast<float>(app.front.artwork->width()),
+                                                    static_cast<float>(app.front.artwork->height())}
                                         : std::pair{1.0f, 1.0f};
   const Fit fit = fit_artwork(w, h);
   const gui::Vec2 c = gui::centre_of(panel.rect);

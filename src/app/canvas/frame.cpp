@@ -192,8 +192,8 @@ void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
     Artwork art;
     art.texture = surface.texture(*d.artwork_texture);
     if (d.artwork) {
-      art.width_px = static_cast<float>(d.artwork->width);
-      art.height_px = static_cast<float>(d.artwork->height);
+      art.width_px = static_cast<float>(d.artwork->width());
+      art.height_px = static_cast<float>(d.artwork->height());
     }
     paint_backdrop(painter, view, *d.design.backdrop, art);
   }

@@ -81,7 +81,7 @@ void paint_outline_stage(const LayerFrame& f, const std::vector<design::Node>& o
 void paint_stitch_hover(const LayerFrame& f, const clickstitch::Hovered& hover) {
   if (hover.segments.size() > most_hover_segments) return;
   for (const auto& [a, b] : hover.segments) {
-    segment(f.painter, vec(f.view.s(a)), vec(f.view.s(b)), 1.5f, f.tokens.accent);
+    segment(f.painter, vec(f.view.s(a)), vec(f.view.s(b)), 2.0f, f.tokens.accent);
   }
 }
 
@@ -91,7 +91,7 @@ void paint_draft(const LayerFrame& f) {
   const View& view = f.view;
   const gui::Painter& painter = f.painter;
 
-  if (app.hovered) paint_stitch_hover(f, *app.hovered);
+  if (app.front.hovered) paint_stitch_hover(f, *app.front.hovered);
   if (app.tool == Tool::Satin && d.satin_outline) {
     paint_outline_stage(f, *d.satin_outline);
     return;

@@ -309,7 +309,7 @@ void click_to_stitch(gui::Region& row, App& app) {
       }
     }
   }
-  if (app.hovered) (void)label(row, app.hovered->label);
+  if (app.front.hovered) (void)label(row, app.front.hovered->label);
   vsep(row);
 }
 

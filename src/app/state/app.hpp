@@ -586,13 +586,16 @@ struct Doc {
   // (the stitch and width sections)
   // (the auto-digitize sheet)
   auto_::AutoState auto_state;
+  // (the art map and click-to-stitch)
+  clickstitch::ArtCache art;
+  std::optional<clickstitch::Hovered> hovered;  // what a click would stitch under the pointer
   // ---- (end) ----
 
   // ---- artwork and the digitizing job ----
 
   // The artwork's decoded pixels, every one of them, whatever size the texture shows it
   // at; the digitizing job and the auto-digitize sheet read it.
-  std::optional<image::RgbaImage> artwork;
+  std::optional<Artwork> artwork;
 
   // Takes a finished digitizing result into this document: one undo step when no drag
   // runs, the threads mapped or replaced, matched to `chart` when there is one. Answers
@@ -767,10 +770,13 @@ class App {
   bool trace_outline = false;  // click-to-stitch Run: round the region, else along its middle
   bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
   bool find_other_edge = true;     // click-to-stitch two-edge satins: a click on one edge puts the other
-  // The analysed artwork click-to-stitch reads; none until artwork has been analysed.
-  std::shared_ptr<const clickstitch::ArtMap> art_map;
-  // The region a click would stitch, while the pointer is over one.
-  std::optional<clickstitch::Hovered> hovered;
+  // Click-to-stitch: the objects the last click that made objects made, and the thread
+  // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
+  std::vector<ObjectId> last_made;
+  std::optional<ThreadIndex> last_thread;
+  // A click on the artwork would stitch a part: "Click to stitch" on, a tool that makes
+  // parts (a satin only by its centre line), nothing being drawn and a current art map.
+  bool click_stitch_live() const;
   // Where a new draft point goes and whether it snapped to a point: Shift locks the
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.
@@ -778,11 +784,12 @@ class App {
   // A click at `p` closes the draft: more than two points, not continuing a line, a
   // closable tool, and `p` on the first point.
   bool closes_draft(geom::Pt p) const;
-  // Click-to-stitch: an object of the tool's kind from the artwork region at the point;
-  // `add_to_last` joins it to the last one made.
+  // Click-to-stitch: objects of the tool's kind from the artwork's part at the point, in
+  // a thread matching it; `add_to_last` (Shift) joins them to the last ones made, `alt`
+  // sews them in their thread. A click while another is being made waits its turn.
   void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
-  // The artwork edge across from a point just placed, when click-to-stitch drawing
-  // follows artwork edges.
+  // Drawing a satin by its two edges over artwork: the matching point on the far edge of
+  // the colour band, after a point placed on one of its edges.
   void add_other_edge(geom::Pt at, bool curve);
   // The pick modes served before any tool: the picked object's entry or exit point set
   // to the snapped click, and the settings of the object under the click given to the
@@ -1319,8 +1326,12 @@ class App {
   geom::Pt measure_snap(double x, double y, float zoom) const;
   // Which pin of the one selected object is under the screen point.
   canvas::MarkerHit marker_at(float x, float y, const canvas::View& view) const;
-  // The artwork's region edges; none until artwork maps exist.
-  const canvas::ArtEdges* art() const { return nullptr; }
+  // The front document's art map while it matches the artwork and its placement as they
+  // are now; none while it is being made, and without visible decoded artwork.
+  clickstitch::SharedMap art() const;
+  // Once a frame: keeps the front document's art map in step with its artwork, starting
+  // the job that makes it, and lands the click-to-stitch job that has finished.
+  void art_tick();
   // The width tool: one selected centre-line satin to edit the profile of.
   bool width_target() const;
   canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,

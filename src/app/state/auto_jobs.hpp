@@ -21,6 +21,24 @@
 #include "image/image.hpp"
 
 namespace tavelo::app {
+
+// Decoded artwork: its pixels, never changed once made, with a SipHash-1-3 (zero key) of
+// every byte of them. The hash is taken once, here, so a key compared every frame costs
+// nothing, yet two pictures that differ in any byte never share one.
+class Artwork {
+ public:
+  Artwork(image::RgbaImage pixels);  // not explicit: decoded pixels are taken as artwork
+  const image::RgbaImage& pixels() const { return pixels_; }
+  std::uint64_t hash() const { return hash_; }
+  std::uint32_t width() const { return pixels_.width; }
+  std::uint32_t height() const { return pixels_.height; }
+  friend bool operator==(const Artwork&, const Artwork&) = default;
+
+ private:
+  image::RgbaImage pixels_;
+  std::uint64_t hash_ = 0;
+};
+
 namespace auto_ {
 
 // Writes one line to the application's log; may be called from a worker thread.
@@ -123,15 +141,15 @@ class Pending {
   void reset() { state = Idle{}; }
 };
 
-// The artwork's identity across frames: its size and a SipHash-1-3 (zero key) of every
-// 97th byte of its RGBA pixels, the first included.
+// The artwork's identity across frames: its size and the hash its pixels were given
+// when they were decoded.
 struct ArtKey {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint64_t hash = 0;
   friend bool operator==(const ArtKey&, const ArtKey&) = default;
 };
-ArtKey art_key(const image::RgbaImage& artwork);
+ArtKey art_key(const Artwork& artwork);
 
 }  // namespace auto_
 }  // namespace tavelo::app

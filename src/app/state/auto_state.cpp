@@ -120,7 +120,7 @@ void App::auto_tick() {
   const double now = host != nullptr ? host->now() : 0.0;
   const auto_::Spawn spawn = [this, &log](auto_::RunStart run) {
     if (!front.artwork) return false;
-    return auto_::start_run(job_workers, std::move(run), *front.artwork, auto_::blank_design(front.design),
+    return auto_::start_run(job_workers, std::move(run), front.artwork->pixels(), auto_::blank_design(front.design),
                             library.preferred_chart(), slow_jobs_delay(), log);
   };
   bool repaint = auto_::schedule(st, auto_opts(), now, spawn);
@@ -136,7 +136,7 @@ void App::auto_tick() {
       st.picker_colour = swatches.empty() ? std::nullopt : std::optional(color::oklab_to_rgb(swatches.front().lab));
     } else if (step == "subject" || step == "subject-parts") {
       st.subject_job = auto_::Pending<autodigitize::Subject>::start(
-          job_workers, [artwork = *front.artwork] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
+          job_workers, [artwork = front.artwork->pixels()] { return auto_::tick_detail::find_subject(artwork); }, nullptr, log);
       st.stage = "subject-wait";
     } else if (step == "subject-wait") {
       if (st.subject_job.idle() || st.subject_job.running()) st.stage = step;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/state/app.hpp"
+#include "app/state/art_map.hpp"
 #include "app/state/hit_snap.hpp"
 #include "app/state/outline_lines.hpp"
 #include "app/state/width_tool.hpp"
@@ -18,7 +19,9 @@ canvas::SnapScene snap_scene(const App& app) {
   scene.suspended = app.free_move;
   scene.art_tool = app.tool == Tool::Run || app.tool == Tool::Satin || app.tool == Tool::Fill;
   scene.draft = app.front.draft.points;
-  scene.art = app.art();
+  if (clickstitch::SharedMap map = app.art()) {
+    scene.art = [map = std::move(map)](geom::Pt p, double radius) { return map->nearest_edge(p, radius); };
+  }
   return scene;
 }
 

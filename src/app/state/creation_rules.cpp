@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "app/state/art_map.hpp"
+
 namespace tavelo::app {
 
 namespace {
@@ -45,18 +47,6 @@ bool App::closes_draft(geom::Pt p) const {
   const auto& points = front.draft.points;
   return points.size() > 2 && !continuing && creation_detail::closable_tool(*this) &&
          creation_detail::same_point(p, points.front());
-}
-
-void App::stitch_region_at(geom::Pt at, Tool /*tool*/, bool /*add_to_last*/, bool /*alt*/) {
-  // The objects are made from the artwork analysis, which this build does not have yet:
-  // without a region under the point there is nothing to say.
-  if (!art_map || !art_map->region_at(at)) return;
-  toast_err("Click-to-stitch is not available yet");
-}
-
-void App::add_other_edge(geom::Pt /*at*/, bool /*curve*/) {
-  // Drawing along artwork edges needs the artwork's edge pairs, which only the analysis
-  // gives; without it a placed point has no edge across from it.
 }
 
 namespace canvas {
@@ -117,25 +107,20 @@ std::string stitch_label(std::string_view kind, production::Units units, double 
 }
 
 void update_stitch_hover(App& app, std::optional<geom::Pt> at) {
-  const bool satin_by_hand = app.tool == Tool::Satin && (app.satin_two_edges || app.satin_outline);
-  const bool can_run = app.art_map && app.click_stitch && app.front.draft.empty() && !app.continuing &&
-                       !app.front.satin_outline && !satin_by_hand;
-  if (!can_run || !at) {
-    app.hovered.reset();
-    return;
-  }
-  const clickstitch::ArtMap& art = *app.art_map;
-  const std::optional<std::size_t> region = art.region_at(*at);
+  std::optional<clickstitch::Hovered>& hovered = app.front.hovered;
+  const bool can_run = !app.continuing && !app.front.satin_outline && app.click_stitch_live();
+  const clickstitch::SharedMap art = can_run && at ? app.art() : nullptr;
+  const std::optional<std::size_t> region = art ? art->region_at(*at) : std::nullopt;
   if (!region) {
-    app.hovered.reset();
+    hovered.reset();
     return;
   }
-  if (app.hovered && app.hovered->region == *region) return;
-  const clickstitch::RegionSize size = art.size_of(*region);
+  if (hovered && hovered->region == *region) return;
+  const clickstitch::RegionSize size = art->size_and_holes(*region);
   const std::string kind = stitch_kind(app.tool, app.trace_outline, app.ignore_holes, size.holes);
-  app.hovered = clickstitch::Hovered{
-      art.outline(*region),
-      stitch_label(kind, app.library.units, size.width, size.height, art.swatch_name(*region)),
+  hovered = clickstitch::Hovered{
+      art->outline_edges(*region),
+      stitch_label(kind, app.library.units, size.width, size.height, art->swatch_name(*region)),
       *region,
   };
 }
@@ -149,14 +134,14 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
 
   // 1-2. What a click would stitch from the artwork.
   update_stitch_hover(app, on_canvas ? at : std::nullopt);
-  if (app.hovered) {
+  if (app.front.hovered) {
     app.canvas_hint = "Click to make it; Shift-click adds it to the last one made; Esc draws by hand.";
   }
-  const Cursor cursor = app.hovered ? Cursor::PointingHand : Cursor::Crosshair;
+  const Cursor cursor = app.front.hovered ? Cursor::PointingHand : Cursor::Crosshair;
 
   // 3-4. A click stitches the region, or places a point.
   const bool pulling = d.drag && d.drag->as<Drag::DraftHandle>() != nullptr;
-  if (app.hovered) {
+  if (app.front.hovered) {
     if (input.primary().clicked && at) app.stitch_region_at(*at, app.tool, app.modifiers.shift, app.modifiers.alt);
   } else if ((input.primary().clicked || input.secondary().clicked) && at && !pulling) {
     const bool curve = input.secondary().clicked || flipped;

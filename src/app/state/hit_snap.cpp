@@ -150,8 +150,8 @@ Snap snap_to(const SnapScene& scene, geom::Pt p, float zoom, ExcludedNode exclud
     }
   }
   if (best) return {*best, true};
-  if (scene.switches.art && scene.art_tool && scene.art != nullptr && *scene.art) {
-    if (const auto edge = (*scene.art)(p, r)) return {*edge, true};
+  if (scene.switches.art && scene.art_tool && scene.art) {
+    if (const auto edge = scene.art(p, r)) return {*edge, true};
   }
   if (!axes) return {p, false};
   std::optional<double> x;

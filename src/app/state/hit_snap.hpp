@@ -89,7 +89,7 @@ struct SnapScene {
   bool suspended = false;             // the command modifier is held
   bool art_tool = false;              // the tool draws over artwork (Run, Satin, Fill)
   std::span<const geom::Pt> draft;    // the line being drawn
-  const ArtEdges* art = nullptr;      // none without artwork
+  ArtEdges art;                       // empty without artwork
 };
 
 struct Snap {

@@ -184,10 +184,10 @@ std::optional<autodigitize::AutoOpts> App::auto_opts() const {
   if (const auto* found = st.words_job.done()) {
     // Artwork pixels to design mm: the artwork's middle lands on the placement's centre,
     // one scale for both axes so the boxes keep their shape.
-    const double across = front.artwork->width == 0 ? 1.0 : static_cast<double>(front.artwork->width);
+    const double across = front.artwork->width() == 0 ? 1.0 : static_cast<double>(front.artwork->width());
     const double s = opts.width_mm / across;
-    const geom::Pt middle{static_cast<double>(front.artwork->width) / 2.0,
-                          static_cast<double>(front.artwork->height) / 2.0};
+    const geom::Pt middle{static_cast<double>(front.artwork->width()) / 2.0,
+                          static_cast<double>(front.artwork->height()) / 2.0};
     const std::size_t boxes = std::min(found->size(), st.chosen_words.size());
     for (std::size_t i = 0; i < boxes; ++i) {
       if (!st.chosen_words[i]) continue;
@@ -226,7 +226,7 @@ void App::start_auto_digitize() {
   }
   // The sheet's numbers are the person's: a width or resolution that would make a run
   // of hours is refused before any thread starts.
-  if (auto sound = autodigitize::check_outside(*opts, front.artwork->width, front.artwork->height); !sound) {
+  if (auto sound = autodigitize::check_outside(*opts, front.artwork->width(), front.artwork->height()); !sound) {
     toast_err(fmt::format("Couldn't digitize the artwork: {}", sound.error().message));
     return;
   }
@@ -235,7 +235,7 @@ void App::start_auto_digitize() {
   job.replace = replace_design;
   job_detail::WorkerInputs in;
   in.opts = std::move(*opts);
-  in.artwork = *front.artwork;
+  in.artwork = front.artwork->pixels();
   in.design = front.design.clone();
   in.design.objects.clear();
   in.design.threads.clear();

@@ -231,13 +231,6 @@ std::optional<double> rung_end_along(const App&, ObjectId, std::size_t, int) { r
 // For App::set_rung_end_along(id, rung, end, place).
 void set_rung_end_along(App& app, ObjectId, std::size_t, int, double) { not_yet(app, "Sliding a rung end"); }
 
-// For App::click_stitch_live(): switched on, a drawing tool, nothing drawn or dragged,
-// and artwork behind the design (the analysis itself is the digitizing part's).
-bool click_stitch_live(const App& app) {
-  return app.click_stitch && key_help::holds_tool(app.tool, {Tool::Run, Tool::Satin, Tool::Fill}) &&
-         app.front.draft.empty() && !app.front.drag && app.front.design.backdrop.has_value();
-}
-
 // For App::width_target(object).
 bool width_target(const design::EmbObject& object) {
   return object.style == Style::Satin && std::holds_alternative<design::Path>(object.shape) &&
@@ -471,8 +464,9 @@ void App::escape_key() {
     taking_settings = false;
     return;
   }
-  if (key_later::click_stitch_live(*this)) {
+  if (click_stitch_live()) {
     click_stitch = false;
+    d.hovered.reset();
     toast("Click to stitch is off: clicks place points. Turn it on again in the bar");
     return;
   }

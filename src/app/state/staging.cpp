@@ -316,7 +316,7 @@ void App::stage_scene(Host& window, const staging::Env& env) {
     if (front.artwork) {
       const std::optional<production::Palette> chart = library.preferred_chart();
       autodigitize::Progress progress = [](float) { return true; };
-      if (auto made = digitizer(*front.artwork, opts, chart ? &*chart : nullptr, front.design, progress)) {
+      if (auto made = digitizer(front.artwork->pixels(), opts, chart ? &*chart : nullptr, front.design, progress)) {
         front.design = std::move(made->design);
         if (chart) production::match_threads(front.design, *chart);
         front.replan = true;

@@ -167,6 +167,11 @@ void App::leave_front(Host& window) {
   front.guide_for.reset();
   front.primary_point.reset();
   front.nudge.reset();
+  front.hovered.reset();
+  // Ids name objects of one document only: a Shift- or Alt-click in the next one must not
+  // reach an object of this one that happens to share an id.
+  last_made.clear();
+  last_thread.reset();
   front.sewout.playing = false;
   // The auto-digitize sheet's pictures go under names every document shares: the next
   // front document's would replace them, so they are freed here and drawn again when

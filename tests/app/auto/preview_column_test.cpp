@@ -89,7 +89,7 @@ class PreviewColumn : public ::testing::Test {
   void with_artwork_and_preview() {
     Doc& d = app().front;
     d.artwork = image::RgbaImage{200, 100, std::vector<std::uint8_t>(200 * 100 * 4, 128)};
-    d.artwork_texture = app().host->load_texture("backdrop-test", TextureImage{200, 100, d.artwork->rgba});
+    d.artwork_texture = app().host->load_texture("backdrop-test", TextureImage{200, 100, d.artwork->pixels().rgba});
     design::Backdrop backdrop;
     backdrop.path = "/home/someone/Pictures/poppy logo.png";
     d.design.backdrop = backdrop;

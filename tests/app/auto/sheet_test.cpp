@@ -62,7 +62,7 @@ class AutoSheet : public ::testing::Test {
     app().front.artwork = image::RgbaImage{40, 20, std::vector<std::uint8_t>(40 * 20 * 4, 200)};
     app().front.design.backdrop = design::Backdrop{"logo.png", {0.0, 0.0}, 60.0, 0.55f, true};
     app().front.artwork_texture = window->host().load_texture("artwork",
-                                                              TextureImage{40, 20, app().front.artwork->rgba});
+                                                              TextureImage{40, 20, app().front.artwork->pixels().rgba});
   }
   // A preview current for the options in force, with one run line in it. The runs the
   // sheet starts are left to their workers; this one is what the sheet shows.

@@ -360,7 +360,7 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
     app.set_tool(c.tool);
     app.satin_two_edges = c.two_edges;
     app.satin_outline = c.outline;
-    app.hovered = clickstitch::Hovered{{}, "Red shape, 12 × 8 mm", 0};
+    app.front.hovered = clickstitch::Hovered{{}, "Red shape, 12 × 8 mm", 0};
     bar.frames(3);
     for (const std::string& want : c.present) EXPECT_TRUE(bar.has(want)) << c.what << ": " << want;
     for (const std::string& not_want : c.absent) EXPECT_FALSE(bar.has(not_want)) << c.what << ": " << not_want;

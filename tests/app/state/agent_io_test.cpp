@@ -340,7 +340,7 @@ TEST_F(AgentArtwork, APictureGoesBehindTheDesignWithTheFourMarks) {
   EXPECT_EQ(app.front.design.backdrop->path, (scratch / "art.png").string());
   EXPECT_EQ(app.front.design.backdrop->center, (tavelo::geom::Pt{0.0, 0.0}));
   ASSERT_TRUE(app.front.artwork.has_value());
-  EXPECT_EQ(app.front.artwork->width, 2u);
+  EXPECT_EQ(app.front.artwork->width(), 2u);
   // An undo step is due and the design is changed; the re-plan it asked for was done
   // before the answer.
   EXPECT_TRUE(app.front.history.changed);

@@ -127,7 +127,7 @@ TEST_F(Artwork, ABitmapBecomesTheBackdropItsPixelsAndATexture) {
   EXPECT_TRUE(app.front.replan);
   EXPECT_TRUE(app.front.fit_view);
   ASSERT_TRUE(app.front.artwork);
-  EXPECT_EQ(*app.front.artwork, pattern_image(30, 60));
+  EXPECT_EQ(app.front.artwork->pixels(), pattern_image(30, 60));
   ASSERT_TRUE(app.front.design.backdrop);
   EXPECT_EQ(*app.front.design.backdrop, (Backdrop{file.string(), {0.0, 0.0}, 38.0, 0.55f, true}));
   ASSERT_TRUE(app.front.artwork_texture);
@@ -195,7 +195,7 @@ TEST_F(Artwork, ALoadReplacesThePictureAndPlacesItOnlyWhenAsked) {
   const fs::path second = png("second.png", 10, 10);
   ASSERT_TRUE(app.load_backdrop(second, host, false));
   EXPECT_EQ(app.front.design.backdrop, moved);
-  EXPECT_EQ(*app.front.artwork, pattern_image(10, 10));
+  EXPECT_EQ(app.front.artwork->pixels(), pattern_image(10, 10));
   EXPECT_EQ(host.freed, std::vector<TextureId>{first});
   EXPECT_EQ(texture_names(), std::vector<std::string>{backdrop_texture_name(app.front.id)});
 
@@ -231,7 +231,7 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
   app.pick_artwork();
   app.poll_panels(host);
   ASSERT_TRUE(app.front.artwork);
-  EXPECT_EQ(app.front.artwork->width, 8u);
+  EXPECT_EQ(app.front.artwork->width(), 8u);
   EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
 }
 
@@ -251,7 +251,7 @@ TEST_F(Artwork, ReplacingTheDesignLoadsItsArtworkAtTheStoredPlace) {
   next.backdrop = Backdrop{picture.string(), {12.5, -4.0}, 33.0, 0.5f, true};
   app.set_design(next, host);
   ASSERT_TRUE(app.front.artwork);
-  EXPECT_EQ(app.front.artwork->width, 40u);
+  EXPECT_EQ(app.front.artwork->width(), 40u);
   ASSERT_TRUE(app.front.design.backdrop);
   EXPECT_EQ(*app.front.design.backdrop, *next.backdrop);
   EXPECT_TRUE(app.front.artwork_texture);

@@ -370,7 +370,7 @@ TEST_F(AutoSheetState, AStagedStepWaitsForACurrentPreview) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AutoSheetState& self = *this;
-    const RgbaImage artwork = *app.front.artwork;
+    const RgbaImage artwork = app.front.artwork->pixels();
     const auto before = st().preview;
     c.make_waiting(self);
     st().stage = "pick";

@@ -1,7 +1,7 @@
 // The creation tools' rules over the state: where clicks, right clicks, short and long
 // pulls put draft points, when a click closes the shape or is too close to count, the
-// Shape tool's boxes, the Text tool's click and the click-to-stitch hover over a fake
-// of the analysed artwork.
+// Shape tool's boxes, the Text tool's click and the click-to-stitch hover over artwork
+// analysed by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/canvas_input_support.hpp"
+#include "app/state/art_support.hpp"
 #include "app/state/creation_rules.hpp"
 #include "app/state/state_support.hpp"
 
@@ -23,37 +24,6 @@ using canvas_test::Pointer;
 using canvas_test::view_at;
 using tavelo::geom::Pt;
 using namespace tavelo::app::canvas;
-
-// Analysed artwork with square regions; it counts the outlines it was asked for.
-class FakeArt final : public clickstitch::ArtMap {
- public:
-  struct Region {
-    Pt min;
-    Pt max;
-    std::size_t holes = 0;
-    std::string swatch;
-  };
-  std::vector<Region> regions;
-  mutable int outlines = 0;
-
-  std::optional<std::size_t> region_at(Pt p) const override {
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-      const Region& r = regions[i];
-      if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) return i;
-    }
-    return std::nullopt;
-  }
-  clickstitch::RegionSize size_of(std::size_t i) const override {
-    const Region& r = regions[i];
-    return {r.max.x - r.min.x, r.max.y - r.min.y, r.holes};
-  }
-  std::vector<clickstitch::Segment> outline(std::size_t i) const override {
-    ++outlines;
-    const Region& r = regions[i];
-    return {{r.min, {r.max.x, r.min.y}}, {{r.max.x, r.min.y}, r.max}, {r.max, {r.min.x, r.max.y}}, {{r.min.x, r.max.y}, r.min}};
-  }
-  std::string swatch_name(std::size_t i) const override { return regions[i].swatch; }
-};
 
 class CreationRig : public state_test::StateTest {
  public:
@@ -316,12 +286,18 @@ TEST_F(Creation, TextStartsWhereClickedUnsnapped) {
 
 class ClickStitchRig : public CreationRig {
  public:
+  // Red 12 x 8 mm; Blue 10 x 10 mm round one hole; Gold 5 x 5 mm with two holes.
   ClickStitchRig() {
-    art->regions = {{{0, 0}, {12, 8}, 0, "Red"}, {{20, 0}, {30, 10}, 1, "Blue"}, {{40, 0}, {45, 5}, 2, "Gold"}};
-    app.art_map = art;
+    std::vector<std::string> rows(10, std::string(46, '.'));
+    for (int y = 0; y < 8; ++y) rows[y].replace(0, 12, 12, 'r');
+    for (int y = 0; y < 10; ++y) rows[y].replace(20, 10, 10, 'b');
+    rows[4][24] = '.';
+    for (int y = 0; y < 5; ++y) rows[y].replace(40, 5, 5, 'y');
+    rows[1][41] = rows[1][43] = '.';
+    art = art_test::give_map(app, art_test::hand_analysis(rows));
     app.click_stitch = true;
   }
-  std::shared_ptr<FakeArt> art = std::make_shared<FakeArt>();
+  std::shared_ptr<const clickstitch::ArtMap> art;
 };
 class ClickStitch : public ::testing::Test, public ClickStitchRig {};
 
@@ -331,24 +307,25 @@ TEST_F(ClickStitch, TheHoverNamesWhatAClickWouldMake) {
     bool round, ignore;
     Pt at;
     std::string label;
+    std::size_t segments;
   } cases[] = {
-      {Tool::Fill, false, false, {5, 5}, "Fill, 12.0 × 8.0 mm · Red"},
-      {Tool::Fill, false, false, {25, 5}, "Fill, 10.0 × 10.0 mm, 1 hole · Blue"},
-      {Tool::Fill, false, false, {42, 2}, "Fill, 5.0 × 5.0 mm, 2 holes · Gold"},
-      {Tool::Fill, false, true, {42, 2}, "Fill, 5.0 × 5.0 mm · Gold"},
-      {Tool::Run, true, false, {5, 5}, "Run round its outline, 12.0 × 8.0 mm · Red"},
-      {Tool::Run, false, false, {5, 5}, "Run along its middle, 12.0 × 8.0 mm · Red"},
-      {Tool::Satin, false, false, {5, 5}, "Satin, 12.0 × 8.0 mm · Red"},
+      {Tool::Fill, false, false, {5, 5}, "Fill, 12.0 × 8.0 mm · Red", 40},
+      {Tool::Fill, false, false, {25, 5}, "Fill, 10.0 × 10.0 mm, 1 hole · Blue", 44},
+      {Tool::Fill, false, false, {42, 2.5}, "Fill, 5.0 × 5.0 mm, 2 holes · Gold", 28},
+      {Tool::Fill, false, true, {42, 2.5}, "Fill, 5.0 × 5.0 mm · Gold", 28},
+      {Tool::Run, true, false, {5, 5}, "Run round its outline, 12.0 × 8.0 mm · Red", 40},
+      {Tool::Run, false, false, {5, 5}, "Run along its middle, 12.0 × 8.0 mm · Red", 40},
+      {Tool::Satin, false, false, {5, 5}, "Satin, 12.0 × 8.0 mm · Red", 40},
   };
   for (const Case& c : cases) {
-    app.hovered.reset();
+    app.front.hovered.reset();
     app.tool = c.tool;
     app.trace_outline = c.round;
     app.ignore_holes = c.ignore;
-    EXPECT_EQ(pointer.hover(at(c.at.x, c.at.y)), Cursor::PointingHand);
-    ASSERT_TRUE(app.hovered.has_value());
-    EXPECT_EQ(app.hovered->label, c.label);
-    EXPECT_EQ(app.hovered->segments.size(), 4u);
+    EXPECT_EQ(pointer.hover(at(c.at.x, c.at.y)), Cursor::PointingHand) << c.label;
+    ASSERT_TRUE(app.front.hovered.has_value()) << c.label;
+    EXPECT_EQ(app.front.hovered->label, c.label);
+    EXPECT_EQ(app.front.hovered->segments.size(), c.segments) << c.label;
     EXPECT_EQ(app.canvas_hint, "Click to make it; Shift-click adds it to the last one made; Esc draws by hand.");
   }
   EXPECT_EQ(stitch_label(stitch_kind(Tool::Fill, false, false, 3), tavelo::production::Units::Inches, 25.4, 50.8, "Teal"),
@@ -358,35 +335,39 @@ TEST_F(ClickStitch, TheHoverNamesWhatAClickWouldMake) {
 TEST_F(ClickStitch, TheHoverIsBuiltOncePerRegionAndClearedWhenItCannotRun) {
   app.tool = Tool::Fill;
   pointer.hover(at(1, 1));
+  app.front.hovered->label = "kept";
   pointer.hover(at(6, 6));
-  EXPECT_EQ(art->outlines, 1);
+  EXPECT_EQ(app.front.hovered->label, "kept") << "the same part keeps its record";
   pointer.hover(at(25, 5));
-  EXPECT_EQ(art->outlines, 2);
-  EXPECT_EQ(app.hovered->region, 1u);
-  EXPECT_EQ(pointer.hover(at(100, 100)), Cursor::Crosshair);  // no region
-  EXPECT_FALSE(app.hovered.has_value());
+  EXPECT_EQ(app.front.hovered->region, 1u);
+  EXPECT_EQ(pointer.hover(at(100, 100)), Cursor::Crosshair);  // off the artwork
+  EXPECT_FALSE(app.front.hovered.has_value());
+  EXPECT_EQ(pointer.hover(at(24.5, 4.5)), Cursor::Crosshair);  // in Blue's hole: no part
+  EXPECT_FALSE(app.front.hovered.has_value());
   // Two-edge and outline satins are drawn by hand; so is a draft under way.
   app.tool = Tool::Satin;
   app.satin_two_edges = true;
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.hovered.has_value());
+  EXPECT_FALSE(app.front.hovered.has_value());
   app.satin_two_edges = false;
   app.click_stitch = false;
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.hovered.has_value());
+  EXPECT_FALSE(app.front.hovered.has_value());
   app.click_stitch = true;
+  app.front.design.backdrop->visible = false;
+  pointer.hover(at(5, 5));
+  EXPECT_FALSE(app.front.hovered.has_value()) << "hidden artwork has no map";
+  app.front.design.backdrop->visible = true;
   app.push_draft(50, 50, false, std::nullopt);
   pointer.hover(at(5, 5));
-  EXPECT_FALSE(app.hovered.has_value());
+  EXPECT_FALSE(app.front.hovered.has_value());
 }
 
 TEST_F(ClickStitch, AClickOverARegionStitchesItAndPlacesNoPoint) {
   app.tool = Tool::Fill;
   pointer.click(at(5, 5));
   EXPECT_TRUE(draft().empty());
-  // This build has no analysis to make the object from: the click says so.
-  ASSERT_FALSE(app.toasts.empty());
-  EXPECT_TRUE(app.toasts.back().error);
+  EXPECT_TRUE(app.front.art.making.has_value()) << "the part is being made";
   // Off every region the click draws by hand.
   pointer.click(at(100, 100));
   EXPECT_EQ(draft().points.size(), 1u);

@@ -171,11 +171,11 @@ TEST(SnapTo, PointsFirstThenArtworkThenGuidesAndGrid) {
       {"snapping switched off", {5.3, 5}, 10, [](SnapScene& s) { s.switches.on = false; }, true, {{5.3, 5}, false}},
       {"an artwork edge while drawing", {80, 80}, 10,
        [&](SnapScene& s) {
-         s.art = &edges;
+         s.art = edges;
          s.art_tool = true;
        },
        true, {{-7, -7}, true}},
-      {"no artwork edge for other tools", {80.2, 80.2}, 10, [&](SnapScene& s) { s.art = &edges; }, true,
+      {"no artwork edge for other tools", {80.2, 80.2}, 10, [&](SnapScene& s) { s.art = edges; }, true,
        {{80, 80}, false}},
       {"grid 3 points per mm gives 5 mm", {6.4, 12.6}, 3, none, true, {{5, 15}, false}},
       {"grid 100 points per mm gives 0.1 mm", {81.234, 81.266}, 100, none, true, {{81.2, 81.3}, false}},

@@ -1,0 +1,3 @@
+#include "app/state/art_map.hpp"
+
+#include <gtest/gtest.h>

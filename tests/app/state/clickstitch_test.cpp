@@ -1,0 +1,3 @@
+#include "app/state/clickstitch.hpp"
+
+#include <gtest/gtest.h>
