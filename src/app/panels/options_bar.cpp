@@ -310,6 +310,7 @@ void click_to_stitch(gui::Region& row, App& app) {
     }
   }
   if (app.front.hovered) (void)label(row, app.front.hovered->label);
+  if (app.front.art.job.running() && !app.art()) (void)hint(row, "Reading the artwork\u2026");
   vsep(row);
 }
 

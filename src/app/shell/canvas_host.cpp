@@ -131,6 +131,7 @@ gui::CursorIcon cursor_icon(cv::Cursor cursor) {
     case cv::Cursor::ResizeUpDown: return gui::CursorIcon::ResizeVertical;
     case cv::Cursor::ResizeNwSe: return gui::CursorIcon::ResizeNwSe;
     case cv::Cursor::ResizeNeSw: return gui::CursorIcon::ResizeNeSw;
+    case cv::Cursor::Progress: return gui::CursorIcon::Progress;
   }
   return gui::CursorIcon::Default;
 }

@@ -135,7 +135,8 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("updater");
   if (app_.updater.poll({})) host_.request_repaint();
 
-  step("art");  // click-to-stitch has no analysis in this build
+  step("art");
+  app_.art_tick();
 
   step("menu");
   {

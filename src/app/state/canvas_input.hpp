@@ -51,7 +51,7 @@ struct CanvasInput {
 // shape (the hand); `Alias` is the copy-arrow an Alt-drag duplicate shows.
 enum class Cursor : std::uint8_t {
   Default, Crosshair, ResizeLeftRight, OpenHand, Grab, Grabbing,
-  Text, PointingHand, Move, NotAllowed, ResizeUpDown, ResizeNwSe, ResizeNeSw, Alias,
+  Text, PointingHand, Move, NotAllowed, ResizeUpDown, ResizeNwSe, ResizeNeSw, Alias, Progress,
 };
 
 // How a control over the canvas senses the pointer: a knob (clicks and drags, Tab

@@ -137,7 +137,9 @@ Cursor drawing_input(App& app, const CanvasInput& input, const View& view) {
   if (app.front.hovered) {
     app.canvas_hint = "Click to make it; Shift-click adds it to the last one made; Esc draws by hand.";
   }
-  const Cursor cursor = app.front.hovered ? Cursor::PointingHand : Cursor::Crosshair;
+  // While a clicked part is being made the pointer says so; later clicks wait their turn.
+  const bool making = d.art.making || !d.art.waiting.empty();
+  const Cursor cursor = making ? Cursor::Progress : app.front.hovered ? Cursor::PointingHand : Cursor::Crosshair;
 
   // 3-4. A click stitches the region, or places a point.
   const bool pulling = d.drag && d.drag->as<Drag::DraftHandle>() != nullptr;

@@ -1,16 +1,19 @@
 // The canvas's guides, layout readout and toasts through the whole window frame on the
 // headless host: a guide pulled out of the top ruler by the pointer, nudged with its knob
 // focused and removed with Delete; the layout readout published with its text; and the
-// toast that stitches an artwork region again with another tool.
+// toast that stitches an artwork region again with another tool, through to the object.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/canvas/frame.hpp"
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/art_support.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -147,6 +150,32 @@ TEST(CanvasToasts, StitchRegionChangesTheToolAndRemovesEqualOffers) {
   EXPECT_FALSE(s.app().front.point_pick);  // a tool change ends the entry/exit pick
   ASSERT_EQ(s.app().toasts.size(), 1u);
   EXPECT_EQ(s.app().toasts[0].text, "Another offer");
+}
+
+TEST(CanvasToasts, TheTooWideButtonMakesTheFillAtTheSamePoint) {
+  Shell s;
+  App& app = s.app();
+  std::vector<std::string> rows(40, std::string(40, 'w'));
+  for (std::size_t y = 4; y < 36; ++y) rows[y].replace(4, 32, 32, 'r');
+  auto analysis = art_test::hand_analysis(rows, 0.25, {-5, -5}, 'w');
+  analysis.regions[1].width = 8.0;
+  art_test::give_map(app, std::move(analysis));
+  app.click_stitch = true;
+  app.tool = Tool::Satin;
+  app.stitch_region_at({0, 0}, Tool::Satin, false, false);
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_EQ(app.toasts[0].text, "Too wide for a satin (8.0 mm at its widest)");
+  const ToastAction retry = app.toasts[0].action->second;
+  app.run_toast_action(retry, s.window->host());
+  EXPECT_EQ(app.tool, Tool::Fill);
+  for (int i = 0; i < 4000 && app.front.art.making; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    s.frame();
+  }
+  ASSERT_EQ(app.front.design.objects.size(), 1u);
+  EXPECT_TRUE(design::params::is_area(app.front.design.objects[0].style));
+  EXPECT_EQ(app.front.design.threads[app.front.design.objects[0].color.value].name, "Red");
+  EXPECT_EQ(app.toasts.back().text, "Made a fill from the artwork. Shift-click adds to it, Alt-click sews in the same thread");
 }
 
 TEST(CanvasToasts, FourInAFrameAndTheCountdownFromTheFirstPaint) {

@@ -289,10 +289,10 @@ class ClickStitchRig : public CreationRig {
   // Red 12 x 8 mm; Blue 10 x 10 mm round one hole; Gold 5 x 5 mm with two holes.
   ClickStitchRig() {
     std::vector<std::string> rows(10, std::string(46, '.'));
-    for (int y = 0; y < 8; ++y) rows[y].replace(0, 12, 12, 'r');
-    for (int y = 0; y < 10; ++y) rows[y].replace(20, 10, 10, 'b');
+    for (std::size_t y = 0; y < 8; ++y) rows[y].replace(0, 12, 12, 'r');
+    for (std::size_t y = 0; y < 10; ++y) rows[y].replace(20, 10, 10, 'b');
     rows[4][24] = '.';
-    for (int y = 0; y < 5; ++y) rows[y].replace(40, 5, 5, 'y');
+    for (std::size_t y = 0; y < 5; ++y) rows[y].replace(40, 5, 5, 'y');
     rows[1][41] = rows[1][43] = '.';
     art = art_test::give_map(app, art_test::hand_analysis(rows));
     app.click_stitch = true;

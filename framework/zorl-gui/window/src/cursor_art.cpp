@@ -69,6 +69,18 @@ CursorArt alias() {
   return outlined(16, 1, 1, [](int x, int y) { return rows[y][x] == 'X'; });
 }
 
+// The pointing arrow with a small hourglass below its right: work is under way, yet the
+// window still answers. Its hot spot is the arrow's tip.
+CursorArt progress() {
+  static constexpr const char* rows[] = {
+      "                ", " X              ", " XX             ", " XXX            ",
+      " XXXX           ", " XXXXX          ", " XXXXXX         ", " XXXXXXX        ",
+      " XXXX           ", " XX XX  XXXXXXX ", " X  XX   XXXXX  ", "      XX  XXX   ",
+      "      XX   X    ", "          XXX   ", "         XXXXX  ", "        XXXXXXX ",
+  };
+  return outlined(16, 1, 1, [](int x, int y) { return rows[y][x] == 'X'; });
+}
+
 // An open hand (fingers spread, to show that a drag will pan) or a closed one (while it
 // pans), its hot spot in the middle.
 CursorArt hand(bool closed) {
@@ -110,6 +122,7 @@ std::optional<CursorArt> cursor_art(CursorIcon icon) {
     case CursorIcon::Grabbing: return hand(true);
     case CursorIcon::Move: return all_ways();
     case CursorIcon::Alias: return alias();
+    case CursorIcon::Progress: return progress();
     default: return std::nullopt;
   }
 }

@@ -553,7 +553,8 @@ TEST(Window, WithoutADisplayItFailsWithOneSentence) {
 // image, and the window's display makes a cursor of each.
 TEST(Window, TheCursorsGlfwLacksAreDrawnAndMade) {
   const CursorIcon drawn[] = {CursorIcon::ResizeNwSe, CursorIcon::ResizeNeSw, CursorIcon::Grab,
-                              CursorIcon::Grabbing,   CursorIcon::Move,       CursorIcon::Alias};
+                              CursorIcon::Grabbing,   CursorIcon::Move,       CursorIcon::Alias,
+                              CursorIcon::Progress};
   ASSERT_TRUE(glfwInit());
   for (const CursorIcon icon : drawn) {
     const std::optional<CursorArt> art = cursor_art(icon);
@@ -585,6 +586,7 @@ TEST(Window, TheCursorsGlfwLacksAreDrawnAndMade) {
     }
   }
   EXPECT_NE(cursor_art(CursorIcon::Alias)->rgba, cursor_art(CursorIcon::Move)->rgba);
+  EXPECT_NE(cursor_art(CursorIcon::Progress)->rgba, cursor_art(CursorIcon::Alias)->rgba);
   EXPECT_FALSE(cursor_art(CursorIcon::Text));
   EXPECT_FALSE(cursor_art(CursorIcon::PointingHand));
 }

@@ -34,12 +34,13 @@
 namespace zorl::gui {
 
 // The two diagonal resizes: north-west to south-east, north-east to south-west. `Alias`
-// is the arrow with a bent arrow beside it (what is dragged is turned or copied).
+// is the arrow with a bent arrow beside it (what is dragged is turned or copied);
+// `Progress` the arrow with an hourglass (work is under way, and the window still answers).
 enum class CursorIcon : std::uint8_t {
   Default, Text, PointingHand, Crosshair, ResizeHorizontal, ResizeVertical, Move, NotAllowed, Grab, Grabbing,
-  ResizeNwSe, ResizeNeSw, Alias,
+  ResizeNwSe, ResizeNeSw, Alias, Progress,
 };
-inline constexpr std::size_t cursor_icon_count = 13;
+inline constexpr std::size_t cursor_icon_count = 14;
 
 // Where an area's shapes go, back to front.
 enum class Order : std::uint8_t { Background, Middle, Foreground, Tooltip, Debug };
