@@ -1,8 +1,9 @@
 // What click-to-stitch made, as an agent sees it: a workflow script in a real window on
 // the X server scripts/with-xvfb.sh starts loads the shipped logo as artwork through the
 // rail's Auto-digitize (the script answers its file panel), closes the sheet, and with the
-// Fill tool clicks the star and the ring; the agent, through `mcp --window`, finds the two
-// fills in `inspect_objects`, each in a thread of its part's colour from `inspect_design`.
+// Fill tool clicks the star and the disc in its middle; the agent, through `mcp --window`,
+// finds the two fills in `inspect_objects`, each in a thread of its part's colour from
+// `inspect_design`.
 //
 // usage: node click_stitch.mjs TAVELO LOGO_PNG OUT_DIR
 import fs from "node:fs";
@@ -41,7 +42,7 @@ fs.writeFileSync(
     "click-at 0,-24",
     "hold 0.15",
     'wait "Made a fill from the artwork. Shift-click adds to it, Alt-click sews in the same thread" 10',
-    "click-at -40.5,0",
+    "click-at 0,2",
     "hold 0.15",
     "expect objects 2",
     "hold 90",
@@ -79,13 +80,13 @@ try {
           `each click made a fill: ${JSON.stringify(objects.map((o) => [o.kind, o.stitch_type]))}`);
     const design = await view("inspect_design");
     const threads = design.threads ?? [];
-    const [star, ring] = objects.map((o) => threads.find((t) => t.index === o.thread));
-    check(star && ring && star.index !== ring.index, `the star and the ring share a thread: ${JSON.stringify(threads)}`);
-    if (star && ring) {
-      const [sr, , sb] = rgb(star.colour);
-      const [rr, , rb] = rgb(ring.colour);
-      check(sr > sb, `the star's thread is not red: ${JSON.stringify(star)}`);
-      check(rb > rr, `the ring's thread is not blue: ${JSON.stringify(ring)}`);
+    const [star, disc] = objects.map((o) => threads.find((t) => t.index === o.thread));
+    check(star && disc && star.index !== disc.index, `the star and the disc share a thread: ${JSON.stringify(threads)}`);
+    if (star && disc) {
+      const [sr, sg, sb] = rgb(star.colour);
+      const [dr, dg, db] = rgb(disc.colour);
+      check(sr > 2 * sg && sr > 2 * sb, `the star's thread is not red: ${JSON.stringify(star)}`);
+      check(dr > 2 * db && dg > 2 * db, `the disc's thread is not yellow: ${JSON.stringify(disc)}`);
     }
   }
 } catch (e) {

@@ -1,7 +1,7 @@
 // Click-to-stitch in the real window on the X server scripts/with-xvfb.sh starts: the
 // shipped logo behind the design with the Fill tool, the pointer on the star and its
-// outline drawn in the accent; then the star and the ring made into fills, with the pointer
-// on the disc. In Tavelo Denim and Tavelo Chambray, a screenshot of each, a few pixels
+// outline drawn in the accent; then the star and the disc in its middle made into fills,
+// with the pointer back on the star. In Tavelo Denim and Tavelo Chambray, a screenshot of each, a few pixels
 // checked.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -110,11 +110,11 @@ class Scenes final : public gui::FrameApp {
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
 
-// On the logo as it is placed (98 mm wide about the hoop's centre): the star's top arm,
-// the disc in its middle and the ring's left side.
+// On the logo as it is placed (98 mm wide about the hoop's centre): the star's top arm and
+// the disc in its middle. (Its ring is the border the digitizer takes it for a patch by,
+// not a part.)
 constexpr geom::Pt star{0.0, -24.0};
 constexpr geom::Pt disc{0.0, 2.0};
-constexpr geom::Pt ring{-40.5, 0.0};
 
 std::vector<Scene> scenes(const std::filesystem::path& logo) {
   return {
@@ -131,13 +131,13 @@ std::vector<Scene> scenes(const std::filesystem::path& logo) {
       {"fills-made",
        [](App& app, Host&) {
          app.stitch_region_at(star, Tool::Fill, false, false);
-         app.stitch_region_at(ring, Tool::Fill, false, false);
+         app.stitch_region_at(disc, Tool::Fill, false, false);
        },
        [](const App& app) {
          return app.front.design.objects.size() == 2 && !app.front.art.making && !app.front.replan &&
                 app.front.hovered.has_value();
        },
-       disc},
+       star},
   };
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/state/app.hpp"
+#include "app/state/art_support.hpp"
 #include "app/state/fake_host.hpp"
 #include "ops/width_stops.hpp"
 #include "zorl/commands/registry.hpp"
@@ -470,12 +471,23 @@ TEST(EscapeKey, AGuideBeingDrawnAndClickToStitch) {
   {
     Handlers h;
     h.app.tool = Tool::Fill;
-    h.d().design.backdrop = design::Backdrop{"art.png", {0, 0}, 50.0, 1.0f, true};
+    art_test::give_map(h.app, art_test::hand_analysis({"rr", "rr"}));
     h.app.click_stitch = true;
     h.app.escape_key();
     EXPECT_FALSE(h.app.click_stitch);
     EXPECT_EQ(h.toast_texts(), V{"Click to stitch is off: clicks place points. Turn it on again in the bar"});
     EXPECT_EQ(h.app.tool, Tool::Fill);
+  }
+  {
+    // Artwork whose map is still being made: a click would place a point, so Escape is
+    // not taken for click-to-stitch.
+    Handlers h;
+    h.app.tool = Tool::Fill;
+    h.d().design.backdrop = design::Backdrop{"art.png", {0, 0}, 50.0, 1.0f, true};
+    h.app.click_stitch = true;
+    h.app.escape_key();
+    EXPECT_TRUE(h.app.click_stitch);
+    EXPECT_TRUE(h.toast_texts().empty());
   }
 }
 
