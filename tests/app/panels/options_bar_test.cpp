@@ -14,6 +14,7 @@
 #include "../properties/panel_support.hpp"
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
+#include "app/state/art_support.hpp"
 #include "app/state/bar_values.hpp"
 #include "design/design.hpp"
 
@@ -379,6 +380,22 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
   app.front.design.backdrop->visible = false;
   bar.frames(2);
   EXPECT_FALSE(bar.has("Click to stitch"));
+}
+
+TEST(OptionsBar, SaysTheArtworkIsBeingReadUntilItsMapIsThere) {
+  Bar bar;
+  App& app = bar.app();
+  app.set_tool(Tool::Fill);
+  art_test::give_map(app, art_test::hand_analysis({"rr", "rr"}));
+  // A job whose answer has not come: the map in hand is for another placement.
+  using Job = auto_::Pending<clickstitch::SharedMap>;
+  app.front.art.job = Job{Job::Running{std::make_shared<Job::Slot>()}};
+  app.front.design.backdrop->center.x += 5.0;
+  bar.frames(2);
+  EXPECT_TRUE(bar.has("Reading the artwork\u2026"));
+  app.front.design.backdrop->center.x -= 5.0;
+  bar.frames(2);
+  EXPECT_FALSE(bar.has("Reading the artwork\u2026")) << "the map matches again";
 }
 
 TEST(OptionsBar, TheMeasureReadoutAndItsClearButton) {

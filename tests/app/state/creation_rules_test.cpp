@@ -368,6 +368,7 @@ TEST_F(ClickStitch, AClickOverARegionStitchesItAndPlacesNoPoint) {
   pointer.click(at(5, 5));
   EXPECT_TRUE(draft().empty());
   EXPECT_TRUE(app.front.art.making.has_value()) << "the part is being made";
+  EXPECT_EQ(pointer.hover(at(5, 5)), Cursor::Progress) << "while it is, the pointer says so";
   // Off every region the click draws by hand.
   pointer.click(at(100, 100));
   EXPECT_EQ(draft().points.size(), 1u);
