@@ -100,8 +100,11 @@ struct Window {
 
 // A frame of the window with the Fill tool over the artwork and its map current: idle, or
 // with a click's job for the largest part always under way on a worker (a new click as
-// soon as one lands; the objects it made are taken away again so the design stays as it
-// was). The frame's art tick, canvas and panels are in it; the build is not.
+// soon as one lands; the objects it made are taken away again, and the design re-planned,
+// outside the timing). The frame's art tick, canvas and panels are in it; the build is
+// not. `job_frame_us` is the mean of the frames that began and ended with the job still
+// running; the frames in which a click landed also re-plan the design with its new fill,
+// as any edit does, and are counted apart (`landing_frame_us`).
 void BM_WindowFrame(benchmark::State& state) {
   const bool clicking = state.range(0) != 0;
   const cs::SharedMap map = the_map();
@@ -122,23 +125,34 @@ void BM_WindowFrame(benchmark::State& state) {
   const auto& part = map->analysis.regions[largest_part(*map)];
   const tavelo::geom::Pt at = part.centre;
   for (int i = 0; i < 5; ++i) w.frame();
-  std::size_t frames = 0, busy = 0, made = 0;
+  std::size_t job_frames = 0, landings = 0;
+  double job_time = 0.0, landing_time = 0.0;
   for (auto _ : state) {
     if (clicking && !a.front.art.making) {
       state.PauseTiming();
-      if (!a.front.design.objects.empty()) {
-        a.front.design.objects.clear();
-        ++made;
-      }
+      a.front.design.objects.clear();
+      a.mark_changed();
+      w.frame();
       a.stitch_region_at(at, app::Tool::Fill, false, false);
       state.ResumeTiming();
     }
+    const bool running = a.front.art.making.has_value();
+    const Clock::time_point start = Clock::now();
     w.frame();
-    ++frames;
-    if (a.front.art.making) ++busy;
+    const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (running && a.front.art.making) {
+      ++job_frames;
+      job_time += took;
+    } else if (running) {
+      ++landings;
+      landing_time += took;
+    }
   }
-  state.counters["frames_with_job"] = static_cast<double>(busy) / static_cast<double>(frames);
-  state.counters["clicks_landed"] = static_cast<double>(made);
+  if (clicking) {
+    state.counters["job_frame_us"] = job_frames == 0 ? 0.0 : job_time / static_cast<double>(job_frames);
+    state.counters["job_frames"] = static_cast<double>(job_frames);
+    state.counters["landing_frame_us"] = landings == 0 ? 0.0 : landing_time / static_cast<double>(landings);
+  }
   a.stop_jobs();
 }
 BENCHMARK(BM_WindowFrame)->Arg(0)->Arg(1)->ArgNames({"clicking"})->Unit(benchmark::kMicrosecond);
