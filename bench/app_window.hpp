@@ -13,6 +13,7 @@
 #include "ui/theme.hpp"
 #include "ui/ui.hpp"
 #include "zorl/gui/context.hpp"
+#include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 
@@ -34,5 +35,18 @@ inline std::unique_ptr<tavelo::app::shell::WindowApp> quiet_window(zorl::gui::Co
   app.run_command = [](App&, std::string_view) {};
   return window;
 }
+
+// The quiet window in a headless toolkit context, one frame at a time.
+struct Window {
+  zorl::gui::FrameDriver driver;
+  std::unique_ptr<tavelo::app::shell::WindowApp> window;
+  Window() {
+    install_look(driver.ctx());
+    window = quiet_window(driver.ctx());
+  }
+  void frame() {
+    driver.frame([&](zorl::gui::Region& root) { window->frame_ui(root); });
+  }
+};
 
 }  // namespace bench_app

@@ -144,17 +144,7 @@ void BM_ScheduleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ScheduleStep)->Arg(0)->Arg(1)->ArgNames({"running"})->Unit(benchmark::kNanosecond);
 
-struct Window {
-  gui::FrameDriver driver;
-  std::unique_ptr<app::shell::WindowApp> window;
-  Window() {
-    bench_app::install_look(driver.ctx());
-    window = bench_app::quiet_window(driver.ctx());
-  }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-};
+using bench_app::Window;
 
 // A frame of the quiet window, idle or with a preview run on a worker beside it.
 void BM_WindowFrame(benchmark::State& state) {

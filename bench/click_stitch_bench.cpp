@@ -86,17 +86,7 @@ void BM_ClickJob(benchmark::State& state) {
 }
 BENCHMARK(BM_ClickJob)->Arg(0)->Arg(1)->ArgNames({"run"})->UseRealTime()->Unit(benchmark::kMillisecond);
 
-struct Window {
-  gui::FrameDriver driver;
-  std::unique_ptr<app::shell::WindowApp> window;
-  Window() {
-    bench_app::install_look(driver.ctx());
-    window = bench_app::quiet_window(driver.ctx());
-  }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-};
+using bench_app::Window;
 
 // A frame of the window with the Fill tool over the artwork and its map current: idle, or
 // with a click's job for the largest part always under way on a worker (a new click as

@@ -1158,6 +1158,8 @@ class App {
   Digitizer digitizer = engine_digitize;
   // The threads the jobs run on; cancelled and joined at the latest when the state goes.
   JobWorkers job_workers;
+  // Writes a background job's line to the product's log (nothing without a product).
+  auto_::LogLine job_log() const;
 
   // The options for digitizing the front document: the sheet's settings, placed where
   // the artwork lies. None without artwork or without a backdrop on the design.

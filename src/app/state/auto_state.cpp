@@ -87,12 +87,16 @@ void App::reset_auto_preset(autodigitize::Preset preset) {
   front.auto_state.picked.reset();
 }
 
-void App::auto_tick() {
-  auto_::AutoState& st = front.auto_state;
+auto_::LogLine App::job_log() const {
   const zorl::product::Product* running = product;
-  const auto_::LogLine log = [running](std::string_view line) {
+  return [running](std::string_view line) {
     if (running != nullptr) running->log(line);
   };
+}
+
+void App::auto_tick() {
+  auto_::AutoState& st = front.auto_state;
+  const auto_::LogLine log = job_log();
 
   // A new artwork starts over: what was found in the old one names nothing in it.
   if (front.artwork) {

@@ -193,10 +193,7 @@ void start(App& app, const Click& click) {
   design::Design blank = without_objects(d.design);
   const bool traced = click.tool == Tool::Run && app.trace_outline;
   Making making{click, *region, d.design.threads, d.design.next_id, {}};
-  const zorl::product::Product* running = app.product;
-  auto_::LogLine log = [running](std::string_view line) {
-    if (running != nullptr) running->log(line);
-  };
+  auto_::LogLine log = app.job_log();
   making.job = auto_::Pending<Made>::start(
       app.job_workers,
       [map, region = *region, kind = *kind, traced, blank = std::move(blank)]() mutable -> auto_::Answer<Made> {
@@ -352,10 +349,7 @@ void App::art_tick() {
         opts->words.clear();
         opts->part_kinds.clear();
         opts->subject_mask.reset();
-        const zorl::product::Product* running = product;
-        auto_::LogLine log = [running](std::string_view line) {
-          if (running != nullptr) running->log(line);
-        };
+        auto_::LogLine log = job_log();
         // Nothing waits for the map but the window's exit, which raises this.
         auto stop = std::make_shared<std::atomic<bool>>(false);
         c.job = auto_::Pending<clickstitch::SharedMap>::start(
