@@ -127,8 +127,8 @@ Built traced_runs(const ArtMap& map, std::size_t region, design::Design design) 
   const strokes::TraceOpts trace{0.6, 60.0, 4.0, 10, 45.0, 2.4, 1.0};
   const auto rings = strokes::outline(crop.mask, frame, trace, 0.0);
   Built out{{}, std::move(design)};
-  const design::Thread thread =
-      part.colour < a.threads.size() ? a.threads[part.colour] : out.design.thread(ThreadIndex{part.colour});
+  const design::Thread thread = part.colour < a.threads.size() ? a.threads[part.colour]
+                                                               : out.design.thread(ThreadIndex{part.colour});
   const ThreadIndex slot = thread_slot(out.design, thread);
   for (const auto& ring : rings) {
     (void)out.design.add_with(design::Path{ring, true}, Style::Run, Params::for_style(Style::Run), slot);
@@ -184,7 +184,8 @@ void start(App& app, const Click& click) {
                                std::pair{std::string(button), ToastAction{ToastAction::StitchRegion{retry, click.at}}},
                                -1.0, true});
   };
-  if (click.tool == Tool::Satin && w > widest_satin_mm) return refuse("Too wide for a satin", "Make it a fill?", Tool::Fill);
+  if (click.tool == Tool::Satin && w > widest_satin_mm)
+    return refuse("Too wide for a satin", "Make it a fill?", Tool::Fill);
   if (click.tool == Tool::Fill && w < narrowest_fill_mm) {
     return refuse("Too narrow for a fill", "Make it a satin?", Tool::Satin);
   }
@@ -279,7 +280,8 @@ void land(App& app, const Click& click, Made made) {
     d.selection = ids;
     app.last_made = std::move(ids);
     if (count == 1) {
-      app.toast(fmt::format("Made a {} from the artwork. Shift-click adds to it, Alt-click sews in the same thread", word));
+      app.toast(
+          fmt::format("Made a {} from the artwork. Shift-click adds to it, Alt-click sews in the same thread", word));
     } else {
       app.toast(fmt::format("Made {} {}s from the artwork", count, word));
     }
@@ -354,8 +356,7 @@ void App::art_tick() {
         auto stop = std::make_shared<std::atomic<bool>>(false);
         c.job = auto_::Pending<clickstitch::SharedMap>::start(
             job_workers,
-            [pixels = front.artwork->pixels(), opts = std::move(*opts), chart = library.preferred_chart(), key,
-             stop]() {
+            [pixels = front.artwork->pixels(), opts = std::move(*opts), chart = library.preferred_chart(), key, stop]() {
               return clickstitch::make_art_map(pixels, opts, chart ? &*chart : nullptr, key,
                                                [stop](float) { return !stop->load(); });
             },

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../shell/window_scenes.hpp"
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
 #include "zorl/ui/look.hpp"
@@ -24,21 +25,10 @@ namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 using namespace tavelo;
 using namespace tavelo::app;
-using Clock = std::chrono::steady_clock;
 
-// One picture: what to set on the window's state, and when the sheet has settled enough
-// to be taken (checked every frame, up to the wait's bound).
-struct Scene {
-  std::string name;
-  std::function<void(App&, Host&)> set;
-  std::function<bool(const App&)> ready;
-};
-
-struct Shot {
-  std::string name;
-  gui::ColorImage image;
-  bool settled = false;  // ready before the bound ran out
-};
+using tavelo::app::shell::window_scenes::Scene;
+using tavelo::app::shell::window_scenes::Scenes;
+using tavelo::app::shell::window_scenes::Shot;
 
 // The sheet's preview is current and its staged step has been taken: a part is picked.
 bool preview_shown(const App& app) {
@@ -48,76 +38,13 @@ bool preview_shown(const App& app) {
 // The same with the thread picker open.
 bool picker_shown(const App& app) { return preview_shown(app) && app.front.auto_state.picker_colour.has_value(); }
 
-// Scenes one after the other: set, frames until ready (at most `wait`), a few frames more
-// for the textures, then the screenshot.
-class Scenes final : public gui::FrameApp {
- public:
-  Scenes(gui::Context& ctx, std::vector<Scene> scenes, bool dark, std::vector<Shot>& shots)
-      : inner_(shell::create_window_app(ctx)), scenes_(std::move(scenes)), dark_(dark), shots_(shots) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
-  void ui(gui::Region& root) override {
-    gui::Context& ctx = root.ctx();
-    auto& window = static_cast<shell::WindowApp&>(*inner_);
-    App& app = window.app();
-    ++frame_;
-    if (frame_ == 1) {
-      zui::look::app::set_appearance(ctx, dark_ ? zui::look::Appearance::Dark : zui::look::Appearance::Light);
-    }
-    if (frame_ >= 4 && !asked_ && next_ < scenes_.size()) {
-      const Scene& scene = scenes_[next_];
-      if (!started_) {
-        scene.set(app, window.host());
-        started_ = Clock::now();
-        settled_frames_ = 0;
-      } else {
-        const bool ready = !scene.ready || scene.ready(app);
-        const bool out_of_time = Clock::now() - *started_ > wait;
-        if (ready || out_of_time) ++settled_frames_;
-        if (settled_frames_ == 8) {
-          ready_ = ready;
-          asked_ = true;
-          ctx.request_screenshot();
-        }
-      }
-    }
-    window.ui(root);
-    if (asked_ && ctx.screenshot()) {
-      shots_.push_back({scenes_[next_].name, *ctx.screenshot(), ready_});
-      asked_ = false;
-      started_.reset();
-      ++next_;
-      if (next_ == scenes_.size()) ctx.send_viewport(close_);
-    }
-    if (frame_ > 20'000) ctx.send_viewport(close_);
-    ctx.request_repaint();
-  }
-
-  static constexpr std::chrono::seconds wait{40};
-
- private:
-  std::unique_ptr<gui::FrameApp> inner_;
-  std::vector<Scene> scenes_;
-  bool dark_;
-  std::vector<Shot>& shots_;
-  std::size_t next_ = 0;
-  std::optional<Clock::time_point> started_;
-  int settled_frames_ = 0;
-  bool asked_ = false;
-  bool ready_ = false;
-  int frame_ = 0;
-  const gui::ViewportCommand close_ = gui::viewport::Close{};
-};
-
 std::vector<Shot> run_scenes(const std::vector<Scene>& scenes) {
   std::vector<Shot> all;
   for (const bool dark : {false, true}) {
     const auto data = shell::window_support::data_dir(std::string("auto-window") + (dark ? "-dark" : "-light"), true);
     std::vector<Shot> shots;
     const auto status = shell::window_support::run(
-        [&](gui::Context& ctx) { return std::make_unique<Scenes>(ctx, scenes, dark, shots); });
+        [&](gui::Context& ctx) { return std::make_unique<Scenes>(ctx, dark ? zui::look::Appearance::Dark : zui::look::Appearance::Light, scenes, shots); });
     EXPECT_TRUE(status) << status.error().message;
     EXPECT_EQ(shots.size(), scenes.size());
     const auto dir = std::filesystem::path(TAVELO_TEST_OUTPUT) / "auto-window";

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../shell/window_scenes.hpp"
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
 #include "ui/look.hpp"
@@ -26,89 +27,10 @@ namespace {
 
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
-using Clock = std::chrono::steady_clock;
 
-struct Scene {
-  std::string name;
-  std::function<void(App&, Host&)> set;
-  std::function<bool(const App&)> ready;
-  geom::Pt pointer;  // mm, where the pointer rests
-};
-
-struct Shot {
-  std::string name;
-  gui::ColorImage image;
-  canvas::View view;
-  bool settled = false;
-};
-
-// The scenes one after another, the pointer held at the scene's place; each is shot a
-// few frames after it is ready (or its time ran out).
-class Scenes final : public gui::FrameApp {
- public:
-  Scenes(gui::Context& ctx, zui::look::Appearance appearance, std::vector<Scene> scenes, std::vector<Shot>& shots)
-      : inner_(create_window_app(ctx)), appearance_(appearance), scenes_(std::move(scenes)), shots_(shots) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
-    inner_->raw_input_hook(ctx, raw);
-    App& app = static_cast<WindowApp&>(*inner_).app();
-    if (started_ && next_ < scenes_.size() && !app.canvas_rect.is_empty()) {
-      const canvas::ScreenPt at = canvas::View::of(app.front.camera, app.canvas_rect).s(scenes_[next_].pointer);
-      raw.events.push_back(gui::event::PointerMoved{{at.x, at.y}});
-    }
-  }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
-  void ui(gui::Region& root) override {
-    gui::Context& ctx = root.ctx();
-    auto& window = static_cast<WindowApp&>(*inner_);
-    App& app = window.app();
-    ++frame_;
-    if (frame_ == 1) zui::look::app::set_appearance(ctx, appearance_);
-    if (frame_ >= 4 && !asked_ && next_ < scenes_.size()) {
-      const Scene& scene = scenes_[next_];
-      if (!started_) {
-        scene.set(app, window.host());
-        started_ = Clock::now();
-        settled_frames_ = 0;
-      } else {
-        const bool ready = scene.ready(app);
-        if (ready || Clock::now() - *started_ > wait) ++settled_frames_;
-        if (settled_frames_ == 8) {
-          ready_ = ready;
-          asked_ = true;
-          ctx.request_screenshot();
-        }
-      }
-    }
-    window.ui(root);
-    if (asked_ && ctx.screenshot()) {
-      shots_.push_back({scenes_[next_].name, *ctx.screenshot(), canvas::View::of(app.front.camera, app.canvas_rect),
-                        ready_});
-      asked_ = false;
-      started_.reset();
-      ++next_;
-      if (next_ == scenes_.size()) ctx.send_viewport(close_);
-    }
-    if (frame_ > 20'000) ctx.send_viewport(close_);
-    ctx.request_repaint();
-  }
-
-  static constexpr std::chrono::seconds wait{40};
-
- private:
-  std::unique_ptr<gui::FrameApp> inner_;
-  zui::look::Appearance appearance_;
-  std::vector<Scene> scenes_;
-  std::vector<Shot>& shots_;
-  std::size_t next_ = 0;
-  std::optional<Clock::time_point> started_;
-  int settled_frames_ = 0;
-  bool asked_ = false;
-  bool ready_ = false;
-  int frame_ = 0;
-  const gui::ViewportCommand close_ = gui::viewport::Close{};
-};
+using window_scenes::Scene;
+using window_scenes::Scenes;
+using window_scenes::Shot;
 
 // On the logo as it is placed (98 mm wide about the hoop's centre): the star's top arm and
 // the disc in its middle. (Its ring is the border the digitizer takes it for a patch by,

@@ -31,8 +31,8 @@ struct ThreadOf {
 
 inline ThreadOf thread_of(char letter) {
   static const std::map<char, ThreadOf> known{
-      {'r', {"Red", {220, 30, 40}}},     {'b', {"Blue", {30, 60, 200}}},  {'g', {"Green", {40, 160, 60}}},
-      {'y', {"Gold", {230, 180, 30}}},   {'w', {"White", {250, 250, 250}}}, {'k', {"Black", {10, 10, 10}}},
+      {'r', {"Red", {220, 30, 40}}},   {'b', {"Blue", {30, 60, 200}}},    {'g', {"Green", {40, 160, 60}}},
+      {'y', {"Gold", {230, 180, 30}}}, {'w', {"White", {250, 250, 250}}}, {'k', {"Black", {10, 10, 10}}},
   };
   if (const auto it = known.find(letter); it != known.end()) return it->second;
   return {"Other", {128, 128, 128}};
@@ -91,9 +91,9 @@ inline Analysis hand_analysis(const std::vector<std::string>& rows, double s = 1
 }
 
 inline std::shared_ptr<const tavelo::app::clickstitch::ArtMap> hand_map(Analysis analysis,
-                                                                         tavelo::app::clickstitch::ArtKey key = {}) {
-  return std::make_shared<const tavelo::app::clickstitch::ArtMap>(std::move(analysis),
-                                                                  tavelo::autodigitize::AutoOpts{}, key);
+                                                                        tavelo::app::clickstitch::ArtKey key = {}) {
+  return std::make_shared<const tavelo::app::clickstitch::ArtMap>(std::move(analysis), tavelo::autodigitize::AutoOpts{},
+                                                                  key);
 }
 
 // Puts `analysis` behind the front document as its current art map, with artwork and a
@@ -105,9 +105,8 @@ inline std::shared_ptr<const tavelo::app::clickstitch::ArtMap> give_map(tavelo::
   const auto h = static_cast<std::uint32_t>(analysis.labels.height);
   d.artwork = tavelo::image::RgbaImage{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 90)};
   const double s = analysis.mm_per_px;
-  d.design.backdrop = tavelo::design::Backdrop{"art.png",
-                                               {analysis.origin.x + w * s / 2.0, analysis.origin.y + h * s / 2.0},
-                                               w * s, 0.55f, true};
+  d.design.backdrop = tavelo::design::Backdrop{
+      "art.png", {analysis.origin.x + w * s / 2.0, analysis.origin.y + h * s / 2.0}, w * s, 0.55f, true};
   const cs::ArtKey key = cs::art_key(*d.artwork, *d.design.backdrop);
   auto map = hand_map(std::move(analysis), key);
   d.art.key = key;

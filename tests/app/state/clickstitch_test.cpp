@@ -39,9 +39,8 @@ TEST(ArtKeyPlacement, MillimetresBecomeWholeMicrometres) {
     double mm;
     std::int64_t um;
   } cases[] = {
-      {10.0, 10000},   {10.0004, 10000}, {10.0005, 10001}, {-10.0005, -10001}, {-0.0004, 0},
-      {0.0015, 2},     {1e300, most},    {-1e300, least},  {std::nan(""), 0},  {INFINITY, most},
-      {9.3e15, most},  {-9.3e15, least},
+      {10.0, 10000}, {10.0004, 10000}, {10.0005, 10001},  {-10.0005, -10001}, {-0.0004, 0},   {0.0015, 2},
+      {1e300, most}, {-1e300, least},  {std::nan(""), 0}, {INFINITY, most},   {9.3e15, most}, {-9.3e15, least},
   };
   for (const auto& c : cases) EXPECT_EQ(cs::micrometres(c.mm), c.um) << c.mm;
 }
