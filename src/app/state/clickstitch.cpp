@@ -167,8 +167,8 @@ namespace click_steps {
 using namespace clickstitch;
 using namespace clickstitch::click_detail;
 
-// Steps 1 to 4 of a click up to its job: the part under the point, the width checks,
-// and the job that makes the objects from copies of what it needs.
+// A click up to its job: the part under the point, the width checks, and the job that
+// makes the objects from copies of what it needs.
 void start(App& app, const Click& click) {
   const SharedMap map = app.art();
   if (!map) return;
@@ -184,8 +184,9 @@ void start(App& app, const Click& click) {
                                std::pair{std::string(button), ToastAction{ToastAction::StitchRegion{retry, click.at}}},
                                -1.0, true});
   };
-  if (click.tool == Tool::Satin && w > widest_satin_mm)
+  if (click.tool == Tool::Satin && w > widest_satin_mm) {
     return refuse("Too wide for a satin", "Make it a fill?", Tool::Fill);
+  }
   if (click.tool == Tool::Fill && w < narrowest_fill_mm) {
     return refuse("Too narrow for a fill", "Make it a satin?", Tool::Satin);
   }
@@ -205,7 +206,7 @@ void start(App& app, const Click& click) {
   d.art.making = std::move(making);
 }
 
-// Steps 5 to 10, on the window's thread, as one edit.
+// What the landed job made becomes part of the design, on the window's thread, as one edit.
 void land(App& app, const Click& click, Made made) {
   Doc& d = app.front;
   if (made.objects.empty()) {
