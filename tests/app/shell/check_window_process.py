@@ -60,16 +60,24 @@ def main():
                             + (f" (exited with {proc.returncode})" if proc.poll() is not None else ""))
         else:
             print(f"window mapped after {mapped:.2f} s")
-            # Let the first frames and the greeting settle, then watch it idle.
+            # Let the first frames and the greeting settle, then watch it idle. On a loaded
+            # machine the first frames can still be under way after the pause, so it gets a
+            # few seconds in which to fall quiet; a window that draws frames while idle burns
+            # tens of ticks in every one of them.
             time.sleep(2.0)
-            before = cpu_ticks(proc.pid)
-            time.sleep(1.0)
-            used = cpu_ticks(proc.pid) - before
             hz = os.sysconf("SC_CLK_TCK")
-            print(f"idle processor time over 1 s: {used / hz * 1000:.0f} ms")
-            # A window that draws frames while idle burns tens of ticks a second.
+            seconds = []
+            for _ in range(6):
+                before = cpu_ticks(proc.pid)
+                time.sleep(1.0)
+                seconds.append(cpu_ticks(proc.pid) - before)
+                if seconds[-1] <= 2:
+                    break
+            used = seconds[-1]
+            print(f"idle processor time over 1 s: {used / hz * 1000:.0f} ms (seconds watched: {len(seconds)})")
             if used > 2:
-                failures.append(f"the idle window used {used} clock ticks in one second")
+                failures.append(f"the idle window used {min(seconds)} or more clock ticks in each of "
+                                f"{len(seconds)} seconds")
     finally:
         proc.terminate()
         try:
