@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/shell/frame.hpp"
+#include "image/image.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
@@ -34,6 +35,17 @@ inline std::unique_ptr<tavelo::app::shell::WindowApp> quiet_window(zorl::gui::Co
   app.sheet = SheetKind::None;
   app.run_command = [](App&, std::string_view) {};
   return window;
+}
+
+// The picture at `path` resampled to 1000 x 1000 (empty when it cannot be read), decoded
+// once for the whole run: the benchmarks' large artwork.
+inline const tavelo::image::RgbaImage& artwork_1000(const char* path) {
+  static const tavelo::image::RgbaImage art = [path] {
+    auto read = tavelo::image::read_file(path);
+    if (!read) return tavelo::image::RgbaImage{};
+    return tavelo::image::resize(*read, 1000, 1000, tavelo::image::Filter::CatmullRom);
+  }();
+  return art;
 }
 
 // The quiet window in a headless toolkit context, one frame at a time.

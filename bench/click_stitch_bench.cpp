@@ -28,14 +28,8 @@ namespace cs = tavelo::app::clickstitch;
 namespace ad = tavelo::autodigitize;
 using Clock = std::chrono::steady_clock;
 
-const tavelo::image::RgbaImage& artwork() {
-  static const tavelo::image::RgbaImage art = [] {
-    auto logo = tavelo::image::read_file(TAVELO_SAMPLE_LOGO);
-    if (!logo) return tavelo::image::RgbaImage{};
-    return tavelo::image::resize(*logo, 1000, 1000, tavelo::image::Filter::CatmullRom);
-  }();
-  return art;
-}
+// The shipped logo resampled to 1000 x 1000.
+const tavelo::image::RgbaImage& artwork() { return bench_app::artwork_1000(TAVELO_SAMPLE_LOGO); }
 
 const tavelo::design::Backdrop placed{"logo.png", {0.0, 0.0}, 90.0, 0.55f, true};
 

@@ -25,16 +25,12 @@ namespace clickstitch {
 std::int64_t micrometres(double mm) {
   const double v = mm * 1000.0;
   if (std::isnan(v)) return 0;
-  // Rounded by hand: the library's rounding leaves a value beyond the range unspecified.
+  // Saturated by hand: llround leaves a value beyond the range unspecified. std::round
+  // rounds halves away from zero, and a double this large is already whole.
   constexpr double top = 9223372036854775808.0;  // 2^63, just past the largest value
   if (v >= top) return std::numeric_limits<std::int64_t>::max();
   if (v <= -top) return std::numeric_limits<std::int64_t>::min();
-  const double whole = std::trunc(v);
-  const double rest = v - whole;
-  double rounded = whole;
-  if (rest >= 0.5) rounded += 1.0;
-  if (rest <= -0.5) rounded -= 1.0;
-  return static_cast<std::int64_t>(rounded);
+  return static_cast<std::int64_t>(std::round(v));
 }
 
 ArtKey art_key(const Artwork& artwork, const design::Backdrop& backdrop) {
@@ -194,7 +190,7 @@ void start(App& app, const Click& click) {
   Doc& d = app.front;
   design::Design blank = without_objects(d.design);
   const bool traced = click.tool == Tool::Run && app.trace_outline;
-  Making making{click, *region, d.design.threads, d.design.next_id, {}};
+  Making making{click, d.design.threads, d.design.next_id, {}};
   auto_::LogLine log = app.job_log();
   making.job = auto_::Pending<Made>::start(
       app.job_workers,

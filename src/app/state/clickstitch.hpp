@@ -79,12 +79,11 @@ struct Made {
   ObjectId next_id{};
 };
 
-// A click being made: the click, the part it hit, and the threads and id counter of the
-// document when it started, so an answer made against a design changed since is made
-// again instead of undoing the change.
+// A click being made: the click, and the threads and id counter of the document when it
+// started, so an answer made against a design changed since is made again instead of
+// undoing the change.
 struct Making {
   Click click;
-  std::size_t region = 0;
   std::vector<design::Thread> threads;
   ObjectId next_id{};
   auto_::Pending<Made> job;

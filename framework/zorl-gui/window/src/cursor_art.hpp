@@ -1,6 +1,6 @@
 // The pointer shapes GLFW 3.3 has no standard cursor for (the diagonal resizes, the
-// hands, the all-way move, the alias arrow and the busy arrow), drawn as small RGBA images white with a
-// black outline, so the window can make them with glfwCreateCursor.
+// hands, the all-way move, the alias arrow and the busy arrow), drawn as small RGBA
+// images white with a black outline, so the window can make them with glfwCreateCursor.
 #pragma once
 
 #include <optional>
