@@ -1,6 +1,7 @@
 #include "app/shell/frame.hpp"
 
 #include "app/shell/import_sheets.hpp"
+#include "app/shell/production_sheets.hpp"
 #include "app/shell/tutorials_sheet.hpp"
 #include "app/shell/updates_sheet.hpp"
 
@@ -72,6 +73,12 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::ImportFiles] = import_files_sheet();
   sheets_[SheetKind::Optimize] = dialogs::optimize_sheet();
   sheets_[SheetKind::AutoDigitize] = auto_::auto_sheet();
+  sheets_[SheetKind::Export] = export_sheet();
+  sheets_[SheetKind::Limits] = limits_sheet();
+  sheets_[SheetKind::Threads] = threads_sheet();
+  sheets_[SheetKind::Personalize] = personalize_sheet();
+  sheets_[SheetKind::Library] = library_sheet();
+  sheets_[SheetKind::Patch] = patch_sheet();
 }
 
 void WindowApp::step(std::string_view name) {
@@ -202,6 +209,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   sheets::track_dialog_focus(app_, host_);
   dialogs(root);
   sheets::track_dialog_focus(app_, host_);
+  after_sheets(app_, host_);
 
   step("palette");
   command_palette(ctx);

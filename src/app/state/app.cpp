@@ -170,10 +170,7 @@ App App::with_library(Host& window, production::Library loaded) {
       break;
     }
   }
-  app.forms.personalize.field = "name";
-  app.forms.personalize.names = {"Anna", "Ben", "Clara", "David"};
-  app.forms.personalize.columns = 2;
-  app.forms.personalize.gap = 8.0;
+  app.forms.personalize.names = "Anna\nBen\nClara\nDavid";
   design::ArrayLayout& array = app.forms.array;
   array.columns = 3;
   array.rows = 2;

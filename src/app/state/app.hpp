@@ -379,11 +379,25 @@ struct Forms {
     std::size_t palette = 0;  // index into `Library::all_palettes`
   } setup;
   struct LibrarySheet {
-    std::string new_palette = "My threads";
-    std::string csv;            // the palette CSV text waiting to be imported
-    std::uint8_t section = 0;   // 0 fabrics, 1 thread charts, 2 styles, 3 patches, 4 hoops
+    std::uint8_t section = 0;  // 0 fabrics, 1 thread charts, 2 styles, 3 patches, anything above hoops
+    std::string chart_name = "My threads";
+    std::string chart_csv;                  // the palette CSV text waiting to be added
+    std::optional<std::string> chart_error;  // why the last add or correct failed
   } library;
-  production::Personalize personalize;
+  struct Threads {
+    std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
+    // A removal waiting for the person to say where its objects go: (thread, target).
+    std::optional<std::pair<ThreadIndex, ThreadIndex>> pending_removal;
+    std::optional<std::size_t> chart;  // none until first shown: then the library's "chart"
+    std::string search;
+    bool library_unsaved = false;  // an edit of the loaded needles not yet written
+  } threads;
+  struct Personalize {
+    std::string field = "name";
+    std::string names;  // one name per line
+    std::uint32_t columns = 2;
+    double gap = 8.0;  // mm
+  } personalize;
   std::vector<RecoveredWork> recovered;
   struct ImportFiles {
     std::vector<std::filesystem::path> files;
@@ -808,6 +822,11 @@ class App {
   SheetKind sheet = SheetKind::None;
   SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
   Forms forms;
+  // The patch sheet's chosen template row, the settings as changed (none: the row as
+  // stored) and its "Template name" box.
+  std::size_t patch_choice = 0;
+  std::optional<production::PatchTemplate> patch_edits;
+  std::string patch_name;
   std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
   LeftTab left_tab = LeftTab::Sequence;
   bool show_checks = false;
@@ -1087,6 +1106,9 @@ class App {
   void set_appearance(Host& host, production::Appearance appearance);
   // Saves the library; a failure becomes the error toast "Couldn't save the preferences: …".
   void save_library();
+  // Saves the library after an edit of it; false, with the error toast "Couldn't save the
+  // library: …", when that failed.
+  bool save_library_edit();
   // Asks where to save the support archive and writes it there.
   void save_support_file();
   void write_support_file(const std::filesystem::path& path);

@@ -294,7 +294,7 @@ std::vector<fs::path> App::export_to(const fs::path& path, formats::Format forma
 }
 
 void App::export_per_name() {
-  std::vector<std::string> names = export_names_of(forms.personalize.names);
+  std::vector<std::string> names = export_names_of(std::span(&forms.personalize.names, 1));
   if (names.empty()) {
     toast_err(std::string(export_detail::no_names));
     return;
@@ -312,7 +312,7 @@ void App::export_per_name() {
 }
 
 void App::make_name_grid() {
-  std::vector<std::string> names = export_names_of(forms.personalize.names);
+  std::vector<std::string> names = export_names_of(std::span(&forms.personalize.names, 1));
   if (names.empty()) {
     toast_err(std::string(export_detail::no_names));
     return;

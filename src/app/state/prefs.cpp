@@ -560,4 +560,10 @@ void App::save_library() {
   }
 }
 
+bool App::save_library_edit() {
+  const Status saved = store_library();
+  if (!saved) toast_err(fmt::format("Couldn't save the library: {}", saved.error().message));
+  return saved.has_value();
+}
+
 }  // namespace tavelo::app

@@ -123,6 +123,8 @@ void track_dialog_focus(App& app, Host& host) {
     app.recover_thumbs.clear();
     restore::leave(app);
   }
+  // A removal waits only while the threads sheet that asked is the one shown.
+  app.forms.threads.pending_removal.reset();
   app.sheet_seen = app.sheet;
   app.autofocus_pending = true;
 }

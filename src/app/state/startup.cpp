@@ -68,8 +68,8 @@ bool is_artwork(std::string_view ext) {
 // always opens.
 void open_palette_csv(App& app, const std::filesystem::path& path) {
   auto text = zorl::product::read_whole_file(path, max_palette_csv_bytes);
-  app.forms.library.csv = text ? std::move(*text) : std::string();
-  app.forms.library.new_palette = zorl::core::utf8::lossy(path.stem().string());
+  app.forms.library.chart_csv = text ? std::move(*text) : std::string();
+  app.forms.library.chart_name = zorl::core::utf8::lossy(path.stem().string());
   app.forms.library.section = 1;  // "Thread charts"
   app.open_sheet(SheetKind::Library);
 }

@@ -480,7 +480,7 @@ class PerName : public MachineExport {
 };
 
 TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
-  app.forms.personalize.names = {"Team A/B", "Team A:B", "", "  Cara  "};
+  app.forms.personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
   app.export_format = Format::Exp;
   app.sheet = SheetKind::Personalize;
   app.export_per_name();
@@ -500,7 +500,7 @@ TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
 }
 
 TEST_F(PerName, TheCountSaysHowManyWereWritten) {
-  app.forms.personalize.names = {"Anna\nBen\nCara"};
+  app.forms.personalize.names = "Anna\nBen\nCara";
   fs::create_directories(out / "Ben.dst");
   app.export_per_name();
   host.panel_answers.push_back({panel::Status::Chosen, {out}});
@@ -511,7 +511,7 @@ TEST_F(PerName, TheCountSaysHowManyWereWritten) {
 }
 
 TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
-  app.forms.personalize.names = {" ", ""};
+  app.forms.personalize.names = " \n";
   app.export_per_name();
   app.make_name_grid();
   EXPECT_EQ(toast_texts(app), (std::vector<std::string>{"error: Add some names first, one per line.",
@@ -520,7 +520,7 @@ TEST_F(PerName, NoNamesOrNoFolderWritesNothing) {
   EXPECT_EQ(app.front.design.objects.size(), 1u);
 
   app.toasts.clear();
-  app.forms.personalize.names = {"Anna"};
+  app.forms.personalize.names = "Anna";
   app.export_per_name();
   host.panel_answers.push_back({panel::Status::Cancelled, {}});
   app.poll_panels(host);
@@ -538,7 +538,7 @@ TEST_F(PerName, TheNameGridReplacesTheDesign) {
     SCOPED_TRACE(c.columns);
     app.toasts.clear();
     show(source);
-    app.forms.personalize.names = {"Anna", " ", "Ben", "Cara"};
+    app.forms.personalize.names = "Anna\n \nBen\nCara";
     app.forms.personalize.columns = c.columns;
     app.forms.personalize.gap = 4.0;
     app.front.selection = {app.front.design.objects.front().id};

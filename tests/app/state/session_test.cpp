@@ -373,8 +373,8 @@ TEST_F(Queue, AThreadChartFillsTheLibrarySheetFirst) {
   drop({csv, rose});
   EXPECT_EQ(app.sheet, SheetKind::Library);
   EXPECT_EQ(app.forms.library.section, 1u);
-  EXPECT_EQ(app.forms.library.new_palette, "My Reds");
-  EXPECT_EQ(app.forms.library.csv, "code,name,hex\n1,Red,#ff0000\n");
+  EXPECT_EQ(app.forms.library.chart_name, "My Reds");
+  EXPECT_EQ(app.forms.library.chart_csv, "code,name,hex\n1,Red,#ff0000\n");
   EXPECT_EQ(app.dropped_files, (std::vector<fs::path>{rose}));
   app.close_sheet();
   drop({});
@@ -383,8 +383,8 @@ TEST_F(Queue, AThreadChartFillsTheLibrarySheetFirst) {
   // An unreadable chart opens the form with no text.
   drop({scratch / "drop" / "gone.CSV"});
   EXPECT_EQ(app.sheet, SheetKind::Library);
-  EXPECT_EQ(app.forms.library.csv, "");
-  EXPECT_EQ(app.forms.library.new_palette, "gone");
+  EXPECT_EQ(app.forms.library.chart_csv, "");
+  EXPECT_EQ(app.forms.library.chart_name, "gone");
 }
 
 TEST_F(Queue, AnythingElseGoesToTheMachineImportWhichReportsIt) {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "app/state/app.hpp"
+#include "app/state/export.hpp"
 #include "app/state/fake_host.hpp"
 #include "app/state/state_support.hpp"
 #include "production/fabric_defaults.hpp"
@@ -84,8 +85,8 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
 
   // Forms.
   const Forms& f = app.forms;
-  EXPECT_EQ(f.library.new_palette, "My threads");
-  EXPECT_EQ(f.personalize.names.size(), 4u);
+  EXPECT_EQ(f.library.chart_name, "My threads");
+  EXPECT_EQ(export_names_of(std::span(&f.personalize.names, 1)).size(), 4u);
   EXPECT_EQ(f.personalize.field, "name");
   EXPECT_EQ(f.personalize.columns, 2u);
   EXPECT_EQ(f.personalize.gap, 8.0);

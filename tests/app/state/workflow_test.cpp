@@ -424,7 +424,7 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
     StateTest t;
     t.app.product = &tavelo::product();
     t.select_new(square(0, 0, 20));
-    t.app.forms.personalize.names = {"Ann", "Bo"};
+    t.app.forms.personalize.names = "Ann\nBo";
     t.app.front.replan = true;
     on_a_scripted_thread([&] {
       // Cancelled: the dialog takes the answer and nothing is written or opened.

@@ -1,0 +1,1 @@
+#include "app/state/limits_text.hpp"

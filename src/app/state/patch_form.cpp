@@ -1,0 +1,1 @@
+#include "app/state/patch_form.hpp"

@@ -1,0 +1,1 @@
+#include "app/state/personalize_form.hpp"

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "app/state/library_form.hpp"
