@@ -86,7 +86,9 @@ gui::Response heading(gui::Region& ui, std::string_view text) {
 
 void heading_with_note(gui::Region& ui, std::string_view title, std::string_view note_text) {
   zui::sections::add_space(ui, 2.0f);
-  auto row = ui.child(gui::Layout::wrapping().centred());
+  // Not centred: in a scrolling body, or a column as tall as it may grow, a centred row
+  // would sit halfway down a height without end. The icon is as high as the heading.
+  auto row = ui.child(gui::Layout::wrapping());
   (void)text_label(*row, title, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
   (void)info(*row, note_text);
 }
