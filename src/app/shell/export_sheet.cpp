@@ -192,7 +192,8 @@ enum class Pressed : std::uint8_t { None, Review, Export, Worksheet, Preview };
 Pressed footer(gui::Region& f, App& app, const View& v) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   Pressed pressed = Pressed::None;
-  if (dialogs::primary(f, app, true, tavelo::ui::widgets::glyph("export") + "  " + v.primary)) pressed = Pressed::Export;
+  if (dialogs::primary(f, app, true, tavelo::ui::widgets::glyph("export") + "  " + v.primary))
+    pressed = Pressed::Export;
   if (zui::widgets::secondary_button(f, tavelo::ui::widgets::glyph("printer") + "  Worksheet\u2026").clicked) {
     pressed = Pressed::Worksheet;
   }

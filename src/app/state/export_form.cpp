@@ -24,8 +24,8 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
   View v;
 
   for (const production::Machine& preset : production::machines()) {
-    v.machines.push_back({fmt::format("{}   {}", preset.label, upper_ext(preset.format)),
-                          preset.label == app.machine.label});
+    v.machines.push_back(
+        {fmt::format("{}   {}", preset.label, upper_ext(preset.format)), preset.label == app.machine.label});
   }
   for (std::size_t i = 0; i < std::size(formats::all_formats); ++i) {
     const formats::Format f = formats::all_formats[i];

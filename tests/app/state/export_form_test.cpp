@@ -52,8 +52,8 @@ design::Design with_threads(std::size_t count) {
   d.threads.clear();
   for (std::size_t k = 0; k < count; ++k) {
     const auto v = static_cast<std::uint8_t>(k);
-    d.threads.push_back(design::Thread::make("T" + std::to_string(k), Rgb{v, static_cast<std::uint8_t>(2 * k),
-                                                                         static_cast<std::uint8_t>(3 * k)}));
+    d.threads.push_back(design::Thread::make(
+        "T" + std::to_string(k), Rgb{v, static_cast<std::uint8_t>(2 * k), static_cast<std::uint8_t>(3 * k)}));
   }
   return d;
 }
@@ -127,7 +127,8 @@ TEST_F(ExportForm, MachineAndTypePicks) {
          ef::pick_machine(a, machine(2));
        },
        "Brother / Baby Lock   PES", "Export PES\u2026", ef::TypeExtra::None, std::nullopt},
-      {"DSB on a Janome", [&](App& a) {
+      {"DSB on a Janome",
+       [&](App& a) {
          ef::pick_machine(a, machine(3));
          ef::pick_type(a, Format::Dsb);
        },
@@ -162,13 +163,13 @@ TEST_F(ExportForm, TheNeedlePlanColumnsNotes) {
     std::optional<std::string> many;
   };
   const Case cases[] = {
-      {"a single needle shows no grid, however many threads", 2, 16, counting(16, 16), true, std::nullopt,
-       std::nullopt},
+      {"a single needle shows no grid, however many threads", 2, 16, counting(16, 16), true, std::nullopt, std::nullopt},
       {"six threads on fifteen needles", 0, 6, counting(12, 6), false, std::nullopt, std::nullopt},
       {"sixteen threads on fifteen needles", 0, 16, counting(16, 16), false,
        "16 threads but 15 needles: some needles need rethreading mid-design.", std::nullopt},
       {"a thread used twice counts once", 0, 15, counting(30, 15), false, std::nullopt, std::nullopt},
-      {"steps without a thread are not counted", 0, 15, [] {
+      {"steps without a thread are not counted", 0, 15,
+       [] {
          std::vector<int> s = counting(15, 15);
          for (int i = 0; i < 5; ++i) s.push_back(-1);
          return s;
@@ -251,12 +252,14 @@ TEST_F(ExportForm, TheSplitCheckCountsTheFiles) {
   };
   const Case cases[] = {
       {"no pauses, no check box", {}, true, false, std::nullopt, false},
-      {"two stops make three files", {0, 1}, false, false, "Split at pauses: 3 files, each from the hoop centre",
+      {"two stops make three files", {0, 1}, false, false, "Split at pauses: 3 files, each from the hoop centre", false},
+      {"one stop, split on, back to the start",
+       {0},
+       true,
+       true,
+       "Split at pauses: 2 files, each from the hoop centre",
        false},
-      {"one stop, split on, back to the start", {0}, true, true, "Split at pauses: 2 files, each from the hoop centre",
-       false},
-      {"split without coming back warns", {0}, true, false, "Split at pauses: 2 files, each from the hoop centre",
-       true},
+      {"split without coming back warns", {0}, true, false, "Split at pauses: 2 files, each from the hoop centre", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
