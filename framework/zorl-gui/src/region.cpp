@@ -6,6 +6,23 @@
 
 namespace zorl::gui {
 
+namespace {
+namespace region_detail {
+
+// Where a grid's column starts: each earlier column as wide as its widest cell this frame
+// or last, with the gap after it.
+float grid_column_x(float left, std::size_t column, const std::vector<float>& last, const std::vector<float>& now,
+                    float gap) {
+  float x = left;
+  for (std::size_t c = 0; c < column; ++c) {
+    x += std::fmax(c < last.size() ? last[c] : 0.0f, c < now.size() ? now[c] : 0.0f) + gap;
+  }
+  return x;
+}
+
+}  // namespace region_detail
+}  // namespace
+
 Region::Region(Context& ctx, WidgetId id, const Rect& rect, Layout layout, Painter painter)
     : ctx_(&ctx), id_(id), access_parent_(ctx.access_parent()), painter_(painter.narrowed(rect)), style_(ctx.style_of(ctx.theme())), layout_(layout),
       max_rect_(rect) {
@@ -105,6 +122,12 @@ void Region::start_row() {
 }
 
 Rect Region::available() const {
+  // A grid's next cell starts at its column, so a child region drawn as a cell lands there.
+  if (layout_.grid_columns > 0) {
+    const float x = region_detail::grid_column_x(max_rect_.min.x, column_, last_widths_, grid_widths_,
+                                                 style_->spacing.item_spacing.x);
+    return {{x, cursor_.y}, max_rect_.max};
+  }
   if (layout_.flow == Flow::RightToLeft) return {{max_rect_.min.x, cursor_.y}, {cursor_.x, max_rect_.max.y}};
   return {cursor_, max_rect_.max};
 }
@@ -116,10 +139,7 @@ Rect Region::place(Vec2 size) {
   };
   Rect rect;
   if (layout_.grid_columns > 0) {
-    float x = max_rect_.min.x;
-    for (std::size_t c = 0; c < column_; ++c) {
-      x += std::fmax(c < last_widths_.size() ? last_widths_[c] : 0.0f, grid_widths_[c]) + gap.x;
-    }
+    const float x = region_detail::grid_column_x(max_rect_.min.x, column_, last_widths_, grid_widths_, gap.x);
     rect = rect_from_size({x, cursor_.y}, size);
     grid_widths_[column_] = std::fmax(grid_widths_[column_], size.x);
     row_extent_ = std::fmax(row_extent_, size.y);
@@ -159,6 +179,9 @@ void Region::advance_by(const Rect& used) {
   if (used.max.x < used.min.x || used.max.y < used.min.y) return;  // the child placed nothing
   if (layout_.flow == Flow::RightToLeft && layout_.grid_columns == 0) {
     place({cursor_.x - used.min.x, used.max.y - cursor_.y});
+  } else if (layout_.grid_columns > 0) {
+    // The cell is as wide as the child reached past its column's start.
+    place({used.max.x - available().min.x, used.max.y - cursor_.y});
   } else {
     place({used.max.x - cursor_.x, used.max.y - cursor_.y});
   }

@@ -66,6 +66,33 @@ TEST(Region, GridColumnsSettleOnTheWidestCellOfTheLastFrame) {
   EXPECT_EQ(driver.frame(ui).output.repaint_after, std::numeric_limits<double>::infinity());
 }
 
+TEST(Region, AChildRegionAsAGridCellStartsAtItsColumn) {
+  FrameDriver driver;
+  std::vector<Rect> cells;
+  const auto ui = [&](Region& root) {
+    root.style_mut().spacing.item_spacing = {8, 3};
+    auto grid = root.child_at({{0, 0}, {300, 300}}, Layout::grid(3));
+    cells.clear();
+    for (int row = 0; row < 2; ++row) {
+      cells.push_back(grid->place({12, 10}));
+      {
+        auto cell = grid->child(Layout::across());
+        cell->place({20, 10});
+        cell->place({30, 10});
+        cells.push_back(cell->used_rect());
+      }
+      cells.push_back(grid->place({15, 10}));
+    }
+  };
+  driver.frame(ui);
+  driver.frame(ui);
+  // The child sits after the first column, and the third column after the child's width.
+  EXPECT_EQ(cells[1].min.x, 20.0f);
+  EXPECT_EQ(cells[2].min.x, 20.0f + 58.0f + 8.0f);
+  EXPECT_EQ(cells[4].min.x, 20.0f);
+  EXPECT_EQ(cells[4].min.y, 13.0f);  // the second row
+}
+
 TEST(Region, ChildrenAdvanceTheParentAndTakeTheirIndexOrSalt) {
   FrameDriver driver;
   driver.frame([&](Region& root) {

@@ -123,7 +123,8 @@ void options_column(gui::Region& ui, App& app, const View& v) {
 
 void plan_cell(gui::Region& grid, const PlanRow& row, gui::Color muted) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  auto cell = grid.child(gui::Layout::across().centred());
+  // Not centred: the column may grow without limit, and centring would put the row halfway down it.
+  auto cell = grid.child(gui::Layout::across());
   if (row.swatch) (void)tavelo::ui::widgets::swatch_mark(*cell, rgb_of(*row.swatch), 16.0f);
   switch (row.cell) {
     case CellText::ThreadLabel: (void)dim(*cell, tavelo::app::canvas::thread_label(row.thread), t.text); break;
