@@ -86,7 +86,9 @@ gui::Response heading(gui::Region& ui, std::string_view text) {
 
 void heading_with_note(gui::Region& ui, std::string_view title, std::string_view note_text) {
   zui::sections::add_space(ui, 2.0f);
-  auto row = ui.child(gui::Layout::wrapping().centred());
+  // Not centred: a sheet's body scrolls, so the row has no height to centre in and its
+  // items would land at infinity.
+  auto row = ui.child(gui::Layout::wrapping());
   (void)text_label(*row, title, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
   (void)info(*row, note_text);
 }
