@@ -20,15 +20,17 @@
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
 
-namespace tavelo::app::dialogs {
+namespace tavelo::app::shell {
 namespace {
+// The rows of the library's lists.
+namespace library_rows {
 
 namespace gui = zorl::gui;
 namespace kw = tavelo::ui::widgets;
 
 using ListRowAction = std::function<void(gui::Region&)>;
 
-namespace library_rows_detail {
+namespace detail {
 
 constexpr float title_size = 12.5f;
 
@@ -54,14 +56,26 @@ void title_column(gui::Region& row, std::string_view title, float width) {
   row.place({width, height});
 }
 
-}  // namespace library_rows_detail
+// A `side`-point square item centred down the row's box.
+void centred(gui::Region& row, float side, const std::function<void(gui::Region&)>& add) {
+  const float height = row_height();
+  const gui::Vec2 at = row.cursor();
+  const float top = at.y + std::fmax(height - side, 0.0f) * 0.5f;
+  {
+    auto cell = row.child_at({{at.x, top}, {at.x + side, top + side}}, gui::Layout::down());
+    add(*cell);
+  }
+  row.place({side, std::fmax(height, side)});
+}
+
+}  // namespace detail
 
 // One entry of a list: the title with the row's buttons beside it, the note under them,
 // cut to one line with the whole note as its tooltip, then 1 point of space.
 void list_row(gui::Region& ui, std::string_view title, std::string_view note, const ListRowAction& action) {
   {
     auto row = ui.child(gui::Layout::across());
-    library_rows_detail::title_column(*row, title, library_rows_detail::title_width(row->available().width(), 150.0f));
+    detail::title_column(*row, title, detail::title_width(row->available().width(), 150.0f));
     if (action) action(*row);
   }
   if (!note.empty()) {
@@ -76,15 +90,16 @@ void list_row(gui::Region& ui, std::string_view title, std::string_view note, co
 void list_row_noted(gui::Region& ui, std::string_view title, std::string_view notes, const ListRowAction& action) {
   {
     auto row = ui.child(gui::Layout::wrapping());
-    library_rows_detail::title_column(*row, title, library_rows_detail::title_width(row->available().width(), 170.0f));
-    if (!notes.empty()) (void)info(*row, notes);
+    detail::title_column(*row, title, detail::title_width(row->available().width(), 170.0f));
+    if (!notes.empty()) detail::centred(*row, 12.5f, [&](gui::Region& cell) { (void)dialogs::info(cell, notes); });
     if (action) action(*row);
   }
   zorl::ui::sections::add_space(ui, 2.0f);
 }
 
+}  // namespace library_rows
 }  // namespace
-}  // namespace tavelo::app::dialogs
+}  // namespace tavelo::app::shell
 
 namespace tavelo::app::shell {
 
@@ -98,17 +113,12 @@ namespace library_sheet_detail {
 
 constexpr float icon_size = 22.0f;
 
-// An icon button centred down a row as high as a control.
+// An icon button centred down the row.
 bool icon(gui::Region& row, std::string_view name, std::string_view tip) {
-  const float height = zorl::theme::measure::control_height(zorl::theme::Tokens::get());
-  const gui::Vec2 at = row.cursor();
-  const float top = at.y + std::fmax(height - icon_size, 0.0f) * 0.5f;
   bool clicked = false;
-  {
-    auto cell = row.child_at({{at.x, top}, {at.x + icon_size, top + icon_size}}, gui::Layout::down());
-    clicked = kw::icon_button_sized(*cell, kw::glyph(name), tip, 2, icon_size).clicked;
-  }
-  row.place({icon_size, std::fmax(height, icon_size)});
+  library_rows::detail::centred(row, icon_size, [&](gui::Region& cell) {
+    clicked = kw::icon_button_sized(cell, kw::glyph(name), tip, 2, icon_size).clicked;
+  });
   return clicked;
 }
 
@@ -125,7 +135,7 @@ void fabrics(gui::Region& ui, App& app) {
   std::optional<std::size_t> apply;
   const std::vector<lf::Row> fabrics = lf::fabric_rows(app.library);
   for (std::size_t i = 0; i < fabrics.size(); ++i) {
-    dialogs::list_row(ui, fabrics[i].title, fabrics[i].note, [&](gui::Region& row) {
+    library_rows::list_row(ui, fabrics[i].title, fabrics[i].note, [&](gui::Region& row) {
       if (zui::widgets::secondary_button(row, "Apply").clicked) apply = i;
     });
   }
@@ -135,7 +145,7 @@ void fabrics(gui::Region& ui, App& app) {
   std::optional<std::size_t> stabilizer;
   const std::vector<lf::Row> stabilizers = lf::stabilizer_rows(app.front.design);
   for (std::size_t i = 0; i < stabilizers.size(); ++i) {
-    dialogs::list_row(ui, stabilizers[i].title, stabilizers[i].note, [&](gui::Region& row) {
+    library_rows::list_row(ui, stabilizers[i].title, stabilizers[i].note, [&](gui::Region& row) {
       if (use_button(row, stabilizers[i].in_use)) stabilizer = i;
     });
   }
@@ -145,7 +155,7 @@ void fabrics(gui::Region& ui, App& app) {
   std::optional<std::size_t> weight;
   const std::vector<lf::Row> weights = lf::weight_rows(app.front.design);
   for (std::size_t i = 0; i < weights.size(); ++i) {
-    dialogs::list_row(ui, weights[i].title, weights[i].note, [&](gui::Region& row) {
+    library_rows::list_row(ui, weights[i].title, weights[i].note, [&](gui::Region& row) {
       if (use_button(row, weights[i].in_use)) weight = i;
     });
   }
@@ -159,13 +169,13 @@ lf::Slots removable_rows(gui::Region& ui, const std::vector<lf::Row>& rows, std:
   while (builtin < rows.size() && !rows[builtin].removable) ++builtin;
   lf::Slots slots;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    dialogs::ListRowAction action;
+    library_rows::ListRowAction action;
     if (rows[i].removable) {
       action = [&, i](gui::Region& row) {
         if (icon(row, "trash", tip)) slots.remove = i - builtin;
       };
     }
-    dialogs::list_row(ui, rows[i].title, rows[i].note, action);
+    library_rows::list_row(ui, rows[i].title, rows[i].note, action);
   }
   return slots;
 }
@@ -215,7 +225,7 @@ bool charts(gui::Region& ui, App& app) {
   const std::size_t builtin = all.size() - app.library.palettes.size();
   lf::Slots slots;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    dialogs::list_row_noted(ui, rows[i].title, rows[i].note, [&](gui::Region& row) {
+    library_rows::list_row_noted(ui, rows[i].title, rows[i].note, [&](gui::Region& row) {
       if (rows[i].removable && icon(row, "trash", "Remove this chart")) slots.remove = i - builtin;
       if (icon(row, "export", "Save this chart as CSV, to edit and bring back")) slots.save_csv = all[i];
       if (rows[i].droppable && zui::widgets::small_button(row, "Drop my corrections").clicked) {
@@ -235,7 +245,10 @@ bool charts(gui::Region& ui, App& app) {
     const gui::Response name = zui::widgets::text_box(*row, form.chart_name, box);
     zui::widgets::name_with_text(*row, name, gui::Role::TextInput, "Chart name", form.chart_name);
     const std::string choose = sheet_text::glyph_of("folder_open") + "  Choose a CSV file\u2026";
-    if (zui::widgets::secondary_button(*row, choose).clicked) lf::choose_csv(app);
+    const gui::Response picked = zui::widgets::secondary_button(*row, choose);
+    // Announced by its words alone, without the icon's character.
+    zui::widgets::name(*row, picked, gui::Role::Button, std::nullopt, "Choose a CSV file\u2026");
+    if (picked.clicked) lf::choose_csv(app);
   }
   {
     gui::ScrollArea area;
