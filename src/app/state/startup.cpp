@@ -9,11 +9,10 @@
 #include "app/state/agents_bridge.hpp"
 #include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
+#include "app/state/library_form.hpp"
 #include "app/state/recovery.hpp"
 #include "formats/formats.hpp"
 #include "product/tavelo.hpp"
-#include "zorl/core/utf8.hpp"
-#include "zorl/product/files.hpp"
 
 namespace tavelo::app {
 
@@ -21,9 +20,6 @@ namespace {
 namespace startup_detail {
 
 std::atomic<std::uint64_t> g_session_counter{0};
-
-// No thread chart comes near this; a larger file opens the form empty, as an unreadable one does.
-constexpr std::uintmax_t max_palette_csv_bytes = std::uintmax_t{16} << 20;
 
 // Files handed over before or between frames. The program entry queues the command
 // line's files before the window exists, and other threads may hand files over later,
@@ -62,16 +58,6 @@ bool is_artwork(std::string_view ext) {
     if (ext == known) return true;
   }
   return false;
-}
-
-// A thread chart: its text and name wait on the library sheet's palette form, which
-// always opens.
-void open_palette_csv(App& app, const std::filesystem::path& path) {
-  auto text = zorl::product::read_whole_file(path, max_palette_csv_bytes);
-  app.forms.library.chart_csv = text ? std::move(*text) : std::string();
-  app.forms.library.chart_name = zorl::core::utf8::lossy(path.stem().string());
-  app.forms.library.section = 1;  // "Thread charts"
-  app.open_sheet(SheetKind::Library);
 }
 
 }  // namespace startup_detail
@@ -171,7 +157,8 @@ void App::open_queue(Host& window) {
     } else if (ext == "tavel" || ext == "qdx") {
       open_project(path, window);
     } else if (ext == "csv") {
-      startup_detail::open_palette_csv(*this, path);
+      // A thread chart waits in the library sheet's import, read as "Choose a CSV file…" reads it.
+      library_form::open_dropped_csv(*this, path);
     } else {
       // A run of machine files dropped together is one import, which may ask how to
       // place them.
