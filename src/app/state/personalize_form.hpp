@@ -17,7 +17,6 @@ struct Design;
 namespace tavelo::app {
 
 class App;
-struct Forms;
 
 namespace personalize_form {
 
