@@ -36,11 +36,16 @@ gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Colo
 
 zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_view title, std::string_view intro,
                                        const SheetPart& body, const SheetPart& footer) {
+  return sheet_shell(ui, app, title, intro, true, body, footer);
+}
+
+zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_view title, std::string_view intro,
+                                       bool closable, const SheetPart& body, const SheetPart& footer) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const float width = ui.max_rect().width();
   {
     auto band = ui.child(ui.layout(), "zorl_header_band");
-    if (zui::panel::header_band_in(*band, sheets::dialog_icon(app.sheet), title, nullptr, true)) {
+    if (zui::panel::header_band_in(*band, sheets::dialog_icon(app.sheet), title, nullptr, closable)) {
       app.close_sheet();
     }
   }

@@ -320,6 +320,9 @@ void App::make_name_grid() {
   const std::size_t count = names.size();
   const production::Personalize request{forms.personalize.field, std::move(names),
                                         std::max<std::uint32_t>(forms.personalize.columns, 1), forms.personalize.gap};
+  // An edit still waiting for the idle frame (a lettering just added) becomes its own
+  // step first, so undoing the grid gives back the single design as it was shown.
+  front.history.commit(front.design);
   if (fonts) {
     front.design = production::grid(front.design, request, *fonts);
   } else {
