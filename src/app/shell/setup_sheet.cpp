@@ -58,7 +58,7 @@ void threads_page(gui::Region& ui, App& app, float width) {
       }
     }
   }
-  auto row = ui.child(gui::Layout::wrapping().centred());
+  auto row = ui.child(gui::Layout::wrapping());
   (void)zui::widgets::faint(*row, "Add your own chart from a CSV file in the Library.");
   if (app.forms.setup.palette < palettes.size() && !palettes[app.forms.setup.palette].notes.empty()) {
     (void)dialogs::info(*row, palettes[app.forms.setup.palette].notes);
