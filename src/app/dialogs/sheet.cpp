@@ -36,11 +36,16 @@ gui::Response icon(gui::Region& ui, std::string_view name, float size, gui::Colo
 
 zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_view title, std::string_view intro,
                                        const SheetPart& body, const SheetPart& footer) {
+  return sheet_shell(ui, app, title, intro, true, body, footer);
+}
+
+zui::panel::WindowResponse sheet_shell(gui::Region& ui, App& app, std::string_view title, std::string_view intro,
+                                       bool closable, const SheetPart& body, const SheetPart& footer) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const float width = ui.max_rect().width();
   {
     auto band = ui.child(ui.layout(), "zorl_header_band");
-    if (zui::panel::header_band_in(*band, sheets::dialog_icon(app.sheet), title, nullptr, true)) {
+    if (zui::panel::header_band_in(*band, sheets::dialog_icon(app.sheet), title, nullptr, closable)) {
       app.close_sheet();
     }
   }
@@ -86,7 +91,9 @@ gui::Response heading(gui::Region& ui, std::string_view text) {
 
 void heading_with_note(gui::Region& ui, std::string_view title, std::string_view note_text) {
   zui::sections::add_space(ui, 2.0f);
-  auto row = ui.child(gui::Layout::wrapping().centred());
+  // Not centred: the icon is as high as the heading's line, and a sheet's scrolling body
+  // has no height to centre a row in.
+  auto row = ui.child(gui::Layout::wrapping());
   (void)text_label(*row, title, {sheet_detail::body_size, "ui-semibold"}, zorl::theme::Tokens::get().text, false);
   (void)info(*row, note_text);
 }

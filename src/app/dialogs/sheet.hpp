@@ -31,6 +31,11 @@ struct SheetBody {
 // writing the kind.
 zorl::ui::panel::WindowResponse sheet_shell(zorl::gui::Region& ui, App& app, std::string_view title,
                                             std::string_view intro, const SheetPart& body, const SheetPart& footer);
+// The same, with the header's close button only when `closable`: a sheet without one still
+// closes on Escape, a click outside and its own buttons.
+zorl::ui::panel::WindowResponse sheet_shell(zorl::gui::Region& ui, App& app, std::string_view title,
+                                            std::string_view intro, bool closable, const SheetPart& body,
+                                            const SheetPart& footer);
 
 // The sheet's primary button, disabled unless `enabled`; true when it was clicked, or
 // when it is the first enabled one drawn in a frame in which Return counts.
