@@ -7,6 +7,7 @@
 //   build/bench/production_sheets_bench
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -25,6 +26,26 @@ using bench_app::Window;
 
 // Which sheet a frame shows.
 enum class Sheet : int { Empty = 0, Export = 1, Threads = 2 };
+
+// Time spent inside the open sheet's body, frame after frame.
+struct BodyClock {
+  double seconds = 0.0;
+  std::size_t frames = 0;
+  double mean_us() const { return frames == 0 ? 0.0 : seconds * 1e6 / static_cast<double>(frames); }
+};
+
+// Wraps the registered body of `kind` so that each call is timed into `clock`.
+void time_body(Window& w, app::SheetKind kind, BodyClock& clock) {
+  app::dialogs::SheetBody& body = w.window->sheets()[kind];
+  auto inner = body.body;
+  body.body = [inner, &clock](gui::Region& ui, app::App& state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto shown = inner(ui, state);
+    clock.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++clock.frames;
+    return shown;
+  };
+}
 
 // The window with the big design planned and the sheet open, a few frames on.
 void open(Window& w, Sheet sheet) {
@@ -54,8 +75,11 @@ void BM_SheetFrame(benchmark::State& state) {
     state.SkipWithError("the sheet closed");
     return;
   }
+  BodyClock clock;
+  time_body(w, a.sheet, clock);
   for (auto _ : state) w.frame();
   state.counters["stitches"] = static_cast<double>(stitch_count(a));
+  state.counters["sheet_us"] = clock.mean_us();
   state.SetLabel(sheet == Sheet::Empty ? "empty sheet" : sheet == Sheet::Export ? "export sheet" : "threads sheet");
 }
 BENCHMARK(BM_SheetFrame)->Arg(0)->Arg(1)->Arg(2)->ArgNames({"sheet"})->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // What it shows and what the clicks do come from app/state/threads_form.
 #include "app/state/threads_form.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -64,6 +65,24 @@ void line_of(gui::Region& ui, float height, std::optional<float> width, F&& draw
 }
 
 constexpr float line_height = 32.0f;
+constexpr float row_margin = 2.0f;
+constexpr float swatch_size = 18.0f;
+constexpr float swatch_cell = swatch_size + 6.0f;  // the swatch's own cell round its dot
+constexpr float swatch_gap = 4.0f;
+
+// What lies out of the body's view is left as empty space while nothing has the
+// keyboard: a design's threads, a chart's colours and fifteen needles are hundreds of
+// controls, most of them scrolled away. With a focus somewhere everything is drawn, so
+// that Tab still reaches every control.
+struct Culling {
+  gui::Rect view;
+  bool on = false;
+  // Whether a box `height` high at the region's cursor is to be drawn.
+  bool shows(const gui::Region& ui, float height) const {
+    const float y = ui.cursor().y;
+    return !on || (y + height >= view.min.y - line_height && y <= view.max.y + line_height);
+  }
+};
 
 // What a frame's clicks ask for that has to wait until the rows are drawn.
 // A removal's prompt is among them: its "Remove thread" renumbers the rows still to come.
@@ -177,7 +196,7 @@ void prompt_row(gui::Region& ui, const tf::Prompt& p, Requests& out) {
 }
 
 void chart_section(gui::Region& ui, App& app, const tf::View& v, const std::vector<production::Palette>& charts,
-                   Requests& out) {
+                   const Culling& cull, Requests& out) {
   if (v.chart_notes.empty()) {
     (void)dialogs::heading(ui, "Chart");
   } else {
@@ -200,17 +219,31 @@ void chart_section(gui::Region& ui, App& app, const tf::View& v, const std::vect
     (void)zui::widgets::faint(ui, tf::no_match);
     return;
   }
-  auto colours = ui.child(gui::Layout::wrapping());
-  colours->style_mut().spacing.item_spacing = {4.0f, 4.0f};
-  for (const std::size_t i : v.swatches) {
-    const production::PaletteThread& entry = chart.threads[i];
-    const gui::Response r = zui::swatches::swatch(*colours, ui_rgb(entry.rgb), 18.0f, false, tf::swatch_name(entry));
-    (void)zui::container::backing_on_hover_text(*colours, r, tf::swatch_hover(chart, entry));
-    if (r.clicked) out.swatch = i;
+  // Wrapped line by line here, so that a line out of view costs only its space.
+  auto colours = ui.child(gui::Layout::down());
+  colours->style_mut().spacing.item_spacing = {swatch_gap, swatch_gap};
+  const float width = std::fmax(colours->available().width(), 0.0f);
+  const auto per_line = static_cast<std::size_t>(
+      std::fmax(std::floor((width + swatch_gap) / (swatch_cell + swatch_gap)), 1.0f));
+  for (std::size_t first = 0; first < v.swatches.size(); first += per_line) {
+    if (!cull.shows(*colours, swatch_cell)) {
+      (void)colours->place({width, swatch_cell});
+      continue;
+    }
+    auto line = colours->child(gui::Layout::across());
+    line->style_mut().spacing.item_spacing = {swatch_gap, swatch_gap};
+    for (std::size_t n = first; n < std::min(first + per_line, v.swatches.size()); ++n) {
+      const std::size_t i = v.swatches[n];
+      const production::PaletteThread& entry = chart.threads[i];
+      const gui::Response r = zui::swatches::swatch(*line, ui_rgb(entry.rgb), swatch_size, false,
+                                                    tf::swatch_name(entry));
+      (void)zui::container::backing_on_hover_text(*line, r, tf::swatch_hover(chart, entry));
+      if (r.clicked) out.swatch = i;
+    }
   }
 }
 
-void machine_section(gui::Region& ui, App& app, const tf::View& v) {
+void machine_section(gui::Region& ui, App& app, const tf::View& v, const Culling& cull) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   zui::sections::add_space(ui, 4.0f);
   (void)zui::sections::divider(ui, "hairline");
@@ -219,17 +252,25 @@ void machine_section(gui::Region& ui, App& app, const tf::View& v) {
     auto grid = ui.child(gui::Layout::grid(5), "needles");
     bool edited = false;
     const float cell_width = 22.0f + 64.0f + 18.0f + 2.0f * grid->style().spacing.item_spacing.x;
-    for (const tf::NeedleCell& cell : v.needles) {
+    bool row_shown = true;
+    for (std::size_t n = 0; n < v.needles.size(); ++n) {
+      const tf::NeedleCell& cell = v.needles[n];
+      if (n % 5 == 0) row_shown = cull.shows(*grid, line_height);
+      if (!row_shown) {
+        (void)grid->place({cell_width, line_height});
+        continue;
+      }
       line_of(*grid, line_height, cell_width, [&](gui::Region& l) {
         gui::Region* c = &l;
         const gui::Response square = c->allocate({22.0f, 22.0f}, gui::Sense::hover());
-        const std::string n = std::to_string(cell.needle);
+        const std::string number = std::to_string(cell.needle);
         const gui::FontId font = c->style().font(gui::TextStyle::Body);
         {
           auto in = c->child_at(square.rect, gui::Layout::across().centred());
-          (void)tavelo::ui::widgets::text_label(*in, n, font, t.text_dim, tavelo::ui::widgets::Lines::One, 22.0f);
+          (void)tavelo::ui::widgets::text_label(*in, number, font, t.text_dim, tavelo::ui::widgets::Lines::One, 22.0f);
         }
-        edited = box(*c, app.library.needles[cell.needle - 1], "\u2014", 64.0f, fmt::format("Needle {} number", n)) ||
+        edited = box(*c, app.library.needles[cell.needle - 1], "\u2014", 64.0f,
+                     fmt::format("Needle {} number", number)) ||
                  edited;
         if (cell.swatch) {
           (void)zui::swatches::swatch_mark(*c, ui_rgb(*cell.swatch), 14.0f);
@@ -252,6 +293,7 @@ void machine_section(gui::Region& ui, App& app, const tf::View& v) {
 
 void body(gui::Region& ui, App& app, const tf::View& v, const std::vector<production::Palette>& charts) {
   Requests out;
+  const Culling cull{ui.clip_rect(), !ui.ctx().focused_id().has_value()};
   (void)dialogs::heading(ui, "In this design");
   {
     const zorl::theme::Tokens t = zorl::theme::Tokens::get();
@@ -259,8 +301,15 @@ void body(gui::Region& ui, App& app, const tf::View& v, const std::vector<produc
     auto column = ui.child(gui::Layout::down());
     column->style_mut().spacing.item_spacing.y = 2.0f;
     for (const tf::Row& row : v.rows) {
+      if (!cull.shows(*column, line_height + 2.0f * row_margin)) {
+        (void)column->place({std::fmax(column->available().width(), 0.0f), line_height + 2.0f * row_margin});
+        if (v.prompt && v.prompt->row == row.index) {
+          (void)column->place({std::fmax(column->available().width(), 0.0f), line_height});
+        }
+        continue;
+      }
       const std::optional<gui::Color> fill = row.highlighted ? std::optional<gui::Color>(t.accent_soft) : std::nullopt;
-      tavelo::ui::widgets::filled_row(*column, fill, std::nullopt, 7.0f, 2.0f,
+      tavelo::ui::widgets::filled_row(*column, fill, std::nullopt, 7.0f, row_margin,
                                       [&](gui::Region& inner) { thread_row(inner, app, v, row, needle_items, out); });
       if (v.prompt && v.prompt->row == row.index) prompt_row(*column, *v.prompt, out);
     }
@@ -275,12 +324,12 @@ void body(gui::Region& ui, App& app, const tf::View& v, const std::vector<produc
   }
   zui::sections::add_space(ui, 4.0f);
   (void)zui::sections::divider(ui, "hairline");
-  chart_section(ui, app, v, charts, out);
+  chart_section(ui, app, v, charts, cull, out);
   if (!charts.empty()) {
     if (out.match_all) tf::match_all(app, charts[v.chart]);
     if (out.swatch) tf::pick_swatch(app, charts[v.chart], *out.swatch);
   }
-  if (v.multi_needle) machine_section(ui, app, v);
+  if (v.multi_needle) machine_section(ui, app, v, cull);
 }
 
 zui::panel::WindowResponse threads_dialog(gui::Region& ui, App& app) {

@@ -212,6 +212,24 @@ TEST(ThreadsSheet, AChartColourReplacesTheHighlightedThread) {
   EXPECT_EQ(s.app().front.design.threads.size(), 3u);
 }
 
+TEST(ThreadsSheet, ControlsOutOfViewWaitUntilTheKeyboardIsInUse) {
+  Shell s;
+  std::vector<design::Thread>& threads = s.app().front.design.threads;
+  for (int i = 0; i < 40; ++i) threads.push_back(coded("More " + std::to_string(i), {90, 90, 90}, ""));
+  s.open(eox);
+  s.driver.ctx().clear_focus();
+  s.frames(2);
+  EXPECT_TRUE(s.node("Thread 1 name"));
+  EXPECT_FALSE(s.node("Thread 43 name")) << "a row far below the view is only space";
+  EXPECT_FALSE(s.node("Needle 15 number"));
+  // With a box focused every control is drawn, so that Tab reaches them all.
+  s.click_node("Thread 1 name");
+  ASSERT_TRUE(s.driver.ctx().focused_id());
+  EXPECT_TRUE(s.node("Thread 43 name"));
+  EXPECT_TRUE(s.node("Needle 15 number"));
+  EXPECT_TRUE(s.node("Load this design's threads in order"));
+}
+
 TEST(ThreadsSheet, TheNeedleListIsWrittenWhenItsBoxLetsGoOfTheKeyboard) {
   Shell s;
   s.open(eox);
