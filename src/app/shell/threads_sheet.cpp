@@ -43,8 +43,9 @@ constexpr float chart_width = 250.0f;
 constexpr float search_width = 190.0f;
 constexpr float move_width = 220.0f;
 
-// The text boxes the sheet drew in its last frame: while one of them has the keyboard,
-// an edit of the loaded needles is still going on and the library waits to be written.
+// The text boxes the sheet drew this frame, read when the frame ends: while one of them
+// has the keyboard, an edit of the loaded needles is still going on and the library
+// waits to be written.
 std::vector<WidgetId>& drawn_boxes() {
   static std::vector<WidgetId> boxes;
   return boxes;
