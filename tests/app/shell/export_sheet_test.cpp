@@ -13,6 +13,7 @@
 #include "app/shell/frame.hpp"
 #include "app/state/export_form.hpp"
 #include "app/state/limits_text.hpp"
+#include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -28,77 +29,14 @@ namespace {
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> found;
-  zui::registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) found = r;
-  });
-  return found;
-}
+using sheet_frame::published;
 
 // The primary's accessible label: the export icon's glyph, two blanks, the text.
 std::string primary(std::string_view ext) {
   return tavelo::ui::widgets::glyph("export") + "  Export " + std::string(ext) + "\u2026";
 }
 
-struct ExportShell {
-  gui::FrameDriver driver;
-  std::unique_ptr<WindowApp> window;
-
-  explicit ExportShell(gui::HeadlessOptions options = {}) : driver(options) {
-    ui::kit::look::register_hooks();
-    zui::look::install_product(driver.ctx(), product(), classic_themes(), zorl::look::icons::base::SET);
-    zui::look::install_classic(driver.ctx(), ui::kit::look::themes(), &ui::theme::style);
-    driver.ctx().set_accessibility(true);
-    window = std::make_unique<WindowApp>(driver.ctx(),
-                                         [](Host& host) { return App::with_library(host, production::Library{}); });
-    app().library.setup_done = true;
-    app().sheet = SheetKind::None;
-    app().run_command = [](App&, std::string_view) {};
-  }
-  App& app() { return window->app(); }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  void press(gui::Key key) {
-    driver.key(key, true, {});
-    frame();
-    driver.key(key, false, {});
-    frame();
-  }
-  void click(gui::Vec2 at) {
-    driver.move_to({at.x, at.y - 200.0f});
-    frame();
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    frame();
-    for (int i = 0; i < 30; ++i) {
-      driver.wait(0.05);
-      frame();
-    }
-  }
-  const std::vector<gui::AccessNode>& nodes() { return driver.ctx().last_access_tree().nodes; }
-  std::optional<gui::Rect> node(std::string_view label) {
-    for (const gui::AccessNode& n : nodes()) {
-      if (n.label == label && n.bounds) return n.bounds;
-    }
-    return std::nullopt;
-  }
-  void click_node(std::string_view label) {
-    const auto at = node(label);
-    ASSERT_TRUE(at) << label;
-    click(gui::centre_of(*at));
-  }
-  std::size_t toasts_saying(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(app().toasts, [&](const Toast& t) { return t.text == text; }));
-  }
-};
+using ExportShell = sheet_frame::SheetFrame;
 
 TEST(ExportSheet, RowsChecksReviewReturnAndEscape) {
   ExportShell s;

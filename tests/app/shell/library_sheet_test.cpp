@@ -10,6 +10,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "production/palettes.hpp"
 #include "themes/themes.hpp"
@@ -24,70 +25,8 @@ namespace {
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 
-struct Shell {
-  gui::FrameDriver driver;
-  std::unique_ptr<WindowApp> window;
-
-  Shell() {
-    ui::kit::look::register_hooks();
-    zui::look::install_product(driver.ctx(), product(), classic_themes(), zorl::look::icons::base::SET);
-    zui::look::install_classic(driver.ctx(), ui::kit::look::themes(), &ui::theme::style);
-    driver.ctx().set_accessibility(true);
-    window = std::make_unique<WindowApp>(driver.ctx(),
-                                         [](Host& host) { return App::with_library(host, production::Library{}); });
-    app().library.setup_done = true;
-    app().sheet = SheetKind::None;
-    app().run_command = [](App&, std::string_view) {};
-  }
-  App& app() { return window->app(); }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  void press(gui::Key key) {
-    driver.key(key, true, {});
-    frame();
-    driver.key(key, false, {});
-    frame();
-  }
-  void click(gui::Vec2 at) {
-    driver.move_to({at.x, at.y - 200.0f});
-    frame();
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    frame();
-    // Clicks a person makes are apart in time too.
-    for (int i = 0; i < 30; ++i) {
-      driver.wait(0.05);
-      frame();
-    }
-  }
-  std::optional<gui::Rect> node(std::string_view label) const {
-    for (const gui::AccessNode& n : const_cast<Shell*>(this)->driver.ctx().last_access_tree().nodes) {
-      if (n.label == label && n.bounds) return n.bounds;
-    }
-    return std::nullopt;
-  }
-  bool enabled(std::string_view label) const {
-    for (const gui::AccessNode& n : const_cast<Shell*>(this)->driver.ctx().last_access_tree().nodes) {
-      if (n.label == label) return !n.disabled;
-    }
-    return false;
-  }
-  void click_node(std::string_view label) {
-    const auto at = node(label);
-    ASSERT_TRUE(at) << label;
-    click(gui::centre_of(*at));
-  }
-  void open() {
-    app().open_sheet(SheetKind::Library);
-    frames(3);
-  }
+struct Shell : sheet_frame::SheetFrame {
+  void open() { SheetFrame::open(SheetKind::Library); }
 };
 
 TEST(LibrarySheet, TheSectionControlSwitchesSections) {

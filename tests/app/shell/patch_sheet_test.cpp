@@ -9,6 +9,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -23,85 +24,9 @@ namespace {
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> found;
-  zui::registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) found = r;
-  });
-  return found;
-}
+using sheet_frame::published;
 
-struct Shell {
-  gui::FrameDriver driver;
-  std::unique_ptr<WindowApp> window;
-
-  Shell() {
-    ui::kit::look::register_hooks();
-    zui::look::install_product(driver.ctx(), product(), classic_themes(), zorl::look::icons::base::SET);
-    zui::look::install_classic(driver.ctx(), ui::kit::look::themes(), &ui::theme::style);
-    driver.ctx().set_accessibility(true);
-    window = std::make_unique<WindowApp>(driver.ctx(),
-                                         [](Host& host) { return App::with_library(host, production::Library{}); });
-    app().library.setup_done = true;
-    app().sheet = SheetKind::None;
-    app().run_command = [](App&, std::string_view) {};
-  }
-  App& app() { return window->app(); }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
-  void open(SheetKind kind) {
-    app().open_sheet(kind);
-    frames(3);
-  }
-  void press(gui::Key key) {
-    driver.key(key, true, {});
-    frame();
-    driver.key(key, false, {});
-    frame();
-  }
-  // Return with nothing holding the keyboard, as the sheet's primary takes it.
-  void press_return() {
-    driver.ctx().clear_focus();
-    frame();
-    press(gui::Key::Enter);
-  }
-  void click(gui::Vec2 at) {
-    driver.move_to({at.x, at.y - 200.0f});
-    frame();
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    frame();
-    // Clicks a person makes are apart in time too.
-    for (int i = 0; i < 30; ++i) {
-      driver.wait(0.05);
-      frame();
-    }
-  }
-  // The last frame's node with this label, when it has bounds.
-  std::optional<gui::Rect> node(std::string_view label) const {
-    for (const gui::AccessNode& n : const_cast<Shell*>(this)->driver.ctx().last_access_tree().nodes) {
-      if (n.label == label && n.bounds) return n.bounds;
-    }
-    return std::nullopt;
-  }
-  void click_node(std::string_view label) {
-    const auto at = node(label);
-    ASSERT_TRUE(at) << label;
-    click(gui::centre_of(*at));
-  }
-  std::size_t toasts_saying(std::string_view text) const {
-    std::size_t n = 0;
-    for (const Toast& t : const_cast<Shell*>(this)->app().toasts) n += t.text == text ? 1u : 0u;
-    return n;
-  }
-};
+using Shell = sheet_frame::SheetFrame;
 
 TEST(PatchSheetWindow, RowsShapeAndBorderByPointerThenReturnAddsThePatchOnce) {
   Shell s;

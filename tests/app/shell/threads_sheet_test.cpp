@@ -11,6 +11,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
 #include "support/scratch.hpp"
@@ -28,13 +29,7 @@ namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 namespace fs = std::filesystem;
 
-std::optional<gui::Rect> published(std::string_view name) {
-  std::optional<gui::Rect> found;
-  zui::registry::visit_rects([&](std::string_view n, const gui::Rect& r) {
-    if (n == name) found = r;
-  });
-  return found;
-}
+using sheet_frame::published;
 
 design::Thread coded(std::string name, Rgb rgb, std::string code) {
   design::Thread t = design::Thread::make(std::move(name), rgb);
@@ -42,22 +37,14 @@ design::Thread coded(std::string name, Rgb rgb, std::string code) {
   return t;
 }
 
-struct Shell {
+// A data folder of its own first, so the library the sheet writes lands there.
+struct DataFolder {
   test_support::Scratch scratch;
   test_support::ScopedEnv data{"TAVELO_DATA_DIR", (scratch / "data").string()};
-  gui::FrameDriver driver;
-  std::unique_ptr<WindowApp> window;
+};
 
+struct Shell : DataFolder, sheet_frame::SheetFrame {
   Shell() {
-    ui::kit::look::register_hooks();
-    zui::look::install_product(driver.ctx(), product(), classic_themes(), zorl::look::icons::base::SET);
-    zui::look::install_classic(driver.ctx(), ui::kit::look::themes(), &ui::theme::style);
-    driver.ctx().set_accessibility(true);
-    window = std::make_unique<WindowApp>(driver.ctx(),
-                                         [](Host& host) { return App::with_library(host, production::Library{}); });
-    app().library.setup_done = true;
-    app().sheet = SheetKind::None;
-    app().run_command = [](App&, std::string_view) {};
     design::Design& d = app().front.design;
     d.threads = {coded("Red", {210, 30, 30}, "1001"), coded("Crimson", {180, 10, 40}, "1003"),
                  coded("Blue", {20, 40, 200}, "")};
@@ -65,52 +52,9 @@ struct Shell {
           ThreadIndex{0});
     app().front.replan = true;
   }
-  App& app() { return window->app(); }
-  void frame() {
-    driver.frame([&](gui::Region& root) { window->frame_ui(root); });
-  }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
-  }
   void open(const production::Machine& machine) {
     app().machine = machine;
-    app().open_sheet(SheetKind::Threads);
-    frames(3);
-  }
-  void press(gui::Key key) {
-    driver.key(key, true, {});
-    frame();
-    driver.key(key, false, {});
-    frame();
-  }
-  void click(gui::Vec2 at) {
-    driver.move_to({at.x, at.y - 200.0f});
-    frame();
-    driver.move_to(at);
-    frame();
-    driver.press();
-    frame();
-    driver.release();
-    frame();
-    for (int i = 0; i < 30; ++i) {
-      driver.wait(0.05);
-      frame();
-    }
-  }
-  const gui::AccessNode* find(std::string_view label) const {
-    for (const gui::AccessNode& n : const_cast<Shell*>(this)->driver.ctx().last_access_tree().nodes) {
-      if (n.label == label && n.bounds) return &n;
-    }
-    return nullptr;
-  }
-  std::optional<gui::Rect> node(std::string_view label) const {
-    const gui::AccessNode* n = find(label);
-    return n != nullptr ? n->bounds : std::nullopt;
-  }
-  void click_node(std::string_view label) {
-    const auto at = node(label);
-    ASSERT_TRUE(at) << label;
-    click(gui::centre_of(*at));
+    SheetFrame::open(SheetKind::Threads);
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
