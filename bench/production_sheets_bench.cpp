@@ -137,4 +137,18 @@ void BM_NameKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_NameKeystroke)->Unit(benchmark::kMillisecond);
 
+// The reference for the keystroke: the same window and sheet with the design marked
+// changed and nothing typed, so the frame pays only the re-plan every edit asks for.
+void BM_ReplanFrame(benchmark::State& state) {
+  Window w;
+  open(w, Sheet::Threads);
+  app::App& a = w.window->app();
+  for (auto _ : state) {
+    a.mark_changed();
+    w.frame();
+  }
+  state.counters["stitches"] = static_cast<double>(stitch_count(a));
+}
+BENCHMARK(BM_ReplanFrame)->Unit(benchmark::kMillisecond);
+
 }  // namespace
