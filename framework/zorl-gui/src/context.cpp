@@ -635,7 +635,11 @@ Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip,
   const Rect hit = intersect(rect, clip);
   r.contains_pointer = p && contains(hit, *p);
   const bool blocked = !(layer_ == hover_layer_) || !layer_live(layer_);
-  const bool other_active = g.ActiveId != 0 && g.ActiveId != tid;
+  // A text edit that merely has the keyboard holds nothing under the pointer: a press
+  // elsewhere is that widget's press, so the first click after typing is never lost.
+  // While the pointer drags in the edit (a selection), nothing else hovers.
+  const bool idle_edit = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId && (!io.MouseDown[0] || io.MouseClicked[0]);
+  const bool other_active = g.ActiveId != 0 && g.ActiveId != tid && !idle_edit;
   const bool on_top = !sense.interactive() || !impl_->top || *impl_->top == id;
   r.hovered = r.contains_pointer && !blocked && !other_active && on_top;
   if (sense.interactive()) impl_->hits.push_back({id, hit, layer_});

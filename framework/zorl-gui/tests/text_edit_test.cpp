@@ -22,6 +22,7 @@ struct Form {
   TextEdit edit;
   TextEditOutput out;
   bool draw_after = true;
+  void text_edit_only(Region& root) { out = text_edit(root, text, edit); }
   void operator()(Region& root) {
     out = text_edit(root, text, edit);
     if (draw_after) root.interact(after_id, after_rect, Sense::clicks());
@@ -141,6 +142,41 @@ TEST(TextEdit, TheContextTellsWhileAFieldIsEdited) {
   // Focus by Tab starts an edit as a click does.
   focus_by_tab(d, form);
   EXPECT_TRUE(d.ctx().text_editing());
+}
+
+// While a field is typed in, one click on a widget drawn before it or after it is that
+// widget's click, and it hovers on the way there; a drag that selects text hovers nothing.
+TEST(TextEdit, TheFirstClickAfterTypingReachesTheWidgetBeforeOrAfterIt) {
+  const WidgetId before_id = WidgetId::named("before");
+  const Rect before_rect{{10, 150}, {100, 170}};
+  for (const bool before : {true, false}) {
+    FrameDriver d;
+    Form form;
+    Response other;
+    const auto ui = [&](Region& root) {
+      if (before) other = root.interact(before_id, before_rect, Sense::clicks());
+      form.text_edit_only(root);
+      if (!before) other = root.interact(after_id, after_rect, Sense::clicks());
+    };
+    d.frame(ui);
+    d.click(centre_of(form.out.response.rect), ui);
+    d.text("hi");
+    d.frame(ui);
+    ASSERT_TRUE(d.ctx().text_editing());
+    const Rect target = before ? before_rect : after_rect;
+    d.move_to(centre_of(target));
+    d.frame(ui);
+    EXPECT_TRUE(other.hovered) << before;
+    bool clicked = false;
+    d.press();
+    d.frame(ui);
+    clicked |= other.clicked;
+    d.release();
+    d.frame(ui);
+    clicked |= other.clicked;
+    EXPECT_TRUE(clicked) << before;
+    EXPECT_EQ(form.text, "hi");
+  }
 }
 
 // The limit counts characters, not bytes, and covers typing, pasting and typing over a

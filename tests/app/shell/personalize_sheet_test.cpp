@@ -80,3 +80,18 @@ TEST(PersonaliseSheet, TheAddButtonMakesTheFieldAndReturnWaitsForIt) {
 
 }  // namespace
 }  // namespace tavelo::app::shell
+namespace tavelo::app::shell {
+namespace {
+// The names box has the keyboard as the sheet opens; a person's first click on the add
+// button above it is the button's, not only the end of the typing.
+TEST(PersonaliseSheet, TheFirstClickWhileTheNamesBoxTypesReachesTheButton) {
+  Shell s;
+  show_lettering(s.app(), "{name}");
+  s.app().forms.personalize.field = "team";
+  s.open(SheetKind::Personalize);
+  ASSERT_TRUE(s.driver.ctx().focused_id());
+  s.click_node("Add a {team} lettering");
+  EXPECT_EQ(s.app().front.design.objects.size(), 2u);
+}
+}  // namespace
+}  // namespace tavelo::app::shell
