@@ -31,9 +31,12 @@ struct Scene {
 };
 
 constexpr Scene scenes[] = {
-    {"Export", SheetKind::Export, 0, 3.25f},        {"Limits", SheetKind::Limits, 0, 2.75f},
-    {"Threads", SheetKind::Threads, 0, 3.25f},      {"Personalize", SheetKind::Personalize, 0, 2.25f},
-    {"LibraryFabrics", SheetKind::Library, 0, 2.75f}, {"LibraryCharts", SheetKind::Library, 1, 2.75f},
+    {"Export", SheetKind::Export, 0, 3.25f},
+    {"Limits", SheetKind::Limits, 0, 2.75f},
+    {"Threads", SheetKind::Threads, 0, 3.25f},
+    {"Personalize", SheetKind::Personalize, 0, 2.25f},
+    {"LibraryFabrics", SheetKind::Library, 0, 2.75f},
+    {"LibraryCharts", SheetKind::Library, 1, 2.75f},
     {"Patch", SheetKind::Patch, 0, 2.75f},
 };
 

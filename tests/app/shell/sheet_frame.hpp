@@ -110,8 +110,7 @@ struct SheetFrame {
     click(zorl::gui::centre_of(*at));
   }
   std::size_t toasts_saying(std::string_view text) const {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(app().toasts, [&](const Toast& t) { return t.text == text; }));
+    return static_cast<std::size_t>(std::ranges::count_if(app().toasts, [&](const Toast& t) { return t.text == text; }));
   }
 };
 
