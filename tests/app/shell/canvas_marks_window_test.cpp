@@ -69,6 +69,11 @@ class Scripted final : public gui::FrameApp {
       offer.action = std::pair{std::string("Make it a fill"), ToastAction{ToastAction::StitchRegion{Tool::Fill, {}}}};
       app.toasts.push_back(offer);
     }
+    // The guide's note shows for four seconds; a loaded machine can take longer than
+    // that to reach the first picture, so the note is fresh on every frame until it is taken.
+    if (frame_ > 3 && !seen_.arranging) {
+      app.flash_note = std::pair{App::guide_name(false, 20.0, true), std::optional<double>{}};
+    }
     window.ui(root);
     if (frame_ == 10 || frame_ == 22) ctx.request_screenshot();
     // A screenshot arrives after the frame that asked for it; each is taken once.
