@@ -2,6 +2,7 @@
 
 #include "app/shell/import_sheets.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "app/shell/shape_sheets.hpp"
 #include "app/shell/tutorials_sheet.hpp"
 #include "app/shell/updates_sheet.hpp"
 
@@ -25,6 +26,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/discard.hpp"
+#include "app/state/move_space_guide.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
@@ -79,6 +81,9 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::Personalize] = personalize_sheet();
   sheets_[SheetKind::Library] = library_sheet();
   sheets_[SheetKind::Patch] = patch_sheet();
+  sheets_[SheetKind::MoveBy] = move_by_sheet();
+  sheets_[SheetKind::Spacing] = spacing_sheet();
+  sheets_[SheetKind::Guide] = guide_sheet();
 }
 
 void WindowApp::step(std::string_view name) {
@@ -206,6 +211,8 @@ void WindowApp::frame_ui(gui::Region& root) {
   app_.props_width = shown.props_width;
 
   step("sheets");
+  // A guide's knob clicked on the canvas this frame opens that guide's sheet.
+  move_space_guide::take_guide_request(app_);
   sheets::track_dialog_focus(app_, host_);
   dialogs(root);
   sheets::track_dialog_focus(app_, host_);

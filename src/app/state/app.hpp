@@ -431,6 +431,15 @@ struct Forms {
     double dx = 10.0;  // mm
     double dy = 0.0;
   } move_by;
+  // The Space by a gap and guide sheets' values, kept for the run.
+  struct Spacing {
+    double gap = 6.0;  // mm of bare fabric between units
+  } spacing;
+  struct Guide {
+    std::optional<std::size_t> edit;  // the guide being moved; none while adding
+    double at = 0.0;                  // mm from the hoop's centre
+    bool down = true;                 // a line at x = `at`, else at y = `at`
+  } guide;
 };
 
 // The sew-out player of one document.

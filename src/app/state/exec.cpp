@@ -8,6 +8,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/menu_action.hpp"
+#include "app/state/move_space_guide.hpp"
 #include "ops/align.hpp"
 #include "ops/boolean.hpp"
 #include "ops/path_edit.hpp"
@@ -324,7 +325,7 @@ void App::exec(const MenuAction& action) {
         (void)store_library();
       }
       return;
-    case Tag::AddGuide: open_sheet(SheetKind::Guide); return;
+    case Tag::AddGuide: move_space_guide::open_new_guide(*this); return;
     case Tag::LockGuides:
       doc.design.guides_locked = !doc.design.guides_locked;
       mark_changed();
