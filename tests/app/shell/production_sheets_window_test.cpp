@@ -1,6 +1,6 @@
-// The production sheets in a real window on the X server scripts/with-xvfb.sh starts, in
-// Tavelo Denim and Chambray: each sheet drawn through the real frame over a sample design,
-// its screenshot written, the sheet's window at its kind's width and ink on its ground.
+// The production sheets and the move, spacing and guide sheets in a real window on the X server scripts/with-xvfb.sh
+// starts, in Tavelo Denim and Chambray: each sheet drawn through the real frame over a sample design, its screenshot
+// written, the sheet's window at its kind's width and ink on its ground.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
@@ -38,6 +38,9 @@ constexpr Scene scenes[] = {
     {"LibraryFabrics", SheetKind::Library, 0, 2.75f},
     {"LibraryCharts", SheetKind::Library, 1, 2.75f},
     {"Patch", SheetKind::Patch, 0, 2.75f},
+    {"MoveBy", SheetKind::MoveBy, 0, 1.75f},
+    {"Spacing", SheetKind::Spacing, 0, 1.75f},
+    {"Guide", SheetKind::Guide, 0, 1.75f},
 };
 
 struct Seen {
