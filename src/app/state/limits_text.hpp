@@ -35,7 +35,7 @@ inline constexpr std::array<std::string_view, 10> eox_rows{
     "command: a frame-forward move in a file is just a move.",
     "Choosing a cap frame rotates the design 180\u00B0. Don't rotate cap designs yourself.",
     "It adds its own lock stitches at trims (Trim Lock Stitch), on top of Tavelo's ties.",
-    "Largest built-in flat frame: 510 \u00D7 320 mm, though the spec says 500 \u00D7 350.",
+    "Largest built-in flat frame: 510 \u00D7 320 mm, though the maker's data sheet says 500 \u00D7 350.",
     "Unconfirmed: how the machine reads +Y/\u2212Y in the header. Tavelo writes them as commercial DST files do (+Y is "
     "the extent above the start).",
 };
