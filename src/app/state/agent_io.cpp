@@ -1,5 +1,6 @@
 // The file commands agents and scripts run with a path instead of a panel: the export of
 // the machine file and the import of artwork, each answering what it did.
+#include "app/state/export.hpp"
 #include "app/state/agent_io.hpp"
 
 #include <algorithm>
@@ -34,11 +35,6 @@ std::string shown(std::string_view path) { return zorl::core::utf8::lossy(path);
 std::string shown(const fs::path& path) { return zorl::core::utf8::lossy(path.string()); }
 
 Reply refuse(std::string text) { return std::unexpected(std::move(text)); }
-
-std::size_t failing_checks(const Doc& doc) {
-  return static_cast<std::size_t>(std::ranges::count_if(
-      doc.warnings, [](const diagnostics::Warning& w) { return w.severity == diagnostics::Severity::Error; }));
-}
 
 // Puts the SVG form's file and size choice back however the import ends, so the sheet a
 // person opens next shows what they left there.

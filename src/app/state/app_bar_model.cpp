@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/state/export.hpp"
 #include "app/state/app.hpp"
 #include "formats/formats.hpp"
 #include "zorl/product/product.hpp"
@@ -27,12 +28,6 @@ void help_group(std::vector<Item>& end, const zorl::product::Product& product, c
   const std::string version(product.version);
   end.push_back(Item{ItemKind::Text, false, false, "version", {}, version,
                      std::string(product.name) + " " + version, {}});
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace app_bar_model_cpp
@@ -110,7 +105,7 @@ Bar describe(const App& app, const zorl::product::Product& product, const KeyTex
   end.push_back(Item{ItemKind::Action, false, true, "auto", looks.auto_icon, "Auto-digitize",
                      "Turn artwork into stitches", {}});
   end.push_back(Item{ItemKind::Action, true, true, "export", looks.export_icon,
-                     "Export " + upper(formats::ext(app.export_format)), "Machine file, worksheet and cutting lines",
+                     "Export " + upper_ext(app.export_format), "Machine file, worksheet and cutting lines",
                      keys.export_file});
   return bar;
 }

@@ -103,6 +103,19 @@ std::string export_toast_text(std::string_view file, std::span<const std::string
   return out;
 }
 
+std::string upper_ext(formats::Format format) {
+  std::string out(formats::ext(format));
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::size_t failing_checks(const Doc& doc) {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      doc.warnings, [](const diagnostics::Warning& w) { return w.severity == diagnostics::Severity::Error; }));
+}
+
 bool needs_cut_lines(const design::EmbObject& object) {
   if (object.role) return object.role->kind == design::RoleKind::CutLine;
   return object.style == Style::Applique;
@@ -122,23 +135,10 @@ constexpr std::string_view split_note_tail =
     " Don't use the panel's Center, scale or rotate between files: each starts and ends at the hoop centre, so the "
     "files line up.";
 
-std::string upper(std::string_view ext) {
-  std::string out(ext);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string name_of(const fs::path& path) { return zorl::core::utf8::lossy(path.filename().string()); }
 
 Status write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
   return zorl::product::write_atomic(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-}
-
-std::size_t failing_checks(const Doc& doc) {
-  return static_cast<std::size_t>(std::ranges::count_if(
-      doc.warnings, [](const diagnostics::Warning& w) { return w.severity == diagnostics::Severity::Error; }));
 }
 
 // The writer's options with the needles the plan chooses for every colour block: the
@@ -215,7 +215,7 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
     if (!bytes) continue;
     if (write_bytes(folder / fs::path(fmt::format("{}.{}", stems[i], ext)), *bytes)) ++count;
   }
-  app.toast(fmt::format("Wrote {} {} files", count, upper(ext)));
+  app.toast(fmt::format("Wrote {} {} files", count, upper_ext(format)));
   app.close_sheet();
 }
 
@@ -249,7 +249,7 @@ void App::export_design() {
 std::vector<fs::path> App::export_to(const fs::path& path, formats::Format format) {
   // The machine file and the worksheet beside it come from one and the same plan.
   rebuild();
-  const std::size_t failing = export_detail::failing_checks(front);
+  const std::size_t failing = failing_checks(front);
   if (split_at_stops && !front.plan.pauses().empty()) {
     if (!front.design.sewing.return_to_start) {
       toast_err(

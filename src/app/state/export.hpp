@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "formats/formats.hpp"
 
 namespace tavelo::pattern {
 struct Pattern;
@@ -24,6 +25,13 @@ struct EmbObject;
 namespace tavelo::app {
 
 class App;
+struct Doc;
+
+// The file type's extension in capitals, as the screens name it: "DST".
+std::string upper_ext(formats::Format format);
+
+// The checks of the document's stitch plan that fail (severity error).
+std::size_t failing_checks(const Doc& doc);
 
 // The worksheet of the front design for one stitch list (the whole design, or one part
 // of a split) with an optional note for the operator, written to `path`.

@@ -7,17 +7,10 @@
 #include "app/state/export.hpp"
 #include "app/state/format_thousands.hpp"
 #include "app/state/properties_design.hpp"
+#include "app/state/properties_production.hpp"
 
 namespace tavelo::app {
 namespace export_form {
-
-std::string upper_ext(formats::Format format) {
-  std::string out(formats::ext(format));
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 View view(const App& app, std::span<const production::NeedleStop> stops) {
   const Design& design = app.front.design;
@@ -93,10 +86,9 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
     }
   }
 
-  const auto failing = static_cast<std::size_t>(std::ranges::count_if(
-      app.front.warnings, [](const diagnostics::Warning& w) { return w.severity == diagnostics::Severity::Error; }));
+  const std::size_t failing = failing_checks(app.front);
   if (failing >= 1) v.failing = fmt::format("{} check{} failing", failing, failing == 1 ? "" : "s");
-  v.primary = fmt::format("Export {}\u2026", upper_ext(app.export_format));
+  v.primary = properties::export_label(app.export_format);
   return v;
 }
 

@@ -122,9 +122,6 @@ struct View {
 // and checks, the library's units, and `stops`: this frame's needle plan.
 View view(const App& app, std::span<const production::NeedleStop> stops);
 
-// "{EXT}": the extension as the sheet shows it.
-std::string upper_ext(formats::Format format);
-
 // ---- what the clicks change ----
 
 // A machine row: the machine and its usual file type, even when it was chosen already.

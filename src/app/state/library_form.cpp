@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/drawing.hpp"
 #include "app/state/properties_design.hpp"
 #include "design/object.hpp"
 #include "production/palette_csv.hpp"
@@ -20,16 +21,6 @@ namespace {
 namespace library_form_detail {
 
 std::string_view plural(std::size_t n) { return n == 1 ? "" : "s"; }
-
-std::string_view shape_label(design::paths::ShapeKind kind) {
-  switch (kind) {
-    case design::paths::ShapeKind::Rect: return "Rectangle";
-    case design::paths::ShapeKind::Ellipse: return "Ellipse";
-    case design::paths::ShapeKind::Polygon: return "Polygon";
-    case design::paths::ShapeKind::Star: return "Star";
-  }
-  return "Rectangle";
-}
 
 std::string file_name(const std::filesystem::path& path) { return zorl::core::utf8::lossy(path.filename().string()); }
 std::string file_stem(const std::filesystem::path& path) { return zorl::core::utf8::lossy(path.stem().string()); }
@@ -86,7 +77,7 @@ std::string style_note(const production::SavedStyle& style) {
 }
 
 std::string patch_note(const production::PatchTemplate& patch, production::Units units) {
-  std::string note = fmt::format("{}, {} \u00d7 {}, {} {}", library_form_detail::shape_label(patch.spec.kind),
+  std::string note = fmt::format("{}, {} \u00d7 {}, {} {}", drawing::shape_name(patch.spec.kind),
                                  production::fmt(units, patch.width), production::fmt(units, patch.height),
                                  production::fmt(units, patch.border), patch.merrow ? "faux-merrow border" : "border");
   if (patch.corner_radius > 0.0) note += ", corners rounded " + production::fmt(units, patch.corner_radius);

@@ -14,20 +14,6 @@
 
 namespace tavelo::app {
 
-namespace {
-namespace personalize_detail {
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-}  // namespace personalize_detail
-}  // namespace
-
 namespace personalize_form {
 
 std::string placeholder(std::string_view field) { return fmt::format("{{{}}}", field); }
@@ -61,7 +47,7 @@ View view(const App& app) {
   } else if (v.names == 0) {
     v.not_ready = "Add some names first.";
   }
-  v.files_label = fmt::format("One {} file per name\u2026", personalize_detail::upper(formats::ext(app.export_format)));
+  v.files_label = fmt::format("One {} file per name\u2026", upper_ext(app.export_format));
   return v;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/export.hpp"
 #include "app/state/app.hpp"
 
 namespace tavelo::app {
@@ -38,13 +39,7 @@ bool pick_machine(App& app, const production::Machine& family) {
 
 bool shows_needle_threads(const production::Machine& machine) { return machine.needles >= 2; }
 
-std::string export_label(formats::Format format) {
-  std::string ext(formats::ext(format));
-  for (char& c : ext) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return fmt::format("Export {}\u2026", ext);
-}
+std::string export_label(formats::Format format) { return fmt::format("Export {}\u2026", upper_ext(format)); }
 
 CheckLine check_line(std::span<const diagnostics::Warning> warnings) {
   std::size_t n = 0;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "app/state/export.hpp"
 #include "app/state/app.hpp"
 
 namespace tavelo::app {
@@ -18,10 +19,8 @@ std::string intro(std::size_t step) {
 }
 
 std::string machine_row(const production::Machine& machine) {
-  std::string format(formats::ext(machine.format));
-  for (char& c : format) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string needles = machine.needles == 1 ? std::string("1 needle") : fmt::format("{} needles", machine.needles);
-  return fmt::format("{}   {}, {}", machine.label, needles, format);
+  return fmt::format("{}   {}, {}", machine.label, needles, upper_ext(machine.format));
 }
 
 std::string palette_row(const production::Palette& palette) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/edit_ops.hpp"
 #include "color/color.hpp"
 #include "design/design.hpp"
 #include "zorl/core/text.hpp"
@@ -34,13 +35,8 @@ std::vector<std::size_t> uses(const design::Design& design) {
   return out;
 }
 
-std::string thread_text(const design::Thread& thread) {
-  if (thread.code.empty()) return thread.name;
-  return fmt::format("{} {}", thread.code, thread.name);
-}
-
 std::string move_item(std::size_t index, const design::Thread& thread) {
-  return fmt::format("{}  {}", index + 1, thread_text(thread));
+  return fmt::format("{}  {}", index + 1, thread_label(thread));
 }
 
 std::string_view remove_hover(std::size_t threads, std::size_t uses) {

@@ -42,8 +42,6 @@ inline constexpr std::uint8_t highest_needle = 15;
 
 // U(k): the objects whose thread is k plus those whose second (blend) thread is k.
 std::vector<std::size_t> uses(const design::Design& design);
-// "{code} {name}", or the name alone without a code.
-std::string thread_text(const design::Thread& thread);
 // "{index + 1}  {thread text}": a thread in the move-to list.
 std::string move_item(std::size_t index, const design::Thread& thread);
 std::string_view remove_hover(std::size_t threads, std::size_t uses);

@@ -1,3 +1,4 @@
+#include "app/state/edit_ops.hpp"
 #include "app/state/threads_form.hpp"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,8 @@ class ThreadsForm : public state_test::StateTest, public ::testing::Test {
 // ---- texts ----
 
 TEST(ThreadsFormTexts, ThreadTextsPromptsAndHovers) {
-  EXPECT_EQ(tf::thread_text(coded("Red", {}, "1001")), "1001 Red");
-  EXPECT_EQ(tf::thread_text(coded("Red", {}, "")), "Red");
+  EXPECT_EQ(thread_label(coded("Red", {}, "1001")), "1001 Red");
+  EXPECT_EQ(thread_label(coded("Red", {}, "")), "Red");
   EXPECT_EQ(tf::move_item(0, coded("Red", {}, "1001")), "1  1001 Red");
   EXPECT_EQ(tf::move_item(11, coded("Blue", {}, "")), "12  Blue");
 
