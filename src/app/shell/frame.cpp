@@ -84,6 +84,7 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::MoveBy] = move_by_sheet();
   sheets_[SheetKind::Spacing] = spacing_sheet();
   sheets_[SheetKind::Guide] = guide_sheet();
+  sheets_[SheetKind::Array] = array_sheet();
 }
 
 void WindowApp::step(std::string_view name) {

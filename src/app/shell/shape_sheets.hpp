@@ -1,5 +1,5 @@
-// The shape-editing tools' small sheets as the sheet host shows them: Move by, Space by a
-// gap and the guide sheet. Each draws a model of app/state.
+// The shape-editing tools' sheets as the sheet host shows them: Move by, Space by a gap,
+// the guide sheet and the array sheet. Each draws a model of app/state.
 #pragma once
 
 #include "app/shell/frame.hpp"
@@ -9,5 +9,6 @@ namespace tavelo::app::shell {
 SheetBody move_by_sheet();
 SheetBody spacing_sheet();
 SheetBody guide_sheet();
+SheetBody array_sheet();
 
 }  // namespace tavelo::app::shell

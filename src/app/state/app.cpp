@@ -171,16 +171,6 @@ App App::with_library(Host& window, production::Library loaded) {
     }
   }
   app.forms.personalize.names = "Anna\nBen\nClara\nDavid";
-  design::ArrayLayout& array = app.forms.array;
-  array.columns = 3;
-  array.rows = 2;
-  array.across = 6.0;
-  array.down = 6.0;
-  array.radius = 60.0;
-  array.angle = 0.0;
-  array.count = 0;
-  array.circle = false;
-  array.centred = true;
 
   app.new_spec = design::paths::ShapeSpec{design::paths::ShapeKind::Star, 6, 5, 0.4, false};
   app.front = Doc::blank(Design::make_default(), 1);

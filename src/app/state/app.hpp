@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/state/array_copies.hpp"
+#include "app/state/arrays.hpp"
 #include "app/state/clipboard.hpp"
 #include "app/state/canvas_input.hpp"
 #include "app/state/glyph_boxes.hpp"
@@ -413,7 +414,7 @@ struct Forms {
   struct Optimize {
     std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
   } optimize;
-  design::ArrayLayout array;
+  ArrayChoices array;
   struct Offset {
     double distance = 1.0;  // mm
     bool holes = true;
@@ -1051,9 +1052,6 @@ class App {
   void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
   void convert(std::uint8_t kind);   // as `ConvertKind`
   void branch_selection();
-  void open_array_sheet();
-  void detach_array();
-  void toggle_skip();
   void stage_selection_together();
   void unstage_selection();
   void open_upgrade();
@@ -1066,7 +1064,6 @@ class App {
   void convert_to_centre_line(std::vector<ObjectId> ids);
   void continue_drawing();
   void nudge_width(double delta);
-  void kern_picked(double delta);
   // Which of its two jobs the Offset sheet opens for: removing overlaps, or offsetting.
   bool offset_removes_overlaps = false;
 
@@ -1387,9 +1384,47 @@ class App {
   static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
-  // The array sheet's proposed copies over the selection, and those leaving the hoop.
+
+  // ---- arrays of copies ----
+  // What an array operation works on: the selected array's members, else the selected
+  // objects in the order the design sews them.
+  std::vector<ObjectId> array_operands() const;
+  // The selected objects that still exist, in design order.
+  std::vector<ObjectId> array_members() const;
+  // The objects among `ids` that have no role, measured (stitches or box corners).
+  static ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids);
+  // Makes an array of the operands from the sheet's choices, or changes the edited one:
+  // one undo step.
+  void apply_array();
+  // Turns the selected array's sewn copies into objects of their own.
+  void detach_array();
+  // Leaves the picked copy unsewn, or sews it again.
+  void toggle_skip();
+  // Opens the array sheet for the selection (kind 23).
+  void open_array_sheet();
+  // The sheet's proposed copies over the operands, and those leaving the hoop's field.
   canvas::ArrayPreview array_preview() const;
   std::vector<std::size_t> array_outside() const;
+  // Whether two proposed copies would overlap.
+  bool array_preview_overlaps() const;
+  // Frames the hoop and every proposed copy on the canvas.
+  void show_array_preview();
+  // The layout with the most copies that fit the hoop replaces the sheet's.
+  void fit_array();
+  // The machine steps and pauses the proposed array costs in `order`: two whole plans of
+  // the trimmed design, so the sheet runs it off the window's thread.
+  OrderCounts array_counts(design::ArrayOrder order) const;
+  // The counts job of the sheet's current layout: started when the layout changes, its
+  // result taken into `forms.array.counts` when it lands; an older layout's is dropped.
+  std::shared_ptr<ArrayCountsRun> array_counts_run;
+  void poll_array_counts(Host& host);
+
+  // ---- letters of a lettering object ----
+  // Moves the picked letter `step` mm from the one before it; false when nothing applies.
+  bool kern_picked(double step);
+  // Picks the next (+1) or previous (-1) letter of the selected lettering; false past
+  // either end, the pick unchanged.
+  bool step_letters(int step);
   // The Angle tool's edits until the shape tools have their own: where a line dragged
   // across a column crosses its rails (lengthened by half at each end), and a line the
   // fill's rows turn between; false when the object is not a filled shape.

@@ -92,7 +92,7 @@ std::vector<std::size_t> array_outside(const ArrayPreview& preview, const design
 }  // namespace canvas
 
 canvas::ArrayPreview App::array_preview() const {
-  return canvas::array_preview(forms.array, selection_bbox());
+  return canvas::array_preview(forms.array.layout, selection_bbox());
 }
 
 std::vector<std::size_t> App::array_outside() const {

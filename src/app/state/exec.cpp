@@ -379,10 +379,6 @@ void App::exec(const MenuAction& action) {
 
 // ---- operations still to come ----
 
-void App::open_array_sheet() { exec_detail::not_available(*this, "Arrays of copies"); }
-void App::detach_array() { exec_detail::not_available(*this, "Detaching an array's copies"); }
-void App::stage_selection_together() { exec_detail::not_available(*this, "Sewing appliques' stages together"); }
-void App::unstage_selection() { exec_detail::not_available(*this, "Sewing appliques' stages apart"); }
 void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves"); }
 std::vector<ObjectId> App::upgrade_targets() const { return {}; }
 void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
@@ -398,7 +394,6 @@ void App::convert_to_centre_line(std::vector<ObjectId> ids) {
 }
 void App::continue_drawing() { exec_detail::not_available(*this, "Continuing a line"); }
 void App::nudge_width(double) { exec_detail::not_available(*this, "Changing a satin's width"); }
-void App::kern_picked(double) { exec_detail::not_available(*this, "Kerning letters"); }
 
 // ---- stand-ins for methods being built in other parts of the window ----
 

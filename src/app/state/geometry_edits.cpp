@@ -1,5 +1,5 @@
 // The edits the geometry fields make that are not moves: a linked offset set free of its
-// source, and an array copy skipped or sewn again.
+// source.
 #include <algorithm>
 #include <vector>
 
@@ -9,24 +9,6 @@
 #include "ops/duplicate.hpp"
 
 namespace tavelo::app {
-
-void App::toggle_skip() {
-  if (!front.picked_copy) return;
-  const auto [id, index] = *front.picked_copy;
-  const auto array = std::ranges::find(front.design.arrays, id, &design::ArrayRec::id);
-  // The original is always sewn, and a pick past the copies names nothing.
-  if (array == front.design.arrays.end() || index == 0 || index >= array->offsets.size()) return;
-  std::vector<std::uint64_t>& skipped = array->skipped;
-  const auto at = std::ranges::lower_bound(skipped, index);
-  const bool was_skipped = at != skipped.end() && *at == index;
-  if (was_skipped) {
-    skipped.erase(at);
-  } else {
-    skipped.insert(at, index);
-  }
-  mark_changed();
-  say(fmt::format("Copy {} {}", index + 1, was_skipped ? "sewn again" : "skipped: it isn't sewn"));
-}
 
 void App::detach_offset() {
   std::vector<ObjectId> linked;

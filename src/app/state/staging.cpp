@@ -615,7 +615,7 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
     grid.count = 0;
     grid.circle = false;
     grid.centred = true;
-    forms.array = grid;
+    forms.array.layout = grid;
     open_array_sheet();
   };
 
@@ -689,10 +689,10 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
   } else if (scene == "array-grid" || scene == "array-fit" || scene == "array-circle") {
     prepare_array();
     if (scene == "array-circle") {
-      forms.array.circle = true;
-      forms.array.count = 6;
+      forms.array.layout.circle = true;
+      forms.array.layout.count = 6;
       const double larger = box.is_empty() ? 0.0 : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-      forms.array.radius = std::max(1.1 * larger, 40.0);
+      forms.array.layout.radius = std::max(1.1 * larger, 40.0);
     }
   } else if (scene == "array" || scene == "copy") {
     prepare_array();

@@ -149,9 +149,9 @@ TEST_F(Knobs, EachCombsLongestToothIs40Points) {
 TEST_F(Knobs, ArrayCopiesOutsideTheHoopAreInTheErrorColour) {
   select_new(state_test::square(0, 0, 10));
   app.sheet = tavelo::app::SheetKind::Array;
-  app.forms.array.columns = 3;
-  app.forms.array.count = 3;
-  app.forms.array.across = 400.0;  // two of the copies land far outside any hoop
+  app.forms.array.layout.columns = 3;
+  app.forms.array.layout.count = 3;
+  app.forms.array.layout.across = 400.0;  // two of the copies land far outside any hoop
   frame();
   const auto preview = app.array_preview();
   ASSERT_EQ(preview.offsets.size(), 3u);
