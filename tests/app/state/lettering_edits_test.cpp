@@ -223,7 +223,7 @@ GlyphBox box_at(Pt baseline, std::size_t index, std::size_t line, Pt direction =
 TEST(BaselineHandles, FromTheFirstLineOnly) {
   // The middle letter stands 2 mm above the chord (y down) and another 2 mm below it; the
   // second line's letters stand far off either way and must not count.
-  const std::vector<GlyphBox> over{box_at({0, 0}, 0, 0), box_at({5, -2}, 1, 0), box_at({10, 0}, 2, 0, {0.6, 0.8}),
+  const std::vector<GlyphBox> over{box_at({0, 0}, 0, 0),   box_at({5, -2}, 1, 0), box_at({10, 0}, 2, 0, {0.6, 0.8}),
                                    box_at({3, -40}, 4, 1), box_at({3, 40}, 5, 1), box_at({30, 0}, 6, 1)};
   const std::vector<GlyphBox> under{box_at({0, 0}, 0, 0), box_at({5, 2}, 1, 0), box_at({10, 0}, 2, 0, {0.6, 0.8}),
                                     box_at({3, -40}, 4, 1), box_at({3, 40}, 5, 1)};
@@ -240,10 +240,15 @@ TEST(BaselineHandles, FromTheFirstLineOnly) {
   const std::vector<Case> cases{
       {"straight: no bulge", design::StraightBaseline{}, 0, over, {14.8, 6.4}, {5, -13}, {5, 0}, {0, -1}},
       {"outside: the highest letter", design::ArcBaseline{30, false}, 0, over, {14.8, 6.4}, {5, -15}, {5, 0}, {0, -1}},
-      {"outside with the letters below", design::ArcBaseline{30, false}, 0, under, {14.8, 6.4}, {5, -13}, {5, 0},
+      {"outside with the letters below", design::ArcBaseline{30, false}, 0, under, {14.8, 6.4}, {5, -13}, {5, 0}, {0, -1}},
+      {"inside: the lowest letter, never below the rest",
+       design::ArcBaseline{30, true},
+       0,
+       under,
+       {14.8, 6.4},
+       {5, -13},
+       {5, 0},
        {0, -1}},
-      {"inside: the lowest letter, never below the rest", design::ArcBaseline{30, true}, 0, under, {14.8, 6.4},
-       {5, -13}, {5, 0}, {0, -1}},
       {"inside with a letter above", design::ArcBaseline{30, true}, 0, over, {14.8, 6.4}, {5, -13}, {5, 0}, {0, -1}},
       {"outside, turned 90°", design::ArcBaseline{30, false}, 90, over_turned, {-6.4, 14.8}, {15, 5}, {0, 5}, {1, 0}},
   };
@@ -357,11 +362,18 @@ TEST_F(LetteringEdits, FirstLineLengthOnAStraightUnturnedCopy) {
   };
   const std::vector<Case> cases{
       {"later lines do not count", made("AB\nCDEFGH", none), ab},
-      {"turned and on an arc", made("AB", [](design::Lettering& l) {
-         l.rotation = 37;
-         l.baseline = design::ArcBaseline{12, true};
-       }), ab},
-      {"a kern lengthens it", made("AB", [](design::Lettering& l) { l.glyphs.push_back({1, 0, 0, 1, 0, 1, 2.5, {}}); }),
+      {"turned and on an arc",
+       made("AB",
+            [](design::Lettering& l) {
+              l.rotation = 37;
+              l.baseline = design::ArcBaseline{12, true};
+            }),
+       ab},
+      {"a kern lengthens it",
+       made("AB",
+            [](design::Lettering& l) {
+              l.glyphs.push_back({1, 0, 0, 1, 0, 1, 2.5, {}});
+            }),
        ab + 2.5},
       {"one letter", made("A\nBCD", none), 0.0},
       {"starting with a line break", made("\nABCD", none), 0.0},
