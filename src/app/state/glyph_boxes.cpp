@@ -1,6 +1,7 @@
 #include "app/state/glyph_boxes.hpp"
 
 #include <cmath>
+#include <numbers>
 #include <variant>
 
 #include "app/state/app.hpp"
@@ -39,19 +40,32 @@ std::vector<GlyphBox> glyph_boxes_of(std::string_view text, std::span<const lett
   return out;
 }
 
-const std::vector<GlyphBox>& GlyphBoxCache::boxes(const design::Lettering& lettering, lettering::FontCache& fonts) {
+void GlyphBoxCache::refresh(const design::Lettering& lettering, lettering::FontCache& fonts) {
   const bool same = key_ && fonts_ == &fonts && outline_fonts_ == fonts.font_bytes().size() &&
                     stitch_fonts_ == fonts.stitch_font_table().size() && *key_ == lettering;
-  if (same) return boxes_;
+  if (same) return;
   const std::vector<lettering::Glyph> glyphs = fonts.layout_text(lettering);
   ++layouts_;
   boxes_ = glyph_boxes_of(lettering.text, glyphs);
+  anchors_.clear();
+  anchors_.reserve(glyphs.size());
+  for (const lettering::Glyph& g : glyphs) anchors_.push_back(GlyphAnchor{static_cast<std::size_t>(g.index), g.at});
   key_ = lettering;
   fonts_ = &fonts;
   // Read after the layout: the fonts it loaded (or failed to) are part of what it saw.
   outline_fonts_ = fonts.font_bytes().size();
   stitch_fonts_ = fonts.stitch_font_table().size();
+}
+
+const std::vector<GlyphBox>& GlyphBoxCache::boxes(const design::Lettering& lettering, lettering::FontCache& fonts) {
+  refresh(lettering, fonts);
   return boxes_;
+}
+
+const std::vector<GlyphAnchor>& GlyphBoxCache::anchors(const design::Lettering& lettering,
+                                                       lettering::FontCache& fonts) {
+  refresh(lettering, fonts);
+  return anchors_;
 }
 
 std::optional<BaselineHandles> baseline_handles(std::span<const GlyphBox> boxes, const design::Lettering& lettering) {
@@ -64,22 +78,24 @@ std::optional<BaselineHandles> baseline_handles(std::span<const GlyphBox> boxes,
   }
   if (first == nullptr) return std::nullopt;
   const double h = lettering.height;
+  const double theta = lettering.rotation * std::numbers::pi / 180.0;
   BaselineHandles out;
-  out.tilt = last->baseline + last->direction * (tilt_reach * h);
+  // The text's own up, turned with it (y grows downwards): steady however the letters
+  // sit, so the curve drag keeps one axis from press to release.
+  out.normal = geom::Pt{std::sin(theta), -std::cos(theta)};
   out.middle = (first->baseline + last->baseline) * 0.5;
-  const geom::Pt chord = (last->baseline - first->baseline).norm();
-  const geom::Pt along = chord == geom::Pt{} ? first->direction : chord;
-  // Up from the letters' feet: y grows downwards.
-  out.normal = geom::Pt{along.y, -along.x};
-  double off = 0.0;
-  if (std::holds_alternative<design::ArcBaseline>(lettering.baseline)) {
+  out.tilt = last->baseline + last->direction * (tilt_reach * h);
+  double bulge = 0.0;
+  if (const auto* arc = std::get_if<design::ArcBaseline>(&lettering.baseline)) {
+    bool any = false;
     for (const GlyphBox& b : boxes) {
       if (b.line != 0) continue;
-      const double o = geom::dot(out.normal, b.baseline - out.middle);
-      if (std::fabs(o) > std::fabs(off)) off = o;
+      const double o = geom::dot(b.baseline - out.middle, out.normal);
+      if (!any || (arc->inside ? o < bulge : o > bulge)) bulge = o;
+      any = true;
     }
   }
-  out.curve = out.middle + out.normal * (off + curve_rest * h);
+  out.curve = out.middle + out.normal * (std::fmax(bulge, 0.0) + curve_rest * h);
   return out;
 }
 
@@ -91,16 +107,26 @@ design::Lettering straightened(const design::Lettering& lettering) {
   return out;
 }
 
-double line_length(std::span<const GlyphBox> boxes) {
-  const GlyphBox* first = nullptr;
-  const GlyphBox* last = nullptr;
-  for (const GlyphBox& b : boxes) {
-    if (b.line != 0) continue;
-    if (first == nullptr) first = &b;
-    last = &b;
+std::size_t first_line_characters(std::string_view text) {
+  std::size_t count = 0;
+  // The layout's own walk over the text, so both count the same characters.
+  for (const auto& [index, ch] : lettering::text_chars(text)) {
+    if (ch == U'\n') break;
+    ++count;
+  }
+  return count;
+}
+
+double line_length(std::span<const GlyphAnchor> anchors, std::size_t count) {
+  const GlyphAnchor* first = nullptr;
+  const GlyphAnchor* last = nullptr;
+  for (const GlyphAnchor& a : anchors) {
+    if (a.index >= count) continue;
+    if (first == nullptr) first = &a;
+    last = &a;
   }
   if (first == nullptr) return 0.0;
-  return geom::Pt::dist(first->baseline, last->baseline);
+  return geom::Pt::dist(first->at, last->at);
 }
 
 }  // namespace canvas
@@ -124,7 +150,10 @@ std::optional<canvas::BaselineHandles> App::baseline_handles() const {
 
 double App::first_line_length(const design::Lettering& lettering) {
   if (!fonts) return 0.0;
-  return canvas::line_length(line_cache.boxes(canvas::straightened(lettering), *fonts));
+  // Kept apart from the boxes' cache: the curve drag asks every frame while the record it
+  // bends is the one the canvas lays out, and straightening it gives the same record each time.
+  return canvas::line_length(line_cache.anchors(canvas::straightened(lettering), *fonts),
+                             canvas::first_line_characters(lettering.text));
 }
 
 }  // namespace tavelo::app

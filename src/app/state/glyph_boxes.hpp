@@ -41,21 +41,33 @@ std::vector<std::size_t> character_lines(std::string_view text);
 // gets none; a character index past the text stands on line 0.
 std::vector<GlyphBox> glyph_boxes_of(std::string_view text, std::span<const lettering::Glyph> glyphs);
 
-// The boxes of one lettering record, kept until the record or the font cache's state
-// (which fonts it has tried to load) changes.
+// Where a laid-out letter stands: its character and its point on the baseline, mm.
+// Every letter the layout placed has one, with or without outline points.
+struct GlyphAnchor {
+  std::size_t index = 0;
+  geom::Pt at;
+  friend bool operator==(const GlyphAnchor&, const GlyphAnchor&) = default;
+};
+
+// The boxes and anchors of one lettering record, kept until the record or the font
+// cache's state (which fonts it has tried to load) changes.
 class GlyphBoxCache {
  public:
   const std::vector<GlyphBox>& boxes(const design::Lettering& lettering, lettering::FontCache& fonts);
+  const std::vector<GlyphAnchor>& anchors(const design::Lettering& lettering, lettering::FontCache& fonts);
   // How many layouts this cache has run.
   std::size_t layouts() const { return layouts_; }
   void clear() { key_.reset(); }
 
  private:
+  void refresh(const design::Lettering& lettering, lettering::FontCache& fonts);
+
   std::optional<design::Lettering> key_;
   const lettering::FontCache* fonts_ = nullptr;
   std::size_t outline_fonts_ = 0;
   std::size_t stitch_fonts_ = 0;
   std::vector<GlyphBox> boxes_;
+  std::vector<GlyphAnchor> anchors_;
   std::size_t layouts_ = 0;
 };
 
@@ -64,22 +76,27 @@ struct BaselineHandles {
   geom::Pt tilt;    // 0.8 × height beyond the line's last letter, along its direction
   geom::Pt curve;   // on the normal through the middle, 1.3 × height beyond the line
   geom::Pt middle;  // halfway between the line's first and last letters' baseline points
-  geom::Pt normal;  // unit normal of the line, towards the letters' tops
+  geom::Pt normal;  // (sin θ, −cos θ) for the lettering's rotation θ: "up", y growing downwards
   friend bool operator==(const BaselineHandles&, const BaselineHandles&) = default;
 };
 inline constexpr double tilt_reach = 0.8;   // × height
 inline constexpr double curve_rest = 1.3;   // × height
 
 // The handles from the boxes of `lettering` (line 0); none when that line has no box.
-// On an arc the curve handle stands 1.3 × height beyond the letter farthest off the chord.
+// On an arc drawn outside the curve handle stands 1.3 × height beyond the letter farthest
+// up the normal; on one drawn inside, whose letters sag below the chord, and on a
+// straight line, 1.3 × height above the middle.
 std::optional<BaselineHandles> baseline_handles(std::span<const GlyphBox> boxes, const design::Lettering& lettering);
 
 // The record laid out at the origin, unturned, on a straight baseline: what the first
 // line's length is measured on.
 design::Lettering straightened(const design::Lettering& lettering);
-// The distance between the first and last letters' baseline points of line 0; 0 with
-// fewer than two letters there.
-double line_length(std::span<const GlyphBox> boxes);
+// How many characters (Unicode scalars) stand before the text's first line break; all of
+// them when it has none.
+std::size_t first_line_characters(std::string_view text);
+// The distance between the first and the last anchors of characters below `count`, in
+// layout order; 0 when there are none.
+double line_length(std::span<const GlyphAnchor> anchors, std::size_t count);
 
 }  // namespace canvas
 }  // namespace tavelo::app

@@ -160,22 +160,6 @@ std::vector<Step> steps_of(const design::EmbObject& object) {
   return out;
 }
 
-// The letters of a lettering object, as indices: one per character that is not blank,
-// counted in characters.
-std::vector<std::size_t> letter_indices(const design::EmbObject& object) {
-  std::vector<std::size_t> out;
-  const auto* text = std::get_if<design::Text>(&object.shape);
-  if (text == nullptr) return out;
-  std::size_t index = 0;
-  for (const char ch : text->lettering().text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte of the same character
-    if (byte != ' ' && byte != '\n' && byte != '\t' && byte != '\r') out.push_back(index);
-    ++index;
-  }
-  return out;
-}
-
 // The next place in a list of `size` from `current` (none: not picked or not found);
 // none past either end.
 std::optional<std::size_t> next_place(std::optional<std::size_t> current, int direction, std::size_t size) {
@@ -628,19 +612,7 @@ bool App::step_key(int direction) {
     return true;
   }
   if (object == nullptr) return false;
-  if (std::holds_alternative<design::Text>(object->shape)) {
-    const std::vector<std::size_t> letters = key_help::letter_indices(*object);
-    if (letters.empty()) return false;
-    std::optional<std::size_t> current;
-    if (d.picked_letter) {
-      const auto found = std::find(letters.begin(), letters.end(), *d.picked_letter);
-      if (found != letters.end()) current = static_cast<std::size_t>(found - letters.begin());
-    }
-    const auto next = key_help::next_place(current, direction, letters.size());
-    if (!next) return false;  // past either end: the pick stays
-    d.picked_letter = letters[*next];
-    return true;
-  }
+  if (tool != Tool::Width && std::holds_alternative<design::Text>(object->shape)) return step_letters(direction);
   const std::vector<key_help::Step> steps = key_help::steps_of(*object);
   std::optional<key_help::Step> picked;
   if (d.primary_point) {
