@@ -331,9 +331,9 @@ TEST_F(Detach, SewnCopiesBecomeGroupsInSewingOrderWithExactIds) {
   const design::Design& d = app.front.design;
   // Sewn copies 1, 4 and 5 in serpentine order: 1, then the second row backwards 5, 4.
   // Each copy takes its group id, then its clones' ids.
-  const std::vector<ObjectId> ids{outside,     m1,          m2,          m3,          ObjectId{8}, ObjectId{9},
-                                  ObjectId{10}, ObjectId{12}, ObjectId{13}, ObjectId{14}, ObjectId{16},
-                                  ObjectId{17}, ObjectId{18}, after};
+  const std::vector<ObjectId> ids{outside,      m1,           m2,           m3,           ObjectId{8},
+                                  ObjectId{9},  ObjectId{10}, ObjectId{12}, ObjectId{13}, ObjectId{14},
+                                  ObjectId{16}, ObjectId{17}, ObjectId{18}, after};
   EXPECT_EQ(object_ids(d), ids);
   EXPECT_EQ(d.next_id, ObjectId{19});
   struct Clone {
@@ -374,9 +374,9 @@ TEST_F(Detach, StagedContentWithPausesKeepsSewingStageByStage) {
   struct Case {
     const char* what;
     ArrayOrder order;
-    bool stop_after;     // the first member stops after itself
-    bool pause_block;    // the last member's stitches hold a pause
-    bool one_group;      // the members already form one group
+    bool stop_after;   // the first member stops after itself
+    bool pause_block;  // the last member's stitches hold a pause
+    bool one_group;    // the members already form one group
     std::optional<std::uint64_t> members_group;
     std::optional<std::uint64_t> stage_group;
   };
@@ -385,8 +385,7 @@ TEST_F(Detach, StagedContentWithPausesKeepsSewingStageByStage) {
       {"a paused block, members in no group", ArrayOrder::Stages, false, true, false, 19, 20},
       {"a stop after, members in one group already", ArrayOrder::Stages, true, false, true, 60, 19},
       {"copy after copy: nothing added", ArrayOrder::Copies, true, true, false, std::nullopt, std::nullopt},
-      {"stages without a pause: nothing added", ArrayOrder::Stages, false, false, false, std::nullopt,
-       std::nullopt},
+      {"stages without a pause: nothing added", ArrayOrder::Stages, false, false, false, std::nullopt, std::nullopt},
   };
   const design::Design start = app.front.design;
   for (const Case& k : cases) {
