@@ -46,18 +46,14 @@ std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::A
 std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design::Design& design, geom::Pt p,
                                                                    double tolerance) {
   for (const design::ArrayRec& array : design.arrays) {
-    // The members as they stand in the design, topmost (latest) first.
-    std::vector<const design::EmbObject*> members;
-    for (const design::EmbObject& o : design.objects) {
-      if (std::find(array.members.begin(), array.members.end(), o.id) != array.members.end()) members.push_back(&o);
-    }
-    for (const std::size_t i : array.sewn()) {
-      if (i == 0) continue;
-      const geom::Pt back = p - offset_mm(array, i);
-      for (auto m = members.rbegin(); m != members.rend(); ++m) {
-        if (hit_test(std::span<const design::EmbObject>(*m, 1), back, tolerance)) {
-          return std::tuple{array.id, i, (*m)->id};
-        }
+    // Skipped copies answer too, so the person can pick one and sew it again; copy 0 is
+    // the objects themselves, which the plain hit test finds.
+    for (std::size_t i = 1; i < array.offsets.size(); ++i) {
+      const std::optional<std::size_t> hit = hit_test(design.objects, p - offset_mm(array, i), tolerance);
+      if (!hit) continue;
+      const ObjectId id = design.objects[*hit].id;
+      if (std::find(array.members.begin(), array.members.end(), id) != array.members.end()) {
+        return std::tuple{array.id, i, id};
       }
     }
   }

@@ -22,10 +22,11 @@ namespace canvas {
 std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                        std::span<const ObjectId> ids);
 
-// The copy of an array under `p` (array id, copy index, member id): each sewn copy past
-// the first is hit-tested with its members at `p` moved back by the copy's offset. The
-// arrays are tried in the design's order, their copies ascending, the members topmost
-// first; copy 0 is the objects themselves, which the plain hit test finds.
+// The copy of an array under `p` (array id, copy index, member id): every copy past the
+// first, skipped ones too, is hit-tested at `p` moved back by the copy's offset, and
+// answers when the topmost object hit there is one of the array's members. The arrays
+// are tried in the design's order, their copies ascending; copy 0 is the objects
+// themselves, which the plain hit test finds.
 std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design::Design& design, geom::Pt p,
                                                                    double tolerance);
 

@@ -49,7 +49,12 @@ bool prune_selection(const design::Design& design, std::vector<ObjectId>& select
 
 const design::ArrayRec* selected_array(const design::Design& design, std::span<const ObjectId> selection) {
   if (selection.empty()) return nullptr;
-  return design.array_of(selection.front());
+  const design::ArrayRec* array = design.array_of(selection.front());
+  if (array == nullptr) return nullptr;
+  // One member picked out with other objects edits that object, not the array.
+  const std::unordered_set<ObjectId> chosen(selection.begin(), selection.end());
+  const bool whole = std::ranges::all_of(array->members, [&](ObjectId m) { return chosen.contains(m); });
+  return whole ? array : nullptr;
 }
 
 geom::BBox selection_bbox(const design::Design& design, std::span<const ObjectId> selection) {

@@ -37,7 +37,8 @@ void select_unit(const design::Design& design, std::vector<ObjectId>& selection,
 // Drops the ids that name no object of the design, keeping the order of the others.
 // True when any went.
 bool prune_selection(const design::Design& design, std::vector<ObjectId>& selection);
-// The array record the selection belongs to: the one listing its first id.
+// The array record the selection works on: the first one listing the first selected id,
+// provided every one of its members is selected (the selection may hold more); else null.
 const design::ArrayRec* selected_array(const design::Design& design, std::span<const ObjectId> selection);
 // The union of the selected objects' outline boxes, once per sewn copy when the
 // selection is an array's; empty (min above max) when nothing has an outline.

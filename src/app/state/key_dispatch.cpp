@@ -647,7 +647,8 @@ bool App::step_key(int direction) {
 std::optional<std::pair<std::size_t, std::size_t>> App::picked_copy() const {
   const auto array = selected_array();
   if (!array || !front.picked_copy) return std::nullopt;
-  if (front.picked_copy->first != front.design.arrays[*array].id) return std::nullopt;
+  // The original is no copy to pick: a click on it is an ordinary object hit.
+  if (front.picked_copy->first != front.design.arrays[*array].id || front.picked_copy->second == 0) return std::nullopt;
   return std::pair{*array, front.picked_copy->second};
 }
 

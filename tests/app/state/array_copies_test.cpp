@@ -1,6 +1,6 @@
 // Array copies: the entries the overlay highlights, one per sewn copy with its offset in
 // mm, and which copy of which array a point lands on, found at the point moved back by
-// each copy's offset.
+// each copy's offset, skipped copies included.
 #include "app/state/array_copies.hpp"
 
 #include <gtest/gtest.h>
@@ -74,7 +74,7 @@ struct CopyAt : ::testing::Test, state_test::StateTest {
   ObjectId member, other;
 };
 
-TEST_F(CopyAt, FindsTheSewnCopyUnderThePoint) {
+TEST_F(CopyAt, FindsTheCopyUnderThePoint) {
   using Hit = std::optional<std::tuple<ObjectId, std::size_t, ObjectId>>;
   const ObjectId array = app.front.design.arrays[0].id;
   struct Case {
@@ -85,7 +85,9 @@ TEST_F(CopyAt, FindsTheSewnCopyUnderThePoint) {
   const Case cases[] = {
       {"copy 1 at +20 mm", {25, 5}, Hit{{array, 1, member}}},
       {"copy 3 at +60 mm", {65, 5}, Hit{{array, 3, member}}},
-      {"copy 2 is skipped", {45, 5}, std::nullopt},
+      {"copy 2 is skipped, yet can be picked to sew it again", {45, 5}, Hit{{array, 2, member}}},
+      {"past the last copy", {85, 5}, std::nullopt},
+      {"an object outside the array lies under the moved-back point", {25, 45}, std::nullopt},
       {"copy 0 is the object itself", {5, 5}, std::nullopt},
       {"beside every copy", {25, 25}, std::nullopt},
       {"an object in no array", {5, 45}, std::nullopt},

@@ -226,7 +226,7 @@ TEST_F(UnitTest, TheBoxOfAnArraySelectionCoversEverySewnCopy) {
 }
 
 TEST_F(UnitTest, TurningOrMirroringAnArrayIsLeftToItsOriginal) {
-  app.front.selection = {m1};
+  app.front.selection = {m1, m2, grouped_member};
   clear_marks();
   const Design before = design();
   app.transform_selected(-1.0, 0.0, 0.0, 1.0);

@@ -870,6 +870,8 @@ TEST(Predicates, ThePickedCopyOfTheSelectedArray) {
   EXPECT_EQ(h.app.picked_copy(), (std::pair<std::size_t, std::size_t>{0, 2}));
   h.d().picked_copy = std::pair{ObjectId{501}, std::size_t{2}};  // another array's copy
   EXPECT_FALSE(h.app.picked_copy());
+  h.d().picked_copy = std::pair{ObjectId{500}, std::size_t{0}};  // the original is no copy
+  EXPECT_FALSE(h.app.picked_copy());
   h.d().picked_copy = std::pair{ObjectId{500}, std::size_t{1}};
   h.d().selection = {other};
   EXPECT_FALSE(h.app.picked_copy());
