@@ -3,9 +3,11 @@
 // BM_CountJob: what one run of the counts job costs, the two plans of the trimmed design
 // for a 3 × 2 array of the largest sample (off the window's thread), beside
 // BM_PlainPlan: one plan of that design alone, the reference.
-// BM_PerFrame: what the sheet and canvas work out every frame for a 10 × 10 grid of a
-// selected object: the preview, the outside list and the overlap test (aim: under 2 ms),
-// beside BM_PerFrameSheetView: the sheet's view, which adds the Fit summary's measure.
+// BM_PerFrame: what the canvas works out every frame for a 10 × 10 grid of the selected
+// sample: the preview, the outside list and the overlap test (aim: under 2 ms);
+// BM_PerFrameAppCalls the App's three calls as other readers make them, and
+// BM_PerFrameSheetView the sheet's view (the same tests and the Fit summary), so a frame
+// with the sheet open costs about BM_PerFrame plus BM_PerFrameSheetView.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -118,6 +120,24 @@ void BM_PerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PerFrame)->Unit(benchmark::kMicrosecond);
 
+// Its parts: the measure of every stitch point as the first frame after a change pays
+// it (later frames reuse it while the objects stay as they were), then the overlap test.
+void BM_PerFrameMeasure(benchmark::State& state) {
+  Rig rig(10, 10);
+  const std::vector<tavelo::ObjectId> ids = rig.app.array_operands();
+  for (auto _ : state) benchmark::DoNotOptimize(App::array_source(rig.app.front.design.objects, ids));
+}
+BENCHMARK(BM_PerFrameMeasure)->Unit(benchmark::kMicrosecond);
+
+void BM_PerFrameOverlap(benchmark::State& state) {
+  Rig rig(10, 10);
+  rig.app.forms.array.layout.across = 1.0;
+  rig.app.forms.array.layout.down = 1.0;
+  const af::Proposal p = af::proposal(rig.app);
+  for (auto _ : state) benchmark::DoNotOptimize(af::overlaps(p, rig.app.forms.array.layout));
+}
+BENCHMARK(BM_PerFrameOverlap)->Unit(benchmark::kMicrosecond);
+
 // The same three through the App's own calls, each measuring again.
 void BM_PerFrameAppCalls(benchmark::State& state) {
   Rig rig(10, 10);
@@ -137,4 +157,3 @@ void BM_PerFrameSheetView(benchmark::State& state) {
 BENCHMARK(BM_PerFrameSheetView)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

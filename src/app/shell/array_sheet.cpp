@@ -55,8 +55,8 @@ void spacing_row(gui::Region& ui, std::string_view label, Spacing& kind, double&
     static constexpr std::array<std::string_view, 2> labels{"Gap", "Pitch"};
     static constexpr std::array<std::string_view, 2> tips{"Bare fabric between one copy's sewn edge and the next",
                                                           "From one copy's centre to the next"};
-    const std::optional<std::size_t> picked =
-        zui::widgets::segments(in, label, labels, {}, tips, kind == Spacing::Gap ? 0 : 1);
+    const std::optional<std::size_t> picked = zui::widgets::segments(in, label, labels, {}, tips,
+                                                                     kind == Spacing::Gap ? 0 : 1);
     if (picked) kind = *picked == 0 ? Spacing::Gap : Spacing::Pitch;
     const std::string name = std::string(label) + (kind == Spacing::Gap ? " gap" : " pitch");
     return zui::layout::named_control(in, name, [&](gui::Region& field) {
@@ -70,18 +70,17 @@ void circle_rows(gui::Region& b, App& app, design::ArrayLayout& l, bool inches) 
     return count_field(in, l.count, 2, af::most_round, "How many round the circle, the original one of them");
   });
   dialogs::autofocus(b, app, copies);
-  (void)zui::widgets::param(b, l.radius,
-                            length_param("Radius", 60.0, {5, 200}, {1, 1000},
-                                         "From the circle's centre to each copy's centre"),
-                            inches, false);
+  (void)zui::widgets::param(
+      b, l.radius, length_param("Radius", 60.0, {5, 200}, {1, 1000}, "From the circle's centre to each copy's centre"),
+      inches, false);
   const gui::Response angle = zui::widgets::row(b, "First at", [&](gui::Region& in) {
     return zui::widgets::value(in, l.angle, 1.0, {-360.0, 360.0}, "°");
   });
   tip(b, angle, "Where the original sits: degrees clockwise from the top");
-  (void)zui::widgets::param(b, l.across,
-                            length_param("Gap at least", 6.0, {0, 30}, {0, 200},
-                                         "Fit to hoop keeps this much fabric between neighbours"),
-                            inches, false);
+  (void)zui::widgets::param(
+      b, l.across,
+      length_param("Gap at least", 6.0, {0, 30}, {0, 200}, "Fit to hoop keeps this much fabric between neighbours"),
+      inches, false);
 }
 
 void grid_rows(gui::Region& b, App& app, design::ArrayLayout& l, bool inches) {

@@ -1,6 +1,7 @@
 #include "app/state/array_form.hpp"
 
 #include <algorithm>
+#include <array>
 #include <system_error>
 #include <utility>
 
@@ -27,8 +28,7 @@ bool pauses(const design::Design& design, std::span<const ObjectId> ids) {
   for (const design::EmbObject& o : design.objects) {
     if (!has(ids, o.id)) continue;
     if (o.seq.stop_after) return true;
-    if (o.cached_blocks &&
-        std::ranges::any_of(*o.cached_blocks, [](const Block& b) { return b.stop.has_value(); })) {
+    if (o.cached_blocks && std::ranges::any_of(*o.cached_blocks, [](const Block& b) { return b.stop.has_value(); })) {
       return true;
     }
   }
@@ -37,7 +37,45 @@ bool pauses(const design::Design& design, std::span<const ObjectId> ids) {
 
 const char* plural(std::uint32_t n) { return n == 1 ? "" : "s"; }
 
+// What an object's measure depends on: its stitches (a block list is never changed once
+// made, and holding it keeps its address from being reused), its role, and without
+// stitches its box.
+struct MeasureKey {
+  ObjectId id;
+  design::BlockCache blocks;
+  bool role = false;
+  geom::BBox box;
+  friend bool operator==(const MeasureKey&, const MeasureKey&) = default;
+};
+struct Measured {
+  std::vector<ObjectId> ids;
+  std::vector<MeasureKey> key;
+  ArraySource source;
+};
+
 }  // namespace
+
+// The sheet and the canvas measure the same objects several times a frame, and collecting
+// every stitch point for the hull is the costly part: the last two measures are kept,
+// one per window thread, while their objects stay as they were.
+ArraySource measure(const design::Design& design, std::span<const ObjectId> ids) {
+  thread_local std::array<std::optional<Measured>, 2> kept;
+  thread_local std::size_t next = 0;
+  std::vector<MeasureKey> key;
+  key.reserve(ids.size());
+  for (const design::EmbObject& o : design.objects) {
+    if (!has(ids, o.id)) continue;
+    key.push_back({o.id, o.cached_blocks, o.role.has_value(), o.cached_blocks ? geom::BBox{} : design::object_bbox(o)});
+  }
+  for (const std::optional<Measured>& m : kept) {
+    if (m && std::ranges::equal(m->ids, ids) && m->key == key) return m->source;
+  }
+  Measured made{std::vector<ObjectId>(ids.begin(), ids.end()), std::move(key), App::array_source(design.objects, ids)};
+  ArraySource out = made.source;
+  kept[next] = std::move(made);
+  next = 1 - next;
+  return out;
+}
 
 std::uint32_t cells(const design::ArrayLayout& layout) {
   return std::max<std::uint32_t>(layout.columns, 1) * std::max<std::uint32_t>(layout.rows, 1);
@@ -68,7 +106,7 @@ std::string length_text(double mm, bool inches) {
 Proposal proposal(const App& app) {
   Proposal out;
   out.operands = app.array_operands();
-  out.source = App::array_source(app.front.design.objects, out.operands);
+  out.source = measure(app.front.design, out.operands);
   if (out.source.bounds.is_empty()) return out;
   ops::arrange::Offsets made = ops::arrange::layout_offsets(app.forms.array.layout, out.source.bounds);
   out.preview.offsets.reserve(made.offsets.size());
@@ -85,7 +123,8 @@ std::vector<std::size_t> outside(const Proposal& proposal, const design::Hoop& h
   if (p.bounds.is_empty()) return out;
   for (std::size_t k = 0; k < p.offsets.size(); ++k) {
     const geom::Pt d = p.shift + p.offsets[k];
-    const bool leaves = std::ranges::any_of(proposal.source.hull, [&](geom::Pt q) { return !hoop.fits_point(q + d, {}); });
+    const bool leaves = std::ranges::any_of(proposal.source.hull,
+                                            [&](geom::Pt q) { return !hoop.fits_point(q + d, {}); });
     if (leaves) out.push_back(k);
   }
   return out;
@@ -93,7 +132,8 @@ std::vector<std::size_t> outside(const Proposal& proposal, const design::Hoop& h
 
 bool overlaps(const Proposal& proposal, const design::ArrayLayout& layout) {
   if (proposal.source.bounds.is_empty()) return false;
-  const design::ArrayRec record{ObjectId{0}, proposal.operands, layout, proposal.offsets, {}, design::ArrayOrder::Stages};
+  const design::ArrayRec record{ObjectId{0}, proposal.operands,         layout, proposal.offsets,
+                                {},          design::ArrayOrder::Stages};
   return stitch::plan::copies::copies_overlap(proposal.source.bounds, proposal.source.hull, record);
 }
 
@@ -104,7 +144,9 @@ design::Design trimmed(const design::Design& design, std::span<const ObjectId> o
   std::erase_if(out.objects, [&](const design::EmbObject& o) { return !has(operands, o.id); });
   out.arrays.clear();
   out.stage_groups.clear();
-  out.arrays.push_back(design::ArrayRec{ObjectId{0}, std::vector<ObjectId>(operands.begin(), operands.end()), layout,
+  out.arrays.push_back(design::ArrayRec{ObjectId{0},
+                                        std::vector<ObjectId>(operands.begin(), operands.end()),
+                                        layout,
                                         std::vector<design::CopyOffset>(offsets.begin(), offsets.end()),
                                         {},
                                         order});
@@ -140,7 +182,7 @@ View view(const App& app) {
   // The pitch reads from the selected objects' own box, whatever array they belong to.
   std::string pitches;
   if (!l.circle) {
-    const geom::BBox box = App::array_source(app.front.design.objects, app.front.selection).bounds;
+    const geom::BBox box = measure(app.front.design, app.front.selection).bounds;
     const bool sized = !box.is_empty();
     const double across = l.across + (l.spacing[0] == design::Spacing::Gap && sized ? box.width() : 0.0);
     const double down = l.down + (l.spacing[1] == design::Spacing::Gap && sized ? box.height() : 0.0);
@@ -150,8 +192,8 @@ View view(const App& app) {
 
   const Proposal p = proposal(app);
   if (const std::size_t out = outside(p, app.front.design.hoop).size(); out > 0) {
-    v.outside_note =
-        fmt::format("{} of them leave the {}'s sewing field (red on the canvas).", out, app.front.design.hoop.name);
+    v.outside_note = fmt::format("{} of them leave the {}'s sewing field (red on the canvas).", out,
+                                 app.front.design.hoop.name);
   }
   if (f.counts) {
     v.counts = counts_text(*f.counts);
@@ -218,9 +260,10 @@ void App::show_array_preview() {
 
 void App::fit_array() {
   const ArraySource source = array_source(front.design.objects, array_operands());
-  const std::optional<design::ArrayLayout> fitted =
-      source.bounds.is_empty() ? std::nullopt
-                               : ops::arrange::fit(forms.array.layout, source.bounds, source.hull, front.design.hoop);
+  const std::optional<design::ArrayLayout> fitted = source.bounds.is_empty()
+                                                        ? std::nullopt
+                                                        : ops::arrange::fit(forms.array.layout, source.bounds,
+                                                                            source.hull, front.design.hoop);
   if (!fitted) {
     say(std::string(array_form::none_fit));
     return;
@@ -265,8 +308,8 @@ void App::poll_array_counts(Host& window) {
   }
   // The clone is made here: the caches it shares are only read on the worker.
   const array_form::Proposal p = array_form::proposal(*this);
-  const auto trimmed =
-      std::make_shared<design::Design>(array_form::trimmed(front.design, p.operands, f.layout, p.offsets, f.order));
+  const auto trimmed = std::make_shared<design::Design>(
+      array_form::trimmed(front.design, p.operands, f.layout, p.offsets, f.order));
   auto next = std::make_shared<ArrayCountsRun>();
   next->layout = f.layout;
   try {

@@ -73,6 +73,9 @@ std::string counts_text(const ArrayCounts& counts);
 // A length of mm as the sheet writes it: "{:.1} mm", or "{:.2} in".
 std::string length_text(double mm, bool inches);
 
+// `App::array_source` of the objects, kept while they stay as they were.
+ArraySource measure(const design::Design& design, std::span<const ObjectId> ids);
+
 // The operands measured once, and the preview over them.
 struct Proposal {
   std::vector<ObjectId> operands;

@@ -51,8 +51,7 @@ struct ArrayForm : ::testing::Test, state_test::StateTest {
   void hoop(HoopShape shape, double w, double h, std::string name = "Test hoop") {
     design().hoop = design::Hoop{std::move(name), w, h, shape};
   }
-  ArrayLayout grid(std::uint32_t columns, std::uint32_t rows, double across, double down,
-                   Spacing kind = Spacing::Gap) {
+  ArrayLayout grid(std::uint32_t columns, std::uint32_t rows, double across, double down, Spacing kind = Spacing::Gap) {
     ArrayLayout l = ArrayChoices::start_layout();
     l.columns = columns;
     l.rows = rows;
@@ -108,10 +107,8 @@ TEST(ArrayFormFields, CountsAreWrittenWithTheirPlurals) {
     const char* text;
   };
   const Case cases[] = {
-      {{0, 0}, "0 machine steps, 0 pauses"},
-      {{1, 1}, "1 machine step, 1 pause"},
-      {{2, 2}, "2 machine steps, 2 pauses"},
-      {{1, 0}, "1 machine step, 0 pauses"},
+      {{0, 0}, "0 machine steps, 0 pauses"},  {{1, 1}, "1 machine step, 1 pause"},
+      {{2, 2}, "2 machine steps, 2 pauses"},  {{1, 0}, "1 machine step, 0 pauses"},
       {{12, 1}, "12 machine steps, 1 pause"},
   };
   for (const Case& c : cases) EXPECT_EQ(af::order_text(c.counts), c.text);
@@ -201,6 +198,30 @@ TEST_F(ArrayForm, OpeningFramesTheHoopAndEveryCopy) {
   EXPECT_FALSE(app.fit_request);
   EXPECT_TRUE(app.array_preview().offsets.empty());
   EXPECT_FALSE(app.array_preview_overlaps());
+}
+
+TEST_F(ArrayForm, TheKeptMeasureFollowsEveryChangeOfTheObjects) {
+  const ObjectId a = centred_square();
+  const auto bounds = [&] { return app.array_preview().bounds; };
+  EXPECT_EQ(bounds(), (geom::BBox{{-5, -5}, {5, 5}}));
+  design().get(a)->translate(10, 0);  // drops the stitches: measured by the box
+  EXPECT_EQ(bounds(), (geom::BBox{{5, -5}, {15, 5}}));
+  design().get(a)->translate(0, 10);
+  EXPECT_EQ(bounds(), (geom::BBox{{5, 5}, {15, 15}}));
+  fill();
+  EXPECT_EQ(bounds(), (geom::BBox{{5, 5}, {15, 15}}));
+  design().get(a)->set_role(design::RoleKind::Reference);
+  EXPECT_TRUE(bounds().is_empty());
+  design().get(a)->set_role(std::nullopt);
+  EXPECT_EQ(bounds(), (geom::BBox{{5, 5}, {15, 15}}));
+  // Another selection is measured on its own, and the first is still right after it.
+  const ObjectId b = square_at(30, 0, 10);
+  app.front.selection = {b};
+  EXPECT_EQ(bounds(), (geom::BBox{{30, 0}, {40, 10}}));
+  app.front.selection = {a, b};
+  EXPECT_EQ(bounds(), (geom::BBox{{5, 0}, {40, 15}}));
+  app.front.selection = {a};
+  EXPECT_EQ(bounds(), (geom::BBox{{5, 5}, {15, 15}}));
 }
 
 TEST_F(ArrayForm, FitUsesTheEllipseOnARoundHoopAndTheBoxOnOthers) {
@@ -296,14 +317,26 @@ TEST_F(ArrayForm, TheOutsideListTestsEachCopysHullAgainstTheSewingField) {
     std::optional<std::string> note;
   };
   const Case cases[] = {
-      {"round: the corners lie outside the circle", HoopShape::Round, 100, 100, {0, 2},
+      {"round: the corners lie outside the circle",
+       HoopShape::Round,
+       100,
+       100,
+       {0, 2},
        "2 of them leave the Hoop's sewing field (red on the canvas)."},
       {"rectangular: on the edge is inside", HoopShape::Rect, 100, 100, {}, std::nullopt},
       {"cap: on the edge is inside", HoopShape::Cap, 100, 10, {}, std::nullopt},
-      {"a narrower box", HoopShape::Rect, 99.9, 100, {0, 2},
+      {"a narrower box",
+       HoopShape::Rect,
+       99.9,
+       100,
+       {0, 2},
        "2 of them leave the Hoop's sewing field (red on the canvas)."},
       {"a wide round hoop holds them", HoopShape::Round, 120, 100, {}, std::nullopt},
-      {"a flat round hoop drops the middle one too", HoopShape::Round, 100, 10, {0, 1, 2},
+      {"a flat round hoop drops the middle one too",
+       HoopShape::Round,
+       100,
+       10,
+       {0, 1, 2},
        "3 of them leave the Hoop's sewing field (red on the canvas)."},
   };
   for (const Case& c : cases) {
@@ -338,7 +371,10 @@ TEST_F(ArrayForm, TheFitSummaryGivesTheCopiesAndThePitchOfTheSelectedObjects) {
   const Case cases[] = {
       {"gaps add the box", grid(3, 2, 6, 6), {a}, false, "6 copies, 16.0 mm apart across, 16.0 mm down"},
       {"two objects' box", grid(3, 2, 6, 6), {b, a}, false, "6 copies, 36.0 mm apart across, 21.0 mm down"},
-      {"a held reference has no box", grid(3, 2, 6, 6), {a, held}, false,
+      {"a held reference has no box",
+       grid(3, 2, 6, 6),
+       {a, held},
+       false,
        "6 copies, 16.0 mm apart across, 16.0 mm down"},
       {"nothing sewn adds nothing", grid(3, 2, 6, 6), {held}, false, "6 copies, 6.0 mm apart across, 6.0 mm down"},
       {"a part-filled grid", five, {a}, false, "5 copies, 16.0 mm apart across, 16.0 mm down"},
