@@ -1,9 +1,6 @@
 #include "app/state/array_copies.hpp"
 
 #include <algorithm>
-#include <array>
-
-#include "ops/arrange.hpp"
 
 #include "app/state/app.hpp"
 #include "app/state/hit_snap.hpp"
@@ -60,40 +57,7 @@ std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design:
   return std::nullopt;
 }
 
-ArrayPreview array_preview(const design::ArrayLayout& layout, const geom::BBox& box) {
-  ArrayPreview out;
-  if (box.is_empty()) return out;
-  const ops::arrange::Offsets made = ops::arrange::layout_offsets(layout, box);
-  out.offsets.reserve(made.offsets.size());
-  for (const auto& [x, y] : made.offsets) out.offsets.push_back({x / 10.0, y / 10.0});
-  out.base = made.shift;
-  out.box = box;
-  return out;
-}
-
-std::vector<std::size_t> array_outside(const ArrayPreview& preview, const design::Hoop& hoop) {
-  std::vector<std::size_t> out;
-  if (preview.box.is_empty()) return out;
-  const auto inside = [&](geom::Pt p) { return hoop.fits_point(p, {}); };
-  for (std::size_t k = 0; k < preview.offsets.size(); ++k) {
-    const geom::Pt d = preview.base + preview.offsets[k];
-    const geom::BBox& b = preview.box;
-    const std::array<geom::Pt, 4> corners{b.min + d, geom::Pt{b.max.x, b.min.y} + d, b.max + d,
-                                          geom::Pt{b.min.x, b.max.y} + d};
-    if (!std::all_of(corners.begin(), corners.end(), inside)) out.push_back(k);
-  }
-  return out;
-}
-
 }  // namespace canvas
-
-canvas::ArrayPreview App::array_preview() const {
-  return canvas::array_preview(forms.array.layout, selection_bbox());
-}
-
-std::vector<std::size_t> App::array_outside() const {
-  return canvas::array_outside(array_preview(), front.design.hoop);
-}
 
 std::vector<std::pair<ObjectId, geom::Pt>> App::with_copies(std::span<const design::ArrayRec> arrays,
                                                             std::span<const ObjectId> ids) {

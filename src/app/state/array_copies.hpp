@@ -30,17 +30,14 @@ std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::A
 std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(const design::Design& design, geom::Pt p,
                                                                    double tolerance);
 
-// The copies the array sheet would make: their offsets (mm, copy 0 first), a shift
-// added to every one, and the selection's box; an empty box: nothing to show.
+// The copies the array sheet would make: each copy's offset (mm, copy 0 first), how far
+// the original itself moves (mm), and the box of the sewn objects it repeats; an empty
+// box: nothing to show, no offsets and no shift.
 struct ArrayPreview {
   std::vector<geom::Pt> offsets;
-  geom::Pt base;
-  geom::BBox box;
+  geom::Pt shift;
+  geom::BBox bounds;
 };
-// The sheet's layout over the selection's box.
-ArrayPreview array_preview(const design::ArrayLayout& layout, const geom::BBox& box);
-// The copies of the preview whose box leaves the hoop, as indices.
-std::vector<std::size_t> array_outside(const ArrayPreview& preview, const design::Hoop& hoop);
 
 }  // namespace canvas
 }  // namespace tavelo::app

@@ -353,6 +353,8 @@ void App::poll_jobs(Host& window) {
   visit(front);
   for (Doc& doc : others) visit(doc);
 
+  // The array sheet's counts, started and taken while it is open.
+  poll_array_counts(window);
   job_workers.reap();
   // The stitch-font folders the person added finish here, whichever panel is showing.
   properties::finish_font_folders(*this);

@@ -697,6 +697,7 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
   } else if (scene == "array" || scene == "copy") {
     prepare_array();
     close_sheet();
+    apply_array();
     toasts.clear();
     front.fit_view = true;
     if (scene == "copy" && !front.design.arrays.empty()) {

@@ -157,7 +157,7 @@ TEST_F(Knobs, ArrayCopiesOutsideTheHoopAreInTheErrorColour) {
   ASSERT_EQ(preview.offsets.size(), 3u);
   // The row of three 410 mm apart stands centred on the square: only the middle copy is in
   // the hoop.
-  EXPECT_NEAR(preview.base.x + preview.offsets[1].x, 0.0, 5.0);
+  EXPECT_NEAR(preview.shift.x + preview.offsets[1].x, 0.0, 5.0);
   EXPECT_EQ(app.array_outside(), (std::vector<std::size_t>{0, 2}));
   // The copies' boxes, apart from the selection's own transform frame (white).
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();

@@ -1,1 +1,162 @@
+// The array sheet through the real frame on the headless host: the first field holding
+// the keyboard on opening, Return making the array once, Escape and Cancel changing
+// nothing, and the layout choice showing its own rows.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/shell/frame.hpp"
+#include "app/shell/shape_sheets.hpp"
+#include "app/state/array_form.hpp"
+#include "sheet_frame.hpp"
+
+namespace tavelo::app::shell {
+namespace {
+
+namespace gui = zorl::gui;
+using design::Node;
+using Shell = sheet_frame::SheetFrame;
+
+ObjectId square_at(App& app, double x, double y, double side) {
+  return app.front.design.add(design::Path{{Node::corner({x, y}), Node::corner({x + side, y}),
+                                            Node::corner({x + side, y + side}), Node::corner({x, y + side})},
+                                           true},
+                              design::params::Style::Run, ThreadIndex{0});
+}
+
+std::string focused_label(Shell& s) {
+  const auto id = s.driver.ctx().focused_id();
+  if (!id) return {};
+  for (const gui::AccessNode& n : s.nodes()) {
+    if (n.id == *id) return n.label;
+  }
+  return "<unlabelled>";
+}
+
+// The sheet's own node of that label: the sheet is drawn after the panels.
+const gui::AccessNode* sheet_node(Shell& s, std::string_view label) {
+  const gui::AccessNode* found = nullptr;
+  for (const gui::AccessNode& n : s.nodes()) {
+    if (n.label == label && n.bounds) found = &n;
+  }
+  return found;
+}
+void click_sheet_node(Shell& s, std::string_view label) {
+  const gui::AccessNode* n = sheet_node(s, label);
+  ASSERT_NE(n, nullptr) << label;
+  s.click(gui::centre_of(*n->bounds));
+}
+bool shows(Shell& s, std::string_view label) { return sheet_node(s, label) != nullptr; }
+
+struct ArraySheet : ::testing::Test {
+  Shell s;
+  App& app = s.app();
+  ObjectId square = square_at(app, -5, -5, 10);
+  ArraySheet() { app.front.selection = {square}; }
+  void open() {
+    app.open_array_sheet();
+    s.frames(3);
+  }
+};
+
+TEST_F(ArraySheet, ColumnsHasTheKeyboardAndReturnMakesTheArrayOnce) {
+  open();
+  ASSERT_EQ(app.sheet, SheetKind::Array);
+  EXPECT_TRUE(shows(s, "Array"));
+  EXPECT_EQ(focused_label(s), "Columns");
+  EXPECT_TRUE(shows(s, "Rows"));
+  EXPECT_TRUE(shows(s, "Across gap"));
+  EXPECT_TRUE(shows(s, "Down gap"));
+  EXPECT_TRUE(shows(s, "6 copies, 16.0 mm apart across, 16.0 mm down"));
+  EXPECT_TRUE(shows(s, "Make array"));
+
+  s.press_return();
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  ASSERT_EQ(app.front.design.arrays.size(), 1u);
+  EXPECT_EQ(app.front.design.arrays.front().offsets.size(), 6u);
+  s.frames(3);
+  EXPECT_EQ(app.front.design.arrays.size(), 1u) << "made once";
+  EXPECT_EQ(s.toasts_saying("Made an array of 6: edit the original and every copy follows"), 1u);
+
+  // Reopened on the array, the primary changes it.
+  open();
+  EXPECT_TRUE(shows(s, "Edit array"));
+  EXPECT_TRUE(shows(s, "Change array"));
+  EXPECT_FALSE(shows(s, "Make array"));
+}
+
+TEST_F(ArraySheet, EscapeAndCancelChangeNothing) {
+  // The stitch caches the sheet fills compare by identity: the stored fields are compared.
+  const auto unchanged = [&] {
+    const design::Design& d = app.front.design;
+    return d.arrays.empty() && d.objects.size() == 1 && d.next_id == ObjectId{2} &&
+           design::object_bbox(d.objects.front()) == geom::BBox{{-5, -5}, {5, 5}};
+  };
+  ASSERT_TRUE(unchanged());
+  open();
+  app.forms.array.layout.columns = 5;  // a choice made and left
+  s.frame();
+  s.press(gui::Key::Escape);
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  EXPECT_TRUE(unchanged());
+
+  open();
+  click_sheet_node(s, "Cancel");
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  EXPECT_TRUE(unchanged());
+  EXPECT_EQ(app.forms.array.layout.columns, 5u) << "the choices are kept for the next opening";
+}
+
+TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
+  const std::vector<std::string_view> grid_rows{"Columns", "Rows", "Across gap", "Down gap"};
+  const std::vector<std::string_view> circle_rows{"Radius", "First at", "Gap at least"};
+  open();
+  for (const std::string_view r : grid_rows) EXPECT_TRUE(shows(s, r)) << r;
+  for (const std::string_view r : circle_rows) EXPECT_FALSE(shows(s, r)) << r;
+
+  click_sheet_node(s, "Circle");
+  EXPECT_TRUE(app.forms.array.layout.circle);
+  for (const std::string_view r : grid_rows) EXPECT_FALSE(shows(s, r)) << r;
+  for (const std::string_view r : circle_rows) EXPECT_TRUE(shows(s, r)) << r;
+  EXPECT_TRUE(shows(s, "Copies"));
+
+  // The spacing kinds rename their fields.
+  click_sheet_node(s, "Grid");
+  EXPECT_FALSE(app.forms.array.layout.circle);
+  // The first "Pitch" is the Across row's.
+  const gui::AccessNode* pitch = nullptr;
+  for (const gui::AccessNode& n : s.nodes()) {
+    if (n.label == "Pitch" && n.bounds && pitch == nullptr) pitch = &n;
+  }
+  ASSERT_NE(pitch, nullptr);
+  s.click(gui::centre_of(*pitch->bounds));
+  EXPECT_EQ(app.forms.array.layout.spacing[0], design::Spacing::Pitch);
+  EXPECT_EQ(app.forms.array.layout.spacing[1], design::Spacing::Gap);
+  EXPECT_TRUE(shows(s, "Across pitch"));
+  EXPECT_TRUE(shows(s, "Down gap"));
+
+  // Opened on a circle, its Copies field has the keyboard.
+  s.press(gui::Key::Escape);
+  app.forms.array.layout.circle = true;
+  app.forms.array.layout.count = 6;
+  open();
+  EXPECT_EQ(focused_label(s), "Copies");
+}
+
+TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
+  open();
+  for (int i = 0; i < 200 && !(app.forms.array.counts && app.forms.array.counts->layout == app.forms.array.layout); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    s.driver.wait(0.05);
+    s.frame();
+  }
+  ASSERT_TRUE(app.forms.array.counts);
+  EXPECT_TRUE(shows(s, array_form::counts_text(*app.forms.array.counts)));
+}
+
+}  // namespace
+}  // namespace tavelo::app::shell
