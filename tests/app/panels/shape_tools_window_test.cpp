@@ -1,9 +1,8 @@
 // The array sheet and the baseline handles in the real window, in both themes: a 3 × 2 grid
 // of two shapes previewed in a round hoop too small for it (the corner copies drawn red),
-// a circle of copies, and a lettering on an arc with its tilt and curve handles. The
+// two copies that fit, a circle of copies, and a lettering on an arc with its tilt and curve handles. The
 // pictures go to test-output/shape-tools-window/.
 #include "../properties/window_scenes.hpp"
-#include "ui/ui.hpp"
 
 namespace props_window_test {
 namespace {
@@ -11,7 +10,7 @@ namespace {
 design::Design shapes_in_a_round_hoop() {
   design::Design d = design::Design::make_default();
   d.objects.clear();
-  d.hoop = design::Hoop{"Round 100 mm", 100.0, 100.0, design::HoopShape::Round};
+  d.hoop = design::Hoop{"Round 80 mm", 80.0, 80.0, design::HoopShape::Round};
   design::Area square;
   square.rings = {{design::Node::corner({-12, -10}), design::Node::corner({4, -10}), design::Node::corner({4, 6}),
                    design::Node::corner({-12, 6})}};
@@ -31,13 +30,14 @@ void select_shapes(App& app) {
   app.front.selection = {app.front.design.objects[0].id, app.front.design.objects[1].id};
 }
 
-// Pixels near the theme's error colour: the copies the preview draws red.
-std::size_t reddish(const gui::ColorImage& image, zorl::theme::Color error) {
+// Strongly red pixels: the copies the preview draws in the theme's error colour, and
+// whatever else on the screen is red (a palette swatch), which the scenes share.
+std::size_t reddish(const gui::ColorImage& image) {
   std::size_t n = 0;
   for (std::size_t y = 0; y < image.height; ++y) {
     for (std::size_t x = 0; x < image.width; ++x) {
       const std::uint8_t* px = image.pixel(x, y);
-      n += std::abs(px[0] - error.r) + std::abs(px[1] - error.g) + std::abs(px[2] - error.b) < 40 ? 1u : 0u;
+      n += px[0] - px[1] > 50 && px[0] - px[2] > 50 ? 1u : 0u;
     }
   }
   return n;
@@ -51,13 +51,21 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
          app.forms.array.layout = ArrayChoices::start_layout();
          app.open_array_sheet();
        }},
+      {"array-fits",
+       [](App& app) {
+         select_shapes(app);
+         app.forms.array.layout = ArrayChoices::start_layout();
+         app.forms.array.layout.rows = 1;
+         app.forms.array.layout.columns = 2;
+         app.open_array_sheet();
+       }},
       {"array-circle",
        [](App& app) {
          select_shapes(app);
          app.forms.array.layout = ArrayChoices::start_layout();
          app.forms.array.layout.circle = true;
          app.forms.array.layout.count = 8;
-         app.forms.array.layout.radius = 38.0;
+         app.forms.array.layout.radius = 30.0;
          app.open_array_sheet();
        }},
       {"baseline-handles",
@@ -70,13 +78,12 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
   };
   const std::vector<Shot> shots = run_scenes("shape-tools", shapes_in_a_round_hoop(), scenes, "shape-tools-window");
   ASSERT_EQ(shots.size(), 2 * scenes.size());
-  for (const Shot& s : shots) {
-    const bool dark = s.name.ends_with("-dark");
-    const zorl::theme::Tokens t = ui::kit::look::themes().pair[dark ? 0 : 1];
-    const std::size_t red = reddish(s.image, t.error);
-    if (s.name.starts_with("array-grid")) {
-      EXPECT_GT(red, 200u) << s.name << ": the corner copies leave the round hoop and are drawn red";
-    }
+  // Light shots first, each theme's scenes in order: the grid's red against that of two copies
+  // that fit, over the same screen.
+  for (const std::size_t theme : {0u, 1u}) {
+    const Shot& grid = shots[theme * scenes.size()];
+    const Shot& fits = shots[theme * scenes.size() + 1];
+    EXPECT_GT(reddish(grid.image), reddish(fits.image) + 100) << grid.name << ": the corner copies leave the hoop";
   }
 }
 
