@@ -18,6 +18,7 @@
 #include "app/properties/cards.hpp"
 #include "app/sequence/sequence.hpp"
 #include "app/shell/canvas_host.hpp"
+#include "app/shell/gui_host.hpp"
 #include "app/shell/panels.hpp"
 #include "app/shell/busy_overlay.hpp"
 #include "app/shell/restore_sheet.hpp"
@@ -26,6 +27,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
 #include "app/state/discard.hpp"
+#include "app/state/key_dispatch.hpp"
 #include "app/state/move_space_guide.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
@@ -107,6 +109,15 @@ void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
     zorl::workflow::port::ToolkitFrame frame(ctx, raw);
     workflow::Slot::drive_in(app_, frame);
   }
+  // Tab steps the Points and Width tools' picks; a press that stepped is the canvas's, so
+  // the toolkit does not also move the focus.
+  const std::optional<gui::WidgetId> focus = ctx.focused_id();
+  const std::optional<WidgetId> focused = focus ? std::optional<WidgetId>(focus->value()) : std::nullopt;
+  std::erase_if(raw.events, [&](const gui::InputEvent& e) {
+    const auto* key = std::get_if<gui::event::Key>(&e);
+    return key != nullptr && key->pressed && key->key == gui::Key::Tab &&
+           tab_steps_pick(app_, focused, plain_modifiers(key->modifiers));
+  });
   // Screen staging opens the app bar's menu and walks into one of its submenus.
   const staging::Env env = staging::process_env(tavelo::product());
   const auto menu = env("MENU");

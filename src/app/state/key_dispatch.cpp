@@ -642,6 +642,21 @@ bool App::step_key(int direction) {
   return true;
 }
 
+bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifiers) {
+  if (app.tool != Tool::Points && app.tool != Tool::Width) return false;
+  if (app.sheet != SheetKind::None || app.front.selection.size() != 1) return false;
+  if (focus && focus != app.canvas_id) return false;
+  if ((modifiers & (modifier::ctrl | modifier::alt | modifier::command | modifier::mac_cmd)) != 0) return false;
+  const std::optional<commands::Chord> chord = commands::chord_of("Tab", modifiers & modifier::shift);
+  if (!chord) return false;
+  // The binding alone decides: the conditions above are the stepping's own, and a lettering
+  // (no node lists) steps its letters.
+  const auto id = app.keymap.command_in(*chord, key_chords::windows_conventions, "", key_chords::Mods{});
+  if (id == "edit.next_point") return app.step_key(1);
+  if (id == "edit.previous_point") return app.step_key(-1);
+  return false;
+}
+
 // ---- selection predicates ----
 
 std::optional<std::pair<std::size_t, std::size_t>> App::picked_copy() const {

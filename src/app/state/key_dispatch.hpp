@@ -51,4 +51,14 @@ std::uint8_t modifier_bits(const Chord* chord);
 double bulge_of(const design::paths::Cubic& cubic);
 
 }  // namespace commands
+
+class App;
+
+// A Tab press (Shift allowed, no Ctrl, Alt or command modifier) taken by the canvas: in
+// the Points and Width tools, with one object selected, no sheet open and no widget but
+// the canvas holding the keyboard, the press runs what the key map binds it to (the next
+// or previous pick). True when a pick moved on, so the toolkit must not also move the
+// focus; false leaves the press to the focus order.
+bool tab_steps_pick(App& app, std::optional<WidgetId> focus, std::uint8_t modifiers);
+
 }  // namespace tavelo::app

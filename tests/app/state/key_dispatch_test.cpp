@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -761,6 +763,45 @@ TEST(StepKey, StepsThroughPointsSegmentsAndRungs) {
     EXPECT_FALSE(h.app.step_key(c.direction)) << c.what;
     EXPECT_EQ(pick_of(h.d()), Pick{}) << c.what;
     EXPECT_TRUE(h.d().picked_points.empty()) << c.what;
+  }
+}
+
+// Tab taken by the canvas: it steps the pick only in the Points and Width tools, with one
+// object selected, no sheet and the keyboard nowhere but the canvas; any other Tab moves
+// the focus on. Shift+Tab steps back.
+TEST(StepKey, TabStepsThePickOnlyWhenTheCanvasKeepsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Handlers&, ObjectId)> set;
+    std::optional<WidgetId> focus;
+    std::uint8_t modifiers;
+    bool steps;
+  };
+  const std::vector<Case> cases = {
+      {"the Points tool, no focus", [](Handlers&, ObjectId) {}, std::nullopt, 0, true},
+      {"the canvas has the keyboard", [](Handlers&, ObjectId) {}, WidgetId{7}, 0, true},
+      {"Shift+Tab steps back", [](Handlers&, ObjectId) {}, std::nullopt, modifier::shift, true},
+      {"another widget has the keyboard", [](Handlers&, ObjectId) {}, WidgetId{42}, 0, false},
+      {"Ctrl+Tab", [](Handlers&, ObjectId) {}, std::nullopt, modifier::ctrl | modifier::command, false},
+      {"the Select tool", [](Handlers& h, ObjectId) { h.app.tool = Tool::Select; }, std::nullopt, 0, false},
+      {"two objects", [](Handlers& h, ObjectId id) { h.d().selection = {id, add_line(h.app)}; }, std::nullopt, 0,
+       false},
+      {"a sheet is open", [](Handlers& h, ObjectId) { h.app.sheet = SheetKind::MoveBy; }, std::nullopt, 0, false},
+      {"Tab bound to nothing", [](Handlers& h, ObjectId) { h.app.keymap = {}; }, std::nullopt, 0, false},
+  };
+  for (const Case& c : cases) {
+    Handlers h;
+    h.app.canvas_id = 7;
+    h.app.keymap = zorl::commands::keymap::Keymap::make(
+        std::vector<std::pair<std::string_view, std::vector<std::string_view>>>{
+            {"edit.next_point", {"Tab"}}, {"edit.previous_point", {"Shift+Tab"}}});
+    const ObjectId id = add_path(h.app, {corner(0, 0), corner(10, 0)}, false);
+    h.d().selection = {id};
+    h.app.tool = Tool::Points;
+    c.set(h, id);
+    EXPECT_EQ(tab_steps_pick(h.app, c.focus, c.modifiers), c.steps) << c.what;
+    const Pick want = (c.modifiers & modifier::shift) != 0 ? point(1) : point(0);
+    EXPECT_EQ(pick_of(h.d()), c.steps ? want : Pick{}) << c.what;
   }
 }
 
