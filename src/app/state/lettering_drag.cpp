@@ -96,18 +96,20 @@ bool neutral(const design::GlyphAdjust& a) {
          !a.pull.has_value();
 }
 
+design::GlyphAdjust& glyph_adjust(design::Lettering& lettering, std::uint64_t index) {
+  const auto it = std::ranges::find_if(lettering.glyphs, [&](const design::GlyphAdjust& g) { return g.index == index; });
+  if (it != lettering.glyphs.end()) return *it;
+  design::GlyphAdjust fresh;
+  fresh.index = index;
+  return lettering.glyphs.emplace_back(fresh);
+}
+
 double drag_letter(design::Lettering& lettering, std::uint64_t index, double along, double across, bool alone) {
-  auto it = std::ranges::find_if(lettering.glyphs, [&](const design::GlyphAdjust& g) { return g.index == index; });
-  if (it == lettering.glyphs.end()) {
-    design::GlyphAdjust fresh;
-    fresh.index = index;
-    lettering.glyphs.push_back(fresh);
-    it = lettering.glyphs.end() - 1;
-  }
-  (alone ? it->dx : it->kern) += along;
-  it->dy += across;
-  const double kern = it->kern;
-  if (neutral(*it)) lettering.glyphs.erase(it);
+  design::GlyphAdjust& g = glyph_adjust(lettering, index);
+  (alone ? g.dx : g.kern) += along;
+  g.dy += across;
+  const double kern = g.kern;
+  if (neutral(g)) lettering.glyphs.erase(lettering.glyphs.begin() + (&g - lettering.glyphs.data()));
   return kern;
 }
 

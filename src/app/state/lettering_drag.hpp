@@ -16,6 +16,8 @@ namespace canvas {
 // Every value within 1e-9 of the new record's (dx, dy, rotate, kern 0; scale, width 1)
 // and no pull of its own.
 bool neutral(const design::GlyphAdjust& adjust);
+// The letter's own adjustment record, appended untouched when it has none yet.
+design::GlyphAdjust& glyph_adjust(design::Lettering& lettering, std::uint64_t index);
 
 // Moves letter `index` by `along` its baseline (kern, or dx with `alone`) and `across`
 // it (dy); a record left neutral goes. Answers the letter's kern afterwards.

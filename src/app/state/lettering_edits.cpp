@@ -39,19 +39,13 @@ bool App::kern_picked(double step) {
   design::EmbObject* object = front.design.get(front.selection.front());
   design::Lettering& lettering = std::get<design::Text>(object->shape).lettering();
   const std::uint64_t index = *front.picked_letter;
-  auto entry = std::ranges::find_if(lettering.glyphs, [&](const design::GlyphAdjust& g) { return g.index == index; });
-  if (entry == lettering.glyphs.end()) {
-    design::GlyphAdjust fresh;
-    fresh.index = index;
-    lettering.glyphs.push_back(fresh);
-    entry = lettering.glyphs.end() - 1;
-  }
-  entry->kern += step;
+  design::GlyphAdjust& entry = canvas::glyph_adjust(lettering, index);
+  entry.kern += step;
   // A kern within a billionth of 0 is untouched, as the removal below counts it: kerned
   // back from 0.3 mm by 0.1 and 0.2 it reads "+0.0", not a rounding crumb's "-0.0".
-  const double kern = std::fabs(entry->kern) < le::untouched ? 0.0 : entry->kern;
+  const double kern = std::fabs(entry.kern) < le::untouched ? 0.0 : entry.kern;
   // Kerned back to where it was, with nothing else adjusted: no entry, as if never touched.
-  if (canvas::neutral(*entry)) lettering.glyphs.erase(entry);
+  if (canvas::neutral(entry)) lettering.glyphs.erase(lettering.glyphs.begin() + (&entry - lettering.glyphs.data()));
   object->invalidate();
   mark_changed();
   say(le::kern_text(library.units, kern));

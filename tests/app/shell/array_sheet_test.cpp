@@ -28,29 +28,7 @@ ObjectId square_at(App& app, double x, double y, double side) {
                               design::params::Style::Run, ThreadIndex{0});
 }
 
-std::string focused_label(Shell& s) {
-  const auto id = s.driver.ctx().focused_id();
-  if (!id) return {};
-  for (const gui::AccessNode& n : s.nodes()) {
-    if (n.id == *id) return n.label;
-  }
-  return "<unlabelled>";
-}
-
-// The sheet's own node of that label: the sheet is drawn after the panels.
-const gui::AccessNode* sheet_node(Shell& s, std::string_view label) {
-  const gui::AccessNode* found = nullptr;
-  for (const gui::AccessNode& n : s.nodes()) {
-    if (n.label == label && n.bounds) found = &n;
-  }
-  return found;
-}
-void click_sheet_node(Shell& s, std::string_view label) {
-  const gui::AccessNode* n = sheet_node(s, label);
-  ASSERT_NE(n, nullptr) << label;
-  s.click(gui::centre_of(*n->bounds));
-}
-bool shows(Shell& s, std::string_view label) { return sheet_node(s, label) != nullptr; }
+bool shows(Shell& s, std::string_view label) { return s.sheet_node(label) != nullptr; }
 
 struct ArraySheet : ::testing::Test {
   Shell s;
@@ -67,7 +45,7 @@ TEST_F(ArraySheet, ColumnsHasTheKeyboardAndReturnMakesTheArrayOnce) {
   open();
   ASSERT_EQ(app.sheet, SheetKind::Array);
   EXPECT_TRUE(shows(s, "Array"));
-  EXPECT_EQ(focused_label(s), "Columns");
+  EXPECT_EQ(s.focused_label(), "Columns");
   EXPECT_TRUE(shows(s, "Rows"));
   EXPECT_TRUE(shows(s, "Across gap"));
   EXPECT_TRUE(shows(s, "Down gap"));
@@ -105,7 +83,7 @@ TEST_F(ArraySheet, EscapeAndCancelChangeNothing) {
   EXPECT_TRUE(unchanged());
 
   open();
-  click_sheet_node(s, "Cancel");
+  s.click_sheet_node("Cancel");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(unchanged());
   EXPECT_EQ(app.forms.array.layout.columns, 5u) << "the choices are kept for the next opening";
@@ -118,14 +96,14 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
   for (const std::string_view r : grid_rows) EXPECT_TRUE(shows(s, r)) << r;
   for (const std::string_view r : circle_rows) EXPECT_FALSE(shows(s, r)) << r;
 
-  click_sheet_node(s, "Circle");
+  s.click_sheet_node("Circle");
   EXPECT_TRUE(app.forms.array.layout.circle);
   for (const std::string_view r : grid_rows) EXPECT_FALSE(shows(s, r)) << r;
   for (const std::string_view r : circle_rows) EXPECT_TRUE(shows(s, r)) << r;
   EXPECT_TRUE(shows(s, "Copies"));
 
   // The spacing kinds rename their fields.
-  click_sheet_node(s, "Grid");
+  s.click_sheet_node("Grid");
   EXPECT_FALSE(app.forms.array.layout.circle);
   // The first "Pitch" is the Across row's.
   const gui::AccessNode* pitch = nullptr;
@@ -144,7 +122,7 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
   app.forms.array.layout.circle = true;
   app.forms.array.layout.count = 6;
   open();
-  EXPECT_EQ(focused_label(s), "Copies");
+  EXPECT_EQ(s.focused_label(), "Copies");
 }
 
 TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {

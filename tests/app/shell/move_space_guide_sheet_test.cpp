@@ -30,33 +30,9 @@ ObjectId square_at(App& app, double x, double y, double side) {
 geom::BBox box_of(const App& app, ObjectId id) { return ops::unit_bbox(app.front.design, std::vector<ObjectId>{id}); }
 geom::BBox box(double x0, double y0, double x1, double y1) { return geom::BBox{{x0, y0}, {x1, y1}}; }
 
-// The label of the node holding the keyboard; "" when none does.
-std::string focused_label(Shell& s) {
-  const auto id = s.driver.ctx().focused_id();
-  if (!id) return {};
-  for (const gui::AccessNode& n : s.nodes()) {
-    if (n.id == *id) return n.label;
-  }
-  return "<unlabelled>";
-}
-
-// The sheet's own node of that label: the sheet is drawn after the panels, whose arrange
-// card has buttons of the same names.
-const gui::AccessNode* sheet_node(Shell& s, std::string_view label) {
-  const gui::AccessNode* found = nullptr;
-  for (const gui::AccessNode& n : s.nodes()) {
-    if (n.label == label && n.bounds) found = &n;
-  }
-  return found;
-}
 bool sheet_enabled(Shell& s, std::string_view label) {
-  const gui::AccessNode* n = sheet_node(s, label);
+  const gui::AccessNode* n = s.sheet_node(label);
   return n != nullptr && !n->disabled;
-}
-void click_sheet_node(Shell& s, std::string_view label) {
-  const gui::AccessNode* n = sheet_node(s, label);
-  ASSERT_NE(n, nullptr) << label;
-  s.click(gui::centre_of(*n->bounds));
 }
 
 TEST(MoveBySheet, AcrossHasTheKeyboardReturnMovesOnceCopyCopiesAndEscapeCloses) {
@@ -66,7 +42,7 @@ TEST(MoveBySheet, AcrossHasTheKeyboardReturnMovesOnceCopyCopiesAndEscapeCloses) 
   app.front.selection = {a};
   app.forms.move_by = {4.0, 2.0};
   s.open(SheetKind::MoveBy);
-  EXPECT_EQ(focused_label(s), "Across");
+  EXPECT_EQ(s.focused_label(), "Across");
   EXPECT_TRUE(s.node("Down"));
   EXPECT_TRUE(sheet_enabled(s, "Move"));
   EXPECT_FALSE(s.node("A reference is held in place: Move leaves it where it is. Copy still works."));
@@ -78,7 +54,7 @@ TEST(MoveBySheet, AcrossHasTheKeyboardReturnMovesOnceCopyCopiesAndEscapeCloses) 
   EXPECT_EQ(box_of(app, a), box(4, 2, 14, 12));
 
   s.open(SheetKind::MoveBy);
-  click_sheet_node(s, "Copy");
+  s.click_sheet_node("Copy");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(app.front.design.objects.size(), 2u);
   EXPECT_EQ(box_of(app, a), box(4, 2, 14, 12));
@@ -101,7 +77,7 @@ TEST(SpacingSheet, GapHasTheKeyboardTwoUnitsAreNeededAndReturnSpacesAcross) {
   app.front.selection = {a};
   app.forms.spacing.gap = 3.0;
   s.open(SheetKind::Spacing);
-  EXPECT_EQ(focused_label(s), "Gap");
+  EXPECT_EQ(s.focused_label(), "Gap");
   EXPECT_FALSE(sheet_enabled(s, "Space across"));
   EXPECT_FALSE(sheet_enabled(s, "Space down"));
   EXPECT_TRUE(s.node("Select two or more objects or groups."));
@@ -119,7 +95,7 @@ TEST(SpacingSheet, GapHasTheKeyboardTwoUnitsAreNeededAndReturnSpacesAcross) {
   EXPECT_EQ(box_of(app, b), box(13, 40, 23, 50));
 
   s.open(SheetKind::Spacing);
-  click_sheet_node(s, "Space down");
+  s.click_sheet_node("Space down");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(box_of(app, b), box(13, 13, 23, 23));
 }
@@ -132,7 +108,7 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
   s.frames(3);
   EXPECT_TRUE(s.node("Add a guide"));
   EXPECT_TRUE(s.node("Runs"));
-  EXPECT_EQ(focused_label(s), "Right of centre");
+  EXPECT_EQ(s.focused_label(), "Right of centre");
   app.forms.guide.at = -7.25;
   s.press_return();
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -145,9 +121,9 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
   s.frames(3);
   EXPECT_EQ(app.sheet, SheetKind::Guide);
   EXPECT_FALSE(s.node("Runs")) << "an existing guide keeps its direction";
-  EXPECT_EQ(focused_label(s), "Below the centre");
+  EXPECT_EQ(s.focused_label(), "Below the centre");
   EXPECT_TRUE(s.node("Remove"));
-  click_sheet_node(s, "Remove");
+  s.click_sheet_node("Remove");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_EQ(app.front.design.guides, (std::vector<design::Guide>{{true, -7.3}}));
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,6 +94,29 @@ struct SheetFrame {
       if (n.label == label && n.bounds) return &n;
     }
     return nullptr;
+  }
+  // The last frame's last node with this label and bounds: a sheet's own, as the sheet is
+  // drawn after the panels, whose cards may have controls of the same names.
+  const zorl::gui::AccessNode* sheet_node(std::string_view label) {
+    const zorl::gui::AccessNode* found = nullptr;
+    for (const zorl::gui::AccessNode& n : nodes()) {
+      if (n.label == label && n.bounds) found = &n;
+    }
+    return found;
+  }
+  void click_sheet_node(std::string_view label) {
+    const zorl::gui::AccessNode* n = sheet_node(label);
+    ASSERT_NE(n, nullptr) << label;
+    click(zorl::gui::centre_of(*n->bounds));
+  }
+  // The label of the node holding the keyboard; "" when none does.
+  std::string focused_label() {
+    const auto id = driver.ctx().focused_id();
+    if (!id) return {};
+    for (const zorl::gui::AccessNode& n : nodes()) {
+      if (n.id == *id) return n.label;
+    }
+    return "<unlabelled>";
   }
   std::optional<zorl::gui::Rect> node(std::string_view label) {
     const zorl::gui::AccessNode* n = find(label);
