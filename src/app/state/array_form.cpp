@@ -23,18 +23,6 @@ namespace {
 
 bool has(std::span<const ObjectId> ids, ObjectId id) { return std::ranges::find(ids, id) != ids.end(); }
 
-// Whether any of the objects pauses: a stop after it, or a cached block with a stop before it.
-bool pauses(const design::Design& design, std::span<const ObjectId> ids) {
-  for (const design::EmbObject& o : design.objects) {
-    if (!has(ids, o.id)) continue;
-    if (o.seq.stop_after) return true;
-    if (o.cached_blocks && std::ranges::any_of(*o.cached_blocks, [](const Block& b) { return b.stop.has_value(); })) {
-      return true;
-    }
-  }
-  return false;
-}
-
 const char* plural(std::uint32_t n) { return n == 1 ? "" : "s"; }
 
 // What an object's measure depends on: its stitches (a block list is never changed once
@@ -75,6 +63,17 @@ ArraySource measure(const design::Design& design, std::span<const ObjectId> ids)
   kept[next] = std::move(made);
   next = 1 - next;
   return out;
+}
+
+bool pauses(const design::Design& design, std::span<const ObjectId> ids) {
+  for (const design::EmbObject& o : design.objects) {
+    if (!has(ids, o.id)) continue;
+    if (o.seq.stop_after) return true;
+    if (o.cached_blocks && std::ranges::any_of(*o.cached_blocks, [](const Block& b) { return b.stop.has_value(); })) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::uint32_t cells(const design::ArrayLayout& layout) {

@@ -75,6 +75,9 @@ std::string length_text(double mm, bool inches);
 
 // `App::array_source` of the objects, kept while they stay as they were.
 ArraySource measure(const design::Design& design, std::span<const ObjectId> ids);
+// Whether any of the objects pauses: a stop after it, or a cached block with a stop
+// before it. Such an original sews in stages.
+bool pauses(const design::Design& design, std::span<const ObjectId> ids);
 
 // The operands measured once, and the preview over them.
 struct Proposal {

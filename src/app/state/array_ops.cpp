@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/array_form.hpp"
 #include "ops/arrange.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
@@ -31,16 +32,6 @@ ObjectId take_id(design::Design& design) {
 }
 
 std::string copies_text(std::size_t n) { return fmt::format("{} cop{}", n, n == 1 ? "y" : "ies"); }
-
-// The original sews in stages when one of its objects stops after itself or holds a
-// pause between its blocks.
-bool has_pauses(const design::Design& design, std::span<const std::size_t> positions) {
-  return std::ranges::any_of(positions, [&](std::size_t at) {
-    const design::EmbObject& o = design.objects[at];
-    if (o.seq.stop_after) return true;
-    return o.cached_blocks && std::ranges::any_of(*o.cached_blocks, [](const Block& b) { return b.stop.has_value(); });
-  });
-}
 
 bool one_group(const design::Design& design, std::span<const std::size_t> positions) {
   const std::optional<std::uint64_t> first = design.objects[positions.front()].group;
@@ -182,7 +173,7 @@ void App::detach_array() {
 
   std::erase_if(d.arrays, [&](const design::ArrayRec& a) { return a.id == array.id; });
 
-  const bool staged = array.order == design::ArrayOrder::Stages && array_ops_detail::has_pauses(d, positions);
+  const bool staged = array.order == design::ArrayOrder::Stages && array_form::pauses(d, originals);
   if (staged && !array_ops_detail::one_group(d, positions)) {
     const std::uint64_t group = take_id(d).value;
     for (const std::size_t p : positions) d.objects[p].group = group;
