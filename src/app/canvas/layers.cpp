@@ -50,8 +50,11 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   in.offset.holes = o.holes;
   in.offset.sides = static_cast<design::OffsetSides>(o.side);
   in.offset.ends = static_cast<design::OffsetEnds>(o.end);
-  if (app.sheet == SheetKind::UpgradeCurves) in.upgrade = app.upgrade_targets();
-  if (app.sheet == SheetKind::Simplify) in.simplified = simplify_preview(app);
+  if (app.sheet == SheetKind::UpgradeCurves && app.upgrade) in.upgrade = app.upgrade->ids;
+  if (app.sheet == SheetKind::Simplify) {
+    in.simplified = simplify_preview(app);
+    in.tolerance = app.forms.simplify.tolerance;
+  }
   const GhostSheets sheets{static_cast<std::uint8_t>(SheetKind::Offset), static_cast<std::uint8_t>(SheetKind::Simplify),
                            static_cast<std::uint8_t>(SheetKind::UpgradeCurves)};
   if (!app.fonts) return;

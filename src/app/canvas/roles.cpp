@@ -107,6 +107,7 @@ std::uint64_t ghost_key(const GhostInputs& in) {
                   name_of(o.ends), o.holes, o.replace, o.distance, o.rows, o.spacing, o.mitre_limit, o.remove_overlaps);
   h.bytes(settings);
   h.bytes("\xff");
+  h.bytes(fmt::format("{}\x1f", in.tolerance));
   if (in.upgrade) {
     h.word(in.upgrade->size());
     for (const ObjectId id : *in.upgrade) h.word(id.value);
@@ -184,6 +185,6 @@ void paint_ghosts(const gui::Painter& painter, const View& view, std::span<const
   }
 }
 
-std::vector<design::EmbObject> simplify_preview(const App&) { return {}; }
+std::span<const design::EmbObject> simplify_preview(const App& app) { return app.simplify_preview().copies; }
 
 }  // namespace tavelo::app::canvas

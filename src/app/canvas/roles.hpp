@@ -53,7 +53,8 @@ struct GhostInputs {
   const design::Design* design = nullptr;
   GhostOffset offset;
   std::optional<std::vector<ObjectId>> upgrade;  // the upgrade sheet's objects
-  std::vector<design::EmbObject> simplified;     // the simplify sheet's copies
+  std::span<const design::EmbObject> simplified;  // the simplify sheet's copies
+  double tolerance = 0.0;                         // the simplify sheet's, which shapes the copies
 };
 // The sheet kinds that draw a ghost.
 struct GhostSheets {
@@ -61,7 +62,7 @@ struct GhostSheets {
 };
 
 // SipHash-1-3 (zero keys) of the inputs: the sheet, the selection, the selected shapes,
-// the offset settings each closed by a separator, and the upgrade list.
+// the offset settings each closed by a separator, the simplify tolerance and the upgrade list.
 std::uint64_t ghost_key(const GhostInputs& inputs);
 
 struct GhostCache {
@@ -79,7 +80,7 @@ const std::vector<design::Polyline>& ghost_lines(GhostCache& cache, const GhostI
 void paint_ghosts(const zorl::gui::Painter& painter, const View& view, std::span<const design::Polyline> lines,
                   Color accent);
 
-// The simplify sheet's preview copies: none until the shape tools offer them.
-std::vector<design::EmbObject> simplify_preview(const App& app);
+// The simplify sheet's preview copies, shared with the sheet (`App::simplify_preview`).
+std::span<const design::EmbObject> simplify_preview(const App& app);
 
 }  // namespace tavelo::app::canvas

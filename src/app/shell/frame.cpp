@@ -87,6 +87,8 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::Spacing] = spacing_sheet();
   sheets_[SheetKind::Guide] = guide_sheet();
   sheets_[SheetKind::Array] = array_sheet();
+  sheets_[SheetKind::Simplify] = simplify_sheet();
+  sheets_[SheetKind::UpgradeCurves] = upgrade_sheet();
 }
 
 void WindowApp::step(std::string_view name) {

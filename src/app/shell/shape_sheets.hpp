@@ -1,5 +1,5 @@
 // The shape-editing tools' sheets as the sheet host shows them: Move by, Space by a gap,
-// the guide sheet and the array sheet. Each draws a model of app/state.
+// the guide sheet, the array sheet, Simplify curves and Upgrade curves. Each draws a model of app/state.
 #pragma once
 
 #include "app/shell/frame.hpp"
@@ -10,5 +10,7 @@ SheetBody move_by_sheet();
 SheetBody spacing_sheet();
 SheetBody guide_sheet();
 SheetBody array_sheet();
+SheetBody simplify_sheet();
+SheetBody upgrade_sheet();
 
 }  // namespace tavelo::app::shell

@@ -1054,9 +1054,6 @@ class App {
   void branch_selection();
   void stage_selection_together();
   void unstage_selection();
-  void open_upgrade();
-  // The selected objects still on the older curve rule; none until curve upgrades exist.
-  std::vector<ObjectId> upgrade_targets() const;
   void close_path();
   void harmonize();
   void copy_settings();
@@ -1418,6 +1415,38 @@ class App {
   // result taken into `forms.array.counts` when it lands; an older layout's is dropped.
   std::shared_ptr<ArrayCountsRun> array_counts_run;
   void poll_array_counts(Host& host);
+
+  // ---- simplifying curves and the curve-rule upgrade (simplify_upgrade.cpp) ----
+  struct SimplifyPreview {
+    std::vector<design::EmbObject> copies;  // the selected objects simplified, in design order
+    std::size_t before = 0;                 // points now; 0 and 0 when nothing could be simplified
+    std::size_t after = 0;
+  };
+  // The selection simplified within the sheet's tolerance, worked out once for the design,
+  // selection and tolerance as they stand and shared by the sheet and the canvas.
+  const SimplifyPreview& simplify_preview() const;
+  // Simplifies the selection in the design: one undo step, the point picks cleared.
+  void apply_simplify();
+  // The preview kept with the key of what it was worked out from.
+  struct SimplifyCache {
+    std::uint64_t key = 0;
+    std::optional<SimplifyPreview> preview;
+    std::uint64_t computed = 0;  // how many times it was worked out
+  };
+  mutable SimplifyCache simplify_cache;
+  // The selected objects, or all when nothing is selected, still on the older curve rule.
+  std::vector<ObjectId> upgrade_targets() const;
+  // Stores the targets and their largest movement and opens the upgrade sheet, or says
+  // there is nothing to upgrade.
+  void open_upgrade();
+  // Upgrades the stored targets still present (dropping them) as one undo step.
+  void apply_upgrade();
+  struct UpgradeTargets {
+    std::vector<ObjectId> ids;
+    double moved = 0.0;  // the largest outline movement, mm
+  };
+  // The upgrade sheet's targets: kept through Escape, dropped by Cancel and by applying.
+  std::optional<UpgradeTargets> upgrade;
 
   // ---- letters of a lettering object ----
   // Moves the picked letter `step` mm from the one before it; false when nothing applies.

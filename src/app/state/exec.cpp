@@ -379,8 +379,6 @@ void App::exec(const MenuAction& action) {
 
 // ---- operations still to come ----
 
-void App::open_upgrade() { exec_detail::not_available(*this, "Upgrading curves"); }
-std::vector<ObjectId> App::upgrade_targets() const { return {}; }
 void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
 void App::harmonize() { exec_detail::not_available(*this, "Evening out curves"); }
 void App::convert_to_centre_line(std::vector<ObjectId> ids) {

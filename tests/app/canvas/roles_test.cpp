@@ -131,6 +131,7 @@ TEST(Ghosts, TheKeyTellsEverySettingApart) {
       {"sheet", [](GhostInputs& in) { in.sheet = 17; }},
       {"selection", [&](GhostInputs& in) { in.selection = both; }},
       {"upgrade list", [&](GhostInputs& in) { in.upgrade = std::vector<ObjectId>{a}; }},
+      {"simplify tolerance", [](GhostInputs& in) { in.tolerance = 0.3; }},
   };
   for (const Case& c : cases) EXPECT_NE(key(c.change), base) << c.why;
   EXPECT_NE(key([](GhostInputs& in) {

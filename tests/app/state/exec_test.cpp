@@ -480,7 +480,6 @@ TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
   const ObjectId id = add(square(0, 0, 10));
   app.front.selection = {id};
   const std::vector<MenuAction> actions = {
-      Tag::UpgradeCurves,
       Tag::ClosePath,
       Tag::Harmonize,
       Tag::ContinueDrawing,
