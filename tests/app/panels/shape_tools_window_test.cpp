@@ -1,7 +1,11 @@
 // The array sheet and the baseline handles in the real window, in both themes: a 3 × 2 grid
 // of two shapes previewed in a round hoop too small for it (the corner copies drawn red),
-// two copies that fit, a circle of copies, and a lettering on an arc with its tilt and curve handles. The
+// two copies that fit, a circle of copies, the Simplify and Upgrade curves sheets over a ring
+// of older automatic points, and a lettering on an arc with its tilt and curve handles. The
 // pictures go to test-output/shape-tools-window/.
+#include <cmath>
+#include <numbers>
+
 #include "../properties/window_scenes.hpp"
 
 namespace props_window_test {
@@ -22,6 +26,15 @@ design::Design shapes_in_a_round_hoop() {
   design::Lettering arc = design::Lettering::make("Tavelo", {-20, 28}, 9.0);
   arc.baseline = design::ArcBaseline{40.0, false};
   d.add(design::Text(std::move(arc)), Style::SatinFill, ThreadIndex{0});
+  // A ring of automatic points on the older rule: more points than its curve needs.
+  design::Path ring;
+  ring.closed = true;
+  for (int k = 0; k < 16; ++k) {
+    const double a = 2.0 * std::numbers::pi * k / 16.0;
+    ring.nodes.push_back(design::Node{{22.0 + 9.0 * std::cos(a), -18.0 + 6.0 * std::sin(a)}, design::NodeKind::Smooth,
+                                      std::nullopt, std::nullopt});
+  }
+  d.add(std::move(ring), Style::Run, ThreadIndex{0});
   return d;
 }
 
@@ -67,6 +80,20 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
          app.forms.array.layout.count = 8;
          app.forms.array.layout.radius = 30.0;
          app.open_array_sheet();
+       }},
+      {"simplify",
+       [](App& app) {
+         app.close_sheet();
+         app.tool = Tool::Select;
+         app.front.selection = {app.front.design.objects[3].id};
+         app.forms.simplify.tolerance = 0.3;
+         app.open_sheet(SheetKind::Simplify);
+       }},
+      {"upgrade",
+       [](App& app) {
+         app.close_sheet();
+         app.front.selection = {app.front.design.objects[3].id};
+         app.open_upgrade();
        }},
       {"baseline-handles",
        [](App& app) {
