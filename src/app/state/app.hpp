@@ -889,6 +889,9 @@ class App {
   bool updater_live = false;
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
+  // Fills every missing stitch cache of the front design (making the font cache first when
+  // there is none): what measures or orders objects by their stitches runs it.
+  void fill_stitch_caches();
   std::vector<std::filesystem::path> system_fonts;
   // The same paths lowered for the font search, set with them by `properties::set_system_fonts`.
   std::vector<std::string> system_fonts_lowered;

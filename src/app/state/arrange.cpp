@@ -143,14 +143,12 @@ ops::AlignTarget App::align_target() const {
 void App::align_selected(ops::AlignTo to) {
   if (front.selection.empty()) return;
   // Boxes come from the stitches when there are any: every object must have them first.
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   if (ops::align(front.design, front.selection, to, align_target(), front.key_object) > 0) mark_changed();
 }
 
 void App::distribute_selected(bool across, ops::Spacing mode, double spacing) {
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   const std::size_t units = ops::units(front.design, front.selection).size();
   const std::size_t needed = mode == ops::Spacing::ByGap ? 2 : 3;
   if (units < needed) {
@@ -278,8 +276,7 @@ void App::jump_to_next_snap(int x, int y) {
     say("A reference is held in place. Unlock it to move it.");
     return;
   }
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   const geom::BBox box = ops::unit_bbox(front.design, front.selection);
   if (box.is_empty()) return;
   const std::vector<ops::Unit> candidates = arrange_detail::visible_others(front, canvas_rect);

@@ -214,8 +214,7 @@ void App::open_array_sheet() {
     toast_err(std::string(array_form::nothing_selected));
     return;
   }
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   ArrayChoices& f = forms.array;
   if (const std::optional<std::size_t> at = selected_array()) {
     const design::ArrayRec& array = front.design.arrays[*at];

@@ -77,8 +77,7 @@ ArraySource App::array_source(std::span<const design::EmbObject> objects, std::s
 }
 
 void App::apply_array() {
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   const std::vector<ObjectId> ids = array_operands();
   if (ids.empty()) return;
   const ArraySource source = array_source(front.design.objects, ids);
@@ -129,8 +128,7 @@ void App::apply_array() {
 void App::detach_array() {
   const std::optional<std::size_t> at = selected_array();
   if (!at) return;
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   design::Design& d = front.design;
   const design::ArrayRec array = d.arrays[*at];
 

@@ -289,8 +289,7 @@ void App::finish_direction_drag() {
 void App::sort_by_color() {
   rebuild();
   // The optimiser reads the objects' stitches: every object must have them first.
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   forms.optimize.proposal = propose_order(front.design);
   open_sheet(SheetKind::Optimize);
 }
@@ -308,6 +307,11 @@ void App::apply_proposal() {
     }
   }
   close_sheet();
+}
+
+void App::fill_stitch_caches() {
+  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+  stitch::ensure_cache(front.design, *fonts);
 }
 
 geom::BBox App::selection_bbox() const { return app::selection_bbox(front.design, front.selection); }

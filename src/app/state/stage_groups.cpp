@@ -37,8 +37,7 @@ bool drop_stage_groups(design::Design& design, const std::vector<ObjectId>& ids)
 
 void App::stage_selection_together() {
   // Boxes come from the stitches when there are any: every object must have them first.
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   design::Design& design = front.design;
   std::vector<ObjectId> live;
   live.reserve(front.selection.size());

@@ -583,15 +583,13 @@ std::vector<ObjectId> App::stage_copies(std::span<const ObjectId> ids, double st
   std::optional<std::vector<ObjectId>> copies = duplicate_by(step, 0.0);
   // The duplicate's "Duplicated" toast is not part of any scene.
   toasts.clear();
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   return copies.value_or(std::vector<ObjectId>{});
 }
 
 void App::snapshot_layout(std::string_view scene, Host& window) {
   set_tool(Tool::Select);
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  stitch::ensure_cache(front.design, *fonts);
+  fill_stitch_caches();
   std::vector<ObjectId> sources;
   sources.reserve(front.design.objects.size());
   for (const design::EmbObject& o : front.design.objects) sources.push_back(o.id);
