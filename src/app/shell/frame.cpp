@@ -89,6 +89,7 @@ WindowApp::WindowApp(gui::Context& ctx, const Make& make) : host_(ctx), agents_p
   sheets_[SheetKind::Array] = array_sheet();
   sheets_[SheetKind::Simplify] = simplify_sheet();
   sheets_[SheetKind::UpgradeCurves] = upgrade_sheet();
+  sheets_[SheetKind::Offset] = offset_sheet();
 }
 
 void WindowApp::step(std::string_view name) {

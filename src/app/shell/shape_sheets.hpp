@@ -1,5 +1,5 @@
 // The shape-editing tools' sheets as the sheet host shows them: Move by, Space by a gap,
-// the guide sheet, the array sheet, Simplify curves and Upgrade curves. Each draws a model of app/state.
+// the guide sheet, the array sheet, Simplify curves, Upgrade curves and Offset. Each draws a model of app/state.
 #pragma once
 
 #include "app/shell/frame.hpp"
@@ -12,5 +12,6 @@ SheetBody guide_sheet();
 SheetBody array_sheet();
 SheetBody simplify_sheet();
 SheetBody upgrade_sheet();
+SheetBody offset_sheet();
 
 }  // namespace tavelo::app::shell

@@ -1049,9 +1049,8 @@ class App {
   // state. Never fails: what a person or an agent must learn of is a toast, a sheet
   // that opens or a change of state; an unmet precondition does nothing.
   void exec(const struct MenuAction& action);
-  // The operations of panels and shape-editing tools still to come. Until they are
-  // built each posts an error toast that it is not available yet, so a told run of its
-  // command fails with that sentence.
+  // The selection's set operations, conversions, branches and stages, and the shape-editing
+  // operations of the command rows and the options bar.
   void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
   void convert(std::uint8_t kind);   // as `ConvertKind`
   void branch_selection();
@@ -1064,6 +1063,12 @@ class App {
   void convert_to_centre_line(std::vector<ObjectId> ids);
   void continue_drawing();
   void nudge_width(double delta);
+  // The Width tool's picked stop taken out of the selected satin's width profile.
+  void remove_picked_stop();
+  // The settings of `source` given to the rest of the selection.
+  void take_settings_from(ObjectId source);
+  // The object's first node list open to change: its shape's lists, then its guide line.
+  std::vector<design::Node>* snapshot_curves(design::EmbObject& object);
   // Which of its two jobs the Offset sheet opens for: removing overlaps, or offsetting.
   bool offset_removes_overlaps = false;
 

@@ -1,10 +1,9 @@
 // The action executor: what each menu action does to the front document and the
-// window's state, and the operations of panels and tools still to come, which say so.
+// window's state.
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include <fmt/format.h>
 
 #include "app/state/app.hpp"
 #include "app/state/menu_action.hpp"
@@ -21,10 +20,6 @@ namespace {
 namespace exec_detail {
 
 using Tag = MenuAction::Tag;
-
-// "{what} is not available yet", as an error toast, so a told run fails with it as the
-// command line answers for what it does not have.
-void not_available(App& app, std::string_view what) { app.toast_err(fmt::format("{} is not available yet", what)); }
 
 // The interface zoom the "view.larger" and "view.smaller" rows step between, in tenths.
 constexpr float smallest_zoom = 0.8f;
@@ -376,24 +371,5 @@ void App::exec(const MenuAction& action) {
     case Tag::ContinueDrawing: continue_drawing(); return;
   }
 }
-
-// ---- operations still to come ----
-
-void App::close_path() { exec_detail::not_available(*this, "Closing a line"); }
-void App::harmonize() { exec_detail::not_available(*this, "Evening out curves"); }
-void App::convert_to_centre_line(std::vector<ObjectId> ids) {
-  const auto converted = op("", [&](Design& d, const std::vector<ObjectId>&) {
-    return ops::satin_ops::to_centre_line(d, ids);
-  });
-  if (!converted) return;
-  toast(fmt::format("Converted {} satin column{} to a centre line{}", converted->count,
-                    converted->count == 1 ? "" : "s",
-                    converted->turns_lost ? "; rungs too slanted to keep were dropped" : ""));
-}
-void App::continue_drawing() { exec_detail::not_available(*this, "Continuing a line"); }
-void App::nudge_width(double) { exec_detail::not_available(*this, "Changing a satin's width"); }
-
-// ---- stand-ins for methods being built in other parts of the window ----
-
 
 }  // namespace tavelo::app

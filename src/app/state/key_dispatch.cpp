@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <variant>
 
-#include <fmt/format.h>
 
 #include "app/state/app.hpp"
 #include "app/state/loose_keys.hpp"
@@ -203,18 +202,6 @@ namespace key_help = key_dispatch_detail;
 namespace {
 namespace key_dispatch_stand_in {
 
-// What a method of a later part says until it is built.
-void not_yet(App& app, std::string_view what) { app.toast_err(fmt::format("{} is not available yet", what)); }
-
-// For App::remove_picked_stop().
-void remove_picked_stop(App& app) { not_yet(app, "Removing a width stop"); }
-
-// For App::rung_end_along(objects, id, rung, end): no end's place is known yet.
-std::optional<double> rung_end_along(const App&, ObjectId, std::size_t, int) { return std::nullopt; }
-
-// For App::set_rung_end_along(id, rung, end, place).
-void set_rung_end_along(App& app, ObjectId, std::size_t, int, double) { not_yet(app, "Sliding a rung end"); }
-
 // For App::width_target(object).
 bool width_target(const design::EmbObject& object) {
   return object.style == Style::Satin && std::holds_alternative<design::Path>(object.shape) &&
@@ -347,19 +334,11 @@ void App::delete_key() {
     return;
   }
   if (tool == Tool::Points && d.picked_rung) {
-    if (d.selection.empty()) return;
-    design::EmbObject* object = d.design.get(d.selection.front());
-    auto* column = object != nullptr ? std::get_if<design::Column>(&object->shape) : nullptr;
-    if (column == nullptr || *d.picked_rung >= column->rungs.size()) return;
-    column->rungs.erase(column->rungs.begin() + static_cast<std::ptrdiff_t>(*d.picked_rung));
-    object->invalidate();
-    d.picked_rung.reset();
-    mark_changed();
-    toast("Rung removed");
+    delete_rung();
     return;
   }
   if (tool == Tool::Width && d.picked_stop) {
-    key_later::remove_picked_stop(*this);
+    remove_picked_stop();
     return;
   }
   if (tool == Tool::Stitches && !d.picked_stitches.empty()) {
@@ -557,8 +536,9 @@ void App::nudge(double dx, double dy) {
     }
     if (d.picked_rung) {
       for (const int end : {0, 1}) {
-        if (const auto along = key_later::rung_end_along(*this, id, *d.picked_rung, end)) {
-          key_later::set_rung_end_along(*this, id, *d.picked_rung, end, *along + (dx + dy));
+        const auto side = static_cast<std::uint8_t>(end);
+        if (const auto along = rung_end_along(d.design.objects, id, *d.picked_rung, side)) {
+          set_rung_end_along(id, *d.picked_rung, side, *along + (dx + dy));
         }
       }
       return;

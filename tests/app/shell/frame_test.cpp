@@ -235,7 +235,7 @@ TEST(SheetHost, NoSheetPublishes255AndUnbuiltKindsCloseAtOnce) {
   Shell s;
   s.frame();
   EXPECT_EQ(s.app().dialog_rect.first, 255);
-  for (const SheetKind kind : {SheetKind::Offset, SheetKind::Preferences}) {
+  for (const SheetKind kind : {SheetKind::Preferences}) {
     s.app().sheet = kind;
     s.frame();
     EXPECT_EQ(s.app().sheet, SheetKind::None) << static_cast<int>(kind);

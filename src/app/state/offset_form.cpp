@@ -1,0 +1,3 @@
+#include "app/state/offset_form.hpp"
+
+namespace tavelo::app {}  // namespace tavelo::app

@@ -1,0 +1,3 @@
+#include "app/state/satin_advice.hpp"
+
+namespace tavelo::app {}  // namespace tavelo::app
