@@ -11,6 +11,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/edit_ops.hpp"
+#include "app/state/rung_edits.hpp"
 #include "design/design.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/satin_convert.hpp"
@@ -30,23 +31,6 @@ double degrees_of(Pt v) { return std::atan2(v.y, v.x) * degrees_per_radian; }
 Pt unit_at(double degrees) {
   const double r = degrees / degrees_per_radian;
   return {std::cos(r), std::sin(r)};
-}
-
-// The first crossing of segment a→b with the polyline, as the parameter along a→b.
-std::optional<double> first_crossing(Pt a, Pt b, std::span<const Pt> line) {
-  std::optional<double> best;
-  const Pt r = b - a;
-  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-    const Pt p = line[i];
-    const Pt s = line[i + 1] - p;
-    const double denom = geom::cross(r, s);
-    if (std::fabs(denom) < 1e-12) continue;
-    const double u = geom::cross(p - a, s) / denom;
-    const double v = geom::cross(p - a, r) / denom;
-    if (u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) continue;
-    if (!best || u < *best) best = u;
-  }
-  return best;
 }
 
 double along(std::span<const design::Node> rail, Pt p) {
@@ -114,7 +98,6 @@ void release_line(App& app, const Drag::DirectionLine& line, const View& view, b
 using direction_detail::along;
 using direction_detail::angles_of;
 using direction_detail::degrees_of;
-using direction_detail::first_crossing;
 using direction_detail::release_line;
 using direction_detail::unit_at;
 
@@ -146,13 +129,10 @@ std::optional<design::Rung> rung_from_line(const design::Column& rails, Pt start
   const Pt half = (end - start) * 0.5;
   const Pt a = start - half;
   const Pt b = end + half;
-  const std::vector<Pt> left = design::paths::flatten(rails.left, false);
-  const std::vector<Pt> right = design::paths::flatten(rails.right, false);
-  const auto on_left = first_crossing(a, b, left);
-  const auto on_right = first_crossing(a, b, right);
+  const auto on_left = curves::rail_crossing(rails.left, a, b);
+  const auto on_right = curves::rail_crossing(rails.right, a, b);
   if (!on_left || !on_right) return std::nullopt;
-  const Pt r = b - a;
-  return design::Rung{a + r * *on_left, a + r * *on_right};
+  return design::Rung{*on_left, *on_right};
 }
 
 std::size_t place_rung(design::Column& column, const design::Rung& rung) {

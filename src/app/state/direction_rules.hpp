@@ -50,7 +50,8 @@ bool satin_like(const design::EmbObject& object);
 // The line's end with Shift: as long as the pointer's, its direction rounded to 15°.
 geom::Pt line_end(geom::Pt start, geom::Pt pointer, bool shift);
 
-// Where the line, lengthened by half its length at each end, first crosses each rail:
+// Where the line, lengthened by half its length at each end, crosses each rail (the first
+// of the rail's segments, in order, that it crosses):
 // (left rail point, right rail point); none when it misses either.
 std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
 // Puts the rung into the column: over the first rung with an end within 1.0 mm of the

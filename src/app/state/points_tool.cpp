@@ -502,21 +502,23 @@ bool App::add_rung(ObjectId id, double x, double y) {
   if (o == nullptr) return false;
   auto* column = std::get_if<design::Column>(&o->shape);
   if (column == nullptr || column->left.size() < 2 || column->right.size() < 2) return false;
+  // Each end on its rail's nearest segment, the earlier one on a tie.
   const auto left = canvas::nearest_on_rail(column->left, {x, y});
   const auto right = canvas::nearest_on_rail(column->right, {x, y});
   if (!left || !right) return false;
   const geom::Pt a = design::paths::point_at(column->left, left->first, left->second, false);
   const geom::Pt b = design::paths::point_at(column->right, right->first, right->second, false);
-  if (!(geom::Pt::dist(a, b) >= 1e-6)) return false;
-  // Rungs stay in order along the first rail, so the stitches turn between neighbours.
+  // Rungs stay in order of their left ends along the left rail (segment index + t), so the
+  // stitches turn between neighbours; a rung level with an old one goes after it.
   const auto place = [&](geom::Pt p) {
     const auto n = canvas::nearest_on_rail(column->left, p);
     return n ? static_cast<double>(n->first) + n->second : 0.0;
   };
   const double here = static_cast<double>(left->first) + left->second;
-  auto it = column->rungs.begin();
-  while (it != column->rungs.end() && place(it->first) <= here) ++it;
+  const auto it = std::ranges::find_if(column->rungs, [&](const design::Rung& r) { return place(r.first) > here; });
+  const auto index = static_cast<std::size_t>(it - column->rungs.begin());
   column->rungs.insert(it, design::Rung{a, b});
+  front.picked_rung = index;
   o->invalidate();
   mark_changed();
   return true;

@@ -1,102 +1,120 @@
 // The rungs of a two-edged satin column: their ends along the rails, rungs added at a
-// picked point and removed.
+// picked point and removed. Distances along a rail are measured on the rail flattened to
+// a polyline, so the fields read the same length the stitches follow.
+#include "app/state/rung_edits.hpp"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 #include <vector>
 
 #include "app/state/app.hpp"
-#include "app/state/points_tool.hpp"
-#include "design/edit/edit.hpp"
+#include "design/design.hpp"
 #include "design/paths/node_path.hpp"
 
 namespace tavelo::app {
 
+namespace curves {
+
+using geom::Pt;
+
+namespace {
+
+// Segments shorter than this have no direction: a point projects to their start.
+constexpr double tiny_segment = 1e-12;
+
+}  // namespace
+
+double along(std::span<const Pt> polyline, Pt p) {
+  if (polyline.size() < 2) return 0.0;
+  double walked = 0.0;
+  double best_gap = std::numeric_limits<double>::infinity();
+  double best_along = 0.0;
+  for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+    const Pt a = polyline[i];
+    const Pt s = polyline[i + 1] - a;
+    const double len = s.len();
+    double t = 0.0;
+    if (len >= tiny_segment) t = std::clamp(geom::dot(p - a, s) / (len * len), 0.0, 1.0);
+    const double gap = Pt::dist(a + s * t, p);
+    // Strictly nearer only: a point between two segments belongs to the earlier one.
+    if (gap < best_gap) {
+      best_gap = gap;
+      best_along = walked + len * t;
+    }
+    walked += len;
+  }
+  return best_along;
+}
+
+Pt point_along(std::span<const Pt> polyline, double distance) {
+  if (polyline.empty()) return {};
+  if (polyline.size() < 2) return polyline.back();
+  // Negative and undefined distances start at the first point.
+  double left = distance > 0.0 ? distance : 0.0;
+  for (std::size_t i = 0; i + 1 < polyline.size(); ++i) {
+    const Pt a = polyline[i];
+    const Pt s = polyline[i + 1] - a;
+    const double len = s.len();
+    if (left <= len) return len < tiny_segment ? a : a + s * (left / len);
+    left -= len;
+  }
+  return polyline.back();
+}
+
+std::optional<Pt> rail_crossing(std::span<const design::paths::Node> rail, Pt a, Pt b) {
+  const std::vector<Pt> line = design::paths::flatten(rail, false);
+  const Pt r = b - a;
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const Pt p = line[i];
+    const Pt s = line[i + 1] - p;
+    const double det = geom::cross(r, s);
+    if (std::fabs(det) < 1e-12) continue;
+    const double u = geom::cross(p - a, s) / det;  // along a→b
+    const double v = geom::cross(p - a, r) / det;  // along the rail's segment
+    if (u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0) return a + r * u;
+  }
+  return std::nullopt;
+}
+
+}  // namespace curves
+
 namespace {
 namespace rung_edits_detail {
 
-using design::Node;
-
-// The length of a rail's segments, in order.
-std::vector<design::edit::ArcLength> arcs_of(std::span<const Node> rail) {
-  std::vector<design::edit::ArcLength> out;
-  for (std::size_t i = 0; i + 1 < rail.size(); ++i)
-    out.push_back(design::edit::measure(design::paths::segment(rail, i, false)));
-  return out;
-}
-
-// The length of a cubic from its start to t, as `rung_end_along` measures it.
-double length_to(const design::paths::Cubic& c, double t) {
-  if (t <= 0.0) return 0.0;
-  return design::edit::measure(design::paths::split_cubic(c, t)[0]).length;
-}
-
-// The parameter at arc length `s` along the cubic, found by halving so that the length
-// measured back to it is the one asked for: the table's straight pieces alone would miss
-// by up to a few micrometres on an unevenly parametrised curve.
-double t_at_length(const design::paths::Cubic& c, double s) {
-  double lo = 0.0;
-  double hi = 1.0;
-  for (int i = 0; i < 48; ++i) {
-    const double mid = (lo + hi) / 2.0;
-    (length_to(c, mid) < s ? lo : hi) = mid;
-  }
-  return (lo + hi) / 2.0;
-}
-
-const design::Column* column_of(const design::EmbObject* object) {
+design::Column* column_of(design::EmbObject* object) {
   return object != nullptr ? std::get_if<design::Column>(&object->shape) : nullptr;
 }
 
 }  // namespace rung_edits_detail
 }  // namespace
 
-namespace sed = rung_edits_detail;
+namespace red = rung_edits_detail;
 
 std::optional<double> App::rung_end_along(std::span<const design::EmbObject> objects, ObjectId id, std::size_t rung,
                                           std::uint8_t end) {
   const auto object = std::ranges::find(objects, id, &design::EmbObject::id);
   if (object == objects.end() || end > 1) return std::nullopt;
-  const design::Column* column = sed::column_of(&*object);
+  const auto* column = std::get_if<design::Column>(&object->shape);
   if (column == nullptr || rung >= column->rungs.size()) return std::nullopt;
   const std::vector<design::Node>& rail = end == 0 ? column->left : column->right;
   const geom::Pt at = end == 0 ? column->rungs[rung].first : column->rungs[rung].second;
-  const auto near = canvas::nearest_on_rail(rail, at);
-  if (!near) return std::nullopt;
-  const std::vector<design::edit::ArcLength> arcs = sed::arcs_of(rail);
-  double along = 0.0;
-  for (std::size_t i = 0; i < near->first && i < arcs.size(); ++i) along += arcs[i].length;
-  const design::paths::Cubic seg = design::paths::segment(rail, near->first, false);
-  along += sed::length_to(seg, near->second);
-  if (!std::isfinite(along)) return std::nullopt;
-  return along;
+  return curves::along(design::paths::flatten(rail, false), at);
 }
 
 void App::set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance) {
-  const design::Column* column = sed::column_of(front.design.get(id));
-  if (column == nullptr || rung >= column->rungs.size() || end > 1) return;
+  const design::Column* column = red::column_of(front.design.get(id));
+  if (column == nullptr || end > 1) return;
   const std::vector<design::Node>& rail = end == 0 ? column->left : column->right;
-  if (rail.size() < 2) return;
-  const std::vector<design::edit::ArcLength> arcs = sed::arcs_of(rail);
-  // Negative and undefined distances count as the start; past the end, the rail's end.
-  double left = distance > 0.0 ? distance : 0.0;
-  std::size_t seg = arcs.size() - 1;
-  double t = 1.0;
-  for (std::size_t i = 0; i < arcs.size(); ++i) {
-    if (left <= arcs[i].length) {
-      seg = i;
-      t = sed::t_at_length(design::paths::segment(rail, i, false), left);
-      break;
-    }
-    left -= arcs[i].length;
-  }
-  const geom::Pt p = design::paths::point_at(rail, seg, t, false);
+  const geom::Pt p = curves::point_along(design::paths::flatten(rail, false), distance);
   slide_rung(id, rung, end == 1, p.x, p.y);
 }
 
 void App::delete_rung() {
   if (front.selection.empty() || !front.picked_rung) return;
   design::EmbObject* o = front.design.get(front.selection.front());
-  auto* column = o != nullptr ? std::get_if<design::Column>(&o->shape) : nullptr;
+  design::Column* column = red::column_of(o);
   if (column == nullptr || *front.picked_rung >= column->rungs.size()) return;
   column->rungs.erase(column->rungs.begin() + static_cast<std::ptrdiff_t>(*front.picked_rung));
   front.picked_rung.reset();
@@ -109,13 +127,13 @@ void App::add_rung_at_point() {
   if (front.selection.empty() || !front.primary_point) return;
   const ObjectId id = front.selection.front();
   const design::EmbObject* o = front.design.get(id);
-  if (sed::column_of(o) == nullptr) return;
-  const std::vector<geom::Pt> points = o->edit_points();
-  if (*front.primary_point >= points.size()) return;
-  const geom::Pt at = points[*front.primary_point];
+  if (o == nullptr) return;
+  const std::vector<design::Node> nodes = o->edit_nodes();
+  if (*front.primary_point >= nodes.size()) return;
+  const geom::Pt at = nodes[*front.primary_point].p;
   if (!add_rung(id, at.x, at.y)) return;
+  // The further picks stay: only the point the rung came from is let go.
   front.primary_point.reset();
-  front.picked_points.clear();
   toast("Rung added: drag its ends along the edges to turn the stitches there");
 }
 

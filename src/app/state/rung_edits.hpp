@@ -1,0 +1,31 @@
+// Measures along a rail flattened to a polyline: how far along it a point lies, the point
+// that far along it, and where a line first crosses it. The satin rungs' fields and the
+// Angle tool's rung placing read their rails through these.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "design/paths/node_path.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::app {
+namespace curves {
+
+// The arc length from the polyline's first point to the point of it nearest `p`: each
+// segment's projection clamped to its ends (a segment shorter than 1e-12 mm projects to
+// its start), the earlier segment on a tie. 0 for fewer than 2 points.
+double along(std::span<const geom::Pt> polyline, geom::Pt p);
+
+// The point `distance` mm along the polyline from its first point, negative distances
+// counting as 0: interpolated on its segment, the last point past the end, the last point
+// (or the origin when empty) for fewer than 2 points.
+geom::Pt point_along(std::span<const geom::Pt> polyline, double distance);
+
+// Where the segment a→b first crosses the rail flattened as an open line, taking the
+// rail's segments in order; touching at either end counts. Parallel segments (a
+// determinant under 1e-12) never cross. None for a rail of fewer than 2 points.
+std::optional<geom::Pt> rail_crossing(std::span<const design::paths::Node> rail, geom::Pt a, geom::Pt b);
+
+}  // namespace curves
+}  // namespace tavelo::app
