@@ -1,11 +1,7 @@
 #include "app/state/routing_rules.hpp"
 
-#include <algorithm>
-#include <string>
-
-#include <fmt/format.h>
-
-#include "ops/copy_settings.hpp"
+#include <optional>
+#include <utility>
 
 namespace tavelo::app {
 

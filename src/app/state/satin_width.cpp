@@ -19,11 +19,13 @@ namespace tavelo::app {
 
 namespace {
 
-std::string style_word(design::params::Style style) { return zorl::core::ascii_lower(design::style_label(style)); }
+std::string settings_style_word(design::params::Style style) {
+  return zorl::core::ascii_lower(design::style_label(style));
+}
 
 // What the first selected object reads as after a nudge: the picked stop of its stored
 // profile when there is one at that index, else its plain width.
-std::optional<double> width_shown(const Doc& doc, std::optional<std::size_t> picked) {
+std::optional<double> nudged_width_shown(const Doc& doc, std::optional<std::size_t> picked) {
   if (doc.selection.empty()) return std::nullopt;
   const design::EmbObject* first = doc.design.get(doc.selection.front());
   if (first == nullptr) return std::nullopt;
@@ -42,7 +44,7 @@ void App::nudge_width(double delta) {
     return ops::satin_ops::nudge_width(d, selection, picked.has_value(), picked.value_or(0), delta);
   });
   if (!changed) return;
-  if (const std::optional<double> w = width_shown(front, picked))
+  if (const std::optional<double> w = nudged_width_shown(front, picked))
     toast(fmt::format("Width {}", production::fmt(library.units, *w)));
 }
 
@@ -85,8 +87,8 @@ void App::copy_settings() {
   copied_settings = ops::satin_ops::Settings::of(*object);
   copied_params = object->params;
   const std::string chord = geometry::chord_text(*this, "edit.paste_settings");
-  toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection", style_word(object->style),
-                    chord.empty() ? std::string() : fmt::format(" ({})", chord)));
+  toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection",
+                    settings_style_word(object->style), chord.empty() ? std::string() : fmt::format(" ({})", chord)));
 }
 
 void App::paste_settings() {
@@ -98,7 +100,7 @@ void App::paste_settings() {
     return ops::satin_ops::paste_settings(d, selection, settings);
   });
   if (!pasted) return;
-  const std::string style = style_word(settings.style);
+  const std::string style = settings_style_word(settings.style);
   const std::size_t kept = pasted->found - pasted->pasted;
   toast(fmt::format("{} settings given to {}{}", style, pasted->pasted,
                     kept > 0 ? fmt::format("; {} can't be sewn as {} and kept theirs", kept, style) : std::string()));
