@@ -232,6 +232,15 @@ TEST_F(SatinWidth, ConvertingColumnsSaysWhetherTurnsWereLost) {
     }
   }
 
+  // A zigzag column is not converted, so its slanted rungs lose nothing.
+  const ObjectId zigzag = column(50, true);
+  object(zigzag).style = Style::Zigzag;
+  const ObjectId plain = column(60);
+  app.toasts.clear();
+  app.convert_to_centre_line({zigzag, plain});
+  EXPECT_EQ(toasts(), (Toasts{{"Converted 1 satin to a centre line with a width profile", false}}));
+  EXPECT_TRUE(std::holds_alternative<design::Column>(object(zigzag).shape));
+
   app.toasts.clear();
   clear_marks();
   app.convert_to_centre_line({run_line(40), square_rungs});
