@@ -300,8 +300,9 @@ bool centre_line_loses_turns(const design::Design& design, std::span<const Objec
   for (const ObjectId id : ids) {
     const EmbObject* object = design.get(id);
     if (object == nullptr) continue;
+    // Only the columns the conversion takes: a zigzag column stays as it is, turns and all.
     const auto* column = std::get_if<Column>(&object->shape);
-    if (column == nullptr) continue;
+    if (column == nullptr || object->style != Style::Satin) continue;
     const auto line = ops::satins::to_centre_line(column->left, column->right, column->rungs);
     if (line && line->turns_lost) return true;
   }

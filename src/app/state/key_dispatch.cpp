@@ -197,22 +197,6 @@ void bend_to_bulge(design::EmbObject& object, std::size_t list, std::size_t segm
 
 namespace key_help = key_dispatch_detail;
 
-// ---- stand-ins for methods that other parts of the state define ----
-// Each keeps the key handlers whole until the real method is joined up.
-namespace {
-namespace key_dispatch_stand_in {
-
-// For App::width_target(object).
-bool width_target(const design::EmbObject& object) {
-  return object.style == Style::Satin && std::holds_alternative<design::Path>(object.shape) &&
-         ops::satin_ops::is_centre_line_satin(object);
-}
-
-}  // namespace key_dispatch_stand_in
-}  // namespace
-
-namespace key_later = key_dispatch_stand_in;
-
 // ---- which command a press means ----
 
 std::optional<std::string> App::press_command(std::span<const key_chords::Chord> chords, std::string_view scope) const {
@@ -575,7 +559,7 @@ bool App::step_key(int direction) {
   Doc& d = front;
   if (d.selection.empty()) return false;
   const design::EmbObject* object = d.design.get(d.selection.front());
-  if (tool == Tool::Width && d.selection.size() == 1 && object != nullptr && key_later::width_target(*object)) {
+  if (tool == Tool::Width && width_target()) {
     const std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
     std::optional<std::size_t> next;
     if (d.picked_stop) {

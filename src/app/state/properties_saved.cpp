@@ -143,29 +143,4 @@ void apply_saved(App& app, ObjectId id, const SavedRequests& requests) {
 
 }  // namespace properties
 
-// ---- the settings clipboard ----
-
-void App::copy_settings() {
-  for (const ObjectId id : front.selection) {
-    if (const design::EmbObject* object = front.design.get(id)) {
-      copied_settings = ops::satin_ops::Settings::of(*object);
-      copied_params = object->params;
-      return;
-    }
-  }
-}
-
-void App::paste_settings() {
-  if (!copied_settings || front.selection.empty()) return;
-  ops::satin_ops::Settings settings = *copied_settings;
-  // The clipboard's params are the ones a paste gives, also when set on their own.
-  if (copied_params) settings.params = *copied_params;
-  const auto pasted = ops::satin_ops::paste_settings(front.design, front.selection, settings);
-  if (!pasted) {
-    toast_err(pasted.error().message);
-    return;
-  }
-  mark_changed();
-}
-
 }  // namespace tavelo::app

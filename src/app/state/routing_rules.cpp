@@ -1,11 +1,7 @@
 #include "app/state/routing_rules.hpp"
 
-#include <algorithm>
-#include <string>
-
-#include <fmt/format.h>
-
-#include "ops/copy_settings.hpp"
+#include <optional>
+#include <utility>
 
 namespace tavelo::app {
 
@@ -32,21 +28,7 @@ void App::take_settings_from(geom::Pt at, double tolerance) {
     toast("Nothing there: Take settings from… is off");
     return;
   }
-  const std::string name = source->name;
-  const ops::satin_ops::Settings settings = ops::satin_ops::Settings::of(*source);
-  std::vector<ObjectId> targets;
-  for (const ObjectId id : d.selection)
-    if (id != *hit) targets.push_back(id);
-  const auto pasted = ops::satin_ops::paste_settings(d.design, targets, settings);
-  if (!pasted) {
-    toast_err(pasted.error().message);
-    return;
-  }
-  std::erase_if(d.selection, [&](ObjectId id) { return d.design.get(id) == nullptr; });
-  mark_changed();
-  const std::size_t kept = pasted->found - pasted->pasted;
-  toast(fmt::format("Settings taken from {} for {}{}", name, pasted->pasted,
-                    kept > 0 ? fmt::format("; {} kept theirs", kept) : std::string()));
+  take_settings_from(*hit);
 }
 
 namespace canvas {

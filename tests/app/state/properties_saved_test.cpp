@@ -256,13 +256,15 @@ TEST_F(SavedStyles, TheMenusCopyAndPasteSettingsThroughTheSameClipboard) {
   select_only({ids.grouped_b});
   object(ids.grouped_b).params.spacing = 0.29;
   app.exec(Tag::CopySettings);
-  EXPECT_TRUE(toasts().empty());
+  ASSERT_EQ(toasts().size(), 1u);
+  EXPECT_TRUE(toasts().back().first.starts_with("Copied the ")) << toasts().back().first;
   select_only({ids.holed, ids.offset});
   app.exec(Tag::PasteSettings);
   EXPECT_EQ(object(ids.holed).params.spacing, 0.29);
   EXPECT_EQ(object(ids.offset).params.spacing, 0.29);
   EXPECT_EQ(marks(), true);
-  EXPECT_TRUE(toasts().empty());
+  ASSERT_EQ(toasts().size(), 2u);
+  EXPECT_TRUE(toasts().back().first.ends_with(" settings given to 2")) << toasts().back().first;
 }
 
 }  // namespace

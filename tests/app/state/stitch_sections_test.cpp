@@ -418,7 +418,7 @@ TEST_F(Sections, AColumnConvertsToACentreLineOrSaysWhyNot) {
   convert.convert = true;
   ss::apply_width_requests(app, ss::width_view(app), convert);
   EXPECT_TRUE(std::holds_alternative<design::Path>(object(column).shape));
-  EXPECT_EQ(last_toast(), "Converted 1 satin column to a centre line");
+  EXPECT_EQ(last_toast(), "Converted 1 satin to a centre line with a width profile");
   EXPECT_FALSE(app.toasts.back().error);
   EXPECT_TRUE(marked());
 
