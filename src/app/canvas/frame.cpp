@@ -24,17 +24,6 @@ bool places_points(Tool tool) {
   return tool == Tool::Points || tool == Tool::Run || tool == Tool::Satin || tool == Tool::Fill || tool == Tool::Shape;
 }
 
-std::string_view kind_name(design::NodeKind kind) {
-  switch (kind) {
-    case design::NodeKind::Corner: return "corner";
-    case design::NodeKind::Smooth: return "smooth";
-    case design::NodeKind::Curve: return "curve";
-    case design::NodeKind::Symmetric: return "symmetric";
-    case design::NodeKind::Tangent: return "tangent";
-  }
-  return "corner";
-}
-
 // The built-in dark theme's tokens: the tension block and the trim pins take its colours
 // whatever theme is in force, as hardware reads the same on every canvas colour.
 const zorl::theme::Tokens& denim() { return ui::kit::look::classic()[0]; }
@@ -71,19 +60,7 @@ zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, 
   return {static_cast<double>(centre.x) - static_cast<double>(before->centre_x), static_cast<double>(centre.y) - static_cast<double>(before->centre_y)};
 }
 
-std::optional<std::string> stop_description(const App& app) {
-  const Doc& d = app.front;
-  if (d.selection.size() != 1 || !d.primary_point) return std::nullopt;
-  const design::EmbObject* object = d.design.get(d.selection.front());
-  if (object == nullptr) return std::nullopt;
-  const std::vector<design::Node> nodes = object->edit_nodes();
-  const std::size_t at = *d.primary_point;
-  if (at >= nodes.size()) return std::nullopt;
-  std::string out = "Point " + std::to_string(at + 1) + " of " + std::to_string(nodes.size()) + ", " +
-                    std::string(frame_detail::kind_name(nodes[at].kind));
-  if (object->on_guide(at)) out += ", on the guide";
-  return out;
-}
+std::optional<std::string> stop_description(const App& app) { return app.stop_description(); }
 
 void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   std::size_t next = 0;

@@ -299,17 +299,21 @@ std::optional<design::Rung> App::rung_from_line(const design::Column& rails, geo
 
 bool App::fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end) {
   design::EmbObject* o = front.design.get(id);
-  if (o == nullptr || o->rings().empty()) return false;
-  using design::params::Style;
-  const bool fill = o->style == Style::Tatami || o->style == Style::SatinFill || o->style == Style::Motif ||
-                    o->style == Style::Guided || o->style == Style::Contour || o->style == Style::Stipple;
-  if (!fill) return false;
+  if (o == nullptr) return false;
   std::vector<design::params::AngleLine> lines = o->params.angle_lines;
+  if (lines.empty()) {
+    // The fill's present angle counts as the first line, so the new line bends the rows
+    // away from it rather than replacing it.
+    geom::BBox box;
+    for (const auto& [points, closed] : o->paths()) box.merge(geom::BBox::of(points));
+    const geom::Pt centre = box.center();
+    const double radians = o->params.angle * std::numbers::pi / 180.0;
+    const geom::Pt half{3.0 * std::cos(radians), 3.0 * std::sin(radians)};
+    lines.push_back({centre - half, centre + half});
+  }
   lines.push_back({start, end});
-  // From two lines on the fill's rows follow a guide curve through them; one line is kept
-  // for when the next comes.
-  if (lines.size() < 2 || !ops::satin_ops::set_angle_lines(*o, lines)) o->params.angle_lines = std::move(lines);
-  o->invalidate();
+  // Refused (an outline with no closed path) the object is as it was.
+  if (!ops::satin_ops::set_angle_lines(*o, lines)) return false;
   mark_changed();
   return true;
 }

@@ -57,6 +57,16 @@ std::vector<design::Node> draft_nodes(std::span<const geom::Pt> points, const st
   return out;
 }
 
+DraftPoints draft_points(std::span<const design::Node> nodes) {
+  DraftPoints out;
+  for (const design::Node& n : nodes) {
+    out.points.push_back(n.p);
+    out.curves.push_back(n.kind != design::NodeKind::Corner);
+    out.handles.push_back(n.h_out);
+  }
+  return out;
+}
+
 Rails two_edges(std::span<const design::Node> nodes) {
   Rails rails;
   for (std::size_t i = 0; i < nodes.size(); ++i) (i % 2 == 0 ? rails.left : rails.right).push_back(nodes[i]);

@@ -22,6 +22,15 @@ namespace drawing {
 std::vector<design::Node> draft_nodes(std::span<const geom::Pt> points, const std::vector<bool>& curves,
                                       std::span<const std::optional<geom::Pt>> handles);
 
+// The draft that draws placed nodes on again, the way `draft_nodes` reads it: each node's
+// point, whether it is a curve point (any kind but Corner) and its out handle.
+struct DraftPoints {
+  std::vector<geom::Pt> points;
+  std::vector<bool> curves;
+  std::vector<std::optional<geom::Pt>> handles;
+};
+DraftPoints draft_points(std::span<const design::Node> nodes);
+
 // The two edges of a two-edge satin, placed alternately: the nodes at even positions
 // (first, third, ...) and those at odd positions.
 struct Rails {

@@ -12,6 +12,7 @@
 
 
 #include "app/state/app.hpp"
+#include "app/state/drawing.hpp"
 #include "app/state/loose_keys.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
@@ -120,17 +121,6 @@ namespace key_dispatch_detail {
 
 bool holds_tool(Tool tool, std::initializer_list<Tool> tools) {
   return std::find(tools.begin(), tools.end(), tool) != tools.end();
-}
-
-// The pulled handle of a draft point, in whichever form the draft keeps its handles.
-template <class Handle>
-Handle as_pulled(const std::optional<geom::Pt>& out) {
-  if (!out) return Handle{};
-  if constexpr (std::is_same_v<Handle, std::optional<geom::Pt>>) {
-    return *out;
-  } else {
-    return Handle{std::pair{-*out, *out}};  // in, out: a pulled handle is symmetric
-  }
 }
 
 // One stop of Tab stepping through an object's points, segments and rungs.
@@ -304,13 +294,10 @@ void App::delete_key() {
     // Back to drawing the outline, as it was placed.
     const std::vector<design::Node> nodes = std::move(*d.satin_outline);
     d.satin_outline.reset();
-    d.draft.clear();
-    using Handle = std::decay_t<decltype(d.draft.handles)>::value_type;
-    for (const design::Node& n : nodes) {
-      d.draft.points.push_back(n.p);
-      d.draft.curves.push_back(n.kind != design::NodeKind::Corner);
-      d.draft.handles.push_back(key_help::as_pulled<Handle>(n.h_out));
-    }
+    drawing::DraftPoints loaded = drawing::draft_points(nodes);
+    d.draft.points = std::move(loaded.points);
+    d.draft.curves = std::move(loaded.curves);
+    d.draft.handles = std::move(loaded.handles);
     return;
   }
   if (tool == Tool::Points && d.primary_point) {

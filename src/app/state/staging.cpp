@@ -503,9 +503,9 @@ void App::stage_curves(std::string_view scene) {
     if (front.selection.empty()) return;
     design::EmbObject* o = front.design.get(front.selection.front());
     if (o == nullptr) return;
-    std::vector<design::NodeListMut> lists = o->edit_lists_mut();
-    if (lists.empty() || lists.front().nodes == nullptr) return;
-    if (design::edit::bend(*lists.front().nodes, 0, lists.front().closed, 0.5, {1.2, -0.8}, false)) {
+    std::vector<design::Node>* nodes = snapshot_curves(*o);
+    if (nodes == nullptr) return;
+    if (design::edit::bend(*nodes, 0, o->edit_lists().front().closed, 0.5, {1.2, -0.8}, false)) {
       o->invalidate();
       mark_changed();
     }

@@ -102,7 +102,7 @@ TEST(CanvasFrame, DescribesItselfWithTheSelectedPointUnderPoints) {
     Tool tool;
     std::optional<std::string> value;
   };
-  const Case cases[] = {{Tool::Points, "Point 2 of 3, smooth"}, {Tool::Select, std::nullopt}};
+  const Case cases[] = {{Tool::Points, "Point 2 of 3, smooth, automatic"}, {Tool::Select, std::nullopt}};
   for (const Case& c : cases) {
     f.app.tool = c.tool;
     f.surface.described.clear();

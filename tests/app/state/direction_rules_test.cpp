@@ -149,7 +149,8 @@ TEST_F(AngleTool, AltAddsAnAngleLineToAFill) {
   const ObjectId fill = select_new(state_test::square(0, 0, 10));
   pointer.modifiers = modifier::alt;
   pointer.drag(view.s({1, 1}), view.s({9, 5}));
-  EXPECT_EQ(app.front.design.get(fill)->params.angle_lines.size(), 1u);
+  // The fill's present angle stands as a line of its own beside the new one.
+  EXPECT_EQ(app.front.design.get(fill)->params.angle_lines.size(), 2u);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{std::string(angle_line_added), false}}));
   EXPECT_FALSE(app.fill_angle_line(add(line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
 }

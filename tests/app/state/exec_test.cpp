@@ -476,20 +476,25 @@ TEST_F(ExecTest, AFailingOperationLeavesTheSelectionAndPostsItsSentence) {
 
 // ---- what is still to come ----
 
-TEST_F(ExecTest, OperationsStillToComeSayTheyAreNotAvailable) {
+TEST_F(ExecTest, PathActionsReachTheirMethodsOverASquare) {
   const ObjectId id = add(square(0, 0, 10));
   app.front.selection = {id};
-  const std::vector<MenuAction> actions = {
-      Tag::ClosePath,
-      Tag::Harmonize,
-      Tag::ContinueDrawing,
+  struct Case {
+    MenuAction action;
+    std::string text;
+    bool error;
   };
-  for (const MenuAction& action : actions) {
+  const std::vector<Case> cases = {
+      {Tag::ClosePath, "Only lines can be closed.", true},
+      {Tag::Harmonize, "Curvature evened out: the curve moved up to 0.0 mm", false},
+      {Tag::ContinueDrawing, "Continue drawing picks up an open line or a centre-line satin from its end", true},
+  };
+  for (const Case& c : cases) {
     app.toasts.clear();
-    app.exec(action);
-    ASSERT_EQ(app.toasts.size(), 1u) << static_cast<int>(action.tag);
-    EXPECT_TRUE(app.toasts[0].error);
-    EXPECT_TRUE(app.toasts[0].text.ends_with(" is not available yet")) << app.toasts[0].text;
+    app.exec(c.action);
+    ASSERT_EQ(app.toasts.size(), 1u) << c.text;
+    EXPECT_EQ(app.toasts[0].text, c.text);
+    EXPECT_EQ(app.toasts[0].error, c.error) << c.text;
   }
   // The stored appearance chosen again is no change at all.
   app.toasts.clear();

@@ -361,13 +361,13 @@ TEST_F(PointEdits, PointKindsApplyToEveryPickedPoint) {
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Curve);
   EXPECT_EQ(nodes(id)[2].kind, NodeKind::Curve);
   EXPECT_EQ(nodes(id)[0].kind, NodeKind::Corner);
-  // A Curve node stays a Curve under "Smooth".
+  // A Curve node stays a Curve under "Smooth"; the object still counts as edited.
   std::get<design::Path>(app.front.design.get(id)->shape).nodes[1].kind = NodeKind::Curve;
   clear_marks();
   const std::vector<std::size_t> one{1};
   app.set_point_kind(id, one, 1);
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Curve);
-  EXPECT_EQ(marks(), false);
+  EXPECT_EQ(marks(), true);
   app.set_point_kind(id, picks, 3);
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Tangent);
   EXPECT_EQ(nodes(id)[2].kind, NodeKind::Tangent);
