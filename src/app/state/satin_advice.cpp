@@ -27,7 +27,7 @@ using properties::length_text;
 
 // The widths along a satin: across matched points of a column's rails, or its line's
 // effective width stops; none for any other shape.
-std::vector<double> widths_of(const design::EmbObject& object) {
+std::vector<double> advice_widths(const design::EmbObject& object) {
   std::vector<double> out;
   if (const auto* column = std::get_if<design::Column>(&object.shape)) {
     const std::vector<geom::Pt> left = design::paths::flatten(column->left, false);
@@ -45,7 +45,7 @@ std::vector<double> widths_of(const design::EmbObject& object) {
 }
 
 // Most needle points landing in one hole among the cached top stitching; none without a cache.
-std::optional<std::uint32_t> stacked_in_one_hole(const design::EmbObject& object) {
+std::optional<std::uint32_t> advice_stacked_in_one_hole(const design::EmbObject& object) {
   if (!object.cached_blocks) return std::nullopt;
   std::vector<geom::Pt> top;
   for (const Block& block : *object.cached_blocks) {
@@ -54,7 +54,7 @@ std::optional<std::uint32_t> stacked_in_one_hole(const design::EmbObject& object
   return stitch::limits::satin_shape(top);
 }
 
-SwatchColour darkened(Rgb rgb) {
+SwatchColour swatch_darkened(Rgb rgb) {
   const auto dim = [](std::uint8_t c) { return static_cast<std::uint8_t>(std::lround(c * 0.4)); };
   return {dim(rgb.r), dim(rgb.g), dim(rgb.b), 0x66};
 }
@@ -67,7 +67,7 @@ std::vector<std::string> satin_notes(const design::EmbObject& object, bool inche
   const auto* path = std::get_if<design::Path>(&object.shape);
   if (!column && path == nullptr) return notes;
 
-  const std::vector<double> widths = widths_of(object);
+  const std::vector<double> widths = advice_widths(object);
   double narrowest = std::numeric_limits<double>::infinity();
   double widest = 0.0;
   for (const double w : widths) {
@@ -100,7 +100,7 @@ std::vector<std::string> satin_notes(const design::EmbObject& object, bool inche
                       length_text(bend->radius, inches)));
     }
   }
-  if (const auto stacked = stacked_in_one_hole(object); stacked && *stacked >= 5) {
+  if (const auto stacked = advice_stacked_in_one_hole(object); stacked && *stacked >= 5) {
     notes.push_back(fmt::format(
         "Up to {} stitches land in one hole: shorten them on the inside of the turn, or open the spacing.", *stacked));
   }
@@ -130,7 +130,7 @@ SwatchStrip satin_swatch(const design::EmbObject& object, Rgb thread, float avai
   const float slot_width = strip.width / static_cast<float>(widths.size());
   const float middle = strip.height * 0.5f;
   const SwatchColour top{thread.r, thread.g, thread.b, 255};
-  const SwatchColour other = darkened(thread);
+  const SwatchColour other = swatch_darkened(thread);
   const std::vector<geom::Pt> line{{0.0, 0.0}, {12.0, 0.0}};
   for (std::size_t i = 0; i < widths.size(); ++i) {
     Swatch swatch;

@@ -243,7 +243,9 @@ TEST_F(ObjectView, UntickingClosedLoopOffersTheColumnAtOnce) {
 TEST_F(ObjectView, HowItSewsTellsTheLastChangeOfTheStitchCountForFourSeconds) {
   const auto cache = [](std::size_t n) {
     Block b;
-    for (std::size_t i = 0; i < n; ++i) b.points.push_back({static_cast<double>(i) * 0.4, static_cast<double>(i % 2) * 3.0});
+    for (std::size_t i = 0; i < n; ++i) {
+      b.points.push_back({static_cast<double>(i) * 0.4, static_cast<double>(i % 2) * 3.0});
+    }
     return std::make_shared<const std::vector<Block>>(std::vector<Block>{b});
   };
   const auto shows = [&](std::string_view text) { return panel.node(text) != nullptr; };
