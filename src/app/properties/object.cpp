@@ -12,6 +12,7 @@
 #include "app/state/properties_object.hpp"
 #include "app/state/properties_settings.hpp"
 #include "app/state/properties_underlay.hpp"
+#include "app/state/satin_advice.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/commands/menu.hpp"
 #include "zorl/gui/context.hpp"
@@ -221,14 +222,66 @@ StyleCardResult style_card(Region& ui, App& app, const design::EmbObject& object
 
 // ---- 17. "How it sews" ----
 
-void satin_feedback(Region&, std::span<const std::string>, const design::EmbObject&, gui::Color, gui::WidgetId) {}
+// The swatch strip: the stitches of a straight satin at its narrowest and widest (or at
+// its width), on a rounded backing, labelled when there are two.
+void satin_swatch(Region& ui, const design::EmbObject& object, Rgb thread) {
+  const Tokens t = Tokens::get();
+  const width::SwatchStrip strip = width::satin_swatch(object, thread, ui.available().width());
+  const gui::Response area = ui.allocate({strip.width, strip.height}, gui::Sense::hover());
+  const gui::Painter& painter = ui.painter();
+  const gui::Vec2 origin = area.rect.min;
+  painter.rect_filled(area.rect, gui::CornerRadii::same(width::swatch_strip_radius), t.panel_header);
+  for (const width::Swatch& swatch : strip.swatches) {
+    for (const width::SwatchLine& line : swatch.lines) {
+      std::vector<gui::Vec2> points;
+      points.reserve(line.points.size());
+      for (const geom::Pt& p : line.points) {
+        points.push_back({origin.x + static_cast<float>(p.x), origin.y + static_cast<float>(p.y)});
+      }
+      const gui::Color colour{line.colour.r, line.colour.g, line.colour.b, line.colour.a};
+      painter.line(std::move(points), gui::Stroke{line.stroke, colour});
+    }
+  }
+  const gui::FontId font = body_at(ui, width::swatch_label_size);
+  for (const width::SwatchLabel& label : strip.labels) {
+    gui::TextFormat format;
+    format.font = font;
+    const auto galley = gui::layout(ui.ctx(), label.text, format);
+    const gui::Vec2 size = galley->size();
+    const gui::Vec2 at{origin.x + label.centre_x - size.x * 0.5f, origin.y + label.foot_y - size.y};
+    // The widest swatch's stitches reach the label's line: the backing keeps it readable.
+    painter.rect_filled({{at.x - 3.0f, at.y}, {at.x + size.x + 3.0f, at.y + size.y}}, gui::CornerRadii::same(3.0f),
+                        t.panel_header);
+    painter.text(at, galley, t.form_dim);
+  }
+}
+
+// The card body: the swatches, the last change of the stitch count while it is fresh, and
+// one warning row per note.
+void satin_feedback(Region& ui, std::span<const std::string> notes, const design::EmbObject& object, Rgb thread,
+                    gui::WidgetId delta_key) {
+  const Tokens t = Tokens::get();
+  satin_swatch(ui, object, thread);
+  const SatinDelta* change = ui.ctx().memory().find_temp<SatinDelta>(delta_key);
+  const std::optional<SatinDelta> kept = change ? std::optional<SatinDelta>(*change) : std::nullopt;
+  if (const auto line = width::change_line(kept, ui.ctx().time())) {
+    (void)zui::widgets::faint(ui, *line);
+  }
+  const gui::FontId font = body_at(ui, 11.0f);
+  const std::string glyph = icon_glyph(ui.ctx(), "warning");
+  for (const std::string& note : notes) {
+    auto row = ui.child(gui::Layout::across());
+    (void)text_label(*row, glyph, font, t.warning, Lines::One);
+    (void)text_label(*row, note, font, t.text, Lines::Wrapped);
+  }
+}
 
 void satin_look_card(Region& ui, App& app, ObjectId id, const Card& card) {
   const design::EmbObject* object = find(app, id);
   const design::EmbObject copy = object->clone();
   const Rgb rgb = app.front.design.thread(copy.color).rgb;
-  const std::vector<std::string> notes = satin_notes(copy, app.library.units);
   const std::uint64_t count = stitch_count(copy);
+  // Remembered per object, so another satin selected in between keeps its own count.
   gui::Memory& memory = ui.ctx().memory();
   const gui::WidgetId count_key = ui.id().with("satin count").with(id.value);
   const gui::WidgetId delta_key = ui.id().with("satin delta").with(id.value);
@@ -238,8 +291,9 @@ void satin_look_card(Region& ui, App& app, ObjectId id, const Card& card) {
   if (const auto change = satin_change(previous, count, ui.ctx().time())) {
     memory.temp<SatinDelta>(delta_key) = *change;
   }
+  const std::vector<std::string> notes = width::satin_notes(copy, inches(app));
   (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
-    body(b, [&](Region& in) { satin_feedback(in, notes, copy, gui::Color{rgb.r, rgb.g, rgb.b, 255}, delta_key); });
+    body(b, [&](Region& in) { satin_feedback(in, notes, copy, rgb, delta_key); });
   });
 }
 

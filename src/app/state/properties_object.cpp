@@ -236,8 +236,6 @@ std::optional<SatinDelta> satin_change(std::optional<std::uint64_t> previous, st
   return SatinDelta{current, *previous, now};
 }
 
-std::vector<std::string> satin_notes(const design::EmbObject&, production::Units) { return {}; }
-
 // ---- apply steps ----
 
 void name_changed(App& app) { app.mark_changed(); }

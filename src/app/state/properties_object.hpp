@@ -124,8 +124,6 @@ struct SatinDelta {
 // difference. The first showing, and a count that drops to 0 while stitches regenerate,
 // record nothing.
 std::optional<SatinDelta> satin_change(std::optional<std::uint64_t> previous, std::uint64_t current, double now);
-// The notes about a satin object the feedback body shows; none are written yet.
-std::vector<std::string> satin_notes(const design::EmbObject& object, production::Units units);
 
 // ---- the commands its buttons run ----
 

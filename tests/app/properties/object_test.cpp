@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -237,6 +238,53 @@ TEST_F(ObjectView, UntickingClosedLoopOffersTheColumnAtOnce) {
   EXPECT_FALSE(std::get<design::Path>(object(id).shape).closed);
   EXPECT_NE(panel.node("Shape the width point by point\u2026"), nullptr);
   EXPECT_TRUE(panel.marked());
+}
+
+TEST_F(ObjectView, HowItSewsTellsTheLastChangeOfTheStitchCountForFourSeconds) {
+  const auto cache = [](std::size_t n) {
+    Block b;
+    for (std::size_t i = 0; i < n; ++i) {
+      b.points.push_back({static_cast<double>(i) * 0.4, static_cast<double>(i % 2) * 3.0});
+    }
+    return std::make_shared<const std::vector<Block>>(std::vector<Block>{b});
+  };
+  const auto shows = [&](std::string_view text) { return panel.node(text) != nullptr; };
+  const ObjectId id = add(design::Path{{Node::corner({0, 0}), Node::corner({30, 0})}, false}, Style::Satin);
+  const ObjectId other = add(design::Path{{Node::corner({0, 9}), Node::corner({30, 9})}, false}, Style::Satin);
+  show(id);
+  // The cards above it closed, so the card's body is within the panel's height.
+  for (const char* title : {"Stitch type", "Stitch settings", "Underlay"}) panel.click(title);
+  ASSERT_EQ(heading("How it sews"), std::optional<bool>(true));
+
+  // Nothing cached yet: 0 is remembered, so the first stitches count from it.
+  object(id).cached_blocks = cache(120);
+  panel.frame();
+  EXPECT_TRUE(shows("+120 stitches with that change"));
+  object(id).cached_blocks = cache(118);
+  panel.frame();
+  EXPECT_TRUE(shows("-2 stitches with that change"));
+  EXPECT_FALSE(shows("+120 stitches with that change"));
+  panel.driver.wait(3.8);
+  panel.frame();
+  EXPECT_TRUE(shows("-2 stitches with that change")) << "under 4 s";
+  panel.driver.wait(0.3);
+  panel.frame();
+  EXPECT_FALSE(shows("-2 stitches with that change")) << "4 s on";
+
+  // Stitches dropped for regenerating record no change; the next count is told against 0.
+  object(id).invalidate();
+  panel.frame();
+  EXPECT_FALSE(shows("-118 stitches with that change"));
+  object(id).cached_blocks = cache(118);
+  panel.frame();
+  EXPECT_TRUE(shows("+118 stitches with that change"));
+
+  // Another satin keeps its own count: its first showing tells nothing.
+  object(other).cached_blocks = cache(50);
+  app().front.selection = {other};
+  panel.frames(2);
+  EXPECT_FALSE(shows("+50 stitches with that change"));
+  EXPECT_FALSE(shows("+118 stitches with that change"));
 }
 
 TEST_F(ObjectView, AConversionThatRemovesTheObjectEndsTheViewSafely) {

@@ -31,6 +31,8 @@ using namespace tavelo::app;
 struct Scene {
   std::string name;
   std::function<void(App&)> set;
+  // Input added to every frame of the scene (a wheel over the panel, say), when given.
+  std::function<void(gui::RawInput&)> input = {};
 };
 
 struct Shot {
@@ -48,7 +50,10 @@ class Scenes final : public gui::FrameApp {
         dark_(dark),
         shots_(shots) {}
   void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
+    inner_->raw_input_hook(ctx, raw);
+    if (current_ && scenes_[*current_].input) scenes_[*current_].input(raw);
+  }
   bool persist_memory() const override { return false; }
   gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
   void ui(gui::Region& root) override {
@@ -63,6 +68,7 @@ class Scenes final : public gui::FrameApp {
     const int k = (frame_ - 6) / 12;
     if (frame_ >= 6 && (frame_ - 6) % 12 == 0 && k < static_cast<int>(scenes_.size())) {
       scenes_[static_cast<std::size_t>(k)].set(app);
+      current_ = static_cast<std::size_t>(k);
     }
     window.ui(root);
     if (frame_ >= 16 && (frame_ - 16) % 12 == 0 && (frame_ - 16) / 12 < static_cast<int>(scenes_.size())) {
@@ -87,6 +93,7 @@ class Scenes final : public gui::FrameApp {
   bool dark_;
   std::vector<Shot>& shots_;
   std::optional<int> pending_;
+  std::optional<std::size_t> current_;
   int frame_ = 0;
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
