@@ -61,4 +61,17 @@ void BM_SatinNotesColumn(benchmark::State& state) {
 }
 BENCHMARK(BM_SatinNotesColumn)->Unit(benchmark::kMillisecond);
 
+// The card's frame over the same line once its notes are worked out: only the comparison
+// with the kept copy.
+void BM_SatinNotesKept(benchmark::State& state) {
+  design::Path line;
+  for (int i = 0; i < points; ++i) line.nodes.push_back(Node::corner(wave(i, 0.0)));
+  static const design::EmbObject object = cached(std::move(line));
+  app::width::NotesMemo memo;
+  (void)memo.notes(object, false);
+  for (auto _ : state) benchmark::DoNotOptimize(memo.notes(object, false));
+  state.counters["computed"] = static_cast<double>(memo.computed());
+}
+BENCHMARK(BM_SatinNotesKept)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

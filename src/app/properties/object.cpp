@@ -291,7 +291,8 @@ void satin_look_card(Region& ui, App& app, ObjectId id, const Card& card) {
   if (const auto change = satin_change(previous, count, ui.ctx().time())) {
     memory.temp<SatinDelta>(delta_key) = *change;
   }
-  const std::vector<std::string> notes = width::satin_notes(copy, inches(app));
+  const std::vector<std::string> notes =
+      memory.temp<width::NotesMemo>(ui.id().with("satin notes")).notes(copy, inches(app));
   (void)kit::card_showing(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
     body(b, [&](Region& in) { satin_feedback(in, notes, copy, rgb, delta_key); });
   });

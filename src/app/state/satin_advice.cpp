@@ -175,5 +175,15 @@ std::optional<std::string> change_line(const std::optional<properties::SatinDelt
   return fmt::format("{}{} stitches with that change", d > 0 ? "+" : "", d);
 }
 
+const std::vector<std::string>& NotesMemo::notes(const design::EmbObject& object, bool inches) {
+  if (!kept_ || inches_ != inches || !(*kept_ == object)) {
+    notes_ = satin_notes(object, inches);
+    kept_ = object.clone();
+    inches_ = inches;
+    ++computed_;
+  }
+  return notes_;
+}
+
 }  // namespace width
 }  // namespace tavelo::app

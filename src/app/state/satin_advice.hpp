@@ -2,6 +2,7 @@
 // the "How it sews" card. Both are pure: the card draws what these give it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,23 @@ namespace width {
 // wide, a curve too tight for its width, stitches piling into one hole. Lengths in inches
 // when `inches`. Shapes other than a line or a two-edged column get none.
 std::vector<std::string> satin_notes(const design::EmbObject& object, bool inches);
+
+// The notes of the last satin asked about, kept while it stays the same (every stored field
+// equal and the same stitch cache), so a card over an unchanged satin reads it only once:
+// on a long satin the one-hole count alone takes milliseconds.
+class NotesMemo {
+ public:
+  const std::vector<std::string>& notes(const design::EmbObject& object, bool inches);
+  std::size_t computed() const { return computed_; }
+
+ private:
+  // A copy holds the stitch cache, so a cache compared by identity is never a new one at
+  // the address of a freed one.
+  std::optional<design::EmbObject> kept_;
+  bool inches_ = false;
+  std::vector<std::string> notes_;
+  std::size_t computed_ = 0;
+};
 
 // ---- the swatch strip ----
 

@@ -318,4 +318,26 @@ TEST(SatinChange, LineShowsASignedChangeForFourSeconds) {
   for (const Case& c : cases) EXPECT_EQ(width::change_line(c.change, c.now), c.line) << c.name;
 }
 
+// The card asks every frame: the notes are worked out again only when the satin, its stitch
+// cache or the unit changed, and the kept ones are those of the satin as it is now.
+TEST(SatinNotes, MemoWorksThemOutOnlyWhenTheSatinChanged) {
+  width::NotesMemo memo;
+  design::EmbObject o = line_satin(12.0);
+  const std::vector<std::string> first = memo.notes(o, false);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(memo.notes(o.clone(), false), first);
+  EXPECT_EQ(memo.computed(), 1u);
+  o.params.width = 8.0;
+  EXPECT_NE(memo.notes(o, false), first);
+  EXPECT_EQ(memo.computed(), 2u);
+  EXPECT_EQ(memo.notes(o, true), width::satin_notes(o, true));
+  EXPECT_EQ(memo.computed(), 3u);
+  // A new stitch cache of the same satin is read again: the hole count comes from it.
+  o.cached_blocks = std::make_shared<const std::vector<Block>>();
+  (void)memo.notes(o, true);
+  EXPECT_EQ(memo.computed(), 4u);
+  (void)memo.notes(o, true);
+  EXPECT_EQ(memo.computed(), 4u);
+}
+
 }  // namespace
