@@ -303,6 +303,17 @@ TEST_F(OffsetForm, ASourceEditIsFollowedWithoutANewChange) {
   EXPECT_NEAR(design::outline_bbox(object(offset)).min.x, 5.0, 0.05);
 }
 
+TEST_F(OffsetForm, AnAgentsCatchUpFollowsTheSourceBeforeAnswering) {
+  const auto [source, offset] = square_and_offset();
+  frame();
+  object(source).translate(0.0, 6.0);
+  app.mark_changed();
+  app.catch_up();
+  EXPECT_NEAR(design::outline_bbox(object(offset)).min.y, 4.0, 0.05);
+  // Planned with the offset where it now is.
+  EXPECT_FALSE(app.front.replan);
+}
+
 TEST_F(OffsetForm, AMovedOffsetSnapsBack) {
   const auto [source, offset] = square_and_offset();
   frame();
