@@ -41,15 +41,18 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   in.sheet = static_cast<std::uint8_t>(app.sheet);
   in.selection = d.selection;
   in.design = &d.design;
-  const auto& o = app.forms.offset;
-  in.offset.distance = o.distance;
-  in.offset.rows = o.count;
-  in.offset.spacing = o.between;
-  in.offset.mitre_limit = o.mitre_limit;
-  in.offset.corners = static_cast<design::OffsetCorners>(o.corner);
-  in.offset.holes = o.holes;
-  in.offset.sides = static_cast<design::OffsetSides>(o.side);
-  in.offset.ends = static_cast<design::OffsetEnds>(o.end);
+  // The preview draws what the Offset button would add, from the same template.
+  const OffsetTemplate settings = app.offset_settings();
+  in.offset.remove_overlaps = app.forms.offset.mode == Forms::Offset::Mode::RemoveOverlaps;
+  in.offset.replace = app.forms.offset.replace;
+  in.offset.distance = settings.link.distance;
+  in.offset.rows = static_cast<std::uint32_t>(settings.rows);
+  in.offset.spacing = settings.spacing;
+  in.offset.mitre_limit = settings.link.mitre_limit;
+  in.offset.corners = settings.link.corners;
+  in.offset.holes = settings.link.holes;
+  in.offset.sides = settings.link.sides;
+  in.offset.ends = settings.link.ends;
   if (app.sheet == SheetKind::UpgradeCurves && app.upgrade) in.upgrade = app.upgrade->ids;
   if (app.sheet == SheetKind::Simplify) {
     in.simplified = simplify_preview(app);

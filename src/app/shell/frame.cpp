@@ -245,6 +245,8 @@ void WindowApp::frame_ui(gui::Region& root) {
   paint_toasts(root);
 
   step("rebuild");
+  // After this frame's edits, so a moved source's offsets are planned with it.
+  app_.refresh_links();
   app_.rebuild();
 
   step("nudge");  // arrow-key moves come with the arrange commands

@@ -83,6 +83,7 @@ void catch_up(App& app, std::chrono::milliseconds limit, std::chrono::millisecon
     }
   }
   app.toasts.clear();
+  app.refresh_links();
   app.rebuild();
 }
 

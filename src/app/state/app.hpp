@@ -416,13 +416,17 @@ struct Forms {
   } optimize;
   ArrayChoices array;
   struct Offset {
-    double distance = 1.0;  // mm
+    enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
+    Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
+    double distance = 1.0;     // mm, positive grows
+    std::uint32_t rows = 1;    // 0 counts as 1
+    double spacing = 1.5;      // mm between rows
+    double overlap = 0.4;      // mm kept where overlaps are removed
+    design::OffsetCorners corners = design::OffsetCorners::Round;
     bool holes = true;
-    std::uint8_t corner = 0;
-    std::uint8_t side = 0;
-    std::uint8_t end = 0;
-    std::uint32_t count = 1;  // 0 counts as 1
-    double between = 1.5;     // mm
+    design::OffsetSides sides = design::OffsetSides::Both;
+    design::OffsetEnds ends = design::OffsetEnds::Round;
+    bool replace = false;  // reshape the selection itself instead of adding linked offsets
     static constexpr double mitre_limit = 4.0;
   } offset;
   struct Simplify {
@@ -441,6 +445,21 @@ struct Forms {
     double at = 0.0;                  // mm from the hoop's centre
     bool down = true;                 // a line at x = `at`, else at y = `at`
   } guide;
+};
+
+// The template a linked offset run starts from: the link (its source filled in per source),
+// how many rows and how far apart.
+struct OffsetTemplate {
+  design::OffsetLink link;
+  std::size_t rows = 1;
+  double spacing = 1.5;  // mm
+};
+
+// The front design as the link refresh last saw it: any edit, undo, load or tab switch
+// changes one of these, so an unchanged key means there is nothing to look at.
+struct LinksSeen {
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, bool>> key;  // document, plan generation, replan due
+  std::uint64_t passes = 0;  // times the links were gone through
 };
 
 // The sew-out player of one document.
@@ -772,6 +791,15 @@ class App {
   double rotate_step = 15.0;  // degrees each rotate button turns the selection
   // Unlinks the selected linked offsets from their sources, keeping their shapes.
   void detach_offset();
+  // The Offset sheet's choices as the link template, rows and spacing that the Offset
+  // button and the canvas preview both use.
+  OffsetTemplate offset_settings() const;
+  // Recomputes the front design's linked offsets whose source changed; every frame, but
+  // idle while the front design is unchanged since the last run.
+  void refresh_links();
+  // What `refresh_links` last looked at (the document, its plan generation, a pending
+  // replan) and how many times it has gone through the links.
+  LinksSeen links_seen;
   // ---- selection conversions and the stitch direction section ----
   // ---- the stitch and width sections ----
   // The width section's "At" field took the keyboard on the Return key's request.
@@ -1069,8 +1097,6 @@ class App {
   void take_settings_from(ObjectId source);
   // The object's first node list open to change: its shape's lists, then its guide line.
   std::vector<design::Node>* snapshot_curves(design::EmbObject& object);
-  // Which of its two jobs the Offset sheet opens for: removing overlaps, or offsetting.
-  bool offset_removes_overlaps = false;
 
   // ---- key dispatch ----
   // The command table whose rows the keys are checked against; none: a bound chord

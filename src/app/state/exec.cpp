@@ -244,7 +244,7 @@ void App::exec(const MenuAction& action) {
     }
     case Tag::RemoveOverlaps:
     case Tag::Offset:
-      offset_removes_overlaps = action.tag == Tag::RemoveOverlaps;
+      forms.offset.mode = action.tag == Tag::RemoveOverlaps ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
       open_sheet(SheetKind::Offset);
       return;
     case Tag::Simplify:

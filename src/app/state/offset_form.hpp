@@ -1,9 +1,116 @@
-// The offset sheet's model: linked offsets of the selected shapes, or overlaps removed, with
-// the choices the sheet keeps for the rest of the run.
+// The offset sheet's model: linked offsets of the selected shapes (or the shapes reshaped
+// in place), or overlaps removed, with the choices the sheet keeps for the rest of the run
+// in `App::forms.offset`.
 #pragma once
 
-#include "app/state/app.hpp"
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/ids.hpp"
+#include "design/design.hpp"
 
 namespace tavelo::app {
-namespace offset_form {}  // namespace offset_form
+
+class App;
+
+namespace offset_form {
+
+inline constexpr std::string_view offset_title = "Offset";
+inline constexpr std::string_view offset_note = "Kept an exact distance from each selected shape as it changes.";
+inline constexpr std::string_view overlaps_title = "Remove overlaps";
+inline constexpr std::string_view overlaps_note =
+    "Cuts each selected shape where later ones cover it, so layers don't stack up.";
+inline constexpr std::string_view nothing_selected = "Select shapes first.";
+inline constexpr std::string_view cancel_label = "Cancel";
+inline constexpr std::string_view linked_added =
+    "Linked offset added: it follows its shape. Change its distance in the bar above, or drag its knob";
+inline constexpr std::string_view nothing_hidden = "Nothing was hidden, so nothing changed";
+inline constexpr std::string_view source_deleted =
+    "Its source was deleted, so the offset stays as it was, no longer linked";
+inline constexpr std::string_view detached = "Detached: it no longer follows its source";
+
+// One length control: its label, tooltip, slider and accepted ranges (mm), step, and the
+// words at the slider's ends (empty for none).
+struct LengthParam {
+  std::string_view label;
+  std::string_view tooltip;
+  double slider_low = 0.0;
+  double slider_high = 0.0;
+  double low = 0.0;
+  double high = 0.0;
+  double step = 0.05;
+  std::string_view low_end;
+  std::string_view high_end;
+};
+inline constexpr LengthParam overlap_param{"Keep an overlap of",
+                                           "A little overlap stops fabric showing between neighbours.",
+                                           0.0,
+                                           1.5,
+                                           0.0,
+                                           5.0,
+                                           0.05,
+                                           "",
+                                           ""};
+inline constexpr LengthParam distance_param{
+    "Distance", "Positive grows the shape, negative shrinks it.", -10.0, 10.0, -50.0, 50.0, 0.05, "Shrink", "Grow"};
+inline constexpr LengthParam spacing_param{
+    "Spacing", "How far each row is beyond the one before.", 0.3, 10.0, 0.1, 50.0, 0.05, "", ""};
+
+inline constexpr std::string_view rows_tooltip = "How many offsets to make, each one further out";
+inline constexpr std::uint32_t fewest_rows = 1;
+inline constexpr std::uint32_t most_rows = 10;
+inline constexpr std::string_view holes_label = "Holes too";
+inline constexpr std::string_view holes_tooltip = "Offset a fill's holes as well as its outside";
+inline constexpr std::string_view replace_label = "Replace the shape";
+inline constexpr std::string_view replace_tooltip =
+    "Reshape the selected shape itself (not linked) instead of adding a linked offset";
+// The segmented controls' choices, in the order shown.
+inline constexpr std::string_view corner_labels[] = {"Round", "Sharp", "Bevel"};
+inline constexpr std::string_view side_labels[] = {"Both sides", "One side"};
+inline constexpr std::string_view end_labels[] = {"Round", "Flat"};
+
+// What the selection holds: filled shapes (an area, a two-edged column or lettering) and
+// open lines.
+struct Kinds {
+  bool filled = false;
+  bool open_lines = false;
+  friend bool operator==(const Kinds&, const Kinds&) = default;
+};
+Kinds kinds(const design::Design& design, std::span<const ObjectId> ids);
+
+// The body's controls, top to bottom.
+enum class Row : std::uint8_t { Overlap, Distance, CornersAndRows, Spacing, Lines, Ends, Holes, Replace };
+
+// What the sheet shows for the current choices and selection.
+struct View {
+  bool removing = false;  // Remove overlaps mode
+  std::string_view title;
+  std::string_view note;
+  std::string_view primary;
+  std::vector<Row> rows;
+  bool nothing_selected = false;  // the faint line above the buttons
+  bool can_run = false;           // the primary is enabled
+  friend bool operator==(const View&, const View&) = default;
+};
+View view(const App& app);
+bool shows(const View& view, Row row);
+
+// The rows a typed count stands for: 0 is taken as 1.
+std::size_t rows_used(std::uint32_t rows);
+// "Grown by {length}" for d ≥ 0, else "Shrunk by {length}", the length without its sign.
+std::string resized_text(double d, bool inches);
+// "Trimmed {n} shape{s}".
+std::string trimmed_text(std::size_t n);
+
+// The primary button (and Return): offsets or removes overlaps as one edit, then closes
+// the sheet. Nothing happens while nothing is selected.
+void primary(App& app);
+// Closes the sheet; the choices are kept.
+void cancel(App& app);
+
+}  // namespace offset_form
 }  // namespace tavelo::app

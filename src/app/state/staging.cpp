@@ -419,8 +419,8 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   } else if (name == "limits") {
     open_sheet(SheetKind::Limits);
   } else if (name == "offset") {
-    offset_removes_overlaps = arg == "overlaps";
-    if (arg == "rows") forms.offset.count = 3;
+    forms.offset.mode = arg == "overlaps" ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
+    if (arg == "rows") forms.offset.rows = 3;
     open_sheet(SheetKind::Offset);
   } else if (name == "threads") {
     open_sheet(SheetKind::Threads);
@@ -529,16 +529,11 @@ void App::stage_curves(std::string_view scene) {
     front.picked_points.clear();
     front.picked_segment.reset();
   } else if (scene == "linked") {
-    design::OffsetLink link;
+    design::OffsetLink link = offset_settings().link;
     link.distance = 2.5;
-    link.mitre_limit = Forms::Offset::mitre_limit;
-    link.corners = static_cast<design::OffsetCorners>(forms.offset.corner);
-    link.holes = forms.offset.holes;
-    link.sides = static_cast<design::OffsetSides>(forms.offset.side);
-    link.ends = static_cast<design::OffsetEnds>(forms.offset.end);
     if (!fonts) fonts = std::make_unique<lettering::FontCache>();
     Design copy = front.design;
-    if (auto made = ops::linked_offsets(copy, front.selection, link, 1, forms.offset.between, *fonts)) {
+    if (auto made = ops::linked_offsets(copy, front.selection, link, 1, forms.offset.spacing, *fonts)) {
       front.design = std::move(copy);
       front.selection = std::move(*made);
       mark_changed();

@@ -325,10 +325,10 @@ TEST_F(ExecTest, SheetActionsOpenTheirSheet) {
 
 TEST_F(ExecTest, TheOffsetSheetOpensForTheJobAskedFor) {
   app.exec(Tag::RemoveOverlaps);
-  EXPECT_TRUE(app.offset_removes_overlaps);
+  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::RemoveOverlaps);
   app.close_sheet();
   app.exec(Tag::Offset);
-  EXPECT_FALSE(app.offset_removes_overlaps);
+  EXPECT_EQ(app.forms.offset.mode, Forms::Offset::Mode::Offset);
   EXPECT_EQ(app.sheet, SheetKind::Offset);
 }
 

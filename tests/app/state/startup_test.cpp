@@ -105,8 +105,14 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_TRUE(f.array.layout.centred);
   EXPECT_EQ(f.offset.distance, 1.0);
   EXPECT_TRUE(f.offset.holes);
-  EXPECT_EQ(f.offset.count, 1u);
-  EXPECT_EQ(f.offset.between, 1.5);
+  EXPECT_EQ(f.offset.rows, 1u);
+  EXPECT_EQ(f.offset.spacing, 1.5);
+  EXPECT_EQ(f.offset.overlap, 0.4);
+  EXPECT_EQ(f.offset.mode, Forms::Offset::Mode::Offset);
+  EXPECT_EQ(f.offset.corners, tavelo::design::OffsetCorners::Round);
+  EXPECT_EQ(f.offset.sides, tavelo::design::OffsetSides::Both);
+  EXPECT_EQ(f.offset.ends, tavelo::design::OffsetEnds::Round);
+  EXPECT_FALSE(f.offset.replace);
   EXPECT_EQ(f.simplify.tolerance, 0.1);
   EXPECT_EQ(f.move_by.dx, 10.0);
   EXPECT_EQ(f.move_by.dy, 0.0);
