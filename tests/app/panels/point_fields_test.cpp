@@ -77,7 +77,8 @@ TEST_F(PointFields, ReturnGivesTheKeyboardToTheFirstFieldOnly) {
     std::string focused;
   };
   design::Column c;
-  // A left rail of one node: the rung's left end has no place on it.
+  // A left rail of one node: the rung's left end reads 0 along it, and its field still
+  // comes first.
   c.left = {Node::corner({0, 0})};
   c.right = {Node::corner({0, 4}), Node::corner({20, 4})};
   c.rungs = {{{0, 0}, {10, 4}}};
@@ -89,7 +90,7 @@ TEST_F(PointFields, ReturnGivesTheKeyboardToTheFirstFieldOnly) {
          add(c, Style::Satin);
          app().front.picked_rung = 0;
        },
-       "Right end"},
+       "Left end"},
   };
   for (const Case& k : cases) {
     app().front.selection = {id};
