@@ -55,6 +55,16 @@ export function textOf(result) {
   return (result?.content ?? []).filter((c) => c.type === "text").map((c) => c.text).join("\n");
 }
 
+// A tool result's text read as JSON; a text that is not JSON fails the check for `who`.
+export function jsonOf(result, who) {
+  try {
+    return JSON.parse(textOf(result));
+  } catch {
+    check(false, `${who}: not JSON: ${textOf(result).slice(0, 300)}`);
+    return undefined;
+  }
+}
+
 export const tmp = os.tmpdir();
 
 // The discovery file a window with this data folder wrote, or null while there is none.

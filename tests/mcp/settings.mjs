@@ -10,7 +10,7 @@ import path from "node:path";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
 
-import { check, finish, freshDataDir, programEnv, textOf } from "./common.mjs";
+import { check, finish, freshDataDir, jsonOf, programEnv, textOf } from "./common.mjs";
 
 const [tavelo, designs, out] = process.argv.slice(2);
 if (!tavelo || !designs || !out) {
@@ -18,15 +18,6 @@ if (!tavelo || !designs || !out) {
   process.exit(2);
 }
 const env = programEnv(freshDataDir(out, "settings"));
-
-function jsonOf(result, who) {
-  try {
-    return JSON.parse(textOf(result));
-  } catch {
-    check(false, `${who}: not JSON: ${textOf(result).slice(0, 300)}`);
-    return undefined;
-  }
-}
 
 const client = new Client({ name: "check-settings", version: "1.0.0" });
 const transport = new StdioClientTransport({ command: tavelo, args: ["mcp", "--headless"], env, stderr: "pipe" });

@@ -14,7 +14,7 @@ import { StdioClientTransport as LegacyStdio } from "@modelcontextprotocol/sdk/c
 import { Client } from "@modelcontextprotocol/client";
 import { StdioClientTransport } from "@modelcontextprotocol/client/stdio";
 
-import { check, failures, finish, freshDataDir, windowDataDir, programEnv, textOf } from "./common.mjs";
+import { check, failures, finish, freshDataDir, jsonOf, programEnv, textOf, windowDataDir } from "./common.mjs";
 
 const [tavelo, samples, out, mode = "headless"] = process.argv.slice(2);
 if (!tavelo || !samples || !out || !["headless", "window"].includes(mode)) {
@@ -29,15 +29,6 @@ const sample = path.resolve(samples, "badge.tavel");
 const tools = ["find_commands", "call_command", "inspect", "screenshot", "inspect_design", "inspect_objects", "inspect_hoop"];
 
 // The JSON of a tool's text, or undefined with a failure noted.
-function jsonOf(result, who) {
-  try {
-    return JSON.parse(textOf(result));
-  } catch {
-    check(false, `${who}: not JSON: ${textOf(result).slice(0, 300)}`);
-    return undefined;
-  }
-}
-
 // Opens the sample, then reads the three views; the design view is handed back.
 async function readViews(client, who) {
   const listed = (await client.listTools()).tools;
