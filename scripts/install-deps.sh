@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
-  libzip-dev zlib1g-dev unzip python3 python3-scipy
+  libzip-dev libsodium-dev zlib1g-dev unzip python3 python3-scipy
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
   libfreetype-dev libwebp-dev python3-fonttools

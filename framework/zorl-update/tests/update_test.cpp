@@ -10,30 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "records.hpp"
 #include "zorl/update/updater.hpp"
 
 namespace zorl::update {
 namespace {
 
-constexpr product::Product product_named(std::string_view name, std::string_view version) {
-  return {
-      .support = "help@example.org",
-      .name = name,
-      .slug = "probe",
-      .app_id = "org.example.probe",
-      .env_prefix = "ZORLTEST_",
-      .extensions = {},
-      .version = version,
-      .maker = "Example",
-      .data = {},
-      .accent = std::nullopt,
-  };
-}
+using test_records::alpha;
+using test_records::alpha_product;
+using test_records::product_named;
 
-constexpr product::Product alpha_product = product_named("Alpha", "2.4.1");
 constexpr product::Product beta_product = product_named("Beta", "0.9.0");
 
-const Config alpha{.product = alpha_product, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
 const Config beta{.product = beta_product, .helper = "beta-helper", .installer = "msi", .defaults = {}};
 
 // The cell is process-wide and filled once, so each death test runs in a process of its
@@ -108,6 +96,64 @@ TEST(Updater, ReceivedFollowsTheCounterAnotherThreadAdvances) {
   const updater::Updater moved = std::move(u);
   counter->fetch_add(1);
   EXPECT_EQ(moved.received(), 120001u);
+}
+
+}  // namespace
+}  // namespace zorl::update
+
+namespace zorl::update {
+namespace {
+
+TEST(Versions, ParseOnlyThreeDecimalParts) {
+  struct Case {
+    std::string_view text;
+    std::optional<Version> want;
+  };
+  for (const Case& c : {
+           Case{"1.2.3", Version{1, 2, 3}},
+           Case{" 1.2.3\n", Version{1, 2, 3}},
+           Case{"\xc2\xa0"
+                "1.2.3\xe3\x80\x80",
+                Version{1, 2, 3}},
+           Case{"+1.02.3", Version{1, 2, 3}},
+           Case{"4294967295.0.0", Version{4294967295u, 0, 0}},
+           Case{"1.2", std::nullopt},
+           Case{"1.2.3.4", std::nullopt},
+           Case{"1.2.3.", std::nullopt},
+           Case{"1..3", std::nullopt},
+           Case{"1.2.x", std::nullopt},
+           Case{"1.2.3-beta", std::nullopt},
+           Case{"4294967296.0.0", std::nullopt},
+           Case{"+.1.2", std::nullopt},
+           Case{"-1.2.3", std::nullopt},
+           Case{"1. 2.3", std::nullopt},
+           Case{"", std::nullopt},
+       }) {
+    EXPECT_EQ(version(c.text), c.want) << c.text;
+  }
+}
+
+TEST(Versions, StrictAndLooseComparisons) {
+  struct Case {
+    std::string_view a, b;
+    bool strict, loose;
+  };
+  for (const Case& c : {
+           Case{"1.10.0", "1.9.9", true, true},
+           Case{"1.2.3", "1.2.3", false, false},
+           Case{"1.2.3", "1.2", false, true},  // the missing piece counts 0
+           Case{"1.2", "1.2.3", false, false},
+           Case{"1.2.3-rc.2", "1.2.3", false, true},
+           Case{"1.2.3-beta", "1.2.3", false, false},
+           Case{"1.2", "1.2.0", false, false},
+           Case{"2", "1.9.9", false, true},
+           Case{"10.0", "2.0", false, true},
+           Case{"1.0.99999999999999999999", "1.0.1", false, false},  // a piece past 64 bits counts 0
+           Case{"2.0.0", "+1.0.0", true, true},
+       }) {
+    EXPECT_EQ(newer(c.a, c.b), c.strict) << c.a << " over " << c.b;
+    EXPECT_EQ(newer_loose(c.a, c.b), c.loose) << c.a << " over " << c.b;
+  }
 }
 
 }  // namespace
