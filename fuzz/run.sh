@@ -11,12 +11,13 @@
 # toolkit's text edit and drag value, the command palette's query, a text field's edit menu and the tab strip's picks, the file URIs a desktop
 # portal answers, the window's session file, and agent
 # control's readers (a connection's input, current.json, method params, the client's reply lines),
-# the MCP server's input lines and its test of tool arguments, and the workflow script parser.
+# the MCP server's input lines and its test of tool arguments, the workflow script parser and the
+# signed update feed.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
 #   (targets: dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions
-#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session workflow_script staging; all of them
+#   stitch_font outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session workflow_script staging update_feed; all of them
 #   when none is named)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -29,7 +30,7 @@ targets=("$@")
   targets=(dst dsb exp pes pec jef machine svg json theme design_file legacy project_file commands expressions stitch_font
            outline_font arguments palette library palette_csv links clipboard image inkstitch_font bench_case gui_memory gui_input
            file_uri typed_text control_input control_discovery control_params mcp_lines mcp_arguments control_replies session
-           workflow_script staging)
+           workflow_script staging update_feed)
 # clang 16 with its fuzzer runtime, from the set-up script like every other package.
 "$here/../scripts/install-deps.sh" --fuzz
 cxx="$(command -v clang++-16 || command -v clang++)"
@@ -169,6 +170,14 @@ PY
       [ -e "$corpus/tabs.txt" ] || printf '%s' 'bordered-patch*,routed-logo!' >"$corpus/tabs.txt"
       [ -e "$corpus/dialog.txt" ] || printf '%s' 'updates:downloading' >"$corpus/dialog.txt"
       [ -e "$corpus/number.txt" ] || printf '%s' '+18446744073709551615' >"$corpus/number.txt"
+      ;;
+    update_feed)
+      # Payloads the target signs: a release and a pack that pass, and a feed document.
+      local sha
+      sha="$(printf '%064d' 0)"
+      [ -e "$corpus/release.json" ] || printf '{"kid":"fz","v":1,"kind":"release","version":"1.2.3","date":5,"channel":"stable","platform":"linux-x64","url":"https://dl.example.org/1.2.3/t.zip","size":7,"sha256":"%s","min_os":"12","notes":"n","min_auto":null}' "$sha" >"$corpus/release.json"
+      [ -e "$corpus/pack.json" ] || printf '{"kid":"fz","v":1,"kind":"pack","id":"p","version":"2.0","url":"https://dl.example.org/packs/p/2.0/p.zip","sha256":"%s","size":7}' "$sha" >"$corpus/pack.json"
+      [ -e "$corpus/feed.json" ] || printf '{"releases":["eyJraWQiOiJmeiJ9.AAAA",1],"packs":[null]}' >"$corpus/feed.json"
       ;;
     workflow_script)
       # The window tests' own scripts.
