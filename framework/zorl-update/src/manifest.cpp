@@ -167,6 +167,8 @@ std::optional<std::string> signed_payload(std::string_view entry, std::span<cons
 }
 
 std::optional<Manifest> verify(std::string_view entry, std::span<const Key> keys) {
+  // Read first, so that a call before the configuration is installed always stops.
+  const std::string_view downloads = cfg().downloads;
   const auto payload = signed_payload(entry, keys);
   if (!payload) return std::nullopt;
   const auto object = payload_object(*payload);
@@ -191,7 +193,7 @@ std::optional<Manifest> verify(std::string_view entry, std::span<const Key> keys
     if (!at->is_string()) return std::nullopt;
     m.min_auto = at->get<std::string>();
   }
-  const auto in_folder = after(*url, cfg().downloads).and_then([&](std::string_view rest) {
+  const auto in_folder = after(*url, downloads).and_then([&](std::string_view rest) {
     return after(rest, *version_text).and_then([](std::string_view r) { return after(r, "/"); });
   });
   if (!in_folder || in_folder->empty() || in_folder->find('/') != std::string_view::npos ||
@@ -211,6 +213,7 @@ std::optional<Manifest> verify(std::string_view entry, std::span<const Key> keys
 }
 
 std::optional<PackManifest> verify_pack(std::string_view entry, std::span<const Key> keys) {
+  const std::string_view downloads = cfg().downloads;
   const auto payload = signed_payload(entry, keys);
   if (!payload) return std::nullopt;
   const auto object = payload_object(*payload);
@@ -222,7 +225,7 @@ std::optional<PackManifest> verify_pack(std::string_view entry, std::span<const 
   auto sha256 = text_field(p, "sha256");
   const auto size = unsigned_field(p, "size");
   if (!id || !version_text || !url || !sha256 || !size) return std::nullopt;
-  const std::string folder = std::string(cfg().downloads) + "packs/" + *id + "/" + *version_text + "/";
+  const std::string folder = std::string(downloads) + "packs/" + *id + "/" + *version_text + "/";
   const auto file = after(*url, folder);
   if (!file || !is_safe_name(*file)) return std::nullopt;
   if (sha256->size() != 64 || !is_lower_hex(*sha256)) return std::nullopt;

@@ -146,6 +146,15 @@ class Feed : public ::testing::Test {
   std::vector<Key> keys{signer.key("k1")};
 };
 
+// The installed configuration is process-wide, so this runs in a process of its own that
+// starts with none.
+TEST(FeedDeathTest, CheckingAnEntryBeforeTheConfigurationIsInstalledStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<Key> none;
+  EXPECT_DEATH((void)verify("x.y", none), "no update config is installed");
+  EXPECT_DEATH((void)verify_pack("x.y", none), "no update config is installed");
+}
+
 TEST(Base64url, DecodesTheRfcVectorsAndRefusesEveryOtherText) {
   struct Case {
     std::string_view text;
