@@ -276,9 +276,10 @@ TEST_F(SatinWidth, CopyNamesTheStyleAndThePasteChord) {
 
 TEST_F(SatinWidth, PasteGivesWhatEachShapeCanWear) {
   const ObjectId source = satin_line(0, 5.0, {{0.0, 2.0}, {1.0, 5.0}});
-  Seq& from = object(source).seq;
-  from = Seq{Tie::Lock,       Tie::Off, Trim::Always, design::params::Travel::Jump, true, geom::Pt{1, 0},
-             geom::Pt{29, 0}, true,     true};
+  // A copy: the objects added below move the design's storage.
+  const Seq from{Tie::Lock,       Tie::Off, Trim::Always, design::params::Travel::Jump, true, geom::Pt{1, 0},
+                 geom::Pt{29, 0}, true,     true};
+  object(source).seq = from;
   select_only({source});
   app.copy_settings();
 
