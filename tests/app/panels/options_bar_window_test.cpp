@@ -125,10 +125,11 @@ std::size_t inked(const gui::ColorImage& strip) {
   return n;
 }
 
-TEST(OptionsBarWindow, EveryToolWithAndWithoutASelectionInBothThemes) {
-  const std::vector<Scene> all = scenes();
-  const std::vector<Shot> shots = run_scenes("options-bar", bar_design(), all, "options-bar-window");
-  ASSERT_EQ(shots.size(), 2 * all.size());
+// The bar's pictures of `scenes` in both themes, each with its strip, and the title's
+// letters standing out from the bar.
+void check_bars(std::string_view name, const std::vector<Scene>& scenes) {
+  const std::vector<Shot> shots = run_scenes(name, bar_design(), scenes, "options-bar-window");
+  ASSERT_EQ(shots.size(), 2 * scenes.size());
   const auto dir = std::filesystem::path(TAVELO_TEST_OUTPUT) / "options-bar-window";
   for (const Shot& s : shots) {
     const std::size_t rows = s.panel.min_y > 0 ? static_cast<std::size_t>(s.panel.min_y) : 0;
@@ -137,9 +138,19 @@ TEST(OptionsBarWindow, EveryToolWithAndWithoutASelectionInBothThemes) {
     EXPECT_NE(stbi_write_png(out.c_str(), static_cast<int>(strip.width), static_cast<int>(strip.height), 4,
                              strip.rgba.data(), static_cast<int>(strip.width) * 4),
               0);
-    // The title's letters stand out from the bar in both themes.
     EXPECT_GT(inked(strip), 40u) << s.name;
   }
+}
+
+// Two halves of the scenes, each its own window run, so neither waits on the other's frames.
+TEST(OptionsBarWindow, SelectToWidthWithAndWithoutASelectionInBothThemes) {
+  const std::vector<Scene> all = scenes();
+  check_bars("options-bar-a", {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2)});
+}
+
+TEST(OptionsBarWindow, FillToPanAndArtworkWithAndWithoutASelectionInBothThemes) {
+  const std::vector<Scene> all = scenes();
+  check_bars("options-bar-b", {all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2), all.end()});
 }
 
 }  // namespace
