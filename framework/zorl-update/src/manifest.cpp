@@ -142,14 +142,23 @@ bool verify_signature(std::string_view message, std::span<const std::uint8_t, 64
                                      message.size(), public_key.data()) == 0;
 }
 
-std::optional<std::string> signed_payload(std::string_view entry, std::span<const Key> keys) {
+namespace {
+
+// A checked entry: its payload's bytes and the object they hold, read once for the key id
+// and for the fields.
+struct Checked {
+  std::string payload;
+  Value object;
+};
+
+std::optional<Checked> checked(std::string_view entry, std::span<const Key> keys) {
   entry = detail::trim_space(entry);
   const std::size_t dot = entry.find('.');
   if (dot == std::string_view::npos) return std::nullopt;
   const std::string_view payload_text = entry.substr(0, dot);
   auto payload = decode_base64url(payload_text);
   if (!payload) return std::nullopt;
-  const auto object = payload_object(*payload);
+  auto object = payload_object(*payload);
   if (!object) return std::nullopt;
   const auto kid = text_field(*object, "kid");
   if (!kid) return std::nullopt;
@@ -163,17 +172,23 @@ std::optional<std::string> signed_payload(std::string_view entry, std::span<cons
   std::ranges::copy(*signature, reinterpret_cast<char*>(sig.data()));
   // The signature covers the characters as transmitted, not the decoded JSON.
   if (!verify_signature(payload_text, sig, key->public_key)) return std::nullopt;
-  return payload;
+  return Checked{std::move(*payload), std::move(*object)};
+}
+
+}  // namespace
+
+std::optional<std::string> signed_payload(std::string_view entry, std::span<const Key> keys) {
+  auto c = checked(entry, keys);
+  if (!c) return std::nullopt;
+  return std::move(c->payload);
 }
 
 std::optional<Manifest> verify(std::string_view entry, std::span<const Key> keys) {
   // Read first, so that a call before the configuration is installed always stops.
   const std::string_view downloads = cfg().downloads;
-  const auto payload = signed_payload(entry, keys);
-  if (!payload) return std::nullopt;
-  const auto object = payload_object(*payload);
-  if (!object) return std::nullopt;
-  const Value& p = *object;
+  const auto c = checked(entry, keys);
+  if (!c) return std::nullopt;
+  const Value& p = c->object;
   Manifest m;
   const auto version_text = text_field(p, "version");
   const auto date = signed_field(p, "date");
@@ -214,11 +229,9 @@ std::optional<Manifest> verify(std::string_view entry, std::span<const Key> keys
 
 std::optional<PackManifest> verify_pack(std::string_view entry, std::span<const Key> keys) {
   const std::string_view downloads = cfg().downloads;
-  const auto payload = signed_payload(entry, keys);
-  if (!payload) return std::nullopt;
-  const auto object = payload_object(*payload);
-  if (!object) return std::nullopt;
-  const Value& p = *object;
+  const auto c = checked(entry, keys);
+  if (!c) return std::nullopt;
+  const Value& p = c->object;
   auto id = text_field(p, "id");
   auto version_text = text_field(p, "version");
   auto url = text_field(p, "url");
