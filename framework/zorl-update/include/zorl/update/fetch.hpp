@@ -1,0 +1,3 @@
+#pragma once
+
+namespace zorl::update::fetch {}  // namespace zorl::update::fetch

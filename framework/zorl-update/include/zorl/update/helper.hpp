@@ -1,0 +1,3 @@
+#pragma once
+
+namespace zorl::update::helper {}  // namespace zorl::update::helper

@@ -1,0 +1,3 @@
+#pragma once
+
+namespace zorl::update::legacy {}  // namespace zorl::update::legacy

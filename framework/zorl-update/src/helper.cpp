@@ -1,0 +1,1 @@
+#include "zorl/update/helper.hpp"

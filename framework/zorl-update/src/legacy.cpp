@@ -1,0 +1,1 @@
+#include "zorl/update/legacy.hpp"
