@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "check.hpp"
 #include "zorl/core/utf8.hpp"
@@ -39,13 +40,20 @@ constexpr Settings opposite{false, true, true};
 const zorl::update::Config fuzz_config{
     .product = fuzz_product, .helper = std::nullopt, .installer = std::nullopt, .defaults = usual};
 
+// The target's own folder, removed when the run ends.
+struct Folder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("update-settings-fuzz-" + std::to_string(::getpid()));
+  Folder() { std::filesystem::create_directories(path); }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    auto p = std::filesystem::temp_directory_path() / ("update-settings-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(p);
-    return p;
-  }();
-  return path;
+  static const Folder made;
+  return made.path;
 }
 
 bool same_or_defaults(bool a, bool b, bool default_a, bool default_b) {
