@@ -11,6 +11,9 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev libsodium-dev zlib1g-dev unzip python3 python3-scipy
+  # the updater's HTTPS client; its tests make their certificates with openssl and
+  # compare ranges with curl
+  libcurl4-openssl-dev openssl curl
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
   libfreetype-dev libwebp-dev python3-fonttools
