@@ -79,8 +79,10 @@ struct Server {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, from[1], 1);
-    std::vector<std::string> args = {"python3", std::string(TAVELO_SOURCE_DIR) + "/framework/zorl-update/tests/fetch_server.py",
-                                     "--folder", folder.string(), "--lifetime", "600"};
+    std::vector<std::string> args = {
+        "python3",    std::string(TAVELO_SOURCE_DIR) + "/framework/zorl-update/tests/fetch_server.py",
+        "--folder",   folder.string(),
+        "--lifetime", "600"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
