@@ -305,6 +305,33 @@ TEST(Nowhere, NeverGoesOnline) {
   EXPECT_EQ(nowhere.legacy("https://dl.example.org/feed.txt"), std::nullopt);
 }
 
+// The configuration is installed once per process, so a configuration that resumes is
+// tried in a process of its own.
+TEST(HttpsDeathTest, ResumingConfigurationPicksTheStallAgent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const Config resuming = [] {
+    Config config{.product = alpha_product,
+                  .helper = std::nullopt,
+                  .installer = std::nullopt,
+                  .defaults = {},
+                  .keys = {},
+                  .downloads = "https://dl.example.org/"};
+    config.resume = true;
+    return config;
+  }();
+  EXPECT_EXIT(
+      {
+        install(resuming);
+        install_services(alpha_services);
+        const auto https = Https::with_bases({"https://a.example.org"});
+        const auto& agent = https.download_agent();
+        const bool stall = agent.connect_limit == 20s && !agent.overall_limit && agent.head_limit == 30s &&
+                           agent.body_limit == 1800s && agent.user_agent == "Alpha (Linux)";
+        std::_Exit(https.resumable() && stall && https.feed_agent().overall_limit == 20s ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Https, NoBasesNoServer) {
   install_records();
   const Https https({}, http_agent(1s), http_agent(1s), false);
@@ -600,6 +627,11 @@ TEST_F(Network, FeedFromTheFirstBaseThatAnswers) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0]["agent"], "Alpha/2.4.1 (Linux)");
   EXPECT_EQ(seen[0]["range"], nullptr);
+
+  // A document of exactly 256 KiB is still read.
+  const auto exact = source({server->url("/feed/exact")}).feed("stable", "linux-x64");
+  ASSERT_TRUE(exact) << exact.error().message;
+  EXPECT_EQ((*exact)["pad"].get<std::string>().size(), 256u * 1024 - 11);
 }
 
 TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
