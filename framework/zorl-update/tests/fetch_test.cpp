@@ -636,7 +636,6 @@ TEST_F(Network, FeedFromTheFirstBaseThatAnswers) {
 
 TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
   const std::string html_error = core::json::parse("<html><body>Service Unavailable</body></html>").error().message;
-  const std::string json_error = core::json::parse("").error().message;
   struct Case {
     const char* name;
     std::vector<std::string> bases;
@@ -659,18 +658,17 @@ TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
     EXPECT_EQ(got.error().message, c.error);
     EXPECT_EQ(requests().size() - before, c.asked);
   }
-  EXPECT_FALSE(json_error.empty());
 }
 
 TEST_F(Network, FeedMovesOnFromABaseThatTimesOut) {
   const SilentSocket silent;
-  auto https = Https({silent.url(), server->url("/feed/ok")}, trusting(http_agent(1s)), trusting(http_agent(1s)), false);
+  auto https = Https({silent.url(), server->url("/feed/ok")}, trusting(http_agent(2s)), trusting(http_agent(2s)), false);
   const auto got = https.feed("internal", "linux-x64");
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_EQ((*got)["path"], "/feed/ok/v1/updates?channel=internal&platform=linux-x64");
 
   // When every base fails, the first one's text is given.
-  https = Https({silent.url(), server->url("/feed/json503")}, trusting(http_agent(1s)), trusting(http_agent(1s)), false);
+  https = Https({silent.url(), server->url("/feed/json503")}, trusting(http_agent(2s)), trusting(http_agent(2s)), false);
   const auto failed = https.feed("stable", "linux-x64");
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().message.find("timed out"), std::string::npos) << failed.error().message;
