@@ -62,7 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def note(self):
-        entry = {"path": self.path, "range": self.headers.get("Range"), "agent": self.headers.get("User-Agent")}
+        entry = {"path": self.path, "range": self.headers.get("Range"), "agent": self.headers.get("User-Agent"),
+                 "peer": self.client_address[1]}
         with self.log_lock, open(self.log_path, "a") as log:
             log.write(json.dumps(entry) + "\n")
 

@@ -634,6 +634,21 @@ TEST_F(Network, FeedFromTheFirstBaseThatAnswers) {
   EXPECT_EQ((*exact)["pad"].get<std::string>().size(), 256u * 1024 - 11);
 }
 
+TEST_F(Network, AnAgentKeepsItsConnections) {
+  const auto https = source({server->url("/feed/ok")});
+  ASSERT_TRUE(https.feed("stable", "linux-x64"));
+  ASSERT_TRUE(https.feed("stable", "linux-x64"));
+  // A copy of the source shares its agents' pool; a new source has its own.
+  const Https copy = https;
+  ASSERT_TRUE(copy.feed("stable", "linux-x64"));
+  ASSERT_TRUE(source({server->url("/feed/ok")}).feed("stable", "linux-x64"));
+  const auto seen = requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1]["peer"], seen[0]["peer"]);
+  EXPECT_EQ(seen[2]["peer"], seen[0]["peer"]);
+  EXPECT_NE(seen[3]["peer"], seen[0]["peer"]);
+}
+
 TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
   const std::string html_error = core::json::parse("<html><body>Service Unavailable</body></html>").error().message;
   struct Case {
