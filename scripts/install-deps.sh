@@ -25,6 +25,8 @@ packages=(
   # test starts and the pointer it drives there
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
   libx11-dev libxrandr-dev openbox xdotool xclip
+  # the updater's bundle swap scripts: checked by shellcheck and run by dash in tests
+  shellcheck dash
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)
