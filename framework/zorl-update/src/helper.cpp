@@ -28,36 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---- what is read from the configuration ----
-// PENDING: these stand in for the configuration's fields until they exist.
 
-std::string_view updates_folder_of(const Config&) { return "Updates"; }
-
-std::string_view trash_name_of(const Config& config) { return config.product.name; }
-
-bool clean_env_of(const Config&) { return true; }
-
-std::string words_of(const Config& config, std::string_view message) {
-  std::string out(message);
-  for (std::size_t at = out.find("{name}"); at != std::string::npos;
-       at = out.find("{name}", at + config.product.name.size()))
-    out.replace(at, 6, config.product.name);
-  return out;
-}
-
-fs::path updates_dir_of(const Config& config) { return config.product.data_dir_or_temp() / updates_folder_of(config); }
-
-// The relaunch rule: every variable with the product prefix, or these names.
-struct RelaunchRule {
-  bool every_prefixed = false;
-  std::vector<std::string> names;
-};
-
-RelaunchRule relaunch_rule_of(const Config& config) {
-  std::vector<std::string> names;
-  if (!config.product.data.override_var.empty()) names.emplace_back(config.product.data.override_var);
-  names.push_back(config.product.env_name("UPDATE_SERVER"));
-  names.push_back(config.product.env_name("UPDATE_CHANNEL"));
-  return {.every_prefixed = false, .names = names};
+std::string_view trash_name_of(const Config& config) {
+  return config.trash_name ? *config.trash_name : config.product.name;
 }
 
 // ---- processes ----
@@ -223,6 +196,8 @@ std::string with_trash_name(std::string_view script, std::string_view name) {
 constexpr std::uintmax_t pending_limit = 4u << 20;
 
 std::optional<Pending> parse_pending(std::string_view text) {
+  // The JSON parser takes a NUL byte for the end of the text; JSON allows none anywhere.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   auto parsed = core::json::parse(text, core::json::Duplicates::Reject);
   if (!parsed || !parsed->is_object()) return std::nullopt;
   Pending out;
@@ -301,7 +276,7 @@ core::Status can_replace(const Config& config, const fs::path& bundle) {
 core::Status can_replace(const fs::path& bundle) { return can_replace(cfg(), bundle); }
 
 core::Status launch_helper(const Config& config, const Apply& apply, const fs::path& executable) {
-  if (!config.helper) return core::fail_with(words_of(config, "{name} has no command-line update helper."));
+  if (!config.helper) return core::fail_with(words(config, "{name} has no command-line update helper."));
   const std::string file = fmt::format("{}.exe", *config.helper);
   const fs::path source = executable.parent_path() / file;
   std::error_code ec;
@@ -309,7 +284,7 @@ core::Status launch_helper(const Config& config, const Apply& apply, const fs::p
     return core::fail_with(fmt::format("This copy of {} is missing its {} helper; use the download page.",
                                        config.product.name, *config.helper));
   }
-  const fs::path folder = apply.data / updates_folder_of(config) / "helper";
+  const fs::path folder = apply.data / config.folder / "helper";
   fs::create_directories(folder, ec);
   if (ec) return core::fail_with(ec.message());
   const fs::path copy = folder / file;
@@ -333,7 +308,7 @@ Command swap_command(const Config& config, std::uint32_t pid, const fs::path& bu
                      std::span<const EnvPair> pairs) {
   Command command;
   command.program = "/bin/sh";
-  if (clean_env_of(config)) {
+  if (config.clean_env) {
     for (std::string_view entry : environment_entries()) {
       const std::string_view name = entry_name(entry);
       if (name.starts_with(config.product.env_prefix)) command.unset_env.emplace_back(name);
@@ -365,9 +340,8 @@ Command swap_command(std::uint32_t pid, const fs::path& bundle, const fs::path& 
 }
 
 std::vector<EnvPair> relaunch_env(const Config& config) {
-  const RelaunchRule rule = relaunch_rule_of(config);
   std::vector<EnvPair> out;
-  if (rule.every_prefixed) {
+  if (config.relaunch_vars.kind == RelaunchVars::Kind::Prefixed) {
     // A name or value that is not UTF-8 could not be handed on as text; it is left out.
     for (std::string_view entry : environment_entries()) {
       const std::string_view name = entry_name(entry);
@@ -377,7 +351,7 @@ std::vector<EnvPair> relaunch_env(const Config& config) {
     }
     return out;
   }
-  for (const auto& name : rule.names) {
+  for (const auto& name : config.relaunch_names()) {
     const char* value = std::getenv(name.c_str());
     if (value != nullptr && core::utf8::valid(value)) out.emplace_back(name, value);
   }
@@ -401,7 +375,7 @@ fs::path trash_dir() {
   return fs::path(home != nullptr ? home : "") / ".Trash";
 }
 
-fs::path pending_path(const fs::path& data) { return data / updates_folder_of(cfg()) / "pending.json"; }
+fs::path pending_path(const fs::path& data) { return data / cfg().folder / "pending.json"; }
 
 core::Status write_pending(const fs::path& data, const Pending& record) {
   const fs::path path = pending_path(data);
@@ -477,7 +451,7 @@ core::Status note_started_in(const fs::path& folder, std::string_view version) {
 
 void note_started() {
   const Config& config = cfg();
-  (void)note_started_in(updates_dir_of(config), config.product.version);
+  (void)note_started_in(updates_dir(), config.product.version);
 }
 
 }  // namespace zorl::update::helper

@@ -36,10 +36,10 @@ struct Apply {
 
 // The content of "pending.json": the install that was handed over.
 struct Pending {
-  std::string version;
-  std::string from;
-  std::optional<std::string> failed;  // always written as null; read but not used
-  std::string notes;
+  std::string version = {};
+  std::string from = {};
+  std::optional<std::string> failed = std::nullopt;  // always written as null; read but not used
+  std::string notes = {};
   friend bool operator==(const Pending&, const Pending&) = default;
 };
 
