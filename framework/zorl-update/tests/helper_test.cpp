@@ -107,6 +107,26 @@ class HelperTest : public ::testing::Test {
   void SetUp() override { install(test_records::alpha); }
 };
 
+// The installed record is process-wide, so each death test runs in a process of its own
+// that starts with nothing installed.
+class HelperDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(HelperDeathTest, EveryReadOfTheConfigurationWithoutOneStopsTheProgram) {
+  const char* message = "zorl-update: no update config is installed";
+  EXPECT_DEATH(pending_path("/d"), message);
+  EXPECT_DEATH((void)read_pending("/d"), message);
+  EXPECT_DEATH((void)write_pending("/nonexistent/d", {}), message);
+  EXPECT_DEATH(forget_pending("/d", "1.0.0"), message);
+  EXPECT_DEATH((void)can_replace("/nonexistent/A.app"), message);
+  EXPECT_DEATH((void)launch_helper(Apply{}), message);
+  EXPECT_DEATH((void)swap_command(1, "/a", "/b", "/c", "/d", std::nullopt, {}), message);
+  EXPECT_DEATH((void)relaunch_env(), message);
+  EXPECT_DEATH(note_started(), message);
+}
+
 // ---- the helper's command line ----
 
 TEST_F(HelperTest, ApplyArgsListEveryValueAsOneArgument) {
