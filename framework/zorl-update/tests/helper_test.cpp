@@ -605,6 +605,20 @@ TEST_F(HelperTest, NoteStartedMarksOnlyWhenItsOwnLogIsAFile) {
   }
 }
 
+TEST_F(HelperTest, NoteStartedUsesTheRunningVersionInTheUpdatesFolder) {
+  Folder f;
+  EnvVar data_home("XDG_DATA_HOME", f.path().string());
+  const fs::path updates = updates_dir();
+  ASSERT_TRUE(updates.string().starts_with(f.path().string())) << updates;
+  note_started();  // no log of its own: nothing is written, nothing fails
+  EXPECT_FALSE(fs::exists(updates / "2.4.1.started"));
+  write_file(updates / "2.4.1.install.log", "waiting\n");
+  write_file(updates / "2.4.2.install.log", "waiting\n");
+  note_started();
+  EXPECT_TRUE(fs::exists(updates / "2.4.1.started"));
+  EXPECT_FALSE(fs::exists(updates / "2.4.2.started"));
+}
+
 TEST_F(HelperTest, NoteStartedReportsAMarkerItCannotWrite) {
   Folder f;
   write_file(f.path() / "1.2.0.install.log", "");
