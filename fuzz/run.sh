@@ -179,6 +179,13 @@ PY
       [ -e "$corpus/pack.json" ] || printf '{"kid":"fz","v":1,"kind":"pack","id":"p","version":"2.0","url":"https://dl.example.org/packs/p/2.0/p.zip","sha256":"%s","size":7}' "$sha" >"$corpus/pack.json"
       [ -e "$corpus/feed.json" ] || printf '{"releases":["eyJraWQiOiJmeiJ9.AAAA",1],"packs":[null]}' >"$corpus/feed.json"
       ;;
+    update_pending)
+      # A record as the old copy writes it, an empty one, one with keys of its own, one with a repeated key.
+      [ -e "$corpus/written.json" ] || printf '%s' '{"version":"1.2.0","from":"1.1.0","failed":null,"notes":"Faster.\nFixes."}' >"$corpus/written.json"
+      [ -e "$corpus/empty.json" ] || printf '%s' '{}' >"$corpus/empty.json"
+      [ -e "$corpus/extra.json" ] || printf '%s' '{"failed":"rolled back","other":[1,{"a":null}],"notes":"caf\u00e9"}' >"$corpus/extra.json"
+      [ -e "$corpus/twice.json" ] || printf '%s' '{"version":"1","version":"2"}' >"$corpus/twice.json"
+      ;;
     workflow_script)
       # The window tests' own scripts.
       cp -n "$here/../tests/workflows/"* "$corpus/" 2>/dev/null || true
