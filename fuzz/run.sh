@@ -193,6 +193,13 @@ PY
       [ -e "$corpus/feed.json" ] || printf '{"kid":"fz","v":1,"kind":"feed","iat":5,"app":{"version":"1.2.3","url":"https://example.org/get","notes":"n","date":"2025-1-5","released":null,"min_auto":"1.0.0","files":{"linux-x64":{"url":"https://dl.example.org/1.2.3/t.tar.gz","sha256":"%s","size":7}}},"packs":{"p":"2.0"}}' "$sha" >"$corpus/feed.json"
       [ -e "$corpus/mac.json" ] || printf '{"kid":"fz","v":1,"kind":"feed","iat":5,"app":{"version":"2.0.0","url":"u","released":86400,"files":{"macos-universal":{"url":"https://dl.example.org/2.0.0/t.dmg","sha256":"%s","size":1},"macos-aarch64":{"url":"https://dl.example.org/2.0.0/../x","sha256":"%s","size":1}}}}' "$sha" "$sha" >"$corpus/mac.json"
       ;;
+    update_pending)
+      # A record as the old copy writes it, an empty one, one with keys of its own, one with a repeated key.
+      [ -e "$corpus/written.json" ] || printf '%s' '{"version":"1.2.0","from":"1.1.0","failed":null,"notes":"Faster.\nFixes."}' >"$corpus/written.json"
+      [ -e "$corpus/empty.json" ] || printf '%s' '{}' >"$corpus/empty.json"
+      [ -e "$corpus/extra.json" ] || printf '%s' '{"failed":"rolled back","other":[1,{"a":null}],"notes":"caf\u00e9"}' >"$corpus/extra.json"
+      [ -e "$corpus/twice.json" ] || printf '%s' '{"version":"1","version":"2"}' >"$corpus/twice.json"
+      ;;
     workflow_script)
       # The window tests' own scripts.
       cp -n "$here/../tests/workflows/"* "$corpus/" 2>/dev/null || true
