@@ -990,6 +990,23 @@ bool InnerRoutes::clear(std::span<const Pt> route) const {
   return true;
 }
 
+double InnerRoutes::shown(std::size_t k, std::span<const Pt> route) const {
+  const Raster raster{origin, cols, rows};
+  const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
+  double out = 0.0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1], b = route[i];
+    const double len = Pt::dist(a, b);
+    const std::int64_t m = samples_for(4.0, len);
+    const double md = static_cast<double>(m);
+    for (std::int64_t j = 0; j < m; ++j) {
+      const auto c = raster.cell(a + (b - a) * (static_cast<double>(j) / md));
+      if (!c || owner[*c] < before) out += len / md;
+    }
+  }
+  return out;
+}
+
 std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown) const {
   const Raster raster{origin, cols, rows};
   const auto start = raster.cell(from);
@@ -1283,6 +1300,11 @@ bool InnerTravel::clear(std::span<const Pt> route) {
   }();
   inner_flag_cache().insert(key, answer);
   return answer;
+}
+
+std::optional<double> InnerTravel::shown(std::size_t k, std::span<const Pt> route) {
+  if (!usable_) return std::nullopt;
+  return routes().shown(k, route);
 }
 
 bool InnerTravel::connected(Pt from, Pt to) {

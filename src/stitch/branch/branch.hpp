@@ -190,6 +190,9 @@ struct InnerRoutes {
   // Whether the polyline keeps inside the rims (apart from the open bands around its
   // ends), sampled at 4 per mm on the raster.
   bool clear(std::span<const Pt> route) const;
+  // The mm of the polyline that no block from k on covers, sampled as `route` measures
+  // its answers.
+  double shown(std::size_t k, std::span<const Pt> route) const;
   // Whether the two points are joined inside the rims at all, whatever shows.
   bool connected(Pt from, Pt to) const;
 
@@ -214,6 +217,8 @@ class InnerTravel {
   // Whether the polyline keeps `InnerRoutes::rim` inside the rims (apart from the open
   // bands around its ends), sampled at 4 per mm.
   bool clear(std::span<const Pt> route);
+  // As `InnerRoutes::shown`; none without a raster.
+  std::optional<double> shown(std::size_t k, std::span<const Pt> route);
   bool connected(Pt from, Pt to);
 
  private:
