@@ -620,6 +620,12 @@ void Run::connect_open(const Entry& e, Pt p) {
         return true;
       }
     }
+    // Last, the hidden ways too narrow for the search's coarse cells.
+    const auto found = routes->route(e.k, needle, p, shown_limit_mm, true);
+    if (found && found->shown <= shown_limit_mm) {
+      travel_route(found->route);
+      return true;
+    }
     return false;
   };
 

@@ -66,8 +66,8 @@ std::vector<Shape> shapes() {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 5; ++c) plate.push_back(circle({-87.5 + 40.0 * c + (r % 2) * 15.0, -54 + 36.0 * r}, 9, 48));
   // The same holes moved so that every other row's last hole comes within 1 mm of the
-  // right edge: still connected, but the strips there leave travel 0.6 mm between the
-  // rims, and the way round the holes beside them shows more than the limit.
+  // right edge: still connected, with strips there that leave travel 0.6 mm between the
+  // rims, and hidden ways between sewn rows only one raster cell wide.
   Rings near_edge{rect(-100, -75, 100, 75)};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 5; ++c) near_edge.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
@@ -89,7 +89,7 @@ std::vector<Shape> shapes() {
           {"nine 12 mm holes", nine, true},
           {"twenty 18 mm holes in staggered rows", plate, true},
           {"a hundred 8 mm holes", grid, true},
-          {"twenty holes, some within 1 mm of the edge", near_edge, false, 3}};
+          {"twenty holes, some within 1 mm of the edge", near_edge, true}};
 }
 
 // The plan judges travel on the outlines of the fill's sections, which reach about a
