@@ -512,8 +512,9 @@ constexpr std::size_t most_starts = 24;
 // Every growing step weighs the candidates beside what is already placed; only when a
 // piece of the area is complete does it weigh every section left, which is quadratic
 // in the number of pieces. Past this many weighed candidates fewer orders are grown,
-// and a complete piece is followed by the next section in scan order, so that an area
-// cut into thousands of separate pieces cannot keep generation busy.
+// each step takes the section most recently given an open corner, and a complete piece
+// is followed by the next section in scan order, so that an area cut into thousands of
+// sections cannot keep generation busy.
 constexpr std::size_t candidate_budget = 10'000'000;
 
 bool candidate_less(const Candidate& a, const Candidate& b) {
@@ -643,15 +644,24 @@ class Sequencer {
         const Candidate cand{c, t, v};
         if (best.section == none || candidate_less(cand, best)) best = cand;
       };
-      std::size_t keep = 0;
-      for (const std::size_t t : frontier) {
-        if (placed[t] != 0) continue;
-        frontier[keep++] = t;
+      const auto weigh = [&](std::size_t t) {
         for (std::uint8_t v = 0; v < 4; ++v) {
           if (open[4 * t + v] != 0) consider(t, v, open[4 * t + v] == 2 ? 0.0 : loose_cost);
         }
+      };
+      if (spent > candidate_budget) {
+        // Out of budget: the section last given an open corner, still without a dead end.
+        while (!frontier.empty() && placed[frontier.back()] != 0) frontier.pop_back();
+        if (!frontier.empty()) weigh(frontier.back());
+      } else {
+        std::size_t keep = 0;
+        for (const std::size_t t : frontier) {
+          if (placed[t] != 0) continue;
+          frontier[keep++] = t;
+          weigh(t);
+        }
+        frontier.resize(keep);
       }
-      frontier.resize(keep);
       if (best.section == none) {
         // No corner leads into what is placed: this piece is complete, and the one sewn
         // before it is reached by a jump.
