@@ -38,11 +38,12 @@ using test_support::rings::rect;
 // 100 x 100 mm with one 30 mm hole.
 Rings one_hole() { return {rect(-50, -50, 50, 50), circle({0, 0}, 15, 96)}; }
 
-// 200 x 150 mm with 20 holes of 18 mm in staggered rows.
+// 200 x 150 mm with 20 holes of 18 mm in staggered rows, every hole inside the plate
+// (at least 3.5 mm from its edges): one connected area.
 Rings twenty_holes() {
   Rings rings{rect(-100, -75, 100, 75)};
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 15.0, -55 + 36.0 * r}, 9, 48));
+    for (int c = 0; c < 5; ++c) rings.push_back(circle({-87.5 + 40.0 * c + (r % 2) * 15.0, -54 + 36.0 * r}, 9, 48));
   return rings;
 }
 
@@ -70,14 +71,23 @@ Design design_of(const Rings& rings) {
   return d;
 }
 
-// The same plate with the rows shifted 10 mm instead of 15, so that no hole reaches
-// past the plate's edge: one connected area. (Shifted 15 mm, the last hole of every
-// other row pokes 4 mm past the right edge, and what lies outside the edge is a part
-// of fill of its own, reached by a trim.)
-Rings twenty_holes_inside() {
+// The plate with its holes moved so that the last hole of every other row comes within
+// 1 mm of the right edge: still one connected area, joined there by strips that leave
+// travel 0.6 mm between the rims.
+Rings twenty_holes_near_the_edge() {
   Rings rings{rect(-100, -75, 100, 75)};
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 5; ++c) rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
+  return rings;
+}
+
+// The plate with its rows shifted 15 mm from x = -80: the last hole of every other row
+// pokes 4 mm past the right edge, and what lies outside the edge is a part of fill of
+// its own, reached by a trim. Not one connected area; kept to compare with earlier figures.
+Rings twenty_holes_past_the_edge() {
+  Rings rings{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) rings.push_back(circle({-80 + 40.0 * c + (r % 2) * 15.0, -55 + 36.0 * r}, 9, 48));
   return rings;
 }
 
@@ -86,7 +96,8 @@ Rings shape(int which) {
     case 0: return one_hole();
     case 1: return twenty_holes();
     case 2: return hundred_holes();
-    default: return twenty_holes_inside();
+    case 3: return twenty_holes_near_the_edge();
+    default: return twenty_holes_past_the_edge();
   }
 }
 
@@ -103,8 +114,8 @@ void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Ri
   state.counters["rim_mm"] = f.outside;
 }
 
-// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes all inside. Generation of the blocks on
-// a fresh thread (empty route caches).
+// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes near the edge, 4 twenty holes past
+// the edge. Generation of the blocks on a fresh thread (empty route caches).
 void BM_HolesGenerate(benchmark::State& state) {
   const Design source = design_of(shape(static_cast<int>(state.range(0))));
   for (auto _ : state) {
@@ -116,7 +127,7 @@ void BM_HolesGenerate(benchmark::State& state) {
     benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
   }
 }
-BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The plan of the generated blocks on a fresh thread, with the travel figures.
 void BM_HolesPlan(benchmark::State& state) {
@@ -131,12 +142,14 @@ void BM_HolesPlan(benchmark::State& state) {
   }
   report(state, p, rings);
 }
-BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The routed multicolour logo of the fixtures: its lettering on a ribbon sewn before it.
-void BM_RoutedLogoPlan(benchmark::State& state) {
+// Fixtures from `tavelo fixtures`: the routed multicolour logo (its lettering on a
+// ribbon sewn before it) and the fills with holes.
+void BM_FixturePlan(benchmark::State& state, const char* name) {
   tavelo::lettering::FontCache fonts;
-  Design d = *tavelo::samples::build("routed-logo", fonts);
+  Design d = *tavelo::samples::build(name, fonts);
+  tavelo::stitch::ensure_cache(d, fonts, 1);
   tavelo::pattern::Pattern p;
   for (auto _ : state) {
     std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
@@ -149,6 +162,7 @@ void BM_RoutedLogoPlan(benchmark::State& state) {
   }
   report(state, p, all);
 }
-BENCHMARK(BM_RoutedLogoPlan)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_FixturePlan, routed_logo, "routed-logo")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(BM_FixturePlan, fills_with_holes, "fills-with-holes")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -990,7 +990,25 @@ bool InnerRoutes::clear(std::span<const Pt> route) const {
   return true;
 }
 
-std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown) const {
+double InnerRoutes::shown(std::size_t k, std::span<const Pt> route) const {
+  const Raster raster{origin, cols, rows};
+  const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
+  double out = 0.0;
+  for (std::size_t i = 1; i < route.size(); ++i) {
+    const Pt a = route[i - 1], b = route[i];
+    const double len = Pt::dist(a, b);
+    const std::int64_t m = samples_for(4.0, len);
+    const double md = static_cast<double>(m);
+    for (std::int64_t j = 0; j < m; ++j) {
+      const auto c = raster.cell(a + (b - a) * (static_cast<double>(j) / md));
+      if (!c || owner[*c] < before) out += len / md;
+    }
+  }
+  return out;
+}
+
+std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown,
+                                                     bool thorough) const {
   const Raster raster{origin, cols, rows};
   const auto start = raster.cell(from);
   const auto goal = raster.cell(to);
@@ -1134,11 +1152,13 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   // stroke thinner than about a millimetre has no coarse cell inside it). The coarse
   // cells next to an end on a rim may all lie outside the open band around it while the
   // fine ones join it: then, unless the coarse walk ended only on ways that show too
-  // much, the fine cells are walked after all.
+  // much, the fine cells are walked after all. A coarse cell counts as shown when any
+  // of its four does, so a hidden way one or two fine cells wide between sewn rows is
+  // closed to the coarse walk: a `thorough` question walks the fine cells then too.
   const bool coarse = share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
                             pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
   std::optional<std::vector<Pt>> walked = coarse ? walk(false) : std::nullopt;
-  if (!walked && !(coarse && pruned)) walked = walk(true);
+  if (!walked && (thorough || !(coarse && pruned))) walked = walk(true);
   if (!walked) return std::nullopt;
   std::vector<Pt> chain = std::move(*walked);
   std::reverse(chain.begin(), chain.end());
@@ -1232,11 +1252,12 @@ const InnerRoutes& InnerTravel::routes() {
   return *built_;
 }
 
-std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown) {
+std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt to, double most_shown,
+                                                     bool thorough) {
   if (!usable_) return std::nullopt;
   Hasher h;
   h.word(key_);
-  h.word(1);
+  h.word(thorough ? 4 : 1);
   h.count(k);
   h.number(from.x);
   h.number(from.y);
@@ -1245,7 +1266,7 @@ std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt 
   h.number(most_shown);
   const std::uint64_t key = h.finish();
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
-  auto answer = routes().route(k, from, to, most_shown);
+  auto answer = routes().route(k, from, to, most_shown, thorough);
   inner_route_cache().insert(key, answer);
   return answer;
 }
@@ -1283,6 +1304,11 @@ bool InnerTravel::clear(std::span<const Pt> route) {
   }();
   inner_flag_cache().insert(key, answer);
   return answer;
+}
+
+std::optional<double> InnerTravel::shown(std::size_t k, std::span<const Pt> route) {
+  if (!usable_) return std::nullopt;
+  return routes().shown(k, route);
 }
 
 bool InnerTravel::connected(Pt from, Pt to) {

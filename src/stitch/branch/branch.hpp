@@ -185,11 +185,16 @@ struct InnerRoutes {
   // most about `most_shown` mm (the search gives up on ways that show more, so a
   // question without an answer costs no more than the hidden area around the start).
   // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
-  // around them is open.
-  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown) const;
+  // around them is open. The search walks cells of 0.5 mm where they join the ends;
+  // `thorough` walks the fine cells as well when that finds no way, for the hidden ways
+  // too narrow for the coarse cells (it looks at four times the cells).
+  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false) const;
   // Whether the polyline keeps inside the rims (apart from the open bands around its
   // ends), sampled at 4 per mm on the raster.
   bool clear(std::span<const Pt> route) const;
+  // The mm of the polyline that no block from k on covers, sampled as `route` measures
+  // its answers.
+  double shown(std::size_t k, std::span<const Pt> route) const;
   // Whether the two points are joined inside the rims at all, whatever shows.
   bool connected(Pt from, Pt to) const;
 
@@ -210,10 +215,12 @@ class InnerTravel {
 
   // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
   bool usable() const { return usable_; }
-  std::optional<InnerRoutes::Found> route(std::size_t k, Pt from, Pt to, double most_shown);
+  std::optional<InnerRoutes::Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false);
   // Whether the polyline keeps `InnerRoutes::rim` inside the rims (apart from the open
   // bands around its ends), sampled at 4 per mm.
   bool clear(std::span<const Pt> route);
+  // As `InnerRoutes::shown`; none without a raster.
+  std::optional<double> shown(std::size_t k, std::span<const Pt> route);
   bool connected(Pt from, Pt to);
 
  private:

@@ -486,15 +486,8 @@ Ring chain_area(std::span<const Span> spans, double margin) {
 
 namespace {
 
-// Where the needle stands after the last placed section.
-struct Position {
-  std::uint64_t row = 0;
-  Pt at;
-};
-
 struct Candidate {
   double cost = 0.0;
-  double d = 0.0;
   std::size_t section = 0;
   std::uint8_t variant = 0;
 };
@@ -502,47 +495,27 @@ struct Candidate {
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// The connected components of the available sections with what it takes to know, for
-// every section at once, the components the rest falls into once it is taken away: a
-// depth-first forest with discovery times and low links (cut vertices). Removing s
-// splits its component into one piece per child c with low[c] >= disc[s], plus the piece
-// that holds its parent; every other component stays whole. This answers what a fresh
-// component search per candidate would, in one pass over the adjacency.
-struct Forest {
-  std::size_t count = 0;             // components among the available sections
-  std::vector<std::size_t> comp;     // component of a section; none when not available
-  std::vector<std::size_t> disc;     // discovery time
-  std::vector<std::size_t> last;     // the largest discovery time in the section's subtree
-  std::vector<std::size_t> low;      // low link
-  std::vector<std::size_t> parent;   // none for a root
-  std::vector<std::vector<std::size_t>> children;  // in discovery order
-
-  bool separated(std::size_t s, std::size_t child) const { return low[child] >= disc[s]; }
-
-  // The components of the available sections other than s.
-  std::size_t count_without(std::size_t s) const {
-    std::size_t pieces = parent[s] == none ? 0 : 1;
-    for (const std::size_t c : children[s]) {
-      if (parent[s] == none || separated(s, c)) ++pieces;
-    }
-    return count - 1 + pieces;
-  }
-
-  // A label of the component that t belongs to once s is taken away: equal labels for
-  // equal components.
-  std::size_t label_without(std::size_t s, std::size_t t) const {
-    const std::size_t n = comp.size();
-    if (comp[t] != comp[s]) return comp[t];
-    const std::size_t parent_piece = 2 * n;
-    if (!(disc[s] < disc[t] && disc[t] <= last[s])) return parent_piece;
-    const auto& kids = children[s];
-    // The child whose subtree holds t: the last child discovered no later than t.
-    const auto it = std::upper_bound(kids.begin(), kids.end(), disc[t],
-                                     [&](std::size_t time, std::size_t c) { return time < disc[c]; });
-    const std::size_t c = *(it - 1);
-    return parent[s] == none || separated(s, c) ? n + c : parent_piece;
-  }
-};
+// How far along the row a corner of a section may stand from the end of a span one row
+// over and still lead into it. Where the rim crosses the rows at 45 degrees the ends
+// move one pitch (0.4 mm at the usual spacing) from row to row, and travel leaving a
+// row end may turn within the 0.75 mm round it before it has to keep inside the rims.
+constexpr double touch_tolerance = 0.6;
+// Within this distance a corner leads firmly into the span; between the two, the
+// travel leaving it runs for most of a millimetre along the rim over its own last row,
+// which shows about as much as the plan allows a travel to show. Such a corner costs
+// this much travel on top, so that a firm one a little farther away goes first.
+constexpr double firm_tolerance = 0.3;
+constexpr double loose_cost = 20.0;
+// The orders are grown from this many last sections, spread over the scan order, each
+// in its four variants, and the cheapest is kept.
+constexpr std::size_t most_starts = 24;
+// Every growing step weighs the candidates beside what is already placed; only when a
+// piece of the area is complete does it weigh every section left, which is quadratic
+// in the number of pieces. Past this many weighed candidates fewer orders are grown,
+// each step takes the section most recently given an open corner, and a complete piece
+// is followed by the next section in scan order, so that an area cut into thousands of
+// sections cannot keep generation busy.
+constexpr std::size_t candidate_budget = 10'000'000;
 
 bool candidate_less(const Candidate& a, const Candidate& b) {
   // Equal under the total order, not under ==, so that equal NaN costs still fall
@@ -556,7 +529,14 @@ bool candidate_less(const Candidate& a, const Candidate& b) {
 class Sequencer {
  public:
   Sequencer(std::span<const SectionRecord> records, std::span<const Section> spans, bool satin)
-      : n_(records.size()), entry_(n_), exit_(n_), adjacent_(n_) {
+      : n_(records.size()),
+        entry_(n_),
+        exit_(n_),
+        exit_row_(n_),
+        entry_row_(n_),
+        wedge_(n_),
+        exit_into_(n_),
+        entry_into_(n_) {
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
         const std::vector<Pt>& pts = v / 2 == 0 ? records[i].forward : records[i].backward;
@@ -565,32 +545,15 @@ class Sequencer {
           entry = v % 2 == 0 ? pts.front() : pts.back();
           exit = v % 2 == 0 ? pts.back() : pts.front();
         }
-        const std::uint64_t row = spans[i].empty() ? 0 : (v % 2 == 0 ? spans[i].back().row : spans[i].front().row);
         entry_[i][v] = entry;
-        exit_[i][v] = {row, exit};
+        exit_[i][v] = exit;
+        exit_row_[i][v] = spans[i].empty() ? 0 : (v % 2 == 0 ? spans[i].back().row : spans[i].front().row);
         entry_row_[i][v] = spans[i].empty() ? 0 : (v % 2 == 0 ? spans[i].front().row : spans[i].back().row);
         wedge_[i][v] = !satin && wedged(spans[i], v % 2 == 1, entry.x);
       }
     }
-    std::map<std::uint64_t, std::vector<std::size_t>> by_first_row;
-    for (std::size_t j = 0; j < n_; ++j) {
-      if (!spans[j].empty()) by_first_row[spans[j].front().row].push_back(j);
-    }
-    for (std::size_t i = 0; i < n_; ++i) {
-      if (spans[i].empty()) continue;
-      const Span& tail = spans[i].back();
-      const auto it = by_first_row.find(tail.row + 1);
-      if (it == by_first_row.end()) continue;
-      for (const std::size_t j : it->second) {
-        const Span& head = spans[j].front();
-        if (j != i && tail.x0 < head.x1 && head.x0 < tail.x1) {
-          adjacent_[i].push_back(j);
-          adjacent_[j].push_back(i);
-        }
-      }
-    }
-    // The row map, each row's entries sorted by x0 with the running maximum of
-    // x1 + 0.3, so that a lookup visits only the entries around x.
+    // The row map, each row's entries sorted by x0 with the running maximum of x1 plus
+    // the wider tolerance, so that a lookup visits only the entries around x.
     std::map<std::uint64_t, std::vector<RowEntry>> rows;
     for (std::size_t i = 0; i < n_; ++i) {
       for (const Span& sp : spans[i]) rows[sp.row].push_back({i, sp.x0, sp.x1, 0.0});
@@ -598,9 +561,9 @@ class Sequencer {
     for (auto& [row, entries] : rows) {
       std::stable_sort(entries.begin(), entries.end(),
                        [](const RowEntry& a, const RowEntry& b) { return zorl::core::total_less(a.x0, b.x0); });
-      double reach = -std::numeric_limits<double>::infinity();
+      double reach = -inf;
       for (RowEntry& e : entries) {
-        reach = std::fmax(reach, e.x1 + 0.3);
+        reach = std::fmax(reach, e.x1 + touch_tolerance);
         e.reach = reach;
       }
       row_ids_.push_back(row);
@@ -612,90 +575,106 @@ class Sequencer {
     double x0 = inf, y0 = inf, x1 = -inf, y1 = -inf;
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
-        for (const Pt q : {entry_[i][v], exit_[i][v].at}) {
+        for (const Pt q : {entry_[i][v], exit_[i][v]}) {
           x0 = std::fmin(x0, q.x), y0 = std::fmin(y0, q.y), x1 = std::fmax(x1, q.x), y1 = std::fmax(y1, q.y);
         }
       }
     }
     jump_ = std::fmin(std::fmax(40.0, 40.0 + std::hypot(x1 - x0, y1 - y0)), 1e7);
-    // Which sections lie near an exit does not change while sections are placed; only
-    // which of them are still available does. So the lists are found once, over all
-    // sections, and each state filters them.
-    const std::vector<unsigned char> all(n_, 1);
+    // Which corners lead into which section does not change while an order grows; only
+    // which sections are placed does. So the corners are filed once under the section
+    // they lead into, and placing a section opens exactly those.
     for (std::size_t i = 0; i < n_; ++i) {
       for (std::uint8_t v = 0; v < 4; ++v) {
-        if (!wedge_[i][v]) continue;
-        auto& list = near_entry_[i][v];
-        nearby(entry_row_[i][v], entry_[i][v].x, all, i, [&](std::size_t t) {
-          list.push_back(t);
-          return true;
-        });
-      }
-    }
-    for (std::size_t i = 0; i < n_; ++i) {
-      for (std::uint8_t v = 0; v < 4; ++v) {
-        auto& list = near_exit_[i][v];
-        nearby(exit_[i][v].row, exit_[i][v].at.x, all, none, [&](std::size_t t) {
-          list.push_back(t);
-          return true;
-        });
+        const std::size_t code = 4 * i + v;
+        nearby(exit_row_[i][v], exit_[i][v].x, i, touch_tolerance, [&](std::size_t t) { exit_into_[t].push_back(2 * code); });
+        nearby(exit_row_[i][v], exit_[i][v].x, i, firm_tolerance, [&](std::size_t t) { exit_into_[t].push_back(2 * code + 1); });
+        if (wedge_[i][v]) {
+          nearby(entry_row_[i][v], entry_[i][v].x, i, touch_tolerance, [&](std::size_t t) { entry_into_[t].push_back(code); });
+        }
       }
     }
   }
 
   std::size_t size() const { return n_; }
-  Position exit_of(std::size_t s, std::uint8_t v) const { return exit_[s][v]; }
 
-  // The candidates of a state, unsorted (candidate_less orders them).
-  std::vector<Candidate> candidates(const std::vector<unsigned char>& avail, const std::optional<Position>& pos,
-                                    bool greedy) const {
-    build_forest(avail);
-    const Forest& f = forest_;
-    std::vector<unsigned char> reachable_comp;
-    if (pos) {
-      reachable_comp.assign(f.count, 0);
-      nearby(pos->row, pos->at.x, avail, none, [&](std::size_t t) {
-        reachable_comp[f.comp[t]] = 1;
-        return true;
-      });
+  // An order grown backwards from its last section (`last`, sewn as `variant`). Each
+  // section put before the ones already placed must leave its exit at a corner that
+  // leads into one of them: then every section is sewn with the rest of its piece of
+  // the area still unsewn and joined ahead of it, and the travel to the next section
+  // runs under that rest. Of the corners that do, the exit nearest the entry of the
+  // section placed after it comes first, a loose corner costing `loose_cost` more. A
+  // wedge entry that no section placed after it leads into costs a jump (travel could
+  // reach it only across its own rows or rows already sewn), and so does a section
+  // put before a complete piece. `cost` receives the straight travel and those
+  // weights; `spent` counts the candidates weighed.
+  Order grow(std::size_t last, std::uint8_t variant, double& cost, std::size_t& spent) const {
+    std::vector<unsigned char> placed(n_, 0), open(4 * n_, 0), entry_ok(4 * n_, 0), listed(n_, 0);
+    for (std::size_t i = 0; i < n_; ++i) {
+      for (std::uint8_t v = 0; v < 4; ++v) entry_ok[4 * i + v] = wedge_[i][v] ? 0 : 1;
     }
-    const auto near_exit = [&](std::size_t s, std::uint8_t v, auto&& visit) {
-      for (const std::size_t t : near_exit_[s][v]) {
-        if (avail[t] != 0 && t != s && !visit(t)) return;
-      }
-    };
-    std::vector<Candidate> out;
-    std::vector<std::size_t> labels;
-    for (std::size_t s = 0; s < n_; ++s) {
-      if (avail[s] == 0) continue;
-      const std::size_t c1 = f.count_without(s);
-      const bool reachable = !pos || reachable_comp[f.comp[s]] != 0;
-      for (std::uint8_t v = 0; v < 4; ++v) {
-        double d = 0.0;
-        if (pos) d = reachable ? Pt::dist(pos->at, entry_[s][v]) : jump_ + Pt::dist(pos->at, entry_[s][v]);
-        std::size_t k = 0;
-        if (greedy) {
-          labels.clear();
-          near_exit(s, v, [&](std::size_t t) {
-            const std::size_t l = f.label_without(s, t);
-            if (std::find(labels.begin(), labels.end(), l) == labels.end()) labels.push_back(l);
-            return true;
-          });
-          k = c1 - labels.size();
-        } else if (c1 > 0) {
-          bool any = false;
-          near_exit(s, v, [&](std::size_t) {
-            any = true;
-            return false;
-          });
-          k = c1 - 1 + (any ? 0 : 1);
+    std::vector<std::size_t> frontier;  // unplaced sections with an open corner, and some placed since
+    std::size_t scan = 0;               // no section below it is unplaced
+    Order out;
+    out.reserve(n_);
+    cost = 0.0;
+    Pt front;
+    const auto place = [&](std::size_t s, std::uint8_t v, double c) {
+      out.push_back({s, v});
+      placed[s] = 1;
+      cost += c;
+      front = entry_[s][v];
+      for (const std::size_t coded : exit_into_[s]) {
+        const std::size_t code = coded / 2;
+        open[code] = std::max<unsigned char>(open[code], coded % 2 == 1 ? 2 : 1);
+        const std::size_t t = code / 4;
+        if (placed[t] == 0 && listed[t] == 0) {
+          listed[t] = 1;
+          frontier.push_back(t);
         }
-        if (pos && wedge_[s][v] &&
-            std::none_of(near_entry_[s][v].begin(), near_entry_[s][v].end(), [&](std::size_t t) { return avail[t] != 0; }))
-          ++k;
-        out.push_back({jump_ * static_cast<double>(k) + d, d, s, v});
       }
+      for (const std::size_t code : entry_into_[s]) entry_ok[code] = 1;
+    };
+    place(last, variant, entry_ok[4 * last + variant] != 0 ? 0.0 : jump_);
+    while (out.size() < n_) {
+      Candidate best{inf, none, 0};
+      const auto consider = [&](std::size_t t, std::uint8_t v, double extra) {
+        ++spent;
+        const double c = extra + Pt::dist(exit_[t][v], front) + (entry_ok[4 * t + v] != 0 ? 0.0 : jump_);
+        const Candidate cand{c, t, v};
+        if (best.section == none || candidate_less(cand, best)) best = cand;
+      };
+      const auto weigh = [&](std::size_t t) {
+        for (std::uint8_t v = 0; v < 4; ++v) {
+          if (open[4 * t + v] != 0) consider(t, v, open[4 * t + v] == 2 ? 0.0 : loose_cost);
+        }
+      };
+      if (spent > candidate_budget) {
+        // Out of budget: the section last given an open corner, still without a dead end.
+        while (!frontier.empty() && placed[frontier.back()] != 0) frontier.pop_back();
+        if (!frontier.empty()) weigh(frontier.back());
+      } else {
+        std::size_t keep = 0;
+        for (const std::size_t t : frontier) {
+          if (placed[t] != 0) continue;
+          frontier[keep++] = t;
+          weigh(t);
+        }
+        frontier.resize(keep);
+      }
+      if (best.section == none) {
+        // No corner leads into what is placed: this piece is complete, and the one sewn
+        // before it is reached by a jump.
+        while (placed[scan] != 0) ++scan;
+        const bool all = spent <= candidate_budget;
+        for (std::size_t t = scan; t < (all ? n_ : scan + 1); ++t) {
+          if (placed[t] != 0) continue;
+          for (std::uint8_t v = 0; v < 4; ++v) consider(t, v, jump_);
+        }
+      }
+      place(best.section, best.variant, best.cost);
     }
+    std::reverse(out.begin(), out.end());
     return out;
   }
 
@@ -703,16 +682,13 @@ class Sequencer {
   struct RowEntry {
     std::size_t section;
     double x0, x1;
-    double reach;  // the largest x1 + 0.3 of this and every earlier entry of the row
+    double reach;  // the largest x1 + touch_tolerance of this and every earlier entry of the row
   };
 
-  // Calls visit(t) for every available section other than `skip` with a span in rows
-  // row - 1, row, row + 1 within 0.3 mm of x along the row, each section once; visit
-  // returns false to stop. Every caller uses the sections found as a set, so the
-  // order of visiting does not matter.
+  // Calls visit(t) for every section other than `skip` with a span in rows row - 1,
+  // row, row + 1 within `tol` mm of x along the row, each section once.
   template <class Visit>
-  void nearby(std::uint64_t row, double x, const std::vector<unsigned char>& avail, std::size_t skip,
-              Visit&& visit) const {
+  void nearby(std::uint64_t row, double x, std::size_t skip, double tol, Visit&& visit) const {
     if (++stamp_ == 0) {
       std::fill(found_.begin(), found_.end(), 0);
       stamp_ = 1;
@@ -725,63 +701,20 @@ class Sequencer {
       if (it == row_ids_.end() || *it != rr) continue;
       const auto r = static_cast<std::size_t>(it - row_ids_.begin());
       const std::size_t lo = row_start_[r];
-      // Entries past the last one with x0 - 0.3 <= x cannot hold x.
+      // Entries past the last one with x0 - tol <= x cannot hold x.
       std::size_t hi = static_cast<std::size_t>(
           std::upper_bound(entries_.begin() + static_cast<std::ptrdiff_t>(lo),
                            entries_.begin() + static_cast<std::ptrdiff_t>(row_start_[r + 1]), x,
-                           [](double v, const RowEntry& e) { return v < e.x0 - 0.3; }) -
+                           [tol](double v, const RowEntry& e) { return v < e.x0 - tol; }) -
           entries_.begin());
       while (hi > lo) {
         const RowEntry& e = entries_[--hi];
         if (e.reach < x) break;  // no entry from here down reaches x
-        if (avail[e.section] == 0 || e.section == skip || found_[e.section] == stamp_) continue;
-        if (e.x0 - 0.3 <= x && x <= e.x1 + 0.3) {
+        if (e.section == skip || found_[e.section] == stamp_) continue;
+        if (e.x0 - tol <= x && x <= e.x1 + tol) {
           found_[e.section] = stamp_;
-          if (!visit(e.section)) return;
+          visit(e.section);
         }
-      }
-    }
-  }
-
-  void build_forest(const std::vector<unsigned char>& avail) const {
-    Forest& f = forest_;
-    f.count = 0;
-    f.comp.assign(n_, none);
-    f.disc.assign(n_, none);
-    f.last.assign(n_, 0);
-    f.low.assign(n_, 0);
-    f.parent.assign(n_, none);
-    f.children.resize(n_);
-    for (auto& c : f.children) c.clear();
-    std::size_t time = 0;
-    auto& stack = stack_;
-    stack.clear();
-    for (std::size_t root = 0; root < n_; ++root) {
-      if (avail[root] == 0 || f.comp[root] != none) continue;
-      const std::size_t c = f.count++;
-      f.comp[root] = c;
-      f.disc[root] = f.low[root] = time++;
-      stack.emplace_back(root, 0);
-      while (!stack.empty()) {
-        auto& [v, next] = stack.back();
-        if (next < adjacent_[v].size()) {
-          const std::size_t w = adjacent_[v][next++];
-          if (avail[w] == 0) continue;
-          if (f.disc[w] == none) {
-            f.comp[w] = c;
-            f.disc[w] = f.low[w] = time++;
-            f.parent[w] = v;
-            f.children[v].push_back(w);
-            stack.emplace_back(w, 0);
-          } else if (w != f.parent[v]) {
-            f.low[v] = std::min(f.low[v], f.disc[w]);
-          }
-          continue;
-        }
-        const std::size_t done = v;
-        stack.pop_back();
-        f.last[done] = time - 1;
-        if (f.parent[done] != none) f.low[f.parent[done]] = std::min(f.low[f.parent[done]], f.low[done]);
       }
     }
   }
@@ -803,31 +736,22 @@ class Sequencer {
 
   std::size_t n_;
   double jump_ = 40.0;
-  std::vector<std::array<std::uint64_t, 4>> entry_row_ = std::vector<std::array<std::uint64_t, 4>>(n_);
-  std::vector<std::array<bool, 4>> wedge_ = std::vector<std::array<bool, 4>>(n_);
-  std::vector<std::array<std::vector<std::size_t>, 4>> near_entry_ = std::vector<std::array<std::vector<std::size_t>, 4>>(n_);
   std::vector<std::array<Pt, 4>> entry_;
-  std::vector<std::array<Position, 4>> exit_;
-  std::vector<std::array<std::vector<std::size_t>, 4>> near_exit_ = std::vector<std::array<std::vector<std::size_t>, 4>>(n_);
-  std::vector<std::vector<std::size_t>> adjacent_;
+  std::vector<std::array<Pt, 4>> exit_;
+  std::vector<std::array<std::uint64_t, 4>> exit_row_;
+  std::vector<std::array<std::uint64_t, 4>> entry_row_;
+  std::vector<std::array<bool, 4>> wedge_;
+  // Per section t: the corners whose exit lies within touch_tolerance of a span of t, as
+  // 2·(4·s + v), plus one when also within firm_tolerance; and the wedge entries within
+  // touch_tolerance of it, as 4·s + v.
+  std::vector<std::vector<std::size_t>> exit_into_;
+  std::vector<std::vector<std::size_t>> entry_into_;
   std::vector<std::uint64_t> row_ids_;
   std::vector<std::size_t> row_start_;
   std::vector<RowEntry> entries_;
   mutable std::vector<std::size_t> found_;
   mutable std::size_t stamp_ = 0;
-  mutable Forest forest_;
-  mutable std::vector<std::pair<std::size_t, std::size_t>> stack_;
 };
-
-// The search stops once this many frames were pushed and some complete order exists.
-constexpr std::size_t search_budget = 2000;
-// Every state costs one candidate per available section and variant: the greedy order
-// about 2·n² of them, the search up to 2000 · 4n. Below about a thousand sections this
-// bound is never reached. Above it (an area cut into thousands of pieces) the search
-// stops early with the best order found so far, and past about two thousand the
-// greedy order itself is finished in scan order without a search, so that no outline
-// can keep generation busy for more than about a second.
-constexpr std::size_t candidate_budget = 10'000'000;
 
 }  // namespace
 
@@ -835,107 +759,28 @@ std::vector<Order> order_sections(std::span<const SectionRecord> records, std::s
                                   bool satin) {
   const Sequencer seq(records, spans, satin);
   const std::size_t n = seq.size();
-  std::vector<unsigned char> avail(n, 1);
+  if (n == 0) return {Order{}};
+  // One growing run weighs up to 4·n² candidates when every section is a piece of its
+  // own; the starts are as many as the budget holds, at least one.
+  const double per_run = 4.0 * static_cast<double>(n) * static_cast<double>(n);
+  const auto fit = static_cast<std::size_t>(std::fmin(static_cast<double>(candidate_budget) / per_run, 1e9));
+  const std::size_t starts = std::clamp<std::size_t>(fit, 1, std::min(n, most_starts));
   std::size_t spent = 0;
-
-  Order greedy;
-  std::optional<Position> pos;
-  while (greedy.size() < n && spent + 4 * (n - greedy.size()) <= candidate_budget) {
-    const std::vector<Candidate> cands = seq.candidates(avail, pos, true);
-    spent += cands.size();
-    const Candidate c = *std::min_element(cands.begin(), cands.end(), candidate_less);
-    greedy.push_back({c.section, c.variant});
-    avail[c.section] = 0;
-    pos = seq.exit_of(c.section, c.variant);
-  }
-  if (greedy.size() < n) {
-    // Out of budget: the rest in scan order, each from the end nearest to the needle.
-    for (std::size_t s = 0; s < n; ++s) {
-      if (avail[s] == 0) continue;
-      std::uint8_t best = 0;
-      for (std::uint8_t v = 1; v < 4 && pos; ++v) {
-        const auto& rec = records[s];
-        const auto entry = [&](std::uint8_t w) {
-          const auto& pts = w / 2 == 0 ? rec.forward : rec.backward;
-          return pts.empty() ? Pt{} : (w % 2 == 0 ? pts.front() : pts.back());
-        };
-        if (Pt::dist(pos->at, entry(v)) < Pt::dist(pos->at, entry(best))) best = v;
-      }
-      greedy.push_back({s, best});
-      avail[s] = 0;
-      pos = seq.exit_of(s, best);
-    }
-    return {greedy};
-  }
-
-  // The search's first descent alone costs 2·n·(n + 1) candidates: when that no longer
-  // fits, the greedy order stands alone.
-  if (spent + 2 * n * (n + 1) > candidate_budget) return {greedy};
-
-  // Candidates are taken cheapest first; a heap hands them out in exactly the order a
-  // full sort would, without sorting the many that pruning never reaches.
-  const auto heap_greater = [](const Candidate& a, const Candidate& b) { return candidate_less(b, a); };
-  struct Frame {
-    std::vector<Candidate> heap;
-    double travelled = 0.0;
-  };
-  const auto frame = [&](std::vector<Candidate> cands, double travelled) {
-    spent += cands.size();
-    std::make_heap(cands.begin(), cands.end(), heap_greater);
-    return Frame{std::move(cands), travelled};
-  };
-  std::fill(avail.begin(), avail.end(), 1);
-  std::vector<Frame> frames;
-  frames.push_back(frame(seq.candidates(avail, std::nullopt, false), 0.0));
-  std::size_t budget = search_budget;
-  std::optional<Order> first;
   std::optional<Order> best;
   double best_cost = 0.0;
-  Order current;
-  while (!frames.empty()) {
-    if (!best && spent > candidate_budget) {
-      // Not even one complete order within the budget: the greedy order stands alone.
-      first.reset();
-      break;
-    }
-    Frame& f = frames.back();
-    if ((best && (budget == 0 || spent > candidate_budget)) || f.heap.empty()) {
-      frames.pop_back();
-      if (!current.empty()) {
-        avail[current.back().section] = 1;
-        current.pop_back();
+  for (std::size_t k = 0; k < starts; ++k) {
+    const std::size_t last = k * n / starts;
+    for (std::uint8_t v = 0; v < 4; ++v) {
+      double cost = 0.0;
+      Order o = seq.grow(last, v, cost, spent);
+      // Among equal costs the earlier start stays.
+      if (!best || zorl::core::total_less(cost, best_cost)) {
+        best = std::move(o);
+        best_cost = cost;
       }
-      continue;
     }
-    std::pop_heap(f.heap.begin(), f.heap.end(), heap_greater);
-    const Candidate c = f.heap.back();
-    f.heap.pop_back();
-    if (best && c.cost + f.travelled >= best_cost - 1e-9) {
-      // The rest of the frame costs at least as much.
-      f.heap.clear();
-      continue;
-    }
-    current.push_back({c.section, c.variant});
-    const double t = f.travelled + c.d;
-    if (current.size() == n) {
-      if (!first) first = current;
-      best = current;
-      best_cost = t;
-      current.pop_back();
-      continue;
-    }
-    avail[c.section] = 0;
-    const Position at = seq.exit_of(c.section, c.variant);
-    // `f` may dangle once the stack grows; it is not used past this point.
-    frames.push_back(frame(seq.candidates(avail, at, false), t));
-    if (budget > 0) --budget;
   }
-
-  std::vector<Order> out{greedy};
-  for (const std::optional<Order>& o : {first, best}) {
-    if (o && std::find(out.begin(), out.end(), *o) == out.end()) out.push_back(*o);
-  }
-  return out;
+  return {std::move(*best)};
 }
 
 std::vector<std::pair<std::vector<Pt>, Ring>> order_with(std::vector<std::pair<std::vector<Pt>, Ring>> items) {

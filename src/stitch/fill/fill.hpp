@@ -109,13 +109,17 @@ using Order = std::vector<Placement>;
 
 // The closed ring around the spans of one section, `margin` beyond them.
 Ring chain_area(std::span<const Span> spans, double margin);
-// One to three orders of the sections, the cheapest first, that strand as few pieces
-// of the area as they can; `spans` holds each record's spans, index for index. A jump
-// weighs more than any travel inside the fill, so a section the needle can reach
-// under the unsewn ones is always preferred to one it would have to jump to. In a
-// tatami fill (`satin` false) entering a section at a row end in a wedge (where the
-// rim runs nearly along the rows) with no section still to be sewn beside it weighs
-// as much as a jump: travel could reach such an end only across rows already sewn.
+// The sewing order of the sections (a list of one order); `spans` holds each record's
+// spans, index for index. The order is grown backwards from its last section: each
+// section put before the ones already placed leaves its exit at a corner that leads
+// into one of them, so that whenever a section is sewn, the rest of its piece of the
+// area is still unsewn and joined ahead of it, and the travel to the next section runs
+// under that rest. A jump happens only where a piece is complete. Among the corners
+// that lead on, the exit nearest the next section's entry goes first. In a tatami fill
+// (`satin` false) an entry at a row end in a wedge (where the rim runs nearly along the
+// rows) that no section sewn after it leads into weighs as much as a jump: travel
+// could reach such an end only across rows already sewn. The cheapest of the orders
+// grown from several last sections is returned.
 std::vector<Order> order_sections(std::span<const SectionRecord> records, std::span<const Section> spans,
                                   bool satin = false);
 // Nearest-end chaining: the paths reordered, some reversed, each outline travelling

@@ -620,13 +620,26 @@ void Run::connect_open(const Entry& e, Pt p) {
         return true;
       }
     }
+    // Last, the hidden ways too narrow for the search's coarse cells.
+    const auto found = routes->route(e.k, needle, p, shown_limit_mm, true);
+    if (found && found->shown <= shown_limit_mm) {
+      travel_route(found->route);
+      return true;
+    }
     return false;
   };
 
+  const auto inner_route_wanted = [&](branch::InnerTravel& routes, const std::vector<Pt>& route) {
+    if (!routes.clear(route)) return true;
+    const std::optional<double> shown = routes.shown(e.k, route);
+    return shown && *shown > shown_limit_mm;
+  };
   // A block's own route was found in the region of its fill's sections, which reaches
-  // a little past the rims; where it does, a route inside them is preferred.
+  // a little past the rims and counts a little more of the rows as cover than they
+  // give; where it cuts in or shows more than the limit, a route inside them is
+  // preferred.
   const auto own_route = [&] {
-    if (branch::InnerTravel* routes = inner(e); routes != nullptr && !routes->clear(*b.route) && inner_route()) return;
+    if (branch::InnerTravel* routes = inner(e); routes != nullptr && inner_route_wanted(*routes, *b.route) && inner_route()) return;
     travel_route(*b.route);
   };
   // 1. The block's own route, when the move is short.

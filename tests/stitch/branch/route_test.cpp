@@ -502,6 +502,30 @@ TEST(InnerRoutes, EndsOnRimsAndSeparatePieces) {
   EXPECT_FALSE(empty.route(0, {0, 0}, {1, 1}, 1.0).has_value());
 }
 
+TEST(InnerRoutes, AThoroughQuestionFindsAHiddenWayTooNarrowForTheCoarseCells) {
+  // The plate is sewn but for a strip 0.45 mm wide that bends once. The raster starts
+  // 0.25 mm below the plate's corner, so two fine cells of 0.25 mm lie across the strip,
+  // each in a different coarse cell of 0.5 mm whose other half is sewn.
+  const Rings area{rect(0, 0, 40, 20)};
+  const Ring strip{{1, 10}, {20.45, 10}, {20.45, 15}, {39, 15}, {39, 15.45}, {20, 15.45}, {20, 10.45}, {1, 10.45}};
+  const std::vector<std::optional<Ring>> blocks{rect(0, 0, 40, 20), strip};
+  const InnerRoutes routes = InnerRoutes::make(area, blocks);
+  const Pt from{1.2, 10.2}, to{38.8, 15.2};
+  EXPECT_FALSE(routes.route(1, from, to, 1.0).has_value());
+  const auto found = routes.route(1, from, to, 1.0, true);
+  ASSERT_TRUE(found.has_value());
+  EXPECT_LE(found->shown, 1.0);
+  EXPECT_EQ(found->route.front(), from);
+  EXPECT_EQ(found->route.back(), to);
+  expect_inside_rims(found->route, area);
+  // It keeps to the strip, round its bend.
+  EXPECT_LT(routes.shown(1, found->route), 1.0);
+  EXPECT_GT(geom::polyline_len(found->route), 40.0);
+  // Measured on the raster, the straight line shows nearly all its length.
+  const Pt line[] = {from, to};
+  EXPECT_GT(routes.shown(1, line), 30.0);
+}
+
 TEST(InnerRoutes, ManyHolesAndRepeatedQuestionsAgree) {
   // A 10 x 10 grid of 4 mm holes, sewn as two halves: every travel before the second
   // half between two far corners of it finds its way between the holes unseen, and the

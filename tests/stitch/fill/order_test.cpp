@@ -35,30 +35,18 @@ SectionRecord record_of(const Section& spans) {
   return rec;
 }
 
-// ---- a literal reading of the ordering rules, one component search per candidate ----
+// ---- a literal reading of the ordering rules: every candidate weighed afresh ----
 
 class Reference {
  public:
   Reference(const std::vector<SectionRecord>& records, const std::vector<Section>& spans)
-      : records_(records), spans_(spans), n_(records.size()), adj_(n_) {
-    for (std::size_t i = 0; i < n_; ++i)
-      for (std::size_t j = 0; j < n_; ++j) {
-        if (i == j) continue;
-        const Span& a = spans[i].back();
-        const Span& b = spans[j].front();
-        if (b.row == a.row + 1 && a.x0 < b.x1 && b.x0 < a.x1) {
-          adj_[i].push_back(j);
-          adj_[j].push_back(i);
-        }
-      }
-    for (std::size_t i = 0; i < n_; ++i)
-      for (const Span& s : spans[i]) rows_[static_cast<long long>(s.row)].push_back({i, s.x0, s.x1});
+      : records_(records), spans_(spans), n_(records.size()) {
     // A jump outweighs any travel inside the fill: 40 plus the diagonal of every entry
     // and exit.
     double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
     for (std::size_t s = 0; s < n_; ++s)
       for (int v = 0; v < 4; ++v)
-        for (const Pt q : {entry(s, v), exit(s, v).at}) {
+        for (const Pt q : {entry(s, v), exit(s, v)}) {
           x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
         }
     jump_ = 40.0 + std::hypot(x1 - x0, y1 - y0);
@@ -66,126 +54,81 @@ class Reference {
 
   double jump() const { return jump_; }
 
-  struct Pos {
-    long long row;
-    Pt at;
-  };
-  struct Cand {
-    double cost, d;
-    std::size_t s;
-    int v;
-  };
-
-  std::vector<Order> orders() {
-    std::vector<bool> avail(n_, true);
-    Order greedy;
-    std::optional<Pos> pos;
-    while (greedy.size() < n_) {
-      const Cand c = candidates(avail, pos, true).front();
-      greedy.push_back({c.s, static_cast<std::uint8_t>(c.v)});
-      avail[c.s] = false;
-      pos = exit(c.s, c.v);
-    }
-    avail.assign(n_, true);
-    struct Frame {
-      std::vector<Cand> cands;
-      std::size_t next;
-      double travelled;
-    };
-    std::vector<Frame> frames{{candidates(avail, std::nullopt, false), 0, 0.0}};
-    int budget = 2000;
-    std::optional<Order> first, best;
-    double best_cost = 0;
-    Order cur;
-    while (!frames.empty()) {
-      Frame& f = frames.back();
-      if ((best && budget == 0) || f.next >= f.cands.size()) {
-        frames.pop_back();
-        if (!cur.empty()) {
-          avail[cur.back().section] = true;
-          cur.pop_back();
+  // The order grown backwards from `last` in `variant`, and what it costs.
+  Order grow(std::size_t last, int variant, double& cost) const {
+    std::vector<bool> placed(n_, false);
+    Order out;
+    cost = entry_ok(last, variant, placed) ? 0.0 : jump_;
+    placed[last] = true;
+    out.push_back({last, static_cast<std::uint8_t>(variant)});
+    Pt front = entry(last, variant);
+    while (out.size() < n_) {
+      struct Best {
+        double cost;
+        std::size_t s;
+        int v;
+      };
+      std::optional<Best> best;
+      const auto weigh = [&](std::size_t t, int v, double extra) {
+        const double c = extra + Pt::dist(exit(t, v), front) + (entry_ok(t, v, placed) ? 0.0 : jump_);
+        if (!best || c < best->cost) best = Best{c, t, v};  // ties: the lower section, then variant
+      };
+      for (std::size_t t = 0; t < n_; ++t)
+        for (int v = 0; v < 4 && !placed[t]; ++v) {
+          const int lead = leads(t, v, placed);
+          if (lead > 0) weigh(t, v, lead == 2 ? 0.0 : 20.0);
         }
-        continue;
+      if (!best) {
+        for (std::size_t t = 0; t < n_; ++t)
+          for (int v = 0; v < 4 && !placed[t]; ++v) weigh(t, v, jump_);
       }
-      const Cand c = f.cands[f.next++];
-      if (best && c.cost + f.travelled >= best_cost - 1e-9) {
-        f.next = f.cands.size();
-        continue;
-      }
-      cur.push_back({c.s, static_cast<std::uint8_t>(c.v)});
-      const double t = f.travelled + c.d;
-      if (cur.size() == n_) {
-        if (!first) first = cur;
-        best = cur;
-        best_cost = t;
-        cur.pop_back();
-        continue;
-      }
-      avail[c.s] = false;
-      const Pos p = exit(c.s, c.v);
-      frames.push_back({candidates(avail, p, false), 0, t});
-      budget = std::max(budget - 1, 0);
+      cost += best->cost;
+      placed[best->s] = true;
+      out.push_back({best->s, static_cast<std::uint8_t>(best->v)});
+      front = entry(best->s, best->v);
     }
-    std::vector<Order> out{greedy};
-    if (first && std::find(out.begin(), out.end(), *first) == out.end()) out.push_back(*first);
-    if (best && std::find(out.begin(), out.end(), *best) == out.end()) out.push_back(*best);
+    std::reverse(out.begin(), out.end());
     return out;
   }
 
-  std::vector<Cand> candidates(std::vector<bool> avail, const std::optional<Pos>& pos, bool greedy) const {
-    const auto c0 = components(avail);
-    std::vector<bool> reach(n_, true);
-    if (pos) {
-      std::vector<bool> comp_near(n_, false);
-      for (std::size_t t : nearby(pos->row, pos->at.x, avail)) comp_near[static_cast<std::size_t>(c0.first[t])] = true;
-      for (std::size_t s = 0; s < n_; ++s) reach[s] = avail[s] && comp_near[static_cast<std::size_t>(c0.first[s])];
-    }
-    std::vector<Cand> out;
-    for (std::size_t s = 0; s < n_; ++s) {
-      if (!avail[s]) continue;
-      avail[s] = false;
-      const auto c1 = components(avail);
+  // Grown from up to 24 last sections spread over the scan order, each in every
+  // variant; the cheapest, the earlier start among equals.
+  std::vector<Order> orders() const {
+    const std::size_t starts = std::min<std::size_t>(n_, 24);
+    std::optional<Order> best;
+    double best_cost = 0.0;
+    for (std::size_t k = 0; k < starts; ++k)
       for (int v = 0; v < 4; ++v) {
-        double d = 0;
-        if (pos) d = reach[s] ? Pt::dist(pos->at, entry(s, v)) : jump_ + Pt::dist(pos->at, entry(s, v));
-        const Pos ex = exit(s, v);
-        const auto near = nearby(ex.row, ex.at.x, avail);
-        long long k;
-        if (greedy) {
-          std::vector<int> distinct;
-          for (std::size_t t : near)
-            if (std::find(distinct.begin(), distinct.end(), c1.first[t]) == distinct.end())
-              distinct.push_back(c1.first[t]);
-          k = c1.second - static_cast<long long>(distinct.size());
-        } else {
-          k = c1.second == 0 ? 0 : c1.second - 1 + (near.empty() ? 1 : 0);
+        double cost = 0.0;
+        Order o = grow(k * n_ / starts, v, cost);
+        if (!best || cost < best_cost) {
+          best = o;
+          best_cost = cost;
         }
-        // An entry in a wedge needs a way in from a section still to be sewn.
-        if (pos && wedge(s, v) && nearby(entry_row(s, v), entry(s, v).x, avail).empty()) ++k;
-        out.push_back({jump_ * static_cast<double>(k) + d, d, s, v});
       }
-      avail[s] = true;
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Cand& a, const Cand& b) { return a.cost < b.cost; });
-    return out;
+    return {*best};
   }
 
- private:
-  struct Entry {
-    std::size_t s;
-    double x0, x1;
-  };
+  // How the exit of (s, v) leads into the sections still to come (`later`): 2 within
+  // 0.3 mm along the row of one of their spans in the rows beside it or its own, 1
+  // within 0.6 mm, 0 not at all.
+  int leads(std::size_t s, int v, const std::vector<bool>& later) const {
+    const long long row = exit_row(s, v);
+    const double x = exit(s, v).x;
+    if (near(row, x, 0.3, later, s)) return 2;
+    return near(row, x, 0.6, later, s) ? 1 : 0;
+  }
 
   const std::vector<Pt>& list(std::size_t s, int v) const {
     return v / 2 == 0 ? records_[s].forward : records_[s].backward;
   }
   Pt entry(std::size_t s, int v) const { return v % 2 == 0 ? list(s, v).front() : list(s, v).back(); }
-  Pos exit(std::size_t s, int v) const {
-    const Pt at = v % 2 == 0 ? list(s, v).back() : list(s, v).front();
-    const Span& sp = v % 2 == 0 ? spans_[s].back() : spans_[s].front();
-    return {static_cast<long long>(sp.row), at};
+  Pt exit(std::size_t s, int v) const { return v % 2 == 0 ? list(s, v).back() : list(s, v).front(); }
+  long long exit_row(std::size_t s, int v) const {
+    return static_cast<long long>((v % 2 == 0 ? spans_[s].back() : spans_[s].front()).row);
   }
 
+ private:
   long long entry_row(std::size_t s, int v) const {
     return static_cast<long long>((v % 2 == 0 ? spans_[s].front() : spans_[s].back()).row);
   }
@@ -202,45 +145,25 @@ class Reference {
     const double slope = (low ? end.x0 - in.x0 : end.x1 - in.x1) / (in.y - end.y);
     return 0.2 * std::sqrt(1.0 + slope * slope) > 0.5;
   }
-
-  std::vector<std::size_t> nearby(long long row, double x, const std::vector<bool>& avail) const {
-    std::vector<std::size_t> out;
-    for (long long r = row - 1; r <= row + 1; ++r) {
-      const auto it = rows_.find(r);
-      if (it == rows_.end()) continue;
-      for (const Entry& e : it->second)
-        if (avail[e.s] && e.x0 - 0.3 <= x && x <= e.x1 + 0.3 && std::find(out.begin(), out.end(), e.s) == out.end())
-          out.push_back(e.s);
-    }
-    return out;
+  // A wedge entry needs a way in from a section still to come.
+  bool entry_ok(std::size_t s, int v, const std::vector<bool>& later) const {
+    return !wedge(s, v) || near(entry_row(s, v), entry(s, v).x, 0.6, later, s);
   }
 
-  std::pair<std::vector<int>, long long> components(const std::vector<bool>& avail) const {
-    std::vector<int> comp(n_, -1);
-    int count = 0;
-    for (std::size_t root = 0; root < n_; ++root) {
-      if (!avail[root] || comp[root] >= 0) continue;
-      std::vector<std::size_t> stack{root};
-      comp[root] = count;
-      while (!stack.empty()) {
-        const std::size_t v = stack.back();
-        stack.pop_back();
-        for (std::size_t w : adj_[v])
-          if (avail[w] && comp[w] < 0) {
-            comp[w] = count;
-            stack.push_back(w);
-          }
+  bool near(long long row, double x, double tol, const std::vector<bool>& among, std::size_t skip) const {
+    for (std::size_t t = 0; t < n_; ++t) {
+      if (!among[t] || t == skip) continue;
+      for (const Span& sp : spans_[t]) {
+        const long long r = static_cast<long long>(sp.row);
+        if (r >= row - 1 && r <= row + 1 && sp.x0 - tol <= x && x <= sp.x1 + tol) return true;
       }
-      ++count;
     }
-    return {comp, count};
+    return false;
   }
 
   const std::vector<SectionRecord>& records_;
   const std::vector<Section>& spans_;
   std::size_t n_;
-  std::vector<std::vector<std::size_t>> adj_;
-  std::map<long long, std::vector<Entry>> rows_;
   double jump_ = 40.0;
 };
 
@@ -274,8 +197,7 @@ Rings random_holed_shape(std::mt19937_64& rng) {
 
 // Every order holds every section once, in one of its four variants.
 void expect_permutations(const std::vector<Order>& orders, std::size_t n) {
-  ASSERT_GE(orders.size(), 1u);
-  ASSERT_LE(orders.size(), 3u);
+  ASSERT_EQ(orders.size(), 1u);
   for (const Order& o : orders) {
     ASSERT_EQ(o.size(), n);
     std::vector<bool> seen(n, false);
@@ -286,14 +208,24 @@ void expect_permutations(const std::vector<Order>& orders, std::size_t n) {
       EXPECT_LT(p.variant, 4);
     }
   }
-  for (std::size_t i = 0; i < orders.size(); ++i)
-    for (std::size_t j = i + 1; j < orders.size(); ++j) EXPECT_NE(orders[i], orders[j]);
+}
+
+// The places in the order where a section's exit leads into none of the sections still
+// to come, so that the needle must jump (or travel over sewn rows) to go on.
+std::vector<std::size_t> dead_ends(const Reference& ref, const Order& order, std::size_t n) {
+  std::vector<bool> later(n, true);
+  std::vector<std::size_t> out;
+  for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+    later[order[k].section] = false;
+    if (ref.leads(order[k].section, order[k].variant, later) == 0) out.push_back(k);
+  }
+  return out;
 }
 
 TEST(OrderSections, MatchesTheLiteralRulesOnRandomFills) {
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> u(0, 1);
-  std::size_t counts[4] = {0, 0, 0, 0};
+  int checked = 0;
   for (int i = 0; i < 150; ++i) {
     SCOPED_TRACE(i);
     const Layout l = layout_of(random_holed_shape(rng), 360 * u(rng), 0.6 + 1.5 * u(rng));
@@ -301,36 +233,32 @@ TEST(OrderSections, MatchesTheLiteralRulesOnRandomFills) {
     const auto got = order_sections(l.records, l.spans);
     expect_permutations(got, l.spans.size());
     EXPECT_EQ(got, Reference(l.records, l.spans).orders());
-    ++counts[got.size()];
+    ++checked;
   }
-  // The random fills exercise every outcome of the de-duplication: one, two and three
-  // distinct orders.
-  EXPECT_GT(counts[1], 0u);
-  EXPECT_GT(counts[2], 0u);
-  EXPECT_GT(counts[3], 0u);
+  EXPECT_GT(checked, 100);
 }
 
-TEST(OrderSections, TiesGoToTheLowestSectionThenVariant) {
-  // Two separate equal squares: every first candidate costs the same, so the order
-  // starts with section 0 in variant 0; the second square is out of reach.
+TEST(OrderSections, TwoSeparatePiecesAreJoinedByOneJumpFromTheNearestCorner) {
+  // Two separate equal squares 6 mm apart: whichever is sewn first ends at a corner
+  // facing the other, and the jump goes straight across the gap to the other's facing
+  // corner in the same row. Both ways cost the same; the order grown from the lower
+  // section (sewn last) stays.
   const Layout l = layout_of({rect(0, 0, 4, 4), rect(10, 0, 14, 4)}, 0, 1.0);
   ASSERT_EQ(l.spans.size(), 2u);
   const auto orders = order_sections(l.records, l.spans);
-  ASSERT_GE(orders.size(), 1u);
-  EXPECT_EQ(orders[0].front(), (Placement{0, 0}));
-  Reference ref(l.records, l.spans);
+  expect_permutations(orders, 2);
+  const Reference ref(l.records, l.spans);
   EXPECT_EQ(orders, ref.orders());
-  // The literal candidates: the jump to the unreachable square costs more than any
-  // travel inside the fill could (40 plus the fill's diagonal), plus its distance.
-  const Pt at = l.records[0].forward.back();
-  const auto cands = ref.candidates({false, true}, Reference::Pos{3, at}, false);
-  ASSERT_EQ(cands.size(), 4u);
+  const Order& o = orders[0];
+  EXPECT_EQ(o[1].section, 0u);
+  const Pt out = ref.exit(o[0].section, o[0].variant), in = ref.entry(o[1].section, o[1].variant);
+  EXPECT_DOUBLE_EQ(Pt::dist(out, in), 6.0);
+  EXPECT_EQ(dead_ends(ref, o, 2), std::vector<std::size_t>{0});
+  // The jump weighs more than any travel inside the fill could: 40 plus the diagonal.
+  double cost = 0.0;
+  EXPECT_EQ(ref.grow(0, o[1].variant, cost), o);
   EXPECT_GT(ref.jump(), 40.0 + 14.0);
-  for (const auto& c : cands) {
-    const auto& pts = c.v / 2 == 0 ? l.records[1].forward : l.records[1].backward;
-    EXPECT_DOUBLE_EQ(c.d, ref.jump() + Pt::dist(at, c.v % 2 == 0 ? pts.front() : pts.back()));
-    EXPECT_EQ(c.cost, c.d);
-  }
+  EXPECT_DOUBLE_EQ(cost, ref.jump() + 6.0);
 }
 
 TEST(OrderSections, ARingWithAHoleIsSewnWithoutAJump) {
@@ -338,16 +266,56 @@ TEST(OrderSections, ARingWithAHoleIsSewnWithoutAJump) {
   ASSERT_EQ(l.spans.size(), 4u);  // top, left, right, bottom
   const auto orders = order_sections(l.records, l.spans);
   expect_permutations(orders, 4);
-  EXPECT_EQ(orders, Reference(l.records, l.spans).orders());
-  // Greedy: the top (all costs 0, lowest index), down the right side from its x1 end,
-  // the bottom sewn end first so that it finishes beside the left side, which comes
-  // last: no section is ever left behind.
-  const Order greedy{{0, 0}, {2, 2}, {3, 1}, {1, 1}};
-  EXPECT_EQ(orders[0], greedy);
+  const Reference ref(l.records, l.spans);
+  EXPECT_EQ(orders, ref.orders());
+  EXPECT_EQ(dead_ends(ref, orders[0], 4), std::vector<std::size_t>{});
+  // Round the hole: the left side down from its x0 end, the bottom from its last row
+  // (ending beside the right side), the right side up from its bottom, and the top,
+  // which both sides lead into, last, sewn from its bottom row. Every exit lies on a
+  // corner of the section sewn next.
+  const Order want{{1, 0}, {3, 3}, {2, 3}, {0, 1}};
+  EXPECT_EQ(orders[0], want);
 }
 
-TEST(OrderSections, ManySectionsStayWithinTheBudgetAndAgree) {
-  // A comb of slots: dozens of sections, most frames pruned or cut off by the budget.
+// Connected fills of many sections, among them rims crossing the rows at 45 degrees
+// (row ends moving one pitch from row to row) and holes in staggered rows that box
+// sections in when the order sews the wrong way round them: every section's exit
+// leads into the sections still to come, so the needle never has to jump.
+TEST(OrderSections, ConnectedFillsAreSewnWithoutADeadEnd) {
+  Rings plate{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) plate.push_back(circle({-87.5 + 40.0 * c + (r % 2) * 15.0, -54 + 36.0 * r}, 9, 48));
+  Rings grid{rect(-100, -100, 100, 100)};
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) grid.push_back(circle({-90 + 20.0 * c, -90 + 20.0 * r}, 4, 32));
+  Rings comb{rect(0, 0, 60, 20)};
+  for (int i = 0; i < 14; ++i) comb.push_back(rect(2 + 4 * i, 3, 4 + 4 * i, 17));
+  struct Case {
+    const char* name;
+    Rings rings;
+    double angle;
+    double spacing;
+  };
+  const Case cases[] = {
+      {"a ring with a square hole", {rect(0, 0, 10, 10), rect(3, 3, 7, 7)}, 0, 1.0},
+      {"a ring at 45 degrees", {rect(0, 0, 10, 10), rect(3, 3, 7, 7)}, 45, 0.4},
+      {"a comb of slots", comb, 0, 0.8},
+      {"a comb of slots at 30 degrees", comb, 30, 0.5},
+      {"twenty holes in staggered rows at 45 degrees", plate, 45, 0.4},
+      {"a hundred holes at 45 degrees", grid, 45, 0.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Layout l = layout_of(c.rings, c.angle, c.spacing);
+    ASSERT_GT(l.spans.size(), 3u);
+    const auto orders = order_sections(l.records, l.spans);
+    expect_permutations(orders, l.spans.size());
+    EXPECT_EQ(dead_ends(Reference(l.records, l.spans), orders[0], l.spans.size()), std::vector<std::size_t>{});
+  }
+}
+
+TEST(OrderSections, ManySectionsAgreeWithTheLiteralRules) {
+  // A comb of slots: dozens of sections, many of them beside each other.
   Rings rings{rect(0, 0, 60, 20)};
   for (int i = 0; i < 14; ++i) rings.push_back(rect(2 + 4 * i, 3, 4 + 4 * i, 17));
   const Layout l = layout_of(rings, 0, 0.8);
@@ -359,7 +327,7 @@ TEST(OrderSections, ManySectionsStayWithinTheBudgetAndAgree) {
 
 TEST(OrderSections, ThousandsOfSectionsStillGiveOneValidOrder) {
   // Two facing combs of 1200 slots each: thousands of sections, more than the work
-  // the ordering allows itself; the greedy order is finished in scan order.
+  // the ordering allows itself for many starts.
   Rings rings{rect(0, 0, 2402, 40)};
   for (int i = 0; i < 1200; ++i) {
     rings.push_back(rect(1 + 2 * i, 3, 2 + 2 * i, 18));
@@ -368,8 +336,19 @@ TEST(OrderSections, ThousandsOfSectionsStillGiveOneValidOrder) {
   const Layout l = layout_of(rings, 0, 0.5);
   ASSERT_GT(l.spans.size(), 2400u);
   const auto orders = order_sections(l.records, l.spans);
-  ASSERT_EQ(orders.size(), 1u);
   expect_permutations(orders, l.spans.size());
+  EXPECT_EQ(dead_ends(Reference(l.records, l.spans), orders[0], l.spans.size()), std::vector<std::size_t>{});
+}
+
+TEST(OrderSections, ThousandsOfSeparatePiecesStillGiveOneValidOrder) {
+  // 3600 separate squares: every section a piece of its own, each reached by a jump;
+  // past its budget the order takes them in scan order instead of weighing them all.
+  Rings rings;
+  for (int r = 0; r < 60; ++r)
+    for (int c = 0; c < 60; ++c) rings.push_back(rect(3.0 * c, 3.0 * r, 3.0 * c + 1.5, 3.0 * r + 1.5));
+  const Layout l = layout_of(rings, 0, 0.5);
+  ASSERT_GE(l.spans.size(), 3600u);
+  expect_permutations(order_sections(l.records, l.spans), l.spans.size());
 }
 
 // ---- outlines and nearest-end chaining ----

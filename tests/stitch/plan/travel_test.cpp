@@ -54,19 +54,28 @@ struct Shape {
   Rings rings;
   // Whether the plan reaches every section of the one connected fill without a trim
   // or a jump; where it does not yet, the figures above still hold, and the trims stay
-  // within `most_trims`: sections the order leaves behind rows already sewn.
+  // within `most_trims`.
   bool without_jumps = false;
   std::size_t most_trims = 0;
 };
 
 std::vector<Shape> shapes() {
+  // 200 x 150 mm, 20 holes of 18 mm in staggered rows, every hole at least 3.5 mm
+  // inside the edges.
   Rings plate{rect(-100, -75, 100, 75)};
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) plate.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
+    for (int c = 0; c < 5; ++c) plate.push_back(circle({-87.5 + 40.0 * c + (r % 2) * 15.0, -54 + 36.0 * r}, 9, 48));
+  // The same holes moved so that every other row's last hole comes within 1 mm of the
+  // right edge: still connected, with strips there that leave travel 0.6 mm between the
+  // rims, and hidden ways between sewn rows only one raster cell wide.
+  Rings near_edge{rect(-100, -75, 100, 75)};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 5; ++c) near_edge.push_back(circle({-80 + 40.0 * c + (r % 2) * 10.0, -55 + 36.0 * r}, 9, 48));
   Rings grid{rect(-100, -100, 100, 100)};
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 10; ++c) grid.push_back(circle({-90 + 20.0 * c, -90 + 20.0 * r}, 4, 32));
-  // These used to strand a section or two behind sewn rows and trim to reach them.
+  // These used to strand a section or two behind sewn rows and trim to reach them; so
+  // did the plate and the grid below, a dozen times.
   const Rings row{rect(-40, -25, 40, 25), circle({-22, 0}, 8, 48), circle({0, 0}, 8, 48), circle({22, 0}, 8, 48)};
   Rings six{rect(-60, -40, 60, 40)};
   for (int r = 0; r < 2; ++r)
@@ -78,8 +87,9 @@ std::vector<Shape> shapes() {
           {"three 16 mm holes in a row", row, true},
           {"six 18 mm holes in staggered rows", six, true},
           {"nine 12 mm holes", nine, true},
-          {"twenty 18 mm holes in staggered rows", plate, false, 12},
-          {"a hundred 8 mm holes", grid, false, 4}};
+          {"twenty 18 mm holes in staggered rows", plate, true},
+          {"a hundred 8 mm holes", grid, true},
+          {"twenty holes, some within 1 mm of the edge", near_edge, true}};
 }
 
 // The plan judges travel on the outlines of the fill's sections, which reach about a
@@ -160,8 +170,10 @@ TEST(TravelInsideFills, LetteringOnAnEarlierRibbonDoesNotCrossIt) {
       EXPECT_EQ(trims[i], 0u) << logo->objects[i].name;
     }
   }
+  // Between the letters: where the last letter ends and the next begins depends on
+  // the order of each letter's own sections.
   const travel_figures::Figures f = travel_figures::measure(p);
-  EXPECT_LE(f.inner_trims, 3u);
+  EXPECT_LE(f.inner_trims, 4u);
   EXPECT_LE(f.inner_jumps, 5u);
 }
 
