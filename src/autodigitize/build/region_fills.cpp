@@ -39,11 +39,11 @@ float trial_progress(std::size_t position, std::size_t count) {
   return 0.4f + 0.55f * (static_cast<float>(position) + 0.5f) / static_cast<float>(count);
 }
 
-bool LaterAngles::settle(std::vector<Made>& made, Progress& progress, std::size_t keep) {
+bool LaterAngles::settle(std::vector<Made>& made, Progress& progress, float progress_value, std::size_t keep) {
   while (running.size() > keep) {
     Running oldest = std::move(running.front());
     running.pop_front();
-    const auto angle = oldest.run->wait(oldest.progress_value, progress);
+    const auto angle = oldest.run->wait(progress_value, progress);
     if (!angle) return false;
     for (const std::size_t k : oldest.takers)
       if (k < made.size()) made[k].object.params.angle = *angle;
@@ -66,10 +66,10 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
     } else {
       const float value = trial_progress(part.position, part.order.entries.size());
       if (pending) {
-        if (!pending->settle(made, progress, LaterAngles::most_running - 1)) return false;
+        if (!pending->settle(made, progress, value, LaterAngles::most_running - 1)) return false;
         auto run = TrialRun::start(design, *fill, fill->params.angle, value, progress);
         if (!run) return false;
-        pending->running.push_back({std::move(run), {made.size()}, value});
+        pending->running.push_back({std::move(run), {made.size()}});
         angle_later = true;
       } else {
         const auto angle = sews_best(design, *fill, fill->params.angle, value, progress);

@@ -57,13 +57,13 @@ struct LaterAngles {
   struct Running {
     std::unique_ptr<TrialRun> run;
     std::vector<std::size_t> takers;
-    float progress_value = 0.0f;
   };
   std::deque<Running> running;  // oldest first
 
   // Waits for the trials of the oldest fills until at most `keep` run, and gives each its
-  // angle; false when the person cancelled.
-  bool settle(std::vector<Made>& made, Progress& progress, std::size_t keep = 0);
+  // angle; false when the person cancelled. The waits report `progress_value`, the value
+  // of the part being made, so that the progress never goes back.
+  bool settle(std::vector<Made>& made, Progress& progress, float progress_value, std::size_t keep = 0);
 };
 
 // Finishes the part's fill (none when its outline gave no ring), makes its see-through

@@ -140,7 +140,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     }
   }
 
-  if (!later_angles.settle(made, progress)) return std::nullopt;
+  if (n > 0 && !later_angles.settle(made, progress, trial_progress(n - 1, n))) return std::nullopt;
 
   if (opts.outline_darkest) {
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);

@@ -242,7 +242,7 @@ TEST(RegionFills, FillsLeftToTheirTrialsGetTheSameObjectsOnceSettled) {
     if (left_running) {
       EXPECT_FALSE(later.running.empty()) << "the last fill's trials are still running";
     }
-    ASSERT_TRUE(later.settle(made, yes));
+    ASSERT_TRUE(later.settle(made, yes, 0.9f));
     EXPECT_TRUE(later.running.empty());
     results.push_back(std::move(made));
   }
@@ -268,7 +268,7 @@ TEST(RegionFills, ACancelWhileSettlingLeftRunningTrialsEndsThePart) {
                           made, &later));
   ASSERT_EQ(later.running.size(), 1U);
   allow = false;
-  EXPECT_FALSE(later.settle(made, progress));
+  EXPECT_FALSE(later.settle(made, progress, 0.9f));
 }
 
 // A wide body with a long bar standing out of its right side.
