@@ -64,8 +64,8 @@ std::optional<double> trial_score(const design::Design& trial, double angle, con
   return travel + 4.0 * static_cast<double>(trims);
 }
 
-// Declared so that the channel goes before the workers: on a cancel late sends fail
-// quietly, then the workers see the stop flag and are joined.
+// However the run ends, `join` drops the channel first, so late sends fail quietly; then
+// the workers see the stop flag and are joined.
 struct TrialRun::State {
   struct Scored {
     std::size_t index = 0;
@@ -95,9 +95,9 @@ TrialRun::TrialRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 TrialRun::~TrialRun() = default;
 
-std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill,
-                                                         double base, float progress_value, Progress& progress,
-                                                         TrialScorer score, const TrialSpawner& spawn) {
+std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill, double base,
+                                          float progress_value, Progress& progress, TrialScorer score,
+                                          const TrialSpawner& spawn) {
   auto state = std::make_unique<State>();
   state->score = std::move(score);
   state->angles = candidate_angles(base);
@@ -129,8 +129,8 @@ std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const de
   return std::unique_ptr<TrialRun>(new TrialRun(std::move(state)));
 }
 
-std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill,
-                                                         double base, float progress_value, Progress& progress) {
+std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill, double base,
+                                          float progress_value, Progress& progress) {
   static const TrialScorer score = [](const design::Design& trial, std::size_t, double angle,
                                       const std::atomic<bool>& stop) { return trial_score(trial, angle, stop); };
   static const TrialSpawner spawn = [](std::function<void()> work) { return std::thread(std::move(work)); };
@@ -166,10 +166,9 @@ std::optional<double> sews_best_with(const design::Design& design, const design:
 
 std::optional<double> sews_best(const design::Design& design, const design::EmbObject& fill, double base,
                                 float progress_value, Progress& progress) {
-  static const TrialScorer score = [](const design::Design& trial, std::size_t, double angle,
-                                      const std::atomic<bool>& stop) { return trial_score(trial, angle, stop); };
-  static const TrialSpawner spawn = [](std::function<void()> work) { return std::thread(std::move(work)); };
-  return sews_best_with(design, fill, base, progress_value, progress, score, spawn);
+  auto run = TrialRun::start(design, fill, base, progress_value, progress);
+  if (!run) return std::nullopt;
+  return run->wait(progress_value, progress);
 }
 
 }  // namespace tavelo::autodigitize

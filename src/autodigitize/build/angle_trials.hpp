@@ -71,11 +71,11 @@ std::optional<double> sews_best_with(const design::Design& design, const design:
 class TrialRun {
  public:
   // Null when the person cancelled before any worker started (asked once).
-  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill,
-                                                        double base, float progress_value, Progress& progress,
-                                                        TrialScorer score, const TrialSpawner& spawn);
-  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill,
-                                                        double base, float progress_value, Progress& progress);
+  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill, double base,
+                                         float progress_value, Progress& progress, TrialScorer score,
+                                         const TrialSpawner& spawn);
+  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill, double base,
+                                         float progress_value, Progress& progress);
   TrialRun(const TrialRun&) = delete;
   TrialRun& operator=(const TrialRun&) = delete;
   ~TrialRun();
