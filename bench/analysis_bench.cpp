@@ -13,6 +13,7 @@
 #include "autodigitize/analyze/labels.hpp"
 #include "autodigitize/analyze/noise.hpp"
 #include "autodigitize/analyze/palette.hpp"
+#include "autodigitize/analyze/parts.hpp"
 #include "autodigitize/analyze/pass.hpp"
 #include "autodigitize/patch/patch.hpp"
 
@@ -72,8 +73,29 @@ void run(benchmark::State& state, std::uint32_t side, double width_mm) {
 
 // The whole analysis. The default 90 mm: 1000 pixels are 11.1 px/mm, used as they are.
 void BM_Analysis1000(benchmark::State& state) { run(state, 1000, 90.0); }
-// 250 mm at the 12 px/mm cap keeps all 3000 pixels across.
+// 170 mm and 250 mm at nearly the 12 px/mm cap keep all 2000 and 3000 pixels across.
+void BM_Analysis2000(benchmark::State& state) { run(state, 2000, 170.0); }
 void BM_Analysis3000(benchmark::State& state) { run(state, 3000, 250.0); }
+
+// The parts alone (the analysis' last stage) on the finished labels of the logo drawn
+// side x side pixels at the widths above: their cost should grow with the pixels, no faster.
+void BM_Parts(benchmark::State& state) {
+  using namespace tavelo::autodigitize;
+  const auto side = static_cast<std::uint32_t>(state.range(0));
+  const RgbaImage logo = draw_logo(side);
+  AutoOpts opts;
+  opts.width_mm = side <= 1000 ? 90.0 : side <= 2000 ? 170.0 : 250.0;
+  Progress go = [](float) { return true; };
+  const auto a = analyze_at(logo, opts, nullptr, go);
+  const PartInputs in{1.0 / a->mm_per_px, a->mm_per_px, a->origin, false, nullptr};
+  std::size_t parts = 0;
+  for (auto _ : state) {
+    auto regions = find_parts(a->labels, opts, in, go);
+    parts = regions->size();
+    benchmark::DoNotOptimize(regions);
+  }
+  state.counters["parts"] = static_cast<double>(parts);
+}
 
 // The stages of the front one by one on the 1000-pixel logo.
 void BM_Stages1000(benchmark::State& state) {
@@ -124,6 +146,8 @@ void BM_PatchVerdict(benchmark::State& state) {
 BENCHMARK(BM_PatchVerdict)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stages1000)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Analysis3000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Parts)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "autodigitize/analyze/parts.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "autodigitize/mask/mask.hpp"
 #include "zorl/core/numeric.hpp"
@@ -78,37 +84,92 @@ std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region
   return std::nullopt;
 }
 
+namespace {
+
+// The region of component `i` with its measures and kinds; takes the component's pixels.
+Region measure_part(raster::Components& comps, std::size_t i, const raster::LabelGrid& labels, const AutoOpts& opts,
+                    const PartInputs& in) {
+  const double ppm = in.px_per_mm;
+  Region r;
+  r.pixels = std::move(comps.regions[i]);
+  r.colour = labels[r.pixels.front()];
+  const raster::Crop crop = raster::crop(labels, r.pixels, 2);
+  const raster::DistGrid d = raster::edt(crop.mask, true);
+  std::size_t best = 0;
+  float d_max = 0.0f;
+  for (std::size_t k = 0; k < d.size(); ++k)
+    if (d[k] > d_max) {
+      d_max = d[k];
+      best = k;
+    }
+  const std::size_t cx = best % crop.mask.width, cy = best / crop.mask.width;
+  r.area = static_cast<double>(r.pixels.size()) / (ppm * ppm);
+  r.width = 2.0 * static_cast<double>(d_max) / ppm;
+  r.centre = in.origin + Pt{(static_cast<double>(crop.x0 + cx) + 0.5) * in.mm_per_px,
+                            (static_cast<double>(crop.y0 + cy) + 0.5) * in.mm_per_px};
+  bool arms = false;
+  r.auto_kind = own_kind(opts, in, r.width, crop.mask, d, arms);
+  r.kind = chosen_kind(opts, r, labels, in).value_or(r.auto_kind);
+  r.arms = arms && r.kind == RegionKind::Satin;
+  return r;
+}
+
+// Below this many pixels a group of parts is measured on the calling thread alone: a
+// thread costs more to start than such parts take.
+constexpr std::size_t shared_pixels = 40'000;
+
+// task(k) for every k in [begin, end), spread over up to `threads` threads (this one among
+// them); the first exception any of them threw is thrown here once all have finished.
+void spread(std::size_t begin, std::size_t end, unsigned threads, const std::function<void(std::size_t)>& task) {
+  std::atomic<std::size_t> next{begin};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t k = next.fetch_add(1); k < end && !failed; k = next.fetch_add(1)) task(k);
+    } catch (...) {
+      const std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      failed = true;
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    const std::size_t count = std::min<std::size_t>(threads, end - begin);
+    for (std::size_t t = 1; t < count; ++t) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads that started, and this one, do the rest
+      }
+    }
+    work();
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
 std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
                                               Progress& progress) {
+  return find_parts(labels, opts, in, progress, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
+                                              Progress& progress, unsigned threads) {
   raster::Components comps = raster::components(labels, false);
   const std::size_t n = comps.regions.size();
-  std::vector<Region> regions;
-  regions.reserve(n);
-  const double ppm = in.px_per_mm;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i % 16 == 0 && !progress(static_cast<float>(i) * 0.1f / static_cast<float>(n) + 0.3f)) return std::nullopt;
-    Region r;
-    r.pixels = std::move(comps.regions[i]);
-    r.colour = labels[r.pixels.front()];
-    const raster::Crop crop = raster::crop(labels, r.pixels, 2);
-    const raster::DistGrid d = raster::edt(crop.mask, true);
-    std::size_t best = 0;
-    float d_max = 0.0f;
-    for (std::size_t k = 0; k < d.size(); ++k)
-      if (d[k] > d_max) {
-        d_max = d[k];
-        best = k;
-      }
-    const std::size_t cx = best % crop.mask.width, cy = best / crop.mask.width;
-    r.area = static_cast<double>(r.pixels.size()) / (ppm * ppm);
-    r.width = 2.0 * static_cast<double>(d_max) / ppm;
-    r.centre = in.origin + Pt{(static_cast<double>(crop.x0 + cx) + 0.5) * in.mm_per_px,
-                              (static_cast<double>(crop.y0 + cy) + 0.5) * in.mm_per_px};
-    bool arms = false;
-    r.auto_kind = own_kind(opts, in, r.width, crop.mask, d, arms);
-    r.kind = chosen_kind(opts, r, labels, in).value_or(r.auto_kind);
-    r.arms = arms && r.kind == RegionKind::Satin;
-    regions.push_back(std::move(r));
+  std::vector<Region> regions(n);
+  // Sixteen parts at a time, each measured on its own: the progress is asked before every
+  // group as the parts are counted, whichever thread measures them.
+  for (std::size_t first = 0; first < n; first += 16) {
+    if (!progress(static_cast<float>(first) * 0.1f / static_cast<float>(n) + 0.3f)) return std::nullopt;
+    const std::size_t last = std::min(n, first + 16);
+    std::size_t pixels = 0;
+    for (std::size_t i = first; i < last; ++i) pixels += comps.regions[i].size();
+    spread(first, last, pixels < shared_pixels ? 1u : threads,
+           [&](std::size_t i) { regions[i] = measure_part(comps, i, labels, opts, in); });
   }
 
   if (in.mask != nullptr && !in.photo) {

@@ -36,8 +36,13 @@ bool has_arms(const raster::Mask& crop, const raster::DistGrid& depth, double px
 std::optional<RegionKind> chosen_kind(const AutoOpts& opts, const Region& region, const raster::LabelGrid& labels,
                                       const PartInputs& in);
 
-// The regions in component order; none when the progress callback cancelled.
+// The regions in component order; none when the progress callback cancelled. The parts
+// are measured on every core; the callback is asked on the calling thread.
 std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
                                               Progress& progress);
+// The same on at most `threads` threads (at least the calling one): the result does not
+// depend on their number.
+std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
+                                              Progress& progress, unsigned threads);
 
 }  // namespace tavelo::autodigitize

@@ -64,88 +64,111 @@ std::optional<double> trial_score(const design::Design& trial, double angle, con
   return travel + 4.0 * static_cast<double>(trims);
 }
 
-namespace {
+// However the run ends, `join` drops the channel first, so late sends fail quietly; then
+// the workers see the stop flag and are joined.
+struct TrialRun::State {
+  struct Scored {
+    std::size_t index = 0;
+    double score = 0.0;
+  };
 
-struct Scored {
-  std::size_t index = 0;
-  double score = 0.0;
-};
-
-// Raises the stop flag and joins every started worker however the wait ends.
-struct Workers {
+  TrialScorer score;
+  std::array<double, trial_count> angles{};
+  std::array<double, trial_count> scores{};
+  // A trial that runs out of memory fails the whole choice, on the waiting thread, once
+  // the workers are joined: thrown on a worker it would end the process.
+  std::atomic<bool> out_of_memory{false};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
-  ~Workers() {
+  std::optional<trials::Channel<Scored>> channel{std::in_place};
+
+  void join() {
+    channel.reset();
     stop.store(true, std::memory_order_relaxed);
-    for (auto& t : threads) {
+    for (auto& t : threads)
       if (t.joinable()) t.join();
-    }
   }
+  ~State() { join(); }
 };
 
-}  // namespace
+TrialRun::TrialRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::optional<double> sews_best_with(const design::Design& design, const design::EmbObject& fill, double base,
-                                     float progress_value, Progress& progress, const TrialScorer& score,
-                                     const TrialSpawner& spawn) {
-  const auto angles = candidate_angles(base);
+TrialRun::~TrialRun() = default;
+
+std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill, double base,
+                                          float progress_value, Progress& progress, TrialScorer score,
+                                          const TrialSpawner& spawn) {
+  auto state = std::make_unique<State>();
+  state->score = std::move(score);
+  state->angles = candidate_angles(base);
+  state->scores.fill(std::numeric_limits<double>::infinity());
   const auto trial = std::make_shared<const design::Design>(trial_design(design, fill));
-  if (!progress(progress_value)) return std::nullopt;
-
-  std::array<double, trial_count> scores{};
-  scores.fill(std::numeric_limits<double>::infinity());
-  // A trial that runs out of memory fails the whole choice, on this thread, once the
-  // workers are joined: thrown on a worker it would end the process.
-  std::atomic<bool> out_of_memory{false};
+  if (!progress(progress_value)) return nullptr;
+  state->threads.reserve(trial_count);
   {
-    // On a cancel the channel goes first, so late sends fail quietly; then the workers
-    // see the stop flag and are joined.
-    Workers workers;
-    workers.threads.reserve(trial_count);
-    trials::Channel<Scored> channel;
-    {
-      auto own = channel.sender();
-      for (std::size_t k = 0; k < trial_count; ++k) {
-        auto work = [sender = own, trial, k, angle = angles[k], &score, &stop = workers.stop, &out_of_memory]() mutable {
-          try {
-            if (auto s = score(*trial, k, angle, stop)) sender.send(Scored{k, *s});
-          } catch (const std::bad_alloc&) {
-            out_of_memory = true;
-            stop.store(true, std::memory_order_relaxed);
-          }
-          sender.reset();
-        };
+    auto own = state->channel->sender();
+    State& st = *state;
+    for (std::size_t k = 0; k < trial_count; ++k) {
+      auto work = [sender = own, trial, k, angle = st.angles[k], &st]() mutable {
         try {
-          workers.threads.push_back(spawn(std::move(work)));
-        } catch (const std::system_error&) {
-          // A worker that cannot start is a candidate that never reports; its sender
-          // went with the callable.
+          if (auto s = st.score(*trial, k, angle, st.stop)) sender.send(State::Scored{k, *s});
+        } catch (const std::bad_alloc&) {
+          st.out_of_memory = true;
+          st.stop.store(true, std::memory_order_relaxed);
         }
-      }
-    }  // the builder's own sender goes, so the channel closes with the last worker
-    for (;;) {
-      auto got = channel.receive(trial_poll);
-      if (auto* m = std::get_if<Scored>(&got)) {
-        scores[m->index] = m->score;
-      } else if (std::holds_alternative<trials::Channel<Scored>::Timeout>(got)) {
-        if (!progress(progress_value)) return std::nullopt;
-      } else {
-        break;
+        sender.reset();
+      };
+      try {
+        st.threads.push_back(spawn(std::move(work)));
+      } catch (const std::system_error&) {
+        // A worker that cannot start is a candidate that never reports; its sender
+        // went with the callable.
       }
     }
+  }  // the builder's own sender goes, so the channel closes with the last worker
+  return std::unique_ptr<TrialRun>(new TrialRun(std::move(state)));
+}
+
+std::unique_ptr<TrialRun> TrialRun::start(const design::Design& design, const design::EmbObject& fill, double base,
+                                          float progress_value, Progress& progress) {
+  static const TrialScorer score = [](const design::Design& trial, std::size_t, double angle,
+                                      const std::atomic<bool>& stop) { return trial_score(trial, angle, stop); };
+  static const TrialSpawner spawn = [](std::function<void()> work) { return std::thread(std::move(work)); };
+  return start(design, fill, base, progress_value, progress, score, spawn);
+}
+
+std::optional<double> TrialRun::wait(float progress_value, Progress& progress) {
+  State& st = *state_;
+  for (;;) {
+    auto got = st.channel->receive(trial_poll);
+    if (auto* m = std::get_if<State::Scored>(&got)) {
+      st.scores[m->index] = m->score;
+    } else if (std::holds_alternative<trials::Channel<State::Scored>::Timeout>(got)) {
+      if (!progress(progress_value)) return std::nullopt;
+    } else {
+      break;
+    }
   }
-  if (out_of_memory) throw std::bad_alloc();
-  const double angle = angles[pick_winner(scores)];
+  st.join();
+  if (st.out_of_memory) throw std::bad_alloc();
+  const double angle = st.angles[pick_winner(st.scores)];
   if (!progress(progress_value)) return std::nullopt;
   return angle;
 }
 
+std::optional<double> sews_best_with(const design::Design& design, const design::EmbObject& fill, double base,
+                                     float progress_value, Progress& progress, const TrialScorer& score,
+                                     const TrialSpawner& spawn) {
+  auto run = TrialRun::start(design, fill, base, progress_value, progress, score, spawn);
+  if (!run) return std::nullopt;
+  return run->wait(progress_value, progress);
+}
+
 std::optional<double> sews_best(const design::Design& design, const design::EmbObject& fill, double base,
                                 float progress_value, Progress& progress) {
-  static const TrialScorer score = [](const design::Design& trial, std::size_t, double angle,
-                                      const std::atomic<bool>& stop) { return trial_score(trial, angle, stop); };
-  static const TrialSpawner spawn = [](std::function<void()> work) { return std::thread(std::move(work)); };
-  return sews_best_with(design, fill, base, progress_value, progress, score, spawn);
+  auto run = TrialRun::start(design, fill, base, progress_value, progress);
+  if (!run) return std::nullopt;
+  return run->wait(progress_value, progress);
 }
 
 }  // namespace tavelo::autodigitize

@@ -52,6 +52,8 @@ using TrialScorer = std::function<std::optional<double>(const design::Design& tr
 // Starts one worker thread; may throw std::system_error like std::thread.
 using TrialSpawner = std::function<std::thread(std::function<void()>)>;
 
+class TrialRun;
+
 // The chosen angle, or none when the person cancelled: the callback is asked once before
 // any worker starts, at every 50 ms without a result, and once after the winner is known.
 // Every worker is stopped and joined before this returns, so nothing outlives the call.
@@ -62,6 +64,32 @@ std::optional<double> sews_best(const design::Design& design, const design::EmbO
 std::optional<double> sews_best_with(const design::Design& design, const design::EmbObject& fill, double base,
                                      float progress_value, Progress& progress, const TrialScorer& score,
                                      const TrialSpawner& spawn);
+
+// The trials of one fill started on their workers, so the building thread can go on with
+// other parts while they sew; `wait` gives what sews_best would have. A run that is
+// dropped unwaited raises the stop flag and joins its workers.
+class TrialRun {
+ public:
+  // Null when the person cancelled before any worker started (asked once).
+  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill, double base,
+                                         float progress_value, Progress& progress, TrialScorer score,
+                                         const TrialSpawner& spawn);
+  static std::unique_ptr<TrialRun> start(const design::Design& design, const design::EmbObject& fill, double base,
+                                         float progress_value, Progress& progress);
+  TrialRun(const TrialRun&) = delete;
+  TrialRun& operator=(const TrialRun&) = delete;
+  ~TrialRun();
+
+  // The chosen angle once every worker is joined, or none when the person cancelled: the
+  // callback is asked at every 50 ms without a result and once after the winner is
+  // known. Throws std::bad_alloc when a trial ran out of memory. Call it once.
+  std::optional<double> wait(float progress_value, Progress& progress);
+
+ private:
+  struct State;
+  explicit TrialRun(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
 
 namespace trials {
 

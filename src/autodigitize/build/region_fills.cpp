@@ -39,10 +39,23 @@ float trial_progress(std::size_t position, std::size_t count) {
   return 0.4f + 0.55f * (static_cast<float>(position) + 0.5f) / static_cast<float>(count);
 }
 
+bool LaterAngles::settle(std::vector<Made>& made, Progress& progress, float progress_value, std::size_t keep) {
+  while (running.size() > keep) {
+    Running oldest = std::move(running.front());
+    running.pop_front();
+    const auto angle = oldest.run->wait(progress_value, progress);
+    if (!angle) return false;
+    for (const std::size_t k : oldest.takers)
+      if (k < made.size()) made[k].object.params.angle = *angle;
+  }
+  return true;
+}
+
 bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
-                 const Part& part, Progress& progress, std::vector<Made>& made) {
+                 const Part& part, Progress& progress, std::vector<Made>& made, LaterAngles* pending) {
   const Region& region = part.analysis.regions[part.region];
   const std::size_t own_first = made.size();
+  bool angle_later = false;  // this fill's trials run on in `pending`
   if (fill) {
     if (region.ramp) {
       const RampFill ramp = ramp_fill(design, *region.ramp);
@@ -51,10 +64,18 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
       fill->params.gradient = design::params::Gradient{fill->params.spacing, 4.0 * fill->params.spacing};
       fill->params.angle = ramp.angle;
     } else {
-      const auto angle = sews_best(design, *fill, fill->params.angle,
-                                   trial_progress(part.position, part.order.entries.size()), progress);
-      if (!angle) return false;
-      fill->params.angle = *angle;
+      const float value = trial_progress(part.position, part.order.entries.size());
+      if (pending) {
+        if (!pending->settle(made, progress, value, LaterAngles::most_running - 1)) return false;
+        auto run = TrialRun::start(design, *fill, fill->params.angle, value, progress);
+        if (!run) return false;
+        pending->running.push_back({std::move(run), {made.size()}});
+        angle_later = true;
+      } else {
+        const auto angle = sews_best(design, *fill, fill->params.angle, value, progress);
+        if (!angle) return false;
+        fill->params.angle = *angle;
+      }
     }
     if (part.opts.preset == Preset::Photo) {
       fill->params.underlay = {UnderlayLayer{UnderlayKind::Edge, 0.4, 2.0, 0.0, 2.5}};
@@ -89,6 +110,7 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
         obj.params.pull_comp = part.values.pull;
         obj.params.angle = angle;
         if (seen.area < island_underlay_area) obj.params.underlay.clear();
+        if (angle_later) pending->running.back().takers.push_back(made.size());
         made.push_back(Made{std::move(obj), {}, part.region, Layer::Fill});
       }
     }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "autodigitize/options/analysis.hpp"
+#include "autodigitize/build/angle_trials.hpp"
 #include "autodigitize/build/made.hpp"
 #include "autodigitize/options/options.hpp"
 #include "autodigitize/build/order.hpp"
@@ -45,10 +48,30 @@ struct Part {
   raster::PixelFrame frame;  // the part's crop
 };
 
+// Fill-angle trials left running while the later parts are made, at most two fills' at a
+// time so that the workers of many fills never pile up: per fill, the made objects that
+// take the chosen angle (the fill and its islands) by their places in the made list.
+struct LaterAngles {
+  static constexpr std::size_t most_running = 2;
+
+  struct Running {
+    std::unique_ptr<TrialRun> run;
+    std::vector<std::size_t> takers;
+  };
+  std::deque<Running> running;  // oldest first
+
+  // Waits for the trials of the oldest fills until at most `keep` run, and gives each its
+  // angle; false when the person cancelled. The waits report `progress_value`, the value
+  // of the part being made, so that the progress never goes back.
+  bool settle(std::vector<Made>& made, Progress& progress, float progress_value, std::size_t keep = 0);
+};
+
 // Finishes the part's fill (none when its outline gave no ring), makes its see-through
 // islands and its satin arms, and appends them to `made`. False when the person cancelled
-// during the trials; `made` may then hold part of this region and is to be dropped.
+// during the trials; `made` may then hold part of this region and is to be dropped. With
+// `pending` the fill's trials are left running there (once at most one other fill's run),
+// and its objects take the angle when they are settled.
 bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
-                 const Part& part, Progress& progress, std::vector<Made>& made);
+                 const Part& part, Progress& progress, std::vector<Made>& made, LaterAngles* pending = nullptr);
 
 }  // namespace tavelo::autodigitize

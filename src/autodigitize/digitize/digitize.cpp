@@ -95,6 +95,8 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   std::vector<std::string> notes = analysis.notes;
   const std::size_t n = ord.entries.size();
   const auto margin = static_cast<std::size_t>(std::min<std::uint64_t>(values.crop_margin, SIZE_MAX));
+  // Fills' angle trials sew on their workers while the parts after them are made.
+  LaterAngles later_angles;
   for (std::size_t i = 0; i < n; ++i) {
     if (!progress((static_cast<float>(i) * 0.55f) / static_cast<float>(n) + 0.4f)) return std::nullopt;
     const auto [layer, r] = ord.entries[i];
@@ -114,7 +116,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       std::optional<design::EmbObject> fill;
       if (!out.rings.empty()) fill = fill_object(design, std::move(out.rings), t, region.colour, opts, values);
       if (!finish_fill(design, std::move(fill), out, {analysis, opts, values, ord, i, r, t, frame},
-                                     progress, made))
+                                     progress, made, &later_angles))
         return std::nullopt;
     } else if (region.kind == RegionKind::Satin) {
       const std::size_t before = made.size();
@@ -137,6 +139,8 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       run_part(crop.mask, frame, values.trace, region.width, region.centre, r, t, design, made);
     }
   }
+
+  if (n > 0 && !later_angles.settle(made, progress, trial_progress(n - 1, n))) return std::nullopt;
 
   if (opts.outline_darkest) {
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);

@@ -61,12 +61,84 @@ Mask grow_into(const Mask& seed, const Mask& allowed, float radius) {
   return out;
 }
 
+namespace {
+
+// Per arm pixel on the grid, in the arm's order: its distance to the nearest body cell and
+// to the nearest cell outside the arm (cells beyond the grid are outside).
+struct Reach {
+  std::vector<float> dist;
+  std::vector<float> thick;
+};
+
+// Both from transforms of the whole grid: the plain measure the windowed one falls back to.
+Reach whole_grid_reach(std::span<const std::uint32_t> arm_pixels, std::size_t width, const Mask& body) {
+  Mask own(width, body.height);
+  for (std::uint32_t p : arm_pixels)
+    if (p < own.size()) own.set(p, true);
+  const raster::DistGrid dist = raster::distance_to(body);
+  const raster::DistGrid thick = raster::edt(own, true);
+  Reach out;
+  for (std::uint32_t p : arm_pixels) {
+    if (p >= dist.size()) continue;
+    out.dist.push_back(dist[p]);
+    out.thick.push_back(thick[p]);
+  }
+  return out;
+}
+
+Reach arm_reach(std::span<const std::uint32_t> arm_pixels, std::size_t width, const Mask& body) {
+  const std::size_t height = body.height, cells = width * height;
+  std::size_t x0 = width, y0 = height, x1 = 0, y1 = 0;
+  for (std::uint32_t p : arm_pixels) {
+    if (p >= cells) continue;
+    const std::size_t x = p % width, y = p / width;
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x + 1);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y + 1);
+  }
+  if (x0 >= x1) return {};
+  // The arm touches the body, so its farthest pixel is about one box diagonal away from it.
+  const auto margin = static_cast<std::size_t>(
+      std::ceil(std::hypot(static_cast<double>(x1 - x0), static_cast<double>(y1 - y0)))) + 2;
+  const std::size_t wx0 = x0 > margin ? x0 - margin : 0, wy0 = y0 > margin ? y0 - margin : 0;
+  const std::size_t wx1 = std::min(width, x1 + margin), wy1 = std::min(height, y1 + margin);
+  const std::size_t ww = wx1 - wx0, wh = wy1 - wy0;
+  if (ww * wh * 2 > cells) return whole_grid_reach(arm_pixels, width, body);
+  Mask near_body(ww, wh), own(ww, wh);
+  for (std::size_t y = 0; y < wh; ++y)
+    std::copy_n(body.data.begin() + static_cast<std::ptrdiff_t>((wy0 + y) * width + wx0), ww,
+                near_body.data.begin() + static_cast<std::ptrdiff_t>(y * ww));
+  const auto local = [&](std::uint32_t p) { return (p / width - wy0) * ww + (p % width - wx0); };
+  for (std::uint32_t p : arm_pixels)
+    if (p < cells) own.set(local(p), true);
+  const raster::DistGrid dist = raster::distance_to(near_body);
+  const raster::DistGrid thick = raster::edt(own, true);
+  Reach out;
+  for (std::uint32_t p : arm_pixels) {
+    if (p >= cells) continue;
+    const std::size_t x = p % width, y = p / width;
+    const float d = dist[local(p)];
+    // A cell outside the window is at least this far off; sides on the grid's edge have none.
+    double gap = std::numeric_limits<double>::infinity();
+    if (wx0 > 0) gap = std::min(gap, static_cast<double>(x - wx0 + 1));
+    if (wy0 > 0) gap = std::min(gap, static_cast<double>(y - wy0 + 1));
+    if (wx1 < width) gap = std::min(gap, static_cast<double>(wx1 - x));
+    if (wy1 < height) gap = std::min(gap, static_cast<double>(wy1 - y));
+    if (static_cast<double>(d) > gap) return whole_grid_reach(arm_pixels, width, body);
+    out.dist.push_back(d);
+    out.thick.push_back(thick[local(p)]);
+  }
+  return out;
+}
+
+}  // namespace
+
 bool arm_is_real(std::span<const std::uint32_t> arm_pixels, std::size_t width, float radius, double px_per_mm,
                  const Mask& body) {
   const std::size_t n = arm_pixels.size();
   if (0.6f * radius * radius > static_cast<float>(n)) return false;
   if (n == 0 || width == 0 || body.width != width) return false;
-  const std::size_t height = body.height;
   auto in_body = [&](std::int64_t x, std::int64_t y) { return body.get(x, y); };
 
   // Contact cells, then their 8-connected clusters: exactly one place of contact.
@@ -118,19 +190,17 @@ bool arm_is_real(std::span<const std::uint32_t> arm_pixels, std::size_t width, f
 
   // Taper: the arm's own thickness near its root against three quarters of its reach.
   // Cells beyond the grid count as outside the arm, so an arm cut by the edge is thin there.
-  Mask own(width, height);
-  for (std::uint32_t p : arm_pixels)
-    if (p < own.size()) own.set(p, true);
-  const raster::DistGrid dist = raster::distance_to(body);
-  const raster::DistGrid thick = raster::edt(own, true);
+  // Both distances are measured in a window round the arm rather than over the whole grid,
+  // which for the many small arms of a large part is most of the cost: the arm's thickness
+  // only looks one cell past its box, and the reach is kept only where no cell outside the
+  // window could be nearer; where one could, the whole grid is measured.
+  const Reach reach = arm_reach(arm_pixels, width, body);
   float u = 0.0f;
-  for (std::uint32_t p : arm_pixels)
-    if (p < dist.size()) u = std::max(u, dist[p]);
+  for (const float d : reach.dist) u = std::max(u, d);
   const float tol = 0.05f * u + 1.0f;
   float outer = 0.0f, inner = 0.0f;
-  for (std::uint32_t p : arm_pixels) {
-    if (p >= dist.size()) continue;
-    const float d = dist[p], t = thick[p];
+  for (std::size_t k = 0; k < reach.dist.size(); ++k) {
+    const float d = reach.dist[k], t = reach.thick[k];
     if (std::fabs(d - 0.75f * u) <= tol) outer = std::max(outer, t);
     if (std::fabs(d - 0.25f * u) <= tol) inner = std::max(inner, t);
   }

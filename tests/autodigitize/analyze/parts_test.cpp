@@ -303,3 +303,39 @@ TEST(FindParts, BusyArtworkKeepsItsParts) {
     EXPECT_EQ(fingerprint(r), c.want) << c.name;
   }
 }
+
+namespace {
+
+// The busy artwork's parts measured on one, two and eight threads: the same regions in the
+// same order, and the progress asked the same way; a cancel still stops them.
+TEST(FindParts, AnyNumberOfThreadsGivesTheSameParts) {
+  const LabelGrid g = busy_artwork();
+  for (const Preset preset : {Preset::Logo, Preset::LineArt}) {
+    const AutoOpts opts = AutoOpts::for_preset(preset);
+    std::vector<std::vector<Region>> found;
+    std::vector<std::vector<float>> asked;
+    for (const unsigned threads : {1u, 2u, 8u}) {
+      std::vector<float> seen;
+      Progress record = [&](float f) {
+        seen.push_back(f);
+        return true;
+      };
+      auto r = tavelo::autodigitize::find_parts(g, opts, at10(), record, threads);
+      ASSERT_TRUE(r) << threads;
+      found.push_back(std::move(*r));
+      asked.push_back(std::move(seen));
+    }
+    EXPECT_EQ(found[0].size(), 409u);
+    EXPECT_EQ(asked[0].size(), 26u);
+    for (std::size_t k = 1; k < found.size(); ++k) {
+      EXPECT_TRUE(found[k] == found[0]) << k;
+      EXPECT_EQ(asked[k], asked[0]) << k;
+    }
+    std::size_t calls = 0;
+    Progress cancel = [&](float) { return calls++ != 3; };
+    EXPECT_FALSE(tavelo::autodigitize::find_parts(g, opts, at10(), cancel, 8));
+    EXPECT_EQ(calls, 4u);
+  }
+}
+
+}  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -251,6 +253,62 @@ TEST(AngleTrials, TheWinnerDoesNotDependOnWhichWorkerFinishesFirst) {
     winners.insert(*sews_best_with(real, fill, 45.0, 0.5f, yes, score, plain_spawn));
   }
   EXPECT_EQ(winners, std::set<double>{56.25});
+}
+
+TEST(AngleTrials, RunsLeftRunningTogetherChooseAsSingleCallsDo) {
+  // Three fills' trials run at once, with winners at different candidates and different
+  // speeds, and are waited for in another order than they started: each gives the angle
+  // its own call would have given, with the progress value its waiter passes.
+  const auto real = design::Design::make_default();
+  const auto fill = fill_of({rect(0, 0, 10, 10)});
+  const std::array<std::size_t, 3> best{4, 0, 11};
+  const std::array<double, 3> base{45.0, 10.0, -30.0};
+  std::array<Script, 3> scripts;
+  std::vector<std::unique_ptr<TrialRun>> runs;
+  std::vector<float> seen;
+  std::mutex seen_lock;
+  Progress progress = [&](float v) {
+    const std::lock_guard lock(seen_lock);
+    seen.push_back(v);
+    return true;
+  };
+  for (std::size_t f = 0; f < 3; ++f) {
+    scripts[f].answers[best[f]] = 0.25;
+    scripts[f].delay = std::chrono::milliseconds(20 * (3 - f));
+    runs.push_back(TrialRun::start(real, fill, base[f], 0.5f, progress, scripts[f].scorer(), plain_spawn));
+    ASSERT_TRUE(runs.back());
+  }
+  EXPECT_EQ(seen, std::vector<float>(3, 0.5f)) << "one ask before each run's workers start";
+  seen.clear();
+  for (const std::size_t f : {2u, 0u, 1u}) {
+    const auto angle = runs[f]->wait(0.75f, progress);
+    ASSERT_TRUE(angle) << f;
+    EXPECT_DOUBLE_EQ(*angle, candidate_angles(base[f])[best[f]]) << f;
+    EXPECT_EQ(scripts[f].finished.load(), static_cast<int>(trial_count)) << f;
+  }
+  EXPECT_FALSE(seen.empty());
+  EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](float v) { return v == 0.75f; }));
+}
+
+TEST(AngleTrials, ARunDroppedUnwaitedStopsAndJoinsItsWorkers) {
+  const auto real = design::Design::make_default();
+  const auto fill = fill_of({rect(0, 0, 10, 10)});
+  Script script;
+  script.delay = 10s;
+  Progress yes = [](float) { return true; };
+  const auto began = std::chrono::steady_clock::now();
+  {
+    auto run = TrialRun::start(real, fill, 45.0, 0.5f, yes, script.scorer(), plain_spawn);
+    ASSERT_TRUE(run);
+    while (script.started.load() < static_cast<int>(trial_count)) std::this_thread::sleep_for(1ms);
+  }
+  // Every worker saw the stop flag and was joined before the run was gone.
+  EXPECT_EQ(script.finished.load(), static_cast<int>(trial_count));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+  Progress no = [](float) { return false; };
+  Script untouched;
+  EXPECT_FALSE(TrialRun::start(real, fill, 45.0, 0.5f, no, untouched.scorer(), plain_spawn));
+  EXPECT_EQ(untouched.started.load(), 0) << "a cancel before the start starts no worker";
 }
 
 TEST(AngleTrials, ScoreCountsVisibleTravelAndFourMillimetresPerTrim) {

@@ -205,6 +205,72 @@ TEST(RegionFills, ACancelDuringTheTrialsEndsThePart) {
   EXPECT_FALSE(finish_fill(loop.design, square_fill(loop.design, t), autodigitize::FillOutline{}, loop.part(0, t), no, made));
 }
 
+TEST(RegionFills, FillsLeftToTheirTrialsGetTheSameObjectsOnceSettled) {
+  // Plain fills at several base angles with a gradient fill between them, made once with
+  // each fill's trials waited for at once and once with them left running: the same
+  // objects, the islands included (the gradient's island keeps the gradient's angle
+  // however the trials of the fills round it end).
+  const std::vector<std::pair<double, bool>> fills{{75.0, false}, {60.0, false}, {0.0, true}, {100.0, false}, {78.0, false}};
+  // A comb of teeth standing along y: rows along the teeth win over the bases above.
+  std::vector<design::Node> comb{design::Node::corner({0, 34}), design::Node::corner({32, 34})};
+  for (int tooth = 4; tooth >= 0; --tooth) {
+    const double x0 = tooth * 7.0;
+    comb.push_back(design::Node::corner({x0 + 4, 0}));
+    comb.push_back(design::Node::corner({x0, 0}));
+    if (tooth > 0) {
+      comb.push_back(design::Node::corner({x0, 30}));
+      comb.push_back(design::Node::corner({x0 - 3, 30}));
+    }
+  }
+  std::vector<std::vector<Made>> results;
+  for (const bool left_running : {false, true}) {
+    Loop loop(from_rows(kCounter, 4));
+    const ThreadIndex t = thread_index(loop.design, loop.analysis.threads[0]);
+    Progress yes = [](float) { return true; };
+    LaterAngles later;
+    std::vector<Made> made;
+    for (const auto& [angle, gradient] : fills) {
+      loop.analysis.regions[0].ramp.reset();
+      if (gradient) loop.analysis.regions[0].ramp = Ramp{dark_blue, light_blue, {1, 0}, {}, {}};
+      auto fill = new_object(loop.design, design::Area{{comb}}, Style::Tatami, t);
+      fill.params.spacing = 0.4;
+      fill.params.angle = angle;
+      ASSERT_TRUE(finish_fill(loop.design, std::move(fill), autodigitize::FillOutline{}, loop.part(0, t), yes, made,
+                              left_running ? &later : nullptr));
+      EXPECT_LE(later.running.size(), LaterAngles::most_running);
+    }
+    if (left_running) {
+      EXPECT_FALSE(later.running.empty()) << "the last fill's trials are still running";
+    }
+    ASSERT_TRUE(later.settle(made, yes, 0.9f));
+    EXPECT_TRUE(later.running.empty());
+    results.push_back(std::move(made));
+  }
+  ASSERT_EQ(results[0].size(), 2 * fills.size());
+  ASSERT_EQ(results[1].size(), results[0].size());
+  for (std::size_t k = 0; k < results[0].size(); ++k) {
+    EXPECT_TRUE(results[0][k].object == results[1][k].object) << k;
+    EXPECT_EQ(results[0][k].object.params.angle, results[1][k].object.params.angle) << k;
+  }
+  EXPECT_DOUBLE_EQ(results[1][5].object.params.angle, 90.0) << "the gradient's island";
+  for (const std::size_t k : {0u, 1u, 6u, 7u, 8u, 9u})
+    EXPECT_NE(results[1][k].object.params.angle, fills[k / 2].first) << k << ": the trials turned it";
+}
+
+TEST(RegionFills, ACancelWhileSettlingLeftRunningTrialsEndsThePart) {
+  Loop loop(from_rows(kCounter, 4));
+  const ThreadIndex t = thread_index(loop.design, loop.analysis.threads[0]);
+  bool allow = true;
+  Progress progress = [&](float) { return allow; };
+  LaterAngles later;
+  std::vector<Made> made;
+  ASSERT_TRUE(finish_fill(loop.design, square_fill(loop.design, t), autodigitize::FillOutline{}, loop.part(0, t), progress,
+                          made, &later));
+  ASSERT_EQ(later.running.size(), 1U);
+  allow = false;
+  EXPECT_FALSE(later.settle(made, progress, 0.9f));
+}
+
 // A wide body with a long bar standing out of its right side.
 struct Armed {
   raster::Mask body{80, 60, false};

@@ -1,5 +1,7 @@
 #include "autodigitize/mask/mask.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <queue>
 #include <random>
@@ -195,4 +197,110 @@ TEST(ArmIsReal, CellsBeyondTheGridCountAsOutsideTheArm) {
   EXPECT_TRUE(mask::arm_is_real(cells(arm), w, 4.0f, 10.0, body));
 }
 
+// The arm test written out plainly from its description, every distance from transforms
+// of the whole grid: the oracle for the measured windows.
+bool plain_arm_is_real(const std::vector<std::uint32_t>& arm, std::size_t width, float radius, double px_per_mm,
+                       const Mask& body) {
+  const std::size_t n = arm.size();
+  if (0.6f * radius * radius > static_cast<float>(n) || n == 0) return false;
+  std::vector<std::pair<std::int64_t, std::int64_t>> contacts;
+  for (std::uint32_t p : arm) {
+    const auto x = static_cast<std::int64_t>(p % width), y = static_cast<std::int64_t>(p / width);
+    if (body.get(x - 1, y) || body.get(x + 1, y) || body.get(x, y - 1) || body.get(x, y + 1)) contacts.emplace_back(x, y);
+  }
+  if (contacts.empty()) return false;
+  // One place of contact: the contacts are one 8-connected cluster.
+  std::vector<bool> seen(contacts.size(), false);
+  std::vector<std::size_t> todo{0};
+  seen[0] = true;
+  while (!todo.empty()) {
+    const auto [x, y] = contacts[todo.back()];
+    todo.pop_back();
+    for (std::size_t j = 0; j < contacts.size(); ++j)
+      if (!seen[j] && std::abs(contacts[j].first - x) <= 1 && std::abs(contacts[j].second - y) <= 1) {
+        seen[j] = true;
+        todo.push_back(j);
+      }
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return false;
+  std::size_t x0 = SIZE_MAX, y0 = SIZE_MAX, x1 = 0, y1 = 0;
+  for (std::uint32_t p : arm) {
+    x0 = std::min<std::size_t>(x0, p % width);
+    x1 = std::max<std::size_t>(x1, p % width);
+    y0 = std::min<std::size_t>(y0, p / width);
+    y1 = std::max<std::size_t>(y1, p / width);
+  }
+  const double f = std::hypot(static_cast<double>(x1 - x0 + 1), static_cast<double>(y1 - y0 + 1));
+  if (f / px_per_mm < 2.0 || 3.0 * static_cast<double>(n) / std::max(f, 1.0) > f) return false;
+  Mask own(width, body.height);
+  for (std::uint32_t p : arm)
+    if (p < own.size()) own.set(p, true);
+  const tavelo::raster::DistGrid reach = tavelo::raster::distance_to(body);
+  const tavelo::raster::DistGrid thick = tavelo::raster::edt(own, true);
+  float u = 0.0f;
+  for (std::uint32_t p : arm)
+    if (p < reach.size()) u = std::max(u, reach[p]);
+  const float tol = 0.05f * u + 1.0f;
+  float outer = 0.0f, inner = 0.0f;
+  for (std::uint32_t p : arm) {
+    if (p >= reach.size()) continue;
+    if (std::fabs(reach[p] - 0.75f * u) <= tol) outer = std::max(outer, thick[p]);
+    if (std::fabs(reach[p] - 0.25f * u) <= tol) inner = std::max(inner, thick[p]);
+  }
+  return outer >= 0.6f * inner;
+}
+
+TEST(ArmIsReal, AgreesWithWholeGridDistancesOnRandomArms) {
+  // Bodies of one to three boxes, some far off, with arms drawn as strokes of a changing
+  // thickness from a body's side, some running off the grid's edge: both answers occur,
+  // arms near the edge and near a second body included.
+  std::mt19937 rng(20261220);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int real = 0, not_real = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const auto w = static_cast<std::size_t>(pick(60, 260)), h = static_cast<std::size_t>(pick(60, 260));
+    Mask body(w, h), arm(w, h);
+    const std::size_t bx0 = static_cast<std::size_t>(pick(0, static_cast<int>(w) / 3));
+    const std::size_t by0 = static_cast<std::size_t>(pick(0, static_cast<int>(h) / 3));
+    const std::size_t bx1 = bx0 + static_cast<std::size_t>(pick(10, static_cast<int>(w) / 3));
+    const std::size_t by1 = by0 + static_cast<std::size_t>(pick(10, static_cast<int>(h) / 2));
+    fill_rect(body, bx0, by0, bx1, by1);
+    for (int extra = pick(0, 2); extra > 0; --extra) {
+      const std::size_t ex = static_cast<std::size_t>(pick(0, static_cast<int>(w) - 8));
+      const std::size_t ey = static_cast<std::size_t>(pick(0, static_cast<int>(h) - 8));
+      fill_rect(body, ex, ey, std::min(w, ex + static_cast<std::size_t>(pick(2, 40))),
+                std::min(h, ey + static_cast<std::size_t>(pick(2, 40))));
+    }
+    // A stroke from the body's right side, bending and changing thickness as it goes.
+    double x = static_cast<double>(bx1), y = static_cast<double>(pick(static_cast<int>(by0), static_cast<int>(by1) - 1));
+    double heading = std::uniform_real_distribution<double>(-0.8, 0.8)(rng);
+    double half = std::uniform_real_distribution<double>(0.8, 9.0)(rng);
+    const double taper = std::uniform_real_distribution<double>(-0.06, 0.06)(rng);
+    const int steps = pick(10, 220);
+    for (int s = 0; s < steps; ++s) {
+      for (int dy = -12; dy <= 12; ++dy)
+        for (int dx = -12; dx <= 12; ++dx) {
+          const double cx = std::floor(x) + dx, cy = std::floor(y) + dy;
+          if (cx < 0 || cy < 0 || cx >= static_cast<double>(w) || cy >= static_cast<double>(h)) continue;
+          if (std::hypot(cx + 0.5 - x, cy + 0.5 - y) > half) continue;
+          const auto ux = static_cast<std::size_t>(cx), uy = static_cast<std::size_t>(cy);
+          if (!body.at(ux, uy)) arm.set(ux, uy, true);
+        }
+      x += std::cos(heading);
+      y += std::sin(heading);
+      heading += std::uniform_real_distribution<double>(-0.08, 0.08)(rng);
+      half = std::clamp(half + taper, 0.6, 10.0);
+    }
+    const std::vector<std::uint32_t> px = cells(arm);
+    const float radius = static_cast<float>(pick(1, 8));
+    const double ppm = static_cast<double>(pick(4, 12));
+    const bool want = plain_arm_is_real(px, w, radius, ppm, body);
+    ASSERT_EQ(mask::arm_is_real(px, w, radius, ppm, body), want) << "trial " << trial;
+    (want ? real : not_real) += 1;
+  }
+  EXPECT_GT(real, 40);
+  EXPECT_GT(not_real, 40);
+}
+
 }  // namespace
+
