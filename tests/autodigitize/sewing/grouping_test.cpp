@@ -171,6 +171,23 @@ TEST(SewingBoundedSearch, LongTouchingChainGivesThePlainOrders) {
   }
   ASSERT_GT(objects.size(), 280u);
   const Facts f = object_facts(objects, 3.0);
+  // The snake is one component, larger than a walk per candidate may go.
+  std::vector<bool> seen(objects.size(), false);
+  std::vector<std::size_t> stack{0};
+  std::size_t reached = 0;
+  seen[0] = true;
+  while (!stack.empty()) {
+    const std::size_t v = stack.back();
+    stack.pop_back();
+    ++reached;
+    for (const std::size_t u : f.touching[v]) {
+      if (!seen[u]) {
+        seen[u] = true;
+        stack.push_back(u);
+      }
+    }
+  }
+  ASSERT_GT(reached, 270u);
   const Context ctx{objects, f, Predicates(objects, f), 3.0};
   Progress go = [](float) { return true; };
   for (const SearchSetting setting : {SearchSetting{1, false, false}, SearchSetting{2, true, false}}) {
