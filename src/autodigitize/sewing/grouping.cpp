@@ -1437,8 +1437,18 @@ struct RunTables {
   std::size_t bi(std::size_t i, std::size_t di, std::size_t j, std::size_t dj) const { return ((i * 2 + di) * m + j) * 2 + dj; }
 };
 
-// The travel tables of the run [s, s + m) of the result.
-RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m) {
+// The needle's place after seq[0, s) of the result: the end finder replayed along it.
+std::optional<Pt> replay(const Context& ctx, const RunResult& result, std::size_t from, std::size_t s, std::optional<Pt> at) {
+  for (std::size_t t = from; t < s; ++t) {
+    const std::size_t k = result.seq[t];
+    at = ctx.preds.ends_from(k, result.entry[k] ? result.entry[k] : at).second;
+  }
+  return at;
+}
+
+// The travel tables of the run [s, s + m) of the result, the needle starting at `start`
+// (where it is after seq[0, s)).
+RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m, std::optional<Pt> start) {
   const auto& objects = ctx.objects;
   const auto& facts = ctx.facts;
   const auto& seq = result.seq;
@@ -1447,13 +1457,6 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
   const ThreadIndex thread = head.object.color;
   std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
                                    seq.begin() + static_cast<std::ptrdiff_t>(s + m));
-  // Start point: replay the end finder along the sequence before the run.
-  std::optional<Pt> start;
-  for (std::size_t t = 0; t < s; ++t) {
-    std::size_t k = seq[t];
-    std::optional<Pt> from = result.entry[k] ? result.entry[k] : start;
-    start = ctx.preds.ends_from(k, from).second;
-  }
   std::vector<std::size_t> later;
   std::vector<std::size_t> earlier;
   for (std::size_t t = s + m; t < seq.size(); ++t) {
@@ -1571,7 +1574,7 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
 
 double run_order_cost(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m,
                       const std::vector<std::pair<std::size_t, std::size_t>>& order) {
-  const RunTables tb = run_tables(ctx, result, s, m);
+  const RunTables tb = run_tables(ctx, result, s, m, replay(ctx, result, 0, s, std::nullopt));
   std::uint32_t mask = 0;
   double cost = 0.0;
   for (std::size_t t = 0; t < order.size(); ++t) {
@@ -1598,6 +1601,8 @@ void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
   auto qualifies = [&](std::size_t k) { return facts.ends[k] && (refine_any || is_run_path(objects[k].object)); };
 
   std::size_t s = 0;
+  std::size_t replayed = 0;
+  std::optional<Pt> start_at;
   while (s < seq.size()) {
     if (!qualifies(seq[s])) {
       ++s;
@@ -1613,7 +1618,10 @@ void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
       s += m;
       continue;
     }
-    const RunTables tb = run_tables(ctx, result, s, m);
+    // Positions before a run never change again, so the needle is replayed once along them.
+    start_at = replay(ctx, result, replayed, s, start_at);
+    replayed = s;
+    const RunTables tb = run_tables(ctx, result, s, m, start_at);
     const auto& members = tb.members;
     const auto& pred = tb.pred;
     const std::uint32_t full = tb.full;
