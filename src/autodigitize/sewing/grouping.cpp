@@ -642,6 +642,12 @@ double jump_floor(const EntryPlaces& e, Pt at) {
   return std::hypot(dx, dy) * (1.0 - 1e-12);
 }
 
+// A floor a little lower, for the rounding of sums taken in another order; none (minus
+// infinity: always looked at) when it is not a number one can trust.
+double shave(double floor) {
+  return std::isfinite(floor) ? floor - std::fabs(floor) * 1e-12 : -std::numeric_limits<double>::infinity();
+}
+
 // Some objects filed by the cells their entries can lie in, under blocks of 2 x 2, 4 x 4,
 // ... cells that know the cheapest own costs below them, so that a search can open the
 // blocks nearest a point, and cheapest, first. The grid is laid over all the members, but
@@ -937,7 +943,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     for (std::size_t t = 0; t < slots; ++t) e.pieces[t] = label_components(ctx, e.placed, facts.threads[t], comp);
   }
 
-  // Per entry of a step: objects already met in its rings, the fills of the last thread
+  // Per entry of a step: objects already met, the fills of the last thread
   // at its needle, and, for components too large to walk per candidate, the plain tables.
   std::vector<std::vector<std::uint32_t>> met;
   std::uint32_t step_mark = 0;
@@ -1183,7 +1189,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       const std::size_t counted = lonely ? left : left > 0 ? left - 1 : 0;
       const double est = static_cast<double>(counted) * trim_cost + static_cast<double>(e.waiting - 1) * change_cost;
       const double floor = e.cost + (travel + places[k].dir_floor) + est;
-      return floor - std::fabs(floor) * 1e-12;
+      return shave(floor);
     };
     // ... and a placement of any object whose entry lies `jump` or more from the needle
     // and whose own cost is `own` or more (`own_lonely` when it has no mate left).
@@ -1208,7 +1214,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
       }
       const double est = static_cast<double>(counted) * trim_cost + static_cast<double>(e.waiting - 1) * change_cost;
       const double floor = e.cost + (travel + own) + est;
-      return floor - std::fabs(floor) * 1e-12;
+      return shave(floor);
     };
     const auto block_floor = [&](std::size_t b, const EntryIndex::Block& blk) {
       const EntryIndex& index = *work[b].index;

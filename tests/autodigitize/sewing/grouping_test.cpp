@@ -216,5 +216,28 @@ TEST(SewingBoundedSearch, TiesAreBrokenAsThePlainSearchBreaksThem) {
   for (const double limit : {3.0, 0.5}) expect_same_runs(objects, limit, "ties");
 }
 
+// Objects the index cannot file or that lie far outside it (a path with a point that is
+// not a number, objects a hundred kilometres away, fills without stitches entered at
+// their centre) are found as the plain search finds them.
+TEST(SewingBoundedSearch, OddGeometryGivesThePlainOrders) {
+  Maker mk;
+  std::vector<Sewable> objects;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const double x = static_cast<double>(i % 8) * 4.0, y = static_cast<double>(i / 8) * 4.0;
+    const ThreadIndex t{i % 3 == 0 ? 1u : 0u};
+    if (i % 4 == 1) {
+      objects.push_back({mk.path({{x, y}, {x + 3.0, y + 1.0}, {x + 5.0, y - 1.0}}, t), {}, i / 5, Layer::Run});
+    } else {
+      objects.push_back({mk.fill(x, y, x + 3.0, y + 3.0, t, i % 7 != 3), {}, i / 5, Layer::Fill});
+    }
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  objects.push_back({mk.path({{2.0, 2.0}, {nan, 3.0}, {6.0, 2.0}}, ThreadIndex{0}), {}, std::nullopt, Layer::Run});
+  objects.push_back({mk.fill(1e8, 1e8, 1e8 + 3.0, 1e8 + 3.0, ThreadIndex{0}), {}, std::nullopt, Layer::Fill});
+  objects.push_back({mk.path({{-1e8, 0.0}, {-1e8 + 5.0, 0.0}}, ThreadIndex{1}), {}, 2, Layer::Run});
+  // Within an endless travel limit the far ones would be sampled every 0.1 mm of the way.
+  expect_same_runs(objects, 3.0, "odd");
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize::sewing
