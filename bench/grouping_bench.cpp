@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -240,6 +242,7 @@ RgbaImage engraving() {
 // report of stitch generation to the end of grouping. Grouping ends with one burst of
 // reports with no work between them (the questions of the runs done on other threads);
 // the first report after a pause past it comes from trial sewing, which is cancelled there.
+// TAVELO_BENCH_SAY=1 writes a line when grouping starts, to attach a profiler then.
 void BM_EngravingGrouping(benchmark::State& state) {
   const RgbaImage art = engraving();
   ad::AutoOpts opts = ad::AutoOpts::for_preset(ad::Preset::LineArt);
@@ -258,6 +261,7 @@ void BM_EngravingGrouping(benchmark::State& state) {
         generated = now;
       } else if (!grouping) {
         grouping = true;
+        if (std::getenv("TAVELO_BENCH_SAY")) std::fprintf(stderr, "grouping starts\n");
       } else if (burst >= 50 && now - last > std::chrono::milliseconds(50)) {
         ended = true;
         burst_end = last;

@@ -1463,13 +1463,38 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
   const ThreadIndex thread = head.object.color;
   std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
                                    seq.begin() + static_cast<std::ptrdiff_t>(s + m));
-  std::vector<std::size_t> later;
+  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
+  for (std::size_t k = 0; k < m; ++k) io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
+  // Every travel the tables ask about starts or ends at a member's entry or exit, so only
+  // objects near the box of those can lie under one: the others are left out once here
+  // rather than at every travel.
+  BBox ends_box;
+  bool finite = true;
+  for (const auto& both : io) {
+    for (const auto& [in, out] : both) {
+      for (const Pt p : {in, out}) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        ends_box.include(p);
+      }
+    }
+  }
+  const auto may_meet = [&](std::size_t k, double grow) {
+    const BBox& b = facts.boxes[k];
+    if (!finite || std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.max.x) || std::isnan(b.max.y)) return true;
+    return boxes_overlap(b, ends_box, grow);
+  };
+  std::vector<std::size_t> later;  // within the travel limit of the ends
+  std::vector<std::size_t> later_fills;  // fills within 0.3 mm of them
   std::vector<std::size_t> earlier;
   for (std::size_t t = s + m; t < seq.size(); ++t) {
-    if (objects[seq[t]].object.color == thread) later.push_back(seq[t]);
+    const std::size_t k = seq[t];
+    if (objects[k].object.color != thread) continue;
+    if (may_meet(k, limit + 0.3 + 1e-6)) later.push_back(k);
+    if (facts.fill_rings[k] && may_meet(k, 0.3 + 1e-6)) later_fills.push_back(k);
   }
   for (std::size_t t = 0; t < s; ++t) {
-    if (objects[seq[t]].object.color == thread) earlier.push_back(seq[t]);
+    const std::size_t k = seq[t];
+    if (objects[k].object.color == thread && may_meet(k, limit + 0.3 + 1e-6)) earlier.push_back(k);
   }
   auto make_travel = [&](Pt p, Pt q) {
     Travel tr;
@@ -1505,8 +1530,8 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
       }
       return tr;
     }
-    for (std::size_t k : later) {
-      if (facts.fill_rings[k] && ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
+    for (std::size_t k : later_fills) {
+      if (ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
         tr.samples.push_back({0, 2});
         break;
       }
@@ -1514,10 +1539,8 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
     return tr;
   };
 
-  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
   std::vector<std::uint32_t> pred(m, 0);
   for (std::size_t k = 0; k < m; ++k) {
-    io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
     for (std::size_t b : facts.before[members[k]]) {
       for (std::size_t i = 0; i < m; ++i) {
         if (members[i] == b) pred[k] |= 1u << i;
