@@ -1147,12 +1147,21 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         tc.second_pass = second_pass;
         tc.jump = c.jump;
         tc.travel_limit = limit;
-        const double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, thread, k); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
-        c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
+        const double own = d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second;
         const bool found = other_at_exit(ctx, grid, e.placed, thread, k, c.exit);
         const std::size_t counted = found ? left - 1 : left;
         c.estimate = static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
+        // How much of the travel shows is the dearest question; a placement that cannot
+        // be kept whatever the answer is not scored further.
+        const bool asks = !tc.first && !tc.other_thread && c.jump >= 0.5 &&
+                          (tc.at_needle ? second_pass : c.jump <= limit);
+        if (asks && top.size() == setting.beam_width) {
+          const double travel = tc.at_needle ? c.jump : std::fmin(c.jump, per_mm_jump * c.jump + trim_cost);
+          if (zorl::core::total_less(top.back().first, shave(e.cost + (travel + own) + c.estimate))) return;
+        }
+        const double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, thread, k); });
+        c.step_cost = travel + own;
         const double score = e.cost + c.step_cost + c.estimate;
         offer((static_cast<std::uint64_t>(k) * key_span) + 2 * cls[b] + (forced ? 1 : 0), score);
         scored.push_back({score, c.jump, b, reversed, left, c});
