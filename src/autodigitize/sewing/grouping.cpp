@@ -7,6 +7,10 @@
 #include <compare>
 #include <iterator>
 #include <limits>
+#include <numeric>
+#include <span>
+#include <tuple>
+#include <unordered_map>
 #include <variant>
 
 #include "autodigitize/sewing/spread.hpp"
@@ -144,6 +148,31 @@ std::size_t grid_row(const ObjectGrid& g, double y) {
   return std::min(static_cast<std::size_t>(std::fmax(std::floor((y - g.origin.y) / g.cell), 0.0)), g.rows - 1);
 }
 
+// Whether an unplaced object of the thread other than k lies at the exit (a fill within
+// 1 mm, anything else within the travel limit), asked only of the objects the grid files there.
+bool other_at_exit(const Context& ctx, const ObjectGrid& g, const std::vector<bool>& placed, ThreadIndex thread,
+                   std::size_t k, Pt exit) {
+  const auto at_exit = [&](std::size_t j) {
+    if (j == k || placed[j] || ctx.objects[j].object.color != thread) return false;
+    const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
+    return ctx.preds.near(exit, j, reach);
+  };
+  if (g.all || !std::isfinite(exit.x) || !std::isfinite(exit.y)) {
+    for (std::size_t j = 0; j < placed.size(); ++j) {
+      if (at_exit(j)) return true;
+    }
+    return false;
+  }
+  for (std::size_t j : g.everywhere) {
+    if (at_exit(j)) return true;
+  }
+  // Filing and asking clamp to the grid alike, so a point finds every box that holds it.
+  for (std::size_t j : g.cells[grid_row(g, exit.y) * g.cols + grid_col(g, exit.x)]) {
+    if (at_exit(j)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ObjectGrid object_grid(const Context& ctx) {
@@ -259,41 +288,21 @@ Estimates::Estimates(const Context& ctx, const ObjectGrid& grid, const std::vect
   }
 }
 
+std::size_t Estimates::left_after(std::size_t k) const {
+  return count_ - 1 + (ctx_->objects[k].object.color == thread_ ? cuts_[ctx_->facts.thread_place[k]] : std::uint32_t{0});
+}
+
 double Estimates::after(std::size_t k, Pt exit, std::size_t other_threads) const {
   const Context& ctx = *ctx_;
   const std::vector<bool>& placed = *placed_;
-  const std::size_t count =
-      count_ - 1 + (ctx.objects[k].object.color == thread_ ? cuts_[ctx.facts.thread_place[k]] : std::uint32_t{0});
-  const auto at_exit = [&](std::size_t j) {
-    if (j == k || placed[j] || ctx.objects[j].object.color != thread_) return false;
-    const double reach = ctx.facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
-    return ctx.preds.near(exit, j, reach);
-  };
-  bool found = false;
-  const ObjectGrid& g = *grid_;
-  if (g.all || !std::isfinite(exit.x) || !std::isfinite(exit.y)) {
-    for (std::size_t j = 0; j < placed.size() && !found; ++j) found = at_exit(j);
-  } else {
-    for (std::size_t j : g.everywhere) {
-      if (found) break;
-      found = at_exit(j);
-    }
-    // Filing and asking clamp to the grid alike, so a point finds every box that holds it.
-    if (!found) {
-      for (std::size_t j : g.cells[grid_row(g, exit.y) * g.cols + grid_col(g, exit.x)]) {
-        if (at_exit(j)) {
-          found = true;
-          break;
-        }
-      }
-    }
-  }
+  const std::size_t count = left_after(k);
+  const bool found = other_at_exit(ctx, *grid_, placed, thread_, k, exit);
   const std::size_t counted = found ? count - 1 : count;
   return static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
 }
 
-std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
-                                    Progress& progress) {
+std::optional<RunResult> search_run_plain(const Context& ctx, const SearchSetting& setting, bool second_pass,
+                                          Progress& progress) {
   const auto& objects = ctx.objects;
   const auto& facts = ctx.facts;
   const std::size_t n = objects.size();
@@ -510,6 +519,898 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
   return RunResult{best->seq, std::move(entry)};
 }
 
+// ---- the search, scoring only what could be kept ----
+
+namespace {
+
+// Where the end finder can let the needle into an object: an end of its first block with
+// points, or any of that block's points when it is a ring (the finder starts a ring at its
+// point nearest the needle); the box centre when the object has no points.
+struct EntryPlaces {
+  bool ring = false;
+  std::array<Pt, 2> ends{};
+  BBox box;              // of the ring's points
+  bool bounded = true;   // every coordinate and own cost a finite number
+  double dir_floor = 0;  // the cheaper of the two own costs
+  // Where the needle can leave it (any point of its blocks, or the centre), and the other
+  // objects of its thread that could lie at such a point: while all of them are placed,
+  // no estimate after it can count one at the exit. Too many to list: `crowded`.
+  BBox exits;
+  std::vector<std::size_t> mates;
+  bool crowded = false;
+  // The cheapest own cost and estimate share a placement in this object can add while
+  // none of its mates is left.
+  double lonely_floor = 0;
+  std::size_t slot = 0;  // of its thread
+};
+
+EntryPlaces entry_places(const Context& ctx, std::size_t k) {
+  const auto& o = ctx.objects[k].object;
+  const auto finite = [](Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  EntryPlaces e;
+  const Block* first = nullptr;
+  if (o.cached_blocks) {
+    for (const Block& b : *o.cached_blocks) {
+      if (!b.points.empty()) {
+        first = &b;
+        break;
+      }
+    }
+  }
+  bool any = false;
+  if (o.cached_blocks) {
+    for (const Block& b : *o.cached_blocks) {
+      for (const Pt p : b.points) {
+        any = true;
+        e.crowded = e.crowded || !finite(p);
+        e.exits.include(p);
+      }
+    }
+  }
+  if (!any) {
+    const Pt c = ctx.preds.centre(k);
+    e.crowded = !finite(c);
+    e.exits.include(c);
+  }
+  if (first && first->closed && first->points.size() > 2) {
+    e.ring = true;
+    for (const Pt p : first->points) {
+      e.bounded = e.bounded && finite(p);
+      e.box.include(p);
+    }
+  } else {
+    const Pt c = first ? first->points.front() : ctx.preds.centre(k);
+    e.ends = {c, first ? first->points.back() : c};
+    e.bounded = finite(e.ends[0]) && finite(e.ends[1]);
+  }
+  const auto [forward, reversed] = ctx.facts.dir_cost[k];
+  e.bounded = e.bounded && std::isfinite(forward) && std::isfinite(reversed);
+  e.dir_floor = std::fmin(forward, reversed);
+  e.lonely_floor = e.dir_floor + trim_cost;
+  return e;
+}
+
+// The mates of every object: the objects of its thread whose box, grown by the reach an
+// estimate asks of them, meets the box of its exits.
+void find_mates(const Context& ctx, const ObjectGrid& grid, std::vector<EntryPlaces>& places) {
+  constexpr std::size_t most = 16;
+  const auto& facts = ctx.facts;
+  const std::size_t n = places.size();
+  std::vector<std::size_t> seen(n, std::numeric_limits<std::size_t>::max());
+  for (std::size_t k = 0; k < n; ++k) {
+    EntryPlaces& e = places[k];
+    if (grid.all || e.crowded) {
+      e.crowded = true;
+      continue;
+    }
+    const BBox& x = e.exits;
+    const auto consider = [&](std::size_t j) {
+      if (e.crowded || j == k || seen[j] == k || ctx.objects[j].object.color != ctx.objects[k].object.color) return;
+      seen[j] = k;
+      const BBox& b = facts.boxes[j];
+      const double d = facts.fill_rings[j] ? 1.0 : ctx.travel_limit;
+      // As `near` rejects by box: a comparison with a NaN rejects nothing.
+      if (x.max.x < b.min.x - d || x.min.x > b.max.x + d || x.max.y < b.min.y - d || x.min.y > b.max.y + d) return;
+      if (e.mates.size() == most) {
+        e.crowded = true;
+        e.mates.clear();
+        return;
+      }
+      e.mates.push_back(j);
+    };
+    for (std::size_t j : grid.everywhere) consider(j);
+    const std::size_t c0 = grid_col(grid, x.min.x), c1 = grid_col(grid, x.max.x);
+    const std::size_t r0 = grid_row(grid, x.min.y), r1 = grid_row(grid, x.max.y);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+      e.crowded = true;
+      e.mates.clear();
+      continue;
+    }
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) {
+        for (std::size_t j : grid.cells[r * grid.cols + c]) consider(j);
+      }
+    }
+  }
+}
+
+// No entry of the object lies nearer the point than this.
+double jump_floor(const EntryPlaces& e, Pt at) {
+  if (!e.ring) return std::fmin(dist(at, e.ends[0]), dist(at, e.ends[1]));
+  const double dx = std::fmax(std::fmax(e.box.min.x - at.x, at.x - e.box.max.x), 0.0);
+  const double dy = std::fmax(std::fmax(e.box.min.y - at.y, at.y - e.box.max.y), 0.0);
+  return std::hypot(dx, dy) * (1.0 - 1e-12);
+}
+
+// A floor a little lower, for the rounding of sums taken in another order; none (minus
+// infinity: always looked at) when it is not a number one can trust.
+double shave(double floor) {
+  return std::isfinite(floor) ? floor - std::fabs(floor) * 1e-12 : -std::numeric_limits<double>::infinity();
+}
+
+// Some objects filed by the cells their entries can lie in, under blocks of 2 x 2, 4 x 4,
+// ... cells that know the cheapest own costs below them, so that a search can open the
+// blocks nearest a point, and cheapest, first. The grid is laid over all the members, but
+// only the members admitted so far are filed: an object is admitted once some entry
+// could place it next, so the search does not look through what no entry can take.
+class EntryIndex {
+ public:
+  // `dead`: objects every entry has placed, left out (and mates no longer).
+  EntryIndex(const std::vector<EntryPlaces>& places, const std::vector<std::size_t>& members, const std::vector<bool>& dead,
+             const std::vector<bool>& admitted)
+      : places_(&places), dead_(&dead) {
+    std::vector<std::size_t> alive;
+    for (const std::size_t k : members) {
+      if (!dead[k]) alive.push_back(k);
+    }
+    BBox span;
+    std::size_t filed = 0;
+    for (const std::size_t k : alive) {
+      const EntryPlaces& e = places[k];
+      if (!e.bounded) continue;
+      ++filed;
+      if (e.ring) {
+        span.merge(e.box);
+      } else {
+        span.include(e.ends[0]);
+        span.include(e.ends[1]);
+      }
+    }
+    if (filed >= 8 && !span.is_empty()) {
+      const double w = span.width(), h = span.height(), m = static_cast<double>(filed);
+      cell_ = w * h > 0.0 ? std::sqrt(w * h / m) : std::fmax(w, h) / m;
+      if (!(cell_ > 0.0) || !std::isfinite(cell_)) cell_ = 1.0;
+      // Few enough cells for the objects: a long thin span would otherwise make too many.
+      while ((std::floor(w / cell_) + 2.0) * (std::floor(h / cell_) + 2.0) > 4.0 * m + 16.0) cell_ *= 1.5;
+      // Half a cell of margin, so that every member's cell lies inside without clamping.
+      origin_ = span.min - Pt{cell_ * 0.5, cell_ * 0.5};
+      long long cols = static_cast<long long>(std::floor(w / cell_)) + 2;
+      long long rows = static_cast<long long>(std::floor(h / cell_)) + 2;
+      cells_.assign(static_cast<std::size_t>(cols * rows), {});
+      for (;;) {
+        const auto size = static_cast<std::size_t>(cols * rows);
+        levels_.push_back({cols, rows, std::vector<double>(size, std::numeric_limits<double>::infinity()),
+                           std::vector<double>(size, std::numeric_limits<double>::infinity()), std::vector<std::uint32_t>(size, 0),
+                           std::vector<std::uint64_t>(size, 0)});
+        if (cols == 1 && rows == 1) break;
+        cols = (cols + 1) / 2;
+        rows = (rows + 1) / 2;
+      }
+    }
+    for (const std::size_t k : alive) {
+      if (admitted[k]) admit(k);
+    }
+  }
+
+  void admit(std::size_t k) {
+    const EntryPlaces& e = (*places_)[k];
+    members_.push_back(k);
+    if (levels_.empty() || !e.bounded) {
+      loose_.push_back(k);
+      return;
+    }
+    bool lonely = !e.crowded;
+    for (const std::size_t j : e.mates) lonely = lonely && (*dead_)[j];
+    const double own = e.dir_floor, own_lonely = lonely ? e.lonely_floor : e.dir_floor;
+    const std::uint64_t thread_bit = std::uint64_t{1} << std::min<std::size_t>(e.slot, 63);
+    const Level& base = levels_[0];
+    const auto col = [&](double x) { return std::clamp(static_cast<long long>(std::floor((x - origin_.x) / cell_)), 0ll, base.cols - 1); };
+    const auto row = [&](double y) { return std::clamp(static_cast<long long>(std::floor((y - origin_.y) / cell_)), 0ll, base.rows - 1); };
+    const auto file = [&](long long c0, long long r0, long long c1, long long r1) {
+      for (long long r = r0; r <= r1; ++r) {
+        for (long long c = c0; c <= c1; ++c) {
+          auto& list = cells_[static_cast<std::size_t>(r * base.cols + c)];
+          if (!list.empty() && list.back() == k) continue;
+          list.push_back(static_cast<std::uint32_t>(k));
+          long long x = c, y = r;
+          for (Level& level : levels_) {
+            const auto at = static_cast<std::size_t>(y * level.cols + x);
+            level.min_dir[at] = std::fmin(level.min_dir[at], own);
+            level.min_lonely[at] = std::fmin(level.min_lonely[at], own_lonely);
+            level.threads[at] |= thread_bit;
+            ++level.count[at];
+            x /= 2;
+            y /= 2;
+          }
+        }
+      }
+    };
+    if (e.ring) {
+      const long long c0 = col(e.box.min.x), c1 = col(e.box.max.x), r0 = row(e.box.min.y), r1 = row(e.box.max.y);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) > 64) {
+        loose_.push_back(k);
+      } else {
+        file(c0, r0, c1, r1);
+      }
+    } else {
+      file(col(e.ends[0].x), row(e.ends[0].y), col(e.ends[0].x), row(e.ends[0].y));
+      file(col(e.ends[1].x), row(e.ends[1].y), col(e.ends[1].x), row(e.ends[1].y));
+    }
+  }
+
+  // The members admitted, and those of them not filed (asked about at every point).
+  const std::vector<std::size_t>& members() const { return members_; }
+  const std::vector<std::size_t>& loose() const { return loose_; }
+  bool filed() const { return !levels_.empty(); }
+
+  struct Block {
+    std::size_t level;
+    long long x, y;
+  };
+  Block top() const { return {levels_.size() - 1, 0, 0}; }
+  bool empty(const Block& b) const { return levels_[b.level].count[at(b)] == 0; }
+  double min_dir(const Block& b) const { return levels_[b.level].min_dir[at(b)]; }
+  double min_lonely(const Block& b) const { return levels_[b.level].min_lonely[at(b)]; }
+  std::uint64_t threads(const Block& b) const { return levels_[b.level].threads[at(b)]; }
+  // How near the point any entry filed below the block can lie (a little less).
+  double distance(Pt p, const Block& b) const {
+    const double side = cell_ * static_cast<double>(1ll << b.level);
+    const double slack = cell_ * 1e-6;
+    const double x0 = origin_.x + static_cast<double>(b.x) * side - slack, x1 = origin_.x + static_cast<double>(b.x + 1) * side + slack;
+    const double y0 = origin_.y + static_cast<double>(b.y) * side - slack, y1 = origin_.y + static_cast<double>(b.y + 1) * side + slack;
+    const double dx = std::fmax(std::fmax(x0 - p.x, p.x - x1), 0.0), dy = std::fmax(std::fmax(y0 - p.y, p.y - y1), 0.0);
+    return std::hypot(dx, dy) * (1.0 - 1e-9);
+  }
+  // The non-empty blocks one level down.
+  template <class F>
+  void each_below(const Block& b, F&& f) const {
+    const Level& down = levels_[b.level - 1];
+    for (long long y = 2 * b.y; y < std::min(2 * b.y + 2, down.rows); ++y) {
+      for (long long x = 2 * b.x; x < std::min(2 * b.x + 2, down.cols); ++x) {
+        const Block c{b.level - 1, x, y};
+        if (!empty(c)) f(c);
+      }
+    }
+  }
+  // The members filed in a cell (a block of level 0).
+  const std::vector<std::uint32_t>& items(const Block& b) const { return cells_[at(b)]; }
+
+ private:
+  struct Level {
+    long long cols, rows;
+    std::vector<double> min_dir;
+    std::vector<double> min_lonely;
+    std::vector<std::uint32_t> count;
+    std::vector<std::uint64_t> threads;  // thread slots below, the last bit for all from 63 on
+  };
+  std::size_t at(const Block& b) const { return static_cast<std::size_t>(b.y * levels_[b.level].cols + b.x); }
+  const std::vector<EntryPlaces>* places_;
+  const std::vector<bool>* dead_;
+  std::vector<std::size_t> members_;
+  std::vector<std::size_t> loose_;
+  Pt origin_;
+  double cell_ = 1.0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<Level> levels_;
+};
+
+// A beam entry of the bounded search: the plain entry with its ready objects as flags and
+// the counts that choose its pool without looking at every object.
+struct Entry {
+  std::optional<Pt> current;
+  std::vector<bool> placed;
+  std::vector<bool> ready;
+  std::vector<std::size_t> seq;
+  std::vector<std::pair<std::size_t, Pt>> forced;
+  std::uint64_t placed_key = 0;
+  double cost = 0.0;
+  std::vector<std::size_t> left;          // unplaced objects per thread slot
+  std::size_t waiting = 0;                // thread slots with any left
+  std::vector<std::size_t> ready_in;      // ready objects per thread slot
+  std::vector<std::size_t> ready_group;   // ready objects per large (thread, region) group
+  std::vector<std::size_t> pieces;        // components of each thread's unplaced objects
+};
+
+struct Scored {
+  double score;
+  double jump;
+  std::size_t parent;
+  unsigned reversed;
+  std::size_t left;  // components of the candidate's thread once it is placed
+  Candidate cand;
+};
+
+}  // namespace
+
+std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
+                                    Progress& progress) {
+  const auto& objects = ctx.objects;
+  const auto& facts = ctx.facts;
+  const std::size_t n = objects.size();
+  const double limit = ctx.travel_limit;
+  constexpr double minus_inf = -std::numeric_limits<double>::infinity();
+
+  std::vector<std::uint64_t> placed_word(n);
+  {
+    std::uint64_t x = 0x9e3779b97f4a7c15ull;  // splitmix64, as the plain search
+    for (auto& w : placed_word) {
+      x += 0x9e3779b97f4a7c15ull;
+      std::uint64_t z = x;
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+      w = z ^ (z >> 31);
+    }
+  }
+  std::vector<std::vector<std::size_t>> followers(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t x : facts.before[j]) followers[x].push_back(j);
+  }
+  for (auto& f : followers) f.erase(std::unique(f.begin(), f.end()), f.end());
+  const auto all_before_placed = [&](const std::vector<bool>& placed, std::size_t j) {
+    for (std::size_t x : facts.before[j]) {
+      if (!placed[x]) return false;
+    }
+    return true;
+  };
+  const std::size_t slots = facts.threads.size();
+  std::vector<std::size_t> slot_of(n);
+  for (std::size_t t = 0; t < slots; ++t) {
+    for (std::size_t k : facts.thread_objects[t]) slot_of[k] = t;
+  }
+  // The (thread, region) groups a started thread's pool is narrowed to; the large ones
+  // get an index of their own and a ready count per entry.
+  constexpr std::size_t small_group = 24;
+  std::vector<std::size_t> group_of(n);
+  std::vector<std::vector<std::size_t>> groups;
+  {
+    std::vector<std::pair<std::tuple<std::size_t, bool, std::size_t>, std::size_t>> keyed(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto& region = objects[k].region;
+      keyed[k] = {{slot_of[k], region.has_value(), region.value_or(0)}, k};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == 0 || keyed[i].first != keyed[i - 1].first) groups.emplace_back();
+      groups.back().push_back(keyed[i].second);
+      group_of[keyed[i].second] = groups.size() - 1;
+    }
+  }
+  std::vector<EntryPlaces> places(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    places[k] = entry_places(ctx, k);
+    places[k].slot = slot_of[k];
+  }
+  const ObjectGrid grid = object_grid(ctx);
+  find_mates(ctx, grid, places);
+  std::vector<std::size_t> everyone(n);
+  std::iota(everyone.begin(), everyone.end(), std::size_t{0});
+  std::vector<std::size_t> large_of(groups.size(), no_label);
+  std::vector<std::size_t> large;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (groups[g].size() <= small_group) continue;
+    large_of[g] = large.size();
+    large.push_back(g);
+  }
+  // The indexes leave out what every entry has placed: they are filed again as the
+  // search goes on, so that the sewn part of the design is not looked through again and
+  // again to reach what is left.
+  std::vector<bool> dead(n, false);
+  std::vector<bool> admitted(n, false);
+  for (std::size_t j = 0; j < n; ++j) admitted[j] = all_before_placed(dead, j);
+  std::vector<EntryIndex> all_index;
+  std::vector<EntryIndex> thread_index;
+  std::vector<EntryIndex> group_index;
+  const auto file_indexes = [&] {
+    all_index.clear();
+    thread_index.clear();
+    group_index.clear();
+    all_index.emplace_back(places, everyone, dead, admitted);
+    for (std::size_t t = 0; t < slots; ++t) thread_index.emplace_back(places, facts.thread_objects[t], dead, admitted);
+    for (const std::size_t g : large) group_index.emplace_back(places, groups[g], dead, admitted);
+  };
+  file_indexes();
+  std::size_t next_filing = 0;
+
+  std::vector<Entry> beam(1);
+  {
+    Entry& e = beam[0];
+    e.placed.assign(n, false);
+    e.ready.assign(n, false);
+    e.seq.reserve(n);
+    e.left.assign(slots, 0);
+    e.ready_in.assign(slots, 0);
+    e.ready_group.assign(group_index.size(), 0);
+    e.pieces.assign(slots, 0);
+    for (std::size_t t = 0; t < slots; ++t) e.left[t] = facts.thread_objects[t].size();
+    e.waiting = slots;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!all_before_placed(e.placed, j)) continue;
+      e.ready[j] = true;
+      ++e.ready_in[slot_of[j]];
+      if (large_of[group_of[j]] != no_label) ++e.ready_group[large_of[group_of[j]]];
+    }
+    std::vector<std::size_t> comp;
+    for (std::size_t t = 0; t < slots; ++t) e.pieces[t] = label_components(ctx, e.placed, facts.threads[t], comp);
+  }
+
+  // Per entry of a step: objects already met, the fills of the last thread
+  // at its needle, and, for components too large to walk per candidate, the plain tables.
+  std::vector<std::vector<std::uint32_t>> met;
+  std::uint32_t step_mark = 0;
+  std::vector<std::uint32_t> walked(n, 0);
+  std::uint32_t walk_mark = 0;
+  std::vector<std::size_t> walk_stack;
+  constexpr std::size_t walk_budget = 256;
+  constexpr std::size_t few_ready = 48;
+  struct Work {
+    bool first = false;
+    bool bounded = false;
+    std::size_t last_slot = 0;
+    bool same_thread = false;
+    const EntryIndex* index = nullptr;
+    std::vector<std::size_t> seeds;
+    std::vector<std::uint8_t> needle;  // filled only once a walk passed its budget
+    bool needle_full = false;
+    std::vector<Estimates> tables;
+  };
+  std::vector<Work> work;
+  struct Item {
+    double floor;
+    std::size_t entry;
+    bool is_block;
+    EntryIndex::Block block;
+    std::size_t object;
+  };
+  const auto later = [](const Item& a, const Item& b) { return a.floor > b.floor; };
+  std::vector<Item> heap;
+  std::vector<Scored> scored;
+  std::vector<std::size_t> cls;
+  std::unordered_map<std::uint64_t, double> best_of_key;
+  std::vector<std::pair<double, std::uint64_t>> top;  // the beam-width best keys' scores
+
+  for (std::size_t s = 0; s < n; ++s) {
+    if (s % 8 == 0 && !progress(0.99f)) return std::nullopt;
+    if (s >= next_filing) {
+      for (std::size_t k = 0; k < n; ++k) {
+        bool everywhere = true;
+        for (const Entry& e : beam) everywhere = everywhere && e.placed[k];
+        dead[k] = everywhere;
+      }
+      file_indexes();
+      next_filing = s + std::max<std::size_t>(8, (n - s) / 4);
+    }
+    const std::size_t width = beam.size();
+    if (met.size() < width) met.resize(width);
+    ++step_mark;
+    if (step_mark == 0) {
+      for (auto& m : met) std::fill(m.begin(), m.end(), 0u);
+      step_mark = 1;
+    }
+    work.assign(width, {});
+    heap.clear();
+    scored.clear();
+    best_of_key.clear();
+    top.clear();
+    // Entries with the same placed set give successors of the same key.
+    cls.assign(width, 0);
+    for (std::size_t b = 0; b < width; ++b) {
+      cls[b] = b;
+      for (std::size_t a = 0; a < b; ++a) {
+        if (beam[a].placed_key == beam[b].placed_key && beam[a].placed == beam[b].placed) {
+          cls[b] = cls[a];
+          break;
+        }
+      }
+    }
+    const std::uint64_t key_span = 2 * static_cast<std::uint64_t>(width);
+    const auto offer = [&](std::uint64_t key, double score) {
+      const auto [it, fresh] = best_of_key.try_emplace(key, score);
+      if (!fresh) {
+        if (!zorl::core::total_less(score, it->second)) return;
+        it->second = score;
+      }
+      auto at = std::find_if(top.begin(), top.end(), [&](const auto& x) { return x.second == key; });
+      if (at == top.end()) {
+        if (top.size() < setting.beam_width) {
+          top.emplace_back(score, key);
+        } else if (zorl::core::total_less(score, top.back().first)) {
+          top.back() = {score, key};
+        } else {
+          return;
+        }
+        at = top.end() - 1;
+      } else {
+        at->first = score;
+      }
+      while (at != top.begin() && zorl::core::total_less(at->first, (at - 1)->first)) {
+        std::iter_swap(at, at - 1);
+        --at;
+      }
+    };
+
+    // The unplaced fills of the last thread under the needle, whose components are at it.
+    const auto find_seeds = [&](std::size_t b) {
+      const Entry& e = beam[b];
+      Work& w = work[b];
+      const Pt at = *e.current;
+      const auto seed = [&](std::size_t j) {
+        if (e.placed[j] || slot_of[j] != w.last_slot || !facts.fill_rings[j] || !ctx.preds.near(at, j, 1.0)) return;
+        if (std::find(w.seeds.begin(), w.seeds.end(), j) == w.seeds.end()) w.seeds.push_back(j);
+      };
+      if (grid.all || !std::isfinite(at.x) || !std::isfinite(at.y)) {
+        for (std::size_t j = 0; j < n; ++j) seed(j);
+      } else {
+        for (std::size_t j : grid.everywhere) seed(j);
+        for (std::size_t j : grid.cells[grid_row(grid, at.y) * grid.cols + grid_col(grid, at.x)]) seed(j);
+      }
+    };
+    // The least travel part of a same-thread placement with a jump of at least `jump`:
+    // one under the needle costs its length even past the travel limit.
+    const auto same_travel_floor = [&](const Work& w, double jump) {
+      const double trim = per_mm_jump * jump + trim_cost;
+      return jump > limit && w.seeds.empty() ? trim : std::fmin(jump, trim);
+    };
+    // Scores both placements of object k after entry b, exactly as the plain search does.
+    const auto evaluate = [&](std::size_t b, std::size_t k) {
+      const Entry& e = beam[b];
+      Work& w = work[b];
+      const std::size_t t = slot_of[k];
+      const ThreadIndex thread = objects[k].object.color;
+      const bool want_needle = !w.first && t == w.last_slot;
+      const auto is_seed = [&](std::size_t j) { return std::find(w.seeds.begin(), w.seeds.end(), j) != w.seeds.end(); };
+      // The pieces k's component falls into without it, and whether it holds a seed.
+      std::size_t left = 0;
+      bool at_needle = false;
+      bool walked_all = true;
+      const Estimates* table = nullptr;
+      for (const Estimates& x : w.tables) {
+        if (x.thread() == thread) table = &x;
+      }
+      if (!table) {
+        if (++walk_mark == 0) {
+          std::fill(walked.begin(), walked.end(), 0u);
+          walk_mark = 1;
+        }
+        const auto free = [&](std::size_t j) { return !e.placed[j] && slot_of[j] == t && walked[j] != walk_mark; };
+        walked[k] = walk_mark;
+        at_needle = want_needle && is_seed(k);
+        std::size_t pieces = 0, visits = 0;
+        for (std::size_t nb : facts.touching[k]) {
+          if (!free(nb) || !walked_all) continue;
+          ++pieces;
+          walked[nb] = walk_mark;
+          walk_stack.assign(1, nb);
+          while (!walk_stack.empty()) {
+            const std::size_t v = walk_stack.back();
+            walk_stack.pop_back();
+            at_needle = at_needle || (want_needle && is_seed(v));
+            if (++visits > walk_budget) {
+              walked_all = false;
+              walk_stack.clear();
+              break;
+            }
+            for (std::size_t u : facts.touching[v]) {
+              if (!free(u)) continue;
+              walked[u] = walk_mark;
+              walk_stack.push_back(u);
+            }
+          }
+        }
+        left = e.pieces[t] - 1 + pieces;
+        if (!walked_all) table = &w.tables.emplace_back(ctx, grid, e.placed, thread);
+      }
+      if (table) {
+        left = table->left_after(k);
+        if (want_needle && !w.needle_full) {
+          // The plain flags: every object of a component holding a seed.
+          w.needle_full = true;
+          w.needle.assign(n, 0);
+          std::vector<std::size_t> stack;
+          for (const std::size_t sd : w.seeds) {
+            if (w.needle[sd]) continue;
+            w.needle[sd] = 1;
+            stack.push_back(sd);
+            while (!stack.empty()) {
+              const std::size_t v = stack.back();
+              stack.pop_back();
+              for (std::size_t u : facts.touching[v]) {
+                if (w.needle[u] || e.placed[u] || slot_of[u] != w.last_slot) continue;
+                w.needle[u] = 1;
+                stack.push_back(u);
+              }
+            }
+          }
+        }
+        at_needle = want_needle && w.needle[k] != 0;
+      }
+      const std::size_t other_threads = e.waiting - 1;
+      const auto consider = [&](std::pair<Pt, Pt> io, std::optional<Pt> forced, unsigned reversed) {
+        Candidate c;
+        c.index = k;
+        c.entry = forced;
+        c.exit = io.second;
+        c.jump = e.current ? dist(*e.current, io.first) : 0.0;
+        TravelCase tc;
+        tc.first = w.first;
+        tc.other_thread = !tc.first && t != w.last_slot;
+        tc.at_needle = !tc.first && !tc.other_thread && at_needle;
+        tc.second_pass = second_pass;
+        tc.jump = c.jump;
+        tc.travel_limit = limit;
+        const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
+        const double own = d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second;
+        const bool found = other_at_exit(ctx, grid, e.placed, thread, k, c.exit);
+        const std::size_t counted = found ? left - 1 : left;
+        c.estimate = static_cast<double>(counted) * trim_cost + static_cast<double>(other_threads) * change_cost;
+        // How much of the travel shows is the dearest question; a placement that cannot
+        // be kept whatever the answer is not scored further.
+        const bool asks = !tc.first && !tc.other_thread && c.jump >= 0.5 &&
+                          (tc.at_needle ? second_pass : c.jump <= limit);
+        if (asks && top.size() == setting.beam_width) {
+          const double travel = tc.at_needle ? c.jump : std::fmin(c.jump, per_mm_jump * c.jump + trim_cost);
+          if (zorl::core::total_less(top.back().first, shave(e.cost + (travel + own) + c.estimate))) return;
+        }
+        const double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, thread, k); });
+        c.step_cost = travel + own;
+        const double score = e.cost + c.step_cost + c.estimate;
+        offer((static_cast<std::uint64_t>(k) * key_span) + 2 * cls[b] + (forced ? 1 : 0), score);
+        scored.push_back({score, c.jump, b, reversed, left, c});
+      };
+      const auto forward = ctx.preds.ends_from(k, e.current);
+      consider(forward, std::nullopt, 0);
+      const auto& ends = facts.ends[k];
+      if (ends && (setting.reverse_any || is_run_path(objects[k].object))) {
+        auto rev = ctx.preds.ends_from(k, ends->first);
+        if (dist(rev.first, forward.first) <= 1e-6) rev = ctx.preds.ends_from(k, ends->second);
+        if (dist(rev.first, forward.first) <= 1e-6) rev = forward;
+        std::optional<Pt> forced;
+        if (dist(rev.first, forward.first) > 1e-6) forced = rev.first;
+        consider(rev, forced, 1);
+      }
+    };
+
+    // What a placement of object k after entry b scores at least.
+    const auto object_floor = [&](std::size_t b, std::size_t k) {
+      const Entry& e = beam[b];
+      const Work& w = work[b];
+      if (!w.bounded || !places[k].bounded) return minus_inf;
+      const double jump = w.first ? 0.0 : jump_floor(places[k], *e.current);
+      const std::size_t t = slot_of[k];
+      double travel = 0.0;
+      if (!w.first) {
+        travel = t != w.last_slot ? per_mm_jump * jump + change_cost : same_travel_floor(w, jump);
+      }
+      bool joined = false;
+      for (std::size_t u : facts.touching[k]) joined = joined || (!e.placed[u] && slot_of[u] == t);
+      const std::size_t left = e.pieces[t] - 1 + (joined ? 1 : 0);
+      bool lonely = !places[k].crowded;
+      for (std::size_t j : places[k].mates) lonely = lonely && e.placed[j];
+      const std::size_t counted = lonely ? left : left > 0 ? left - 1 : 0;
+      const double est = static_cast<double>(counted) * trim_cost + static_cast<double>(e.waiting - 1) * change_cost;
+      const double floor = e.cost + (travel + places[k].dir_floor) + est;
+      return shave(floor);
+    };
+    // ... and a placement of any object whose entry lies `jump` or more from the needle
+    // and whose own cost is `own` or more (`own_lonely` when it has no mate left).
+    const auto area_floor = [&](std::size_t b, double jump, double own, double own_lonely, std::uint64_t threads) {
+      const Entry& e = beam[b];
+      const Work& w = work[b];
+      double travel;
+      std::size_t counted = std::numeric_limits<std::size_t>::max();
+      if (w.same_thread) {
+        travel = same_travel_floor(w, jump);
+        counted = e.pieces[w.last_slot] > 1 ? e.pieces[w.last_slot] - 2 : 0;
+        // With more pieces than one, a lonely object's placement counts one trim more,
+        // which its own floor carries.
+        if (e.pieces[w.last_slot] > 1) own = own_lonely;
+      } else {
+        travel = per_mm_jump * jump + change_cost;
+        for (std::size_t t = 0; t < slots; ++t) {
+          if (e.left[t] == 0 || ((threads >> std::min<std::size_t>(t, 63)) & 1u) == 0) continue;
+          counted = std::min(counted, e.pieces[t] > 1 ? e.pieces[t] - 2 : std::size_t{0});
+        }
+        if (counted == std::numeric_limits<std::size_t>::max()) counted = 0;
+      }
+      const double est = static_cast<double>(counted) * trim_cost + static_cast<double>(e.waiting - 1) * change_cost;
+      const double floor = e.cost + (travel + own) + est;
+      return shave(floor);
+    };
+    const auto block_floor = [&](std::size_t b, const EntryIndex::Block& blk) {
+      const EntryIndex& index = *work[b].index;
+      return area_floor(b, index.distance(*beam[b].current, blk), index.min_dir(blk), index.min_lonely(blk), index.threads(blk));
+    };
+    const auto object_item = [](double floor, std::size_t b, std::size_t k) { return Item{floor, b, false, {}, k}; };
+    const auto push = [&](Item item) {
+      heap.push_back(item);
+      std::push_heap(heap.begin(), heap.end(), later);
+    };
+    const auto meet = [&](std::size_t b, std::size_t k) {
+      auto& m = met[b];
+      if (m[k] == step_mark) return;
+      m[k] = step_mark;
+      if (!beam[b].ready[k]) return;
+      push(object_item(object_floor(b, k), b, k));
+    };
+
+    // The pool of each entry, and where to start looking in it.
+    for (std::size_t b = 0; b < width; ++b) {
+      const Entry& e = beam[b];
+      Work& w = work[b];
+      if (met[b].size() != n) met[b].assign(n, 0);
+      w.first = e.seq.empty();
+      w.bounded = std::isfinite(e.cost) && (w.first || (std::isfinite(e.current->x) && std::isfinite(e.current->y)));
+      const std::vector<std::size_t>* list = nullptr;
+      bool few = false;
+      bool any_ready = false;
+      for (std::size_t t = 0; t < slots && !any_ready; ++t) any_ready = e.ready_in[t] > 0;
+      if (!any_ready) {
+        // Only a cycle of sew-before lists leaves nothing ready: the lowest unplaced goes next.
+        for (std::size_t j = 0; j < n; ++j) {
+          if (!e.placed[j]) {
+            push(object_item(minus_inf, b, j));
+            break;
+          }
+        }
+        continue;
+      }
+      if (w.first) {
+        list = &everyone;
+      } else {
+        const std::size_t last = e.seq.back();
+        w.last_slot = slot_of[last];
+        find_seeds(b);
+        const std::size_t g = group_of[last];
+        if (e.ready_in[w.last_slot] > 0) {
+          w.same_thread = true;
+          std::size_t in_group = 0;
+          if (large_of[g] != no_label) {
+            in_group = e.ready_group[large_of[g]];
+          } else {
+            for (std::size_t j : groups[g]) in_group += e.ready[j] ? std::size_t{1} : std::size_t{0};
+          }
+          if (in_group == 0) {
+            w.index = &thread_index[w.last_slot];
+            few = e.ready_in[w.last_slot] <= few_ready;
+          } else if (large_of[g] != no_label) {
+            w.index = &group_index[large_of[g]];
+            few = in_group <= few_ready;
+          } else {
+            list = &groups[g];
+          }
+        } else {
+          w.index = &all_index[0];
+          std::size_t ready = 0;
+          for (std::size_t t = 0; t < slots; ++t) ready += e.ready_in[t];
+          few = ready <= few_ready;
+        }
+      }
+      if (list) {
+        for (std::size_t k : *list) meet(b, k);
+        continue;
+      }
+      // Few ready: each is met by its own floor, no block opened for them.
+      if (!w.bounded || !w.index->filed() || few) {
+        for (std::size_t k : w.index->members()) meet(b, k);
+        continue;
+      }
+      for (std::size_t k : w.index->loose()) meet(b, k);
+      const EntryIndex::Block root = w.index->top();
+      if (!w.index->empty(root)) push({block_floor(b, root), b, true, root, 0});
+    }
+
+    // Best first, until nothing left could score below the beam's last kept key.
+    while (!heap.empty()) {
+      if (top.size() == setting.beam_width && heap.front().floor != minus_inf &&
+          zorl::core::total_less(top.back().first, heap.front().floor)) {
+        break;
+      }
+      std::pop_heap(heap.begin(), heap.end(), later);
+      const Item item = heap.back();
+      heap.pop_back();
+      if (!item.is_block) {
+        evaluate(item.entry, item.object);
+        continue;
+      }
+      const EntryIndex& index = *work[item.entry].index;
+      if (item.block.level == 0) {
+        for (const std::uint32_t k : index.items(item.block)) meet(item.entry, k);
+        continue;
+      }
+      index.each_below(item.block, [&](const EntryIndex::Block& below) {
+        const double floor = block_floor(item.entry, below);
+        if (top.size() == setting.beam_width && zorl::core::total_less(top.back().first, floor)) return;
+        push({floor, item.entry, true, below, 0});
+      });
+    }
+
+    // Pruning, as the plain search: by score, jump, sequence and the order the plain
+    // search made them in; one entry per (placed set, last, forced).
+    std::vector<std::size_t> order(scored.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto seq_less = [&](const Scored& a, const Scored& b) {
+      const auto& sa = beam[a.parent].seq;
+      const auto& sb = beam[b.parent].seq;
+      for (std::size_t i = 0; i < sa.size(); ++i) {
+        if (sa[i] != sb[i]) return sa[i] < sb[i];
+      }
+      return a.cand.index < b.cand.index;
+    };
+    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+      const Scored& a = scored[i];
+      const Scored& b = scored[j];
+      if (std::strong_order(a.score, b.score) != 0) return zorl::core::total_less(a.score, b.score);
+      if (std::strong_order(a.jump, b.jump) != 0) return zorl::core::total_less(a.jump, b.jump);
+      if (seq_less(a, b)) return true;
+      if (seq_less(b, a)) return false;
+      if (a.parent != b.parent) return a.parent < b.parent;
+      return a.reversed < b.reversed;
+    });
+    std::vector<Entry> next;
+    std::vector<const Scored*> kept;
+    for (const std::size_t i : order) {
+      const Scored& x = scored[i];
+      if (kept.size() >= setting.beam_width) break;
+      bool dup = false;
+      for (const Scored* y : kept) {
+        if (y->cand.index == x.cand.index && y->cand.entry.has_value() == x.cand.entry.has_value() &&
+            cls[y->parent] == cls[x.parent]) {
+          dup = true;
+          break;
+        }
+      }
+      if (dup) continue;
+      kept.push_back(&x);
+      Entry o = beam[x.parent];
+      const std::size_t k = x.cand.index;
+      const std::size_t t = slot_of[k];
+      o.placed[k] = true;
+      if (o.ready[k]) {
+        o.ready[k] = false;
+        --o.ready_in[t];
+        if (large_of[group_of[k]] != no_label) --o.ready_group[large_of[group_of[k]]];
+      }
+      for (std::size_t j : followers[k]) {
+        if (o.placed[j] || o.ready[j] || !all_before_placed(o.placed, j)) continue;
+        o.ready[j] = true;
+        ++o.ready_in[slot_of[j]];
+        if (large_of[group_of[j]] != no_label) ++o.ready_group[large_of[group_of[j]]];
+        if (!admitted[j]) {
+          admitted[j] = true;
+          all_index[0].admit(j);
+          thread_index[slot_of[j]].admit(j);
+          if (large_of[group_of[j]] != no_label) group_index[large_of[group_of[j]]].admit(j);
+        }
+      }
+      if (--o.left[t] == 0) --o.waiting;
+      o.pieces[t] = x.left;
+      o.seq.push_back(k);
+      if (x.cand.entry) o.forced.emplace_back(k, *x.cand.entry);
+      o.placed_key += placed_word[k];
+      o.current = x.cand.exit;
+      o.cost += x.cand.step_cost;
+      next.push_back(std::move(o));
+    }
+    beam = std::move(next);
+  }
+  const Entry* best = &beam[0];
+  for (const Entry& o : beam) {
+    if (zorl::core::total_less(o.cost, best->cost) || (std::strong_order(o.cost, best->cost) == 0 && o.seq < best->seq)) best = &o;
+  }
+  std::vector<std::optional<Pt>> entry(n);
+  for (const auto& [k, p] : best->forced) entry[k] = p;
+  return RunResult{best->seq, std::move(entry)};
+}
+
 // ---- run refinement ----
 
 namespace {
@@ -551,8 +1452,18 @@ struct RunTables {
   std::size_t bi(std::size_t i, std::size_t di, std::size_t j, std::size_t dj) const { return ((i * 2 + di) * m + j) * 2 + dj; }
 };
 
-// The travel tables of the run [s, s + m) of the result.
-RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m) {
+// The needle's place after seq[0, s) of the result: the end finder replayed along it.
+std::optional<Pt> replay(const Context& ctx, const RunResult& result, std::size_t from, std::size_t s, std::optional<Pt> at) {
+  for (std::size_t t = from; t < s; ++t) {
+    const std::size_t k = result.seq[t];
+    at = ctx.preds.ends_from(k, result.entry[k] ? result.entry[k] : at).second;
+  }
+  return at;
+}
+
+// The travel tables of the run [s, s + m) of the result, the needle starting at `start`
+// (where it is after seq[0, s)).
+RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m, std::optional<Pt> start) {
   const auto& objects = ctx.objects;
   const auto& facts = ctx.facts;
   const auto& seq = result.seq;
@@ -561,20 +1472,38 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
   const ThreadIndex thread = head.object.color;
   std::vector<std::size_t> members(seq.begin() + static_cast<std::ptrdiff_t>(s),
                                    seq.begin() + static_cast<std::ptrdiff_t>(s + m));
-  // Start point: replay the end finder along the sequence before the run.
-  std::optional<Pt> start;
-  for (std::size_t t = 0; t < s; ++t) {
-    std::size_t k = seq[t];
-    std::optional<Pt> from = result.entry[k] ? result.entry[k] : start;
-    start = ctx.preds.ends_from(k, from).second;
+  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
+  for (std::size_t k = 0; k < m; ++k) io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
+  // Every travel the tables ask about starts or ends at a member's entry or exit, so only
+  // objects near the box of those can lie under one: the others are left out once here
+  // rather than at every travel.
+  BBox ends_box;
+  bool finite = true;
+  for (const auto& both : io) {
+    for (const auto& [in, out] : both) {
+      for (const Pt p : {in, out}) {
+        finite = finite && std::isfinite(p.x) && std::isfinite(p.y);
+        ends_box.include(p);
+      }
+    }
   }
-  std::vector<std::size_t> later;
+  const auto may_meet = [&](std::size_t k, double grow) {
+    const BBox& b = facts.boxes[k];
+    if (!finite || std::isnan(b.min.x) || std::isnan(b.min.y) || std::isnan(b.max.x) || std::isnan(b.max.y)) return true;
+    return boxes_overlap(b, ends_box, grow);
+  };
+  std::vector<std::size_t> later;  // within the travel limit of the ends
+  std::vector<std::size_t> later_fills;  // fills within 0.3 mm of them
   std::vector<std::size_t> earlier;
   for (std::size_t t = s + m; t < seq.size(); ++t) {
-    if (objects[seq[t]].object.color == thread) later.push_back(seq[t]);
+    const std::size_t k = seq[t];
+    if (objects[k].object.color != thread) continue;
+    if (may_meet(k, limit + 0.3 + 1e-6)) later.push_back(k);
+    if (facts.fill_rings[k] && may_meet(k, 0.3 + 1e-6)) later_fills.push_back(k);
   }
   for (std::size_t t = 0; t < s; ++t) {
-    if (objects[seq[t]].object.color == thread) earlier.push_back(seq[t]);
+    const std::size_t k = seq[t];
+    if (objects[k].object.color == thread && may_meet(k, limit + 0.3 + 1e-6)) earlier.push_back(k);
   }
   auto make_travel = [&](Pt p, Pt q) {
     Travel tr;
@@ -610,8 +1539,8 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
       }
       return tr;
     }
-    for (std::size_t k : later) {
-      if (facts.fill_rings[k] && ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
+    for (std::size_t k : later_fills) {
+      if (ctx.preds.near(p, k, 0.3) && ctx.preds.near(q, k, 0.3)) {
         tr.samples.push_back({0, 2});
         break;
       }
@@ -619,10 +1548,8 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
     return tr;
   };
 
-  std::vector<std::array<std::pair<Pt, Pt>, 2>> io(m);
   std::vector<std::uint32_t> pred(m, 0);
   for (std::size_t k = 0; k < m; ++k) {
-    io[k] = {ctx.preds.entry_exit(members[k], false), ctx.preds.entry_exit(members[k], true)};
     for (std::size_t b : facts.before[members[k]]) {
       for (std::size_t i = 0; i < m; ++i) {
         if (members[i] == b) pred[k] |= 1u << i;
@@ -685,7 +1612,7 @@ RunTables run_tables(const Context& ctx, const RunResult& result, std::size_t s,
 
 double run_order_cost(const Context& ctx, const RunResult& result, std::size_t s, std::size_t m,
                       const std::vector<std::pair<std::size_t, std::size_t>>& order) {
-  const RunTables tb = run_tables(ctx, result, s, m);
+  const RunTables tb = run_tables(ctx, result, s, m, replay(ctx, result, 0, s, std::nullopt));
   std::uint32_t mask = 0;
   double cost = 0.0;
   for (std::size_t t = 0; t < order.size(); ++t) {
@@ -712,6 +1639,8 @@ void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
   auto qualifies = [&](std::size_t k) { return facts.ends[k] && (refine_any || is_run_path(objects[k].object)); };
 
   std::size_t s = 0;
+  std::size_t replayed = 0;
+  std::optional<Pt> start_at;
   while (s < seq.size()) {
     if (!qualifies(seq[s])) {
       ++s;
@@ -727,7 +1656,10 @@ void refine_runs(const Context& ctx, RunResult& result, bool refine_any) {
       s += m;
       continue;
     }
-    const RunTables tb = run_tables(ctx, result, s, m);
+    // Positions before a run never change again, so the needle is replayed once along them.
+    start_at = replay(ctx, result, replayed, s, start_at);
+    replayed = s;
+    const RunTables tb = run_tables(ctx, result, s, m, start_at);
     const auto& members = tb.members;
     const auto& pred = tb.pred;
     const std::uint32_t full = tb.full;

@@ -97,6 +97,8 @@ class Estimates {
   Estimates(const Context& ctx, const ObjectGrid& grid, const std::vector<bool>& placed, ThreadIndex thread);
   // Equals estimate(ctx, placed + {k}, thread, exit, other_threads) for an unplaced k of the thread.
   double after(std::size_t k, Pt exit, std::size_t other_threads) const;
+  // The components of the thread's unplaced objects once k is placed as well.
+  std::size_t left_after(std::size_t k) const;
   ThreadIndex thread() const { return thread_; }
 
  private:
@@ -108,9 +110,15 @@ class Estimates {
   std::vector<std::uint32_t> cuts_;  // pieces each object's removal leaves of its component, by place in the thread
 };
 
-// One search run; none when the progress callback refused.
+// One search run; none when the progress callback refused. Only the candidates that could
+// still be among the beam's next entries are scored: the others are passed over by a
+// bound on their score from how far their entry lies from the needle.
 std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& setting, bool second_pass,
                                     Progress& progress);
+// The same run scoring every ready candidate of every beam entry at every step: what the
+// faster search must give, kept to compare it with.
+std::optional<RunResult> search_run_plain(const Context& ctx, const SearchSetting& setting, bool second_pass,
+                                          Progress& progress);
 // Re-solves every stretch of 2 to 8 two-ended objects of one thread and region exactly.
 void refine_runs(const Context& ctx, RunResult& result, bool refine_any);
 // The cost the exact search gives to sewing the run [s, s + m) of the result in `order`
