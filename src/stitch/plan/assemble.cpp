@@ -1,6 +1,7 @@
 // The walk over a design's items, objects and blocks, the travel between blocks while
 // thread is sewn, and the finishing passes over the stitch list.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -272,6 +273,28 @@ class Run {
   Mark end_;
   std::size_t reads_ = 0;
 
+  // The way found into a new object across earlier surfaces (none: refused), by object,
+  // thread and ends: it reads only the objects before that one, so it holds while they
+  // keep their shapes, whatever their order settings.
+  struct Across {
+    std::size_t index;
+    std::size_t thread;
+    Pt from, to;
+    // By their bits, as the hash reads them: 0 and -0 are told apart.
+    friend bool operator==(const Across& a, const Across& b) {
+      const auto bits = [](Pt q) { return std::pair{std::bit_cast<std::uint64_t>(q.x), std::bit_cast<std::uint64_t>(q.y)}; };
+      return a.index == b.index && a.thread == b.thread && bits(a.from) == bits(b.from) && bits(a.to) == bits(b.to);
+    }
+  };
+  struct AcrossHash {
+    std::size_t operator()(const Across& k) const {
+      std::uint64_t h = k.index * 0x9e3779b97f4a7c15ULL ^ k.thread;
+      for (const double v : {k.from.x, k.from.y, k.to.x, k.to.y}) h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
+      return static_cast<std::size_t>(h);
+    }
+  };
+  std::unordered_map<Across, std::optional<branch::Route>, AcrossHash> across_;  // looked up, never iterated in order
+
   Mark mark() const;
   void restore(const Mark& m);
   void forget_from(std::size_t reshaped);
@@ -358,6 +381,7 @@ void Run::forget_from(std::size_t reshaped) {
   area_done_.resize(n, false);
   surfaces_.drop_from(from);
   filed_ = std::min(filed_, from);
+  std::erase_if(across_, [&](const auto& entry) { return entry.first.index > from; });
 }
 
 pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
@@ -841,8 +865,20 @@ void Run::connect_open(const Entry& e, Pt p) {
   // 5. Into a new object far away: only across earlier objects, or a jump.
   if (e.k == 0 && e.plain && d > trim_units && trims && hidden) {
     if (autotravel && low_kind(b.kind)) {
-      const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
-      if (routed(needle, p, region, object, spacing, true)) return;
+      const auto way = [&]() -> std::optional<branch::Route> {
+        const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
+        auto route = branch::route_cached(needle, p, branch::Cover{region, {}});
+        if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();
+        return route;
+      };
+      const Across key{e.index, thread_.value_or(0), needle, p};
+      const auto found = keep_ ? across_.find(key) : across_.end();
+      const std::optional<branch::Route> route = found != across_.end() ? found->second : way();
+      if (keep_ && found == across_.end()) across_.emplace(key, route);
+      if (route) {
+        travel_route(*route);
+        return;
+      }
     }
   } else {
     // 6. A later block far away, inside the object itself.
