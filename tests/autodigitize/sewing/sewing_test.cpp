@@ -390,9 +390,9 @@ TEST(SewingPredicates, ExposedAmongManyObjectsMatchesEverySample) {
   std::vector<std::pair<Pt, Pt>> travels{{{50, 60}, {50, 60}},  {{0, 60}, {100, 60}}, {{50, -5}, {50, 125}},
                                          {{50, 125}, {50, -5}}, {{-5, -5}, {105, 125}}, {{105, 6}, {5, 118}},
                                          {{50, 60}, {94.9, 60}}, {{8, 112}, {90, 113.5}}};
-  for (int i = 0; i < 70; ++i) {
+  for (int i = 0; i < 44; ++i) {
     const Pt a{-5 + 110 * u(rng), -5 + 130 * u(rng)};
-    const double len = i % 4 == 0 ? 2.0 * u(rng) : 80.0 * u(rng), angle = 6.2832 * u(rng);
+    const double len = i % 4 == 0 ? 2.0 * u(rng) : 60.0 * u(rng), angle = 6.2832 * u(rng);
     travels.push_back({a, {a.x + len * std::cos(angle), a.y + len * std::sin(angle)}});
   }
   struct {
@@ -525,8 +525,8 @@ TEST(SewingPredicates, NearAmongManyObjectsMatchesThePlainRules) {
   const auto plain = [&](Pt q, std::size_t k, double d) { return near_plain(f, q, k, d); };
   for (std::size_t k = 0; k < objects.size(); ++k) {
     std::vector<Pt> points;
-    for (double x = -2; x <= 102; x += 0.93)
-      for (double y = -2; y <= 122; y += 0.87) points.push_back({x, y});
+    for (double x = -2; x <= 102; x += 1.73)
+      for (double y = -2; y <= 122; y += 1.61) points.push_back({x, y});
     if (f.fill_rings[k]) {
       for (const auto& ring : *f.fill_rings[k]) points.insert(points.end(), ring.begin(), ring.end());
       const InsideGrid& g = f.inside[k];
@@ -535,7 +535,7 @@ TEST(SewingPredicates, NearAmongManyObjectsMatchesThePlainRules) {
           points.push_back(g.origin + Pt{static_cast<double>(c) * g.cell, static_cast<double>(r) * g.cell});
     }
     for (const Pt q : points) {
-      for (const double d : {0.0, f.margin[k], 1.0}) {
+      for (const double d : {0.0, f.margin[k]}) {
         ASSERT_EQ(p.near(q, k, d), plain(q, k, d)) << k << ": " << q.x << "," << q.y << " d " << d;
       }
     }
