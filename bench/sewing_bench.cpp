@@ -156,6 +156,72 @@ void BM_Exposed(benchmark::State& state) {
 }
 BENCHMARK(BM_Exposed)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
+// An engraving's case: N thin wavy strokes as fills over 100 x 180 mm inside four wide
+// elliptic rings of a few thousand points, all of one thread, half of them sewn, and 400
+// travels of every length and direction across them.
+void BM_ExposedEngraving(benchmark::State& state) {
+  design::Design d = design::Design::make_default();
+  d.objects.clear();
+  d.hoop = {"Big", 600.0, 600.0, design::HoopShape::Rect};
+  tavelo::lettering::FontCache fonts;
+  std::vector<ad::Made> made;
+  const auto take = [&](design::Shape shape) {
+    d.add(std::move(shape), design::params::Style::Tatami, ThreadIndex{0});
+    design::EmbObject o = d.objects.back().clone();
+    auto g = tavelo::stitch::generate(o, fonts);
+    o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::move(g.blocks));
+    o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
+    made.push_back({std::move(o), {}, std::nullopt, ad::Layer::Fill});
+  };
+  std::uint32_t seed = 53;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 16777216.0;
+  };
+  const auto ring = [](double rx, double ry, int count, bool reverse) {
+    std::vector<design::Node> out;
+    for (int i = 0; i < count; ++i) {
+      const double a = 6.283185307179586 * (reverse ? count - i : i) / count;
+      const double r = 1.0 + 0.01 * std::sin(41.0 * a);
+      out.push_back(design::Node::corner({50 + rx * r * std::cos(a), 90 + ry * r * std::sin(a)}));
+    }
+    return out;
+  };
+  for (int k = 0; k < 4; ++k) take(design::Area{{ring(30 + 4 * k, 50 + 7 * k, 2000, false), ring(29.7 + 4 * k, 49.7 + 7 * k, 2000, true)}});
+  const auto strokes = static_cast<int>(state.range(0));
+  for (int k = 0; k < strokes; ++k) {
+    const double x0 = 5 + 90 * next(), y0 = 5 + 170 * next(), len = 12 + 40 * next(), angle = 3.14159 * next();
+    const double ca = std::cos(angle), sa = std::sin(angle), amp = 0.3 + 0.5 * next(), phase = 6.28 * next();
+    std::vector<design::Node> top, bottom;
+    for (int i = 0; i <= 60; ++i) {
+      const double t = len * i / 60.0, v = amp * std::sin(t / 3.5 + phase);
+      top.push_back(design::Node::corner({x0 + ca * t - sa * v, y0 + sa * t + ca * v}));
+      bottom.insert(bottom.begin(), design::Node::corner({x0 + ca * t - sa * (v + 0.3), y0 + sa * t + ca * (v + 0.3)}));
+    }
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    take(design::Area{{top}});
+  }
+  const ad::sewing::Facts facts = ad::sewing::object_facts(made, 3.0);
+  const ad::sewing::Predicates preds(made, facts);
+  std::vector<bool> placed(made.size());
+  for (std::size_t b = 0; b < made.size(); b += 2) placed[b] = true;
+  std::vector<std::pair<tavelo::geom::Pt, tavelo::geom::Pt>> travels;
+  for (int i = 0; i < 400; ++i) {
+    const tavelo::geom::Pt a{100 * next(), 180 * next()};
+    const double len = i % 2 ? 5 * next() : 60 * next(), angle = 6.283 * next();
+    travels.push_back({a, {a.x + len * std::cos(angle), a.y + len * std::sin(angle)}});
+  }
+  double sum = 0.0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < travels.size(); ++i) {
+      sum += preds.exposed(travels[i].first, travels[i].second, placed, ThreadIndex{0}, i % made.size());
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["shown_mm"] = sum / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ExposedEngraving)->Arg(300)->Arg(1200)->Unit(benchmark::kMillisecond);
+
 void BM_DigitizeLogo(benchmark::State& state) {
   const auto art = logo(1000);
   ad::Progress go = [](float) { return true; };

@@ -10,6 +10,7 @@
 #include "design/paths/node_path.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {
 
@@ -329,6 +330,22 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
     if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
   }
+  f.inside.resize(n);
+  f.outline_cells.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (f.fill_rings[i]) f.inside[i] = inside_grid(*f.fill_rings[i], f.fill_edges[i]);
+    const auto& parts = f.outline_stretches[i];
+    if (parts.size() < 16) continue;
+    // As far as a segment's test can reach: the margin, and its rounding.
+    const double reach = f.margin[i] * (1.0 + 1e-8) + 1e-8;
+    std::vector<BBox> boxes;
+    std::vector<std::uint32_t> ids;
+    for (std::size_t s = 0; s < parts.size(); ++s) {
+      boxes.push_back(parts[s].always ? BBox{} : parts[s].box);
+      ids.push_back(static_cast<std::uint32_t>(s));
+    }
+    f.outline_cells[i] = file_boxes(boxes, std::vector<double>(parts.size(), reach), ids);
+  }
   f.thread_place.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const ThreadIndex t = objects[i].object.color;
@@ -339,6 +356,17 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     }
     f.thread_place[i] = f.thread_objects[slot].size();
     f.thread_objects[slot].push_back(i);
+  }
+  for (const auto& members : f.thread_objects) {
+    std::vector<BBox> boxes;
+    std::vector<double> grow;
+    std::vector<std::uint32_t> ids;
+    for (const std::size_t k : members) {
+      boxes.push_back(f.boxes[k]);
+      grow.push_back(f.margin[k] * (1.0 + 1e-8) + 1e-8);
+      ids.push_back(static_cast<std::uint32_t>(k));
+    }
+    f.thread_cells.push_back(file_boxes(boxes, grow, ids));
   }
   return f;
 }
@@ -490,10 +518,207 @@ std::size_t FillEdges::band(double y) const {
   return std::min(static_cast<std::size_t>(at), bands.size() - 1);
 }
 
+namespace {
+
+// The cell of v along one axis: floor((v - origin) / cell), which never decreases as v
+// grows, so a box's cells and a point's agree on which side of the box the point lies.
+std::int64_t cell_of(double v, double origin, double cell) {
+  return zorl::core::saturate_cast<std::int64_t>(std::floor((v - origin) / cell));
+}
+
+std::size_t clamped(std::int64_t i, std::size_t n) {
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(i, 0, static_cast<std::int64_t>(n) - 1));
+}
+
+bool finite_box(const BBox& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.y) && std::isfinite(b.max.x) && std::isfinite(b.max.y) &&
+         b.min.x <= b.max.x && b.min.y <= b.max.y;
+}
+
+}  // namespace
+
+CellFile file_boxes(const std::vector<BBox>& boxes, const std::vector<double>& grow, const std::vector<std::uint32_t>& ids) {
+  CellFile out;
+  std::vector<BBox> grown(ids.size());
+  BBox all;
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const BBox& b = boxes[k];
+    const double g = grow[k];
+    if (!finite_box(b) || !std::isfinite(g) || g < 0.0) continue;
+    grown[k] = BBox{b.min - Pt{g, g}, b.max + Pt{g, g}};
+    if (!finite_box(grown[k])) {
+      grown[k] = BBox{};
+      continue;
+    }
+    all.merge(grown[k]);
+  }
+  if (!finite_box(all)) {
+    out.everywhere = ids;
+    return out;
+  }
+  const double w = all.width(), h = all.height();
+  const double count = static_cast<double>(std::max<std::size_t>(ids.size(), 1));
+  double cell = std::sqrt(w * h / count);
+  cell = std::fmax(cell, std::fmax(w, h) / 1024.0);
+  if (!(cell > 0.0) || !std::isfinite(cell)) cell = std::fmax(std::fmax(w, h), 1.0);
+  out.origin = all.min;
+  out.cell = cell;
+  out.cols = static_cast<std::size_t>(std::clamp(std::ceil(w / cell) + 1.0, 1.0, 2048.0));
+  out.rows = static_cast<std::size_t>(std::clamp(std::ceil(h / cell) + 1.0, 1.0, 2048.0));
+  out.cells.assign(out.cols * out.rows, {});
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const BBox& g = grown[k];
+    if (!finite_box(g)) {
+      out.everywhere.push_back(ids[k]);
+      continue;
+    }
+    const std::size_t c0 = clamped(cell_of(g.min.x, out.origin.x, cell), out.cols);
+    const std::size_t c1 = clamped(cell_of(g.max.x, out.origin.x, cell), out.cols);
+    const std::size_t r0 = clamped(cell_of(g.min.y, out.origin.y, cell), out.rows);
+    const std::size_t r1 = clamped(cell_of(g.max.y, out.origin.y, cell), out.rows);
+    if ((c1 - c0 + 1) * (r1 - r0 + 1) > 4096) {
+      out.everywhere.push_back(ids[k]);
+      continue;
+    }
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c) out.cells[r * out.cols + c].push_back(ids[k]);
+  }
+  for (auto& list : out.cells) std::sort(list.begin(), list.end());
+  std::sort(out.everywhere.begin(), out.everywhere.end());
+  return out;
+}
+
+void CellFile::along(Pt a, Pt b, double reach, std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (cols == 0) {
+    out = everywhere;
+    return;
+  }
+  // The samples of a-b lie on it only to rounding: the pieces' boxes are grown by more.
+  const double slack =
+      reach + 1e-9 * (1.0 + std::fabs(a.x) + std::fabs(a.y) + std::fabs(b.x) + std::fabs(b.y));
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  // Any number of pieces covers the way; pieces of about a cell cover few cells off it.
+  const double limit = 4.0 * static_cast<double>(cols + rows) + 4.0;
+  const std::size_t pieces = static_cast<std::size_t>(std::clamp(std::ceil(len / cell), 1.0, limit));
+  const auto point = [&](std::size_t j) {
+    if (j == 0) return a;
+    if (j == pieces) return b;
+    return a + (b - a) * (static_cast<double>(j) / static_cast<double>(pieces));
+  };
+  std::size_t last_cell = cells.size();
+  for (std::size_t j = 0; j < pieces; ++j) {
+    const Pt p0 = point(j), p1 = point(j + 1);
+    const std::size_t c0 = clamped(cell_of(std::fmin(p0.x, p1.x) - slack, origin.x, cell), cols);
+    const std::size_t c1 = clamped(cell_of(std::fmax(p0.x, p1.x) + slack, origin.x, cell), cols);
+    const std::size_t r0 = clamped(cell_of(std::fmin(p0.y, p1.y) - slack, origin.y, cell), rows);
+    const std::size_t r1 = clamped(cell_of(std::fmax(p0.y, p1.y) + slack, origin.y, cell), rows);
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c) {
+        const std::size_t at = r * cols + c;
+        if (at == last_cell) continue;
+        last_cell = at;
+        out.insert(out.end(), cells[at].begin(), cells[at].end());
+      }
+  }
+  out.insert(out.end(), everywhere.begin(), everywhere.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+InsideGrid inside_grid(const Rings& rings, const FillEdges& edges) {
+  InsideGrid g;
+  const std::size_t count = edges.by_lo.size();
+  if (count < 32) return g;
+  BBox all;
+  double largest = 0.0;
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) continue;
+    for (const Pt p : ring) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return g;
+      all.include(p);
+      largest = std::fmax(largest, std::fmax(std::fabs(p.x), std::fabs(p.y)));
+    }
+  }
+  if (!finite_box(all)) return g;
+  // Far enough from every edge for the crossing count's rounding (a few units in the
+  // last place of the coordinates) never to move a crossing across the point.
+  const double eps = 1e-9 * (1.0 + largest);
+  const double w = all.width() + 4.0 * eps, h = all.height() + 4.0 * eps;
+  const double target = static_cast<double>(std::min<std::size_t>(4 * count, std::size_t{1} << 20));
+  double cell = std::fmax(std::sqrt(w * h / target), std::fmax(w, h) / 2048.0);
+  if (!(cell > 0.0) || !std::isfinite(cell)) return g;
+  g.origin = all.min - Pt{2.0 * eps, 2.0 * eps};
+  g.cell = cell;
+  g.cols = static_cast<std::size_t>(std::clamp(std::ceil(w / cell), 1.0, 2048.0));
+  g.rows = static_cast<std::size_t>(std::clamp(std::ceil(h / cell), 1.0, 2048.0));
+  g.state.assign(g.cols * g.rows, 3);  // 3: no edge near yet, parity unknown
+  std::size_t marked = 0;
+  const std::size_t budget = 32 * g.state.size() + 4 * count;
+  for (const auto& ring : rings) {
+    if (ring.size() < 3) continue;
+    Pt q = ring.back();
+    for (const Pt v : ring) {
+      const std::size_t c0 = clamped(cell_of(std::fmin(q.x, v.x) - eps, g.origin.x, cell), g.cols);
+      const std::size_t c1 = clamped(cell_of(std::fmax(q.x, v.x) + eps, g.origin.x, cell), g.cols);
+      const std::size_t r0 = clamped(cell_of(std::fmin(q.y, v.y) - eps, g.origin.y, cell), g.rows);
+      const std::size_t r1 = clamped(cell_of(std::fmax(q.y, v.y) + eps, g.origin.y, cell), g.rows);
+      marked += (c1 - c0 + 1) * (r1 - r0 + 1);
+      if (marked > budget) return InsideGrid{};
+      for (std::size_t r = r0; r <= r1; ++r)
+        for (std::size_t c = c0; c <= c1; ++c) g.state[r * g.cols + c] = 0;
+      q = v;
+    }
+  }
+  // A cell no edge's box comes within eps of holds no point of the rings, so the
+  // crossing count is the same everywhere in it: the count at its centre, from the
+  // crossings of the centre's row, which rise with the rows.
+  std::vector<const FillEdge*> active;
+  std::vector<double> xs;
+  std::size_t next = 0;
+  for (std::size_t r = 0; r < g.rows; ++r) {
+    const double y = g.origin.y + (static_cast<double>(r) + 0.5) * cell;
+    for (; next < count && edges.by_lo[next].lo <= y; ++next) active.push_back(&edges.by_lo[next]);
+    std::erase_if(active, [&](const FillEdge* e) { return e->hi <= y; });
+    bool clean = false;
+    for (std::size_t c = 0; c < g.cols && !clean; ++c) clean = g.state[r * g.cols + c] == 3;
+    if (!clean) continue;
+    xs.clear();
+    for (const FillEdge* e : active) {
+      if ((y < e->v.y) != (y < e->q.y)) xs.push_back(e->v.x + (y - e->v.y) * (e->q.x - e->v.x) / (e->q.y - e->v.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    for (std::size_t c = 0; c < g.cols; ++c) {
+      std::uint8_t& st = g.state[r * g.cols + c];
+      if (st != 3) continue;
+      const Pt centre{g.origin.x + (static_cast<double>(c) + 0.5) * cell, y};
+      if (cell_of(centre.x, g.origin.x, cell) != static_cast<std::int64_t>(c) ||
+          cell_of(centre.y, g.origin.y, cell) != static_cast<std::int64_t>(r)) {
+        st = 0;
+        continue;
+      }
+      const auto above = xs.end() - std::upper_bound(xs.begin(), xs.end(), centre.x);
+      st = above % 2 ? 2 : 1;
+    }
+  }
+  return g;
+}
+
+std::uint8_t InsideGrid::at(Pt p) const {
+  if (cols == 0) return 0;
+  const double fx = std::floor((p.x - origin.x) / cell), fy = std::floor((p.y - origin.y) / cell);
+  if (!(fx >= 0.0 && fx < static_cast<double>(cols) && fy >= 0.0 && fy < static_cast<double>(rows))) return 0;
+  return state[static_cast<std::size_t>(fy) * cols + static_cast<std::size_t>(fx)];
+}
+
 bool Predicates::near(Pt p, std::size_t k, double d) const {
   const BBox& b = facts_->boxes[k];
   if (p.x < b.min.x - d || p.x > b.max.x + d || p.y < b.min.y - d || p.y > b.max.y + d) return false;
-  if (facts_->fill_rings[k] && inside_even_odd(p, *facts_->fill_rings[k], facts_->ring_stretches[k])) return true;
+  if (facts_->fill_rings[k]) {
+    const std::uint8_t known = facts_->inside[k].at(p);
+    if (known == 2) return true;
+    if (known == 0 && inside_even_odd(p, *facts_->fill_rings[k], facts_->ring_stretches[k])) return true;
+  }
   return outline_within(p, facts_->outline[k], facts_->outline_stretches[k], d);
 }
 
@@ -501,41 +726,64 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
   std::vector<std::size_t> nearby;
   const std::size_t slot = facts_->thread_slot(c);
   static const std::vector<std::size_t> no_objects;
-  for (std::size_t k : slot < facts_->thread_objects.size() ? facts_->thread_objects[slot] : no_objects) {
+  const auto& objects = slot < facts_->thread_objects.size() ? facts_->thread_objects[slot] : no_objects;
+  const auto meets = [&](std::size_t k) {
     const BBox& bx = facts_->boxes[k];
-    if (bx.min.x <= std::max(a.x, b.x) + 0.3 && bx.max.x >= std::min(a.x, b.x) - 0.3 &&
-        bx.min.y <= std::max(a.y, b.y) + 0.3 && bx.max.y >= std::min(a.y, b.y) - 0.3) {
-      nearby.push_back(k);
+    return bx.min.x <= std::max(a.x, b.x) + 0.3 && bx.max.x >= std::min(a.x, b.x) - 0.3 &&
+           bx.min.y <= std::max(a.y, b.y) + 0.3 && bx.max.y >= std::min(a.y, b.y) - 0.3;
+  };
+  const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
+  const CellFile* file = finite && slot < facts_->thread_cells.size() ? &facts_->thread_cells[slot] : nullptr;
+  std::vector<std::uint32_t> found;
+  if (file) {
+    // Only objects whose box grown by their margin holds a point of the travel can
+    // cover one of its samples; the others whose box meets the travel's add nothing.
+    file->along(a, b, 0.0, found);
+    for (const std::uint32_t k : found) {
+      if (meets(k)) nearby.push_back(k);
+    }
+  } else {
+    for (std::size_t k : objects) {
+      if (meets(k)) nearby.push_back(k);
     }
   }
   const double len = std::hypot(b.x - a.x, b.y - a.y);
-  if (nearby.empty()) return len;
   const double m = std::max(1.0, std::ceil(len / 0.1));
+  if (nearby.empty()) {
+    // With an object nearby but off the way, every sample is open: the sum of the
+    // samples, which rounding can set apart from the length itself.
+    const double open = static_cast<double>(static_cast<std::size_t>(m)) * len / m;
+    if (!file || open == len) return len;
+    return std::any_of(objects.begin(), objects.end(), meets) ? open : len;
+  }
   // The samples lie on a-b: the stretches of each nearby object that no point of its box
   // could use are left out once here rather than at every sample.
-  const bool finite = std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y);
   struct Near {
     std::size_t k;
-    std::vector<Stretch> rings;
     std::vector<Stretch> outline;
   };
   std::vector<Near> kept;
+  double lox = 0.0, hix = 0.0, loy = 0.0, hiy = 0.0, slack = 0.0;
   if (finite) {
-    const double lox = std::min(a.x, b.x), hix = std::max(a.x, b.x);
-    const double loy = std::min(a.y, b.y), hiy = std::max(a.y, b.y);
-    const double slack = 1e-9 * (1.0 + std::fabs(lox) + std::fabs(hix) + std::fabs(loy) + std::fabs(hiy));
+    lox = std::min(a.x, b.x), hix = std::max(a.x, b.x);
+    loy = std::min(a.y, b.y), hiy = std::max(a.y, b.y);
+    slack = 1e-9 * (1.0 + std::fabs(lox) + std::fabs(hix) + std::fabs(loy) + std::fabs(hiy));
     for (std::size_t k : nearby) {
-      Near n{k, {}, {}};
-      if (facts_->fill_rings[k]) {
-        for (const Stretch& st : facts_->ring_stretches[k]) {
-          if (st.always || !(hiy + slack < st.box.min.y || loy - slack >= st.box.max.y)) n.rings.push_back(st);
-        }
-      }
+      Near n{k, {}};
       const double reach = facts_->margin[k] * (1.0 + 1e-9) + 1e-9 + slack;
-      for (const Stretch& st : facts_->outline_stretches[k]) {
+      const auto keep = [&](const Stretch& st) {
         if (st.always || !(st.box.min.x - hix > reach || lox - st.box.max.x > reach || st.box.min.y - hiy > reach ||
                            loy - st.box.max.y > reach))
           n.outline.push_back(st);
+      };
+      const auto& all = facts_->outline_stretches[k];
+      if (k < facts_->outline_cells.size() && !facts_->outline_cells[k].empty()) {
+        // A stretch is filed by its box grown by the reach of the margin, so the ones
+        // off the travel's way could mark no sample.
+        facts_->outline_cells[k].along(a, b, 0.0, found);
+        for (const std::uint32_t i : found) keep(all[i]);
+      } else {
+        for (const Stretch& st : all) keep(st);
       }
       kept.push_back(std::move(n));
     }
@@ -579,14 +827,26 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     if (facts_->fill_rings[k]) {
       // The samples are met in order, so the fill's edges are swept rather than all read
       // at every sample. Sorting the edges pays for itself only over enough samples; a
-      // few are asked the plain way.
+      // few are asked the plain way. A sample in a cell no edge comes near needs neither.
       std::optional<RingSweep> fill;
       if ((last - first) * 16 > facts_->fill_edges[k].by_lo.size()) fill.emplace(facts_->fill_edges[k], b.y - a.y >= 0);
+      std::optional<std::vector<Stretch>> rows;
+      const auto plain = [&](Pt p) {
+        if (!rows) {
+          rows.emplace();
+          for (const Stretch& st : facts_->ring_stretches[k]) {
+            if (st.always || !(hiy + slack < st.box.min.y || loy - slack >= st.box.max.y)) rows->push_back(st);
+          }
+        }
+        return inside_even_odd(p, *facts_->fill_rings[k], *rows);
+      };
+      const InsideGrid& grid = facts_->inside[k];
       for (std::size_t s = first; s < last; ++s) {
         if (!undecided(s)) continue;
         const Pt p = sample(static_cast<double>(s));
         if (!in_reach(p)) continue;
-        if (fill ? fill->inside(p) : inside_even_odd(p, *facts_->fill_rings[k], n.rings)) cover[s] = mark;
+        const std::uint8_t known = grid.at(p);
+        if (known ? known == 2 : fill ? fill->inside(p) : plain(p)) cover[s] = mark;
       }
     }
     // A sample is within reach of the outline when it is within reach of one of its

@@ -66,6 +66,36 @@ struct FillEdges {
 };
 FillEdges fill_edges(const Rings& rings);
 
+// Items (objects, stretches) filed by box in the cells of a grid, so that those near a
+// travel are found along it rather than among all of them. An item whose box is not
+// finite or spans too many cells is asked about everywhere.
+struct CellFile {
+  Pt origin;
+  double cell = 0.0;
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+  std::vector<std::vector<std::uint32_t>> cells;  // ascending
+  std::vector<std::uint32_t> everywhere;          // ascending
+  bool empty() const { return cols == 0; }
+  // Every item filed in a cell that some point within `reach` of a-b falls in (a
+  // superset of the items whose filed box holds such a point), ascending, each once.
+  void along(Pt a, Pt b, double reach, std::vector<std::uint32_t>& out) const;
+};
+// Files item i by boxes[i] grown by grow[i]; none when the boxes have no finite extent.
+CellFile file_boxes(const std::vector<BBox>& boxes, const std::vector<double>& grow, const std::vector<std::uint32_t>& ids);
+
+// Cells over a fill's rings: one that no edge comes near lies wholly inside or outside
+// them, so a point there needs no crossing count. Empty where a coordinate is not finite.
+struct InsideGrid {
+  Pt origin;
+  double cell = 0.0;
+  std::size_t cols = 0;
+  std::size_t rows = 0;
+  std::vector<std::uint8_t> state;  // 0: edges near, ask the rings; 1: outside; 2: inside
+  std::uint8_t at(Pt p) const;
+};
+InsideGrid inside_grid(const Rings& rings, const FillEdges& edges);
+
 struct Facts {
   std::vector<BBox> node_box;
   std::vector<Rings> coverage;
@@ -86,6 +116,11 @@ struct Facts {
   std::vector<ThreadIndex> threads;
   std::vector<std::vector<std::size_t>> thread_objects;
   std::vector<std::size_t> thread_place;  // each object's place among its thread's
+  // Each thread's objects filed by box grown by their margin, and the widest margin.
+  std::vector<CellFile> thread_cells;
+  std::vector<double> thread_reach;
+  std::vector<InsideGrid> inside;           // of each object with fill rings
+  std::vector<CellFile> outline_cells;      // each outline's stretches, by box grown by the margin
   // The position in `threads` of the thread `t`; threads.size() when no object has it.
   std::size_t thread_slot(ThreadIndex t) const;
 };

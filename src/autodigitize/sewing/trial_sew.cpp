@@ -16,7 +16,9 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
   for (const auto& o : objects) list.push_back(o.clone());
 
   pattern::Pattern pattern;
-  plan::assemble(pattern, design, design.sewing);
+  // Each fix changes how one object ends, so the plan is sewn again only from there.
+  plan::Assembly assembly(design, design.sewing);
+  assembly.run(pattern, 0, 0);
   // One survey for every round: it keeps its grids and clears only what it wrote.
   plan::TravelSurvey survey;
   for (int round = 0; round < max_fix_rounds; ++round) {
@@ -39,7 +41,7 @@ std::optional<Sewn> sew_through(design::Design& design, std::size_t base, const 
       fixed.trim = design::params::Trim::Always;
     }
     if (!progress(0.99f)) return std::nullopt;
-    plan::assemble(pattern, design, design.sewing);
+    assembly.run(pattern, worst - 1, list.size());
   }
   double visible = 0.0;
   for (const auto& pair : survey.measure(pattern, list.size())) visible += pair.before + pair.after;

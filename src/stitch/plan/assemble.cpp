@@ -1,6 +1,7 @@
 // The walk over a design's items, objects and blocks, the travel between blocks while
 // thread is sewn, and the finishing passes over the stitch list.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -141,6 +142,19 @@ class SurfaceIndex {
       for (std::int64_t c = c0; c <= c1; ++c) cells_[key(c, r)].push_back(all_.size() - 1);
   }
 
+  // Forgets the surfaces of objects from `index` on, as if they had never been filed.
+  void drop_from(std::size_t index) {
+    std::size_t keep = 0;
+    while (keep < all_.size() && all_[keep].index < index) ++keep;
+    if (keep == all_.size()) return;
+    all_.resize(keep);
+    const auto cut = [&](std::vector<std::size_t>& list) {
+      while (!list.empty() && list.back() >= keep) list.pop_back();
+    };
+    cut(wide_);
+    for (auto& [key, list] : cells_) cut(list);  // each list ascending; the order visited changes nothing
+  }
+
   // The filed surfaces below `limit` whose box meets the window, ascending by index.
   std::vector<std::size_t> near(std::size_t limit, Pt min, Pt max) const {
     std::vector<std::size_t> found;
@@ -190,13 +204,40 @@ class SurfaceIndex {
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;  // looked up, never iterated
 };
 
+// Where a run stood before one item: enough to sew on from there as if the items
+// before it had just been sewn.
+struct Mark {
+  std::size_t stitches = 0;
+  std::size_t sewn = 0;
+  std::size_t colours = 0;
+  std::size_t notes = 0;
+  // The record before `stitches`: a colour change takes back a stop it follows.
+  std::optional<std::pair<pattern::Stitch, pattern::Meta>> before;
+  Units last;
+  Units offset;
+  bool open = false;
+  std::optional<Pt> prev;
+  std::optional<std::size_t> pending_stop;
+  std::optional<std::size_t> thread;
+  Tie tie_off = Tie::Small;
+  std::uint32_t last_object = pattern::no_object;
+  Trim prev_rule = Trim::Auto;
+  bool force_trim = false;
+  bool branch_on = false;
+  std::optional<std::size_t> branch_from;
+  std::size_t reads = 0;  // the furthest object position the item read
+};
+
 class Run {
  public:
-  Run(const Design& design, const design::params::Sewing& sewing)
+  Run(const Design& design, const design::params::Sewing& sewing, bool keep = false)
       : design_(design), sewing_(sewing), a_(sewing.max_move), regions_(design.objects.size()),
-        area_(design.objects.size()), area_done_(design.objects.size(), false) {}
+        area_(design.objects.size()), area_done_(design.objects.size(), false), keep_(keep) {}
 
-  pattern::Pattern plan();
+  // The plan of the design as it is now. A run that keeps its marks sews again only from
+  // the first item that reads an object from `unchanged` on, and keeps the travel regions
+  // of the objects before `reshaped`.
+  pattern::Pattern plan(std::size_t unchanged = 0, std::size_t reshaped = 0);
   void reuse(std::vector<pattern::Stitch> stitches, std::vector<pattern::Meta> metas) {
     stitches.clear();
     metas.clear();
@@ -225,6 +266,38 @@ class Run {
   std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
   std::optional<branch::InnerTravel> inner_;  // of the item being sewn, once asked for
   bool inner_made_ = false;
+  // Kept between plans: the items sewn, where the run stood before each and at the end.
+  bool keep_ = false;
+  std::vector<copies::Item> items_;
+  std::vector<Mark> marks_;
+  Mark end_;
+  std::size_t reads_ = 0;
+
+  // The way found into a new object across earlier surfaces (none: refused), by object,
+  // thread and ends: it reads only the objects before that one, so it holds while they
+  // keep their shapes, whatever their order settings.
+  struct Across {
+    std::size_t index;
+    std::size_t thread;
+    Pt from, to;
+    // By their bits, as the hash reads them: 0 and -0 are told apart.
+    friend bool operator==(const Across& a, const Across& b) {
+      const auto bits = [](Pt q) { return std::pair{std::bit_cast<std::uint64_t>(q.x), std::bit_cast<std::uint64_t>(q.y)}; };
+      return a.index == b.index && a.thread == b.thread && bits(a.from) == bits(b.from) && bits(a.to) == bits(b.to);
+    }
+  };
+  struct AcrossHash {
+    std::size_t operator()(const Across& k) const {
+      std::uint64_t h = k.index * 0x9e3779b97f4a7c15ULL ^ k.thread;
+      for (const double v : {k.from.x, k.from.y, k.to.x, k.to.y}) h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
+      return static_cast<std::size_t>(h);
+    }
+  };
+  std::unordered_map<Across, std::optional<branch::Route>, AcrossHash> across_;  // looked up, never iterated in order
+
+  Mark mark() const;
+  void restore(const Mark& m);
+  void forget_from(std::size_t reshaped);
 
   void sew_item(const copies::Item& item);
   void sew_block(Entry& e, const EmbObject& o, bool own_stops);
@@ -246,32 +319,145 @@ class Run {
   branch::InnerTravel* inner(const Entry& e);
 };
 
-pattern::Pattern Run::plan() {
-  const std::vector<copies::Item> items = copies::items(design_);
-  // Nearly every block point becomes one record: reserving spares the copies of growth.
-  std::size_t points = 0;
-  for (const copies::Item& item : items) {
-    const auto count = [&](const std::vector<Block>& blocks) {
-      for (const Block& b : blocks) points += b.points.size();
-    };
-    if (const auto* piece = std::get_if<copies::Piece>(&item)) {
-      count(piece->blocks);
-    } else if (const auto& cache = design_.objects[std::get<copies::Object>(item).index].cached_blocks) {
-      count(*cache);
-    }
+Mark Run::mark() const {
+  Mark m;
+  m.stitches = a_.stitches.size();
+  m.sewn = a_.sewn.size();
+  m.colours = colours_.size();
+  m.notes = notes_.size();
+  if (!a_.stitches.empty()) m.before = std::pair{a_.stitches.back(), a_.metas.back()};
+  m.last = a_.last;
+  m.offset = a_.offset;
+  m.open = a_.open;
+  m.prev = a_.prev;
+  m.pending_stop = a_.pending_stop;
+  m.thread = thread_;
+  m.tie_off = tie_off_;
+  m.last_object = last_object_;
+  m.prev_rule = prev_rule_;
+  m.force_trim = force_trim_;
+  m.branch_on = branch_on_;
+  m.branch_from = branch_from_;
+  return m;
+}
+
+void Run::restore(const Mark& m) {
+  // The lists only grew after the mark, but for the one record a colour change took back.
+  const std::size_t kept = m.before ? m.stitches - 1 : 0;
+  a_.stitches.resize(std::min(a_.stitches.size(), kept));
+  a_.metas.resize(std::min(a_.metas.size(), kept));
+  if (m.before) {
+    a_.stitches.push_back(m.before->first);
+    a_.metas.push_back(m.before->second);
   }
-  points = std::min<std::size_t>(points + points / 8 + 16, std::size_t{1} << 26);
-  a_.stitches.reserve(points);
-  a_.metas.reserve(points);
-  a_.sewn.reserve(points);
-  for (const copies::Item& item : items) sew_item(item);
-  finish();
+  a_.sewn.resize(m.sewn);
+  a_.crowd.clear();
+  a_.filed = 0;
+  colours_.resize(m.colours);
+  threads_.resize(m.colours);
+  notes_.resize(m.notes);
+  a_.last = m.last;
+  a_.offset = m.offset;
+  a_.open = m.open;
+  a_.prev = m.prev;
+  a_.pending_stop = m.pending_stop;
+  thread_ = m.thread;
+  tie_off_ = m.tie_off;
+  last_object_ = m.last_object;
+  prev_rule_ = m.prev_rule;
+  force_trim_ = m.force_trim;
+  branch_on_ = m.branch_on;
+  branch_from_ = m.branch_from;
+}
+
+void Run::forget_from(std::size_t reshaped) {
+  const std::size_t n = design_.objects.size();
+  const std::size_t from = std::min({reshaped, n, regions_.size()});
+  regions_.resize(from);
+  area_.resize(from);
+  area_done_.resize(from);
+  regions_.resize(n);
+  area_.resize(n);
+  area_done_.resize(n, false);
+  surfaces_.drop_from(from);
+  filed_ = std::min(filed_, from);
+  std::erase_if(across_, [&](const auto& entry) { return entry.first.index > from; });
+}
+
+pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
+  const std::vector<copies::Item> items = copies::items(design_);
+  const auto index_of = [](const copies::Item& item) {
+    const auto* piece = std::get_if<copies::Piece>(&item);
+    return piece ? piece->object : std::get<copies::Object>(item).index;
+  };
+  // Sewing resumes before the first item that differs, reads a changed object or is a
+  // piece of copies (whose blocks come from other objects).
+  std::size_t from = 0;
+  if (keep_ && !marks_.empty()) {
+    const std::size_t limit = std::min(items.size(), items_.size());
+    while (from < limit && items[from] == items_[from] && std::holds_alternative<copies::Object>(items[from]) &&
+           index_of(items[from]) < unchanged && marks_[from].reads < unchanged)
+      ++from;
+    if (from == items_.size()) {
+      restore(end_);
+    } else {
+      restore(marks_[from]);
+    }
+    marks_.resize(from);
+    forget_from(reshaped);
+  } else if (keep_) {
+    forget_from(0);
+  }
+  if (from == 0) {
+    // Nearly every block point becomes one record: reserving spares the copies of growth.
+    std::size_t points = 0;
+    for (const copies::Item& item : items) {
+      const auto count = [&](const std::vector<Block>& blocks) {
+        for (const Block& b : blocks) points += b.points.size();
+      };
+      if (const auto* piece = std::get_if<copies::Piece>(&item)) {
+        count(piece->blocks);
+      } else if (const auto& cache = design_.objects[std::get<copies::Object>(item).index].cached_blocks) {
+        count(*cache);
+      }
+    }
+    points = std::min<std::size_t>(points + points / 8 + 16, std::size_t{1} << 26);
+    a_.stitches.reserve(points);
+    a_.metas.reserve(points);
+    a_.sewn.reserve(points);
+  }
+  for (std::size_t k = from; k < items.size(); ++k) {
+    if (keep_) marks_.push_back(mark());
+    reads_ = index_of(items[k]);
+    sew_item(items[k]);
+    if (keep_) marks_.back().reads = reads_;
+  }
   pattern::Pattern out;
-  out.stitches = std::move(a_.stitches);
-  out.metas = std::move(a_.metas);
-  out.colours = std::move(colours_);
-  out.threads = std::move(threads_);
-  out.pause_notes = std::move(notes_);
+  if (!keep_) {
+    finish();
+    out.stitches = std::move(a_.stitches);
+    out.metas = std::move(a_.metas);
+    out.colours = std::move(colours_);
+    out.threads = std::move(threads_);
+    out.pause_notes = std::move(notes_);
+    return out;
+  }
+  // The finishing passes rewrite the list in place: they run on it, and the list as sewn
+  // comes back for the next plan to resume in.
+  items_ = items;
+  end_ = mark();
+  std::vector<pattern::Stitch> stitches = a_.stitches;
+  std::vector<pattern::Meta> metas = a_.metas;
+  std::vector<pattern::PauseNote> notes = notes_;
+  const std::size_t sewn = a_.sewn.size();
+  finish();
+  out.stitches = std::exchange(a_.stitches, std::move(stitches));
+  out.metas = std::exchange(a_.metas, std::move(metas));
+  out.pause_notes = std::exchange(notes_, std::move(notes));
+  out.colours = colours_;
+  out.threads = threads_;
+  a_.sewn.resize(sewn);
+  restore(end_);
   return out;
 }
 
@@ -670,6 +856,7 @@ void Run::connect_open(const Entry& e, Pt p) {
     if (const auto& own_rings = area(e.index); !own_rings.empty()) shapes.push_back(own_rings);
     if (!o.seq.stop_after) {
       for (std::size_t j = e.index + 1; j < design_.objects.size(); ++j) {
+        reads_ = std::max(reads_, j);
         const EmbObject& next = design_.objects[j];
         if (!next.visible) continue;
         if (thread_of(next) != thread_of(o)) break;
@@ -691,8 +878,20 @@ void Run::connect_open(const Entry& e, Pt p) {
   // 5. Into a new object far away: only across earlier objects, or a jump.
   if (e.k == 0 && e.plain && d > trim_units && trims && hidden) {
     if (autotravel && low_kind(b.kind)) {
-      const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
-      if (routed(needle, p, region, object, spacing, true)) return;
+      const auto way = [&]() -> std::optional<branch::Route> {
+        const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
+        auto route = branch::route_cached(needle, p, branch::Cover{region, {}});
+        if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();
+        return route;
+      };
+      const Across key{e.index, thread_.value_or(0), needle, p};
+      const auto found = keep_ ? across_.find(key) : across_.end();
+      const std::optional<branch::Route> route = found != across_.end() ? found->second : way();
+      if (keep_ && found == across_.end()) across_.emplace(key, route);
+      if (route) {
+        travel_route(*route);
+        return;
+      }
     }
   } else {
     // 6. A later block far away, inside the object itself.
@@ -831,6 +1030,13 @@ void Run::finish() {
 }
 
 }  // namespace
+
+Assembly::Assembly(const Design& design, const design::params::Sewing& sewing)
+    : run_(std::make_shared<Run>(design, sewing, true)) {}
+
+void Assembly::run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped) {
+  out = static_cast<Run*>(run_.get())->plan(unchanged, reshaped);
+}
 
 void assemble(pattern::Pattern& out, const Design& design, const design::params::Sewing& sewing) {
   // A caller that re-plans into the same pattern lends its lists' room to the new plan.

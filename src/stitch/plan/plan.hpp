@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -113,5 +114,20 @@ Stats stats(const pattern::Pattern& pattern);
 // and the objects' cached blocks only; objects without a cache sew nothing. Safe to
 // run on several threads at once over shared designs.
 void assemble(pattern::Pattern& out, const design::Design& design, const design::params::Sewing& sewing);
+
+// The plan of one design planned again and again while only its later objects change,
+// as trying sewing orders does: each run sews again from the first object a change can
+// reach and keeps the travel regions of the objects before the first whose shape may
+// have changed. Every run gives what `assemble` gives. Borrows the design and settings.
+class Assembly {
+ public:
+  Assembly(const design::Design& design, const design::params::Sewing& sewing);
+  // Objects before `unchanged` are as at the last run; those before `reshaped` differ at
+  // most in their sewing sequence settings (`seq`). The first run plans everything.
+  void run(pattern::Pattern& out, std::size_t unchanged, std::size_t reshaped);
+
+ private:
+  std::shared_ptr<void> run_;  // the planner's own state, of a type of its own file
+};
 
 }  // namespace tavelo::stitch::plan

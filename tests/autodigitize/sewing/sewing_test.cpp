@@ -200,7 +200,17 @@ TEST(SewingPredicates, StretchedQuestionsAnswerAsThePlainOnes) {
 // The exposure of a travel with every sample asked of every object of the thread, as the
 // rule reads: a sample weighs 0 under the object travelled to or one still to come, 1/4
 // over sewn ones only, else 1.
-double exposed_by_sample(const std::vector<Sewable>& objects, const Facts& f, const Predicates& p, Pt a, Pt b,
+// The near rule as it reads: within the box grown by d, and inside the fill or within d
+// of the outline.
+bool near_plain(const Facts& f, Pt q, std::size_t k, double d) {
+  const BBox& b = f.boxes[k];
+  if (q.x < b.min.x - d || q.x > b.max.x + d || q.y < b.min.y - d || q.y > b.max.y + d) return false;
+  if (f.fill_rings[k] && inside_even_odd(q, *f.fill_rings[k])) return true;
+  return distance_to_outline(q, f.outline[k]) <= d;
+}
+
+template <class Near>
+double exposed_by_sample(const std::vector<Sewable>& objects, const Facts& f, const Near& p, Pt a, Pt b,
                          const std::vector<bool>& sewn, ThreadIndex thread, std::size_t to) {
   const double len = std::hypot(b.x - a.x, b.y - a.y);
   const double m = std::max(1.0, std::ceil(len / 0.1));
@@ -299,6 +309,234 @@ TEST(SewingPredicates, ExposedOverFillsOfManyEdgesMatchesEverySample) {
       for (const std::size_t target : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
         EXPECT_DOUBLE_EQ(p.exposed(from, to, done, A, target), exposed_by_sample(objects, f, p, from, to, done, A, target))
             << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
+    }
+  }
+}
+
+// Rings of an ellipse, counter-clockwise or not, of `count` points.
+std::vector<Node> ellipse(Pt centre, double rx, double ry, int count, bool reverse, double wobble = 0.0) {
+  std::vector<Node> out;
+  for (int i = 0; i < count; ++i) {
+    const double a = 2.0 * 3.14159265358979 * (reverse ? count - i : i) / count;
+    const double r = 1.0 + wobble * std::sin(53.0 * a);
+    out.push_back(Node::corner({centre.x + rx * r * std::cos(a), centre.y + ry * r * std::sin(a)}));
+  }
+  return out;
+}
+
+// An engraving's kind of design: wide rings of many points round everything, thin wavy
+// strokes as fills and as runs, a ring crossing itself and another thread's fill among
+// them, so that travels meet objects filed in many cells, fills whose inside is known by
+// cell and outlines filed by stretch.
+std::vector<Sewable> engraving_objects(Maker& mk) {
+  std::vector<EmbObject> list;
+  list.push_back(mk.take(design::Area{{ellipse({50, 60}, 45, 55, 700, false, 0.02), ellipse({50, 60}, 42, 52, 700, true, 0.02)}},
+                         Style::Tatami, A));
+  list.push_back(mk.take(design::Area{{ellipse({50, 60}, 30, 36, 600, false, 0.04), ellipse({50, 60}, 27.5, 33, 500, true)}},
+                         Style::Tatami, A));
+  std::mt19937 rng(53);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  for (int k = 0; k < 24; ++k) {
+    const double x0 = 10 + 70 * u(rng), y0 = 10 + 90 * u(rng), len = 8 + 25 * u(rng), angle = 3.14159 * u(rng);
+    const double ca = std::cos(angle), sa = std::sin(angle), amp = 0.5 + u(rng), phase = 6.0 * u(rng);
+    std::vector<Node> top, bottom, run;
+    for (int i = 0; i <= 40; ++i) {
+      const double t = len * i / 40.0, v = amp * std::sin(t / 3.0 + phase);
+      const auto at = [&](double off) { return Pt{x0 + ca * t - sa * (v + off), y0 + sa * t + ca * (v + off)}; };
+      top.push_back(Node::corner(at(0.0)));
+      bottom.insert(bottom.begin(), Node::corner(at(0.35)));
+      run.push_back(Node::corner(at(2.0)));
+    }
+    top.insert(top.end(), bottom.begin(), bottom.end());
+    list.push_back(mk.take(design::Area{{top}}, Style::Tatami, A));
+    if (k % 3 == 0) list.push_back(mk.take(design::Path{run, false}, Style::Run, A));
+  }
+  // A figure of eight, its lobes of opposite turn.
+  std::vector<Node> eight;
+  for (int i = 0; i < 90; ++i) {
+    const double a = 2.0 * 3.14159265358979 * i / 90.0;
+    eight.push_back(Node::corner({70 + 12 * std::sin(a), 20 + 8 * std::sin(2.0 * a)}));
+  }
+  list.push_back(mk.take(design::Area{{eight}}, Style::Tatami, A));
+  list.push_back(mk.fill(20, 40, 40, 60, B));
+  // A long wavy run of many stretches.
+  std::vector<Node> wave;
+  for (int i = 0; i <= 700; ++i) wave.push_back(Node::corner({2 + 0.14 * i, 112 + 3 * std::sin(i * 0.05)}));
+  list.push_back(mk.take(design::Path{wave, false}, Style::Run, A));
+  return wrap(std::move(list));
+}
+
+TEST(SewingPredicates, ExposedAmongManyObjectsMatchesEverySample) {
+  Maker mk;
+  const auto objects = engraving_objects(mk);
+  const std::size_t n = objects.size();
+  const Facts f = object_facts(objects, 3.0);
+  // The design reaches every way of answering: cells of known inside, outlines filed by
+  // stretch and objects filed in many cells.
+  ASSERT_FALSE(f.inside[0].state.empty());
+  ASSERT_FALSE(f.outline_cells[0].empty());
+  ASSERT_FALSE(f.outline_cells[n - 1].empty());
+  ASSERT_FALSE(f.thread_cells[0].empty());
+  const Predicates p(objects, f);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<std::vector<bool>> sewn{std::vector<bool>(n, false)};
+  for (int s = 0; s < 1; ++s) {
+    std::vector<bool> some(n);
+    for (std::size_t k = 0; k < n; ++k) some[k] = u(rng) < 0.5;
+    sewn.push_back(some);
+  }
+  std::vector<std::pair<Pt, Pt>> travels{{{50, 60}, {50, 60}},  {{0, 60}, {100, 60}}, {{50, -5}, {50, 125}},
+                                         {{50, 125}, {50, -5}}, {{-5, -5}, {105, 125}}, {{105, 6}, {5, 118}},
+                                         {{50, 60}, {94.9, 60}}, {{8, 112}, {90, 113.5}}};
+  for (int i = 0; i < 44; ++i) {
+    const Pt a{-5 + 110 * u(rng), -5 + 130 * u(rng)};
+    const double len = i % 4 == 0 ? 2.0 * u(rng) : 60.0 * u(rng), angle = 6.2832 * u(rng);
+    travels.push_back({a, {a.x + len * std::cos(angle), a.y + len * std::sin(angle)}});
+  }
+  struct {
+    const Facts& f;
+    bool near(Pt q, std::size_t k, double d) const { return near_plain(f, q, k, d); }
+  } plain_near{f};
+  // To the bit: the length itself when no object of the thread has a box near the
+  // travel's, else the sum of the samples.
+  const auto plain = [&](Pt from, Pt to, const std::vector<bool>& done, std::size_t target) {
+    bool any = false;
+    for (std::size_t k = 0; k < n; ++k) {
+      const BBox& bx = f.boxes[k];
+      any = any || (objects[k].object.color == A && bx.min.x <= std::max(from.x, to.x) + 0.3 &&
+                    bx.max.x >= std::min(from.x, to.x) - 0.3 && bx.min.y <= std::max(from.y, to.y) + 0.3 &&
+                    bx.max.y >= std::min(from.y, to.y) - 0.3);
+    }
+    return any ? exposed_by_sample(objects, f, plain_near, from, to, done, A, target)
+               : std::hypot(to.x - from.x, to.y - from.y);
+  };
+  for (const auto& [from, to] : travels) {
+    for (const auto& done : sewn) {
+      for (const std::size_t target : {std::size_t{0}, n - 1}) {
+        ASSERT_EQ(p.exposed(from, to, done, A, target), plain(from, to, done, target))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
+    }
+  }
+}
+
+TEST(SewingPredicates, CellFileFindsEveryBoxNearASegment) {
+  // Random boxes (some empty, one infinite) grown by random amounts, and segments of every
+  // length: whatever box grown by its amount comes within the reach of a segment is found,
+  // once, in ascending order.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::vector<BBox> boxes;
+  std::vector<double> grow;
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t i = 0; i < 300; ++i) {
+    const Pt at{100 * u(rng), 60 * u(rng)};
+    boxes.push_back(i % 50 == 7 ? BBox{} : BBox{at, at + Pt{8 * u(rng) * u(rng), 8 * u(rng) * u(rng)}});
+    grow.push_back(i % 5 == 0 ? 0.0 : u(rng));
+    ids.push_back(3 * i + 1);
+  }
+  boxes.push_back(BBox{{-std::numeric_limits<double>::infinity(), 0}, {0, 1}});
+  grow.push_back(0.0);
+  ids.push_back(5000);
+  const CellFile file = file_boxes(boxes, grow, ids);
+  ASSERT_FALSE(file.empty());
+  // A segment and a box apart are nearest at an end of the segment or a corner of the box.
+  const auto distance = [](Pt a, Pt b, const BBox& box) {
+    const auto to_box = [&](Pt q) {
+      return std::hypot(std::fmax(std::fmax(box.min.x - q.x, q.x - box.max.x), 0.0),
+                        std::fmax(std::fmax(box.min.y - q.y, q.y - box.max.y), 0.0));
+    };
+    const auto to_segment = [&](Pt q) {
+      const Pt ab = b - a;
+      const double l2 = geom::dot(ab, ab);
+      const double t = l2 > 0 ? std::clamp(geom::dot(q - a, ab) / l2, 0.0, 1.0) : 0.0;
+      return Pt::dist(q, a + ab * t);
+    };
+    double best = std::fmin(to_box(a), to_box(b));
+    for (const Pt q : {box.min, box.max, Pt{box.min.x, box.max.y}, Pt{box.max.x, box.min.y}}) best = std::fmin(best, to_segment(q));
+    // Crossing the box: some point of the segment inside it.
+    for (int s = 0; s <= 64; ++s) best = std::fmin(best, to_box(a + (b - a) * (s / 64.0)));
+    return best;
+  };
+  std::vector<std::uint32_t> found;
+  for (int t = 0; t < 200; ++t) {
+    const Pt a{-10 + 120 * u(rng), -10 + 80 * u(rng)};
+    const double len = t % 3 == 0 ? 0.5 * u(rng) : 90 * u(rng), angle = 6.2832 * u(rng);
+    const Pt b = t % 17 == 0 ? a : Pt{a.x + len * std::cos(angle), a.y + len * std::sin(angle)};
+    const double reach = t % 2 ? 0.0 : 0.7;
+    file.along(a, b, reach, found);
+    ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
+    ASSERT_TRUE(std::adjacent_find(found.begin(), found.end()) == found.end());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      const bool listed = std::binary_search(found.begin(), found.end(), ids[k]);
+      if (boxes[k].is_empty() || k + 1 == ids.size()) {
+        EXPECT_TRUE(listed) << k;  // not filed by a finite box: asked about everywhere
+        continue;
+      }
+      const BBox g{boxes[k].min - Pt{grow[k], grow[k]}, boxes[k].max + Pt{grow[k], grow[k]}};
+      if (distance(a, b, g) <= reach + 1e-3) {
+        EXPECT_TRUE(listed) << k << " travel " << t;
+      }
+    }
+  }
+}
+
+TEST(SewingPredicates, ExposedSkimmingSmallFillsMatchesEverySample) {
+  // Four hundred small squares filed in small cells, and travels that pass each row and
+  // column of them just inside and just outside their margin: an object whose cells are
+  // those of its bare box would miss the samples beside it.
+  Maker mk;
+  std::vector<EmbObject> list;
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 20; ++c) list.push_back(mk.fill(2.3 * c, 2.3 * r, 2.3 * c + 1.0, 2.3 * r + 1.0, A, false));
+  const auto objects = wrap(std::move(list));
+  const std::size_t n = objects.size();
+  const Facts f = object_facts(objects, 3.0);
+  const Predicates p(objects, f);
+  struct {
+    const Facts& f;
+    bool near(Pt q, std::size_t k, double d) const { return near_plain(f, q, k, d); }
+  } plain_near{f};
+  std::vector<bool> half(n);
+  for (std::size_t k = 0; k < n; ++k) half[k] = k % 3 == 0;
+  for (int i = 0; i < 20; ++i) {
+    for (const double off : {-0.26, -0.24, -0.12, 1.12, 1.24, 1.26}) {
+      const double at = 2.3 * i + off;
+      for (const auto& [from, to] : std::vector<std::pair<Pt, Pt>>{{{-1, at}, {46, at}},
+                                                                   {{at, 46}, {at, -1}},
+                                                                   {{2.3 * i - 0.5, at}, {2.3 * i + 1.5, at}},
+                                                                   {{-1, at - 0.3}, {46, at + 0.3}}}) {
+        ASSERT_EQ(p.exposed(from, to, half, A, 5), exposed_by_sample(objects, f, plain_near, from, to, half, A, 5))
+            << from.x << "," << from.y << " to " << to.x << "," << to.y;
+      }
+    }
+  }
+}
+
+TEST(SewingPredicates, NearAmongManyObjectsMatchesThePlainRules) {
+  // Every object asked at points all over the design, on its ring's points and on the
+  // corners of the cells its inside is known by.
+  Maker mk;
+  const auto objects = engraving_objects(mk);
+  const Facts f = object_facts(objects, 3.0);
+  const Predicates p(objects, f);
+  const auto plain = [&](Pt q, std::size_t k, double d) { return near_plain(f, q, k, d); };
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    std::vector<Pt> points;
+    for (double x = -2; x <= 102; x += 1.73)
+      for (double y = -2; y <= 122; y += 1.61) points.push_back({x, y});
+    if (f.fill_rings[k]) {
+      for (const auto& ring : *f.fill_rings[k]) points.insert(points.end(), ring.begin(), ring.end());
+      const InsideGrid& g = f.inside[k];
+      for (std::size_t r = 0; r <= g.rows; r += 3)
+        for (std::size_t c = 0; c <= g.cols; c += 3)
+          points.push_back(g.origin + Pt{static_cast<double>(c) * g.cell, static_cast<double>(r) * g.cell});
+    }
+    for (const Pt q : points) {
+      for (const double d : {0.0, f.margin[k]}) {
+        ASSERT_EQ(p.near(q, k, d), plain(q, k, d)) << k << ": " << q.x << "," << q.y << " d " << d;
       }
     }
   }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -653,6 +654,86 @@ TEST(PlanDesign, GeneratesWhatHasNoCacheThenSewsUnderTheDesignsSewing) {
   by_hand.objects[1].cached_blocks = hand;
   EXPECT_EQ(dump(tavelo::stitch::plan_design(partly)), dump(plan(by_hand, by_hand.sewing)));
   EXPECT_EQ(partly.objects[1].cached_blocks, hand);
+}
+
+// ---- planning again from where a change begins ----
+
+// A random design of fills (some with a hole), satin and run lines of three threads
+// crossing each other, with random trims, branching, entries and stops.
+Design random_design(std::mt19937& rng, lettering::FontCache& fonts) {
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  Design d = Design::make_default();
+  const int count = 14 + static_cast<int>(10 * u(rng));
+  for (int i = 0; i < count; ++i) {
+    const double x = 60 * u(rng), y = 60 * u(rng), w = 4 + 16 * u(rng), h = 4 + 16 * u(rng);
+    const auto thread = ThreadIndex{u(rng) < 0.6 ? 0u : u(rng) < 0.7 ? 1u : 2u};
+    const double kind = u(rng);
+    if (kind < 0.5) {
+      design::Area area{{rect(x, y, x + w, y + h)}};
+      if (u(rng) < 0.3) area.rings.push_back(rect(x + w * 0.3, y + h * 0.3, x + w * 0.6, y + h * 0.6));
+      d.add(std::move(area), Style::Tatami, thread);
+    } else {
+      d.add(line({{x, y}, {x + w, y + h * 0.5}, {x + w * 0.3, y + h}}), kind < 0.75 ? Style::Satin : Style::Run, thread);
+    }
+    auto& seq = d.objects.back().seq;
+    seq.branch = u(rng) < 0.5;
+    seq.trim = u(rng) < 0.15 ? Trim::Always : u(rng) < 0.1 ? Trim::Never : Trim::Auto;
+    if (u(rng) < 0.15) seq.entry = Pt{x + w, y + h};
+    seq.stop_after = u(rng) < 0.05;
+    // What the digitizer makes: the crowding rules of rev objects apply.
+    if (u(rng) < 0.6) d.objects.back().params.rev = 1;
+  }
+  stitch::ensure_cache(d, fonts);
+  return d;
+}
+
+TEST(PlanAgain, EveryRunEqualsTheWholePlan) {
+  // Random designs changed again and again from a random object on: their sewing
+  // settings, the order of the objects after it, an object's shape and visibility, the
+  // objects after it dropped; each run of the kept plan against a whole plan.
+  lettering::FontCache fonts;
+  std::mt19937 rng(2053);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::size_t resumed = 0;
+  for (int design_no = 0; design_no < 10; ++design_no) {
+    Design d = random_design(rng, fonts);
+    Assembly kept(d, d.sewing);
+    tavelo::pattern::Pattern got;
+    kept.run(got, 0, 0);
+    ASSERT_EQ(got, plan(d, d.sewing)) << design_no;
+    for (int step = 0; step < 20; ++step) {
+      const std::size_t n = d.objects.size();
+      const auto k = static_cast<std::size_t>(u(rng) * static_cast<double>(n));
+      std::size_t unchanged = k, reshaped = k;
+      const double what = u(rng);
+      auto& o = d.objects[k];
+      if (what < 0.4) {
+        o.seq.branch = !o.seq.branch;
+        if (u(rng) < 0.5) o.seq.trim = o.seq.trim == Trim::Always ? Trim::Auto : Trim::Always;
+        reshaped = n;
+      } else if (what < 0.55) {
+        o.seq.entry = u(rng) < 0.5 ? std::nullopt : std::optional<Pt>(Pt{60 * u(rng), 60 * u(rng)});
+        reshaped = n;
+      } else if (what < 0.75) {
+        std::shuffle(d.objects.begin() + static_cast<std::ptrdiff_t>(k), d.objects.end(), rng);
+      } else if (what < 0.85) {
+        o.shape = design::Area{{rect(60 * u(rng), 60 * u(rng), 70, 70)}};
+        o.style = Style::Tatami;
+        o.invalidate();
+        stitch::ensure_cache(d, fonts);
+      } else if (what < 0.9) {
+        o.visible = !o.visible;
+      } else if (what < 0.93 && n > 8 && k > n / 2) {
+        d.objects.resize(k + 1);
+      } else {
+        unchanged = reshaped = n;  // nothing changed
+      }
+      kept.run(got, unchanged, reshaped);
+      ASSERT_EQ(got, plan(d, d.sewing)) << design_no << " step " << step << " at " << k << " of " << n;
+      resumed += unchanged > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(resumed, 150u);
 }
 
 }  // namespace
