@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "records.hpp"
+#include "states.hpp"
 
 namespace zorl::update::updater {
 namespace {
@@ -239,21 +240,6 @@ std::string name_of(const State& s) {
                                                     "Downloading", "Ready",    "Failed"};
   return names[s.index()];
 }
-
-}  // namespace
-
-// States print as their name and what they carry, so a failed comparison says which.
-void PrintTo(const State& s, std::ostream* os) {
-  static constexpr std::array<const char*, 7> names{"Idle",        "Checking", "UpToDate", "Available",
-                                                    "Downloading", "Ready",    "Failed"};
-  *os << names[s.index()];
-  if (const auto* m = std::get_if<Available>(&s)) *os << " " << m->manifest.version;
-  if (const auto* m = std::get_if<Downloading>(&s)) *os << " " << m->manifest.version;
-  if (const auto* m = std::get_if<Ready>(&s)) *os << " " << m->manifest.version << " at " << m->path;
-  if (const auto* m = std::get_if<Failed>(&s)) *os << " \"" << m->message << "\"";
-}
-
-namespace {
 
 TEST_F(StateMachine, StartsIdleWithNothingAndTheRecordsDefaults) {
   Updater u = Updater::with(source, {}, "internal", "linux-x64", folder, folder / "Alpha.app");
