@@ -11,6 +11,9 @@ packages=(
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev
   libzip-dev libsodium-dev zlib1g-dev unzip python3 python3-scipy
+  # the updater's HTTPS client; its tests make their certificates with openssl and
+  # compare ranges with curl
+  libcurl4-openssl-dev openssl curl
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
   libfreetype-dev libwebp-dev python3-fonttools
@@ -25,6 +28,8 @@ packages=(
   # test starts and the pointer it drives there
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
   libx11-dev libxrandr-dev openbox xdotool xclip
+  # the updater's bundle swap scripts: checked by shellcheck and run by dash in tests
+  shellcheck dash
 )
 # clang 14 cannot compile std::expected with libstdc++ 12; llvm-16 gives reports file and line.
 [ "${1:-}" = --fuzz ] && packages+=(clang-16 libclang-rt-16-dev llvm-16)

@@ -1,5 +1,6 @@
-// Program entry: the crash log and the look's hooks first, then the choice between the
-// design window and the command-line tool.
+// Program entry: the crash log and the look's hooks first, then the update configuration
+// and the service settings, then the choice between the design window and the
+// command-line tool.
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
@@ -12,6 +13,7 @@
 #include "app/shell/window.hpp"
 #include "app/state/app.hpp"
 #include "app/state/command_table.hpp"
+#include "app/state/support.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
@@ -41,9 +43,10 @@ int main(int argc, char** argv) {
   zorl::mac::install(product);
   tavelo::ui::theme::register_hooks();
 
-  // The command table is whole before the key map, the menus or the agent channel
-  // reads it: the window and `mcp` both start from here.
-  const auto& registry = tavelo::app::commands::registry();
+  // The update configuration and the service settings are installed before anything can
+  // read them, then the command table is made whole before the key map, the menus or the
+  // agent channel reads it: the window and `mcp` both start from here.
+  const auto& registry = tavelo::app::support::start();
 
   const std::vector<std::string> args = tavelo::argument_list(argc, argv);
   // `mcp` first: the process serves agents on its standard streams and ends with the

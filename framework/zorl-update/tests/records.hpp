@@ -35,4 +35,10 @@ inline const Config alpha{.product = alpha_product,
                           .keys = {},
                           .downloads = "https://dl.example.org/"};
 
+// The service settings the library's tests install; like the configuration they are
+// installed once per process, so every test file shares these.
+inline const ServiceSettings alpha_services{.product = alpha_product,
+                                            .connect_limit = 8,
+                                            .bases = {"https://updates.example.org", "https://fallback.example.org"}};
+
 }  // namespace zorl::update::test_records

@@ -6,6 +6,7 @@
 #include "app/state/app.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
+#include "update/config.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/product/support.hpp"
 #include "zorl/product/time.hpp"
@@ -19,9 +20,11 @@ std::string web_site(const zorl::product::Product& product) {
   return std::string(at == std::string_view::npos ? std::string_view{} : product.support.substr(at + 1));
 }
 
-const zorl::update::Config& update_config() {
-  static const zorl::update::Config config{tavelo::product(), std::nullopt, std::nullopt, zorl::update::Settings{}};
-  return config;
+const zorl::update::Config& update_config() { return tavelo::update::CONFIG; }
+
+const commands::Table& start() {
+  tavelo::update::install();
+  return commands::registry();
 }
 
 }  // namespace support

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/state/command_table.hpp"
 #include "zorl/update/update.hpp"
 
 namespace tavelo::app {
@@ -12,10 +13,16 @@ namespace support {
 // The product's web host: what follows the "@" of its support address.
 std::string web_site(const zorl::product::Product& product);
 
-// Tavelo's update configuration, for `zorl::update::install` (installing this same record
-// again does nothing). This build has no update helper, so no release replaces the
-// running copy by itself.
+// Tavelo's update configuration (`tavelo::update::CONFIG`), for `zorl::update::install`
+// (installing this same record again does nothing). This build has no update helper, so
+// no release replaces the running copy by itself.
 const zorl::update::Config& update_config();
+
+// What every run sets up before its mode, in this order: the update configuration and the
+// service settings, then the command table. The program entry calls it right after the
+// crash log, before any window or updater exists; tests that start the App as a run does
+// call it too, so both follow one order.
+const commands::Table& start();
 
 }  // namespace support
 }  // namespace tavelo::app

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zorl/core/error.hpp"
+#include "zorl/update/update.hpp"
 
 namespace zorl::update::helper {
 
@@ -35,10 +36,10 @@ struct Apply {
 
 // The content of "pending.json": the install that was handed over.
 struct Pending {
-  std::string version;
-  std::string from;
-  std::optional<std::string> failed;  // always written as null; read but not used
-  std::string notes;
+  std::string version = {};
+  std::string from = {};
+  std::optional<std::string> failed = std::nullopt;  // always written as null; read but not used
+  std::string notes = {};
   friend bool operator==(const Pending&, const Pending&) = default;
 };
 
@@ -110,5 +111,16 @@ std::filesystem::path started_marker(const std::filesystem::path& folder, std::s
 void note_started();
 // Creates the empty started marker of `version` when its install log is a regular file.
 core::Status note_started_in(const std::filesystem::path& folder, std::string_view version);
+
+// The operations above that read the configuration, with the record given instead of
+// the installed one (and, for the helper, the running executable's path): a library
+// serves other configurations than the process's own.
+core::Status can_replace(const Config& config, const std::filesystem::path& bundle);
+core::Status launch_helper(const Config& config, const Apply& apply, const std::filesystem::path& executable);
+Command swap_command(const Config& config, std::uint32_t pid, const std::filesystem::path& bundle,
+                     const std::filesystem::path& staged, const std::filesystem::path& trash,
+                     const std::filesystem::path& log, const std::optional<StartedWait>& wait,
+                     std::span<const EnvPair> pairs);
+std::vector<EnvPair> relaunch_env(const Config& config);
 
 }  // namespace zorl::update::helper
