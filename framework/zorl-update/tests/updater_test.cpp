@@ -392,6 +392,7 @@ TEST_F(StateMachine, DownloadResultsMoveTheStateAsTheTableSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(fmt::format("outcome {} skipped '{}'", static_cast<int>(c.outcome), c.skipped));
+    fs::remove_all(folder / "Updates");  // no release staged by an earlier case
     Updater u = make();
     checked(u);
     ASSERT_EQ(u.state, State{Available{release("2.5.0")}});
