@@ -643,3 +643,83 @@ TEST_F(StateMachine, LookReadsTheFeedWithTheGivenKeysChannelAndPlatform) {
 
 }  // namespace
 }  // namespace zorl::update::updater
+
+namespace zorl::update::updater {
+namespace {
+
+// A configuration with the older feed beside the current one: its release joins the
+// current feed's, and without keys of its own a feed that cannot be read says where it
+// was looked for.
+TEST_F(StateMachine, LookMergesTheLegacyFeedsRelease) {
+  const std::vector<Key> keys{Key{"k1", signer.public_key}};
+  const std::string payload = fmt::format(
+      R"({{"kid":"k1","v":1,"kind":"feed","iat":1700000000,"app":{{"version":"2.7.0","url":"https://example.org/alpha","notes":"From the old feed","files":{{"linux-x64":{{"url":"https://dl.example.org/2.7.0/alpha.tar.gz","sha256":"{}","size":{}}}}}}}}})",
+      sha256_of(release_bytes), release_bytes.size());
+  const std::string legacy_text = signer.entry(payload);
+  const LegacyConfig legacy{
+      .url = "https://legacy.example.org/feed", .env_var = "ZORLTEST_NO_SUCH_VARIABLE", .legacy_keys = keys};
+  const auto record_with = [&](std::span<const Key> feed_keys) {
+    return Config{.product = alpha,
+                  .helper = std::nullopt,
+                  .installer = std::nullopt,
+                  .defaults = {},
+                  .keys = feed_keys,
+                  .downloads = "https://dl.example.org/",
+                  .site_address = "https://example.org/alpha",
+                  .legacy = legacy};
+  };
+  const Config legacy_only = record_with({});
+  const Config both = record_with(keys);
+
+  struct Case {
+    const char* what;
+    const Config* record;
+    bool legacy_answers;
+    bool feed_fails;
+    std::vector<std::string> versions;
+    std::optional<std::string> error;
+    int feeds;
+  };
+  const std::vector<Case> cases{
+      {"legacy only", &legacy_only, true, false, {"2.7.0"}, std::nullopt, 0},
+      {"legacy only, unreachable", &legacy_only, false, false, {}, "couldn't reach example.org", 0},
+      {"both", &both, true, false, {"2.7.0", "2.5.0", "2.4.0"}, std::nullopt, 1},
+      {"both, the feed failing", &both, true, true, {"2.7.0"}, std::nullopt, 1},
+      {"both failing", &both, false, true, {}, "it answered 503", 1},
+      {"both, no legacy feed", &both, false, false, {"2.5.0", "2.4.0"}, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    source->feeds = 0;
+    source->legacy_answer = c.legacy_answers ? std::optional<std::string>(legacy_text) : std::nullopt;
+    source->feed_answer = [&]() -> core::Result<core::json::Value> {
+      if (c.feed_fails) return core::fail_with("it answered 503");
+      return feed_with(offered);
+    };
+    const CheckResult found = Updater::look(*c.record, *source, keys, "stable", "linux-x64", folder, false);
+    EXPECT_EQ(source->feeds.load(), c.feeds);
+    if (c.error) {
+      ASSERT_FALSE(found);
+      EXPECT_EQ(found.error(), *c.error);
+      continue;
+    }
+    ASSERT_TRUE(found) << found.error();
+    std::vector<std::string> versions;
+    for (const auto& m : found->releases) versions.push_back(m.version);
+    EXPECT_EQ(versions, c.versions);
+    EXPECT_EQ(found->legacy_feed.has_value(), c.legacy_answers);
+    if (c.legacy_answers) {
+      const manifest::Manifest& old = found->releases.front();
+      EXPECT_EQ(old.url, "https://dl.example.org/2.7.0/alpha.tar.gz");
+      EXPECT_EQ(old.channel, "stable");
+      EXPECT_EQ(old.platform, "linux-x64");
+      EXPECT_EQ(old.notes, "From the old feed");
+      EXPECT_TRUE(fs::exists(folder / "updates.json")) << "the legacy feed is cached in the data folder";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorl::update::updater
