@@ -12,7 +12,7 @@
 # portal answers, the window's session file, and agent
 # control's readers (a connection's input, current.json, method params, the client's reply lines),
 # the MCP server's input lines and its test of tool arguments, the workflow script parser and the
-# signed update feed.
+# signed update feed, the update switches file and the legacy update feed with its cache.
 #   fuzz/run.sh [seconds per target, default 120] [target ...]; FUZZ_BUILD names the build folder,
 #   FUZZ_JOBS the build's parallel jobs (8), FUZZ_TIMEOUT_FACTOR stretches every hang limit on a
 #   busy machine (1)
@@ -178,6 +178,27 @@ PY
       [ -e "$corpus/release.json" ] || printf '{"kid":"fz","v":1,"kind":"release","version":"1.2.3","date":5,"channel":"stable","platform":"linux-x64","url":"https://dl.example.org/1.2.3/t.zip","size":7,"sha256":"%s","min_os":"12","notes":"n","min_auto":null}' "$sha" >"$corpus/release.json"
       [ -e "$corpus/pack.json" ] || printf '{"kid":"fz","v":1,"kind":"pack","id":"p","version":"2.0","url":"https://dl.example.org/packs/p/2.0/p.zip","sha256":"%s","size":7}' "$sha" >"$corpus/pack.json"
       [ -e "$corpus/feed.json" ] || printf '{"releases":["eyJraWQiOiJmeiJ9.AAAA",1],"packs":[null]}' >"$corpus/feed.json"
+      ;;
+    update_settings)
+      # Both forms of the switches file, one with a key given twice.
+      [ -e "$corpus/object.json" ] || printf '%s' '{"auto_check":false,"auto_download":true,"install_on_quit":false,"other":[1]}' >"$corpus/object.json"
+      [ -e "$corpus/array.json" ] || printf '%s' '[false,true]' >"$corpus/array.json"
+      [ -e "$corpus/twice.json" ] || printf '%s' '{"auto_check":false,"auto_check":true}' >"$corpus/twice.json"
+      ;;
+    update_legacy)
+      # A cache file, and feed payloads the target signs: every field, a Mac universal file.
+      local sha
+      sha="$(printf '%064d' 0)"
+      [ -e "$corpus/cache.json" ] || printf '%s' '{"checked":1736035200,"token":"eyJraWQiOiJmeiJ9.AAAA"}' >"$corpus/cache.json"
+      [ -e "$corpus/feed.json" ] || printf '{"kid":"fz","v":1,"kind":"feed","iat":5,"app":{"version":"1.2.3","url":"https://example.org/get","notes":"n","date":"2025-1-5","released":null,"min_auto":"1.0.0","files":{"linux-x64":{"url":"https://dl.example.org/1.2.3/t.tar.gz","sha256":"%s","size":7}}},"packs":{"p":"2.0"}}' "$sha" >"$corpus/feed.json"
+      [ -e "$corpus/mac.json" ] || printf '{"kid":"fz","v":1,"kind":"feed","iat":5,"app":{"version":"2.0.0","url":"u","released":86400,"files":{"macos-universal":{"url":"https://dl.example.org/2.0.0/t.dmg","sha256":"%s","size":1},"macos-aarch64":{"url":"https://dl.example.org/2.0.0/../x","sha256":"%s","size":1}}}}' "$sha" "$sha" >"$corpus/mac.json"
+      ;;
+    update_pending)
+      # A record as the old copy writes it, an empty one, one with keys of its own, one with a repeated key.
+      [ -e "$corpus/written.json" ] || printf '%s' '{"version":"1.2.0","from":"1.1.0","failed":null,"notes":"Faster.\nFixes."}' >"$corpus/written.json"
+      [ -e "$corpus/empty.json" ] || printf '%s' '{}' >"$corpus/empty.json"
+      [ -e "$corpus/extra.json" ] || printf '%s' '{"failed":"rolled back","other":[1,{"a":null}],"notes":"caf\u00e9"}' >"$corpus/extra.json"
+      [ -e "$corpus/twice.json" ] || printf '%s' '{"version":"1","version":"2"}' >"$corpus/twice.json"
       ;;
     workflow_script)
       # The window tests' own scripts.

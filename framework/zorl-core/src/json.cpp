@@ -258,8 +258,17 @@ class Checker {
 
 }  // namespace
 
+// A raw NUL byte is never JSON, but the parser takes one as the end of the input, which
+// would accept whatever follows it unread.
+std::optional<Error> stray_nul(std::string_view text) {
+  const std::size_t at = text.find('\0');
+  if (at == std::string_view::npos) return std::nullopt;
+  return Error(fmt::format("the text is not valid JSON ({})", position_words(text, at)));
+}
+
 Status check_text(std::string_view text, Duplicates duplicates) {
   if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
+  if (auto nul = stray_nul(text)) return std::unexpected(std::move(*nul));
   if (nesting_depth(text) > max_depth) {
     return fail_with(fmt::format("the JSON is nested more than {} levels deep", max_depth));
   }
@@ -278,6 +287,7 @@ Status check_text(std::string_view text, Duplicates duplicates) {
 // which knows what was being read.
 Result<Value> parse(std::string_view text, Duplicates duplicates) {
   if (!utf8::valid(text)) return fail_with("the text is not valid UTF-8");
+  if (auto nul = stray_nul(text)) return std::unexpected(std::move(*nul));
   if (nesting_depth(text) > max_depth) {
     return fail_with(fmt::format("the JSON is nested more than {} levels deep", max_depth));
   }

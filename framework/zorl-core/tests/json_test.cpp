@@ -776,12 +776,17 @@ TEST(JsonReadText, NumberBeyondTheDoubleRangeIsNamedWithItsPlace) {
 
 TEST(JsonReadText, CheckFindsWhatParsingFinds) {
   struct Case {
-    const char* text;
+    std::string_view text;
     json::Duplicates rule;
     const char* message;  // empty: the text parses
   };
+  using namespace std::string_view_literals;
   const Case cases[] = {
       {R"({"a": [1, {"b": 2}]})", json::Duplicates::Reject, ""},
+      // A NUL byte ends the parser's input; what follows it must not be taken unread.
+      {"{\"a\": 1}\0{"sv, json::Duplicates::Reject, "the text is not valid JSON (line 1, column 9)"},
+      {"\0"sv, json::Duplicates::KeepLast, "the text is not valid JSON (line 1, column 1)"},
+      {"{\"a\": \"x\0y\"}"sv, json::Duplicates::Reject, "the text is not valid JSON (line 1, column 9)"},
       {R"({"a": 1, "a": 2})", json::Duplicates::KeepLast, ""},
       {R"({"a": 1, "a": 2})", json::Duplicates::Reject, "duplicate field `a`"},
       {R"({"a": 1, "b": {"c": 1, "c": 2}, "b": 3})", json::Duplicates::Reject, "duplicate field `c`"},
@@ -792,8 +797,8 @@ TEST(JsonReadText, CheckFindsWhatParsingFinds) {
   for (const auto& c : cases) {
     const auto st = json::check_text(c.text, c.rule);
     const auto parsed = json::parse(c.text, c.rule);
-    EXPECT_EQ(st ? std::string() : st.error().message, c.message) << c.text;
-    EXPECT_EQ(parsed ? std::string() : parsed.error().message, c.message) << c.text;
+    EXPECT_EQ(st ? std::string() : st.error().message, c.message) << testing::PrintToString(std::string(c.text));
+    EXPECT_EQ(parsed ? std::string() : parsed.error().message, c.message) << testing::PrintToString(std::string(c.text));
   }
 }
 

@@ -88,10 +88,10 @@ struct Handlers {
 
 struct Outcome {
   CURLcode code = CURLE_OK;
-  std::string text;         // the client's failure text when `code` is not CURLE_OK
-  bool head_seen = false;   // the response head arrived, so later failures are the body's
-  bool stopped = false;     // a handler stopped the transfer
-  bool cancelled = false;   // the cancel flag stopped it
+  std::string text;        // the client's failure text when `code` is not CURLE_OK
+  bool head_seen = false;  // the response head arrived, so later failures are the body's
+  bool stopped = false;    // a handler stopped the transfer
+  bool cancelled = false;  // the cancel flag stopped it
 };
 
 struct Transfer {
@@ -398,9 +398,8 @@ core::Result<core::json::Value> Https::feed(std::string_view channel, std::strin
 core::Status Https::download(std::string_view address, const fs::path& destination, std::uint64_t size,
                              std::atomic<std::uint64_t>& progress, const std::atomic<bool>& cancel) const {
   if (resumable_) {
-    auto done = get_resuming(download_agent_, address, destination, size, cancel, [&](std::uint64_t total) {
-      progress.store(total, std::memory_order_relaxed);
-    });
+    auto done = get_resuming(download_agent_, address, destination, size, cancel,
+                             [&](std::uint64_t total) { progress.store(total, std::memory_order_relaxed); });
     if (!done) return core::fail_with(done.error().words());
     return {};
   }
@@ -480,8 +479,7 @@ std::string Fail::words() const {
 }
 
 std::expected<void, Fail> get_resuming(const Agent& agent, std::string_view address, const fs::path& destination,
-                                       std::uint64_t size, const std::atomic<bool>& cancel,
-                                       const Progress& progress) {
+                                       std::uint64_t size, const std::atomic<bool>& cancel, const Progress& progress) {
   std::error_code ec;
   std::uint64_t have = fs::file_size(destination, ec);
   if (ec || have > size) have = 0;

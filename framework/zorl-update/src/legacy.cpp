@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "read.hpp"
 #include "zorl/core/json.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -164,16 +165,10 @@ bool is_lower_hex_digest(std::string_view text) {
          std::ranges::all_of(text, [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Bytes of a local file, refused when longer than a feed may be or not UTF-8.
+// Bytes of a local file, refused when longer than a feed may be, like a body from the
+// network.
 std::optional<std::string> read_local(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(max_feed_bytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (bytes.size() > max_feed_bytes) return std::nullopt;
-  return bytes;
+  return detail::read_at_most(path, max_feed_bytes);
 }
 
 std::optional<std::string> acceptable_text(std::optional<std::string> text) {
@@ -226,11 +221,10 @@ Cache Cache::parse(std::string_view bytes) {
 }
 
 Cache Cache::read(const std::filesystem::path& folder) {
-  std::ifstream in(folder / cache_file, std::ios::binary);
-  if (!in) return {};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {};
-  return parse(bytes);
+  // The cache holds one feed text of at most 64 KiB, escaped; a file far larger is damaged.
+  const auto bytes = detail::read_at_most(folder / cache_file, 1 << 20);
+  if (!bytes) return {};
+  return parse(*bytes);
 }
 
 std::string Cache::text() const {
@@ -293,8 +287,8 @@ std::optional<Feed> verify_feed(std::string_view text, std::span<const Key> keys
   return feed;
 }
 
-std::optional<Feed> check_at(const std::filesystem::path& folder, std::string_view address,
-                             std::span<const Key> keys, bool force, const Get& get, std::int64_t now) {
+std::optional<Feed> check_at(const std::filesystem::path& folder, std::string_view address, std::span<const Key> keys,
+                             bool force, const Get& get, std::int64_t now) {
   Cache cache = Cache::read(folder);
   // A damaged "checked" far in the past must not wrap around: a difference too large to
   // hold is more than a day.
@@ -312,10 +306,11 @@ std::optional<Feed> check_at(const std::filesystem::path& folder, std::string_vi
   return verify_feed(*cache.token, keys);
 }
 
-std::optional<Feed> check_with(const std::filesystem::path& folder, std::string_view address,
-                               std::span<const Key> keys, bool force, const Get& get) {
+std::optional<Feed> check_with(const std::filesystem::path& folder, std::string_view address, std::span<const Key> keys,
+                               bool force, const Get& get) {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  const std::int64_t now = std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
+  const std::int64_t now = std::max<std::int64_t>(
+      0, std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count());
   return check_at(folder, address, keys, force, get, now);
 }
 

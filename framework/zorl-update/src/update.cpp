@@ -5,13 +5,12 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "read.hpp"
 #include "space.hpp"
 #include "zorl/core/json.hpp"
 #include "zorl/core/utf8.hpp"
@@ -73,11 +72,8 @@ std::string Config::app_bundle() const {
 std::vector<std::string> Config::relaunch_names() const {
   std::vector<std::string> names;
   switch (relaunch_vars.kind) {
-    case RelaunchVars::Kind::Listed:
-      names.assign(relaunch_vars.names.begin(), relaunch_vars.names.end());
-      break;
-    case RelaunchVars::Kind::Prefixed:
-      break;
+    case RelaunchVars::Kind::Listed: names.assign(relaunch_vars.names.begin(), relaunch_vars.names.end()); break;
+    case RelaunchVars::Kind::Prefixed: break;
     case RelaunchVars::Kind::Defaults:
       names.emplace_back(product.data.override_var);
       names.push_back(product.env_name(server_override_var));
@@ -105,14 +101,9 @@ std::string channel() {
   const Config& record = cfg();
   std::optional<std::string> value;
   switch (record.channel_var.kind) {
-    case ChannelVar::Kind::None:
-      break;
-    case ChannelVar::Kind::ProductDefault:
-      value = env_text(record.product.env_name("UPDATE_CHANNEL"));
-      break;
-    case ChannelVar::Kind::Named:
-      value = env_text(std::string(record.channel_var.name));
-      break;
+    case ChannelVar::Kind::None: break;
+    case ChannelVar::Kind::ProductDefault: value = env_text(record.product.env_name("UPDATE_CHANNEL")); break;
+    case ChannelVar::Kind::Named: value = env_text(std::string(record.channel_var.name)); break;
   }
   return value && *value == "internal" ? "internal" : "stable";
 }
@@ -194,11 +185,10 @@ Settings Settings::parse(std::string_view bytes, Settings fallback) {
 
 Settings Settings::load(const std::filesystem::path& folder) {
   const Settings fallback = defaults();
-  std::ifstream in(folder / "update-settings.json", std::ios::binary);
-  if (!in) return fallback;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !core::utf8::valid(bytes)) return fallback;
-  return parse(bytes, fallback);
+  // The file holds three switches; anything past a megabyte is no settings file.
+  const auto bytes = detail::read_at_most(folder / "update-settings.json", 1 << 20);
+  if (!bytes || !core::utf8::valid(*bytes)) return fallback;
+  return parse(*bytes, fallback);
 }
 
 namespace {

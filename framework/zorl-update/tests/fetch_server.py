@@ -10,6 +10,7 @@ Paths choose the behaviour:
   /feed/json503/...      503 with a JSON body
   /feed/html503/...      503 with an HTML body
   /feed/big/...          200 with a JSON document over 256 KiB
+  /feed/exact/...        200 with a JSON document of exactly 256 KiB
   /feed/redirect/...     302 to /feed/ok/... with a JSON body
   /dl/range/NAME         the file NAME of the root folder, honouring an open-ended Range
                          (206, or 416 when it starts at or past the end)
@@ -61,7 +62,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def note(self):
-        entry = {"path": self.path, "range": self.headers.get("Range"), "agent": self.headers.get("User-Agent")}
+        entry = {"path": self.path, "range": self.headers.get("Range"), "agent": self.headers.get("User-Agent"),
+                 "peer": self.client_address[1]}
         with self.log_lock, open(self.log_path, "a") as log:
             log.write(json.dumps(entry) + "\n")
 
@@ -96,6 +98,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.answer(503, b"<html><body>Service Unavailable</body></html>", "text/html")
         if mode == "big":
             return self.answer(200, json.dumps({"pad": "x" * (300 * 1024)}).encode())
+        if mode == "exact":
+            # {"pad": "xx…"} of exactly 256 KiB.
+            return self.answer(200, json.dumps({"pad": "x" * (256 * 1024 - 11)}).encode())
         if mode == "redirect":
             return self.answer(302, echo, extra=[("Location", "/feed/ok/" + rest)])
         self.answer(404, b"{}")

@@ -222,8 +222,7 @@ TEST(Agents, LimitsAndUserAgents) {
            Case{"stall", stall, 20s, std::nullopt, 30s, 1800s, "Alpha (Linux)"},
            Case{"source feed", https.feed_agent(), 8s, 20s, std::nullopt, std::nullopt, "Alpha/2.4.1 (Linux)"},
            // The test configuration does not resume, so its downloads get the plain agent.
-           Case{"source download", https.download_agent(), 8s, 900s, std::nullopt, std::nullopt,
-                "Alpha/2.4.1 (Linux)"},
+           Case{"source download", https.download_agent(), 8s, 900s, std::nullopt, std::nullopt, "Alpha/2.4.1 (Linux)"},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.agent.connect_limit, c.connect);
@@ -306,6 +305,33 @@ TEST(Nowhere, NeverGoesOnline) {
   EXPECT_EQ(nowhere.legacy("https://dl.example.org/feed.txt"), std::nullopt);
 }
 
+// The configuration is installed once per process, so a configuration that resumes is
+// tried in a process of its own.
+TEST(HttpsDeathTest, ResumingConfigurationPicksTheStallAgent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  static const Config resuming = [] {
+    Config config{.product = alpha_product,
+                  .helper = std::nullopt,
+                  .installer = std::nullopt,
+                  .defaults = {},
+                  .keys = {},
+                  .downloads = "https://dl.example.org/"};
+    config.resume = true;
+    return config;
+  }();
+  EXPECT_EXIT(
+      {
+        install(resuming);
+        install_services(alpha_services);
+        const auto https = Https::with_bases({"https://a.example.org"});
+        const auto& agent = https.download_agent();
+        const bool stall = agent.connect_limit == 20s && !agent.overall_limit && agent.head_limit == 30s &&
+                           agent.body_limit == 1800s && agent.user_agent == "Alpha (Linux)";
+        std::_Exit(https.resumable() && stall && https.feed_agent().overall_limit == 20s ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(Https, NoBasesNoServer) {
   install_records();
   const Https https({}, http_agent(1s), http_agent(1s), false);
@@ -321,8 +347,8 @@ class MemorySource final : public Source {
   core::Result<core::json::Value> feed(std::string_view, std::string_view) const override {
     return core::fail_with("no feed here");
   }
-  core::Status download(std::string_view address, const fs::path& destination, std::uint64_t, std::atomic<std::uint64_t>& progress,
-                        const std::atomic<bool>&) const override {
+  core::Status download(std::string_view address, const fs::path& destination, std::uint64_t,
+                        std::atomic<std::uint64_t>& progress, const std::atomic<bool>&) const override {
     addresses.emplace_back(address);
     write_file(destination, bytes_);
     progress.fetch_add(bytes_.size());
@@ -500,7 +526,9 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   bool ready() const { return port_ > 0; }
-  std::string url(std::string_view path) const { return "https://127.0.0.1:" + std::to_string(port_) + std::string(path); }
+  std::string url(std::string_view path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  }
   fs::path ca() const { return dir_.path() / "ca.pem"; }
   fs::path files() const { return dir_.path() / "files"; }
   void put(const std::string& name, std::string_view bytes) const { write_file(files() / name, bytes); }
@@ -599,11 +627,30 @@ TEST_F(Network, FeedFromTheFirstBaseThatAnswers) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0]["agent"], "Alpha/2.4.1 (Linux)");
   EXPECT_EQ(seen[0]["range"], nullptr);
+
+  // A document of exactly 256 KiB is still read.
+  const auto exact = source({server->url("/feed/exact")}).feed("stable", "linux-x64");
+  ASSERT_TRUE(exact) << exact.error().message;
+  EXPECT_EQ((*exact)["pad"].get<std::string>().size(), 256u * 1024 - 11);
+}
+
+TEST_F(Network, AnAgentKeepsItsConnections) {
+  const auto https = source({server->url("/feed/ok")});
+  ASSERT_TRUE(https.feed("stable", "linux-x64"));
+  ASSERT_TRUE(https.feed("stable", "linux-x64"));
+  // A copy of the source shares its agents' pool; a new source has its own.
+  const Https copy = https;
+  ASSERT_TRUE(copy.feed("stable", "linux-x64"));
+  ASSERT_TRUE(source({server->url("/feed/ok")}).feed("stable", "linux-x64"));
+  const auto seen = requests();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1]["peer"], seen[0]["peer"]);
+  EXPECT_EQ(seen[2]["peer"], seen[0]["peer"]);
+  EXPECT_NE(seen[3]["peer"], seen[0]["peer"]);
 }
 
 TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
   const std::string html_error = core::json::parse("<html><body>Service Unavailable</body></html>").error().message;
-  const std::string json_error = core::json::parse("").error().message;
   struct Case {
     const char* name;
     std::vector<std::string> bases;
@@ -626,19 +673,17 @@ TEST_F(Network, FeedFailuresAndTheFirstBasesText) {
     EXPECT_EQ(got.error().message, c.error);
     EXPECT_EQ(requests().size() - before, c.asked);
   }
-  EXPECT_FALSE(json_error.empty());
 }
 
 TEST_F(Network, FeedMovesOnFromABaseThatTimesOut) {
   const SilentSocket silent;
-  auto https = Https({silent.url(), server->url("/feed/ok")}, trusting(http_agent(1s)), trusting(http_agent(1s)), false);
+  auto https = Https({silent.url(), server->url("/feed/ok")}, trusting(http_agent(2s)), trusting(http_agent(2s)), false);
   const auto got = https.feed("internal", "linux-x64");
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_EQ((*got)["path"], "/feed/ok/v1/updates?channel=internal&platform=linux-x64");
 
   // When every base fails, the first one's text is given.
-  https = Https({silent.url(), server->url("/feed/json503")}, trusting(http_agent(1s)), trusting(http_agent(1s)),
-                false);
+  https = Https({silent.url(), server->url("/feed/json503")}, trusting(http_agent(2s)), trusting(http_agent(2s)), false);
   const auto failed = https.feed("stable", "linux-x64");
   ASSERT_FALSE(failed);
   EXPECT_NE(failed.error().message.find("timed out"), std::string::npos) << failed.error().message;
@@ -687,8 +732,8 @@ TEST_F(Network, ResumeFromFortyOfAHundred) {
     write_file(part, bytes.substr(0, 40));
     const std::size_t before = requests().size();
     std::vector<std::uint64_t> totals;
-    const auto got = get_resuming(trusting(stall_agent()), server->url(std::string("/dl/") + c.mode + "/r.bin"),
-                                  part, 100, cancel, [&](std::uint64_t total) { totals.push_back(total); });
+    const auto got = get_resuming(trusting(stall_agent()), server->url(std::string("/dl/") + c.mode + "/r.bin"), part,
+                                  100, cancel, [&](std::uint64_t total) { totals.push_back(total); });
     const auto seen = requests();
     ASSERT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.back()["range"], "bytes=40-");
@@ -738,8 +783,9 @@ TEST_F(Network, ResumedDownloadEdges) {
        bytes.substr(0, 70)},
       {"bigger than the release", std::nullopt, "/dl/range/big.bin", std::nullopt, Fail{fail::TooBig{}}, std::nullopt},
       {"refused", std::nullopt, "/dl/status404/e.bin", std::nullopt, Fail{fail::Status{404}}, std::nullopt},
-      {"redirect", bytes.substr(0, 10), "/dl/redirect/e.bin", "bytes=10-", Fail{fail::Status{302}},
-       bytes.substr(0, 10)},
+      {"redirect", bytes.substr(0, 10), "/dl/redirect/e.bin", "bytes=10-", Fail{fail::Status{302}}, bytes.substr(0, 10)},
+      // Partial content is an answer to a range only.
+      {"206 without a range", std::nullopt, "/dl/status206/e.bin", std::nullopt, Fail{fail::Status{206}}, std::nullopt},
       // A complete part asks for the range after its end; the server refuses it.
       {"complete part", bytes, "/dl/range/e.bin", "bytes=100-", Fail{fail::RangeRefused{}}, std::nullopt},
   };
@@ -796,6 +842,67 @@ TEST_F(Network, ResumedDownloadNetworkFailures) {
   ASSERT_FALSE(refused);
   EXPECT_TRUE(std::holds_alternative<fail::Network>(refused.error().kind));
   EXPECT_FALSE(refused.error().words().empty());
+}
+
+TEST_F(Network, ResumedDownloadFileFailures) {
+  server->put("f.bin", random_bytes(100, 17));
+  const auto opened = get_resuming(trusting(stall_agent()), server->url("/dl/range/f.bin"),
+                                   dir.path() / "no" / "f.part", 100, cancel, nullptr);
+  ASSERT_FALSE(opened);
+  const auto* file = std::get_if<fail::File>(&opened.error().kind);
+  ASSERT_NE(file, nullptr) << opened.error().words();
+  EXPECT_NE(file->text.find("No such file or directory"), std::string::npos) << file->text;
+
+  // A device that is always full takes the open and refuses every write.
+  const auto written = get_resuming(trusting(stall_agent()), server->url("/dl/range/f.bin"), "/dev/full", 100, cancel,
+                                    nullptr);
+  ASSERT_FALSE(written);
+  const auto* write = std::get_if<fail::Write>(&written.error().kind);
+  ASSERT_NE(write, nullptr) << written.error().words();
+  EXPECT_NE(write->text.find("No space left on device"), std::string::npos) << write->text;
+  const auto plain = source({}).download(server->url("/dl/range/f.bin"), "/dev/full", 100, progress, cancel);
+  ASSERT_FALSE(plain);
+  EXPECT_NE(plain.error().message.find("No space left on device"), std::string::npos) << plain.error().message;
+}
+
+TEST_F(Network, OnlyWebAddressesAreFetched) {
+  write_file(dir.path() / "local.bin", "local bytes");
+  const std::string local = "file://" + (dir.path() / "local.bin").string();
+  const auto https = source({});
+  // The client refuses the scheme itself, before any answer could be looked at.
+  const auto plain = https.download(local, dir.path() / "copy", 11, progress, cancel);
+  ASSERT_FALSE(plain);
+  EXPECT_NE(plain.error().message.find("\"file\""), std::string::npos) << plain.error().message;
+  const auto resumed = get_resuming(trusting(stall_agent()), local, dir.path() / "copy", 11, cancel, nullptr);
+  ASSERT_FALSE(resumed);
+  EXPECT_TRUE(std::holds_alternative<fail::Network>(resumed.error().kind)) << resumed.error().words();
+  EXPECT_FALSE(fs::exists(dir.path() / "copy"));
+  EXPECT_FALSE(Https({"file://" + dir.path().string()}, trusting(http_agent(3s)), trusting(http_agent(3s)), false)
+                   .feed("stable", "linux-x64"));
+}
+
+TEST_F(Network, OneSourceOnSeveralThreads) {
+  const std::string bytes = random_bytes(512 * 1024, 18);
+  server->put("t.bin", bytes);
+  const auto https = source({server->url("/feed/ok")}, true);
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        std::atomic<std::uint64_t> counter{0};
+        const std::atomic<bool> stop{false};
+        const auto path = dir.path() / ("t" + std::to_string(i) + "-" + std::to_string(round));
+        if (https.feed("stable", "linux-x64") &&
+            https.download(server->url("/dl/range/t.bin"), path, bytes.size(), counter, stop) &&
+            counter.load() == bytes.size() && read_file(path) == bytes) {
+          ++good;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good.load(), 12);
 }
 
 TEST_F(Network, BodyLimitEndsTheBodyAsCut) {

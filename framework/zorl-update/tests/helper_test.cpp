@@ -107,6 +107,26 @@ class HelperTest : public ::testing::Test {
   void SetUp() override { install(test_records::alpha); }
 };
 
+// The installed record is process-wide, so each death test runs in a process of its own
+// that starts with nothing installed.
+class HelperDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(HelperDeathTest, EveryReadOfTheConfigurationWithoutOneStopsTheProgram) {
+  const char* message = "zorl-update: no update config is installed";
+  EXPECT_DEATH(pending_path("/d"), message);
+  EXPECT_DEATH((void)read_pending("/d"), message);
+  EXPECT_DEATH((void)write_pending("/nonexistent/d", {}), message);
+  EXPECT_DEATH(forget_pending("/d", "1.0.0"), message);
+  EXPECT_DEATH((void)can_replace("/nonexistent/A.app"), message);
+  EXPECT_DEATH((void)launch_helper(Apply{}), message);
+  EXPECT_DEATH((void)swap_command(1, "/a", "/b", "/c", "/d", std::nullopt, {}), message);
+  EXPECT_DEATH((void)relaunch_env(), message);
+  EXPECT_DEATH(note_started(), message);
+}
+
 // ---- the helper's command line ----
 
 TEST_F(HelperTest, ApplyArgsListEveryValueAsOneArgument) {
@@ -583,6 +603,20 @@ TEST_F(HelperTest, NoteStartedMarksOnlyWhenItsOwnLogIsAFile) {
       EXPECT_EQ(fs::file_size(marker), 0u) << c.what;
     }
   }
+}
+
+TEST_F(HelperTest, NoteStartedUsesTheRunningVersionInTheUpdatesFolder) {
+  Folder f;
+  EnvVar data_home("XDG_DATA_HOME", f.path().string());
+  const fs::path updates = updates_dir();
+  ASSERT_TRUE(updates.string().starts_with(f.path().string())) << updates;
+  note_started();  // no log of its own: nothing is written, nothing fails
+  EXPECT_FALSE(fs::exists(updates / "2.4.1.started"));
+  write_file(updates / "2.4.1.install.log", "waiting\n");
+  write_file(updates / "2.4.2.install.log", "waiting\n");
+  note_started();
+  EXPECT_TRUE(fs::exists(updates / "2.4.1.started"));
+  EXPECT_FALSE(fs::exists(updates / "2.4.2.started"));
 }
 
 TEST_F(HelperTest, NoteStartedReportsAMarkerItCannotWrite) {

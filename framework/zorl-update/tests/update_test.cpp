@@ -32,8 +32,9 @@ class UpdateConfigDeathTest : public ::testing::Test {
 };
 
 TEST_F(UpdateConfigDeathTest, EveryReadWithoutAConfigStopsTheProgram) {
-  const char* message = "zorl-update: no update config is installed\\. The app calls "
-                        "zorl_update::install\\(&update::CONFIG\\) at the start of main\\(\\)";
+  const char* message =
+      "zorl-update: no update config is installed\\. The app calls "
+      "zorl_update::install\\(&update::CONFIG\\) at the start of main\\(\\)";
   EXPECT_DEATH(cfg(), message);
   EXPECT_DEATH(can_install_itself(), message);
 }
@@ -58,8 +59,7 @@ TEST(UpdateConfig, InstallsItselfOnlyWithBothHelperSettings) {
     bool want;
   };
   for (const Case& c : {Case{std::nullopt, std::nullopt, false}, Case{"helper", std::nullopt, false},
-                        Case{std::nullopt, "installer", false}, Case{"helper", "installer", true},
-                        Case{"", "", true}}) {
+                        Case{std::nullopt, "installer", false}, Case{"helper", "installer", true}, Case{"", "", true}}) {
     const Config record{.product = alpha_product, .helper = c.helper, .installer = c.installer, .defaults = {}};
     EXPECT_EQ(record.installs_itself(), c.want) << c.helper.value_or("(none)") << " " << c.installer.value_or("(none)");
   }
@@ -154,6 +154,146 @@ TEST(Versions, StrictAndLooseComparisons) {
     EXPECT_EQ(newer(c.a, c.b), c.strict) << c.a << " over " << c.b;
     EXPECT_EQ(newer_loose(c.a, c.b), c.loose) << c.a << " over " << c.b;
   }
+}
+
+}  // namespace
+}  // namespace zorl::update
+
+namespace zorl::update {
+namespace {
+
+using test_records::alpha;
+
+constexpr product::Product with_data_var = [] {
+  product::Product p = test_records::product_named("Gamma", "1.0.0");
+  p.data.override_var = "ZORLTEST_DATA_DIR";
+  return p;
+}();
+
+TEST(UpdateConfig, RelaunchNamesFollowTheChoices) {
+  static constexpr std::string_view listed[] = {"ZORLTEST_ONE", "OTHER_TWO"};
+  struct Case {
+    RelaunchVars vars;
+    ChannelVar channel;
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {
+           Case{RelaunchVars::defaults(),
+                ChannelVar::product_default(),
+                {"ZORLTEST_DATA_DIR", "ZORLTEST_UPDATE_SERVER", "ZORLTEST_UPDATE_CHANNEL"}},
+           Case{RelaunchVars::defaults(),
+                ChannelVar::named("MY_CHANNEL"),
+                {"ZORLTEST_DATA_DIR", "ZORLTEST_UPDATE_SERVER", "MY_CHANNEL"}},
+           Case{RelaunchVars::defaults(), ChannelVar::none(), {"ZORLTEST_DATA_DIR", "ZORLTEST_UPDATE_SERVER"}},
+           Case{RelaunchVars::listed(listed), ChannelVar::product_default(), {"ZORLTEST_ONE", "OTHER_TWO"}},
+           Case{RelaunchVars::listed({}), ChannelVar::product_default(), {}},
+           Case{RelaunchVars::prefixed(), ChannelVar::product_default(), {}},
+       }) {
+    Config record{.product = with_data_var, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
+    record.relaunch_vars = c.vars;
+    record.channel_var = c.channel;
+    EXPECT_EQ(record.relaunch_names(), c.want) << static_cast<int>(c.vars.kind) << static_cast<int>(c.channel.kind);
+  }
+}
+
+TEST(UpdateConfig, BundleNameDefaultsToTheProductsApp) {
+  Config record{.product = with_data_var, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
+  EXPECT_EQ(record.app_bundle(), "Gamma.app");
+  record.bundle = "Gamma Studio.app";
+  EXPECT_EQ(record.app_bundle(), "Gamma Studio.app");
+}
+
+TEST(UpdateConfig, SiteIsTheHostOfTheDownloadPage) {
+  struct Case {
+    std::string_view address, host;
+  };
+  for (const Case& c : {
+           Case{"https://tavelo.example.org/download", "tavelo.example.org"},
+           Case{"https://tavelo.example.org", "tavelo.example.org"},
+           Case{"http://a.example:8080/x/y", "a.example:8080"},
+           Case{"tavelo.example.org", "tavelo.example.org"},
+           Case{"tavelo.example.org/get/", "tavelo.example.org"},
+           Case{"x://y://z/w", "y:"},  // only the first "://" counts
+           Case{"https://", ""},
+           Case{"", ""},
+       }) {
+    Config record{.product = with_data_var, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
+    record.site_address = c.address;
+    EXPECT_EQ(site(record), c.host) << c.address;
+  }
+}
+
+TEST(UpdateConfig, WordsFillNameThenSiteThenPage) {
+  constexpr product::Product braced = test_records::product_named("{site} Pro", "1.0.0");
+  struct Case {
+    const product::Product& product;
+    std::string_view address, message, want;
+  };
+  for (const Case& c : {
+           Case{with_data_var, "https://dl.example.org/get", "{name} has no command-line update helper.",
+                "Gamma has no command-line update helper."},
+           Case{with_data_var, "https://dl.example.org/get", "Get it from {site} ({page}).",
+                "Get it from dl.example.org (dl.example.org/get)."},
+           Case{with_data_var, "https://dl.example.org/get", "{name}{name} {nam} {Site}", "GammaGamma {nam} {Site}"},
+           // A product name holding "{site}" is filled in turn; a page holding "{name}" is not.
+           Case{braced, "https://dl.example.org", "{name}", "dl.example.org Pro"},
+           Case{with_data_var, "https://dl.example.org/{name}", "{page}", "dl.example.org/{name}"},
+           Case{with_data_var, "dl.example.org/get", "{page}", "dl.example.org/get"},
+       }) {
+    Config record{.product = c.product, .helper = std::nullopt, .installer = std::nullopt, .defaults = {}};
+    record.site_address = c.address;
+    EXPECT_EQ(words(record, c.message), c.want) << c.message;
+  }
+}
+
+TEST(UpdateChannel, OnlyExactlyInternalPicksTheInternalChannel) {
+  install(alpha);
+  struct Case {
+    const char* value;  // nullptr: unset
+    std::string_view want;
+  };
+  for (const Case& c :
+       {Case{nullptr, "stable"}, Case{"internal", "internal"}, Case{"Internal", "stable"}, Case{" internal", "stable"},
+        Case{"internal\n", "stable"}, Case{"", "stable"}, Case{"stable", "stable"}, Case{"beta", "stable"},
+        Case{"intern\xc3\xa1l", "stable"}, Case{"\xff", "stable"}}) {
+    if (c.value == nullptr) {
+      ::unsetenv("ZORLTEST_UPDATE_CHANNEL");
+    } else {
+      ::setenv("ZORLTEST_UPDATE_CHANNEL", c.value, 1);
+    }
+    EXPECT_EQ(channel(), c.want) << (c.value == nullptr ? "(unset)" : c.value);
+  }
+  ::unsetenv("ZORLTEST_UPDATE_CHANNEL");
+}
+
+// Another record in a process of its own: the installed one is fixed for the process.
+int channel_of_named_variable() {
+  static const Config named{.product = alpha_product,
+                            .helper = std::nullopt,
+                            .installer = std::nullopt,
+                            .defaults = {},
+                            .channel_var = ChannelVar::named("OTHER_CHANNEL")};
+  install(named);
+  ::setenv("ZORLTEST_UPDATE_CHANNEL", "internal", 1);
+  const bool ignores_default = channel() == "stable";
+  ::setenv("OTHER_CHANNEL", "internal", 1);
+  return ignores_default && channel() == "internal" ? 0 : 1;
+}
+
+int channel_without_variable() {
+  static const Config none{.product = alpha_product,
+                           .helper = std::nullopt,
+                           .installer = std::nullopt,
+                           .defaults = {},
+                           .channel_var = ChannelVar::none()};
+  install(none);
+  ::setenv("ZORLTEST_UPDATE_CHANNEL", "internal", 1);
+  return channel() == "stable" ? 0 : 1;
+}
+
+TEST_F(UpdateConfigDeathTest, ChannelReadsOnlyTheConfiguredVariable) {
+  EXPECT_EXIT(std::_Exit(channel_of_named_variable()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(channel_without_variable()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -20,14 +20,14 @@ namespace zorl::update::helper {
 
 // The hand-over to a helper program, which gets everything but `data` on its command line.
 struct Apply {
-  std::filesystem::path staged;  // the staged release
-  std::string sha256;            // the release's checksum, 64 hexadecimal digits
-  std::string version;           // the release's version
-  std::string from;              // the running version
-  std::string notes;             // the release notes, line breaks kept
-  std::filesystem::path target;  // the running executable
-  std::filesystem::path data;    // the data folder; the helper's copy goes under it
-  std::optional<std::uint32_t> pid;
+  std::filesystem::path staged = {};  // the staged release
+  std::string sha256 = {};            // the release's checksum, 64 hexadecimal digits
+  std::string version = {};           // the release's version
+  std::string from = {};              // the running version
+  std::string notes = {};             // the release notes, line breaks kept
+  std::filesystem::path target = {};  // the running executable
+  std::filesystem::path data = {};    // the data folder; the helper's copy goes under it
+  std::optional<std::uint32_t> pid = {};
   bool relaunch = false;
 
   // The helper's arguments, one item each, never split or escaped here.
@@ -48,16 +48,16 @@ using EnvPair = std::pair<std::string, std::string>;
 
 // The started marker and how long the swap waits for it.
 struct StartedWait {
-  std::filesystem::path marker;
+  std::filesystem::path marker = {};
   std::uint32_t seconds = 0;
 };
 
 // A prepared, not yet started process: the program, its arguments (without the program
 // itself) and the variables removed from the environment the child inherits.
 struct Command {
-  std::string program;
-  std::vector<std::string> args;
-  std::vector<std::string> unset_env;
+  std::string program = {};
+  std::vector<std::string> args = {};
+  std::vector<std::string> unset_env = {};
 
   // Starts the command with this process's standard streams and does not wait for it;
   // the error is the operating system's message.
