@@ -314,7 +314,7 @@ std::optional<fs::path> Updater::ready_to_replace(const fs::path& staged, std::s
                                product_name, web_host)};
     return std::nullopt;
   }
-  const core::Status replaceable = helper::can_replace(*bundle_dir);
+  const core::Status replaceable = helper::can_replace(config(), *bundle_dir);
   if (replaceable) return staged;
   state = Failed{fmt::format(
       "{}, so the new version can't take this one's place by itself. Click Show in Finder, then drag the new {} "
@@ -342,7 +342,7 @@ core::Status Updater::start_helper(std::uint32_t pid, bool relaunch) {
     helper::Apply apply{
         ready->path, release.sha256, release.version, std::string(rec.product.version), release.notes, *exe, data,
         pid,         relaunch};
-    return helper::launch_helper(apply);
+    return helper::launch_helper(rec, apply, *exe);
   }
   if (!bundle_dir) return core::fail_with(words(rec, "This copy of {name} can't install the new version itself."));
   if (rec.record_pending) {
@@ -353,8 +353,8 @@ core::Status Updater::start_helper(std::uint32_t pid, bool relaunch) {
                                         : helper::install_log_in_folder(dir, release.version);
   std::optional<helper::StartedWait> wait;
   if (rec.started_wait) wait = helper::StartedWait{helper::started_marker(dir, release.version), *rec.started_wait};
-  const std::vector<helper::EnvPair> pairs = helper::relaunch_env();
-  const helper::Command command = helper::swap_command(pid, *bundle_dir, ready->path, helper::trash_dir(), log, wait,
+  const std::vector<helper::EnvPair> pairs = helper::relaunch_env(rec);
+  const helper::Command command = helper::swap_command(rec, pid, *bundle_dir, ready->path, helper::trash_dir(), log, wait,
                                                        pairs);
   if (auto started = command.start(); !started) {
     return core::fail_with(fmt::format("Couldn't start the update's helper: {}", started.error().message));

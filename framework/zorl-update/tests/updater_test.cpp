@@ -723,3 +723,44 @@ TEST_F(StateMachine, LookMergesTheLegacyFeedsRelease) {
 
 }  // namespace
 }  // namespace zorl::update::updater
+
+namespace zorl::update::updater {
+namespace {
+
+// The hand-over's own refusals, before anything is started: a helper program that is not
+// beside this executable, and a pending record that cannot be written.
+TEST_F(StateMachine, TheHandOverStopsAtItsFirstProblem) {
+  const Config with_helper{.product = alpha,
+                           .helper = "alpha-update",
+                           .installer = "package",
+                           .defaults = {},
+                           .keys = {},
+                           .downloads = "https://dl.example.org/"};
+  const Config recording{.product = alpha,
+                         .helper = std::nullopt,
+                         .installer = std::nullopt,
+                         .defaults = {},
+                         .keys = {},
+                         .downloads = "https://dl.example.org/",
+                         .record_pending = true};
+  const State staged = Ready{release("2.5.0"), folder / "Updates" / "2.5.0" / "alpha.tar.gz"};
+
+  Updater helped = make(with_helper);
+  helped.state = staged;
+  EXPECT_EQ(helped.start_helper(1, true).error().message,
+            "This copy of Alpha is missing its alpha-update helper; use the download page.");
+
+  // The updates folder is a file here, so "pending.json" cannot be written; nothing else
+  // is tried.
+  std::ofstream(folder / "Updates") << "not a folder";
+  Updater swapped = make(recording);
+  swapped.bundle_dir = folder / "Applications" / "Alpha.app";
+  swapped.state = staged;
+  const core::Status started = swapped.start_helper(1, true);
+  ASSERT_FALSE(started);
+  EXPECT_FALSE(started.error().message.empty());
+  EXPECT_EQ(started.error().message.find("Couldn't start"), std::string::npos) << started.error().message;
+}
+
+}  // namespace
+}  // namespace zorl::update::updater
