@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/state_support.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
+#include "zorl/update/fetch.hpp"
 
 namespace {
 
@@ -216,6 +219,22 @@ TEST(UpdateSheet, OnlyPlainHttpsAddressesReachTheOpener) {
     EXPECT_EQ(opened.error().message, "Couldn't open the download page.");
   }
   EXPECT_EQ(tavelo::app::updates::download_page(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The info mark says what a check sends: the user agents name the application's version
+// and the system, and nothing else about the person.
+TEST(UpdateSheet, TheInfoTextSaysWhatTheUserAgentsCarry) {
+  StateTest t;  // the state installs the application's update records
+  const std::string version(tavelo::product().version);
+  EXPECT_EQ(zorl::update::fetch::http_agent(std::chrono::seconds(20)).user_agent, "Tavelo/" + version + " (Linux)");
+  EXPECT_EQ(zorl::update::fetch::stall_agent().user_agent, "Tavelo (Linux)");
+  const std::string_view note = tavelo::app::updates::sends_note;
+  EXPECT_NE(note.find("this application's version and the name of your system (Linux)"), std::string_view::npos);
+  EXPECT_NE(note.find("nothing about you or your designs"), std::string_view::npos);
 }
 
 }  // namespace
