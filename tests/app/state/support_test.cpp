@@ -387,6 +387,23 @@ TEST_F(UpdaterFrame, TheWindowsStartMakesTheOnlineUpdaterAndOpensNoConnection) {
   EXPECT_GE(window.wakes->load(), 1);
 }
 
+// At exit the release kept for the quit is handed over; this copy runs from no bundle and
+// has no helper, so the hand-over is dropped and nothing starts or complains.
+TEST_F(UpdaterFrame, TheExitHandsOverNothingOnThisCopy) {
+  go_live();
+  u::Ready ready;
+  ready.manifest.version = "9.0.0";
+  ready.path = scratch / "staged";
+  app.updater.state = ready;
+  app.updater.replace_on_quit = ready.path;
+  ::testing::internal::CaptureStderr();
+  app.on_exit();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(app.updater.replace_on_quit, std::nullopt);
+  EXPECT_EQ(app.updater.state, (u::State{ready}));
+  EXPECT_FALSE(fs::exists(zorl::update::updates_dir() / "pending.json"));
+}
+
 TEST_F(UpdaterFrame, AppsBuiltOutsideTheWindowsRunStayOffline) {
   FakeHost window;
   const App started = App::create(window);
