@@ -531,6 +531,8 @@ TEST_F(StateMachine, CheckWantedOnlyWhenNothingRunsAndADayHasPassed) {
   Updater u = make();
   u.check_with(1000, false);
   EXPECT_FALSE(u.check_wanted(1000 + 86400 * 2)) << "a job runs";
+  source->gate.open();
+  ASSERT_TRUE(settle(u));  // the worker is done with the fixture before it goes
 }
 
 TEST_F(StateMachine, NoticeNamesTheOfferTheDownloadAndTheStagedRelease) {
