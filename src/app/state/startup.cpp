@@ -131,9 +131,10 @@ App App::create(Host& window) {
   // The window's agent bridge; it listens only once the preference or the environment
   // asks for it.
   app.bridge = agents::bridge(tavelo::product());
-  // The online updater, in a run of the program's window that is not screen staging.
-  // Making it opens no connection: only a check does, from the frame.
-  if (updates_go_online() && !startup_detail::staging()) {
+  // The online updater, in a run of the program's window that no script or screen
+  // staging drives (those runs are tests of the window). Making it opens no connection:
+  // only a check does, from the frame.
+  if (updates_go_online() && !a_script_drives() && !startup_detail::staging()) {
     app.updater = Updater::create();
     app.updater.wake = window.waker();
     app.updater.tidy();

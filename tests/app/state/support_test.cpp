@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <array>
@@ -24,6 +25,7 @@
 #include "production/library.hpp"
 #include "zorl/product/time.hpp"
 #include "zorl/update/fetch.hpp"
+#include "zorl/workflow/flags.hpp"
 #include "zorl/update/updater.hpp"
 
 #include <fmt/format.h>
@@ -325,20 +327,21 @@ TEST_F(UpdaterFrame, TheUpdaterOpensItsSheetWhenNoOtherIsOpen) {
   EXPECT_FALSE(app.updater.show_sheet);
 }
 
-// The window's start in a run of the program's window: the online updater over the
-// service address, the updates folder swept, and no connection until a check.
-TEST_F(UpdaterFrame, TheWindowsStartMakesTheOnlineUpdaterAndOpensNoConnection) {
+// The window's start in a run of the program's window, with the service address on a
+// local socket: the online updater, the updates folder swept, and no connection until a
+// check. Gives the first thing that went wrong, or nothing.
+std::string window_start(const fs::path& scratch, bool scripted) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  ASSERT_GE(listener, 0);
+  if (listener < 0) return "no socket";
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
   socklen_t length = sizeof address;
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-  const test_support::ScopedEnv server("TAVELO_UPDATE_SERVER",
-                                       fmt::format("https://127.0.0.1:{}", ntohs(address.sin_port)));
+  if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 8) != 0 ||
+      ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return "no listening socket";
+  }
+  ::setenv("TAVELO_UPDATE_SERVER", fmt::format("https://127.0.0.1:{}", ntohs(address.sin_port)).c_str(), 1);
   const auto connections = [&] {
     int count = 0;
     for (int fd = ::accept(listener, nullptr, nullptr); fd >= 0; fd = ::accept(listener, nullptr, nullptr)) {
@@ -351,40 +354,64 @@ TEST_F(UpdaterFrame, TheWindowsStartMakesTheOnlineUpdaterAndOpensNoConnection) {
   fs::create_directories(updates / "0.0.1");
 
   updates_go_online_this_run(true);
+  if (scripted) zorl::workflow::a_script_drives_this_run();
   FakeHost window;
   App started = App::create(window);
-  updates_go_online_this_run(false);
-  EXPECT_TRUE(started.updater_live);
-  EXPECT_EQ(started.updater.dir, updates);
-  EXPECT_EQ(started.updater.platform, "linux-x64");
-  EXPECT_FALSE(fs::exists(updates / "0.0.1")) << "the sweep removes an old version's download";
-  ASSERT_TRUE(started.updater.wake);
+  if (scripted) {
+    // A scripted run is a test of the window: it keeps the offline updater.
+    if (started.updater_live) return "a scripted run went online";
+    if (!fs::exists(updates / "0.0.1")) return "a scripted run swept the updates folder";
+    return {};
+  }
+  if (!started.updater_live) return "the updater is not live";
+  if (started.updater.dir != updates) return "the updates folder is " + started.updater.dir.string();
+  if (started.updater.platform != "linux-x64") return "the platform is " + started.updater.platform;
+  if (fs::exists(updates / "0.0.1")) return "the sweep left an old version's download";
+  if (!started.updater.wake) return "no waker";
 
   started.library.check_updates.value = false;
   for (int i = 0; i < 20; ++i) {
     started.updater_frame(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_EQ(connections(), 0);
-  EXPECT_FALSE(started.updater.job);
+  if (connections() != 0) return "a connection with checks off";
+  if (started.updater.job) return "a job with checks off";
 
   // With checks on, the check is the one thing that connects.
   started.library.check_updates.value = true;
   started.updater_frame(window);
-  ASSERT_TRUE(started.updater.job);
+  if (!started.updater.job) return "no check with checks on";
   int seen = 0;
   for (int i = 0; i < 2000 && seen == 0; ++i) {
     seen += connections();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_GE(seen, 1);
+  if (seen == 0) return "the check did not connect";
   ::close(listener);
   for (int i = 0; i < 6000 && started.updater.job; ++i) {
     started.updater_frame(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_TRUE(std::holds_alternative<u::Failed>(started.updater.state));
-  EXPECT_GE(window.wakes->load(), 1);
+  if (!std::holds_alternative<u::Failed>(started.updater.state)) return "the failed check did not say so";
+  if (window.wakes->load() < 1) return "the check did not wake the window";
+  return {};
+}
+
+// Each start runs in a process of its own: the marks of the window's run are process-wide.
+TEST_F(UpdaterFrame, TheWindowsStartMakesTheOnlineUpdaterAndOpensNoConnection) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool scripted : {false, true}) {
+    EXPECT_EXIT(
+        {
+          const std::string problem = window_start(scratch.path(), scripted);
+          std::fputs(problem.c_str(), stderr);
+          std::error_code ec;
+          fs::remove_all(scratch.path(), ec);  // the process ends without the fixture's cleanup
+          std::_Exit(problem.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^$")
+        << (scripted ? "scripted" : "plain");
+  }
 }
 
 // At exit the release kept for the quit is handed over; this copy runs from no bundle and
