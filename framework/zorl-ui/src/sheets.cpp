@@ -16,7 +16,7 @@ UpdateFacts UpdateFacts::of(const update::updater::Updater& updater) {
   UpdateFacts facts;
   facts.version = std::string(config.product.version);
   facts.problem = updater.problem;
-  facts.skipped = updater.skipped;
+  facts.skipped = updater.skip;
   facts.status = updater.state;
   facts.received = updater.received();
   facts.place_by_hand = updater.reveal.has_value();

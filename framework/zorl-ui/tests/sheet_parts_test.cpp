@@ -128,10 +128,10 @@ TEST_F(UpdateSheet, FactsAreACopyThatOutlivesTheUpdatersChanges) {
 
   updater.state = u::Downloading{release("Faster fills.")};
   updater.problem = "3.1.9 did not start, so 3.1.0 was kept.";
-  updater.skipped = "3.1.9";
+  updater.skip = "3.1.9";
   updater.reveal = "/tmp/Updates/3.2.0/unpacked";
   updater.settings.auto_check = false;
-  updater.job = u::Job::Download;
+  updater.job = u::DownloadJob{};
   updater.progress->store(13107200);
   const UpdateFacts facts = UpdateFacts::of(updater);
   EXPECT_EQ(facts.problem, "3.1.9 did not start, so 3.1.0 was kept.");
@@ -141,7 +141,7 @@ TEST_F(UpdateSheet, FactsAreACopyThatOutlivesTheUpdatersChanges) {
   EXPECT_FALSE(facts.installs_itself);
   EXPECT_FALSE(facts.auto_check);
   EXPECT_TRUE(facts.busy);
-  updater.job = u::Job::Check;
+  updater.job = u::CheckJob{};
   EXPECT_TRUE(UpdateFacts::of(updater).busy);
 
   // The service moves on; the frame's snapshot keeps what it saw.

@@ -77,7 +77,7 @@ TEST(Updater, StartsIdleWithNothingReceived) {
   const updater::Updater u;
   EXPECT_TRUE(std::holds_alternative<updater::Idle>(u.state));
   EXPECT_EQ(u.received(), 0u);
-  EXPECT_FALSE(u.problem || u.skipped || u.reveal || u.job);
+  EXPECT_FALSE(u.problem || u.skip || u.reveal || u.job);
   EXPECT_EQ(u.settings, Settings{});
 }
 

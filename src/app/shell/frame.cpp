@@ -160,7 +160,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   zui::look::app::sync(ctx);
 
   step("updater");
-  if (app_.updater.poll({})) host_.request_repaint();
+  app_.updater_frame(host_);
 
   step("art");
   app_.art_tick();

@@ -105,8 +105,6 @@ prefs::Frame PrefsHost::show(prefs::WindowState& state, prefs::Values& values, c
     zui::prefs::open_result(held, ctx_.time(), state.page, std::nullopt);
   }
 
-  // The updates page reads the process's update configuration.
-  zorl::update::install(support::update_config());
   zui::prefs::PrefsEnv env;
   env.schema = *lend.schema;
   env.custom_field = &custom_field;

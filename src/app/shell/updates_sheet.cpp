@@ -39,16 +39,15 @@ bool draw(gui::Region& f, App& app, const updates::Button& b) {
 
 SheetBody updates_sheet(Host& host, updates::Opener open) {
   return {"prefs_updates", "Software update", [&host, open](gui::Region& ui, App& app) {
-            // The titles and the footer read the process's update configuration.
-            zorl::update::install(support::update_config());
-            const auto& core = app.updater.core();
+            const auto& core = app.updater;
             const zorl::update::updater::State state = core.state;
             const std::string name = app.product != nullptr ? std::string(app.product->name) : "Tavelo";
             const std::string version = app.product != nullptr ? std::string(app.product->version) : "";
             const std::string site = app.product != nullptr ? support::web_site(*app.product) : "";
             const zui::sheets::Words words{name, site, "designs"};
             const zui::sheet_parts::Titles titles = zui::sheet_parts::update_titles(state, words, version);
-            const updates::Where where{zorl::update::cfg().installs_itself(), app.updater.replaces_itself,
+            // Only a copy inside an application bundle can be replaced by the new version.
+            const updates::Where where{zorl::update::cfg().installs_itself(), core.bundle_dir.has_value(),
                                        updates::check_running(core), site};
             std::optional<updates::Action> used;
             return dialogs::sheet_shell(

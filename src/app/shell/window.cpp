@@ -39,6 +39,8 @@ zorl::core::Status run_window(const Launch& launch) {
   (void)product().data_dir();
   std::vector<std::filesystem::path> files(launch.files.begin(), launch.files.end());
   before_launch(files);
+  // Only this run of the window may check for updates; tests and headless runs never do.
+  updates_go_online_this_run();
   // The library is read here only for the window's decorations; the state loads its own.
   const std::optional<bool> system_title_bar = production::Library::load(product()).library.layout_system_title_bar;
   return gui::WindowHost(window_options(launch, system_title_bar)).run(&create_window_app);

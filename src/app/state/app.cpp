@@ -8,6 +8,7 @@
 
 #include "lettering/discovery.hpp"
 #include "product/tavelo.hpp"
+#include "update/config.hpp"
 #include "production/fabric_defaults.hpp"
 
 namespace tavelo::app {
@@ -133,12 +134,6 @@ void App::sync_new_params() {
   new_params_style = style;
 }
 
-// ---- the services this build has ----
-
-Updater Updater::offline() { return Updater{}; }
-
-bool Updater::poll(std::span<const std::string>) { return false; }
-
 // ---- the state ----
 
 std::uint8_t window_frame_of(const production::Library& library) {
@@ -186,6 +181,9 @@ App App::with_library(Host& window, production::Library loaded) {
   app.params_by_style.clear();
 
   app.session_id = make_session_id();
+  // The state reads the update configuration, so a state built outside the program's
+  // entry (a test, a tool) installs the same records first; installing again does nothing.
+  tavelo::update::install();
   app.updater = Updater::offline();
   return app;
 }

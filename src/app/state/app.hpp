@@ -494,48 +494,15 @@ using zorl::workflow::a_script_drives_this_run;
 using zorl::workflow::dialog_answer;
 using zorl::workflow::DialogAnswer;
 
-// The update service. This build has only the offline updater: it never contacts the
-// feed, stays Idle and has nothing to show.
-class Updater {
- public:
-  static Updater offline();
-  // Takes finished background results; true when the window should show a change.
-  bool poll(std::span<const std::string> skipped);
-  bool live() const { return live_; }
-  const zorl::update::updater::State& state() const { return core_.state; }
-  zorl::update::updater::Updater& core() { return core_; }
-  const zorl::update::updater::Updater& core() const { return core_; }
+// The update service, owned by the state and used on the window's thread. The state
+// starts with the offline one; the window's start makes the online one, unless the run is
+// a test, a headless one or screen staging.
+using Updater = zorl::update::updater::Updater;
 
-  // ---- what the window asks of it ----
-  // A downloaded release put in place, waiting for the update helper.
-  struct Staged {
-    std::string version;
-    std::filesystem::path file;
-    friend bool operator==(const Staged&, const Staged&) = default;
-  };
-  std::optional<std::string> message;  // about the last check, for the Updates sheet
-  std::optional<Staged> hand_over;     // given to the update helper at quit
-  // Set to stop the running download; the download thread reads it.
-  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
-  // The update helper can replace this copy. The offline updater has no helper.
-  bool replaces_itself = false;
-  // The checks asked for, (seconds since 1970, by a person); the offline updater
-  // never contacts the feed, so they only count.
-  std::vector<std::pair<std::uint64_t, bool>> checks;
-  // A download runs or a release is ready to install.
-  bool downloading_or_ready() const;
-  void check_with(std::uint64_t now, bool by_person);
-  void check_now(std::uint64_t now) { check_with(now, true); }
-  // The ready release, staged; none when nothing was downloaded.
-  std::optional<Staged> install();
-  // The staged release when the helper can replace this copy; otherwise none, with a
-  // message for the Updates sheet and the download kept to be put in place by hand.
-  std::optional<Staged> ready_to_replace(Staged staged, std::string_view name, std::string_view site);
-
- private:
-  zorl::update::updater::Updater core_;
-  bool live_ = false;
-};
+// Marks this run as one whose updater may go online: the program's window entry does, so
+// Apps built anywhere else (tests, headless runs, tools) keep the offline updater.
+void updates_go_online_this_run(bool on = true);
+bool updates_go_online();
 
 // ---- one open document ----
 
@@ -913,7 +880,7 @@ class App {
   std::unique_ptr<AgentBridge> bridge;  // none in a windowless run
   // The script that drives this run, when the environment names one.
   workflow::Slot workflow;
-  Updater updater = Updater::offline();
+  Updater updater;
   bool updater_live = false;
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
@@ -1149,10 +1116,20 @@ class App {
   // Asks where to save the support archive and writes it there.
   void save_support_file();
   void write_support_file(const std::filesystem::path& path);
-  // Puts a downloaded update in place and asks the window to close for the helper.
+  // Installs the update: a staged release is kept for the quit and the window asked to
+  // close when this copy can be replaced; an offered one starts downloading, to be
+  // installed once it is ready.
   void install_update(Host& host);
-  // Starts a check on the person's request and shows the Updates sheet.
+  // Starts a check on the person's request and shows the Updates sheet; while a release
+  // downloads or waits to be installed, only shows the sheet.
   void check_for_updates_now();
+  // The updater's share of a frame: the start noted once, finished results taken, the
+  // automatic check, the download's repaints, an install asked for earlier, and the
+  // updates sheet when the updater asks for it.
+  void updater_frame(Host& window);
+  // The product's display name and web host, as the updater's messages name them.
+  std::string product_name() const;
+  std::string web_host() const;
 
   // ---- session, recovery copies and quitting ----
   // The open-files list last written to `session.json`, or taken at start.

@@ -54,14 +54,6 @@ KeyTexts key_texts(const App& app) {
 
 std::string close_key(const App& app) { return key_text(app, "file.close"); }
 
-std::optional<std::string> update_notice(const zorl::update::updater::State& state, std::string_view name) {
-  namespace u = zorl::update::updater;
-  if (const auto* a = std::get_if<u::Available>(&state)) return std::string(name) + " " + a->manifest.version + " is available";
-  if (std::holds_alternative<u::Downloading>(state)) return std::string("Downloading the update");
-  if (std::holds_alternative<u::Ready>(state)) return std::string("Update ready to install");
-  return std::nullopt;
-}
-
 std::vector<Tab> tabs_of(const App& app) {
   std::vector<Tab> out;
   out.reserve(app.tab_count());
@@ -97,7 +89,7 @@ Bar describe(const App& app, const zorl::product::Product& product, const KeyTex
   end.push_back(icon("search", "search", "Search commands", keys.search, true));
   end.push_back(icon("settings", "settings", looks.settings, keys.preferences, true));
   if (bar.title_bar_mode == 1) help_group(end, product, looks);
-  if (auto notice = update_notice(app.updater.state(), product.name)) {
+  if (auto notice = app.updater.notice(product.name)) {
     end.push_back(Item{ItemKind::Notice, true, false, "update", "download", std::move(*notice), "Software update", {}});
   }
   if (bar.title_bar_mode == 2) help_group(end, product, looks);

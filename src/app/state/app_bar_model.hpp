@@ -93,10 +93,6 @@ KeyTexts key_texts(const App& app);
 // The close-tab hint: the chord of "file.close", or empty.
 std::string close_key(const App& app);
 
-// The update notice: "{name} {version} is available", "Downloading the update" or "Update
-// ready to install"; none in any other state.
-std::optional<std::string> update_notice(const zorl::update::updater::State& state, std::string_view name);
-
 // One tab per open document, in tab order.
 std::vector<Tab> tabs_of(const App& app);
 

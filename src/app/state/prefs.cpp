@@ -475,7 +475,7 @@ void App::preferences(Host& window, prefs::Window& shown) {
   lend.name = product != nullptr ? std::string(product->name) : std::string("Tavelo");
   lend.site = product != nullptr ? support::web_site(*product) : std::string();
   lend.files = "designs";
-  lend.updater = &updater.core();
+  lend.updater = &updater;
   lend.auto_check = library.check_updates.value;
   lend.theme = prefs::look_of(library).theme;
   lend.agents = bridge.get();
@@ -514,8 +514,7 @@ void App::preferences(Host& window, prefs::Window& shown) {
     prefs_before.reset();
     close_sheet();
     save_library();
-    if (!updater.downloading_or_ready()) updater.check_now(zorl::product::time::unix_now());
-    open_sheet(SheetKind::Updates);
+    check_for_updates_now();
   }
   if (!prefs.open && sheet == SheetKind::Preferences) close_sheet();
 }

@@ -501,7 +501,7 @@ void cancel_closing(App& app) {
   app.pending_close.reset();
   app.quit_ids.clear();
   // A quit that an update's install started is over: no relaunch later by itself.
-  app.updater.hand_over.reset();
+  app.updater.replace_on_quit.reset();
   if (app.sheet == SheetKind::ConfirmDiscard) app.close_sheet();
 }
 
@@ -598,9 +598,11 @@ void App::on_exit() {
     }
   }
   (void)store_library();
-  // The offline updater has no update staged for the quit. The lock goes last, once
-  // every copy this run leaves is on the disk.
+  // The lock goes once every copy this run leaves is on the disk.
   session_lock.reset();
+  // A release kept for the quit is handed over now; this copy has no way to replace
+  // itself, so with its configuration nothing starts.
+  updater.start_helper_on_quit();
   // The script's verdict comes last, once this run's files are all where they belong: a
   // run that fails, or quits before the script expected it, ends the process here.
   workflow.on_exit();

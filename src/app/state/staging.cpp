@@ -218,7 +218,7 @@ void square_merrow(Design& design) {
 void stage_update(Updater& updater, std::string_view argument) {
   namespace up = zorl::update::updater;
   const auto release = staging::snapshot_release(staging::snapshot_version(1), unix_now() - 172'800);
-  up::Updater& core = updater.core();
+  up::Updater& core = updater;
   if (argument == "uptodate") {
     core.state = up::UpToDate{};
   } else if (argument == "available") {
@@ -288,7 +288,7 @@ void App::stage_scene(Host& window, const staging::Env& env) {
   const std::filesystem::path recovery_path = staging::sample_recovery_path();
 
   if (env("UPDATE")) {
-    updater.core().state = zorl::update::updater::Available{
+    updater.state = zorl::update::updater::Available{
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {

@@ -21,6 +21,9 @@ namespace startup_detail {
 
 std::atomic<std::uint64_t> g_session_counter{0};
 
+// Set by the program's window entry only.
+std::atomic<bool> g_updates_online{false};
+
 // Files handed over before or between frames. The program entry queues the command
 // line's files before the window exists, and other threads may hand files over later,
 // so the queue is guarded and the waker asks the window for a frame to take them.
@@ -83,6 +86,10 @@ void before_launch(std::span<const std::filesystem::path> paths) {
   if (set) a_script_drives_this_run();
 }
 
+void updates_go_online_this_run(bool on) { startup_detail::g_updates_online.store(on); }
+
+bool updates_go_online() { return startup_detail::g_updates_online.load(); }
+
 std::uint8_t window_frame() {
   return window_frame_of(production::Library::load(tavelo::product()).library);
 }
@@ -118,12 +125,21 @@ App App::create(Host& window) {
   App app = with_library(window, production::Library::load(tavelo::product()).library);
   commands::attach(app);
   // A script named by the environment drives the window from its first frame; a script
-  // that can't be read or parsed ends the process here. The offline updater stays.
+  // that can't be read or parsed ends the process here.
   if (auto port = window.workflow_port()) app.workflow.start(tavelo::product(), std::move(port));
   tabs::wake_for_files(window.waker());
   // The window's agent bridge; it listens only once the preference or the environment
   // asks for it.
   app.bridge = agents::bridge(tavelo::product());
+  // The online updater, in a run of the program's window that no script or screen
+  // staging drives (those runs are tests of the window). Making it opens no connection:
+  // only a check does, from the frame.
+  if (updates_go_online() && !a_script_drives() && !startup_detail::staging()) {
+    app.updater = Updater::create();
+    app.updater.wake = window.waker();
+    app.updater.tidy();
+    app.updater_live = true;
+  }
   // Screen staging starts clean and leaves the person's session and recovery copies alone.
   if (startup_detail::staging()) return app;
 

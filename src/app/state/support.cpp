@@ -1,5 +1,9 @@
-// The support archive and the update glue, on the updater this build has.
+// The support archive, and the update glue the commands and the updates sheet share.
 #include "app/state/support.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -10,8 +14,23 @@
 #include "zorl/product/product.hpp"
 #include "zorl/product/support.hpp"
 #include "zorl/product/time.hpp"
+#include "zorl/update/helper.hpp"
 
 namespace tavelo::app {
+
+namespace {
+namespace support_detail {
+
+// The clock in whole Unix seconds, as the updater counts them.
+std::int64_t seconds_now() {
+  const std::uint64_t now = zorl::product::time::unix_now();
+  return now > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+             ? std::numeric_limits<std::int64_t>::max()
+             : static_cast<std::int64_t>(now);
+}
+
+}  // namespace support_detail
+}  // namespace
 
 namespace support {
 
@@ -28,34 +47,6 @@ const commands::Table& start() {
 }
 
 }  // namespace support
-
-// ---- the offline updater ----
-
-bool Updater::downloading_or_ready() const {
-  namespace u = zorl::update::updater;
-  return std::holds_alternative<u::Downloading>(core_.state) || std::holds_alternative<u::Ready>(core_.state);
-}
-
-void Updater::check_with(std::uint64_t now, bool by_person) { checks.emplace_back(now, by_person); }
-
-std::optional<Updater::Staged> Updater::install() {
-  const auto* ready = std::get_if<zorl::update::updater::Ready>(&core_.state);
-  if (ready == nullptr) return std::nullopt;
-  return Staged{ready->manifest.version, ready->path};
-}
-
-std::optional<Updater::Staged> Updater::ready_to_replace(Staged staged, std::string_view name, std::string_view site) {
-  if (replaces_itself) return staged;
-  // The download stays where it is, for the person to put in place.
-  core_.reveal = staged.file;
-  message = site.empty()
-                ? fmt::format("{} {} can't replace this copy by itself: put it in place by hand.", name, staged.version)
-                : fmt::format(
-                      "{} {} can't replace this copy by itself: put it in place by hand, or get it "
-                      "from {}.",
-                      name, staged.version, site);
-  return std::nullopt;
-}
 
 // ---- the App's side ----
 
@@ -85,22 +76,46 @@ void App::write_support_file(const std::filesystem::path& path) {
   toast(zorl::product::support::saved_words(path));
 }
 
+std::string App::product_name() const { return product != nullptr ? std::string(product->name) : "Tavelo"; }
+
+std::string App::web_host() const { return product != nullptr ? support::web_site(*product) : std::string(); }
+
 void App::install_update(Host& window) {
-  auto staged = updater.install();
+  const auto staged = updater.install();
   if (!staged) return;
-  const std::string name = product != nullptr ? std::string(product->name) : std::string("Tavelo");
-  const std::string site = product != nullptr ? support::web_site(*product) : std::string();
-  updater.hand_over = updater.ready_to_replace(std::move(*staged), name, site);
-  // The quit asks about unsaved work as for any close; the helper starts on exit.
-  if (updater.hand_over) window.send_close();
+  // The quit asks about unsaved work as for any close; the hand-over happens at exit.
+  if (updater.quit_to_install(*staged, product_name(), web_host())) window.send_close();
 }
 
 void App::check_for_updates_now() {
-  if (!updater.downloading_or_ready()) {
-    updater.message.reset();
-    updater.check_with(zorl::product::time::unix_now(), true);
-  }
+  namespace u = zorl::update::updater;
+  const bool busy = std::holds_alternative<u::Downloading>(updater.state) ||
+                    std::holds_alternative<u::Ready>(updater.state);
+  if (!busy) updater.check_now(support_detail::seconds_now());
   open_sheet(SheetKind::Updates);
+}
+
+void App::updater_frame(Host& window) {
+  namespace u = zorl::update::updater;
+  if (updater_live && !update_start_noted) {
+    zorl::update::helper::note_started();
+    update_start_noted = true;
+  }
+  if (updater.poll(library.skipped_version)) window.request_repaint();
+  // Only this step starts checks by itself, and only for the online updater with the
+  // person's automatic checks on: with them off, nothing here touches the network.
+  if (updater_live && library.check_updates.value) {
+    const std::int64_t now = support_detail::seconds_now();
+    if (updater.check_wanted(now)) updater.check_with(now, false);
+  }
+  if (std::holds_alternative<u::Downloading>(updater.state)) window.request_repaint_after(0.2);
+  if (const auto staged = updater.ready_to_install(true)) {
+    if (updater.quit_to_install(*staged, product_name(), web_host())) window.send_close();
+  }
+  if (updater.show_sheet && sheet == SheetKind::None) {
+    updater.show_sheet = false;
+    open_sheet(SheetKind::Updates);
+  }
 }
 
 }  // namespace tavelo::app

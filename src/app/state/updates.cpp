@@ -1,5 +1,7 @@
 #include "app/state/updates.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <variant>
 
@@ -22,9 +24,11 @@ Button button(Action action, std::string label, bool primary, bool enabled = tru
   return Button{action, std::move(label), primary, enabled, false, {}};
 }
 
+// A check the person asked for: it forgets a version that did not take, so that one is
+// offered again.
 void start_check(App& app) {
-  app.updater.message.reset();
-  app.updater.check_with(zorl::product::time::unix_now(), true);
+  const std::uint64_t now = zorl::product::time::unix_now();
+  app.updater.check_now(static_cast<std::int64_t>(std::min<std::uint64_t>(now, INT64_MAX)));
 }
 
 std::string site_of(const App& app) { return app.product != nullptr ? support::web_site(*app.product) : std::string(); }
@@ -67,7 +71,8 @@ std::vector<Button> footer(const u::State& state, const Where& where) {
 }
 
 bool check_running(const u::Updater& updater) {
-  return std::holds_alternative<u::Checking>(updater.state) || updater.job == u::Job::Check;
+  return std::holds_alternative<u::Checking>(updater.state) ||
+         (updater.job && std::holds_alternative<u::CheckJob>(*updater.job));
 }
 
 std::string download_page(std::string_view site) {
@@ -86,24 +91,18 @@ Status open_web_page(std::string_view url) {
 
 void set_auto_check(App& app, bool on) {
   app.library.check_updates = on;
-  app.updater.core().settings.auto_check = on;
+  app.updater.settings.auto_check = on;
   (void)app.store_library();
-}
-
-void refresh(u::Updater& updater) {
-  const auto* offer = std::get_if<u::Available>(&updater.state);
-  if (offer != nullptr && updater.skipped && offer->manifest.version == *updater.skipped) updater.state = u::UpToDate{};
 }
 
 void act(App& app, Host& host, Action action, const Opener& open) {
   switch (action) {
     case Action::SkipVersion: {
-      const auto* offer = std::get_if<u::Available>(&app.updater.state());
+      const auto* offer = std::get_if<u::Available>(&app.updater.state);
       if (offer != nullptr) {
         app.library.skipped_version = offer->manifest.version;
-        app.updater.core().skipped = offer->manifest.version;
         (void)app.store_library();
-        refresh(app.updater.core());
+        app.updater.refresh(app.library.skipped_version);
       }
       app.close_sheet();
       return;
@@ -118,10 +117,7 @@ void act(App& app, Host& host, Action action, const Opener& open) {
       if (!opened) app.toast_err(opened.error().message);
       return;
     }
-    case Action::CancelDownload:
-      app.updater.cancel->store(true, std::memory_order_relaxed);
-      app.updater.core().settings.install_on_quit = false;
-      return;
+    case Action::CancelDownload: app.updater.cancel(); return;
     case Action::TryAgain:
     case Action::CheckAgain:
       update_detail::start_check(app);

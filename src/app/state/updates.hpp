@@ -61,10 +61,11 @@ bool check_running(const zorl::update::updater::Updater& updater);
 inline constexpr std::string_view auto_check_label = "Check for updates automatically";
 inline constexpr std::string_view auto_check_note =
     "When Tavelo opens and once a day; it installs one only when you say so.";
-// What a check sends: the updater's request carries exactly these two versions.
+// What a check sends: the request's user agent, "Tavelo/<version> (Linux)" (or "Tavelo
+// (Linux)" for a resumed download), names exactly these two things.
 inline constexpr std::string_view sends_note =
     "A check asks the update server for its list of releases. The request carries this "
-    "application's version and your system's, and nothing about you or your designs.";
+    "application's version and the name of your system (Linux), and nothing about you or your designs.";
 inline constexpr std::string_view skip_tooltip = "Not offered again; a newer version will be";
 
 // The product's download page, on its web site; empty when there is no site.
@@ -81,10 +82,6 @@ void set_auto_check(App& app, bool on);
 
 // A button used: acts on the updater and the sheet as the button says.
 void act(App& app, Host& host, Action action, const Opener& open);
-
-// The offer re-derived after a version was skipped: an offer of the skipped version is
-// withdrawn at once; any other state stays.
-void refresh(zorl::update::updater::Updater& updater);
 
 }  // namespace updates
 }  // namespace tavelo::app

@@ -64,7 +64,7 @@ class Bar : public Panel {
 
 TEST(AppBarFrame, EachItemQueuesItsCommandOnce) {
   Bar bar;
-  bar.app().updater.core().state = u::Available{release("0.12.0")};
+  bar.app().updater.state = u::Available{release("0.12.0")};
   bar.frames(3);
   const struct {
     const char* id;

@@ -52,7 +52,7 @@ TEST(AppBarWindow, TheBarWithTabsANoticeAndBothTitleBars) {
          app.window_frame = 1;
          zorl::update::manifest::Manifest release;
          release.version = "0.12.0";
-         app.updater.core().state = u::Available{release};
+         app.updater.state = u::Available{release};
          Doc edited = app.blank_doc(samples::sampler());
          edited.path = std::filesystem::path("/home/person/designs/Autumn wreath.tavel");
          edited.edited = true;
@@ -66,7 +66,7 @@ TEST(AppBarWindow, TheBarWithTabsANoticeAndBothTitleBars) {
       {"bar-no-notice-pes",
        [](App& app) {
          app.window_frame = 1;
-         app.updater.core().state = u::Idle{};
+         app.updater.state = u::Idle{};
          app.export_format = tavelo::formats::Format::Pes;
        }},
   };

@@ -41,7 +41,7 @@ void stage(App& app, SheetKind kind) {
       zorl::update::manifest::Manifest m;
       m.version = "9.1.0";
       m.notes = "Fills tuck under their neighbours.\nThe sequence list drags whole colour blocks.";
-      app.updater.core().state = u::Available{m};
+      app.updater.state = u::Available{m};
       break;
     }
     case SheetKind::Tutorials:

@@ -73,7 +73,7 @@ TEST(Headless, BuildsAWindowlessAppThatLeavesTheDataFolderAsItWas) {
   EXPECT_EQ(app.copy_writer, nullptr);
   EXPECT_EQ(app.bridge, nullptr);
   EXPECT_FALSE(app.workflow.has_value());
-  EXPECT_FALSE(app.updater.live());
+  EXPECT_FALSE(app.updater_live);
   // The command table is attached, so commands run.
   EXPECT_NE(app.key_rows, nullptr);
   EXPECT_TRUE(static_cast<bool>(app.run_command));

@@ -77,7 +77,7 @@ TEST_F(BarTest, TheHelpGroupStandsByWhoDrawsTheTitleBarAndTheNoticeOnlyWhenThere
   };
   for (const Case& c : cases) {
     app.window_frame = c.mode;
-    app.updater.core().state = c.notice ? u::State{u::Available{release("3.2.0")}} : u::State{u::Idle{}};
+    app.updater.state = c.notice ? u::State{u::Available{release("3.2.0")}} : u::State{u::Idle{}};
     const Bar b = bar();
     EXPECT_EQ(b.title_bar_mode, c.mode);
     EXPECT_EQ(ids(b.start), (std::vector<std::string>{"open", "save", "undo", "redo"}));
@@ -87,7 +87,7 @@ TEST_F(BarTest, TheHelpGroupStandsByWhoDrawsTheTitleBarAndTheNoticeOnlyWhenThere
 
 TEST_F(BarTest, EveryItemCarriesItsKindIconTextsAndFlags) {
   commands::attach(app);
-  app.updater.core().state = u::Downloading{release("3.2.0")};
+  app.updater.state = u::Downloading{release("3.2.0")};
   const Bar b = bar();
   struct Case {
     std::string id;
@@ -129,7 +129,11 @@ TEST(AppBarNotice, TheNoticeFollowsTheUpdatersState) {
       {u::Ready{release("3.2.0"), "/tmp/staged"}, "Update ready to install"},
       {u::Failed{"The feed could not be read."}, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(update_notice(c.state, "Vellumor"), c.notice) << c.state.index();
+  for (const auto& c : cases) {
+    u::Updater updater;
+    updater.state = c.state;
+    EXPECT_EQ(updater.notice("Vellumor"), c.notice) << c.state.index();
+  }
 }
 
 TEST_F(BarTest, TheOfflineUpdaterShowsNoNotice) {

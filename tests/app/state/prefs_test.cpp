@@ -601,16 +601,19 @@ TEST_F(PrefsMachine, CheckForUpdatesLeavesForTheUpdatesSheet) {
     f.action = prefs::PageAction::CheckForUpdates;
     return f;
   });
+  app.updater.skip = "1.0.0";
   frame();
   EXPECT_FALSE(app.prefs.open);
   EXPECT_FALSE(app.prefs_before.has_value());
   EXPECT_EQ(app.sheet, SheetKind::Updates);
-  ASSERT_EQ(app.updater.checks.size(), 1u);
-  EXPECT_TRUE(app.updater.checks[0].second);
+  EXPECT_GT(app.updater.last_check, 0);
+  // A check the person asks for forgets a version that did not take.
+  EXPECT_EQ(app.updater.skip, std::nullopt);
   EXPECT_TRUE(fs::exists(scratch / "data" / "library.json"));
 
   // A download in progress is not interrupted by a second check.
-  app.updater.core().state = zorl::update::updater::Downloading{};
+  app.updater.state = zorl::update::updater::Downloading{};
+  app.updater.last_check = 5;
   app.open_preferences(host, "updates");
   window.steps.push_back([](prefs::WindowState&, zp::Values&) {
     prefs::Frame f;
@@ -619,7 +622,7 @@ TEST_F(PrefsMachine, CheckForUpdatesLeavesForTheUpdatesSheet) {
   });
   frame();
   EXPECT_EQ(app.sheet, SheetKind::Updates);
-  EXPECT_EQ(app.updater.checks.size(), 1u);
+  EXPECT_EQ(app.updater.last_check, 5);
 }
 
 TEST_F(PrefsMachine, NewShortcutsRebuildTheKeyMap) {

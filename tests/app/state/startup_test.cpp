@@ -121,7 +121,7 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_FALSE(app.bridge);
   EXPECT_FALSE(app.workflow);
   EXPECT_FALSE(app.updater_live);
-  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater.state()));
+  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater.state));
   EXPECT_FALSE(app.updater.poll({}));
   EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::NoScript);
   EXPECT_FALSE(app.session_restored);

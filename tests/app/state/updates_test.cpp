@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/state/state_support.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"
+#include "zorl/update/fetch.hpp"
 
 namespace {
 
@@ -94,9 +97,9 @@ TEST(UpdateSheet, ACheckRunsWhileTheStateOrTheJobSaysSo) {
   updater.state = u::Checking{};
   EXPECT_TRUE(tavelo::app::updates::check_running(updater));
   updater.state = u::UpToDate{};
-  updater.job = u::Job::Check;
+  updater.job = u::CheckJob{};
   EXPECT_TRUE(tavelo::app::updates::check_running(updater));
-  updater.job = u::Job::Download;
+  updater.job = u::DownloadJob{};
   EXPECT_FALSE(tavelo::app::updates::check_running(updater));
 }
 
@@ -115,20 +118,21 @@ struct Opened {
 TEST(UpdateSheet, SkippingAVersionStoresItAndWithdrawsOnlyThatOffer) {
   StateTest t;
   t.app.sheet = SheetKind::Updates;
-  t.app.updater.core().state = u::Available{offer("2.0.0")};
+  t.app.updater.releases = {offer("2.0.0")};
+  t.app.updater.state = u::Available{offer("2.0.0")};
   Opened opened;
   tavelo::app::updates::act(t.app, t.host, Action::SkipVersion, opened.opener());
   EXPECT_EQ(t.app.library.skipped_version, "2.0.0");
-  EXPECT_TRUE(std::holds_alternative<u::UpToDate>(t.app.updater.state()));
+  EXPECT_TRUE(std::holds_alternative<u::UpToDate>(t.app.updater.state));
   EXPECT_EQ(t.app.sheet, SheetKind::None);
   // Saved at once: the library on disk has it.
   const auto loaded = tavelo::production::Library::load(tavelo::product());
   EXPECT_EQ(loaded.library.skipped_version, "2.0.0");
 
   // A newer release is offered all the same.
-  t.app.updater.core().state = u::Available{offer("2.1.0")};
-  tavelo::app::updates::refresh(t.app.updater.core());
-  EXPECT_TRUE(std::holds_alternative<u::Available>(t.app.updater.state()));
+  t.app.updater.releases = {offer("2.1.0"), offer("2.0.0")};
+  t.app.updater.refresh(t.app.library.skipped_version);
+  EXPECT_EQ(t.app.updater.state, (u::State{u::Available{offer("2.1.0")}}));
 }
 
 TEST(UpdateSheet, DownloadOpensThePageAndSaysSoWhenItCannot) {
@@ -160,13 +164,15 @@ TEST(UpdateSheet, ChecksAndClosingButtons) {
                         Case{Action::Later, 0, false}}) {
     StateTest t;
     t.app.sheet = SheetKind::Updates;
-    t.app.updater.message = "The feed did not answer.";
-    t.app.updater.core().state = u::Failed{"The feed did not answer."};
+    t.app.updater.skip = "2.0.0";
+    t.app.updater.state = u::Failed{"The feed did not answer."};
     tavelo::app::updates::act(t.app, t.host, c.action, {});
-    ASSERT_EQ(t.app.updater.checks.size(), c.checks);
+    ASSERT_EQ(t.app.updater.last_check > 0 ? 1u : 0u, c.checks);
     if (c.checks > 0) {
-      EXPECT_TRUE(t.app.updater.checks.front().second) << "a check the person asked for";
-      EXPECT_FALSE(t.app.updater.message);
+      // A check the person asked for: the failure gives way and a version that did not
+      // take is offered again.
+      EXPECT_TRUE(std::holds_alternative<u::Checking>(t.app.updater.state));
+      EXPECT_FALSE(t.app.updater.skip) << "a check the person asked for";
     }
     EXPECT_EQ(t.app.sheet == SheetKind::Updates, c.stays_open);
   }
@@ -175,11 +181,11 @@ TEST(UpdateSheet, ChecksAndClosingButtons) {
 TEST(UpdateSheet, CancellingADownloadStopsItAndKeepsTheSheetOpen) {
   StateTest t;
   t.app.sheet = SheetKind::Updates;
-  t.app.updater.core().state = u::Downloading{offer("2.0.0")};
-  t.app.updater.core().settings.install_on_quit = true;
+  t.app.updater.state = u::Downloading{offer("2.0.0")};
+  t.app.updater.install_when_ready = true;
   tavelo::app::updates::act(t.app, t.host, Action::CancelDownload, {});
-  EXPECT_TRUE(t.app.updater.cancel->load());
-  EXPECT_FALSE(t.app.updater.core().settings.install_on_quit);
+  EXPECT_TRUE(t.app.updater.cancel_flag->load());
+  EXPECT_FALSE(t.app.updater.install_when_ready);
   EXPECT_EQ(t.app.sheet, SheetKind::Updates);
 }
 
@@ -187,12 +193,13 @@ TEST(UpdateSheet, InstallHandsOverOnlyWhenThisCopyCanBeReplaced) {
   for (const bool replaceable : {true, false}) {
     StateTest t;
     t.app.sheet = SheetKind::Updates;
-    t.app.updater.replaces_itself = replaceable;
-    t.app.updater.core().state = u::Ready{offer("2.0.0"), "/tmp/staged"};
+    // Only a copy inside an application bundle, in a folder it can change, is replaced.
+    if (replaceable) t.app.updater.bundle_dir = std::filesystem::temp_directory_path() / "Tavelo.app";
+    t.app.updater.state = u::Ready{offer("2.0.0"), "/tmp/staged"};
     tavelo::app::updates::act(t.app, t.host, Action::Install, {});
-    EXPECT_EQ(t.app.updater.hand_over.has_value(), replaceable);
+    EXPECT_EQ(t.app.updater.replace_on_quit.has_value(), replaceable);
     EXPECT_EQ(t.host.closes_sent, replaceable ? 1 : 0);
-    EXPECT_EQ(t.app.updater.message.has_value(), !replaceable);
+    EXPECT_EQ(std::holds_alternative<u::Failed>(t.app.updater.state), !replaceable);
   }
 }
 
@@ -201,7 +208,7 @@ TEST(UpdateSheet, TheAutomaticCheckSwitchIsSavedAtOnce) {
   tavelo::app::updates::set_auto_check(t.app, false);
   EXPECT_FALSE(t.app.library.check_updates.value);
   EXPECT_FALSE(tavelo::production::Library::load(tavelo::product()).library.check_updates.value);
-  EXPECT_FALSE(t.app.updater.core().settings.auto_check);
+  EXPECT_FALSE(t.app.updater.settings.auto_check);
 }
 
 TEST(UpdateSheet, OnlyPlainHttpsAddressesReachTheOpener) {
@@ -212,6 +219,22 @@ TEST(UpdateSheet, OnlyPlainHttpsAddressesReachTheOpener) {
     EXPECT_EQ(opened.error().message, "Couldn't open the download page.");
   }
   EXPECT_EQ(tavelo::app::updates::download_page(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The info mark says what a check sends: the user agents name the application's version
+// and the system, and nothing else about the person.
+TEST(UpdateSheet, TheInfoTextSaysWhatTheUserAgentsCarry) {
+  StateTest t;  // the state installs the application's update records
+  const std::string version(tavelo::product().version);
+  EXPECT_EQ(zorl::update::fetch::http_agent(std::chrono::seconds(20)).user_agent, "Tavelo/" + version + " (Linux)");
+  EXPECT_EQ(zorl::update::fetch::stall_agent().user_agent, "Tavelo (Linux)");
+  const std::string_view note = tavelo::app::updates::sends_note;
+  EXPECT_NE(note.find("this application's version and the name of your system (Linux)"), std::string_view::npos);
+  EXPECT_NE(note.find("nothing about you or your designs"), std::string_view::npos);
 }
 
 }  // namespace
