@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "engraving.hpp"
+#include "sewing_pile.hpp"
 #include "autodigitize/sewing/facts.hpp"
 #include "autodigitize/sewing/grouping.hpp"
 #include "lettering/lettering.hpp"
@@ -29,37 +31,8 @@ using tavelo::image::RgbaImage;
 
 namespace {
 
-ad::Made stitched(design::Design& d, tavelo::lettering::FontCache& fonts, std::optional<std::size_t> region) {
-  design::EmbObject o = d.objects.back().clone();
-  auto g = tavelo::stitch::generate(o, fonts);
-  o.cached_blocks = std::make_shared<const std::vector<tavelo::Block>>(std::move(g.blocks));
-  o.cached_outlines = std::make_shared<const tavelo::geom::Rings>(std::move(g.outlines));
-  return {std::move(o), {}, region, ad::Layer::Fill};
-}
-
-// The sewing benchmark's pile: fills on a jittered grid in six threads, overlapping their
-// neighbours, with a run path over every fifth.
-std::vector<ad::Made> pile(std::size_t n) {
-  design::Design d = design::Design::make_default();
-  d.objects.clear();
-  tavelo::lettering::FontCache fonts;
-  std::vector<ad::Made> out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = static_cast<double>(i % 20) * 6.0 + std::fmod(static_cast<double>(i) * 1.7, 2.0);
-    const double y = static_cast<double>(i / 20) * 6.0 + std::fmod(static_cast<double>(i) * 0.9, 2.0);
-    const ThreadIndex t{(i * 7 / 5) % 6};
-    if (i % 5 == 4) {
-      d.add(design::Path{{design::Node::corner({x, y}), design::Node::corner({x + 9.0, y + 4.0})}, false},
-            design::params::Style::Run, t);
-    } else {
-      std::vector<design::Node> ring{design::Node::corner({x, y}), design::Node::corner({x + 7.0, y}),
-                                     design::Node::corner({x + 7.0, y + 6.5}), design::Node::corner({x, y + 6.5})};
-      d.add(design::Area{{ring}}, design::params::Style::Tatami, t);
-    }
-    out.push_back(stitched(d, fonts, i / 3));
-  }
-  return out;
-}
+using tavelo::bench_pile::pile;
+using tavelo::bench_pile::stitched;
 
 // An engraving's hatching: panels of wavy strokes 1 mm apart, 12 to 52 mm long, in one
 // thread; each stroke is a region, and a stroke crossing a panel's gap is cut in two.
@@ -189,54 +162,6 @@ BENCHMARK(BM_SearchRun)->ArgsProduct({{300, 1000}, {0, 1}})->Unit(benchmark::kMi
 BENCHMARK(BM_SearchRunPlain)->ArgsProduct({{300, 1000}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 
-// The digitizing benchmark's generated line engraving, pixel for pixel: panels of wavy
-// hatching, 3 px strokes of 120 to 520 px, in one ink on paper, and contour rings.
-RgbaImage engraving() {
-  constexpr std::uint32_t w = 1000, h = 1800;
-  std::vector<bool> ink(std::size_t{w} * h, false);
-  const auto stamp = [&](double cx, double cy, double r) {
-    for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r) + 1; ++y)
-      for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r) + 1; ++x) {
-        if (x < 0 || y < 0 || x >= static_cast<int>(w) || y >= static_cast<int>(h)) continue;
-        if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r) ink[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] = true;
-      }
-  };
-  std::uint32_t seed = 12345;
-  const auto next = [&] {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<double>(seed >> 8) / 16777216.0;
-  };
-  std::size_t strokes = 0;
-  for (int panel = 0; panel < 6; ++panel) {
-    const double px = 60 + (panel % 2) * 460, py = 60 + (panel / 2) * 580;
-    const double angle = (panel * 37 % 180) * 3.14159265358979 / 180.0;
-    const double ca = std::cos(angle), sa = std::sin(angle);
-    for (int k = 0; k < 50; ++k, ++strokes) {
-      const double len = 120 + 400 * next();
-      const double off = 10 * k - 250, start = -len / 2 + 60 * (next() - 0.5);
-      const double amp = 3 + 5 * next(), phase = 6.28 * next();
-      for (double s = 0; s <= len; s += 0.7) {
-        const double u = start + s, v = off + amp * std::sin(u / 35.0 + phase);
-        const double x = px + 200 + ca * u - sa * v, y = py + 250 + sa * u + ca * v;
-        if (x >= px && x < px + 420 && y >= py && y < py + 540) stamp(x, y, 1.5);
-      }
-    }
-  }
-  for (int ring = 0; ring < 8; ++ring, ++strokes) {
-    const double r = 300 + 40 * ring;
-    for (double t = 0; t < 6.2832; t += 0.7 / r) stamp(500 + r * std::cos(t) * 0.9, 900 + r * std::sin(t) * 1.6, 1.5);
-  }
-  (void)strokes;
-    RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)};
-  for (std::size_t i = 0; i < ink.size(); ++i) {
-    if (!ink[i]) {
-      img.rgba[i * 4] = 250, img.rgba[i * 4 + 1] = 250, img.rgba[i * 4 + 2] = 248;
-    } else {
-      img.rgba[i * 4] = 20, img.rgba[i * 4 + 1] = 20, img.rgba[i * 4 + 2] = 30;
-    }
-  }
-  return img;
-}
 
 // The engraving's own grouping inside the digitizer (LineArt, 100 mm wide): from the last
 // report of stitch generation to the end of grouping. Grouping ends with one burst of
@@ -244,7 +169,7 @@ RgbaImage engraving() {
 // the first report after a pause past it comes from trial sewing, which is cancelled there.
 // TAVELO_BENCH_SAY=1 writes a line when grouping starts, to attach a profiler then.
 void BM_EngravingGrouping(benchmark::State& state) {
-  const RgbaImage art = engraving();
+  const RgbaImage art = tavelo::bench_art::engraving();
   ad::AutoOpts opts = ad::AutoOpts::for_preset(ad::Preset::LineArt);
   opts.width_mm = 100.0;
   using Clock = std::chrono::steady_clock;
