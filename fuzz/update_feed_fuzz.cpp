@@ -14,6 +14,7 @@
 #include <sodium.h>
 
 #include "check.hpp"
+#include "signing.hpp"
 #include "zorl/core/json.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/update/manifest.hpp"
@@ -48,40 +49,9 @@ const zorl::update::Config fuzz_config{.product = fuzz_product,
 
 // A key made for this process only; the payloads name it with the kid "fz".
 struct Signing {
-  std::vector<zorl::update::Key> keys;
-  unsigned char secret[crypto_sign_SECRETKEYBYTES] = {};
-  Signing() {
-    check(sodium_init() >= 0);
-    zorl::update::Key key{.id = "fz", .public_key = {}};
-    crypto_sign_keypair(key.public_key.data(), secret);
-    keys.push_back(key);
-  }
+  zorl::update::test_signing::Signer signer;
+  std::vector<zorl::update::Key> keys{signer.key("fz")};
 };
-
-std::string base64url(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<std::uint8_t>(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(alphabet[(bits >> held) & 63u]);
-    }
-  }
-  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63u]);
-  return out;
-}
-
-std::string signed_entry(const Signing& signing, std::string_view payload_json) {
-  const std::string payload = base64url(payload_json);
-  unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                       signing.secret);
-  return payload + "." + base64url(std::string_view(reinterpret_cast<const char*>(sig), sizeof sig));
-}
 
 void check_release(const manifest::Manifest& m) {
   check(m.url.starts_with(downloads));
@@ -128,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!manifest::signed_payload(text, signing.keys));
 
   // The input as a payload signed with the process's key.
-  const std::string entry = signed_entry(signing, text);
+  const std::string entry = signing.signer.entry(text);
   if (const auto payload = manifest::signed_payload(entry, signing.keys)) check(*payload == text);
   if (const auto m = manifest::verify(entry, signing.keys)) check_release(*m);
   if (const auto p = manifest::verify_pack(entry, signing.keys)) check_pack(*p);

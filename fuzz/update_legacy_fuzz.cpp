@@ -14,6 +14,7 @@
 #include <sodium.h>
 
 #include "check.hpp"
+#include "signing.hpp"
 #include "zorl/core/json.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/update/legacy.hpp"
@@ -50,40 +51,9 @@ constexpr std::string_view platforms[] = {"linux-x64",     "windows-x64",     "m
 
 // A key made for this process only; the payloads name it with the kid "fz".
 struct Signing {
-  std::vector<zorl::update::Key> keys;
-  unsigned char secret[crypto_sign_SECRETKEYBYTES] = {};
-  Signing() {
-    check(sodium_init() >= 0);
-    zorl::update::Key key{.id = "fz", .public_key = {}};
-    crypto_sign_keypair(key.public_key.data(), secret);
-    keys.push_back(key);
-  }
+  zorl::update::test_signing::Signer signer;
+  std::vector<zorl::update::Key> keys{signer.key("fz")};
 };
-
-std::string base64url(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<std::uint8_t>(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(alphabet[(bits >> held) & 63u]);
-    }
-  }
-  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63u]);
-  return out;
-}
-
-std::string signed_text(const Signing& signing, std::string_view payload_json) {
-  const std::string payload = base64url(payload_json);
-  unsigned char sig[crypto_sign_BYTES];
-  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                       signing.secret);
-  return payload + "." + base64url(std::string_view(reinterpret_cast<const char*>(sig), sizeof sig));
-}
 
 bool lower_hex_digest(std::string_view text) {
   if (text.size() != 64) return false;
@@ -129,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (parsed) check_release(parsed->app);
 
   // The input as a payload signed with the process's key.
-  const std::string feed_text = signed_text(signing, text);
+  const std::string feed_text = signing.signer.entry(text);
   const auto verified = legacy::verify_feed(feed_text, signing.keys);
   if (verified) {
     check(verified->v == 1 && verified->kind == "feed");

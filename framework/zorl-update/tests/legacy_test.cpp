@@ -18,48 +18,14 @@
 #include <sodium.h>
 
 #include "records.hpp"
+#include "signing.hpp"
 
 namespace zorl::update::legacy {
 namespace {
 
 using test_records::alpha;
 
-// The test side's own base64url encoder (no padding), written from the alphabet.
-std::string base64url(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<std::uint8_t>(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(alphabet[(bits >> held) & 63u]);
-    }
-  }
-  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63u]);
-  return out;
-}
-
-// A key pair made for the run; no private key lives in the repository.
-struct Signer {
-  std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> public_key{};
-  std::array<std::uint8_t, crypto_sign_SECRETKEYBYTES> secret_key{};
-  Signer() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(public_key.data(), secret_key.data());
-  }
-  // The feed text: the payload's base64url, ".", the signature over that text.
-  std::string sign(std::string_view payload_json) const {
-    const std::string payload = base64url(payload_json);
-    std::array<std::uint8_t, crypto_sign_BYTES> sig{};
-    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                         secret_key.data());
-    return payload + "." + base64url(std::string(sig.begin(), sig.end()));
-  }
-  Key key(std::string id = "lk") const { return Key{std::move(id), public_key}; }
-};
+using test_signing::Signer;
 
 const Signer& publisher() {
   static const Signer signer;
@@ -117,8 +83,8 @@ class Folder {
 
 TEST(LegacyFeed, VerifiedFeedCarriesEveryField) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
-  const auto feed = verify_feed(publisher().sign(feed_json()), keys);
+  const std::vector<Key> keys{publisher().key("lk")};
+  const auto feed = verify_feed(publisher().entry(feed_json()), keys);
   ASSERT_TRUE(feed);
   EXPECT_EQ(feed->v, 1u);
   EXPECT_EQ(feed->kind, "feed");
@@ -137,7 +103,7 @@ TEST(LegacyFeed, VerifiedFeedCarriesEveryField) {
 
 TEST(LegacyFeed, RefusesWhatIsNotASignedFeedOfTheFirstFormat) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
+  const std::vector<Key> keys{publisher().key("lk")};
   const std::string minimal_app = R"({"version":"1.4.0","url":"https://example.org/get"})";
   struct Case {
     std::string name;
@@ -145,51 +111,51 @@ TEST(LegacyFeed, RefusesWhatIsNotASignedFeedOfTheFirstFormat) {
     bool accepted;
   };
   const std::vector<Case> cases{
-      {"whole feed", publisher().sign(feed_json()), true},
+      {"whole feed", publisher().entry(feed_json()), true},
       {"only the required keys",
-       publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","iat":-5,"app":)" + minimal_app + "}"), true},
-      {"unknown keys", publisher().sign(feed_json("1", "feed", app_json("1.4.0", R"(,"beta":true)"), R"(,"x":[1])")),
+       publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","iat":-5,"app":)" + minimal_app + "}"), true},
+      {"unknown keys", publisher().entry(feed_json("1", "feed", app_json("1.4.0", R"(,"beta":true)"), R"(,"x":[1])")),
        true},
-      {"released given twice", publisher().sign(feed_json("1", "feed", app_json("1.4.0", R"(,"released":5)"))), false},
+      {"released given twice", publisher().entry(feed_json("1", "feed", app_json("1.4.0", R"(,"released":5)"))), false},
       {"min_auto null",
-       publisher().sign(feed_json("1", "feed", R"({"version":"1","url":"u","min_auto":null,"released":7})")), true},
-      {"around white space", "  \n" + publisher().sign(feed_json()) + "\r\n", true},
-      {"v 2", publisher().sign(feed_json("2")), false},
-      {"v 0", publisher().sign(feed_json("0")), false},
-      {"v as text", publisher().sign(feed_json("\"1\"")), false},
-      {"v 1.0", publisher().sign(feed_json("1.0")), false},
-      {"v past 32 bits", publisher().sign(feed_json("4294967297")), false},
-      {"kind release", publisher().sign(feed_json("1", "release")), false},
-      {"kind Feed", publisher().sign(feed_json("1", "Feed")), false},
-      {"another key", stranger().sign(feed_json()), false},
-      {"unknown key id", publisher().sign(R"({"kid":"zz")" + feed_json().substr(11)), false},
-      {"key given twice", publisher().sign(feed_json("1", "feed", "", R"(,"iat":1)")), false},
+       publisher().entry(feed_json("1", "feed", R"({"version":"1","url":"u","min_auto":null,"released":7})")), true},
+      {"around white space", "  \n" + publisher().entry(feed_json()) + "\r\n", true},
+      {"v 2", publisher().entry(feed_json("2")), false},
+      {"v 0", publisher().entry(feed_json("0")), false},
+      {"v as text", publisher().entry(feed_json("\"1\"")), false},
+      {"v 1.0", publisher().entry(feed_json("1.0")), false},
+      {"v past 32 bits", publisher().entry(feed_json("4294967297")), false},
+      {"kind release", publisher().entry(feed_json("1", "release")), false},
+      {"kind Feed", publisher().entry(feed_json("1", "Feed")), false},
+      {"another key", stranger().entry(feed_json()), false},
+      {"unknown key id", publisher().entry(R"({"kid":"zz")" + feed_json().substr(11)), false},
+      {"key given twice", publisher().entry(feed_json("1", "feed", "", R"(,"iat":1)")), false},
       {"key given twice in a file",
-       publisher().sign(feed_json("1", "feed",
+       publisher().entry(feed_json("1", "feed",
                                   R"({"version":"1","url":"u","files":{"linux-x64":{"url":"a","url":"b",)"
                                   R"("sha256":"x","size":1}}})")),
        false},
-      {"no app", publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","iat":1})"), false},
-      {"app null", publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","iat":1,"app":null})"), false},
-      {"no iat", publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","app":)" + minimal_app + "}"), false},
-      {"iat 1.5", publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","iat":1.5,"app":)" + minimal_app + "}"), false},
-      {"no version", publisher().sign(feed_json("1", "feed", R"({"url":"u"})")), false},
-      {"no url", publisher().sign(feed_json("1", "feed", R"({"version":"1"})")), false},
-      {"notes null", publisher().sign(feed_json("1", "feed", R"({"version":"1","url":"u","notes":null})")), false},
-      {"released as text", publisher().sign(feed_json("1", "feed", R"({"version":"1","url":"u","released":"5"})")),
+      {"no app", publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","iat":1})"), false},
+      {"app null", publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","iat":1,"app":null})"), false},
+      {"no iat", publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","app":)" + minimal_app + "}"), false},
+      {"iat 1.5", publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","iat":1.5,"app":)" + minimal_app + "}"), false},
+      {"no version", publisher().entry(feed_json("1", "feed", R"({"url":"u"})")), false},
+      {"no url", publisher().entry(feed_json("1", "feed", R"({"version":"1"})")), false},
+      {"notes null", publisher().entry(feed_json("1", "feed", R"({"version":"1","url":"u","notes":null})")), false},
+      {"released as text", publisher().entry(feed_json("1", "feed", R"({"version":"1","url":"u","released":"5"})")),
        false},
       {"file without size",
-       publisher().sign(feed_json("1", "feed",
+       publisher().entry(feed_json("1", "feed",
                                   R"({"version":"1","url":"u","files":{"linux-x64":{"url":"a",)"
                                   R"("sha256":"x"}}})")),
        false},
       {"negative size",
-       publisher().sign(feed_json("1", "feed",
+       publisher().entry(feed_json("1", "feed",
                                   R"({"version":"1","url":"u","files":{"linux-x64":{"url":"a",)"
                                   R"("sha256":"x","size":-1}}})")),
        false},
       {"pack version as a number",
-       publisher().sign(R"({"kid":"lk","v":1,"kind":"feed","iat":1,"app":)" + minimal_app + R"(,"packs":{"a":2}})"),
+       publisher().entry(R"({"kid":"lk","v":1,"kind":"feed","iat":1,"app":)" + minimal_app + R"(,"packs":{"a":2}})"),
        false},
       {"not an envelope", feed_json(), false},
       {"empty", "", false},
@@ -198,9 +164,9 @@ TEST(LegacyFeed, RefusesWhatIsNotASignedFeedOfTheFirstFormat) {
     EXPECT_EQ(verify_feed(c.text, keys).has_value(), c.accepted) << c.name;
   }
   // A second key under the same id is never tried.
-  const std::vector<Key> shadowed{stranger().key(), publisher().key()};
-  EXPECT_FALSE(verify_feed(publisher().sign(feed_json()), shadowed));
-  EXPECT_TRUE(verify_feed(publisher().sign(feed_json()), std::vector<Key>{stranger().key("other"), publisher().key()}));
+  const std::vector<Key> shadowed{stranger().key("lk"), publisher().key("lk")};
+  EXPECT_FALSE(verify_feed(publisher().entry(feed_json()), shadowed));
+  EXPECT_TRUE(verify_feed(publisher().entry(feed_json()), std::vector<Key>{stranger().key("other"), publisher().key("lk")}));
 }
 
 TEST(LegacyCache, ReadsOnlyWhatItWrites) {
@@ -266,9 +232,9 @@ constexpr std::int64_t t0 = 1'750'000'000;
 
 TEST(LegacyCheck, FetchesWhenForcedTheClockWentBackOrADayPassed) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
-  const std::string cached = publisher().sign(feed_json("1", "feed", app_json("1.3.0")));
-  const std::string fresh = publisher().sign(feed_json());
+  const std::vector<Key> keys{publisher().key("lk")};
+  const std::string cached = publisher().entry(feed_json("1", "feed", app_json("1.3.0")));
+  const std::string fresh = publisher().entry(feed_json());
   struct Case {
     std::int64_t now;
     bool force;
@@ -301,10 +267,10 @@ TEST(LegacyCheck, FetchesWhenForcedTheClockWentBackOrADayPassed) {
 
 TEST(LegacyCheck, AFailedFetchKeepsTheTokenAndWaitsADay) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
-  const std::string good = publisher().sign(feed_json());
-  const std::string forged = stranger().sign(feed_json("1", "feed", app_json("9.0.0")));
-  const std::string refused = publisher().sign(feed_json("2"));
+  const std::vector<Key> keys{publisher().key("lk")};
+  const std::string good = publisher().entry(feed_json());
+  const std::string forged = stranger().entry(feed_json("1", "feed", app_json("9.0.0")));
+  const std::string refused = publisher().entry(feed_json("2"));
   for (const std::optional<std::string>& answer :
        std::vector<std::optional<std::string>>{std::nullopt, forged, refused, std::string("not a feed")}) {
     const Folder folder;
@@ -323,7 +289,7 @@ TEST(LegacyCheck, AFailedFetchKeepsTheTokenAndWaitsADay) {
 
 TEST(LegacyCheck, WithoutAnyGoodTextThereIsNoFeed) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
+  const std::vector<Key> keys{publisher().key("lk")};
   const Folder folder;
   const std::filesystem::path data = folder.path() / "data" / "deeper";
   FakeGet fake{{std::nullopt}, {}};
@@ -336,7 +302,7 @@ TEST(LegacyCheck, WithoutAnyGoodTextThereIsNoFeed) {
   for (const std::string_view damaged : {"{", R"({"token":"x"})", "\x01\x02"}) {
     const Folder other;
     other.write("updates.json", damaged);
-    FakeGet again{{publisher().sign(feed_json())}, {}};
+    FakeGet again{{publisher().entry(feed_json())}, {}};
     EXPECT_TRUE(check_at(other.path(), "https://feed.example", keys, false, again.get(), t0));
     EXPECT_EQ(again.asked.size(), 1u) << damaged;
   }
@@ -345,32 +311,32 @@ TEST(LegacyCheck, WithoutAnyGoodTextThereIsNoFeed) {
 TEST(LegacyCheck, TheKeptTextIsVerifiedAgainWithTheKeysOfTheCall) {
   install(alpha);
   const Folder folder;
-  const std::string good = publisher().sign(feed_json());
+  const std::string good = publisher().entry(feed_json());
   Cache{t0, good}.write(folder.path());
   FakeGet fake{{}, {}};
-  EXPECT_TRUE(check_at(folder.path(), "a", std::vector<Key>{publisher().key()}, false, fake.get(), t0 + 5));
-  EXPECT_FALSE(check_at(folder.path(), "a", std::vector<Key>{stranger().key()}, false, fake.get(), t0 + 5));
+  EXPECT_TRUE(check_at(folder.path(), "a", std::vector<Key>{publisher().key("lk")}, false, fake.get(), t0 + 5));
+  EXPECT_FALSE(check_at(folder.path(), "a", std::vector<Key>{stranger().key("lk")}, false, fake.get(), t0 + 5));
   EXPECT_FALSE(check_at(folder.path(), "a", std::vector<Key>{}, false, fake.get(), t0 + 5));
   EXPECT_TRUE(fake.asked.empty());
   // A cached token that never verified (written by hand) gives no feed either.
   Cache{t0, "garbage.text"}.write(folder.path());
-  EXPECT_FALSE(check_at(folder.path(), "a", std::vector<Key>{publisher().key()}, false, fake.get(), t0 + 5));
+  EXPECT_FALSE(check_at(folder.path(), "a", std::vector<Key>{publisher().key("lk")}, false, fake.get(), t0 + 5));
 }
 
 TEST(LegacyCheck, TheClockedCheckUsesTheTimeNow) {
   install(alpha);
-  const std::vector<Key> keys{publisher().key()};
+  const std::vector<Key> keys{publisher().key("lk")};
   const Folder folder;
   // A "checked" in the far future means the clock went back: the check fetches.
   Cache{std::numeric_limits<std::int64_t>::max(), std::nullopt}.write(folder.path());
-  FakeGet fake{{publisher().sign(feed_json())}, {}};
+  FakeGet fake{{publisher().entry(feed_json())}, {}};
   EXPECT_TRUE(check_with(folder.path(), "https://feed.example", keys, false, fake.get()));
   const Cache after = Cache::read(folder.path());
   EXPECT_GT(after.checked, t0);
   EXPECT_LT(after.checked, std::numeric_limits<std::int64_t>::max());
   // Far in the past, it is more than a day ago.
   Cache{std::numeric_limits<std::int64_t>::min(), std::nullopt}.write(folder.path());
-  FakeGet again{{publisher().sign(feed_json())}, {}};
+  FakeGet again{{publisher().entry(feed_json())}, {}};
   EXPECT_TRUE(check_with(folder.path(), "https://feed.example", keys, false, again.get()));
   EXPECT_EQ(again.asked.size(), 1u);
 }

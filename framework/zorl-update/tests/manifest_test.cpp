@@ -13,6 +13,7 @@
 #include <sodium.h>
 
 #include "records.hpp"
+#include "signing.hpp"
 
 namespace zorl::update::manifest {
 namespace {
@@ -34,43 +35,11 @@ std::array<std::uint8_t, N> array_of(const Bytes& bytes) {
   return out;
 }
 
-// The test side's own encoder, written from the alphabet table rather than shared with
-// the decoder under test.
-std::string encode_base64url(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<std::uint8_t>(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(alphabet[(bits >> held) & 63u]);
-    }
-  }
-  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63u]);
-  return out;
-}
+using test_signing::encode_base64url;
+using test_signing::Signer;
 
 std::string text_of(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-// A signing key made for the test run; no private key lives in the repository.
-struct Signer {
-  std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> public_key{};
-  std::array<std::uint8_t, crypto_sign_SECRETKEYBYTES> secret_key{};
-  Signer() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(public_key.data(), secret_key.data());
-  }
-  std::string sign(std::string_view text) const {
-    std::array<std::uint8_t, crypto_sign_BYTES> sig{};
-    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                         secret_key.data());
-    return text_of(sig);
-  }
-  Key key(std::string id) const { return Key{std::move(id), public_key}; }
-};
 
 // "<payload>.<signature>" with the signature over the payload's base64url text.
 std::string entry_of(std::string_view payload_json, const Signer& signer) {

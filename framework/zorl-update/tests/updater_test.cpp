@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "records.hpp"
+#include "signing.hpp"
 #include "states.hpp"
 
 namespace zorl::update::updater {
@@ -35,38 +36,7 @@ namespace fs = std::filesystem;
 
 // ---- signed feed entries, made with a key of the test run's own ----
 
-std::string encode_base64url(std::string_view bytes) {
-  static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const char c : bytes) {
-    bits = (bits << 8) | static_cast<std::uint8_t>(c);
-    held += 8;
-    while (held >= 6) {
-      held -= 6;
-      out.push_back(alphabet[(bits >> held) & 63u]);
-    }
-  }
-  if (held > 0) out.push_back(alphabet[(bits << (6 - held)) & 63u]);
-  return out;
-}
-
-struct Signer {
-  std::array<std::uint8_t, crypto_sign_PUBLICKEYBYTES> public_key{};
-  std::array<std::uint8_t, crypto_sign_SECRETKEYBYTES> secret_key{};
-  Signer() {
-    EXPECT_GE(sodium_init(), 0);
-    crypto_sign_keypair(public_key.data(), secret_key.data());
-  }
-  std::string entry(std::string_view payload_json) const {
-    const std::string payload = encode_base64url(payload_json);
-    std::array<std::uint8_t, crypto_sign_BYTES> sig{};
-    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(payload.data()), payload.size(),
-                         secret_key.data());
-    return payload + "." + encode_base64url(std::string(sig.begin(), sig.end()));
-  }
-};
+using test_signing::Signer;
 
 std::string sha256_of(std::string_view bytes) {
   std::array<unsigned char, crypto_hash_sha256_BYTES> out{};
