@@ -22,6 +22,8 @@ namespace {
 using zorl::core::saturate_cast;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+// How far the router grows its allowed region beyond the areas it may cross.
+constexpr double allowed_growth_mm = 0.5;
 
 // ---- keys ----
 
@@ -462,6 +464,38 @@ Rings union_all(std::vector<Shape> shapes) {
   return result;
 }
 
+bool beyond_reach(std::span<const Shape> shapes, Pt p) {
+  // The grown region's round joins are chords of the true circle and its points are
+  // snapped to a grid far finer than a micrometre, so it stays within 0.5 mm of the
+  // shapes' edges; 10 micrometres more keeps every point the router could reach.
+  constexpr double reach = allowed_growth_mm + 0.01;
+  constexpr double reach2 = reach * reach;
+  for (const Shape& shape : shapes) {
+    for (const Ring& ring : shape) {
+      const std::size_t n = ring.size();
+      for (std::size_t j = 0; j < n; ++j) {
+        const Pt a = ring[j];
+        const Pt b = ring[j + 1 < n ? j + 1 : 0];
+        // A point that is not finite leaves the union to the full answer.
+        if (!std::isfinite(a.x + a.y + b.x + b.y)) return false;
+        // Edges whose box lies further than the reach are passed without a distance.
+        if (std::fmin(a.x, b.x) - reach > p.x || std::fmax(a.x, b.x) + reach < p.x ||
+            std::fmin(a.y, b.y) - reach > p.y || std::fmax(a.y, b.y) + reach < p.y)
+          continue;
+        const Pt ab = b - a;
+        const Pt ap = p - a;
+        const double len2 = ab.x * ab.x + ab.y * ab.y;
+        const double t = len2 > 0.0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0, 1.0) : 0.0;
+        const double dx = ap.x - ab.x * t;
+        const double dy = ap.y - ab.y * t;
+        if (!(dx * dx + dy * dy > reach2)) return false;
+      }
+    }
+    if (geom::point_in_rings(p, shape)) return false;
+  }
+  return true;
+}
+
 double shown_length(std::span<const Pt> route, const Rings& covering) {
   if (route.size() < 2) return 0.0;
   const Rings c = offset(covering, -0.15);
@@ -485,25 +519,51 @@ double shown_length(std::span<const Pt> route, const Rings& covering) {
 // ---- the router ----
 
 void Grid::fill(const Rings& rings, std::uint8_t bits) {
-  std::vector<double> xs;
-  for (std::size_t r = 0; r < rows; ++r) {
-    const double y = origin.y + (static_cast<double>(r) + 0.5) * 0.25;
-    xs.clear();
+  if (rows == 0) return;
+  const auto row_y = [&](std::size_t r) { return origin.y + (static_cast<double>(r) + 0.5) * 0.25; };
+  const auto crosses = [](double y, Pt a, Pt b) { return (y >= a.y) != (y >= b.y); };
+  // The rows an edge may cross, from its extent, one row to spare on each side for the
+  // rounding of the division; every row in it is then tested exactly as it stands. An
+  // edge with an end that is not finite is tested on every row.
+  const auto row_span = [&](Pt a, Pt b) -> std::pair<std::size_t, std::size_t> {
+    if (!std::isfinite(a.y) || !std::isfinite(b.y)) return {0, rows - 1};
+    const double lo = std::floor(4.0 * (std::fmin(a.y, b.y) - origin.y) - 0.5) - 1.0;
+    const double hi = std::ceil(4.0 * (std::fmax(a.y, b.y) - origin.y) - 0.5) + 1.0;
+    const double last = static_cast<double>(rows - 1);
+    if (hi < 0.0 || lo > last) return {1, 0};
+    return {static_cast<std::size_t>(std::fmax(lo, 0.0)), static_cast<std::size_t>(std::fmin(hi, last))};
+  };
+  const auto each_crossing = [&](auto&& take) {
     for (const Ring& ring : rings) {
       const std::size_t n = ring.size();
-      if (n == 0) continue;
       for (std::size_t j = 1; j <= n; ++j) {
         const Pt a = ring[j - 1];
         const Pt b = ring[j % n];
-        if ((y >= a.y) != (y >= b.y)) xs.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+        const auto [lo, hi] = row_span(a, b);
+        for (std::size_t r = lo; r <= hi && lo <= hi; ++r) {
+          const double y = row_y(r);
+          if (crosses(y, a, b)) take(r, a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+        }
       }
     }
-    std::sort(xs.begin(), xs.end(), zorl::core::TotalLess{});
-    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
-      const auto hi_cell = saturate_cast<std::int64_t>(std::floor(4.0 * (xs[k + 1] - origin.x) - 0.5));
+  };
+  // Crossings bucketed by row in two passes: counted, then written in place. A row's
+  // crossings are sorted before they pair up, so the order they are found in is free.
+  std::vector<std::size_t> first(rows + 1, 0);
+  each_crossing([&](std::size_t r, double) { ++first[r + 1]; });
+  for (std::size_t r = 0; r < rows; ++r) first[r + 1] += first[r];
+  std::vector<double> xs(first[rows]);
+  std::vector<std::size_t> next(first.begin(), first.end() - 1);
+  each_crossing([&](std::size_t r, double x) { xs[next[r]++] = x; });
+  for (std::size_t r = 0; r < rows; ++r) {
+    const auto begin = xs.begin() + static_cast<std::ptrdiff_t>(first[r]);
+    const auto end = xs.begin() + static_cast<std::ptrdiff_t>(first[r + 1]);
+    std::sort(begin, end, zorl::core::TotalLess{});
+    for (auto k = begin; k + 1 < end; k += 2) {
+      const auto hi_cell = saturate_cast<std::int64_t>(std::floor(4.0 * (*(k + 1) - origin.x) - 0.5));
       if (hi_cell < 0) continue;
       const auto lo_cell =
-          std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::ceil(4.0 * (xs[k] - origin.x) - 0.5)));
+          std::max<std::int64_t>(0, saturate_cast<std::int64_t>(std::ceil(4.0 * (*k - origin.x) - 0.5)));
       const std::int64_t last = std::min<std::int64_t>(hi_cell, static_cast<std::int64_t>(cols) - 1);
       for (std::int64_t c = lo_cell; c <= last; ++c) cells[static_cast<std::size_t>(c) + cols * r] |= bits;
     }
@@ -566,9 +626,11 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   parts.push_back(cover.passable);
   Rings a = union_all(std::move(parts));
   if (a.empty()) return std::nullopt;
-  Rings g = offset(a, 0.5);
-  Rings h = offset(cover.covering, -0.15);
+  const Shape allowed[] = {a};
+  if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::nullopt;
+  Rings g = offset(a, allowed_growth_mm);
   if (!geom::point_in_rings(from, g) || !geom::point_in_rings(to, g)) return std::nullopt;
+  Rings h = offset(cover.covering, -0.15);
 
   // The grown region may fall apart into islands; travel must stay on one.
   double largest = -1.0;

@@ -51,6 +51,11 @@ struct Outline {
 std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path, std::span<const Shape> others);
 // The union of all the shapes; empty for none.
 Rings union_all(std::vector<Shape> shapes);
+// Whether `p` lies too far from every shape for a route to start or end there: further
+// than the router's 0.5 mm growth of its allowed region, with room to spare for the
+// growth's arc steps and grid. `route_cached` over a cover whose covering and passable
+// areas together are these shapes then has no route, so their union need not be made.
+bool beyond_reach(std::span<const Shape> shapes, Pt p);
 // The length of the route that is not hidden under `covering`, mm.
 double shown_length(std::span<const Pt> route, const Rings& covering);
 // Whether the two shapes touch; symmetric. Keys as `shape_key` gives them.

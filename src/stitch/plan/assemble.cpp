@@ -93,6 +93,13 @@ bool surface(const EmbObject& o) {
 
 Pt unit_towards(Pt from, Pt to) { return (to - from).norm(); }
 
+// Whether the needle or the entry lies beyond the reach of every shape of both lists, so
+// that the router finds no way over their union and the union need not be made.
+bool ends_beyond(std::span<const branch::Shape> a, std::span<const branch::Shape> b, Pt from, Pt to) {
+  const auto beyond = [&](Pt q) { return branch::beyond_reach(a, q) && branch::beyond_reach(b, q); };
+  return beyond(from) || beyond(to);
+}
+
 struct Regions {
   bool hide_made = false;
   geom::Rings hide;
@@ -314,7 +321,8 @@ class Run {
   const branch::Cover& own(std::size_t index);
   const geom::Rings& wide(std::size_t index);
   const geom::Rings& area(std::size_t index);
-  geom::Rings earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
+  // The surfaces of earlier objects that can hide the move, before their union.
+  std::vector<branch::Shape> earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
   bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
   branch::InnerTravel* inner(const Entry& e);
 };
@@ -712,7 +720,8 @@ const geom::Rings& Run::area(std::size_t index) {
   return area_[index] ? *area_[index] : none;
 }
 
-geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start) {
+std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt to,
+                                                 std::span<const branch::Shape> start) {
   const std::size_t current = thread_.value_or(0);
   const double lightness = color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
   for (const std::size_t end = std::min(limit, design_.objects.size()); filed_ < end; ++filed_) {
@@ -734,7 +743,7 @@ geom::Rings Run::earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<c
     shapes.push_back(area(i));
   }
   const Pt path[] = {from, to};
-  return branch::union_all(branch::reachable(std::move(shapes), path, start));
+  return branch::reachable(std::move(shapes), path, start);
 }
 
 branch::InnerTravel* Run::inner(const Entry& e) {
@@ -871,15 +880,19 @@ void Run::connect_open(const Entry& e, Pt p) {
       if (const auto& rings = area(*e.previous_object); !rings.empty()) start.push_back(rings);
     }
     const Pt path[] = {needle, p};
-    const geom::Rings region = branch::union_all(branch::reachable(std::move(shapes), path, start));
-    if (routed(needle, p, region, object, spacing, false)) return;
+    auto kept = branch::reachable(std::move(shapes), path, start);
+    // A needle or entry beyond every kept shape's reach has no route: no union is made.
+    if (!ends_beyond(kept, {}, needle, p) && routed(needle, p, branch::union_all(std::move(kept)), object, spacing, false))
+      return;
   }
   const bool trims = e.rule != Trim::Never && !e.forced;
   // 5. Into a new object far away: only across earlier objects, or a jump.
   if (e.k == 0 && e.plain && d > trim_units && trims && hidden) {
     if (autotravel && low_kind(b.kind)) {
       const auto way = [&]() -> std::optional<branch::Route> {
-        const geom::Rings region = earlier_surfaces(e.index, needle, p, {});
+        auto shapes = earlier_surfaces(e.index, needle, p, {});
+        if (ends_beyond(shapes, {}, needle, p)) return std::nullopt;
+        const geom::Rings region = branch::union_all(std::move(shapes));
         auto route = branch::route_cached(needle, p, branch::Cover{region, {}});
         if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();
         return route;
@@ -930,12 +943,16 @@ void Run::connect_open(const Entry& e, Pt p) {
       // and other objects.
       if (inner(e) == nullptr || !inner(e)->connected(needle, p)) {
         const Pt path[] = {needle, p};
-        const geom::Rings covering = branch::union_all(branch::reachable(std::move(blocks), path, start));
-        const branch::Cover cover{covering, earlier_surfaces(e.index + 1, needle, p, start)};
-        const auto route = branch::route_cached(needle, p, cover);
-        if (route && branch::shown_length(*route, covering) <= shown_limit_mm) {
-          travel_route(*route);
-          return;
+        auto covers = branch::reachable(std::move(blocks), path, start);
+        auto earlier = earlier_surfaces(e.index + 1, needle, p, start);
+        if (!ends_beyond(covers, earlier, needle, p)) {
+          const geom::Rings covering = branch::union_all(std::move(covers));
+          const branch::Cover cover{covering, branch::union_all(std::move(earlier))};
+          const auto route = branch::route_cached(needle, p, cover);
+          if (route && branch::shown_length(*route, covering) <= shown_limit_mm) {
+            travel_route(*route);
+            return;
+          }
         }
       }
     }

@@ -11,6 +11,7 @@
 #include "polyops/polyops.hpp"
 #include "stitch/branch/branch.hpp"
 #include "support/shapes.hpp"
+#include "zorl/core/numeric.hpp"
 
 namespace tavelo::stitch::branch {
 namespace {
@@ -57,7 +58,106 @@ TEST(Grid, FillSetsTheCellsWhoseCentresLieInside) {
   EXPECT_EQ(g.cells, want);
 }
 
+// The plain fill: every edge of every ring tried on every row.
+void plain_fill(Grid& g, const Rings& rings, std::uint8_t bits) {
+  std::vector<double> xs;
+  for (std::size_t r = 0; r < g.rows; ++r) {
+    const double y = g.origin.y + (static_cast<double>(r) + 0.5) * 0.25;
+    xs.clear();
+    for (const Ring& ring : rings) {
+      const std::size_t n = ring.size();
+      for (std::size_t j = 1; j <= n; ++j) {
+        const Pt a = ring[j - 1], b = ring[j % n];
+        if ((y >= a.y) != (y >= b.y)) xs.push_back(a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+      }
+    }
+    std::sort(xs.begin(), xs.end(), zorl::core::TotalLess{});
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+      const auto hi = zorl::core::saturate_cast<std::int64_t>(std::floor(4.0 * (xs[k + 1] - g.origin.x) - 0.5));
+      if (hi < 0) continue;
+      const auto lo =
+          std::max<std::int64_t>(0, zorl::core::saturate_cast<std::int64_t>(std::ceil(4.0 * (xs[k] - g.origin.x) - 0.5)));
+      for (std::int64_t c = lo; c <= std::min<std::int64_t>(hi, static_cast<std::int64_t>(g.cols) - 1); ++c)
+        g.cells[static_cast<std::size_t>(c) + g.cols * r] |= bits;
+    }
+  }
+}
+
+TEST(Grid, FillMatchesTheRowByRowScanOnRandomRings) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> coord(-3.0, 23.0);
+  std::uniform_int_distribution<int> points(0, 9), count(1, 6), odd(0, 19);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300};
+  for (int trial = 0; trial < 400; ++trial) {
+    Rings rings(static_cast<std::size_t>(count(rng)));
+    for (Ring& ring : rings) {
+      const int n = points(rng);
+      for (int k = 0; k < n; ++k) {
+        Pt p{coord(rng), coord(rng)};
+        // Points on the rows' centre lines and far or broken values, now and then.
+        if (odd(rng) == 0) p.y = 0.125 + 0.25 * std::floor(p.y * 4.0);
+        if (odd(rng) == 0) p.y = specials[static_cast<std::size_t>(odd(rng)) % 5];
+        ring.push_back(p);
+      }
+    }
+    Grid fast;
+    fast.origin = {0.3, -1.1};
+    fast.cols = 70;
+    fast.rows = 1 + static_cast<std::size_t>(trial % 90);
+    fast.cells.assign(fast.cols * fast.rows, 0);
+    Grid plain = fast;
+    fast.fill(rings, Grid::allowed);
+    plain_fill(plain, rings, Grid::allowed);
+    ASSERT_EQ(fast.cells, plain.cells) << "trial " << trial;
+  }
+}
+
 // ---- the router ----
+
+TEST(BeyondReach, OnlyPointsClearOfTheGrownShapesAreBeyond) {
+  const Shape square{rect(0, 0, 10, 10)};
+  const Shape framed{rect(20, 0, 30, 10), rect(22, 2, 28, 8)};  // a hole of 6 mm
+  const std::vector<Shape> both{square, framed};
+  struct Case {
+    Pt p;
+    bool beyond;
+  };
+  const Case cases[] = {
+      {{5, 5}, false},       // inside
+      {{10.4, 5}, false},    // within the 0.5 mm growth
+      {{10.505, 5}, false},  // in the margin kept for the growth's grain
+      {{10.52, 5}, true},    //
+      {{15, 5}, true},       // between the two
+      {{25, 5}, true},       // in the middle of the hole
+      {{22.4, 5}, false},    // near the hole's edge
+      {{-0.3, -0.3}, false}, // off a corner, 0.42 mm
+      {{-0.4, -0.4}, true},  // off a corner, 0.57 mm
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(beyond_reach(both, c.p), c.beyond) << c.p.x << "," << c.p.y;
+  }
+  EXPECT_TRUE(beyond_reach({}, Pt{0, 0}));
+  const Shape broken{{Pt{std::numeric_limits<double>::quiet_NaN(), 0}, Pt{1, 1}, Pt{2, 0}}};
+  EXPECT_FALSE(beyond_reach(std::vector<Shape>{broken}, Pt{50, 50}));
+}
+
+TEST(BeyondReach, AnEndBeyondReachHasNoRoute) {
+  // Random pairs of points round two squares: whenever either end is beyond reach the
+  // router finds nothing, so skipping it changes no answer.
+  const Cover cover{{rect(0, 0, 10, 10), rect(10.8, 0, 20, 10)}, {}};
+  const std::vector<Shape> shapes{cover.covering};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> coord(-1.5, 21.5);
+  int beyond = 0;
+  for (int k = 0; k < 300; ++k) {
+    const Pt a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
+    if (!beyond_reach(shapes, a) && !beyond_reach(shapes, b)) continue;
+    ++beyond;
+    EXPECT_FALSE(route_cached(a, b, cover).has_value()) << a.x << "," << a.y << " " << b.x << "," << b.y;
+  }
+  EXPECT_GT(beyond, 20);
+}
 
 TEST(RouteCached, UnusableQuestionsGiveNoRoute) {
   const Cover square{{rect(0, 0, 10, 10)}, {}};
