@@ -93,10 +93,10 @@ color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const colo
   return {static_cast<float>(l / k), static_cast<float>(a / k), static_cast<float>(b / k)};
 }
 
-std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour) {
+std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour, bool everywhere) {
   raster::Mask same(labels.width, labels.height);
   for (std::size_t i = 0; i < labels.size(); ++i) same.data[i] = labels.data[i] == colour;
-  const raster::Mask edge = patch::flood_from_edge(same);
+  const raster::Mask edge = everywhere ? same : patch::flood_from_edge(same);
   std::size_t left = 0;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (edge.data[i])

@@ -47,8 +47,10 @@ color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const colo
 
 // The pixels of `colour` that reach the grid's border through 4-neighbours of that colour
 // lose their labels; the same colour enclosed by the artwork (white letters, petals) keeps
-// them. Answers how many pixels of the colour are left.
-std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour);
+// them, unless `everywhere`: line art is lines drawn on paper, and the paper between its
+// lines is paper however closely they enclose it. Answers how many pixels of the colour
+// are left.
+std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour, bool everywhere = false);
 
 // Every pixel of a listed colour loses its label.
 void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped);

@@ -37,14 +37,16 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   // Drops and the paper lose their labels before any other stage looks. Paper is only the
   // near-white colour round the artwork that reaches the canvas edge; where the same colour
-  // is enclosed by the artwork it is part of it.
+  // is enclosed by the artwork it is part of it, except in line art, where the paper shows
+  // between all the lines (an engraving's rings would otherwise sew their paper as fills).
   a.dropped = drop_list(a.swatches, opts);
   const std::vector<ColourIndex> asked = a.dropped;
   if (opts.leave_background)
     if (const auto bg = background_colour(labels, n); bg && paper_like(border_colour(labels, working.colours, *bg)))
       a.background = bg;
   unlabel(labels, a.dropped);
-  if (a.background && clear_paper(labels, *a.background) == 0) a.dropped.push_back(*a.background);
+  if (a.background && clear_paper(labels, *a.background, opts.preset == Preset::LineArt) == 0)
+    a.dropped.push_back(*a.background);
 
   std::vector<color::Oklab> centres;
   centres.reserve(n);

@@ -83,6 +83,13 @@ TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
   EXPECT_EQ(g.at(0, 0), kNoLabel);
   EXPECT_EQ(g.at(5, 5), 0);
   EXPECT_EQ(count_of(g, 1), 64u - 16u);
+  // Line art's paper goes wherever it is, enclosed or not.
+  LabelGrid lines(12, 12, 0);
+  fill(lines, 2, 2, 10, 10, 1);
+  fill(lines, 4, 4, 8, 8, 0);
+  EXPECT_EQ(clear_paper(lines, 0, true), 0u);
+  EXPECT_EQ(count_of(lines, 0), 0u);
+  EXPECT_EQ(count_of(lines, 1), 64u - 16u);
   // Paper is judged by the border pixels' own colours: white paper merged with the art into
   // one grey colour is still paper at the edge; no border pixel of the label reads black.
   LabelGrid one(4, 3, 0);

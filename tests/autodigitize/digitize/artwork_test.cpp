@@ -157,6 +157,35 @@ TEST(DrawnArtwork, WhiteEnclosedByTheArtIsSewnAndOnlyThePaperIsNamed) {
   }
 }
 
+TEST(DrawnArtwork, LineArtSewsTheLinesAndNotThePaperTheyEnclose) {
+  // An engraving's way: two rings with hatching between and inside them, 3 px ink lines on
+  // paper. Under the line-art preset the paper the rings enclose is paper too; drawn as
+  // clip-art (the logo preset) the enclosed white is a part of the art, as on a button.
+  const std::uint32_t w = 300, h = 300;
+  image::RgbaImage art{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 250)};
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const double r = std::hypot(x + 0.5 - 150.0, y + 0.5 - 150.0);
+      const bool ring = std::fabs(r - 130.0) < 1.5 || std::fabs(r - 90.0) < 1.5;
+      const bool hatch = r < 130.0 && (x + y) % 24 < 3;
+      if (!ring && !hatch) continue;
+      std::uint8_t* px = &art.rgba[(std::size_t{y} * w + x) * 4];
+      px[0] = 20, px[1] = 20, px[2] = 30;
+    }
+  const Rgb paper{250, 250, 250}, ink{20, 20, 30};
+  const Analysis lines = analysed(art, AutoOpts::for_preset(Preset::LineArt));
+  ASSERT_TRUE(lines.background);
+  EXPECT_EQ(lines.background, colour_like(lines, paper));
+  EXPECT_FALSE(sews(lines, paper));
+  EXPECT_EQ(sewn_pixels(lines, paper), 0u);
+  EXPECT_TRUE(sews(lines, ink));
+  const std::string named = "The " + lines.threads[*lines.background].name + " round the artwork is taken as the fabric, so it isn't sewn.";
+  EXPECT_NE(std::find(lines.notes.begin(), lines.notes.end(), named), lines.notes.end());
+  const Analysis clip = analysed(art);
+  EXPECT_TRUE(sews(clip, paper));
+  EXPECT_GT(sewn_pixels(clip, paper), clip.labels.size() / 20);
+}
+
 TEST(DrawnArtwork, NothingIsSewnAcrossTheLetterFaces) {
   // The button's white F and L over dark shadows set 8 px down and right: inside each
   // letter face, 1 mm in from its edges, no stitch of the shadow's thread.
