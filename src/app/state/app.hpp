@@ -1647,3 +1647,7 @@ std::string recent_label(std::string_view path);
 }  // namespace menu
 
 }  // namespace tavelo::app
+
+// The command table over the state is compiled once, in command_table.cpp, rather than in
+// every unit that runs or lists a command.
+extern template class zorl::commands::registry::Registry<tavelo::app::App>;
