@@ -31,7 +31,7 @@ option(TAVELO_UNITY_BUILD "Compile each library's sources in batches (unity buil
 # eight, in about 1 GB of memory per unit. Not every library gains: the toolkit's widgets
 # (zorl_ui), the production records and the property sheets took as long or longer. Editing
 # one source recompiles its whole batch. Only libraries whose sources are known to build
-# together are named (two sources of the canvas or of the analysis may not share a unit).
+# together are named (two sources of the analysis may not share a unit).
 #   tavelo_unity_batch(32 tavelo_state ...)
 function(tavelo_unity_batch size)
   foreach(target IN LISTS ARGN)

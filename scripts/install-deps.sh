@@ -7,6 +7,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
+  # the faster linker the build takes when present (it falls back to the default one)
+  lld
   libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   nlohmann-json3-dev libfmt-dev
   libpolyclipping-dev libgeos-dev

@@ -204,7 +204,7 @@ void single_marks(const LayerFrame& f) {
     const Vec2 p = at(f.view, *o.seq.exit);
     marker(ctx, f.painter, p.x, p.y, exit_icon, f.tokens.on_accent, f.tokens.accent);
   }
-  if (o.style == Style::Guided && o.guide && !o.guide->empty()) {
+  if (o.style == design::params::Style::Guided && o.guide && !o.guide->empty()) {
     std::vector<Vec2> line;
     for (const geom::Pt p : design::paths::flatten(*o.guide, false)) line.push_back(at(f.view, p));
     if (line.empty()) return;

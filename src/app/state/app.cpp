@@ -140,6 +140,10 @@ std::uint8_t window_frame_of(const production::Library& library) {
   return library.layout_system_title_bar.value_or(false) ? 2 : 1;
 }
 
+App::App(App&&) = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
 App App::with_library(Host& window, production::Library loaded) {
   App app;
   app.host = &window;

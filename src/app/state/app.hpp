@@ -507,6 +507,13 @@ bool updates_go_online();
 // ---- one open document ----
 
 struct Doc {
+  // The moves and the destructor are defined in tabs.cpp, compiled once for every unit
+  // that moves or drops a document.
+  Doc() = default;
+  Doc(Doc&&);
+  Doc& operator=(Doc&&) noexcept;
+  ~Doc();
+
   std::uint64_t id = 0;
   Design design;
   history::History history{design};
@@ -646,8 +653,11 @@ class App {
   // services that exist, opens the queued files and chooses the greeting sheet.
   static App create(Host& host);
 
-  App(App&&) = default;
-  App& operator=(App&&) = default;
+  // Defined in app.cpp, so that moving or dropping a state compiles its members' moves
+  // and destructors once rather than in every unit that does it.
+  App(App&&);
+  App& operator=(App&&) noexcept;
+  ~App();
 
   // ---- documents ----
   Doc front;
@@ -1637,3 +1647,7 @@ std::string recent_label(std::string_view path);
 }  // namespace menu
 
 }  // namespace tavelo::app
+
+// The command table over the state is compiled once, in command_table.cpp, rather than in
+// every unit that runs or lists a command.
+extern template class zorl::commands::registry::Registry<tavelo::app::App>;

@@ -530,3 +530,6 @@ void attach(App& app) {
 
 }  // namespace commands
 }  // namespace tavelo::app
+
+// The one instance of the command table's members (app.hpp declares it for every other unit).
+template class zorl::commands::registry::Registry<tavelo::app::App>;

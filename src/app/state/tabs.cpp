@@ -70,6 +70,10 @@ constexpr std::string_view design_ending = ".tavel";
 
 // ---- names ----
 
+Doc::Doc(Doc&&) = default;
+Doc& Doc::operator=(Doc&&) noexcept = default;
+Doc::~Doc() = default;
+
 Doc Doc::blank(Design design, std::uint64_t id) {
   Doc doc;
   doc.id = id;
