@@ -673,7 +673,9 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   }
 
   Rings node_rings = offset(a, -0.3);
-  const Rings inset_cover = offset(cover.covering, -0.3);
+  // With nothing passable, the allowed region is often the covering itself, point for
+  // point: its inset is then the one just made.
+  const Rings inset_cover = a == cover.covering ? node_rings : offset(cover.covering, -0.3);
   node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
   const std::vector<Pt> vertices = contour_nodes(
       node_rings, {0.3, 0.8, 2.0}, 160, [&](Pt p) { return (router.flags(p) & Grid::allowed) != 0; });
