@@ -31,6 +31,7 @@ using tavelo::image::RgbaImage;
 
 namespace {
 
+using tavelo::bench_pile::fingerprint;
 using tavelo::bench_pile::pile;
 using tavelo::bench_pile::stitched;
 
@@ -74,25 +75,6 @@ std::vector<ad::Made> hatching(std::size_t n) {
     flush();
   }
   return out;
-}
-
-std::uint64_t fingerprint(const std::optional<ad::sewing::Grouping>& g) {
-  std::uint64_t h = 14695981039346656037ull;
-  const auto mix = [&](std::uint64_t v) {
-    h ^= v;
-    h *= 1099511628211ull;
-  };
-  if (g) {
-    for (const auto& list : g->candidates) {
-      for (const auto& o : list) {
-        mix(o.id.value);
-        mix(o.seq.entry ? std::bit_cast<std::uint64_t>(o.seq.entry->x) ^ std::bit_cast<std::uint64_t>(o.seq.entry->y)
-                        : 7u);
-        mix(o.seq.branch ? 1u : 0u);
-      }
-    }
-  }
-  return h % 1000000007ull;
 }
 
 void group(benchmark::State& state, const std::vector<ad::Made>& made) {

@@ -36,23 +36,7 @@ void BM_GroupByThread(benchmark::State& state) {
     auto g = ad::sewing::group_by_thread(made, 3.0, go);
     candidates = g ? g->candidates.size() : 0;
     benchmark::DoNotOptimize(candidates);
-    // A fingerprint of every candidate's order and forced entries, so that runs of two
-    // builds can be told to give the same result.
-    std::uint64_t h = 14695981039346656037ull;
-    const auto mix = [&](std::uint64_t v) {
-      h ^= v;
-      h *= 1099511628211ull;
-    };
-    if (g) {
-      for (const auto& list : g->candidates) {
-        for (const auto& o : list) {
-          mix(o.id.value);
-          mix(o.seq.entry ? std::bit_cast<std::uint64_t>(o.seq.entry->x) ^ std::bit_cast<std::uint64_t>(o.seq.entry->y) : 7u);
-          mix(o.seq.branch ? 1u : 0u);
-        }
-      }
-    }
-    fingerprint = static_cast<double>(h % 1000000007ull);
+    fingerprint = static_cast<double>(tavelo::bench_pile::fingerprint(g));
   }
   state.counters["candidates"] = static_cast<double>(candidates);
   state.counters["fingerprint"] = fingerprint;

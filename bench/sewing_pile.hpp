@@ -3,13 +3,16 @@
 // logo's parts make; each object stitched as the digitizer hands it on.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "autodigitize/sewing/grouping.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"
 
@@ -48,6 +51,27 @@ inline std::vector<ad::Made> pile(std::size_t n, bool regions = true) {
     out.push_back(stitched(d, fonts, regions ? std::optional<std::size_t>(i / 3) : std::nullopt));
   }
   return out;
+}
+
+// A fingerprint of every candidate's order and forced entries, so that runs of two builds
+// can be told to give the same grouping.
+inline std::uint64_t fingerprint(const std::optional<ad::sewing::Grouping>& g) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto mix = [&](std::uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  if (g) {
+    for (const auto& list : g->candidates) {
+      for (const auto& o : list) {
+        mix(o.id.value);
+        mix(o.seq.entry ? std::bit_cast<std::uint64_t>(o.seq.entry->x) ^ std::bit_cast<std::uint64_t>(o.seq.entry->y)
+                        : 7u);
+        mix(o.seq.branch ? 1u : 0u);
+      }
+    }
+  }
+  return h % 1000000007ull;
 }
 
 }  // namespace tavelo::bench_pile
