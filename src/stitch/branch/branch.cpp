@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <queue>
@@ -452,14 +453,16 @@ Rings union_all(std::vector<Shape> shapes) {
   for (const Shape& s : shapes) h.rings(s);
   const std::uint64_t key = h.finish();
   if (const Rings* hit = union_cache().find(key)) return *hit;
-  Rings result;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    if (i == 0 || result.empty()) {
-      result = polyops::normalize(shapes[i]);
-    } else {
-      result = polyops::boolean(result, shapes[i], polyops::BoolOp::Union);
-    }
+  // Each shape resolved on its own, outer boundaries one way and holes the other, so
+  // that the winding of all of them together is positive just where some shape lies:
+  // one sweep unites them all, where one union after another swept the growing result
+  // again for every shape.
+  Rings all;
+  for (const Shape& s : shapes) {
+    Rings resolved = polyops::normalize(s);
+    all.insert(all.end(), std::make_move_iterator(resolved.begin()), std::make_move_iterator(resolved.end()));
   }
+  Rings result = shapes.size() == 1 ? std::move(all) : polyops::from_nonzero(all);
   union_cache().insert(key, result);
   return result;
 }
@@ -514,6 +517,170 @@ double shown_length(std::span<const Pt> route, const Rings& covering) {
     shown += static_cast<double>(outside) * len / nd;
   }
   return shown;
+}
+
+namespace {
+
+double segment_distance(Pt p, Pt a, Pt b) {
+  const Pt ab = b - a;
+  const Pt ap = p - a;
+  const double len2 = ab.x * ab.x + ab.y * ab.y;
+  const double t = len2 > 0.0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(ap.x - ab.x * t, ap.y - ab.y * t);
+}
+
+double side(Pt a, Pt b, Pt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+// The distance between two segments: none apart from where they meet or cross.
+double segments_distance(Pt a, Pt b, Pt c, Pt d) {
+  const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
+  if (((s1 < 0.0 && s2 > 0.0) || (s1 > 0.0 && s2 < 0.0)) && ((s3 < 0.0 && s4 > 0.0) || (s3 > 0.0 && s4 < 0.0))) return 0.0;
+  return std::fmin(std::fmin(segment_distance(a, c, d), segment_distance(b, c, d)),
+                   std::fmin(segment_distance(c, a, b), segment_distance(d, a, b)));
+}
+
+}  // namespace
+
+bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit) {
+  // One sample of `shown_length` is at most 0.25 mm long, so a stretch that shows is
+  // counted at least its length less that; a little more covers the rounding of the
+  // union and its inset, which sit within a micrometre of the shapes.
+  constexpr double slack = 0.25 + 1e-4;
+  // Far-off coordinates would make the samples longer; anything not finite leaves the
+  // question to the router.
+  constexpr double far = 1e5;
+  if (!(limit >= 0.0) || !std::isfinite(limit)) return false;
+  const auto sane = [&](Pt p) { return std::abs(p.x) <= far && std::abs(p.y) <= far; };
+  if (!sane(from) || !sane(to)) return false;
+  const std::size_t n = shapes.size();
+  if (n == 0) return false;
+  // A gap wider than this costs more than the limit on its own and never shortens a chain
+  // that stays within it.
+  const double reach = limit + slack;
+  struct Edge {
+    Pt a, b;
+    std::uint32_t shape;
+  };
+  std::vector<Edge> edges;
+  std::vector<geom::BBox> boxes(n);
+  for (std::size_t s = 0; s < n; ++s) {
+    for (const Ring& ring : shapes[s]) {
+      const std::size_t m = ring.size();
+      for (std::size_t j = 0; j < m; ++j) {
+        const Pt a = ring[j];
+        const Pt b = ring[j + 1 < m ? j + 1 : 0];
+        if (!sane(a) || !sane(b)) return false;
+        edges.push_back({a, b, static_cast<std::uint32_t>(s)});
+        boxes[s].include(a);
+      }
+    }
+  }
+  if (edges.empty()) return false;
+  // Edges filed by the cells their boxes meet; cells of the reach, so that two edges
+  // closer than the reach share a cell or lie in neighbouring ones.
+  geom::BBox all;
+  for (const auto& b : boxes) all.merge(b);
+  const double cell = std::fmax(reach, 1e-3);
+  const auto cols = static_cast<std::size_t>(std::floor((all.max.x - all.min.x) / cell)) + 1;
+  const auto rows = static_cast<std::size_t>(std::floor((all.max.y - all.min.y) / cell)) + 1;
+  if (cols * rows > std::size_t{1} << 22) return false;
+  const auto col_of = [&](double x) {
+    return static_cast<std::size_t>(std::clamp(std::floor((x - all.min.x) / cell), 0.0, static_cast<double>(cols - 1)));
+  };
+  const auto row_of = [&](double y) {
+    return static_cast<std::size_t>(std::clamp(std::floor((y - all.min.y) / cell), 0.0, static_cast<double>(rows - 1)));
+  };
+  std::vector<std::vector<std::uint32_t>> cells(cols * rows);
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const Edge& g = edges[e];
+    for (std::size_t r = row_of(std::fmin(g.a.y, g.b.y)); r <= row_of(std::fmax(g.a.y, g.b.y)); ++r)
+      for (std::size_t c = col_of(std::fmin(g.a.x, g.b.x)); c <= col_of(std::fmax(g.a.x, g.b.x)); ++c)
+        cells[c + cols * r].push_back(static_cast<std::uint32_t>(e));
+  }
+  // The nearest an edge of each pair of shapes comes, where it is within the reach.
+  const std::size_t ends = n + 2;  // the shapes, then `from` and `to`
+  std::unordered_map<std::uint64_t, double> gaps;
+  const auto key = [&](std::size_t i, std::size_t j) {
+    return static_cast<std::uint64_t>(std::min(i, j)) * ends + std::max(i, j);
+  };
+  const auto gap = [&](std::size_t i, std::size_t j) {
+    const auto found = gaps.find(key(i, j));
+    return found == gaps.end() ? inf : found->second;
+  };
+  const auto note = [&](std::size_t i, std::size_t j, double d) {
+    auto [at, added] = gaps.try_emplace(key(i, j), d);
+    if (!added) at->second = std::fmin(at->second, d);
+  };
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t c = 0; c < cols; ++c) {
+      const auto& here = cells[c + cols * r];
+      for (std::size_t dr = r; dr <= std::min(r + 1, rows - 1); ++dr)
+        for (std::size_t dc = c == 0 ? 0 : c - 1; dc <= std::min(c + 1, cols - 1); ++dc) {
+          // Each pair of cells once: this one with itself, with the one to its right and
+          // with the three below.
+          if (dr == r && dc < c) continue;
+          const auto& there = cells[dc + cols * dr];
+          const bool same = dr == r && dc == c;
+          for (std::size_t u = 0; u < here.size(); ++u)
+            for (std::size_t v = same ? u + 1 : 0; v < there.size(); ++v) {
+              const Edge& e = edges[here[u]];
+              const Edge& f = edges[there[v]];
+              if (e.shape == f.shape || gap(e.shape, f.shape) == 0.0) continue;
+              if (std::fmin(e.a.x, e.b.x) - reach > std::fmax(f.a.x, f.b.x) ||
+                  std::fmin(f.a.x, f.b.x) - reach > std::fmax(e.a.x, e.b.x) ||
+                  std::fmin(e.a.y, e.b.y) - reach > std::fmax(f.a.y, f.b.y) ||
+                  std::fmin(f.a.y, f.b.y) - reach > std::fmax(e.a.y, e.b.y))
+                continue;
+              note(e.shape, f.shape, segments_distance(e.a, e.b, f.a, f.b));
+            }
+        }
+    }
+  // A shape wholly inside another touches it without an edge coming near.
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (gap(i, j) == 0.0 || boxes[i].is_empty() || boxes[j].is_empty()) continue;
+      if (boxes[i].max.x < boxes[j].min.x || boxes[j].max.x < boxes[i].min.x || boxes[i].max.y < boxes[j].min.y ||
+          boxes[j].max.y < boxes[i].min.y)
+        continue;
+      const auto pi = first_point(shapes[i]);
+      const auto pj = first_point(shapes[j]);
+      if ((pi && geom::point_in_rings(*pi, shapes[j])) || (pj && geom::point_in_rings(*pj, shapes[i]))) note(i, j, 0.0);
+    }
+  // The ends: inside a shape, or as near as its nearest edge within the reach.
+  const Pt end_points[] = {from, to};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const Pt q = end_points[k];
+    const std::size_t node = n + k;
+    for (std::size_t s = 0; s < n; ++s) {
+      if (geom::point_in_rings(q, shapes[s])) note(node, s, 0.0);
+    }
+    if (q.x < all.min.x - reach || q.x > all.max.x + reach || q.y < all.min.y - reach || q.y > all.max.y + reach) continue;
+    for (std::size_t r = row_of(q.y - reach); r <= row_of(q.y + reach); ++r)
+      for (std::size_t c = col_of(q.x - reach); c <= col_of(q.x + reach); ++c)
+        for (const std::uint32_t e : cells[c + cols * r]) note(node, edges[e].shape, segment_distance(q, edges[e].a, edges[e].b));
+  }
+  note(n, n + 1, Pt::dist(from, to));
+  // The cheapest chain of gaps from one end to the other, each counted less the slack.
+  std::vector<std::vector<std::pair<std::size_t, double>>> next(ends);
+  for (const auto& [k, g] : gaps) {
+    if (!(g <= reach)) continue;
+    const auto i = static_cast<std::size_t>(k / ends);
+    const auto j = static_cast<std::size_t>(k % ends);
+    next[i].emplace_back(j, std::fmax(0.0, g - slack));
+    next[j].emplace_back(i, std::fmax(0.0, g - slack));
+  }
+  std::vector<double> dist(ends, inf);
+  std::vector<unsigned char> settled(ends, 0);
+  dist[n] = 0.0;
+  while (true) {
+    const std::size_t u = next_to_settle(dist, settled);
+    if (u == no_pred) break;
+    if (u == n + 1) return dist[u] > limit;
+    if (dist[u] > limit) return true;
+    settled[u] = 1;
+    for (const auto& [v, w] : next[u]) dist[v] = std::fmin(dist[v], dist[u] + w);
+  }
+  return true;
 }
 
 // ---- the router ----

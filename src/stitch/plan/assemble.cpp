@@ -892,6 +892,9 @@ void Run::connect_open(const Entry& e, Pt p) {
       const auto way = [&]() -> std::optional<branch::Route> {
         auto shapes = earlier_surfaces(e.index, needle, p, {});
         if (ends_beyond(shapes, {}, needle, p)) return std::nullopt;
+        // Across bare fabric between the surfaces, most ways show too much to be taken;
+        // telling that from the gaps alone spares the union and the search.
+        if (branch::shows_more_than(shapes, needle, p, shown_limit_mm)) return std::nullopt;
         const geom::Rings region = branch::union_all(std::move(shapes));
         auto route = branch::route_cached(needle, p, branch::Cover{region, {}});
         if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();

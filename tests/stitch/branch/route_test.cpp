@@ -328,6 +328,69 @@ TEST(RouteCached, ManyContourVerticesAreThinnedButTheRouteHolds) {
   expect_inside_allowed(*r, rings);
 }
 
+TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
+  const Shape left{rect(0, 0, 10, 10)};
+  const Shape ring{rect(12, -5, 30, 15), rect(14, -3, 28, 13)};  // a frame round bare fabric
+  const Shape island{rect(16, 0, 26, 10)};                        // inside the frame, 2 mm clear
+  struct Case {
+    const char* what;
+    std::vector<Shape> shapes;
+    Pt from, to;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"across a 2 mm gap", {left, ring}, {5, 5}, {13, 5}, true},
+      {"across a 1 mm gap", {left, Shape{rect(11, 0, 20, 10)}}, {5, 5}, {15, 5}, false},
+      {"across a gap of the limit and a sample", {left, Shape{rect(11.25, 0, 20, 10)}}, {5, 5}, {15, 5}, false},
+      {"overlapping shapes", {left, Shape{rect(9, 0, 20, 10)}}, {5, 5}, {15, 5}, false},
+      {"a chain of narrow gaps", {left, Shape{rect(10.8, 0, 20, 10)}, Shape{rect(20.8, 0, 30, 10)}}, {5, 5}, {25, 5}, true},
+      {"within one shape", {left}, {1, 1}, {9, 9}, false},
+      {"an end 2 mm off", {left}, {12, 5}, {5, 5}, true},
+      {"ends close together on bare fabric", {left}, {12, 5}, {12.5, 5}, false},
+      {"out of a frame's hole onto an island", {ring, island}, {13, 5}, {20, 5}, true},
+      {"a shape inside another's hole, touching nothing", {ring, island, Shape{rect(15, -1, 27, 11)}}, {13, 5}, {20, 5}, false},
+      {"no shapes", {}, {0, 0}, {50, 0}, false},
+      {"a broken shape", {Shape{{Pt{std::numeric_limits<double>::quiet_NaN(), 0}, Pt{1, 1}, Pt{2, 0}}}}, {0, 0}, {50, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shows_more_than(c.shapes, c.from, c.to, 1.0), c.shows) << c.what;
+}
+
+TEST(ShowsMoreThan, NeverRefusesARouteThatShowsLittle) {
+  // Random strips with gaps round the limit, as line art's hatching lies: wherever the
+  // gaps say a way must show more than the limit, the router's way over their union,
+  // measured as the travel across earlier objects measures it, does too (or there is none).
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int refused = 0;
+  int kept_short = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<Shape> shapes;
+    double x = 0.0;
+    const int strips = 2 + trial % 5;
+    for (int k = 0; k < strips; ++k) {
+      const double w = 0.8 + 2.0 * unit(rng);
+      const double tilt = 3.0 * (unit(rng) - 0.5);
+      shapes.push_back(Shape{{Pt{x, 0}, Pt{x + w, 0}, Pt{x + w + tilt, 20}, Pt{x + tilt, 20}}});
+      x += w + 1.6 * unit(rng) - 0.1;
+    }
+    for (int q = 0; q < 6; ++q) {
+      const Pt a{x * unit(rng) - 1.0, 20 * unit(rng)}, b{x * unit(rng) - 1.0, 20 * unit(rng)};
+      const bool shows = shows_more_than(shapes, a, b, 1.0);
+      const Rings region = union_all(shapes);
+      const auto route = route_cached(a, b, Cover{region, {}});
+      const bool short_way = route && shown_length(*route, region) <= 1.0;
+      if (shows) {
+        ++refused;
+        EXPECT_FALSE(short_way) << "trial " << trial << ": " << a.x << "," << a.y << " " << b.x << "," << b.y;
+      } else if (short_way) {
+        ++kept_short;
+      }
+    }
+  }
+  EXPECT_GT(refused, 40);
+  EXPECT_GT(kept_short, 40);
+}
+
 // ---- travel between fill sections ----
 
 std::size_t cell_of(const SectionRoutes& s, Pt p) {
