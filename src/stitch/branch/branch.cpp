@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <numbers>
 #include <queue>
@@ -107,6 +106,19 @@ OutlineCache& outline_cache() {
   thread_local OutlineCache cache(4096);
   return cache;
 }
+using ResolvedCache = Cache<std::uint64_t, std::shared_ptr<const Rings>>;
+ResolvedCache& resolved_cache() {
+  thread_local ResolvedCache cache(4096);
+  return cache;
+}
+
+// The shape resolved (polyops::normalize), kept per thread by its key.
+std::shared_ptr<const Rings> resolved_shape(const Shape& shape, std::uint64_t key) {
+  if (const auto* hit = resolved_cache().find(key)) return *hit;
+  auto made = std::make_shared<const Rings>(polyops::normalize(shape));
+  resolved_cache().insert(key, made);
+  return made;
+}
 
 // ---- small geometry ----
 
@@ -182,8 +194,9 @@ struct Raster {
 
   static constexpr std::size_t max_cells = 4000;
 
-  static Raster over(const Rings& region) {
-    const geom::BBox b = box_of(region);
+  static Raster over(const Rings& region) { return over(box_of(region)); }
+
+  static Raster over(const geom::BBox& b) {
     Raster r;
     if (b.is_empty()) return r;
     r.origin = b.min - Pt{0.25, 0.25};
@@ -448,9 +461,15 @@ std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path
 
 Rings union_all(std::vector<Shape> shapes) {
   std::erase_if(shapes, [](const Shape& s) { return s.empty(); });
+  // The union's key from the shapes' own keys, which also find each shape resolved.
+  std::vector<std::uint64_t> keys;
+  keys.reserve(shapes.size());
   Hasher h;
   h.count(shapes.size());
-  for (const Shape& s : shapes) h.rings(s);
+  for (const Shape& s : shapes) {
+    keys.push_back(shape_key(s));
+    h.word(keys.back());
+  }
   const std::uint64_t key = h.finish();
   if (const Rings* hit = union_cache().find(key)) return *hit;
   // Each shape resolved on its own, outer boundaries one way and holes the other, so
@@ -458,9 +477,9 @@ Rings union_all(std::vector<Shape> shapes) {
   // one sweep unites them all, where one union after another swept the growing result
   // again for every shape.
   Rings all;
-  for (const Shape& s : shapes) {
-    Rings resolved = polyops::normalize(s);
-    all.insert(all.end(), std::make_move_iterator(resolved.begin()), std::make_move_iterator(resolved.end()));
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const std::shared_ptr<const Rings> resolved = resolved_shape(shapes[i], keys[i]);
+    all.insert(all.end(), resolved->begin(), resolved->end());
   }
   Rings result = shapes.size() == 1 ? std::move(all) : polyops::from_nonzero(all);
   union_cache().insert(key, result);
@@ -539,136 +558,171 @@ double segments_distance(Pt a, Pt b, Pt c, Pt d) {
                    std::fmin(segment_distance(c, a, b), segment_distance(d, a, b)));
 }
 
+// The edges of some shapes filed by cells as wide as the distance asked about, so that
+// which shapes come that near each other or a point is found without comparing every
+// pair of edges.
+class EdgeGrid {
+ public:
+  // False when a coordinate is not finite or lies beyond `far` mm, or the cells would be
+  // too many: the question is then left to the general way.
+  bool make(std::span<const Shape> shapes, double reach) {
+    reach_ = reach;
+    shapes_ = shapes;
+    const std::size_t n = shapes.size();
+    boxes_.assign(n, geom::BBox{});
+    for (std::size_t s = 0; s < n; ++s) {
+      for (const Ring& ring : shapes[s]) {
+        const std::size_t m = ring.size();
+        for (std::size_t j = 0; j < m; ++j) {
+          const Pt a = ring[j];
+          const Pt b = ring[j + 1 < m ? j + 1 : 0];
+          if (!sane(a) || !sane(b)) return false;
+          edges_.push_back({a, b, static_cast<std::uint32_t>(s)});
+          boxes_[s].include(a);
+        }
+      }
+    }
+    if (edges_.empty()) return false;
+    for (const auto& b : boxes_) all_.merge(b);
+    cell_ = std::fmax(reach, 1.0);
+    cols_ = static_cast<std::size_t>(std::floor((all_.max.x - all_.min.x) / cell_)) + 1;
+    rows_ = static_cast<std::size_t>(std::floor((all_.max.y - all_.min.y) / cell_)) + 1;
+    if (cols_ * rows_ > std::size_t{1} << 22) return false;
+    cells_.assign(cols_ * rows_, {});
+    for (std::size_t e = 0; e < edges_.size(); ++e) {
+      const Edge& g = edges_[e];
+      for (std::size_t r = row_of(std::fmin(g.a.y, g.b.y)); r <= row_of(std::fmax(g.a.y, g.b.y)); ++r)
+        for (std::size_t c = col_of(std::fmin(g.a.x, g.b.x)); c <= col_of(std::fmax(g.a.x, g.b.x)); ++c)
+          cells_[c + cols_ * r].push_back(static_cast<std::uint32_t>(e));
+    }
+    return true;
+  }
+
+  static bool sane(Pt p) { return std::abs(p.x) <= far && std::abs(p.y) <= far; }
+
+  // note(i, j, d) for shapes i < j that come within the reach, d the nearest their edges
+  // come (0 where they meet), and note(i, j, 0) where one lies inside the other; a pair
+  // may be told more than once.
+  template <class Note>
+  void pairs(Note&& note) const {
+    std::unordered_map<std::uint64_t, bool> met;
+    const auto key = [](std::size_t i, std::size_t j) {
+      return (static_cast<std::uint64_t>(std::min(i, j)) << 32) | std::max(i, j);
+    };
+    for (std::size_t r = 0; r < rows_; ++r)
+      for (std::size_t c = 0; c < cols_; ++c) {
+        const auto& here = cells_[c + cols_ * r];
+        for (std::size_t dr = r; dr <= std::min(r + 1, rows_ - 1); ++dr)
+          for (std::size_t dc = c == 0 ? 0 : c - 1; dc <= std::min(c + 1, cols_ - 1); ++dc) {
+            // Each pair of cells once: this one with itself, with the one to its right
+            // and with the three below.
+            if (dr == r && dc < c) continue;
+            const auto& there = cells_[dc + cols_ * dr];
+            const bool same = dr == r && dc == c;
+            for (std::size_t u = 0; u < here.size(); ++u)
+              for (std::size_t v = same ? u + 1 : 0; v < there.size(); ++v) {
+                const Edge& e = edges_[here[u]];
+                const Edge& f = edges_[there[v]];
+                if (e.shape == f.shape || met.contains(key(e.shape, f.shape))) continue;
+                if (std::fmin(e.a.x, e.b.x) - reach_ > std::fmax(f.a.x, f.b.x) ||
+                    std::fmin(f.a.x, f.b.x) - reach_ > std::fmax(e.a.x, e.b.x) ||
+                    std::fmin(e.a.y, e.b.y) - reach_ > std::fmax(f.a.y, f.b.y) ||
+                    std::fmin(f.a.y, f.b.y) - reach_ > std::fmax(e.a.y, e.b.y))
+                  continue;
+                const double d = segments_distance(e.a, e.b, f.a, f.b);
+                if (d <= reach_) note(std::min(e.shape, f.shape), std::max(e.shape, f.shape), d);
+                if (d == 0.0) met.emplace(key(e.shape, f.shape), true);
+              }
+          }
+      }
+    // A shape wholly inside another meets it without an edge coming near.
+    const std::size_t n = shapes_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (met.contains(key(i, j)) || boxes_[i].is_empty() || boxes_[j].is_empty()) continue;
+        if (boxes_[i].max.x < boxes_[j].min.x || boxes_[j].max.x < boxes_[i].min.x ||
+            boxes_[i].max.y < boxes_[j].min.y || boxes_[j].max.y < boxes_[i].min.y)
+          continue;
+        const auto pi = first_point(shapes_[i]);
+        const auto pj = first_point(shapes_[j]);
+        if ((pi && geom::point_in_rings(*pi, shapes_[j])) || (pj && geom::point_in_rings(*pj, shapes_[i]))) note(i, j, 0.0);
+      }
+  }
+
+  // note(s, d) for the shapes that hold q (d = 0) or whose edges come within the reach
+  // of it; a shape may be told more than once.
+  template <class Note>
+  void near(Pt q, Note&& note) const {
+    for (std::size_t s = 0; s < shapes_.size(); ++s) {
+      if (geom::point_in_rings(q, shapes_[s])) note(s, 0.0);
+    }
+    if (q.x < all_.min.x - reach_ || q.x > all_.max.x + reach_ || q.y < all_.min.y - reach_ ||
+        q.y > all_.max.y + reach_)
+      return;
+    for (std::size_t r = row_of(q.y - reach_); r <= row_of(q.y + reach_); ++r)
+      for (std::size_t c = col_of(q.x - reach_); c <= col_of(q.x + reach_); ++c)
+        for (const std::uint32_t e : cells_[c + cols_ * r]) {
+          const double d = segment_distance(q, edges_[e].a, edges_[e].b);
+          if (d <= reach_) note(edges_[e].shape, d);
+        }
+  }
+
+ private:
+  struct Edge {
+    Pt a, b;
+    std::uint32_t shape;
+  };
+  static constexpr double far = 1e5;
+
+  std::size_t col_of(double x) const {
+    return static_cast<std::size_t>(
+        std::clamp(std::floor((x - all_.min.x) / cell_), 0.0, static_cast<double>(cols_ - 1)));
+  }
+  std::size_t row_of(double y) const {
+    return static_cast<std::size_t>(
+        std::clamp(std::floor((y - all_.min.y) / cell_), 0.0, static_cast<double>(rows_ - 1)));
+  }
+
+  double reach_ = 0.0;
+  std::span<const Shape> shapes_;
+  std::vector<Edge> edges_;
+  std::vector<geom::BBox> boxes_;
+  geom::BBox all_;
+  double cell_ = 1.0;
+  std::size_t cols_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+};
+
 }  // namespace
 
 bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit) {
   // One sample of `shown_length` is at most 0.25 mm long, so a stretch that shows is
   // counted at least its length less that; a little more covers the rounding of the
-  // union and its inset, which sit within a micrometre of the shapes.
+  // union and its inset, which sit within a micrometre of the shapes. Far-off
+  // coordinates would make the samples longer: EdgeGrid leaves those to the router.
   constexpr double slack = 0.25 + 1e-4;
-  // Far-off coordinates would make the samples longer; anything not finite leaves the
-  // question to the router.
-  constexpr double far = 1e5;
   if (!(limit >= 0.0) || !std::isfinite(limit)) return false;
-  const auto sane = [&](Pt p) { return std::abs(p.x) <= far && std::abs(p.y) <= far; };
-  if (!sane(from) || !sane(to)) return false;
+  if (!EdgeGrid::sane(from) || !EdgeGrid::sane(to)) return false;
   const std::size_t n = shapes.size();
   if (n == 0) return false;
   // A gap wider than this costs more than the limit on its own and never shortens a chain
   // that stays within it.
   const double reach = limit + slack;
-  struct Edge {
-    Pt a, b;
-    std::uint32_t shape;
-  };
-  std::vector<Edge> edges;
-  std::vector<geom::BBox> boxes(n);
-  for (std::size_t s = 0; s < n; ++s) {
-    for (const Ring& ring : shapes[s]) {
-      const std::size_t m = ring.size();
-      for (std::size_t j = 0; j < m; ++j) {
-        const Pt a = ring[j];
-        const Pt b = ring[j + 1 < m ? j + 1 : 0];
-        if (!sane(a) || !sane(b)) return false;
-        edges.push_back({a, b, static_cast<std::uint32_t>(s)});
-        boxes[s].include(a);
-      }
-    }
-  }
-  if (edges.empty()) return false;
-  // Edges filed by the cells their boxes meet; cells of the reach, so that two edges
-  // closer than the reach share a cell or lie in neighbouring ones.
-  geom::BBox all;
-  for (const auto& b : boxes) all.merge(b);
-  const double cell = std::fmax(reach, 1e-3);
-  const auto cols = static_cast<std::size_t>(std::floor((all.max.x - all.min.x) / cell)) + 1;
-  const auto rows = static_cast<std::size_t>(std::floor((all.max.y - all.min.y) / cell)) + 1;
-  if (cols * rows > std::size_t{1} << 22) return false;
-  const auto col_of = [&](double x) {
-    return static_cast<std::size_t>(std::clamp(std::floor((x - all.min.x) / cell), 0.0, static_cast<double>(cols - 1)));
-  };
-  const auto row_of = [&](double y) {
-    return static_cast<std::size_t>(std::clamp(std::floor((y - all.min.y) / cell), 0.0, static_cast<double>(rows - 1)));
-  };
-  std::vector<std::vector<std::uint32_t>> cells(cols * rows);
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    const Edge& g = edges[e];
-    for (std::size_t r = row_of(std::fmin(g.a.y, g.b.y)); r <= row_of(std::fmax(g.a.y, g.b.y)); ++r)
-      for (std::size_t c = col_of(std::fmin(g.a.x, g.b.x)); c <= col_of(std::fmax(g.a.x, g.b.x)); ++c)
-        cells[c + cols * r].push_back(static_cast<std::uint32_t>(e));
-  }
-  // The nearest an edge of each pair of shapes comes, where it is within the reach.
+  EdgeGrid grid;
+  if (!grid.make(shapes, reach)) return false;
+  // The nearest each pair of the shapes and the two ends comes, within the reach.
   const std::size_t ends = n + 2;  // the shapes, then `from` and `to`
-  std::unordered_map<std::uint64_t, double> gaps;
-  const auto key = [&](std::size_t i, std::size_t j) {
-    return static_cast<std::uint64_t>(std::min(i, j)) * ends + std::max(i, j);
-  };
-  const auto gap = [&](std::size_t i, std::size_t j) {
-    const auto found = gaps.find(key(i, j));
-    return found == gaps.end() ? inf : found->second;
-  };
-  const auto note = [&](std::size_t i, std::size_t j, double d) {
-    auto [at, added] = gaps.try_emplace(key(i, j), d);
-    if (!added) at->second = std::fmin(at->second, d);
-  };
-  for (std::size_t r = 0; r < rows; ++r)
-    for (std::size_t c = 0; c < cols; ++c) {
-      const auto& here = cells[c + cols * r];
-      for (std::size_t dr = r; dr <= std::min(r + 1, rows - 1); ++dr)
-        for (std::size_t dc = c == 0 ? 0 : c - 1; dc <= std::min(c + 1, cols - 1); ++dc) {
-          // Each pair of cells once: this one with itself, with the one to its right and
-          // with the three below.
-          if (dr == r && dc < c) continue;
-          const auto& there = cells[dc + cols * dr];
-          const bool same = dr == r && dc == c;
-          for (std::size_t u = 0; u < here.size(); ++u)
-            for (std::size_t v = same ? u + 1 : 0; v < there.size(); ++v) {
-              const Edge& e = edges[here[u]];
-              const Edge& f = edges[there[v]];
-              if (e.shape == f.shape || gap(e.shape, f.shape) == 0.0) continue;
-              if (std::fmin(e.a.x, e.b.x) - reach > std::fmax(f.a.x, f.b.x) ||
-                  std::fmin(f.a.x, f.b.x) - reach > std::fmax(e.a.x, e.b.x) ||
-                  std::fmin(e.a.y, e.b.y) - reach > std::fmax(f.a.y, f.b.y) ||
-                  std::fmin(f.a.y, f.b.y) - reach > std::fmax(e.a.y, e.b.y))
-                continue;
-              note(e.shape, f.shape, segments_distance(e.a, e.b, f.a, f.b));
-            }
-        }
-    }
-  // A shape wholly inside another touches it without an edge coming near.
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (gap(i, j) == 0.0 || boxes[i].is_empty() || boxes[j].is_empty()) continue;
-      if (boxes[i].max.x < boxes[j].min.x || boxes[j].max.x < boxes[i].min.x || boxes[i].max.y < boxes[j].min.y ||
-          boxes[j].max.y < boxes[i].min.y)
-        continue;
-      const auto pi = first_point(shapes[i]);
-      const auto pj = first_point(shapes[j]);
-      if ((pi && geom::point_in_rings(*pi, shapes[j])) || (pj && geom::point_in_rings(*pj, shapes[i]))) note(i, j, 0.0);
-    }
-  // The ends: inside a shape, or as near as its nearest edge within the reach.
-  const Pt end_points[] = {from, to};
-  for (std::size_t k = 0; k < 2; ++k) {
-    const Pt q = end_points[k];
-    const std::size_t node = n + k;
-    for (std::size_t s = 0; s < n; ++s) {
-      if (geom::point_in_rings(q, shapes[s])) note(node, s, 0.0);
-    }
-    if (q.x < all.min.x - reach || q.x > all.max.x + reach || q.y < all.min.y - reach || q.y > all.max.y + reach) continue;
-    for (std::size_t r = row_of(q.y - reach); r <= row_of(q.y + reach); ++r)
-      for (std::size_t c = col_of(q.x - reach); c <= col_of(q.x + reach); ++c)
-        for (const std::uint32_t e : cells[c + cols * r]) note(node, edges[e].shape, segment_distance(q, edges[e].a, edges[e].b));
-  }
-  note(n, n + 1, Pt::dist(from, to));
-  // The cheapest chain of gaps from one end to the other, each counted less the slack.
   std::vector<std::vector<std::pair<std::size_t, double>>> next(ends);
-  for (const auto& [k, g] : gaps) {
-    if (!(g <= reach)) continue;
-    const auto i = static_cast<std::size_t>(k / ends);
-    const auto j = static_cast<std::size_t>(k % ends);
-    next[i].emplace_back(j, std::fmax(0.0, g - slack));
-    next[j].emplace_back(i, std::fmax(0.0, g - slack));
-  }
+  const auto note = [&](std::size_t i, std::size_t j, double d) {
+    next[i].emplace_back(j, std::fmax(0.0, d - slack));
+    next[j].emplace_back(i, std::fmax(0.0, d - slack));
+  };
+  grid.pairs(note);
+  grid.near(from, [&](std::size_t s, double d) { note(n, s, d); });
+  grid.near(to, [&](std::size_t s, double d) { note(n + 1, s, d); });
+  if (const double d = Pt::dist(from, to); d <= reach) note(n, n + 1, d);
+  // The cheapest chain of gaps from one end to the other, each counted less the slack.
   std::vector<double> dist(ends, inf);
   std::vector<unsigned char> settled(ends, 0);
   dist[n] = 0.0;
@@ -752,6 +806,20 @@ class Router {
     grid_.fill(h, Grid::hidden);
   }
 
+  // The allowed region as several ring sets together, each read on its own.
+  Router(std::span<const Rings* const> allowed, const Rings& h) {
+    geom::BBox box;
+    for (const Rings* g : allowed) box.merge(box_of(*g));
+    const Raster r = Raster::over(box);
+    raster_ = r;
+    grid_.origin = r.origin;
+    grid_.cols = r.cols;
+    grid_.rows = r.rows;
+    grid_.cells.assign(r.cols * r.rows, 0);
+    for (const Rings* g : allowed) grid_.fill(*g, Grid::allowed);
+    grid_.fill(h, Grid::hidden);
+  }
+
   std::uint8_t flags(Pt p) const {
     const auto c = raster_.cell(p);
     return c ? grid_.cells[*c] : std::uint8_t{0};
@@ -786,6 +854,9 @@ class Router {
   Grid grid_;
   mutable std::uint64_t samples_ = 0;
 };
+
+std::optional<Route> search(Pt from, Pt to, const Router& router, const Rings& node_rings, const Rings& inset_cover,
+                            std::uint64_t& samples);
 
 std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
   std::vector<Shape> parts;
@@ -829,6 +900,18 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   }
 
   const Router router(g, h);
+  Rings node_rings = offset(a, -0.3);
+  // With nothing passable, the allowed region is often the covering itself, point for
+  // point: its inset is then the one just made.
+  const Rings inset_cover = a == cover.covering ? node_rings : offset(cover.covering, -0.3);
+  node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
+  return search(from, to, router, node_rings, inset_cover, samples);
+}
+
+// The search over a prepared raster: a straight way when it is allowed and hidden all
+// along, otherwise the shortest weighted way through the ends and the contour vertices.
+std::optional<Route> search(Pt from, Pt to, const Router& router, const Rings& node_rings, const Rings& inset_cover,
+                            std::uint64_t& samples) {
   // Counted on every way out, found or not.
   struct Count {
     const Router& r;
@@ -839,11 +922,6 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
     return Route{from, to};
   }
 
-  Rings node_rings = offset(a, -0.3);
-  // With nothing passable, the allowed region is often the covering itself, point for
-  // point: its inset is then the one just made.
-  const Rings inset_cover = a == cover.covering ? node_rings : offset(cover.covering, -0.3);
-  node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
   const std::vector<Pt> vertices = contour_nodes(
       node_rings, {0.3, 0.8, 2.0}, 160, [&](Pt p) { return (router.flags(p) & Grid::allowed) != 0; });
   std::vector<Pt> nodes{from, to};
@@ -902,6 +980,108 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint6
 }
 
 std::size_t route_cache_size() { return route_cache().size(); }
+
+namespace {
+
+using GrownCache = Cache<std::uint64_t, std::shared_ptr<const Rings>>;
+
+GrownCache& grown_cache() {
+  thread_local GrownCache cache(4096);
+  return cache;
+}
+
+// The shape grown by the router's growth, kept per thread by its geometry: the same
+// object's area is asked about by every travel that may cross it.
+std::shared_ptr<const Rings> grown(const Shape& shape) {
+  const std::uint64_t key = shape_key(shape);
+  if (const auto* hit = grown_cache().find(key)) return *hit;
+  auto made = std::make_shared<const Rings>(offset(shape, allowed_growth_mm));
+  grown_cache().insert(key, made);
+  return made;
+}
+
+std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+// find_route over the covering `union_all(shapes)` with nothing passable, none when that
+// cannot be told this way (coordinates beyond the edge grid's range).
+std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<const Shape> shapes,
+                                                      const Rings& covering, std::uint64_t& samples) {
+  // The covering is a union already: resolving it again would only order its rings,
+  // and neither the tests below nor the offsets, which resolve their input, see order.
+  const Rings& a = covering;
+  if (a.empty()) return std::optional<Route>{};
+  const Shape allowed[] = {a};
+  if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::optional<Route>{};
+  // Growing the union is growing each shape and uniting them; the union is never made,
+  // as the raster takes each grown shape in turn and its islands are the groups of
+  // grown shapes that meet.
+  std::vector<std::shared_ptr<const Rings>> kept;
+  std::vector<Shape> grown_shapes;
+  for (const Shape& shape : shapes) {
+    if (shape.empty()) continue;
+    kept.push_back(grown(shape));
+    grown_shapes.push_back(*kept.back());
+  }
+  const std::size_t n = grown_shapes.size();
+  EdgeGrid edges;
+  if (!edges.make(grown_shapes, 0.0)) return std::nullopt;
+  std::vector<std::size_t> parent(n);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = i;
+  edges.pairs([&](std::size_t i, std::size_t j, double d) {
+    if (d == 0.0) parent[find_root(parent, i)] = find_root(parent, j);
+  });
+  const auto island_of = [&](Pt q) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (geom::point_in_rings(q, grown_shapes[i])) return find_root(parent, i);
+    }
+    return std::nullopt;
+  };
+  const auto fi = island_of(from);
+  const auto ti = island_of(to);
+  if (!fi || !ti || *fi != *ti) return std::optional<Route>{};
+  std::vector<const Rings*> allowed_rings;
+  std::vector<Shape> own;
+  for (std::size_t i = 0, k = 0; i < shapes.size(); ++i) {
+    if (shapes[i].empty()) continue;
+    if (find_root(parent, k) == *fi) {
+      allowed_rings.push_back(&grown_shapes[k]);
+      own.push_back(shapes[i]);
+    }
+    ++k;
+  }
+  // On one island of several, the regions are cut down to it: the island's own shapes.
+  const bool whole = own.size() == n;
+  const Rings island = whole ? Rings{} : union_all(std::move(own));
+  const Rings& region = whole ? covering : island;
+  const Rings h = offset(region, -0.15);
+  const Router router(allowed_rings, h);
+  Rings node_rings = offset(region, -0.3);
+  const Rings inset_cover = whole ? node_rings : offset(covering, -0.3);
+  node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
+  return search(from, to, router, node_rings, inset_cover, samples);
+}
+
+}  // namespace
+
+std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering) {
+  Hasher h;
+  h.word(0x6163726f7373ULL);  // answers of this way kept apart from route_cached's
+  h.number(from.x);
+  h.number(from.y);
+  h.number(to.x);
+  h.number(to.y);
+  h.rings(covering);
+  const std::uint64_t key = h.finish();
+  if (const CachedRoute* hit = route_cache().find(key)) return hit->route;
+  std::uint64_t spent = 0;
+  auto answer = find_route_across(from, to, shapes, covering, spent);
+  if (!answer) return route_cached(from, to, Cover{covering, {}});
+  route_cache().insert(key, CachedRoute{*answer, spent});
+  return *answer;
+}
 
 // ---- travel between the sections of one fill ----
 

@@ -104,6 +104,11 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover);
 // count whether it was computed now or found in the cache), so that a caller asking
 // many questions can bound its work deterministically.
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples);
+// `route_cached(from, to, Cover{covering, {}})` where `covering` is `union_all(shapes)`,
+// without growing the union: the region the router may use is the shapes grown each on
+// its own, which is the same region, and they are kept per thread; only the union's
+// insets are made.
+std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering);
 // The number of answers this thread's route cache holds.
 std::size_t route_cache_size();
 

@@ -323,7 +323,6 @@ class Run {
   const geom::Rings& area(std::size_t index);
   // The surfaces of earlier objects that can hide the move, before their union.
   std::vector<branch::Shape> earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
-  bool routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown);
   branch::InnerTravel* inner(const Entry& e);
 };
 
@@ -768,14 +767,6 @@ branch::InnerTravel* Run::inner(const Entry& e) {
   return inner_ ? &*inner_ : nullptr;
 }
 
-bool Run::routed(Pt from, Pt to, const geom::Rings& region, std::uint32_t object, double spacing, bool check_shown) {
-  const auto route = branch::route_cached(from, to, branch::Cover{region, {}});
-  if (!route) return false;
-  if (check_shown && !(branch::shown_length(*route, region) <= shown_limit_mm)) return false;
-  a_.travel_along(*route, object, spacing);
-  return true;
-}
-
 void Run::straight_run(Pt from, Pt to, std::uint32_t object) {
   const int n = static_cast<int>(std::max(1.0, std::ceil(std::min(Pt::dist(from, to), 1e6) / 2.0)));
   for (int i = 1; i <= n; ++i) a_.push(to_units(from + (to - from) * (static_cast<double>(i) / n)), pattern::Cmd::Stitch, object, StitchKind::Travel);
@@ -882,8 +873,12 @@ void Run::connect_open(const Entry& e, Pt p) {
     const Pt path[] = {needle, p};
     auto kept = branch::reachable(std::move(shapes), path, start);
     // A needle or entry beyond every kept shape's reach has no route: no union is made.
-    if (!ends_beyond(kept, {}, needle, p) && routed(needle, p, branch::union_all(std::move(kept)), object, spacing, false))
-      return;
+    if (!ends_beyond(kept, {}, needle, p)) {
+      if (const auto route = branch::route_across(needle, p, kept, branch::union_all(kept))) {
+        a_.travel_along(*route, object, spacing);
+        return;
+      }
+    }
   }
   const bool trims = e.rule != Trim::Never && !e.forced;
   // 5. Into a new object far away: only across earlier objects, or a jump.
@@ -895,8 +890,8 @@ void Run::connect_open(const Entry& e, Pt p) {
         // Across bare fabric between the surfaces, most ways show too much to be taken;
         // telling that from the gaps alone spares the union and the search.
         if (branch::shows_more_than(shapes, needle, p, shown_limit_mm)) return std::nullopt;
-        const geom::Rings region = branch::union_all(std::move(shapes));
-        auto route = branch::route_cached(needle, p, branch::Cover{region, {}});
+        const geom::Rings region = branch::union_all(shapes);
+        auto route = branch::route_across(needle, p, shapes, region);
         if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();
         return route;
       };

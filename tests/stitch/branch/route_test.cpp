@@ -391,6 +391,49 @@ TEST(ShowsMoreThan, NeverRefusesARouteThatShowsLittle) {
   EXPECT_GT(kept_short, 40);
 }
 
+TEST(RouteAcross, AnswersAsTheRouterOverTheUnion) {
+  // Strips, frames with holes and islands apart from each other: growing each shape on
+  // its own instead of the union leaves every answer as it was, islands included.
+  // (Comparing whole routes is the point: a different island, raster or set of turning
+  // points gives a different way.)
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int routes = 0;
+  int none = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    std::vector<Shape> shapes;
+    double x = 0.0;
+    for (int k = 0; k < 2 + trial % 4; ++k) {
+      const double w = 0.6 + 3.0 * unit(rng);
+      const double tilt = 4.0 * (unit(rng) - 0.5);
+      shapes.push_back(Shape{{Pt{x, 0}, Pt{x + w, 0}, Pt{x + w + tilt, 15}, Pt{x + tilt, 15}}});
+      x += w + 2.0 * unit(rng) - 0.4;
+    }
+    if (trial % 3 == 0) shapes.push_back(Shape{rect(-4, -4, x + 4, 19), rect(-3, -3, x + 3, 18)});
+    if (trial % 5 == 1) shapes.push_back(Shape{circle({x + 8, 7}, 3.0, 24)});
+    const Rings covering = union_all(shapes);
+    for (int q = 0; q < 8; ++q) {
+      const Pt a{(x + 12) * unit(rng) - 2.0, 17 * unit(rng) - 1.0};
+      const Pt b{(x + 12) * unit(rng) - 2.0, 17 * unit(rng) - 1.0};
+      const auto expected = route_cached(a, b, Cover{covering, {}});
+      const auto found = route_across(a, b, shapes, covering);
+      ASSERT_EQ(found.has_value(), expected.has_value()) << "trial " << trial << " question " << q;
+      if (expected) {
+        // The insets are made from the union as it came rather than resolved again,
+        // which can move a turning point by a rounding error, nothing more.
+        ASSERT_EQ(found->size(), expected->size()) << "trial " << trial << " question " << q;
+        for (std::size_t i = 0; i < found->size(); ++i)
+          EXPECT_LT(Pt::dist((*found)[i], (*expected)[i]), 1e-6) << "trial " << trial << " question " << q;
+        ++routes;
+      } else {
+        ++none;
+      }
+    }
+  }
+  EXPECT_GT(routes, 40);
+  EXPECT_GT(none, 40);
+}
+
 // ---- travel between fill sections ----
 
 std::size_t cell_of(const SectionRoutes& s, Pt p) {
