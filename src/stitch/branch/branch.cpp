@@ -1,6 +1,7 @@
 #include "stitch/branch/branch.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -34,6 +35,10 @@ class Hasher {
   void word(std::uint64_t m) { hash_.word(m); }
   void number(double d) { word(std::bit_cast<std::uint64_t>(d)); }
   void count(std::size_t n) { word(static_cast<std::uint64_t>(n)); }
+  void point(Pt p) {
+    number(p.x);
+    number(p.y);
+  }
   void rings(const Rings& rings) {
     count(rings.size());
     for (const Ring& r : rings) {
@@ -795,16 +800,7 @@ namespace {
 
 class Router {
  public:
-  Router(const Rings& g, const Rings& h) {
-    const Raster r = Raster::over(g);
-    raster_ = r;
-    grid_.origin = r.origin;
-    grid_.cols = r.cols;
-    grid_.rows = r.rows;
-    grid_.cells.assign(r.cols * r.rows, 0);
-    grid_.fill(g, Grid::allowed);
-    grid_.fill(h, Grid::hidden);
-  }
+  Router(const Rings& g, const Rings& h) : Router(std::span<const Rings* const>{std::array{&g}}, h) {}
 
   // The allowed region as several ring sets together, each read on its own.
   Router(std::span<const Rings* const> allowed, const Rings& h) {
@@ -961,10 +957,8 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover) {
 
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
   Hasher h;
-  h.number(from.x);
-  h.number(from.y);
-  h.number(to.x);
-  h.number(to.y);
+  h.point(from);
+  h.point(to);
   h.rings(cover.covering);
   h.rings(cover.passable);
   const std::uint64_t key = h.finish();
@@ -1069,10 +1063,8 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
 std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering) {
   Hasher h;
   h.word(0x6163726f7373ULL);  // answers of this way kept apart from route_cached's
-  h.number(from.x);
-  h.number(from.y);
-  h.number(to.x);
-  h.number(to.y);
+  h.point(from);
+  h.point(to);
   h.rings(covering);
   const std::uint64_t key = h.finish();
   if (const CachedRoute* hit = route_cache().find(key)) return hit->route;
@@ -1670,10 +1662,8 @@ std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt 
   h.word(key_);
   h.word(thorough ? 4 : 1);
   h.count(k);
-  h.number(from.x);
-  h.number(from.y);
-  h.number(to.x);
-  h.number(to.y);
+  h.point(from);
+  h.point(to);
   h.number(most_shown);
   const std::uint64_t key = h.finish();
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
@@ -1727,10 +1717,8 @@ bool InnerTravel::connected(Pt from, Pt to) {
   Hasher h;
   h.word(key_);
   h.word(3);
-  h.number(from.x);
-  h.number(from.y);
-  h.number(to.x);
-  h.number(to.y);
+  h.point(from);
+  h.point(to);
   const std::uint64_t key = h.finish();
   if (const bool* hit = inner_flag_cache().find(key)) return *hit;
   const bool answer = routes().connected(from, to);

@@ -355,6 +355,30 @@ TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
   for (const Case& c : cases) EXPECT_EQ(shows_more_than(c.shapes, c.from, c.to, 1.0), c.shows) << c.what;
 }
 
+// Leaning strips side by side from x = 0, as line art's hatching lies: each `height`
+// tall, `thinnest` to `thinnest + spread` wide, leaning up to `lean` / 2 either way, the
+// gaps between them from `gap_from` (below 0: overlapping) to `gap_to` mm.
+struct StripLook {
+  double height, thinnest, spread, lean, gap_from, gap_to;
+};
+struct Strips {
+  std::vector<Shape> shapes;
+  double end = 0.0;  // where the gap after the last strip ends
+};
+Strips strips(std::mt19937& rng, int count, const StripLook& look) {
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  Strips out;
+  double& x = out.end;
+  for (int k = 0; k < count; ++k) {
+    const double w = look.thinnest + look.spread * unit(rng);
+    const double tilt = look.lean * (unit(rng) - 0.5);
+    const double h = look.height;
+    out.shapes.push_back(Shape{{Pt{x, 0}, Pt{x + w, 0}, Pt{x + w + tilt, h}, Pt{x + tilt, h}}});
+    x += w + look.gap_from + (look.gap_to - look.gap_from) * unit(rng);
+  }
+  return out;
+}
+
 TEST(ShowsMoreThan, NeverRefusesARouteThatShowsLittle) {
   // Random strips with gaps round the limit, as line art's hatching lies: wherever the
   // gaps say a way must show more than the limit, the router's way over their union,
@@ -364,15 +388,9 @@ TEST(ShowsMoreThan, NeverRefusesARouteThatShowsLittle) {
   int refused = 0;
   int kept_short = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    std::vector<Shape> shapes;
-    double x = 0.0;
-    const int strips = 2 + trial % 5;
-    for (int k = 0; k < strips; ++k) {
-      const double w = 0.8 + 2.0 * unit(rng);
-      const double tilt = 3.0 * (unit(rng) - 0.5);
-      shapes.push_back(Shape{{Pt{x, 0}, Pt{x + w, 0}, Pt{x + w + tilt, 20}, Pt{x + tilt, 20}}});
-      x += w + 1.6 * unit(rng) - 0.1;
-    }
+    const Strips made = strips(rng, 2 + trial % 5, {20.0, 0.8, 2.0, 3.0, -0.1, 1.5});
+    const std::vector<Shape>& shapes = made.shapes;
+    const double x = made.end;
     for (int q = 0; q < 6; ++q) {
       const Pt a{x * unit(rng) - 1.0, 20 * unit(rng)}, b{x * unit(rng) - 1.0, 20 * unit(rng)};
       const bool shows = shows_more_than(shapes, a, b, 1.0);
@@ -401,14 +419,9 @@ TEST(RouteAcross, AnswersAsTheRouterOverTheUnion) {
   int routes = 0;
   int none = 0;
   for (int trial = 0; trial < 60; ++trial) {
-    std::vector<Shape> shapes;
-    double x = 0.0;
-    for (int k = 0; k < 2 + trial % 4; ++k) {
-      const double w = 0.6 + 3.0 * unit(rng);
-      const double tilt = 4.0 * (unit(rng) - 0.5);
-      shapes.push_back(Shape{{Pt{x, 0}, Pt{x + w, 0}, Pt{x + w + tilt, 15}, Pt{x + tilt, 15}}});
-      x += w + 2.0 * unit(rng) - 0.4;
-    }
+    Strips made = strips(rng, 2 + trial % 4, {15.0, 0.6, 3.0, 4.0, -0.4, 1.6});
+    std::vector<Shape>& shapes = made.shapes;
+    const double x = made.end;
     if (trial % 3 == 0) shapes.push_back(Shape{rect(-4, -4, x + 4, 19), rect(-3, -3, x + 3, 18)});
     if (trial % 5 == 1) shapes.push_back(Shape{circle({x + 8, 7}, 3.0, 24)});
     const Rings covering = union_all(shapes);
