@@ -570,13 +570,13 @@ class EdgeGrid {
  public:
   // False when a coordinate is not finite or lies beyond `far` mm, or the cells would be
   // too many: the question is then left to the general way.
-  bool make(std::span<const Shape> shapes, double reach) {
+  bool make(std::span<const Shape* const> shapes, double reach) {
     reach_ = reach;
     shapes_ = shapes;
     const std::size_t n = shapes.size();
     boxes_.assign(n, geom::BBox{});
     for (std::size_t s = 0; s < n; ++s) {
-      for (const Ring& ring : shapes[s]) {
+      for (const Ring& ring : *shapes[s]) {
         const std::size_t m = ring.size();
         for (std::size_t j = 0; j < m; ++j) {
           const Pt a = ring[j];
@@ -648,9 +648,10 @@ class EdgeGrid {
         if (boxes_[i].max.x < boxes_[j].min.x || boxes_[j].max.x < boxes_[i].min.x ||
             boxes_[i].max.y < boxes_[j].min.y || boxes_[j].max.y < boxes_[i].min.y)
           continue;
-        const auto pi = first_point(shapes_[i]);
-        const auto pj = first_point(shapes_[j]);
-        if ((pi && geom::point_in_rings(*pi, shapes_[j])) || (pj && geom::point_in_rings(*pj, shapes_[i]))) note(i, j, 0.0);
+        const auto pi = first_point(*shapes_[i]);
+        const auto pj = first_point(*shapes_[j]);
+        if ((pi && geom::point_in_rings(*pi, *shapes_[j])) || (pj && geom::point_in_rings(*pj, *shapes_[i])))
+          note(i, j, 0.0);
       }
   }
 
@@ -659,7 +660,7 @@ class EdgeGrid {
   template <class Note>
   void near(Pt q, Note&& note) const {
     for (std::size_t s = 0; s < shapes_.size(); ++s) {
-      if (geom::point_in_rings(q, shapes_[s])) note(s, 0.0);
+      if (geom::point_in_rings(q, *shapes_[s])) note(s, 0.0);
     }
     if (q.x < all_.min.x - reach_ || q.x > all_.max.x + reach_ || q.y < all_.min.y - reach_ ||
         q.y > all_.max.y + reach_)
@@ -689,7 +690,7 @@ class EdgeGrid {
   }
 
   double reach_ = 0.0;
-  std::span<const Shape> shapes_;
+  std::span<const Shape* const> shapes_;
   std::vector<Edge> edges_;
   std::vector<geom::BBox> boxes_;
   geom::BBox all_;
@@ -714,8 +715,11 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
   // A gap wider than this costs more than the limit on its own and never shortens a chain
   // that stays within it.
   const double reach = limit + slack;
+  std::vector<const Shape*> listed;
+  listed.reserve(n);
+  for (const Shape& shape : shapes) listed.push_back(&shape);
   EdgeGrid grid;
-  if (!grid.make(shapes, reach)) return false;
+  if (!grid.make(listed, reach)) return false;
   // The nearest each pair of the shapes and the two ends comes, within the reach.
   const std::size_t ends = n + 2;  // the shapes, then `from` and `to`
   std::vector<std::vector<std::pair<std::size_t, double>>> next(ends);
@@ -1012,12 +1016,14 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   // Growing the union is growing each shape and uniting them; the union is never made,
   // as the raster takes each grown shape in turn and its islands are the groups of
   // grown shapes that meet.
-  std::vector<std::shared_ptr<const Rings>> kept;
-  std::vector<Shape> grown_shapes;
+  std::vector<std::shared_ptr<const Rings>> kept;  // holds what `grown_shapes` points at
+  std::vector<const Shape*> grown_shapes;
+  std::vector<const Shape*> own_shapes;  // the shape each grown one was grown from
   for (const Shape& shape : shapes) {
     if (shape.empty()) continue;
     kept.push_back(grown(shape));
-    grown_shapes.push_back(*kept.back());
+    grown_shapes.push_back(kept.back().get());
+    own_shapes.push_back(&shape);
   }
   const std::size_t n = grown_shapes.size();
   EdgeGrid edges;
@@ -1029,7 +1035,7 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   });
   const auto island_of = [&](Pt q) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < n; ++i) {
-      if (geom::point_in_rings(q, grown_shapes[i])) return find_root(parent, i);
+      if (geom::point_in_rings(q, *grown_shapes[i])) return find_root(parent, i);
     }
     return std::nullopt;
   };
@@ -1037,18 +1043,20 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   const auto ti = island_of(to);
   if (!fi || !ti || *fi != *ti) return std::optional<Route>{};
   std::vector<const Rings*> allowed_rings;
-  std::vector<Shape> own;
-  for (std::size_t i = 0, k = 0; i < shapes.size(); ++i) {
-    if (shapes[i].empty()) continue;
-    if (find_root(parent, k) == *fi) {
-      allowed_rings.push_back(&grown_shapes[k]);
-      own.push_back(shapes[i]);
-    }
-    ++k;
+  std::vector<std::size_t> on_island;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (find_root(parent, k) != *fi) continue;
+    allowed_rings.push_back(grown_shapes[k]);
+    on_island.push_back(k);
   }
   // On one island of several, the regions are cut down to it: the island's own shapes.
-  const bool whole = own.size() == n;
-  const Rings island = whole ? Rings{} : union_all(std::move(own));
+  const bool whole = on_island.size() == n;
+  Rings island;
+  if (!whole) {
+    std::vector<Shape> own;
+    for (const std::size_t k : on_island) own.push_back(*own_shapes[k]);
+    island = union_all(std::move(own));
+  }
   const Rings& region = whole ? covering : island;
   const Rings h = offset(region, -0.15);
   const Router router(allowed_rings, h);
