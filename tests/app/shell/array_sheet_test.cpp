@@ -35,9 +35,18 @@ struct ArraySheet : ::testing::Test {
   App& app = s.app();
   ObjectId square = square_at(app, -5, -5, 10);
   ArraySheet() { app.front.selection = {square}; }
+  bool counted() const { return app.forms.array.counts && app.forms.array.counts->layout == app.forms.array.layout; }
+  // Opens the sheet and lets it settle: the sewing-order counts are made on a worker, and
+  // their line landing moves the footer, so a click aimed before then can miss.
   void open() {
     app.open_array_sheet();
     s.frames(3);
+    for (int i = 0; i < 500 && !counted(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      s.driver.wait(0.05);
+      s.frame();
+    }
+    s.frames(2);
   }
 };
 
@@ -127,12 +136,7 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
 
 TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
   open();
-  for (int i = 0; i < 200 && !(app.forms.array.counts && app.forms.array.counts->layout == app.forms.array.layout); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    s.driver.wait(0.05);
-    s.frame();
-  }
-  ASSERT_TRUE(app.forms.array.counts);
+  ASSERT_TRUE(counted());
   EXPECT_TRUE(shows(s, array_form::counts_text(*app.forms.array.counts)));
 }
 
