@@ -21,6 +21,7 @@
 #include "stitch/run/run.hpp"
 #include "stitch/satin/satin.hpp"
 #include "stitch/small/small.hpp"
+#include "zorl/core/cores.hpp"
 #include "zorl/core/numeric.hpp"
 #include "zorl/core/text.hpp"
 #include "stitch/plan/plan.hpp"
@@ -339,7 +340,7 @@ void ensure_cache(design::Design& design, lettering::FontCache& fonts, unsigned 
     const EmbObject& object = design.objects[i];
     return room.used_up() ? past_room(object, glyphs_of(object, &fonts)) : room.take(generate(object, fonts));
   };
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = zorl::core::usable_cores();
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, pending.size()));
   if (threads <= 1) {
     for (const std::size_t i : pending) store(design.objects[i], own_turn(i));

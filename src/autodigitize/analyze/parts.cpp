@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "autodigitize/mask/mask.hpp"
+#include "zorl/core/cores.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize {
@@ -153,7 +154,7 @@ void spread(std::size_t begin, std::size_t end, unsigned threads, const std::fun
 
 std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,
                                               Progress& progress) {
-  return find_parts(labels, opts, in, progress, std::max(1u, std::thread::hardware_concurrency()));
+  return find_parts(labels, opts, in, progress, zorl::core::usable_cores());
 }
 
 std::optional<std::vector<Region>> find_parts(const raster::LabelGrid& labels, const AutoOpts& opts, const PartInputs& in,

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "zorl/core/cores.hpp"
+
 namespace tavelo::autodigitize::sewing {
 
 bool run_spread(std::size_t count, unsigned threads, const std::function<void(std::size_t, bool)>& task,
@@ -49,6 +51,6 @@ bool run_spread(std::size_t count, unsigned threads, const std::function<void(st
 }
 
 
-unsigned every_core() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned every_core() { return zorl::core::usable_cores(); }
 
 }  // namespace tavelo::autodigitize::sewing

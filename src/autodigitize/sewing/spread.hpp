@@ -14,7 +14,7 @@ namespace tavelo::autodigitize::sewing {
 bool run_spread(std::size_t count, unsigned threads, const std::function<void(std::size_t, bool)>& task,
                 const std::function<bool(std::size_t)>& mine);
 
-// One thread per core, at least one.
+// One thread per core this process may run on, at least one.
 unsigned every_core();
 
 }  // namespace tavelo::autodigitize::sewing

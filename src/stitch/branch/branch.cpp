@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <queue>
 #include <tuple>
@@ -55,7 +56,7 @@ class Hasher {
   zorl::core::SipHash13 hash_;
 };
 
-// ---- per-thread caches ----
+// ---- caches ----
 
 struct PairHash {
   std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const noexcept {
@@ -102,6 +103,45 @@ JoinedCache& joined_cache() {
 RouteCache& route_cache() {
   thread_local RouteCache cache(4096);
   return cache;
+}
+
+// Behind each thread's own: answers any thread has found. Trials of different orders
+// sewn side by side ask many of the same questions; a route is the same whoever finds it.
+class SharedRoutes {
+ public:
+  std::optional<CachedRoute> find(std::uint64_t key) {
+    const std::lock_guard hold(lock_);
+    const CachedRoute* hit = cache_.find(key);
+    return hit != nullptr ? std::optional<CachedRoute>{*hit} : std::nullopt;
+  }
+  void insert(std::uint64_t key, const CachedRoute& value) {
+    const std::lock_guard hold(lock_);
+    cache_.insert(key, value);
+  }
+
+ private:
+  std::mutex lock_;
+  RouteCache cache_{65536};
+};
+
+SharedRoutes& shared_routes() {
+  static SharedRoutes routes;
+  return routes;
+}
+
+// The answer kept for a route key, on this thread or another; a shared one is then
+// kept on this thread too.
+const CachedRoute* known_route(std::uint64_t key) {
+  if (const CachedRoute* hit = route_cache().find(key)) return hit;
+  std::optional<CachedRoute> shared = shared_routes().find(key);
+  if (!shared) return nullptr;
+  route_cache().insert(key, std::move(*shared));
+  return route_cache().find(key);
+}
+
+void keep_route(std::uint64_t key, CachedRoute value) {
+  shared_routes().insert(key, value);
+  route_cache().insert(key, std::move(value));
 }
 UnionCache& union_cache() {
   thread_local UnionCache cache(256);
@@ -966,14 +1006,14 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint6
   h.rings(cover.covering);
   h.rings(cover.passable);
   const std::uint64_t key = h.finish();
-  if (const CachedRoute* hit = route_cache().find(key)) {
+  if (const CachedRoute* hit = known_route(key)) {
     samples += hit->samples;
     return hit->route;
   }
   std::uint64_t spent = 0;
   std::optional<Route> answer = find_route(from, to, cover, spent);
   samples += spent;
-  route_cache().insert(key, CachedRoute{answer, spent});
+  keep_route(key, CachedRoute{answer, spent});
   return answer;
 }
 
@@ -1075,11 +1115,11 @@ std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes,
   h.point(to);
   h.rings(covering);
   const std::uint64_t key = h.finish();
-  if (const CachedRoute* hit = route_cache().find(key)) return hit->route;
+  if (const CachedRoute* hit = known_route(key)) return hit->route;
   std::uint64_t spent = 0;
   auto answer = find_route_across(from, to, shapes, covering, spent);
   if (!answer) return route_cached(from, to, Cover{covering, {}});
-  route_cache().insert(key, CachedRoute{*answer, spent});
+  keep_route(key, CachedRoute{*answer, spent});
   return *answer;
 }
 

@@ -1,7 +1,7 @@
 // Travel hidden inside shapes: which areas can cover a travel and their union, how
 // much of a route shows, the router inside covering areas and the travel between the
 // sections of one fill. Answers are kept in per-thread caches keyed by the geometry
-// itself, so no lock is needed and no answer goes stale.
+// itself, so no answer goes stale; routes found are also shared between threads.
 #pragma once
 
 #include <cstddef>
@@ -98,7 +98,8 @@ struct Grid {
 };
 
 // A travel from `from` to `to` inside the cover, preferring paths under the covering
-// areas; none when no hidden travel is possible. Deterministic, cached per thread.
+// areas; none when no hidden travel is possible. Deterministic, cached per thread and
+// shared with other threads.
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover);
 // The same, adding to `samples` the raster samples the answer took to find (the same
 // count whether it was computed now or found in the cache), so that a caller asking

@@ -239,7 +239,8 @@ class Run {
  public:
   Run(const Design& design, const design::params::Sewing& sewing, bool keep = false)
       : design_(design), sewing_(sewing), a_(sewing.max_move), regions_(design.objects.size()),
-        area_(design.objects.size()), area_done_(design.objects.size(), false), keep_(keep) {}
+        area_(design.objects.size()), area_box_(design.objects.size()), area_done_(design.objects.size(), false),
+        keep_(keep) {}
 
   // The plan of the design as it is now. A run that keeps its marks sews again only from
   // the first item that reads an object from `unchanged` on, and keeps the travel regions
@@ -268,6 +269,7 @@ class Run {
   std::optional<std::size_t> branch_from_;  // the object the previous item sewed
   std::vector<Regions> regions_;
   std::vector<std::optional<geom::Rings>> area_;
+  std::vector<geom::BBox> area_box_;  // of each area's points, empty when it has none
   std::vector<bool> area_done_;
   SurfaceIndex surfaces_;
   std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
@@ -321,6 +323,9 @@ class Run {
   const branch::Cover& own(std::size_t index);
   const geom::Rings& wide(std::size_t index);
   const geom::Rings& area(std::size_t index);
+  // Whether the object's area may be kept by reachability along a path with this
+  // window: its box grown as reachability grows it meets the window.
+  bool area_near(std::size_t index, const geom::BBox& window);
   // The surfaces of earlier objects that can hide the move, before their union.
   std::vector<branch::Shape> earlier_surfaces(std::size_t limit, Pt from, Pt to, std::span<const branch::Shape> start);
   branch::InnerTravel* inner(const Entry& e);
@@ -382,9 +387,11 @@ void Run::forget_from(std::size_t reshaped) {
   const std::size_t from = std::min({reshaped, n, regions_.size()});
   regions_.resize(from);
   area_.resize(from);
+  area_box_.resize(from);
   area_done_.resize(from);
   regions_.resize(n);
   area_.resize(n);
+  area_box_.resize(n);
   area_done_.resize(n, false);
   surfaces_.drop_from(from);
   filed_ = std::min(filed_, from);
@@ -714,9 +721,33 @@ const geom::Rings& Run::area(std::size_t index) {
   if (!area_done_[index]) {
     area_done_[index] = true;
     area_[index] = design::area_rings(design_.objects[index]);
+    if (area_[index]) {
+      for (const geom::Ring& r : *area_[index])
+        for (const Pt q : r) area_box_[index].include(q);
+    }
   }
   static const geom::Rings none;
   return area_[index] ? *area_[index] : none;
+}
+
+// The window branch::reachable keeps shapes in along the path from `from` to `to`.
+geom::BBox reach_window(Pt from, Pt to) {
+  geom::BBox window;
+  window.include(from);
+  window.include(to);
+  const double w = 3.0 + Pt::dist(from, to) / 2.0;
+  window.min -= Pt{w, w};
+  window.max += Pt{w, w};
+  return window;
+}
+
+bool Run::area_near(std::size_t index, const geom::BBox& window) {
+  (void)area(index);
+  const geom::BBox& b = area_box_[index];
+  const Pt grow{0.5, 0.5};
+  const Pt min = b.min - grow;
+  const Pt max = b.max + grow;
+  return min.x <= window.max.x && window.min.x <= max.x && min.y <= window.max.y && window.min.y <= max.y;
 }
 
 std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt to,
@@ -728,12 +759,7 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
   }
   // Reachability keeps only shapes whose box meets this window, so the others need not
   // be gathered at all: the same window, the same closed box test.
-  geom::BBox window;
-  window.include(from);
-  window.include(to);
-  const double w = 3.0 + Pt::dist(from, to) / 2.0;
-  window.min -= Pt{w, w};
-  window.max += Pt{w, w};
+  const geom::BBox window = reach_window(from, to);
   std::vector<branch::Shape> shapes;
   for (const std::size_t i : surfaces_.near(limit, window.min, window.max)) {
     const EmbObject& o = design_.objects[i];
@@ -852,17 +878,18 @@ void Run::connect_open(const Entry& e, Pt p) {
   }
   // 4. Branching from the previous object into this one and those that follow it.
   if (!e.forced && e.branching && e.k == 0) {
+    // Shapes reachability would drop for their box are not gathered, so that a long run
+    // of later objects is not copied for every entry.
+    const geom::BBox window = reach_window(needle, p);
     std::vector<branch::Shape> shapes;
-    if (const auto& own_rings = area(e.index); !own_rings.empty()) shapes.push_back(own_rings);
+    if (area_near(e.index, window)) shapes.push_back(area(e.index));
     if (!o.seq.stop_after) {
       for (std::size_t j = e.index + 1; j < design_.objects.size(); ++j) {
         reads_ = std::max(reads_, j);
         const EmbObject& next = design_.objects[j];
         if (!next.visible) continue;
         if (thread_of(next) != thread_of(o)) break;
-        if (surface(next)) {
-          if (const auto& rings = area(j); !rings.empty()) shapes.push_back(rings);
-        }
+        if (surface(next) && area_near(j, window)) shapes.push_back(area(j));
         if (next.seq.stop_after) break;
       }
     }

@@ -283,7 +283,7 @@ TEST(RouteCached, TheSameQuestionGetsTheSameAnswerOnAnyThread) {
   for (std::size_t i = 0; i < questions.size(); ++i)
     EXPECT_EQ(route_cached(questions[i].from, questions[i].to, questions[i].cover), here[i]);
   EXPECT_EQ(route_cache_size(), size);
-  // Asked on a fresh thread with empty caches: computed again, identically.
+  // Asked on a fresh thread: the same answers, whether shared or found again.
   std::vector<std::optional<Route>> there;
   std::thread([&] {
     for (const Question& q : questions) there.push_back(route_cached(q.from, q.to, q.cover));
