@@ -1106,9 +1106,9 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   return search(from, to, router, node_rings, inset_cover, samples);
 }
 
-}  // namespace
-
-std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering) {
+// The router's answer over the covering `union_all(shapes)`, with nothing passable,
+// kept by the covering: other shapes with the same union have the same answer.
+std::optional<Route> across_union(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering) {
   Hasher h;
   h.word(0x6163726f7373ULL);  // answers of this way kept apart from route_cached's
   h.point(from);
@@ -1121,6 +1121,42 @@ std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes,
   if (!answer) return route_cached(from, to, Cover{covering, {}});
   keep_route(key, CachedRoute{*answer, spent});
   return *answer;
+}
+
+// A key for a question across these shapes, in their order: the same shapes give the
+// same union, so the union need not be made to find an answer kept.
+std::uint64_t across_key(std::uint64_t kind, Pt from, Pt to, double limit, std::span<const Shape> shapes) {
+  Hasher h;
+  h.word(kind);
+  h.point(from);
+  h.point(to);
+  h.number(limit);
+  h.count(shapes.size());
+  for (const Shape& s : shapes) h.word(shape_key(s));
+  return h.finish();
+}
+
+}  // namespace
+
+std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes) {
+  const std::uint64_t key = across_key(0x7368617065730aULL, from, to, 0.0, shapes);
+  if (const CachedRoute* hit = known_route(key)) return hit->route;
+  auto answer = across_union(from, to, shapes, union_all({shapes.begin(), shapes.end()}));
+  keep_route(key, CachedRoute{answer, 0});
+  return answer;
+}
+
+std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> shapes, double limit) {
+  const std::uint64_t key = across_key(0x68696464656eULL, from, to, limit, shapes);
+  if (const CachedRoute* hit = known_route(key)) return hit->route;
+  std::optional<Route> answer;
+  if (!shows_more_than(shapes, from, to, limit)) {
+    const Rings covering = union_all({shapes.begin(), shapes.end()});
+    answer = across_union(from, to, shapes, covering);
+    if (answer && !(shown_length(*answer, covering) <= limit)) answer.reset();
+  }
+  keep_route(key, CachedRoute{answer, 0});
+  return answer;
 }
 
 // ---- travel between the sections of one fill ----

@@ -105,11 +105,15 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover);
 // count whether it was computed now or found in the cache), so that a caller asking
 // many questions can bound its work deterministically.
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples);
-// `route_cached(from, to, Cover{covering, {}})` where `covering` is `union_all(shapes)`,
-// without growing the union: the region the router may use is the shapes grown each on
-// its own, which is the same region, and they are kept per thread; only the union's
-// insets are made.
-std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering);
+// `route_cached(from, to, Cover{union_all(shapes), {}})` without growing the union: the
+// region the router may use is the shapes grown each on its own, which is the same
+// region, and they are kept per thread; only the union's insets are made. Answers are
+// kept by the shapes themselves, so a question asked before makes no union.
+std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes);
+// `route_across` when its route shows at most `limit` mm as `shown_length` measures it
+// against the union; none when it shows more or there is none. `shows_more_than`
+// answers first, so most refusals make no union.
+std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> shapes, double limit);
 // The number of answers this thread's route cache holds.
 std::size_t route_cache_size();
 

@@ -901,7 +901,7 @@ void Run::connect_open(const Entry& e, Pt p) {
     auto kept = branch::reachable(std::move(shapes), path, start);
     // A needle or entry beyond every kept shape's reach has no route: no union is made.
     if (!ends_beyond(kept, {}, needle, p)) {
-      if (const auto route = branch::route_across(needle, p, kept, branch::union_all(kept))) {
+      if (const auto route = branch::route_across(needle, p, kept)) {
         a_.travel_along(*route, object, spacing);
         return;
       }
@@ -914,13 +914,7 @@ void Run::connect_open(const Entry& e, Pt p) {
       const auto way = [&]() -> std::optional<branch::Route> {
         auto shapes = earlier_surfaces(e.index, needle, p, {});
         if (ends_beyond(shapes, {}, needle, p)) return std::nullopt;
-        // Across bare fabric between the surfaces, most ways show too much to be taken;
-        // telling that from the gaps alone spares the union and the search.
-        if (branch::shows_more_than(shapes, needle, p, shown_limit_mm)) return std::nullopt;
-        const geom::Rings region = branch::union_all(shapes);
-        auto route = branch::route_across(needle, p, shapes, region);
-        if (route && !(branch::shown_length(*route, region) <= shown_limit_mm)) route.reset();
-        return route;
+        return branch::hidden_route_across(needle, p, shapes, shown_limit_mm);
       };
       const Across key{e.index, thread_.value_or(0), needle, p};
       const auto found = keep_ ? across_.find(key) : across_.end();

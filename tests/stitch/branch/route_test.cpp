@@ -409,6 +409,41 @@ TEST(ShowsMoreThan, NeverRefusesARouteThatShowsLittle) {
   EXPECT_GT(kept_short, 40);
 }
 
+TEST(HiddenRouteAcross, TakesTheWayAcrossOnlyWhenItShowsLittle) {
+  // The way across the union is taken where it shows at most the limit and refused
+  // otherwise, whether the gaps refuse it first or the way found shows too much.
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int taken = 0;
+  int refused_by_gaps = 0;
+  int refused_as_found = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    const Strips made = strips(rng, 2 + trial % 5, {20.0, 0.8, 2.0, 3.0, -0.1, 1.5});
+    const std::vector<Shape>& shapes = made.shapes;
+    const Rings region = union_all(shapes);
+    for (int q = 0; q < 6; ++q) {
+      const Pt a{made.end * unit(rng) - 1.0, 20 * unit(rng)}, b{made.end * unit(rng) - 1.0, 20 * unit(rng)};
+      const auto hidden = hidden_route_across(a, b, shapes, 1.0);
+      const auto across = route_across(a, b, shapes);
+      const bool little = across && shown_length(*across, region) <= 1.0;
+      ASSERT_EQ(hidden.has_value(), little) << "trial " << trial << " question " << q;
+      if (hidden) {
+        EXPECT_EQ(*hidden, *across);
+        ++taken;
+      } else if (shows_more_than(shapes, a, b, 1.0)) {
+        ++refused_by_gaps;
+      } else if (across) {
+        ++refused_as_found;
+      }
+      // Asked again, the same answer from what was kept.
+      EXPECT_EQ(hidden_route_across(a, b, shapes, 1.0), hidden);
+    }
+  }
+  EXPECT_GT(taken, 20);
+  EXPECT_GT(refused_by_gaps, 20);
+  EXPECT_GT(refused_as_found, 0);
+}
+
 TEST(RouteAcross, AnswersAsTheRouterOverTheUnion) {
   // Strips, frames with holes and islands apart from each other: growing each shape on
   // its own instead of the union leaves every answer as it was, islands included.
@@ -429,7 +464,7 @@ TEST(RouteAcross, AnswersAsTheRouterOverTheUnion) {
       const Pt a{(x + 12) * unit(rng) - 2.0, 17 * unit(rng) - 1.0};
       const Pt b{(x + 12) * unit(rng) - 2.0, 17 * unit(rng) - 1.0};
       const auto expected = route_cached(a, b, Cover{covering, {}});
-      const auto found = route_across(a, b, shapes, covering);
+      const auto found = route_across(a, b, shapes);
       ASSERT_EQ(found.has_value(), expected.has_value()) << "trial " << trial << " question " << q;
       if (expected) {
         // The insets are made from the union as it came rather than resolved again,
