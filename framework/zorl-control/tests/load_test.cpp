@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -444,7 +445,17 @@ TEST_F(Load, ASubscriberThatStopsReadingGetsOneDroppedNoticeWhenItResumes) {
     big["n"] = i;
     listener->post("document.changed", big);
   }
-  std::this_thread::sleep_for(200ms);
+  // The events thread is stuck once what waits to be read stops growing: on a busy
+  // machine it may still be writing well after the posts, and a fixed pause then ends
+  // while it still frees places in the queue.
+  int waiting = -1;
+  for (int quiet = 0, tries = 0; quiet < 3 && tries < 100; ++tries) {
+    std::this_thread::sleep_for(100ms);
+    int now = 0;
+    ASSERT_EQ(::ioctl(sub->fd(), FIONREAD, &now), 0);
+    quiet = now > 0 && now == waiting ? quiet + 1 : 0;
+    waiting = now;
+  }
   for (int i = 1500; i < 1700; ++i) {
     big["n"] = i;
     listener->post("document.changed", big);
