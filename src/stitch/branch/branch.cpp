@@ -585,22 +585,14 @@ double shown_length(std::span<const Pt> route, const Rings& covering) {
 
 namespace {
 
-double segment_distance(Pt p, Pt a, Pt b) {
-  const Pt ab = b - a;
-  const Pt ap = p - a;
-  const double len2 = ab.x * ab.x + ab.y * ab.y;
-  const double t = len2 > 0.0 ? std::clamp((ap.x * ab.x + ap.y * ab.y) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(ap.x - ab.x * t, ap.y - ab.y * t);
-}
-
 double side(Pt a, Pt b, Pt p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
 
 // The distance between two segments: none apart from where they meet or cross.
 double segments_distance(Pt a, Pt b, Pt c, Pt d) {
   const double s1 = side(a, b, c), s2 = side(a, b, d), s3 = side(c, d, a), s4 = side(c, d, b);
   if (((s1 < 0.0 && s2 > 0.0) || (s1 > 0.0 && s2 < 0.0)) && ((s3 < 0.0 && s4 > 0.0) || (s3 > 0.0 && s4 < 0.0))) return 0.0;
-  return std::fmin(std::fmin(segment_distance(a, c, d), segment_distance(b, c, d)),
-                   std::fmin(segment_distance(c, a, b), segment_distance(d, a, b)));
+  return std::fmin(std::fmin(geom::dist_to_segment(a, c, d), geom::dist_to_segment(b, c, d)),
+                   std::fmin(geom::dist_to_segment(c, a, b), geom::dist_to_segment(d, a, b)));
 }
 
 // The edges of some shapes filed by cells as wide as the distance asked about, so that
@@ -708,7 +700,7 @@ class EdgeGrid {
     for (std::size_t r = row_of(q.y - reach_); r <= row_of(q.y + reach_); ++r)
       for (std::size_t c = col_of(q.x - reach_); c <= col_of(q.x + reach_); ++c)
         for (const std::uint32_t e : cells_[c + cols_ * r]) {
-          const double d = segment_distance(q, edges_[e].a, edges_[e].b);
+          const double d = geom::dist_to_segment(q, edges_[e].a, edges_[e].b);
           if (d <= reach_) note(edges_[e].shape, d);
         }
   }

@@ -124,6 +124,13 @@ struct Entry {
   std::optional<std::size_t> previous_object;  // the object of the item before
 };
 
+// A shape's box grown as branch::reachable grows it before comparing it with the
+// window along a travel.
+geom::BBox reach_box(const geom::BBox& b) {
+  const Pt grow{0.5, 0.5};
+  return {b.min - grow, b.max + grow};
+}
+
 // The earlier surfaces filed by the cells of a coarse grid, so that gathering the ones
 // near a travel looks at those only and not at every object sewn so far. Objects enter
 // in design order; each cell's list stays ascending.
@@ -131,14 +138,11 @@ class SurfaceIndex {
  public:
   static constexpr double cell = 16.0;  // mm
 
-  void add(std::size_t index, const geom::Rings& rings) {
-    geom::BBox b;
-    for (const geom::Ring& r : rings)
-      for (const Pt p : r) b.include(p);
-    if (b.is_empty()) return;
-    // The box the near test of reachability compares the window with.
-    const Pt grow{0.5, 0.5};
-    const Box box{b.min - grow, b.max + grow};
+  // Files a surface by the box of its area's points.
+  void add(std::size_t index, const geom::BBox& area_box) {
+    if (area_box.is_empty()) return;
+    const geom::BBox grown = reach_box(area_box);
+    const Box box{grown.min, grown.max};
     all_.push_back({index, box});
     const auto [c0, c1, r0, r1] = span(box.min, box.max);
     if ((c1 - c0 + 1) * (r1 - r0 + 1) > 1024) {
@@ -323,6 +327,8 @@ class Run {
   const branch::Cover& own(std::size_t index);
   const geom::Rings& wide(std::size_t index);
   const geom::Rings& area(std::size_t index);
+  // The box of the area's points; empty when it has none.
+  const geom::BBox& area_box(std::size_t index);
   // Whether the object's area may be kept by reachability along a path with this
   // window: its box grown as reachability grows it meets the window.
   bool area_near(std::size_t index, const geom::BBox& window);
@@ -741,13 +747,14 @@ geom::BBox reach_window(Pt from, Pt to) {
   return window;
 }
 
-bool Run::area_near(std::size_t index, const geom::BBox& window) {
+const geom::BBox& Run::area_box(std::size_t index) {
   (void)area(index);
-  const geom::BBox& b = area_box_[index];
-  const Pt grow{0.5, 0.5};
-  const Pt min = b.min - grow;
-  const Pt max = b.max + grow;
-  return min.x <= window.max.x && window.min.x <= max.x && min.y <= window.max.y && window.min.y <= max.y;
+  return area_box_[index];
+}
+
+bool Run::area_near(std::size_t index, const geom::BBox& window) {
+  const geom::BBox b = reach_box(area_box(index));
+  return b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y;
 }
 
 std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt to,
@@ -755,7 +762,7 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
   const std::size_t current = thread_.value_or(0);
   const double lightness = color::cielab(design_.thread(ThreadIndex{current}).rgb).l;
   for (const std::size_t end = std::min(limit, design_.objects.size()); filed_ < end; ++filed_) {
-    if (surface(design_.objects[filed_])) surfaces_.add(filed_, area(filed_));
+    if (surface(design_.objects[filed_])) surfaces_.add(filed_, area_box(filed_));
   }
   // Reachability keeps only shapes whose box meets this window, so the others need not
   // be gathered at all: the same window, the same closed box test.
