@@ -26,6 +26,8 @@ using zorl::core::saturate_cast;
 constexpr double inf = std::numeric_limits<double>::infinity();
 // How far the router grows its allowed region beyond the areas it may cross.
 constexpr double allowed_growth_mm = 0.5;
+// Travel this far inside a covering's edge is hidden by it.
+constexpr double hidden_inset_mm = 0.15;
 
 // ---- keys ----
 
@@ -565,7 +567,30 @@ bool beyond_reach(std::span<const Shape> shapes, Pt p) {
 
 double shown_length(std::span<const Pt> route, const Rings& covering) {
   if (route.size() < 2) return 0.0;
-  const Rings c = offset(covering, -0.15);
+  // A sample is hidden inside the covering's inset: in the covering, with no edge nearer
+  // than the inset. Only the edges near the route can be that near.
+  geom::BBox reach;
+  for (const Pt p : route) reach.include(p);
+  reach.min -= Pt{hidden_inset_mm, hidden_inset_mm};
+  reach.max += Pt{hidden_inset_mm, hidden_inset_mm};
+  std::vector<std::pair<Pt, Pt>> near;
+  for (const Ring& r : covering) {
+    const std::size_t m = r.size();
+    for (std::size_t j = 0; j < m; ++j) {
+      const Pt a = r[j];
+      const Pt b = r[j + 1 < m ? j + 1 : 0];
+      if (std::fmax(a.x, b.x) < reach.min.x || std::fmin(a.x, b.x) > reach.max.x ||
+          std::fmax(a.y, b.y) < reach.min.y || std::fmin(a.y, b.y) > reach.max.y)
+        continue;
+      near.emplace_back(a, b);
+    }
+  }
+  const auto hidden = [&](Pt p) {
+    for (const auto& [a, b] : near) {
+      if (!(geom::dist_to_segment(p, a, b) >= hidden_inset_mm)) return false;
+    }
+    return geom::point_in_rings(p, covering);
+  };
   double shown = 0.0;
   for (std::size_t i = 1; i < route.size(); ++i) {
     const Pt a = route[i - 1];
@@ -576,7 +601,7 @@ double shown_length(std::span<const Pt> route, const Rings& covering) {
     std::int64_t outside = 0;
     for (std::int64_t k = 0; k < n; ++k) {
       const Pt p = a + (b - a) * ((static_cast<double>(k) + 0.5) / nd);
-      if (!geom::point_in_rings(p, c)) ++outside;
+      if (!hidden(p)) ++outside;
     }
     shown += static_cast<double>(outside) * len / nd;
   }
@@ -832,14 +857,56 @@ void Grid::fill(const Rings& rings, std::uint8_t bits) {
   }
 }
 
+void Grid::clear_near(const Rings& rings, double d, std::uint8_t bits) {
+  if (rows == 0 || cols == 0 || !(d > 0.0)) return;
+  const std::uint8_t keep = static_cast<std::uint8_t>(~bits);
+  // The first and last index whose cell centre lies in [lo, hi] on an axis of n cells.
+  const auto span = [](double lo, double hi, double from, std::size_t n) -> std::pair<std::size_t, std::size_t> {
+    const double first = std::fmax(std::ceil(4.0 * (lo - from) - 0.5), 0.0);
+    const double last = std::fmin(std::floor(4.0 * (hi - from) - 0.5), static_cast<double>(n) - 1.0);
+    if (!(first <= last)) return {1, 0};
+    return {static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+  };
+  for (const Ring& ring : rings) {
+    const std::size_t n = ring.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      const Pt a = ring[j];
+      const Pt b = ring[j + 1 < n ? j + 1 : 0];
+      if (!std::isfinite(a.x + a.y + b.x + b.y)) continue;
+      const auto [r0, r1] = span(std::fmin(a.y, b.y) - d, std::fmax(a.y, b.y) + d, origin.y, rows);
+      for (std::size_t r = r0; r <= r1 && r0 <= r1; ++r) {
+        const double y = origin.y + (static_cast<double>(r) + 0.5) * 0.25;
+        // The stretch of the edge within d of this row bounds the cells in reach of it.
+        double x0 = std::fmin(a.x, b.x);
+        double x1 = std::fmax(a.x, b.x);
+        if (a.y != b.y) {
+          const double ta = std::clamp((y - d - a.y) / (b.y - a.y), 0.0, 1.0);
+          const double tb = std::clamp((y + d - a.y) / (b.y - a.y), 0.0, 1.0);
+          const double xa = a.x + (b.x - a.x) * ta;
+          const double xb = a.x + (b.x - a.x) * tb;
+          x0 = std::fmin(xa, xb);
+          x1 = std::fmax(xa, xb);
+        }
+        const auto [c0, c1] = span(x0 - d, x1 + d, origin.x, cols);
+        for (std::size_t c = c0; c <= c1 && c0 <= c1; ++c) {
+          std::uint8_t& cell = cells[c + cols * r];
+          if ((cell & bits) == 0) continue;
+          const Pt centre{origin.x + (static_cast<double>(c) + 0.5) * 0.25, y};
+          if (geom::dist_to_segment(centre, a, b) < d) cell &= keep;
+        }
+      }
+    }
+  }
+}
+
 namespace {
 
 class Router {
  public:
-  Router(const Rings& g, const Rings& h) : Router(std::span<const Rings* const>{std::array{&g}}, h) {}
-
-  // The allowed region as several ring sets together, each read on its own.
-  Router(std::span<const Rings* const> allowed, const Rings& h) {
+  // The allowed region as several ring sets together, each read on its own; travel is
+  // hidden inside `covering` at least `hidden_inset` from its edges, and only where it
+  // is allowed.
+  Router(std::span<const Rings* const> allowed, const Rings& covering, double hidden_inset) {
     geom::BBox box;
     for (const Rings* g : allowed) box.merge(box_of(*g));
     const Raster r = Raster::over(box);
@@ -849,7 +916,14 @@ class Router {
     grid_.rows = r.rows;
     grid_.cells.assign(r.cols * r.rows, 0);
     for (const Rings* g : allowed) grid_.fill(*g, Grid::allowed);
-    grid_.fill(h, Grid::hidden);
+    // The inset's cells straight from the edges: a centre is in the inset when it lies
+    // in the covering and no edge comes nearer than the inset, which is what an inset
+    // polygon would tell of it, without the polygon.
+    grid_.fill(covering, Grid::hidden);
+    grid_.clear_near(covering, hidden_inset, Grid::hidden);
+    for (std::uint8_t& cell : grid_.cells) {
+      if ((cell & Grid::allowed) == 0) cell = 0;
+    }
   }
 
   std::uint8_t flags(Pt p) const {
@@ -900,7 +974,6 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::nullopt;
   Rings g = offset(a, allowed_growth_mm);
   if (!geom::point_in_rings(from, g) || !geom::point_in_rings(to, g)) return std::nullopt;
-  Rings h = offset(cover.covering, -0.15);
 
   // The grown region may fall apart into islands; travel must stay on one.
   double largest = -1.0;
@@ -926,12 +999,13 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
       const auto ti = holding(to);
       if (fi == islands.end() || ti == islands.end() || fi != ti) return std::nullopt;
       g = *fi;
-      h = polyops::boolean(h, *fi, polyops::BoolOp::Intersection);
       a = polyops::boolean(a, *fi, polyops::BoolOp::Intersection);
     }
   }
 
-  const Router router(g, h);
+  // Off the island nothing is allowed, so the covering is hidden only on it.
+  const Rings* const grown_area[] = {&g};
+  const Router router(grown_area, cover.covering, hidden_inset_mm);
   Rings node_rings = offset(a, -0.3);
   // With nothing passable, the allowed region is often the covering itself, point for
   // point: its inset is then the one just made.
@@ -1050,12 +1124,10 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   // grown shapes that meet.
   std::vector<std::shared_ptr<const Rings>> kept;  // holds what `grown_shapes` points at
   std::vector<const Shape*> grown_shapes;
-  std::vector<const Shape*> own_shapes;  // the shape each grown one was grown from
   for (const Shape& shape : shapes) {
     if (shape.empty()) continue;
     kept.push_back(grown(shape));
     grown_shapes.push_back(kept.back().get());
-    own_shapes.push_back(&shape);
   }
   const std::size_t n = grown_shapes.size();
   EdgeGrid edges;
@@ -1075,25 +1147,24 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   const auto ti = island_of(to);
   if (!fi || !ti || *fi != *ti) return std::optional<Route>{};
   std::vector<const Rings*> allowed_rings;
-  std::vector<std::size_t> on_island;
   for (std::size_t k = 0; k < n; ++k) {
-    if (find_root(parent, k) != *fi) continue;
-    allowed_rings.push_back(grown_shapes[k]);
-    on_island.push_back(k);
+    if (find_root(parent, k) == *fi) allowed_rings.push_back(grown_shapes[k]);
   }
-  // On one island of several, the regions are cut down to it: the island's own shapes.
-  const bool whole = on_island.size() == n;
-  Rings island;
-  if (!whole) {
-    std::vector<Shape> own;
-    for (const std::size_t k : on_island) own.push_back(*own_shapes[k]);
-    island = union_all(std::move(own));
+  // The covering's parts on other islands lie over a millimetre from this one's shapes,
+  // so off the allowed cells they hide nothing and their edges come near none of its
+  // cells: the covering stands for the island's own union, which is never made.
+  const Router router(allowed_rings, covering, hidden_inset_mm);
+  const Rings inset_cover = offset(covering, -0.3);
+  // The inset is made part by part, so the island's inset is its rings that lie on the
+  // island, in the same order; the contour nodes take the island's rings first.
+  Rings node_rings;
+  if (allowed_rings.size() == n) {
+    node_rings = inset_cover;
+  } else {
+    for (const Ring& r : inset_cover) {
+      if (!r.empty() && (router.flags(r.front()) & Grid::allowed) != 0) node_rings.push_back(r);
+    }
   }
-  const Rings& region = whole ? covering : island;
-  const Rings h = offset(region, -0.15);
-  const Router router(allowed_rings, h);
-  Rings node_rings = offset(region, -0.3);
-  const Rings inset_cover = whole ? node_rings : offset(covering, -0.3);
   node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
   return search(from, to, router, node_rings, inset_cover, samples);
 }

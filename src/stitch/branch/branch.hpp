@@ -95,6 +95,9 @@ struct Grid {
 
   // Sets `bits` in every cell whose centre lies inside the ring set (even-odd).
   void fill(const Rings& rings, std::uint8_t bits);
+  // Clears `bits` in every cell whose centre lies nearer than `d` to an edge of the rings:
+  // with `fill`, the cells of the rings' inset by `d`, without making the inset.
+  void clear_near(const Rings& rings, double d, std::uint8_t bits);
 };
 
 // A travel from `from` to `to` inside the cover, preferring paths under the covering

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,50 @@ TEST(Grid, FillMatchesTheRowByRowScanOnRandomRings) {
     fast.fill(rings, Grid::allowed);
     plain_fill(plain, rings, Grid::allowed);
     ASSERT_EQ(fast.cells, plain.cells) << "trial " << trial;
+  }
+}
+
+// Clearing the cells near the edges leaves just the cells of the inset polygon: any cell
+// the two disagree on has its centre at the inset's distance, where the polygon's round
+// corners are chords.
+TEST(Grid, ClearNearLeavesTheCellsOfTheInset) {
+  Ring l_shape{{0, 0}, {6, 0}, {6, 1.1}, {1.3, 1.1}, {1.3, 5}, {0, 5}};  // a reflex corner
+  Ring diagonal{{0, 0}, {9, 7.3}, {8.2, 8.1}, {-0.7, 0.9}};             // long slanted edges
+  const struct {
+    const char* what;
+    Rings rings;
+    double d;
+  } cases[] = {
+      {"square", {rect(0.3, 0.2, 7.9, 6.1)}, 0.15},
+      {"frame with a hole", {rect(0, 0, 8, 8), rect(1.1, 1.7, 6.4, 7.2)}, 0.3},
+      {"L", {l_shape}, 0.3},
+      {"slanted bar", {diagonal}, 0.15},
+      {"disc", {circle({4, 4}, 3.3, 90)}, 0.3},
+      {"too thin to keep an inset", {rect(1, 1, 7, 1.25)}, 0.15},
+  };
+  for (const auto& c : cases) {
+    Grid near;
+    near.origin = {-1.05, -0.95};
+    near.cols = 48;
+    near.rows = 44;
+    near.cells.assign(near.cols * near.rows, 0);
+    Grid inset = near;
+    near.fill(c.rings, Grid::hidden);
+    near.clear_near(c.rings, c.d, Grid::hidden);
+    inset.fill(polyops::offset(c.rings, -c.d), Grid::hidden);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < near.cells.size(); ++k) {
+      kept += near.cells[k] != 0 ? 1U : 0U;
+      if (near.cells[k] == inset.cells[k]) continue;
+      const Pt centre{near.origin.x + (static_cast<double>(k % near.cols) + 0.5) * 0.25,
+                      near.origin.y + (static_cast<double>(k / near.cols) + 0.5) * 0.25};
+      EXPECT_NEAR(dist_to_rings(centre, c.rings), c.d, 1e-3) << c.what << " at " << centre.x << "," << centre.y;
+    }
+    if (std::string_view(c.what).starts_with("too thin")) {
+      EXPECT_EQ(kept, 0U);
+    } else {
+      EXPECT_GT(kept, 10U) << c.what;
+    }
   }
 }
 
