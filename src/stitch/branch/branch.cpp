@@ -667,10 +667,14 @@ class EdgeGrid {
   // may be told more than once.
   template <class Note>
   void pairs(Note&& note) const {
+    pairs(note, [](std::size_t, std::size_t) { return false; });
+  }
+
+  // The same, passing over the pairs `skip(i, j)` says are of no more interest, such as
+  // those already known to be joined.
+  template <class Note, class Skip>
+  void pairs(Note&& note, Skip&& skip) const {
     std::unordered_map<std::uint64_t, bool> met;
-    const auto key = [](std::size_t i, std::size_t j) {
-      return (static_cast<std::uint64_t>(std::min(i, j)) << 32) | std::max(i, j);
-    };
     for (std::size_t r = 0; r < rows_; ++r)
       for (std::size_t c = 0; c < cols_; ++c) {
         const auto& here = cells_[c + cols_ * r];
@@ -681,27 +685,31 @@ class EdgeGrid {
             if (dr == r && dc < c) continue;
             const auto& there = cells_[dc + cols_ * dr];
             const bool same = dr == r && dc == c;
-            for (std::size_t u = 0; u < here.size(); ++u)
-              for (std::size_t v = same ? u + 1 : 0; v < there.size(); ++v) {
-                const Edge& e = edges_[here[u]];
-                const Edge& f = edges_[there[v]];
-                if (e.shape == f.shape || met.contains(key(e.shape, f.shape))) continue;
-                if (std::fmin(e.a.x, e.b.x) - reach_ > std::fmax(f.a.x, f.b.x) ||
-                    std::fmin(f.a.x, f.b.x) - reach_ > std::fmax(e.a.x, e.b.x) ||
-                    std::fmin(e.a.y, e.b.y) - reach_ > std::fmax(f.a.y, f.b.y) ||
-                    std::fmin(f.a.y, f.b.y) - reach_ > std::fmax(e.a.y, e.b.y))
-                  continue;
-                const double d = segments_distance(e.a, e.b, f.a, f.b);
-                if (d <= reach_) note(std::min(e.shape, f.shape), std::max(e.shape, f.shape), d);
-                if (d == 0.0) met.emplace(key(e.shape, f.shape), true);
+            // A cell lists its edges shape by shape, so the edges of a pair of shapes
+            // are taken together: none of one shape with itself, and a pair already
+            // met or of no interest is passed over at once.
+            for (std::size_t u0 = 0; u0 < here.size();) {
+              const std::uint32_t sa = edges_[here[u0]].shape;
+              std::size_t u1 = u0 + 1;
+              while (u1 < here.size() && edges_[here[u1]].shape == sa) ++u1;
+              for (std::size_t v0 = same ? u1 : 0; v0 < there.size();) {
+                const std::uint32_t sb = edges_[there[v0]].shape;
+                std::size_t v1 = v0 + 1;
+                while (v1 < there.size() && edges_[there[v1]].shape == sb) ++v1;
+                if (sa != sb && !skip(sa, sb) && !met.contains(pair_key(sa, sb))) {
+                  measure(here, u0, u1, there, v0, v1, note, met);
+                }
+                v0 = v1;
               }
+              u0 = u1;
+            }
           }
       }
     // A shape wholly inside another meets it without an edge coming near.
     const std::size_t n = shapes_.size();
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 1; j < n; ++j) {
-        if (met.contains(key(i, j)) || boxes_[i].is_empty() || boxes_[j].is_empty()) continue;
+        if (skip(i, j) || met.contains(pair_key(i, j)) || boxes_[i].is_empty() || boxes_[j].is_empty()) continue;
         if (boxes_[i].max.x < boxes_[j].min.x || boxes_[j].max.x < boxes_[i].min.x ||
             boxes_[i].max.y < boxes_[j].min.y || boxes_[j].max.y < boxes_[i].min.y)
           continue;
@@ -709,6 +717,30 @@ class EdgeGrid {
         const auto pj = first_point(*shapes_[j]);
         if ((pi && geom::point_in_rings(*pi, *shapes_[j])) || (pj && geom::point_in_rings(*pj, *shapes_[i])))
           note(i, j, 0.0);
+      }
+  }
+
+  // Every edge of here[u0, u1) with every edge of there[v0, v1), two shapes' edges,
+  // until the shapes are found to meet.
+  template <class Note>
+  void measure(const std::vector<std::uint32_t>& here, std::size_t u0, std::size_t u1,
+               const std::vector<std::uint32_t>& there, std::size_t v0, std::size_t v1, Note& note,
+               std::unordered_map<std::uint64_t, bool>& met) const {
+    for (std::size_t u = u0; u < u1; ++u)
+      for (std::size_t v = v0; v < v1; ++v) {
+        const Edge& e = edges_[here[u]];
+        const Edge& f = edges_[there[v]];
+        if (std::fmin(e.a.x, e.b.x) - reach_ > std::fmax(f.a.x, f.b.x) ||
+            std::fmin(f.a.x, f.b.x) - reach_ > std::fmax(e.a.x, e.b.x) ||
+            std::fmin(e.a.y, e.b.y) - reach_ > std::fmax(f.a.y, f.b.y) ||
+            std::fmin(f.a.y, f.b.y) - reach_ > std::fmax(e.a.y, e.b.y))
+          continue;
+        const double d = segments_distance(e.a, e.b, f.a, f.b);
+        if (d <= reach_) note(std::min(e.shape, f.shape), std::max(e.shape, f.shape), d);
+        if (d == 0.0) {
+          met.emplace(pair_key(e.shape, f.shape), true);
+          return;
+        }
       }
   }
 
@@ -736,6 +768,10 @@ class EdgeGrid {
     std::uint32_t shape;
   };
   static constexpr double far = 1e5;
+
+  static std::uint64_t pair_key(std::size_t i, std::size_t j) {
+    return (static_cast<std::uint64_t>(std::min(i, j)) << 32) | std::max(i, j);
+  }
 
   std::size_t col_of(double x) const {
     return static_cast<std::size_t>(
@@ -1134,9 +1170,10 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   if (!edges.make(grown_shapes, 0.0)) return std::nullopt;
   std::vector<std::size_t> parent(n);
   for (std::size_t i = 0; i < n; ++i) parent[i] = i;
+  // Shapes already on one island need not be measured again.
   edges.pairs([&](std::size_t i, std::size_t j, double d) {
     if (d == 0.0) parent[find_root(parent, i)] = find_root(parent, j);
-  });
+  }, [&](std::size_t i, std::size_t j) { return find_root(parent, i) == find_root(parent, j); });
   const auto island_of = [&](Pt q) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < n; ++i) {
       if (geom::point_in_rings(q, *grown_shapes[i])) return find_root(parent, i);
