@@ -208,23 +208,38 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
   }
 
   auto cell_at = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(g.col(x) + g.width * g.row(y)); };
+  // Each step of a walk marks the cells within a radius of √6 cells (5 by 5 less the
+  // corners). A walk moves at most one cell a step on each axis, so on each row the
+  // marks of one segment join into a single stretch: the stretches are found first and
+  // each cell is marked once, not once for every step that reaches it.
+  std::vector<std::pair<std::int64_t, std::int64_t>> stretch;
   for (const Segment& seg : segments) {
     const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
     const auto p = static_cast<std::uint32_t>(seg.p);
+    const std::int64_t ra = g.row(w.y(0)), rb = g.row(w.y(w.k));
+    const std::int64_t top = std::min(ra, rb) - 2;
+    stretch.assign(static_cast<std::size_t>(std::max(ra, rb) + 2 - top + 1),
+                   {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()});
     for (std::int64_t s = 0; s <= w.k; ++s) {
       const std::int64_t c = g.col(w.x(s)), r = g.row(w.y(s));
       for (std::int64_t j = -2; j <= 2; ++j) {
-        auto& [lo, hi] = written_[static_cast<std::size_t>(r + j)];
-        lo = std::min(lo, c - 2);
-        hi = std::max(hi, c + 2);
+        const std::int64_t reach = j == -2 || j == 2 ? 1 : 2;
+        auto& [lo, hi] = stretch[static_cast<std::size_t>(r + j - top)];
+        lo = std::min(lo, c - reach);
+        hi = std::max(hi, c + reach);
       }
-      for (std::int64_t j = -2; j <= 2; ++j)
-        for (std::int64_t i = -2; i <= 2; ++i) {
-          if (i * i + j * j > 6) continue;
-          const auto at = static_cast<std::size_t>((c + i) + g.width * (r + j));
-          latest[at] = std::max(latest[at], p);
-          if (!seg.travel) sewn[at] = p;
-        }
+    }
+    for (std::size_t k = 0; k < stretch.size(); ++k) {
+      const auto [lo, hi] = stretch[k];
+      if (lo > hi) continue;
+      const std::int64_t r = top + static_cast<std::int64_t>(k);
+      auto& [wlo, whi] = written_[static_cast<std::size_t>(r)];
+      wlo = std::min(wlo, lo);
+      whi = std::max(whi, hi);
+      const auto first = static_cast<std::size_t>(lo + g.width * r);
+      const auto last = static_cast<std::size_t>(hi + g.width * r);
+      for (std::size_t at = first; at <= last; ++at) latest[at] = std::max(latest[at], p);
+      if (!seg.travel) std::fill(sewn.begin() + static_cast<std::ptrdiff_t>(first), sewn.begin() + static_cast<std::ptrdiff_t>(last + 1), p);
     }
   }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace tavelo::stitch::plan {
@@ -206,6 +210,86 @@ TEST(TravelShowing, TravelNeverMarksCellsSewnAndSplitsBeforeAfter) {
   EXPECT_GT(shown[0].before, 0.0);
   EXPECT_GT(shown[0].after, 15.0);
   EXPECT_GT(shown[1].before, 5.0);
+}
+
+// The survey as first written: every step of every segment marks its whole disc of
+// cells. Sewn and travel stitches only, in one colour block, on a grid of one unit.
+std::vector<TravelShowing> marked_step_by_step(const pattern::Pattern& pattern, std::size_t objects) {
+  const auto& st = pattern.stitches;
+  std::int64_t min_x = st[0].x, min_y = st[0].y, max_x = st[0].x, max_y = st[0].y;
+  for (const auto& q : st) {
+    min_x = std::min<std::int64_t>(min_x, q.x), max_x = std::max<std::int64_t>(max_x, q.x);
+    min_y = std::min<std::int64_t>(min_y, q.y), max_y = std::max<std::int64_t>(max_y, q.y);
+  }
+  const std::int64_t width = max_x - min_x + 7, height = max_y - min_y + 7;
+  std::vector<std::uint32_t> latest(static_cast<std::size_t>(width * height), 0);
+  std::vector<std::uint32_t> sewn(latest.size(), 0xFFFFFFFFu);
+  const auto cell = [&](std::int64_t x, std::int64_t y) {
+    return static_cast<std::size_t>((x - min_x + 3) + width * (y - min_y + 3));
+  };
+  const auto steps = [&](std::size_t p, auto&& visit) {
+    const std::int64_t ax = st[p - 1].x, ay = st[p - 1].y;
+    const std::int64_t dx = st[p].x - ax, dy = st[p].y - ay;
+    const std::int64_t k = std::max<std::int64_t>(1, std::max(std::llabs(dx), std::llabs(dy)));
+    for (std::int64_t s = 0; s <= k; ++s) visit(s, k, ax + dx * s / k, ay + dy * s / k);
+  };
+  const auto travel = [&](std::size_t p) { return pattern.metas[p].kind == pattern::kind_travel; };
+  for (std::size_t p = 1; p < st.size(); ++p) {
+    steps(p, [&](std::int64_t, std::int64_t, std::int64_t x, std::int64_t y) {
+      for (std::int64_t j = -2; j <= 2; ++j)
+        for (std::int64_t i = -2; i <= 2; ++i) {
+          if (i * i + j * j > 6) continue;
+          const std::size_t at = cell(x + i, y + j);
+          latest[at] = std::max(latest[at], static_cast<std::uint32_t>(p));
+          if (!travel(p)) sewn[at] = static_cast<std::uint32_t>(p);
+        }
+    });
+  }
+  std::vector<TravelShowing> out(objects);
+  std::vector<bool> started(objects, false);
+  for (std::size_t p = 1; p < st.size(); ++p) {
+    const std::uint32_t object = pattern.metas[p].object;
+    if (!travel(p)) {
+      started[object] = true;
+      continue;
+    }
+    const double len = std::hypot(st[p].x - st[p - 1].x, st[p].y - st[p - 1].y) / 10.0;
+    double sum = 0.0;
+    steps(p, [&](std::int64_t s, std::int64_t k, std::int64_t x, std::int64_t y) {
+      const std::size_t at = cell(x, y);
+      if (s == k || latest[at] > p) return;
+      sum += sewn[at] < p ? len / static_cast<double>(k) / 4.0 : len / static_cast<double>(k);
+    });
+    (started[object] ? out[object].after : out[object].before) += sum;
+  }
+  return out;
+}
+
+TEST(TravelShowing, MarksTheCellsEveryStepWouldMark) {
+  // Short steep, shallow and diagonal segments crossing back and forth, each marked
+  // row by row, against the step-by-step marks.
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(0, 120), kind(0, 2), object(0, 3);
+  TravelSurvey survey;
+  for (int trial = 0; trial < 60; ++trial) {
+    Builder b;
+    for (int k = 0; k < 40; ++k) {
+      const auto x = coord(rng), y = coord(rng) / (trial % 3 + 1);
+      const auto o = static_cast<std::uint32_t>(object(rng));
+      if (kind(rng) == 0) {
+        b.travel(x, y, o);
+      } else {
+        b.sew(x, y, o);
+      }
+    }
+    const auto want = marked_step_by_step(b.p, 4);
+    const auto got = survey.measure(b.p, 4);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t o = 0; o < want.size(); ++o) {
+      EXPECT_NEAR(got[o].before, want[o].before, 1e-9) << "trial " << trial << " object " << o;
+      EXPECT_NEAR(got[o].after, want[o].after, 1e-9) << "trial " << trial << " object " << o;
+    }
+  }
 }
 
 // ---- arrivals ----
