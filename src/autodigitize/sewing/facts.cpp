@@ -1,6 +1,7 @@
 #include "autodigitize/sewing/facts.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -722,7 +723,29 @@ bool Predicates::near(Pt p, std::size_t k, double d) const {
   return outline_within(p, facts_->outline[k], facts_->outline_stretches[k], d);
 }
 
-double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const {
+const double* ExposedMemo::find(const Key& key) const {
+  const auto it = answers_.find(key);
+  return it == answers_.end() ? nullptr : &it->second;
+}
+
+void ExposedMemo::keep(Key key, double answer) { answers_.emplace(std::move(key), answer); }
+
+std::size_t ExposedMemo::Hash::operator()(const Key& key) const {
+  // FNV-1a over the words: the keys are few thousand, and equal keys are compared whole.
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  const auto word = [&](std::uint64_t w) {
+    h ^= w;
+    h *= 0x100000001b3ull;
+  };
+  for (const std::uint64_t e : key.ends) word(e);
+  word(key.thread);
+  word(key.object);
+  for (const std::uint64_t n : key.near) word(n);
+  return static_cast<std::size_t>(h);
+}
+
+double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o,
+                           ExposedMemo* memo) const {
   std::vector<std::size_t> nearby;
   const std::size_t slot = facts_->thread_slot(c);
   static const std::vector<std::size_t> no_objects;
@@ -756,6 +779,25 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
     if (!file || open == len) return len;
     return std::any_of(objects.begin(), objects.end(), meets) ? open : len;
   }
+  if (memo == nullptr) return exposed_along(a, b, placed, o, nearby, len, m, finite);
+  ExposedMemo::Key key;
+  key.ends[0] = std::bit_cast<std::uint64_t>(a.x);
+  key.ends[1] = std::bit_cast<std::uint64_t>(a.y);
+  key.ends[2] = std::bit_cast<std::uint64_t>(b.x);
+  key.ends[3] = std::bit_cast<std::uint64_t>(b.y);
+  key.thread = c.value;
+  key.object = o;
+  key.near.reserve(nearby.size());
+  for (const std::size_t k : nearby) key.near.push_back(2 * static_cast<std::uint64_t>(k) + (placed[k] ? 1 : 0));
+  if (const double* known = memo->find(key)) return *known;
+  const double answer = exposed_along(a, b, placed, o, nearby, len, m, finite);
+  memo->keep(std::move(key), answer);
+  return answer;
+}
+
+double Predicates::exposed_along(Pt a, Pt b, const std::vector<bool>& placed, std::size_t o,
+                                 const std::vector<std::size_t>& nearby, double len, double m, bool finite) const {
+  std::vector<std::uint32_t> found;
   // The samples lie on a-b: the stretches of each nearby object that no point of its box
   // could use are left out once here rather than at every sample.
   struct Near {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -139,18 +140,47 @@ bool inside_even_odd(Pt p, const Rings& rings, const std::vector<Stretch>& stret
 bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std::vector<Stretch>& stretches, double d);
 
 // The predicates, over the facts and the objects they were made from (both borrowed).
+// The answers `Predicates::exposed` has given one search. An answer depends only on the
+// travel, the thread, the object travelled to and which of the objects near the travel
+// are placed, and a search asks the same again and again as its orders grow.
+class ExposedMemo {
+ public:
+  struct Key {
+    std::uint64_t ends[4] = {};          // the bits of a.x, a.y, b.x, b.y
+    std::size_t thread = 0;
+    std::size_t object = 0;
+    std::vector<std::uint64_t> near;  // each object near the travel, times two, plus one when placed
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  const double* find(const Key& key) const;
+  void keep(Key key, double answer);
+
+ private:
+  struct Hash {
+    std::size_t operator()(const Key& key) const;
+  };
+  std::unordered_map<Key, double, Hash> answers_;
+};
+
 class Predicates {
  public:
   Predicates(const std::vector<Sewable>& objects, const Facts& facts) : objects_(&objects), facts_(&facts) {}
 
   bool near(Pt p, std::size_t k, double d) const;
-  double exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o) const;
+  // How much of the travel from a to b shows, in mm, for an object `o` of thread `c`
+  // with the objects `placed` sewn; with a memo, an answer given before is not sought
+  // again.
+  double exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIndex c, std::size_t o,
+                 ExposedMemo* memo = nullptr) const;
   std::pair<Pt, Pt> entry_exit(std::size_t k, bool reversed) const;
   // The end finder of the stitch plan from `from`, or the box centre twice.
   std::pair<Pt, Pt> ends_from(std::size_t k, std::optional<Pt> from) const;
   Pt centre(std::size_t k) const;
 
  private:
+  double exposed_along(Pt a, Pt b, const std::vector<bool>& placed, std::size_t o,
+                       const std::vector<std::size_t>& nearby, double len, double m, bool finite) const;
+
   const std::vector<Sewable>* objects_;
   const Facts* facts_;
 };

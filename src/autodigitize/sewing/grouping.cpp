@@ -347,6 +347,7 @@ std::optional<RunResult> search_run_plain(const Context& ctx, const SearchSettin
   beam[0].waiting = facts.threads.size();
 
   const ObjectGrid grid = object_grid(ctx);
+  ExposedMemo memo;
   // The objects whose component of the last thread lies at the needle, for one entry at
   // a time, and the ones marked so that they can be cleared.
   std::vector<std::uint8_t> needle(n, 0);
@@ -438,7 +439,7 @@ std::optional<RunResult> search_run_plain(const Context& ctx, const SearchSettin
         tc.second_pass = second_pass;
         tc.jump = c.jump;
         tc.travel_limit = limit;
-        double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k); });
+        double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, o.color, k, &memo); });
         const std::size_t d = facts.ends[k] && dist(io.first, facts.ends[k]->first) > 1e-6 ? 1 : 0;
         c.step_cost = travel + (d == 0 ? facts.dir_cost[k].first : facts.dir_cost[k].second);
         c.estimate = table(o.color).after(k, c.exit, waiting - 1);
@@ -891,6 +892,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     places[k].slot = slot_of[k];
   }
   const ObjectGrid grid = object_grid(ctx);
+  ExposedMemo memo;
   find_mates(ctx, grid, places);
   std::vector<std::size_t> everyone(n);
   std::iota(everyone.begin(), everyone.end(), std::size_t{0});
@@ -1160,7 +1162,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
           const double travel = tc.at_needle ? c.jump : std::fmin(c.jump, per_mm_jump * c.jump + trim_cost);
           if (zorl::core::total_less(top.back().first, shave(e.cost + (travel + own) + c.estimate))) return;
         }
-        const double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, thread, k); });
+        const double travel = travel_part(tc, [&] { return ctx.preds.exposed(*e.current, io.first, e.placed, thread, k, &memo); });
         c.step_cost = travel + own;
         const double score = e.cost + c.step_cost + c.estimate;
         offer((static_cast<std::uint64_t>(k) * key_span) + 2 * cls[b] + (forced ? 1 : 0), score);

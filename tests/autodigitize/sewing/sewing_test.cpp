@@ -568,6 +568,20 @@ TEST(SewingPredicates, ExposedTravelWeights) {
       EXPECT_DOUBLE_EQ(p.exposed(from, to, sewn, A, 2), by_sample(from, to, sewn, 2)) << from.x << "," << from.y;
     }
   }
+  // A memo answers as the plain question does, whichever objects are placed and in
+  // whatever order the questions come: each state asked twice over, the others between.
+  ExposedMemo memo;
+  const std::vector<std::vector<bool>> states{none, first, {true, false, true}, {true, true, true}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [from, to] : travels) {
+      for (const auto& sewn : states) {
+        for (const std::size_t to_object : {std::size_t{0}, std::size_t{2}}) {
+          EXPECT_DOUBLE_EQ(p.exposed(from, to, sewn, A, to_object, &memo), p.exposed(from, to, sewn, A, to_object))
+              << from.x << "," << from.y << " to " << to_object;
+        }
+      }
+    }
+  }
   // Near with d = 0: inside a fill, or exactly on a run path.
   auto lines = wrap({mk.line(0, 0, 10, 0, A)});
   const Facts lf = object_facts(lines, 3.0);
