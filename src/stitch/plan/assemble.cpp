@@ -368,9 +368,7 @@ void Run::restore(const Mark& m) {
     a_.stitches.push_back(m.before->first);
     a_.metas.push_back(m.before->second);
   }
-  a_.sewn.resize(m.sewn);
-  a_.crowd.clear();
-  a_.filed = 0;
+  a_.keep_sewn(m.sewn);
   colours_.resize(m.colours);
   threads_.resize(m.colours);
   notes_.resize(m.notes);

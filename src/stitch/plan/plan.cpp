@@ -148,6 +148,16 @@ std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
   return count;
 }
 
+void Asm::keep_sewn(std::size_t count) {
+  // The grid files the points in order, so each point dropped is the last of its cell:
+  // the grid is cut back by what was sewn since, not filed again from the start.
+  for (; filed > count; --filed) {
+    const Units u = sewn[filed - 1];
+    crowd[cell_key(cell_of(u.x), cell_of(u.y))].pop_back();
+  }
+  if (sewn.size() > count) sewn.resize(count);
+}
+
 void Asm::raw(pattern::Cmd cmd, std::uint32_t object, StitchKind kind) {
   stitches.push_back({add(last.x, offset.x), add(last.y, offset.y), cmd});
   metas.push_back({object, kind});

@@ -73,6 +73,8 @@ struct Asm {
   void finish_thread(design::params::Tie kind, bool ties, std::uint32_t object);
   // Sewn points within sqrt(r2) units of the absolute position (x, y).
   std::size_t crowd_at(std::int32_t x, std::int32_t y, double r2) const;
+  // Keeps the first `count` sewn points, in the list and in the crowd grid.
+  void keep_sewn(std::size_t count);
   // A record at the needle, without splitting, dropping or filing.
   void raw(pattern::Cmd cmd, std::uint32_t object, StitchKind kind);
   // Re-expresses the needle in a new placement frame; absolute positions stay.

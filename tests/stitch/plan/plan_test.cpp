@@ -95,6 +95,33 @@ TEST(AsmCrowd, CountsWithinTheRadiusAcrossCellsBelowZero) {
   EXPECT_EQ(b.crowd_at(0, 0, 25.0), 1u);  // squared distance 25 counts
 }
 
+TEST(AsmCrowd, KeepingTheFirstPointsCountsAsIfOnlyTheyHadBeenSewn) {
+  // Points in a few cells, some asked about before the cut and some sewn only after it,
+  // the cut falling before and after what the grid had filed.
+  const std::vector<Units> first{{9, 9}, {3, 1}, {6, 0}, {1, 2}, {-4, 0}, {2, 2}};
+  const std::vector<Units> then{{1, 1}, {7, 1}, {-2, -1}};
+  for (const std::size_t kept : {std::size_t{0}, std::size_t{2}, std::size_t{4}, std::size_t{6}}) {
+    for (const bool asked_before : {false, true}) {
+      Asm a;
+      for (const Units u : first) a.push(u.x, u.y, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+      if (asked_before) (void)a.crowd_at(0, 0, 100.0);
+      a.keep_sewn(kept);
+      Asm fresh;
+      for (std::size_t i = 0; i < kept; ++i) fresh.push(first[i].x, first[i].y, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+      a.last = fresh.last;  // as a plan going back to a mark sets the needle
+      for (const Units u : then) {
+        a.push(u.x, u.y, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+        fresh.push(u.x, u.y, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
+      }
+      EXPECT_EQ(a.sewn, fresh.sewn);
+      for (const Units q : {Units{0, 0}, Units{2, 1}, Units{6, 0}, Units{-3, 0}}) {
+        EXPECT_EQ(a.crowd_at(q.x, q.y, 30.0), fresh.crowd_at(q.x, q.y, 30.0))
+            << "kept " << kept << (asked_before ? ", asked before" : "") << " at " << q.x << "," << q.y;
+      }
+    }
+  }
+}
+
 // ---- ties, finishing, travel ----
 
 TEST(AsmTie, AlternatesBetweenThePointAndTheDirection) {
