@@ -286,27 +286,39 @@ class Run {
   Mark end_;
   std::size_t reads_ = 0;
 
-  // The way found into a new object across earlier surfaces (none: refused), by object,
-  // thread and ends: it reads only the objects before that one, so it holds while they
-  // keep their shapes, whatever their order settings.
-  struct Across {
+  // A question about one object's travel: the object, one more number that settles the
+  // answer (a thread, an object) and the ends.
+  struct EndsKey {
     std::size_t index;
-    std::size_t thread;
+    std::size_t other;
     Pt from, to;
     // By their bits, as the hash reads them: 0 and -0 are told apart.
-    friend bool operator==(const Across& a, const Across& b) {
+    friend bool operator==(const EndsKey& a, const EndsKey& b) {
       const auto bits = [](Pt q) { return std::pair{std::bit_cast<std::uint64_t>(q.x), std::bit_cast<std::uint64_t>(q.y)}; };
-      return a.index == b.index && a.thread == b.thread && bits(a.from) == bits(b.from) && bits(a.to) == bits(b.to);
+      return a.index == b.index && a.other == b.other && bits(a.from) == bits(b.from) && bits(a.to) == bits(b.to);
     }
   };
-  struct AcrossHash {
-    std::size_t operator()(const Across& k) const {
-      std::uint64_t h = k.index * 0x9e3779b97f4a7c15ULL ^ k.thread;
+  struct EndsKeyHash {
+    std::size_t operator()(const EndsKey& k) const {
+      std::uint64_t h = k.index * 0x9e3779b97f4a7c15ULL ^ k.other;
       for (const double v : {k.from.x, k.from.y, k.to.x, k.to.y}) h = (h ^ std::bit_cast<std::uint64_t>(v)) * 0x100000001b3ULL;
       return static_cast<std::size_t>(h);
     }
   };
-  std::unordered_map<Across, std::optional<branch::Route>, AcrossHash> across_;  // looked up, never iterated in order
+  // The way found into a new object across earlier surfaces (none: refused), by object,
+  // thread and ends: it reads only the objects before that one, so it holds while they
+  // keep their shapes, whatever their order settings.
+  std::unordered_map<EndsKey, std::optional<branch::Route>, EndsKeyHash> across_;  // looked up, never iterated in order
+
+  // The way found branching from the previous object into an object and those after it,
+  // by object, previous object and ends, with the objects whose shapes it was found
+  // across: it holds while those and the previous one keep their shapes.
+  static constexpr std::size_t no_object_index = static_cast<std::size_t>(-1);
+  struct Branched {
+    std::vector<std::size_t> gathered;
+    std::optional<branch::Route> route;
+  };
+  std::unordered_map<EndsKey, Branched, EndsKeyHash> branching_;  // looked up, never iterated in order
 
   Mark mark() const;
   void restore(const Mark& m);
@@ -400,6 +412,12 @@ void Run::forget_from(std::size_t reshaped) {
   surfaces_.drop_from(from);
   filed_ = std::min(filed_, from);
   std::erase_if(across_, [&](const auto& entry) { return entry.first.index > from; });
+  std::erase_if(branching_, [&](const auto& entry) {
+    const auto& [key, branched] = entry;
+    const bool previous = key.other != no_object_index && key.other >= from;
+    return previous || std::any_of(branched.gathered.begin(), branched.gathered.end(),
+                                   [&](std::size_t j) { return j >= from; });
+  });
 }
 
 pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
@@ -474,7 +492,7 @@ pattern::Pattern Run::plan(std::size_t unchanged, std::size_t reshaped) {
   out.pause_notes = std::exchange(notes_, std::move(notes));
   out.colours = colours_;
   out.threads = threads_;
-  a_.sewn.resize(sewn);
+  a_.keep_sewn(sewn);
   restore(end_);
   return out;
 }
@@ -886,30 +904,42 @@ void Run::connect_open(const Entry& e, Pt p) {
     // Shapes reachability would drop for their box are not gathered, so that a long run
     // of later objects is not copied for every entry.
     const geom::BBox window = reach_window(needle, p);
-    std::vector<branch::Shape> shapes;
-    if (area_near(e.index, window)) shapes.push_back(area(e.index));
+    std::vector<std::size_t> gathered;
+    if (area_near(e.index, window)) gathered.push_back(e.index);
     if (!o.seq.stop_after) {
       for (std::size_t j = e.index + 1; j < design_.objects.size(); ++j) {
         reads_ = std::max(reads_, j);
         const EmbObject& next = design_.objects[j];
         if (!next.visible) continue;
         if (thread_of(next) != thread_of(o)) break;
-        if (surface(next) && area_near(j, window)) shapes.push_back(area(j));
+        if (surface(next) && area_near(j, window)) gathered.push_back(j);
         if (next.seq.stop_after) break;
       }
     }
-    std::vector<branch::Shape> start;
-    if (e.previous_object) {
-      if (const auto& rings = area(*e.previous_object); !rings.empty()) start.push_back(rings);
-    }
-    const Pt path[] = {needle, p};
-    auto kept = branch::reachable(std::move(shapes), path, start);
-    // A needle or entry beyond every kept shape's reach has no route: no union is made.
-    if (!ends_beyond(kept, {}, needle, p)) {
-      if (const auto route = branch::route_across(needle, p, kept)) {
-        a_.travel_along(*route, object, spacing);
-        return;
+    // The answer depends on the shapes gathered, the previous object's and the ends, so
+    // a plan sewn again after a change of order settings asks only for what changed.
+    const EndsKey key{e.index, e.previous_object.value_or(no_object_index), needle, p};
+    const auto found = keep_ ? branching_.find(key) : branching_.end();
+    std::optional<branch::Route> route;
+    if (found != branching_.end() && found->second.gathered == gathered) {
+      route = found->second.route;
+    } else {
+      std::vector<branch::Shape> shapes;
+      shapes.reserve(gathered.size());
+      for (const std::size_t j : gathered) shapes.push_back(area(j));
+      std::vector<branch::Shape> start;
+      if (e.previous_object) {
+        if (const auto& rings = area(*e.previous_object); !rings.empty()) start.push_back(rings);
       }
+      const Pt path[] = {needle, p};
+      auto kept = branch::reachable(std::move(shapes), path, start);
+      // A needle or entry beyond every kept shape's reach has no route: no union is made.
+      if (!ends_beyond(kept, {}, needle, p)) route = branch::route_across(needle, p, kept);
+      if (keep_) branching_.insert_or_assign(key, Branched{std::move(gathered), route});
+    }
+    if (route) {
+      a_.travel_along(*route, object, spacing);
+      return;
     }
   }
   const bool trims = e.rule != Trim::Never && !e.forced;
@@ -921,7 +951,7 @@ void Run::connect_open(const Entry& e, Pt p) {
         if (ends_beyond(shapes, {}, needle, p)) return std::nullopt;
         return branch::hidden_route_across(needle, p, shapes, shown_limit_mm);
       };
-      const Across key{e.index, thread_.value_or(0), needle, p};
+      const EndsKey key{e.index, thread_.value_or(0), needle, p};
       const auto found = keep_ ? across_.find(key) : across_.end();
       const std::optional<branch::Route> route = found != across_.end() ? found->second : way();
       if (keep_ && found == across_.end()) across_.emplace(key, route);

@@ -687,9 +687,30 @@ Design random_design(std::mt19937& rng, lettering::FontCache& fonts) {
   return d;
 }
 
+TEST(PlanAgain, ABranchingTravelFollowsALaterObjectReshaped) {
+  // The first fill branches into the second across a bar sewn after both. Moving the
+  // bar changes the way, though the ends and the objects gathered stay the same.
+  EmbObject a = tatami("A", rect(0, 0, 10, 10), {blk({{1, 5}, {9.5, 5}})});
+  a.seq.branch = true;
+  EmbObject b = tatami("B", rect(30, 0, 40, 10), {blk({{30.5, 5}, {39, 5}})});
+  const auto bar = [](double y) { return tatami("C", rect(8, y, 32, y + 2), {blk({{9, y + 1}, {31, y + 1}})}); };
+  Design d = design_of({a, b, bar(4)});
+  Assembly kept(d, d.sewing);
+  tavelo::pattern::Pattern got;
+  kept.run(got, 0, 0);
+  ASSERT_EQ(got, plan(d, d.sewing));
+  ASSERT_GT(count_kind(got, tavelo::pattern::Cmd::Stitch, StitchKind::Travel), 0u);
+  for (const double y : {0.5, 7.5, 4.0}) {
+    d.objects[2] = bar(y);
+    d.objects[2].id = ObjectId{3};
+    kept.run(got, 2, 2);
+    EXPECT_EQ(got, plan(d, d.sewing)) << "bar at " << y;
+  }
+}
+
 TEST(PlanAgain, EveryRunEqualsTheWholePlan) {
   // Random designs changed again and again from a random object on: their sewing
-  // settings, the order of the objects after it, an object's shape and visibility, the
+  // settings (stops among them), the order of the objects after it, an object's shape and visibility, the
   // objects after it dropped; each run of the kept plan against a whole plan.
   lettering::FontCache fonts;
   std::mt19937 rng(2053);
@@ -710,6 +731,8 @@ TEST(PlanAgain, EveryRunEqualsTheWholePlan) {
       if (what < 0.4) {
         o.seq.branch = !o.seq.branch;
         if (u(rng) < 0.5) o.seq.trim = o.seq.trim == Trim::Always ? Trim::Auto : Trim::Always;
+        // A stop after an object ends the run of objects a branching travel may cross.
+        if (u(rng) < 0.2) o.seq.stop_after = !o.seq.stop_after;
         reshaped = n;
       } else if (what < 0.55) {
         o.seq.entry = u(rng) < 0.5 ? std::nullopt : std::optional<Pt>(Pt{60 * u(rng), 60 * u(rng)});
