@@ -723,12 +723,16 @@ bool Predicates::near(Pt p, std::size_t k, double d) const {
   return outline_within(p, facts_->outline[k], facts_->outline_stretches[k], d);
 }
 
-const double* ExposedMemo::find(const Key& key) const {
+std::optional<double> ExposedMemo::find(const Key& key) const {
+  const std::lock_guard lock(mutex_);
   const auto it = answers_.find(key);
-  return it == answers_.end() ? nullptr : &it->second;
+  return it == answers_.end() ? std::nullopt : std::optional<double>(it->second);
 }
 
-void ExposedMemo::keep(Key key, double answer) { answers_.emplace(std::move(key), answer); }
+void ExposedMemo::keep(Key key, double answer) {
+  const std::lock_guard lock(mutex_);
+  answers_.emplace(std::move(key), answer);
+}
 
 std::size_t ExposedMemo::Hash::operator()(const Key& key) const {
   // FNV-1a over the words: the keys are few thousand, and equal keys are compared whole.
@@ -789,7 +793,7 @@ double Predicates::exposed(Pt a, Pt b, const std::vector<bool>& placed, ThreadIn
   key.object = o;
   key.near.reserve(nearby.size());
   for (const std::size_t k : nearby) key.near.push_back(2 * static_cast<std::uint64_t>(k) + (placed[k] ? 1 : 0));
-  if (const double* known = memo->find(key)) return *known;
+  if (const auto known = memo->find(key)) return *known;
   const double answer = exposed_along(a, b, placed, o, nearby, len, m, finite);
   memo->keep(std::move(key), answer);
   return answer;

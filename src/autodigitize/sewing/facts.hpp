@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -140,9 +141,10 @@ bool inside_even_odd(Pt p, const Rings& rings, const std::vector<Stretch>& stret
 bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std::vector<Stretch>& stretches, double d);
 
 // The predicates, over the facts and the objects they were made from (both borrowed).
-// The answers `Predicates::exposed` has given one search. An answer depends only on the
-// travel, the thread, the object travelled to and which of the objects near the travel
-// are placed, and a search asks the same again and again as its orders grow.
+// The answers `Predicates::exposed` has given the searches of one grouping. An answer
+// depends only on the travel, the thread, the object travelled to and which of the
+// objects near the travel are placed, and the searches ask the same again and again as
+// their orders grow. Searches on several threads may share one.
 class ExposedMemo {
  public:
   struct Key {
@@ -152,13 +154,14 @@ class ExposedMemo {
     std::vector<std::uint64_t> near;  // each object near the travel, times two, plus one when placed
     friend bool operator==(const Key&, const Key&) = default;
   };
-  const double* find(const Key& key) const;
+  std::optional<double> find(const Key& key) const;
   void keep(Key key, double answer);
 
  private:
   struct Hash {
     std::size_t operator()(const Key& key) const;
   };
+  mutable std::mutex mutex_;
   std::unordered_map<Key, double, Hash> answers_;
 };
 

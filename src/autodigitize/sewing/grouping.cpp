@@ -347,7 +347,8 @@ std::optional<RunResult> search_run_plain(const Context& ctx, const SearchSettin
   beam[0].waiting = facts.threads.size();
 
   const ObjectGrid grid = object_grid(ctx);
-  ExposedMemo memo;
+  ExposedMemo own_memo;
+  ExposedMemo& memo = ctx.memo != nullptr ? *ctx.memo : own_memo;
   // The objects whose component of the last thread lies at the needle, for one entry at
   // a time, and the ones marked so that they can be cleared.
   std::vector<std::uint8_t> needle(n, 0);
@@ -892,7 +893,8 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     places[k].slot = slot_of[k];
   }
   const ObjectGrid grid = object_grid(ctx);
-  ExposedMemo memo;
+  ExposedMemo own_memo;
+  ExposedMemo& memo = ctx.memo != nullptr ? *ctx.memo : own_memo;
   find_mates(ctx, grid, places);
   std::vector<std::size_t> everyone(n);
   std::iota(everyone.begin(), everyone.end(), std::size_t{0});
@@ -1841,7 +1843,8 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
 std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
                                         unsigned workers) {
   const Facts facts = object_facts(made, travel_limit);
-  const Context ctx{made, facts, Predicates(made, facts), travel_limit};
+  ExposedMemo memo;
+  const Context ctx{made, facts, Predicates(made, facts), travel_limit, &memo};
   static constexpr SearchSetting settings[] = {
       {1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {12, true, true}};
   constexpr std::size_t per_pass = std::size(settings);

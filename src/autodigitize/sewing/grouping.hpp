@@ -67,6 +67,7 @@ struct Context {
   const Facts& facts;
   Predicates preds;
   double travel_limit;
+  ExposedMemo* memo = nullptr;  // shared by the searches; each keeps its own without one
 };
 
 // The cost still to come after a placement: a trim per component (through `touching`)
