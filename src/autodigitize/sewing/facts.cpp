@@ -25,10 +25,24 @@ BBox box_of_points(const std::vector<std::vector<Pt>>& lines) {
   return box;
 }
 
-bool area_exceeds(const Rings& a, double grow, const Rings& b, double limit) {
-  Rings grown = polyops::offset_joined(a, grow, polyops::Join{});
+// Whether the area `grown` shares with `b` exceeds the limit.
+bool area_exceeds(const Rings& grown, const Rings& b, double limit) {
   return polyops::area(polyops::boolean(grown, b, polyops::BoolOp::Intersection)) > limit;
 }
+
+// An object's rings grown once, when first asked for, for all the pairs it is tried in.
+class GrownOnce {
+ public:
+  GrownOnce(std::size_t n, double grow) : grown_(n), grow_(grow) {}
+  const Rings& of(std::size_t i, const Rings& rings) {
+    if (!grown_[i]) grown_[i] = polyops::offset_joined(rings, grow_, polyops::Join{});
+    return *grown_[i];
+  }
+
+ private:
+  std::vector<std::optional<Rings>> grown_;
+  double grow_;
+};
 
 std::span<const Block> blocks_of(const design::EmbObject& object) {
   if (!object.cached_blocks) return {};
@@ -202,6 +216,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
   }
 
   // Must-come-first and merely-touching objects.
+  GrownOnce grown_coverage(n, 0.5);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& oi = objects[i].object;
     std::vector<std::size_t> overlapping;
@@ -214,8 +229,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
         grown_overlap.emplace_back();
         continue;
       }
-      Rings grown = polyops::offset_joined(f.coverage[j], 0.5, polyops::Join{});
-      Rings both = polyops::boolean(grown, f.coverage[i], polyops::BoolOp::Intersection);
+      Rings both = polyops::boolean(grown_coverage.of(j, f.coverage[j]), f.coverage[i], polyops::BoolOp::Intersection);
       if (polyops::area(both) > 0.01) {
         overlapping.push_back(j);
         grown_overlap.push_back(std::move(both));
@@ -250,12 +264,13 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     }
   }
 
+  GrownOnce grown_fill(n, 0.3);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       if (objects[i].object.color != objects[j].object.color) continue;
       if (!boxes_overlap(f.node_box[i], f.node_box[j], 0.3)) continue;
       if (!f.fill_rings[i] || !f.fill_rings[j]) continue;
-      if (!area_exceeds(*f.fill_rings[i], 0.3, *f.fill_rings[j], 0.01)) continue;
+      if (!area_exceeds(grown_fill.of(i, *f.fill_rings[i]), *f.fill_rings[j], 0.01)) continue;
       f.touching[i].push_back(j);
       f.touching[j].push_back(i);
     }
