@@ -565,8 +565,23 @@ bool beyond_reach(std::span<const Shape> shapes, Pt p) {
   return true;
 }
 
+namespace {
+
+// Whether an inset of the rings can be told: a coordinate that is not finite, or too
+// large for any computation grid, leaves a covering with no inset, and so nothing hidden.
+bool insettable(const Rings& rings) {
+  constexpr double largest = 0x1p500;
+  for (const Ring& r : rings)
+    for (const Pt p : r)
+      if (!(std::fabs(p.x) <= largest && std::fabs(p.y) <= largest)) return false;
+  return true;
+}
+
+}  // namespace
+
 double shown_length(std::span<const Pt> route, const Rings& covering) {
   if (route.size() < 2) return 0.0;
+  const bool any_hidden = insettable(covering);
   // A sample is hidden inside the covering's inset: in the covering, with no edge nearer
   // than the inset. Only the edges near the route can be that near.
   geom::BBox reach;
@@ -586,6 +601,7 @@ double shown_length(std::span<const Pt> route, const Rings& covering) {
     }
   }
   const auto hidden = [&](Pt p) {
+    if (!any_hidden) return false;
     for (const auto& [a, b] : near) {
       if (!(geom::dist_to_segment(p, a, b) >= hidden_inset_mm)) return false;
     }
@@ -955,8 +971,10 @@ class Router {
     // The inset's cells straight from the edges: a centre is in the inset when it lies
     // in the covering and no edge comes nearer than the inset, which is what an inset
     // polygon would tell of it, without the polygon.
-    grid_.fill(covering, Grid::hidden);
-    grid_.clear_near(covering, hidden_inset, Grid::hidden);
+    if (insettable(covering)) {
+      grid_.fill(covering, Grid::hidden);
+      grid_.clear_near(covering, hidden_inset, Grid::hidden);
+    }
     for (std::uint8_t& cell : grid_.cells) {
       if ((cell & Grid::allowed) == 0) cell = 0;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -109,6 +111,13 @@ TEST(ShownLength, CountsWhatLiesOutsideTheShrunkenCover) {
   EXPECT_NEAR(shown_length(std::vector<Pt>{{5, 5}, {15, 5}}, cover), 5.0, 0.25);
   // Within 0.15 mm of the edge counts as shown.
   EXPECT_DOUBLE_EQ(shown_length(std::vector<Pt>{{1, 0.1}, {9, 0.1}}, cover), 8.0);
+  // A hole shows, with the band within 0.15 mm of its edge: 2 + 2 x 0.15 mm.
+  const Rings framed{rect(0, 0, 10, 10), rect(4, 4, 6, 6)};
+  EXPECT_NEAR(shown_length(std::vector<Pt>{{1, 5}, {9, 5}}, framed), 2.3, 0.26);
+  // A covering with a point that is not a number has no inset: all of it shows.
+  Rings broken = cover;
+  broken[0][2].x = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_DOUBLE_EQ(shown_length(std::vector<Pt>{{1, 1}, {9, 1}}, broken), 8.0);
 }
 
 }  // namespace
