@@ -132,14 +132,19 @@ void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
 }
 
 std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
-  for (; filed < sewn.size(); ++filed) crowd[cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y))].push_back(sewn[filed]);
+  for (; filed < sewn.size(); ++filed) {
+    const auto cell = crowd.try_emplace(cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y)), no_point).first;
+    crowd_next.push_back(cell->second);
+    cell->second = static_cast<std::uint32_t>(filed);
+  }
   const std::int64_t cx = cell_of(x), cy = cell_of(y);
   std::size_t count = 0;
   for (std::int64_t dx = -1; dx <= 1; ++dx) {
     for (std::int64_t dy = -1; dy <= 1; ++dy) {
       const auto it = crowd.find(cell_key(cx + dx, cy + dy));
       if (it == crowd.end()) continue;
-      for (const Units u : it->second) {
+      for (std::uint32_t i = it->second; i != no_point; i = crowd_next[i]) {
+        const Units u = sewn[i];
         const double ex = static_cast<double>(u.x) - x, ey = static_cast<double>(u.y) - y;
         if (ex * ex + ey * ey <= r2) ++count;
       }
@@ -153,7 +158,8 @@ void Asm::keep_sewn(std::size_t count) {
   // the grid is cut back by what was sewn since, not filed again from the start.
   for (; filed > count; --filed) {
     const Units u = sewn[filed - 1];
-    crowd[cell_key(cell_of(u.x), cell_of(u.y))].pop_back();
+    crowd[cell_key(cell_of(u.x), cell_of(u.y))] = crowd_next.back();
+    crowd_next.pop_back();
   }
   if (sewn.size() > count) sewn.resize(count);
 }

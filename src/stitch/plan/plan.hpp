@@ -54,7 +54,11 @@ struct Asm {
   // crowded a spot is, so the points are filed into the grid by cell of 5 units when
   // the first question comes, and the ones sewn since at every later question.
   std::vector<Units> sewn;
-  mutable std::unordered_map<std::uint64_t, std::vector<Units>> crowd;  // looked up, never iterated
+  // The grid holds, per cell, the last point filed there, and for every filed point the
+  // one filed before it in its cell: a chain through `sewn` with no list per cell.
+  static constexpr std::uint32_t no_point = 0xFFFFFFFFu;
+  mutable std::unordered_map<std::uint64_t, std::uint32_t> crowd;  // looked up, never iterated
+  mutable std::vector<std::uint32_t> crowd_next;
   mutable std::size_t filed = 0;  // how many of `sewn` the grid holds
 
   // An assembler whose longest record is `max_move` mm, clamped to 1 ... 12.1.
