@@ -606,7 +606,7 @@ void Run::sew_block(Entry& e, const EmbObject& o, bool own_stops) {
   Pt p = b.points.front();
   if (rev_satin_block(o, b) && b.points.size() >= 2) {
     const Units abs = to_units(p);
-    const std::size_t crowd = a_.crowd_at(abs.x + a_.offset.x, abs.y + a_.offset.y, 25.0);
+    const std::size_t crowd = a_.crowd_at(abs.x + a_.offset.x, abs.y + a_.offset.y, 25.0, 4);
     if (crowd >= 4 && Pt::dist(b.points[0], b.points[1]) > 0.6) p = p + 0.3 * unit_towards(b.points[0], b.points[1]);
   }
 
@@ -689,7 +689,7 @@ std::vector<Pt> Run::block_points(const Block& b, const EmbObject& o) {
   // Points where earlier stitching is crowded move a little back along the stitch.
   const auto crowded = [&](Pt s) {
     const Units u = to_units(s);
-    return a_.crowd_at(u.x + a_.offset.x, u.y + a_.offset.y, 25.0) >= 4;
+    return a_.crowd_at(u.x + a_.offset.x, u.y + a_.offset.y, 25.0, 4) >= 4;
   };
   std::vector<Pt> out;
   out.reserve(kept.size());

@@ -131,7 +131,7 @@ void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
   open = false;
 }
 
-std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
+std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2, std::size_t enough) const {
   for (; filed < sewn.size(); ++filed) {
     const auto cell = crowd.try_emplace(cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y)), no_point).first;
     crowd_next.push_back(cell->second);
@@ -146,7 +146,7 @@ std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2) const {
       for (std::uint32_t i = it->second; i != no_point; i = crowd_next[i]) {
         const Units u = sewn[i];
         const double ex = static_cast<double>(u.x) - x, ey = static_cast<double>(u.y) - y;
-        if (ex * ex + ey * ey <= r2) ++count;
+        if (ex * ex + ey * ey <= r2 && ++count >= enough) return count;
       }
     }
   }

@@ -75,8 +75,10 @@ struct Asm {
   void travel_along(std::span<const Pt> route, std::uint32_t object, double spacing);
   // Tie-off towards `prev` (when ties are on) and a trim, when thread is open.
   void finish_thread(design::params::Tie kind, bool ties, std::uint32_t object);
-  // Sewn points within sqrt(r2) units of the absolute position (x, y).
-  std::size_t crowd_at(std::int32_t x, std::int32_t y, double r2) const;
+  // Sewn points within sqrt(r2) units of the absolute position (x, y), counted up to
+  // `enough` at most: a caller asking whether there are that many needs no more.
+  std::size_t crowd_at(std::int32_t x, std::int32_t y, double r2,
+                       std::size_t enough = static_cast<std::size_t>(-1)) const;
   // Keeps the first `count` sewn points, in the list and in the crowd grid.
   void keep_sewn(std::size_t count);
   // A record at the needle, without splitting, dropping or filing.

@@ -87,6 +87,8 @@ TEST(AsmCrowd, CountsWithinTheRadiusAcrossCellsBelowZero) {
   EXPECT_EQ(a.crowd_at(-6, 0, 25.0), 1u);  // (-1, 0) at 25 counts; (-1, -5) at 50 and (4, 0) at 100 do not
   EXPECT_EQ(a.crowd_at(-6, 0, 24.9), 0u);
   EXPECT_EQ(a.crowd_at(-1, 0, 25.0), 3u);
+  EXPECT_EQ(a.crowd_at(-1, 0, 25.0, 2), 2u);  // counted only as far as asked
+  EXPECT_EQ(a.crowd_at(-1, 0, 25.0, 4), 3u);
   Asm b;
   b.push(5, 1, tavelo::pattern::Cmd::Stitch, 0, StitchKind::Top);
   EXPECT_EQ(b.crowd_at(0, 0, 26.0), 1u);
