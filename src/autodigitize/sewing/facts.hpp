@@ -140,7 +140,6 @@ std::vector<Stretch> stretches(const std::vector<std::vector<Pt>>& lines, bool r
 bool inside_even_odd(Pt p, const Rings& rings, const std::vector<Stretch>& stretches);
 bool outline_within(Pt p, const std::vector<std::vector<Pt>>& outline, const std::vector<Stretch>& stretches, double d);
 
-// The predicates, over the facts and the objects they were made from (both borrowed).
 // The answers `Predicates::exposed` has given the searches of one grouping. An answer
 // depends only on the travel, the thread, the object travelled to and which of the
 // objects near the travel are placed, and the searches ask the same again and again as
@@ -165,6 +164,7 @@ class ExposedMemo {
   std::unordered_map<Key, double, Hash> answers_;
 };
 
+// The predicates, over the facts and the objects they were made from (both borrowed).
 class Predicates {
  public:
   Predicates(const std::vector<Sewable>& objects, const Facts& facts) : objects_(&objects), facts_(&facts) {}

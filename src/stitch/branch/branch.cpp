@@ -389,7 +389,10 @@ std::shared_ptr<const Outline> outline_of(const Shape& shape, std::uint64_t key)
   OutlineCache& cache = outline_cache();
   if (const auto* hit = cache.find(key)) return *hit;
   Outline out;
-  const Pt grow{0.5, 0.5};
+  const auto add_box = [&](const geom::BBox& box) {
+    const geom::BBox grown = reach_box(box);
+    out.boxes.push_back({grown.min, grown.max});
+  };
   for (const Ring& r : shape) {
     const std::size_t n = r.size();
     if (n == 0) continue;
@@ -401,17 +404,17 @@ std::shared_ptr<const Outline> outline_of(const Shape& shape, std::uint64_t key)
       len += Pt::dist(r[j - 1], p);
       box.include(p);
       if (len >= 5.0) {
-        out.boxes.push_back({box.min - grow, box.max + grow});
+        add_box(box);
         box = geom::BBox{};
         box.include(p);
         len = 0.0;
       }
     }
-    out.boxes.push_back({box.min - grow, box.max + grow});
+    add_box(box);
   }
-  const geom::BBox all = box_of(shape);
-  out.min = all.min - grow;
-  out.max = all.max + grow;
+  const geom::BBox all = reach_box(box_of(shape));
+  out.min = all.min;
+  out.max = all.max;
   auto shared = std::make_shared<const Outline>(std::move(out));
   cache.insert(key, shared);
   return shared;
@@ -435,6 +438,22 @@ bool joined(const Shape& a, std::uint64_t key_a, const Shape& b, std::uint64_t k
   return answer;
 }
 
+geom::BBox reach_window(std::span<const Pt> path) {
+  geom::BBox window;
+  for (const Pt p : path) window.include(p);
+  if (!path.empty()) {
+    const double w = path.size() < 2 ? 3.0 : 3.0 + Pt::dist(path.front(), path.back()) / 2.0;
+    window.min -= Pt{w, w};
+    window.max += Pt{w, w};
+  }
+  return window;
+}
+
+geom::BBox reach_box(const geom::BBox& box) {
+  const Pt grow{0.5, 0.5};
+  return {box.min - grow, box.max + grow};
+}
+
 std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path, std::span<const Shape> others) {
   const std::size_t n = shapes.size();
   std::vector<std::uint64_t> keys(n);
@@ -444,13 +463,7 @@ std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path
     if (!o.empty()) rest.emplace_back(&o, shape_key(o));
   }
 
-  geom::BBox window;
-  for (const Pt p : path) window.include(p);
-  if (!path.empty()) {
-    const double w = path.size() < 2 ? 3.0 : 3.0 + Pt::dist(path.front(), path.back()) / 2.0;
-    window.min -= Pt{w, w};
-    window.max += Pt{w, w};
-  }
+  const geom::BBox window = reach_window(path);
 
   std::vector<std::shared_ptr<const Outline>> outlines(n);
   std::vector<unsigned char> near(n, 0);

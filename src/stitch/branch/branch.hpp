@@ -49,6 +49,11 @@ struct Outline {
 // The members of `shapes` connected to the path or to `others` by chains of touching
 // shapes, in their input order.
 std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path, std::span<const Shape> others);
+// The window `reachable` keeps shapes in along a path, and a box grown as `reachable`
+// grows a shape's before meeting that window: a shape whose grown box misses the window
+// is never kept, so a caller need not gather it.
+geom::BBox reach_window(std::span<const Pt> path);
+geom::BBox reach_box(const geom::BBox& box);
 // The union of all the shapes; empty for none.
 Rings union_all(std::vector<Shape> shapes);
 // Whether `p` lies too far from every shape for a route to start or end there: further

@@ -124,13 +124,6 @@ struct Entry {
   std::optional<std::size_t> previous_object;  // the object of the item before
 };
 
-// A shape's box grown as branch::reachable grows it before comparing it with the
-// window along a travel.
-geom::BBox reach_box(const geom::BBox& b) {
-  const Pt grow{0.5, 0.5};
-  return {b.min - grow, b.max + grow};
-}
-
 // The earlier surfaces filed by the cells of a coarse grid, so that gathering the ones
 // near a travel looks at those only and not at every object sewn so far. Objects enter
 // in design order; each cell's list stays ascending.
@@ -141,7 +134,7 @@ class SurfaceIndex {
   // Files a surface by the box of its area's points.
   void add(std::size_t index, const geom::BBox& area_box) {
     if (area_box.is_empty()) return;
-    const geom::BBox grown = reach_box(area_box);
+    const geom::BBox grown = branch::reach_box(area_box);
     const Box box{grown.min, grown.max};
     all_.push_back({index, box});
     const auto [c0, c1, r0, r1] = span(box.min, box.max);
@@ -752,24 +745,13 @@ const geom::Rings& Run::area(std::size_t index) {
   return area_[index] ? *area_[index] : none;
 }
 
-// The window branch::reachable keeps shapes in along the path from `from` to `to`.
-geom::BBox reach_window(Pt from, Pt to) {
-  geom::BBox window;
-  window.include(from);
-  window.include(to);
-  const double w = 3.0 + Pt::dist(from, to) / 2.0;
-  window.min -= Pt{w, w};
-  window.max += Pt{w, w};
-  return window;
-}
-
 const geom::BBox& Run::area_box(std::size_t index) {
   (void)area(index);
   return area_box_[index];
 }
 
 bool Run::area_near(std::size_t index, const geom::BBox& window) {
-  const geom::BBox b = reach_box(area_box(index));
+  const geom::BBox b = branch::reach_box(area_box(index));
   return b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y;
 }
 
@@ -782,7 +764,8 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
   }
   // Reachability keeps only shapes whose box meets this window, so the others need not
   // be gathered at all: the same window, the same closed box test.
-  const geom::BBox window = reach_window(from, to);
+  const Pt path[] = {from, to};
+  const geom::BBox window = branch::reach_window(path);
   std::vector<branch::Shape> shapes;
   for (const std::size_t i : surfaces_.near(limit, window.min, window.max)) {
     const EmbObject& o = design_.objects[i];
@@ -790,7 +773,6 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
       continue;
     shapes.push_back(area(i));
   }
-  const Pt path[] = {from, to};
   return branch::reachable(std::move(shapes), path, start);
 }
 
@@ -903,7 +885,8 @@ void Run::connect_open(const Entry& e, Pt p) {
   if (!e.forced && e.branching && e.k == 0) {
     // Shapes reachability would drop for their box are not gathered, so that a long run
     // of later objects is not copied for every entry.
-    const geom::BBox window = reach_window(needle, p);
+    const Pt path[] = {needle, p};
+    const geom::BBox window = branch::reach_window(path);
     std::vector<std::size_t> gathered;
     if (area_near(e.index, window)) gathered.push_back(e.index);
     if (!o.seq.stop_after) {
@@ -931,7 +914,6 @@ void Run::connect_open(const Entry& e, Pt p) {
       if (e.previous_object) {
         if (const auto& rings = area(*e.previous_object); !rings.empty()) start.push_back(rings);
       }
-      const Pt path[] = {needle, p};
       auto kept = branch::reachable(std::move(shapes), path, start);
       // A needle or entry beyond every kept shape's reach has no route: no union is made.
       if (!ends_beyond(kept, {}, needle, p)) route = branch::route_across(needle, p, kept);
