@@ -661,6 +661,10 @@ class EdgeGrid {
     shapes_ = shapes;
     const std::size_t n = shapes.size();
     boxes_.assign(n, geom::BBox{});
+    std::size_t points = 0;
+    for (const Shape* shape : shapes)
+      for (const Ring& ring : *shape) points += ring.size();
+    edges_.reserve(points);
     for (std::size_t s = 0; s < n; ++s) {
       for (const Ring& ring : *shapes[s]) {
         const std::size_t m = ring.size();
@@ -679,13 +683,22 @@ class EdgeGrid {
     cols_ = static_cast<std::size_t>(std::floor((all_.max.x - all_.min.x) / cell_)) + 1;
     rows_ = static_cast<std::size_t>(std::floor((all_.max.y - all_.min.y) / cell_)) + 1;
     if (cols_ * rows_ > std::size_t{1} << 22) return false;
-    cells_.assign(cols_ * rows_, {});
-    for (std::size_t e = 0; e < edges_.size(); ++e) {
-      const Edge& g = edges_[e];
-      for (std::size_t r = row_of(std::fmin(g.a.y, g.b.y)); r <= row_of(std::fmax(g.a.y, g.b.y)); ++r)
-        for (std::size_t c = col_of(std::fmin(g.a.x, g.b.x)); c <= col_of(std::fmax(g.a.x, g.b.x)); ++c)
-          cells_[c + cols_ * r].push_back(static_cast<std::uint32_t>(e));
-    }
+    // The cells' lists one after another, counted first and then written in edge order,
+    // so that a cell lists its edges shape by shape.
+    const auto each_cell = [&](auto&& take) {
+      for (std::size_t e = 0; e < edges_.size(); ++e) {
+        const Edge& g = edges_[e];
+        const std::size_t c0 = col_of(std::min(g.a.x, g.b.x)), c1 = col_of(std::max(g.a.x, g.b.x));
+        for (std::size_t r = row_of(std::min(g.a.y, g.b.y)); r <= row_of(std::max(g.a.y, g.b.y)); ++r)
+          for (std::size_t c = c0; c <= c1; ++c) take(c + cols_ * r, e);
+      }
+    };
+    first_.assign(cols_ * rows_ + 1, 0);
+    each_cell([&](std::size_t cell, std::size_t) { ++first_[cell + 1]; });
+    for (std::size_t k = 0; k + 1 < first_.size(); ++k) first_[k + 1] += first_[k];
+    listed_.resize(first_.back());
+    std::vector<std::size_t> next(first_.begin(), first_.end() - 1);
+    each_cell([&](std::size_t cell, std::size_t e) { listed_[next[cell]++] = static_cast<std::uint32_t>(e); });
     return true;
   }
 
@@ -693,26 +706,28 @@ class EdgeGrid {
 
   // note(i, j, d) for shapes i < j that come within the reach, d the nearest their edges
   // come (0 where they meet), and note(i, j, 0) where one lies inside the other; a pair
-  // may be told more than once.
+  // may be told more than once, each time nearer, and once it is told `enough` or less,
+  // no more.
   template <class Note>
-  void pairs(Note&& note) const {
-    pairs(note, [](std::size_t, std::size_t) { return false; });
+  void pairs(Note&& note, double enough = 0.0) const {
+    pairs(note, [](std::size_t, std::size_t) { return false; }, enough);
   }
 
   // The same, passing over the pairs `skip(i, j)` says are of no more interest, such as
   // those already known to be joined.
   template <class Note, class Skip>
-  void pairs(Note&& note, Skip&& skip) const {
-    std::unordered_map<std::uint64_t, bool> met;
+  void pairs(Note&& note, Skip&& skip, double enough = 0.0) const {
+    // The nearest each pair's edges are known to come; a pair met is never measured again.
+    std::unordered_map<std::uint64_t, double> nearest;
     for (std::size_t r = 0; r < rows_; ++r)
       for (std::size_t c = 0; c < cols_; ++c) {
-        const auto& here = cells_[c + cols_ * r];
+        const auto here = cell(c + cols_ * r);
         for (std::size_t dr = r; dr <= std::min(r + 1, rows_ - 1); ++dr)
           for (std::size_t dc = c == 0 ? 0 : c - 1; dc <= std::min(c + 1, cols_ - 1); ++dc) {
             // Each pair of cells once: this one with itself, with the one to its right
             // and with the three below.
             if (dr == r && dc < c) continue;
-            const auto& there = cells_[dc + cols_ * dr];
+            const auto there = cell(dc + cols_ * dr);
             const bool same = dr == r && dc == c;
             // A cell lists its edges shape by shape, so the edges of a pair of shapes
             // are taken together: none of one shape with itself, and a pair already
@@ -725,8 +740,9 @@ class EdgeGrid {
                 const std::uint32_t sb = edges_[there[v0]].shape;
                 std::size_t v1 = v0 + 1;
                 while (v1 < there.size() && edges_[there[v1]].shape == sb) ++v1;
-                if (sa != sb && !skip(sa, sb) && !met.contains(pair_key(sa, sb))) {
-                  measure(here, u0, u1, there, v0, v1, note, met);
+                if (sa != sb && !skip(sa, sb)) {
+                  double& known = nearest.try_emplace(pair_key(sa, sb), inf).first->second;
+                  if (!(known <= enough)) measure(here, u0, u1, there, v0, v1, note, known, enough);
                 }
                 v0 = v1;
               }
@@ -738,7 +754,8 @@ class EdgeGrid {
     const std::size_t n = shapes_.size();
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i + 1; j < n; ++j) {
-        if (skip(i, j) || met.contains(pair_key(i, j)) || boxes_[i].is_empty() || boxes_[j].is_empty()) continue;
+        if (skip(i, j) || boxes_[i].is_empty() || boxes_[j].is_empty()) continue;
+        if (const auto known = nearest.find(pair_key(i, j)); known != nearest.end() && known->second <= enough) continue;
         if (boxes_[i].max.x < boxes_[j].min.x || boxes_[j].max.x < boxes_[i].min.x ||
             boxes_[i].max.y < boxes_[j].min.y || boxes_[j].max.y < boxes_[i].min.y)
           continue;
@@ -750,27 +767,34 @@ class EdgeGrid {
   }
 
   // Every edge of here[u0, u1) with every edge of there[v0, v1), two shapes' edges,
-  // until the shapes are found to meet.
+  // until they are found to come `enough` near: `known` is the nearest the pair is known
+  // to come, and the pair is told when these edges come nearer, within the reach. Edges
+  // whose boxes lie further apart than that cannot come nearer and are passed over; the
+  // margin keeps the rounding of the box gap from passing over a nearer pair.
   template <class Note>
-  void measure(const std::vector<std::uint32_t>& here, std::size_t u0, std::size_t u1,
-               const std::vector<std::uint32_t>& there, std::size_t v0, std::size_t v1, Note& note,
-               std::unordered_map<std::uint64_t, bool>& met) const {
-    for (std::size_t u = u0; u < u1; ++u)
+  void measure(std::span<const std::uint32_t> here, std::size_t u0, std::size_t u1,
+               std::span<const std::uint32_t> there, std::size_t v0, std::size_t v1, Note& note,
+               double& known, double enough) const {
+    double best = known;
+    for (std::size_t u = u0; u < u1 && !(best <= enough); ++u)
       for (std::size_t v = v0; v < v1; ++v) {
         const Edge& e = edges_[here[u]];
         const Edge& f = edges_[there[v]];
-        if (std::fmin(e.a.x, e.b.x) - reach_ > std::fmax(f.a.x, f.b.x) ||
-            std::fmin(f.a.x, f.b.x) - reach_ > std::fmax(e.a.x, e.b.x) ||
-            std::fmin(e.a.y, e.b.y) - reach_ > std::fmax(f.a.y, f.b.y) ||
-            std::fmin(f.a.y, f.b.y) - reach_ > std::fmax(e.a.y, e.b.y))
-          continue;
+        // Coordinates are finite here (make), so the plain comparisons need no NaN care.
+        const double ex0 = std::min(e.a.x, e.b.x), ex1 = std::max(e.a.x, e.b.x);
+        const double ey0 = std::min(e.a.y, e.b.y), ey1 = std::max(e.a.y, e.b.y);
+        const double fx0 = std::min(f.a.x, f.b.x), fx1 = std::max(f.a.x, f.b.x);
+        const double fy0 = std::min(f.a.y, f.b.y), fy1 = std::max(f.a.y, f.b.y);
+        if (ex0 - reach_ > fx1 || fx0 - reach_ > ex1 || ey0 - reach_ > fy1 || fy0 - reach_ > ey1) continue;
+        const double gap = std::max(std::max(ex0 - fx1, fx0 - ex1), std::max(ey0 - fy1, fy0 - ey1));
+        if (gap > best + 1e-9) continue;
         const double d = segments_distance(e.a, e.b, f.a, f.b);
-        if (d <= reach_) note(std::min(e.shape, f.shape), std::max(e.shape, f.shape), d);
-        if (d == 0.0) {
-          met.emplace(pair_key(e.shape, f.shape), true);
-          return;
-        }
+        if (d < best) best = d;
+        if (best <= enough) break;
       }
+    if (best < known && best <= reach_) note(std::min(edges_[here[u0]].shape, edges_[there[v0]].shape),
+                                             std::max(edges_[here[u0]].shape, edges_[there[v0]].shape), best);
+    known = std::fmin(known, best);
   }
 
   // note(s, d) for the shapes that hold q (d = 0) or whose edges come within the reach
@@ -785,7 +809,7 @@ class EdgeGrid {
       return;
     for (std::size_t r = row_of(q.y - reach_); r <= row_of(q.y + reach_); ++r)
       for (std::size_t c = col_of(q.x - reach_); c <= col_of(q.x + reach_); ++c)
-        for (const std::uint32_t e : cells_[c + cols_ * r]) {
+        for (const std::uint32_t e : cell(c + cols_ * r)) {
           const double d = geom::dist_to_segment(q, edges_[e].a, edges_[e].b);
           if (d <= reach_) note(edges_[e].shape, d);
         }
@@ -797,6 +821,10 @@ class EdgeGrid {
     std::uint32_t shape;
   };
   static constexpr double far = 1e5;
+
+  std::span<const std::uint32_t> cell(std::size_t k) const {
+    return {listed_.data() + first_[k], listed_.data() + first_[k + 1]};
+  }
 
   static std::uint64_t pair_key(std::size_t i, std::size_t j) {
     return (static_cast<std::uint64_t>(std::min(i, j)) << 32) | std::max(i, j);
@@ -819,7 +847,8 @@ class EdgeGrid {
   double cell_ = 1.0;
   std::size_t cols_ = 0;
   std::size_t rows_ = 0;
-  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::size_t> first_;     // where each cell's edges start in listed_, and the end
+  std::vector<std::uint32_t> listed_;  // the edges of every cell, cell by cell
 };
 
 }  // namespace
@@ -849,7 +878,8 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
     next[i].emplace_back(j, std::fmax(0.0, d - slack));
     next[j].emplace_back(i, std::fmax(0.0, d - slack));
   };
-  grid.pairs(note);
+  // A pair as near as the slack costs nothing to cross: how much nearer it comes is moot.
+  grid.pairs(note, slack);
   grid.near(from, [&](std::size_t s, double d) { note(n, s, d); });
   grid.near(to, [&](std::size_t s, double d) { note(n + 1, s, d); });
   if (const double d = Pt::dist(from, to); d <= reach) note(n, n + 1, d);

@@ -377,6 +377,15 @@ TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
   const Shape left{rect(0, 0, 10, 10)};
   const Shape ring{rect(12, -5, 30, 15), rect(14, -3, 28, 13)};  // a frame round bare fabric
   const Shape island{rect(16, 0, 26, 10)};                        // inside the frame, 2 mm clear
+  // A saw whose teeth reach x = 10.5, all but one that reaches 10.6: only its tip decides
+  // how near a shape to the right comes, among many edges nearly as near, and in a chain
+  // of gaps that tenth of a millimetre tells.
+  Ring saw{{0, 0}, {10, 0}};
+  for (int k = 0; k < 20; ++k) {
+    saw.push_back({k == 13 ? 10.6 : 10.5, 0.5 * k + 0.25});
+    saw.push_back({10, 0.5 * k + 0.5});
+  }
+  saw.push_back({0, 10});
   struct Case {
     const char* what;
     std::vector<Shape> shapes;
@@ -389,6 +398,10 @@ TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
       {"across a gap of the limit and a sample", {left, Shape{rect(11.25, 0, 20, 10)}}, {5, 5}, {15, 5}, false},
       {"overlapping shapes", {left, Shape{rect(9, 0, 20, 10)}}, {5, 5}, {15, 5}, false},
       {"a chain of narrow gaps", {left, Shape{rect(10.8, 0, 20, 10)}, Shape{rect(20.8, 0, 30, 10)}}, {5, 5}, {25, 5}, true},
+      {"past a saw's long tooth and a narrow gap",
+       {Shape{saw}, Shape{rect(11.5, 0, 14, 10)}, Shape{rect(14.55, 0, 20, 10)}}, {5, 5}, {17, 5}, false},
+      {"past a saw's long tooth and a gap a little too wide",
+       {Shape{saw}, Shape{rect(11.5, 0, 14, 10)}, Shape{rect(14.65, 0, 20, 10)}}, {5, 5}, {17, 5}, true},
       {"within one shape", {left}, {1, 1}, {9, 9}, false},
       {"an end 2 mm off", {left}, {12, 5}, {5, 5}, true},
       {"ends close together on bare fabric", {left}, {12, 5}, {12.5, 5}, false},
