@@ -1051,7 +1051,6 @@ class Router {
     }
     return len * (1.0 + 3.0 * static_cast<double>(shown) / (md + 1.0));
   }
-
  private:
   Raster raster_;
   Grid grid_;
@@ -1206,25 +1205,27 @@ std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
   return i;
 }
 
-// find_route over the covering `union_all(shapes)` with nothing passable, none when that
-// cannot be told this way (coordinates beyond the edge grid's range).
-std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<const Shape> shapes,
-                                                      const Rings& covering, std::uint64_t& samples) {
-  // The covering is a union already: resolving it again would only order its rings,
-  // and neither the tests below nor the offsets, which resolve their input, see order.
-  const Rings& a = covering;
-  if (a.empty()) return std::optional<Route>{};
-  const Shape allowed[] = {a};
-  if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::optional<Route>{};
-  // Growing the union is growing each shape and uniting them; the union is never made,
-  // as the raster takes each grown shape in turn and its islands are the groups of
-  // grown shapes that meet.
-  std::vector<std::shared_ptr<const Rings>> kept;  // holds what `grown_shapes` points at
+// The shapes grown by the router's growth that make up the island holding both ends of
+// a travel across them.
+struct EndsIsland {
+  std::vector<std::shared_ptr<const Rings>> kept;  // holds what `allowed` points at
+  std::vector<const Rings*> allowed;               // the island's grown shapes, in order
+  bool whole = false;                              // every grown shape lies on it
+};
+
+// The island of the ends: none when that cannot be told this way (coordinates beyond the
+// edge grid's range), an empty answer when the ends lie on no island or on two. Growing
+// the union is growing each shape and uniting them; the union is never made, as the
+// raster takes each grown shape in turn and its islands are the groups of grown shapes
+// that meet. It depends on the shapes alone, so it is found before their union is made:
+// ends apart need no union at all.
+std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<const Shape> shapes) {
+  EndsIsland out;
   std::vector<const Shape*> grown_shapes;
   for (const Shape& shape : shapes) {
     if (shape.empty()) continue;
-    kept.push_back(grown(shape));
-    grown_shapes.push_back(kept.back().get());
+    out.kept.push_back(grown(shape));
+    grown_shapes.push_back(out.kept.back().get());
   }
   const std::size_t n = grown_shapes.size();
   EdgeGrid edges;
@@ -1243,20 +1244,33 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
   };
   const auto fi = island_of(from);
   const auto ti = island_of(to);
-  if (!fi || !ti || *fi != *ti) return std::optional<Route>{};
-  std::vector<const Rings*> allowed_rings;
+  if (!fi || !ti || *fi != *ti) return std::optional<EndsIsland>{};
   for (std::size_t k = 0; k < n; ++k) {
-    if (find_root(parent, k) == *fi) allowed_rings.push_back(grown_shapes[k]);
+    if (find_root(parent, k) == *fi) out.allowed.push_back(grown_shapes[k]);
   }
+  out.whole = out.allowed.size() == n;
+  return out;
+}
+
+// find_route over the covering `union_all(shapes)` with nothing passable, the ends on
+// the island `ends_island` found.
+std::optional<Route> find_route_across(Pt from, Pt to, const EndsIsland& island, const Rings& covering,
+                                       std::uint64_t& samples) {
+  // The covering is a union already: resolving it again would only order its rings,
+  // and neither the tests below nor the offsets, which resolve their input, see order.
+  const Rings& a = covering;
+  if (a.empty()) return std::nullopt;
+  const Shape allowed[] = {a};
+  if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::nullopt;
   // The covering's parts on other islands lie over a millimetre from this one's shapes,
   // so off the allowed cells they hide nothing and their edges come near none of its
   // cells: the covering stands for the island's own union, which is never made.
-  const Router router(allowed_rings, covering, hidden_inset_mm);
+  const Router router(island.allowed, covering, hidden_inset_mm);
   const Rings inset_cover = offset(covering, -0.3);
   // The inset is made part by part, so the island's inset is its rings that lie on the
   // island, in the same order; the contour nodes take the island's rings first.
   Rings node_rings;
-  if (allowed_rings.size() == n) {
+  if (island.whole) {
     node_rings = inset_cover;
   } else {
     for (const Ring& r : inset_cover) {
@@ -1268,8 +1282,9 @@ std::optional<std::optional<Route>> find_route_across(Pt from, Pt to, std::span<
 }
 
 // The router's answer over the covering `union_all(shapes)`, with nothing passable,
-// kept by the covering: other shapes with the same union have the same answer.
-std::optional<Route> across_union(Pt from, Pt to, std::span<const Shape> shapes, const Rings& covering) {
+// kept by the covering: other shapes with the same union have the same answer. The
+// island is that of `ends_island`, none when it could not be told.
+std::optional<Route> across_union(Pt from, Pt to, const std::optional<EndsIsland>& island, const Rings& covering) {
   Hasher h;
   h.word(0x6163726f7373ULL);  // answers of this way kept apart from route_cached's
   h.point(from);
@@ -1277,11 +1292,11 @@ std::optional<Route> across_union(Pt from, Pt to, std::span<const Shape> shapes,
   h.rings(covering);
   const std::uint64_t key = h.finish();
   if (const CachedRoute* hit = known_route(key)) return hit->route;
+  if (!island) return route_cached(from, to, Cover{covering, {}});
   std::uint64_t spent = 0;
-  auto answer = find_route_across(from, to, shapes, covering, spent);
-  if (!answer) return route_cached(from, to, Cover{covering, {}});
-  keep_route(key, CachedRoute{*answer, spent});
-  return *answer;
+  auto answer = find_route_across(from, to, *island, covering, spent);
+  keep_route(key, CachedRoute{answer, spent});
+  return answer;
 }
 
 // A key for a question across these shapes, in their order: the same shapes give the
@@ -1302,7 +1317,10 @@ std::uint64_t across_key(std::uint64_t kind, Pt from, Pt to, double limit, std::
 std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes) {
   const std::uint64_t key = across_key(0x7368617065730aULL, from, to, 0.0, shapes);
   if (const CachedRoute* hit = known_route(key)) return hit->route;
-  auto answer = across_union(from, to, shapes, union_all({shapes.begin(), shapes.end()}));
+  std::optional<Route> answer;
+  if (const auto island = ends_island(from, to, shapes); !island || *island) {
+    answer = across_union(from, to, island ? *island : std::nullopt, union_all({shapes.begin(), shapes.end()}));
+  }
   keep_route(key, CachedRoute{answer, 0});
   return answer;
 }
@@ -1312,9 +1330,11 @@ std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> 
   if (const CachedRoute* hit = known_route(key)) return hit->route;
   std::optional<Route> answer;
   if (!shows_more_than(shapes, from, to, limit)) {
-    const Rings covering = union_all({shapes.begin(), shapes.end()});
-    answer = across_union(from, to, shapes, covering);
-    if (answer && !(shown_length(*answer, covering) <= limit)) answer.reset();
+    if (const auto island = ends_island(from, to, shapes); !island || *island) {
+      const Rings covering = union_all({shapes.begin(), shapes.end()});
+      answer = across_union(from, to, island ? *island : std::nullopt, covering);
+      if (answer && !(shown_length(*answer, covering) <= limit)) answer.reset();
+    }
   }
   keep_route(key, CachedRoute{answer, 0});
   return answer;
