@@ -717,7 +717,8 @@ class EdgeGrid {
   // those already known to be joined.
   template <class Note, class Skip>
   void pairs(Note&& note, Skip&& skip, double enough = 0.0) const {
-    // The nearest each pair's edges are known to come; a pair met is never measured again.
+    // The nearest each pair's edges are known to come; a pair known to come `enough` near
+    // is never measured again.
     std::unordered_map<std::uint64_t, double> nearest;
     for (std::size_t r = 0; r < rows_; ++r)
       for (std::size_t c = 0; c < cols_; ++c) {
@@ -792,9 +793,9 @@ class EdgeGrid {
         if (d < best) best = d;
         if (best <= enough) break;
       }
-    if (best < known && best <= reach_) note(std::min(edges_[here[u0]].shape, edges_[there[v0]].shape),
-                                             std::max(edges_[here[u0]].shape, edges_[there[v0]].shape), best);
-    known = std::fmin(known, best);
+    const std::uint32_t a = edges_[here[u0]].shape, b = edges_[there[v0]].shape;
+    if (best < known && best <= reach_) note(std::min(a, b), std::max(a, b), best);
+    known = best;
   }
 
   // note(s, d) for the shapes that hold q (d = 0) or whose edges come within the reach
@@ -1051,6 +1052,7 @@ class Router {
     }
     return len * (1.0 + 3.0 * static_cast<double>(shown) / (md + 1.0));
   }
+
  private:
   Raster raster_;
   Grid grid_;
@@ -1299,6 +1301,22 @@ std::optional<Route> across_union(Pt from, Pt to, const std::optional<EndsIsland
   return answer;
 }
 
+// The union of the shapes and the router's answer over it, found by `across_union`; none
+// when the ends lie apart, which has no route and needs no union.
+struct Across {
+  Rings covering;
+  std::optional<Route> route;
+};
+
+std::optional<Across> across_shapes(Pt from, Pt to, std::span<const Shape> shapes) {
+  const auto island = ends_island(from, to, shapes);
+  if (island && !*island) return std::nullopt;
+  Across out;
+  out.covering = union_all({shapes.begin(), shapes.end()});
+  out.route = across_union(from, to, island ? *island : std::nullopt, out.covering);
+  return out;
+}
+
 // A key for a question across these shapes, in their order: the same shapes give the
 // same union, so the union need not be made to find an answer kept.
 std::uint64_t across_key(std::uint64_t kind, Pt from, Pt to, double limit, std::span<const Shape> shapes) {
@@ -1318,9 +1336,7 @@ std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes)
   const std::uint64_t key = across_key(0x7368617065730aULL, from, to, 0.0, shapes);
   if (const CachedRoute* hit = known_route(key)) return hit->route;
   std::optional<Route> answer;
-  if (const auto island = ends_island(from, to, shapes); !island || *island) {
-    answer = across_union(from, to, island ? *island : std::nullopt, union_all({shapes.begin(), shapes.end()}));
-  }
+  if (auto across = across_shapes(from, to, shapes)) answer = std::move(across->route);
   keep_route(key, CachedRoute{answer, 0});
   return answer;
 }
@@ -1330,10 +1346,9 @@ std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> 
   if (const CachedRoute* hit = known_route(key)) return hit->route;
   std::optional<Route> answer;
   if (!shows_more_than(shapes, from, to, limit)) {
-    if (const auto island = ends_island(from, to, shapes); !island || *island) {
-      const Rings covering = union_all({shapes.begin(), shapes.end()});
-      answer = across_union(from, to, island ? *island : std::nullopt, covering);
-      if (answer && !(shown_length(*answer, covering) <= limit)) answer.reset();
+    if (auto across = across_shapes(from, to, shapes)) {
+      answer = std::move(across->route);
+      if (answer && !(shown_length(*answer, across->covering) <= limit)) answer.reset();
     }
   }
   keep_route(key, CachedRoute{answer, 0});
