@@ -1041,8 +1041,10 @@ class Router {
     return (flags(b) & Grid::allowed) != 0;
   }
 
-  double weighted(Pt a, Pt b) const {
-    const double len = Pt::dist(a, b);
+  double weighted(Pt a, Pt b) const { return weighted(a, b, Pt::dist(a, b)); }
+
+  // The length of a to b, `len`, weighted by what shows along it: never less than `len`.
+  double weighted(Pt a, Pt b, double len) const {
     const std::int64_t m = samples_for(4.0, len);
     samples_ += static_cast<std::uint64_t>(m) + 1;
     const double md = static_cast<double>(m);
@@ -1052,6 +1054,10 @@ class Router {
     }
     return len * (1.0 + 3.0 * static_cast<double>(shown) / (md + 1.0));
   }
+
+  // Counts the samples `weighted` takes over a segment of length `len` without taking
+  // them, for a search that needs no weight where the length alone rules a way out.
+  void count_weighted(double len) const { samples_ += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1; }
 
  private:
   Raster raster_;
@@ -1145,7 +1151,25 @@ std::optional<Route> search(Pt from, Pt to, const Router& router, const Rings& n
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
-      const double candidate = dist[u] + router.weighted(nodes[u], nodes[v]);
+      // A weight lies between the length and four times it. So a way no shorter than v's
+      // present one is passed over unweighted, and a way to a node not reached yet is
+      // weighted only once it is in sight. The samples of a weight not taken still count
+      // towards the limit, which then falls where it always has.
+      const double len = Pt::dist(nodes[u], nodes[v]);
+      if (!(dist[v] > dist[u] + len)) {
+        router.count_weighted(len);
+        continue;
+      }
+      if (dist[v] == inf && std::isfinite(dist[u] + 4.0 * len)) {
+        if (router.sight(nodes[u], nodes[v])) {
+          dist[v] = dist[u] + router.weighted(nodes[u], nodes[v], len);
+          pred[v] = u;
+        } else {
+          router.count_weighted(len);
+        }
+        continue;
+      }
+      const double candidate = dist[u] + router.weighted(nodes[u], nodes[v], len);
       if (dist[v] > candidate && router.sight(nodes[u], nodes[v])) {
         dist[v] = candidate;
         pred[v] = u;
