@@ -238,7 +238,8 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
       whi = std::max(whi, hi);
       const auto first = static_cast<std::size_t>(lo + g.width * r);
       const auto last = static_cast<std::size_t>(hi + g.width * r);
-      for (std::size_t at = first; at <= last; ++at) latest[at] = std::max(latest[at], p);
+      // Segments come in stitch order, so this one is the latest to reach its cells.
+      std::fill(latest.begin() + static_cast<std::ptrdiff_t>(first), latest.begin() + static_cast<std::ptrdiff_t>(last + 1), p);
       if (!seg.travel) std::fill(sewn.begin() + static_cast<std::ptrdiff_t>(first), sewn.begin() + static_cast<std::ptrdiff_t>(last + 1), p);
     }
   }
