@@ -258,12 +258,11 @@ struct Raster {
 
   std::optional<std::size_t> cell(Pt p) const {
     const Pt q = (p - origin) * 4.0;
-    // Written as a negation so that a NaN point lies outside.
-    if (!(q.x >= 0.0 && q.y >= 0.0)) return std::nullopt;
-    const auto c = saturate_cast<std::size_t>(std::floor(q.x));
-    const auto r = saturate_cast<std::size_t>(std::floor(q.y));
-    if (c >= cols || r >= rows) return std::nullopt;
-    return c + cols * r;
+    // Written as a negation so that a NaN point lies outside. Inside, the coordinates
+    // are below the cell counts and not negative, so truncating them is their floor.
+    if (!(q.x >= 0.0 && q.y >= 0.0 && q.x < static_cast<double>(cols) && q.y < static_cast<double>(rows)))
+      return std::nullopt;
+    return static_cast<std::size_t>(q.x) + cols * static_cast<std::size_t>(q.y);
   }
 
   double centre_x(std::size_t c) const { return origin.x + (static_cast<double>(c) + 0.5) * 0.25; }
