@@ -1023,6 +1023,37 @@ class Router {
     }
   }
 
+  // Whether a and b lie on allowed cells joined by allowed cells, neighbours across a
+  // side or a corner. A sight line samples at most an eighth of a millimetre apart, so
+  // the cells it passes join in this way: ends not joined so are joined by no chain of
+  // sight lines either.
+  bool joined(Pt a, Pt b) const {
+    const auto from = raster_.cell(a);
+    const auto to = raster_.cell(b);
+    const auto& cells = grid_.cells;
+    if (!from || !to || (cells[*from] & Grid::allowed) == 0 || (cells[*to] & Grid::allowed) == 0) return false;
+    std::vector<unsigned char> seen(cells.size(), 0);
+    std::vector<std::size_t> open{*from};
+    seen[*from] = 1;
+    const std::size_t cols = grid_.cols;
+    const std::size_t rows = grid_.rows;
+    while (!open.empty()) {
+      const std::size_t k = open.back();
+      if (k == *to) return true;
+      open.pop_back();
+      const std::size_t c = k % cols;
+      const std::size_t r = k / cols;
+      for (std::size_t rr = r == 0 ? 0 : r - 1; rr <= r + 1 && rr < rows; ++rr)
+        for (std::size_t cc = c == 0 ? 0 : c - 1; cc <= c + 1 && cc < cols; ++cc) {
+          const std::size_t j = cc + cols * rr;
+          if (seen[j] != 0 || (cells[j] & Grid::allowed) == 0) continue;
+          seen[j] = 1;
+          open.push_back(j);
+        }
+    }
+    return false;
+  }
+
   std::uint8_t flags(Pt p) const {
     const auto c = raster_.cell(p);
     return c ? grid_.cells[*c] : std::uint8_t{0};
@@ -1291,6 +1322,10 @@ std::optional<Route> find_route_across(Pt from, Pt to, const EndsIsland& island,
   // so off the allowed cells they hide nothing and their edges come near none of its
   // cells: the covering stands for the island's own union, which is never made.
   const Router router(island.allowed, covering, hidden_inset_mm);
+  // Ends the raster parts have no route, found without the inset or the search. The
+  // samples such a search would have taken are not counted: only this question's
+  // answer is kept, and it is none either way.
+  if (!router.joined(from, to)) return std::nullopt;
   const Rings inset_cover = offset(covering, -0.3);
   // The inset is made part by part, so the island's inset is its rings that lie on the
   // island, in the same order; the contour nodes take the island's rings first.
