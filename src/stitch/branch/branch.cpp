@@ -1239,21 +1239,58 @@ std::size_t route_cache_size() { return route_cache().size(); }
 
 namespace {
 
-using GrownCache = Cache<std::uint64_t, std::shared_ptr<const Rings>>;
+// A shape grown by the router's growth, with what the edge grid would check of it.
+struct Grown {
+  Rings rings;
+  geom::BBox box;     // of its points; empty when it has none
+  bool sane = true;   // every point within the edge grid's range
+};
+
+using GrownCache = Cache<std::uint64_t, std::shared_ptr<const Grown>>;
+using MeetCache = Cache<std::pair<std::uint64_t, std::uint64_t>, bool, PairHash>;
 
 GrownCache& grown_cache() {
   thread_local GrownCache cache(4096);
   return cache;
 }
 
+MeetCache& meet_cache() {
+  thread_local MeetCache cache(65536);
+  return cache;
+}
+
 // The shape grown by the router's growth, kept per thread by its geometry: the same
 // object's area is asked about by every travel that may cross it.
-std::shared_ptr<const Rings> grown(const Shape& shape) {
-  const std::uint64_t key = shape_key(shape);
+std::shared_ptr<const Grown> grown(const Shape& shape, std::uint64_t key) {
   if (const auto* hit = grown_cache().find(key)) return *hit;
-  auto made = std::make_shared<const Rings>(offset(shape, allowed_growth_mm));
-  grown_cache().insert(key, made);
-  return made;
+  Grown made;
+  made.rings = offset(shape, allowed_growth_mm);
+  for (const Ring& ring : made.rings)
+    for (const Pt q : ring) {
+      made.box.include(q);
+      made.sane = made.sane && EdgeGrid::sane(q);
+    }
+  auto shared = std::make_shared<const Grown>(std::move(made));
+  grown_cache().insert(key, shared);
+  return shared;
+}
+
+// Whether two grown shapes meet: an edge of one touches or crosses an edge of the other,
+// or one lies inside the other. It depends on the two alone, so it is kept per thread by
+// their keys: the same objects' areas meet again in many travels' questions.
+bool grown_meet(const Grown& a, std::uint64_t key_a, const Grown& b, std::uint64_t key_b) {
+  const std::pair<std::uint64_t, std::uint64_t> pair{std::min(key_a, key_b), std::max(key_a, key_b)};
+  if (const bool* hit = meet_cache().find(pair)) return *hit;
+  bool met = false;
+  const Shape* const two[] = {&a.rings, &b.rings};
+  EdgeGrid edges;
+  // Only a shape without points leaves the grid nothing to hold, and it meets nothing.
+  if (edges.make(two, 0.0)) {
+    edges.pairs([&](std::size_t, std::size_t, double d) { met = met || d == 0.0; },
+                [&](std::size_t, std::size_t) { return met; });
+  }
+  meet_cache().insert(pair, met);
+  return met;
 }
 
 std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
@@ -1264,37 +1301,51 @@ std::size_t find_root(std::vector<std::size_t>& parent, std::size_t i) {
 // The shapes grown by the router's growth that make up the island holding both ends of
 // a travel across them.
 struct EndsIsland {
-  std::vector<std::shared_ptr<const Rings>> kept;  // holds what `allowed` points at
+  std::vector<std::shared_ptr<const Grown>> kept;  // holds what `allowed` points at
   std::vector<const Rings*> allowed;               // the island's grown shapes, in order
   bool whole = false;                              // every grown shape lies on it
 };
 
 // The island of the ends: none when that cannot be told this way (coordinates beyond the
-// edge grid's range), an empty answer when the ends lie on no island or on two. Growing
-// the union is growing each shape and uniting them; the union is never made, as the
-// raster takes each grown shape in turn and its islands are the groups of grown shapes
-// that meet. It depends on the shapes alone, so it is found before their union is made:
-// ends apart need no union at all.
+// edge grid's range, or a grid too large), an empty answer when the ends lie on no island
+// or on two. Growing the union is growing each shape and uniting them; the union is never
+// made, as the raster takes each grown shape in turn and its islands are the groups of
+// grown shapes that meet. It depends on the shapes alone, so it is found before their
+// union is made: ends apart need no union at all.
 std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<const Shape> shapes) {
   EndsIsland out;
-  std::vector<const Shape*> grown_shapes;
+  std::vector<std::uint64_t> keys;
   for (const Shape& shape : shapes) {
     if (shape.empty()) continue;
-    out.kept.push_back(grown(shape));
-    grown_shapes.push_back(out.kept.back().get());
+    keys.push_back(shape_key(shape));
+    out.kept.push_back(grown(shape, keys.back()));
   }
-  const std::size_t n = grown_shapes.size();
-  EdgeGrid edges;
-  if (!edges.make(grown_shapes, 0.0)) return std::nullopt;
+  const std::size_t n = out.kept.size();
+  // What an edge grid over all of them would refuse.
+  geom::BBox all;
+  for (const auto& g : out.kept) {
+    if (!g->sane) return std::nullopt;
+    all.merge(g->box);
+  }
+  if (all.is_empty()) return std::nullopt;
+  const double cols = std::floor(all.max.x - all.min.x) + 1.0;
+  const double rows = std::floor(all.max.y - all.min.y) + 1.0;
+  if (cols * rows > static_cast<double>(std::size_t{1} << 22)) return std::nullopt;
   std::vector<std::size_t> parent(n);
   for (std::size_t i = 0; i < n; ++i) parent[i] = i;
-  // Shapes already on one island need not be measured again.
-  edges.pairs([&](std::size_t i, std::size_t j, double d) {
-    if (d == 0.0) parent[find_root(parent, i)] = find_root(parent, j);
-  }, [&](std::size_t i, std::size_t j) { return find_root(parent, i) == find_root(parent, j); });
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const geom::BBox& a = out.kept[i]->box;
+      const geom::BBox& b = out.kept[j]->box;
+      if (a.is_empty() || b.is_empty() || a.max.x < b.min.x || b.max.x < a.min.x || a.max.y < b.min.y ||
+          b.max.y < a.min.y)
+        continue;
+      if (find_root(parent, i) == find_root(parent, j)) continue;
+      if (grown_meet(*out.kept[i], keys[i], *out.kept[j], keys[j])) parent[find_root(parent, i)] = find_root(parent, j);
+    }
   const auto island_of = [&](Pt q) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < n; ++i) {
-      if (geom::point_in_rings(q, *grown_shapes[i])) return find_root(parent, i);
+      if (geom::point_in_rings(q, out.kept[i]->rings)) return find_root(parent, i);
     }
     return std::nullopt;
   };
@@ -1302,7 +1353,7 @@ std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<c
   const auto ti = island_of(to);
   if (!fi || !ti || *fi != *ti) return std::optional<EndsIsland>{};
   for (std::size_t k = 0; k < n; ++k) {
-    if (find_root(parent, k) == *fi) out.allowed.push_back(grown_shapes[k]);
+    if (find_root(parent, k) == *fi) out.allowed.push_back(&out.kept[k]->rings);
   }
   out.whole = out.allowed.size() == n;
   return out;
