@@ -131,19 +131,58 @@ void Asm::finish_thread(Tie kind, bool ties, std::uint32_t object) {
   open = false;
 }
 
+std::size_t CellHeads::slot(std::uint64_t key) const {
+  const std::size_t mask = keys_.size() - 1;
+  std::size_t at = static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ULL) >> 32) & mask;
+  while (used_[at] != 0 && keys_[at] != key) at = (at + 1) & mask;
+  return at;
+}
+
+std::uint32_t CellHeads::find(std::uint64_t key) const {
+  if (keys_.empty()) return none;
+  const std::size_t at = slot(key);
+  return used_[at] != 0 ? heads_[at] : none;
+}
+
+std::uint32_t& CellHeads::at(std::uint64_t key) {
+  // At most half full, so that a probe ends soon.
+  if (2 * (count_ + 1) > keys_.size()) {
+    std::vector<std::uint64_t> keys = std::move(keys_);
+    std::vector<std::uint32_t> heads = std::move(heads_);
+    std::vector<std::uint8_t> used = std::move(used_);
+    const std::size_t size = std::max<std::size_t>(1024, 2 * keys.size());
+    keys_.assign(size, 0);
+    heads_.assign(size, none);
+    used_.assign(size, 0);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (used[i] == 0) continue;
+      const std::size_t to = slot(keys[i]);
+      keys_[to] = keys[i];
+      heads_[to] = heads[i];
+      used_[to] = 1;
+    }
+  }
+  const std::size_t at = slot(key);
+  if (used_[at] == 0) {
+    used_[at] = 1;
+    keys_[at] = key;
+    heads_[at] = none;
+    ++count_;
+  }
+  return heads_[at];
+}
+
 std::size_t Asm::crowd_at(std::int32_t x, std::int32_t y, double r2, std::size_t enough) const {
   for (; filed < sewn.size(); ++filed) {
-    const auto cell = crowd.try_emplace(cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y)), no_point).first;
-    crowd_next.push_back(cell->second);
-    cell->second = static_cast<std::uint32_t>(filed);
+    std::uint32_t& head = crowd.at(cell_key(cell_of(sewn[filed].x), cell_of(sewn[filed].y)));
+    crowd_next.push_back(head);
+    head = static_cast<std::uint32_t>(filed);
   }
   const std::int64_t cx = cell_of(x), cy = cell_of(y);
   std::size_t count = 0;
   for (std::int64_t dx = -1; dx <= 1; ++dx) {
     for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      const auto it = crowd.find(cell_key(cx + dx, cy + dy));
-      if (it == crowd.end()) continue;
-      for (std::uint32_t i = it->second; i != no_point; i = crowd_next[i]) {
+      for (std::uint32_t i = crowd.find(cell_key(cx + dx, cy + dy)); i != no_point; i = crowd_next[i]) {
         const Units u = sewn[i];
         const double ex = static_cast<double>(u.x) - x, ey = static_cast<double>(u.y) - y;
         if (ex * ex + ey * ey <= r2 && ++count >= enough) return count;
@@ -158,7 +197,7 @@ void Asm::keep_sewn(std::size_t count) {
   // the grid is cut back by what was sewn since, not filed again from the start.
   for (; filed > count; --filed) {
     const Units u = sewn[filed - 1];
-    crowd[cell_key(cell_of(u.x), cell_of(u.y))] = crowd_next.back();
+    crowd.at(cell_key(cell_of(u.x), cell_of(u.y))) = crowd_next.back();
     crowd_next.pop_back();
   }
   if (sewn.size() > count) sewn.resize(count);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +38,26 @@ using pattern::to_units;
 
 // ---- the assembler ----
 
+// Per cell of the crowd grid, the last point filed there. An open table by the cell's
+// key: the grid is asked nine cells at a time for every rev satin's points.
+class CellHeads {
+ public:
+  static constexpr std::uint32_t none = 0xFFFFFFFFu;
+
+  // The cell's head, `none` when nothing was filed there.
+  std::uint32_t find(std::uint64_t key) const;
+  // The cell's head to write, `none` in a cell not met before.
+  std::uint32_t& at(std::uint64_t key);
+
+ private:
+  std::size_t slot(std::uint64_t key) const;
+
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::uint32_t> heads_;
+  std::vector<std::uint8_t> used_;
+  std::size_t count_ = 0;
+};
+
 // The write head of one planning run. Coordinates of `push`, `last` and `prev` are
 // relative to `offset`; the records and the crowd grid hold absolute positions.
 struct Asm {
@@ -56,8 +75,8 @@ struct Asm {
   std::vector<Units> sewn;
   // The grid holds, per cell, the last point filed there, and for every filed point the
   // one filed before it in its cell: a chain through `sewn` with no list per cell.
-  static constexpr std::uint32_t no_point = 0xFFFFFFFFu;
-  mutable std::unordered_map<std::uint64_t, std::uint32_t> crowd;  // looked up, never iterated
+  static constexpr std::uint32_t no_point = CellHeads::none;
+  mutable CellHeads crowd;
   mutable std::vector<std::uint32_t> crowd_next;
   mutable std::size_t filed = 0;  // how many of `sewn` the grid holds
 

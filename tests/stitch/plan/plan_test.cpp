@@ -1,6 +1,7 @@
 // The assembler and block entry and exit.
 #include "stitch/plan/plan.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -122,6 +123,41 @@ TEST(AsmCrowd, KeepingTheFirstPointsCountsAsIfOnlyTheyHadBeenSewn) {
       }
     }
   }
+}
+
+TEST(AsmCrowd, ManyCellsCountAsEveryPointMeasured) {
+  // Thousands of cells, so the grid outgrows its first size several times, filed in two
+  // rounds with a cut between them; every count is checked against all the points.
+  Asm a;
+  const auto sew_spiral = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const double t = 0.05 * k;
+      a.push(static_cast<std::int32_t>(std::lround(t * 40.0 * std::cos(t))),
+             static_cast<std::int32_t>(std::lround(t * 40.0 * std::sin(t))), tavelo::pattern::Cmd::Stitch, 0,
+             StitchKind::Top);
+    }
+  };
+  const auto measured = [&](Units q, double r2) {
+    std::size_t n = 0;
+    for (const Units u : a.sewn) {
+      const double dx = static_cast<double>(u.x) - q.x, dy = static_cast<double>(u.y) - q.y;
+      n += dx * dx + dy * dy <= r2 ? 1 : 0;
+    }
+    return n;
+  };
+  const auto check = [&](const char* when) {
+    for (std::size_t i = 0; i < a.sewn.size(); i += 97) {
+      for (const Units q : {a.sewn[i], Units{a.sewn[i].x + 3, a.sewn[i].y - 2}}) {
+        EXPECT_EQ(a.crowd_at(q.x, q.y, 25.0), measured(q, 25.0)) << when << " at " << q.x << "," << q.y;
+      }
+    }
+  };
+  sew_spiral(0, 6000);
+  check("first round");
+  a.keep_sewn(2500);
+  a.last = a.sewn.back();
+  sew_spiral(4000, 9000);
+  check("after the cut");
 }
 
 // ---- ties, finishing, travel ----
