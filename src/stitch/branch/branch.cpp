@@ -678,10 +678,10 @@ class EdgeGrid {
     }
     if (edges_.empty()) return false;
     for (const auto& b : boxes_) all_.merge(b);
-    cell_ = std::fmax(reach, 1.0);
-    cols_ = static_cast<std::size_t>(std::floor((all_.max.x - all_.min.x) / cell_)) + 1;
-    rows_ = static_cast<std::size_t>(std::floor((all_.max.y - all_.min.y) / cell_)) + 1;
-    if (cols_ * rows_ > std::size_t{1} << 22) return false;
+    if (!fits(all_, reach)) return false;
+    cell_ = cell_for(reach);
+    cols_ = count_of(all_.max.x - all_.min.x, cell_);
+    rows_ = count_of(all_.max.y - all_.min.y, cell_);
     // The cells' lists one after another, counted first and then written in edge order,
     // so that a cell lists its edges shape by shape.
     const auto each_cell = [&](auto&& take) {
@@ -702,6 +702,13 @@ class EdgeGrid {
   }
 
   static bool sane(Pt p) { return std::abs(p.x) <= far && std::abs(p.y) <= far; }
+
+  // Whether the cells over a box of points (not empty) for this reach stay few enough
+  // for a grid to be made.
+  static bool fits(const geom::BBox& all, double reach) {
+    const double cell = cell_for(reach);
+    return count_of(all.max.x - all.min.x, cell) * count_of(all.max.y - all.min.y, cell) <= std::size_t{1} << 22;
+  }
 
   // note(i, j, d) for shapes i < j that come within the reach, d the nearest their edges
   // come (0 where they meet), and note(i, j, 0) where one lies inside the other; a pair
@@ -824,6 +831,11 @@ class EdgeGrid {
 
   std::span<const std::uint32_t> cell(std::size_t k) const {
     return {listed_.data() + first_[k], listed_.data() + first_[k + 1]};
+  }
+
+  static double cell_for(double reach) { return std::fmax(reach, 1.0); }
+  static std::size_t count_of(double extent, double cell) {
+    return static_cast<std::size_t>(std::floor(extent / cell)) + 1;
   }
 
   static std::uint64_t pair_key(std::size_t i, std::size_t j) {
@@ -1327,10 +1339,7 @@ std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<c
     if (!g->sane) return std::nullopt;
     all.merge(g->box);
   }
-  if (all.is_empty()) return std::nullopt;
-  const double cols = std::floor(all.max.x - all.min.x) + 1.0;
-  const double rows = std::floor(all.max.y - all.min.y) + 1.0;
-  if (cols * rows > static_cast<double>(std::size_t{1} << 22)) return std::nullopt;
+  if (all.is_empty() || !EdgeGrid::fits(all, 0.0)) return std::nullopt;
   std::vector<std::size_t> parent(n);
   for (std::size_t i = 0; i < n; ++i) parent[i] = i;
   for (std::size_t i = 0; i < n; ++i)
