@@ -167,6 +167,35 @@ std::shared_ptr<const Rings> resolved_shape(const Shape& shape, std::uint64_t ke
   return made;
 }
 
+// The insets by the router's node inset any thread has made, kept by the rings
+// themselves: trials sewn side by side meet one covering with other ends, and the inset
+// of a large covering costs more than all the rest of its question. Emptied when the
+// points it holds pass a bound.
+class SharedInsets {
+ public:
+  std::shared_ptr<const Rings> find(std::uint64_t key) {
+    const std::lock_guard hold(lock_);
+    const auto it = map_.find(key);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  void insert(std::uint64_t key, std::shared_ptr<const Rings> inset) {
+    std::size_t points = 0;
+    for (const Ring& r : *inset) points += r.size();
+    const std::lock_guard hold(lock_);
+    if (points_ + points > point_limit) {
+      map_.clear();
+      points_ = 0;
+    }
+    if (map_.try_emplace(key, std::move(inset)).second) points_ += points;
+  }
+
+ private:
+  static constexpr std::size_t point_limit = 2'000'000;
+  std::mutex lock_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<const Rings>> map_;
+  std::size_t points_ = 0;
+};
+
 // ---- small geometry ----
 
 bool boxes_overlap(Pt amin, Pt amax, Pt bmin, Pt bmax) {
@@ -202,6 +231,22 @@ double signed_area(const Ring& r) {
 }
 
 Rings offset(const Rings& rings, double d) { return polyops::offset_joined(rings, d, polyops::Join::round()); }
+
+// How far inside the areas the router's turning points lie.
+constexpr double node_inset_mm = 0.3;
+
+// `offset(rings, -node_inset_mm)`, made once for the same rings on any thread.
+std::shared_ptr<const Rings> node_inset(const Rings& rings) {
+  static SharedInsets kept;
+  Hasher h;
+  h.word(0x696e736574ULL);
+  h.rings(rings);
+  const std::uint64_t key = h.finish();
+  if (auto hit = kept.find(key)) return hit;
+  auto made = std::make_shared<const Rings>(offset(rings, -node_inset_mm));
+  kept.insert(key, made);
+  return made;
+}
 
 // The crossings of geom::point_in_rings for rows of ascending y: the same edges, the
 // same condition and the same arithmetic, so that counting them answers exactly what
@@ -1152,12 +1197,12 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   // Off the island nothing is allowed, so the covering is hidden only on it.
   const Rings* const grown_area[] = {&g};
   const Router router(grown_area, cover.covering, hidden_inset_mm);
-  Rings node_rings = offset(a, -0.3);
+  Rings node_rings = *node_inset(a);
   // With nothing passable, the allowed region is often the covering itself, point for
   // point: its inset is then the one just made.
-  const Rings inset_cover = a == cover.covering ? node_rings : offset(cover.covering, -0.3);
-  node_rings.insert(node_rings.end(), inset_cover.begin(), inset_cover.end());
-  return search(from, to, router, node_rings, inset_cover, samples);
+  const auto inset_cover = a == cover.covering ? node_inset(a) : node_inset(cover.covering);
+  node_rings.insert(node_rings.end(), inset_cover->begin(), inset_cover->end());
+  return search(from, to, router, node_rings, *inset_cover, samples);
 }
 
 // The search over a prepared raster: a straight way when it is allowed and hidden all
@@ -1386,7 +1431,8 @@ std::optional<Route> find_route_across(Pt from, Pt to, const EndsIsland& island,
   // samples such a search would have taken are not counted: only this question's
   // answer is kept, and it is none either way.
   if (!router.joined(from, to)) return std::nullopt;
-  const Rings inset_cover = offset(covering, -0.3);
+  const auto kept = node_inset(covering);
+  const Rings& inset_cover = *kept;
   // The inset is made part by part, so the island's inset is its rings that lie on the
   // island, in the same order; the contour nodes take the island's rings first.
   Rings node_rings;
