@@ -849,24 +849,6 @@ class EdgeGrid {
     known = best;
   }
 
-  // note(s, d) for the shapes that hold q (d = 0) or whose edges come within the reach
-  // of it; a shape may be told more than once.
-  template <class Note>
-  void near(Pt q, Note&& note) const {
-    for (std::size_t s = 0; s < shapes_.size(); ++s) {
-      if (geom::point_in_rings(q, *shapes_[s])) note(s, 0.0);
-    }
-    if (q.x < all_.min.x - reach_ || q.x > all_.max.x + reach_ || q.y < all_.min.y - reach_ ||
-        q.y > all_.max.y + reach_)
-      return;
-    for (std::size_t r = row_of(q.y - reach_); r <= row_of(q.y + reach_); ++r)
-      for (std::size_t c = col_of(q.x - reach_); c <= col_of(q.x + reach_); ++c)
-        for (const std::uint32_t e : cell(c + cols_ * r)) {
-          const double d = geom::dist_to_segment(q, edges_[e].a, edges_[e].b);
-          if (d <= reach_) note(edges_[e].shape, d);
-        }
-  }
-
  private:
   struct Edge {
     Pt a, b;
@@ -908,6 +890,55 @@ class EdgeGrid {
   std::vector<std::uint32_t> listed_;  // the edges of every cell, cell by cell
 };
 
+// What an edge grid tells of two shapes, as one over many shapes tells it of them: the
+// nearest their edges come within the reach (at most `enough` once they come that near),
+// 0 when one lies inside the other, infinity when they come no nearer than the reach.
+// It depends on the two shapes alone, so each thread keeps it by the pair.
+using GapCache = Cache<std::uint64_t, double>;
+
+GapCache& gap_cache() {
+  thread_local GapCache cache(65536);
+  return cache;
+}
+
+double pair_gap(const Shape& a, std::uint64_t key_a, const Shape& b, std::uint64_t key_b, double reach,
+                double enough) {
+  const bool swap = key_b < key_a;
+  Hasher h;
+  h.word(0x67617073ULL);
+  h.word(swap ? key_b : key_a);
+  h.word(swap ? key_a : key_b);
+  h.number(reach);
+  h.number(enough);
+  const std::uint64_t key = h.finish();
+  if (const double* hit = gap_cache().find(key)) return *hit;
+  const Shape* const two[] = {swap ? &b : &a, swap ? &a : &b};
+  double gap = inf;
+  EdgeGrid edges;
+  if (edges.make(two, reach)) edges.pairs([&](std::size_t, std::size_t, double d) { gap = std::fmin(gap, d); }, enough);
+  gap_cache().insert(key, gap);
+  return gap;
+}
+
+// The nearest the shape's edges come to q within the reach, 0 when it holds q, infinity
+// when none comes that near.
+double gap_to(const Shape& shape, Pt q, double reach) {
+  if (geom::point_in_rings(q, shape)) return 0.0;
+  double best = inf;
+  for (const Ring& ring : shape) {
+    const std::size_t m = ring.size();
+    for (std::size_t j = 0; j < m; ++j) {
+      const Pt a = ring[j];
+      const Pt b = ring[j + 1 < m ? j + 1 : 0];
+      if (std::fmin(a.x, b.x) - reach > q.x || std::fmax(a.x, b.x) + reach < q.x ||
+          std::fmin(a.y, b.y) - reach > q.y || std::fmax(a.y, b.y) + reach < q.y)
+        continue;
+      if (const double d = geom::dist_to_segment(q, a, b); d <= reach) best = std::fmin(best, d);
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit) {
@@ -923,11 +954,21 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
   // A gap wider than this costs more than the limit on its own and never shortens a chain
   // that stays within it.
   const double reach = limit + slack;
-  std::vector<const Shape*> listed;
-  listed.reserve(n);
-  for (const Shape& shape : shapes) listed.push_back(&shape);
-  EdgeGrid grid;
-  if (!grid.make(listed, reach)) return false;
+  // What an edge grid over all the shapes would refuse.
+  std::vector<geom::BBox> boxes(n);
+  geom::BBox all;
+  bool any_edge = false;
+  for (std::size_t s = 0; s < n; ++s) {
+    for (const Ring& ring : shapes[s]) {
+      for (const Pt p : ring) {
+        if (!EdgeGrid::sane(p)) return false;
+        boxes[s].include(p);
+      }
+      any_edge = any_edge || !ring.empty();
+    }
+    all.merge(boxes[s]);
+  }
+  if (!any_edge || !EdgeGrid::fits(all, reach)) return false;
   // The nearest each pair of the shapes and the two ends comes, within the reach.
   const std::size_t ends = n + 2;  // the shapes, then `from` and `to`
   std::vector<std::vector<std::pair<std::size_t, double>>> next(ends);
@@ -935,10 +976,29 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
     next[i].emplace_back(j, std::fmax(0.0, d - slack));
     next[j].emplace_back(i, std::fmax(0.0, d - slack));
   };
-  // A pair as near as the slack costs nothing to cross: how much nearer it comes is moot.
-  grid.pairs(note, slack);
-  grid.near(from, [&](std::size_t s, double d) { note(n, s, d); });
-  grid.near(to, [&](std::size_t s, double d) { note(n + 1, s, d); });
+  // Pairs whose boxes lie further apart than the reach come no nearer; the others are
+  // measured two by two, as a grid over them all would measure them. A pair as near as
+  // the slack costs nothing to cross: how much nearer it comes is moot.
+  std::vector<std::uint64_t> keys(n, 0);
+  for (std::size_t s = 0; s < n; ++s) {
+    if (!boxes[s].is_empty()) keys[s] = shape_key(shapes[s]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const geom::BBox& a = boxes[i];
+    if (a.is_empty()) continue;
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const geom::BBox& b = boxes[j];
+      if (b.is_empty() || a.max.x + reach < b.min.x || b.max.x + reach < a.min.x || a.max.y + reach < b.min.y ||
+          b.max.y + reach < a.min.y)
+        continue;
+      if (const double d = pair_gap(shapes[i], keys[i], shapes[j], keys[j], reach, slack); d <= reach) note(i, j, d);
+    }
+  }
+  for (const auto& [q, end] : {std::pair{from, n}, std::pair{to, n + 1}}) {
+    for (std::size_t s = 0; s < n; ++s) {
+      if (const double d = gap_to(shapes[s], q, reach); d <= reach) note(end, s, d);
+    }
+  }
   if (const double d = Pt::dist(from, to); d <= reach) note(n, n + 1, d);
   // The cheapest chain of gaps from one end to the other, each counted less the slack.
   std::vector<double> dist(ends, inf);

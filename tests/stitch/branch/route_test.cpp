@@ -413,6 +413,20 @@ TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
   for (const Case& c : cases) EXPECT_EQ(shows_more_than(c.shapes, c.from, c.to, 1.0), c.shows) << c.what;
 }
 
+// Whatever was measured of two shapes under one limit, another limit measures afresh,
+// with the shapes in either order. The L wraps round the square 1.5 mm off, so their
+// boxes overlap under either limit.
+TEST(ShowsMoreThan, EachLimitMeasuresTheSameShapesAfresh) {
+  const Ring ell{{11.5, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 11.5}, {11.5, 11.5}};
+  const std::vector<Shape> shapes{Shape{rect(0, 0, 10, 10)}, Shape{ell}};
+  const std::vector<Shape> swapped{shapes[1], shapes[0]};
+  for (const auto* list : {&shapes, &swapped}) {
+    EXPECT_TRUE(shows_more_than(*list, {5, 5}, {15, 5}, 1.0));
+    EXPECT_FALSE(shows_more_than(*list, {5, 5}, {15, 5}, 2.0));
+    EXPECT_TRUE(shows_more_than(*list, {5, 5}, {15, 5}, 1.0));
+  }
+}
+
 // Leaning strips side by side from x = 0, as line art's hatching lies: each `height`
 // tall, `thinnest` to `thinnest + spread` wide, leaning up to `lean` / 2 either way, the
 // gaps between them from `gap_from` (below 0: overlapping) to `gap_to` mm.
