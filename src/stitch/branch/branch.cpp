@@ -1046,17 +1046,32 @@ void Grid::fill(const Rings& rings, std::uint8_t bits) {
       }
     }
   };
+  // Only the rows the edges may cross are walked: a router fills one small shape after
+  // another into a raster of many rows.
+  std::size_t top = rows;
+  std::size_t bottom = 0;
+  for (const Ring& ring : rings) {
+    const std::size_t n = ring.size();
+    for (std::size_t j = 1; j <= n; ++j) {
+      const auto [lo, hi] = row_span(ring[j - 1], ring[j % n]);
+      if (lo > hi) continue;
+      top = std::min(top, lo);
+      bottom = std::max(bottom, hi);
+    }
+  }
+  if (top > bottom) return;
+  const std::size_t span = bottom - top + 1;
   // Crossings bucketed by row in two passes: counted, then written in place. A row's
   // crossings are sorted before they pair up, so the order they are found in is free.
-  std::vector<std::size_t> first(rows + 1, 0);
-  each_crossing([&](std::size_t r, double) { ++first[r + 1]; });
-  for (std::size_t r = 0; r < rows; ++r) first[r + 1] += first[r];
-  std::vector<double> xs(first[rows]);
+  std::vector<std::size_t> first(span + 1, 0);
+  each_crossing([&](std::size_t r, double) { ++first[r - top + 1]; });
+  for (std::size_t k = 0; k < span; ++k) first[k + 1] += first[k];
+  std::vector<double> xs(first[span]);
   std::vector<std::size_t> next(first.begin(), first.end() - 1);
-  each_crossing([&](std::size_t r, double x) { xs[next[r]++] = x; });
-  for (std::size_t r = 0; r < rows; ++r) {
-    const auto begin = xs.begin() + static_cast<std::ptrdiff_t>(first[r]);
-    const auto end = xs.begin() + static_cast<std::ptrdiff_t>(first[r + 1]);
+  each_crossing([&](std::size_t r, double x) { xs[next[r - top]++] = x; });
+  for (std::size_t r = top; r <= bottom; ++r) {
+    const auto begin = xs.begin() + static_cast<std::ptrdiff_t>(first[r - top]);
+    const auto end = xs.begin() + static_cast<std::ptrdiff_t>(first[r - top + 1]);
     std::sort(begin, end, zorl::core::TotalLess{});
     for (auto k = begin; k + 1 < end; k += 2) {
       const auto hi_cell = saturate_cast<std::int64_t>(std::floor(4.0 * (*(k + 1) - origin.x) - 0.5));
