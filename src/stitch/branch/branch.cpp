@@ -67,25 +67,75 @@ struct PairHash {
 };
 
 // A map that is emptied completely when it holds more than its limit at an insertion.
-// Only lookups and insertions: its iteration order never reaches a result.
+// Only lookups and insertions: its iteration order never reaches a result. Its entries
+// lie in one open table, probed in line from the slot the mixed hash picks, which
+// doubles up to what the limit needs; the routing caches are asked millions of times a
+// run. An insertion may move the entries, so what `find` gives is read at once.
 template <class K, class V, class H = std::hash<K>>
 class Cache {
  public:
   explicit Cache(std::size_t limit) : limit_(limit) {}
 
   const V* find(const K& key) const {
-    const auto it = map_.find(key);
-    return it == map_.end() ? nullptr : &it->second;
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = home(key, bits_);; i = (i + 1) & mask()) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.key == key) return &s.value;
+    }
   }
   void insert(const K& key, V value) {
-    if (map_.size() > limit_) map_.clear();
-    map_.insert_or_assign(key, std::move(value));
+    if (size_ > limit_) clear();
+    // At most two thirds full, so that a probe soon meets a free slot.
+    if (3 * (size_ + 1) > 2 * slots_.size()) grow();
+    Slot& s = slot_for(key);
+    if (!s.used) {
+      s.used = true;
+      s.key = key;
+      ++size_;
+    }
+    s.value = std::move(value);
   }
-  std::size_t size() const { return map_.size(); }
+  std::size_t size() const { return size_; }
 
  private:
+  struct Slot {
+    K key{};
+    V value{};
+    bool used = false;
+  };
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  static std::size_t home(const K& key, unsigned bits) {
+    const std::uint64_t h = static_cast<std::uint64_t>(H{}(key)) * 0x9e3779b97f4a7c15ULL;
+    return static_cast<std::size_t>(h >> (64 - bits));
+  }
+  // The slot holding the key, or the free one where it belongs.
+  Slot& slot_for(const K& key) {
+    for (std::size_t i = home(key, bits_);; i = (i + 1) & mask()) {
+      Slot& s = slots_[i];
+      if (!s.used || s.key == key) return s;
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    bits_ = old.empty() ? 4 : bits_ + 1;
+    slots_ = std::vector<Slot>(std::size_t{1} << bits_);
+    for (Slot& s : old) {
+      if (s.used) slot_for(s.key) = std::move(s);
+    }
+  }
+  void clear() {
+    for (Slot& s : slots_) {
+      if (s.used) s = Slot{};
+    }
+    size_ = 0;
+  }
+
   std::size_t limit_;
-  std::unordered_map<K, V, H> map_;
+  unsigned bits_ = 0;
+  std::size_t size_ = 0;
+  std::vector<Slot> slots_;
 };
 
 using JoinedCache = Cache<std::pair<std::uint64_t, std::uint64_t>, bool, PairHash>;
@@ -190,7 +240,7 @@ class SharedInsets {
   }
 
  private:
-  static constexpr std::size_t point_limit = 2'000'000;
+  static constexpr std::size_t point_limit = 1'000'000;
   std::mutex lock_;
   std::unordered_map<std::uint64_t, std::shared_ptr<const Rings>> map_;
   std::size_t points_ = 0;

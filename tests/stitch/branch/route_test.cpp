@@ -353,6 +353,11 @@ TEST(RouteCached, TheCacheIsEmptiedWhenItPassesItsLimit) {
     // The 4098th question finds 4097 answers: the cache starts again with it alone.
     route_cached({-1, 0}, {0, 0}, {});
     EXPECT_EQ(route_cache_size(), 1u);
+    // Emptied, it still finds what it holds and takes what it does not.
+    route_cached({-1, 0}, {0, 0}, {});
+    EXPECT_EQ(route_cache_size(), 1u);
+    route_cached({5, 0}, {0, 0}, {});
+    EXPECT_EQ(route_cache_size(), 2u);
   }).join();
 }
 
