@@ -571,6 +571,81 @@ bool strictly_simple(const IPaths& rings) {
   return strictly_simple(list);
 }
 
+// Whether the rings bound their region as they stand although they may touch: no two
+// edges cross or run along each other, and where a vertex lies on another edge or on
+// another vertex, the rings there only touch. The rings must be cleaned (clean_grid).
+// Such rings are what a union gives: outer boundaries and holes meeting at points.
+bool crossing_free(const IPaths& rings) {
+  std::vector<const IPath*> list;
+  list.reserve(rings.size());
+  for (const IPath& r : rings) {
+    if (r.size() < 3) return false;
+    list.push_back(&r);
+  }
+  auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  auto at = [&](std::uint32_t ring, std::size_t i) { return (*list[ring])[i % list[ring]->size()]; };
+  auto before = [&](std::uint32_t ring, std::size_t i) { return at(ring, i + list[ring]->size() - 1); };
+  // Directions from a common vertex in a total order by angle: the upper half-plane
+  // first, then by turn.
+  auto half = [](IPt u) { return u.Y < 0 || (u.Y == 0 && u.X < 0) ? 1 : 0; };
+  auto less = [&](IPt u, IPt w) {
+    if (half(u) != half(w)) return half(u) < half(w);
+    return cross(IPt{0, 0}, u, w) > 0;
+  };
+  auto same = [&](IPt u, IPt w) { return half(u) == half(w) && cross(IPt{0, 0}, u, w) == 0; };
+  // Two rings passing through vertex v: each separates the plane near v into two
+  // sectors, and they cross when the other's two edges lie one in each.
+  auto only_touch = [&](IPt v, IPt a1, IPt a2, IPt b1, IPt b2) {
+    const auto dir = [&](IPt p) { return IPt{p.X - v.X, p.Y - v.Y}; };
+    const IPt u1 = dir(a1), u2 = dir(a2), w1 = dir(b1), w2 = dir(b2);
+    if (same(u1, w1) || same(u1, w2) || same(u2, w1) || same(u2, w2)) return false;  // along each other
+    const auto inside = [&](IPt w) { return less(u1, u2) ? less(u1, w) && less(w, u2) : less(u1, w) || less(w, u2); };
+    return inside(w1) == inside(w2);
+  };
+  // Vertex i of a ring lying inside edge (a, b): its two edges must leave on one side.
+  auto stays_aside = [&](IPt a, IPt b, std::uint32_t ring, std::size_t i) {
+    const int s1 = sign(cross(a, b, before(ring, i))), s2 = sign(cross(a, b, at(ring, i + 1)));
+    return s1 * s2 > 0;
+  };
+  const auto vertex_meets = [&](const SweepEdge& e, const SweepEdge& f, std::size_t end) {
+    // Endpoint `end` (0: a, 1: b) of f lies on e.
+    const IPt p = end == 0 ? f.a : f.b;
+    const std::size_t pi = f.index + end;
+    if (p == e.a || p == e.b) {
+      const std::size_t ei = e.index + (p == e.a ? 0 : 1);
+      return only_touch(p, before(e.ring, ei), at(e.ring, ei + 1), before(f.ring, pi), at(f.ring, pi + 1));
+    }
+    return stays_aside(e.a, e.b, f.ring, pi);
+  };
+  return each_overlap(sweep_order(list), [&](const SweepEdge& e, const SweepEdge& f) {
+    if (e.ring == f.ring) {
+      const std::size_t n = list[e.ring]->size();
+      if ((e.index + 1) % n == f.index || (f.index + 1) % n == e.index) return true;  // neighbours
+    }
+    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    if (o1 * o2 > 0) return true;
+    if (o1 == 0 && o2 == 0) {
+      // Collinear: sharing more than a point is running along each other.
+      const bool by_x = e.max_x() - e.min_x() >= e.max_y - e.min_y;
+      const cl::cInt lo = by_x ? std::max(e.min_x(), f.min_x()) : std::max(e.min_y, f.min_y);
+      const cl::cInt hi = by_x ? std::min(e.max_x(), f.max_x()) : std::min(e.max_y, f.max_y);
+      if (lo < hi) return false;
+      if (f.a == e.a || f.a == e.b) return vertex_meets(e, f, 0);
+      if (f.b == e.a || f.b == e.b) return vertex_meets(e, f, 1);
+      return true;
+    }
+    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    if (o3 * o4 > 0) return true;
+    if (o1 * o2 < 0 && o3 * o4 < 0) return false;  // a crossing inside both
+    // They meet at an end of one of them.
+    if (o1 == 0 && !vertex_meets(e, f, 0)) return false;
+    if (o2 == 0 && !vertex_meets(e, f, 1)) return false;
+    if (o3 == 0 && !vertex_meets(f, e, 0)) return false;
+    if (o4 == 0 && !vertex_meets(f, e, 1)) return false;
+    return true;
+  });
+}
+
 // The lowest vertex of a ring: least y, then least x.
 bool lower(IPt a, IPt b) { return a.Y != b.Y ? a.Y < b.Y : a.X < b.X; }
 
@@ -592,13 +667,15 @@ void canonical(IShapes& shapes) {
 // The even-odd shapes of rings on the grid, in canonical order. Rings that already form a
 // resolved region (an outline from a previous operation, say) are only sorted into shapes;
 // anything else goes through the library.
-IShapes resolve_grid(const IPaths& rings) {
+// With `touching`, rings that only touch (crossing_free) are taken as resolved too.
+IShapes resolve_grid(const IPaths& rings, bool touching = false) {
   IPaths cleaned = rings;
   std::erase_if(cleaned, [](IPath& r) {
     clean_grid(r);
     return r.empty();
   });
-  IShapes shapes = strictly_simple(cleaned) ? classify(std::move(cleaned)) : run(cl::ctUnion, rings, nullptr, cl::pftEvenOdd);
+  const bool resolved = strictly_simple(cleaned) || (touching && crossing_free(cleaned));
+  IShapes shapes = resolved ? classify(std::move(cleaned)) : run(cl::ctUnion, rings, nullptr, cl::pftEvenOdd);
   canonical(shapes);
   return shapes;
 }
@@ -1406,7 +1483,9 @@ double area(const Rings& rings) {
 
 Rings offset(const Rings& rings, double d) { return offset_joined(rings, d, Join::round()); }
 
-Rings offset_joined(const Rings& rings, double d, Join join) {
+namespace {
+
+Rings offset_shapes(const Rings& rings, double d, Join join, bool touching) {
   if (!std::isfinite(d)) return {};
   if (std::fabs(d) < kTinyDistance) return normalize(rings);
   const JoinRule rule = rule_of(join);
@@ -1417,7 +1496,7 @@ Rings offset_joined(const Rings& rings, double d, Join join) {
   if (!g) return {};
   const double delta = d * g->s;
   IShapes grown;
-  for (const IPaths& shape : resolve_grid(to_grid(rings, *g))) {
+  for (const IPaths& shape : resolve_grid(to_grid(rings, *g), touching)) {
     IPaths raw;
     raw.reserve(shape.size());
     for (const IPath& r : shape) raw.push_back(raw_ring(r, delta, rule));
@@ -1426,6 +1505,12 @@ Rings offset_joined(const Rings& rings, double d, Join join) {
   if (d > 0.0 && grown.size() >= 2 && any_overlap(grown, *g)) grown = merge(std::move(grown));
   return flatten_mm(grown, *g);
 }
+
+}  // namespace
+
+Rings offset_joined(const Rings& rings, double d, Join join) { return offset_shapes(rings, d, join, false); }
+
+Rings offset_resolved(const Rings& rings, double d, Join join) { return offset_shapes(rings, d, join, true); }
 
 Rings stroke_line(std::span<const Pt> path, double w, bool round_ends, Join join) {
   if (path.size() < 2 || !(w > kTinyDistance) || !std::isfinite(w)) return {};

@@ -88,6 +88,11 @@ geom::Rings offset(const geom::Rings& rings, double d);
 // The region grown (d > 0) or shrunk (d < 0) by |d| mm, each shape on its own; grown
 // shapes that then overlap are merged. |d| below 1e-6 gives the region resolved.
 geom::Rings offset_joined(const geom::Rings& rings, double d, Join join);
+// offset_joined, the same region, for rings resolved already as a union's are: where
+// they neither cross nor run along each other, touching at most at points, they are
+// only sorted into shapes, where offset_joined would resolve them again through the
+// library. Other rings are resolved as offset_joined resolves them.
+geom::Rings offset_resolved(const geom::Rings& rings, double d, Join join);
 
 // The band a path sweeps at half-width w (full width 2w), with round or flat ends;
 // a path crossing itself gives the union of its band, holes where it encloses bare

@@ -904,7 +904,54 @@ TEST(PolyopsOffset, ResolvedInputGivesWhatItsResolutionGives) {
       }
 }
 
-// Rings whose every corner turns towards the moving side: a regular polygon shrunk, a
+// Rings that only touch are taken as they stand; rings that cross or run along each
+// other, even where they meet only at a vertex of one of them, are resolved first.
+// Either way the region is offset_joined's.
+TEST(PolyopsOffset, ResolvedRingsGiveTheRegionOffsetJoinedGives) {
+  const Ring square = rect(0, 0, 10, 10);
+  struct Case {
+    const char* name;
+    Rings rings;
+  };
+  const Case cases[] = {
+      {"squares touching at a corner", {square, rect(10, 10, 20, 20)}},
+      {"a hole touching its outer edge", {rect(0, 0, 20, 10), reversed({{10, 0}, {14, 5}, {6, 5}})}},
+      {"a hole in its outer's corner", {rect(0, 0, 20, 10), reversed({{0, 0}, {5, 2}, {2, 5}})}},
+      {"a ring pinched at a vertex", {{{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}}}},
+      {"a diamond crossing an edge at its vertices", {square, {{10, 2}, {13, 5}, {10, 8}, {7, 5}}}},
+      {"a diamond crossing at two corners", {square, {{10, 10}, {5, 5}, {10, 0}, {15, 5}}}},
+      {"a diamond along an edge", {square, {{10, 10}, {12, 8}, {14, 10}, {12, 12}, {8, 12}, {8, 10}}}},
+      {"squares overlapping", {square, rect(5, 5, 15, 15)}},
+      {"a square listed twice", {square, square}},
+      {"halves sharing an edge", {rect(0, 0, 10, 10), rect(10, 0, 20, 10)}},
+      {"a checkerboard united", [] {
+         Rings squares;
+         for (int i = 0; i < 6; ++i)
+           for (int j = 0; j < 6; ++j)
+             if ((i + j) % 2 == 0) squares.push_back(rect(2 * i, 2 * j, 2 * i + 2, 2 * j + 2));
+         return from_nonzero(squares);
+       }()},
+      {"stars united", [] {
+         std::mt19937 rng(11);
+         Rings all;
+         for (int k = 0; k < 3; ++k)
+           for (Ring r : many_point_star(rng)) {
+             for (Pt& p : r) p.x += 3.0 * k;
+             all.push_back(std::move(r));
+           }
+         return from_nonzero(all);
+       }()},
+  };
+  for (const Case& c : cases)
+    for (const double d : {-0.4, 0.7}) {
+      const Rings want = offset_joined(c.rings, d, Join::round());
+      const Rings got = ok(offset_resolved(c.rings, d, Join::round()));
+      EXPECT_NEAR(area(got), area(want), 1e-9) << c.name << " d " << d;
+      EXPECT_NEAR(area(boolean(got, want, BoolOp::Xor)), 0.0, 1e-9) << c.name << " d " << d;
+    }
+}
+
+
 // regular hole or triangle hole closed up. Each shrinks to a similar polygon, exactly,
 // until its inner radius is used up.
 TEST(PolyopsOffset, RingsTurningInwardAtEveryCorner) {

@@ -285,7 +285,9 @@ Rings offset(const Rings& rings, double d) { return polyops::offset_joined(rings
 // How far inside the areas the router's turning points lie.
 constexpr double node_inset_mm = 0.3;
 
-// `offset(rings, -node_inset_mm)`, made once for the same rings on any thread.
+// The rings shrunk by `node_inset_mm`, the region `offset` gives, made once for the same
+// rings on any thread. They are a union's, or an object's own area: rings that only
+// touch are taken as they stand, not resolved again.
 std::shared_ptr<const Rings> node_inset(const Rings& rings) {
   static SharedInsets kept;
   Hasher h;
@@ -293,7 +295,7 @@ std::shared_ptr<const Rings> node_inset(const Rings& rings) {
   h.rings(rings);
   const std::uint64_t key = h.finish();
   if (auto hit = kept.find(key)) return hit;
-  auto made = std::make_shared<const Rings>(offset(rings, -node_inset_mm));
+  auto made = std::make_shared<const Rings>(polyops::offset_resolved(rings, -node_inset_mm, polyops::Join::round()));
   kept.insert(key, made);
   return made;
 }
