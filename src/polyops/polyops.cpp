@@ -547,15 +547,21 @@ IPaths flatten(IShapes shapes) {
 // shared vertex. The rings must be cleaned (clean_grid): a ring folding back on itself
 // would otherwise pass as two neighbours. Such rings are Jordan curves that neither touch
 // nor cross, so under either fill rule they bound their region as they stand.
+int sign_of(i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// Whether two edges follow one another in one ring, sharing a vertex.
+bool neighbours(std::span<const IPath* const> rings, const SweepEdge& e, const SweepEdge& f) {
+  if (e.ring != f.ring) return false;
+  const std::size_t n = rings[e.ring]->size();
+  return (e.index + 1) % n == f.index || (f.index + 1) % n == e.index;
+}
+
 bool strictly_simple(std::span<const IPath* const> rings) {
   for (const IPath* r : rings)
     if (r->size() < 3) return false;
-  auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  const auto sign = sign_of;
   return each_overlap(sweep_order(rings), [&](const SweepEdge& e, const SweepEdge& f) {
-    if (e.ring == f.ring) {
-      const std::size_t n = rings[e.ring]->size();
-      if ((e.index + 1) % n == f.index || (f.index + 1) % n == e.index) return true;  // neighbours
-    }
+    if (neighbours(rings, e, f)) return true;
     const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
     if (o1 * o2 > 0) return true;
     if (o1 == 0 && o2 == 0) return false;  // collinear, and the boxes overlap: they meet
@@ -582,7 +588,7 @@ bool crossing_free(const IPaths& rings) {
     if (r.size() < 3) return false;
     list.push_back(&r);
   }
-  auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
+  const auto sign = sign_of;
   auto at = [&](std::uint32_t ring, std::size_t i) { return (*list[ring])[i % list[ring]->size()]; };
   auto before = [&](std::uint32_t ring, std::size_t i) { return at(ring, i + list[ring]->size() - 1); };
   // Directions from a common vertex in a total order by angle: the upper half-plane
@@ -618,10 +624,7 @@ bool crossing_free(const IPaths& rings) {
     return stays_aside(e.a, e.b, f.ring, pi);
   };
   return each_overlap(sweep_order(list), [&](const SweepEdge& e, const SweepEdge& f) {
-    if (e.ring == f.ring) {
-      const std::size_t n = list[e.ring]->size();
-      if ((e.index + 1) % n == f.index || (f.index + 1) % n == e.index) return true;  // neighbours
-    }
+    if (neighbours(list, e, f)) return true;
     const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
     if (o1 * o2 > 0) return true;
     if (o1 == 0 && o2 == 0) {
