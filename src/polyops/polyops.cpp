@@ -134,6 +134,8 @@ i128 cross(IPt o, IPt a, IPt b) {
   return static_cast<i128>(a.X - o.X) * (b.Y - o.Y) - static_cast<i128>(a.Y - o.Y) * (b.X - o.X);
 }
 
+int sign_of(i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
 i128 area2(const IPath& p) {
   i128 sum = 0;
   for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
@@ -339,7 +341,6 @@ Tangle untangle(IShapes& shapes) {
       place.emplace_back(static_cast<std::uint32_t>(s), static_cast<std::uint32_t>(r));
     }
   const std::vector<SweepEdge> edges = sweep_order(rings);
-  auto sign = [](i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };
   // A vertex within a grid unit of the edge's span gets the edge routed through it.
   std::vector<Snap> snaps;
   auto snap = [&](const SweepEdge& e, IPt v) {
@@ -353,9 +354,9 @@ Tangle untangle(IShapes& shapes) {
     return true;
   };
   const bool tangled = !each_overlap(edges, [&](const SweepEdge& e, const SweepEdge& f) {
-    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    const int o1 = sign_of(cross(e.a, e.b, f.a)), o2 = sign_of(cross(e.a, e.b, f.b));
     if (o1 * o2 > 0) return true;
-    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    const int o3 = sign_of(cross(f.a, f.b, e.a)), o4 = sign_of(cross(f.a, f.b, e.b));
     if (o1 * o2 < 0 && o3 * o4 < 0) {
       bool snapped = snap(e, f.a);
       snapped = snap(e, f.b) || snapped;
@@ -543,12 +544,6 @@ IPaths flatten(IShapes shapes) {
 
 // ---- rings that need no resolving ----
 
-// Whether no two edges of the rings meet anywhere, except neighbours in one ring at their
-// shared vertex. The rings must be cleaned (clean_grid): a ring folding back on itself
-// would otherwise pass as two neighbours. Such rings are Jordan curves that neither touch
-// nor cross, so under either fill rule they bound their region as they stand.
-int sign_of(i128 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
-
 // Whether two edges follow one another in one ring, sharing a vertex.
 bool neighbours(std::span<const IPath* const> rings, const SweepEdge& e, const SweepEdge& f) {
   if (e.ring != f.ring) return false;
@@ -556,16 +551,19 @@ bool neighbours(std::span<const IPath* const> rings, const SweepEdge& e, const S
   return (e.index + 1) % n == f.index || (f.index + 1) % n == e.index;
 }
 
+// Whether no two edges of the rings meet anywhere, except neighbours in one ring at their
+// shared vertex. The rings must be cleaned (clean_grid): a ring folding back on itself
+// would otherwise pass as two neighbours. Such rings are Jordan curves that neither touch
+// nor cross, so under either fill rule they bound their region as they stand.
 bool strictly_simple(std::span<const IPath* const> rings) {
   for (const IPath* r : rings)
     if (r->size() < 3) return false;
-  const auto sign = sign_of;
   return each_overlap(sweep_order(rings), [&](const SweepEdge& e, const SweepEdge& f) {
     if (neighbours(rings, e, f)) return true;
-    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    const int o1 = sign_of(cross(e.a, e.b, f.a)), o2 = sign_of(cross(e.a, e.b, f.b));
     if (o1 * o2 > 0) return true;
     if (o1 == 0 && o2 == 0) return false;  // collinear, and the boxes overlap: they meet
-    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    const int o3 = sign_of(cross(f.a, f.b, e.a)), o4 = sign_of(cross(f.a, f.b, e.b));
     return o3 * o4 > 0;
   });
 }
@@ -588,7 +586,6 @@ bool crossing_free(const IPaths& rings) {
     if (r.size() < 3) return false;
     list.push_back(&r);
   }
-  const auto sign = sign_of;
   auto at = [&](std::uint32_t ring, std::size_t i) { return (*list[ring])[i % list[ring]->size()]; };
   auto before = [&](std::uint32_t ring, std::size_t i) { return at(ring, i + list[ring]->size() - 1); };
   // Directions from a common vertex in a total order by angle: the upper half-plane
@@ -610,7 +607,7 @@ bool crossing_free(const IPaths& rings) {
   };
   // Vertex i of a ring lying inside edge (a, b): its two edges must leave on one side.
   auto stays_aside = [&](IPt a, IPt b, std::uint32_t ring, std::size_t i) {
-    const int s1 = sign(cross(a, b, before(ring, i))), s2 = sign(cross(a, b, at(ring, i + 1)));
+    const int s1 = sign_of(cross(a, b, before(ring, i))), s2 = sign_of(cross(a, b, at(ring, i + 1)));
     return s1 * s2 > 0;
   };
   const auto vertex_meets = [&](const SweepEdge& e, const SweepEdge& f, std::size_t end) {
@@ -625,7 +622,7 @@ bool crossing_free(const IPaths& rings) {
   };
   return each_overlap(sweep_order(list), [&](const SweepEdge& e, const SweepEdge& f) {
     if (neighbours(list, e, f)) return true;
-    const int o1 = sign(cross(e.a, e.b, f.a)), o2 = sign(cross(e.a, e.b, f.b));
+    const int o1 = sign_of(cross(e.a, e.b, f.a)), o2 = sign_of(cross(e.a, e.b, f.b));
     if (o1 * o2 > 0) return true;
     if (o1 == 0 && o2 == 0) {
       // Collinear: sharing more than a point is running along each other.
@@ -637,7 +634,7 @@ bool crossing_free(const IPaths& rings) {
       if (f.b == e.a || f.b == e.b) return vertex_meets(e, f, 1);
       return true;
     }
-    const int o3 = sign(cross(f.a, f.b, e.a)), o4 = sign(cross(f.a, f.b, e.b));
+    const int o3 = sign_of(cross(f.a, f.b, e.a)), o4 = sign_of(cross(f.a, f.b, e.b));
     if (o3 * o4 > 0) return true;
     if (o1 * o2 < 0 && o3 * o4 < 0) return false;  // a crossing inside both
     // They meet at an end of one of them.

@@ -1324,10 +1324,11 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   // Off the island nothing is allowed, so the covering is hidden only on it.
   const Rings* const grown_area[] = {&g};
   const Router router(grown_area, cover.covering, hidden_inset_mm);
-  Rings node_rings = *node_inset(a);
+  const auto own = node_inset(a);
+  Rings node_rings = *own;
   // With nothing passable, the allowed region is often the covering itself, point for
   // point: its inset is then the one just made.
-  const auto inset_cover = a == cover.covering ? node_inset(a) : node_inset(cover.covering);
+  const auto inset_cover = a == cover.covering ? own : node_inset(cover.covering);
   node_rings.insert(node_rings.end(), inset_cover->begin(), inset_cover->end());
   return search(from, to, router, node_rings, *inset_cover, samples);
 }
