@@ -481,6 +481,27 @@ std::uint64_t shape_key(const Shape& shape) {
   return h.finish();
 }
 
+namespace {
+
+// Each shape's key, and the shapes' positions sorted by key (equal keys are equal
+// shapes, so how those tie is moot).
+struct KeyOrder {
+  std::vector<std::uint64_t> keys;  // by position
+  std::vector<std::size_t> index;   // positions, keys ascending
+};
+
+KeyOrder key_order(std::span<const Shape> shapes) {
+  KeyOrder out;
+  out.keys.reserve(shapes.size());
+  for (const Shape& s : shapes) out.keys.push_back(shape_key(s));
+  out.index.resize(shapes.size());
+  for (std::size_t i = 0; i < shapes.size(); ++i) out.index[i] = i;
+  std::sort(out.index.begin(), out.index.end(), [&](std::size_t a, std::size_t b) { return out.keys[a] < out.keys[b]; });
+  return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const Outline> outline_of(const Shape& shape, std::uint64_t key) {
   OutlineCache& cache = outline_cache();
   if (const auto* hit = cache.find(key)) return *hit;
@@ -618,14 +639,13 @@ std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path
 Rings union_all(std::vector<Shape> shapes) {
   std::erase_if(shapes, [](const Shape& s) { return s.empty(); });
   // The union's key from the shapes' own keys, which also find each shape resolved.
-  std::vector<std::uint64_t> keys;
-  keys.reserve(shapes.size());
+  // The shapes taken in the order of their keys: the union is the same region in any
+  // order, but the sweep's rounding and its rings' order need not be, and a union kept
+  // should serve every order the same shapes are gathered in.
+  const KeyOrder order = key_order(shapes);
   Hasher h;
   h.count(shapes.size());
-  for (const Shape& s : shapes) {
-    keys.push_back(shape_key(s));
-    h.word(keys.back());
-  }
+  for (const std::size_t i : order.index) h.word(order.keys[i]);
   const std::uint64_t key = h.finish();
   if (const Rings* hit = union_cache().find(key)) return *hit;
   // Each shape resolved on its own, outer boundaries one way and holes the other, so
@@ -633,8 +653,8 @@ Rings union_all(std::vector<Shape> shapes) {
   // one sweep unites them all, where one union after another swept the growing result
   // again for every shape.
   Rings all;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    const std::shared_ptr<const Rings> resolved = resolved_shape(shapes[i], keys[i]);
+  for (const std::size_t i : order.index) {
+    const std::shared_ptr<const Rings> resolved = resolved_shape(shapes[i], order.keys[i]);
     all.insert(all.end(), resolved->begin(), resolved->end());
   }
   Rings result = shapes.size() == 1 ? std::move(all) : polyops::from_nonzero(all);
@@ -1600,50 +1620,66 @@ struct Across {
   std::optional<Route> route;
 };
 
-std::optional<Across> across_shapes(Pt from, Pt to, std::span<const Shape> shapes) {
+std::optional<Across> across_shapes(Pt from, Pt to, std::vector<Shape> shapes) {
   const auto island = ends_island(from, to, shapes);
   if (island && !*island) return std::nullopt;
   Across out;
-  out.covering = union_all({shapes.begin(), shapes.end()});
+  out.covering = union_all(std::move(shapes));
   out.route = across_union(from, to, island ? *island : std::nullopt, out.covering);
   return out;
 }
 
-// A key for a question across these shapes, in their order: the same shapes give the
-// same union, so the union need not be made to find an answer kept.
-std::uint64_t across_key(std::uint64_t kind, Pt from, Pt to, double limit, std::span<const Shape> shapes) {
+// A question across some shapes, asked of them in the order of their keys: sewing
+// orders that gather the same shapes in another order ask it once.
+struct AcrossQuestion {
+  std::uint64_t key = 0;
+  KeyOrder order;
+  // The shapes in key order, for the answer's computation.
+  std::vector<Shape> sorted(std::span<const Shape> shapes) const {
+    std::vector<Shape> out;
+    out.reserve(shapes.size());
+    for (const std::size_t i : order.index) out.push_back(shapes[i]);
+    return out;
+  }
+};
+
+AcrossQuestion across_question(std::uint64_t kind, Pt from, Pt to, double limit, std::span<const Shape> shapes) {
+  AcrossQuestion q;
+  q.order = key_order(shapes);
   Hasher h;
   h.word(kind);
   h.point(from);
   h.point(to);
   h.number(limit);
   h.count(shapes.size());
-  for (const Shape& s : shapes) h.word(shape_key(s));
-  return h.finish();
+  for (const std::size_t i : q.order.index) h.word(q.order.keys[i]);
+  q.key = h.finish();
+  return q;
 }
 
 }  // namespace
 
 std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes) {
-  const std::uint64_t key = across_key(0x7368617065730aULL, from, to, 0.0, shapes);
-  if (const CachedRoute* hit = known_route(key)) return hit->route;
+  const AcrossQuestion q = across_question(0x7368617065730aULL, from, to, 0.0, shapes);
+  if (const CachedRoute* hit = known_route(q.key)) return hit->route;
   std::optional<Route> answer;
-  if (auto across = across_shapes(from, to, shapes)) answer = std::move(across->route);
-  keep_route(key, CachedRoute{answer, 0});
+  if (auto across = across_shapes(from, to, q.sorted(shapes))) answer = std::move(across->route);
+  keep_route(q.key, CachedRoute{answer, 0});
   return answer;
 }
 
-std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> shapes, double limit) {
-  const std::uint64_t key = across_key(0x68696464656eULL, from, to, limit, shapes);
-  if (const CachedRoute* hit = known_route(key)) return hit->route;
+std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> given, double limit) {
+  const AcrossQuestion q = across_question(0x68696464656eULL, from, to, limit, given);
+  if (const CachedRoute* hit = known_route(q.key)) return hit->route;
+  std::vector<Shape> shapes = q.sorted(given);
   std::optional<Route> answer;
   if (!shows_more_than(shapes, from, to, limit)) {
-    if (auto across = across_shapes(from, to, shapes)) {
+    if (auto across = across_shapes(from, to, std::move(shapes))) {
       answer = std::move(across->route);
       if (answer && !(shown_length(*answer, across->covering) <= limit)) answer.reset();
     }
   }
-  keep_route(key, CachedRoute{answer, 0});
+  keep_route(q.key, CachedRoute{answer, 0});
   return answer;
 }
 

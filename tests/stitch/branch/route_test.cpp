@@ -559,6 +559,35 @@ TEST(RouteAcross, AnswersAsTheRouterOverTheUnion) {
   EXPECT_GT(none, 40);
 }
 
+TEST(RouteAcross, EveryOrderOfTheSameShapesIsAskedOnce) {
+  // Sewing orders gather the same earlier shapes in orders of their own: the union, and
+  // the answers across it, are those of the shapes, whatever their order.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int routes = 0;
+  for (int trial = 0; trial < 12; ++trial) {
+    const Strips made = strips(rng, 3 + trial % 4, {15.0, 0.6, 3.0, 4.0, -0.4, 1.6});
+    std::vector<Shape> shuffled = made.shapes;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    std::vector<Shape> reversed(made.shapes.rbegin(), made.shapes.rend());
+    const Rings covering = union_all(made.shapes);
+    EXPECT_EQ(union_all(shuffled), covering) << "trial " << trial;
+    EXPECT_EQ(union_all(reversed), covering) << "trial " << trial;
+    for (int q = 0; q < 4; ++q) {
+      const Pt a{made.end * unit(rng), 15 * unit(rng)}, b{made.end * unit(rng), 15 * unit(rng)};
+      const auto first = route_across(a, b, made.shapes);
+      const auto hidden = hidden_route_across(a, b, made.shapes, 1.0);
+      const std::size_t kept = route_cache_size();
+      EXPECT_EQ(route_across(a, b, shuffled), first) << "trial " << trial << " question " << q;
+      EXPECT_EQ(route_across(a, b, reversed), first) << "trial " << trial << " question " << q;
+      EXPECT_EQ(hidden_route_across(a, b, reversed, 1.0), hidden) << "trial " << trial << " question " << q;
+      EXPECT_EQ(route_cache_size(), kept) << "trial " << trial << " question " << q;
+      routes += first ? 1 : 0;
+    }
+  }
+  EXPECT_GT(routes, 10);
+}
+
 // ---- travel between fill sections ----
 
 std::size_t cell_of(const SectionRoutes& s, Pt p) {
