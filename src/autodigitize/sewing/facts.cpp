@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "autodigitize/sewing/spread.hpp"
 #include "design/paths/node_path.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
@@ -177,7 +178,7 @@ double distance_to_outline(Pt p, const std::vector<std::vector<Pt>>& outline) {
   return best;
 }
 
-Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
+Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, unsigned workers) {
   const std::size_t n = objects.size();
   Facts f;
   f.node_box.resize(n);
@@ -264,13 +265,25 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit) {
     }
   }
 
-  GrownOnce grown_fill(n, 0.3);
+  // Each object's later partners are found on their own, over the threads, and filed
+  // in the order one pass over the pairs would file them.
+  std::vector<std::vector<std::size_t>> touching_after(n);
+  run_spread(
+      n, workers,
+      [&](std::size_t i, bool) {
+        if (!f.fill_rings[i]) return;
+        std::optional<Rings> grown;
+        for (std::size_t j = i + 1; j < n; ++j) {
+          if (objects[i].object.color != objects[j].object.color) continue;
+          if (!boxes_overlap(f.node_box[i], f.node_box[j], 0.3)) continue;
+          if (!f.fill_rings[j]) continue;
+          if (!grown) grown = polyops::offset_joined(*f.fill_rings[i], 0.3, polyops::Join{});
+          if (area_exceeds(*grown, *f.fill_rings[j], 0.01)) touching_after[i].push_back(j);
+        }
+      },
+      [](std::size_t) { return true; });
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (objects[i].object.color != objects[j].object.color) continue;
-      if (!boxes_overlap(f.node_box[i], f.node_box[j], 0.3)) continue;
-      if (!f.fill_rings[i] || !f.fill_rings[j]) continue;
-      if (!area_exceeds(grown_fill.of(i, *f.fill_rings[i]), *f.fill_rings[j], 0.01)) continue;
+    for (const std::size_t j : touching_after[i]) {
       f.touching[i].push_back(j);
       f.touching[j].push_back(i);
     }

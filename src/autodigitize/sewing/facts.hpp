@@ -127,7 +127,9 @@ struct Facts {
   std::size_t thread_slot(ThreadIndex t) const;
 };
 
-Facts object_facts(const std::vector<Sewable>& objects, double travel_limit);
+// The facts of the objects; the pairs of touching objects are sought on up to `workers`
+// threads, which changes nothing in the answer.
+Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, unsigned workers = 1);
 
 // Shared geometric rules.
 bool boxes_overlap(const BBox& a, const BBox& b, double m);

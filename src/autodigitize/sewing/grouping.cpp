@@ -1807,27 +1807,39 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
 std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResult& result) {
   const auto& objects = ctx.objects;
   const auto& seq = result.seq;
+  const auto color = [&](std::size_t k) { return objects[k].object.color; };
+  // An object is branched into from the one before it when touching objects of the
+  // thread lead from that one to it without leaving the run of the thread still to
+  // come: positions from the object's own to the run's end.
+  std::vector<std::size_t> pos(objects.size(), std::numeric_limits<std::size_t>::max());
+  for (std::size_t h = 0; h < seq.size(); ++h) pos[seq[h]] = h;
+  std::vector<std::size_t> run_end(seq.size(), seq.size());  // one past the colour run holding h
+  for (std::size_t h = seq.size(); h-- > 1;) {
+    if (h + 1 < seq.size() && color(seq[h + 1]) == color(seq[h])) run_end[h] = run_end[h + 1];
+    else run_end[h] = h + 1;
+  }
+  std::vector<std::uint32_t> seen(objects.size(), 0);
+  std::uint32_t mark = 0;
+  std::vector<std::size_t> stack;
   std::vector<design::EmbObject> list;
   list.reserve(seq.size());
   for (std::size_t h = 0; h < seq.size(); ++h) {
     const std::size_t l = seq[h];
     if (h >= 1) {
       const std::size_t p = seq[h - 1];
-      std::vector<std::size_t> stretch;
-      for (std::size_t t = h; t < seq.size() && objects[seq[t]].object.color == objects[p].object.color; ++t) {
-        stretch.push_back(seq[t]);
-      }
-      std::vector<std::size_t> seen{p};
-      std::vector<std::size_t> stack{p};
+      const std::size_t end = color(l) == color(p) ? run_end[h] : h;
+      const auto in_stretch = [&](std::size_t t) { return pos[t] >= h && pos[t] < end; };
+      ++mark;
+      seen[p] = mark;
+      stack.assign(1, p);
       bool reached = false;
       while (!stack.empty() && !reached) {
-        std::size_t at = stack.back();
+        const std::size_t at = stack.back();
         stack.pop_back();
-        for (std::size_t t : ctx.facts.touching[at]) {
-          if (std::find(stretch.begin(), stretch.end(), t) == stretch.end()) continue;
-          if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+        for (const std::size_t t : ctx.facts.touching[at]) {
+          if (!in_stretch(t) || seen[t] == mark) continue;
           if (t == l) reached = true;
-          seen.push_back(t);
+          seen[t] = mark;
           stack.push_back(t);
         }
       }
@@ -1842,7 +1854,7 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
 
 std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
                                         unsigned workers) {
-  const Facts facts = object_facts(made, travel_limit);
+  const Facts facts = object_facts(made, travel_limit, workers == 0 ? every_core() : workers);
   ExposedMemo memo;
   const Context ctx{made, facts, Predicates(made, facts), travel_limit, &memo};
   static constexpr SearchSetting settings[] = {

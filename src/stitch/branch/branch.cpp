@@ -217,26 +217,26 @@ std::shared_ptr<const Rings> resolved_shape(const Shape& shape, std::uint64_t ke
   return made;
 }
 
-// The insets by the router's node inset any thread has made, kept by the rings
-// themselves: trials sewn side by side meet one covering with other ends, and the inset
-// of a large covering costs more than all the rest of its question. Emptied when the
-// points it holds pass a bound.
-class SharedInsets {
+// Rings any thread has made, kept by a key of what they were made from: trials sewn
+// side by side meet one covering with other ends, and the union or the inset of a large
+// covering costs more than all the rest of its question. Emptied when the points it
+// holds pass a bound.
+class SharedRings {
  public:
   std::shared_ptr<const Rings> find(std::uint64_t key) {
     const std::lock_guard hold(lock_);
     const auto it = map_.find(key);
     return it == map_.end() ? nullptr : it->second;
   }
-  void insert(std::uint64_t key, std::shared_ptr<const Rings> inset) {
+  void insert(std::uint64_t key, std::shared_ptr<const Rings> rings) {
     std::size_t points = 0;
-    for (const Ring& r : *inset) points += r.size();
+    for (const Ring& r : *rings) points += r.size();
     const std::lock_guard hold(lock_);
     if (points_ + points > point_limit) {
       map_.clear();
       points_ = 0;
     }
-    if (map_.try_emplace(key, std::move(inset)).second) points_ += points;
+    if (map_.try_emplace(key, std::move(rings)).second) points_ += points;
   }
 
  private:
@@ -289,7 +289,7 @@ constexpr double node_inset_mm = 0.3;
 // rings on any thread. They are a union's, or an object's own area: rings that only
 // touch are taken as they stand, not resolved again.
 std::shared_ptr<const Rings> node_inset(const Rings& rings) {
-  static SharedInsets kept;
+  static SharedRings kept;
   Hasher h;
   h.word(0x696e736574ULL);
   h.rings(rings);
@@ -648,6 +648,11 @@ Rings union_all(std::vector<Shape> shapes) {
   for (const std::size_t i : order.index) h.word(order.keys[i]);
   const std::uint64_t key = h.finish();
   if (const Rings* hit = union_cache().find(key)) return *hit;
+  static SharedRings kept;
+  if (const auto shared = kept.find(key)) {
+    union_cache().insert(key, *shared);
+    return *shared;
+  }
   // Each shape resolved on its own, outer boundaries one way and holes the other, so
   // that the winding of all of them together is positive just where some shape lies:
   // one sweep unites them all, where one union after another swept the growing result
@@ -658,6 +663,7 @@ Rings union_all(std::vector<Shape> shapes) {
     all.insert(all.end(), resolved->begin(), resolved->end());
   }
   Rings result = shapes.size() == 1 ? std::move(all) : polyops::from_nonzero(all);
+  kept.insert(key, std::make_shared<const Rings>(result));
   union_cache().insert(key, result);
   return result;
 }

@@ -1022,6 +1022,46 @@ TEST(SewingMerge, BlocksOfOneThreadJoinUnlessTied) {
   }
 }
 
+TEST(SewingMerge, BranchesFollowTouchingFillsWithinTheRunStillToCome) {
+  // Random tiles in two threads, touching their neighbours, in random orders: an object
+  // is branched into exactly when fills of its thread, each touching the next, lead to
+  // it from the object before it through objects placed from it to the end of its run.
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 6; ++trial) {
+    Maker mk;
+    std::vector<EmbObject> tiles;
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 6; ++col) {
+        const double x = col * 10.1, y = row * 10.1;
+        tiles.push_back(mk.fill(x, y, x + 10, y + 10, (rng() % 3 == 0) ? B : A));
+      }
+    auto objects = wrap(std::move(tiles));
+    const Facts f = object_facts(objects, 3.0);
+    const Facts spread = object_facts(objects, 3.0, 4);
+    ASSERT_EQ(spread.touching, f.touching) << "trial " << trial;  // the same pairs on any number of threads
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    RunResult r{std::vector<std::size_t>(objects.size()), std::vector<std::optional<geom::Pt>>(objects.size())};
+    std::iota(r.seq.begin(), r.seq.end(), std::size_t{0});
+    std::shuffle(r.seq.begin(), r.seq.end(), rng);
+    const auto list = candidate_list(ctx, r);
+    ASSERT_EQ(list.size(), r.seq.size());
+    const auto color = [&](std::size_t k) { return objects[k].object.color; };
+    for (std::size_t h = 1; h < r.seq.size(); ++h) {
+      std::size_t end = h;
+      while (end < r.seq.size() && color(r.seq[end]) == color(r.seq[h - 1])) ++end;
+      const std::vector<std::size_t> stretch(r.seq.begin() + static_cast<std::ptrdiff_t>(h),
+                                             r.seq.begin() + static_cast<std::ptrdiff_t>(end));
+      std::vector<std::size_t> reached{r.seq[h - 1]};
+      for (std::size_t i = 0; i < reached.size(); ++i)
+        for (const std::size_t t : f.touching[reached[i]])
+          if (std::count(stretch.begin(), stretch.end(), t) != 0 && std::count(reached.begin(), reached.end(), t) == 0)
+            reached.push_back(t);
+      const bool expected = std::count(reached.begin(), reached.end(), r.seq[h]) != 0;
+      EXPECT_EQ(list[h - 1].seq.branch, expected) << "trial " << trial << " position " << h;
+    }
+  }
+}
+
 TEST(SewingMerge, CandidateListsCarryEntriesAndBranches) {
   Maker mk;
   auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(10.1, 0, 20, 10, A), mk.fill(40, 0, 50, 10, B)});
