@@ -208,6 +208,32 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
   }
 
   auto cell_at = [&](std::int64_t x, std::int64_t y) { return static_cast<std::size_t>(g.col(x) + g.width * g.row(y)); };
+  // Only the cells travel passes are read, so a segment that marks none of them is not
+  // marked at all: the blocks of 4 by 4 cells holding a step of travel are noted, and a
+  // segment is passed over when the box of its marks meets none of them. Most sewn
+  // segments lie away from the travel.
+  constexpr std::int64_t block_shift = 2;
+  const std::int64_t block_cols = (g.width >> block_shift) + 1;
+  const std::int64_t block_rows = (g.height >> block_shift) + 1;
+  std::vector<std::uint8_t> wanted(static_cast<std::size_t>(block_cols * block_rows), 0);
+  for (const Segment& seg : segments) {
+    if (!seg.travel) continue;
+    const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
+    for (std::int64_t s = 0; s < w.k; ++s) {
+      const std::int64_t c = g.col(w.x(s)) >> block_shift, r = g.row(w.y(s)) >> block_shift;
+      wanted[static_cast<std::size_t>(c + block_cols * r)] = 1;
+    }
+  }
+  const auto marks_wanted = [&](const Walk& w) {
+    const std::int64_t ca = g.col(w.x(0)), cb = g.col(w.x(w.k));
+    const std::int64_t ra = g.row(w.y(0)), rb = g.row(w.y(w.k));
+    const std::int64_t c0 = (std::min(ca, cb) - 2) >> block_shift, c1 = (std::max(ca, cb) + 2) >> block_shift;
+    const std::int64_t r0 = (std::min(ra, rb) - 2) >> block_shift, r1 = (std::max(ra, rb) + 2) >> block_shift;
+    for (std::int64_t r = r0; r <= r1; ++r)
+      for (std::int64_t c = c0; c <= c1; ++c)
+        if (wanted[static_cast<std::size_t>(c + block_cols * r)] != 0) return true;
+    return false;
+  };
   // Each step of a walk marks the cells within a radius of √6 cells (5 by 5 less the
   // corners). A walk moves at most one cell a step on each axis, so on each row the
   // marks of one segment join into a single stretch: the stretches are found first and
@@ -215,6 +241,7 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
   std::vector<std::pair<std::int64_t, std::int64_t>> stretch;
   for (const Segment& seg : segments) {
     const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
+    if (!seg.travel && !marks_wanted(w)) continue;
     const auto p = static_cast<std::uint32_t>(seg.p);
     const std::int64_t ra = g.row(w.y(0)), rb = g.row(w.y(w.k));
     const std::int64_t top = std::min(ra, rb) - 2;

@@ -292,6 +292,37 @@ TEST(TravelShowing, MarksTheCellsEveryStepWouldMark) {
   }
 }
 
+TEST(TravelShowing, SewingFarFromTheTravelIsPassedOverAsIfMarked) {
+  // Short sewn segments scattered over a wide area, a few of them passing just by the
+  // travel: a survey that passes over those whose marks miss every travel cell still
+  // answers as the step-by-step marks do.
+  std::mt19937 rng(23);
+  std::uniform_int_distribution<int> coord(0, 600), step(-12, 12), kind(0, 9), object(0, 3);
+  TravelSurvey survey;
+  for (int trial = 0; trial < 30; ++trial) {
+    Builder b;
+    int x = coord(rng), y = coord(rng);
+    for (int k = 0; k < 300; ++k) {
+      const auto o = static_cast<std::uint32_t>(object(rng));
+      if (kind(rng) == 0) {
+        x = coord(rng), y = coord(rng);
+        b.travel(x, y, o);
+      } else {
+        if (k % 25 == 0) x = coord(rng), y = coord(rng);
+        x = std::clamp(x + step(rng), 0, 600), y = std::clamp(y + step(rng), 0, 600);
+        b.sew(x, y, o);
+      }
+    }
+    const auto want = marked_step_by_step(b.p, 4);
+    const auto got = survey.measure(b.p, 4);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t o = 0; o < want.size(); ++o) {
+      EXPECT_NEAR(got[o].before, want[o].before, 1e-9) << "trial " << trial << " object " << o;
+      EXPECT_NEAR(got[o].after, want[o].after, 1e-9) << "trial " << trial << " object " << o;
+    }
+  }
+}
+
 // ---- arrivals ----
 
 TEST(Arrivals, RunningValuesAndFirstVisit) {
