@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <compare>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -975,8 +976,15 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     EntryIndex::Block block;
     std::size_t object;
   };
-  const auto later = [](const Item& a, const Item& b) { return a.floor > b.floor; };
-  std::vector<Item> heap;
+  // The heap moves only each item's floor and its place in `items`: the same
+  // comparisons in the same order as a heap of whole items, with less to move.
+  struct Queued {
+    double floor;
+    std::uint32_t slot;
+  };
+  const auto later = [](const Queued& a, const Queued& b) { return a.floor > b.floor; };
+  std::vector<Item> items;
+  std::vector<Queued> heap;
   std::vector<Scored> scored;
   std::vector<std::size_t> cls;
   std::unordered_map<std::uint64_t, double> best_of_key;
@@ -1002,6 +1010,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     }
     work.assign(width, {});
     heap.clear();
+    items.clear();
     scored.clear();
     best_of_key.clear();
     top.clear();
@@ -1235,7 +1244,8 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
     };
     const auto object_item = [](double floor, std::size_t b, std::size_t k) { return Item{floor, b, false, {}, k}; };
     const auto push = [&](Item item) {
-      heap.push_back(item);
+      heap.push_back({item.floor, static_cast<std::uint32_t>(items.size())});
+      items.push_back(item);
       std::push_heap(heap.begin(), heap.end(), later);
     };
     const auto meet = [&](std::size_t b, std::size_t k) {
@@ -1319,7 +1329,7 @@ std::optional<RunResult> search_run(const Context& ctx, const SearchSetting& set
         break;
       }
       std::pop_heap(heap.begin(), heap.end(), later);
-      const Item item = heap.back();
+      const Item item = items[heap.back().slot];
       heap.pop_back();
       if (!item.is_block) {
         evaluate(item.entry, item.object);
