@@ -1878,9 +1878,20 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
     if (refused || !progress(f)) refused = true;
     return !refused.load();
   };
+  // The runs are independent; the widest beams, and the second pass of each, take the
+  // longest, so they are started first and the threads finish together rather than one
+  // waiting on the last long run.
+  std::vector<std::size_t> start_order(runs.size());
+  std::iota(start_order.begin(), start_order.end(), std::size_t{0});
+  std::stable_sort(start_order.begin(), start_order.end(), [&](std::size_t a, std::size_t b) {
+    const std::size_t wa = settings[a % per_pass].beam_width, wb = settings[b % per_pass].beam_width;
+    if (wa != wb) return wa > wb;
+    return a / per_pass > b / per_pass;
+  });
   const bool all_ran = run_spread(
       runs.size(), workers == 0 ? every_core() : workers,
-      [&](std::size_t k, bool on_caller) {
+      [&](std::size_t started, bool on_caller) {
+        const std::size_t k = start_order[started];
         const SearchSetting& setting = settings[k % per_pass];
         auto run = search_run(ctx, setting, k >= per_pass, on_caller ? own : quiet);
         if (!run) {
