@@ -29,8 +29,6 @@ bool joined(End e) { return e == End::Tee || e == End::Junction; }
 struct Record {
   bool free_standing = false;
   design::EmbObject object;
-  std::vector<Pt> joined_ends;  // mm
-  std::vector<Pt> outline;      // mm: left rail, then the right rail reversed
   std::vector<ObjectId> with;
 };
 
@@ -184,9 +182,10 @@ double principal_angle(const Mask& piece) {
   return a;
 }
 
-void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame, const strokes::TraceOpts& trace,
-            double px_per_mm, ThreadIndex thread, double pull, double density, double underlap,
-            design::Design& design, std::size_t region, std::vector<Made>& made) {
+SatinParts satin_parts(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
+                       const strokes::TraceOpts& trace, double px_per_mm, double pull, double density,
+                       double underlap) {
+  SatinParts out;
   const raster::Field field(mask);
   float largest = 0.0f;
   for (std::size_t i = 0; i < field.inside.size(); ++i) largest = std::fmax(largest, field.inside[i]);
@@ -229,9 +228,13 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
     }
   }
 
-  const std::size_t made_before = made.size();
-  bool made_column = false;
-  std::vector<Record> records;
+  // The parameters a new object of the style starts with, before this part's own.
+  const auto start_params = [](Style style) {
+    design::params::Params params = design::params::Params::for_style(style);
+    params.validate();
+    return params;
+  };
+  bool any_made = false;
   const double step = std::fmax(0.45 * px_per_mm, 1.0), reach = px_per_mm * underlap + 1.0;
   for (std::size_t s = 0; s < strokes_.size(); ++s) {
     const strokes::Stroke& st = strokes_[s];
@@ -244,10 +247,13 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
     if (g->max_width < 0.6 || g->rungs.size() < 2) {
       const std::vector<Pt> line = strokes::centreline(st, frame);
       if (line.size() >= 2) {
-        const auto nodes = design::paths::fit_polyline_snapping(line, 0.05, 60.0, 0.2, false, true);
-        design::EmbObject run = new_object(design, design::Path{nodes, false}, Style::Bean, thread);
+        SatinParts::Piece run;
+        run.shape = design::Path{design::paths::fit_polyline_snapping(line, 0.05, 60.0, 0.2, false, true), false};
+        run.style = Style::Bean;
+        run.params = start_params(run.style);
         run.params.stitch_len = 2.0;
-        made.push_back(Made{std::move(run), {}, region, Layer::Run});
+        out.strokes.push_back(std::move(run));
+        any_made = true;
       }
       paint_line(covered, frame, line, 0.35);
       continue;
@@ -257,25 +263,27 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
     col.right = design::paths::fit_polyline_snapping(g->right, 0.04, 75.0, 0.16, false, true);
     for (std::size_t k = 0; k < g->rungs.size(); k += 2)
       if (const auto r = lengthened_rung(g->rungs[k])) col.rungs.push_back(*r);
-    design::EmbObject satin = new_object(design, std::move(col), Style::Satin, thread);
+    SatinParts::Piece satin;
+    satin.column = true;
+    satin.shape = std::move(col);
+    satin.style = Style::Satin;
+    satin.params = start_params(satin.style);
     const double w = g->width;
     satin.params.spacing = std::clamp((1.0 + 0.25 * std::clamp(2.0 - w, 0.0, 1.0)) * 0.4 * density, 0.25, 1.0);
     satin.params.pull_comp = pull;
     satin.params.max_len = 7.0;
     satin.params.underlay = column_underlay(st.start, st.end, st.closed, w);
     paint_quads(covered, frame, *g);
-    made_column = true;
-    Record rec;
-    rec.free_standing = !joined(st.start) && !joined(st.end);
-    if (joined(st.start)) rec.joined_ends.push_back(frame.to_mm(st.pts.front()));
-    if (joined(st.end)) rec.joined_ends.push_back(frame.to_mm(st.pts.back()));
-    rec.outline = g->left;
-    rec.outline.insert(rec.outline.end(), g->right.rbegin(), g->right.rend());
-    rec.object = std::move(satin);
-    records.push_back(std::move(rec));
+    any_made = true;
+    satin.free_standing = !joined(st.start) && !joined(st.end);
+    if (joined(st.start)) satin.joined_ends.push_back(frame.to_mm(st.pts.front()));
+    if (joined(st.end)) satin.joined_ends.push_back(frame.to_mm(st.pts.back()));
+    satin.outline = g->left;
+    satin.outline.insert(satin.outline.end(), g->right.rbegin(), g->right.rend());
+    out.strokes.push_back(std::move(satin));
   }
 
-  if (wide && (made.size() > made_before || made_column)) {
+  if (wide && any_made) {
     const raster::DistGrid d = raster::distance_to(covered);
     Mask bare(mask.width, mask.height);
     const double near = 0.2 * px_per_mm;
@@ -287,30 +295,70 @@ void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame,
       const Mask grown = mask::grow_into(piece, mask, static_cast<float>((underlap + 0.15) * px_per_mm));
       auto rings = strokes::outline(grown, frame, trace, 0.05);
       if (rings.empty()) continue;
-      design::EmbObject fill = new_object(design, design::Area{std::move(rings)}, Style::SatinFill, thread);
+      SatinParts::Piece fill;
+      fill.shape = design::Area{std::move(rings)};
+      fill.style = Style::SatinFill;
+      fill.params = start_params(fill.style);
       fill.params.angle = principal_angle(piece);
       fill.params.spacing = std::clamp(0.4 * density, 0.25, 1.0);
       fill.params.pull_comp = pull;
       if (static_cast<double>(raster::count(grown)) < 6.0 * px_per_mm * px_per_mm) fill.params.underlay.clear();
-      made.push_back(Made{std::move(fill), {}, region, Layer::Satin});
+      out.fills.push_back(std::move(fill));
     }
   }
 
-  for (std::size_t i = 0; i < records.size(); ++i)
-    for (std::size_t j = 0; j < records.size(); ++j) {
+  // Which column's joined end another column covers, by their places among the columns.
+  std::vector<const SatinParts::Piece*> columns;
+  for (const auto& piece : out.strokes)
+    if (piece.column) columns.push_back(&piece);
+  out.with.resize(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    for (std::size_t j = 0; j < columns.size(); ++j) {
       if (i == j) continue;
-      for (const Pt& e : records[j].joined_ends) {
-        if (!in_polygon(records[i].outline, e)) continue;
-        const bool own = std::any_of(records[i].joined_ends.begin(), records[i].joined_ends.end(),
+      for (const Pt& e : columns[j]->joined_ends) {
+        if (!in_polygon(columns[i]->outline, e)) continue;
+        const bool own = std::any_of(columns[i]->joined_ends.begin(), columns[i]->joined_ends.end(),
                                      [&](const Pt& o) { return Pt::dist(o, e) <= 1.0; });
         if (own) continue;
-        records[i].with.push_back(records[j].object.id);
+        out.with[i].push_back(j);
         break;
       }
     }
+  return out;
+}
+
+void make_satins(SatinParts parts, ThreadIndex thread, design::Design& design, std::size_t region,
+                 std::vector<Made>& made) {
+  // The objects are made in the order the strokes and then the fills were found, so that
+  // they take the same ids as when each was made on finding it.
+  const auto make = [&](SatinParts::Piece& piece) {
+    design::EmbObject o = new_object(design, std::move(piece.shape), piece.style, thread);
+    o.params = std::move(piece.params);
+    return o;
+  };
+  std::vector<Record> records;
+  for (SatinParts::Piece& piece : parts.strokes) {
+    if (!piece.column) {
+      made.push_back(Made{make(piece), {}, region, Layer::Run});
+      continue;
+    }
+    Record rec;
+    rec.free_standing = piece.free_standing;
+    rec.object = make(piece);
+    records.push_back(std::move(rec));
+  }
+  for (SatinParts::Piece& piece : parts.fills) made.push_back(Made{make(piece), {}, region, Layer::Satin});
+  for (std::size_t i = 0; i < records.size(); ++i)
+    for (const std::size_t j : parts.with[i]) records[i].with.push_back(records[j].object.id);
   std::stable_sort(records.begin(), records.end(),
                    [](const Record& a, const Record& b) { return !a.free_standing && b.free_standing; });
   for (Record& r : records) made.push_back(Made{std::move(r.object), std::move(r.with), region, Layer::Satin});
+}
+
+void satins(const Mask& mask, const Mask* body, const raster::PixelFrame& frame, const strokes::TraceOpts& trace,
+            double px_per_mm, ThreadIndex thread, double pull, double density, double underlap,
+            design::Design& design, std::size_t region, std::vector<Made>& made) {
+  make_satins(satin_parts(mask, body, frame, trace, px_per_mm, pull, density, underlap), thread, design, region, made);
 }
 
 }  // namespace tavelo::autodigitize

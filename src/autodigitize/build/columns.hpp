@@ -15,6 +15,33 @@
 
 namespace tavelo::autodigitize {
 
+// What `satins` makes of a part, worked out from its masks alone, before any object is
+// made: parts can be worked out side by side and their objects made in order.
+struct SatinParts {
+  struct Piece {
+    design::Shape shape;
+    design::params::Style style = design::params::Style::Satin;
+    design::params::Params params;
+    bool column = false;
+    // A column's: neither end joins another stroke; its joined ends, mm; its left rail
+    // followed by its right rail reversed, mm.
+    bool free_standing = false;
+    std::vector<geom::Pt> joined_ends;
+    std::vector<geom::Pt> outline;
+  };
+  std::vector<Piece> strokes;                 // runs and columns, stroke by stroke
+  std::vector<Piece> fills;                   // satin fills where the columns leave the part bare
+  std::vector<std::vector<std::size_t>> with; // per column: the columns, by place, it covers a joined end of
+};
+
+SatinParts satin_parts(const raster::Mask& mask, const raster::Mask* body, const raster::PixelFrame& frame,
+                       const strokes::TraceOpts& trace, double px_per_mm, double pull, double density,
+                       double underlap);
+
+// Makes the objects of the parts and appends them to `made` as `satins` does.
+void make_satins(SatinParts parts, ThreadIndex thread, design::Design& design, std::size_t region,
+                 std::vector<Made>& made);
+
 // Appends the part's runs (run layer), bare-piece satin fills and columns (satin layer) to
 // `made`. `body`, the filled body beside an arm, is null for a part sewn as satin; when
 // given it has the mask's size. Nothing appended: the part gave nothing.

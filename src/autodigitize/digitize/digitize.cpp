@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "autodigitize/build/words_lettering.hpp"
 #include "autodigitize/build/runs.hpp"
 #include "autodigitize/sewing/finishing.hpp"
+#include "autodigitize/sewing/spread.hpp"
 #include "production/presets.hpp"
 
 namespace tavelo::autodigitize {
@@ -95,6 +97,31 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   std::vector<std::string> notes = analysis.notes;
   const std::size_t n = ord.entries.size();
   const auto margin = static_cast<std::size_t>(std::min<std::uint64_t>(values.crop_margin, SIZE_MAX));
+  // A satin part's strokes and columns come from its mask alone, so they are worked out
+  // on every core first; the loop below makes their objects in order, as it makes the
+  // rest. A cancel is asked before each part.
+  std::vector<std::optional<SatinParts>> satin_work(n);
+  {
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto [layer, r] = ord.entries[i];
+      if (analysis.regions[r].kind == RegionKind::Satin && layer != Layer::Fill) todo.push_back(i);
+    }
+    const bool all = sewing::run_spread(
+        todo.size(), sewing::every_core(),
+        [&](std::size_t k, bool) {
+          const std::size_t i = todo[k];
+          const Region& region = analysis.regions[ord.entries[i].region];
+          const raster::Crop crop = raster::crop(analysis.labels, region.pixels, margin);
+          const raster::PixelFrame frame{
+              analysis.origin + geom::Pt{static_cast<double>(crop.x0), static_cast<double>(crop.y0)} * analysis.mm_per_px,
+              analysis.mm_per_px};
+          satin_work[i] = satin_parts(crop.mask, nullptr, frame, values.trace, values.px_per_mm, values.pull,
+                                      values.density, values.underlap);
+        },
+        [&](std::size_t) { return progress(0.4f); });
+    if (!all) return std::nullopt;
+  }
   // Fills' angle trials sew on their workers while the parts after them are made.
   LaterAngles later_angles;
   for (std::size_t i = 0; i < n; ++i) {
@@ -120,8 +147,8 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
         return std::nullopt;
     } else if (region.kind == RegionKind::Satin) {
       const std::size_t before = made.size();
-      satins(crop.mask, nullptr, frame, values.trace, values.px_per_mm, t, values.pull, values.density,
-                      values.underlap, design, r, made);
+      make_satins(std::move(*satin_work[i]), t, design, r, made);
+      satin_work[i].reset();
       if (made.size() != before) continue;
       const double w = region.width / 2.0;
       if (std::numbers::pi * w * w * 1.3 >= region.area) {
