@@ -91,8 +91,9 @@ struct Grid {
   std::int64_t step = 1;
   std::int64_t width = 7, height = 7;
 
-  std::int64_t col(std::int64_t x) const { return (x - min_x) / step + 3; }
-  std::int64_t row(std::int64_t y) const { return (y - min_y) / step + 3; }
+  // One cell per unit is the usual grid, and needs no division.
+  std::int64_t col(std::int64_t x) const { return step == 1 ? x - min_x + 3 : (x - min_x) / step + 3; }
+  std::int64_t row(std::int64_t y) const { return step == 1 ? y - min_y + 3 : (y - min_y) / step + 3; }
 };
 
 // Every planned segment sews or travels from record p - 1 to record p.
@@ -101,11 +102,43 @@ struct Segment {
   bool travel;
 };
 
-// Points of a segment walked in grid steps: k steps from `a` to `b`.
+// A segment walked in grid steps: k steps from `a` to `b`, step s at a + d·s / k, the
+// division truncated.
 struct Walk {
   std::int64_t ax, ay, dx, dy, k;
-  std::int64_t x(std::int64_t s) const { return ax + dx * s / k; }
-  std::int64_t y(std::int64_t s) const { return ay + dy * s / k; }
+};
+
+// The points of a walk for s = 0, 1, ... in turn, each from the one before without a
+// division: d·s / k truncated is the quotient of |d|·s by k, carried with its remainder,
+// signed as d.
+class Steps {
+ public:
+  explicit Steps(const Walk& w) : w_(w), x_(w.dx, w.k), y_(w.dy, w.k) {}
+  std::int64_t x() const { return w_.ax + x_.value(); }
+  std::int64_t y() const { return w_.ay + y_.value(); }
+  void next() {
+    x_.next();
+    y_.next();
+  }
+
+ private:
+  struct Quotient {
+    Quotient(std::int64_t d, std::int64_t k)
+        : negative(d < 0), whole(std::llabs(d) / k), part(std::llabs(d) % k), divisor(k) {}
+    std::int64_t value() const { return negative ? -q : q; }
+    void next() {
+      q += whole;
+      r += part;
+      if (r >= divisor) {
+        ++q;
+        r -= divisor;
+      }
+    }
+    bool negative;
+    std::int64_t whole, part, divisor, q = 0, r = 0;
+  };
+  const Walk& w_;
+  Quotient x_, y_;
 };
 
 // Work per segment is its length in grid steps; this bounds the sum over the pattern.
@@ -219,14 +252,15 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
   for (const Segment& seg : segments) {
     if (!seg.travel) continue;
     const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
-    for (std::int64_t s = 0; s < w.k; ++s) {
-      const std::int64_t c = g.col(w.x(s)) >> block_shift, r = g.row(w.y(s)) >> block_shift;
+    Steps at(w);
+    for (std::int64_t s = 0; s < w.k; ++s, at.next()) {
+      const std::int64_t c = g.col(at.x()) >> block_shift, r = g.row(at.y()) >> block_shift;
       wanted[static_cast<std::size_t>(c + block_cols * r)] = 1;
     }
   }
   const auto marks_wanted = [&](const Walk& w) {
-    const std::int64_t ca = g.col(w.x(0)), cb = g.col(w.x(w.k));
-    const std::int64_t ra = g.row(w.y(0)), rb = g.row(w.y(w.k));
+    const std::int64_t ca = g.col(w.ax), cb = g.col(w.ax + w.dx);
+    const std::int64_t ra = g.row(w.ay), rb = g.row(w.ay + w.dy);
     const std::int64_t c0 = (std::min(ca, cb) - 2) >> block_shift, c1 = (std::max(ca, cb) + 2) >> block_shift;
     const std::int64_t r0 = (std::min(ra, rb) - 2) >> block_shift, r1 = (std::max(ra, rb) + 2) >> block_shift;
     for (std::int64_t r = r0; r <= r1; ++r)
@@ -243,12 +277,13 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
     const Walk w = walk_of(st[seg.p - 1], st[seg.p], g.step);
     if (!seg.travel && !marks_wanted(w)) continue;
     const auto p = static_cast<std::uint32_t>(seg.p);
-    const std::int64_t ra = g.row(w.y(0)), rb = g.row(w.y(w.k));
+    const std::int64_t ra = g.row(w.ay), rb = g.row(w.ay + w.dy);
     const std::int64_t top = std::min(ra, rb) - 2;
     stretch.assign(static_cast<std::size_t>(std::max(ra, rb) + 2 - top + 1),
                    {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()});
-    for (std::int64_t s = 0; s <= w.k; ++s) {
-      const std::int64_t c = g.col(w.x(s)), r = g.row(w.y(s));
+    Steps at(w);
+    for (std::int64_t s = 0; s <= w.k; ++s, at.next()) {
+      const std::int64_t c = g.col(at.x()), r = g.row(at.y());
       for (std::int64_t j = -2; j <= 2; ++j) {
         const std::int64_t reach = j == -2 || j == 2 ? 1 : 2;
         auto& [lo, hi] = stretch[static_cast<std::size_t>(r + j - top)];
@@ -284,8 +319,9 @@ std::vector<TravelShowing> TravelSurvey::measure(const pattern::Pattern& pattern
     const double worth = length_mm(st[seg.p - 1], st[seg.p]) / static_cast<double>(w.k);
     const auto p = static_cast<std::uint32_t>(seg.p);
     double sum = 0.0;
-    for (std::int64_t s = 0; s < w.k; ++s) {
-      const std::size_t at = cell_at(w.x(s), w.y(s));
+    Steps step(w);
+    for (std::int64_t s = 0; s < w.k; ++s, step.next()) {
+      const std::size_t at = cell_at(step.x(), step.y());
       if (latest[at] > p) continue;
       const std::uint32_t q = sewn[at];
       if (q < p && block[q] == block[seg.p])
