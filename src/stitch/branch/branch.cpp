@@ -1110,43 +1110,41 @@ void Grid::fill(const Rings& rings, std::uint8_t bits) {
     if (hi < 0.0 || lo > last) return {1, 0};
     return {static_cast<std::size_t>(std::fmax(lo, 0.0)), static_cast<std::size_t>(std::fmin(hi, last))};
   };
-  const auto each_crossing = [&](auto&& take) {
-    for (const Ring& ring : rings) {
-      const std::size_t n = ring.size();
-      for (std::size_t j = 1; j <= n; ++j) {
-        const Pt a = ring[j - 1];
-        const Pt b = ring[j % n];
-        const auto [lo, hi] = row_span(a, b);
-        for (std::size_t r = lo; r <= hi && lo <= hi; ++r) {
-          const double y = row_y(r);
-          if (crosses(y, a, b)) take(r, a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
-        }
-      }
-    }
-  };
-  // Only the rows the edges may cross are walked: a router fills one small shape after
-  // another into a raster of many rows.
+  // Each crossing is found once, with its row, then bucketed by row: counted, then
+  // written in place. A row's crossings are sorted before they pair up, so the order
+  // they are found in is free. Only the rows they lie on are walked: a router fills one
+  // small shape after another into a raster of many rows. The buffers are kept between
+  // fills.
+  thread_local std::vector<std::pair<std::size_t, double>> found;
+  thread_local std::vector<std::size_t> first;
+  thread_local std::vector<std::size_t> next;
+  thread_local std::vector<double> xs;
+  found.clear();
   std::size_t top = rows;
   std::size_t bottom = 0;
   for (const Ring& ring : rings) {
     const std::size_t n = ring.size();
     for (std::size_t j = 1; j <= n; ++j) {
-      const auto [lo, hi] = row_span(ring[j - 1], ring[j % n]);
-      if (lo > hi) continue;
-      top = std::min(top, lo);
-      bottom = std::max(bottom, hi);
+      const Pt a = ring[j - 1];
+      const Pt b = ring[j % n];
+      const auto [lo, hi] = row_span(a, b);
+      for (std::size_t r = lo; r <= hi && lo <= hi; ++r) {
+        const double y = row_y(r);
+        if (!crosses(y, a, b)) continue;
+        found.emplace_back(r, a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y));
+        top = std::min(top, r);
+        bottom = std::max(bottom, r);
+      }
     }
   }
   if (top > bottom) return;
   const std::size_t span = bottom - top + 1;
-  // Crossings bucketed by row in two passes: counted, then written in place. A row's
-  // crossings are sorted before they pair up, so the order they are found in is free.
-  std::vector<std::size_t> first(span + 1, 0);
-  each_crossing([&](std::size_t r, double) { ++first[r - top + 1]; });
+  first.assign(span + 1, 0);
+  for (const auto& [r, x] : found) ++first[r - top + 1];
   for (std::size_t k = 0; k < span; ++k) first[k + 1] += first[k];
-  std::vector<double> xs(first[span]);
-  std::vector<std::size_t> next(first.begin(), first.end() - 1);
-  each_crossing([&](std::size_t r, double x) { xs[next[r - top]++] = x; });
+  xs.resize(found.size());
+  next.assign(first.begin(), first.end() - 1);
+  for (const auto& [r, x] : found) xs[next[r - top]++] = x;
   for (std::size_t r = top; r <= bottom; ++r) {
     const auto begin = xs.begin() + static_cast<std::ptrdiff_t>(first[r - top]);
     const auto end = xs.begin() + static_cast<std::ptrdiff_t>(first[r - top + 1]);
