@@ -265,6 +265,17 @@ std::vector<TravelShowing> marked_step_by_step(const pattern::Pattern& pattern, 
   return out;
 }
 
+// The survey's answers for four objects against the step-by-step marks.
+void expect_as_marked_step_by_step(TravelSurvey& survey, const pattern::Pattern& pattern, int trial) {
+  const auto want = marked_step_by_step(pattern, 4);
+  const auto got = survey.measure(pattern, 4);
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t o = 0; o < want.size(); ++o) {
+    EXPECT_NEAR(got[o].before, want[o].before, 1e-9) << "trial " << trial << " object " << o;
+    EXPECT_NEAR(got[o].after, want[o].after, 1e-9) << "trial " << trial << " object " << o;
+  }
+}
+
 TEST(TravelShowing, MarksTheCellsEveryStepWouldMark) {
   // Short steep, shallow and diagonal segments crossing back and forth, each marked
   // row by row, against the step-by-step marks.
@@ -282,13 +293,7 @@ TEST(TravelShowing, MarksTheCellsEveryStepWouldMark) {
         b.sew(x, y, o);
       }
     }
-    const auto want = marked_step_by_step(b.p, 4);
-    const auto got = survey.measure(b.p, 4);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t o = 0; o < want.size(); ++o) {
-      EXPECT_NEAR(got[o].before, want[o].before, 1e-9) << "trial " << trial << " object " << o;
-      EXPECT_NEAR(got[o].after, want[o].after, 1e-9) << "trial " << trial << " object " << o;
-    }
+    expect_as_marked_step_by_step(survey, b.p, trial);
   }
 }
 
@@ -313,13 +318,7 @@ TEST(TravelShowing, SewingFarFromTheTravelIsPassedOverAsIfMarked) {
         b.sew(x, y, o);
       }
     }
-    const auto want = marked_step_by_step(b.p, 4);
-    const auto got = survey.measure(b.p, 4);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t o = 0; o < want.size(); ++o) {
-      EXPECT_NEAR(got[o].before, want[o].before, 1e-9) << "trial " << trial << " object " << o;
-      EXPECT_NEAR(got[o].after, want[o].after, 1e-9) << "trial " << trial << " object " << o;
-    }
+    expect_as_marked_step_by_step(survey, b.p, trial);
   }
 }
 
