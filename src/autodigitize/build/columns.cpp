@@ -329,8 +329,8 @@ SatinParts satin_parts(const Mask& mask, const Mask* body, const raster::PixelFr
 
 void make_satins(SatinParts parts, ThreadIndex thread, design::Design& design, std::size_t region,
                  std::vector<Made>& made) {
-  // The objects are made in the order the strokes and then the fills were found, so that
-  // they take the same ids as when each was made on finding it.
+  // The objects are made in the order the strokes and then the fills were found: ids
+  // and names follow that order.
   const auto make = [&](SatinParts::Piece& piece) {
     design::EmbObject o = new_object(design, std::move(piece.shape), piece.style, thread);
     o.params = std::move(piece.params);
