@@ -636,16 +636,23 @@ std::vector<Shape> reachable(std::vector<Shape> shapes, std::span<const Pt> path
   return out;
 }
 
-Rings union_all(std::vector<Shape> shapes) {
-  std::erase_if(shapes, [](const Shape& s) { return s.empty(); });
-  // The union's key from the shapes' own keys, which also find each shape resolved.
-  // The shapes taken in the order of their keys: the union is the same region in any
-  // order, but the sweep's rounding and its rings' order need not be, and a union kept
-  // should serve every order the same shapes are gathered in.
-  const KeyOrder order = key_order(shapes);
+namespace {
+
+// `union_all` of shapes whose keys, and their order, are known already. The union's key
+// comes from the shapes' own keys, which also find each shape resolved. The shapes are
+// taken in the order of their keys: the union is the same region in any order, but the
+// sweep's rounding and its rings' order need not be, and a union kept should serve every
+// order the same shapes are gathered in. Empty shapes add nothing.
+Rings unite(std::span<const Shape> shapes, const KeyOrder& order) {
+  std::size_t count = 0;
+  for (const Shape& s : shapes) {
+    if (!s.empty()) ++count;
+  }
   Hasher h;
-  h.count(shapes.size());
-  for (const std::size_t i : order.index) h.word(order.keys[i]);
+  h.count(count);
+  for (const std::size_t i : order.index) {
+    if (!shapes[i].empty()) h.word(order.keys[i]);
+  }
   const std::uint64_t key = h.finish();
   if (const Rings* hit = union_cache().find(key)) return *hit;
   static SharedRings kept;
@@ -659,14 +666,19 @@ Rings union_all(std::vector<Shape> shapes) {
   // again for every shape.
   Rings all;
   for (const std::size_t i : order.index) {
+    if (shapes[i].empty()) continue;
     const std::shared_ptr<const Rings> resolved = resolved_shape(shapes[i], order.keys[i]);
     all.insert(all.end(), resolved->begin(), resolved->end());
   }
-  Rings result = shapes.size() == 1 ? std::move(all) : polyops::from_nonzero(all);
+  Rings result = count == 1 ? std::move(all) : polyops::from_nonzero(all);
   kept.insert(key, std::make_shared<const Rings>(result));
   union_cache().insert(key, result);
   return result;
 }
+
+}  // namespace
+
+Rings union_all(std::vector<Shape> shapes) { return unite(shapes, key_order(shapes)); }
 
 bool beyond_reach(std::span<const Shape> shapes, Pt p) {
   // The grown region's round joins are chords of the true circle and its points are
@@ -1521,13 +1533,14 @@ struct EndsIsland {
 // made, as the raster takes each grown shape in turn and its islands are the groups of
 // grown shapes that meet. It depends on the shapes alone, so it is found before their
 // union is made: ends apart need no union at all.
-std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<const Shape> shapes) {
+std::optional<std::optional<EndsIsland>> ends_island(Pt from, Pt to, std::span<const Shape> shapes,
+                                                     std::span<const std::uint64_t> shape_keys) {
   EndsIsland out;
   std::vector<std::uint64_t> keys;
-  for (const Shape& shape : shapes) {
-    if (shape.empty()) continue;
-    keys.push_back(shape_key(shape));
-    out.kept.push_back(grown(shape, keys.back()));
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    if (shapes[s].empty()) continue;
+    keys.push_back(shape_keys[s]);
+    out.kept.push_back(grown(shapes[s], keys.back()));
   }
   const std::size_t n = out.kept.size();
   // What an edge grid over all of them would refuse.
@@ -1624,11 +1637,17 @@ struct Across {
   std::optional<Route> route;
 };
 
-std::optional<Across> across_shapes(Pt from, Pt to, std::vector<Shape> shapes) {
-  const auto island = ends_island(from, to, shapes);
+// The shapes of a question in the order of their keys, with those keys.
+struct SortedShapes {
+  std::vector<Shape> shapes;
+  KeyOrder order;  // the keys, already ascending
+};
+
+std::optional<Across> across_shapes(Pt from, Pt to, const SortedShapes& sorted) {
+  const auto island = ends_island(from, to, sorted.shapes, sorted.order.keys);
   if (island && !*island) return std::nullopt;
   Across out;
-  out.covering = union_all(std::move(shapes));
+  out.covering = unite(sorted.shapes, sorted.order);
   out.route = across_union(from, to, island ? *island : std::nullopt, out.covering);
   return out;
 }
@@ -1639,10 +1658,15 @@ struct AcrossQuestion {
   std::uint64_t key = 0;
   KeyOrder order;
   // The shapes in key order, for the answer's computation.
-  std::vector<Shape> sorted(std::span<const Shape> shapes) const {
-    std::vector<Shape> out;
-    out.reserve(shapes.size());
-    for (const std::size_t i : order.index) out.push_back(shapes[i]);
+  SortedShapes sorted(std::span<const Shape> shapes) const {
+    SortedShapes out;
+    out.shapes.reserve(shapes.size());
+    out.order.keys.reserve(shapes.size());
+    for (const std::size_t i : order.index) {
+      out.shapes.push_back(shapes[i]);
+      out.order.keys.push_back(order.keys[i]);
+      out.order.index.push_back(out.order.index.size());
+    }
     return out;
   }
 };
@@ -1675,10 +1699,10 @@ std::optional<Route> route_across(Pt from, Pt to, std::span<const Shape> shapes)
 std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> given, double limit) {
   const AcrossQuestion q = across_question(0x68696464656eULL, from, to, limit, given);
   if (const CachedRoute* hit = known_route(q.key)) return hit->route;
-  std::vector<Shape> shapes = q.sorted(given);
+  const SortedShapes sorted = q.sorted(given);
   std::optional<Route> answer;
-  if (!shows_more_than(shapes, from, to, limit)) {
-    if (auto across = across_shapes(from, to, std::move(shapes))) {
+  if (!shows_more_than(sorted.shapes, from, to, limit)) {
+    if (auto across = across_shapes(from, to, sorted)) {
       answer = std::move(across->route);
       if (answer && !(shown_length(*answer, across->covering) <= limit)) answer.reset();
     }
