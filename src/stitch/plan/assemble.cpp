@@ -732,10 +732,31 @@ const geom::Rings& Run::wide(std::size_t index) {
   return *r.wide;
 }
 
+}  // namespace
+
+// Outlines carry many more points than their shape needs at the 0.01 mm curves are
+// flattened to: in a traced line engraving half of them lie within 0.01 mm of the line
+// through the points around them. Every question of hidden travel unites, grows and
+// shrinks these rings at a cost that grows with their points, while the router itself
+// looks no finer than a quarter of a millimetre. Thinned to the flattening's own
+// tolerance they hide the same travel for far less. A ring with a point that is not
+// finite is left as it is, for the router's own handling of such rings.
+std::optional<geom::Rings> hiding_area(const EmbObject& object) {
+  auto rings = design::area_rings(object);
+  if (!rings) return rings;
+  for (geom::Ring& r : *rings) {
+    if (std::all_of(r.begin(), r.end(), [](Pt q) { return std::isfinite(q.x) && std::isfinite(q.y); }))
+      r = geom::simplify_ring(r, hiding_tolerance_mm);
+  }
+  return rings;
+}
+
+namespace {
+
 const geom::Rings& Run::area(std::size_t index) {
   if (!area_done_[index]) {
     area_done_[index] = true;
-    area_[index] = design::area_rings(design_.objects[index]);
+    area_[index] = hiding_area(design_.objects[index]);
     if (area_[index]) {
       for (const geom::Ring& r : *area_[index])
         for (const Pt q : r) area_box_[index].include(q);

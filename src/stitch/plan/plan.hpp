@@ -133,6 +133,11 @@ std::vector<std::pair<Pt, Pt>> inner_moves(std::span<const Block> blocks, const 
                                            std::optional<Pt> position);
 // Whether the segment a-b lies inside the rings (even-odd), sampled every 0.8 mm.
 bool covered(Pt a, Pt b, const geom::Rings& rings);
+// The rings an object hides travel under: its area rings (design::area_rings), each
+// thinned to the points that stray more than `hiding_tolerance_mm` from the line through
+// those kept. None when the object has no area rings.
+std::optional<geom::Rings> hiding_area(const design::EmbObject& object);
+inline constexpr double hiding_tolerance_mm = 0.01;
 Stats stats(const pattern::Pattern& pattern);
 
 // ---- plan assembly ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -473,26 +474,97 @@ TEST(Travel, ShortMovesJumpWithoutATrim) {
   EXPECT_EQ(p.metas[8], (tavelo::pattern::Meta{0, StitchKind::Top}));
 }
 
+// The rectangle's outline with a point every 0.02 mm, each side's points swaying
+// 0.004 mm off the straight line, as a traced outline's do.
+std::vector<Node> swaying_rect(double x0, double y0, double x1, double y1) {
+  const Pt corners[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  std::vector<Node> out;
+  for (int side = 0; side < 4; ++side) {
+    const Pt a = corners[side], b = corners[(side + 1) % 4];
+    const Pt normal = Pt{a.y - b.y, b.x - a.x} * (1.0 / Pt::dist(a, b));
+    const int n = static_cast<int>(std::ceil(Pt::dist(a, b) / 0.02));
+    for (int k = 0; k < n; ++k) out.push_back(Node::corner(a + (b - a) * (k / double(n)) + normal * (k % 2 == 0 ? 0.0 : 0.004)));
+  }
+  return out;
+}
+
 TEST(Travel, HiddenRoutesAcrossEarlierFillsMayShowOnlyALittle) {
   // Two dense fills side by side, the needle at the end of the second, the next object
   // starting in the first: across a gap of 0.4 mm the route is hidden enough; across
-  // 1.2 mm it is refused and the move is a trimmed jump.
-  for (const double gap : {0.4, 1.2}) {
-    const double x = 10 + gap;
-    const Design d = design_of({tatami("F1", rect(0, 0, 10, 10), {blk({{1, 5}, {9, 5}})}),
-                                tatami("F2", rect(x, 0, x + 10, 10), {blk({{x + 1, 5}, {x + 9, 5}})}),
-                                obj("Run", {blk({{2, 8}, {8, 8}})})});
-    Sewing s;
-    s.ties = false;
-    const tavelo::pattern::Pattern p = plan(d, s);
-    std::size_t trims = 0, travel = 0;
-    for (const std::size_t i : between(p, 1, 2)) {
-      trims += p.stitches[i].cmd == tavelo::pattern::Cmd::Trim;
-      travel += p.stitches[i].cmd == tavelo::pattern::Cmd::Stitch && p.metas[i].kind == StitchKind::Travel;
+  // 1.2 mm it is refused and the move is a trimmed jump. Outlines of thousands of points
+  // that only sway about their sides decide as their four corners do.
+  for (const bool swaying : {false, true}) {
+    for (const double gap : {0.4, 1.2}) {
+      SCOPED_TRACE(testing::Message() << "gap " << gap << (swaying ? ", swaying outlines" : ""));
+      const double x = 10 + gap;
+      const auto outline = swaying ? swaying_rect : rect;
+      const Design d = design_of({tatami("F1", outline(0, 0, 10, 10), {blk({{1, 5}, {9, 5}})}),
+                                  tatami("F2", outline(x, 0, x + 10, 10), {blk({{x + 1, 5}, {x + 9, 5}})}),
+                                  obj("Run", {blk({{2, 8}, {8, 8}})})});
+      Sewing s;
+      s.ties = false;
+      const tavelo::pattern::Pattern p = plan(d, s);
+      std::size_t trims = 0, travel = 0;
+      for (const std::size_t i : between(p, 1, 2)) {
+        trims += p.stitches[i].cmd == tavelo::pattern::Cmd::Trim;
+        travel += p.stitches[i].cmd == tavelo::pattern::Cmd::Stitch && p.metas[i].kind == StitchKind::Travel;
+      }
+      EXPECT_EQ(trims, gap < 1 ? 0u : 1u);
+      EXPECT_EQ(travel > 0, gap < 1);
     }
-    EXPECT_EQ(trims, gap < 1 ? 0u : 1u) << gap;
-    EXPECT_EQ(travel > 0, gap < 1) << gap;
   }
+}
+
+TEST(Travel, HidingAreasKeepTheirOutlinesWithFewerPoints) {
+  EmbObject column = obj("Column", {}, 0, Style::Satin);
+  column.shape = design::Column{{Node::corner({0, 0}), Node{{10, 6}, design::NodeKind::Curve, std::nullopt, std::nullopt}, Node::corner({20, 0})},
+                                {Node::corner({0, 2}), Node{{10, 8}, design::NodeKind::Curve, std::nullopt, std::nullopt}, Node::corner({20, 2})},
+                                {}};
+  std::vector<Node> broken = rect(0, 0, 5, 5);
+  broken.insert(broken.begin() + 2, Node::corner({5, std::numeric_limits<double>::quiet_NaN()}));
+  struct Case {
+    const char* name;
+    EmbObject object;
+    std::size_t most_points;  // what the thinned outline may keep; 0: the outline as it is
+  };
+  const Case cases[] = {
+      {"a circle of 2,000 points", tatami("Circle", test_support::nodes::circle({0, 0}, 8, 2000), {}), 200},
+      {"a column between curved rails", column, 150},
+      {"a square", tatami("Square", rect(0, 0, 5, 5), {}), 0},
+      {"a ring with a point that is not a number", tatami("Broken", broken, {}), 0},
+  };
+  const auto same = [](Pt p, Pt q) { return (p.x == q.x || (std::isnan(p.x) && std::isnan(q.x))) && (p.y == q.y || (std::isnan(p.y) && std::isnan(q.y))); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto full = design::area_rings(c.object);
+    const auto thinned = hiding_area(c.object);
+    ASSERT_TRUE(full && thinned);
+    ASSERT_EQ(thinned->size(), full->size());
+    for (std::size_t r = 0; r < full->size(); ++r) {
+      const geom::Ring& a = (*full)[r];
+      const geom::Ring& b = (*thinned)[r];
+      if (c.most_points == 0) {
+        ASSERT_EQ(b.size(), a.size());
+        for (std::size_t k = 0; k < a.size(); ++k) EXPECT_TRUE(same(a[k], b[k])) << k;
+        continue;
+      }
+      EXPECT_LE(b.size(), c.most_points);
+      // The kept points are the outline's own, in its order, and every point left out
+      // lies within a hundredth of a millimetre of the line through those kept.
+      std::size_t at = 0;
+      for (const Pt q : b) {
+        while (at < a.size() && !same(a[at], q)) ++at;
+        ASSERT_LT(at, a.size()) << "a point that is not the outline's own: " << q.x << ", " << q.y;
+      }
+      for (const Pt q : a) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (std::size_t k = 0; k < b.size(); ++k) nearest = std::fmin(nearest, geom::dist_to_segment(q, b[k], b[(k + 1) % b.size()]));
+        EXPECT_LE(nearest, 0.01 + 1e-12) << q.x << ", " << q.y;
+      }
+    }
+  }
+  // Objects without area rings hide nothing either way.
+  EXPECT_FALSE(hiding_area(obj("Open path", {})));
 }
 
 TEST(Travel, RunsStraightInsideASatinColumn) {
