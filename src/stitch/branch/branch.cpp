@@ -1084,9 +1084,21 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
       if (const double d = pair_gap(shapes[i], keys[i], shapes[j], keys[j], reach, slack); d <= reach) note(i, j, d);
     }
   }
+  // The stretch from an end to the nearest hidden sample shows all along, but for the
+  // half sample at its far end: a route starts and ends at its ends exactly. An end on
+  // bare fabric is further from every hidden point than from any shape by the inset too,
+  // as a hidden point lies that far inside the union.
+  constexpr double end_slack = 0.125 + 1e-4;
+  std::vector<double> gaps(n);
   for (const auto& [q, end] : {std::pair{from, n}, std::pair{to, n + 1}}) {
+    double bare = inf;
     for (std::size_t s = 0; s < n; ++s) {
-      if (const double d = gap_to(shapes[s], q, reach); d <= reach) note(end, s, d);
+      gaps[s] = gap_to(shapes[s], q, reach);
+      bare = std::fmin(bare, gaps[s]);
+    }
+    for (std::size_t s = 0; s < n; ++s) {
+      const double d = bare > 0.0 ? std::fmax(gaps[s], bare + hidden_inset_mm) : gaps[s];
+      if (d <= reach) note(end, s, d + slack - end_slack);
     }
   }
   if (const double d = Pt::dist(from, to); d <= reach) note(n, n + 1, d);

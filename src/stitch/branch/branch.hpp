@@ -67,9 +67,10 @@ double shown_length(std::span<const Pt> route, const Rings& covering);
 // union of these shapes, with nothing passable, shows more than `limit` mm as
 // `shown_length` measures it against that union; false when that cannot be told
 // cheaply. The route's inner corners lie well inside the union, so each stretch that
-// shows crosses bare fabric between two shapes (or between an end and a shape) and is
-// at least as long as the gap, less one of `shown_length`'s samples: the shortest chain
-// of such gaps bounds the route from below, and no union, offset or search is made.
+// shows crosses bare fabric between two shapes and is at least as long as the gap, less
+// one of `shown_length`'s samples; from an end on bare fabric it must also reach the
+// hidden inside, the inset further in. The shortest chain of such gaps bounds the route
+// from below, and no union, offset or search is made.
 bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit);
 // Whether the two shapes touch; symmetric. Keys as `shape_key` gives them.
 bool joined(const Shape& a, std::uint64_t key_a, const Shape& b, std::uint64_t key_b);

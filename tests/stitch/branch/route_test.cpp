@@ -409,6 +409,9 @@ TEST(ShowsMoreThan, GapsWiderThanTheLimitShow) {
        {Shape{saw}, Shape{rect(11.5, 0, 14, 10)}, Shape{rect(14.65, 0, 20, 10)}}, {5, 5}, {17, 5}, true},
       {"within one shape", {left}, {1, 1}, {9, 9}, false},
       {"an end 2 mm off", {left}, {12, 5}, {5, 5}, true},
+      // Each end must also reach the hidden inside, 0.15 mm in from the edge.
+      {"ends 0.6 mm off either side of a shape", {left}, {-0.6, 5}, {10.6, 5}, true},
+      {"ends 0.3 mm off either side of a shape", {left}, {-0.3, 5}, {10.3, 5}, false},
       {"ends close together on bare fabric", {left}, {12, 5}, {12.5, 5}, false},
       {"out of a frame's hole onto an island", {ring, island}, {13, 5}, {20, 5}, true},
       {"a shape inside another's hole, touching nothing", {ring, island, Shape{rect(15, -1, 27, 11)}}, {13, 5}, {20, 5}, false},
