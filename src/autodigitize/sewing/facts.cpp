@@ -12,6 +12,7 @@
 #include "design/paths/node_path.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
+#include "stitch/plan/plan.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {
@@ -193,11 +194,13 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
   f.dir_cost.assign(n, {0.0, 0.0});
   f.margin.assign(n, 0.25);
 
+  // The areas as the plan hides travel under them: the searches judge travel against
+  // the same outlines the trial sewings will, with far fewer points to test.
   std::vector<std::optional<Rings>> rings(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& o = objects[i].object;
     for (const auto& node : o.shape.nodes()) f.node_box[i].include(node.p);
-    rings[i] = design::area_rings(o);
+    rings[i] = stitch::plan::hiding_area(o);
   }
   std::unordered_map<std::uint64_t, std::size_t> position;
   for (std::size_t i = 0; i < n; ++i) position[objects[i].object.id.value] = i;
