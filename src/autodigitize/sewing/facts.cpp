@@ -12,7 +12,6 @@
 #include "design/paths/node_path.hpp"
 #include "polyops/polyops.hpp"
 #include "stitch/plan/plan.hpp"
-#include "stitch/plan/plan.hpp"
 #include "zorl/core/numeric.hpp"
 
 namespace tavelo::autodigitize::sewing {

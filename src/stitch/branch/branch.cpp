@@ -1029,9 +1029,9 @@ double gap_to(const Shape& shape, Pt q, double reach) {
   return best;
 }
 
-}  // namespace
-
-bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit) {
+// `shows_more_than` over shapes whose keys (`shape_key`) are known already.
+bool shows_more_than_keyed(std::span<const Shape> shapes, std::span<const std::uint64_t> keys, Pt from, Pt to,
+                           double limit) {
   // One sample of `shown_length` is at most 0.25 mm long, so a stretch that shows is
   // counted at least its length less that; a little more covers the rounding of the
   // union and its inset, which sit within a micrometre of the shapes. Far-off
@@ -1069,10 +1069,6 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
   // Pairs whose boxes lie further apart than the reach come no nearer; the others are
   // measured two by two, as a grid over them all would measure them. A pair as near as
   // the slack costs nothing to cross: how much nearer it comes is moot.
-  std::vector<std::uint64_t> keys(n, 0);
-  for (std::size_t s = 0; s < n; ++s) {
-    if (!boxes[s].is_empty()) keys[s] = shape_key(shapes[s]);
-  }
   for (std::size_t i = 0; i < n; ++i) {
     const geom::BBox& a = boxes[i];
     if (a.is_empty()) continue;
@@ -1115,6 +1111,15 @@ bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit
     for (const auto& [v, w] : next[u]) dist[v] = std::fmin(dist[v], dist[u] + w);
   }
   return true;
+}
+
+}  // namespace
+
+bool shows_more_than(std::span<const Shape> shapes, Pt from, Pt to, double limit) {
+  std::vector<std::uint64_t> keys;
+  keys.reserve(shapes.size());
+  for (const Shape& shape : shapes) keys.push_back(shape_key(shape));
+  return shows_more_than_keyed(shapes, keys, from, to, limit);
 }
 
 // ---- the router ----
@@ -1713,7 +1718,7 @@ std::optional<Route> hidden_route_across(Pt from, Pt to, std::span<const Shape> 
   if (const CachedRoute* hit = known_route(q.key)) return hit->route;
   const SortedShapes sorted = q.sorted(given);
   std::optional<Route> answer;
-  if (!shows_more_than(sorted.shapes, from, to, limit)) {
+  if (!shows_more_than_keyed(sorted.shapes, sorted.order.keys, from, to, limit)) {
     if (auto across = across_shapes(from, to, sorted)) {
       answer = std::move(across->route);
       if (answer && !(shown_length(*answer, across->covering) <= limit)) answer.reset();
