@@ -2,6 +2,7 @@
 # Installs what is missing, builds everything and runs every test through CTest.
 #   ./test.sh              plain build in build/
 #   ./test.sh --sanitize   AddressSanitizer and UndefinedBehaviorSanitizer in build-sanitize/
+# Its last line gives the build's and the tests' wall time, so that a slow change is seen.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$here/scripts/install-deps.sh"
@@ -14,7 +15,19 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 jobs="$(nproc)"
+started=$SECONDS
 cmake -S "$here" -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build" -j "$jobs"
+built=$SECONDS
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+log="$build/ctest-last.log"
+status=0
+ctest --output-on-failure -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+echo "test.sh: configure and build $((built - started)) s, tests $((SECONDS - built)) s on $jobs cores"
+# The run still ends on its count of tests, now in plain words after the times.
+summary="$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)"
+if [[ "$summary" =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+  failed="${BASH_REMATCH[1]}"
+  echo "tests: $((BASH_REMATCH[2] - failed)) passed, $failed failed"
+fi
+exit "$status"
