@@ -207,10 +207,46 @@ int orient(Pt a, Pt b, Pt c) {
   return (cross > 0) - (cross < 0);
 }
 
+struct Box {
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+
+  void add(Pt p) {
+    x0 = std::fmin(x0, p.x), y0 = std::fmin(y0, p.y), x1 = std::fmax(x1, p.x), y1 = std::fmax(y1, p.y);
+  }
+  // Touching counts: segments that meet at an end or run along each other cross.
+  bool meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+
+Box box_of(const std::vector<Pt>& line) {
+  Box b;
+  for (const Pt& p : line) b.add(p);
+  return b;
+}
+
+// Two segments can only cross where their boxes meet, so most pairs of a satin's rails
+// and rungs are passed over before any orientation is worked out: `other` is taken in
+// runs of segments, each run's box asked first.
 bool crosses(const std::vector<Pt>& one, const std::vector<Pt>& other) {
+  constexpr std::size_t run = 16;
+  std::vector<Box> runs;
+  for (std::size_t j = 1; j < other.size(); j += run) {
+    Box b;
+    for (std::size_t k = j - 1; k < std::min(j + run, other.size()); ++k) b.add(other[k]);
+    runs.push_back(b);
+  }
   for (std::size_t i = 1; i < one.size(); ++i) {
+    Box first;
+    first.add(one[i - 1]);
+    first.add(one[i]);
     for (std::size_t j = 1; j < other.size(); ++j) {
+      if ((j - 1) % run == 0 && !first.meets(runs[(j - 1) / run])) {
+        j += run - 1;
+        continue;
+      }
       const Pt a = one[i - 1], b = one[i], c = other[j - 1], d = other[j];
+      if (std::fmax(c.x, d.x) < first.x0 || std::fmin(c.x, d.x) > first.x1 || std::fmax(c.y, d.y) < first.y0 ||
+          std::fmin(c.y, d.y) > first.y1)
+        continue;
       const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
       if (o1 * o2 <= 0 && o3 * o4 <= 0 && (o1 != 0 || o2 != 0 || o3 != 0 || o4 != 0)) return true;
     }
@@ -503,13 +539,16 @@ std::pair<std::size_t, std::size_t> rails_and_rungs(std::span<const std::vector<
   const std::size_t n = subpaths.size();
   if (n < 2) return {0, 0};
   if (n == 2) return {0, 1};
+  std::vector<Box> boxes;
+  boxes.reserve(n);
+  for (const auto& line : subpaths) boxes.push_back(box_of(line));
+  std::vector<std::size_t> crossed(n, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (boxes[i].meets(boxes[j]) && crosses(subpaths[i], subpaths[j])) ++crossed[i], ++crossed[j];
   std::vector<std::size_t> rails;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t crossed = 0;
-    for (std::size_t j = 0; j < n; ++j)
-      if (j != i && crosses(subpaths[i], subpaths[j])) ++crossed;
-    if (crossed != 2) rails.push_back(i);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (crossed[i] != 2) rails.push_back(i);
   if (rails.size() == 2) return {rails[0], rails[1]};
   // The two longest; a stable order keeps the earlier of equal lengths first.
   std::vector<std::size_t> order(n);
