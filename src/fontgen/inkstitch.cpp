@@ -149,13 +149,18 @@ std::optional<char32_t> glyph_letter(const svg::XmlElement& e) {
   return ch;
 }
 
-// A layer labelled as a glyph layer that names no single character: an alternate
-// ("GlyphLayer-a.ss01"), a ligature ("GlyphLayer-fi") or a label without its letter.
+// A glyph layer of more than one character: an alternate ("GlyphLayer-a.ss01") or a
+// ligature ("GlyphLayer-fi"), which no single key types.
 bool other_glyph_layer(const svg::XmlElement& e) {
-  if (e.name != "g" || glyph_letter(e)) return false;
+  if (e.name != "g") return false;
   const std::string* mode = e.attribute("groupmode", svg::inkscape_ns);
   const std::string* label = e.attribute("label", svg::inkscape_ns);
-  return mode != nullptr && *mode == "layer" && label != nullptr && label->starts_with("GlyphLayer-");
+  constexpr std::string_view prefix = "GlyphLayer-";
+  if (mode == nullptr || *mode != "layer" || label == nullptr || !label->starts_with(prefix)) return false;
+  const std::string_view rest = std::string_view(*label).substr(prefix.size());
+  std::size_t pos = 0;
+  if (!rest.empty()) (void)zorl::core::utf8::next(rest, pos);
+  return pos < rest.size();
 }
 
 svg::Transform to_root(const svg::XmlDocument& doc, std::size_t element) {

@@ -93,6 +93,7 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
       R"~(<style>.run { stroke: #202020 }</style>)~" +
       layer("GlyphLayer-H", R"~(<path class="run" d="M 200,800 L 300,800"/>)~") +
       layer("GlyphLayer-", stroke_path) + layer("GlyphLayer-CD", stroke_path) +
+      layer("GlyphLayer-\uFFFD", stroke_path) + layer("GlyphLayer-f\u00e9.ss01", stroke_path) +
       layer("GlyphLayer- ", stroke_path) +
       R"~(<g inkscape:label="GlyphLayer-E">)~" + stroke_path + "</g>" +
       layer("GlyphLayer-F", R"~(<path inkstitch:satin_column="true" d="M 100,800 L 100,100"/>)~");
@@ -104,7 +105,9 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
   EXPECT_EQ(imported->name, "Hand");
   EXPECT_EQ(imported->letters, 4u);   // A, B, H and the space
   EXPECT_EQ(imported->left_out, 2u);  // the fill-only path and the G; the one-rail satin is not counted
-  EXPECT_EQ(imported->layers_left_out, 2u);  // "GlyphLayer-" and "GlyphLayer-CD"
+  // The ligature and the alternate; the prefix alone and the replacement character name
+  // no letter at all.
+  EXPECT_EQ(imported->layers_left_out, 2u);
   EXPECT_EQ(imported->cap_height_from, fontgen::CapHeightFrom::CapsGuide);
   EXPECT_DOUBLE_EQ(imported->cap_height_mm, 70.0);
   for (const char* stem : {"U+0041", "U+0042", "U+0048", "U+0020"}) {
