@@ -4,10 +4,16 @@
 // letter is a satin column and a stroke, so stitching it costs about as much as writing
 // its two files.
 //
+// Beside them, the eight published Ink/Stitch fonts shared beside the repository
+// (../shared/inkstitch-fonts, or under the folder TAVELO_SHARED_DIR names), one by one and
+// all eight in a row; skipped where they are not there.
+//
 //   build/bench/fontgen_bench --benchmark_filter=Import
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,5 +107,59 @@ BENCHMARK(BM_ImportInkstitch)
     ->Args({1000, 3, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The folder of the shared fonts; empty when it is not there.
+fs::path shared_fonts() {
+  const char* env = std::getenv("TAVELO_SHARED_DIR");
+  const fs::path folder = fs::path(env != nullptr ? env : TAVELO_SOURCE_DIR "/../shared") / "inkstitch-fonts";
+  std::error_code ec;
+  return fs::is_directory(folder, ec) ? folder : fs::path();
+}
+
+constexpr std::array<const char*, 8> shared_names{"barstitch_regular", "cats",     "chopin",           "colorful",
+                                                  "cyrillic",          "emilio_20_tartan", "magnolia_bicolor", "shojumaru"};
+
+// Argument: the font's place in `shared_names`, or 8 for all eight in a row. Counters: the
+// letters written, the cap height (mm) and, for one font, whether it came from the
+// capitals (1) or the caps guide (0).
+void BM_ImportSharedFont(benchmark::State& state) {
+  const fs::path shared = shared_fonts();
+  if (shared.empty()) {
+    state.SkipWithError("no shared Ink/Stitch fonts beside the repository");
+    return;
+  }
+  const auto which = static_cast<std::size_t>(state.range(0));
+  const fs::path work = fs::temp_directory_path() / ("tavelo-inkstitch-bench-" + std::to_string(::getpid()));
+  std::error_code ec;
+  std::size_t letters = 0;
+  double cap_height = 0;
+  bool from_capitals = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(work, ec);
+    state.ResumeTiming();
+    letters = 0;
+    for (std::size_t i = 0; i < shared_names.size(); ++i) {
+      if (which < shared_names.size() && i != which) continue;
+      const auto summary = fontgen::import_inkstitch(shared / shared_names[i], work / shared_names[i]);
+      if (!summary) {
+        state.SkipWithError((std::string(shared_names[i]) + ": " + summary.error().message).c_str());
+        fs::remove_all(work, ec);
+        return;
+      }
+      letters += summary->letters;
+      cap_height = summary->cap_height_mm;
+      from_capitals = summary->cap_height_from == fontgen::CapHeightFrom::Capitals;
+    }
+  }
+  fs::remove_all(work, ec);
+  state.SetLabel(which < shared_names.size() ? shared_names[which] : "all eight");
+  state.counters["letters"] = static_cast<double>(letters);
+  if (which < shared_names.size()) {
+    state.counters["cap_mm"] = cap_height;
+    state.counters["capitals"] = from_capitals ? 1 : 0;
+  }
+}
+BENCHMARK(BM_ImportSharedFont)->ArgName("font")->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -265,6 +265,11 @@ for tag in ("GPOS", "kern"):
       ;;
     inkstitch_font)
       cp -n "$data"/fontgen/*.svg "$corpus/" 2>/dev/null || true
+      # The same drawing after a font.json with advances and kerning pairs.
+      for f in "$data"/fontgen/*.svg; do
+        { printf '%s\0' '{"name":"Seed","horiz_adv_x":{"A":120,"B":90},"horiz_adv_x_default":100,"kerning_pairs":{"A B":12,"B A":-4}}'
+          cat "$f"; } >"$corpus/with-meta-$(basename "$f")"
+      done
       ;;
     arguments)
       for seed in "1280x800" " 1e3 x 7.5e2 " "-2.5e1" "convert\0a.DST\0b.pes" "digitize\0--colors\0inf"; do

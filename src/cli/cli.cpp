@@ -393,9 +393,14 @@ std::string make_font_line(std::size_t letters, std::string_view name, double he
 }
 
 std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir) {
-  const std::string left_out =
-      summary.left_out > 0 ? fmt::format(" ({} elements Tavelo can't stitch were left out)", summary.left_out) : "";
-  return fmt::format("{} letters of {} \u2192 {}{}", summary.letters, summary.name, dir, left_out);
+  std::vector<std::string> parts;
+  if (summary.left_out > 0) parts.push_back(fmt::format("{} elements Tavelo can't stitch", summary.left_out));
+  if (summary.layers_left_out > 0)
+    parts.push_back(fmt::format("{} alternate or ligature layers", summary.layers_left_out));
+  const std::string left_out = parts.empty() ? "" : fmt::format(" ({} were left out)", join_list(parts, " and "));
+  const char* from = summary.cap_height_from == fontgen::CapHeightFrom::Capitals ? "the capitals" : "the caps guide";
+  return fmt::format("{} letters of {} \u2192 {}, cap height {:.1f} mm from {}{}", summary.letters, summary.name, dir,
+                     summary.cap_height_mm, from, left_out);
 }
 
 std::string preview_font_text(std::span<const std::string> args) {
@@ -461,6 +466,45 @@ std::optional<std::string> missing_letters_note(std::string_view text,
   return fmt::format("the font has no letters for {}, so the preview leaves them out", listed);
 }
 
+std::string preview_text_for(const std::function<bool(char32_t)>& has_letter, std::span<const char32_t> letters) {
+  std::string out;
+  std::string line;
+  bool space = false;
+  const auto end_line = [&] {
+    if (line.empty()) return;
+    if (!out.empty()) out += '\n';
+    out += line;
+    line.clear();
+  };
+  const std::string_view text = default_preview_text;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = zorl::core::utf8::next(text, pos);
+    if (c == U'\n') {
+      end_line();
+      space = false;
+    } else if (c == U' ') {
+      space = !line.empty();
+    } else if (has_letter(c)) {
+      if (space) line += ' ';
+      space = false;
+      zorl::core::utf8::append(line, c);
+    }
+  }
+  end_line();
+  if (!out.empty()) return out;
+  std::size_t in_line = 0;
+  for (const char32_t c : letters) {
+    if (white_space(c)) continue;
+    zorl::core::utf8::append(line, c);
+    if (++in_line == 13) {
+      end_line();
+      in_line = 0;
+    }
+  }
+  end_line();
+  return out;
+}
+
 Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   std::error_code ec;
   const fs::path folder = fs::canonical(fs::path(args[1]), ec);
@@ -468,22 +512,35 @@ Status preview_font(std::span<const std::string> args, std::FILE* notes) {
   const std::string& out_path = args[2];
   if (auto known = output_kind_known(out_path); !known) return known;
   if (auto ready = output_ready(out_path); !ready) return ready;
-  const std::string text = preview_font_text(args);
+  lettering::FontCache fonts;
+  const lettering::StitchFont* font = fonts.stitch_font(folder.string());
+  const auto has_letter = [font](char32_t c) {
+    return font != nullptr && (font->vector.contains(c) || font->stitched.contains(c));
+  };
+  const bool own_text = arg_value(args, "--text").has_value();
+  std::string text = preview_font_text(args);
+  // Without a text of the person's, the preview shows what the font has: a font of
+  // capitals alone would otherwise show mostly gaps.
+  if (!own_text && font != nullptr) {
+    std::vector<char32_t> letters;
+    for (const auto& [c, letter] : font->vector) letters.push_back(c);
+    for (const auto& [c, letter] : font->stitched)
+      if (!font->vector.contains(c)) letters.push_back(c);
+    std::ranges::sort(letters);
+    text = preview_text_for(has_letter, letters);
+  }
   design::Lettering lettering = design::Lettering::make(text, {0, 0}, arg_number(args, "--height").value_or(10.0));
   lettering.font = fmt::format("{}{}", design::stitched_prefix, folder.string());
   lettering.align = design::Align::Center;
   design::Design preview = design::Design::make_default();
   preview.add_with(design::Shape{design::Text{std::move(lettering)}}, design::params::Style::SatinFill,
                    design::params::Params::for_style(design::params::Style::SatinFill), ThreadIndex{0});
-  lettering::FontCache fonts;
   const pattern::Pattern pattern = stitch::plan_design(preview, fonts);
   if (pattern.count(pattern::Cmd::Stitch) == 0)
     return fail_with(fmt::format("{} has no letters for that text", folder.string()));
   if (auto written = write_output(pattern, out_path, "preview"); !written) return written;
-  if (const lettering::StitchFont* font = fonts.stitch_font(folder.string())) {
-    const auto has_letter = [font](char32_t c) { return font->vector.contains(c) || font->stitched.contains(c); };
+  if (font != nullptr)
     if (auto note = missing_letters_note(text, has_letter)) fmt::print(notes, "note: {}\n", *note);
-  }
   return {};
 }
 

@@ -139,6 +139,11 @@ std::string make_font_line(std::size_t letters, std::string_view name, double he
 std::string import_font_line(const fontgen::ImportSummary& summary, std::string_view dir);
 // `--text` (else the default) with every backslash-n pair made a line break.
 std::string preview_font_text(std::span<const std::string> args);
+// The default preview text kept to the letters `has_letter` knows: every line without the
+// characters the font lacks (runs of spaces closed up, none at either end), the lines
+// left empty dropped. When none of the default's letters is known, `letters` (the
+// font's own, in order) in lines of at most 13.
+std::string preview_text_for(const std::function<bool(char32_t)>& has_letter, std::span<const char32_t> letters);
 // The note on the characters of `text` that `has_letter` does not know, each once, in
 // the order they first appear; white space is no letter and never missing. None when
 // every character has its letter.

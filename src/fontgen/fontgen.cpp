@@ -50,12 +50,6 @@ double width_sample(const geom::Rings& rings) {
   return perimeter > 0 ? 2 * polyops::area(rings) / perimeter : 0.0;
 }
 
-std::string stem_of(char32_t ch) {
-  std::string name = lettering::letter_file_name(ch, "x");
-  name.resize(name.size() - 2);
-  return name;
-}
-
 design::Lettering letter_layout(const StitchFontRequest& request, std::string text, double spacing) {
   design::Lettering l = design::Lettering::make(std::move(text), {0, 0}, request.height);
   l.letter_spacing = spacing;
@@ -166,7 +160,7 @@ Result<std::size_t> make_stitch_font(const StitchFontRequest& request, const fs:
     // Taken before the test stitching, so a letter dropped there still shapes the range.
     if (letter_or_digit(ch)) samples.push_back(width_sample(rings));
 
-    const std::string stem = stem_of(ch);
+    const std::string stem = lettering::letter_stem(ch);
     const lettering::GlyphPiece piece{lettering::PieceShape{lettering::PieceShape::Fill{rings}}, Style::SatinFill,
                                       style->params};
 

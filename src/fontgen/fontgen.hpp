@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -46,10 +47,19 @@ Status write_vector(const std::filesystem::path& folder, std::string_view stem,
 // 0.001 mm.
 std::string vector_letter(std::span<const lettering::GlyphPiece> pieces);
 
+// Where an import took its cap height from: the drawing's caps guide, or the capitals
+// as drawn, when the guide is missing or disagrees with them by more than a tenth.
+enum class CapHeightFrom : std::uint8_t { CapsGuide, Capitals };
+
 struct ImportSummary {
   std::string name;
   std::size_t letters = 0;   // letters written, each character once however many layers draw it
   std::size_t left_out = 0;  // paths that are neither satin columns nor stroked
+  // Glyph layers of alternates and ligatures (a label naming more than one character):
+  // no key types them.
+  std::size_t layers_left_out = 0;
+  double cap_height_mm = 0;  // as written to font.json
+  CapHeightFrom cap_height_from = CapHeightFrom::CapsGuide;
   // Glyph layers left out whole because their stitches would pass the point cap of one
   // object (a broken or hostile drawing); not among `letters` or `left_out`.
   std::size_t too_large = 0;

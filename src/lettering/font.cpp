@@ -19,9 +19,11 @@ struct zorl::core::json::Form<tavelo::lettering::FontMeta> : Record<tavelo::lett
   using M = tavelo::lettering::FontMeta;
   // Alphabetical: the order font.json is written in.
   static constexpr auto fields = std::tuple{
+      field("advances", &M::advances).omit_empty(),
       field("baselines", &M::baselines).omit_empty(),
       field("cap_height_mm", &M::cap_height_mm),
       field("generated_by", &M::generated_by).omit_empty(),
+      field("kerning", &M::kerning).omit_empty(),
       field("letter_spacing_mm", &M::letter_spacing_mm).optional(),
       field("license", &M::license).optional(),
       field("max_height_mm", &M::max_height_mm).optional(),
@@ -108,6 +110,12 @@ std::string letter_file_name(char32_t ch, std::string_view ext) {
   return digits + std::string(ext);
 }
 
+std::string letter_stem(char32_t ch) {
+  std::string name = letter_file_name(ch, "x");
+  name.resize(name.size() - 2);
+  return name;
+}
+
 namespace {
 
 Result<std::string> read_file(const fs::path& path) {
@@ -158,6 +166,24 @@ std::vector<ManualStitch> letter_stitches(const pattern::Pattern& pattern) {
   }
   close_block();
   return out;
+}
+
+// The letter's own advance from font.json; none when it gives none or one that is not a
+// length.
+std::optional<double> own_advance(const FontMeta& meta, const std::string& stem) {
+  const auto it = meta.advances.find(stem);
+  if (it == meta.advances.end() || !std::isfinite(it->second)) return std::nullopt;
+  return std::fmax(it->second, 0.0);
+}
+
+// The two letters of a kerning key: two letter-file stems joined by one space.
+std::optional<std::pair<char32_t, char32_t>> kerning_pair(std::string_view key) {
+  const std::size_t space = key.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const auto left = parse_letter_name(std::string(key.substr(0, space)) + ".json");
+  const auto right = parse_letter_name(std::string(key.substr(space + 1)) + ".json");
+  if (!left || !right) return std::nullopt;
+  return std::pair{left->ch, right->ch};
 }
 
 std::string one_decimal(double v) {
@@ -213,6 +239,10 @@ Result<StitchFont> StitchFont::load(const fs::path& folder) {
       if (!(lo <= hi)) continue;
       VectorLetter out;
       out.advance = hi - lo;
+      if (const auto own = own_advance(*meta, letter->stem)) {
+        out.own_advance = own;
+        out.bearing = lo;
+      }
       out.pieces.reserve(glyph->pieces.size());
       for (const GlyphPiece& piece : glyph->pieces) {
         out.pieces.push_back(piece.map([lo](Pt p) { return Pt{p.x - lo, p.y}; }));
@@ -236,11 +266,20 @@ Result<StitchFont> StitchFont::load(const fs::path& folder) {
       const auto base = meta->baselines.find(letter->stem);
       const double b = base == meta->baselines.end() ? 0.0 : base->second;
       for (ManualStitch& m : stitches) m.p = Pt{m.p.x - lo, m.p.y - bottom + b};
-      font.stitched[letter->ch] = StitchedLetter{std::move(stitches), hi - lo};
+      StitchedLetter out{std::move(stitches), hi - lo};
+      if (const auto own = own_advance(*meta, letter->stem)) {
+        out.own_advance = own;
+        out.bearing = lo;
+      }
+      font.stitched[letter->ch] = std::move(out);
     }
   }
   if (font.stitched.empty() && font.vector.empty()) {
     return fail_with("no letter files (named like U+0041.dst or U+0041.json) in " + folder.string());
+  }
+  for (const auto& [key, mm] : meta->kerning) {
+    const auto pair = kerning_pair(key);
+    if (pair && std::isfinite(mm)) font.kerning[*pair] = mm;
   }
   return font;
 }
@@ -280,6 +319,11 @@ std::string StitchFont::size_note() const {
   }
   return "Fixed stitches digitized at " + one_decimal(design_height) + " mm; they sew as digitized at " +
          range_text(low, high) + " capitals.";
+}
+
+double StitchFont::kern(char32_t left, char32_t right) const {
+  const auto it = kerning.find({left, right});
+  return it == kerning.end() ? 0.0 : it->second;
 }
 
 std::size_t StitchFont::len() const {

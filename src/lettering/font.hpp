@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/result.hpp"
@@ -20,9 +21,16 @@ namespace tavelo::lettering {
 
 // The font.json of a stitch-font folder; lengths in millimetres at the digitized size.
 struct FontMeta {
+  // By letter-file stem as written: the pen's advance from the letter's origin (x = 0 of
+  // its file) to the next letter's origin. A letter with one keeps its place beside its
+  // origin, so a script's strokes can reach over into the letters around it.
+  std::map<std::string, double> advances;
   std::map<std::string, double> baselines;  // by letter-file stem as written: depth below the baseline
   double cap_height_mm = 0;
   std::string generated_by;  // written by the font tools; not used when reading
+  // By the two letters' stems joined by one space ("U+0041 U+0056"): added to the pen
+  // between that pair, negative to draw them together.
+  std::map<std::string, double> kerning;
   double letter_spacing_mm = 0;
   std::string license;
   std::optional<double> max_height_mm;
@@ -60,14 +68,21 @@ struct LetterName {
 std::optional<LetterName> parse_letter_name(std::string_view file_name);
 // "U+0041.dst": upper-case hexadecimal, at least four digits.
 std::string letter_file_name(char32_t ch, std::string_view ext);
+// "U+0041": the stem of a letter's files, as the font tools write it.
+std::string letter_stem(char32_t ch);
 
 // A name's extension: the part after its last dot, none when there is no dot or the
 // only dot is the first character.
 std::optional<std::string_view> name_extension(std::string_view file_name);
 
+// `advance` is the letter's width. A letter whose font gives it its own advance has
+// `own_advance` (from its origin to the next letter's) and `bearing`, how far right of
+// its origin its leftmost point lies (negative when it reaches back).
 struct StitchedLetter {
   std::vector<design::ManualStitch> stitches;
   double advance = 0;
+  std::optional<double> own_advance = std::nullopt;
+  double bearing = 0;
 
   friend bool operator==(const StitchedLetter&, const StitchedLetter&) = default;
 };
@@ -75,6 +90,8 @@ struct StitchedLetter {
 struct VectorLetter {
   std::vector<GlyphPiece> pieces;
   double advance = 0;
+  std::optional<double> own_advance = std::nullopt;
+  double bearing = 0;
 
   friend bool operator==(const VectorLetter&, const VectorLetter&) = default;
 };
@@ -90,6 +107,7 @@ struct StitchFont {
   double design_height = 0.5;
   std::map<char32_t, StitchedLetter> stitched;
   std::map<char32_t, VectorLetter> vector;
+  std::map<std::pair<char32_t, char32_t>, double> kerning;  // mm between the pair, at the design height
 
   // All or nothing: the first letter that cannot be read ends the load with its cause.
   static Result<StitchFont> load(const std::filesystem::path& folder);
@@ -102,6 +120,8 @@ struct StitchFont {
   std::string size_note() const;
   // Characters in either map, each counted once.
   std::size_t len() const;
+  // The kerning between `left` and `right` at the design height; 0 for a pair without.
+  double kern(char32_t left, char32_t right) const;
   // The safe capital heights; high is infinite when unbounded.
   std::pair<double, double> safe_range() const;
 };

@@ -20,7 +20,10 @@ std::vector<std::pair<std::uint64_t, char32_t>> text_chars(std::string_view text
 }
 
 LineModel::LineModel(const design::Lettering& lettering, double gap)
-    : lettering_(lettering), gap_(gap), advance_(lettering.height * std::fmax(lettering.line_spacing, 0.5)) {}
+    : lettering_(lettering),
+      gap_(gap),
+      trailing_gap_(gap),
+      advance_(lettering.height * std::fmax(lettering.line_spacing, 0.5)) {}
 
 void LineModel::kern(std::uint64_t index) {
   if (const design::GlyphAdjust* j = design::adjust_for(lettering_.glyphs, index)) pen_ += j->kern;
@@ -32,16 +35,18 @@ void LineModel::newline() {
   offset_ += advance_;
 }
 
-void LineModel::place(Placed letter, double advance) {
+void LineModel::place(Placed letter, double advance, double gap) {
   letter.x = pen_ + advance / 2;
   letter.y = offset_;
   line_.push_back(std::move(letter));
-  pen_ += gap_ + advance;
+  pen_ += gap + advance;
+  trailing_gap_ = gap;
 }
 
 void LineModel::end_line() {
   // The pen stands one gap past the last letter, which is no part of the line's width.
-  const double width = std::fmax(pen_ - gap_, 0.0);
+  const double width = std::fmax(pen_ - trailing_gap_, 0.0);
+  trailing_gap_ = gap_;
   double shift = 0;
   if (lettering_.align == design::Align::Center) shift = -width / 2;
   if (lettering_.align == design::Align::Right) shift = -width;
@@ -81,18 +86,38 @@ std::vector<Placed> place_stitched(const StitchFont& font, const design::Letteri
   const double s = lettering.height / std::fmax(font.design_height, 0.5);
   const double gap = font.letter_spacing_mm * std::fmax(s, 0.01) + lettering.letter_spacing;
   LineModel lines(lettering, gap);
+  // Where a letter with its own advance stands: its advance, how far right of the pen its
+  // left edge lies, and the gap after it; a letter without one starts at the pen and
+  // takes the font's gap.
+  struct Spot {
+    double advance;
+    double left;
+    double gap;
+  };
+  const auto spot = [&](double width, const std::optional<double>& own, double bearing) {
+    if (!own) return Spot{width * s, 0.0, gap};
+    return Spot{*own * s, bearing * s, lettering.letter_spacing};
+  };
+  char32_t previous = 0;  // the line's last letter placed; none after a character without one
+  bool after_letter = false;
   for (const auto& [index, ch] : text_chars(lettering.text)) {
     if (ch == U'\n') {
       lines.newline();
+      after_letter = false;
       continue;
     }
     lines.kern(index);
+    const bool has_letter = font.vector.contains(ch) || font.stitched.contains(ch);
+    if (has_letter && after_letter && lettering.kerning) lines.skip(font.kern(previous, ch) * s);
+    after_letter = has_letter;
+    previous = ch;
     Placed letter;
     letter.index = index;
     letter.ch = ch;
     if (const auto v = font.vector.find(ch); v != font.vector.end()) {
-      const double a = v->second.advance * s;
-      const auto to_frame = [&](Pt p) { return Pt{p.x * s - a / 2, p.y * s}; };
+      const Spot at = spot(v->second.advance, v->second.own_advance, v->second.bearing);
+      const double a = at.advance;
+      const auto to_frame = [&](Pt p) { return Pt{p.x * s + at.left - a / 2, p.y * s}; };
       auto& pieces = letter.pieces.emplace();
       pieces.reserve(v->second.pieces.size());
       for (const GlyphPiece& piece : v->second.pieces) pieces.push_back(piece.map(to_frame));
@@ -107,18 +132,19 @@ std::vector<Placed> place_stitched(const StitchFont& font, const design::Letteri
         }
         letter.outline = bounding_rect(all);
       }
-      lines.place(std::move(letter), a);
+      lines.place(std::move(letter), a, at.gap);
     } else if (const auto st = font.stitched.find(ch); st != font.stitched.end()) {
-      const double a = st->second.advance * s;
+      const Spot at = spot(st->second.advance, st->second.own_advance, st->second.bearing);
+      const double a = at.advance;
       auto& stitches = letter.stitches.emplace(st->second.stitches);
       std::vector<Pt> all;
       all.reserve(stitches.size());
       for (design::ManualStitch& m : stitches) {
-        m.p = Pt{m.p.x * s - a / 2, m.p.y * s};
+        m.p = Pt{m.p.x * s + at.left - a / 2, m.p.y * s};
         all.push_back(m.p);
       }
       letter.outline = bounding_rect(all);
-      lines.place(std::move(letter), a);
+      lines.place(std::move(letter), a, at.gap);
     } else if (ch == U' ' && font.space_mm) {
       lines.skip(*font.space_mm * s);
     } else {

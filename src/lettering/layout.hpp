@@ -53,7 +53,9 @@ class LineModel {
   void newline();
   // Places a letter of advance `advance` at the pen (its `x` and `y` are set here) and
   // moves the pen by the gap and the advance.
-  void place(Placed letter, double advance);
+  void place(Placed letter, double advance) { place(std::move(letter), advance, gap_); }
+  // The same with a gap of the letter's own (a letter whose advance already spaces it).
+  void place(Placed letter, double advance, double gap);
   // Moves the pen without placing anything or adding a gap.
   void skip(double distance) { pen_ += distance; }
   double pen() const { return pen_; }
@@ -65,7 +67,8 @@ class LineModel {
 
   const design::Lettering& lettering_;
   double gap_;
-  double advance_;  // L, the distance between lines
+  double trailing_gap_;  // the gap after the line's last letter, no part of its width
+  double advance_;       // L, the distance between lines
   double pen_ = 0;
   double offset_ = 0;
   std::vector<Placed> line_;
@@ -74,6 +77,9 @@ class LineModel {
 
 // The stitch-font branch: vector letters before stitched ones, scaled to the lettering's
 // height; a character the font lacks advances the pen (a space by the font's word space).
+// A letter with its own advance stands beside its origin and moves the pen by that
+// advance and the lettering's spacing alone; the font's kerning joins neighbouring letters
+// when the lettering's kerning is on.
 std::vector<Placed> place_stitched(const StitchFont& font, const design::Lettering& lettering);
 
 // Finishes placed letters into design millimetres: each letter's adjustment, the

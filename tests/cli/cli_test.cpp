@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -403,9 +404,20 @@ TEST(FontCommands, ReportLines) {
       {make_font_line(78, "Serif", 10.0, "out/serif"), "78 letters of Serif at 10 mm \u2192 out/serif"},
       {make_font_line(1, "Title", 12.5, "d"), "1 letters of Title at 12.5 mm \u2192 d"},
       {make_font_line(2, "T", 7.25, "d"), "2 letters of T at 7.25 mm \u2192 d"},
-      {import_font_line({"Hand", 40, 0}, "fonts/hand"), "40 letters of Hand \u2192 fonts/hand"},
-      {import_font_line({"Hand", 40, 3}, "fonts/hand"),
-       "40 letters of Hand \u2192 fonts/hand (3 elements Tavelo can't stitch were left out)"},
+      {import_font_line({.name = "Hand", .letters = 40, .cap_height_mm = 12.34}, "fonts/hand"),
+       "40 letters of Hand \u2192 fonts/hand, cap height 12.3 mm from the caps guide"},
+      {import_font_line({.name = "Hand", .letters = 40, .left_out = 3, .cap_height_mm = 9,
+                         .cap_height_from = fontgen::CapHeightFrom::Capitals},
+                        "fonts/hand"),
+       "40 letters of Hand \u2192 fonts/hand, cap height 9.0 mm from the capitals (3 elements Tavelo can't stitch "
+       "were left out)"},
+      {import_font_line({.name = "Hand", .letters = 147, .left_out = 3, .layers_left_out = 115, .cap_height_mm = 20},
+                        "d"),
+       "147 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (3 elements Tavelo can't stitch and 115 "
+       "alternate or ligature layers were left out)"},
+      {import_font_line({.name = "Hand", .letters = 2, .layers_left_out = 1, .cap_height_mm = 20}, "d"),
+       "2 letters of Hand \u2192 d, cap height 20.0 mm from the caps guide (1 alternate or ligature layers were left "
+       "out)"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -416,6 +428,27 @@ TEST(PreviewFont, TextDefaultsAndLineBreaks) {
   EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", "AB\\nCD"}), "AB\nCD");
   EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", "a\\\\nb\\"}), "a\\\nb\\");
   EXPECT_EQ(preview_font_text(Args{"preview-font", "d", "o.png", "--text", ""}), "");
+}
+
+// The default text keeps to the font's letters, so a font of capitals or of figures
+// alone fills its preview instead of leaving gaps where the other letters would be.
+TEST(PreviewFont, TheDefaultTextKeepsToTheFontsLetters) {
+  const auto in = [](std::u32string_view set) { return [set](char32_t c) { return set.find(c) != set.npos; }; };
+  const std::u32string ownletters = U"\u00c4\u00c5\u00c6\u00c7\u00c8\u00c9\u00ca\u00cb\u00cc\u00cd\u00ce\u00cf\u00d0\u00d1";
+  struct Case {
+    const char* what;
+    std::function<bool(char32_t)> has;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"every letter", [](char32_t) { return true; },
+       "ABCDEFGHIJKLM\nNOPQRSTUVWXYZ\nabcdefghijklm\nnopqrstuvwxyz\n0123456789 .,:;!?&-"},
+      {"capitals", [](char32_t c) { return c >= U'A' && c <= U'Z'; }, "ABCDEFGHIJKLM\nNOPQRSTUVWXYZ"},
+      {"a few of each line", in(U"AMNcz59!-"), "AM\nN\nc\nz\n59 !-"},
+      {"punctuation alone", in(U".-"), ".-"},
+      {"none of them", in(U""), "\u00c4\u00c5\u00c6\u00c7\u00c8\u00c9\u00ca\u00cb\u00cc\u00cd\u00ce\u00cf\u00d0\n\u00d1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(preview_text_for(c.has, ownletters), c.want) << c.what;
 }
 
 TEST(PreviewFont, NamesEachMissingLetterOnceAndNoWhiteSpace) {
@@ -463,6 +496,15 @@ TEST(FontCommands, MakeThenPreviewAFont) {
     EXPECT_GT(w, 12 * 15);
     EXPECT_GT(h, 12 * 25);
   }
+  {
+    // Without a text the font of four capitals shows them alone, on one line.
+    const std::string own = (scratch / "own.png").string();
+    Capture out;
+    ASSERT_TRUE(cli(Args{"preview-font", folder, png}, out.file));
+    ASSERT_TRUE(cli(Args{"preview-font", folder, own, "--text", "ABCD"}, out.file));
+    EXPECT_EQ(slurp(png), slurp(own));
+    EXPECT_EQ(out.text(), "");
+  }
   struct Failure {
     Args args;
     std::string want;
@@ -508,7 +550,8 @@ TEST(FontCommands, ImportAnInkstitchFolder) {
   Capture out;
   const Status imported = cli(Args{"import-inkstitch-font", (scratch / "in").string(), out_dir}, out.file);
   ASSERT_TRUE(imported) << imported.error().message;
-  EXPECT_EQ(out.text(), "1 letters of Hand \u2192 " + out_dir + " (2 elements Tavelo can't stitch were left out)\n");
+  EXPECT_EQ(out.text(), "1 letters of Hand \u2192 " + out_dir +
+                            ", cap height 70.0 mm from the caps guide (2 elements Tavelo can't stitch were left out)\n");
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fontgen/fontgen.hpp"
 #include "formats/svg/tree/xml.hpp"
+#include "design/lettering.hpp"
 #include "lettering/font.hpp"
+#include "lettering/lettering.hpp"
+#include "zorl/core/utf8.hpp"
 #include "support/scratch.hpp"
 #include "zorl/core/json.hpp"
 
@@ -85,6 +93,7 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
       R"~(<style>.run { stroke: #202020 }</style>)~" +
       layer("GlyphLayer-H", R"~(<path class="run" d="M 200,800 L 300,800"/>)~") +
       layer("GlyphLayer-", stroke_path) + layer("GlyphLayer-CD", stroke_path) +
+      layer("GlyphLayer-\uFFFD", stroke_path) + layer("GlyphLayer-f\u00e9.ss01", stroke_path) +
       layer("GlyphLayer- ", stroke_path) +
       R"~(<g inkscape:label="GlyphLayer-E">)~" + stroke_path + "</g>" +
       layer("GlyphLayer-F", R"~(<path inkstitch:satin_column="true" d="M 100,800 L 100,100"/>)~");
@@ -96,6 +105,11 @@ TEST(InkstitchImport, ConvertsLayersIntoAFontTheLoaderReads) {
   EXPECT_EQ(imported->name, "Hand");
   EXPECT_EQ(imported->letters, 4u);   // A, B, H and the space
   EXPECT_EQ(imported->left_out, 2u);  // the fill-only path and the G; the one-rail satin is not counted
+  // The ligature and the alternate; the prefix alone and the replacement character name
+  // no letter at all.
+  EXPECT_EQ(imported->layers_left_out, 2u);
+  EXPECT_EQ(imported->cap_height_from, fontgen::CapHeightFrom::CapsGuide);
+  EXPECT_DOUBLE_EQ(imported->cap_height_mm, 70.0);
   for (const char* stem : {"U+0041", "U+0042", "U+0048", "U+0020"}) {
     EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".dst"))) << stem;
     EXPECT_TRUE(fs::exists(scratch / "out" / (std::string(stem) + ".json"))) << stem;
@@ -315,12 +329,6 @@ TEST(InkstitchImport, RefusalsSayWhy) {
       {"no drawing", "{}", "", "no ltr.svg (or \u2192.svg) in the folder"},
       {"not xml", "{}", "<svg><g></svg>", "ltr.svg: "},
       {"doctype", "{}", drawing(letters, guides("0,200", "0,900"), "<!DOCTYPE svg [<!ENTITY a \"aaaa\">]>\n"), "ltr.svg: "},
-      {"no baseline", "{}", drawing(letters, R"~(<sodipodi:guide position="0,900" inkscape:label="caps"/>)~"),
-       "the font has no baseline guide"},
-      {"baseline without comma", "{}", drawing(letters, guides("200", "0,900")), "the font has no baseline guide"},
-      {"guide in another namespace", "{}",
-       drawing(letters, R"~(<guide position="0,200" label="baseline"/><sodipodi:guide position="0,900" inkscape:label="caps"/>)~"),
-       "the font has no baseline guide"},
       {"no caps", "{}", drawing(letters, R"~(<sodipodi:guide position="0,200" inkscape:label="baseline"/>)~"),
        "the font has no caps guide"},
       {"caps 0.5 mm up", "{}", drawing(letters, guides("0,200", "0,205")), "the font has no caps guide"},
@@ -347,6 +355,228 @@ TEST(InkstitchImport, RefusalsSayWhy) {
   const auto missing = fontgen::import_inkstitch(scratch / "nowhere", scratch / "out");
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().message.starts_with("font.json: ")) << missing.error().message;
+}
+
+// An H 70 mm tall (0.1 mm per unit) standing on y = 800, two strokes and a bar.
+const std::string h_layer =
+    layer("GlyphLayer-H", R"~(<path style="stroke:#000" d="M 100,800 L 100,100 M 300,800 L 300,100 M 100,450 L 300,450"/>)~");
+
+// The lowest point of a vector letter file, mm below the baseline.
+double foot_of(const fs::path& file) {
+  double foot = -1e9;
+  for (const auto& piece : vector_of(file).pieces)
+    for (const Pt& p : piece.points()) foot = std::max(foot, p.y);
+  return foot;
+}
+
+// Ink/Stitch reads a missing baseline guide as the foot of the page and needs no caps
+// guide; a caps guide off the capitals as drawn by more than a tenth gives way to them.
+TEST(InkstitchImport, MissingOrStrayGuidesGiveWayToThePageAndTheCapitals) {
+  const auto guides = [](const char* baseline, const char* caps) {
+    std::string out;
+    if (baseline) out += std::string(R"~(<sodipodi:guide position=")~") + baseline + R"~(" inkscape:label="baseline"/>)~";
+    if (caps) out += std::string(R"~(<sodipodi:guide position=")~") + caps + R"~(" inkscape:label="caps"/>)~";
+    return out;
+  };
+  const double px = 25.4 / 96;
+  struct Case {
+    const char* what;
+    std::string svg;
+    double cap_height;
+    fontgen::CapHeightFrom from;
+    double h_foot;  // mm below the baseline
+  };
+  using enum fontgen::CapHeightFrom;
+  // Without a view box the page's foot is its height in pixels.
+  std::string no_box = drawing(h_layer);
+  const std::string root_size = R"~(width="100mm" height="100mm" viewBox="0 0 1000 1000")~";
+  no_box.replace(no_box.find(root_size), root_size.size(), R"~(width="1000" height="1000")~");
+  const Case cases[] = {
+      {"guide and capitals agree", drawing(h_layer), 70, CapsGuide, 0},
+      {"guide 4 % low", drawing(h_layer, guides("0,200", "0,870")), 67, CapsGuide, 0},
+      {"guide 11 % low", drawing(h_layer, guides("0,200", "0,820")), 70, Capitals, 0},
+      {"guide 3.3 times the capitals", drawing(h_layer, guides("0,200", "0,2510")), 70, Capitals, 0},
+      {"no caps guide", drawing(h_layer, guides("0,200", nullptr)), 70, Capitals, 0},
+      {"caps guide below the baseline", drawing(h_layer, guides("0,200", "0,100")), 70, Capitals, 0},
+      // The page's foot lies at y = 1000, 20 mm below the H.
+      {"no baseline guide", drawing(h_layer, guides(nullptr, "0,900")), 70, Capitals, -20},
+      {"a baseline guide without a comma", drawing(h_layer, guides("200", "0,900")), 70, Capitals, -20},
+      {"a baseline guide in another namespace",
+       drawing(h_layer, R"~(<guide position="0,200" label="baseline"/>)~" + guides(nullptr, "0,900")), 70, Capitals, -20},
+      {"no view box", no_box, std::round(700 * px * 100) / 100, CapsGuide, 0},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    write_font(scratch / "in", c.svg);
+    const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+    ASSERT_TRUE(imported) << c.what << ": " << imported.error().message;
+    EXPECT_EQ(imported->cap_height_from, c.from) << c.what;
+    EXPECT_NEAR(imported->cap_height_mm, c.cap_height, 1e-9) << c.what;
+    const auto meta = json_of(scratch / "out" / "font.json");
+    EXPECT_NEAR(meta["cap_height_mm"].get<double>(), c.cap_height, 1e-9) << c.what;
+    // The letter gap and the size range follow the cap height chosen.
+    EXPECT_NEAR(meta["letter_spacing_mm"].get<double>(), std::round(c.cap_height * 10) / 100, 1e-9) << c.what;
+    EXPECT_NEAR(meta["max_height_mm"].get<double>(), std::round(12.5 * c.cap_height) / 10, 1e-9) << c.what;
+    EXPECT_NEAR(foot_of(scratch / "out" / "U+0048.json"), c.h_foot, 1e-3) << c.what;
+  }
+}
+
+TEST(InkstitchImport, OwnAdvancesAndKerningPairsBecomeTheFonts) {
+  // A from x 20 to 40 mm, B and C beside it; 0.1 mm per unit.
+  const std::string letters = layer("GlyphLayer-A", stroke_path) + layer("GlyphLayer-B", stroke_path) +
+                              layer("GlyphLayer-C", stroke_path) + h_layer;
+  struct Case {
+    const char* what;
+    std::string meta;
+    std::string svg_font;  // inside the drawing's defs
+    std::map<std::string, double> advances;
+    std::map<std::string, double> kerning;
+  };
+  const Case cases[] = {
+      {"font.json's tables",
+       R"~({"horiz_adv_x": {"A": 300, "B": "wide", "H": -5, "AB": 7}, "horiz_adv_x_default": 200,
+           "kerning_pairs": {"A B": 50, "B A": -20, "A Q": 7, "AB A": 9, "A  B": 3, "H A": 0, "C A": "x"}})~",
+       // The drawing's own SVG font stands back when font.json has the tables.
+       R"~(<font horiz-adv-x="999"><glyph unicode="A" horiz-adv-x="999"/><hkern u1="A" u2="C" k="9"/></font>)~",
+       {{"U+0041", 30}, {"U+0042", 20}, {"U+0043", 20}, {"U+0048", 20}},
+       {{"U+0041 U+0042", -5}, {"U+0042 U+0041", 2}}},
+      {"the drawing's SVG font", "{}",
+       R"~(<font horiz-adv-x="150"><glyph unicode="A" glyph-name="aa" horiz-adv-x="250"/>
+           <glyph unicode="B" glyph-name="bee"/><glyph unicode="fi" glyph-name="f_i" horiz-adv-x="90"/>
+           <hkern u1="A" g2="bee" k="40"/><hkern g1="bee, aa" u2="U+0041" k="-10"/><hkern u1="," u2="A" k="5"/>
+           <hkern u1="A,C" u2="H" k="x"/><hkern g1="nobody" u2="A" k="3"/></font>)~",
+       {{"U+0041", 25}, {"U+0042", 15}, {"U+0043", 15}, {"U+0048", 15}},
+       {{"U+0041 U+0042", -4}, {"U+0042 U+0041", 1}, {"U+0041 U+0041", 1}}},
+      // Without any advance the letters keep their width and the font's gap.
+      {"neither", "{}", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    write_font(scratch / "in", drawing("<defs>" + c.svg_font + "</defs>" + letters), c.meta);
+    const auto imported = fontgen::import_inkstitch(scratch / "in", scratch / "out");
+    ASSERT_TRUE(imported) << c.what << ": " << imported.error().message;
+    const auto meta = json_of(scratch / "out" / "font.json");
+    std::map<std::string, double> advances, kerning;
+    if (meta.contains("advances"))
+      for (const auto& [k, v] : meta["advances"].items()) advances[k] = v.get<double>();
+    if (meta.contains("kerning"))
+      for (const auto& [k, v] : meta["kerning"].items()) kerning[k] = v.get<double>();
+    EXPECT_EQ(advances, c.advances) << c.what;
+    EXPECT_EQ(kerning, c.kerning) << c.what;
+  }
+
+  // The font lays "AB" out as its own program does: B's origin 30 mm after A's, kerned
+  // 5 mm closer; the letters stand where they were drawn beside their origins.
+  Scratch scratch;
+  write_font(scratch / "in", drawing(letters), cases[0].meta);
+  ASSERT_TRUE(fontgen::import_inkstitch(scratch / "in", scratch / "out"));
+  lettering::FontCache fonts([] { return std::vector<fs::path>{}; });
+  auto l = tavelo::design::Lettering::make("AB", {0, 0}, 70);
+  l.font = std::string(tavelo::design::stitched_prefix) + (scratch / "out").string();
+  l.letter_spacing = 0;
+  const auto glyphs = fonts.layout_text(l);
+  ASSERT_EQ(glyphs.size(), 2u);
+  const auto left = [](const lettering::Glyph& g) {
+    double lo = 1e9;
+    for (const auto& piece : *g.pieces)
+      for (const Pt& p : piece.points()) lo = std::min(lo, p.x);
+    return lo;
+  };
+  EXPECT_NEAR(left(glyphs[0]), 20, 1e-6);
+  EXPECT_NEAR(left(glyphs[1]), 30 - 5 + 20, 1e-6);
+}
+
+// ---- the published fonts beside the repository ----
+
+// The Ink/Stitch font folders shared beside the repository (../shared, or the folder
+// TAVELO_SHARED_DIR names); none on a machine without them.
+std::optional<fs::path> shared_fonts() {
+  const char* env = std::getenv("TAVELO_SHARED_DIR");
+  const fs::path folder = fs::path(env != nullptr ? env : TAVELO_SOURCE_DIR "/../shared") / "inkstitch-fonts";
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
+// The median height of the flat capitals the font has, laid out at `height`.
+std::optional<double> laid_out_capitals(const fs::path& font, double height) {
+  lettering::FontCache fonts([] { return std::vector<fs::path>{}; });
+  std::vector<double> heights;
+  for (const char32_t c : std::u32string_view(U"HEITFL\u041D\u0415\u0406\u0422\u041F\u0428")) {
+    std::string text;
+    zorl::core::utf8::append(text, c);
+    auto l = tavelo::design::Lettering::make(text, {0, 0}, height);
+    l.font = std::string(tavelo::design::stitched_prefix) + font.string();
+    const auto glyphs = fonts.layout_text(l);
+    if (glyphs.empty() || !glyphs[0].pieces) continue;
+    double top = 1e9, foot = -1e9;
+    for (const auto& piece : *glyphs[0].pieces)
+      for (const Pt& p : piece.points()) top = std::min(top, p.y), foot = std::max(foot, p.y);
+    heights.push_back(foot - top);
+  }
+  if (heights.empty()) return std::nullopt;
+  std::ranges::sort(heights);
+  const std::size_t n = heights.size();
+  return n % 2 == 1 ? heights[n / 2] : (heights[n / 2 - 1] + heights[n / 2]) / 2;
+}
+
+// Every shared font imports, its capitals come out at the height asked, and the two that
+// were refused (no baseline guide, no caps guide) now read.
+TEST(InkstitchSharedFonts, CapitalsComeOutAtTheHeightAsked) {
+  const auto shared = shared_fonts();
+  if (!shared) GTEST_SKIP() << "no shared Ink/Stitch fonts beside the repository";
+  using enum fontgen::CapHeightFrom;
+  struct Case {
+    const char* folder;
+    fontgen::CapHeightFrom from;
+  };
+  const Case cases[] = {
+      {"barstitch_regular", CapsGuide},  // no baseline guide
+      {"cats", Capitals},                // the caps guide at 5 times the capitals
+      {"chopin", Capitals},              // 12 % over the script's capitals
+      {"colorful", Capitals},            // its caps guide lies below the baseline
+      {"cyrillic", CapsGuide},
+      {"emilio_20_tartan", Capitals},
+      {"magnolia_bicolor", Capitals},
+      {"shojumaru", Capitals},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    const auto imported = fontgen::import_inkstitch(*shared / c.folder, scratch / "out");
+    ASSERT_TRUE(imported) << c.folder << ": " << imported.error().message;
+    EXPECT_EQ(imported->cap_height_from, c.from) << c.folder;
+    const auto at_20 = laid_out_capitals(scratch / "out", 20.0);
+    ASSERT_TRUE(at_20) << c.folder;
+    EXPECT_NEAR(*at_20, 20.0, 0.4) << c.folder;
+  }
+}
+
+// Chopin's letters join: each one reaches the next, as in the font's own preview, instead
+// of standing a letter gap apart.
+TEST(InkstitchImport, AScriptsLettersJoin) {
+  Scratch scratch;
+  const auto imported = fontgen::import_inkstitch(fs::path(TAVELO_TEST_DATA_DIR) / "fontgen" / "chopin", scratch / "out");
+  ASSERT_TRUE(imported) << imported.error().message;
+  EXPECT_EQ(imported->name, "Chopin Script");
+  lettering::FontCache fonts([] { return std::vector<fs::path>{}; });
+  auto l = tavelo::design::Lettering::make("minimum chop", {0, 0}, 20);
+  l.font = std::string(tavelo::design::stitched_prefix) + (scratch / "out").string();
+  const auto glyphs = fonts.layout_text(l);
+  ASSERT_EQ(glyphs.size(), 11u);
+  const auto points = [](const lettering::Glyph& g) {
+    std::vector<Pt> out;
+    for (const auto& piece : *g.pieces)
+      for (const Pt& p : piece.points()) out.push_back(p);
+    return out;
+  };
+  for (std::size_t i = 0; i + 1 < glyphs.size(); ++i) {
+    if (glyphs[i + 1].index != glyphs[i].index + 1) continue;  // the word space
+    double nearest = 1e9;
+    const auto next = points(glyphs[i + 1]);
+    for (const Pt& p : points(glyphs[i]))
+      for (const Pt& q : next) nearest = std::min(nearest, Pt::dist(p, q));
+    EXPECT_LT(nearest, 0.3) << "letters " << i << " and " << i + 1;
+  }
 }
 
 svg::XmlElement element(std::vector<svg::XmlAttribute> attributes) {

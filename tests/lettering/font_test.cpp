@@ -264,6 +264,51 @@ TEST(StitchFontLoad, VectorLetterMovesToZeroAndRungsDoNotWiden) {
   EXPECT_EQ(satin.rungs[0][1], (tavelo::geom::Pt{7, -5}));
 }
 
+// A letter with its own advance keeps where it stood beside its origin (x = 0 of its
+// file) as its bearing; kerning keys name two stems, and keys that do not are ignored.
+TEST(StitchFontLoad, OwnAdvancesKeepTheOriginAndKerningPairsTheirLetters) {
+  Folder f(R"({"name":"S","cap_height_mm":10,"advances":{"U+0041":7,"U+0042":-1,"U+0043":3.5},
+              "kerning":{"U+0041 U+0042":-1.5,"U+0042 U+41":0.5,"U+0041":3,"A B":2,"U+0041 U+0042 U+0043":4,
+                         "U+0041  U+0042":5}})");
+  f.put("U+0041.json",
+        R"({"pieces":[{"shape":{"Run":{"pts":[{"x":-2,"y":0},{"x":4,"y":-10}]}},"style":"Run","params":{}}]})");
+  // B: stitches from x 1.2 to 3.0 mm; a negative advance counts as 0.
+  f.put("U+0042.dst", dst_of({{12, 0, Cmd::Stitch}, {30, -100, Cmd::Stitch}}));
+  f.put("U+0044.dst", dst_of({{12, 0, Cmd::Stitch}, {30, -100, Cmd::Stitch}}));
+  auto font = f.load();
+  ASSERT_TRUE(font.has_value()) << font.error().message;
+  const auto& a = font->vector.at(U'A');
+  EXPECT_DOUBLE_EQ(a.advance, 6.0);
+  EXPECT_EQ(a.own_advance, 7.0);
+  EXPECT_DOUBLE_EQ(a.bearing, -2.0);
+  EXPECT_EQ(std::get<PieceShape::Run>(a.pieces.at(0).shape.value).pts.front(), (tavelo::geom::Pt{0, 0}));
+  const auto& b = font->stitched.at(U'B');
+  EXPECT_EQ(b.own_advance, 0.0);
+  EXPECT_NEAR(b.bearing, 1.2, 1e-9);
+  const auto& d = font->stitched.at(U'D');
+  EXPECT_FALSE(d.own_advance);
+  EXPECT_DOUBLE_EQ(d.bearing, 0.0);
+  EXPECT_DOUBLE_EQ(font->kern(U'A', U'B'), -1.5);
+  EXPECT_DOUBLE_EQ(font->kern(U'B', U'A'), 0.5);
+  EXPECT_DOUBLE_EQ(font->kern(U'A', U'A'), 0.0);
+  EXPECT_EQ(font->kerning.size(), 2u);
+
+  // Written back, the two maps keep their place in the alphabetical order.
+  lettering::FontMeta meta;
+  meta.name = "S";
+  meta.cap_height_mm = 10;
+  meta.advances = {{"U+0041", 7}};
+  meta.kerning = {{"U+0041 U+0042", -1.5}};
+  meta.generated_by = "test";
+  const std::string text = lettering::write_font_meta(meta);
+  EXPECT_LT(text.find("\"advances\""), text.find("\"cap_height_mm\""));
+  EXPECT_LT(text.find("\"generated_by\""), text.find("\"kerning\"")) << text;
+  EXPECT_LT(text.find("\"kerning\""), text.find("\"letter_spacing_mm\""));
+  auto back = lettering::read_font_meta(text);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(*back, meta);
+}
+
 TEST(StitchFontLoad, VectorSizeRules) {
   struct Case {
     const char* meta;

@@ -282,6 +282,80 @@ TEST(PlaceStitched, ASpaceUsesTheFontsWordSpace) {
   EXPECT_NEAR(lettering::place_stitched(f, l)[1].x, 3 + 0.5 + 2.5 + 1.5, 1e-12);
 }
 
+// A font whose letters carry their own advances and kerning, as a script's do: a vector
+// a reaching 2 mm back over its origin with advance 5, a stitched b 3 wide standing
+// 0.5 right of its origin with advance 4, a vector c 2 wide without an advance; a then b
+// kern by -1. Design height 10, font gap 1.
+StitchFont script() {
+  StitchFont f;
+  f.name = "Script";
+  f.design_height = 10;
+  f.letter_spacing_mm = 1;
+  GlyphPiece run;
+  run.shape.value = PieceShape::Run{{{0, 0}, {6, -5}}};
+  run.style = tavelo::design::params::Style::Run;
+  f.vector[U'a'] = lettering::VectorLetter{{run}, 6, 5.0, -2};
+  f.stitched[U'b'] = lettering::StitchedLetter{{ManualStitch{{0, 0}, ManualCmd::Stitch}, ManualStitch{{3, -5}, ManualCmd::Stitch}},
+                                               3, 4.0, 0.5};
+  GlyphPiece short_run = run;
+  short_run.shape.value = PieceShape::Run{{{0, 0}, {2, -5}}};
+  f.vector[U'c'] = lettering::VectorLetter{{short_run}, 2};
+  f.kerning[{U'a', U'b'}] = -1;
+  return f;
+}
+
+// Where each placed letter's leftmost point lies along the line.
+std::vector<double> left_edges(const std::vector<Placed>& placed) {
+  std::vector<double> out;
+  for (const Placed& p : placed) {
+    double lo = 1e9;
+    if (p.pieces)
+      for (const GlyphPiece& piece : *p.pieces)
+        for (const Pt& q : piece.points()) lo = std::fmin(lo, q.x);
+    if (p.stitches)
+      for (const ManualStitch& m : *p.stitches) lo = std::fmin(lo, m.p.x);
+    out.push_back(p.x + lo);
+  }
+  return out;
+}
+
+TEST(PlaceStitched, OwnAdvancesAndKerningSetLettersAsTheirFontDoes) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool kerning;
+    Align align;
+    std::vector<double> edges;
+  };
+  // At s = 1 with 0.25 of the lettering's spacing: a's origin at 0 (edge -2), pen 5.25;
+  // the pair kerns b to 4.25 (edge 4.75), pen 8.5; c has no advance of its own, so it
+  // starts at the pen and takes the font's gap too (pen 11.75); a again at 11.75.
+  const Case cases[] = {
+      {"kerned", "abca", true, Align::Left, {-2, 4.75, 8.5, 9.75}},
+      {"kerning off", "abca", false, Align::Left, {-2, 5.75, 9.5, 10.75}},
+      // The line is 17 - 0.25 wide: the gap after its last letter is no part of it.
+      {"centred", "abca", true, Align::Center, {-2 - 8.375, 4.75 - 8.375, 8.5 - 8.375, 9.75 - 8.375}},
+      // A character without a letter parts the pair: no kerning across it.
+      {"across a gap", "a?b", true, Align::Left, {-2, 0.25 + 5 + 5 + 0.5}},
+      {"across lines", "a\nb", true, Align::Left, {-2, 0.5}},
+  };
+  for (const Case& c : cases) {
+    Lettering l = text(c.text, 10);
+    l.letter_spacing = 0.25;
+    l.kerning = c.kerning;
+    l.align = c.align;
+    const auto edges = left_edges(lettering::place_stitched(script(), l));
+    ASSERT_EQ(edges.size(), c.edges.size()) << c.what;
+    for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_NEAR(edges[i], c.edges[i], 1e-9) << c.what << " " << i;
+  }
+  // Scaled: at 20 mm every length doubles, the lettering's spacing does not.
+  Lettering l = text("ab", 20);
+  l.kerning = true;
+  const auto edges = left_edges(lettering::place_stitched(script(), l));
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_NEAR(edges[1], 10 - 2 + 1, 1e-9);
+}
+
 TEST(Layout, StitchFontsComeFromTheCacheWithoutFallingBack) {
   Scratch s;
   fs::create_directories(s / "Block");
