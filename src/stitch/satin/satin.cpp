@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <optional>
+#include <span>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -192,7 +196,12 @@ bool clear_of(std::span<const Pt> history, Pt candidate) {
 
 // The needle points across the rungs, alternating sides, short stitches on the inner
 // side of curves and long stitches split. Stops where the object's budget runs out.
-std::vector<Pt> top(std::span<const Pt> left, std::span<const Pt> right, const Params& params) {
+// Rungs marked in `at_corner` stand square to a leg of a sharp turn and are cut on its
+// bisector: the end there runs along the bisector, faster than the other, which the
+// older rule would take for the outside of a curve and shorten the stitches of the
+// corner's outer edge.
+std::vector<Pt> top(std::span<const Pt> left, std::span<const Pt> right, const Params& params,
+                    std::span<const std::uint8_t> at_corner) {
   const std::size_t n = std::min(left.size(), right.size());
   const double longest = std::fmax(params.max_len, 2.0);
   const double g = std::fmax(params.spacing * 0.5, 0.05) * 0.5;
@@ -217,7 +226,7 @@ std::vector<Pt> top(std::span<const Pt> left, std::span<const Pt> right, const P
         }
       }
       seen.push_back(o);
-    } else if (older && i >= 1) {
+    } else if (older && i >= 1 && !(i < at_corner.size() && (at_corner[i] || at_corner[i - 1]))) {
       // Measured on the prepared rails: how far each side advanced tells the inner
       // side of the curve. Only the needle point moves, every second one on that side.
       const double dl = Pt::dist(left[i], left[i - 1]);
@@ -273,59 +282,427 @@ Block cap(std::span<const Pt> left, std::span<const Pt> right, std::size_t n, bo
   return out;
 }
 
-}  // namespace
+// ---- rungs across a centre line ----
 
-// ---- rails and sync rungs ----
+// One rung across a satin line: its middle on the line, its unit normal and its
+// half-width, pull and mitre widening included.
+struct Across {
+  Pt centre;
+  Pt normal;
+  double half = 0.0;
+};
 
-Rails centre_rails(std::span<const Pt> centre, const Params& params, double step, double inset, bool apply_pull) {
-  if (centre.size() < 2) return {};
-  const Walk walk(centre);
-  const double len = walk.length();
-  if (!(len >= 1e-6)) return {};
-  const bool closed = centre.size() > 2 && Pt::dist(centre.front(), centre.back()) < 1e-6;
-  const std::size_t n = pieces(len, std::fmax(step, 0.05));
-  if (n == std::numeric_limits<std::size_t>::max() || !room_for(n + 1)) return {};
+// The rungs a satin line stands on, at any distance along its centre line.
+class Stations {
+ public:
+  Stations(std::span<const Pt> centre, const Params& params, double inset, bool apply_pull)
+      : walk_(centre),
+        params_(params),
+        inset_(inset),
+        pull_(apply_pull),
+        closed_(centre.size() > 2 && Pt::dist(centre.front(), centre.back()) < 1e-6),
+        miter_(params.corner == Corner::Miter),
+        // How far the rung direction looks along the line: far enough at a blunt corner
+        // to fan the rungs round it, near enough at a mitre to keep the corner sharp.
+        around_(miter_ ? 0.15 : 0.6) {}
 
-  const bool miter = params.corner == Corner::Miter;
-  // How far the rung direction looks along the line: far enough at a blunt corner to
-  // fan the rungs round it, near enough at a mitre to keep the corner sharp.
-  const double around = miter ? 0.15 : 0.6;
-  const auto wrap = [&](double s) {
-    if (closed) {
-      double r = std::fmod(s, len);
-      if (r < 0.0) r += len;
-      return r;
-    }
-    return std::fmin(std::fmax(s, 0.0), len);
-  };
+  double length() const { return walk_.length(); }
+  bool closed() const { return closed_; }
 
-  Rails out;
-  out.left.reserve(n + 1);
-  out.right.reserve(n + 1);
-  for (std::size_t i = 0; i <= n; ++i) {
-    const double d = std::fmin(static_cast<double>(i) * len / static_cast<double>(n), len);
+  // The rung at distance d; its look along the line stays within lo … hi, so the rungs
+  // of one leg of a corner do not turn towards the next leg.
+  Across at(double d, double lo, double hi) const {
+    const double len = walk_.length();
     const double t = d / len;
-    double width = params.width;
-    if (!params.width_stops.empty()) {
-      width = profile::width_at(params.width_stops, params.width_straight, t);
-    } else if (params.width_end) {
-      width = params.width + std::fmin(t, 1.0) * (*params.width_end - params.width);
+    double width = params_.width;
+    if (!params_.width_stops.empty()) {
+      width = profile::width_at(params_.width_stops, params_.width_straight, t);
+    } else if (params_.width_end) {
+      width = params_.width + std::fmin(t, 1.0) * (*params_.width_end - params_.width);
     }
-    const double extra = apply_pull ? params.pull_pct * width / 200.0 + params.pull_comp : 0.0;
+    const double extra = pull_ ? params_.pull_pct * width / 200.0 + params_.pull_comp : 0.0;
 
-    const Pt k = walk.at(d).p;
-    const Pt b = walk.at(wrap(d - around)).p;
-    const Pt f = walk.at(wrap(d + around)).p;
+    const Pt k = walk_.at(d).p;
+    const Pt b = walk_.at(wrap(std::fmax(d - around_, lo))).p;
+    const Pt f = walk_.at(wrap(std::fmin(d + around_, hi))).p;
     const Pt t1 = (k - b).norm();
     const Pt t2 = (f - k).norm();
     const Pt a1 = t1.len() >= 0.5 ? t1 : t2;
     const Pt a2 = t2.len() >= 0.5 ? t2 : a1;
     Pt normal = Pt{-(a1.y + a2.y), a1.x + a2.x}.norm();
     if (normal.len() < 0.5) normal = Pt{-a1.y, a1.x};  // the line doubles back on itself
-    const double factor = miter ? std::fmin(1.0 / std::fmax(cross(a1, normal), 0.5), 2.0) : 1.0;
-    const double h = std::fmax(width * 0.5 + extra - inset, 0.05) * factor;
-    out.left.push_back(k + normal * h);
-    out.right.push_back(k - normal * h);
+    const double factor = miter_ ? std::fmin(1.0 / std::fmax(cross(a1, normal), 0.5), 2.0) : 1.0;
+    return {k, normal, std::fmax(width * 0.5 + extra - inset_, 0.05) * factor};
+  }
+
+ private:
+  double wrap(double s) const {
+    const double len = walk_.length();
+    if (closed_) {
+      double r = std::fmod(s, len);
+      if (r < 0.0) r += len;
+      return r;
+    }
+    return std::fmin(std::fmax(s, 0.0), len);
+  }
+
+  Walk walk_;
+  const Params& params_;
+  double inset_;
+  bool pull_;
+  bool closed_;
+  bool miter_;
+  double around_;
+};
+
+// ---- sharp corners of a satin line ----
+
+// A satin line turning by this much or more at one point of its centre line is sewn
+// as two legs meeting on the corner's bisector: fanned rungs leave the outside of such
+// a turn bare and pile needle points on its inside. (A hair below 20 degrees, so a turn
+// of 20 drawn in floating point counts.) Past 175 degrees the line doubles back and
+// the bisector no longer divides the two legs.
+const double sharp_cos = std::cos(19.5 * std::numbers::pi / 180.0);
+const double hairpin_cos = std::cos(175.0 * std::numbers::pi / 180.0);
+// The longest a mitred point reaches from its corner, in half-widths: further out it
+// is cut square, as the mitre widening of the rails is limited.
+constexpr double mitre_reach = 2.0;
+// Rungs past a corner shorter than this (or than the shortest stitch the object allows)
+// are left out: the thread covers the tip, and a shorter stitch there would pile up.
+constexpr double shortest_rung = 0.1;
+
+struct Turn {
+  double at = 0.0;  // distance along the centre line
+  Pt v;             // the vertex
+  Pt in;            // unit direction arriving
+  Pt out;           // unit direction leaving
+};
+
+// The sharp turns of the centre line, in order along it; on a closed line the seam counts.
+std::vector<Turn> sharp_turns(std::span<const Pt> centre, bool closed) {
+  std::vector<Pt> pts;  // without repeated points, which turn nowhere
+  for (const Pt p : centre) {
+    if (pts.empty() || Pt::dist(p, pts.back()) > 1e-9) pts.push_back(p);
+  }
+  if (closed && pts.size() > 1 && Pt::dist(pts.front(), pts.back()) < 1e-6) pts.pop_back();
+  std::vector<Turn> out;
+  const std::size_t n = pts.size();
+  if (n < 3) return out;
+  double at = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) at += Pt::dist(pts[i - 1], pts[i]);
+    if (!closed && (i == 0 || i + 1 == n)) continue;
+    const Pt in = (pts[i] - pts[(i + n - 1) % n]).norm();
+    const Pt leaving = (pts[(i + 1) % n] - pts[i]).norm();
+    const double c = dot(in, leaving);
+    if (c <= sharp_cos && c >= hairpin_cos) out.push_back({at, pts[i], in, leaving});
+  }
+  return out;
+}
+
+// The part of the rung a → b where dot(p − v, n) ≤ c; false when none is left.
+bool clip_half(Pt& a, Pt& b, Pt v, Pt n, double c) {
+  const double fa = dot(a - v, n) - c;
+  const double fb = dot(b - v, n) - c;
+  if (fa > 0.0 && fb > 0.0) return false;
+  if (fa > 0.0) a = a + (b - a) * (fa / (fa - fb));
+  if (fb > 0.0) b = b + (a - b) * (fb / (fb - fa));
+  return true;
+}
+
+// The part of the rung a → b within r of v; false when none is left.
+bool clip_round(Pt& a, Pt& b, Pt v, double r) {
+  const Pt d = b - a;
+  const double dd = dot(d, d);
+  if (dd < 1e-24) return Pt::dist(a, v) <= r;
+  const Pt w = a - v;
+  const double half_b = dot(w, d) / dd;
+  const double disc = half_b * half_b - (dot(w, w) - r * r) / dd;
+  if (disc < 0.0) return false;
+  const double root = std::sqrt(disc);
+  const double t0 = std::fmax(-half_b - root, 0.0);
+  const double t1 = std::fmin(-half_b + root, 1.0);
+  if (t0 >= t1) return false;
+  const Pt a0 = a;
+  a = a0 + d * t0;
+  b = a0 + d * t1;
+  return true;
+}
+
+// One leg of a satin line between sharp turns (or the line's ends).
+struct Leg {
+  double from = 0.0;
+  double to = 0.0;
+  double look_lo = 0.0;  // how far its rungs may look along the line
+  double look_hi = 0.0;
+  std::optional<Turn> start;
+  std::optional<Turn> end;
+};
+
+std::vector<Leg> legs(const std::vector<Turn>& turns, double len, bool closed) {
+  std::vector<Leg> out;
+  const std::size_t m = turns.size();
+  if (!closed) {
+    for (std::size_t k = 0; k <= m; ++k) {
+      Leg leg;
+      leg.from = k == 0 ? 0.0 : turns[k - 1].at;
+      leg.to = k == m ? len : turns[k].at;
+      if (k > 0) leg.start = turns[k - 1];
+      if (k < m) leg.end = turns[k];
+      leg.look_lo = leg.from;
+      leg.look_hi = leg.to;
+      out.push_back(leg);
+    }
+    return out;
+  }
+  if (turns.front().at <= 1e-9) {
+    // The seam is a corner: every leg runs from one corner to the next.
+    for (std::size_t k = 0; k < m; ++k) {
+      Leg leg{turns[k].at, k + 1 < m ? turns[k + 1].at : len, 0.0, 0.0, turns[k], turns[(k + 1) % m]};
+      leg.look_lo = leg.from;
+      leg.look_hi = leg.to;
+      out.push_back(leg);
+    }
+    return out;
+  }
+  // The seam lies inside a leg, which is sewn first and last: its two parts look
+  // across the seam at each other.
+  out.push_back({0.0, turns.front().at, turns.back().at - len, turns.front().at, std::nullopt, turns.front()});
+  for (std::size_t k = 0; k + 1 < m; ++k) {
+    out.push_back({turns[k].at, turns[k + 1].at, turns[k].at, turns[k + 1].at, turns[k], turns[k + 1]});
+  }
+  out.push_back({turns.back().at, len, turns.back().at, len + turns.front().at, turns.back(), std::nullopt});
+  return out;
+}
+
+// The corner's share of one leg: the side of the bisector the leg comes from, and
+// past the vertex the corner's shape (a round, or a point cut at its reach).
+bool clip_to_leg(Pt& a, Pt& b, const Leg& leg, bool past_start, bool past_end, double half, bool miter) {
+  for (const auto& [turn, past, sign] : {std::tuple{leg.start, past_start, -1.0}, std::tuple{leg.end, past_end, 1.0}}) {
+    if (!turn) continue;
+    if (!clip_half(a, b, turn->v, (turn->in + turn->out) * sign, 0.0)) return false;
+    if (!past) continue;
+    if (miter) {
+      if (!clip_half(a, b, turn->v, (turn->in - turn->out).norm(), mitre_reach * half)) return false;
+    } else if (!clip_round(a, b, turn->v, half)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+using RungList = std::vector<std::pair<Pt, Pt>>;
+
+// The rungs of one leg divided into n: those continued past its start corner (from
+// the corner's tip to the vertex), those along it, and those past its end corner.
+struct LegRungs {
+  RungList before;
+  RungList along;
+  RungList after;
+};
+
+LegRungs leg_rungs(const Stations& line, const Leg& leg, std::size_t n, bool miter, double shortest) {
+  const double s = (leg.to - leg.from) / static_cast<double>(n);
+  // Rungs continued in a straight line past a corner, from the vertex outwards.
+  const auto beyond = [&](const Turn& turn, const Across& last, Pt along, bool at_start) {
+    RungList rungs;
+    const std::size_t most = pieces(4.0 * mitre_reach * last.half, s);
+    for (std::size_t j = 1; j <= most; ++j) {
+      const Pt c = turn.v + along * (s * static_cast<double>(j));
+      Pt a = c + last.normal * last.half;
+      Pt b = c - last.normal * last.half;
+      if (!clip_to_leg(a, b, leg, at_start, !at_start, last.half, miter) || Pt::dist(a, b) < shortest) break;
+      rungs.emplace_back(a, b);
+    }
+    return rungs;
+  };
+  LegRungs out;
+  if (leg.start) {
+    out.before = beyond(*leg.start, line.at(leg.from, leg.look_lo, leg.look_hi), leg.start->out * -1.0, true);
+    std::reverse(out.before.begin(), out.before.end());
+  }
+  out.along.reserve(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    const double d = i == n ? leg.to : leg.from + s * static_cast<double>(i);
+    const Across r = line.at(d, leg.look_lo, leg.look_hi);
+    Pt a = r.centre + r.normal * r.half;
+    Pt b = r.centre - r.normal * r.half;
+    if (clip_to_leg(a, b, leg, false, false, r.half, miter) && Pt::dist(a, b) > 1e-9) out.along.emplace_back(a, b);
+  }
+  if (leg.end) out.after = beyond(*leg.end, line.at(leg.to, leg.look_lo, leg.look_hi), leg.end->in, false);
+  return out;
+}
+
+// Rails of a satin line with sharp turns: each leg's rungs stand square to it, run on
+// past its corner as far as the corner's shape reaches, and are cut on the corner's
+// bisector, so the two legs meet on it and cover the outside of the turn without a
+// fan of long stitches, and their needle points spread along the bisector instead of
+// piling up on the inside. Each leg is divided evenly at about `step`.
+Rails cornered_rails(const Stations& line, const std::vector<Turn>& turns, double step, bool miter,
+                     double shortest) {
+  Rails out;
+  const auto add = [&](const RungList& rungs) {
+    for (const auto& [a, b] : rungs) {
+      out.left.push_back(a);
+      out.right.push_back(b);
+    }
+  };
+  const std::vector<Leg> all = legs(turns, line.length(), line.closed());
+  // Rungs at the same distance either side of a corner meet the bisector at the same
+  // point. Sewn from opposite sides they never share a needle hole: so the rungs both
+  // legs continue past a corner come in an even number (the tip's shortest one is left
+  // out otherwise), and true when that one is the last rung already laid.
+  const auto pair_up = [](RungList& before, std::size_t past_end) {
+    if ((past_end + before.size()) % 2 == 0) return false;
+    if (before.empty()) return true;
+    before.erase(before.begin());
+    return false;
+  };
+  const auto drop_last = [&] {
+    out.left.pop_back();
+    out.right.pop_back();
+  };
+  // On a closed line turning at its seam, the first leg's share of that corner is sewn
+  // last, after the last leg's: the corner is then sewn in one go, and the line starts
+  // on its first point, beside the underlay's ends, as a line without corners does.
+  const bool seam_corner = line.closed() && all.front().start.has_value();
+  RungList last_share;
+  std::size_t past_end = 0;  // rungs the previous leg continued past its end corner
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    const Leg& leg = all[k];
+    const bool shares_seam = seam_corner && k == 0;
+    std::size_t n = pieces(leg.to - leg.from, step);
+    if (n == std::numeric_limits<std::size_t>::max() || !room_for(n + 1)) return {};
+    LegRungs rungs = leg_rungs(line, leg, n, miter, shortest);
+    bool drop = !shares_seam && leg.start && pair_up(rungs.before, past_end);
+    // Across the seam the pairs are the first leg's rungs and the last leg's, which
+    // then takes its vertex rung on the side the first leg's is not (an odd index).
+    for (int more = 0; seam_corner && k + 1 == all.size() && more < 3; ++more) {
+      const std::size_t laid = out.left.size() - (drop ? 1 : 0) + rungs.before.size() + rungs.along.size();
+      if (laid % 2 == 0) break;
+      rungs = leg_rungs(line, leg, ++n, miter, shortest);
+      drop = pair_up(rungs.before, past_end);
+    }
+    if (drop) drop_last();
+    if (!room_for(rungs.before.size() + rungs.after.size() + 1)) return {};
+    if (shares_seam) {
+      last_share = std::move(rungs.before);
+    } else {
+      add(rungs.before);
+    }
+    add(rungs.along);
+    add(rungs.after);
+    past_end = rungs.after.size();
+  }
+  if (seam_corner && pair_up(last_share, past_end)) drop_last();
+  add(last_share);
+  return out;
+}
+
+// Where the rungs of a sharp turn stand: within `reach` of its vertex.
+struct CornerZone {
+  Pt v;
+  double reach = 0.0;
+};
+
+struct LineRails {
+  Rails rails;
+  std::vector<CornerZone> corners;
+};
+
+// Rails for the top stitching of a satin line: across the centre line, or leg by leg
+// where it turns sharply.
+LineRails line_rails(std::span<const Pt> centre, const Params& params, double step, bool apply_pull) {
+  if (centre.size() < 3) return {centre_rails(centre, params, step, 0.0, apply_pull), {}};
+  const Stations line(centre, params, 0.0, apply_pull);
+  if (!(line.length() >= 1e-6)) return {};
+  const std::vector<Turn> turns = sharp_turns(centre, line.closed());
+  if (turns.empty()) return {centre_rails(centre, params, step, 0.0, apply_pull), {}};
+  LineRails out{cornered_rails(line, turns, std::fmax(step, 0.05), params.corner == Corner::Miter,
+                               std::fmax(params.min_len, shortest_rung)),
+                {}};
+  constexpr double anywhere = std::numeric_limits<double>::infinity();
+  for (const Turn& t : turns) {
+    // Out to the inner corner, where the legs' inner edges meet, and a little beyond
+    // for pull compensation added later.
+    const double half_turn_cos = std::sqrt(std::fmax((1.0 + dot(t.in, t.out)) / 2.0, 1e-6));
+    out.corners.push_back({t.v, line.at(t.at, -anywhere, anywhere).half / half_turn_cos + 0.5});
+  }
+  return out;
+}
+
+// Which rungs stand at a sharp turn. The zones are looked up by x, so a line with many
+// corners is not measured against every one of them for every rung.
+std::vector<std::uint8_t> at_corners(const Rails& rails, std::vector<CornerZone> corners) {
+  std::vector<std::uint8_t> out;
+  if (corners.empty()) return out;
+  std::sort(corners.begin(), corners.end(), [](const CornerZone& a, const CornerZone& b) { return a.v.x < b.v.x; });
+  double widest = 0.0;
+  for (const CornerZone& z : corners) widest = std::fmax(widest, z.reach);
+  const std::size_t n = rung_count(rails);
+  out.assign(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pt mid = (rails.left[i] + rails.right[i]) / 2.0;
+    auto it = std::lower_bound(corners.begin(), corners.end(), mid.x - widest,
+                               [](const CornerZone& z, double x) { return z.v.x < x; });
+    for (; it != corners.end() && it->v.x <= mid.x + widest && !out[i]; ++it) {
+      if (Pt::dist(mid, it->v) <= it->reach) out[i] = 1;
+    }
+  }
+  return out;
+}
+
+// The whole block list of a satin from its top rails: `finish`, with corner rungs marked.
+std::vector<Block> finished(std::vector<Block> underlay, std::span<const Pt> left, std::span<const Pt> right,
+                            const Params& params, std::span<const std::uint8_t> at_corner) {
+  Block top_block;
+  top_block.points = top(left, right, params, at_corner);
+  top_block.kind = StitchKind::Top;
+  top_block.reversible = true;
+
+  std::vector<Block> out = std::move(underlay);
+  if (!params.foam) {
+    out.push_back(std::move(top_block));
+    chain(out);
+    return out;
+  }
+  // Over foam the top stitching must start where the foam is placed, so only the
+  // underlay is turned to suit the needle; the caps fix the top's direction.
+  chain(out);
+  const std::size_t n = std::min(left.size(), right.size());
+  if (left.size() < 2 || n < 2) {
+    top_block.stop = foam_pause;
+    out.push_back(std::move(top_block));
+    return out;
+  }
+  top_block.reversible = false;
+  out.push_back(cap(left, right, n, true));
+  out.push_back(std::move(top_block));
+  out.push_back(cap(left, right, n, false));
+  return out;
+}
+
+}  // namespace
+
+// ---- rails and sync rungs ----
+
+Rails centre_rails(std::span<const Pt> centre, const Params& params, double step, double inset, bool apply_pull) {
+  if (centre.size() < 2) return {};
+  const Stations line(centre, params, inset, apply_pull);
+  const double len = line.length();
+  if (!(len >= 1e-6)) return {};
+  const std::size_t n = pieces(len, std::fmax(step, 0.05));
+  if (n == std::numeric_limits<std::size_t>::max() || !room_for(n + 1)) return {};
+
+  constexpr double anywhere = std::numeric_limits<double>::infinity();
+  Rails out;
+  out.left.reserve(n + 1);
+  out.right.reserve(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) {
+    const double d = std::fmin(static_cast<double>(i) * len / static_cast<double>(n), len);
+    const Across a = line.at(d, -anywhere, anywhere);
+    out.left.push_back(a.centre + a.normal * a.half);
+    out.right.push_back(a.centre - a.normal * a.half);
   }
   return out;
 }
@@ -477,14 +854,11 @@ std::vector<Block> path(std::span<const Pt> centre, const Params& params) {
     under = underlay::column(ul.left, ul.right, centre, params);
   }
 
-  Rails rails;
-  if (params.auto_spacing) {
-    rails = spaced_by_width(centre_rails(centre, params, 0.02, 0.0, false), params);
-  } else {
-    rails = centre_rails(centre, params, std::fmax(params.spacing * 0.5, 0.05), 0.0, true);
-  }
+  LineRails made = params.auto_spacing ? line_rails(centre, params, 0.02, false)
+                                      : line_rails(centre, params, std::fmax(params.spacing * 0.5, 0.05), true);
+  Rails rails = params.auto_spacing ? spaced_by_width(std::move(made.rails), params) : std::move(made.rails);
   if (pushes(params)) rails = push(std::move(rails), params.push_start, params.push_end);
-  return finish(std::move(under), rails.left, rails.right, params);
+  return finished(std::move(under), rails.left, rails.right, params, at_corners(rails, std::move(made.corners)));
 }
 
 Rails spaced_by_width(Rails rails, const Params& params) {
@@ -545,31 +919,7 @@ Rails push(Rails rails, double start, double end) {
 
 std::vector<Block> finish(std::vector<Block> underlay, std::span<const Pt> left, std::span<const Pt> right,
                           const Params& params) {
-  Block top_block;
-  top_block.points = top(left, right, params);
-  top_block.kind = StitchKind::Top;
-  top_block.reversible = true;
-
-  std::vector<Block> out = std::move(underlay);
-  if (!params.foam) {
-    out.push_back(std::move(top_block));
-    chain(out);
-    return out;
-  }
-  // Over foam the top stitching must start where the foam is placed, so only the
-  // underlay is turned to suit the needle; the caps fix the top's direction.
-  chain(out);
-  const std::size_t n = std::min(left.size(), right.size());
-  if (left.size() < 2 || n < 2) {
-    top_block.stop = foam_pause;
-    out.push_back(std::move(top_block));
-    return out;
-  }
-  top_block.reversible = false;
-  out.push_back(cap(left, right, n, true));
-  out.push_back(std::move(top_block));
-  out.push_back(cap(left, right, n, false));
-  return out;
+  return finished(std::move(underlay), left, right, params, {});
 }
 
 }  // namespace tavelo::stitch::satin
