@@ -1,6 +1,7 @@
 // The walk over a design's items, objects and blocks, the travel between blocks while
 // thread is sewn, and the finishing passes over the stitch list.
 #include <algorithm>
+#include <ranges>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -100,9 +101,18 @@ bool ends_beyond(std::span<const branch::Shape> a, std::span<const branch::Shape
   return beyond(from) || beyond(to);
 }
 
+// A stretch of an object's area that no other stretch's box meets: the area's rings
+// whose boxes meet one another, in their order. Each lies under the even-odd rule as it
+// lies in the whole area, and none meets another, so the pieces together are the area.
+struct AreaPiece {
+  geom::Rings rings;
+  geom::BBox box;
+};
+
 struct Regions {
+  std::optional<std::vector<AreaPiece>> pieces;
   bool hide_made = false;
-  geom::Rings hide;
+  std::optional<GrownRings> hide;
   std::optional<branch::Cover> own;
   std::optional<geom::Rings> wide;
 };
@@ -328,12 +338,13 @@ class Run {
   // ---- travel while thread is open ----
   void connect_open(const Entry& e, Pt p);
   void straight_run(Pt from, Pt to, std::uint32_t object);
-  const geom::Rings& hide(std::size_t index);
+  GrownRings* hide(std::size_t index);
   const branch::Cover& own(std::size_t index);
   const geom::Rings& wide(std::size_t index);
   const geom::Rings& area(std::size_t index);
   // The box of the area's points; empty when it has none.
   const geom::BBox& area_box(std::size_t index);
+  const std::vector<AreaPiece>& area_pieces(std::size_t index);
   // Whether the object's area may be kept by reachability along a path with this
   // window: its box grown as reachability grows it meets the window.
   bool area_near(std::size_t index, const geom::BBox& window);
@@ -710,14 +721,14 @@ std::vector<Pt> Run::block_points(const Block& b, const EmbObject& o) {
 
 // ---- travel ----
 
-const geom::Rings& Run::hide(std::size_t index) {
+GrownRings* Run::hide(std::size_t index) {
   Regions& r = regions_[index];
   if (!r.hide_made) {
     r.hide_made = true;
     const EmbObject& o = design_.objects[index];
-    if (has_outline(o)) r.hide = polyops::offset_joined(o.rings(), 0.3, polyops::Join::round());
+    if (has_outline(o)) r.hide.emplace(o.rings(), 0.3);
   }
-  return r.hide;
+  return r.hide ? &*r.hide : nullptr;
 }
 
 const branch::Cover& Run::own(std::size_t index) {
@@ -771,6 +782,52 @@ const geom::BBox& Run::area_box(std::size_t index) {
   return area_box_[index];
 }
 
+const std::vector<AreaPiece>& Run::area_pieces(std::size_t index) {
+  Regions& r = regions_[index];
+  if (!r.pieces) {
+    const geom::Rings& rings = area(index);
+    std::vector<geom::BBox> boxes(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i)
+      for (const Pt q : rings[i]) boxes[i].include(q);
+    // Rings joined while their boxes meet, found by a sweep along x.
+    std::vector<std::size_t> parent(rings.size()), by_x;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+      parent[i] = i;
+      if (!boxes[i].is_empty()) by_x.push_back(i);
+    }
+    const auto root = [&](std::size_t i) {
+      while (parent[i] != i) i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    std::sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) {
+      return boxes[a].min.x < boxes[b].min.x || (boxes[a].min.x == boxes[b].min.x && a < b);
+    });
+    std::vector<std::size_t> open;
+    for (const std::size_t i : by_x) {
+      std::erase_if(open, [&](std::size_t j) { return boxes[j].max.x < boxes[i].min.x; });
+      for (const std::size_t j : open) {
+        if (boxes[j].max.y < boxes[i].min.y || boxes[i].max.y < boxes[j].min.y) continue;
+        parent[root(i)] = root(j);
+      }
+      open.push_back(i);
+    }
+    std::vector<AreaPiece> pieces;
+    std::vector<std::size_t> slot(rings.size(), rings.size());
+    for (const std::size_t i : std::views::iota(std::size_t{0}, rings.size())) {
+      if (boxes[i].is_empty()) continue;
+      std::size_t& at = slot[root(i)];
+      if (at == rings.size()) {
+        at = pieces.size();
+        pieces.emplace_back();
+      }
+      pieces[at].rings.push_back(rings[i]);
+      pieces[at].box.merge(boxes[i]);
+    }
+    r.pieces = std::move(pieces);
+  }
+  return *r.pieces;
+}
+
 bool Run::area_near(std::size_t index, const geom::BBox& window) {
   const geom::BBox b = branch::reach_box(area_box(index));
   return b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y;
@@ -792,7 +849,19 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
     const EmbObject& o = design_.objects[i];
     if (thread_of(o) != current && !(color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
       continue;
-    shapes.push_back(area(i));
+    // An area in pieces, such as a line of letters, offers only its pieces near the
+    // move: the far ones could join the region only through the near ones, and
+    // reachability keeps nothing outside the window.
+    const std::vector<AreaPiece>& pieces = area_pieces(i);
+    if (pieces.size() <= 1) {
+      shapes.push_back(area(i));
+      continue;
+    }
+    for (const AreaPiece& piece : pieces) {
+      const geom::BBox b = branch::reach_box(piece.box);
+      if (b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y)
+        shapes.push_back(piece.rings);
+    }
   }
   return branch::reachable(std::move(shapes), path, start);
 }
@@ -896,7 +965,9 @@ void Run::connect_open(const Entry& e, Pt p) {
   const auto straight_inside = [&] {
     branch::InnerTravel* routes = e.k > 0 ? inner(e) : nullptr;
     const Pt line[] = {needle, p};
-    return routes != nullptr ? routes->clear(line) : covered(needle, p, hide(e.index));
+    if (routes != nullptr) return routes->clear(line);
+    GrownRings* outline_grown = hide(e.index);
+    return outline_grown != nullptr && outline_grown->covers(needle, p);
   };
   if (hidden && !e.forced && autotravel && !e.kind1_sewn && low_kind(b.kind) && straight_inside()) {
     straight_run(needle, p, object);
