@@ -1,6 +1,7 @@
 // The walk over a design's items, objects and blocks, the travel between blocks while
 // thread is sewn, and the finishing passes over the stitch list.
 #include <algorithm>
+#include <limits>
 #include <ranges>
 #include <bit>
 #include <cmath>
@@ -279,6 +280,8 @@ class Run {
   std::vector<geom::BBox> area_box_;  // of each area's points, empty when it has none
   std::vector<bool> area_done_;
   SurfaceIndex surfaces_;
+  std::vector<std::uint32_t> mark_;  // per object, for `joined_to_ends`
+  std::uint32_t mark_stamp_ = 0;
   std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
   std::optional<branch::InnerTravel> inner_;  // of the item being sewn, once asked for
   bool inner_made_ = false;
@@ -345,6 +348,10 @@ class Run {
   // The box of the area's points; empty when it has none.
   const geom::BBox& area_box(std::size_t index);
   const std::vector<AreaPiece>& area_pieces(std::size_t index);
+  // The surfaces below `limit` reachability could keep for the move, ascending.
+  template <class Matches>
+  std::vector<std::size_t> joined_to_ends(std::size_t limit, const geom::BBox& window, Pt from, Pt to,
+                                          std::span<const branch::Shape> start, Matches&& matches);
   // Whether the object's area may be kept by reachability along a path with this
   // window: its box grown as reachability grows it meets the window.
   bool area_near(std::size_t index, const geom::BBox& window);
@@ -844,11 +851,13 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
   // be gathered at all: the same window, the same closed box test.
   const Pt path[] = {from, to};
   const geom::BBox window = branch::reach_window(path);
-  std::vector<branch::Shape> shapes;
-  for (const std::size_t i : surfaces_.near(limit, window.min, window.max)) {
+  const auto matches = [&](std::size_t i) {
     const EmbObject& o = design_.objects[i];
-    if (thread_of(o) != current && !(color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
-      continue;
+    return thread_of(o) == current || color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0;
+  };
+  const std::vector<std::size_t> candidates = joined_to_ends(limit, window, from, to, start, matches);
+  std::vector<branch::Shape> shapes;
+  for (const std::size_t i : candidates) {
     // An area in pieces, such as a line of letters, offers only its pieces near the
     // move: the far ones could join the region only through the near ones, and
     // reachability keeps nothing outside the window.
@@ -864,6 +873,59 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
     }
   }
   return branch::reachable(std::move(shapes), path, start);
+}
+
+template <class Matches>
+std::vector<std::size_t> Run::joined_to_ends(std::size_t limit, const geom::BBox& window, Pt from, Pt to,
+                                             std::span<const branch::Shape> start, Matches&& matches) {
+  if (mark_.size() < design_.objects.size()) mark_.resize(design_.objects.size(), 0);
+  if (mark_stamp_ >= std::numeric_limits<std::uint32_t>::max() - 2) {
+    std::fill(mark_.begin(), mark_.end(), 0);
+    mark_stamp_ = 0;
+  }
+  // Each call marks the objects it has looked at with one new value, those it keeps
+  // with the next.
+  const std::uint32_t seen = mark_stamp_ + 1;
+  const std::uint32_t kept_mark = mark_stamp_ + 2;
+  mark_stamp_ += 2;
+  const auto meet = [](const geom::BBox& a, const geom::BBox& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+  };
+  // Reachability keeps only shapes whose grown box meets the window, of a surface that
+  // may hide this thread's travel, joined to the ends or to the start shapes by chains
+  // of touching shapes; a shape touches an end, a start shape or another shape only
+  // where their grown boxes meet. So the filed surfaces whose grown boxes chain so from
+  // the ends are all it can keep, and they are found through the index without looking
+  // at the rest of the window, which on a long move spans most of the design.
+  std::vector<std::size_t> open, kept;
+  const auto offer = [&](const std::vector<std::size_t>& found) {
+    for (const std::size_t j : found) {
+      if (mark_[j] == seen || mark_[j] == kept_mark) continue;
+      mark_[j] = seen;
+      if (!meet(branch::reach_box(area_box(j)), window) || !matches(j)) continue;
+      mark_[j] = kept_mark;
+      open.push_back(j);
+      kept.push_back(j);
+    }
+  };
+  offer(surfaces_.near(limit, from, from));
+  offer(surfaces_.near(limit, to, to));
+  for (const branch::Shape& s : start) {
+    geom::BBox b;
+    for (const geom::Ring& r : s)
+      for (const Pt q : r) b.include(q);
+    if (b.is_empty()) continue;
+    const geom::BBox g = branch::reach_box(b);
+    offer(surfaces_.near(limit, g.min, g.max));
+  }
+  while (!open.empty()) {
+    const std::size_t k = open.back();
+    open.pop_back();
+    const geom::BBox b = branch::reach_box(area_box(k));
+    offer(surfaces_.near(limit, b.min, b.max));
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
 }
 
 branch::InnerTravel* Run::inner(const Entry& e) {
