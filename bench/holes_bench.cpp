@@ -4,6 +4,7 @@
 // travel, mm of it shown, the worst shown run, trims and jumps inside the object, and
 // mm of travel closer than 0.2 mm to a rim or outside it.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/travel_figures.hpp"
 #include "stitch/stitch.hpp"
+#include "support/scattered_holes.hpp"
 #include "support/shapes.hpp"
 
 namespace {
@@ -143,6 +145,39 @@ void BM_HolesPlan(benchmark::State& state) {
   report(state, p, rings);
 }
 BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Plates with holes scattered at random (tests/support/scattered_holes.hpp). Argument
+// pairs: the seed and the number of holes; 50 holes on 200 mm, 400 on 380 mm, 8 to 16 mm
+// across and 3 mm apart. Generation and plan from empty caches on a fresh thread, as
+// after an edit, with the travel figures of the plan.
+test_support::ScatteredHoles scattered(std::int64_t seed, std::int64_t holes) {
+  test_support::ScatteredHoles s;
+  s.seed = static_cast<std::uint32_t>(seed);
+  s.holes = static_cast<int>(holes);
+  s.side = holes > 50 ? 380.0 : 200.0;
+  return s;
+}
+
+void BM_ScatteredHoles(benchmark::State& state) {
+  const Rings rings = test_support::scattered_holes(scattered(state.range(0), state.range(1)));
+  const Design source = design_of(rings);
+  tavelo::pattern::Pattern p;
+  for (auto _ : state) {
+    Design d = source.clone();
+    std::thread([&] {
+      tavelo::lettering::FontCache fonts;
+      tavelo::stitch::ensure_cache(d, fonts, 1);
+      tavelo::stitch::plan::assemble(p, d, d.sewing);
+    }).join();
+    benchmark::DoNotOptimize(p.stitches.data());
+  }
+  report(state, p, rings);
+}
+BENCHMARK(BM_ScatteredHoles)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
+    ->Args({1, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // Fixtures from `tavelo fixtures`: the routed multicolour logo (its lettering on a
 // ribbon sewn before it) and the fills with holes.
