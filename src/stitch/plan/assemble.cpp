@@ -35,6 +35,9 @@ constexpr double shown_limit_mm = 1.0;
 // What the search inside an object may count as shown on the way, tried in turn; the
 // route it finds must still show at most `shown_limit_mm`.
 constexpr double search_limits_mm[] = {shown_limit_mm, 8.0, 1e9};
+// Less than a trim inside a fill shows: a tie-off and a tie-in of four 0.6 mm stitches
+// each lie about 5 mm of thread on top, beside the two tails of the cut.
+constexpr double trim_shown_mm = 4.0;
 
 // No machine sews this far from the hoop centre. A design from outside may still place
 // stitches or copies there, and every millimetre of a move is written as machine steps,
@@ -971,31 +974,34 @@ void Run::connect_open(const Entry& e, Pt p) {
   const bool outline = has_outline(o);
   const auto travel_route = [&](const std::vector<Pt>& route) { a_.travel_along(route, object, spacing); };
   // Travel under the object's own later blocks, kept inside its rims: what a connected
-  // fill tries before it trims inside itself. Asked at most once per entry.
+  // fill tries before it trims inside itself. Searched at most once per entry; a call
+  // takes the way found when it shows at most `limit`.
   bool inner_tried = false;
-  const auto inner_route = [&] {
-    if (inner_tried) return false;
-    inner_tried = true;
-    if (e.k == 0 || e.forced || !outline || !hidden || !autotravel || !low_kind(b.kind)) return false;
-    branch::InnerTravel* routes = inner(e);
-    if (routes == nullptr) return false;
-    // The search judges what shows cell by cell, counting a block's edge in full, so a
-    // way it gives up on can still show less than the limit once pulled straight: before
-    // the thread is cut, the search looks further.
-    for (const double most : search_limits_mm) {
-      const auto found = routes->route(e.k, needle, p, most);
-      if (found && found->shown <= shown_limit_mm) {
-        travel_route(found->route);
-        return true;
+  std::optional<branch::InnerRoutes::Found> inner_found;  // the first within the limit, else the least shown
+  const auto inner_route = [&](double limit = shown_limit_mm) {
+    if (!inner_tried) {
+      inner_tried = true;
+      branch::InnerTravel* routes = nullptr;
+      if (e.k > 0 && !e.forced && outline && hidden && autotravel && low_kind(b.kind)) routes = inner(e);
+      if (routes != nullptr) {
+        const auto offer = [&](std::optional<branch::InnerRoutes::Found> found) {
+          if (found && (!inner_found || found->shown < inner_found->shown)) inner_found = std::move(found);
+          return inner_found && inner_found->shown <= shown_limit_mm;
+        };
+        // The search judges what shows cell by cell, counting a block's edge in full, so
+        // a way it gives up on can still show less than the limit once pulled straight:
+        // before the thread is cut, the search looks further. Last, the hidden ways too
+        // narrow for the search's coarse cells.
+        bool done = false;
+        for (const double most : search_limits_mm) {
+          if ((done = offer(routes->route(e.k, needle, p, most)))) break;
+        }
+        if (!done) offer(routes->route(e.k, needle, p, shown_limit_mm, true));
       }
     }
-    // Last, the hidden ways too narrow for the search's coarse cells.
-    const auto found = routes->route(e.k, needle, p, shown_limit_mm, true);
-    if (found && found->shown <= shown_limit_mm) {
-      travel_route(found->route);
-      return true;
-    }
-    return false;
+    if (!inner_found || !(inner_found->shown <= limit)) return false;
+    travel_route(inner_found->route);
+    return true;
   };
 
   const auto inner_route_wanted = [&](branch::InnerTravel& routes, const std::vector<Pt>& route) {
@@ -1154,8 +1160,11 @@ void Run::connect_open(const Entry& e, Pt p) {
     }
   }
   // A block with no route of its own, close or far, still travels under the object's
-  // later blocks when it can: a jump inside one connected fill is a last resort.
-  if (inner_route()) return;
+  // later blocks when it can: a jump inside one connected fill is a last resort. Where
+  // every way inside shows more than the limit, one that shows no more than the trim
+  // would is still the better: the trim shows its tie-off and tie-in and leaves two
+  // tails on the fill, and a jump left uncut lies loose on it.
+  if (inner_route() || inner_route(trim_shown_mm)) return;
   // 9. A jump, trimmed when forced or longer than the trim length.
   if (e.forced || (e.rule != Trim::Never && d > trim_units)) {
     a_.finish_thread(tie_off_, sewing_.ties, last_object_);
