@@ -103,10 +103,11 @@ Rings shape(int which) {
   }
 }
 
+// Without rings, no figure of travel near or outside the rims.
 void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Rings& rings) {
   // Travel is to stay half a thread width inside the rims.
   const Rings inner = tavelo::polyops::offset_joined(rings, -0.2, tavelo::polyops::Join::round());
-  const travel_figures::Figures f = travel_figures::measure(p, &inner);
+  const travel_figures::Figures f = travel_figures::measure(p, rings.empty() ? nullptr : &inner);
   state.counters["travel_mm"] = f.sewn;
   state.counters["shown_mm"] = f.shown;
   state.counters["over_sewn_mm"] = f.over_sewn;
@@ -148,8 +149,9 @@ BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark:
 
 // Plates with holes scattered at random (tests/support/scattered_holes.hpp). Argument
 // pairs: the seed and the number of holes; 50 holes on 200 mm, 400 on 380 mm, 8 to 16 mm
-// across and 3 mm apart. Generation and plan from empty caches on a fresh thread, as
-// after an edit, with the travel figures of the plan.
+// across and 3 mm apart. Generation of the blocks, and the plan of them with the travel
+// figures, each from empty caches on a fresh thread as after an edit. The 400-hole plate
+// leaves out the figure of travel near the rims, whose measure alone takes minutes.
 test_support::ScatteredHoles scattered(std::int64_t seed, std::int64_t holes) {
   test_support::ScatteredHoles s;
   s.seed = static_cast<std::uint32_t>(seed);
@@ -158,22 +160,40 @@ test_support::ScatteredHoles scattered(std::int64_t seed, std::int64_t holes) {
   return s;
 }
 
-void BM_ScatteredHoles(benchmark::State& state) {
-  const Rings rings = test_support::scattered_holes(scattered(state.range(0), state.range(1)));
-  const Design source = design_of(rings);
-  tavelo::pattern::Pattern p;
+void BM_ScatteredHolesGenerate(benchmark::State& state) {
+  const Design source = design_of(test_support::scattered_holes(scattered(state.range(0), state.range(1))));
   for (auto _ : state) {
     Design d = source.clone();
     std::thread([&] {
       tavelo::lettering::FontCache fonts;
       tavelo::stitch::ensure_cache(d, fonts, 1);
-      tavelo::stitch::plan::assemble(p, d, d.sewing);
     }).join();
+    benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
+  }
+}
+BENCHMARK(BM_ScatteredHolesGenerate)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
+    ->Args({1, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+void BM_ScatteredHolesPlan(benchmark::State& state) {
+  const Rings rings = test_support::scattered_holes(scattered(state.range(0), state.range(1)));
+  Design d = design_of(rings);
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(d, fonts, 1);
+  tavelo::pattern::Pattern p;
+  for (auto _ : state) {
+    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
     benchmark::DoNotOptimize(p.stitches.data());
   }
-  report(state, p, rings);
+  if (state.range(1) > 50) {
+    report(state, p, {});
+  } else {
+    report(state, p, rings);
+  }
 }
-BENCHMARK(BM_ScatteredHoles)
+BENCHMARK(BM_ScatteredHolesPlan)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
     ->Args({1, 400})
     ->Unit(benchmark::kMillisecond)

@@ -1938,8 +1938,19 @@ SectionRoutes SectionShapes::routes(Rings sections) {
     b.inside.assign(b.cols * b.rows, false);
     raster.inside_cells(g, 0, b.rows, 0, b.cols,
                         [&](std::size_t col, std::size_t row) { b.inside[col + b.cols * row] = true; });
-    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
-                            [&](Pt p) { return geom::point_in_rings(p, g); });
+    // A point's even-odd answer comes from the rings whose box holds it (an offset's
+    // points are all finite), so each candidate is tested against those alone; the
+    // margin keeps every ring whose crossings could round past its box.
+    const std::vector<geom::BBox> boxes = ring_boxes(g);
+    Rings holding;
+    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64, [&](Pt p) {
+      holding.clear();
+      for (std::size_t i = 0; i < g.size(); ++i) {
+        const double margin = 1e-9 * (1.0 + std::fabs(boxes[i].min.x) + std::fabs(boxes[i].max.x));
+        if (box_holds(boxes[i], p, margin)) holding.push_back(g[i]);
+      }
+      return geom::point_in_rings(p, holding);
+    });
     base_ = std::move(b);
     sorted_keys_ = std::move(sorted);
     grown_.clear();
