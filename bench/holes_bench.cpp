@@ -117,10 +117,9 @@ void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Ri
   state.counters["rim_mm"] = f.outside;
 }
 
-// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes near the edge, 4 twenty holes past
-// the edge. Generation of the blocks on a fresh thread (empty route caches).
-void BM_HolesGenerate(benchmark::State& state) {
-  const Design source = design_of(shape(static_cast<int>(state.range(0))));
+// Generation of the fill's blocks on a fresh thread (empty route caches).
+void generate_fill(benchmark::State& state, const Rings& rings) {
+  const Design source = design_of(rings);
   for (auto _ : state) {
     Design d = source.clone();
     std::thread([&] {
@@ -130,11 +129,15 @@ void BM_HolesGenerate(benchmark::State& state) {
     benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
   }
 }
+
+// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes near the edge, 4 twenty holes past
+// the edge.
+void BM_HolesGenerate(benchmark::State& state) { generate_fill(state, shape(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The plan of the generated blocks on a fresh thread, with the travel figures.
-void BM_HolesPlan(benchmark::State& state) {
-  const Rings rings = shape(static_cast<int>(state.range(0)));
+// The plan of the fill's generated blocks on a fresh thread, with the travel figures;
+// those near the rims only when `rims`.
+void plan_fill(benchmark::State& state, const Rings& rings, bool rims) {
   Design d = design_of(rings);
   tavelo::lettering::FontCache fonts;
   tavelo::stitch::ensure_cache(d, fonts, 1);
@@ -143,8 +146,10 @@ void BM_HolesPlan(benchmark::State& state) {
     std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
     benchmark::DoNotOptimize(p.stitches.data());
   }
-  report(state, p, rings);
+  report(state, p, rims ? rings : Rings{});
 }
+
+void BM_HolesPlan(benchmark::State& state) { plan_fill(state, shape(static_cast<int>(state.range(0))), true); }
 BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Plates with holes scattered at random (tests/support/scattered_holes.hpp). Argument
@@ -161,15 +166,7 @@ test_support::ScatteredHoles scattered(std::int64_t seed, std::int64_t holes) {
 }
 
 void BM_ScatteredHolesGenerate(benchmark::State& state) {
-  const Design source = design_of(test_support::scattered_holes(scattered(state.range(0), state.range(1))));
-  for (auto _ : state) {
-    Design d = source.clone();
-    std::thread([&] {
-      tavelo::lettering::FontCache fonts;
-      tavelo::stitch::ensure_cache(d, fonts, 1);
-    }).join();
-    benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
-  }
+  generate_fill(state, test_support::scattered_holes(scattered(state.range(0), state.range(1))));
 }
 BENCHMARK(BM_ScatteredHolesGenerate)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
@@ -178,20 +175,7 @@ BENCHMARK(BM_ScatteredHolesGenerate)
     ->MeasureProcessCPUTime();
 
 void BM_ScatteredHolesPlan(benchmark::State& state) {
-  const Rings rings = test_support::scattered_holes(scattered(state.range(0), state.range(1)));
-  Design d = design_of(rings);
-  tavelo::lettering::FontCache fonts;
-  tavelo::stitch::ensure_cache(d, fonts, 1);
-  tavelo::pattern::Pattern p;
-  for (auto _ : state) {
-    std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
-    benchmark::DoNotOptimize(p.stitches.data());
-  }
-  if (state.range(1) > 50) {
-    report(state, p, {});
-  } else {
-    report(state, p, rings);
-  }
+  plan_fill(state, test_support::scattered_holes(scattered(state.range(0), state.range(1))), state.range(1) <= 50);
 }
 BENCHMARK(BM_ScatteredHolesPlan)
     ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
