@@ -990,15 +990,11 @@ void Run::connect_open(const Entry& e, Pt p) {
         };
         // The search judges what shows cell by cell, counting a block's edge in full, so
         // a way it gives up on can still show less than the limit once pulled straight:
-        // before the thread is cut, the search looks further. A search that finds a way
-        // has found the way that shows least, which one allowed to show more would find
-        // again. Last, the hidden ways too narrow for the search's coarse cells.
+        // before the thread is cut, the search looks further. Last, the hidden ways too
+        // narrow for the search's coarse cells.
         bool done = false;
         for (const double most : search_limits_mm) {
-          auto found = routes->route(e.k, needle, p, most);
-          if (!found) continue;
-          done = offer(std::move(found));
-          break;
+          if ((done = offer(routes->route(e.k, needle, p, most)))) break;
         }
         if (!done) offer(routes->route(e.k, needle, p, shown_limit_mm, true));
       }
