@@ -1460,8 +1460,10 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
     return beyond_reach(near, q);
   };
   if (beyond(from) || beyond(to)) return std::nullopt;
+  // A crossing may round a hair past its ring's box: the boxes are taken a hair wider.
+  const auto hair = [](Pt q) { return 1e-9 * (1.0 + std::fabs(q.x) + std::fabs(q.y)); };
   const auto in_grown = [&](Pt q) {
-    return p.local ? geom::point_in_rings(q, rings_at(p.g, p.g_boxes, q, 0.0)) : geom::point_in_rings(q, p.g);
+    return p.local ? geom::point_in_rings(q, rings_at(p.g, p.g_boxes, q, hair(q))) : geom::point_in_rings(q, p.g);
   };
   if (!in_grown(from) || !in_grown(to)) return std::nullopt;
 
@@ -1469,7 +1471,7 @@ std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_
   if (!p.islands.empty()) {
     const auto holding = [&](Pt q) {
       for (std::size_t i = 0; i < p.islands.size(); ++i) {
-        if (p.local && !box_holds(p.island_boxes[i], q, 0.0)) continue;
+        if (p.local && !box_holds(p.island_boxes[i], q, hair(q))) continue;
         if (geom::point_in_rings(q, p.islands[i])) return i;
       }
       return p.islands.size();
