@@ -4,6 +4,7 @@
 // travel, mm of it shown, the worst shown run, trims and jumps inside the object, and
 // mm of travel closer than 0.2 mm to a rim or outside it.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/travel_figures.hpp"
 #include "stitch/stitch.hpp"
+#include "support/scattered_holes.hpp"
 #include "support/shapes.hpp"
 
 namespace {
@@ -101,10 +103,11 @@ Rings shape(int which) {
   }
 }
 
+// Without rings, no figure of travel near or outside the rims.
 void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Rings& rings) {
   // Travel is to stay half a thread width inside the rims.
   const Rings inner = tavelo::polyops::offset_joined(rings, -0.2, tavelo::polyops::Join::round());
-  const travel_figures::Figures f = travel_figures::measure(p, &inner);
+  const travel_figures::Figures f = travel_figures::measure(p, rings.empty() ? nullptr : &inner);
   state.counters["travel_mm"] = f.sewn;
   state.counters["shown_mm"] = f.shown;
   state.counters["over_sewn_mm"] = f.over_sewn;
@@ -114,10 +117,9 @@ void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Ri
   state.counters["rim_mm"] = f.outside;
 }
 
-// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes near the edge, 4 twenty holes past
-// the edge. Generation of the blocks on a fresh thread (empty route caches).
-void BM_HolesGenerate(benchmark::State& state) {
-  const Design source = design_of(shape(static_cast<int>(state.range(0))));
+// Generation of the fill's blocks on a fresh thread (empty route caches).
+void generate_fill(benchmark::State& state, const Rings& rings) {
+  const Design source = design_of(rings);
   for (auto _ : state) {
     Design d = source.clone();
     std::thread([&] {
@@ -127,11 +129,15 @@ void BM_HolesGenerate(benchmark::State& state) {
     benchmark::DoNotOptimize(d.objects.front().cached_blocks.get());
   }
 }
+
+// Argument: 0 one hole, 1 twenty holes, 2 a hundred holes, 3 twenty holes near the edge, 4 twenty holes past
+// the edge.
+void BM_HolesGenerate(benchmark::State& state) { generate_fill(state, shape(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_HolesGenerate)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The plan of the generated blocks on a fresh thread, with the travel figures.
-void BM_HolesPlan(benchmark::State& state) {
-  const Rings rings = shape(static_cast<int>(state.range(0)));
+// The plan of the fill's generated blocks on a fresh thread, with the travel figures;
+// those near the rims only when `rims`.
+void plan_fill(benchmark::State& state, const Rings& rings, bool rims) {
   Design d = design_of(rings);
   tavelo::lettering::FontCache fonts;
   tavelo::stitch::ensure_cache(d, fonts, 1);
@@ -140,9 +146,42 @@ void BM_HolesPlan(benchmark::State& state) {
     std::thread([&] { tavelo::stitch::plan::assemble(p, d, d.sewing); }).join();
     benchmark::DoNotOptimize(p.stitches.data());
   }
-  report(state, p, rings);
+  report(state, p, rims ? rings : Rings{});
 }
+
+void BM_HolesPlan(benchmark::State& state) { plan_fill(state, shape(static_cast<int>(state.range(0))), true); }
 BENCHMARK(BM_HolesPlan)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Plates with holes scattered at random (tests/support/scattered_holes.hpp). Argument
+// pairs: the seed and the number of holes; 50 holes on 200 mm, 400 on 380 mm, 8 to 16 mm
+// across and 3 mm apart. Generation of the blocks, and the plan of them with the travel
+// figures, each from empty caches on a fresh thread as after an edit. The 400-hole plate
+// leaves out the figure of travel near the rims, whose measure alone takes minutes.
+test_support::ScatteredHoles scattered(std::int64_t seed, std::int64_t holes) {
+  test_support::ScatteredHoles s;
+  s.seed = static_cast<std::uint32_t>(seed);
+  s.holes = static_cast<int>(holes);
+  s.side = holes > 50 ? 380.0 : 200.0;
+  return s;
+}
+
+void BM_ScatteredHolesGenerate(benchmark::State& state) {
+  generate_fill(state, test_support::scattered_holes(scattered(state.range(0), state.range(1))));
+}
+BENCHMARK(BM_ScatteredHolesGenerate)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
+    ->Args({1, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+
+void BM_ScatteredHolesPlan(benchmark::State& state) {
+  plan_fill(state, test_support::scattered_holes(scattered(state.range(0), state.range(1))), state.range(1) <= 50);
+}
+BENCHMARK(BM_ScatteredHolesPlan)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 16, 1), {50}})
+    ->Args({1, 400})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // Fixtures from `tavelo fixtures`: the routed multicolour logo (its lettering on a
 // ribbon sewn before it) and the fills with holes.

@@ -1335,55 +1335,188 @@ class Router {
 std::optional<Route> search(Pt from, Pt to, const Router& router, const Rings& node_rings, const Rings& inset_cover,
                             std::uint64_t& samples);
 
-std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
+// What a travel question over one cover needs of it whatever its ends: the union, the
+// union grown, the islands it falls into and, per island, the union cut to it and its
+// inset, with the boxes of every ring. A question then looks only at the rings near its
+// ends and its island, so that many questions over one large cover, such as the travel
+// between the parts of a long line of letters inside the line itself, cost what their
+// own letters cost instead of the whole line each.
+struct Prepared {
+  Rings a;  // the union of the covering and the passable areas
+  Rings g;  // a grown by allowed_growth_mm
+  std::vector<geom::BBox> a_boxes, g_boxes;
+  // Of g when it falls into more than one island; none otherwise.
+  std::vector<polyops::Island> islands;
+  std::vector<geom::BBox> island_boxes;
+  struct Part {
+    Rings a;  // the union cut to the island
+    std::shared_ptr<const Rings> own;  // its node inset
+    bool is_covering = false;
+  };
+  std::vector<std::optional<Part>> parts;  // per island, or one for the whole when none
+  // Whether every point of the cover can be computed with: only then does a ring far
+  // from a question leave its answer alone, and only then is the covering cut.
+  bool local = false;
+  std::vector<geom::BBox> covering_boxes;
+  std::shared_ptr<const Rings> inset_cover;  // node inset of the covering, on first need
+  std::vector<geom::BBox> inset_boxes;
+};
+
+std::vector<geom::BBox> ring_boxes(const Rings& rings) {
+  std::vector<geom::BBox> out(rings.size());
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    for (const Pt p : rings[i]) out[i].include(p);
+  return out;
+}
+
+bool box_holds(const geom::BBox& b, Pt p, double margin) {
+  return b.min.x - margin <= p.x && p.x <= b.max.x + margin && b.min.y - margin <= p.y && p.y <= b.max.y + margin;
+}
+
+bool boxes_meet(const geom::BBox& a, const geom::BBox& b, double margin) {
+  return a.min.x - margin <= b.max.x && b.min.x <= a.max.x + margin && a.min.y - margin <= b.max.y &&
+         b.min.y <= a.max.y + margin;
+}
+
+// The rings whose box meets `box` grown by `margin`, in their order.
+Rings rings_near(const Rings& rings, const std::vector<geom::BBox>& boxes, const geom::BBox& box, double margin) {
+  Rings out;
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    if (boxes_meet(boxes[i], box, margin)) out.push_back(rings[i]);
+  return out;
+}
+
+// The rings whose box holds p (within `margin`), in their order: for a cover of finite
+// points the even-odd answer at p and every edge within `margin` of it are theirs.
+Rings rings_at(const Rings& rings, const std::vector<geom::BBox>& boxes, Pt p, double margin) {
+  Rings out;
+  for (std::size_t i = 0; i < rings.size(); ++i)
+    if (box_holds(boxes[i], p, margin)) out.push_back(rings[i]);
+  return out;
+}
+
+std::shared_ptr<Prepared> prepare(const Cover& cover) {
+  auto p = std::make_shared<Prepared>();
   std::vector<Shape> parts;
   parts.push_back(cover.covering);
   parts.push_back(cover.passable);
-  Rings a = union_all(std::move(parts));
-  if (a.empty()) return std::nullopt;
-  const Shape allowed[] = {a};
-  if (beyond_reach(allowed, from) || beyond_reach(allowed, to)) return std::nullopt;
-  Rings g = offset(a, allowed_growth_mm);
-  if (!geom::point_in_rings(from, g) || !geom::point_in_rings(to, g)) return std::nullopt;
-
+  p->a = union_all(std::move(parts));
+  p->local = insettable(cover.covering) && insettable(cover.passable);
+  if (p->a.empty()) return p;
+  p->g = offset(p->a, allowed_growth_mm);
+  p->a_boxes = ring_boxes(p->a);
+  p->g_boxes = ring_boxes(p->g);
+  p->covering_boxes = ring_boxes(cover.covering);
   // The grown region may fall apart into islands; travel must stay on one.
   double largest = -1.0;
   double sign = 1.0;
-  for (const Ring& r : g) {
+  for (const Ring& r : p->g) {
     const double area = signed_area(r);
     if (std::abs(area) >= largest) {
       largest = std::abs(area);
       sign = area < 0.0 ? -1.0 : 1.0;
     }
   }
-  const auto same_sign = std::count_if(g.begin(), g.end(), [&](const Ring& r) {
+  const auto same_sign = std::count_if(p->g.begin(), p->g.end(), [&](const Ring& r) {
     return (signed_area(r) < 0.0 ? -1.0 : 1.0) == sign;
   });
   if (same_sign >= 2) {
-    const std::vector<polyops::Island> islands = polyops::islands(g);
+    std::vector<polyops::Island> islands = polyops::islands(p->g);
     if (islands.size() > 1) {
-      const auto holding = [&](Pt p) {
-        return std::find_if(islands.begin(), islands.end(),
-                            [&](const polyops::Island& is) { return geom::point_in_rings(p, is); });
-      };
-      const auto fi = holding(from);
-      const auto ti = holding(to);
-      if (fi == islands.end() || ti == islands.end() || fi != ti) return std::nullopt;
-      g = *fi;
-      a = polyops::boolean(a, *fi, polyops::BoolOp::Intersection);
+      p->islands = std::move(islands);
+      for (const polyops::Island& is : p->islands) {
+        geom::BBox b;
+        for (const Ring& r : is)
+          for (const Pt q : r) b.include(q);
+        p->island_boxes.push_back(b);
+      }
     }
   }
+  p->parts.resize(std::max<std::size_t>(p->islands.size(), 1));
+  return p;
+}
 
-  // Off the island nothing is allowed, so the covering is hidden only on it.
+// The prepared covers of this thread's latest questions, by the cover's key.
+std::shared_ptr<Prepared> prepared(const Cover& cover, std::uint64_t key) {
+  thread_local std::vector<std::pair<std::uint64_t, std::shared_ptr<Prepared>>> kept;
+  for (const auto& [k, p] : kept)
+    if (k == key) return p;
+  if (kept.size() >= 8) kept.erase(kept.begin());
+  kept.emplace_back(key, prepare(cover));
+  return kept.back().second;
+}
+
+std::optional<Route> find_route(Pt from, Pt to, const Cover& cover, std::uint64_t cover_key, std::uint64_t& samples) {
+  const std::shared_ptr<Prepared> prep = prepared(cover, cover_key);
+  Prepared& p = *prep;
+  if (p.a.empty()) return std::nullopt;
+  constexpr double reach = allowed_growth_mm + 0.01;
+  const auto beyond = [&](Pt q) {
+    if (!p.local) {
+      const Shape allowed[] = {p.a};
+      return beyond_reach(allowed, q);
+    }
+    const Shape near[] = {rings_at(p.a, p.a_boxes, q, reach)};
+    return beyond_reach(near, q);
+  };
+  if (beyond(from) || beyond(to)) return std::nullopt;
+  // A crossing may round a hair past its ring's box: the boxes are taken a hair wider.
+  const auto hair = [](Pt q) { return 1e-9 * (1.0 + std::fabs(q.x) + std::fabs(q.y)); };
+  const auto in_grown = [&](Pt q) {
+    return p.local ? geom::point_in_rings(q, rings_at(p.g, p.g_boxes, q, hair(q))) : geom::point_in_rings(q, p.g);
+  };
+  if (!in_grown(from) || !in_grown(to)) return std::nullopt;
+
+  std::size_t island = 0;
+  if (!p.islands.empty()) {
+    const auto holding = [&](Pt q) {
+      for (std::size_t i = 0; i < p.islands.size(); ++i) {
+        if (p.local && !box_holds(p.island_boxes[i], q, hair(q))) continue;
+        if (geom::point_in_rings(q, p.islands[i])) return i;
+      }
+      return p.islands.size();
+    };
+    const std::size_t fi = holding(from);
+    const std::size_t ti = holding(to);
+    if (fi == p.islands.size() || ti == p.islands.size() || fi != ti) return std::nullopt;
+    island = fi;
+  }
+  const Rings& g = p.islands.empty() ? p.g : p.islands[island];
+  std::optional<Prepared::Part>& part = p.parts[island];
+  if (!part) {
+    part.emplace();
+    part->a = p.islands.empty() ? p.a : polyops::boolean(p.a, g, polyops::BoolOp::Intersection);
+    part->own = node_inset(part->a);
+    part->is_covering = part->a == cover.covering;
+  }
+  const auto whole_inset = [&] {
+    if (!p.inset_cover) {
+      p.inset_cover = node_inset(cover.covering);
+      p.inset_boxes = ring_boxes(*p.inset_cover);
+    }
+    return p.inset_cover;
+  };
+
+  // Off the island nothing is allowed, so the covering is hidden only on it. Where the
+  // cover's points all compute, only the rings near the island's raster can change a
+  // cell of it, a turning point on it or the nearest inset edge within reach of an end.
+  const geom::BBox raster_box = box_of(g);
+  constexpr double near_raster = 3.0;
   const Rings* const grown_area[] = {&g};
-  const Router router(grown_area, cover.covering, hidden_inset_mm);
-  const auto own = node_inset(a);
-  Rings node_rings = *own;
+  const Rings near_covering =
+      p.local ? rings_near(cover.covering, p.covering_boxes, raster_box, near_raster) : Rings{};
+  const Router router(grown_area, p.local ? near_covering : cover.covering, hidden_inset_mm);
+  Rings node_rings = *part->own;
   // With nothing passable, the allowed region is often the covering itself, point for
   // point: its inset is then the one just made.
-  const auto inset_cover = a == cover.covering ? own : node_inset(cover.covering);
-  node_rings.insert(node_rings.end(), inset_cover->begin(), inset_cover->end());
-  return search(from, to, router, node_rings, *inset_cover, samples);
+  if (part->is_covering) {
+    node_rings.insert(node_rings.end(), part->own->begin(), part->own->end());
+    return search(from, to, router, node_rings, *part->own, samples);
+  }
+  const auto inset = whole_inset();
+  const Rings near_inset = p.local ? rings_near(*inset, p.inset_boxes, raster_box, near_raster) : *inset;
+  node_rings.insert(node_rings.end(), near_inset.begin(), near_inset.end());
+  return search(from, to, router, node_rings, near_inset, samples);
 }
 
 // The search over a prepared raster: a straight way when it is allowed and hidden all
@@ -1456,18 +1589,21 @@ std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover) {
 }
 
 std::optional<Route> route_cached(Pt from, Pt to, const Cover& cover, std::uint64_t& samples) {
+  Hasher c;
+  c.rings(cover.covering);
+  c.rings(cover.passable);
+  const std::uint64_t cover_key = c.finish();
   Hasher h;
   h.point(from);
   h.point(to);
-  h.rings(cover.covering);
-  h.rings(cover.passable);
+  h.word(cover_key);
   const std::uint64_t key = h.finish();
   if (const CachedRoute* hit = known_route(key)) {
     samples += hit->samples;
     return hit->route;
   }
   std::uint64_t spent = 0;
-  std::optional<Route> answer = find_route(from, to, cover, spent);
+  std::optional<Route> answer = find_route(from, to, cover, cover_key, spent);
   samples += spent;
   keep_route(key, CachedRoute{answer, spent});
   return answer;
@@ -1804,8 +1940,19 @@ SectionRoutes SectionShapes::routes(Rings sections) {
     b.inside.assign(b.cols * b.rows, false);
     raster.inside_cells(g, 0, b.rows, 0, b.cols,
                         [&](std::size_t col, std::size_t row) { b.inside[col + b.cols * row] = true; });
-    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64,
-                            [&](Pt p) { return geom::point_in_rings(p, g); });
+    // A point's even-odd answer comes from the rings whose box holds it (an offset's
+    // points are all finite), so each candidate is tested against those alone; the
+    // margin keeps every ring whose crossings could round past its box.
+    const std::vector<geom::BBox> boxes = ring_boxes(g);
+    Rings holding;
+    b.nodes = contour_nodes(offset(u, -0.3), {0.5, 1.0, 2.0, 4.0}, 64, [&](Pt p) {
+      holding.clear();
+      for (std::size_t i = 0; i < g.size(); ++i) {
+        const double margin = 1e-9 * (1.0 + std::fabs(boxes[i].min.x) + std::fabs(boxes[i].max.x));
+        if (box_holds(boxes[i], p, margin)) holding.push_back(g[i]);
+      }
+      return geom::point_in_rings(p, holding);
+    });
     base_ = std::move(b);
     sorted_keys_ = std::move(sorted);
     grown_.clear();

@@ -1,6 +1,8 @@
 // The walk over a design's items, objects and blocks, the travel between blocks while
 // thread is sewn, and the finishing passes over the stitch list.
 #include <algorithm>
+#include <limits>
+#include <ranges>
 #include <bit>
 #include <cmath>
 #include <optional>
@@ -33,6 +35,9 @@ constexpr double shown_limit_mm = 1.0;
 // What the search inside an object may count as shown on the way, tried in turn; the
 // route it finds must still show at most `shown_limit_mm`.
 constexpr double search_limits_mm[] = {shown_limit_mm, 8.0, 1e9};
+// Less than a trim inside a fill shows: a tie-off and a tie-in of four 0.6 mm stitches
+// each lie about 5 mm of thread on top, beside the two tails of the cut.
+constexpr double trim_shown_mm = 4.0;
 
 // No machine sews this far from the hoop centre. A design from outside may still place
 // stitches or copies there, and every millimetre of a move is written as machine steps,
@@ -100,9 +105,18 @@ bool ends_beyond(std::span<const branch::Shape> a, std::span<const branch::Shape
   return beyond(from) || beyond(to);
 }
 
+// A stretch of an object's area that no other stretch's box meets: the area's rings
+// whose boxes meet one another, in their order. Each lies under the even-odd rule as it
+// lies in the whole area, and none meets another, so the pieces together are the area.
+struct AreaPiece {
+  geom::Rings rings;
+  geom::BBox box;
+};
+
 struct Regions {
+  std::optional<std::vector<AreaPiece>> pieces;
   bool hide_made = false;
-  geom::Rings hide;
+  std::optional<GrownRings> hide;
   std::optional<branch::Cover> own;
   std::optional<geom::Rings> wide;
 };
@@ -269,6 +283,8 @@ class Run {
   std::vector<geom::BBox> area_box_;  // of each area's points, empty when it has none
   std::vector<bool> area_done_;
   SurfaceIndex surfaces_;
+  std::vector<std::uint32_t> mark_;  // per object, for `joined_to_ends`
+  std::uint32_t mark_stamp_ = 0;
   std::size_t filed_ = 0;  // objects below this index have been offered to `surfaces_`
   std::optional<branch::InnerTravel> inner_;  // of the item being sewn, once asked for
   bool inner_made_ = false;
@@ -328,12 +344,17 @@ class Run {
   // ---- travel while thread is open ----
   void connect_open(const Entry& e, Pt p);
   void straight_run(Pt from, Pt to, std::uint32_t object);
-  const geom::Rings& hide(std::size_t index);
+  GrownRings* hide(std::size_t index);
   const branch::Cover& own(std::size_t index);
   const geom::Rings& wide(std::size_t index);
   const geom::Rings& area(std::size_t index);
   // The box of the area's points; empty when it has none.
   const geom::BBox& area_box(std::size_t index);
+  const std::vector<AreaPiece>& area_pieces(std::size_t index);
+  // The surfaces below `limit` reachability could keep for the move, ascending.
+  template <class Matches>
+  std::vector<std::size_t> joined_to_ends(std::size_t limit, const geom::BBox& window, Pt from, Pt to,
+                                          std::span<const branch::Shape> start, Matches&& matches);
   // Whether the object's area may be kept by reachability along a path with this
   // window: its box grown as reachability grows it meets the window.
   bool area_near(std::size_t index, const geom::BBox& window);
@@ -710,14 +731,14 @@ std::vector<Pt> Run::block_points(const Block& b, const EmbObject& o) {
 
 // ---- travel ----
 
-const geom::Rings& Run::hide(std::size_t index) {
+GrownRings* Run::hide(std::size_t index) {
   Regions& r = regions_[index];
   if (!r.hide_made) {
     r.hide_made = true;
     const EmbObject& o = design_.objects[index];
-    if (has_outline(o)) r.hide = polyops::offset_joined(o.rings(), 0.3, polyops::Join::round());
+    if (has_outline(o)) r.hide.emplace(o.rings(), 0.3);
   }
-  return r.hide;
+  return r.hide ? &*r.hide : nullptr;
 }
 
 const branch::Cover& Run::own(std::size_t index) {
@@ -771,6 +792,52 @@ const geom::BBox& Run::area_box(std::size_t index) {
   return area_box_[index];
 }
 
+const std::vector<AreaPiece>& Run::area_pieces(std::size_t index) {
+  Regions& r = regions_[index];
+  if (!r.pieces) {
+    const geom::Rings& rings = area(index);
+    std::vector<geom::BBox> boxes(rings.size());
+    for (std::size_t i = 0; i < rings.size(); ++i)
+      for (const Pt q : rings[i]) boxes[i].include(q);
+    // Rings joined while their boxes meet, found by a sweep along x.
+    std::vector<std::size_t> parent(rings.size()), by_x;
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+      parent[i] = i;
+      if (!boxes[i].is_empty()) by_x.push_back(i);
+    }
+    const auto root = [&](std::size_t i) {
+      while (parent[i] != i) i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    std::sort(by_x.begin(), by_x.end(), [&](std::size_t a, std::size_t b) {
+      return boxes[a].min.x < boxes[b].min.x || (boxes[a].min.x == boxes[b].min.x && a < b);
+    });
+    std::vector<std::size_t> open;
+    for (const std::size_t i : by_x) {
+      std::erase_if(open, [&](std::size_t j) { return boxes[j].max.x < boxes[i].min.x; });
+      for (const std::size_t j : open) {
+        if (boxes[j].max.y < boxes[i].min.y || boxes[i].max.y < boxes[j].min.y) continue;
+        parent[root(i)] = root(j);
+      }
+      open.push_back(i);
+    }
+    std::vector<AreaPiece> pieces;
+    std::vector<std::size_t> slot(rings.size(), rings.size());
+    for (const std::size_t i : std::views::iota(std::size_t{0}, rings.size())) {
+      if (boxes[i].is_empty()) continue;
+      std::size_t& at = slot[root(i)];
+      if (at == rings.size()) {
+        at = pieces.size();
+        pieces.emplace_back();
+      }
+      pieces[at].rings.push_back(rings[i]);
+      pieces[at].box.merge(boxes[i]);
+    }
+    r.pieces = std::move(pieces);
+  }
+  return *r.pieces;
+}
+
 bool Run::area_near(std::size_t index, const geom::BBox& window) {
   const geom::BBox b = branch::reach_box(area_box(index));
   return b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y;
@@ -787,14 +854,81 @@ std::vector<branch::Shape> Run::earlier_surfaces(std::size_t limit, Pt from, Pt 
   // be gathered at all: the same window, the same closed box test.
   const Pt path[] = {from, to};
   const geom::BBox window = branch::reach_window(path);
-  std::vector<branch::Shape> shapes;
-  for (const std::size_t i : surfaces_.near(limit, window.min, window.max)) {
+  const auto matches = [&](std::size_t i) {
     const EmbObject& o = design_.objects[i];
-    if (thread_of(o) != current && !(color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0))
+    return thread_of(o) == current || color::cielab(design_.thread(o.color).rgb).l <= lightness + 10.0;
+  };
+  const std::vector<std::size_t> candidates = joined_to_ends(limit, window, from, to, start, matches);
+  std::vector<branch::Shape> shapes;
+  for (const std::size_t i : candidates) {
+    // An area in pieces, such as a line of letters, offers only its pieces near the
+    // move: the far ones could join the region only through the near ones, and
+    // reachability keeps nothing outside the window.
+    const std::vector<AreaPiece>& pieces = area_pieces(i);
+    if (pieces.size() <= 1) {
+      shapes.push_back(area(i));
       continue;
-    shapes.push_back(area(i));
+    }
+    for (const AreaPiece& piece : pieces) {
+      const geom::BBox b = branch::reach_box(piece.box);
+      if (b.min.x <= window.max.x && window.min.x <= b.max.x && b.min.y <= window.max.y && window.min.y <= b.max.y)
+        shapes.push_back(piece.rings);
+    }
   }
   return branch::reachable(std::move(shapes), path, start);
+}
+
+template <class Matches>
+std::vector<std::size_t> Run::joined_to_ends(std::size_t limit, const geom::BBox& window, Pt from, Pt to,
+                                             std::span<const branch::Shape> start, Matches&& matches) {
+  if (mark_.size() < design_.objects.size()) mark_.resize(design_.objects.size(), 0);
+  if (mark_stamp_ >= std::numeric_limits<std::uint32_t>::max() - 2) {
+    std::fill(mark_.begin(), mark_.end(), 0);
+    mark_stamp_ = 0;
+  }
+  // Each call marks the objects it has looked at with one new value, those it keeps
+  // with the next.
+  const std::uint32_t seen = mark_stamp_ + 1;
+  const std::uint32_t kept_mark = mark_stamp_ + 2;
+  mark_stamp_ += 2;
+  const auto meet = [](const geom::BBox& a, const geom::BBox& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y;
+  };
+  // Reachability keeps only shapes whose grown box meets the window, of a surface that
+  // may hide this thread's travel, joined to the ends or to the start shapes by chains
+  // of touching shapes; a shape touches an end, a start shape or another shape only
+  // where their grown boxes meet. So the filed surfaces whose grown boxes chain so from
+  // the ends are all it can keep, and they are found through the index without looking
+  // at the rest of the window, which on a long move spans most of the design.
+  std::vector<std::size_t> open, kept;
+  const auto offer = [&](const std::vector<std::size_t>& found) {
+    for (const std::size_t j : found) {
+      if (mark_[j] == seen || mark_[j] == kept_mark) continue;
+      mark_[j] = seen;
+      if (!meet(branch::reach_box(area_box(j)), window) || !matches(j)) continue;
+      mark_[j] = kept_mark;
+      open.push_back(j);
+      kept.push_back(j);
+    }
+  };
+  offer(surfaces_.near(limit, from, from));
+  offer(surfaces_.near(limit, to, to));
+  for (const branch::Shape& s : start) {
+    geom::BBox b;
+    for (const geom::Ring& r : s)
+      for (const Pt q : r) b.include(q);
+    if (b.is_empty()) continue;
+    const geom::BBox g = branch::reach_box(b);
+    offer(surfaces_.near(limit, g.min, g.max));
+  }
+  while (!open.empty()) {
+    const std::size_t k = open.back();
+    open.pop_back();
+    const geom::BBox b = branch::reach_box(area_box(k));
+    offer(surfaces_.near(limit, b.min, b.max));
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
 }
 
 branch::InnerTravel* Run::inner(const Entry& e) {
@@ -840,31 +974,34 @@ void Run::connect_open(const Entry& e, Pt p) {
   const bool outline = has_outline(o);
   const auto travel_route = [&](const std::vector<Pt>& route) { a_.travel_along(route, object, spacing); };
   // Travel under the object's own later blocks, kept inside its rims: what a connected
-  // fill tries before it trims inside itself. Asked at most once per entry.
+  // fill tries before it trims inside itself. Searched at most once per entry; a call
+  // takes the way found when it shows at most `limit`.
   bool inner_tried = false;
-  const auto inner_route = [&] {
-    if (inner_tried) return false;
-    inner_tried = true;
-    if (e.k == 0 || e.forced || !outline || !hidden || !autotravel || !low_kind(b.kind)) return false;
-    branch::InnerTravel* routes = inner(e);
-    if (routes == nullptr) return false;
-    // The search judges what shows cell by cell, counting a block's edge in full, so a
-    // way it gives up on can still show less than the limit once pulled straight: before
-    // the thread is cut, the search looks further.
-    for (const double most : search_limits_mm) {
-      const auto found = routes->route(e.k, needle, p, most);
-      if (found && found->shown <= shown_limit_mm) {
-        travel_route(found->route);
-        return true;
+  std::optional<branch::InnerRoutes::Found> inner_found;  // the first within the limit, else the least shown
+  const auto inner_route = [&](double limit = shown_limit_mm) {
+    if (!inner_tried) {
+      inner_tried = true;
+      branch::InnerTravel* routes = nullptr;
+      if (e.k > 0 && !e.forced && outline && hidden && autotravel && low_kind(b.kind)) routes = inner(e);
+      if (routes != nullptr) {
+        const auto offer = [&](std::optional<branch::InnerRoutes::Found> found) {
+          if (found && (!inner_found || found->shown < inner_found->shown)) inner_found = std::move(found);
+          return inner_found && inner_found->shown <= shown_limit_mm;
+        };
+        // The search judges what shows cell by cell, counting a block's edge in full, so
+        // a way it gives up on can still show less than the limit once pulled straight:
+        // before the thread is cut, the search looks further. Last, the hidden ways too
+        // narrow for the search's coarse cells.
+        bool done = false;
+        for (const double most : search_limits_mm) {
+          if ((done = offer(routes->route(e.k, needle, p, most)))) break;
+        }
+        if (!done) offer(routes->route(e.k, needle, p, shown_limit_mm, true));
       }
     }
-    // Last, the hidden ways too narrow for the search's coarse cells.
-    const auto found = routes->route(e.k, needle, p, shown_limit_mm, true);
-    if (found && found->shown <= shown_limit_mm) {
-      travel_route(found->route);
-      return true;
-    }
-    return false;
+    if (!inner_found || !(inner_found->shown <= limit)) return false;
+    travel_route(inner_found->route);
+    return true;
   };
 
   const auto inner_route_wanted = [&](branch::InnerTravel& routes, const std::vector<Pt>& route) {
@@ -896,7 +1033,9 @@ void Run::connect_open(const Entry& e, Pt p) {
   const auto straight_inside = [&] {
     branch::InnerTravel* routes = e.k > 0 ? inner(e) : nullptr;
     const Pt line[] = {needle, p};
-    return routes != nullptr ? routes->clear(line) : covered(needle, p, hide(e.index));
+    if (routes != nullptr) return routes->clear(line);
+    GrownRings* outline_grown = hide(e.index);
+    return outline_grown != nullptr && outline_grown->covers(needle, p);
   };
   if (hidden && !e.forced && autotravel && !e.kind1_sewn && low_kind(b.kind) && straight_inside()) {
     straight_run(needle, p, object);
@@ -1021,8 +1160,11 @@ void Run::connect_open(const Entry& e, Pt p) {
     }
   }
   // A block with no route of its own, close or far, still travels under the object's
-  // later blocks when it can: a jump inside one connected fill is a last resort.
-  if (inner_route()) return;
+  // later blocks when it can: a jump inside one connected fill is a last resort. Where
+  // every way inside shows more than the limit, one that shows no more than the trim
+  // would is still the better: the trim shows its tie-off and tie-in and leaves two
+  // tails on the fill, and a jump left uncut lies loose on it.
+  if (inner_route() || inner_route(trim_shown_mm)) return;
   // 9. A jump, trimmed when forced or longer than the trim length.
   if (e.forced || (e.rule != Trim::Never && d > trim_units)) {
     a_.finish_thread(tie_off_, sewing_.ties, last_object_);

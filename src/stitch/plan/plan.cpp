@@ -1,5 +1,7 @@
 #include "stitch/plan/plan.hpp"
 
+#include "polyops/polyops.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <compare>
@@ -349,6 +351,95 @@ bool covered(Pt a, Pt b, const geom::Rings& rings) {
   const int n = std::max(1, static_cast<int>(std::ceil(len / 0.8)));
   for (int i = 0; i <= n; ++i) {
     if (!inside(a + (b - a) * (static_cast<double>(i) / n), rings)) return false;
+  }
+  return true;
+}
+
+GrownRings::GrownRings(geom::Rings rings, double d) : rings_(std::move(rings)), d_(d) {
+  boxes_.resize(rings_.size());
+  for (std::size_t i = 0; i < rings_.size(); ++i) {
+    for (const Pt q : rings_[i]) {
+      // The offset refuses the whole set for one such point.
+      if (!std::isfinite(q.x) || !std::isfinite(q.y) || std::fabs(q.x) > 1e150 || std::fabs(q.y) > 1e150)
+        broken_ = true;
+    }
+    if (rings_[i].size() <= 2) continue;
+    for (const Pt q : rings_[i]) {
+      boxes_[i].include(q);
+      extent_.include(q);
+    }
+  }
+  if (broken_ || extent_.is_empty() || !std::isfinite(d_)) return;
+  const double w = extent_.max.x - extent_.min.x, h = extent_.max.y - extent_.min.y;
+  // At most about a million cells, however large the set.
+  cell_ = std::fmax(cell_, std::sqrt(w * h / 1e6));
+  cols_ = static_cast<std::size_t>(std::fmin(w / cell_, 4000.0)) + 1;
+  rows_ = static_cast<std::size_t>(std::fmin(h / cell_, 4000.0)) + 1;
+  cells_.resize(cols_ * rows_);
+  const auto col = [&](double x) {
+    return static_cast<std::size_t>(std::clamp((x - extent_.min.x) / cell_, 0.0, static_cast<double>(cols_ - 1)));
+  };
+  const auto row = [&](double y) {
+    return static_cast<std::size_t>(std::clamp((y - extent_.min.y) / cell_, 0.0, static_cast<double>(rows_ - 1)));
+  };
+  for (std::size_t i = 0; i < rings_.size(); ++i) {
+    if (boxes_[i].is_empty()) continue;
+    for (std::size_t r = row(boxes_[i].min.y); r <= row(boxes_[i].max.y); ++r)
+      for (std::size_t c = col(boxes_[i].min.x); c <= col(boxes_[i].max.x); ++c)
+        cells_[c + cols_ * r].push_back(static_cast<std::uint32_t>(i));
+  }
+  stamp_.assign(rings_.size(), 0);
+}
+
+const geom::Rings& GrownRings::grown(const std::vector<std::uint32_t>& near) {
+  for (const auto& [rings, out] : made_)
+    if (rings == near) return out;
+  geom::Rings some;
+  some.reserve(near.size());
+  for (const std::uint32_t i : near) some.push_back(rings_[i]);
+  made_.emplace_back(near, polyops::offset_joined(some, d_, polyops::Join::round()));
+  return made_.back().second;
+}
+
+bool GrownRings::covers(Pt a, Pt b) {
+  if (broken_ || cells_.empty()) return false;
+  const double len = Pt::dist(a, b);
+  if (!(len < 1e6)) return false;
+  const int n = std::max(1, static_cast<int>(std::ceil(len / 0.8)));
+  const auto sample = [&](int i) { return a + (b - a) * (static_cast<double>(i) / n); };
+  // The samples a stretch at a time; beyond the growth a margin for the offset's own
+  // rounding, since taking in more rings never changes the answer.
+  constexpr int stretch = 8;
+  const double reach = std::fabs(d_) + 0.05;
+  std::vector<std::uint32_t> near;
+  for (int first = 0; first <= n; first += stretch) {
+    const int last = std::min(n, first + stretch - 1);
+    geom::BBox box;
+    for (int i = first; i <= last; ++i) box.include(sample(i));
+    const Pt lo{box.min.x - reach, box.min.y - reach}, hi{box.max.x + reach, box.max.y + reach};
+    if (lo.x > extent_.max.x || lo.y > extent_.max.y || hi.x < extent_.min.x || hi.y < extent_.min.y) return false;
+    const auto cell = [&](double v, double origin, std::size_t count) {
+      return static_cast<std::size_t>(std::clamp((v - origin) / cell_, 0.0, static_cast<double>(count - 1)));
+    };
+    if (++search_ == 0) {
+      std::fill(stamp_.begin(), stamp_.end(), 0);
+      search_ = 1;
+    }
+    near.clear();
+    for (std::size_t r = cell(lo.y, extent_.min.y, rows_); r <= cell(hi.y, extent_.min.y, rows_); ++r)
+      for (std::size_t c = cell(lo.x, extent_.min.x, cols_); c <= cell(hi.x, extent_.min.x, cols_); ++c)
+        for (const std::uint32_t i : cells_[c + cols_ * r]) {
+          if (stamp_[i] == search_) continue;
+          stamp_[i] = search_;
+          const geom::BBox& rb = boxes_[i];
+          if (rb.max.x < lo.x || rb.min.x > hi.x || rb.max.y < lo.y || rb.min.y > hi.y) continue;
+          near.push_back(i);
+        }
+    if (near.empty()) return false;
+    std::sort(near.begin(), near.end());
+    const geom::Rings& g = grown(near);
+    for (int i = first; i <= last; ++i)
+      if (!inside(sample(i), g)) return false;
   }
   return true;
 }

@@ -133,6 +133,33 @@ std::vector<std::pair<Pt, Pt>> inner_moves(std::span<const Block> blocks, const 
                                            std::optional<Pt> position);
 // Whether the segment a-b lies inside the rings (even-odd), sampled every 0.8 mm.
 bool covered(Pt a, Pt b, const geom::Rings& rings);
+// Rings grown by `d` mm with round joins, asked only what `covered` would ask of the
+// whole grown set. The grown region at a point depends only on the rings whose box,
+// grown by d, holds that point, so each stretch of a segment grows just the rings near
+// it, and each such group once: an object of hundreds of letters is never grown whole,
+// and a run across one letter costs that letter.
+class GrownRings {
+ public:
+  GrownRings(geom::Rings rings, double d);
+  // covered(a, b, polyops::offset_joined(rings, d, round joins)).
+  bool covers(Pt a, Pt b);
+
+ private:
+  const geom::Rings& grown(const std::vector<std::uint32_t>& near);
+
+  geom::Rings rings_;
+  double d_;
+  bool broken_ = false;  // a point the offset refuses: nothing is covered
+  std::vector<geom::BBox> boxes_;
+  // A grid of cells `cell_` wide over the boxes, each listing the rings whose box meets it.
+  geom::BBox extent_;
+  double cell_ = 4.0;
+  std::size_t cols_ = 0, rows_ = 0;
+  std::vector<std::vector<std::uint32_t>> cells_;
+  std::vector<std::uint32_t> stamp_;
+  std::uint32_t search_ = 0;
+  std::vector<std::pair<std::vector<std::uint32_t>, geom::Rings>> made_;  // by the rings grown
+};
 // The rings an object hides travel under: its area rings (design::area_rings), each
 // thinned to the points that stray more than `hiding_tolerance_mm` from the line through
 // those kept. None when the object has no area rings.

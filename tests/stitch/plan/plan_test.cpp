@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "polyops/polyops.hpp"
 
 using namespace tavelo;
 using namespace tavelo::stitch::plan;
@@ -316,6 +320,67 @@ TEST(Covered, SamplesTheSegmentUnderTheEvenOddRule) {
   EXPECT_FALSE(covered({1, 1}, {11, 1}, annulus));
   EXPECT_FALSE(covered({1, 1}, {2, 1}, {}));
   EXPECT_FALSE(covered({1, 1}, {2, 1}, {{{0, 0}, {10, 0}}}));  // rings of two points do not count
+}
+
+// Growing only the rings near each stretch of a segment answers as growing them all:
+// over sets where rings overlap (the even-odd rule makes their overlap a hole), nest,
+// enclose others from far away, lie side by side in a long line of letters or come
+// within the growth of each other, for segments short and long, inside and across.
+TEST(GrownRings, AnswersAsTheWholeSetGrown) {
+  const auto box = [](double x0, double y0, double x1, double y1) {
+    return geom::Ring{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  };
+  const auto disc = [](Pt c, double r) {
+    geom::Ring out;
+    for (int i = 0; i < 40; ++i) out.push_back(c + r * Pt{std::cos(i * 0.05 * std::numbers::pi), std::sin(i * 0.05 * std::numbers::pi)});
+    return out;
+  };
+  geom::Rings line;  // 60 letters of a frame, a counter and a crossing bar
+  for (int i = 0; i < 60; ++i) {
+    const double x = 7.0 * i;
+    line.push_back(box(x, 0, x + 6.8, 10));
+    line.push_back(box(x + 2, 3, x + 4.8, 7));
+    line.push_back(box(x + 1, 4.5, x + 7.5, 5.5));
+  }
+  struct Case {
+    const char* name;
+    geom::Rings rings;
+  };
+  const Case cases[] = {
+      {"a line of letters", line},
+      {"overlapping discs", {disc({0, 0}, 5), disc({6, 0}, 5), disc({3, 4}, 3)}},
+      {"a frame round far rings", {box(-100, -100, 100, 100), box(-99, -99, 99, 99), disc({50, 50}, 4), disc({-50, 0}, 0.2)}},
+      {"rings 0.5 mm apart", {box(0, 0, 10, 10), box(10.5, 0, 20, 10), box(0, 10.4, 20, 12)}},
+      {"a ring of two points", {{{0, 0}, {10, 0}}, box(20, 0, 30, 10)}},
+  };
+  std::mt19937 rng(7);
+  const auto unit = [&] { return static_cast<double>(rng()) / 4294967296.0; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const geom::Rings whole = polyops::offset_joined(c.rings, 0.3, polyops::Join::round());
+    GrownRings grown(c.rings, 0.3);
+    geom::BBox extent;
+    for (const auto& r : c.rings)
+      for (const Pt q : r) extent.include(q);
+    std::size_t yes = 0;
+    for (int i = 0; i < 2000; ++i) {
+      const Pt a{extent.min.x - 1 + (extent.width() + 2) * unit(), extent.min.y - 1 + (extent.height() + 2) * unit()};
+      // Mostly short runs, some across the whole set.
+      const double reach = i % 10 == 0 ? 1e3 : 6.0;
+      const Pt b = a + reach * Pt{unit() - 0.5, unit() - 0.5};
+      const bool want = covered(a, b, whole);
+      yes += want ? 1 : 0;
+      ASSERT_EQ(grown.covers(a, b), want) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+      // Asked again, from the groups already grown.
+      ASSERT_EQ(grown.covers(a, b), want);
+    }
+    EXPECT_GT(yes, 20u);
+  }
+  // A point the offset cannot take leaves nothing covered, as the whole set grown does.
+  GrownRings broken({box(0, 0, 10, 10), {{50, 50}, {std::numeric_limits<double>::quiet_NaN(), 1}, {51, 52}}}, 0.3);
+  EXPECT_FALSE(broken.covers({1, 1}, {2, 2}));
+  GrownRings none({}, 0.3);
+  EXPECT_FALSE(none.covers({1, 1}, {2, 2}));
 }
 
 TEST(Stats, CountsCommandsAndJumpLength) {

@@ -18,6 +18,7 @@
 #include "stitch/plan/planned.hpp"
 #include "stitch/plan/travel_figures.hpp"
 #include "stitch/stitch.hpp"
+#include "support/scattered_holes.hpp"
 #include "support/shapes.hpp"
 
 namespace {
@@ -121,6 +122,48 @@ TEST(TravelInsideFills, HiddenAndInsideTheShape) {
     } else {
       EXPECT_LE(f.inner_trims, s.most_trims);
     }
+  }
+}
+
+// Holes scattered at random, as real artwork has them: the sections of such a fill meet
+// at the holes in every way, and a section left with its end pinched between a hole and
+// the rows beside it used to be reached by a trim. Every section is reached inside the
+// one connected fill; where no way stays under the sections still to come, the travel
+// crosses a little of the rows just sewn rather than cut the thread there.
+TEST(TravelInsideFills, HolesScatteredAtRandom) {
+  struct Layout {
+    const char* name;
+    test_support::ScatteredHoles holes;
+  };
+  const auto plate = [](std::uint32_t seed, double side, int holes, double smallest, double largest, double gap,
+                        double edge) {
+    test_support::ScatteredHoles s;
+    s.seed = seed, s.side = side, s.holes = holes, s.smallest = smallest, s.largest = largest, s.gap = gap,
+    s.edge = edge;
+    return s;
+  };
+  const Layout layouts[] = {
+      {"8-16 mm holes 3 mm apart", plate(4, 200, 50, 8, 16, 3, 3)},
+      {"the same, another seed", plate(15, 200, 50, 8, 16, 3, 3)},
+      {"small holes crowded", plate(7, 120, 50, 6, 10, 3, 3)},
+      {"large holes", plate(16, 160, 14, 20, 30, 4, 3)},
+      {"holes 1 mm from the outline", plate(3, 120, 30, 8, 14, 3, 1)},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const Rings rings = test_support::scattered_holes(l.holes);
+    Design d = fill_of(rings);
+    const pattern::Pattern p = stitch::plan_design(d);
+    plan_test::expect_planned(p, d);
+    const Rings inside = polyops::offset_joined(rings, 0.35, polyops::Join::round());
+    const travel_figures::Figures f = travel_figures::measure(p, &inside);
+    EXPECT_EQ(f.inner_trims, 0u);
+    EXPECT_EQ(f.inner_jumps, 0u);
+    EXPECT_EQ(f.outside, 0.0);
+    // What shows of the travel: the crossings onto the next section, and here and there
+    // a little more over rows just sewn, never as much as a trim's ties would.
+    EXPECT_LE(f.shown, 0.01 * f.sewn);
+    EXPECT_LE(f.longest_run, 4.5) << "the run ending at record " << f.longest_at;
   }
 }
 
