@@ -173,7 +173,7 @@ BENCHMARK(BM_PreviewFont)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Measur
 // thread as after an edit: one made by the font tools from the built-in outline font
 // (satin-filled letters), and one imported from an Ink/Stitch folder (Chopin Script,
 // satin columns that join from letter to letter). The folder is read from
-// $TAVELO_INKSTITCH_FONTS, by default the shared folder of such fonts.
+// ../shared/inkstitch-fonts beside the sources, or under the folder TAVELO_SHARED_DIR names.
 const std::filesystem::path& made_font() {
   static const std::filesystem::path dir = make_font("Built-in Sans", "tavelo-plan-bench-sans");
   return dir;
@@ -181,8 +181,9 @@ const std::filesystem::path& made_font() {
 
 const std::filesystem::path& imported_font() {
   static const std::filesystem::path dir = [] {
-    const char* root = std::getenv("TAVELO_INKSTITCH_FONTS");
-    const std::filesystem::path in = std::filesystem::path(root != nullptr ? root : "/work/shared/inkstitch-fonts") / "chopin";
+    const char* root = std::getenv("TAVELO_SHARED_DIR");
+    const std::filesystem::path in =
+        std::filesystem::path(root != nullptr ? root : TAVELO_SOURCE_DIR "/../shared") / "inkstitch-fonts" / "chopin";
     const auto out = std::filesystem::temp_directory_path() / "tavelo-plan-bench-chopin";
     std::filesystem::remove_all(out);
     if (!tavelo::fontgen::import_inkstitch(in, out)) return std::filesystem::path{};
