@@ -81,8 +81,8 @@ void BM_PresenceWhileHeld(benchmark::State& state) {
 BENCHMARK(BM_PresenceWhileHeld)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // With eight slots taken, how long until the connection after a refused one is answered:
-// the refused client either closes at once or keeps its side open and sends nothing, so
-// the accept loop throws its input away until its drain time runs out.
+// the refused client either closes at once or keeps its side open and sends nothing, and
+// its input is thrown away until its drain time runs out, beside the accept thread's other work.
 void refusal_hold(benchmark::State& state, bool stubborn) {
   Rig rig(std::nullopt);
   std::vector<std::unique_ptr<Client>> holders;
