@@ -2,7 +2,8 @@
 // window sleeps until the wake function calls it and when it only looks once per 60 Hz
 // frame, eight connections of 500 requests each, a held request's presence checks (run
 // this one under `strace -c -f`), and how long one refused client that keeps its side
-// open holds up accepting the next connection. Run with --benchmark_repetitions for medians.
+// open holds up accepting the next connection; and the ranking of "commands.list" with the
+// longest query it takes, on the window's thread. Run with --benchmark_repetitions for medians.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control_rig.hpp"
+#include "zorl/control/methods.hpp"
 
 namespace {
 
@@ -81,8 +83,8 @@ void BM_PresenceWhileHeld(benchmark::State& state) {
 BENCHMARK(BM_PresenceWhileHeld)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // With eight slots taken, how long until the connection after a refused one is answered:
-// the refused client either closes at once or keeps its side open and sends nothing, so
-// the accept loop throws its input away until its drain time runs out.
+// the refused client either closes at once or keeps its side open and sends nothing, and
+// its input is thrown away until its drain time runs out, beside the accept thread's other work.
 void refusal_hold(benchmark::State& state, bool stubborn) {
   Rig rig(std::nullopt);
   std::vector<std::unique_ptr<Client>> holders;
@@ -102,5 +104,29 @@ void BM_RefusalHoldClosingClient(benchmark::State& state) { refusal_hold(state, 
 void BM_RefusalHoldStubbornClient(benchmark::State& state) { refusal_hold(state, true); }
 BENCHMARK(BM_RefusalHoldClosingClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RefusalHoldStubbornClient)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 600 commands ranked against a query of the longest length taken, made of words that
+// occur in the labels and help so that every matching step runs (aim: well inside a frame).
+void BM_ListOrderLongestQuery(benchmark::State& state) {
+  namespace search = zorl::commands::search;
+  static constexpr const char* things[] = {"satin column", "tatami fill", "running stitch", "lettering", "hoop"};
+  std::vector<std::string> texts;
+  texts.reserve(1800);
+  for (int i = 0; i < 600; ++i) {
+    texts.push_back("cmd." + std::to_string(i));
+    texts.push_back(std::string("Add ") + things[i % 5]);
+    texts.push_back(std::string("Adds the ") + things[(i / 5) % 5] + " of the current design");
+  }
+  std::vector<search::Candidate> candidates;
+  for (int i = 0; i < 600; ++i) {
+    const auto k = static_cast<std::size_t>(i) * 3;
+    candidates.push_back({.id = texts[k], .label = texts[k + 1], .help = texts[k + 2], .enabled = i % 7 != 0});
+  }
+  std::string query;
+  while (query.size() + 13 <= zorl::control::protocol::query_limit) query += "satin column ";
+  for (auto _ : state) benchmark::DoNotOptimize(zorl::control::protocol::list_order(query, candidates));
+  state.SetLabel(std::to_string(query.size()) + " characters, 600 commands");
+}
+BENCHMARK(BM_ListOrderLongestQuery)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // JSON and handed to the methods over a small command table, in the window's way and the
 // windowless one. A crash, hang or sanitizer report is a finding, and so is a list longer
 // than its limit or whose total moves, a command run that the checks should have stopped,
-// or a failure sentence that is empty or not UTF-8.
+// a query refused for its length that is not past the limit, or a failure sentence that is
+// empty or not UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,9 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto asked = protocol::list_request(params);
   if (asked.limit) check(*asked.limit >= 1 && *asked.limit <= protocol::list_limit);
+  // A query past the limit is refused with its sentence, and only such a query is.
+  const auto problem = protocol::query_problem(params);
+  if (problem) {
+    sentence(*problem);
+    const Value& q = params["query"];
+    check(q.is_string() && q.get_ref<const std::string&>().size() > protocol::query_limit);
+  }
   for (const bool headless : {false, true}) {
     const auto list = protocol::commands_list(table(), app, params, headless);
-    check(list.has_value());
+    check(list.has_value() == !problem);
+    if (!list) {
+      check(list.error() == *problem);
+      continue;
+    }
     const Value& v = list->get();
     check(v["total"] == (headless ? 3u : 4u));
     check(v["commands"].size() <= (asked.limit ? *asked.limit : 4u));

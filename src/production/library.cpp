@@ -16,6 +16,7 @@
 #include "production/presets_form.hpp"
 #include "zorl/core/json_form.hpp"
 #include "zorl/product/files.hpp"
+#include "zorl/product/set_aside.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/product/time.hpp"
 
@@ -110,29 +111,6 @@ bool missing(const fs::path& file, std::error_code& ec) {
   return !ec && !fs::exists(st);
 }
 
-bool taken(const fs::path& p) {
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(p, ec);
-  return ec ? ec != std::errc::no_such_file_or_directory : fs::exists(st);
-}
-
-// Renames the file to the first free set-aside name; a rename would replace an
-// existing file, so names in use are skipped.
-std::optional<fs::path> move_aside(const fs::path& file, std::string& error) {
-  const fs::path base = set_aside_path(file, zorl::product::time::unix_now());
-  for (int n = 1; n <= 100; ++n) {
-    const fs::path target = n == 1 ? base : fs::path(base.string() + "-" + std::to_string(n));
-    if (taken(target)) continue;
-    std::error_code ec;
-    fs::rename(file, target, ec);
-    if (!ec) return target;
-    error = ec.message();
-    return std::nullopt;
-  }
-  error = "every set-aside name is taken";
-  return std::nullopt;
-}
-
 }  // namespace
 
 Result<std::string> library_to_text(const Library& library) {
@@ -167,14 +145,6 @@ Result<Library> library_from_text(std::string_view text) {
   return lib;
 }
 
-fs::path set_aside_path(const fs::path& file, std::uint64_t unix_seconds) {
-  std::string stamp = zorl::product::time::stamp_utc(unix_seconds);
-  std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
-  fs::path out = file;
-  out += ".unreadable-" + stamp;
-  return out;
-}
-
 std::string SetAside::message() const {
   if (moved_to) {
     return fmt::format("The library file {} could not be read ({}), so it was moved to {} and the library starts afresh.",
@@ -206,7 +176,13 @@ Library::Loaded Library::load_from(const fs::path& file, const zorl::product::Pr
     out.library = std::move(*lib);
     return out;
   }
-  if (!ec) aside.moved_to = move_aside(file, aside.move_error);
+  if (!ec) {
+    if (auto moved = zorl::product::set_aside(file)) {
+      aside.moved_to = std::move(*moved);
+    } else {
+      aside.move_error = std::move(moved.error());
+    }
+  }
   if (ec) aside.move_error = "it could not be looked at";
   // A file that is still in place must never be replaced by these defaults.
   if (!aside.moved_to) out.library.read_only = true;

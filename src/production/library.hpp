@@ -124,9 +124,7 @@ struct Library::Loaded {
 Result<std::string> library_to_text(const Library& library);
 Result<Library> library_from_text(std::string_view text);
 
-// Where an unreadable library file goes: beside it, "<name>.unreadable-<stamp>", the
-// stamp the UTC time as 20261217T051200Z (no colons, which some systems refuse).
-std::filesystem::path set_aside_path(const std::filesystem::path& file, std::uint64_t unix_seconds);
+// An unreadable library file goes beside it as `zorl::product::set_aside` names it.
 
 }  // namespace tavelo::production
 

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "design/design_json.hpp"
 #include "project/legacy.hpp"
 #include "zorl/product/files.hpp"
@@ -291,6 +294,8 @@ Result<Loaded> from_version_1(std::string_view text, const std::optional<std::st
   return out;
 }
 
+constexpr std::string_view newer_words = "this project was saved by a newer Tavelo";
+
 // The envelope's verdict, in the order a load checks: the format word, the version,
 // the design.
 Result<Loaded> from_envelope(Envelope& env, Design& design) {
@@ -302,7 +307,7 @@ Result<Loaded> from_envelope(Envelope& env, Design& design) {
   const std::uint64_t version = env.version.number;
   if (version > newest_version) {
     const std::string shown = env.version.shown.empty() ? std::to_string(version) : env.version.shown;
-    return fail_with("this project was saved by a newer Tavelo (format " + shown + "); update Tavelo to open it");
+    return fail_with(std::string(newer_words) + " (format " + shown + "); update Tavelo to open it");
   }
   if (!env.has_design) return fail_with("the project has no design in it");
   if (!env.design_read) return fail_with("the project is damaged (" + env.design_read.error().message + ")");
@@ -403,19 +408,34 @@ fs::path recovery_file(const fs::path& data_dir, std::string_view tag) {
   return recovery_dir(data_dir) / (std::string(tag) + ".tavel");
 }
 
+Status make_recovery_dir(const fs::path& data_dir) {
+  const fs::path dir = recovery_dir(data_dir);
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail_with(ec.message());
+  // Set on the folder itself, never through a link, and only on one of this user's.
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0) return fail_with(std::error_code(errno, std::generic_category()).message());
+  if (!S_ISDIR(st.st_mode)) return fail_with("the recovery folder " + utf8::lossy(dir.native()) + " is not a folder");
+  if (st.st_uid != ::geteuid()) return fail_with("the recovery folder " + utf8::lossy(dir.native()) + " belongs to another user");
+  if ((st.st_mode & 07777) != 0700 && ::chmod(dir.c_str(), 0700) != 0) {
+    return fail_with(std::error_code(errno, std::generic_category()).message());
+  }
+  return {};
+}
+
 Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
                       const std::optional<fs::path>& source) {
   if (!valid_recovery_tag(tag)) {
     return fail_with("a recovery copy needs a plain file name of letters, digits, dots, hyphens and underscores");
   }
-  std::error_code ec;
-  fs::create_directories(recovery_dir(app.data_dir), ec);
-  if (ec) return fail_with(ec.message());
+  if (auto made = make_recovery_dir(app.data_dir); !made) return made;
   std::optional<std::string> source_text;
   if (source) source_text = utf8::lossy(source->native());
   auto text = envelope_text(design, app.version, source_text, json::Layout::Compact);
   if (!text) return std::unexpected(text.error());
-  return zorl::product::write_atomic(recovery_file(app.data_dir, tag), *text);
+  // Whole designs: readable by their owner only, like the folder they are in.
+  return zorl::product::write_atomic_private(recovery_file(app.data_dir, tag), *text);
 }
 
 void clear_recovery(const fs::path& data_dir, std::string_view tag) {
@@ -436,7 +456,7 @@ bool has_design_extension(const std::string& name) {
 
 }  // namespace
 
-std::vector<Recovered> read_recoveries(const AppInfo& app) {
+std::vector<Recovered> read_recoveries(const AppInfo& app, std::vector<fs::path>* unreadable) {
   const fs::path dir = recovery_dir(app.data_dir);
   std::vector<fs::path> paths;
   std::error_code ec;
@@ -455,11 +475,16 @@ std::vector<Recovered> read_recoveries(const AppInfo& app) {
   for (const auto& p : paths) {
     std::error_code tec;
     const auto written = fs::last_write_time(p, tec);
-    if (tec) continue;
+    if (tec) {
+      if (unreadable != nullptr) unreadable->push_back(p);
+      continue;
+    }
     auto loaded = load(p);
     if (!loaded) {
-      // Left in place for the person to rescue; the log says why it was not offered.
+      // Left in place for the person to rescue; the log says why it was not offered. A
+      // copy that a newer version wrote is not damaged: it stays for that version.
       if (app.log) app.log("recovery copy " + utf8::lossy(p.native()) + " was not offered: " + loaded.error().message);
+      if (unreadable != nullptr && !loaded.error().message.starts_with(newer_words)) unreadable->push_back(p);
       continue;
     }
     const auto sys = std::chrono::file_clock::to_sys(written);

@@ -87,8 +87,13 @@ bool valid_recovery_tag(std::string_view tag);
 // recovery_dir(data_dir) / (tag + ".tavel"). Creates nothing; meaningful for valid tags only.
 std::filesystem::path recovery_file(const std::filesystem::path& data_dir, std::string_view tag);
 
+// Creates the recovery folder when it is missing and makes it private to the user (0700);
+// refuses a folder of another user's, or a link or file in its place.
+Status make_recovery_dir(const std::filesystem::path& data_dir);
+
 // Writes the compact envelope with "source" (when given) under the tag in the
-// application's recovery folder, replacing an older copy. A tag that
+// application's recovery folder, replacing an older copy, readable by the user alone
+// (0600 in a 0700 folder). A tag that
 // `valid_recovery_tag` refuses is not written.
 Status write_recovery(const AppInfo& app, std::string_view tag, const Design& design,
                       const std::optional<std::filesystem::path>& source);
@@ -98,7 +103,8 @@ void clear_recovery(const std::filesystem::path& data_dir, std::string_view tag)
 
 // The copies in the application's recovery folder that load, sorted by path. Copies
 // that do not load are left out and left on disk untouched (the log is told which and
-// why); an unreadable folder gives an empty list.
-std::vector<Recovered> read_recoveries(const AppInfo& app);
+// why), the paths of the damaged ones (not those a newer version wrote) added to
+// `unreadable` when it is given; an unreadable folder gives an empty list.
+std::vector<Recovered> read_recoveries(const AppInfo& app, std::vector<std::filesystem::path>* unreadable = nullptr);
 
 }  // namespace tavelo::project

@@ -58,9 +58,8 @@ std::string normalised(std::string_view text) {
   return unicode::lower(unicode::trim(text));
 }
 
-bool help_matches(std::string_view query, std::string_view help) {
+bool help_matches(std::span<const std::string_view> query_words, std::string_view help) {
   if (help.empty()) return false;
-  const std::vector<std::string_view> query_words = whitespace_words(query);
   if (query_words.empty()) return false;
   // A one-letter word would match nearly every help text.
   if (std::ranges::any_of(query_words, [](std::string_view w) { return unicode::count(w) < 2; })) return false;
@@ -71,7 +70,10 @@ bool help_matches(std::string_view query, std::string_view help) {
 
 }  // namespace
 
-std::uint32_t score(std::string_view query, std::string_view text) {
+namespace {
+
+// `score` and `command_score` for a query of `n` characters, counted once by the caller.
+std::uint32_t score_of(std::string_view query, std::size_t n, std::string_view text) {
   if (query.empty()) return 1;
   const std::string lowered = unicode::lower(text);
   if (lowered.starts_with(query)) return 1000 - static_cast<std::uint32_t>(std::min<std::size_t>(lowered.size(), 500));
@@ -79,6 +81,9 @@ std::uint32_t score(std::string_view query, std::string_view text) {
     if (w.starts_with(query)) return 800;
   }
   if (lowered.find(query) != std::string::npos) return 600;
+  // Every character of the query must be found in the text: a longer query can't be, and
+  // it is not decoded for nothing.
+  if (n > unicode::count(lowered)) return 0;
 
   // The query's characters in order, each one not right after the last counting a gap
   // (the first counts one when the text does not begin with it).
@@ -100,10 +105,9 @@ std::uint32_t score(std::string_view query, std::string_view text) {
   return std::max<std::uint32_t>(300 - loss, 10);
 }
 
-std::uint32_t command_score(std::string_view query, std::string_view text) {
-  const std::uint32_t s = score(query, text);
+std::uint32_t command_score_of(std::string_view query, std::size_t n, std::string_view text) {
+  const std::uint32_t s = score_of(query, n, text);
   if (s >= 500) return s;
-  const std::size_t n = unicode::count(query);
   if (n < 4) return s;
   if (n > 32) return 0;
   const std::vector<char32_t> q = unicode::chars(query);
@@ -112,6 +116,14 @@ std::uint32_t command_score(std::string_view query, std::string_view text) {
     if (len + 1 >= n && len <= n + 1 && edit_distance(q, w) == 1) return 450;
   }
   return 0;
+}
+
+}  // namespace
+
+std::uint32_t score(std::string_view query, std::string_view text) { return score_of(query, unicode::count(query), text); }
+
+std::uint32_t command_score(std::string_view query, std::string_view text) {
+  return command_score_of(query, unicode::count(query), text);
 }
 
 std::size_t edit_distance(std::span<const char32_t> query, std::string_view text) {
@@ -130,10 +142,35 @@ std::size_t edit_distance(std::span<const char32_t> query, std::string_view text
   return prev[query.size()];
 }
 
+namespace {
+
+// What every candidate's score needs of the query, worked out once per ranking.
+struct Query {
+  std::string_view text;
+  std::string exact;                     // as the exact-label test compares it
+  std::vector<std::string_view> words;  // between runs of white space
+  std::size_t count;                     // characters
+  explicit Query(std::string_view q)
+      : text(q), exact(normalised(q)), words(whitespace_words(q)), count(unicode::count(q)) {}
+};
+
+std::uint32_t score_with(const Query& query, const Candidate& c);
+
+}  // namespace
+
 std::uint32_t score_candidate(std::string_view query, const Candidate& c) {
   if (query.empty()) return 1;
-  if (normalised(c.label) == normalised(query)) return 1000000;
-  std::uint32_t best = std::max(command_score(query, c.label), command_score(query, c.id) * 9 / 10);
+  return score_with(Query(query), c);
+}
+
+namespace {
+
+std::uint32_t score_with(const Query& q, const Candidate& c) {
+  const std::string_view query = q.text;
+  if (query.empty()) return 1;
+  if (normalised(c.label) == q.exact) return 1000000;
+  std::uint32_t best =
+      std::max(command_score_of(query, q.count, c.label), command_score_of(query, q.count, c.id) * 9 / 10);
 
   std::string joined;
   for (std::size_t i = 0; i < c.keywords.size(); ++i) {
@@ -141,11 +178,13 @@ std::uint32_t score_candidate(std::string_view query, const Candidate& c) {
     joined += c.keywords[i];
   }
   joined = unicode::lower(joined);
-  if (!joined.empty() && all_prefixes(whitespace_words(query), whitespace_words(joined))) best = std::max(best, 700u);
+  if (!joined.empty() && all_prefixes(q.words, whitespace_words(joined))) best = std::max(best, 700u);
 
-  if (help_matches(query, c.help)) best = std::max(best, 250u);
-  return std::max(best, command_score(query, c.group) / 3);
+  if (help_matches(q.words, c.help)) best = std::max(best, 250u);
+  return std::max(best, command_score_of(query, q.count, c.group) / 3);
 }
+
+}  // namespace
 
 std::vector<std::size_t> rank(std::string_view query, std::span<const Candidate> candidates,
                               std::span<const std::string_view> recent) {
@@ -155,9 +194,10 @@ std::vector<std::size_t> rank(std::string_view query, std::span<const Candidate>
     std::size_t index;
   };
   std::vector<Ranked> ranked;
+  const Query prepared(q);
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     const Candidate& c = candidates[i];
-    const std::uint32_t s = score_candidate(q, c);
+    const std::uint32_t s = score_with(prepared, c);
     if (s == 0) continue;
     std::uint64_t r = 0;
     if (const auto it = std::ranges::find(recent, c.id); it != recent.end()) {

@@ -256,7 +256,7 @@ void Core::sync(Port& port) {
     problem_ = std::string(lib_bridge::no_data_folder);
     return;
   }
-  auto started = server::Listener::start_with(product_, *files_, config_, activity_, port.waker());
+  auto started = server::Listener::start_with(product_, *files_, config_, activity_, port.errand_waker());
   if (!started) {
     problem_ = started.error().message;
     return;
@@ -270,6 +270,9 @@ void Core::stop(std::string_view why) {
   std::deque<Ask> asks;
   asks.swap(asks_);
   for (Ask& a : asks) a.request.reply(protocol::not_run(std::string(why)));
+  std::deque<server::Request> kept;
+  kept.swap(kept_);
+  for (server::Request& r : kept) r.reply(protocol::not_run(std::string(why)));
   describes_.end(why);
   if (listener_) {
     auto listener = std::move(listener_);
@@ -306,9 +309,15 @@ void Core::answer_describes(Port& port) {
   describes_.frame(window);
 }
 
-std::optional<server::Request> Core::next() {
+std::optional<server::Request> Core::next(bool kept_too) {
   while (listener_) {
-    auto request = listener_->next();
+    std::optional<server::Request> request;
+    if (kept_too && !kept_.empty()) {
+      request = std::move(kept_.front());
+      kept_.pop_front();
+    } else {
+      request = listener_->next();
+    }
     if (!request) return std::nullopt;
     if (!request->is_gone()) return request;
     note(request->conn(), lib_bridge::noted_text(*request),

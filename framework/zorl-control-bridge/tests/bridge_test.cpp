@@ -645,6 +645,40 @@ TEST_F(BridgeTest, EachMethodReachesItsOwnPath) {
   EXPECT_EQ(noted(std::string(64, 'm'))->what, std::string(64, 'm') + " (connection " + std::to_string(a->conn) + ")");
 }
 
+// Between frames the reads are answered and nothing else is: a command, a describe and a
+// screenshot are kept, in order, for the frame that the errands then ask for.
+TEST_F(BridgeTest, ErrandsAnswerReadsAndKeepTheRestForTheNextFrame) {
+  start();
+  auto reader = agent();
+  auto runner = agent();
+  auto errands = [&] { return bridge->errands(port, app, table()); };
+  EXPECT_FALSE(errands());  // nothing queued: no frame wanted
+  for (const char* method : {"state.design", "commands.list", "control.capabilities", "no.such"}) {
+    const int before = port.wakes->load();
+    reader->send(method);
+    ASSERT_TRUE(until_woken(before)) << method;
+    EXPECT_FALSE(errands()) << method;
+    const Value r = line_without_frames(*reader);
+    EXPECT_TRUE(r.is_object() && r.contains("id")) << method << ": " << text(r);
+  }
+  const int before = port.wakes->load();
+  runner->send("command.run", parse(R"({"id":"edit.mark"})"));
+  ASSERT_TRUE(until_woken(before));
+  EXPECT_TRUE(errands());
+  EXPECT_EQ(app.marks, 0);
+  EXPECT_EQ(line_without_frames(*runner, 100ms), Value("<none>"));
+  // A read that comes after it is still answered between frames.
+  const int later = port.wakes->load();
+  reader->send("state.design");
+  ASSERT_TRUE(until_woken(later));
+  EXPECT_TRUE(errands());
+  EXPECT_EQ(line_without_frames(*reader)["result"], parse(R"({"revision":1})"));
+  // The frame runs the kept command.
+  EXPECT_EQ(reply(*runner)["ok"], true);
+  EXPECT_EQ(app.marks, 1);
+  EXPECT_FALSE(errands());
+}
+
 TEST_F(BridgeTest, WhileTheWindowIsBusyReadsGoOnAndCommandsWait) {
   start();
   auto a = agent();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -72,6 +73,20 @@ ListRequest list_request(const Value& params) {
     }
   }
   return r;
+}
+
+std::optional<std::string> query_problem(const Value& params) {
+  if (!params.is_object()) return std::nullopt;
+  const auto it = params.find("query");
+  if (it == params.end() || !it->is_string()) return std::nullopt;
+  const auto& text = it->get_ref<const std::string&>();
+  if (text.size() <= query_limit) return std::nullopt;
+  // Characters, not bytes: every byte but a continuation byte starts one.
+  const auto characters = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  if (characters <= query_limit) return std::nullopt;
+  return "query too long: a command search holds at most " + std::to_string(query_limit) + " characters, this one " +
+         std::to_string(characters);
 }
 
 std::vector<std::size_t> list_order(const std::optional<std::string>& query, std::span<const search::Candidate> candidates) {

@@ -161,6 +161,13 @@ std::string timeout_sentence(std::string_view method, long long seconds) {
   return fmt::format("timeout: the app didn't answer {} within {} s", short_name(method), seconds);
 }
 
+std::string no_token_sentence(long long millis) {
+  const std::string wait = millis % 1000 == 0 ? fmt::format("{} s", millis / 1000) : fmt::format("{} ms", millis);
+  return fmt::format("no token in time: send the control token as \"token\" in a first request that ends within {} of "
+                     "connecting",
+                     wait);
+}
+
 std::string_view trim(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);

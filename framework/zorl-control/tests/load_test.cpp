@@ -358,6 +358,94 @@ TEST_F(Load, SlowTokenSendersLoseTheirSlotsAtTheTokenWait) {
   EXPECT_TRUE(legit);
 }
 
+// A local program without the token opens 1,000 connections, holds them and opens a new
+// one for each that the server closes. Meanwhile a client with the token connects now and
+// then, and each time it must be answered within a second.
+TEST_F(Load, AFloodOfAThousandTokenlessConnectionsKeepsNoAgentOut) {
+  config.token_wait = 5s;
+  start();
+  constexpr int held = 1000;
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0};
+  const std::uint16_t port = listener->port();
+  auto open_one = [port] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0) (void)::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    return fd;
+  };
+  std::thread flooder([&] {
+    std::vector<pollfd> fds;
+    for (int i = 0; i < held; ++i) {
+      fds.push_back({open_one(), POLLIN, 0});
+      opened.fetch_add(1);
+    }
+    const auto until = Clock::now() + 20s;
+    char sink[4096];
+    for (int round = 0; round < 100000 && !done.load() && Clock::now() < until; ++round) {
+      if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+      for (auto& p : fds) {
+        if (p.revents == 0) continue;
+        // Closed or told something by the server: read it, then come back at once.
+        if (p.fd >= 0 && ::recv(p.fd, sink, sizeof sink, MSG_DONTWAIT) > 0) continue;
+        if (p.fd >= 0) ::close(p.fd);
+        p.fd = open_one();
+        opened.fetch_add(1);
+      }
+    }
+    for (auto& p : fds) {
+      if (p.fd >= 0) ::close(p.fd);
+    }
+  });
+  ASSERT_TRUE(eventually([&] { return opened.load() >= held; }, 10s));
+  std::vector<double> waits;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::this_thread::sleep_for(250ms);
+    const auto t0 = Clock::now();
+    Client c(listener->port());
+    ASSERT_TRUE(c.connected()) << attempt;
+    ASSERT_TRUE(c.send(hello(attempt)));
+    const Value v = c.json(1s);
+    waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    EXPECT_EQ(v.is_object() ? v.value("ok", false) : false, true) << "attempt " << attempt << ": " << protocol::write(v);
+  }
+  const int during = opened.load();
+  done.store(true);
+  flooder.join();
+  EXPECT_GT(during, held) << "the flood never had a connection closed";
+  std::string figures;
+  for (double w : waits) figures += std::to_string(static_cast<int>(w)) + " ms ";
+  RecordProperty("tokened_waits", figures);
+  for (double w : waits) EXPECT_LT(w, 1000.0) << figures;
+}
+
+// A client that asks for a command and resets the connection at once: the window takes
+// the request from the queue after the reset and must see that nobody waits for it.
+TEST_F(Load, ARequestWhoseClientResetItIsGoneWhenTheWindowTakesIt) {
+  start();
+  window->stall(true);
+  for (int i = 0; i < 5; ++i) {
+    auto c = authorised();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->send(R"({"id":1,"method":"hold"})" "\n"));
+    std::optional<server::Request> r;
+    for (int k = 0; k < 50 && !r; ++k) {
+      std::this_thread::sleep_for(2ms);
+      r = listener->next();
+    }
+    ASSERT_TRUE(r) << i;
+    EXPECT_FALSE(r->is_gone()) << i;
+    // Well inside the connection's own look every 100 ms.
+    c->reset();
+    std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(r->is_gone()) << i;
+  }
+  window->stall(false);
+}
+
 TEST_F(Load, LineSizesAtTheLimitAndPastIt) {
   start();
   // A request line of exactly the limit is read; one byte more is refused and ends the

@@ -265,6 +265,46 @@ TEST(Methods, ListOrderFollowsTheTableOrTheSearchWithAnExactIdFirst) {
   }
 }
 
+// A long query would be ranked against every command on the window's thread: past the
+// limit it is refused with a sentence and nothing is ranked.
+TEST(Methods, ListQueriesPastTheLimitAreRefusedInCharactersNotBytes) {
+  const Registry t = table();
+  App app;
+  auto with_query = [](std::string q) {
+    Value v = Value::object();
+    v["query"] = std::move(q);
+    return v;
+  };
+  std::string accent;
+  for (std::size_t i = 0; i < protocol::query_limit; ++i) accent += "\xC3\xA9";  // é, two bytes each
+  struct Case {
+    std::string query;
+    std::optional<std::size_t> refused;  // the characters the sentence counts
+  };
+  const Case cases[] = {
+      {std::string(protocol::query_limit, 'o'), std::nullopt},
+      {accent, std::nullopt},
+      {std::string(protocol::query_limit + 1, 'o'), protocol::query_limit + 1},
+      {accent + "e", protocol::query_limit + 1},
+      {std::string(1u << 20, 'q'), std::size_t{1} << 20},
+  };
+  for (const auto& c : cases) {
+    const Answer list = protocol::commands_list(t, app, with_query(c.query), false);
+    if (!c.refused) {
+      EXPECT_TRUE(list) << c.query.size();
+      continue;
+    }
+    ASSERT_FALSE(list) << c.query.size();
+    EXPECT_EQ(list.error(), "query too long: a command search holds at most 256 characters, this one " +
+                                std::to_string(*c.refused));
+  }
+  // A query that is no string is no query, however long.
+  Value numbers = Value::object();
+  numbers["query"] = Value::array();
+  for (int i = 0; i < 1000; ++i) numbers["query"].push_back(i);
+  EXPECT_TRUE(protocol::commands_list(t, app, numbers, false));
+}
+
 TEST(Methods, ListOrderOfBareCandidates) {
   namespace search = zorl::commands::search;
   const std::vector<search::Candidate> c = {{.id = "a.one", .label = "One"}, {.id = "b.two", .label = "Two"}};

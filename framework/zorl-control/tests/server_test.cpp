@@ -207,7 +207,8 @@ TEST_F(Server, AClientLeavingWhileWaitingSetsGone) {
   ASSERT_TRUE(r);
   const int before = wakes.load();
   c.reset();
-  for (int i = 0; i < 300 && !r->is_gone(); ++i) std::this_thread::sleep_for(10ms);
+  // The request sees its client gone at once; the connection wakes the window as well.
+  for (int i = 0; i < 300 && !(r->is_gone() && wakes.load() > before); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(r->is_gone());
   EXPECT_GT(wakes.load(), before);
   EXPECT_TRUE(wait_connections(0));
@@ -227,7 +228,10 @@ TEST_F(Server, TheNinthConnectionIsRefusedAndTheSilentOneTimesOut) {
   eight.pop_back();
   ASSERT_TRUE(wait_connections(7));
   Client silent(listener->port());
-  EXPECT_EQ(silent.line(), std::nullopt);  // closed after the token wait, nothing written
+  // Closed after the token wait, told why.
+  EXPECT_EQ(silent.line(), R"({"error":"no token in time: send the control token as \"token\" in a first request that )"
+                           R"(ends within 500 ms of connecting","ok":false})");
+  EXPECT_EQ(silent.line(), std::nullopt);
   bool noted = false;
   for (const auto& e : log->recent(5)) noted |= e.outcome.words() == "no token in time";
   EXPECT_TRUE(noted);

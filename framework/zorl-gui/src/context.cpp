@@ -65,6 +65,13 @@ void Waker::wake() const {
   if (state_->post) state_->post();
 }
 
+void Waker::errand() const {
+  if (!state_) return;
+  state_->errand = true;
+  std::lock_guard lock(state_->mutex);
+  if (state_->post) state_->post();
+}
+
 Context::Context()
     : impl_(std::make_unique<Impl>()),
       waker_(std::make_shared<Waker::State>()),

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zorl/product/files.hpp"
+#include "zorl/product/set_aside.hpp"
 
 namespace zorl::gui {
 
@@ -144,5 +145,11 @@ core::Result<Memory::Loaded> Memory::load(const std::filesystem::path& path) {
 }
 
 core::Status Memory::save(const std::filesystem::path& path) const { return product::write_atomic(path, to_text()); }
+
+core::Result<std::filesystem::path> Memory::set_aside(const std::filesystem::path& path) {
+  auto kept = product::set_aside(path);
+  if (!kept) return core::fail_with(std::move(kept.error()));
+  return std::move(*kept);
+}
 
 }  // namespace zorl::gui

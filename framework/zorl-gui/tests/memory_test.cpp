@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/damage.hpp"
+#include "support/scratch.hpp"
 #include "zorl/gui/memory_form.hpp"
 
 namespace zorl::gui {
@@ -121,6 +125,36 @@ TEST(Memory, TextsThatAreNoMemoryFileGiveOneSentence) {
     ASSERT_FALSE(loaded) << c.text.substr(0, 40);
     EXPECT_TRUE(loaded.error().message.starts_with(c.starts)) << loaded.error().message;
   }
+}
+
+// Each way the file is found damaged at start: it doesn't load, it is set aside whole,
+// and a second damaged file is kept beside the first.
+TEST(Memory, EachDamagedFileIsRefusedAndSetAsideWithoutReplacingAnEarlierOne) {
+  test_support::Scratch dir;
+  const std::filesystem::path file = dir / "window.json";
+  Memory good;
+  good.set_persisted_value(split, 0.5);
+  const std::string text = good.to_text();
+  for (const auto& d : test_support::damages) {
+    SCOPED_TRACE(d.name);
+    std::vector<std::filesystem::path> kept;
+    for (int run = 0; run < 2; ++run) {
+      test_support::put_damaged(file, d.damage, text);
+      ASSERT_FALSE(Memory::load(file));
+      auto moved = Memory::set_aside(file);
+      ASSERT_TRUE(moved) << moved.error().message;
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+      kept.push_back(*moved);
+    }
+    EXPECT_NE(kept[0], kept[1]);
+    for (const auto& k : kept) {
+      EXPECT_TRUE(test_support::holds_damage(k, d.damage, text)) << k;
+      std::filesystem::remove_all(k);
+    }
+  }
+  // A missing file is no damage: an empty memory, nothing to set aside.
+  EXPECT_TRUE(Memory::load(file));
+  EXPECT_FALSE(Memory::set_aside(file));
 }
 
 TEST(Memory, RefusesAFileLargerThanTheCapWithoutReadingIt) {

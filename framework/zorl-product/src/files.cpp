@@ -282,7 +282,10 @@ fs::path atomic_temp_path(const fs::path& path) {
   return folder_of(path) / (temp_prefix(path) + std::to_string(::getpid()));
 }
 
-core::Status write_atomic(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// `write_atomic`, the new file given `forced` permission bits when there are any.
+core::Status write_atomic_as(const fs::path& path, std::string_view bytes, std::optional<mode_t> forced) {
   auto target = final_target(path);
   if (!target) return std::unexpected(target.error());
   struct stat st{};
@@ -300,7 +303,7 @@ core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   const TempLock lock(lock_key(temp));
   remove_stale_temps(folder, *target);
 
-  if (auto written = write_temp(temp, bytes, mode_of(*target), Flush::Now); !written) return written;
+  if (auto written = write_temp(temp, bytes, forced ? forced : mode_of(*target), Flush::Now); !written) return written;
 
   if (::rename(temp.c_str(), target->c_str()) != 0) {
     const int err = errno;
@@ -309,6 +312,14 @@ core::Status write_atomic(const fs::path& path, std::string_view bytes) {
   }
   sync_folder(folder);
   return {};
+}
+
+}  // namespace
+
+core::Status write_atomic(const fs::path& path, std::string_view bytes) { return write_atomic_as(path, bytes, std::nullopt); }
+
+core::Status write_atomic_private(const fs::path& path, std::string_view bytes) {
+  return write_atomic_as(path, bytes, mode_t{0600});
 }
 
 namespace {

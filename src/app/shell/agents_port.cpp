@@ -15,6 +15,12 @@ std::function<void()> ToolkitPort::waker() {
   return [waker] { waker.wake(); };
 }
 
+std::function<void()> ToolkitPort::errand_waker() {
+  // A request wakes the window for its errands: a read is answered without a frame.
+  const gui::Waker waker = ctx_.waker();
+  return [waker] { waker.errand(); };
+}
+
 void ToolkitPort::request_repaint_after(double seconds) { ctx_.request_repaint_after(seconds); }
 
 double ToolkitPort::now() const { return ctx_.time(); }

@@ -22,6 +22,7 @@ class ToolkitPort final : public bridge_api::Port {
   explicit ToolkitPort(zorl::gui::Context& ctx) : ctx_(ctx) {}
 
   std::function<void()> waker() override;
+  std::function<void()> errand_waker() override;
   void request_repaint_after(double seconds) override;
   double now() const override;
   void request_screenshot(std::function<void(bridge_api::Image)> done) override;

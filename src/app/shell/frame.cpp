@@ -29,6 +29,7 @@
 #include "app/state/discard.hpp"
 #include "app/state/key_dispatch.hpp"
 #include "app/state/move_space_guide.hpp"
+#include "app/state/start_files.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/menu_layout.hpp"
@@ -98,6 +99,18 @@ void WindowApp::step(std::string_view name) {
 
 gui::ClearColor WindowApp::clear_color(const gui::Visuals& /*visuals*/) const {
   return {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
+}
+
+bool WindowApp::errands(gui::Context& /*ctx*/) {
+  // The agents' reads are answered here, without a frame; whatever else they asked for
+  // waits for the frame this asks for.
+  return app_.agent_errands(agents_port_);
+}
+
+void WindowApp::memory_set_aside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& kept,
+                                 const std::string& /*why*/) {
+  // Told with the other start files on the first frame.
+  note_set_aside(SetAsideFile{StartFile::Window, file, kept});
 }
 
 void WindowApp::logic(gui::Context& ctx) {
@@ -181,6 +194,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   }
 
   step("focus");
+  app_.tell_set_aside();
   sheets::focus_return_step(app_, host_);
 
   step("close");

@@ -2,7 +2,10 @@
 // frame loop, its steps in a fixed order, with the sheet host and the toasts.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -50,6 +53,9 @@ class WindowApp final : public zorl::gui::FrameApp {
   // (8, 8, 8, 180) of 255, whatever the visuals.
   zorl::gui::ClearColor clear_color(const zorl::gui::Visuals& visuals) const override;
   bool persist_memory() const override { return true; }
+  bool errands(zorl::gui::Context& ctx) override;
+  void memory_set_aside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& kept,
+                        const std::string& why) override;
   void raw_input_hook(zorl::gui::Context& ctx, zorl::gui::RawInput& raw) override;
 
   // One frame of the loop on the window's root region.

@@ -42,7 +42,7 @@ zorl::core::Status run_window(const Launch& launch) {
   // Only this run of the window may check for updates; tests and headless runs never do.
   updates_go_online_this_run();
   // The library is read here only for the window's decorations; the state loads its own.
-  const std::optional<bool> system_title_bar = production::Library::load(product()).library.layout_system_title_bar;
+  const std::optional<bool> system_title_bar = load_library().layout_system_title_bar;
   return gui::WindowHost(window_options(launch, system_title_bar)).run(&create_window_app);
 }
 

@@ -367,7 +367,15 @@ zorl::control::protocol::Json App::objects_view(std::size_t limit) const {
   for (std::size_t i = 0; i < listed; ++i) {
     const design::EmbObject& o = design.objects[i];
     const Sewn sewn = views_detail::sewn_of(o);
-    const geom::BBox box = sewn.box.is_empty() ? design::object_bbox(o) : sewn.box;
+    // The stitches' box at all times: while an edited object's stitches are being made
+    // again, the box the last plan gave it; only an object that never had any shows its outline's.
+    geom::BBox box = sewn.box;
+    if (box.is_empty() && !o.cached_blocks) {
+      const auto settled = front.settled_boxes.find(o.id.value);
+      box = settled != front.settled_boxes.end() ? settled->second : design::object_bbox(o);
+    } else if (box.is_empty()) {
+      box = design::object_bbox(o);
+    }
     const auto* text = std::get_if<design::Text>(&o.shape.as_variant());
     Members entry(14);
     Value bounds = nullptr;

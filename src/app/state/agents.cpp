@@ -34,7 +34,7 @@ bool running(const Job& job) {
 
 App App::make_headless() {
   auto own = std::make_shared<HeadlessHost>();
-  production::Library library = production::Library::load(tavelo::product()).library;
+  production::Library library = load_library();
   // Agents work on their own documents; the person's library file stays as it is.
   library.read_only = true;
   App app = with_library(*own, std::move(library));

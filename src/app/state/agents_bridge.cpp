@@ -21,6 +21,7 @@ class WindowBridge final : public AgentBridge {
   void set_enabled(bool on) override { bridge_.set_enabled(on); }
   void wait_because(std::optional<std::string_view> reason) override { bridge_.wait_because(reason); }
   void frame(bridge_api::Port& port, App& app) override { bridge_.frame(port, app, registry_); }
+  bool errands(bridge_api::Port& port, App& app) override { return bridge_.errands(port, app, registry_); }
   void stop(std::string_view why) override { bridge_.stop(why); }
   bridge_api::Facts facts() const override { return bridge_.facts(); }
 
@@ -62,6 +63,11 @@ std::optional<std::string> wait_reason(const App& app, bool toolkit_dragging) {
 }
 
 }  // namespace agents
+
+bool App::agent_errands(bridge_api::Port& port) {
+  if (!bridge) return false;
+  return bridge->errands(port, *this);
+}
 
 void App::serve_agents(bridge_api::Port& port, bool toolkit_dragging) {
   if (!bridge) return;

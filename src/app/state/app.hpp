@@ -483,6 +483,9 @@ class AgentBridge {
   virtual void wait_because(std::optional<std::string_view> reason) = 0;
   // Serves the agents' queued requests with the state, through the window's port.
   virtual void frame(bridge_api::Port& port, App& app) = 0;
+  // Between frames: answers the requests that only read, keeps the others for the next
+  // frame; true when a frame must follow.
+  virtual bool errands(bridge_api::Port& /*port*/, App& /*app*/) { return true; }
   virtual void stop(std::string_view why) = 0;
   virtual bridge_api::Facts facts() const = 0;
 };
@@ -527,6 +530,9 @@ struct Doc {
   std::vector<diagnostics::Warning> warnings;
   std::vector<std::optional<stitch::plan::Arrival>> arrivals;
   std::uint64_t plan_generation = 0;
+  // Each object's stitch box as the last plan made it, by object id: what agents read
+  // while an edited object's stitches are being made again.
+  std::map<std::uint64_t, geom::BBox> settled_boxes;
   std::optional<stitch::plan::DensityMap> density;
   Sewout sewout;
 
@@ -1157,6 +1163,10 @@ class App {
   // recovery copies no live window holds.
   void restore_session(Host& host);
   void collect_recoveries();
+  // The agents' requests between frames (`AgentBridge::errands`); true when a frame must follow.
+  bool agent_errands(bridge_api::Port& port);
+  // Once there is something: one toast that says which start files were set aside.
+  void tell_set_aside();
   // The recover sheet's two answers.
   void restore_recovered(Host& host);
   void discard_recovered();
@@ -1628,6 +1638,8 @@ void before_launch(std::span<const std::filesystem::path> paths);
 // 2 when the stored "layout.system_title_bar" preference is on, else 1.
 std::uint8_t window_frame_of(const production::Library& library);
 std::uint8_t window_frame();
+// The stored library; a damaged file is set aside and noted for the window to tell.
+production::Library load_library();
 // 13 digits of Unix milliseconds, then a process-wide counter modulo 1000 in 3 digits.
 std::string make_session_id(std::int64_t unix_millis);
 std::string make_session_id();

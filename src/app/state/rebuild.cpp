@@ -23,6 +23,10 @@ void App::rebuild() {
       d.warnings = diagnostics::check(d.design, d.plan, own);
     }
     d.arrivals = stitch::plan::arrivals(d.plan, d.design.objects.size());
+    d.settled_boxes.clear();
+    for (const design::EmbObject& o : d.design.objects) {
+      if (o.cached_blocks) d.settled_boxes.emplace(o.id.value, geom::BBox::of(*o.cached_blocks));
+    }
     d.density.reset();
     d.replan = false;
     ++d.plan_generation;

@@ -2,6 +2,7 @@
 // documents, the recover sheet's answers, the questions about unsaved work when a tab
 // or the window closes, and what runs once the window has closed.
 #include "app/state/recovery.hpp"
+#include "app/state/start_files.hpp"
 #include "app/state/discard.hpp"
 
 #include <fcntl.h>
@@ -193,8 +194,7 @@ App::SessionLock::~SessionLock() {
 }
 
 std::shared_ptr<App::SessionLock> App::SessionLock::take(const fs::path& data_dir, std::string_view session_id) {
-  std::error_code ec;
-  fs::create_directories(project::recovery_dir(data_dir), ec);
+  (void)project::make_recovery_dir(data_dir);
   const fs::path path = recovery::lock_file(data_dir, session_id);
   // A tidy-up by another window may unlink the file between opening and locking it; the
   // lock is only good on the file that is still there under the name.
@@ -300,8 +300,15 @@ void App::CopyWriter::run() {
 
 void App::restore_session(Host& window) {
   session_restored = true;
-  const auto read = tabs::read_session(tabs::session_file(data_dir));
-  if (!read) return;
+  const fs::path file = tabs::session_file(data_dir);
+  std::error_code looked;
+  if (!fs::exists(fs::symlink_status(file, looked))) return;  // no session yet
+  const auto read = tabs::read_session(file);
+  if (!read) {
+    // Set aside before the first frame writes a new list over it.
+    set_aside_start_file(StartFile::Session, file);
+    return;
+  }
   std::optional<std::uint64_t> front_id;
   std::vector<std::string> missing;
   for (std::size_t i = 0; i < read->files.size(); ++i) {
@@ -340,7 +347,15 @@ void App::collect_recoveries() {
   const project::AppInfo info = recovery_detail::app_info(*this);
   recovery::tidy_locks(info.data_dir);
   const auto now = recovery::Clock::now();
-  for (auto& found : project::read_recoveries(info)) {
+  std::vector<fs::path> unreadable;
+  auto copies = project::read_recoveries(info, &unreadable);
+  for (const fs::path& copy : unreadable) {
+    // Another window's copies are its own to judge.
+    const std::string owner = recovery::session_of(copy);
+    if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;
+    set_aside_start_file(StartFile::Recovery, copy);
+  }
+  for (auto& found : copies) {
     // A copy of this run, or of another window still open, is that window's live work.
     const std::string owner = recovery::session_of(found.path);
     if (owner == session_id || recovery::session_live(info.data_dir, owner)) continue;

@@ -29,7 +29,8 @@ void App::write_session() {
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     // A failed write is not retried until the list changes again.
-    (void)zorl::product::write_atomic(file, *text);
+    // The designs a person has open are theirs alone, like their recovery copies.
+    (void)zorl::product::write_atomic_private(file, *text);
   }
   last_session = std::move(now);
 }

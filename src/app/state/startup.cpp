@@ -11,6 +11,7 @@
 #include "app/state/command_table.hpp"
 #include "app/state/library_form.hpp"
 #include "app/state/recovery.hpp"
+#include "app/state/start_files.hpp"
 #include "formats/formats.hpp"
 #include "product/tavelo.hpp"
 
@@ -90,9 +91,13 @@ void updates_go_online_this_run(bool on) { startup_detail::g_updates_online.stor
 
 bool updates_go_online() { return startup_detail::g_updates_online.load(); }
 
-std::uint8_t window_frame() {
-  return window_frame_of(production::Library::load(tavelo::product()).library);
+production::Library load_library() {
+  production::Library::Loaded loaded = production::Library::load(tavelo::product());
+  if (loaded.set_aside) note_library_set_aside(*loaded.set_aside);
+  return std::move(loaded.library);
 }
+
+std::uint8_t window_frame() { return window_frame_of(load_library()); }
 
 namespace tabs {
 
@@ -122,7 +127,7 @@ void wake_for_files(Waker waker) {
 }  // namespace tabs
 
 App App::create(Host& window) {
-  App app = with_library(window, production::Library::load(tavelo::product()).library);
+  App app = with_library(window, load_library());
   commands::attach(app);
   // A script named by the environment drives the window from its first frame; a script
   // that can't be read or parsed ends the process here.
@@ -155,6 +160,11 @@ App App::create(Host& window) {
     app.open_sheet(SheetKind::Setup);
   }
   return app;
+}
+
+void App::tell_set_aside() {
+  std::vector<SetAsideFile> files = take_set_aside();
+  if (!files.empty()) toast_err(set_aside_notice(files));
 }
 
 void App::handle_drops(Host& window) {

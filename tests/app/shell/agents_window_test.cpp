@@ -353,6 +353,96 @@ std::string text_of(const Value& result) {
   return text;
 }
 
+// The window as it runs for a person, its frames counted: it asks for none of its own, so
+// it sleeps until something wakes it, and a request's wake-up goes to the window's errands.
+class Counted final : public gui::FrameApp {
+ public:
+  Counted(gui::Context& ctx, std::atomic<int>& frames, std::atomic<bool>& close)
+      : inner_(create_window_app(ctx)), frames_(frames), close_(close) {}
+  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
+  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+  bool errands(gui::Context& ctx) override { return inner_->errands(ctx); }
+  bool persist_memory() const override { return false; }
+  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+  void on_exit() override { inner_->on_exit(); }
+  void ui(gui::Region& root) override {
+    if (++frames_ == 1) started_ = std::chrono::steady_clock::now();
+    inner_->ui(root);
+    if (close_ || std::chrono::steady_clock::now() - started_ > 60s) root.ctx().send_viewport(close_command_);
+    // A slow tick, so that the time limit is seen even if nothing wakes the window.
+    root.ctx().request_repaint_after(5.0);
+  }
+
+ private:
+  std::unique_ptr<gui::FrameApp> inner_;
+  std::chrono::steady_clock::time_point started_;
+  std::atomic<int>& frames_;
+  std::atomic<bool>& close_;
+  const gui::ViewportCommand close_command_ = gui::viewport::Close{};
+};
+
+// An agent that only reads costs the window no frame: every read is answered between
+// frames, and a command still gets the frame it needs.
+TEST(AgentsWindow, ReadsAreAnsweredWithoutDrawingAFrame) {
+  const auto data = window_support::data_dir("agents-reads", true);
+  ::setenv("TAVELO_CONTROL", "1", 1);
+  ::setenv("TAVELO_CONTROL_PORT", "0", 1);
+  std::atomic<int> frames{0};
+  std::atomic<bool> close{false};
+  std::vector<Value> replies;
+  int frames_while_reading = -1, frames_for_a_command = -1;
+  std::string reached;
+  std::thread agent_thread([&] {
+    const Found found = wait_for_server(data);
+    if (!found.discovery) {
+      reached = "no discovery file";
+      close = true;
+      return;
+    }
+    Agent agent(found.discovery->port, found.token);
+    replies.push_back(agent.ask("control.capabilities", Value::object()));
+    // The window settles: mapping and expose draw frames. Wait for 500 ms without one,
+    // for 15 s at the most.
+    int last = frames.load();
+    for (int quiet = 0, i = 0; quiet < 10 && i < 300; ++i) {
+      std::this_thread::sleep_for(50ms);
+      const int now = frames.load();
+      quiet = now == last ? quiet + 1 : 0;
+      last = now;
+    }
+    const int before = frames.load();
+    for (int i = 0; i < 10; ++i) {
+      replies.push_back(agent.ask("state.design", Value::object()));
+      replies.push_back(agent.ask("state.objects", Value::object()));
+      replies.push_back(agent.ask("commands.list", {{"query", "undo"}, {"limit", 3}}));
+    }
+    std::this_thread::sleep_for(200ms);
+    frames_while_reading = frames.load() - before;
+    const int before_command = frames.load();
+    replies.push_back(agent.ask("command.run", {{"id", "edit.select_all"}, {"params", nullptr}}));
+    frames_for_a_command = frames.load() - before_command;
+    close = true;
+    // A frame, which closes the window; the agent waits, or its request would be dropped
+    // as no longer wanted.
+    agent.send("ui.describe", Value::object());
+    (void)agent.reply(20s);
+  });
+  const auto status = window_support::run(
+      [&](gui::Context& ctx) { return std::make_unique<Counted>(ctx, frames, close); });
+  agent_thread.join();
+  ::unsetenv("TAVELO_CONTROL");
+  ::unsetenv("TAVELO_CONTROL_PORT");
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(reached.empty()) << reached;
+  ASSERT_EQ(replies.size(), 32u);
+  for (const Value& r : replies) EXPECT_EQ(r.value("ok", false), true) << r.dump().substr(0, 300);
+  EXPECT_EQ(replies[1]["result"]["objects"], 0) << replies[1].dump().substr(0, 300);
+  // Thirty reads; a frame each would be thirty.
+  EXPECT_LE(frames_while_reading, 1);
+  EXPECT_GE(frames_for_a_command, 1);
+  std::filesystem::remove_all(data);
+}
+
 TEST(AgentsWindow, SigtermAnswersAnMcpAgentsMachineCommandAsNotRun) {
   const auto data = window_support::data_dir("agents-sigterm", true);
   ::setenv("TAVELO_CONTROL", "1", 1);

@@ -7,7 +7,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -153,6 +156,89 @@ TEST(SessionWindow, DontSaveForTheChangedDesignClosesAndLeavesNoCopy) {
   EXPECT_EQ(zorl::product::read_whole_file(first, 1 << 26).value(), first_bytes);
   // The exit steps wrote the session: both files, the first in front.
   EXPECT_EQ(tabs::read_session(data / "session.json"), (tabs::Session{{first, second}, 0}));
+  fs::remove_all(data);
+}
+
+// The window started on a data folder whose start files are damaged: it starts, the three
+// files are set aside, and one toast says so in one sentence on the first frames.
+class Watching final : public gui::FrameApp {
+ public:
+  Watching(gui::Context& ctx, std::vector<std::string>& toasts, std::vector<std::string>& labels,
+           std::optional<gui::ColorImage>& shot)
+      : inner_(create_window_app(ctx)), toasts_(toasts), labels_(labels), shot_(shot) {}
+  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
+  bool persist_memory() const override { return false; }
+  void on_exit() override { inner_->on_exit(); }
+  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+  void ui(gui::Region& root) override {
+    gui::Context& ctx = root.ctx();
+    auto& window = static_cast<WindowApp&>(*inner_);
+    if (++frame_ == 1) ctx.set_accessibility(true);
+    window.ui(root);
+    for (const Toast& t : window.app().toasts) {
+      if (std::find(toasts_.begin(), toasts_.end(), t.text) == toasts_.end()) toasts_.push_back(t.text);
+    }
+    if (frame_ == 8) {
+      for (const gui::AccessNode& node : ctx.last_access_tree().nodes) labels_.push_back(node.label);
+      ctx.request_screenshot();
+    }
+    if (ctx.screenshot() && !shot_) shot_ = ctx.screenshot();
+    if (shot_ || frame_ > 120) ctx.send_viewport(close_);
+    ctx.request_repaint();
+  }
+
+ private:
+  std::unique_ptr<gui::FrameApp> inner_;
+  std::vector<std::string>& toasts_;
+  std::vector<std::string>& labels_;
+  std::optional<gui::ColorImage>& shot_;
+  int frame_ = 0;
+  const gui::ViewportCommand close_ = gui::viewport::Close{};
+};
+
+TEST(SessionWindow, DamagedStartFilesAreSetAsideAndToldInOneToast) {
+  const fs::path data = window_support::data_dir("start-files", true, true);
+  std::ofstream(data / "library.json") << R"({"setup_done": tr)";
+  fs::create_directories(data / "session.json");  // a folder where the list should be
+  fs::create_directories(project::recovery_dir(data));
+  std::ofstream(project::recovery_file(data, "1000000000000000-0001")) << "";
+
+  std::vector<std::string> toasts, labels;
+  std::optional<gui::ColorImage> shot;
+  const auto status = window_support::run(
+      [&](gui::Context& ctx) { return std::make_unique<Watching>(ctx, toasts, labels, shot); });
+  ASSERT_TRUE(status) << status.error().message;
+
+  // Told once, in one sentence that names all three and what each means.
+  std::vector<std::string> told;
+  for (const std::string& t : toasts) {
+    if (t.starts_with("Couldn't read")) told.push_back(t);
+  }
+  ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(toasts);
+  const std::string& notice = told.front();
+  for (const char* part : {"the library (library.json) was kept as ", "preference are back to their defaults",
+                           "the list of open designs (session.json) was kept as ", "were not reopened",
+                           "a recovery copy of unsaved work (1000000000000000-0001.tavel) was kept as ",
+                           "not offered to recover"}) {
+    EXPECT_NE(notice.find(part), std::string::npos) << part << " in " << notice;
+  }
+  EXPECT_TRUE(notice.ends_with(".") && notice.find(". ") == std::string::npos) << notice;
+  // On screen, not only in the list.
+  EXPECT_NE(std::find(labels.begin(), labels.end(), notice), labels.end()) << ::testing::PrintToString(labels);
+  ASSERT_TRUE(shot);
+  const auto out = fs::path(TAVELO_TEST_OUTPUT) / "start-files-notice.png";
+  fs::create_directories(out.parent_path());
+  ASSERT_NE(stbi_write_png(out.c_str(), static_cast<int>(shot->width), static_cast<int>(shot->height), 4,
+                           shot->rgba.data(), static_cast<int>(shot->width) * 4),
+            0);
+  // Each one kept beside where it was; a new list was written in the list's place.
+  std::size_t kept = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    if (entry.path().filename().string().find(".unreadable-") != std::string::npos) ++kept;
+  }
+  EXPECT_EQ(kept, 3u);
+  EXPECT_FALSE(fs::exists(project::recovery_file(data, "1000000000000000-0001")));
   fs::remove_all(data);
 }
 

@@ -456,6 +456,40 @@ TEST_F(Views, BoundsAndCountsOfAPlannedDesign) {
   EXPECT_EQ(view["sewing"].size(), app.front.plan.colours.size());
 }
 
+// An object nudged right a step at a time, read between each nudge and the next plan: the
+// box is always the stitches' box, the last plan's while the new stitches aren't made
+// yet, so it never jumps back to the outline's box and never moves left.
+TEST_F(Views, BoundsStayTheStitchesBoxWhileTheyAreMadeAgain) {
+  Design& d = app.front.design;
+  const ObjectId id = d.add(design::Path{{design::Node::corner({0, 0}), design::Node::corner({20, 0})}, false},
+                            design::params::Style::Satin, ThreadIndex{0});
+  app.front.replan = true;
+  app.rebuild();
+  auto bounds = [&] { return objects_view()["objects"][0]["bounds_mm"]; };
+  auto stitched = [&] {
+    const tavelo::geom::BBox box = design::object_bbox(*d.get(id));
+    return Value::array({*agents::round_mm(box.min.x), *agents::round_mm(box.min.y), *agents::round_mm(box.max.x),
+                         *agents::round_mm(box.max.y)});
+  };
+  Value settled = stitched();
+  ASSERT_EQ(bounds(), settled);
+  // The satin reaches past the line's ends and sides: its outline's box is another box.
+  ASSERT_NE(settled, Value::array({0.0, 0.0, 20.0, 0.0}));
+  for (int step = 1; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    design::EmbObject& o = *d.get(id);
+    o.shape = design::Path{{design::Node::corner({1.0 * step, 0}), design::Node::corner({20.0 + step, 0})}, false};
+    o.invalidate();
+    app.front.replan = true;
+    EXPECT_EQ(bounds(), settled);  // read while the stitches are made again
+    app.rebuild();
+    const Value now = bounds();
+    EXPECT_EQ(now, stitched());
+    EXPECT_GT(now[0].get<double>(), settled[0].get<double>());
+    settled = now;
+  }
+}
+
 TEST_F(Views, TheWindowsSwitchesEachUnderItsOwnKey) {
   struct Case {
     const char* key;

@@ -355,8 +355,9 @@ class Host {
     auto loaded = Memory::load(*options_.persistence_file);
     if (!loaded) {
       // Kept aside rather than overwritten, so nothing is lost by a damaged file.
-      std::error_code ec;
-      std::filesystem::rename(*options_.persistence_file, options_.persistence_file->string() + ".unreadable", ec);
+      auto kept = Memory::set_aside(*options_.persistence_file);
+      app_->memory_set_aside(*options_.persistence_file, kept ? std::optional(*kept) : std::nullopt,
+                             loaded.error().message);
       return;
     }
     if (const auto& g = loaded->memory.window) {
@@ -537,6 +538,7 @@ core::Status Host::run(const AppCreator& create) {
       glfwPollEvents();
     }
     if (ctx_->waker_state()->woken.exchange(false)) frame_now_ = true;
+    if (ctx_->waker_state()->errand.exchange(false) && app_->errands(*ctx_)) frame_now_ = true;
     const double now = glfwGetTime();
     if (now >= next_frame_at_) frame_now_ = true;
     if (!frame_now_) continue;

@@ -304,7 +304,12 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
   const WidgetId split = WidgetId::named("split");
   struct Remembering final : FrameApp {
     std::function<void(Region&)> f;
+    std::function<void(const std::filesystem::path&, const std::optional<std::filesystem::path>&)> told;
     void ui(Region& root) override { f(root); }
+    void memory_set_aside(const std::filesystem::path& at, const std::optional<std::filesystem::path>& to,
+                          const std::string&) override {
+      if (told) told(at, to);
+    }
   };
   Rect first_screen;
   auto first = WindowHost(options).run([&](Context&) {
@@ -331,20 +336,40 @@ TEST(Window, RemembersItsGeometryAndMemoryAcrossRuns) {
   ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(read, 0.25);
 
-  // A damaged file is set aside, not overwritten.
-  {
-    std::ofstream out(file);
-    out << "{damaged";
+  // A damaged file is set aside, not overwritten, and the application is told where it
+  // went before its first frame; a second damaged one is kept beside the first.
+  std::vector<std::filesystem::path> kept;
+  for (const char* damage : {"{damaged", "[1, 2"}) {
+    {
+      std::ofstream out(file);
+      out << damage;
+    }
+    bool told_first = false;
+    auto run = WindowHost(options).run([&](Context&) {
+      auto app = std::make_unique<Remembering>();
+      app->told = [&](const std::filesystem::path& f, const std::optional<std::filesystem::path>& to) {
+        EXPECT_EQ(f, file);
+        ASSERT_TRUE(to);
+        kept.push_back(*to);
+      };
+      app->f = [&](Region& root) {
+        told_first = kept.size() == (std::string_view(damage) == "{damaged" ? 1u : 2u);
+        close_window(root.ctx());
+      };
+      return app;
+    });
+    ASSERT_TRUE(run) << run.error().message;
+    EXPECT_TRUE(told_first) << damage;
+    EXPECT_TRUE(std::filesystem::exists(file));
   }
-  auto third = WindowHost(options).run([&](Context&) {
-    auto app = std::make_unique<Remembering>();
-    app->f = [&](Region& root) { close_window(root.ctx()); };
-    return app;
-  });
-  ASSERT_TRUE(third) << third.error().message;
-  std::ifstream aside(dir / "window.json.unreadable");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{damaged");
-  EXPECT_TRUE(std::filesystem::exists(file));
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_NE(kept[0], kept[1]);
+  const char* damages[] = {"{damaged", "[1, 2"};
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_TRUE(kept[i].filename().string().starts_with("window.json.unreadable-")) << kept[i];
+    std::ifstream aside(kept[i]);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damages[i]);
+  }
 }
 
 TEST(Window, AnIdleWindowDrawsNothingUntilAskedOrWoken) {

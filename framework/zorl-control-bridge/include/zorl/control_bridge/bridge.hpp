@@ -78,6 +78,9 @@ class Port {
   virtual ~Port() = default;
   // A repaint of the current viewport; callable from any thread, also after the window has gone.
   virtual std::function<void()> waker() = 0;
+  // What the server calls when a request comes: a wake-up for `Bridge::errands` between
+  // frames where the window has one, else a repaint.
+  virtual std::function<void()> errand_waker() { return waker(); }
   virtual void request_repaint_after(double seconds) = 0;
   // The input clock, seconds.
   virtual double now() const = 0;
@@ -146,9 +149,13 @@ class Core {
 
   // The frame's steps, in the order `Bridge::frame` calls them.
   void answer_describes(Port& port);
-  // The next queued request still wanted; one whose agent stopped waiting is noted and
-  // dropped here, so a command it asked for never runs after it was told it timed out.
-  std::optional<server::Request> next();
+  // The next queued request still wanted, those kept for a frame first; one whose agent
+  // stopped waiting is noted and dropped here, so a command it asked for never runs after
+  // it was told it timed out. Between frames only the server's queue is looked at.
+  std::optional<server::Request> next(bool kept_too = true);
+  // A request that needs a frame, taken between frames: the next frame serves it first.
+  void keep(server::Request request) { kept_.push_back(std::move(request)); }
+  bool keeping() const { return !kept_.empty(); }
   void screenshot(Port& port, server::Request request);
   void describe(Port& port, server::Request request);
   // A device command that passed its checks: it waits for the person, or is refused as busy.
@@ -173,6 +180,7 @@ class Core {
   std::optional<std::string> waiting_;
   protocol::Describes describes_;
   std::deque<Ask> asks_;
+  std::deque<server::Request> kept_;
   std::uint64_t ask_serial_ = 0;
   std::optional<std::uint64_t> revision_;
   std::vector<protocol::Job> jobs_;
@@ -229,6 +237,30 @@ class Bridge {
     core_.look_after_asks(
         port, [&](commands::registry::Grant&& grant) { return registry.run_granted(app, std::move(grant)); });
     core_.post_events(app.revision(), app.jobs());
+  }
+
+  // Between frames, on the window's thread, when the server woke the window: answers the
+  // queued requests that only read (the state's views, the command list, the
+  // capabilities, unknown methods) at once, so that a read draws no frame, and keeps the
+  // others for the next frame. True when one was kept: a frame must follow.
+  bool errands(Port& port, App& app, const commands::registry::Registry<App>& registry)
+    requires protocol::Inspect<App>
+  {
+    if (!core_.listening()) return false;
+    for (std::size_t served = 0; served < requests_per_frame && core_.listening(); ++served) {
+      auto request = core_.next(false);
+      if (!request) break;
+      switch (protocol::method_of(request->method())) {
+        case protocol::Method::Capabilities:
+        case protocol::Method::List:
+        case protocol::Method::State:
+        case protocol::Method::Unknown: serve(port, app, registry, std::move(*request)); break;
+        case protocol::Method::Run:
+        case protocol::Method::Describe:
+        case protocol::Method::Screenshot: core_.keep(std::move(*request)); break;
+      }
+    }
+    return core_.keeping();
   }
 
   // Starts or stops the server to match the preference and the environment.

@@ -98,6 +98,13 @@ struct ListRequest {
 };
 ListRequest list_request(const Value& params);
 
+// The longest command search ranked, in characters: far more than any palette needs, and
+// short enough that ranking every command takes a small part of a frame.
+inline constexpr std::size_t query_limit = 256;
+
+// Why the "query" of these params is not searched; none when it is short enough or no string.
+std::optional<std::string> query_problem(const Value& params);
+
 // The order of the listed candidates: table order without a query; otherwise the
 // search's order (no recents), with the candidate whose id is the trimmed query, byte for
 // byte, moved or added to the front.
@@ -114,6 +121,7 @@ Json command_list(std::vector<Json> entries, std::size_t total);
 // `headless` lists only the commands that can run without the window.
 template <class App>
 Answer commands_list(const registry::Registry<App>& table, App& app, const Value& params, bool headless) {
+  if (auto problem = query_problem(params)) return std::unexpected(std::move(*problem));
   const ListRequest request = list_request(params);
   struct Offered {
     const registry::CommandSpec<App>* spec;

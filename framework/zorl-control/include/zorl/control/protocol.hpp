@@ -60,6 +60,10 @@ inline constexpr std::string_view ended = "the app ended the request without a r
 // "timeout: the app didn't answer <method> within <seconds> s", the method cut to 64.
 std::string timeout_sentence(std::string_view method, long long seconds);
 
+// "no token in time: send the control token as "token" in a first request that ends within
+// 5 s of connecting", the wait in whole seconds or else in milliseconds.
+std::string no_token_sentence(long long millis);
+
 // One request line after repair: its members, or the failure it is answered with.
 struct RequestLine {
   Json id;             // null when absent

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,12 +45,21 @@ struct Config {
 // Reads a decimal port, a leading plus allowed, white space around it trimmed.
 std::optional<std::uint16_t> parse_port(std::string_view text);
 
+// The client end of one connection as the window's thread sees it: whether the client is
+// still connected, asked without waiting. The connection thread clears it when it ends.
+struct Peer {
+  std::mutex lock;
+  int fd = -1;
+  bool present();
+  void ended();
+};
+
 // One request handed to the window's thread. It owns the sending end of its reply
 // channel: dropping it unanswered tells the connection "no reply".
 class Request {
  public:
   Request(std::string method, Value params, channel::Sender<Value> reply, std::shared_ptr<std::atomic<bool>> gone,
-          std::uint64_t conn);
+          std::uint64_t conn, std::shared_ptr<Peer> peer = nullptr);
   // Out of line, so that holding a request needs no JSON library.
   Request(Request&&) noexcept;
   Request& operator=(Request&&) noexcept;
@@ -60,7 +70,9 @@ class Request {
   const std::string& method() const { return method_; }
   const Value& params() const;
   std::uint64_t conn() const { return conn_; }
-  bool is_gone() const { return gone_->load(); }
+  // Whether the connection stopped waiting for the answer: it timed out, or its client has
+  // gone (looked at on every call, so a request taken from the queue is checked then).
+  bool is_gone() const;
 
   // A finished reply object; ignored once the connection stopped waiting.
   void reply(Value value);
@@ -73,6 +85,7 @@ class Request {
   protocol::Json params_;
   channel::Sender<Value> reply_;
   std::shared_ptr<std::atomic<bool>> gone_;
+  std::shared_ptr<Peer> peer_;
   std::uint64_t conn_ = 0;
 };
 

@@ -3,6 +3,10 @@
 // memory is kept between runs, and a hook that may rewrite the raw input.
 #pragma once
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/input.hpp"
 #include "zorl/gui/region.hpp"
@@ -33,6 +37,14 @@ class FrameApp {
   virtual ClearColor clear_color(const Visuals& visuals) const;
   // Whether the memory file is read at start and written back.
   virtual bool persist_memory() const { return true; }
+  // The memory file did not load (`why`) and was set aside, to `kept` when it could be
+  // moved: told before the first frame, so that the application can tell the person.
+  virtual void memory_set_aside(const std::filesystem::path& /*file*/,
+                                const std::optional<std::filesystem::path>& /*kept*/, const std::string& /*why*/) {}
+  // Work that other threads asked for with `Waker::errand`, done on the window's thread
+  // between frames; true when it changed what the window shows, so a frame must follow.
+  // Without errands of its own an application has every such wake-up drawn.
+  virtual bool errands(Context& /*ctx*/) { return true; }
   // May add events to and remove events from the coming frame's raw input.
   virtual void raw_input_hook(Context& /*ctx*/, RawInput& /*raw*/) {}
 };

@@ -100,10 +100,14 @@ class Waker {
     std::mutex mutex;
     std::function<void()> post;  // the host's way to end its wait; empty once it has gone
     std::atomic<bool> woken{false};
+    std::atomic<bool> errand{false};
   };
   Waker() = default;
   explicit Waker(std::shared_ptr<State> state) : state_(std::move(state)) {}
   void wake() const;
+  // Ends the host's wait for the application's errands (`FrameApp::errands`) only: a
+  // frame follows when they say one is needed.
+  void errand() const;
 
  private:
   std::shared_ptr<State> state_;

@@ -79,6 +79,9 @@ class Memory {
   static core::Result<Loaded> load(const std::filesystem::path& path);
   // Writes it through write_atomic.
   core::Status save(const std::filesystem::path& path) const;
+  // Moves a file that did not load out of the way, under a name that no later damaged
+  // file takes (`zorl::product::set_aside`): where it is now, or why it stayed.
+  static core::Result<std::filesystem::path> set_aside(const std::filesystem::path& path);
 
   static constexpr std::size_t max_file_bytes = std::size_t{8} << 20;
   // Entries past this many are skipped as damaged: a file this large was not written here.

@@ -24,6 +24,9 @@ namespace zorl::product {
 // a device, a pipe) is refused and left as it is. Temporary files of this target left by
 // processes that no longer run (a save killed before its rename) are removed.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
+// The same for a file that only its owner may read (mode 0600), whatever mode an earlier
+// file of that name had; the bytes are never readable by others, not even while written.
+core::Status write_atomic_private(const std::filesystem::path& path, std::string_view bytes);
 
 // Many files replaced together, each as `write_atomic` replaces one, with one flush to
 // disk for all of them instead of two per file: for tools that write a folder of many
