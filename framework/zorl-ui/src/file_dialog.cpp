@@ -92,7 +92,15 @@ Answer answer_of(const State& s) {
       for (const std::string& p : s.picked) a.paths.push_back(s.folder / p);
       break;
     case Kind::Save: a.paths.push_back(s.folder / s.name); break;
-    case Kind::Folder: a.paths.push_back(s.folder); break;
+    case Kind::Folder:
+      // The folder picked in the list, else the one shown.
+      if (s.current && *s.current < s.entries.size() && s.entries[*s.current].folder &&
+          s.entries[*s.current].name != "..") {
+        a.paths.push_back(s.folder / s.entries[*s.current].name);
+      } else {
+        a.paths.push_back(s.folder);
+      }
+      break;
   }
   return a;
 }
@@ -107,15 +115,13 @@ std::string_view ok_text(Kind kind) {
   return "Open";
 }
 
-// A click on a row: into a folder, up with "..", or a file picked.
+// A click on a row: the row the keys act on, and a file picked. A folder opens only at
+// a double-click or Enter, so the rows never change under a pointer that clicks twice.
 void clicked(State& s, const Entry& e) {
-  if (e.folder) {
-    go(s, e.name == ".." ? s.folder.parent_path() : s.folder / e.name);
-    return;
-  }
   for (std::size_t i = 0; i < s.entries.size(); ++i) {
     if (s.entries[i] == e) s.current = i;
   }
+  if (e.folder) return;
   switch (s.request.kind) {
     case Kind::OpenOne: s.picked = {e.name}; break;
     case Kind::OpenMany: {
@@ -142,7 +148,6 @@ constexpr float dialog_width = 640;
 constexpr float side_width = 150;
 constexpr std::size_t rows_shown = 12;
 constexpr double typing_pause = 1.0;  // seconds between letters that still make one name
-constexpr double double_click_settle = 0.5;  // seconds after a click went into a folder
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -260,7 +265,7 @@ std::optional<Answer> enter_location(State& s) {
 std::optional<Answer> activate(State& s, const Entry& e) {
   using namespace file_dialog_detail;
   if (e.folder) {
-    clicked(s, e);
+    go(s, e.name == ".." ? s.folder.parent_path() : s.folder / e.name);
     return std::nullopt;
   }
   switch (s.request.kind) {
@@ -387,17 +392,13 @@ Answer show(Region& ui, State& state) {
                                                             state.picked.end();
                          const std::string shown = e.folder && e.name != ".." ? e.name + "/" : e.name;
                          const Response r = choice::list_picker(list, shown, shown, picked);
-                         // The rest of the double-click that went into this folder.
-                         const bool settling = ctx.time() - state.entered_at < double_click_settle;
                          if (r.clicked && !released_now) {
                            // Enter on a row with the keyboard opens the row the keys chose.
                            row_entered = true;
-                         } else if (r.double_clicked && settling) {
-                           state.swallow_click = true;
                          } else if (r.double_clicked) {
+                           state.open_on_release = e;
+                         } else if (r.clicked && state.open_on_release == e) {
                            opened = e;
-                         } else if (r.clicked && state.swallow_click) {
-                           state.swallow_click = false;
                          } else if (r.clicked) {
                            hit = e;
                          }
@@ -407,6 +408,7 @@ Answer show(Region& ui, State& state) {
                      });
     state.to_top = false;
     state.reveal = false;
+    if (released_now && !opened) state.open_on_release.reset();
   }
   if (!state.error.empty()) {
     const gui::Rect note = body->place({w, row});
@@ -470,10 +472,10 @@ Answer show(Region& ui, State& state) {
     } else if (name_entered && answerable) {
       out = Answer{Status::Chosen, {*save_target()}};
     } else if (opened) {
+      state.open_on_release.reset();
       if (auto a = activate(state, *opened)) out = std::move(*a);
     } else if (hit) {
       clicked(state, *hit);
-      if (hit->folder) state.entered_at = ctx.time();
     } else if (row_entered) {
       if (state.current && *state.current < state.entries.size()) {
         if (auto a = activate(state, state.entries[*state.current])) out = std::move(*a);

@@ -180,14 +180,17 @@ TEST_F(FileDialogFolder, GoesIntoAFolderAndBackUp) {
   EXPECT_EQ(state.folder, root_);
   Driver d(state);
   d.click("dialog:list:rose.tavel");
+  // One click only marks a folder; a double-click goes in.
   d.click("dialog:list:Designs/");
+  EXPECT_EQ(state.folder, root_);
+  d.double_click("dialog:list:Designs/");
   EXPECT_EQ(state.folder, root_ / "Designs");
   EXPECT_EQ(d.listed(), (std::vector<std::string>{"../", "deeper/", "inner.tavel"}));
   // A pick in another folder is not carried along.
   EXPECT_TRUE(state.picked.empty());
   d.click("dialog:list:inner.tavel");
   EXPECT_EQ(d.click("dialog:button:Open"), (Answer{Status::Chosen, {root_ / "Designs" / "inner.tavel"}}));
-  d.click("dialog:list:..");
+  d.double_click("dialog:list:..");
   EXPECT_EQ(state.folder, root_);
   EXPECT_EQ(d.listed().at(1), "archive/");
 }
@@ -286,7 +289,7 @@ TEST_F(FileDialogFolder, AFolderThatCannotBeReadSaysSoAndLeavesAWayUp) {
   d.frame();
   EXPECT_EQ(d.listed(), std::vector<std::string>{"../"});
   EXPECT_TRUE(state.error.starts_with("Couldn't read this folder")) << state.error;
-  d.click("dialog:list:..");
+  d.double_click("dialog:list:..");
   EXPECT_EQ(state.folder, root_);
   EXPECT_TRUE(state.error.empty());
 }

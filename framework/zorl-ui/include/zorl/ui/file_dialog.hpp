@@ -68,15 +68,14 @@ struct State {
   std::string error;                 // why the folder could not be read, or a typed path used
   std::string location;              // the Location field: a folder, or a whole path
   std::vector<Place> places;         // shown at the side, in order
-  std::optional<std::size_t> current;  // the row in `entries` that Enter opens
+  std::optional<std::size_t> current;  // the row in `entries` clicked last, that Enter opens
   bool to_top = true;                // the list shows from its top in the next frame
   bool reveal = false;               // the list scrolls to `current` in the next frame
+  // The row double-clicked, opened when the button is let go over it, so what comes
+  // under the pointer then is never clicked by the same press.
+  std::optional<Entry> open_on_release;
   std::string typed;                 // typed over the list, to select by name
   double typed_at = -1.0;            // when the last letter of it came, on the frame clock
-  // When a click last went into a folder: the rest of a double-click there is not a
-  // click on whatever row came under the pointer.
-  double entered_at = -1.0;
-  bool swallow_click = false;  // the release of that double-click is still to come
 };
 
 // Goes into `folder`: listed afresh from its top, nothing picked, the Location field
