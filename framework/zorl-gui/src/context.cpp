@@ -176,8 +176,8 @@ void Context::rebuild_fonts_if_needed() {
 }
 
 // Feeds the events in order until one would change a button or key a second time (or
-// move the pointer after a button changed, which would move the press, or change the
-// modifiers after a key changed, which would change the chord): the rest waits for the
+// move the pointer after a button changed, which would move the press, or let go of a
+// modifier after a key changed, which would change the chord): the rest waits for the
 // next frame, so a press and a release in one frame take two, and Ctrl let go before
 // the A of a quick Ctrl+A still leaves a Ctrl+A.
 void Context::feed_toolkit(RawInput& input) {
@@ -229,10 +229,6 @@ void Context::feed_toolkit(RawInput& input) {
             io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
           } else if constexpr (std::is_same_v<E, event::Key>) {
             const int k = key_index(ev.key);
-            if (any_key && ev.modifiers != modifiers_) {
-              stop = true;
-              return;
-            }
             modifiers_ = ev.modifiers;
             set_modifiers(io, ev.modifiers);
             if (ev.repeat) {
