@@ -30,6 +30,9 @@ packages=(
   # test starts and the pointer it drives there
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri xvfb x11-utils libsystemd-dev dbus
   libx11-dev libxrandr-dev openbox xdotool xclip
+  # the desktop's own file dialog where no desktop portal offers one (the window's own
+  # panel remains for machines with neither)
+  zenity
   # the updater's bundle swap scripts: checked by shellcheck and run by dash in tests
   shellcheck dash
 )

@@ -22,7 +22,11 @@ std::span<const std::uint8_t> builtin_font() {
 
 FontCache::FontCache() : FontCache([] { return bundled_fonts(); }) {}
 
-FontCache::FontCache(ShippedFonts shipped) : shipped_(std::move(shipped)) {}
+FontCache::FontCache(ShippedFonts shipped)
+    : FontCache(std::move(shipped), [] { return system_fonts(); }) {}
+
+FontCache::FontCache(ShippedFonts shipped, InstalledFonts installed)
+    : shipped_(std::move(shipped)), installed_(std::move(installed)) {}
 
 std::optional<std::span<const std::uint8_t>> FontCache::bytes(std::optional<std::string_view> name) {
   const std::string_view key = name.value_or(builtin_font_name);
@@ -32,8 +36,23 @@ std::optional<std::span<const std::uint8_t>> FontCache::bytes(std::optional<std:
     std::optional<std::vector<std::uint8_t>> stored;
     // A path from a design file is outside input: only a regular file within the
     // limit is read, so a pipe, a device or a huge file cannot stall or exhaust memory.
-    if (auto text = zorl::product::read_whole_file(fs::path(key), max_font_file_bytes)) {
-      stored.emplace(text->begin(), text->end());
+    const auto read = [&stored](const fs::path& path) {
+      auto text = zorl::product::read_whole_file(path, max_font_file_bytes);
+      if (text) stored.emplace(text->begin(), text->end());
+      return text.has_value();
+    };
+    if (!read(fs::path(key))) {
+      // A design made on another computer names the font where it lay there: the same
+      // file among this computer's installed fonts is the same font.
+      // Its last component, whichever system's separators the stored path uses.
+      const std::size_t cut = key.find_last_of("/\\");
+      const fs::path last(cut == std::string_view::npos ? key : key.substr(cut + 1));
+      if (!last.empty() && installed_) {
+        if (!installed_list_) installed_list_ = installed_();
+        for (const fs::path& file : *installed_list_) {
+          if (file.filename() == last && read(file)) break;
+        }
+      }
     }
     it = font_bytes_.emplace(std::string(key), std::move(stored)).first;
   }

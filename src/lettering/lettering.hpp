@@ -33,14 +33,21 @@ class FontCache {
   // its own path.
   using ShippedFonts = std::function<std::vector<std::filesystem::path>()>;
 
-  // The shipped folders are those beside the running executable.
+  // Lists the outline font files installed on this computer, asked once when an outline
+  // font is not at its own path.
+  using InstalledFonts = std::function<std::vector<std::filesystem::path>()>;
+
+  // The shipped folders are those beside the running executable, the installed fonts
+  // those of the system's font folders.
   FontCache();
   explicit FontCache(ShippedFonts shipped);
+  FontCache(ShippedFonts shipped, InstalledFonts installed);
 
   // The bytes of an outline font: the built-in font for no name or "Built-in Sans",
   // otherwise the whole regular file at the path the name gives (within the size
-  // limit of font files). Nothing when that cannot be read. Views stay valid for the
-  // cache's lifetime.
+  // limit of font files), or else the first installed font file of the same file name
+  // (a design made on another computer, where the font lay elsewhere). Nothing when
+  // neither can be read. Views stay valid for the cache's lifetime.
   std::optional<std::span<const std::uint8_t>> bytes(std::optional<std::string_view> name = std::nullopt);
   // The stitch font loaded from the folder `name`, or else from the shipped folder
   // whose last path component equals that of `name`; nothing when neither loads. The
@@ -61,6 +68,8 @@ class FontCache {
 
  private:
   ShippedFonts shipped_;
+  InstalledFonts installed_;
+  std::optional<std::vector<std::filesystem::path>> installed_list_;  // asked on first need
   // Node-based maps: what a lookup hands out is never moved by a later one.
   std::map<std::string, std::optional<std::vector<std::uint8_t>>, std::less<>> font_bytes_;
   std::map<std::string, std::optional<StitchFont>, std::less<>> stitch_font_table_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,46 @@ TEST(FontCache, FilesAreReadOnceAndFailuresRemembered) {
   EXPECT_FALSE(cache.bytes(s.path().string()));
   EXPECT_FALSE(cache.bytes("/dev/zero"));
   EXPECT_FALSE(cache.bytes(""));
+}
+
+TEST(FontCache, OutlineFontsFallBackToAnInstalledFileOfTheSameName) {
+  Scratch s;
+  write_file(s / "fonts/Rose.ttf", "installed rose");
+  write_file(s / "fonts/deep/Tulip.otf", "installed tulip");
+  write_file(s / "own/Rose.ttf", "own rose");
+  int listed = 0;
+  lettering::FontCache cache([] { return std::vector<fs::path>{}; },
+                             [&] {
+                               ++listed;
+                               return std::vector<fs::path>{s / "fonts/deep/Tulip.otf", s / "fonts/Rose.ttf"};
+                             });
+  const auto text = [](std::optional<std::span<const std::uint8_t>> b) {
+    return b ? std::string(b->begin(), b->end()) : std::string("(none)");
+  };
+  // A font at its own path is that font; the installed ones are not even listed.
+  EXPECT_EQ(text(cache.bytes((s / "own/Rose.ttf").string())), "own rose");
+  EXPECT_EQ(listed, 0);
+
+  struct Case {
+    std::string stored;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"/home/ann/.local/share/fonts/Rose.ttf", "installed rose"},
+      {"C:\\Windows\\Fonts\\Tulip.otf", "installed tulip"},
+      {"/usr/share/fonts/rose.ttf", "(none)"},  // another file name, however alike
+      {"/usr/share/fonts/Missing.ttf", "(none)"},
+      {"/usr/share/fonts/", "(none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    EXPECT_EQ(text(cache.bytes(c.stored)), c.found);
+    EXPECT_EQ(text(cache.bytes(c.stored)), c.found);
+  }
+  // The installed fonts were listed once, and every stored path keeps its own entry.
+  EXPECT_EQ(listed, 1);
+  EXPECT_EQ(cache.font_bytes().size(), 1 + std::size(cases));
+  EXPECT_TRUE(cache.font_bytes().contains("C:\\Windows\\Fonts\\Tulip.otf"));
 }
 
 TEST(FontCache, StitchFontsFallBackToShippedFoldersByName) {

@@ -183,8 +183,10 @@ void Context::rebuild_fonts_if_needed() {
 }
 
 // Feeds the events in order until one would change a button or key a second time (or
-// move the pointer after a button changed, which would move the press): the rest waits
-// for the next frame, so a press and a release in one frame take two.
+// move the pointer after a button changed, which would move the press, or let go of a
+// modifier after a key changed, which would change the chord): the rest waits for the
+// next frame, so a press and a release in one frame take two, and Ctrl let go before
+// the A of a quick Ctrl+A still leaves a Ctrl+A.
 void Context::feed_toolkit(RawInput& input) {
   ImGuiIO& io = impl_->imgui->IO;
   for (int k : impl_->synthetic_keys) io.KeysDown[k] = false;
@@ -202,6 +204,7 @@ void Context::feed_toolkit(RawInput& input) {
   std::array<bool, key_count> key_changed{};
   std::array<bool, pointer_button_count> button_changed{};
   bool any_button = false;
+  bool any_key = false;
   std::size_t i = 0;
   for (; i < incoming.size(); ++i) {
     InputEvent& e = incoming[i];
@@ -245,8 +248,13 @@ void Context::feed_toolkit(RawInput& input) {
             }
             io.KeysDown[k] = ev.pressed;
             key_changed[static_cast<std::size_t>(k)] = true;
+            any_key = true;
             effect = {ev.pressed ? Effect::KeyDown : Effect::KeyUp, k, {}};
           } else if constexpr (std::is_same_v<E, event::ModifiersChanged>) {
+            if (any_key && ev.modifiers != modifiers_) {
+              stop = true;
+              return;
+            }
             modifiers_ = ev.modifiers;
             set_modifiers(io, ev.modifiers);
           } else if constexpr (std::is_same_v<E, event::Text>) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,23 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace zenity_detail
 }  // namespace
 
 Answer ask_zenity(const Request& request, std::stop_token stop) {
   using namespace zenity_detail;
   const Answer unavailable{Status::Unavailable, {}};
+  // Without a display zenity shows nothing and exits as if cancelled: the window's own
+  // dialog must ask instead.
+  if (!has_display()) return unavailable;
   std::vector<std::string> args = zenity_arguments(request);
   std::vector<char*> argv;
   argv.reserve(args.size() + 1);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,14 +57,24 @@ class ZenityOnPath : public ::testing::Test {
     const char* old = std::getenv("PATH");
     old_path_ = old ? old : "";
     use_path(bin_.string() + ":" + old_path_);
+    // The fake stands for zenity on a desktop, which has a display to show on.
+    const char* display = std::getenv("DISPLAY");
+    old_display_ = display ? std::optional<std::string>(display) : std::nullopt;
+    ::setenv("DISPLAY", ":99", 1);
   }
   void TearDown() override {
     use_path(old_path_);
+    if (old_display_) {
+      ::setenv("DISPLAY", old_display_->c_str(), 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
     ::unsetenv("FAKE_ZENITY");
     ::unsetenv("FAKE_ZENITY_OUT");
     fs::remove_all(dir_);
   }
 
+  std::optional<std::string> old_display_;
   static void use_path(const std::string& p) { ::setenv("PATH", p.c_str(), 1); }
   static void act(const char* mode, const std::string& out = "") {
     ::setenv("FAKE_ZENITY", mode, 1);
@@ -144,6 +155,24 @@ TEST_F(ZenityOnPath, WithoutZenityThereIsNoNativePanel) {
   EXPECT_EQ(ask_zenity({Kind::OpenOne, {}, "", ""}, {}), (Answer{Status::Unavailable, {}}));
   EXPECT_EQ(through_chain({Kind::OpenOne, {}, "", ""}), (Answer{Status::Unavailable, {}}));
   EXPECT_FALSE(fs::exists(bin_ / "args"));
+}
+
+TEST_F(ZenityOnPath, WithoutADisplayZenityIsNotStarted) {
+  // zenity there would only say it cannot open the display and exit as if cancelled.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::optional<std::string> kept = wayland ? std::optional<std::string>(wayland) : std::nullopt;
+  ::unsetenv("WAYLAND_DISPLAY");
+  act("answer", "/x\n");
+  for (const char* display : {"", static_cast<const char*>(nullptr)}) {
+    if (display != nullptr) {
+      ::setenv("DISPLAY", display, 1);
+    } else {
+      ::unsetenv("DISPLAY");
+    }
+    EXPECT_EQ(ask_zenity({Kind::OpenOne, {}, "", ""}, {}), (Answer{Status::Unavailable, {}}));
+  }
+  EXPECT_FALSE(fs::exists(bin_ / "args"));
+  if (kept) ::setenv("WAYLAND_DISPLAY", kept->c_str(), 1);
 }
 
 TEST_F(ZenityOnPath, ADroppedRequestEndsZenity) {

@@ -392,3 +392,32 @@ TEST(TextEdit, FrameOrFramelessAndTheLeftMargin) {
 
 }  // namespace
 }  // namespace zorl::gui
+
+namespace zorl::gui {
+namespace {
+
+// A quick Ctrl+A, all before one frame, in the orders keyboards and tools send it (Ctrl
+// may be let go before the A): typing then replaces the whole text.
+TEST(TextEdit, AQuickCtrlASelectsEverythingToTypeOver) {
+  const Modifiers ctrl{.ctrl = true};
+  const InputEvent a_down = event::Key{Key::A, Key::A, true, false, ctrl};
+  const std::vector<std::vector<InputEvent>> orders = {
+      {event::ModifiersChanged{ctrl}, a_down, event::Key{Key::A, Key::A, false, false, ctrl},
+       event::ModifiersChanged{}},
+      {event::ModifiersChanged{ctrl}, a_down, event::ModifiersChanged{}, event::Key{Key::A, Key::A, false, false, {}}},
+  };
+  for (std::size_t n = 0; n < orders.size(); ++n) {
+    SCOPED_TRACE(n);
+    FrameDriver d;
+    Form form("Untitled.dst");
+    focus_by_tab(d, form);
+    for (const InputEvent& e : orders[n]) d.event(e);
+    for (int i = 0; i < 3; ++i) d.frame(std::ref(form));
+    d.text("heart.dst");
+    d.frame(std::ref(form));
+    EXPECT_EQ(form.text, "heart.dst");
+  }
+}
+
+}  // namespace
+}  // namespace zorl::gui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 #include "zorl/gui/layers.hpp"
@@ -59,6 +60,8 @@ void refresh(State& s) {
   if (s.listed == key) return;
   s.listed = key;
   s.picked.clear();
+  s.current.reset();
+  s.to_top = true;
   auto listed = list_entries(s.folder, filter_extensions(s), s.request.kind == Kind::Folder);
   if (listed) {
     s.entries = std::move(*listed);
@@ -89,7 +92,15 @@ Answer answer_of(const State& s) {
       for (const std::string& p : s.picked) a.paths.push_back(s.folder / p);
       break;
     case Kind::Save: a.paths.push_back(s.folder / s.name); break;
-    case Kind::Folder: a.paths.push_back(s.folder); break;
+    case Kind::Folder:
+      // The folder picked in the list, else the one shown.
+      if (s.current && *s.current < s.entries.size() && s.entries[*s.current].folder &&
+          s.entries[*s.current].name != "..") {
+        a.paths.push_back(s.folder / s.entries[*s.current].name);
+      } else {
+        a.paths.push_back(s.folder);
+      }
+      break;
   }
   return a;
 }
@@ -104,12 +115,13 @@ std::string_view ok_text(Kind kind) {
   return "Open";
 }
 
-// A click on a row: into a folder, up with "..", or a file picked.
+// A click on a row: the row the keys act on, and a file picked. A folder opens only at
+// a double-click or Enter, so the rows never change under a pointer that clicks twice.
 void clicked(State& s, const Entry& e) {
-  if (e.folder) {
-    s.folder = e.name == ".." ? s.folder.parent_path() : s.folder / e.name;
-    return;
+  for (std::size_t i = 0; i < s.entries.size(); ++i) {
+    if (s.entries[i] == e) s.current = i;
   }
+  if (e.folder) return;
   switch (s.request.kind) {
     case Kind::OpenOne: s.picked = {e.name}; break;
     case Kind::OpenMany: {
@@ -132,8 +144,42 @@ void clicked(State& s, const Entry& e) {
   }
 }
 
-constexpr float dialog_width = 460;
+constexpr float dialog_width = 640;
+constexpr float side_width = 150;
 constexpr std::size_t rows_shown = 12;
+constexpr double typing_pause = 1.0;  // seconds between letters that still make one name
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// What a typed location names: "~" is the home folder, a relative text lies in the
+// folder shown.
+fs::path typed_path(const State& s, std::string_view text) {
+  if (text == "~" || text.starts_with("~/")) {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+      return (fs::path(home) / std::string(text.substr(std::min<std::size_t>(text.size(), 2)))).lexically_normal();
+    }
+  }
+  const fs::path p(std::string{text});
+  return (p.is_absolute() ? p : s.folder / p).lexically_normal();
+}
+
+bool starts_folded(std::string_view name, std::string_view prefix) {
+  if (prefix.size() > name.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (fold_ascii(name[i]) != fold_ascii(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool key_press(const gui::InputEvent& e, gui::Key k) {
+  const auto* key = std::get_if<gui::event::Key>(&e);
+  return key != nullptr && key->pressed && key->key == k && !key->modifiers.ctrl && !key->modifiers.alt &&
+         !key->modifiers.command;
+}
 
 }  // namespace file_dialog_detail
 }  // namespace
@@ -172,6 +218,90 @@ bool valid_save_name(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+void go(State& s, fs::path folder) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  s.folder = ec ? folder : absolute.lexically_normal();
+  if (s.folder.has_relative_path() && !s.folder.has_filename()) s.folder = s.folder.parent_path();
+  s.picked.clear();
+  s.current.reset();
+  s.typed.clear();
+  s.to_top = true;
+  s.location = s.folder.string();
+}
+
+void up(State& s) {
+  if (s.folder.has_relative_path()) go(s, s.folder.parent_path());
+}
+
+std::optional<Answer> enter_location(State& s) {
+  using namespace file_dialog_detail;
+  const std::string text = trimmed(s.location);
+  if (text.empty()) return std::nullopt;
+  const fs::path p = typed_path(s, text);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) {
+    go(s, p);
+    s.error.clear();
+    return std::nullopt;
+  }
+  switch (s.request.kind) {
+    case Kind::OpenOne:
+    case Kind::OpenMany:
+      if (fs::is_regular_file(p, ec)) return Answer{Status::Chosen, {p}};
+      s.error = "There's no file or folder at " + p.string() + ".";
+      return std::nullopt;
+    case Kind::Save:
+      if (valid_save_name(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) {
+        return Answer{Status::Chosen, {p}};
+      }
+      s.error = "There's no folder at " + p.parent_path().string() + " to save in.";
+      return std::nullopt;
+    case Kind::Folder: s.error = "There's no folder at " + p.string() + "."; return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<Answer> activate(State& s, const Entry& e) {
+  using namespace file_dialog_detail;
+  if (e.folder) {
+    go(s, e.name == ".." ? s.folder.parent_path() : s.folder / e.name);
+    return std::nullopt;
+  }
+  switch (s.request.kind) {
+    case Kind::OpenOne: return Answer{Status::Chosen, {s.folder / e.name}};
+    case Kind::OpenMany: {
+      // Opening one of several picked files opens them all.
+      if (std::find(s.picked.begin(), s.picked.end(), e.name) != s.picked.end() && s.picked.size() > 1) {
+        return answer_of(s);
+      }
+      return Answer{Status::Chosen, {s.folder / e.name}};
+    }
+    case Kind::Save:
+      // Never over a file at a double-click: the name is taken, Save writes.
+      s.name = e.name;
+      return std::nullopt;
+    case Kind::Folder: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void type_select(State& s, std::string_view text, double now) {
+  using namespace file_dialog_detail;
+  if (text.empty()) return;
+  if (now - s.typed_at > typing_pause) s.typed.clear();
+  s.typed_at = now;
+  s.typed += text;
+  for (std::size_t i = 0; i < s.entries.size(); ++i) {
+    const Entry& e = s.entries[i];
+    if (e.name == ".." || !starts_folded(e.name, s.typed)) continue;
+    s.current = i;
+    s.reveal = true;
+    if (!e.folder && s.request.kind != Kind::OpenMany) clicked(s, e);
+    return;
+  }
+}
+
 State start(Request request, fs::path folder) {
   State s;
   if (folder.empty()) {
@@ -185,6 +315,13 @@ State start(Request request, fs::path folder) {
   s.folder = ec ? folder : absolute.lexically_normal();
   if (s.folder.has_relative_path() && !s.folder.has_filename()) s.folder = s.folder.parent_path();
   s.name = request.save_name;
+  s.location = s.folder.string();
+  // Something the filters hide is still there to be picked, as in every file panel.
+  // A save writes the kind it was asked for, so only an open offers every file.
+  const bool shows_all = std::any_of(request.filters.begin(), request.filters.end(),
+                                     [](const gui::file_panel::Filter& f) { return f.extensions.empty(); });
+  const bool opens = request.kind == Kind::OpenOne || request.kind == Kind::OpenMany;
+  if (opens && !shows_all) request.filters.push_back({"All files", {}});
   s.request = std::move(request);
   return s;
 }
@@ -192,35 +329,87 @@ State start(Request request, fs::path folder) {
 Answer show(Region& ui, State& state) {
   using namespace file_dialog_detail;
   refresh(state);
+  gui::Context& ctx = ui.ctx();
   const Tokens t = Tokens::get();
   const float row = m::control_height(t);
+  // One size whatever the folder holds, so nothing moves under the pointer.
   const float w = std::fmin(dialog_width, std::fmax(ui.available().width(), 0.0f));
+  const float list_height = row * static_cast<float>(rows_shown);
   auto body = ui.child_at({ui.cursor(), {ui.cursor().x + w, ui.max_rect().max.y}}, gui::Layout::down(),
                           "zorl_file_dialog_body");
   Answer out;
+  const gui::FontId font = body->style().font(gui::TextStyle::Body);
+  const auto enter_now = [&ctx] {
+    return std::any_of(ctx.events().begin(), ctx.events().end(), [](const gui::InputEvent& e) {
+      return key_press(e, gui::Key::Enter) || key_press(e, gui::Key::KeypadEnter);
+    });
+  };
 
-  // The folder shown, shortened in the middle so both its start and its end show.
-  const gui::Rect where = body->place({w, row});
-  text::paint_text_aligned_elided(*body, where, state.folder.string(), body->style().font(gui::TextStyle::Body),
-                                  t.form_ink, false, true);
-  registry::publish_target("dialog:file:folder", where);
+  // The folder shown, or a whole path to go to or to take, typed.
+  bool location_entered = false;
+  layout::row(*body, "Location", [&](Region& in) {
+    const Response r = fields::text_box(in, state.location, {.max_chars = 4096, .font = font, .width = std::nullopt,
+                                                             .hint = "Folder or file path", .rows = 1});
+    registry::publish_target("dialog:file:folder", r.rect);
+    location_entered = r.lost_focus && enter_now();
+  });
 
   std::optional<Entry> hit;
-  gui::scroll_area(*body,
-                   {.vertical = true,
-                    .horizontal = false,
-                    .id_salt = "zorl_file_dialog_list",
-                    .max_height = row * static_cast<float>(rows_shown)},
-                   [&](Region& list) {
-                     // Rows close together, as a list and not a column of buttons.
-                     list.style_mut().spacing.item_spacing.y = 1;
-                     for (const Entry& e : state.entries) {
-                       const bool picked = !e.folder && std::find(state.picked.begin(), state.picked.end(), e.name) !=
+  std::optional<Entry> opened;
+  std::optional<fs::path> place_hit;
+  bool row_entered = false;
+  // A row clicked with no button let go this frame was activated from the keyboard.
+  const bool released_now = std::any_of(ctx.events().begin(), ctx.events().end(), [](const gui::InputEvent& e) {
+    const auto* b = std::get_if<gui::event::PointerButton>(&e);
+    return b != nullptr && !b->pressed;
+  });
+  const gui::Rect area = body->place({w, list_height});
+  {
+    auto side = body->child_at({area.min, {area.min.x + side_width, area.max.y}}, gui::Layout::down(),
+                               "zorl_file_dialog_places");
+    side->style_mut().spacing.item_spacing.y = 1;
+    for (const Place& p : state.places) {
+      if (choice::list_picker(*side, "place:" + p.label, p.label, p.folder == state.folder).clicked) place_hit = p.folder;
+    }
+  }
+  {
+    const float gap = m::space_8(t);
+    auto list_box = body->child_at({{area.min.x + side_width + gap, area.min.y}, area.max}, gui::Layout::down(),
+                                   "zorl_file_dialog_list_box");
+    gui::scroll_area(*list_box,
+                     {.vertical = true,
+                      .horizontal = false,
+                      .id_salt = "zorl_file_dialog_list",
+                      .max_height = list_height,
+                      .offset = state.to_top ? std::optional<gui::Vec2>(gui::Vec2{0, 0}) : std::nullopt},
+                     [&](Region& list) {
+                       // Rows close together, as a list and not a column of buttons.
+                       list.style_mut().spacing.item_spacing.y = 1;
+                       for (std::size_t i = 0; i < state.entries.size(); ++i) {
+                         const Entry& e = state.entries[i];
+                         const bool picked = e.folder ? state.current == i
+                                                      : std::find(state.picked.begin(), state.picked.end(), e.name) !=
                                                             state.picked.end();
-                       const std::string shown = e.folder && e.name != ".." ? e.name + "/" : e.name;
-                       if (choice::list_picker(list, shown, shown, picked).clicked) hit = e;
-                     }
-                   });
+                         const std::string shown = e.folder && e.name != ".." ? e.name + "/" : e.name;
+                         const Response r = choice::list_picker(list, shown, shown, picked);
+                         if (r.clicked && !released_now) {
+                           // Enter on a row with the keyboard opens the row the keys chose.
+                           row_entered = true;
+                         } else if (r.double_clicked) {
+                           state.open_on_release = e;
+                         } else if (r.clicked && state.open_on_release == e) {
+                           opened = e;
+                         } else if (r.clicked) {
+                           hit = e;
+                         }
+                         if (r.gained_focus && !r.clicked) state.current = i;
+                         if (state.reveal && state.current == i) gui::scroll_to_rect(ctx, r.rect, std::nullopt, 0.5f);
+                       }
+                     });
+    state.to_top = false;
+    state.reveal = false;
+    if (released_now && !opened) state.open_on_release.reset();
+  }
   if (!state.error.empty()) {
     const gui::Rect note = body->place({w, row});
     text::paint_text_aligned_elided(*body, note, state.error, body->style().font(gui::TextStyle::Small), t.form_error,
@@ -233,19 +422,32 @@ Answer show(Region& ui, State& state) {
     layout::row(*body, "Filter",
                 [&](Region& in) { (void)fields::dropdown(in, "zorl_file_dialog_filter", state.filter, labels); });
   }
+  bool name_entered = false;
   if (state.request.kind == Kind::Save) {
-    const gui::FontId font = body->style().font(gui::TextStyle::Body);
     layout::row(*body, "Name", [&](Region& in) {
-      (void)fields::text_box(in, state.name, {.max_chars = 255, .font = font, .width = std::nullopt,
-                                              .hint = "File name", .rows = 1});
+      const Response r = fields::text_box(in, state.name, {.max_chars = 4096, .font = font, .width = std::nullopt,
+                                                           .hint = "File name", .rows = 1});
+      name_entered = r.lost_focus && enter_now();
     });
   }
   (void)body->place({w, m::space_8(t)});
 
+  // A whole path typed as the name saves there, as the Location field would.
+  const auto save_target = [&state]() -> std::optional<fs::path> {
+    const std::string name = trimmed(state.name);
+    if (valid_save_name(name)) return state.folder / name;
+    if (name.empty() || name.back() == '/') return std::nullopt;
+    const fs::path p = typed_path(state, name);
+    std::error_code ec;
+    if (valid_save_name(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) return p;
+    return std::nullopt;
+  };
+  const bool answerable = state.request.kind == Kind::Save ? save_target().has_value() : can_answer(state);
+
   body->scope(gui::Layout::across(), [&](Region& buttons) {
     const std::string_view ok = ok_text(state.request.kind);
     bool ok_clicked = false;
-    if (can_answer(state)) {
+    if (answerable) {
       ok_clicked = actions::primary_button(buttons, ok).clicked;
     } else {
       auto off = buttons.child(gui::Layout::across());
@@ -257,14 +459,47 @@ Answer show(Region& ui, State& state) {
     if (cancel.clicked) {
       out = {Status::Cancelled, {}};
     } else if (ok_clicked) {
-      out = answer_of(state);
+      out = state.request.kind == Kind::Save ? Answer{Status::Chosen, {*save_target()}} : answer_of(state);
     }
   });
   const gui::Rect used = body->used_rect();
   body.reset();
   (void)ui.allocate({w, used.height()}, gui::Sense::hover());
 
-  if (out.status == Status::Waiting && hit) clicked(state, *hit);
+  if (out.status == Status::Waiting) {
+    if (location_entered) {
+      if (auto a = enter_location(state)) out = std::move(*a);
+    } else if (name_entered && answerable) {
+      out = Answer{Status::Chosen, {*save_target()}};
+    } else if (opened) {
+      state.open_on_release.reset();
+      if (auto a = activate(state, *opened)) out = std::move(*a);
+    } else if (hit) {
+      clicked(state, *hit);
+    } else if (row_entered) {
+      if (state.current && *state.current < state.entries.size()) {
+        if (auto a = activate(state, state.entries[*state.current])) out = std::move(*a);
+      }
+    } else if (place_hit) {
+      go(state, *place_hit);
+    } else if (!ctx.text_editing()) {
+      // The list's own keys, while no field takes them.
+      for (const gui::InputEvent& e : ctx.events()) {
+        if (out.status != Status::Waiting) break;
+        if (key_press(e, gui::Key::Backspace)) {
+          up(state);
+        } else if (key_press(e, gui::Key::Enter) || key_press(e, gui::Key::KeypadEnter)) {
+          if (state.current && *state.current < state.entries.size()) {
+            if (auto a = activate(state, state.entries[*state.current])) out = std::move(*a);
+          } else if (answerable) {
+            out = state.request.kind == Kind::Save ? Answer{Status::Chosen, {*save_target()}} : answer_of(state);
+          }
+        } else if (const auto* typed = std::get_if<gui::event::Text>(&e)) {
+          type_select(state, typed->text, ctx.time());
+        }
+      }
+    }
+  }
   // A new folder or filter is listed now, so the state the caller sees matches it.
   if (out.status == Status::Waiting) refresh(state);
   return out;

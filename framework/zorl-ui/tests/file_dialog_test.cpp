@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,11 +113,39 @@ class Driver {
     }
     if (!r) return {};
     driver_.move_to(gui::centre_of(*r));
+    // At a person's pace: never the second half of a double-click.
+    driver_.wait(1.0);
     frame();
     driver_.press();
     frame();
     driver_.release();
     return frame();
+  }
+  // Two presses and releases on the centre of what was published under `name`.
+  Answer double_click(std::string_view name) {
+    const auto r = rect(name);
+    EXPECT_TRUE(r) << name;
+    if (!r) return {};
+    driver_.move_to(gui::centre_of(*r));
+    driver_.wait(1.0);
+    frame();
+    Answer out;
+    for (int i = 0; i < 2 && out.status == Status::Waiting; ++i) {
+      driver_.press();
+      out = frame();
+      if (out.status != Status::Waiting) break;
+      driver_.release();
+      out = frame();
+    }
+    return out;
+  }
+  // A key tapped while nothing else has the keyboard; the answer of the press.
+  Answer tap(gui::Key key) {
+    driver_.key(key, true);
+    const Answer out = frame();
+    driver_.key(key, false);
+    frame();
+    return out;
   }
   std::vector<std::string> listed() { return names(state_.entries); }
   gui::FrameDriver& raw() { return driver_; }
@@ -150,14 +180,17 @@ TEST_F(FileDialogFolder, GoesIntoAFolderAndBackUp) {
   EXPECT_EQ(state.folder, root_);
   Driver d(state);
   d.click("dialog:list:rose.tavel");
+  // One click only marks a folder; a double-click goes in.
   d.click("dialog:list:Designs/");
+  EXPECT_EQ(state.folder, root_);
+  d.double_click("dialog:list:Designs/");
   EXPECT_EQ(state.folder, root_ / "Designs");
   EXPECT_EQ(d.listed(), (std::vector<std::string>{"../", "deeper/", "inner.tavel"}));
   // A pick in another folder is not carried along.
   EXPECT_TRUE(state.picked.empty());
   d.click("dialog:list:inner.tavel");
   EXPECT_EQ(d.click("dialog:button:Open"), (Answer{Status::Chosen, {root_ / "Designs" / "inner.tavel"}}));
-  d.click("dialog:list:..");
+  d.double_click("dialog:list:..");
   EXPECT_EQ(state.folder, root_);
   EXPECT_EQ(d.listed().at(1), "archive/");
 }
@@ -256,9 +289,157 @@ TEST_F(FileDialogFolder, AFolderThatCannotBeReadSaysSoAndLeavesAWayUp) {
   d.frame();
   EXPECT_EQ(d.listed(), std::vector<std::string>{"../"});
   EXPECT_TRUE(state.error.starts_with("Couldn't read this folder")) << state.error;
-  d.click("dialog:list:..");
+  d.double_click("dialog:list:..");
   EXPECT_EQ(state.folder, root_);
   EXPECT_TRUE(state.error.empty());
+}
+
+TEST_F(FileDialogFolder, TheLocationTakesAFolderOrAWholePath) {
+  const char* kept_home = std::getenv("HOME");
+  const std::string home_before = kept_home != nullptr ? kept_home : "";
+  ::setenv("HOME", (root_ / "Designs").c_str(), 1);
+  struct Case {
+    Kind kind;
+    std::string typed;
+    fs::path folder;                 // where the dialog is afterwards
+    std::optional<fs::path> chosen;  // what it answers, if anything
+    std::string error;               // the start of what it says, if anything
+  };
+  const Case cases[] = {
+      {Kind::OpenOne, "Designs", root_ / "Designs", std::nullopt, ""},
+      {Kind::OpenOne, "  Designs/deeper/ ", root_ / "Designs" / "deeper", std::nullopt, ""},
+      {Kind::OpenOne, (root_ / "archive").string(), root_ / "archive", std::nullopt, ""},
+      {Kind::OpenOne, "~", root_ / "Designs", std::nullopt, ""},
+      {Kind::OpenOne, (root_ / "Designs/inner.tavel").string(), root_, root_ / "Designs" / "inner.tavel", ""},
+      {Kind::OpenOne, "~/inner.tavel", root_, root_ / "Designs" / "inner.tavel", ""},
+      {Kind::OpenMany, "rose.tavel", root_, root_ / "rose.tavel", ""},
+      {Kind::OpenOne, "nowhere.tavel", root_, std::nullopt, "There's no file or folder at "},
+      {Kind::Save, "Designs/new.tavel", root_, root_ / "Designs" / "new.tavel", ""},
+      {Kind::Save, "missing/new.tavel", root_, std::nullopt, "There's no folder at "},
+      {Kind::Save, "Designs", root_ / "Designs", std::nullopt, ""},
+      {Kind::OpenOne, "", root_, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    State state = start({c.kind, {{"Tavelo design", {"tavel"}}}, "", ""}, root_);
+    state.location = c.typed;
+    const std::optional<Answer> answer = enter_location(state);
+    EXPECT_EQ(state.folder, c.folder);
+    if (c.chosen) {
+      EXPECT_EQ(answer, (Answer{Status::Chosen, {*c.chosen}}));
+    } else {
+      EXPECT_FALSE(answer);
+    }
+    EXPECT_TRUE(state.error.starts_with(c.error)) << state.error;
+    if (c.error.empty()) {
+      EXPECT_TRUE(state.error.empty()) << state.error;
+    }
+    // A folder gone into shows in the field, ready for the next part of the path.
+    if (!answer && c.error.empty() && !c.typed.empty()) {
+      EXPECT_EQ(state.location, c.folder.string());
+    }
+  }
+  ::setenv("HOME", home_before.c_str(), 1);
+
+  // In the dialog itself: Enter in the field goes there, then opens the file typed.
+  TokensInForce force(theme::Tokens::light());
+  State state = start(open_design(), root_);
+  Driver d(state);
+  d.click("dialog:widget:Location");
+  d.raw().key(gui::Key::A, true, gui::Modifiers{.ctrl = true});
+  d.frame();
+  d.raw().key(gui::Key::A, false);
+  d.raw().text("Designs/deeper/..");
+  d.frame();
+  EXPECT_EQ(d.tap(gui::Key::Enter).status, Status::Waiting);
+  EXPECT_EQ(state.folder, root_ / "Designs");
+  d.click("dialog:widget:Location");
+  d.raw().key(gui::Key::End, true);
+  d.frame();
+  d.raw().key(gui::Key::End, false);
+  d.raw().text("/inner.tavel");
+  d.frame();
+  EXPECT_EQ(d.tap(gui::Key::Enter), (Answer{Status::Chosen, {root_ / "Designs" / "inner.tavel"}}));
+}
+
+TEST_F(FileDialogFolder, DoubleClickEnterAndTypingOpenBackspaceGoesUp) {
+  TokensInForce force(theme::Tokens::light());
+  State state = start(open_design(), root_);
+  Driver d(state);
+  // A folder opens at a double-click, a file answers.
+  EXPECT_EQ(d.double_click("dialog:list:Designs/").status, Status::Waiting);
+  EXPECT_EQ(state.folder, root_ / "Designs");
+  EXPECT_EQ(d.double_click("dialog:list:inner.tavel"), (Answer{Status::Chosen, {root_ / "Designs" / "inner.tavel"}}));
+  // Backspace goes up; the root stays the root.
+  d.tap(gui::Key::Backspace);
+  EXPECT_EQ(state.folder, root_);
+  // Letters typed over the list pick the first name they begin, case folded; Enter opens.
+  d.raw().text("b");
+  d.frame();
+  EXPECT_EQ(state.picked, std::vector<std::string>{"Bee.TAVEL"});
+  d.raw().text("o");  // "bo" begins nothing: the pick stays
+  d.frame();
+  EXPECT_EQ(state.picked, std::vector<std::string>{"Bee.TAVEL"});
+  d.raw().wait(2.0).text("R");
+  d.frame();
+  EXPECT_EQ(state.picked, std::vector<std::string>{"rose.tavel"});
+  EXPECT_EQ(d.tap(gui::Key::Enter), (Answer{Status::Chosen, {root_ / "rose.tavel"}}));
+  // Typing a folder's name and Enter goes into it.
+  d.raw().wait(2.0).text("des");
+  d.frame();
+  EXPECT_EQ(d.tap(gui::Key::Enter).status, Status::Waiting);
+  EXPECT_EQ(state.folder, root_ / "Designs");
+
+  // Saving, a double-click on a file takes its name and never writes over it at once.
+  State save = start({Kind::Save, {{"Tavelo design", {"tavel"}}}, "new.tavel", ""}, root_);
+  Driver s(save);
+  EXPECT_EQ(s.double_click("dialog:list:rose.tavel").status, Status::Waiting);
+  EXPECT_EQ(save.name, "rose.tavel");
+  // A whole path typed as the name saves there.
+  save.name = (root_ / "Designs" / "other.tavel").string();
+  EXPECT_EQ(s.click("dialog:button:Save"), (Answer{Status::Chosen, {root_ / "Designs" / "other.tavel"}}));
+}
+
+TEST_F(FileDialogFolder, EachFolderOpensAtItsTopAndTheDialogKeepsItsSize) {
+  for (int i = 0; i < 60; ++i) std::ofstream(root_ / "archive" / ("file" + std::to_string(100 + i) + ".tavel")) << "x";
+  TokensInForce force(theme::Tokens::light());
+  State state = start(open_design(), root_ / "archive");
+  Driver d(state);
+  const auto cancel_at_start = d.rect("dialog:button:Cancel");
+  const auto top = d.rect("dialog:list:..");
+  ASSERT_TRUE(cancel_at_start && top);
+  // Scrolled down the long folder, the first rows leave the view.
+  d.raw().move_to({400, top->max.y + 40});
+  for (int i = 0; i < 6; ++i) {
+    d.raw().scroll({0, -200});
+    d.frame();
+  }
+  const auto scrolled = d.rect("dialog:list:file110.tavel");
+  ASSERT_TRUE(scrolled);
+  EXPECT_LT(scrolled->min.y, top->min.y);
+  // Up into a short folder: it shows from its top, and nothing moved (the rows lose only
+  // the scroll bar's width).
+  d.tap(gui::Key::Backspace);
+  ASSERT_EQ(state.folder, root_);
+  EXPECT_EQ(d.rect("dialog:list:..")->min, top->min);
+  EXPECT_EQ(d.rect("dialog:button:Cancel"), cancel_at_start);
+  // And back into the long one: at its top again.
+  d.double_click("dialog:list:archive/");
+  ASSERT_EQ(state.folder, root_ / "archive");
+  EXPECT_EQ(d.rect("dialog:list:.."), top);
+  EXPECT_EQ(d.rect("dialog:button:Cancel"), cancel_at_start);
+}
+
+TEST(FileDialogFilters, OpeningOffersEveryFileToo) {
+  const std::vector<Filter> designs{{"Tavelo design", {"tavel"}}};
+  const std::vector<Filter> with_all{{"Tavelo design", {"tavel"}}, {"All files", {}}};
+  EXPECT_EQ(start({Kind::OpenOne, designs, "", ""}, "/").request.filters, with_all);
+  EXPECT_EQ(start({Kind::OpenMany, designs, "", ""}, "/").request.filters, with_all);
+  // A filter of every file already, a save (which writes its own kind) and a folder
+  // panel get none.
+  EXPECT_EQ(start({Kind::OpenOne, {{"Everything", {}}}, "", ""}, "/").request.filters.size(), 1u);
+  EXPECT_EQ(start({Kind::Save, designs, "a.tavel", ""}, "/").request.filters, designs);
+  EXPECT_EQ(start({Kind::Folder, designs, "", ""}, "/").request.filters, designs);
 }
 
 }  // namespace

@@ -70,11 +70,11 @@ TEST_P(FileDialogWindow, PickedFilesAndTheSaveForm) {
   ASSERT_TRUE(forms_test::save_png(caught->images[0], "file_dialog_open_" + id + ".png"));
   ASSERT_TRUE(forms_test::save_png(caught->images[1], "file_dialog_save_" + id + ".png"));
 
-  // The card's own ground shows beside the folder line, and a picked row on the
+  // The card's own ground shows beside the Location field, and a picked row on the
   // selection ground.
   const forms_test::Pixels px{caught->images[0]};
   const auto folder_line = caught->rects.at("dialog:file:folder");
-  EXPECT_TRUE(forms_test::near(px(folder_line.max.x - 2, folder_line.min.y + 2), tokens.dialog_body, 6)) << id;
+  EXPECT_TRUE(forms_test::near(px(folder_line.min.x - 3, folder_line.min.y + 2), tokens.dialog_body, 6)) << id;
   ASSERT_TRUE(rose);
   EXPECT_TRUE(forms_test::near(px(rose->max.x - 6, rose->min.y + rose->height() / 2),
                                tokens.chosen.fill.value_or(tokens.selected_bg), 8))

@@ -390,7 +390,11 @@ void work(Turn& turn, const script::step::OpenInFinder& step) {
 }
 
 void work(Turn& turn, const script::step::Answer& step) {
-  queue_answer(step.path);
+  if (step.own_panel) {
+    queue_own_panel();
+  } else {
+    queue_answer(step.path);
+  }
   turn.pass("");
 }
 

@@ -14,7 +14,7 @@
 namespace zorl::workflow {
 
 thread_local bool RUNNING = false;
-thread_local std::deque<std::optional<std::filesystem::path>> ANSWERS;
+thread_local std::deque<DialogAnswer> ANSWERS;
 thread_local bool UNANSWERED = false;
 
 namespace {
@@ -34,10 +34,9 @@ DialogAnswer dialog_answer() {
     UNANSWERED = true;
     return {DialogAnswer::Kind::Cancel, {}};
   }
-  std::optional<std::filesystem::path> answer = std::move(ANSWERS.front());
+  DialogAnswer answer = std::move(ANSWERS.front());
   ANSWERS.pop_front();
-  if (!answer) return {DialogAnswer::Kind::Cancel, {}};
-  return {DialogAnswer::Kind::Path, std::move(*answer)};
+  return answer;
 }
 
 void start_running() { RUNNING = true; }
@@ -48,7 +47,15 @@ void end_running() {
   UNANSWERED = false;
 }
 
-void queue_answer(std::optional<std::filesystem::path> answer) { ANSWERS.push_back(std::move(answer)); }
+void queue_answer(std::optional<std::filesystem::path> answer) {
+  if (!answer) {
+    ANSWERS.push_back({DialogAnswer::Kind::Cancel, {}});
+    return;
+  }
+  ANSWERS.push_back({DialogAnswer::Kind::Path, std::move(*answer)});
+}
+
+void queue_own_panel() { ANSWERS.push_back({DialogAnswer::Kind::OwnPanel, {}}); }
 
 bool take_unanswered() { return std::exchange(UNANSWERED, false); }
 

@@ -351,6 +351,7 @@ core::Result<KitStep> kit_step(std::string_view line, const Words& words, const 
     auto w = a.need(1);
     if (!w) return std::unexpected(w.error());
     if (*w == "cancel") return KitStep{step::Answer{std::nullopt}};
+    if (*w == "own-panel") return KitStep{step::Answer{std::nullopt, true}};
     return KitStep{step::Answer{std::filesystem::path(*w)}};
   }
   if (keyword == "menu") return one([](std::string s) { return step::Menu{std::move(s)}; });

@@ -56,7 +56,7 @@ TEST(DialogAnswer, AnswersWaitForTheirDialogsAndEachDialogTakesOne) {
     EXPECT_FALSE(take_unanswered());
     // What no dialog took stays queued.
     ASSERT_EQ(ANSWERS.size(), 1u);
-    EXPECT_EQ(ANSWERS.front(), std::filesystem::path("third.csv"));
+    EXPECT_EQ(ANSWERS.front(), path("third.csv"));
   });
 }
 

@@ -171,6 +171,7 @@ TEST_F(ScriptTest, EveryFormParsesToItsRecord) {
       {"open-in-finder", step::OpenInFinder{}},
       {"open-in-finder a b", step::OpenInFinder{{"a", "b"}}},
       {"answer cancel", step::Answer{std::nullopt}},
+      {"answer own-panel", step::Answer{std::nullopt, true}},
       {"answer Cancel", step::Answer{std::filesystem::path("Cancel")}},
       {"answer $ZW_OUT/a.tavel", step::Answer{std::filesystem::path("/tmp/out/a.tavel")}},
       {"menu File", step::Menu{"File"}},

@@ -206,7 +206,8 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("keys");
   host_.refresh();
-  app_.keys(host_);
+  // The window's own file panel is modal: its keys (Backspace, Enter, letters) are its own.
+  if (!host_.file_dialog_open()) app_.keys(host_);
 
   step("agents");
   agents_port_.deliver_screenshots();

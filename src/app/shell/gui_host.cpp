@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zorl/gui/layers.hpp"
+#include "zorl/gui/memory_form.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/workflow_gui/port.hpp"
 
@@ -35,6 +36,29 @@ gui::file_panel::Request toolkit_request(const panel::Request& r) {
   out.parent = r.parent;
   out.title = r.title;
   return out;
+}
+
+// Where the window's own panel remembers the last folder used for a kind of file.
+gui::WidgetId last_folder_id(std::string_view place) {
+  return gui::WidgetId::named("zorl_file_panel_folder").with(place);
+}
+
+bool is_folder(const std::filesystem::path& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_directory(p, ec);
+}
+
+// The sample designs shipped with the program: beside it, in its bundle's resources, or
+// in the source tree a build folder sits in.
+std::filesystem::path samples_folder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return {};
+  const std::filesystem::path dir = exe.parent_path();
+  for (const std::filesystem::path& p : {dir / "samples", dir / "../Resources/samples", dir / "../../samples"}) {
+    if (is_folder(p)) return std::filesystem::weakly_canonical(p, ec);
+  }
+  return {};
 }
 
 panel::Answer plain_answer(const gui::file_panel::Answer& a) {
@@ -177,15 +201,46 @@ void GuiHost::publish(std::string_view name, const Rect& rect) {
 }
 
 panel::Ticket GuiHost::open_panel(const panel::Request& request) {
-  gui::file_panel::Options options;
-  options.wake = [w = ctx_->waker()] { w.wake(); };
-  options.backends = backends_;
   const panel::Ticket ticket = next_ticket_++;
   PanelSlot slot;
   slot.request = host_detail::toolkit_request(request);
-  slot.pending = gui::file_panel::open(slot.request, std::move(options));
+  slot.folder = request.folder;
+  slot.place = request.place;
+  if (request.own) {
+    open_own_dialog(slot);
+  } else {
+    gui::file_panel::Options options;
+    options.wake = [w = ctx_->waker()] { w.wake(); };
+    options.backends = backends_;
+    slot.pending = gui::file_panel::open(slot.request, std::move(options));
+  }
   panels_.emplace(ticket, std::move(slot));
   return ticket;
+}
+
+void GuiHost::open_own_dialog(PanelSlot& slot) {
+  namespace fs = std::filesystem;
+  const char* home_text = std::getenv("HOME");
+  const fs::path home = home_text != nullptr ? fs::path(home_text) : fs::path();
+  // The front design's folder first, else the last one used for this kind of file.
+  fs::path start = slot.folder;
+  if (!host_detail::is_folder(start)) {
+    start = fs::path(gui::persisted<std::string>(ctx_->memory(), host_detail::last_folder_id(slot.place)).value_or(""));
+  }
+  if (!host_detail::is_folder(start)) start = home;
+  slot.dialog = zorl::ui::file_dialog::start(slot.request, start);
+  std::vector<zorl::ui::file_dialog::Place>& places = slot.dialog->places;
+  if (host_detail::is_folder(home)) places.push_back({"Home", home.lexically_normal()});
+  if (host_detail::is_folder(slot.folder)) places.push_back({"This design's folder", slot.folder.lexically_normal()});
+  if (const fs::path samples = host_detail::samples_folder(); !samples.empty()) places.push_back({"Samples", samples});
+  ctx_->request_repaint();
+}
+
+void GuiHost::remember_folder(const PanelSlot& slot, const panel::Answer& answer) {
+  if (answer.status != panel::Status::Chosen || answer.paths.empty() || slot.place.empty()) return;
+  const std::filesystem::path& first = answer.paths.front();
+  const std::filesystem::path folder = slot.request.kind == gui::file_panel::Kind::Folder ? first : first.parent_path();
+  if (!folder.empty()) gui::persist(ctx_->memory(), host_detail::last_folder_id(slot.place), folder.string());
 }
 
 panel::Answer GuiHost::poll_panel(panel::Ticket ticket) {
@@ -194,18 +249,18 @@ panel::Answer GuiHost::poll_panel(panel::Ticket ticket) {
   PanelSlot& slot = it->second;
   if (slot.answer) {
     panel::Answer answer = std::move(*slot.answer);
+    remember_folder(slot, answer);
     panels_.erase(it);
     return answer;
   }
   if (slot.dialog) return {panel::Status::Waiting, {}};
   panel::Answer answer = host_detail::plain_answer(slot.pending.poll());
   if (answer.status == panel::Status::Unavailable) {
-    // No desktop panel: the window's own dialog asks instead, from the home folder.
-    const char* home = std::getenv("HOME");
-    slot.dialog = zorl::ui::file_dialog::start(slot.request, home != nullptr ? home : "");
-    ctx_->request_repaint();
+    // No desktop panel: the window's own dialog asks instead.
+    open_own_dialog(slot);
     return {panel::Status::Waiting, {}};
   }
+  remember_folder(slot, answer);
   if (answer.status != panel::Status::Waiting) panels_.erase(it);
   return answer;
 }

@@ -97,7 +97,14 @@ class GuiHost final : public Host {
     zorl::gui::file_panel::Request request;
     std::optional<zorl::ui::file_dialog::State> dialog;
     std::optional<panel::Answer> answer;  // the dialog's, once given
+    std::filesystem::path folder;         // the front design's folder, when it has one
+    std::string place;                    // the kind of file, for the last folder used
   };
+  // The window's own dialog for the slot, in the design's folder, else the last one used
+  // for its kind of file, else the home folder.
+  void open_own_dialog(PanelSlot& slot);
+  // A chosen file's folder becomes the last one used for its kind, kept with the window.
+  void remember_folder(const PanelSlot& slot, const panel::Answer& answer);
 
   zorl::gui::Context* ctx_;
   std::vector<input::Event> events_;

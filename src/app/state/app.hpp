@@ -525,6 +525,9 @@ struct Doc {
   bool replan = true;
   bool fit_view = true;
   double recovery_written = 0.0;  // clock of the last recovery copy
+  // The design the last periodic copy holds, while the document stays changed: a copy
+  // falls due again only when the design differs from it.
+  std::optional<Design> recovery_design;
 
   pattern::Pattern plan;
   std::vector<diagnostics::Warning> warnings;
@@ -900,6 +903,10 @@ class App {
   bool updater_live = false;
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
+  // Names every font the front design's lettering uses that is found nowhere on this
+  // computer, each once a run, in a notice; the lettering keeps its text and settings.
+  void note_missing_fonts();
+  std::vector<std::string> fonts_noted;  // the font texts already named
   // Fills every missing stitch cache of the front design (making the font cache first when
   // there is none): what measures or orders objects by their stitches runs it.
   void fill_stitch_caches();
@@ -975,6 +982,9 @@ class App {
   void open_project(const std::filesystem::path& path, Host& host);
   void open_project_dialog(Host& host);
   void save_project(bool save_as);
+  // The name the save and export panels propose for the front design, without its
+  // extension (`discard::proposed_stem`).
+  std::string proposed_stem() const;
   void save_project_to(const std::filesystem::path& path);
   void note_recent(const std::filesystem::path& path);
   void clear_recent();
@@ -1173,6 +1183,10 @@ class App {
   // The frame's close request: the questions about unsaved work, or, after a
   // termination signal, closing at once with the exit steps to keep the copies.
   void close_request(Host& host);
+  // Quitting from inside the window (the Quit command and its key, the palette, an
+  // update's install): the same questions as the window's close button, one per changed
+  // design, and the window closes only once every one is answered.
+  void request_quit(Host& host);
   // The window's exit steps, run once when it closes.
   void on_exit();
 

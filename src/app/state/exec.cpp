@@ -189,7 +189,7 @@ void App::exec(const MenuAction& action) {
     case Tag::ExportCutLines: export_cut_lines(); return;
     case Tag::ExportPreview: export_png(); return;
     case Tag::Quit:
-      if (window != nullptr) window->send_close();
+      if (window != nullptr) request_quit(*window);
       return;
 
     // ---- Edit ----

@@ -236,7 +236,7 @@ void App::export_design() {
   const std::string ext(formats::ext(format));
   // The panel answers on a later frame: the export is of the document that asked.
   const std::uint64_t asking = front.id;
-  save_file(std::string(formats::label(format)), ext, fmt::format("{}.{}", front.design.name, ext),
+  save_file(std::string(formats::label(format)), ext, fmt::format("{}.{}", proposed_stem(), ext),
             [asking, format](App& app, Host& window, std::optional<fs::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);

@@ -35,6 +35,9 @@ class FakeHost final : public Host {
   int focus_cleared = 0;
   int close_cancelled = 0;
   int closes_sent = 0;
+  // The toolkit's close ends the window at the end of the frame, whatever is unsaved: no
+  // close request follows that the state could still answer with a question.
+  bool closed = false;
   std::optional<bool> decorations;
   std::string title;
   std::vector<std::string> copied;
@@ -59,7 +62,10 @@ class FakeHost final : public Host {
   std::vector<std::filesystem::path> take_dropped_files() override;
   bool close_requested() const override { return close_asked; }
   void cancel_close() override;
-  void send_close() override { ++closes_sent; }
+  void send_close() override {
+    ++closes_sent;
+    closed = true;
+  }
   void set_decorations(bool system_frame) override { decorations = system_frame; }
   void set_title(std::string_view text) override { title = std::string(text); }
   void copy_text(std::string_view text) override { copied.emplace_back(text); }

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/discard.hpp"
+#include "lettering/lettering.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
@@ -39,12 +41,43 @@ void App::open_project(const std::filesystem::path& path, Host& window) {
   } else {
     toast(fmt::format("Opened {}", document_title()));
   }
+  note_missing_fonts();
+}
+
+void App::note_missing_fonts() {
+  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
+  for (const design::EmbObject& object : front.design.objects) {
+    const auto* text = std::get_if<design::Text>(&object.shape);
+    if (text == nullptr || !text->lettering().font) continue;
+    const std::string& font = *text->lettering().font;
+    if (std::find(fonts_noted.begin(), fonts_noted.end(), font) != fonts_noted.end()) continue;
+    const bool stitched = font.starts_with(design::stitched_prefix);
+    const bool found = stitched ? fonts->stitch_font(std::string_view(font).substr(design::stitched_prefix.size())) != nullptr
+                                : fonts->bytes(font).has_value();
+    if (found) continue;
+    fonts_noted.push_back(font);
+    // The stored text stays as it is, so the file keeps its form; the person sees the
+    // font's own name, whichever system's separators the path was written with.
+    std::string_view name = stitched ? std::string_view(font).substr(design::stitched_prefix.size()) : font;
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
+    if (const std::size_t cut = name.find_last_of("/\\"); cut != std::string_view::npos) name.remove_prefix(cut + 1);
+    toast(stitched ? fmt::format("Couldn't find the stitch font {} on this computer: its lettering keeps its text "
+                                 "and settings but shows no letters until the font is there.",
+                                 zorl::core::utf8::lossy(name))
+                   : fmt::format("Couldn't find the font {} on this computer: its lettering keeps its text and "
+                                 "settings and shows in Built-in Sans until the font is installed.",
+                                 zorl::core::utf8::lossy(name)));
+  }
 }
 
 void App::open_project_dialog(Host&) {
   pick_file([](App& app, Host& window, std::optional<std::filesystem::path> path) {
     if (path) app.open_project(*path, window);
   });
+}
+
+std::string App::proposed_stem() const {
+  return discard::proposed_stem(front.design.name, front.design.backdrop ? front.design.backdrop->path : "");
 }
 
 void App::save_project(bool save_as) {
@@ -55,7 +88,7 @@ void App::save_project(bool save_as) {
   // The panel answers on a later frame, when another tab may be in front: the answer
   // saves the document that asked, brought back to the front, or nothing once it closed.
   const std::uint64_t asking = front.id;
-  save_file("Tavelo design", "tavel", front.design.name + ".tavel",
+  save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
             [asking](App& app, Host& window, std::optional<std::filesystem::path> path) {
               if (!path) return;
               const auto position = app.position_of(asking);

@@ -124,6 +124,14 @@ struct Request {
   std::string parent;     // the window the panel belongs to, "x11:<hex id>"; empty: none
   // The panel's title, saying what to pick; empty: the system's own.
   std::string title = {};
+  // Where the window's own panel starts: the front design's folder; empty: the last
+  // folder used for `place`, else the home folder.
+  std::filesystem::path folder = {};
+  // The kind of file asked for ("designs", "artwork", "machine files", or the filter's
+  // label): the window's own panel remembers the last folder of each.
+  std::string place = {};
+  // Only the window's own panel, never the desktop's: a script drives it by input.
+  bool own = false;
   friend bool operator==(const Request&, const Request&) = default;
 };
 enum class Status : std::uint8_t { Waiting, Chosen, Cancelled, Unavailable };

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/state/app.hpp"
+#include "app/state/artwork.hpp"
 #include "app/state/format_thousands.hpp"
 #include "formats/formats.hpp"
 #include "formats/svg/import.hpp"
@@ -67,6 +68,21 @@ std::vector<std::string> machine_extensions() {
   for (const formats::Format f : formats::all_formats)
     if (f != formats::Format::Svg) out.emplace_back(formats::ext(f));
   return out;
+}
+
+std::string panel_place(const panel::Request& request) {
+  if (request.filters.empty()) return "files";
+  const std::vector<std::string>& exts = request.filters.front().extensions;
+  const auto has = [&exts](std::string_view e) { return std::find(exts.begin(), exts.end(), e) != exts.end(); };
+  if (has("tavel") || has("qdx")) return "designs";
+  const std::vector<std::string> machine = machine_extensions();
+  if (!exts.empty() && std::all_of(exts.begin(), exts.end(), [&machine](const std::string& e) {
+        return std::find(machine.begin(), machine.end(), e) != machine.end();
+      })) {
+    return "machine files";
+  }
+  if (request.filters.front().label == artwork_filter_label) return "artwork";
+  return request.filters.front().label;
 }
 
 std::optional<geom::Pt> centring_move(const geom::BBox& box) {
@@ -215,6 +231,9 @@ void ask_panel_given(App& app, const DialogAnswer& answer, panel::Request reques
   switch (answer.kind) {
     case DialogAnswer::Kind::NoScript:
       break;
+    case DialogAnswer::Kind::OwnPanel:
+      request.own = true;
+      break;
     case DialogAnswer::Kind::Path:
       if (then) then(app, window, std::vector<fs::path>{answer.path});
       return;
@@ -228,6 +247,10 @@ void ask_panel_given(App& app, const DialogAnswer& answer, panel::Request reques
 
 void App::ask_panel(panel::Request request,
                     std::function<void(App&, Host&, std::optional<std::vector<fs::path>>)> then) {
+  // The window's own panel starts in the front design's folder, and remembers the last
+  // folder of each kind of file.
+  if (request.folder.empty() && front.path) request.folder = front.path->parent_path();
+  if (request.place.empty()) request.place = panel_place(request);
   // A script's queued answer stands in for every panel, so none opens during a scripted run.
   ask_panel_given(*this, dialog_answer(), std::move(request), std::move(then));
 }

@@ -89,6 +89,11 @@ Result<SvgImport> place_svg(design::Design& design, const std::filesystem::path&
 
 // ---- file panels ----
 
+// The kind of file a panel asks for, under which the window's own panel keeps its last
+// folder: "designs" (design files, opened or saved), "machine files" (imported or
+// exported), "artwork", else the first filter's label ("files" without one).
+std::string panel_place(const panel::Request& request);
+
 // What runs when a panel is answered: the chosen paths, or none for a cancel.
 using PanelThen = std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)>;
 

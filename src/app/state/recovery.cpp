@@ -318,6 +318,7 @@ void App::restore_session(Host& window) {
     const std::string name = zorl::core::utf8::lossy(path.filename().string());
     if (loaded) {
       show_in_tab(std::move(loaded->design), path, window);
+      note_missing_fonts();
       if (read->front == i) front_id = front.id;
       continue;
     }
@@ -429,15 +430,23 @@ void App::autosave(Host& window) {
   std::optional<std::string> failure;
   double next_due = std::numeric_limits<double>::infinity();
   const auto copy = [&](Doc& doc) {
-    if (!doc.edited) return;
+    if (!doc.edited) {
+      doc.recovery_design.reset();
+      return;
+    }
     if (now - doc.recovery_written > recovery::copy_interval) {
       doc.recovery_written = now;
+      // The copy on disk already holds this design: nothing to write, and no frame to
+      // ask for until the next change comes with input of its own.
+      if (doc.recovery_design && *doc.recovery_design == doc.design) return;
+      doc.recovery_design = doc.design;
       const std::string tag = doc.recovery_tag(session_id);
       if (copy_writer) {
         // The design as it is now; encoded and written on the writer's thread.
         copy_writer->post(tag, doc.id, doc.design, doc.path);
       } else if (const Status written = project::write_recovery(info, tag, doc.design, doc.path); !written) {
         failure = written.error().message;
+        doc.recovery_design.reset();
       }
     }
     next_due = std::min(next_due, doc.recovery_written + recovery::copy_interval - now);
@@ -445,7 +454,12 @@ void App::autosave(Host& window) {
   copy(front);
   for (Doc& doc : others) copy(doc);
   if (copy_writer) {
-    if (auto failed = copy_writer->take_failure()) failure = std::move(failed);
+    if (auto failed = copy_writer->take_failure()) {
+      failure = std::move(failed);
+      // Which copy failed is not known here: every one is tried again when due.
+      front.recovery_design.reset();
+      for (Doc& doc : others) doc.recovery_design.reset();
+    }
   }
   if (failure) toast_err(fmt::format("Couldn't write the recovery copy: {}", *failure));
   // An idle window paints no frames, so a copy that falls due would wait for the next
@@ -482,6 +496,18 @@ void App::close_request(Host& window) {
       return;
     }
   }
+}
+
+void App::request_quit(Host& window) {
+  // The toolkit's own close ends the window at once, whatever is unsaved: it is sent only
+  // once every changed design has been answered.
+  if (quit_confirmed) {
+    window.send_close();
+    return;
+  }
+  // A question, or the save panel of one, is already waiting for the person.
+  if (pending_close) return;
+  continue_quit(window);
 }
 
 void App::continue_quit(Host& window) {
@@ -563,7 +589,7 @@ void App::answer_discard(DiscardAnswer answer, Host& window) {
       }
       // The panel answers on a later frame; the question stays pending until then, so a
       // second close request waits for it.
-      save_file("Tavelo design", "tavel", discard::proposed_name(front.design.name),
+      save_file("Tavelo design", "tavel", proposed_stem() + ".tavel",
                 [closing, id](App& app, Host& answered, std::optional<fs::path> path) {
                   if (!app.pending_close || *app.pending_close != closing) return;
                   const auto at = app.position_of(id);

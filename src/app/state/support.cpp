@@ -84,7 +84,7 @@ void App::install_update(Host& window) {
   const auto staged = updater.install();
   if (!staged) return;
   // The quit asks about unsaved work as for any close; the hand-over happens at exit.
-  if (updater.quit_to_install(*staged, product_name(), web_host())) window.send_close();
+  if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
 }
 
 void App::check_for_updates_now() {
@@ -110,7 +110,7 @@ void App::updater_frame(Host& window) {
   }
   if (std::holds_alternative<u::Downloading>(updater.state)) window.request_repaint_after(0.2);
   if (const auto staged = updater.ready_to_install(true)) {
-    if (updater.quit_to_install(*staged, product_name(), web_host())) window.send_close();
+    if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
   }
   if (updater.show_sheet && sheet == SheetKind::None) {
     updater.show_sheet = false;

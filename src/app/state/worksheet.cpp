@@ -144,10 +144,10 @@ Status App::write_worksheet(const fs::path& path, std::string_view machine_file)
 }
 
 void App::export_worksheet() {
-  save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", front.design.name),
+  save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", proposed_stem()),
             sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) {
               // The file the person is expected to export, also when none was written yet.
-              const std::string machine_file = fmt::format("{}.{}", app.front.design.name,
+              const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
                                                            formats::ext(app.export_format));
               if (const Status made = app.write_worksheet(path, machine_file); !made) {
                 app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
@@ -187,7 +187,7 @@ void App::export_cut_lines() {
     toast_err("Select the shapes to cut, or add an applique or a cut line.");
     return;
   }
-  save_file("SVG", "svg", fmt::format("{} cut.svg", front.design.name),
+  save_file("SVG", "svg", fmt::format("{} cut.svg", proposed_stem()),
             sheet_detail::for_asking(
                 front.id, [ids = std::move(ids)](App& app, const fs::path& path) { app.write_cut_lines(path, ids); }));
 }
@@ -208,7 +208,7 @@ void App::write_preview(const fs::path& path) {
 
 void App::export_png() {
   rebuild();
-  save_file("PNG image", "png", fmt::format("{}.png", front.design.name),
+  save_file("PNG image", "png", fmt::format("{}.png", proposed_stem()),
             sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) { app.write_preview(path); }));
 }
 

@@ -223,7 +223,12 @@ TEST_F(Artwork, ThePickerOffersArtworkAndOpensWhatIsChosen) {
   ASSERT_EQ(host.panels_opened.size(), 1u);
   EXPECT_EQ(host.panels_opened[0],
             (panel::Request{panel::Kind::OpenOne,
-                            {{"Artwork", {"png", "jpg", "jpeg", "bmp", "gif", "webp", "svg"}}}, {}, {}}));
+                            {{"Artwork", {"png", "jpg", "jpeg", "bmp", "gif", "webp", "svg"}}},
+                            {},
+                            {},
+                            {},
+                            {},
+                            "artwork"}));
   app.poll_panels(host);
   EXPECT_FALSE(app.front.artwork);
   EXPECT_EQ(app.sheet, SheetKind::None);

@@ -29,6 +29,30 @@ TEST(DiscardQuestion, TitleAndTheProposedName) {
   for (const auto& [name, proposed] : names) EXPECT_EQ(discard::proposed_name(name), proposed) << name;
 }
 
+TEST(DiscardQuestion, TheProposedStemIsTheDesignsNameElseTheArtworksElseUntitled) {
+  struct Case {
+    std::string design;
+    std::string artwork;
+    std::string stem;
+  };
+  const Case cases[] = {
+      {"Heart", "/home/ann/art/rose.png", "Heart"},  // a name the person gave wins
+      {"Untitled 3", "/home/ann/art/rose.png", "rose"},
+      {"Untitled", "C:\\Users\\ann\\tulip.final.jpg", "tulip.final"},
+      {"", "/art/.hidden", ".hidden"},
+      {"Untitled 3", "", "Untitled"},
+      {"Untitled", "", "Untitled"},
+      // Only the new tabs' own names give way.
+      {"Untitled heart", "/art/rose.png", "Untitled heart"},
+      {"Untitled 2b", "/art/rose.png", "Untitled 2b"},
+      {"Untitled ", "/art/rose.png", "Untitled "},
+      {"", "/art/a\nb.png", "a_b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(discard::proposed_stem(c.design, c.artwork), c.stem) << c.design << " / " << c.artwork;
+  }
+}
+
 class Discard : public StateTest, public ::testing::Test {
  protected:
   // The front tab "work", changed, with one object.

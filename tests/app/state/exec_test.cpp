@@ -385,7 +385,11 @@ TEST_F(ExecTest, SwitchesAndMarks) {
   app.exec(Tag::PreviousView);
   EXPECT_EQ(app.front.camera.zoom, 3.0);
 
+  // The design has unsaved changes: the quit asks first, and closes once answered.
   app.exec(Tag::Quit);
+  EXPECT_EQ(host.closes_sent, 0);
+  EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
+  app.answer_discard(DiscardAnswer::DontSave, host);
   EXPECT_EQ(host.closes_sent, 1);
 }
 

@@ -389,6 +389,26 @@ TEST_F(MachineExport, NothingToExportAsksNothing) {
   }
 }
 
+TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
+  app.new_design(host);
+  app.new_design(host);
+  design::Design d = lines(app.front.design.name, 2);
+  ASSERT_EQ(d.name, "Untitled 3");
+  d.backdrop = design::Backdrop{};
+  d.backdrop->path = "/home/ann/art/rose.png";
+  show(std::move(d));
+  app.export_format = Format::Dst;
+  app.export_design();
+  app.save_project(true);
+  d = lines("Untitled 3", 2);
+  show(std::move(d));
+  app.export_design();
+  ASSERT_EQ(host.panels_opened.size(), 3u);
+  EXPECT_EQ(host.panels_opened[0].save_name, "rose.dst");
+  EXPECT_EQ(host.panels_opened[1].save_name, "rose.tavel");
+  EXPECT_EQ(host.panels_opened[2].save_name, "Untitled.dst");
+}
+
 TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   show(lines("logo", 2));
   app.export_format = Format::Pes;

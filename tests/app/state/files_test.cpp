@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/state/app.hpp"
 #include "app/state/fake_host.hpp"
 #include "app/state/state_support.hpp"
+#include "lettering/lettering.hpp"
 #include "production/library.hpp"
 #include "project/project.hpp"
 
@@ -111,6 +113,45 @@ TEST_F(Files, AnOlderFormatSaysItWasUpgraded) {
   app.open_project(old, host);
   EXPECT_EQ(texts(),
             (std::vector<std::string>{"Opened old.tavel (upgraded from format 2; saving keeps the new format)"}));
+}
+
+TEST_F(Files, AFontFoundNowhereIsNamedOnceAndTheLetteringKeepsItsFont) {
+  { std::ofstream(scratch / "Rose.ttf") << "installed"; }
+  app.fonts = std::make_unique<tavelo::lettering::FontCache>(
+      [] { return std::vector<fs::path>{}; }, [this] { return std::vector<fs::path>{scratch / "Rose.ttf"}; });
+  const std::vector<std::string> stored = {"/home/ann/.fonts/Rose.ttf", "C:\\Fonts\\Gone.ttf",
+                                           "C:\\Fonts\\Gone.ttf", "stitched:/ann/fonts/Script/"};
+  const auto lettering_file = [&](const std::string& file) {
+    Design design = design_with("letters", 0);
+    for (const std::string& font : stored) {
+      auto lettering = tavelo::design::Lettering::make("Ann", {0, 0}, 10);
+      lettering.font = font;
+      design.add(tavelo::design::Text(std::move(lettering)), tavelo::design::params::Style::SatinFill,
+                 tavelo::ThreadIndex{0});
+    }
+    const fs::path path = scratch / "designs" / file;
+    EXPECT_TRUE(tavelo::project::save(design, path, "test"));
+    return path;
+  };
+  app.open_project(lettering_file("a.tavel"), host);
+  EXPECT_EQ(texts(), (std::vector<std::string>{
+                         "Opened a.tavel",
+                         "Couldn't find the font Gone.ttf on this computer: its lettering keeps its text and settings "
+                         "and shows in Built-in Sans until the font is installed.",
+                         "Couldn't find the stitch font Script on this computer: its lettering keeps its text and "
+                         "settings but shows no letters until the font is there.",
+                     }));
+  // The lettering keeps the font as stored, so saving keeps the file's form.
+  ASSERT_EQ(app.front.design.objects.size(), stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    const auto& text = std::get<tavelo::design::Text>(app.front.design.objects[i].shape);
+    EXPECT_EQ(text.lettering().font, stored[i]);
+    EXPECT_EQ(text.lettering().text, "Ann");
+  }
+  // Another design with the same fonts names them no more.
+  app.toasts.clear();
+  app.open_project(lettering_file("b.tavel"), host);
+  EXPECT_EQ(texts(), std::vector<std::string>{"Opened b.tavel"});
 }
 
 TEST_F(Files, EverySaveCountsARevisionAndAFailedOneDoesNot) {

@@ -456,13 +456,48 @@ TEST_F(ImportTest, PanelRequestsAndWhatTheirAnswersHandOn) {
     fresh.pick_file(keep);
     fresh.save_file("PNG image", "png", "Rose.png", keep);
     ASSERT_EQ(window.panels_opened.size(), 2u);
-    EXPECT_EQ(window.panels_opened[0],
-              (panel::Request{panel::Kind::OpenOne, {{"Tavelo design", {"tavel", "qdx", "json"}}}, {}, {}}));
-    EXPECT_EQ(window.panels_opened[1], (panel::Request{panel::Kind::Save, {{"PNG image", {"png"}}}, "Rose.png", {}}));
+    // Each names the kind of file it asks for, under which the own panel keeps its folder.
+    EXPECT_EQ(window.panels_opened[0], (panel::Request{panel::Kind::OpenOne,
+                                                       {{"Tavelo design", {"tavel", "qdx", "json"}}},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       {},
+                                                       "designs"}));
+    EXPECT_EQ(window.panels_opened[1],
+              (panel::Request{panel::Kind::Save, {{"PNG image", {"png"}}}, "Rose.png", {}, {}, {}, "PNG image"}));
     window.panel_answers = {c.answer, c.answer};
     fresh.poll_panels(window);
     EXPECT_EQ(got, (std::vector<std::optional<fs::path>>{c.handed, c.handed}));
   }
+}
+
+TEST(PanelPlace, DesignsMachineFilesAndArtworkKeepTheirOwnFolders) {
+  struct Case {
+    panel::Request request;
+    std::string place;
+  };
+  const Case cases[] = {
+      {{panel::Kind::OpenOne, {{"Tavelo design", {"tavel", "qdx", "json"}}}, {}, {}}, "designs"},
+      {{panel::Kind::Save, {{"Tavelo design", {"tavel"}}}, "a.tavel", {}}, "designs"},
+      {{panel::Kind::OpenMany, {{"Embroidery", machine_extensions()}}, {}, {}}, "machine files"},
+      {{panel::Kind::Save, {{"Tajima DST", {"dst"}}}, "a.dst", {}}, "machine files"},
+      {{panel::Kind::OpenOne, {{"Artwork", {"png", "jpg", "svg"}}}, {}, {}}, "artwork"},
+      {{panel::Kind::Save, {{"PNG image", {"png"}}}, "a.png", {}}, "PNG image"},
+      {{panel::Kind::Folder, {}, {}, {}}, "files"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tavelo::app::panel_place(c.request), c.place) << c.place;
+}
+
+TEST_F(ImportTest, APanelStartsInTheFrontDesignsFolder) {
+  FakeHost window;
+  App fresh = App::with_library(window, production::Library{});
+  fresh.pick_file({});
+  fresh.front.path = scratch / "work" / "rose.tavel";
+  fresh.pick_file({});
+  ASSERT_EQ(window.panels_opened.size(), 2u);
+  EXPECT_TRUE(window.panels_opened[0].folder.empty());
+  EXPECT_EQ(window.panels_opened[1].folder, scratch / "work");
 }
 
 TEST_F(ImportTest, AScriptsAnswerTakesThePlaceOfThePanel) {
@@ -483,6 +518,15 @@ TEST_F(ImportTest, AScriptsAnswerTakesThePlaceOfThePanel) {
   ask_panel_given(app, DialogAnswer{}, request, keep);
   EXPECT_EQ(host.panels_opened, std::vector<panel::Request>{request});
   EXPECT_EQ(got.size(), 2u);
+
+  // A script that drives the own panel gets it, never the desktop's, answered later.
+  ask_panel_given(app, DialogAnswer{DialogAnswer::Kind::OwnPanel, {}}, request, keep);
+  ASSERT_EQ(host.panels_opened.size(), 2u);
+  panel::Request own = request;
+  own.own = true;
+  EXPECT_EQ(host.panels_opened[1], own);
+  EXPECT_EQ(got.size(), 2u);
+  EXPECT_EQ(app.panels.size(), 2u);
 }
 
 TEST_F(ImportTest, ACancelledMachinePanelImportsNothingAndSaysNothing) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/state/app.hpp"
+#include "app/state/command_table.hpp"
 #include "app/state/fake_host.hpp"
 #include "app/state/recovery.hpp"
 #include "app/state/state_support.hpp"
@@ -60,6 +61,16 @@ class Recovery : public ::testing::Test, public StateTest {
     const fs::path path = scratch / "designs" / (name + ".tavel");
     EXPECT_TRUE(tavelo::project::save(design_with(name, objects), path, "test"));
     return path;
+  }
+  // A new application, writing its copies on the window's thread or on the writer's.
+  void start_afresh(bool worker) {
+    App fresh = App::with_library(host, {});
+    std::swap(app, fresh);
+    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(app);
+  }
+  // The copies handed to the writer are on disk.
+  void settle() {
+    if (app.copy_writer) app.copy_writer->drain();
   }
   // A copy left by an earlier run: its session id, written `age` ago.
   fs::path left_copy(const std::string& tag, const std::string& name, std::optional<fs::path> source,
@@ -123,12 +134,7 @@ TEST(RecoveryAge, WholeUnitsAtTheBoundaries) {
 TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerIsUp) {
   for (const bool worker : {false, true}) {
     SCOPED_TRACE(worker ? "on the writer's thread" : "on the window's thread");
-    App fresh = App::with_library(host, {});
-    std::swap(app, fresh);
-    if (worker) app.copy_writer = std::make_shared<App::CopyWriter>(app);
-    const auto settle = [&] {
-      if (app.copy_writer) app.copy_writer->drain();
-    };
+    start_afresh(worker);
     const std::string rose_tag = edited_tab("rose", 2).recovery_tag(app.session_id);
     const std::string tulip_tag = edited_tab("tulip", 3).recovery_tag(app.session_id);
 
@@ -183,6 +189,60 @@ TEST_F(Recovery, EachChangedDocumentIsCopiedAtMostEvery30SecondsWhileThePointerI
     settle();
     EXPECT_FALSE(fs::exists(tavelo::project::recovery_file(data_dir(), tulip_tag)));
     EXPECT_EQ(copies().size(), 1u);
+    fs::remove_all(folder());
+  }
+}
+
+TEST_F(Recovery, AnUnsavedDesignLeftAloneIsNotCopiedAgain) {
+  for (const bool worker : {false, true}) {
+    SCOPED_TRACE(worker ? "on the writer's thread" : "on the window's thread");
+    start_afresh(worker);
+    const fs::path copy = copy_of(edited_tab("rose", 2));
+    host.clock = 40.0;
+    app.autosave(host);
+    settle();
+    ASSERT_TRUE(fs::exists(copy));
+    // Marked old, so a rewrite would show in its time.
+    const auto old = fs::last_write_time(copy) - 1h;
+    fs::last_write_time(copy, old);
+
+    // Minutes pass with nothing changed: the copy stays as it is, and the window is not
+    // asked for frames to write it.
+    for (const double at : {75.0, 110.0, 300.0}) {
+      host.clock = at;
+      host.repaints_after.clear();
+      app.autosave(host);
+      settle();
+      EXPECT_EQ(fs::last_write_time(copy), old) << at;
+      EXPECT_TRUE(host.repaints_after.empty()) << at;
+    }
+
+    // A change is copied once more, 30 s after the last look.
+    app.front.design.name = "rose 2";
+    host.clock = 310.0;
+    host.repaints_after.clear();
+    app.autosave(host);
+    settle();
+    EXPECT_EQ(fs::last_write_time(copy), old);
+    ASSERT_EQ(host.repaints_after.size(), 1u);
+    EXPECT_NEAR(host.repaints_after[0], 20.05, 1e-9);
+    host.clock = 330.1;
+    app.autosave(host);
+    settle();
+    EXPECT_EQ(tavelo::project::load(copy)->design.name, "rose 2");
+
+    // Saved, its copy goes; changed again, it is copied again.
+    const fs::path path = scratch / "designs" / "rose.tavel";
+    fs::create_directories(path.parent_path());
+    app.save_project_to(path);
+    app.autosave(host);
+    settle();
+    EXPECT_FALSE(fs::exists(copy));
+    app.mark_changed();
+    host.clock = 400.0;
+    app.autosave(host);
+    settle();
+    EXPECT_TRUE(fs::exists(copy));
     fs::remove_all(folder());
   }
 }
@@ -428,6 +488,43 @@ TEST_F(Quit, SaveWritesTheFileOrACancelledPanelCancelsTheQuit) {
   EXPECT_EQ(host.closes_sent, 1);
   app.on_exit();
   EXPECT_TRUE(copies().empty());
+}
+
+TEST_F(Quit, TheQuitCommandAsksAsTheCloseButtonDoes) {
+  // The menu, its key and the palette all run this row.
+  tavelo::app::commands::attach(app);
+  app.command("app.quit");
+  EXPECT_FALSE(host.closed);
+  EXPECT_EQ(app.sheet, SheetKind::ConfirmDiscard);
+  EXPECT_EQ(app.front.id, ids[0]);
+  EXPECT_EQ(app.pending_close, Closing{Closing::Quit{}});
+
+  // Quitting again while the question waits neither closes nor asks anew.
+  app.command("app.quit");
+  EXPECT_FALSE(host.closed);
+  EXPECT_EQ(app.front.id, ids[0]);
+
+  // Cancel keeps the window; a later quit asks from the first changed tab again.
+  app.answer_discard(DiscardAnswer::Cancel, host);
+  EXPECT_FALSE(host.closed);
+  EXPECT_FALSE(app.pending_close);
+  app.command("app.quit");
+  EXPECT_EQ(app.front.id, ids[0]);
+  app.answer_discard(DiscardAnswer::DontSave, host);
+  EXPECT_FALSE(host.closed);
+  app.answer_discard(DiscardAnswer::DontSave, host);
+  EXPECT_TRUE(host.closed);
+  EXPECT_EQ(host.closes_sent, 1);
+  app.on_exit();
+  EXPECT_TRUE(copies().empty());
+}
+
+TEST_F(Quit, NothingUnsavedQuitsAtOnce) {
+  tavelo::app::commands::attach(app);
+  for (const std::size_t i : {0u, 2u}) app.doc_at(i)->edited = false;
+  app.command("app.quit");
+  EXPECT_TRUE(host.closed);
+  EXPECT_EQ(app.sheet, SheetKind::None);
 }
 
 TEST_F(Quit, ClosingATabAsksAboutThatTabOnly) {

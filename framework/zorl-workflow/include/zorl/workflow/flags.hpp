@@ -21,6 +21,7 @@ struct DialogAnswer {
     NoScript,  // no script drives the run: the real dialog opens
     Path,      // take `path` as the person's pick (a list of one, or the folder)
     Cancel,    // as if the person had cancelled
+    OwnPanel,  // the window's own panel opens (never the desktop's), for the script's input
   };
   Kind kind = Kind::NoScript;
   std::filesystem::path path;  // for `Path`
@@ -31,7 +32,7 @@ struct DialogAnswer {
 // set; ANSWERS holds the script's answers in the order it gave them (none for cancel);
 // UNANSWERED marks a dialog that found the queue empty, until the driver takes it.
 extern thread_local bool RUNNING;
-extern thread_local std::deque<std::optional<std::filesystem::path>> ANSWERS;
+extern thread_local std::deque<DialogAnswer> ANSWERS;  // each a Path, Cancel or OwnPanel
 extern thread_local bool UNANSWERED;
 
 // Asked by each of the application's dialogs just before it would open, on the window's
@@ -46,6 +47,9 @@ void start_running();
 // that played a script on its own thread leaves the thread as it found it.
 void end_running();
 void queue_answer(std::optional<std::filesystem::path> answer);
+// The next dialog opens as the window's own panel, which the script's clicks and keys
+// then answer.
+void queue_own_panel();
 bool take_unanswered();
 
 // Marks the process as one a script (or a screenshot staging run) drives, before the

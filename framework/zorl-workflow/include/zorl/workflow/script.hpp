@@ -197,7 +197,8 @@ struct OpenInFinder {
   friend bool operator==(const OpenInFinder&, const OpenInFinder&) = default;
 };
 struct Answer {
-  std::optional<std::filesystem::path> path;  // absent: cancel
+  std::optional<std::filesystem::path> path;  // absent: cancel, or the own panel
+  bool own_panel = false;                     // "answer own-panel": the window's own panel opens
   friend bool operator==(const Answer&, const Answer&) = default;
 };
 struct Menu { std::string name; friend bool operator==(const Menu&, const Menu&) = default; };
