@@ -66,7 +66,7 @@ namespace {
 std::string_view hoop_word(diagnostics::HoopFit fit) {
   switch (fit) {
     case diagnostics::HoopFit::Inside: return "fits";
-    case diagnostics::HoopFit::OffCentre: return "partly outside";
+    case diagnostics::HoopFit::OffCentre: return "outside";
     case diagnostics::HoopFit::TooBig: break;
   }
   return "too small";

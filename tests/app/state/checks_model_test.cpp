@@ -94,7 +94,7 @@ TEST(ChecksFigures, CountsEachCommandAndWritesLengthsInTheDisplayUnits) {
     EXPECT_EQ(row(rows, "Jumps"), c.jumps);
     EXPECT_EQ(row(rows, "Size"), c.size);
     // Stitches reach 50.8 mm down from the hoop's centre: partly outside as they lie.
-    EXPECT_EQ(row(rows, "Hoop"), "Test hoop (partly outside)");
+    EXPECT_EQ(row(rows, "Hoop"), "Test hoop (outside)");
   }
 }
 
@@ -136,7 +136,7 @@ TEST(ChecksFigures, TheHoopIsJudgedWithTheDesignCentredInIt) {
   for (const Case& c : cases) {
     const PlanFigures f = plan_figures(stitched(c.points), c.hoop, c.centre, nullptr);
     EXPECT_EQ(f.hoop, c.fit) << c.what;
-    const char* word = c.fit == inside ? "H (fits)" : c.fit == off_centre ? "H (partly outside)" : "H (too small)";
+    const char* word = c.fit == inside ? "H (fits)" : c.fit == off_centre ? "H (outside)" : "H (too small)";
     EXPECT_EQ(row(figure_rows(f, "H", production::Units::Millimetres), "Hoop"), word) << c.what;
   }
 }
@@ -284,7 +284,7 @@ TEST_F(ChecksState, TheHoopFigureAndTheHoopCheckAgree) {
   };
   const std::vector<Case> cases = {
       {"inside", -40.0, 40.0, "Test 100 (fits)", ""},
-      {"off to the right", 20.0, 80.0, "Test 100 (partly outside)", "Part of the design is outside the Test 100 hoop."},
+      {"off to the right", 20.0, 80.0, "Test 100 (outside)", "Part of the design is outside the Test 100 hoop."},
       {"too wide", -60.0, 60.0, "Test 100 (too small)", "The design is"},
   };
   for (const Case& c : cases) {
