@@ -176,8 +176,9 @@ void Context::rebuild_fonts_if_needed() {
 }
 
 // Feeds the events in order until one would change a button or key a second time (or
-// move the pointer after a button changed, which would move the press): the rest waits
-// for the next frame, so a press and a release in one frame take two.
+// move the pointer after a button changed, which would move the press, or release a
+// button the pointer has just moved with): the rest waits for the next frame, so a press
+// and a release in one frame take two.
 void Context::feed_toolkit(RawInput& input) {
   ImGuiIO& io = impl_->imgui->IO;
   for (int k : impl_->synthetic_keys) io.KeysDown[k] = false;
@@ -195,6 +196,7 @@ void Context::feed_toolkit(RawInput& input) {
   std::array<bool, key_count> key_changed{};
   std::array<bool, pointer_button_count> button_changed{};
   bool any_button = false;
+  bool moved = false;
   std::size_t i = 0;
   for (; i < incoming.size(); ++i) {
     InputEvent& e = incoming[i];
@@ -209,9 +211,13 @@ void Context::feed_toolkit(RawInput& input) {
               return;
             }
             io.MousePos = detail::im(ev.pos);
+            moved = true;
           } else if constexpr (std::is_same_v<E, event::PointerButton>) {
             const auto b = static_cast<std::size_t>(ev.button);
-            if (button_changed[b]) {
+            // A release right behind moves made with the button held waits a frame: the
+            // toolkit measures a drag only while the button is down, so a quick drag whose
+            // moves and release arrive together would end as neither click nor drag.
+            if (button_changed[b] || (!ev.pressed && moved && io.MouseDown[b])) {
               stop = true;
               return;
             }
