@@ -348,15 +348,12 @@ void stitch_list_checks(const Design& d, const Pattern& pattern, std::vector<War
 
     // 6. Hoop.
     const design::Hoop& hoop = d.hoop;
-    const auto outside = std::find_if(st.begin(), st.end(), [&](const auto& s) {
-      return s.cmd == Cmd::Stitch && !hoop.fits_point(mm(s), {0.0, 0.0});
-    });
-    if (outside != st.end()) {
-      const Pt c = d.bbox().center();
-      const bool fits = std::all_of(st.begin(), st.end(), [&](const auto& s) {
-        return s.cmd != Cmd::Stitch || hoop.fits_point(mm(s), c);
+    const HoopFit fit = hoop_fit(pattern, hoop, d.bbox().center());
+    if (fit != HoopFit::Inside) {
+      const auto outside = std::find_if(st.begin(), st.end(), [&](const auto& s) {
+        return s.cmd == Cmd::Stitch && !hoop.fits_point(mm(s), {0.0, 0.0});
       });
-      if (fits) {
+      if (fit == HoopFit::OffCentre) {
         out.push_back(make(nullptr, mm(*outside), Fix{FixKind::Centre, ObjectId{}, 0.0},
                            fill("Part of the design is outside the {} hoop.", {hoop.name}), Severity::Error,
                            Category::Hoop));
@@ -429,6 +426,19 @@ std::vector<Warning> check_with(const Design& design, const Pattern& pattern, co
 std::vector<Warning> check(const Design& design, const Pattern& pattern, lettering::FontCache& fonts) {
   return check_with(design, pattern,
                     [&fonts](std::string_view name, double height) { return stitch_font_facts(fonts, name, height); });
+}
+
+HoopFit hoop_fit(const Pattern& pattern, const design::Hoop& hoop, Pt design_centre) {
+  const auto all_inside = [&](Pt centre) {
+    return std::ranges::all_of(pattern.stitches,
+                               [&](const pattern::Stitch& s) { return s.cmd != Cmd::Stitch || hoop.fits_point(mm(s), centre); });
+  };
+  if (all_inside({0.0, 0.0})) return HoopFit::Inside;
+  if (!std::isfinite(design_centre.x) || !std::isfinite(design_centre.y)) {
+    const pattern::Bounds b = pattern.bounds();
+    design_centre = {static_cast<double>(b.min_x + b.max_x) / 20.0, static_cast<double>(b.min_y + b.max_y) / 20.0};
+  }
+  return all_inside(design_centre) ? HoopFit::OffCentre : HoopFit::TooBig;
 }
 
 void apply(Design& design, const Fix& fix) {

@@ -71,6 +71,14 @@ std::vector<Warning> check(const design::Design& design, const pattern::Pattern&
 std::vector<Warning> check_with(const design::Design& design, const pattern::Pattern& pattern,
                                 const FontFacts& fonts);
 
+// How the planned stitches lie in the hoop's sewing field: every one inside as placed; some
+// outside, but all inside once the design (its box's centre `design_centre`, mm) is
+// centred on the hoop; or some outside even then. The hoop check and the figures beside
+// it both read this one measure. A centre that is not finite counts as the centre of the
+// stitches' extent; an empty plan lies inside.
+enum class HoopFit : std::uint8_t { Inside, OffCentre, TooBig };
+HoopFit hoop_fit(const pattern::Pattern& pattern, const design::Hoop& hoop, geom::Pt design_centre);
+
 // Performs one fix through the design operations; an id no object carries changes nothing.
 void apply(design::Design& design, const Fix& fix);
 

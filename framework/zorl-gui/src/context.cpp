@@ -183,10 +183,10 @@ void Context::rebuild_fonts_if_needed() {
 }
 
 // Feeds the events in order until one would change a button or key a second time (or
-// move the pointer after a button changed, which would move the press, or let go of a
-// modifier after a key changed, which would change the chord): the rest waits for the
-// next frame, so a press and a release in one frame take two, and Ctrl let go before
-// the A of a quick Ctrl+A still leaves a Ctrl+A.
+// move the pointer after a button changed, which would move the press, release a button
+// the pointer has just moved with, or let go of a modifier after a key changed, which
+// would change the chord): the rest waits for the next frame, so a press and a release in
+// one frame take two, and Ctrl let go before the A of a quick Ctrl+A still leaves a Ctrl+A.
 void Context::feed_toolkit(RawInput& input) {
   ImGuiIO& io = impl_->imgui->IO;
   for (int k : impl_->synthetic_keys) io.KeysDown[k] = false;
@@ -205,6 +205,7 @@ void Context::feed_toolkit(RawInput& input) {
   std::array<bool, pointer_button_count> button_changed{};
   bool any_button = false;
   bool any_key = false;
+  bool moved = false;
   std::size_t i = 0;
   for (; i < incoming.size(); ++i) {
     InputEvent& e = incoming[i];
@@ -219,9 +220,13 @@ void Context::feed_toolkit(RawInput& input) {
               return;
             }
             io.MousePos = detail::im(ev.pos);
+            moved = true;
           } else if constexpr (std::is_same_v<E, event::PointerButton>) {
             const auto b = static_cast<std::size_t>(ev.button);
-            if (button_changed[b]) {
+            // A release right behind moves made with the button held waits a frame: the
+            // toolkit measures a drag only while the button is down, so a quick drag whose
+            // moves and release arrive together would end as neither click nor drag.
+            if (button_changed[b] || (!ev.pressed && moved && io.MouseDown[b])) {
               stop = true;
               return;
             }

@@ -34,10 +34,16 @@ WidgetId last_tooltip_key() { return WidgetId::named("zorl_tooltip_last_shown");
 bool tooltip_due(Region& region, const Response& response) {
   Context& ctx = region.ctx();
   const WidgetId since_key = response.id.with("zorl_tooltip_since");
+  const WidgetId quiet_key = response.id.with("zorl_tooltip_quiet");
   if (!response.hovered) {
     ctx.memory().remove_temp(since_key);
+    ctx.memory().remove_temp(quiet_key);
     return false;
   }
+  // A press on the widget puts its tip away until the pointer leaves it: what the press
+  // opens (a menu, a popup) must not lie under the tip.
+  if (response.held || response.clicked || response.drag_started) ctx.memory().temp<bool>(quiet_key) = true;
+  if (ctx.memory().find_temp<bool>(quiet_key) != nullptr) return false;
   const Style& style = region.style();
   const double now = ctx.time();
   double& since = ctx.memory().temp<double>(since_key, now);
@@ -59,9 +65,14 @@ bool tooltip_due(Region& region, const Response& response) {
 Rect show_tooltip(Region& region, const Response& response, const std::function<void(Region&)>& contents) {
   Context& ctx = region.ctx();
   ctx.memory().temp<LastTooltip>(last_tooltip_key()) = LastTooltip{ctx.time(), response.id};
-  const Vec2 at = ctx.pointer_pos().value_or(response.rect.max) + tooltip_offset;
-  return show_area(ctx, {response.id.with("zorl_tooltip"), at, {0, 0}, Order::Tooltip, false, std::nullopt}, contents,
-                   Role::Tooltip);
+  // Beside the pointer, below and to its right, flipped to its other side where the window
+  // ends; the size is last frame's, so a tip settles inside on its second frame at most.
+  const WidgetId id = response.id.with("zorl_tooltip");
+  const Vec2 pointer = ctx.pointer_pos().value_or(response.rect.max);
+  const auto last = area_last_rect(ctx, id);
+  const Vec2 at = place_beside({pointer, pointer}, last ? size_of(*last) : Vec2{0, 0}, ctx.screen_rect(),
+                               tooltip_offset);
+  return show_area(ctx, {id, at, {0, 0}, Order::Tooltip, false, std::nullopt}, contents, Role::Tooltip);
 }
 
 bool tooltip(Region& region, const Response& response, std::string_view text) {

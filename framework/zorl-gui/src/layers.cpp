@@ -166,9 +166,33 @@ bool is_popup_open(const Context& ctx, WidgetId id) {
   return std::find(open.begin(), open.end(), id) != open.end();
 }
 
+namespace {
+
+// Along one axis: from `after` when the extent fits before `far`, else from `before` when
+// that fits after `near`, else as far in as the room allows.
+float fit_axis(float after, float before, float extent, float near, float far) {
+  if (after + extent <= far) return std::max(after, near);
+  if (before >= near) return before;
+  return std::max(std::min(after, far - extent), near);
+}
+
+}  // namespace
+
+Vec2 place_beside(const Rect& anchor, Vec2 size, const Rect& screen, Vec2 gap) {
+  return {fit_axis(anchor.max.x + gap.x, anchor.min.x - gap.x - size.x, size.x, screen.min.x, screen.max.x),
+          fit_axis(anchor.max.y + gap.y, anchor.min.y - gap.y - size.y, size.y, screen.min.y, screen.max.y)};
+}
+
+Vec2 place_below(const Rect& anchor, Vec2 size, const Rect& screen, float gap) {
+  return {std::max(std::min(anchor.min.x, screen.max.x - size.x), screen.min.x),
+          fit_axis(anchor.max.y + gap, anchor.min.y - gap - size.y, size.y, screen.min.y, screen.max.y)};
+}
+
 bool popup_below(Context& ctx, WidgetId popup_id, const Response& widget, const std::function<void(Region&)>& contents) {
   if (!is_popup_open(ctx, popup_id)) return false;
-  const Rect shown = show_area(ctx, {popup_id, {widget.rect.min.x, widget.rect.max.y}, {0, 0}, Order::Foreground, true, std::nullopt}, contents, Role::Menu);
+  const auto last = area_last_rect(ctx, popup_id);
+  const Vec2 at = place_below(widget.rect, last ? size_of(*last) : Vec2{0, 0}, ctx.screen_rect(), 0.0f);
+  const Rect shown = show_area(ctx, {popup_id, at, {0, 0}, Order::Foreground, true, std::nullopt}, contents, Role::Menu);
   const bool escape = ctx.layer_live({Order::Foreground, popup_id}) &&
                       !ctx.take([](const InputEvent& e) { return detail::is_press(e, Key::Escape); }).empty();
   bool pressed_outside = false;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "zorl/gui/feedback.hpp"
 #include "zorl/gui/frame_driver.hpp"
+#include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
 namespace {
@@ -84,6 +86,94 @@ TEST(Tooltip, AnotherWidgetsTipShowsAtOnceWithinTheGrace) {
     d.move_to({20, 110});
     d.frame(ui);
     EXPECT_EQ(second, c.at_once) << c.name;
+  }
+}
+
+// A tip lies inside the window wherever its widget stands: beside the pointer, flipped
+// to the pointer's other side at the right and bottom edges (the screen is 800 by 600).
+TEST(Tooltip, StaysInsideTheWindowFlippingToThePointersOtherSide) {
+  struct Case {
+    const char* name;
+    Rect widget;
+    Vec2 pointer;
+    bool left_of_pointer;
+    bool above_pointer;
+  };
+  const Case cases[] = {
+      {"in the open", {{100, 100}, {200, 130}}, {150, 115}, false, false},
+      {"at the right edge", {{700, 100}, {800, 130}}, {790, 115}, true, false},
+      {"at the bottom edge", {{100, 570}, {200, 600}}, {150, 590}, false, true},
+      {"in the bottom right corner", {{700, 570}, {800, 600}}, {790, 590}, true, true},
+  };
+  const std::string text = "Distance between needle holes along a side. Smaller spacing adds stitches.";
+  for (const Case& c : cases) {
+    FrameDriver d(HeadlessOptions{.screen_size = {800, 600}});
+    const auto ui = [&](Region& root) { (void)tooltip(root, root.interact(tipped, c.widget, Sense::clicks()), text); };
+    d.move_to(c.pointer);
+    d.frame(ui);
+    d.wait(1.0);
+    d.frames(3, ui);
+    const auto shown = area_last_rect(d.ctx(), tipped.with("zorl_tooltip"));
+    ASSERT_TRUE(shown.has_value()) << c.name;
+    const Rect screen = d.ctx().screen_rect();
+    EXPECT_GT(shown->width(), 100.0f) << c.name;
+    EXPECT_GE(shown->min.x, screen.min.x) << c.name;
+    EXPECT_GE(shown->min.y, screen.min.y) << c.name;
+    EXPECT_LE(shown->max.x, screen.max.x) << c.name;
+    EXPECT_LE(shown->max.y, screen.max.y) << c.name;
+    EXPECT_EQ(shown->max.x <= c.pointer.x, c.left_of_pointer) << c.name;
+    EXPECT_EQ(shown->max.y <= c.pointer.y, c.above_pointer) << c.name;
+  }
+}
+
+// A press on the widget puts its tip away, so what the press opens is not covered, and
+// the tip comes back only after the pointer has left and rested on it again.
+TEST(Tooltip, APressPutsTheTipAwayUntilThePointerLeaves) {
+  FrameDriver d;
+  bool shown = false;
+  const auto ui = [&](Region& root) {
+    shown = tooltip(root, root.interact(tipped, {{10, 10}, {110, 40}}, Sense::clicks()), "Menu");
+  };
+  d.move_to({20, 20});
+  d.frame(ui);
+  d.wait(1.0);
+  d.frame(ui);
+  ASSERT_TRUE(shown);
+  d.press();
+  d.frame(ui);
+  EXPECT_FALSE(shown);
+  d.release();
+  d.frame(ui);
+  d.wait(1.0);
+  d.frames(2, ui);
+  EXPECT_FALSE(shown) << "still on the widget after the click";
+  d.move_to({400, 400});
+  d.frame(ui);
+  d.move_to({20, 20});
+  d.frame(ui);
+  d.wait(1.0);
+  d.frame(ui);
+  EXPECT_TRUE(shown) << "rested on it again";
+}
+
+TEST(PlaceBeside, KeepsAnAreaInsideTheScreen) {
+  const Rect screen{{0, 0}, {800, 600}};
+  struct Case {
+    Rect anchor;
+    Vec2 size;
+    Vec2 want;
+  };
+  const Case cases[] = {
+      {{{100, 100}, {100, 100}}, {200, 50}, {116, 116}},  // below and right of a point
+      {{{700, 100}, {700, 100}}, {200, 50}, {484, 116}},  // flipped left at the right edge
+      {{{100, 580}, {100, 580}}, {200, 50}, {116, 514}},  // flipped up at the bottom edge
+      {{{50, 100}, {60, 100}}, {780, 50}, {20, 116}},     // room on neither side: moved in
+      {{{50, 100}, {60, 100}}, {900, 50}, {0, 116}},      // wider than the screen: from its left
+  };
+  for (const Case& c : cases) {
+    const Vec2 got = place_beside(c.anchor, c.size, screen, {16, 16});
+    EXPECT_FLOAT_EQ(got.x, c.want.x) << c.anchor.min.x << "," << c.anchor.min.y;
+    EXPECT_FLOAT_EQ(got.y, c.want.y) << c.anchor.min.x << "," << c.anchor.min.y;
   }
 }
 

@@ -143,6 +143,27 @@ TEST(Frame, AClickIsAReleaseAfterLittleMovement) {
   }
 }
 
+// A quick drag whose moves and release reach one frame together: the moves come first,
+// with the button still down, so the drag starts there, and the release ends it in the
+// next frame; it is never lost as neither click nor drag.
+TEST(Frame, MovesAndTheReleaseInOneFrameStillDrag) {
+  FrameDriver driver;
+  const auto ui = one_button(Sense::click_and_drag());
+  driver.move_to({20, 20});
+  driver.frame(ui);
+  driver.press();
+  ASSERT_TRUE(driver.frame(ui).at(button).held);
+  driver.move_to({40, 25}).move_to({60, 30}).release();
+  const FrameResult moved = driver.frame(ui);
+  EXPECT_TRUE(moved.at(button).drag_started);
+  EXPECT_TRUE(moved.at(button).held);
+  EXPECT_TRUE(moved.output.input_left);
+  const FrameResult up = driver.frame(ui);
+  EXPECT_TRUE(up.at(button).drag_stopped);
+  EXPECT_FALSE(up.at(button).clicked);
+  EXPECT_FALSE(up.at(button).held);
+}
+
 TEST(Frame, OfOverlappingWidgetsTheLaterWins) {
   FrameDriver driver;
   const auto ui = [](Region& root) {

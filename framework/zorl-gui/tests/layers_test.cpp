@@ -170,5 +170,35 @@ TEST(Layers, APopupBelowItsWidgetClosesOnAClickOutsideOrEscape) {
   }
 }
 
+// A popup that would run past the window's bottom opens above its widget, and one that
+// would run past the right edge moves left: it lies inside the window (800 by 600).
+TEST(Layers, APopupBelowItsWidgetStaysInsideTheWindow) {
+  struct Case {
+    const char* name;
+    Rect widget;
+    bool above;
+  };
+  const Case cases[] = {
+      {"in the open", {{10, 10}, {110, 40}}, false},
+      {"at the bottom edge", {{10, 560}, {110, 590}}, true},
+      {"at the right edge", {{760, 10}, {800, 40}}, false},
+  };
+  const WidgetId menu = WidgetId::named("menu");
+  for (const Case& c : cases) {
+    FrameDriver d(HeadlessOptions{.screen_size = {800, 600}});
+    Rect list;
+    const auto ui = [&](Region& root) {
+      const Response r = root.interact(WidgetId::named("opener"), c.widget, Sense::clicks());
+      open_popup(root.ctx(), menu);
+      (void)popup_below(root.ctx(), menu, r, [&](Region& p) { list = p.allocate({160, 120}, Sense::clicks()).rect; });
+    };
+    d.frames(3, ui);
+    EXPECT_LE(list.max.x, 800.0f) << c.name;
+    EXPECT_LE(list.max.y, 600.0f) << c.name;
+    EXPECT_GE(list.min.x, 0.0f) << c.name;
+    EXPECT_EQ(list.max.y <= c.widget.min.y, c.above) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zorl::gui

@@ -9,6 +9,7 @@
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/look/text.hpp"
+#include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/row_controls.hpp"
@@ -105,17 +106,30 @@ Response needle_chip(Region& ui, std::uint8_t needle) {
   return frame.response;
 }
 
+std::optional<Color> readable_edge(Color colour, Color ground) {
+  if (theme::contrast_ratio(colour, ground) >= 1.5) return std::nullopt;
+  return theme::readability::typed_ink(ground, colour);
+}
+
+namespace {
+
+// A dot's outline: the control border, or the readable edge where the dot would sink into
+// the panel it stands on.
+Color dot_edge(const Tokens& t, Rgb colour) { return readable_edge(opaque(colour), t.panel).value_or(t.control_border); }
+
+}  // namespace
+
 Response swatch_mark(Region& ui, Rgb colour, float size) {
   const Tokens t = Tokens::get();
   const Response r = ui.allocate({size, size}, gui::Sense::hover());
   swatch_detail::disc(ui.painter(), gui::centre_of(r.rect), size * 0.5f - 1.0f, opaque(colour),
-                      {1.0f, t.control_border});
+                      {1.0f, dot_edge(t, colour)});
   return r;
 }
 
 void paint_swatch(const gui::Painter& painter, Vec2 centre, float radius, Rgb colour, bool selected) {
   const Tokens t = Tokens::get();
-  swatch_detail::disc(painter, centre, radius, opaque(colour), {1.0f, t.control_border});
+  swatch_detail::disc(painter, centre, radius, opaque(colour), {1.0f, dot_edge(t, colour)});
   if (selected) swatch_detail::ring(painter, centre, radius + 2.5f, {1.5f, t.form_ink});
 }
 

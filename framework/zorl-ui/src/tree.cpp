@@ -121,15 +121,21 @@ void reorder(Region& ui, const TreeRow& row, const Rect& rect, std::vector<TreeE
   if (!row.drag) return;
   gui::Context& ctx = ui.ctx();
   const auto payload = ctx.drag_payload<TreeDrag>();
-  if (!payload || !tree_detail::pointer_over(ui, rect)) return;
+  // A row takes the drop over itself and half the gap to each neighbour, so a release
+  // between two rows lands too.
+  const float half_gap = std::max(ui.style().spacing.item_spacing.y, 0.0f) / 2;
+  const Rect zone{{rect.min.x, rect.min.y - half_gap}, {rect.max.x, rect.max.y + half_gap}};
+  if (!payload || !tree_detail::pointer_over(ui, zone)) return;
   const Vec2 p = *ctx.pointer_pos();
   const float mid = (rect.min.y + rect.max.y) / 2;
   const bool lower = p.y >= mid;
   const std::optional<Moved> move = drop_target(payload->index, *row.drag, lower);
   if (!move) return;
   if (!ctx.primary_released()) {
-    const float y = lower ? rect.max.y : rect.min.y;
-    ui.painter().narrowed(rect).line_segment({rect.min.x, y}, {rect.max.x, y}, 2, gui::tab_accent_current(ctx).accent);
+    // The line stands where the row will land, whole: in the gap on the row's edge, not cut
+    // in half by the row's own clip.
+    const float y = lower ? rect.max.y + half_gap : rect.min.y - half_gap;
+    ui.painter().line_segment({rect.min.x, y}, {rect.max.x, y}, 2, gui::tab_accent_current(ctx).accent);
     registry::publish_count("tree:drop", static_cast<double>(move->to));
   } else {
     (void)ctx.take_drag_payload<TreeDrag>();

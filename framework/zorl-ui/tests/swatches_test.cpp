@@ -1,3 +1,4 @@
+#include "zorl/theme/readability.hpp"
 #include "zorl/ui/swatches.hpp"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,42 @@ TEST(Swatches, MarkAndPaintedSwatch) {
   const auto& ring = std::get<gui::shape::Circle>(painter.shapes()[1].shape);
   EXPECT_FLOAT_EQ(ring.radius, 8.5f);
   EXPECT_EQ(ring.stroke, (gui::Stroke{1.5f, t.form_ink}));
+}
+
+// A dot whose colour sinks into the panel takes an edge that reads on it, in either
+// theme: navy and black on the dark panel, white and cream on the light one. Colours that
+// stand apart keep the control border.
+TEST(Swatches, ADotTooCloseToThePanelGetsAReadableEdge) {
+  struct Case {
+    const char* what;
+    bool dark;
+    Rgb colour;
+    bool edged;
+  };
+  const Case cases[] = {
+      {"navy on dark", true, {31, 42, 68}, true},   {"black on dark", true, {0, 0, 0}, true},
+      {"gold on dark", true, {240, 192, 32}, false}, {"white on light", false, {255, 255, 255}, true},
+      {"cream on light", false, {250, 246, 235}, true}, {"navy on light", false, {31, 42, 68}, false},
+  };
+  for (const Case& c : cases) {
+    const Tokens t = c.dark ? Tokens::dark() : Tokens::light();
+    TokensInForce force(t);
+    gui::RecordingPainter painter;
+    paint_swatch(painter, {10, 10}, 6, c.colour, false);
+    ASSERT_EQ(painter.shapes().size(), 1u) << c.what;
+    const gui::Color edge = std::get<gui::shape::Circle>(painter.shapes()[0].shape).stroke.color;
+    EXPECT_EQ(readable_edge(opaque(c.colour), t.panel).has_value(), c.edged) << c.what;
+    if (c.edged) {
+      EXPECT_GE(theme::contrast_ratio(edge, t.panel), 4.5) << c.what;
+    } else {
+      EXPECT_EQ(edge, t.control_border) << c.what;
+    }
+    gui::FrameDriver driver;
+    const auto f = in_column(driver, 300, [&](Region& ui) { (void)swatch_mark(ui, c.colour, 16); });
+    const auto dot = circles(f);
+    ASSERT_EQ(dot.size(), 1u) << c.what;
+    EXPECT_EQ(dot[0].stroke.color, edge) << c.what;
+  }
 }
 
 TEST(Announce, MakesTheNodeAnAssertiveLiveRegion) {

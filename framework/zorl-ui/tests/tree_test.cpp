@@ -114,14 +114,17 @@ struct TreeList {
   std::vector<TreeResponse> responses;
   bool popup_over = false;
   double drop_count = -1;
+  float gap = 0;  // between the rows
+  gui::FrameResult last;
 
+  float pitch() const { return 26 + gap; }
   void frame() {
     responses.clear();
     drop_count = -1;
-    driver.frame([&](gui::Region& root) {
+    last = driver.frame([&](gui::Region& root) {
       registry::clear_handles();
       auto column = root.child_at({{0, 0}, {300, 600}}, gui::Layout::down());
-      column->style_mut().spacing.item_spacing = {0, 0};
+      column->style_mut().spacing.item_spacing = {0, gap};
       for (std::size_t i = 0; i < names.size(); ++i) {
         responses.push_back(tree_row(*column, {.drag = i, .name = names[i], .number = std::to_string(i + 1)}));
       }
@@ -144,7 +147,7 @@ struct TreeList {
   }
   // Presses on row `from`, drags to `to_y` in steps and stops before releasing.
   void drag(std::size_t from, float to_y) {
-    const float y0 = 26 * static_cast<float>(from) + 13;
+    const float y0 = pitch() * static_cast<float>(from) + 13;
     driver.move_to({150, y0});
     frame();
     driver.press();
@@ -180,6 +183,44 @@ TEST(TreeRows, DraggingReordersOnRelease) {
     EXPECT_EQ(list.all_events(), want) << c.from << " " << c.to_y;
     list.frame();
     EXPECT_FALSE(list.driver.ctx().has_drag_payload()) << c.from << " " << c.to_y;
+  }
+}
+
+// Between rows 6 points apart a release in the gap still lands, and the drop line stands
+// whole in that gap, where the row will go.
+TEST(TreeRows, AReleaseInTheGapBetweenRowsLandsWhereTheLineShows) {
+  struct Case {
+    const char* what;
+    std::size_t from;
+    float to_y;
+    Moved want;
+    float line_y;
+  };
+  // Row i spans 32 i to 32 i + 26; the gap below it runs to 32 (i + 1).
+  const Case cases[] = {
+      {"the gap below row 5", 2, 32 * 5 + 28, Moved{2, 5}, 32 * 5 + 29},
+      {"the gap above row 2", 5, 32 * 2 - 2, Moved{5, 2}, 32 * 2 - 3},
+  };
+  for (const Case& c : cases) {
+    TreeList list;
+    list.gap = 6;
+    list.drag(c.from, c.to_y);
+    EXPECT_EQ(list.drop_count, static_cast<double>(c.want.to)) << c.what;
+    bool line = false;
+    for (const gui::ClippedShape& shape : list.last.shapes) {
+      const auto* seg = std::get_if<gui::shape::Segment>(&shape.shape);
+      if (seg == nullptr || seg->stroke.width != 2 || seg->a.y != c.line_y) continue;
+      // Not cut by a row's clip: the whole stroke's height is inside the clip.
+      line = shape.clip.min.y <= c.line_y - 1 && shape.clip.max.y >= c.line_y + 1;
+    }
+    EXPECT_TRUE(line) << c.what;
+    list.driver.release();
+    list.frame();
+    bool moved = false;
+    for (const auto& [row, event] : list.all_events()) {
+      if (const auto* m = std::get_if<Moved>(&event)) moved = *m == c.want;
+    }
+    EXPECT_TRUE(moved) << c.what;
   }
 }
 

@@ -64,7 +64,11 @@ void readouts_and_areas(const LayerFrame& f) {
   const double now = f.input.time;
 
   if (empty_state_shown(app)) {
-    (void)f.surface.floating_area(FloatArea::EmptyState, f.view.s({0.0, 0.0}), {0.5f, 0.5f}, false);
+    const auto last = f.surface.area_last_rect(FloatArea::EmptyState);
+    const std::optional<ScreenPt> size =
+        last && !last->is_empty() ? std::optional<ScreenPt>(ScreenPt{last->width(), last->height()}) : std::nullopt;
+    (void)f.surface.floating_area(FloatArea::EmptyState, card_centre(f.view.s({0.0, 0.0}), size, c), {0.5f, 0.5f},
+                                  false);
   }
 
   const float top = pill_top(c, app.show_rulers);

@@ -111,6 +111,25 @@ gui::Response check(gui::Region& row, bool& value, std::string_view text, std::s
   return bar_check(row, value, text, tip);
 }
 
+// A run of controls that comes and goes with the tool's own settings. It keeps the widest
+// it has been under this tool, so whatever follows it stays where the pointer last found it
+// while the run changes.
+template <class F>
+void slot(gui::Region& row, std::string_view key, Tool tool, F&& draw) {
+  float& widest = row.ctx().memory().temp<float>(
+      row.id().with(std::string_view("zorl_bar_slot")).with(key).with(static_cast<int>(tool)), 0.0f);
+  const gui::Rect at = row.available();
+  float used = 0.0f;
+  {
+    auto inner = row.child_at(at, gui::Layout::across().centred(), key);
+    draw(*inner);
+    const gui::Rect drawn = inner->used_rect();
+    if (drawn.max.x >= drawn.min.x) used = drawn.max.x - at.min.x;
+  }
+  widest = std::fmax(widest, used);
+  if (widest > 0.0f) (void)row.place({widest, 0.0f});
+}
+
 // ---- the tools' sections ----
 
 void direction_field(gui::Region& row, App& app) {
@@ -132,16 +151,18 @@ void run_section(gui::Region& row, Body& b) {
     app.line_style = *picked;
   }
   (void)length_field(row, "Length", "Length", p.stitch_len, {0.5, 12.0}, 0.05, b.frame.inches);
-  if (app.line_style == Style::Run) {
-    (void)number_field<std::uint8_t>(row, "Passes", "Passes", p.repeats, {1, 9}, 1.0, "",
-                                     "1 is a single run; 2 or more sews back and forth (redwork)");
-  } else if (app.line_style == Style::Bean) {
-    (void)number_field<std::uint8_t>(row, "Strands", "Strands", p.bean, {3, 9}, 0.1, "",
-                                     "Each stitch is sewn this many times (odd numbers)");
-  } else {
-    (void)length_field(row, "Width", "Width", p.width, {0.3, 10.0}, 0.05, b.frame.inches);
-    (void)length_field(row, "Spacing", "Spacing", p.spacing, {0.3, 5.0}, 0.02, b.frame.inches);
-  }
+  slot(row, "line fields", Tool::Run, [&](gui::Region& fields) {
+    if (app.line_style == Style::Run) {
+      (void)number_field<std::uint8_t>(fields, "Passes", "Passes", p.repeats, {1, 9}, 1.0, "",
+                                       "1 is a single run; 2 or more sews back and forth (redwork)");
+    } else if (app.line_style == Style::Bean) {
+      (void)number_field<std::uint8_t>(fields, "Strands", "Strands", p.bean, {3, 9}, 0.1, "",
+                                       "Each stitch is sewn this many times (odd numbers)");
+    } else {
+      (void)length_field(fields, "Width", "Width", p.width, {0.3, 10.0}, 0.05, b.frame.inches);
+      (void)length_field(fields, "Spacing", "Spacing", p.spacing, {0.3, 5.0}, 0.02, b.frame.inches);
+    }
+  });
 }
 
 // The line being drawn goes with a change of method, so a half-drawn column never
@@ -183,7 +204,9 @@ void fill_section(gui::Region& row, Body& b) {
   area_style_picker(row, app);
   (void)length_field(row, "Spacing", "Spacing", app.new_params.spacing, {0.15, 20.0}, 0.01, b.frame.inches,
                      "Distance between rows. Smaller spacing adds stitches.");
-  if (has_direction(app.fill_style)) direction_field(row, app);
+  slot(row, "direction", Tool::Fill, [&](gui::Region& fields) {
+    if (has_direction(app.fill_style)) direction_field(fields, app);
+  });
 }
 
 void star_fields(gui::Region& row, design::paths::ShapeSpec& star) {
@@ -219,30 +242,31 @@ void shape_section(gui::Region& row, Body& b) {
       shape.kind = kind;
     }
   }
-  if (shape.kind == ShapeKind::Polygon) {
-    (void)number_field<std::uint8_t>(row, "Sides", "Sides", shape.sides, {3, 24}, 1.0, "");
-  } else if (shape.kind == ShapeKind::Star) {
-    star_fields(row, shape);
-  }
-  if (b.frame.editing && !b.frame.pristine) {
-    hover(row, text_in(row, bar::new_shapes_only, tokens().text_dim), bar::new_shapes_only_hover);
-  }
+  slot(row, "kind fields", Tool::Shape, [&](gui::Region& fields) {
+    if (shape.kind == ShapeKind::Polygon) {
+      (void)number_field<std::uint8_t>(fields, "Sides", "Sides", shape.sides, {3, 24}, 1.0, "");
+    } else if (shape.kind == ShapeKind::Star) {
+      star_fields(fields, shape);
+    }
+  });
   vsep(row);
   static const std::vector<Option<bool>> as{{false, "Fill", ""}, {true, "Outline", ""}};
   if (const auto picked = zui::widgets::segmented_of<bool>(row, "Shape as", app.shape_outline, as)) {
     app.shape_outline = *picked;
   }
   space(row, 6.0f);
-  if (app.shape_outline) {
-    static const std::vector<Option<Style>> lines{
-        {Style::Run, "Run", ""}, {Style::Bean, "Bean", ""}, {Style::Satin, "Satin", ""}};
-    if (const auto picked = zui::widgets::segmented_of<Style>(row, "Outline style", app.line_style, lines)) {
-      app.line_style = *picked;
+  slot(row, "shape style", Tool::Shape, [&](gui::Region& fields) {
+    if (app.shape_outline) {
+      static const std::vector<Option<Style>> lines{
+          {Style::Run, "Run", ""}, {Style::Bean, "Bean", ""}, {Style::Satin, "Satin", ""}};
+      if (const auto picked = zui::widgets::segmented_of<Style>(fields, "Outline style", app.line_style, lines)) {
+        app.line_style = *picked;
+      }
+    } else {
+      area_style_picker(fields, app);
+      if (has_direction(app.fill_style)) direction_field(fields, app);
     }
-  } else {
-    area_style_picker(row, app);
-    if (has_direction(app.fill_style)) direction_field(row, app);
-  }
+  });
 }
 
 void measure_section(gui::Region& row, App& app) {
@@ -288,30 +312,59 @@ void tool_section(gui::Region& row, Body& b) {
 
 // ---- the groups round the section ----
 
-void click_to_stitch(gui::Region& row, App& app) {
+void click_to_stitch(gui::Region& bar_row, App& app) {
   const Tool tool = app.tool;
   const auto& backdrop = app.front.design.backdrop;
   if (tool != Tool::Run && tool != Tool::Satin && tool != Tool::Fill) return;
   if (!backdrop || !backdrop->visible || app.front.guide_for) return;
-  if (tool == Tool::Satin && app.satin_two_edges) {
-    (void)check(row, app.find_other_edge, "Find the other edge",
-                "A click on one of the artwork's edges puts the matching point on the other, across the shape");
-  } else if (!(tool == Tool::Satin && app.satin_outline)) {
-    (void)check(row, app.click_stitch, "Click to stitch",
-                "Click a shape of the artwork to make it this kind of object. Shift-click adds to the last one made; "
-                "Esc draws by hand");
-    if (app.click_stitch && tool == Tool::Fill) {
-      (void)check(row, app.ignore_holes, "Ignore holes", "Fill the shape's holes too");
-    } else if (app.click_stitch && tool == Tool::Run) {
-      static const std::vector<Option<bool>> trace{{false, "Middle", ""}, {true, "Outline", ""}};
-      if (const auto picked = zui::widgets::segmented_of<bool>(row, "Trace", app.trace_outline, trace)) {
-        app.trace_outline = *picked;
+  slot(bar_row, "click to stitch", tool, [&](gui::Region& row) {
+    if (tool == Tool::Satin && app.satin_two_edges) {
+      (void)check(row, app.find_other_edge, "Find the other edge",
+                  "A click on one of the artwork's edges puts the matching point on the other, across the shape");
+    } else if (!(tool == Tool::Satin && app.satin_outline)) {
+      (void)check(row, app.click_stitch, "Click to stitch",
+                  "Click a shape of the artwork to make it this kind of object. Shift-click adds to the last one made; "
+                  "Esc draws by hand");
+      if (app.click_stitch && tool == Tool::Fill) {
+        (void)check(row, app.ignore_holes, "Ignore holes", "Fill the shape's holes too");
+      } else if (app.click_stitch && tool == Tool::Run) {
+        static const std::vector<Option<bool>> trace{{false, "Middle", ""}, {true, "Outline", ""}};
+        if (const auto picked = zui::widgets::segmented_of<bool>(row, "Trace", app.trace_outline, trace)) {
+          app.trace_outline = *picked;
+        }
       }
     }
+  });
+  vsep(bar_row);
+}
+
+// What comes and goes as the selection and the pointer change: the object the bar edits,
+// a hand-drawn shape's note and what click-to-stitch would make. They close the row, after
+// every control a person aims at, so none of those moves when they appear; and they keep to
+// the rest of the line, cut short rather than wrapping, so the bar keeps its height.
+void notes(gui::Region& bar_row, Body& b) {
+  App& app = b.app;
+  const Tool tool = app.tool;
+  const auto& backdrop = app.front.design.backdrop;
+  const bool clicks = (tool == Tool::Run || tool == Tool::Satin || tool == Tool::Fill) && backdrop &&
+                      backdrop->visible && !app.front.guide_for;
+  const bool hand_drawn = tool == Tool::Shape && b.frame.editing && !b.frame.pristine;
+  if (!b.frame.editing && !hand_drawn && !clicks) return;
+  const gui::Rect rest = bar_row.available();
+  gui::Rect drawn = gui::nothing_rect();
+  {
+    auto row = bar_row.child_at(rest, gui::Layout::across().centred(), "notes");
+    row->narrow_clip(rest);
+    if (b.frame.editing) {
+      space(*row, 4.0f);
+      hover(*row, zui::swatches::chip(*row, *b.frame.editing), bar::editing_hover);
+    }
+    if (hand_drawn) hover(*row, text_in(*row, bar::new_shapes_only, tokens().text_dim), bar::new_shapes_only_hover);
+    if (clicks && app.front.hovered) (void)label(*row, app.front.hovered->label);
+    if (clicks && app.front.art.job.running() && !app.art()) (void)hint(*row, "Reading the artwork\u2026");
+    drawn = row->used_rect();
   }
-  if (app.front.hovered) (void)label(row, app.front.hovered->label);
-  if (app.front.art.job.running() && !app.art()) (void)hint(row, "Reading the artwork\u2026");
-  vsep(row);
+  if (drawn.max.x > drawn.min.x) (void)bar_row.place({std::fmin(drawn.max.x, rest.max.x) - rest.min.x, 0.0f});
 }
 
 void point_kind(gui::Region& row, App& app) {
@@ -347,10 +400,6 @@ void body(gui::Region& row, Body& b) {
   (void)ui::widgets::text_label(row, bar::tool_title(tool, app.front.guide_for.has_value()),
                                 gui::FontId{title_size, "ui-semibold"}, tokens().text, ui::widgets::Lines::One);
   vsep(row);
-  if (b.frame.editing) {
-    hover(row, zui::swatches::chip(row, *b.frame.editing), bar::editing_hover);
-    space(row, 4.0f);
-  }
   click_to_stitch(row, app);
   tool_section(row, b);
   const bool drawing = tool == Tool::Run || tool == Tool::Satin || tool == Tool::Fill;
@@ -360,6 +409,7 @@ void body(gui::Region& row, Body& b) {
     snap_controls(row, app);
   }
   if ((drawing && !app.front.guide_for) || tool == Tool::Shape || tool == Tool::Text) thread_row(row, app);
+  notes(row, b);
 }
 
 }  // namespace options_bar_detail
@@ -372,7 +422,9 @@ void options_bar(gui::Region& ui, App& app) {
   // Items are centred down a band one bar line high, and each further line the row wraps
   // onto is centred the same way; the panel then takes the height the lines used.
   const gui::Rect room = ui.available();
-  const float line = app.tool == Tool::Shape ? kind_button : row_height;
+  // One line is as high for every tool, the Shapes tool's icon buttons included, so the
+  // panels below stay put as tools change.
+  const float line = std::fmax(kind_button, row_height);
   const float width = std::isfinite(room.width()) ? std::fmax(room.width(), 0.0f) : 0.0f;
   float used = line;
   {

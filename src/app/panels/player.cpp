@@ -18,6 +18,7 @@
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/swatches.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/widgets.hpp"
 
@@ -65,7 +66,12 @@ void paint_slider(gui::Painter& p, const gui::Rect& rect, const SewoutPlan& figu
     gui::CornerRadii corners;
     if (k == 0) corners.nw = corners.sw = track_half;
     if (k + 1 == figures.segments.size()) corners.ne = corners.se = track_half;
-    p.rect_filled({{x0, track.min.y}, {x1, track.max.y}}, corners, opaque(seg.rgb));
+    const gui::Rect piece{{x0, track.min.y}, {x1, track.max.y}};
+    p.rect_filled(piece, corners, opaque(seg.rgb));
+    // A thread as dark (or as pale) as the bar it lies in keeps its place in the run.
+    if (const auto edge = zorl::ui::swatches::readable_edge(opaque(seg.rgb), t.timeline)) {
+      p.rect_stroke(piece, corners, {1.0f, *edge}, gui::StrokeKind::Inside);
+    }
   }
   for (const std::size_t stop : figures.stops) {
     const float x = x_of(left, width, stop, n);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -99,6 +100,7 @@ bool text_had_keyboard(const gui::Context& ctx) {
 // What one frame of the list noted, and the scroll request it serves.
 struct Frame {
   Pending pending;
+  std::optional<gui::WidgetId> picked_row;  // the row a click picked an object in
   bool scroll_request = false;
   bool scrolled = false;
 };
@@ -112,6 +114,7 @@ void note_row(Frame& f, gui::Region& ui, const zui::tree::TreeResponse& row, Obj
           if constexpr (std::is_same_v<E, zui::tree::Click>) {
             const bool additive = e.modifiers.shift || e.modifiers.ctrl || e.modifiers.command;
             f.pending.click = Pending::Click{id, additive};
+            f.picked_row = row.response.id;
           } else if constexpr (std::is_same_v<E, zui::tree::Visible>) {
             f.pending.eye = id;
           } else if constexpr (std::is_same_v<E, zui::tree::Locked>) {
@@ -365,6 +368,12 @@ void sequence_panel(gui::Region& ui, App& app) {
       gui::scroll_area(ui, area, [&](gui::Region& content) { d::list(content, app, f, needles, key, scrolls); });
   ui.ctx().memory().temp<bool>(scrolls_id) = out.content_size.y > out.view.height() + 0.5f;
 
+  // A pick hands the keyboard on to what was picked: the row lets go of the focus it took
+  // with the press, so the arrow keys nudge the selection as after a pick on the canvas.
+  if (f.picked_row) {
+    ui.ctx().surrender_focus(*f.picked_row);
+    app.focus_canvas = true;
+  }
   apply_pending(app, f.pending);
 }
 

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "app/panels/panels.hpp"
@@ -6,6 +7,7 @@
 #include "design/design.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "zorl/ui/swatches.hpp"
 
 namespace tavelo::app::sequence {
 
@@ -74,6 +76,10 @@ void paint_thumb(gui::Region& ui, const gui::Painter& painter, const gui::Rect& 
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const ThumbInk ink = thumb_ink(colour, zorl::theme::is_dark());
   const gui::Color fill = rows_detail::opaque(ink.colour);
+  // A light thread in a light theme takes the control border; any other colour that would
+  // sink into the panel takes its readable edge.
+  const std::optional<gui::Color> edge =
+      ink.contrast ? std::optional<gui::Color>(t.control_border) : zorl::ui::swatches::readable_edge(fill, t.panel);
   gui::Painter spans = painter;
   for (const ThumbPlan::Span& s : plan->spans) spans.line_segment({s.x0, s.y}, {s.x1, s.y}, pixel, fill);
   for (const ThumbPlan::Line& line : plan->lines) {
@@ -81,10 +87,10 @@ void paint_thumb(gui::Region& ui, const gui::Painter& painter, const gui::Rect& 
     points.reserve(line.points.size());
     for (const ThumbPoint& p : line.points) points.push_back({p.x, p.y});
     if (line.closed) {
-      if (ink.contrast) painter.line(std::move(points), {1.0f, t.control_border});
+      if (edge) painter.line(std::move(points), {1.0f, *edge});
       continue;
     }
-    if (ink.contrast) painter.line(points, {3.2f, t.control_border});
+    if (edge) painter.line(points, {3.2f, *edge});
     painter.line(std::move(points), {1.8f, fill});
   }
 }

@@ -325,7 +325,14 @@ void WindowApp::dialogs(gui::Region& root) {
     } else {
       app_.dialog_rect = {255, Rect::empty()};
     }
-    if (sheets::closes(kind, app_.sheet, escape, shown.close, app_.sheet_opened_at == kind)) app_.close_sheet();
+    // Escape closes the innermost layer only: one a popup inside the sheet took (a colour
+    // popover, a dropdown's list) closed that alone, and the window asked to close for one
+    // it took itself.
+    const bool escape_left = escape && std::ranges::any_of(ctx.events(), [](const gui::InputEvent& e) {
+                               const auto* k = std::get_if<gui::event::Key>(&e);
+                               return k != nullptr && k->pressed && k->key == gui::Key::Escape;
+                             });
+    if (sheets::closes(kind, app_.sheet, escape_left, shown.close, app_.sheet_opened_at == kind)) app_.close_sheet();
   } else {
     // A sheet whose body is not built yet (the preferences window among them) closes at once.
     app_.close_sheet();

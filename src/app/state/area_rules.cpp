@@ -150,6 +150,17 @@ bool empty_state_shown(const App& app) {
          card_tool(app.tool) && !doc.job;
 }
 
+ScreenPt card_centre(ScreenPt hoop_centre, std::optional<ScreenPt> size, const Rect& canvas) {
+  if (!size || canvas.is_empty()) return hoop_centre;
+  const auto along = [](float at, float extent, float low, float high) {
+    const float half = extent / 2.0f + card_margin;
+    if (high - low < 2.0f * half) return (low + high) / 2.0f;
+    return std::clamp(at, low + half, high - half);
+  };
+  return {along(hoop_centre.x, size->x, canvas.min_x, canvas.max_x),
+          along(hoop_centre.y, size->y, canvas.min_y, canvas.max_y)};
+}
+
 float card_lead(float row_width) {
   const float lead = std::fmax(0.0f, row_width - card_buttons_width) / 2.0f;
   return std::round(lead * 32.0f) / 32.0f;

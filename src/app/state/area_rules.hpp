@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/state/canvas_view.hpp"
+#include "app/state/host.hpp"
 #include "app/state/menu_action.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
@@ -99,6 +101,12 @@ inline constexpr float card_width = 320.0f;
 inline constexpr float card_buttons_width = 270.0f;
 // The space before the button row: max(0, width − 270) / 2 on 1/32-point steps.
 float card_lead(float row_width);
+// The room the card keeps from the canvas's edges.
+inline constexpr float card_margin = 12.0f;
+// Where the card's centre goes: on the hoop's centre, moved in as the view pans so that a
+// card of `size` (last frame's; none before it showed) stays inside the canvas, never over
+// the panels beside it; centred on the canvas along an axis the card is too large for.
+ScreenPt card_centre(ScreenPt hoop_centre, std::optional<ScreenPt> size, const Rect& canvas);
 
 }  // namespace canvas
 }  // namespace tavelo::app

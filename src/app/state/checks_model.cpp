@@ -48,7 +48,7 @@ PlanFigures plan_figures(const pattern::Pattern& plan, const design::Hoop& hoop,
   f.width_mm = checks_detail::side_mm(box.min_x, box.max_x);
   f.height_mm = checks_detail::side_mm(box.min_y, box.max_y);
   if (density != nullptr) f.densest = densest(*density);
-  f.fits = timeline::sewn_in_hoop(plan, hoop, centre);
+  f.hoop = diagnostics::hoop_fit(plan, hoop, centre);
   return f;
 }
 
@@ -59,6 +59,21 @@ PlanFigures plan_figures(const Doc& doc) {
   return plan_figures(doc.plan, doc.design.hoop, centre, doc.density ? &*doc.density : nullptr);
 }
 
+namespace {
+
+// The word beside the hoop's name: a design that would fit once centred is partly outside
+// as it lies, as the hoop check says.
+std::string_view hoop_word(diagnostics::HoopFit fit) {
+  switch (fit) {
+    case diagnostics::HoopFit::Inside: return "fits";
+    case diagnostics::HoopFit::OffCentre: return "outside";
+    case diagnostics::HoopFit::TooBig: break;
+  }
+  return "too small";
+}
+
+}  // namespace
+
 std::array<FigureRow, 8> figure_rows(const PlanFigures& f, std::string_view hoop_name, production::Units units) {
   const auto length = [&](double mm) { return production::fmt(units, mm); };
   return {{
@@ -68,7 +83,7 @@ std::array<FigureRow, 8> figure_rows(const PlanFigures& f, std::string_view hoop
       {"Trims", format_thousands(f.trims)},
       {"Jumps", fmt::format("{} ({} travelled)", format_thousands(f.jumps), length(f.travel_mm))},
       {"Size", fmt::format("{} \u00d7 {}", length(f.width_mm), length(f.height_mm))},
-      {"Hoop", fmt::format("{} ({})", hoop_name, f.fits ? "fits" : "too small")},
+      {"Hoop", fmt::format("{} ({})", hoop_name, hoop_word(f.hoop))},
       {"Densest spot", fmt::format("{:.1f} holes per mm\u00b2 (limit {})", f.densest, density_limit)},
   }};
 }

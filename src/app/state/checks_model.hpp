@@ -39,16 +39,18 @@ struct PlanFigures {
   double width_mm = 0.0;   // of the box round the stitches and jumps
   double height_mm = 0.0;
   double densest = 0.0;    // needle holes per mm² in the densest cell of the map
-  bool fits = true;        // every stitch inside the hoop with the design centred in it
+  // How the stitches lie in the hoop, by the measure the hoop check takes.
+  diagnostics::HoopFit hoop = diagnostics::HoopFit::Inside;
   friend bool operator==(const PlanFigures&, const PlanFigures&) = default;
 };
 
 // The largest count per mm² among the map's cells that hold any stitch; 0 when none does.
 double densest(const stitch::plan::DensityMap& map);
 
-// The plan's figures. The hoop is judged as the timeline judges it: each stitch placed
-// with the design's centre (`centre`, mm) at the hoop's middle, a round hoop as an
-// ellipse. Without a map the densest spot is 0.
+// The plan's figures. The hoop is judged as the hoop check judges it
+// (`diagnostics::hoop_fit`, the design's centre `centre` in mm, a round hoop as an
+// ellipse), so the figure and the check never disagree. Without a map the densest spot
+// is 0.
 PlanFigures plan_figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre,
                          const stitch::plan::DensityMap* density);
 // The same for the front document, its density map as it is now.

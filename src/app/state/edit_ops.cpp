@@ -174,8 +174,10 @@ bool App::op_run(std::string_view message,
 
 void App::select(ObjectId id, bool add) {
   select_unit(front.design, front.selection, front.key_object, id, add);
+  // Every pick belongs to the selection it was made in.
   front.primary_point.reset();
   front.picked_stitches.clear();
+  front.picked_letter.reset();
 }
 
 void App::delete_selected() {

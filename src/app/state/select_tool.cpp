@@ -306,6 +306,10 @@ BoxHit box_hit(const Rect& box, ScreenPt at, bool press) {
   const double knob_reach = press ? knob_press_points : knob_hover_points;
   const double handle_reach = press ? box_handle_press_points : box_handle_hover_points;
   if (sel_screen_distance(at, knob_point(box)) <= knob_reach) return {BoxPart::Knob, 0};
+  const bool crowded = box.max_x - box.min_x < crowded_box_points || box.max_y - box.min_y < crowded_box_points;
+  const Rect body{box.min_x + box_margin_points, box.min_y + box_margin_points, box.max_x - box_margin_points,
+                  box.max_y - box_margin_points};
+  if (crowded && sel_inside(body, at)) return {BoxPart::Inside, 0};
   for (std::size_t i = 0; i < box_handles.size(); ++i) {
     if (sel_screen_distance(at, handle_point(box, box_handles[i])) <= handle_reach) return {BoxPart::Handle, i};
   }

@@ -32,6 +32,10 @@ inline constexpr double box_handle_hover_points = 8.0;
 inline constexpr double box_handle_press_points = 9.0;
 inline constexpr float box_margin_points = 4.0f;   // the box stands this far off the selection
 inline constexpr float knob_rise_points = 26.0f;   // the knob above the box's top middle
+// A grown box narrower or lower than this has its handles' reaches crowding the selection
+// itself: there a press on the selection moves it, and the handles are reached from
+// outside it.
+inline constexpr float crowded_box_points = 36.0f;
 // A scale factor never comes nearer to 0 than this, so a shrink never collapses the
 // selection into a line that no later drag can grow back.
 inline constexpr double least_scale = 0.02;
@@ -72,7 +76,9 @@ struct BoxHit {
   friend bool operator==(const BoxHit&, const BoxHit&) = default;
 };
 // What of the grown box is under the point: the knob, then the first handle in reach,
-// then the inside (edges included). `press` takes the press reaches, else the hover ones.
+// then the inside (edges included). On a crowded box the selection itself (the box less
+// its margin) comes before the handles, as the inside. `press` takes the press reaches,
+// else the hover ones.
 BoxHit box_hit(const Rect& box, ScreenPt at, bool press);
 
 // A scale drag's fixed point: the side opposite the handle (the middle for a middle

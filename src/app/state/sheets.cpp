@@ -42,8 +42,7 @@ float width_factor(SheetKind kind, bool artwork) {
     case SheetKind::Setup:
     case SheetKind::ImportSvg:
     case SheetKind::Updates:
-    case SheetKind::ImportFiles:
-    case SheetKind::Array: return 2.25f;
+    case SheetKind::ImportFiles: return 2.25f;
     default: return 1.75f;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "app/state/app.hpp"
 #include "app/state/format_thousands.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "pattern/pattern.hpp"
 
 namespace tavelo::app {
@@ -26,13 +27,7 @@ std::string sew_time_text(std::size_t stitches, double minutes) {
 }
 
 bool sewn_in_hoop(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre) {
-  if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) {
-    const pattern::Bounds b = plan.bounds();
-    centre = {static_cast<double>(b.min_x + b.max_x) / 20.0, static_cast<double>(b.min_y + b.max_y) / 20.0};
-  }
-  return std::ranges::all_of(plan.stitches, [&](const pattern::Stitch& s) {
-    return s.cmd != pattern::Cmd::Stitch || hoop.fits_point({pattern::to_mm(s.x), pattern::to_mm(s.y)}, centre);
-  });
+  return diagnostics::hoop_fit(plan, hoop, centre) != diagnostics::HoopFit::TooBig;
 }
 
 Figures figures(const pattern::Pattern& plan, const design::Hoop& hoop, geom::Pt centre, std::uint32_t speed) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -32,16 +33,18 @@ class Bar : public Panel {
  public:
   Bar() {
     column_width = 1400.0f;
-    drawer = [](gui::Region& ui, App& app) {
+    drawer = [this](gui::Region& ui, App& app) {
       gui::Rect r = ui.available();
       r.max.y = r.min.y + 120.0f;
       auto inner = ui.child_at(r, gui::Layout::down(), "options");
       panels::options_bar(*inner, app);
+      height = inner->used_rect().height();
     };
     app().front.design.threads.resize(3);
     frames(2);
   }
   design::EmbObject& object(ObjectId id) { return *app().front.design.get(id); }
+  float height = 0.0f;  // how high the bar stood in the last frame
   ObjectId add(design::Shape shape, Style style) {
     return app().front.design.add(std::move(shape), style, ThreadIndex{0});
   }
@@ -431,6 +434,121 @@ TEST(OptionsBar, TheFillStyleDropdownNamesTheStyleAndItsDirectionField) {
     ASSERT_NE(dropdown, nullptr) << c.shown;
     EXPECT_EQ(dropdown->value, c.shown);
     EXPECT_EQ(bar.field("Stitch direction") != nullptr, c.direction) << c.shown;
+  }
+}
+
+// The panels below the bar stay put as tools and selections change: the bar stands as high
+// for every tool, with a selection or without.
+TEST(OptionsBar, StandsAsHighForEveryTool) {
+  Bar bar;
+  App& app = bar.app();
+  const ObjectId fill = bar.add(square(0), Style::Tatami);
+  app.set_tool(Tool::Select);
+  bar.frames(2);
+  const float height = bar.height;
+  EXPECT_GT(height, 0.0f);
+  for (const Tool tool : {Tool::Select, Tool::Points, Tool::Stitches, Tool::Run, Tool::Satin, Tool::Width, Tool::Fill,
+                          Tool::Shape, Tool::Text, Tool::Angle, Tool::Measure, Tool::Pan}) {
+    for (const bool selected : {false, true}) {
+      app.front.selection.clear();
+      if (selected) app.front.selection = {fill};
+      app.set_tool(tool);
+      bar.frames(2);
+      EXPECT_EQ(bar.height, height) << tool_name(tool) << (selected ? " with a selection" : "");
+    }
+  }
+}
+
+// Controls a person aims at stay put while what the tool adds comes and goes: the editing
+// chip of a selection, the fields of a shape kind or line style already shown once, the
+// switches of click-to-stitch and what the pointer hovers on the artwork.
+TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
+  using Change = std::function<void(Bar&, App&)>;
+  const auto select_new = [](Bar& bar, App& app) {
+    const ObjectId id = app.front.design.add(square(0), Style::Tatami, ThreadIndex{0});
+    bar.object(id).name = "A shape with a long name";
+    app.front.selection = {id};
+  };
+  const struct Case {
+    const char* what;
+    Tool tool;
+    Change before;  // the state the person aims from
+    Change after;   // what changes while the pointer travels
+    std::vector<std::string> fixed;
+  } cases[] = {
+      {"a shape gets selected",
+       Tool::Shape,
+       [](Bar&, App&) {},
+       select_new,
+       {"Rectangle", "Ellipse", "Polygon", "Star", "Fill", "Outline", "Fill style", "Snap to"}},
+      {"the star's fields go with the ellipse",
+       Tool::Shape,
+       [](Bar&, App&) {},
+       [](Bar&, App& app) { app.new_spec.kind = ShapeKind::Ellipse; },
+       {"Fill", "Outline", "Snap to"}},
+      {"outline shapes swap the fill style for the line style",
+       Tool::Shape,
+       [](Bar&, App&) {},
+       [](Bar&, App& app) { app.shape_outline = true; },
+       {"Snap to"}},
+      {"a fill gets selected",
+       Tool::Fill,
+       [](Bar&, App&) {},
+       select_new,
+       {"Fill style", "Spacing", "Corner", "Curve", "Snap to"}},
+      {"a fill style without a direction",
+       Tool::Fill,
+       [](Bar&, App&) {},
+       [](Bar&, App& app) { app.fill_style = Style::Stipple; },
+       {"Corner", "Curve", "Snap to"}},
+      {"back to a single run after zigzag",
+       Tool::Run,
+       [](Bar& bar, App& app) {
+         app.line_style = Style::Zigzag;
+         bar.frames(2);
+       },
+       [](Bar&, App& app) { app.line_style = Style::Run; },
+       {"Run", "Bean", "Zigzag", "Length", "Corner", "Snap to"}},
+      {"the pointer over a shape of the artwork",
+       Tool::Fill,
+       [](Bar&, App& app) {
+         app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
+       },
+       [](Bar&, App& app) {
+         app.front.hovered = clickstitch::Hovered{};
+         app.front.hovered->label = "Tatami fill of a shape 40 x 30 mm";
+       },
+       {"Click to stitch", "Fill style", "Spacing", "Corner", "Snap to"}},
+      {"click to stitch brings its hole switch",
+       Tool::Fill,
+       [](Bar& bar, App& app) {
+         app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
+         bar.frames(2);
+         app.click_stitch = false;
+       },
+       [](Bar&, App& app) { app.click_stitch = true; },
+       {"Fill style", "Spacing", "Corner", "Snap to"}},
+  };
+  for (const Case& c : cases) {
+    Bar bar;
+    App& app = bar.app();
+    app.set_tool(c.tool);
+    c.before(bar, app);
+    bar.frames(2);
+    std::vector<gui::Rect> places;
+    for (const std::string& name : c.fixed) {
+      const gui::AccessNode* n = bar.node(name);
+      ASSERT_TRUE(n != nullptr && n->bounds) << c.what << ": " << name;
+      places.push_back(*n->bounds);
+    }
+    c.after(bar, app);
+    bar.frames(3);
+    for (std::size_t i = 0; i < c.fixed.size(); ++i) {
+      const gui::AccessNode* n = bar.node(c.fixed[i]);
+      ASSERT_TRUE(n != nullptr && n->bounds) << c.what << ": " << c.fixed[i];
+      EXPECT_EQ(n->bounds->min.x, places[i].min.x) << c.what << ": " << c.fixed[i];
+      EXPECT_EQ(n->bounds->min.y, places[i].min.y) << c.what << ": " << c.fixed[i];
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // accessible names, and the frame's advance on the recording host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "app/panels/panels.hpp"
 #include "app/state/fake_host.hpp"
 #include "pattern/pattern.hpp"
+#include "zorl/theme/readability.hpp"
+#include "zorl/theme/tokens.hpp"
 
 namespace player_test {
 namespace {
@@ -170,6 +173,53 @@ TEST(PlayerSlider, AnEmptyPlanIgnoresTheSlider) {
   EXPECT_EQ(p.sewout().position, 0u);
   EXPECT_FALSE(p.sewout().playing);
   EXPECT_FALSE(p.sewout().held);
+}
+
+// A thread as dark as the timeline in the dark appearance, or as pale as it in the light
+// one, keeps its piece of the track seen with an edge that reads on the bar; a thread that
+// stands apart has none.
+TEST(PlayerSlider, SegmentsTooCloseToTheBarGetAReadableEdge) {
+  struct Case {
+    const char* what;
+    gui::Theme theme;
+    tavelo::Rgb colour;
+    bool edged;
+  };
+  const Case cases[] = {
+      {"navy in the dark", gui::Theme::Dark, {31, 42, 68}, true},
+      {"black in the dark", gui::Theme::Dark, {0, 0, 0}, true},
+      {"gold in the dark", gui::Theme::Dark, {240, 192, 32}, false},
+      {"white in the light", gui::Theme::Light, {255, 255, 255}, true},
+      {"navy in the light", gui::Theme::Light, {31, 42, 68}, false},
+  };
+  for (const Case& c : cases) {
+    Player p;
+    const bool was_dark = zorl::theme::is_dark();
+    zorl::theme::set_dark(c.theme == gui::Theme::Dark);
+    p.app().front.plan.colours = {{c.colour, ""}, {{200, 30, 30}, ""}};
+    ++p.app().front.plan_generation;
+    p.frames(2);
+    const gui::Color fill{c.colour.r, c.colour.g, c.colour.b, 255};
+    const gui::FrameResult f = p.frame();
+    const zorl::theme::Tokens t = zorl::theme::Tokens::get();
+    std::vector<gui::Rect> pieces;
+    for (const gui::ClippedShape& shape : f.shapes) {
+      const auto* r = std::get_if<gui::shape::Rect>(&shape.shape);
+      if (r != nullptr && r->fill == fill && r->rect.height() <= 10.0f) pieces.push_back(r->rect);
+    }
+    const bool piece = !pieces.empty();
+    bool edged = false;
+    for (const gui::ClippedShape& shape : f.shapes) {
+      const auto* r = std::get_if<gui::shape::Rect>(&shape.shape);
+      if (r == nullptr || r->stroke.width <= 0.0f || r->stroke.color.a == 0) continue;
+      if (std::ranges::find(pieces, r->rect) == pieces.end()) continue;
+      edged = true;
+      EXPECT_GE(zorl::theme::contrast_ratio(r->stroke.color, t.timeline), 4.5) << c.what;
+    }
+    zorl::theme::set_dark(was_dark);
+    EXPECT_TRUE(piece) << c.what;
+    EXPECT_EQ(edged, c.edged) << c.what;
+  }
 }
 
 TEST(PlayerLayout, TheSliderLeavesRoomForWhatFollows) {

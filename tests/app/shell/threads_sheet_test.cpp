@@ -4,6 +4,7 @@
 // list written once its box lets go of the keyboard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -83,6 +84,26 @@ TEST(ThreadsSheet, ReturnFiresDoneOnceAndEscapeCloses) {
   s.app().open_sheet(SheetKind::Threads);
   s.frames(3);
   ASSERT_EQ(s.app().sheet, SheetKind::Threads);
+  s.press(gui::Key::Escape);
+  EXPECT_EQ(s.app().sheet, SheetKind::None);
+}
+
+// Escape closes the innermost layer only: the colour popover of a thread first, the sheet
+// with the next Escape.
+TEST(ThreadsSheet, EscapeInTheColourPopoverClosesThePopoverAlone) {
+  Shell s;
+  s.open(single);
+  ASSERT_EQ(s.app().sheet, SheetKind::Threads);
+  const auto popover_open = [&] {
+    // The picker in the popover has a field of its own for the hex code.
+    return std::ranges::any_of(s.nodes(), [](const gui::AccessNode& n) { return n.bounds && n.label == "Hex colour"; });
+  };
+  ASSERT_FALSE(popover_open());
+  s.click_sheet_node("Thread 1 colour");
+  ASSERT_TRUE(popover_open()) << "the colour picker opened";
+  s.press(gui::Key::Escape);
+  EXPECT_EQ(s.app().sheet, SheetKind::Threads) << "the sheet stays open";
+  EXPECT_FALSE(popover_open()) << "the popover went";
   s.press(gui::Key::Escape);
   EXPECT_EQ(s.app().sheet, SheetKind::None);
 }

@@ -236,6 +236,32 @@ TEST(EmptyStateRules, LeadingSpaceCentresTheButtons) {
   }
 }
 
+// The card stands on the hoop's centre until a pan would carry it over the panels beside
+// the canvas (400, 100)–(1000, 700); then it stays inside, 12 points off the edge.
+TEST(EmptyCardRules, TheCardStaysInsideTheCanvas) {
+  const Rect canvas{400, 100, 1000, 700};
+  const ScreenPt size{364, 214};
+  struct Case {
+    const char* what;
+    ScreenPt hoop;
+    std::optional<ScreenPt> size;
+    ScreenPt want;
+  };
+  const Case cases[] = {
+      {"on the hoop's centre", {700, 400}, size, {700, 400}},
+      {"panned left, over the left panel", {300, 400}, size, {594, 400}},
+      {"panned right", {1200, 400}, size, {806, 400}},
+      {"panned up and left", {100, -200}, size, {594, 219}},
+      {"before its first showing", {300, 400}, std::nullopt, {300, 400}},
+      {"a canvas narrower than the card", {300, 400}, ScreenPt{700, 214}, {700, 400}},
+  };
+  for (const Case& c : cases) {
+    const ScreenPt got = card_centre(c.hoop, c.size, canvas);
+    EXPECT_FLOAT_EQ(got.x, c.want.x) << c.what;
+    EXPECT_FLOAT_EQ(got.y, c.want.y) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace canvas
 }  // namespace tavelo::app

@@ -93,7 +93,8 @@ TEST(ChecksFigures, CountsEachCommandAndWritesLengthsInTheDisplayUnits) {
     const auto rows = figure_rows(f, "Test hoop", c.units);
     EXPECT_EQ(row(rows, "Jumps"), c.jumps);
     EXPECT_EQ(row(rows, "Size"), c.size);
-    EXPECT_EQ(row(rows, "Hoop"), "Test hoop (fits)");
+    // Stitches reach 50.8 mm down from the hoop's centre: partly outside as they lie.
+    EXPECT_EQ(row(rows, "Hoop"), "Test hoop (outside)");
   }
 }
 
@@ -106,33 +107,37 @@ TEST(ChecksFigures, CountsAboveAThousandAreGrouped) {
 
 TEST(ChecksFigures, TheHoopIsJudgedWithTheDesignCentredInIt) {
   using design::HoopShape;
+  constexpr auto inside = diagnostics::HoopFit::Inside;
+  constexpr auto off_centre = diagnostics::HoopFit::OffCentre;
+  constexpr auto too_big = diagnostics::HoopFit::TooBig;
   struct Case {
     const char* what;
     design::Hoop hoop;
     std::vector<std::pair<std::int32_t, std::int32_t>> points;  // 0.1 mm
     geom::Pt centre;
-    bool fits;
+    diagnostics::HoopFit fit;
   };
   const std::vector<Case> cases = {
-      {"100.0 mm in 100.0 mm", hoop(100.0, 60.0), {{-500, 0}, {500, 0}}, {0, 0}, true},
-      {"100.0 mm in 99.99 mm: 0.01 mm too wide", hoop(99.99, 60.0), {{-500, 0}, {500, 0}}, {0, 0}, false},
-      {"100.1 mm in 100.0 mm", hoop(100.0, 60.0), {{-500, 0}, {501, 0}}, {0.05, 0}, false},
-      {"off the middle but fits once centred", hoop(100.0, 60.0), {{1000, 0}, {1500, 100}}, {125, 5}, true},
-      {"too high", hoop(100.0, 60.0), {{0, -301}, {0, 301}}, {0, 0}, false},
+      {"100.0 mm in 100.0 mm", hoop(100.0, 60.0), {{-500, 0}, {500, 0}}, {0, 0}, inside},
+      {"100.0 mm in 99.99 mm: 0.01 mm too wide", hoop(99.99, 60.0), {{-500, 0}, {500, 0}}, {0, 0}, too_big},
+      {"100.1 mm in 100.0 mm", hoop(100.0, 60.0), {{-500, 0}, {501, 0}}, {0.05, 0}, too_big},
+      // Outside as it lies: the figure says so, as the hoop check does.
+      {"off the middle but fits once centred", hoop(100.0, 60.0), {{1000, 0}, {1500, 100}}, {125, 5}, off_centre},
+      {"too high", hoop(100.0, 60.0), {{0, -301}, {0, 301}}, {0, 0}, too_big},
       // A round hoop is an ellipse: a box that fits its bounds may still stick out.
       {"round: a corner of the box outside the circle", hoop(100, 100, HoopShape::Round), {{-400, -400}, {400, 400}},
-       {0, 0}, false},
+       {0, 0}, too_big},
       {"round: across the full diameter", hoop(100, 100, HoopShape::Round), {{-500, 0}, {500, 0}, {0, 500}}, {0, 0},
-       true},
+       inside},
       {"oval: the ends of both axes", hoop(120, 80, HoopShape::Round), {{-600, 0}, {600, 0}, {0, -400}, {0, 400}},
-       {0, 0}, true},
-      {"oval: between the axes", hoop(120, 80, HoopShape::Round), {{500, 300}}, {0, 0}, false},
+       {0, 0}, inside},
+      {"oval: between the axes", hoop(120, 80, HoopShape::Round), {{500, 300}}, {0, 0}, too_big},
   };
   for (const Case& c : cases) {
     const PlanFigures f = plan_figures(stitched(c.points), c.hoop, c.centre, nullptr);
-    EXPECT_EQ(f.fits, c.fits) << c.what;
-    EXPECT_EQ(row(figure_rows(f, "H", production::Units::Millimetres), "Hoop"), c.fits ? "H (fits)" : "H (too small)")
-        << c.what;
+    EXPECT_EQ(f.hoop, c.fit) << c.what;
+    const char* word = c.fit == inside ? "H (fits)" : c.fit == off_centre ? "H (outside)" : "H (too small)";
+    EXPECT_EQ(row(figure_rows(f, "H", production::Units::Millimetres), "Hoop"), word) << c.what;
   }
 }
 
@@ -237,8 +242,10 @@ TEST_F(ChecksState, ShowSelectsTheObjectAndCentresThePoint) {
   EXPECT_FALSE(can_show(warning(Severity::Info, "nowhere")));
 }
 
-TEST_F(ChecksState, ADesign100MillimetresWideFitsAHoopAsWideAndOne10001DoesNot) {
-  // Through the real plan: the hoop row judges the planned stitches, centred on the design.
+TEST_F(ChecksState, ADesign100MillimetresWideFitsAHoopAsWideAndOneAStitchStepWiderDoesNot) {
+  // Through the real plan: the hoop row judges the planned stitches as the hoop check does.
+  // Needle points land on 0.1 mm steps, so a line 100.01 mm long sews 100.0 mm and fits;
+  // one 100.1 mm long does not, even centred.
   struct Case {
     double right;  // the line's right end, mm; it starts at -50
     design::HoopShape shape;
@@ -246,9 +253,10 @@ TEST_F(ChecksState, ADesign100MillimetresWideFitsAHoopAsWideAndOne10001DoesNot) 
   };
   const std::vector<Case> cases = {
       {50.0, design::HoopShape::Rect, true},
-      {50.01, design::HoopShape::Rect, false},
+      {50.01, design::HoopShape::Rect, true},
+      {50.1, design::HoopShape::Rect, false},
       {50.0, design::HoopShape::Round, true},
-      {50.01, design::HoopShape::Round, false},
+      {50.1, design::HoopShape::Round, false},
   };
   for (const Case& c : cases) {
     app.front.design.objects.clear();
@@ -258,9 +266,42 @@ TEST_F(ChecksState, ADesign100MillimetresWideFitsAHoopAsWideAndOne10001DoesNot) 
     app.mark_changed();
     app.rebuild();
     const PlanFigures f = plan_figures(app.front);
-    EXPECT_EQ(f.fits, c.fits) << c.right << " wide " << f.width_mm;
+    EXPECT_EQ(f.hoop == diagnostics::HoopFit::Inside, c.fits) << c.right << " wide " << f.width_mm;
     EXPECT_EQ(figure_rows(f, app.front.design.hoop.name, production::Units::Millimetres)[6].value,
               c.fits ? "Test 100 (fits)" : "Test 100 (too small)");
+  }
+}
+
+// The hoop figure and the hoop check read one measure: a design lying partly outside the
+// hoop that would fit once centred is not said to fit while the check says it is outside.
+TEST_F(ChecksState, TheHoopFigureAndTheHoopCheckAgree) {
+  struct Case {
+    const char* what;
+    double left;  // the line's ends, mm
+    double right;
+    const char* figure;
+    const char* check;  // the start of the hoop warning, or empty for none
+  };
+  const std::vector<Case> cases = {
+      {"inside", -40.0, 40.0, "Test 100 (fits)", ""},
+      {"off to the right", 20.0, 80.0, "Test 100 (outside)", "Part of the design is outside the Test 100 hoop."},
+      {"too wide", -60.0, 60.0, "Test 100 (too small)", "The design is"},
+  };
+  for (const Case& c : cases) {
+    app.front.design.objects.clear();
+    app.front.design.hoop = {"Test 100", 100.0, 100.0, design::HoopShape::Rect};
+    app.front.design.add(design::Path{{design::Node::corner({c.left, 0.0}), design::Node::corner({c.right, 0.0})}, false},
+                         design::params::Style::Run, ThreadIndex{0});
+    app.mark_changed();
+    app.rebuild();
+    EXPECT_EQ(figure_rows(plan_figures(app.front), app.front.design.hoop.name, production::Units::Millimetres)[6].value,
+              c.figure)
+        << c.what;
+    std::string said;
+    for (const Warning& w : app.front.warnings) {
+      if (w.category == diagnostics::Category::Hoop) said = w.message;
+    }
+    EXPECT_TRUE(std::string_view(said).starts_with(c.check) && (said.empty() == (*c.check == 0))) << c.what << ": " << said;
   }
 }
 

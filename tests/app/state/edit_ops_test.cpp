@@ -154,11 +154,14 @@ TEST_F(UnitTest, AClickSelectsTheArrayElseTheGroupElseTheObject) {
     app.front.selection = {lone};
     app.front.primary_point = 3;
     app.front.picked_stitches = {1, 2};
+    app.front.picked_letter = 1;
     app.select(c.click, false);
     EXPECT_EQ(app.front.selection, c.selection) << c.click.value;
     EXPECT_EQ(app.front.key_object, c.selection.front());
+    // Every pick of the old selection ends with the new one: point, stitches and letter.
     EXPECT_FALSE(app.front.primary_point);
     EXPECT_TRUE(app.front.picked_stitches.empty());
+    EXPECT_FALSE(app.front.picked_letter) << c.click.value;
   }
 }
 

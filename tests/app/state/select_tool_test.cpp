@@ -101,6 +101,35 @@ TEST(SelectToolRules, AHandleAndTheKnobAreReachedFurtherByAPressThanByTheHover) 
   }
 }
 
+// A 10 mm square at 1 point a millimetre: its grown box (396, 296)–(414, 314) is all
+// handle reach, so on the square itself the handles give way and a press moves it; from
+// outside it the handles are still there. A box of ordinary size keeps its handles first.
+TEST(SelectToolRules, HandlesCrowdingASmallSelectionGiveWayToItsBody) {
+  const Rect small{396, 296, 414, 314};
+  const Rect wide{396, 296, 504, 314};  // crowded in height alone
+  const Rect large{396, 296, 504, 404};
+  struct Case {
+    const char* what;
+    Rect box;
+    ScreenPt at;
+    BoxHit hit;  // by the hover and by the press alike
+  };
+  const Case cases[] = {
+      {"the middle of the square", small, {405, 305}, {BoxPart::Inside, 0}},
+      {"the square's corner", small, {400, 300}, {BoxPart::Inside, 0}},
+      {"the square's edge by the right handle", small, {410, 305}, {BoxPart::Inside, 0}},
+      {"past the square's corner", small, {395, 295}, {BoxPart::Handle, 0}},
+      {"past the square's right edge", small, {415, 305}, {BoxPart::Handle, 3}},
+      {"a low strip's middle", wide, {450, 305}, {BoxPart::Inside, 0}},
+      {"below a low strip", wide, {450, 316}, {BoxPart::Handle, 5}},
+      {"inside a large box by its corner", large, {401, 301}, {BoxPart::Handle, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(box_hit(c.box, c.at, false), c.hit) << c.what;
+    EXPECT_EQ(box_hit(c.box, c.at, true), c.hit) << c.what;
+  }
+}
+
 TEST_F(SelectTool, TheHoverAndThePressFollowTheirOwnReaches) {
   struct Case {
     ScreenPt at;

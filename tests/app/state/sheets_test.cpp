@@ -89,7 +89,8 @@ TEST(SheetWidths, FactorTimesTheCardWidth) {
   for (const Case c : {Case{SheetKind::AutoDigitize, false, 594}, Case{SheetKind::AutoDigitize, true, 858},
                        Case{SheetKind::Export, false, 858}, Case{SheetKind::Library, false, 726},
                        Case{SheetKind::Updates, false, 594}, Case{SheetKind::ImportFiles, false, 594},
-                       Case{SheetKind::Guide, false, 462}, Case{SheetKind::ConfirmDiscard, false, 462}}) {
+                       Case{SheetKind::Guide, false, 462}, Case{SheetKind::Array, false, 462},
+                       Case{SheetKind::ConfirmDiscard, false, 462}}) {
     EXPECT_FLOAT_EQ(sheets::width(c.kind, c.artwork, 264.0f), c.points) << int(c.kind);
   }
 }

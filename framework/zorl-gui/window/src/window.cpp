@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -222,7 +223,8 @@ class Host {
       self(w).on_button(button, action, mods);
     });
     glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
-      self(w).push(event::PointerMoved{self(w).to_points(x, y)});
+      self(w).last_pointer_ = self(w).to_points(x, y);
+      self(w).push(event::PointerMoved{*self(w).last_pointer_});
     });
     glfwSetCursorEnterCallback(window_, [](GLFWwindow* w, int entered) {
       if (!entered) self(w).push(event::PointerGone{});
@@ -345,9 +347,16 @@ class Host {
     if (button < 0 || button >= static_cast<int>(pointer_button_count)) return;
     static constexpr PointerButton order[] = {PointerButton::Primary, PointerButton::Secondary, PointerButton::Middle,
                                               PointerButton::Extra1, PointerButton::Extra2};
-    double x = 0, y = 0;
-    glfwGetCursorPos(window_, &x, &y);
-    push(event::PointerButton{to_points(x, y), order[button], action == GLFW_PRESS, modifiers_from_glfw(mods)});
+    // Where the pointer was when the button went, as the moves before it left it: asked
+    // now, the system answers where it is after the moves still queued behind the press,
+    // and a quick drag would start at its end.
+    Vec2 at = last_pointer_.value_or(Vec2{});
+    if (!last_pointer_) {
+      double x = 0, y = 0;
+      glfwGetCursorPos(window_, &x, &y);
+      at = to_points(x, y);
+    }
+    push(event::PointerButton{at, order[button], action == GLFW_PRESS, modifiers_from_glfw(mods)});
   }
 
   void load_memory() {
@@ -392,6 +401,7 @@ class Host {
   std::unique_ptr<FrameApp> app_;
   RawInput raw_;
   Modifiers modifiers_;
+  std::optional<Vec2> last_pointer_;  // from the last move the system reported
   bool frame_now_ = true;
   bool iconified_ = false;
   bool paint_hidden_ = false;

@@ -103,6 +103,32 @@ void send_key(KeySym sym, unsigned int state) {
   XFlush(d);
 }
 
+// Moves the pointer inside the window, as the X server reports a move: with a motion event.
+void warp_pointer(int x, int y) {
+  GLFWwindow* w = glfwGetCurrentContext();
+  Display* d = glfwGetX11Display();
+  XWarpPointer(d, None, glfwGetX11Window(w), 0, 0, 0, 0, x, y);
+  XSync(d, False);
+}
+
+// Sends the window the primary button going down or up at (x, y) in its pixels.
+void send_button(bool pressed, int x, int y) {
+  GLFWwindow* w = glfwGetCurrentContext();
+  Display* d = glfwGetX11Display();
+  XEvent e{};
+  e.xbutton.type = pressed ? ButtonPress : ButtonRelease;
+  e.xbutton.display = d;
+  e.xbutton.window = glfwGetX11Window(w);
+  e.xbutton.root = DefaultRootWindow(d);
+  e.xbutton.time = CurrentTime;
+  e.xbutton.same_screen = True;
+  e.xbutton.button = Button1;
+  e.xbutton.x = x;
+  e.xbutton.y = y;
+  XSendEvent(d, e.xbutton.window, True, pressed ? ButtonPressMask : ButtonReleaseMask, &e);
+  XSync(d, False);
+}
+
 // One command made once: GCC 12 warns of the variant's unset members when a temporary
 // of it is moved into the list.
 void close_window(Context& ctx) {
@@ -451,6 +477,35 @@ TEST(Window, ClipboardRoundTrip) {
   });
   ASSERT_TRUE(status) << status.error().message;
   EXPECT_EQ(pasted, text);
+}
+
+// A quick drag whose moves are queued behind its press before the window reads them: the
+// press is where the pointer was when the button went down, not where it is by then, so a
+// drag starts from the row it was aimed at.
+TEST(Window, APressIsWhereThePointerWasThoughItMovedOnBeforeTheFrame) {
+  std::optional<Vec2> pressed_at;
+  std::optional<Vec2> released_at;
+  auto status = run([&](Region& root, int frame) {
+    Context& ctx = root.ctx();
+    if (frame == 2) {
+      warp_pointer(40, 40);
+      send_button(true, 40, 40);
+      warp_pointer(150, 120);
+      send_button(false, 150, 120);
+    }
+    for (const InputEvent& e : ctx.events()) {
+      if (const auto* b = std::get_if<event::PointerButton>(&e)) (b->pressed ? pressed_at : released_at) = b->pos;
+    }
+    ctx.request_repaint();
+    if (released_at || frame > 200) close_window(ctx);
+  });
+  ASSERT_TRUE(status) << status.error().message;
+  ASSERT_TRUE(pressed_at.has_value());
+  ASSERT_TRUE(released_at.has_value());
+  EXPECT_NEAR(pressed_at->x, 40.0f, 1.0f);
+  EXPECT_NEAR(pressed_at->y, 40.0f, 1.0f);
+  EXPECT_NEAR(released_at->x, 150.0f, 1.0f);
+  EXPECT_NEAR(released_at->y, 120.0f, 1.0f);
 }
 
 TEST(Window, ACloseRequestCanBeCancelled) {

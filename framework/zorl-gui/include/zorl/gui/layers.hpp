@@ -32,6 +32,17 @@ Rect show_area(Context& ctx, const Area& area, const std::function<void(Region&)
 // The rect the area's contents took last frame; none before it was shown.
 std::optional<Rect> area_last_rect(const Context& ctx, WidgetId id);
 
+// Where an area of `size` goes beside `anchor` so that it lies inside `screen`: after the
+// anchor along each axis (its left edge `gap.x` past the anchor's right, its top `gap.y`
+// below its bottom), flipped to before it along an axis where it would run past the
+// screen's far edge and the near side has room, and moved inside the screen where neither
+// side has. A point anchor is an empty rect.
+Vec2 place_beside(const Rect& anchor, Vec2 size, const Rect& screen, Vec2 gap);
+// The same for an area that hangs below its anchor from the anchor's left edge, as a
+// popup under its button does: it flips above, and moves left (never past the screen's
+// left edge) where it would run past the screen's right.
+Vec2 place_below(const Rect& anchor, Vec2 size, const Rect& screen, float gap);
+
 struct ModalResponse {
   bool backdrop_clicked = false;
   bool escape_pressed = false;  // an Escape the contents left

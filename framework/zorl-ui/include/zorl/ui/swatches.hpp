@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "zorl/gui/painter.hpp"
@@ -28,6 +29,11 @@ ChipFrame chip_frame(Region& ui, float content_width);
 Response chip(Region& ui, std::string_view text);
 // A chip with the needle icon and the needle's number, "Needle n" as label and tooltip.
 Response needle_chip(Region& ui, std::uint8_t needle);
+
+// The edge a colour needs to be seen on `ground`: none when the two stand apart (1.5:1),
+// else the colour itself made into an ink that reads on the ground, as typed text would
+// be. Swatches, and whatever else shows a thread's colour on a surface, draw it.
+std::optional<gui::Color> readable_edge(gui::Color colour, gui::Color ground);
 
 // A round colour dot in a `size` square cell that senses hovering only.
 Response swatch_mark(Region& ui, Rgb colour, float size);
