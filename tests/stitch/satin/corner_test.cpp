@@ -11,12 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "stitch/satin/satin.hpp"
+#include "stitch/satin/support.hpp"
 #include "support/geos.hpp"
 
 namespace {
@@ -464,6 +466,46 @@ TEST(SatinCorners, ColumnsCoverTheirCorners) {
     expect_covered(m);
     EXPECT_LE(m.longest, 1.5 * p.width);
     EXPECT_GE(m.shortest, p.min_len);
+  }
+}
+
+// Random columns turning sharply one way or the other, with every rule that moves their
+// needle points: they keep inside their outline grown by pull, no stitch at a corner
+// reaches across the mitre, and nothing runs longer than the longest stitch.
+TEST(SatinCorners, RandomCornersWithEveryRuleKeepTheirStitchesSound) {
+  std::mt19937 rng(20261229);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 20; ++round) {
+    Params p;
+    p.width = 1.0 + 5.0 * unit(rng);
+    p.spacing = 0.25 + 0.5 * unit(rng);
+    satin_test::every_rule(p, rng);
+    const auto style = unit(rng) < 0.8 ? tavelo::design::params::Style::Satin : tavelo::design::params::Style::Zigzag;
+    // Legs long enough for the mitred corners at both their ends.
+    std::vector<Pt> centre{{0.0, 0.0}};
+    double heading = 0.0;
+    const int legs = 2 + static_cast<int>(3.0 * unit(rng));
+    for (int k = 0; k < legs; ++k) {
+      const double leg = (4.0 * p.width + 4.0) * (1.0 + unit(rng));
+      centre.push_back(centre.back() + Pt{std::cos(heading), std::sin(heading)} * leg);
+      const double turn = (20.0 + 130.0 * unit(rng)) * std::numbers::pi / 180.0;
+      heading += k % 2 == 0 ? turn : -turn;
+    }
+    const auto [left, right] = column_edges(centre, p.width);
+    tavelo::geom::Ring outline(left.begin(), left.end());
+    outline.insert(outline.end(), right.rbegin(), right.rend());
+    const std::vector<Block> blocks = satin::column_synced(left, right, {}, p, style);
+    const std::vector<Pt> stitches = top_points(blocks);
+    ASSERT_GE(stitches.size(), 2u) << round;
+    const double pull = p.pull_comp + p.pull_pct * p.width / 200.0;
+    const Measure m = measure(centre, stitches, p.width, pull, Corner::Miter, &outline);
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + describe(m));
+    EXPECT_LE(m.out, 0.01);
+    EXPECT_LE(m.longest, 1.5 * (p.width + 2.0 * pull));
+    for (std::size_t i = 1; i < stitches.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(stitches[i].x) && std::isfinite(stitches[i].y));
+      EXPECT_LE(Pt::dist(stitches[i], stitches[i - 1]), std::fmax(p.max_len, 2.0) + 1e-9) << i;
+    }
   }
 }
 
