@@ -727,6 +727,28 @@ std::vector<Pt> without_repeats(std::span<const Pt> edge) {
   return pts;
 }
 
+// Whether the edge turns anywhere as sharply as a satin line is split at: most columns
+// do not, and are told so without a copy of their edges.
+bool turns_sharply(std::span<const Pt> edge) {
+  Pt last;
+  Pt dir;
+  bool started = false;
+  for (const Pt p : edge) {
+    if (!started) {
+      last = p;
+      started = true;
+      continue;
+    }
+    if (!(Pt::dist(p, last) > 1e-9)) continue;
+    const Pt d = (p - last).norm();
+    const double c = dot(dir, d);
+    if (dir != Pt{} && c <= sharp_cos && c >= hairpin_cos) return true;
+    dir = d;
+    last = p;
+  }
+  return false;
+}
+
 // The turns of an edge sharp enough that a satin line would be split there.
 std::vector<EdgeTurn> edge_turns(const std::vector<Pt>& pts) {
   std::vector<EdgeTurn> out;
@@ -912,6 +934,9 @@ struct ColumnRails {
 // Columns without such turns get the rails of match_rails_synced unchanged.
 ColumnRails column_rails(std::span<const Pt> left_edge, std::span<const Pt> right_edge,
                          std::span<const SyncPair> syncs, double step, double shortest) {
+  if (!turns_sharply(left_edge) || !turns_sharply(right_edge)) {
+    return {match_rails_synced(left_edge, right_edge, syncs, step), {}, {}};
+  }
   const std::vector<Pt> left = without_repeats(left_edge);
   const std::vector<Pt> right = without_repeats(right_edge);
   const std::vector<ColumnTurn> turns = column_turns(left, right, syncs);
