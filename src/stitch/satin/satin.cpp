@@ -156,7 +156,17 @@ std::optional<double> crossing_counted(std::span<const Pt> rail, std::span<const
 // ---- rung operations ----
 
 // Both ends of every rung moved outward by pull_comp plus half of pull_pct of the rung.
-void pull(Rails& rails, const Params& params) {
+// An end on one of the `fixed` points (sorted by x) stays: the inner vertex of a sharp
+// column corner, where both legs' rungs end, whose pull would carry the two legs'
+// needle points beside it onto each other.
+void pull(Rails& rails, const Params& params, std::span<const Pt> fixed = {}) {
+  const auto stays = [&](Pt p) {
+    auto it = std::lower_bound(fixed.begin(), fixed.end(), p.x - 1e-9, [](Pt f, double x) { return f.x < x; });
+    for (; it != fixed.end() && it->x <= p.x + 1e-9; ++it) {
+      if (Pt::dist(*it, p) <= 1e-9) return true;
+    }
+    return false;
+  };
   const std::size_t n = rung_count(rails);
   for (std::size_t i = 0; i < n; ++i) {
     Pt& l = rails.left[i];
@@ -164,8 +174,10 @@ void pull(Rails& rails, const Params& params) {
     const double d = Pt::dist(l, r);
     const Pt u = d < 1e-12 ? Pt{} : (l - r) / d;
     const double c = params.pull_pct * d / 200.0 + params.pull_comp;
-    l += u * c;
-    r -= u * c;
+    const bool fixed_l = !fixed.empty() && stays(l);
+    const bool fixed_r = !fixed.empty() && stays(r);
+    if (!fixed_l) l += u * c;
+    if (!fixed_r) r -= u * c;
   }
 }
 
@@ -682,6 +694,354 @@ std::vector<Block> finished(std::vector<Block> underlay, std::span<const Pt> lef
   return out;
 }
 
+// spaced_by_width, the ends on the `fixed` points (sorted by x) left in place.
+Rails spaced(Rails rails, const Params& params, std::span<const Pt> fixed) {
+  if (params.auto_spacing) {
+    const design::params::AutoSpacing& table = *params.auto_spacing;
+    rails = profile::respace(rails.left, rails.right, [&](double w) { return profile::spacing_for(table, w); });
+  }
+  pull(rails, params, fixed);
+  return rails;
+}
+
+// ---- columns turning sharply ----
+
+// A sharp turn of one column edge, at a vertex of the edge without repeated points.
+struct EdgeTurn {
+  std::size_t index = 0;
+  double at = 0.0;  // distance along the edge
+  Pt v;
+  Pt in;   // unit direction arriving
+  Pt out;  // unit direction leaving
+  // How far the edge runs on nearly straight before and after the vertex.
+  double straight_before = 0.0;
+  double straight_after = 0.0;
+};
+
+std::vector<Pt> without_repeats(std::span<const Pt> edge) {
+  std::vector<Pt> pts;
+  pts.reserve(edge.size());
+  for (const Pt p : edge) {
+    if (pts.empty() || Pt::dist(p, pts.back()) > 1e-9) pts.push_back(p);
+  }
+  return pts;
+}
+
+// Whether the edge turns anywhere as sharply as a satin line is split at: most columns
+// do not, and are told so without a copy of their edges.
+bool turns_sharply(std::span<const Pt> edge) {
+  Pt last;
+  Pt dir;
+  bool started = false;
+  for (const Pt p : edge) {
+    if (!started) {
+      last = p;
+      started = true;
+      continue;
+    }
+    if (!(Pt::dist(p, last) > 1e-9)) continue;
+    const Pt d = (p - last).norm();
+    const double c = dot(dir, d);
+    if (dir != Pt{} && c <= sharp_cos && c >= hairpin_cos) return true;
+    dir = d;
+    last = p;
+  }
+  return false;
+}
+
+// The turns of an edge sharp enough that a satin line would be split there.
+std::vector<EdgeTurn> edge_turns(const std::vector<Pt>& pts) {
+  std::vector<EdgeTurn> out;
+  const std::size_t n = pts.size();
+  if (n < 3) return out;
+  const Walk walk(pts);
+  std::vector<double> bend(n, 0.0);  // the angle the edge turns at each vertex
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Pt in = (pts[i] - pts[i - 1]).norm();
+    const Pt leaving = (pts[i + 1] - pts[i]).norm();
+    bend[i] = std::acos(std::fmin(std::fmax(dot(in, leaving), -1.0), 1.0));
+  }
+  // A curve drawn with few points turns as much at each of them; a corner turns alone.
+  constexpr double nearly_straight = 10.0 * std::numbers::pi / 180.0;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const Pt in = (pts[i] - pts[i - 1]).norm();
+    const Pt leaving = (pts[i + 1] - pts[i]).norm();
+    const double c = dot(in, leaving);
+    if (!(c <= sharp_cos && c >= hairpin_cos)) continue;
+    EdgeTurn t{i, walk.before(i), pts[i], in, leaving, 0.0, 0.0};
+    double turned = 0.0;
+    std::size_t j = i - 1;
+    for (; j > 0 && turned + bend[j] <= nearly_straight; --j) turned += bend[j];
+    t.straight_before = walk.before(i) - walk.before(j);
+    turned = 0.0;
+    j = i + 1;
+    for (; j + 1 < n && turned + bend[j] <= nearly_straight; ++j) turned += bend[j];
+    t.straight_after = walk.before(j) - walk.before(i);
+    out.push_back(t);
+  }
+  return out;
+}
+
+// A sharp turn both edges of a column take together. The line from the outer edge's
+// vertex to the inner edge's divides the corner between the two legs; each leg's part
+// reaches along the outer edge from where a rung square to the leg through the inner
+// vertex meets it.
+struct ColumnTurn {
+  std::size_t inner_side = 0;  // 0 when the inner vertex is on the left edge, 1 on the right
+  Pt inner;
+  Pt outer;
+  double outer_at = 0.0;  // the outer vertex's distance along the outer edge
+  // Per edge (left, right): where the arriving leg's ordinary rungs end and the
+  // leaving leg's begin. On the inner edge both are the inner vertex.
+  std::array<double, 2> arrive_end{};
+  std::array<double, 2> leave_start{};
+};
+
+// Where the line through p square to `dir` meets the polyline, walking from vertex k
+// backwards (or forwards) while the polyline lies ahead of p along `dir`, at most
+// `reach` along it: the distance along the polyline.
+std::optional<double> square_across(const std::vector<Pt>& pts, const Walk& walk, std::size_t k, Pt p, Pt dir,
+                                    bool forwards, double reach) {
+  const auto ahead = [&](std::size_t i) { return dot(pts[i] - p, dir); };
+  if (!(ahead(k) > 1e-9)) return std::nullopt;
+  for (std::size_t i = k; forwards ? i + 1 < pts.size() : i > 0;) {
+    if (std::abs(walk.before(i) - walk.before(k)) > reach) break;
+    const std::size_t j = forwards ? i + 1 : i - 1;
+    const double fi = ahead(i);
+    const double fj = ahead(j);
+    if (fj <= 0.0) {
+      const double t = fi / (fi - fj);  // from i towards j
+      return walk.before(i) + (walk.before(j) - walk.before(i)) * t;
+    }
+    i = j;
+  }
+  return std::nullopt;
+}
+
+// The sharp turns the two edges take together, in order along the column: a turn of
+// the left edge paired with one of the right edge that the column's rungs, tied at the
+// sync pairs, carry it to, turning the same way by about as much, its corner parts
+// inside their legs. Turns that cannot be paired so are left to the ordinary rungs.
+std::vector<ColumnTurn> column_turns(const std::vector<Pt>& left, const std::vector<Pt>& right,
+                                     std::span<const SyncPair> syncs) {
+  std::vector<ColumnTurn> out;
+  const std::vector<EdgeTurn> lt = edge_turns(left);
+  const std::vector<EdgeTurn> rt = edge_turns(right);
+  if (lt.empty() || rt.empty()) return out;
+  const std::array<const std::vector<Pt>*, 2> edges{&left, &right};
+  const std::array<Walk, 2> walks{Walk(left), Walk(right)};
+  const std::array<double, 2> lengths{walks[0].length(), walks[1].length()};
+
+  // Where the rungs carry a distance along the left edge to, on the right edge.
+  std::vector<SyncPair> anchors{{0.0, 0.0}};
+  for (const SyncPair& p : syncs) {
+    if (p.left > anchors.back().left && p.left < lengths[0] && p.right > anchors.back().right &&
+        p.right < lengths[1])
+      anchors.push_back(p);
+  }
+  anchors.push_back({lengths[0], lengths[1]});
+  const auto across = [&](double u) {
+    auto it = std::upper_bound(anchors.begin() + 1, anchors.end() - 1, u,
+                               [](double x, const SyncPair& a) { return x < a.left; });
+    const SyncPair a = *(it - 1);
+    const SyncPair b = *it;
+    const double t = b.left - a.left > 1e-12 ? (u - a.left) / (b.left - a.left) : 0.0;
+    return a.right + (b.right - a.right) * std::fmin(std::fmax(t, 0.0), 1.0);
+  };
+  const auto turn_of = [](const EdgeTurn& t) { return std::acos(std::fmin(std::fmax(dot(t.in, t.out), -1.0), 1.0)); };
+  constexpr double like_turns = 30.0 * std::numbers::pi / 180.0;
+
+  for (const EdgeTurn& l : lt) {
+    const double target = across(l.at);
+    const auto first = std::lower_bound(rt.begin(), rt.end(), target,
+                                        [](const EdgeTurn& t, double x) { return t.at < x; });
+    const EdgeTurn* best = nullptr;
+    // The nearest few on either side. Rungs without syncs lean across a sharp corner, so
+    // the paired vertex may lie off the target by up to twice the corner's diagonal; of
+    // those, the nearest vertex turning the same way is the pair.
+    for (auto it = first - std::min<std::ptrdiff_t>(first - rt.begin(), 4); it != rt.end() && it < first + 4; ++it) {
+      const double gap = Pt::dist(l.v, it->v);
+      if (std::abs(it->at - target) > 2.0 * gap || cross(l.in, l.out) * cross(it->in, it->out) <= 0.0) continue;
+      if (best == nullptr || gap < Pt::dist(l.v, best->v)) best = &*it;
+    }
+    if (best == nullptr) continue;
+    const EdgeTurn& r = *best;
+    if (std::abs(turn_of(l) - turn_of(r)) > like_turns) continue;
+    const Pt bend = ((l.out - l.in) + (r.out - r.in)).norm();
+    const double gap = Pt::dist(l.v, r.v);
+    const double inward = dot(l.v - r.v, bend);  // positive when the left vertex is the inner one
+    if (!(gap > 1e-6) || std::abs(inward) < 0.5 * gap) continue;
+
+    ColumnTurn t;
+    t.inner_side = inward > 0.0 ? 0 : 1;
+    const std::size_t o = 1 - t.inner_side;
+    const EdgeTurn& iv = t.inner_side == 0 ? l : r;
+    const EdgeTurn& ov = t.inner_side == 0 ? r : l;
+    t.inner = iv.v;
+    t.outer = ov.v;
+    t.outer_at = ov.at;
+    const double reach = 2.0 * gap + 1.0;
+    const auto from = square_across(*edges[o], walks[o], ov.index, iv.v, (l.in + r.in).norm(), false, reach);
+    const auto to = square_across(*edges[o], walks[o], ov.index, iv.v, (l.out + r.out).norm() * -1.0, true, reach);
+    if (!from || !to) continue;
+    // Both edges run on nearly straight on both sides, at least 2 mm and the outer one
+    // past the corner's parts: a curve drawn with few points is not split.
+    constexpr double least = 2.0;
+    if (std::fmin(iv.straight_before, iv.straight_after) < least ||
+        ov.straight_before < std::fmax(ov.at - *from, least) || ov.straight_after < std::fmax(*to - ov.at, least))
+      continue;
+    t.arrive_end[t.inner_side] = iv.at;
+    t.leave_start[t.inner_side] = iv.at;
+    t.arrive_end[o] = *from;
+    t.leave_start[o] = *to;
+    // Each leg keeps some ordinary rungs between its corners, and the column its ends.
+    bool room = true;
+    for (std::size_t s = 0; s < 2; ++s) {
+      const double before = out.empty() ? 0.0 : out.back().leave_start[s];
+      room = room && t.arrive_end[s] > before + 1e-6;
+    }
+    if (room) out.push_back(t);
+  }
+  while (!out.empty() && !(out.back().leave_start[0] < lengths[0] - 1e-6 &&
+                           out.back().leave_start[1] < lengths[1] - 1e-6)) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// The polyline between two distances along it.
+std::vector<Pt> cut(const std::vector<Pt>& pts, const Walk& walk, double from, double to) {
+  std::vector<Pt> out{walk.at(from).p};
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    if (walk.before(i) > from && walk.before(i) < to) out.push_back(pts[i]);
+  }
+  out.push_back(walk.at(to).p);
+  return out;
+}
+
+struct ColumnRails {
+  Rails rails;
+  std::vector<CornerZone> corners;
+  std::vector<Pt> inner;  // the corners' inner vertices, sorted by x
+};
+
+// Rails of a column from its two edges. Where both edges turn sharply together the
+// column is sewn as two columns meeting on the line between the inner and the outer
+// vertex: each leg's rungs stand across it up to the inner vertex and then run on from
+// that line to the outer edge, ever shorter, to the outer vertex. The rung the two
+// vertices would draw, the mitre's diagonal, is far wider than the column at a sharp
+// turn, and the rungs fanned round the inner vertex pile their needle points there.
+// Columns without such turns get the rails of match_rails_synced unchanged.
+ColumnRails column_rails(std::span<const Pt> left_edge, std::span<const Pt> right_edge,
+                         std::span<const SyncPair> syncs, double step, double shortest) {
+  if (!turns_sharply(left_edge) || !turns_sharply(right_edge)) {
+    return {match_rails_synced(left_edge, right_edge, syncs, step), {}, {}};
+  }
+  const std::vector<Pt> left = without_repeats(left_edge);
+  const std::vector<Pt> right = without_repeats(right_edge);
+  const std::vector<ColumnTurn> turns = column_turns(left, right, syncs);
+  if (turns.empty()) return {match_rails_synced(left_edge, right_edge, syncs, step), {}, {}};
+
+  const std::array<const std::vector<Pt>*, 2> edges{&left, &right};
+  const std::array<Walk, 2> walks{Walk(left), Walk(right)};
+  const double s = std::fmax(step, 0.05);
+  ColumnRails out;
+  Rails& rails = out.rails;
+  const auto add = [&](const RungList& rungs) {
+    for (const auto& [a, b] : rungs) {
+      rails.left.push_back(a);
+      rails.right.push_back(b);
+    }
+  };
+  // The rungs of one leg's part of a corner, from its ordinary rungs' last (not laid)
+  // to the outer vertex (not laid either): the inner end along the dividing line, the
+  // outer along the outer edge.
+  const auto corner_part = [&](const ColumnTurn& t, bool arriving, RungList& rungs) {
+    const std::size_t o = 1 - t.inner_side;
+    const std::vector<Pt> outer = arriving ? cut(*edges[o], walks[o], t.arrive_end[o], t.outer_at)
+                                           : cut(*edges[o], walks[o], t.outer_at, t.leave_start[o]);
+    const Walk along(outer);
+    const std::size_t n = pieces(along.length(), s);
+    if (n == std::numeric_limits<std::size_t>::max() || !room_for(n)) return false;
+    for (std::size_t j = 1; j < n; ++j) {
+      const double e = static_cast<double>(j) / static_cast<double>(n);
+      const Pt far = along.at(along.length() * e).p;
+      const Pt near = arriving ? t.inner + (t.outer - t.inner) * e : t.outer + (t.inner - t.outer) * e;
+      if (Pt::dist(far, near) < shortest) continue;
+      rungs.push_back(t.inner_side == 0 ? std::pair{near, far} : std::pair{far, near});
+    }
+    return true;
+  };
+
+  // Where the corner's rungs stand: their midpoints lie between the dividing line's
+  // middle and the middles of the legs' last ordinary rungs.
+  const auto zone = [&](const ColumnTurn& t) {
+    const std::size_t o = 1 - t.inner_side;
+    const Pt mid = (t.inner + t.outer) / 2.0;
+    double reach = Pt::dist(t.inner, t.outer) / 2.0;
+    for (const double d : {t.arrive_end[o], t.leave_start[o]})
+      reach = std::fmax(reach, Pt::dist(mid, (t.inner + walks[o].at(d).p) / 2.0));
+    return CornerZone{mid, reach + 0.5};
+  };
+
+  RungList arriving;
+  for (std::size_t k = 0; k <= turns.size(); ++k) {
+    std::array<double, 2> from{0.0, 0.0};
+    std::array<double, 2> to{walks[0].length(), walks[1].length()};
+    RungList leaving;
+    if (k > 0) {
+      from = turns[k - 1].leave_start;
+      if (!corner_part(turns[k - 1], false, leaving)) return {};
+      // A sharp point gets a needle point of its own where the rungs that would reach
+      // into it are too short to sew: the two legs' stitches to it and back cover it.
+      const Pt tip = turns[k - 1].outer;
+      const auto off_tip = [&](const RungList& rungs, bool last) {
+        if (rungs.empty()) return std::numeric_limits<double>::infinity();
+        const auto& [a, b] = last ? rungs.back() : rungs.front();
+        return geom::dist_to_segment(tip, a, b);
+      };
+      RungList point;
+      if (std::fmin(off_tip(arriving, true), off_tip(leaving, false)) >= shortest) point.emplace_back(tip, tip);
+      // Rungs at the same distance either side of the dividing line meet it at one
+      // point; sewn from opposite sides they never share a needle hole. So between the
+      // legs' ordinary rungs the corner takes an even number of rungs: otherwise the
+      // shorter one beside the point is left out, or the point itself when none is.
+      if ((arriving.size() + leaving.size() + point.size()) % 2 == 1) {
+        const auto len = [](const std::pair<Pt, Pt>& r) { return Pt::dist(r.first, r.second); };
+        if (arriving.empty() && leaving.empty()) {
+          point.clear();
+        } else if (leaving.empty() || (!arriving.empty() && len(arriving.back()) < len(leaving.front()))) {
+          arriving.pop_back();
+        } else {
+          leaving.erase(leaving.begin());
+        }
+      }
+      add(arriving);
+      add(point);
+      add(leaving);
+      out.corners.push_back(zone(turns[k - 1]));
+      out.inner.push_back(turns[k - 1].inner);
+    }
+    if (k < turns.size()) to = turns[k].arrive_end;
+    std::vector<SyncPair> within;
+    for (const SyncPair& p : syncs) {
+      if (p.left > from[0] && p.left < to[0] && p.right > from[1] && p.right < to[1])
+        within.push_back({p.left - from[0], p.right - from[1]});
+    }
+    const Rails part = match_rails_synced(cut(left, walks[0], from[0], to[0]), cut(right, walks[1], from[1], to[1]),
+                                          within, step);
+    if (part.left.empty()) return {};
+    for (std::size_t i = 0; i < part.left.size(); ++i) {
+      rails.left.push_back(part.left[i]);
+      rails.right.push_back(part.right[i]);
+    }
+    arriving.clear();
+    if (k < turns.size() && !corner_part(turns[k], true, arriving)) return {};
+  }
+  std::sort(out.inner.begin(), out.inner.end(), [](Pt a, Pt b) { return a.x < b.x; });
+  return out;
+}
+
 }  // namespace
 
 // ---- rails and sync rungs ----
@@ -824,12 +1184,13 @@ std::vector<Block> column_synced(std::span<const Pt> left, std::span<const Pt> r
   if (style == Style::Zigzag) step = std::fmax(params.spacing, 0.8);
   if (by_width) step = 0.02;  // dense, then thinned by width
 
-  Rails rails = match_rails_synced(left, right, syncs, step);
+  ColumnRails made = column_rails(left, right, syncs, step, std::fmax(params.min_len, shortest_rung));
+  Rails rails = std::move(made.rails);
   if (satin && params.rev != 0) rails = rungs::smooth(rails.left, rails.right);
   if (by_width) {
-    rails = spaced_by_width(std::move(rails), params);
+    rails = spaced(std::move(rails), params, made.inner);
   } else {
-    pull(rails, params);
+    pull(rails, params, made.inner);
   }
   if (pushes(params)) rails = push(std::move(rails), params.push_start, params.push_end);
 
@@ -839,7 +1200,7 @@ std::vector<Block> column_synced(std::span<const Pt> left, std::span<const Pt> r
     if (pushes(params)) ul = push(std::move(ul), params.push_start, params.push_end);
     under = underlay::column(ul.left, ul.right, midpoints(ul), params);
   }
-  return finish(std::move(under), rails.left, rails.right, params);
+  return finished(std::move(under), rails.left, rails.right, params, at_corners(rails, std::move(made.corners)));
 }
 
 std::vector<Block> path(std::span<const Pt> centre, const Params& params) {
@@ -861,14 +1222,7 @@ std::vector<Block> path(std::span<const Pt> centre, const Params& params) {
   return finished(std::move(under), rails.left, rails.right, params, at_corners(rails, std::move(made.corners)));
 }
 
-Rails spaced_by_width(Rails rails, const Params& params) {
-  if (params.auto_spacing) {
-    const design::params::AutoSpacing& table = *params.auto_spacing;
-    rails = profile::respace(rails.left, rails.right, [&](double w) { return profile::spacing_for(table, w); });
-  }
-  pull(rails, params);
-  return rails;
-}
+Rails spaced_by_width(Rails rails, const Params& params) { return spaced(std::move(rails), params, {}); }
 
 Rails push(Rails rails, double start, double end) {
   const std::size_t n = rung_count(rails);

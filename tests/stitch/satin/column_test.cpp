@@ -315,18 +315,7 @@ TEST(ColumnSynced, RandomColumnsWithEveryRuleKeepTheirStitchesSound) {
     const RandomColumn c = random_column(rng);
     Params p;
     p.spacing = 0.2 + 0.7 * unit(rng);
-    p.pull_comp = 0.4 * unit(rng);
-    p.pull_pct = 20.0 * unit(rng);
-    p.max_len = 1.0 + 8.0 * unit(rng);
-    p.short_stitch = unit(rng) < 0.7;
-    p.rev = unit(rng) < 0.5 ? 0 : 1;
-    p.omit_last = unit(rng) < 0.2;
-    p.underlay.clear();
-    if (unit(rng) < 0.4) p.auto_spacing = AutoSpacing{};
-    if (unit(rng) < 0.3) {
-      p.push_start = 3.0 * unit(rng);
-      p.push_end = 3.0 * unit(rng);
-    }
+    satin_test::every_rule(p, rng);
     const Style style = unit(rng) < 0.8 ? Style::Satin : Style::Zigzag;
     const auto blocks = satin::column_synced(c.left, c.right, {}, p, style);
     ASSERT_TRUE(satin_test::finite(blocks)) << round;

@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <numbers>
+#include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "stitch/satin/satin.hpp"
+#include "stitch/satin/support.hpp"
 #include "support/geos.hpp"
 
 namespace {
@@ -181,9 +184,14 @@ Measure measure(const std::vector<Pt>& centre, const std::vector<Pt>& stitches, 
                 Corner corner, const tavelo::geom::Ring* outline = nullptr) {
   Pt lo{1e300, 1e300};
   Pt hi{-1e300, -1e300};
-  for (const Pt p : centre) {
+  const auto take_in = [&](Pt p) {
     lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
     hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+  };
+  for (const Pt p : centre) take_in(p);
+  // A column's mitred point may reach far past its centre line at a hairpin turn.
+  if (outline) {
+    for (const Pt p : *outline) take_in(p);
   }
   const double margin = 2.0 * width;
   lo = lo - Pt{margin, margin};
@@ -415,20 +423,89 @@ std::pair<std::vector<Pt>, std::vector<Pt>> column_edges(const std::vector<Pt>& 
   return {left, right};
 }
 
-// A column's corner is the rung its two edges draw there, the mitre's diagonal, which
-// sets how long the stitches at the corner are; around it the column is covered.
+// A column whose two edges turn together is sewn as two columns meeting on the line
+// from its inner corner to its outer one: the rung that line draws, the mitre's
+// diagonal, would be a stitch far wider than the column at a sharp turn.
 TEST(SatinCorners, ColumnsCoverTheirCorners) {
-  for (double turn : {20.0, 45.0, 90.0, 120.0}) {
-    const std::vector<Pt> centre = bend(turn, 25.0);
+  struct Case {
+    std::string name;
+    std::vector<Pt> centre;
+    Params params;
+    bool rung_at_corners = false;  // tied there by a stored rung, as lettering columns are
+  };
+  std::vector<Case> cases;
+  for (double turn : {20.0, 45.0, 90.0, 120.0, 135.0, 150.0, 170.0})
+    cases.push_back({"bend " + std::to_string(static_cast<int>(turn)), bend(turn, 25.0), Params{}});
+  // Corners turning either way, each leg's inner edge the next one's outer edge.
+  cases.push_back({"zigzag 30", zigzag(30.0, 15.0, 5), with(3.0, 0.4, 0.2, true)});
+  cases.push_back({"zigzag 30, rungs at the corners", zigzag(30.0, 15.0, 5), with(3.0, 0.4, 0.2, true), true});
+  cases.push_back({"bend 90, rung at the corner", bend(90.0, 25.0), Params{}, true});
+  Params newer;
+  newer.rev = 1;  // smoothed rungs and the newer short-stitch rule
+  cases.push_back({"bend 120, newer rules", bend(120.0, 25.0), newer});
+  Params by_width;
+  by_width.auto_spacing = tavelo::design::params::AutoSpacing{};
+  by_width.pull_pct = 10.0;
+  cases.push_back({"bend 90, spacing by width", bend(90.0, 25.0), by_width});
+
+  for (const Case& c : cases) {
+    const Params& p = c.params;
+    const auto [left, right] = column_edges(c.centre, p.width);
+    tavelo::geom::Ring outline(left.begin(), left.end());
+    outline.insert(outline.end(), right.rbegin(), right.rend());
+    std::vector<tavelo::SyncPair> syncs;
+    for (std::size_t i = 1; c.rung_at_corners && i + 1 < left.size(); ++i) {
+      syncs.push_back({tavelo::geom::polyline_len(std::span(left).first(i + 1)),
+                       tavelo::geom::polyline_len(std::span(right).first(i + 1))});
+    }
+    const std::vector<Pt> stitches = top_points(
+        satin::column_synced(left, right, syncs, p, tavelo::design::params::Style::Satin));
+    const double pull = p.pull_comp + p.pull_pct * p.width / 200.0;
+    const Measure m = measure(c.centre, stitches, p.width, pull, Corner::Miter, &outline);
+    SCOPED_TRACE("column " + c.name + ": " + describe(m));
+    expect_covered(m);
+    EXPECT_LE(m.longest, 1.5 * p.width);
+    EXPECT_GE(m.shortest, p.min_len);
+  }
+}
+
+// Random columns turning sharply one way or the other, with every rule that moves their
+// needle points: they keep inside their outline grown by pull, no stitch at a corner
+// reaches across the mitre, and nothing runs longer than the longest stitch.
+TEST(SatinCorners, RandomCornersWithEveryRuleKeepTheirStitchesSound) {
+  std::mt19937 rng(20261229);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int round = 0; round < 20; ++round) {
     Params p;
+    p.width = 1.0 + 5.0 * unit(rng);
+    p.spacing = 0.25 + 0.5 * unit(rng);
+    satin_test::every_rule(p, rng);
+    const auto style = unit(rng) < 0.8 ? tavelo::design::params::Style::Satin : tavelo::design::params::Style::Zigzag;
+    // Legs long enough for the mitred corners at both their ends.
+    std::vector<Pt> centre{{0.0, 0.0}};
+    double heading = 0.0;
+    const int legs = 2 + static_cast<int>(3.0 * unit(rng));
+    for (int k = 0; k < legs; ++k) {
+      const double leg = (4.0 * p.width + 4.0) * (1.0 + unit(rng));
+      centre.push_back(centre.back() + Pt{std::cos(heading), std::sin(heading)} * leg);
+      const double turn = (20.0 + 130.0 * unit(rng)) * std::numbers::pi / 180.0;
+      heading += k % 2 == 0 ? turn : -turn;
+    }
     const auto [left, right] = column_edges(centre, p.width);
     tavelo::geom::Ring outline(left.begin(), left.end());
     outline.insert(outline.end(), right.rbegin(), right.rend());
-    const std::vector<Pt> stitches =
-        top_points(satin::column_synced(left, right, {}, p, tavelo::design::params::Style::Satin));
-    const Measure m = measure(centre, stitches, p.width, p.pull_comp, Corner::Miter, &outline);
-    SCOPED_TRACE("column bend " + std::to_string(turn) + ": " + describe(m));
-    expect_covered(m);
+    const std::vector<Block> blocks = satin::column_synced(left, right, {}, p, style);
+    const std::vector<Pt> stitches = top_points(blocks);
+    ASSERT_GE(stitches.size(), 2u) << round;
+    const double pull = p.pull_comp + p.pull_pct * p.width / 200.0;
+    const Measure m = measure(centre, stitches, p.width, pull, Corner::Miter, &outline);
+    SCOPED_TRACE("round " + std::to_string(round) + ": " + describe(m));
+    EXPECT_LE(m.out, 0.01);
+    EXPECT_LE(m.longest, 1.5 * (p.width + 2.0 * pull));
+    for (std::size_t i = 1; i < stitches.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(stitches[i].x) && std::isfinite(stitches[i].y));
+      EXPECT_LE(Pt::dist(stitches[i], stitches[i - 1]), std::fmax(p.max_len, 2.0) + 1e-9) << i;
+    }
   }
 }
 
