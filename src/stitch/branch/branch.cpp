@@ -2211,6 +2211,14 @@ double InnerRoutes::shown(std::size_t k, std::span<const Pt> route) const {
 
 namespace {
 
+struct Neighbour {
+  int dx;
+  int dy;
+  bool diagonal;
+};
+constexpr Neighbour neighbours[] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {-1, 0, false},
+                                    {1, 0, false},  {-1, 1, true},  {0, 1, false}, {1, 1, true}};
+
 // A cell waiting in the search: its estimate of the whole way, its cost so far.
 struct CellEntry {
   double f;
@@ -2386,7 +2394,8 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     // the straightened route will: the search allows for both (`shown_cap`).
     thread_local CellQueue queue;
     queue.start(h(at_centre(first)));
-    const auto reach = [&](std::size_t c, std::size_t col, std::size_t row, float g, float shown, std::size_t via) {
+    const auto reach = [&] [[gnu::always_inline]] (std::size_t c, std::size_t col, std::size_t row, float g, float shown,
+                            std::size_t via) {
       if (shown > shown_cap) {
         pruned = true;
         kept.least_given_up = std::min(kept.least_given_up, shown);
@@ -2401,7 +2410,8 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     reach(first, first % gcols, first / gcols, 0.0f, 0.0f, first);
     std::uint64_t settled = 0;
     bool found = false;
-    const double diagonal = size * std::numbers::sqrt2;
+    const auto diagonal_step = static_cast<float>(size * std::numbers::sqrt2);
+    const auto straight_step = static_cast<float>(size);
     while (const std::optional<CellEntry> next_entry = queue.pop()) {
       const CellEntry top = *next_entry;
       const std::uint32_t c = top.c;
@@ -2414,20 +2424,21 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
       const std::size_t col = c % gcols, row = c / gcols;
       // Reaching a neighbour never lowers this cell's own cost, so a copy serves.
       const Reached here = reached_[c];
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (dx < 0 && col == 0) || (dy < 0 && row == 0) || (dx > 0 && col + 1 >= gcols) ||
-              (dy > 0 && row + 1 >= grows))
-            continue;
-          const std::size_t next =
-              static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + dx + dy * static_cast<std::ptrdiff_t>(gcols));
-          const std::size_t ncol = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col) + dx);
-          const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + dy);
-          if (!cell_open(next, ncol, nrow)) continue;
-          const auto step = static_cast<float>(dx != 0 && dy != 0 ? diagonal : size);
-          const float w = cell_weight(next);
-          reach(next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, c);
-        }
+      // The eight neighbours row by row, the row below first; away from the raster's
+      // edges none needs its bounds tested.
+      const bool edge = col == 0 || row == 0 || col + 1 >= gcols || row + 1 >= grows;
+      for (const Neighbour& nb : neighbours) {
+        if (edge && ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
+                     (nb.dy > 0 && row + 1 >= grows)))
+          continue;
+        const std::size_t next =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + nb.dx + nb.dy * static_cast<std::ptrdiff_t>(gcols));
+        const std::size_t ncol = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col) + nb.dx);
+        const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
+        if (!cell_open(next, ncol, nrow)) continue;
+        const float step = nb.diagonal ? diagonal_step : straight_step;
+        const float w = cell_weight(next);
+        reach(next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, c);
       }
     }
     if (!found) return keep(std::nullopt);
