@@ -8,7 +8,6 @@
 #include <limits>
 #include <mutex>
 #include <numbers>
-#include <queue>
 #include <tuple>
 #include <unordered_map>
 
@@ -2210,6 +2209,95 @@ double InnerRoutes::shown(std::size_t k, std::span<const Pt> route) const {
   return out;
 }
 
+namespace {
+
+struct Neighbour {
+  int dx;
+  int dy;
+  bool diagonal;
+};
+constexpr Neighbour neighbours[] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {-1, 0, false},
+                                    {1, 0, false},  {-1, 1, true},  {0, 1, false}, {1, 1, true}};
+
+// A cell waiting in the search: its estimate of the whole way, its cost so far.
+struct CellEntry {
+  double f;
+  float g;
+  std::uint32_t c;
+};
+
+// Whether a comes out after b: the smaller estimate first, then the larger cost, then
+// the lower cell. Among equal estimates the cell farther along goes first: on open
+// ground that walks straight to the goal instead of widening a front of equals.
+struct CellAfter {
+  bool operator()(const CellEntry& a, const CellEntry& b) const {
+    if (a.f != b.f) return a.f > b.f;
+    if (a.g != b.g) return a.g < b.g;
+    return a.c > b.c;
+  }
+};
+
+// The search's queue: always gives the least entry by `CellAfter`, a total order, so it
+// gives them in the same order as one heap of all of them would. A search over a large
+// fill holds hundreds of thousands of entries; one heap of them all spends its time on
+// cache misses. Here entries wait in bands of their estimate, unsorted, and only the
+// band being taken is a heap: every entry in a later band comes after every entry in
+// it, and an entry for the band being taken or an earlier one joins its heap.
+class CellQueue {
+ public:
+  void start(double first_estimate) {
+    for (std::size_t i = next_; i < used_; ++i) bands_[i].clear();
+    heap_.clear();
+    used_ = 0;
+    next_ = 0;
+    base_ = std::floor(first_estimate / width);
+  }
+  void push(const CellEntry& e) {
+    const std::size_t band = band_of(e.f);
+    if (band < next_) {
+      heap_.push_back(e);
+      std::push_heap(heap_.begin(), heap_.end(), CellAfter{});
+      return;
+    }
+    if (band >= bands_.size()) bands_.resize(band + 1);
+    bands_[band].push_back(e);
+    used_ = std::max(used_, band + 1);
+  }
+  std::optional<CellEntry> pop() {
+    while (heap_.empty()) {
+      if (next_ >= used_) return std::nullopt;
+      std::vector<CellEntry>& band = bands_[next_++];
+      heap_.swap(band);
+      band.clear();
+      std::make_heap(heap_.begin(), heap_.end(), CellAfter{});
+    }
+    std::pop_heap(heap_.begin(), heap_.end(), CellAfter{});
+    const CellEntry e = heap_.back();
+    heap_.pop_back();
+    return e;
+  }
+
+ private:
+  static constexpr double width = 1.0 / 32.0;  // mm of estimate per band
+  static constexpr std::size_t bands = std::size_t{1} << 18;  // the last takes all beyond
+
+  // Bands in the order of the estimate, the least (and any below the first estimate) 0.
+  // Any order-keeping map serves: the bands hold their entries in no order.
+  std::size_t band_of(double f) const {
+    const double b = f / width - base_;
+    if (!(b > 0.0)) return 0;
+    return b >= static_cast<double>(bands - 1) ? bands - 1 : static_cast<std::size_t>(b);
+  }
+
+  std::vector<CellEntry> heap_;                // the entries of the bands before `next_`
+  std::vector<std::vector<CellEntry>> bands_;  // from `next_` to `used_`
+  std::size_t next_ = 0;
+  std::size_t used_ = 0;
+  double base_ = 0.0;
+};
+
+}  // namespace
+
 std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown,
                                                      bool thorough) const {
   const Raster raster{origin, cols, rows};
@@ -2248,108 +2336,118 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   // gave up on ways showing more than allowed.
   bool pruned = false;
   const auto walk = [&](bool fine) -> std::optional<std::vector<Pt>> {
+    const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
+    for (const Walk& w : walks_) {
+      if (w.k == k && w.fine == fine && w.from == from && w.to == to && !(w.most_kept > shown_cap) &&
+          w.least_given_up > shown_cap) {
+        pruned = pruned || w.least_given_up < std::numeric_limits<float>::infinity();
+        return w.chain;
+      }
+    }
+    Walk kept{k, from, to, fine, 0.0f, std::numeric_limits<float>::infinity(), std::nullopt};
+    const auto keep = [&](std::optional<std::vector<Pt>> chain) {
+      kept.chain = std::move(chain);
+      if (walks_.size() >= 4) walks_.erase(walks_.begin());
+      walks_.push_back(kept);
+      return std::move(kept.chain);
+    };
     const std::size_t gcols = fine ? cols : coarse_cols;
     const std::size_t grows = fine ? rows : coarse_rows;
     const double size = fine ? 0.25 : 0.5;
     const std::size_t n = gcols * grows;
     const auto cell_of = [&](std::size_t f) { return fine ? f : (f % cols) / 2 + gcols * ((f / cols) / 2); };
     const std::size_t first = cell_of(*start), target = cell_of(*goal);
-    const auto at_centre = [&](std::size_t c) {
-      return origin + Pt{(static_cast<double>(c % gcols) + 0.5) * size, (static_cast<double>(c / gcols) + 0.5) * size};
+    const std::vector<bool>& cells_inside = fine ? inside : coarse_inside;
+    const std::vector<std::int32_t>& cell_owner = fine ? owner : coarse_owner;
+    const auto centre_of = [&](std::size_t col, std::size_t row) {
+      return origin + Pt{(static_cast<double>(col) + 0.5) * size, (static_cast<double>(row) + 0.5) * size};
     };
-    const auto cell_open = [&](std::size_t c, Pt at) {
-      return (fine ? inside[c] : coarse_inside[c]) || geom::dot(at - from, at - from) <= band2 ||
-             geom::dot(at - to, at - to) <= band2;
+    const auto at_centre = [&](std::size_t c) { return centre_of(c % gcols, c / gcols); };
+    // The centre is made only for a cell outside, to see whether the band around an end
+    // opens it.
+    const auto cell_open = [&](std::size_t c, std::size_t col, std::size_t row) {
+      if (cells_inside[c]) return true;
+      const Pt at = centre_of(col, row);
+      return geom::dot(at - from, at - from) <= band2 || geom::dot(at - to, at - to) <= band2;
     };
     const auto cell_weight = [&](std::size_t c) {
-      const std::int32_t o = fine ? owner[c] : coarse_owner[c];
+      const std::int32_t o = cell_owner[c];
       return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
     };
-    if (cost_.size() < n) {
-      cost_.assign(n, 0.0f);
-      shown_.assign(n, 0.0f);
-      stamp_.assign(n, 0);
-      from_.assign(n, 0);
+    if (reached_.size() < n) {
+      reached_.assign(n, Reached{0.0f, 0.0f, 0, 0});
       search_ = 0;
     }
     if (++search_ == 0) {
-      std::fill(stamp_.begin(), stamp_.end(), 0u);
+      for (Reached& r : reached_) r.stamp = 0;
       search_ = 1;
     }
     const Pt goal_at = at_centre(target);
     // The octile distance: the shortest walk over cells with no penalty, so the search
     // stays exact while it looks at far fewer cells than the straight distance lets it.
-    const auto h = [&](std::size_t c) {
-      const Pt d = at_centre(c) - goal_at;
+    const auto h = [&](Pt centre) {
+      const Pt d = centre - goal_at;
       const double ax = std::abs(d.x), ay = std::abs(d.y);
-      return std::fmax(ax, ay) + (std::numbers::sqrt2 - 1.0) * std::fmin(ax, ay);
+      return (ax < ay ? ay : ax) + (std::numbers::sqrt2 - 1.0) * (ay < ax ? ay : ax);
     };
     // Cells on the edge of a block count as shown in full, and steps along it more than
-    // the straightened route will: the search allows for both.
-    const auto shown_cap = static_cast<float>(std::fmin(most_shown, 1e6) + 1.5);
-    // Among equal estimates the cell farther along goes first: on open ground that walks
-    // straight to the goal instead of widening a front of equals.
-    struct Entry {
-      double f;
-      float g;
-      std::uint32_t c;
-    };
-    // Whether a comes out after b: the smaller estimate first, then the larger cost, then
-    // the lower cell.
-    const auto after = [](const Entry& a, const Entry& b) {
-      if (a.f != b.f) return a.f > b.f;
-      if (a.g != b.g) return a.g < b.g;
-      return a.c > b.c;
-    };
-    std::priority_queue<Entry, std::vector<Entry>, decltype(after)> queue(after);
-    const auto reach = [&](std::size_t c, float g, float shown, std::size_t via) {
+    // the straightened route will: the search allows for both (`shown_cap`).
+    thread_local CellQueue queue;
+    queue.start(h(at_centre(first)));
+    const auto reach = [&] [[gnu::always_inline]] (std::size_t c, std::size_t col, std::size_t row, float g, float shown,
+                            std::size_t via) {
       if (shown > shown_cap) {
         pruned = true;
+        kept.least_given_up = std::min(kept.least_given_up, shown);
         return;
       }
-      if (stamp_[c] == search_ && !(g < cost_[c])) return;
-      stamp_[c] = search_;
-      cost_[c] = g;
-      shown_[c] = shown;
-      from_[c] = static_cast<std::uint32_t>(via);
-      queue.push({static_cast<double>(g) + h(c), g, static_cast<std::uint32_t>(c)});
+      kept.most_kept = std::max(kept.most_kept, shown);
+      Reached& r = reached_[c];
+      if (r.stamp == search_ && !(g < r.cost)) return;
+      r = Reached{g, shown, search_, static_cast<std::uint32_t>(via)};
+      queue.push({static_cast<double>(g) + h(centre_of(col, row)), g, static_cast<std::uint32_t>(c)});
     };
-    reach(first, 0.0f, 0.0f, first);
+    reach(first, first % gcols, first / gcols, 0.0f, 0.0f, first);
     std::uint64_t settled = 0;
     bool found = false;
-    const double diagonal = size * std::numbers::sqrt2;
-    while (!queue.empty()) {
-      const Entry top = queue.top();
-      queue.pop();
+    const auto diagonal_step = static_cast<float>(size * std::numbers::sqrt2);
+    const auto straight_step = static_cast<float>(size);
+    while (const std::optional<CellEntry> next_entry = queue.pop()) {
+      const CellEntry top = *next_entry;
       const std::uint32_t c = top.c;
-      if (top.g > cost_[c]) continue;  // a stale entry
+      if (top.g > reached_[c].cost) continue;  // a stale entry
       if (c == target) {
         found = true;
         break;
       }
-      if (++settled > cell_limit) return std::nullopt;
+      if (++settled > cell_limit) return keep(std::nullopt);
       const std::size_t col = c % gcols, row = c / gcols;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || (dx < 0 && col == 0) || (dy < 0 && row == 0) || (dx > 0 && col + 1 >= gcols) ||
-              (dy > 0 && row + 1 >= grows))
-            continue;
-          const std::size_t next =
-              static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + dx + dy * static_cast<std::ptrdiff_t>(gcols));
-          if (!cell_open(next, at_centre(next))) continue;
-          const auto step = static_cast<float>(dx != 0 && dy != 0 ? diagonal : size);
-          const float w = cell_weight(next);
-          reach(next, cost_[c] + step * w, w > 1.0f ? shown_[c] + step : shown_[c], c);
-        }
+      // Reaching a neighbour never lowers this cell's own cost, so a copy serves.
+      const Reached here = reached_[c];
+      // The eight neighbours row by row, the row below first; away from the raster's
+      // edges none needs its bounds tested.
+      const bool edge = col == 0 || row == 0 || col + 1 >= gcols || row + 1 >= grows;
+      for (const Neighbour& nb : neighbours) {
+        if (edge && ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
+                     (nb.dy > 0 && row + 1 >= grows)))
+          continue;
+        const std::size_t next =
+            static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) + nb.dx + nb.dy * static_cast<std::ptrdiff_t>(gcols));
+        const std::size_t ncol = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col) + nb.dx);
+        const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
+        if (!cell_open(next, ncol, nrow)) continue;
+        const float step = nb.diagonal ? diagonal_step : straight_step;
+        const float w = cell_weight(next);
+        reach(next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, c);
       }
     }
-    if (!found) return std::nullopt;
+    if (!found) return keep(std::nullopt);
 
     // The chain of cells, then pulled straight wherever a straight line shows no more.
     std::vector<Pt> chain{to};
-    for (std::size_t c = from_[target]; c != first; c = from_[c]) chain.push_back(at_centre(c));
+    for (std::size_t c = reached_[target].from; c != first; c = reached_[c].from) chain.push_back(at_centre(c));
     chain.push_back(from);
-    return chain;
+    return keep(std::move(chain));
   };
   // The search walks the coarse cells when they join the ends, else the fine ones (a
   // stroke thinner than about a millimetre has no coarse cell inside it). The coarse

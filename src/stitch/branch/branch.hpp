@@ -230,11 +230,31 @@ struct InnerRoutes {
   // Whether the two points are joined inside the rims at all, whatever shows.
   bool connected(Pt from, Pt to) const;
 
-  // Working arrays of the search, kept between questions and reset by stamp.
-  mutable std::vector<float> cost_;
-  mutable std::vector<float> shown_;
-  mutable std::vector<std::uint32_t> stamp_;
-  mutable std::vector<std::uint32_t> from_;
+  // A walk of the search and the shown allowances that give the very same walk: it
+  // depends on the allowance only through which steps it gives up for showing too
+  // much, so any allowance from the most a kept step showed up to below the least a
+  // step given up showed walks alike. The travel before one block asks the same ends
+  // again with other allowances, and most of those are answered from the walks kept.
+  struct Walk {
+    std::size_t k = 0;
+    Pt from;
+    Pt to;
+    bool fine = false;
+    float most_kept = 0.0f;
+    float least_given_up = 0.0f;
+    std::optional<std::vector<Pt>> chain;  // from the end back to the start; none when it found no way
+  };
+  mutable std::vector<Walk> walks_;  // the last few, the newest last
+
+  // Working state of the search per cell, kept between questions and reset by stamp;
+  // one record per cell, so that a step reads one place in memory.
+  struct Reached {
+    float cost;
+    float shown;
+    std::uint32_t stamp;
+    std::uint32_t from;
+  };
+  mutable std::vector<Reached> reached_;
   mutable std::uint32_t search_ = 0;
 };
 

@@ -909,6 +909,64 @@ TEST(InnerRoutes, ManyHolesAndRepeatedQuestionsAgree) {
   EXPECT_EQ(again->route, first->route);
 }
 
+TEST(InnerRoutes, QuestionsAskedInTurnAgreeWithFreshRasters) {
+  // The travel before one block asks the same ends again with other allowances, and a
+  // raster keeps its walks to answer them: every answer must be the one a raster that
+  // was never asked anything gives. The questions of one table are asked in turn of one
+  // raster; some refuse for what shows, some find with more allowed or with the fine
+  // cells, some differ only in the block they come before.
+  struct Ask {
+    std::size_t before;
+    Pt from, to;
+    double most_shown;
+    bool thorough;
+  };
+  const Ring strip{{1, 10}, {20.45, 10}, {20.45, 15}, {39, 15}, {39, 15.45}, {20, 15.45}, {20, 10.45}, {1, 10.45}};
+  const Rings narrow_area{rect(0, 0, 40, 20)};
+  const std::vector<std::optional<Ring>> narrow_blocks{rect(0, 0, 40, 20), strip};
+  struct Case {
+    const char* what;
+    const Rings* area;
+    const std::vector<std::optional<Ring>>* blocks;
+    std::vector<Ask> asks;
+  };
+  const Pt a{13.8, 10}, b{26.2, 10}, s{1.2, 10.2}, t{38.8, 15.2};
+  const Case cases[] = {
+      {"across a sewn band, allowing more each time",
+       &plate,
+       &bands,
+       {{2, a, b, 1.0, false}, {2, a, b, 8.0, false}, {2, a, b, 1e9, false}, {2, a, b, 1.0, true}, {2, a, b, 20.0, false},
+        {2, a, b, 1.0, false}}},
+      {"the same ends before other blocks",
+       &plate,
+       &bands,
+       {{2, a, b, 20.0, false}, {1, a, b, 20.0, false}, {2, a, b, 1.0, false}, {1, a, b, 1.0, false}, {0, a, b, 1.0, true}}},
+      {"allowing less after more",
+       &plate,
+       &bands,
+       {{2, a, b, 1e9, false}, {2, a, b, 8.0, false}, {2, a, b, 1.0, false}, {2, b, a, 1.0, false}}},
+      {"a way only the fine cells see",
+       &narrow_area,
+       &narrow_blocks,
+       {{1, s, t, 1.0, false}, {1, s, t, 8.0, false}, {1, s, t, 1.0, true}, {1, s, t, 1e9, false}, {1, s, t, 1.0, false},
+        {1, s, t, 1.0, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const InnerRoutes asked = InnerRoutes::make(*c.area, *c.blocks);
+    for (std::size_t i = 0; i < c.asks.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Ask& q = c.asks[i];
+      const auto got = asked.route(q.before, q.from, q.to, q.most_shown, q.thorough);
+      const auto fresh = InnerRoutes::make(*c.area, *c.blocks).route(q.before, q.from, q.to, q.most_shown, q.thorough);
+      ASSERT_EQ(got.has_value(), fresh.has_value());
+      if (!got) continue;
+      EXPECT_EQ(got->route, fresh->route);
+      EXPECT_EQ(got->shown, fresh->shown);
+    }
+  }
+}
+
 }  // namespace inner
 
 }  // namespace
