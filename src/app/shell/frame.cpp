@@ -238,7 +238,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   host_.show_file_dialogs();
 
   step("overlay");
-  if (app_.front.job) host_.request_repaint_after(0.05);
+  if (app_.front.job) host_.request_repaint_after(job_repaint_seconds);
   job_overlay(ctx, app_);
 
   step("toasts");

@@ -178,7 +178,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   app.poll_jobs(host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(host.repaints_after, std::vector<double>{0.05});
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
 
   // The window goes on editing: the worker's copy does not see it.
   app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({1.0, 1.0}),
@@ -482,7 +482,7 @@ TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
   app.poll_jobs(host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(host.repaints_after, std::vector<double>{0.05});
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
   {
     const std::lock_guard g(gate);
     done = true;
