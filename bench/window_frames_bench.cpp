@@ -4,7 +4,7 @@
 // the buffer swap included. A bare window of the same size, which only clears, is the
 // floor; then the window with an empty design, the badge sample, a digitized-like design
 // of 2,000 objects and about 300,000 stitches (the pointer moving over it, and panned a
-// step a frame), and a name typed into a field a key a frame.
+// step a frame, and opened afresh a frame), and a name typed into a field a key a frame.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 // LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
 #include <benchmark/benchmark.h>
@@ -114,6 +114,8 @@ void app_frames(benchmark::State& state, const char* title, std::int64_t which, 
         shell.app().library.setup_done = true;
         shell.app().sheet = tavelo::app::SheetKind::None;
         if (auto d = design_of(which)) shell.app().show_in_tab(std::move(*d), std::nullopt, shell.host());
+        // Planned before the frames are measured, which a large design's worker would not be.
+        shell.app().rebuild();
       },
       [&](gui::Region& root) {
         auto& shell = static_cast<WindowApp&>(*window);
@@ -155,6 +157,30 @@ void BM_PanLargeDesign(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_PanLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// The large design opened in a new tab each frame: the frame it opens in, the plan
+// included when the window's thread makes it.
+void BM_OpenLargeDesign(benchmark::State& state) {
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  const Design large = large_design();
+  bench_window::run_in_window(
+      state, "window_frames_bench open", window_size,
+      [&](gui::Context& ctx) {
+        window = tavelo::app::shell::create_window_app(ctx);
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.app().library.setup_done = true;
+        shell.app().sheet = tavelo::app::SheetKind::None;
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        if (root.ctx().pass() > 3) shell.app().show_in_tab(large.clone(), std::nullopt, shell.host());
+        shell.ui(root);
+      },
+      none);
+  state.SetLabel("2,000 objects");
+}
+BENCHMARK(BM_OpenLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
 // A key a frame into the design's name field: a letter, then Backspace, over and over.
 void BM_TypeIntoField(benchmark::State& state) {

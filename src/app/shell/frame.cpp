@@ -201,7 +201,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("jobs");
   app_.poll_panels(host_);
   app_.poll_jobs(host_);
-  app_.rebuild();
+  app_.rebuild_in_frame();
 
   step("player");
   app_.tick_simulation(host_);
@@ -247,7 +247,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("rebuild");
   // After this frame's edits, so a moved source's offsets are planned with it.
   app_.refresh_links();
-  app_.rebuild();
+  app_.rebuild_in_frame();
 
   step("nudge");  // arrow-key moves come with the arrange commands
 

@@ -96,6 +96,7 @@ namespace tavelo::app {
 namespace bridge_api = zorl::control_bridge;
 
 class App;
+struct BackgroundPlan;
 namespace restore {
 struct Previews;
 }
@@ -527,6 +528,9 @@ struct Doc {
   std::vector<diagnostics::Warning> warnings;
   std::vector<std::optional<stitch::plan::Arrival>> arrivals;
   std::uint64_t plan_generation = 0;
+  // The plan of a large design being made off the window's thread, the stitches above
+  // kept until it is ready (`App::rebuild_in_frame`).
+  std::shared_ptr<BackgroundPlan> background_plan;
   std::optional<stitch::plan::DensityMap> density;
   Sewout sewout;
 
@@ -990,6 +994,9 @@ class App {
   bool keyboard_on_canvas(const Host& host) const;
   void tick_simulation(Host& host);
   void rebuild();
+  // The frame's `rebuild`: a large design is planned on a worker while the window goes
+  // on with the stitches it has; anything that needs the plan now calls `rebuild`.
+  void rebuild_in_frame();
   void poll_jobs(Host& host);
   void continue_quit(Host& host);
   void answer_discard(DiscardAnswer answer, Host& host);
