@@ -72,6 +72,9 @@ class Window {
     data_ = fs::temp_directory_path() / ("tavelo-mcp-bench-window-" + std::to_string(::getpid()));
     fs::remove_all(data_);
     fs::create_directories(data_ / "home");
+    // Past the first-run setup: a fresh folder opens the setup sheet, which takes the
+    // window and turns every command away.
+    std::ofstream(data_ / "library.json") << "{\"setup_done\": true}\n";
     control_ = data_ / "control";
     std::vector<std::string> env;
     // The window's settings come from here alone, not from the caller's TAVELO_ variables.

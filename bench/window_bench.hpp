@@ -33,11 +33,14 @@ inline zorl::theme::Tokens bevelled() {
   return t;
 }
 
-// Draws `draw(root)` every frame of a real window, after `setup(ctx)` once: three frames to
-// warm up, then each frame ends one measured iteration, so the time between two is a whole
-// frame. Without a display the benchmark is skipped.
-template <class Setup, class Draw>
-void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw draw) {
+// Draws `draw(root)` every frame of a real window of `size` points, after `setup(ctx)`
+// once, with `input(frame)`'s events added to each frame's (the frame counted from the
+// first measured one, negative while warming up): three frames to warm up, then each
+// frame ends one measured iteration, so the time between two is a whole frame, its
+// buffer swap included. Without a display the benchmark is skipped.
+template <class Setup, class Draw, class Input>
+void run_in_window(benchmark::State& state, const char* title, zorl::gui::Vec2 size, Setup setup, Draw draw,
+                   Input input) {
   using namespace zorl::gui;
   if (std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("no display: run under scripts/with-xvfb.sh");
@@ -46,11 +49,17 @@ void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw
   struct App final : FrameApp {
     benchmark::State* state;
     Draw draw;
+    Input input;
     int warm = 3;
-    App(benchmark::State* s, Draw d) : state(s), draw(std::move(d)) {}
+    std::int64_t frame = -3;
+    App(benchmark::State* s, Draw d, Input i) : state(s), draw(std::move(d)), input(std::move(i)) {}
+    void raw_input_hook(Context& ctx, RawInput& raw) override {
+      for (InputEvent& e : input(ctx, frame)) raw.events.push_back(std::move(e));
+    }
     void ui(Region& root) override {
       draw(root);
       root.ctx().request_repaint();
+      ++frame;
       if (warm > 0) {
         --warm;
         return;
@@ -63,13 +72,20 @@ void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw
   };
   WindowOptions options;
   options.title = title;
-  options.inner_size = {1440, 920};
+  options.inner_size = size;
   auto status = WindowHost(options).run([&](Context& ctx) {
     add_font(ctx);
     setup(ctx);
-    return std::make_unique<App>(&state, draw);
+    return std::make_unique<App>(&state, draw, input);
   });
   if (!status) state.SkipWithError(status.error().message.c_str());
+}
+
+// The same at 1440 x 920 with no input of its own.
+template <class Setup, class Draw>
+void run_in_window(benchmark::State& state, const char* title, Setup setup, Draw draw) {
+  run_in_window(state, title, zorl::gui::Vec2{1440, 920}, std::move(setup), std::move(draw),
+                [](zorl::gui::Context&, std::int64_t) { return std::vector<zorl::gui::InputEvent>{}; });
 }
 
 // The pointer of a measured frame: moving right along y from x over 100 points, or down

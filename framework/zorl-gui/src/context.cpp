@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "toolkit.hpp"
 
@@ -54,6 +55,76 @@ const char* get_clipboard(void* user) {
 void set_clipboard(void* user, const char* text) {
   auto* impl = static_cast<Context::Impl*>(user);
   impl->clipboard_scratch = text == nullptr ? "" : text;
+}
+
+// Whether the toolkit's own widgets act on the key itself, not only on the characters it
+// types: the editing and moving keys, and the clipboard, select-all and undo chords.
+bool acts_in_edits(Key key, const Modifiers& m) {
+  switch (key) {
+    case Key::Tab: case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::PageUp:
+    case Key::PageDown: case Key::Home: case Key::End: case Key::Insert: case Key::Delete: case Key::Backspace:
+    case Key::Enter: case Key::Escape: case Key::KeypadEnter:
+      return true;
+    case Key::A: case Key::C: case Key::V: case Key::X: case Key::Y: case Key::Z:
+      return m.ctrl;
+    default:
+      return false;
+  }
+}
+
+// Whether Shift makes the key select as it moves the cursor in an edit.
+bool moves_the_cursor(Key key) {
+  switch (key) {
+    case Key::Left: case Key::Right: case Key::Up: case Key::Down: case Key::PageUp: case Key::PageDown:
+    case Key::Home: case Key::End:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the toolkit's text edits drop the characters of a frame with these modifiers.
+bool drops_characters(const Modifiers& m) { return m.ctrl && !m.alt; }
+
+// Frames in a row drawn only because the one before looked different: enough for a
+// layout that takes a frame or two to settle, few enough that a look that never settles
+// (a caret's blink caught mid-way) lets the window sleep.
+constexpr int settle_frames = 4;
+// A repaint asked for within this many seconds counts as the settling frame.
+constexpr double settle_wait = 0.25;
+
+// A fingerprint of what a frame draws: every list's and command's sizes, clips and
+// textures, and the vertices, all of them up to 16,384 and evenly spread beyond, so
+// a large mesh costs no more than a small one.
+std::uint64_t look_of(const ImDrawData* data) {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull;
+  const auto mix = [&h](std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  };
+  const auto bits = [](float f) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return static_cast<std::uint64_t>(u);
+  };
+  if (data == nullptr) return 0;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList& list = *data->CmdLists[l];
+    mix(static_cast<std::uint64_t>(list.VtxBuffer.Size) << 32 | static_cast<std::uint64_t>(list.IdxBuffer.Size));
+    for (const ImDrawCmd& c : list.CmdBuffer) {
+      mix(c.ElemCount);
+      mix(bits(c.ClipRect.x) << 32 | bits(c.ClipRect.y));
+      mix(bits(c.ClipRect.z) << 32 | bits(c.ClipRect.w));
+      mix(reinterpret_cast<std::uintptr_t>(c.TextureId));
+    }
+    const int n = list.VtxBuffer.Size;
+    const int stride = n > 16384 ? n / 16384 : 1;
+    for (int v = 0; v < n; v += stride) {
+      const ImDrawVert& x = list.VtxBuffer[v];
+      mix(bits(x.pos.x) << 32 | bits(x.pos.y));
+      mix(static_cast<std::uint64_t>(x.col) << 32 | bits(x.uv.x));
+    }
+  }
+  return h;
 }
 
 }  // namespace
@@ -182,11 +253,20 @@ void Context::rebuild_fonts_if_needed() {
   if (fonts_.impl().rebuild() && atlas_changed_) atlas_changed_();
 }
 
-// Feeds the events in order until one would change a button or key a second time (or
-// move the pointer after a button changed, which would move the press, release a button
-// the pointer has just moved with, or let go of a modifier after a key changed, which
-// would change the chord): the rest waits for the next frame, so a press and a release in
-// one frame take two, and Ctrl let go before the A of a quick Ctrl+A still leaves a Ctrl+A.
+// Feeds the events in order, as many as one frame can take without changing what an
+// earlier one means; the rest waits for the next frame. A frame ends before:
+// - a pointer button changing a second time, the pointer moving after a button changed
+//   (which would move the press), or a button let go right after moves made with it held
+//   (the toolkit measures a drag only while the button is down, so a quick drag whose
+//   moves and release arrive together would end as neither click nor drag);
+// - a key the edits act on changing a second time, or pressed after the frame's text or
+//   followed by text (an edit takes a frame's characters before its keys);
+// - Ctrl or Alt changing after a key's press, Shift after a key that moves the cursor,
+//   or Ctrl coming on after text while an edit has the keyboard (the press and the
+//   characters are read with the frame's modifiers).
+// Keys that only type (letters, digits, Space) may go down and up any number of times in
+// one frame: their characters all arrive, and a release that follows its press in the
+// same frame reaches the toolkit at the next one, so the press is seen.
 void Context::feed_toolkit(RawInput& input) {
   ImGuiIO& io = impl_->imgui->IO;
   for (int k : impl_->synthetic_keys) io.KeysDown[k] = false;
@@ -204,8 +284,20 @@ void Context::feed_toolkit(RawInput& input) {
   std::array<bool, key_count> key_changed{};
   std::array<bool, pointer_button_count> button_changed{};
   bool any_button = false;
-  bool any_key = false;
   bool moved = false;
+  bool text_seen = false;
+  bool edit_key_pressed = false;
+  bool move_key_pressed = false;  // one that Shift turns into selecting
+  bool key_pressed = false;
+  std::vector<int> released_next;
+  // Whether new modifiers would change the meaning of what the frame already took.
+  const bool editing = text_editing();
+  const auto modifiers_clash = [&](const Modifiers& m) {
+    if (m == modifiers_) return false;
+    if (key_pressed && (m.ctrl != modifiers_.ctrl || m.alt != modifiers_.alt)) return true;
+    if (move_key_pressed && m.shift != modifiers_.shift) return true;
+    return editing && text_seen && drops_characters(m) && !drops_characters(modifiers_);
+  };
   std::size_t i = 0;
   for (; i < incoming.size(); ++i) {
     InputEvent& e = incoming[i];
@@ -223,10 +315,8 @@ void Context::feed_toolkit(RawInput& input) {
             moved = true;
           } else if constexpr (std::is_same_v<E, event::PointerButton>) {
             const auto b = static_cast<std::size_t>(ev.button);
-            // A release right behind moves made with the button held waits a frame: the
-            // toolkit measures a drag only while the button is down, so a quick drag whose
-            // moves and release arrive together would end as neither click nor drag.
-            if (button_changed[b] || (!ev.pressed && moved && io.MouseDown[b])) {
+            if (button_changed[b] || (!ev.pressed && moved && io.MouseDown[b]) ||
+                modifiers_clash(ev.modifiers)) {
               stop = true;
               return;
             }
@@ -241,34 +331,55 @@ void Context::feed_toolkit(RawInput& input) {
             io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
           } else if constexpr (std::is_same_v<E, event::Key>) {
             const int k = key_index(ev.key);
+            const auto slot = static_cast<std::size_t>(k);
+            const bool edit_key = acts_in_edits(ev.key, ev.modifiers);
+            if (modifiers_clash(ev.modifiers) || (edit_key && ev.pressed && text_seen)) {
+              stop = true;
+              return;
+            }
             modifiers_ = ev.modifiers;
             set_modifiers(io, ev.modifiers);
             if (ev.repeat) {
               effect = {Effect::KeyRepeat, k, {}};
               return;
             }
-            if (key_changed[static_cast<std::size_t>(k)]) {
+            if (key_changed[slot] && edit_key) {
               stop = true;
               return;
             }
-            io.KeysDown[k] = ev.pressed;
-            key_changed[static_cast<std::size_t>(k)] = true;
-            any_key = true;
+            if (ev.pressed) {
+              io.KeysDown[k] = true;
+              std::erase(released_next, k);
+              key_pressed = true;
+              edit_key_pressed = edit_key_pressed || edit_key;
+              move_key_pressed = move_key_pressed || moves_the_cursor(ev.key);
+            } else if (key_changed[slot]) {
+              released_next.push_back(k);  // pressed in this frame: the press is seen first
+            } else {
+              io.KeysDown[k] = false;
+            }
+            key_changed[slot] = true;
             effect = {ev.pressed ? Effect::KeyDown : Effect::KeyUp, k, {}};
           } else if constexpr (std::is_same_v<E, event::ModifiersChanged>) {
-            if (any_key && ev.modifiers != modifiers_) {
+            if (modifiers_clash(ev.modifiers)) {
               stop = true;
               return;
             }
             modifiers_ = ev.modifiers;
             set_modifiers(io, ev.modifiers);
           } else if constexpr (std::is_same_v<E, event::Text>) {
+            if (edit_key_pressed || impl_->clipboard_mods) {
+              stop = true;
+              return;
+            }
             io.AddInputCharactersUTF8(ev.text.c_str());
+            text_seen = true;
             effect = {Effect::Chars, 0, {}};
           } else if constexpr (std::is_same_v<E, event::Copy> || std::is_same_v<E, event::Cut> ||
                                std::is_same_v<E, event::Paste>) {
             const int k = clipboard_key(e);
-            if (key_changed[static_cast<std::size_t>(k)] || io.KeysDown[k] || impl_->clipboard_mods) {
+            if (key_changed[static_cast<std::size_t>(k)] || io.KeysDown[k] || impl_->clipboard_mods || edit_key_pressed ||
+                text_seen) {
               stop = true;
               return;
             }
@@ -296,6 +407,7 @@ void Context::feed_toolkit(RawInput& input) {
     events_.push_back(std::move(e));
     impl_->effects.push_back(effect);
   }
+  for (int k : released_next) impl_->synthetic_keys.push_back(k);
   for (; i < incoming.size(); ++i) deferred_.push_back(std::move(incoming[i]));
 }
 
@@ -431,9 +543,25 @@ FrameOutput Context::end_frame() {
   out.viewport_commands = std::move(commands_);
   out.screenshot_requested = screenshot_requested_;
   out.input_left = !deferred_.empty();
-  // Input moves hover and layout by a frame, so a frame with input gets one more; a
-  // frame without any asks for nothing unless someone did.
-  if (out.input_left || !events_.empty()) request_repaint();
+  // Input moves hover and layout by a frame, so a frame with input gets one more; and
+  // what the input changed (a click's effect shown a frame late, a layout measured the
+  // frame before) may take a few more, so frames follow until one looks like its
+  // predecessor, a few at most. Then the window sleeps unless someone asked for a repaint.
+  const std::uint64_t look = look_of(ImGui::GetDrawData());
+  const bool looks_changed = look != impl_->last_look;
+  impl_->last_look = look;
+  if (out.input_left || !events_.empty()) {
+    impl_->settling = 0;
+    request_repaint();
+  } else if (impl_->settling >= 0) {
+    if (!looks_changed || impl_->settling >= settle_frames) {
+      impl_->settling = -1;
+    } else if (!(repaint_after_ <= settle_wait)) {
+      // A frame someone asked for soon (a job's progress, an animation) settles it as well.
+      ++impl_->settling;
+      request_repaint();
+    }
+  }
   out.repaint_after = repaint_after_;
   repaint_after_ = std::numeric_limits<double>::infinity();
   commands_.clear();

@@ -146,6 +146,11 @@ struct Context::Impl {
   ImGuiWindow* root_window = nullptr;
   std::vector<WidgetId> open_popups;
   double last_time = -1;
+  // What the last frame drew, folded into one number, and how many frames since the
+  // last input have been drawn only because the one before looked different (-1 once
+  // the look has settled).
+  std::uint64_t last_look = 0;
+  int settling = -1;
 };
 
 }  // namespace zorl::gui

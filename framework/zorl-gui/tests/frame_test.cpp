@@ -239,6 +239,45 @@ TEST(Frame, RepaintsAreAskedForAndIdleFramesAskForNone) {
   EXPECT_EQ(driver.frame([](Region&) {}).output.repaint_after, 0.0);  // input settles in one more frame
 }
 
+// After input, frames follow until one draws what the one before drew: a change the
+// input made shows and settles without another event, then the window sleeps. A look
+// that never settles stops after a few frames; a repaint asked for soon settles it too.
+TEST(Frame, FramesFollowAChangeUntilTheLookSettles) {
+  constexpr double never = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int changes;           // frames after the click whose look differs from the last
+    double asked;          // the repaint each frame asks for itself
+    std::vector<double> after;  // what the click's frame and the ones after it ask for
+  };
+  const Case cases[] = {
+      {"a change that shows a frame late", 2, never, {0, 0, never}},
+      {"a look that never settles", 100, never, {0, 0, 0, 0, 0, never}},
+      {"a job's progress asking soon", 100, 0.1, {0, 0.1, 0.1}},
+  };
+  for (const Case& c : cases) {
+    FrameDriver driver;
+    int drawn = 0;
+    int changes_left = -1;
+    const auto ui = [&](Region& r) {
+      // Each frame after the click draws one more shape, until its changes run out.
+      if (changes_left > 0) {
+        --changes_left;
+        ++drawn;
+      }
+      for (int i = 0; i < drawn; ++i) r.painter().rect_filled({{0, 0}, {10.0f + static_cast<float>(i), 10}}, {}, theme::white);
+      if (c.asked < never) r.ctx().request_repaint_after(c.asked);
+    };
+    driver.frame(ui);
+    driver.frame(ui);
+    driver.move_to({1, 1});
+    changes_left = c.changes;
+    for (std::size_t i = 0; i < c.after.size(); ++i) {
+      EXPECT_EQ(driver.frame(ui).output.repaint_after, c.after[i]) << c.what << ", frame " << i;
+    }
+  }
+}
+
 // An application asks for things before its frame begins: in its logic and in the
 // raw-input hook. They belong to that frame's output and to no later one.
 TEST(Frame, RequestsMadeBeforeTheFrameBelongToIt) {

@@ -125,6 +125,79 @@ TEST(TextEdit, ClickFocusesAndTypes) {
   EXPECT_EQ(form.text, "hi");
 }
 
+// What a keyboard sends for one stroke, as the window host reports it: the key down, the
+// character it types (none with Ctrl held), the key up.
+struct Strokes {
+  std::vector<InputEvent> events;
+  Modifiers mods;
+  Strokes& modifiers(Modifiers m) {
+    mods = m;
+    events.push_back(event::ModifiersChanged{m});
+    return *this;
+  }
+  Strokes& key(Key k, std::string typed = {}) {
+    events.push_back(event::Key{k, k, true, false, mods});
+    if (!typed.empty()) events.push_back(event::Text{std::move(typed)});
+    events.push_back(event::Key{k, k, false, false, mods});
+    return *this;
+  }
+  // Each character typed by its own key, Shift held for capitals.
+  Strokes& type(std::string_view text) {
+    for (const char c : text) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      if (upper != mods.shift) modifiers(Modifiers{false, false, upper, false, false});
+      Key k = Key::Space;
+      if (c >= 'a' && c <= 'z') k = static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+      if (upper) k = static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+      if (c >= '0' && c <= '9') k = static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'));
+      key(k, std::string(1, c));
+    }
+    if (mods.shift) modifiers({});
+    return *this;
+  }
+};
+
+// Keystrokes that arrive together reach the edit in one frame as far as their order
+// allows, and all of them in order once the frame has settled: typed characters all at
+// once (a doubled letter too), an editing key after the characters before it, a chord
+// with the modifiers it was made with even when Ctrl is let go before the letter.
+TEST(TextEdit, KeystrokesOfOneFrameAllReachTheEditInOrder) {
+  const Modifiers ctrl{false, true, false, false, true};
+  struct Case {
+    const char* what;
+    std::string start;
+    Strokes strokes;
+    std::string after_one;  // after the frame they arrive in
+    std::string settled;
+  };
+  const Case cases[] = {
+      {"a twenty-character name", "", Strokes{}.type("Embroidered badge 01"), "Embroidered badge 01",
+       "Embroidered badge 01"},
+      {"a doubled letter", "", Strokes{}.type("aab"), "aab", "aab"},
+      {"a backspace between characters", "", Strokes{}.type("ab").key(Key::Backspace).type("c"), "ab", "ac"},
+      {"select-all let go of Ctrl first", "hello",
+       [&] {
+         Strokes s;
+         s.modifiers(ctrl);
+         s.events.push_back(event::Key{Key::A, Key::A, true, false, ctrl});
+         s.modifiers({});
+         s.events.push_back(event::Key{Key::A, Key::A, false, false, {}});
+         return s.type("x");
+       }(),
+       "hello", "x"},
+  };
+  for (const Case& c : cases) {
+    FrameDriver d;
+    Form form(c.start);
+    focus_by_tab(d, form);
+    for (const InputEvent& e : c.strokes.events) d.event(e);
+    d.frame(std::ref(form));
+    EXPECT_EQ(form.text, c.after_one) << c.what;
+    for (int i = 0; i < 6; ++i) d.frame(std::ref(form));
+    EXPECT_EQ(form.text, c.settled) << c.what;
+  }
+}
+
 // Between frames the context tells whether a text field is being edited: from the click
 // that starts the edit until the focus goes to a widget that is none.
 TEST(TextEdit, TheContextTellsWhileAFieldIsEdited) {

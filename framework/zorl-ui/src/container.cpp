@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
+#include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -83,28 +86,123 @@ gui::Color over_background(gui::Color c, gui::Color bg) {
   return {mixc(c.r, bg.r), mixc(c.g, bg.g), mixc(c.b, bg.b), 255};
 }
 
-// Shapes of a painted frame: the shadow's steps, then the body.
-constexpr std::size_t shadow_steps = 12;
-constexpr std::size_t frame_shapes = shadow_steps + 1;
+// Shapes of a painted frame: the shadow, then the body.
+constexpr std::size_t frame_shapes = 2;
 
-// The layer paints no blur: rounded rects growing across the blur width, each a part of
-// the shadow's colour, stack into an edge that fades outwards.
-void paint_shadow(const gui::Painter& painter, const Rect& frame, const gui::CornerRadii& radius, const Shadow& s) {
-  if (s.color.a == 0) return;
-  const Rect base = gui::expanded(
-      Rect{gui::operator+(frame.min, gui::Vec2{static_cast<float>(s.offset_x), static_cast<float>(s.offset_y)}),
-           gui::operator+(frame.max, gui::Vec2{static_cast<float>(s.offset_x), static_cast<float>(s.offset_y)})},
-      static_cast<float>(s.spread));
-  const float blur = static_cast<float>(s.blur);
-  const std::size_t steps = s.blur == 0 ? 1 : shadow_steps;
-  const gui::Color part = theme::scale_channels(s.color, 1.0 / static_cast<double>(steps));
-  for (std::size_t i = 0; i < steps; ++i) {
-    const float step = (static_cast<float>(i) + 0.5f) / static_cast<float>(steps);
-    const float by = steps == 1 ? 0.0f : blur * 0.5f * (1.0f - 2.0f * step);  // the widest first
-    const auto grow = [by](float r) { return std::max(r + by, 0.0f); };
-    painter.add(gui::shape::Rect{gui::expanded(base, by), {grow(radius.nw), grow(radius.ne), grow(radius.sw), grow(radius.se)},
-                                 part, {}, gui::StrokeKind::Middle});
+// The blur is drawn as the stack of 12 rounded rects growing across its width, each a
+// twelfth of the shadow's colour, would build it up, but as one mesh: contours at a few
+// offsets across the blur carry the stack's summed colour at that offset, and the
+// inside is one fan. Every pixel is drawn about once, where the stack drew up to 12
+// times over the whole frame, which a software renderer pays for in full.
+constexpr double shadow_layers = 12.0;
+constexpr std::size_t shadow_bands = 4;
+
+// The stack's colour where `layers` of its steps overlap: each step lays `part` over
+// what lies below, so the sum falls short of layers × part as the steps darken.
+gui::Color stacked(gui::Color part, double layers) {
+  const double a = static_cast<double>(part.a) / 255.0;
+  const double f = a <= 0.0 ? layers : (1.0 - std::pow(1.0 - a, layers)) / a;
+  return theme::scale_channels(part, f);
+}
+
+// The rounded rect `base` grown by `t` (shrunk for a negative one) with the radii grown
+// alike and held to 0 and half a side, as points: `per_corner` on each corner's arc,
+// clockwise from the west end of the north-west corner.
+void offset_contour(std::vector<gui::Vec2>& out, const Rect& base, const gui::CornerRadii& radius, float t,
+                    std::size_t per_corner) {
+  const Rect r = gui::expanded(base, t);
+  const float half = 0.5f * std::fmax(std::fmin(r.width(), r.height()), 0.0f);
+  const auto q = [&](float corner) { return std::clamp(corner + t, 0.0f, half); };
+  struct Corner {
+    gui::Vec2 centre;
+    float radius;
+    float from;
+  };
+  const float pi = std::numbers::pi_v<float>;
+  const float nw = q(radius.nw), ne = q(radius.ne), se = q(radius.se), sw = q(radius.sw);
+  const Corner corners[] = {{{r.min.x + nw, r.min.y + nw}, nw, pi},
+                            {{r.max.x - ne, r.min.y + ne}, ne, 1.5f * pi},
+                            {{r.max.x - se, r.max.y - se}, se, 0.0f},
+                            {{r.min.x + sw, r.max.y - sw}, sw, 0.5f * pi}};
+  for (const Corner& c : corners) {
+    for (std::size_t i = 0; i < per_corner; ++i) {
+      const float a = c.from + 0.5f * pi * static_cast<float>(i) / static_cast<float>(per_corner - 1);
+      out.push_back({c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a)});
+    }
   }
+}
+
+// Whether `p` lies in the rounded rect `r` (radii held to half a side, as drawn).
+bool inside_rounded(gui::Vec2 p, const Rect& r, const gui::CornerRadii& radius) {
+  if (p.x < r.min.x || p.x > r.max.x || p.y < r.min.y || p.y > r.max.y) return false;
+  const float half = 0.5f * std::fmin(r.width(), r.height());
+  const auto corner = [&](float rad, float cx, float cy, bool west, bool north) {
+    rad = std::clamp(rad, 0.0f, half);
+    const gui::Vec2 c{west ? cx + rad : cx - rad, north ? cy + rad : cy - rad};
+    const bool in_corner = (west ? p.x < c.x : p.x > c.x) && (north ? p.y < c.y : p.y > c.y);
+    return !in_corner || std::hypot(p.x - c.x, p.y - c.y) <= rad;
+  };
+  return corner(radius.nw, r.min.x, r.min.y, true, true) && corner(radius.ne, r.max.x, r.min.y, false, true) &&
+         corner(radius.se, r.max.x, r.max.y, false, false) && corner(radius.sw, r.min.x, r.max.y, true, false);
+}
+
+// The shadow of `base` as one mesh; `cover`, when given, is an opaque body drawn over
+// it, and the shadow's inside that it hides is left out.
+gui::shape::Mesh shadow_mesh(const Rect& base, const gui::CornerRadii& radius, float blur, gui::Color colour,
+                             const std::optional<std::pair<Rect, gui::CornerRadii>>& cover) {
+  const gui::Color part = theme::scale_channels(colour, 1.0 / shadow_layers);
+  // The innermost step can shrink no further than the rect's middle.
+  const float inner = std::fmax(-0.5f * blur, -0.5f * std::fmin(base.width(), base.height()));
+  const float widest = std::max({radius.nw, radius.ne, radius.se, radius.sw}) + 0.5f * blur;
+  const std::size_t per_corner = std::clamp<std::size_t>(static_cast<std::size_t>(widest / 3.0f) + 2, 3, 16);
+  const auto ring = static_cast<std::uint32_t>(4 * per_corner);
+  gui::shape::Mesh mesh;
+  std::vector<gui::Vec2> points;
+  points.reserve(ring * (shadow_bands + 1));
+  std::vector<gui::Color> colours;
+  for (std::size_t j = 0; j <= shadow_bands; ++j) {
+    const float t = inner + (0.5f * blur - inner) * static_cast<float>(j) / static_cast<float>(shadow_bands);
+    offset_contour(points, base, radius, t, per_corner);
+    // Steps cover the offsets up to their own: 12 at the innermost, none past the widest.
+    const double layers =
+        std::clamp(shadow_layers * (0.5 - static_cast<double>(t) / static_cast<double>(blur)), 0.0, shadow_layers);
+    colours.push_back(stacked(part, layers));
+  }
+  const gui::Color core = stacked(part, shadow_layers);
+  mesh.vertices.reserve(points.size() + 1);
+  for (std::size_t k = 0; k < points.size(); ++k) mesh.vertices.push_back({points[k], {}, colours[k / ring]});
+  const bool hidden = cover && std::all_of(points.begin(), points.begin() + ring, [&](gui::Vec2 p) {
+                        return inside_rounded(p, cover->first, cover->second);
+                      });
+  if (!hidden) {
+    const gui::Vec2 centre{0.5f * (base.min.x + base.max.x), 0.5f * (base.min.y + base.max.y)};
+    mesh.vertices.push_back({centre, {}, core});
+    const auto centre_index = static_cast<std::uint32_t>(points.size());
+    for (std::uint32_t k = 0; k < ring; ++k) {
+      mesh.indices.insert(mesh.indices.end(), {centre_index, k, static_cast<std::uint32_t>((k + 1) % ring)});
+    }
+  }
+  for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(shadow_bands); ++j) {
+    for (std::uint32_t k = 0; k < ring; ++k) {
+      const std::uint32_t a = j * ring + k, b = j * ring + (k + 1) % ring;
+      const std::uint32_t c = a + ring, d = b + ring;
+      mesh.indices.insert(mesh.indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  return mesh;
+}
+
+void paint_shadow(const gui::Painter& painter, const Rect& frame, const gui::CornerRadii& radius, const Shadow& s,
+                  const std::optional<std::pair<Rect, gui::CornerRadii>>& cover) {
+  if (s.color.a == 0) return;
+  const gui::Vec2 offset{static_cast<float>(s.offset_x), static_cast<float>(s.offset_y)};
+  const Rect base = gui::expanded(Rect{gui::operator+(frame.min, offset), gui::operator+(frame.max, offset)},
+                                  static_cast<float>(s.spread));
+  if (s.blur == 0) {
+    painter.add(gui::shape::Rect{base, radius, s.color, {}, gui::StrokeKind::Middle});
+    return;
+  }
+  painter.add(shadow_mesh(base, radius, static_cast<float>(s.blur), s.color, cover));
 }
 
 // Frames drawn behind content laid out first: places kept before the content, filled
@@ -246,7 +344,10 @@ gui::Rect paint_frame(const gui::Painter& painter, const gui::Rect& content, con
   // The stroke lies outside the fill, as the layer's frames add it to their size.
   const float w = frame_detail::stroke_width_of(look.stroke_width);
   const Rect stroked = gui::expanded(outer, w);
-  frame_detail::paint_shadow(painter, stroked, look.radius, look.shadow);
+  // An opaque body hides the shadow's inside.
+  std::optional<std::pair<Rect, gui::CornerRadii>> cover;
+  if (look.fill.a == 255) cover = std::pair{outer, look.radius};
+  frame_detail::paint_shadow(painter, stroked, look.radius, look.shadow, cover);
   painter.add(gui::shape::Rect{outer, look.radius, look.fill, gui::Stroke{w, look.stroke_color}, gui::StrokeKind::Outside});
   return outer;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -369,6 +371,81 @@ TEST(Frames, PaintedFrameLiesAroundTheContentGrownByItsInnerMargin) {
   EXPECT_EQ(body.stroke, (gui::Stroke{2, look.stroke_color}));
   EXPECT_EQ(body.stroke_kind, gui::StrokeKind::Outside);
   EXPECT_EQ(frame_insets(look), (gui::Insets{5, 7, 9, 11}));
+}
+
+// What a blurred shadow's mesh lays on one point: how many of its triangles cover it and
+// the alpha they give there (0..255).
+struct MeshSample {
+  int covers = 0;
+  double alpha = 0;
+};
+MeshSample sample(const gui::shape::Mesh& mesh, Vec2 p) {
+  MeshSample out;
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const gui::shape::Vertex& a = mesh.vertices[mesh.indices[i]];
+    const gui::shape::Vertex& b = mesh.vertices[mesh.indices[i + 1]];
+    const gui::shape::Vertex& c = mesh.vertices[mesh.indices[i + 2]];
+    const auto cross = [](Vec2 o, Vec2 u, Vec2 v) { return (u.x - o.x) * (v.y - o.y) - (u.y - o.y) * (v.x - o.x); };
+    const float area = cross(a.pos, b.pos, c.pos);
+    if (std::fabs(area) < 1e-6f) continue;
+    const float wa = cross(b.pos, c.pos, p) / area, wb = cross(c.pos, a.pos, p) / area, wc = cross(a.pos, b.pos, p) / area;
+    if (wa < 0 || wb < 0 || wc < 0) continue;
+    ++out.covers;
+    out.alpha = wa * a.color.a + wb * b.color.a + wc * c.color.a;
+  }
+  return out;
+}
+
+// The alpha the shadow's look is defined by at `p`: twelve rounded rects growing across
+// the blur, each a twelfth of the colour, laid over each other.
+double stacked_alpha(const Rect& base, float radius, float blur, std::uint8_t alpha, Vec2 p) {
+  const double part = std::round(alpha / 12.0) / 255.0;
+  double covered = 0;
+  for (int i = 0; i < 12; ++i) {
+    const float by = blur * 0.5f * (1.0f - 2.0f * (static_cast<float>(i) + 0.5f) / 12.0f);
+    const Rect r = gui::expanded(base, by);
+    const float rad = std::max(radius + by, 0.0f);
+    const float dx = std::max({r.min.x + rad - p.x, p.x - (r.max.x - rad), 0.0f});
+    const float dy = std::max({r.min.y + rad - p.y, p.y - (r.max.y - rad), 0.0f});
+    if (std::hypot(dx, dy) <= rad) covered = covered + part * (1.0 - covered);
+  }
+  return covered * 255.0;
+}
+
+// A blurred shadow is one mesh that lays each point down once, fading as the stacked
+// steps it stands for; under an opaque body its hidden inside is left out.
+TEST(Frames, BlurredShadowIsOneMeshDrawingEachPointOnceAsTheStackedSteps) {
+  for (const std::uint8_t body_alpha : {std::uint8_t{255}, std::uint8_t{200}}) {
+    FrameLook look;
+    look.fill = gui::Color{body_alpha, body_alpha, body_alpha, body_alpha};
+    look.radius = gui::CornerRadii::same(6);
+    look.shadow = Shadow{0, 4, 16, 0, gui::Color{0, 0, 0, 96}};
+    gui::RecordingPainter painter;
+    const Rect content{{40, 40}, {200, 120}};
+    const Rect outer = paint_frame(painter, content, look);
+    ASSERT_EQ(painter.shapes().size(), 2u) << "the shadow, then the body";
+    const auto* mesh = std::get_if<gui::shape::Mesh>(&painter.shapes()[0].shape);
+    ASSERT_NE(mesh, nullptr);
+    const Rect base{{outer.min.x, outer.min.y + 4}, {outer.max.x, outer.max.y + 4}};
+    double worst = 0;
+    for (float y = 20.37f; y < 150.0f; y += 1.0f) {
+      for (float x = 20.41f; x < 220.0f; x += 1.0f) {
+        const MeshSample s = sample(*mesh, {x, y});
+        ASSERT_LE(s.covers, 1) << "no point is drawn twice: " << x << "," << y;
+        // Well inside the innermost step, which lies half the blur inside the moved body.
+        const bool under_body = x > base.min.x + 9 && x < base.max.x - 9 && y > base.min.y + 9 && y < base.max.y - 9;
+        if (under_body) {
+          EXPECT_EQ(s.covers, body_alpha == 255 ? 0 : 1) << x << "," << y;
+        }
+        // What an opaque body hides is free to differ.
+        if (body_alpha == 255 && gui::contains(outer, {x, y})) continue;
+        worst = std::max(worst, std::fabs(s.alpha - stacked_alpha(base, 6, 16, 96, {x, y})));
+      }
+    }
+    // The stack's steps are 1/12 of the blur wide; the mesh runs smoothly across them.
+    EXPECT_LT(worst, 96.0 / 12.0 + 1.0);
+    EXPECT_EQ(sample(*mesh, {120, outer.max.y + 4 + 9}).covers, 0) << "nothing past the blur";
+  }
 }
 
 TEST(SeparatorStroke, PicksTheFirstCandidateThatStandsOutFromTheBody) {

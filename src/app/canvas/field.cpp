@@ -59,6 +59,16 @@ void name_below(gui::Context& ctx, const gui::Painter& painter, const std::strin
   painter.text({centre_x - galley->size().x * 0.5f, top}, galley, colour);
 }
 
+// How far a band reaches under the layer drawn over its inner edge, so that edge's
+// smoothing never shows what lies below.
+constexpr float band_overlap = 1.0f;
+
+// The part of `field` grown by `to` that lies outside it grown by `from`, as a stroke.
+void band(const gui::Painter& painter, const Field& field, float from, float to, Color colour) {
+  if (!(to > from)) return;
+  grown(field, 0.5f * (from + to)).stroke(painter, {to - from, colour});
+}
+
 // Design coordinates (mm) of the visible part's edges along one axis, low first.
 std::pair<double, double> design_span(const View& view, const gui::Rect& part, bool vertical) {
   const geom::Pt a = view.w({part.min.x, part.min.y});
@@ -226,11 +236,17 @@ void paint_hoop(gui::Context& ctx, const gui::Painter& painter, const View& view
   const float w = ring_width(view.zoom_f32);
   const bool cap = scene.hoop.shape == design::HoopShape::Cap;
   const Ring ring = ring_colours(scene.hoop.shape);
+  // The shadow's six steps and the ring's two woods would each fill the whole hoop, which
+  // a software renderer pays for pixel by pixel: each is drawn as the band of it that
+  // shows (a point past the padding outside the next layer up), which looks the same.
   for (int i = 0; i < 6; ++i) {
-    grown(moved_down(field, 4.0f + static_cast<float>(i)), w + 1.5f * static_cast<float>(i)).fill(painter, shadow_ink);
+    const float down = 4.0f + static_cast<float>(i);
+    // The body covers all of this step that lies within w of the field, so within
+    // w - down of the moved field.
+    band(painter, moved_down(field, down), w - down - band_overlap, w + 1.5f * static_cast<float>(i), shadow_ink);
   }
-  grown(field, w).fill(painter, ring.body);
-  grown(field, w - 1.5f).fill(painter, ring.light);
+  band(painter, field, w - 1.5f - band_overlap, w, ring.body);
+  band(painter, field, -band_overlap, w - 1.5f, ring.light);
   grown(field, 0.58f * w).stroke(painter, {1.2f, ring.grain});
   grown(field, 0.42f * w)
       .stroke(painter, {1.0f, Color{times_06(ring.body.r), times_06(ring.body.g), times_06(ring.body.b), 153}});

@@ -240,7 +240,7 @@ void lettering_card(Region& ui, App& app, ObjectId id) {
   const FontFacts facts = font_facts(app, edit.lettering.font);
   (void)zui::widgets::card_with(ui, "card_text", "Lettering", "", true,
                                 [&](Region& inner) { body(inner, app, *object, edit, facts); });
-  if (app.font_folders.loading() && app.host != nullptr) app.host->request_repaint_after(0.05);
+  if (app.font_folders.loading() && app.host != nullptr) app.host->request_repaint_after(job_repaint_seconds);
   apply_lettering(app, id, std::move(edit));
 }
 

@@ -216,7 +216,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("jobs");
   app_.poll_panels(host_);
   app_.poll_jobs(host_);
-  app_.rebuild();
+  app_.rebuild_in_frame();
 
   step("player");
   app_.tick_simulation(host_);
@@ -253,7 +253,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   host_.show_file_dialogs();
 
   step("overlay");
-  if (app_.front.job) host_.request_repaint_after(0.05);
+  if (app_.front.job) host_.request_repaint_after(job_repaint_seconds);
   job_overlay(ctx, app_);
 
   step("toasts");
@@ -262,7 +262,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   step("rebuild");
   // After this frame's edits, so a moved source's offsets are planned with it.
   app_.refresh_links();
-  app_.rebuild();
+  app_.rebuild_in_frame();
 
   step("nudge");  // arrow-key moves come with the arrange commands
 

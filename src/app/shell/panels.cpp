@@ -118,9 +118,12 @@ PanelsShown show_panels(gui::Region& root, const PanelContents& contents, bool r
   shown.props_width = edge({"props", gui::PanelSide::Right, ContainerKind::Panel, Margins{12, 12, 10, 10}}, t.panel,
                            sized(props_widths(content_width)), contents.props)
                           .width();
+  // The canvas paints its own background over all of its rect, in the same colour: a
+  // fill under it would cost a window's worth of pixels on a software renderer.
   const Container canvas = Container::make(ctx, ContainerKind::Central);
+  const gui::Color central_fill = contents.canvas ? gui::Color{} : t.viewport_top;
   shown.canvas = canvas
-                     .show_central(root, panel_id("canvas"), canvas.frame(ctx, t.viewport_top),
+                     .show_central(root, panel_id("canvas"), canvas.frame(ctx, central_fill),
                                    [&](gui::Region& ui) { panels_detail::run_or_nothing(contents.canvas, ui); })
                      .response.rect;
   return shown;

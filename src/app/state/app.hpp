@@ -96,6 +96,7 @@ namespace tavelo::app {
 namespace bridge_api = zorl::control_bridge;
 
 class App;
+struct BackgroundPlan;
 namespace restore {
 struct Previews;
 }
@@ -536,6 +537,9 @@ struct Doc {
   // Each object's stitch box as the last plan made it, by object id: what agents read
   // while an edited object's stitches are being made again.
   std::map<std::uint64_t, geom::BBox> settled_boxes;
+  // The plan of a large design being made off the window's thread, the stitches above
+  // kept until it is ready (`App::rebuild_in_frame`).
+  std::shared_ptr<BackgroundPlan> background_plan;
   std::optional<stitch::plan::DensityMap> density;
   Sewout sewout;
 
@@ -1006,6 +1010,9 @@ class App {
   bool keyboard_on_canvas(const Host& host) const;
   void tick_simulation(Host& host);
   void rebuild();
+  // The frame's `rebuild`: a large design is planned on a worker while the window goes
+  // on with the stitches it has; anything that needs the plan now calls `rebuild`.
+  void rebuild_in_frame();
   void poll_jobs(Host& host);
   void continue_quit(Host& host);
   void answer_discard(DiscardAnswer answer, Host& host);

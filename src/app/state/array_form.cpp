@@ -301,7 +301,7 @@ void App::poll_array_counts(Host& window) {
     }
   }
   if ((f.counts && f.counts->layout == f.layout) || run) {
-    if (run) window.request_repaint_after(0.05);
+    if (run) window.request_repaint_after(job_repaint_seconds);
     return;
   }
   // The clone is made here: the caches it shares are only read on the worker.
@@ -326,7 +326,7 @@ void App::poll_array_counts(Host& window) {
     return;
   }
   run = std::move(next);
-  window.request_repaint_after(0.05);
+  window.request_repaint_after(job_repaint_seconds);
 }
 
 }  // namespace tavelo::app

@@ -32,9 +32,10 @@ inline constexpr std::uint32_t max_picture_side = 4000;
 // A 2 mm cell with more stitches per mm² than this counts as too dense.
 inline constexpr double dense_per_mm2 = 11.0;
 // How long the options must rest before a run starts, and the repaint interval while
-// anything is pending (seconds).
+// anything is pending (seconds): ten times a second, as for every background job, so
+// the run keeps its cores.
 inline constexpr double quiet_seconds = 0.3;
-inline constexpr double repaint_seconds = 0.06;
+inline constexpr double repaint_seconds = 0.1;
 
 // What one run made.
 struct Preview {

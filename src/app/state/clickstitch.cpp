@@ -82,7 +82,7 @@ using autodigitize::RegionKind;
 
 constexpr double widest_satin_mm = 7.0;
 constexpr double narrowest_fill_mm = 1.0;
-constexpr double repaint_seconds = 0.06;
+constexpr double repaint_seconds = job_repaint_seconds;
 
 std::optional<RegionKind> kind_for(Tool tool) {
   switch (tool) {

@@ -156,6 +156,10 @@ using TextureId = std::uint64_t;
 // gone (then it does nothing).
 using Waker = std::function<void()>;
 
+// How often the window looks in on background work while it runs (a job's progress, a
+// count, a load): ten times a second, so the work keeps its cores.
+inline constexpr double job_repaint_seconds = 0.1;
+
 class Host {
  public:
   virtual ~Host() = default;

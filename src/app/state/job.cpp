@@ -359,7 +359,7 @@ void App::poll_jobs(Host& window) {
   // The stitch-font folders the person added finish here, whichever panel is showing.
   properties::finish_font_folders(*this);
   if (font_folders.loading()) running = true;
-  if (running) window.request_repaint_after(0.05);
+  if (running) window.request_repaint_after(job_repaint_seconds);
   for (job_detail::Said& s : messages) {
     if (s.error) {
       toast_err(std::move(s.text));

@@ -163,7 +163,7 @@ void poll(App& app, Host& host) {
   {
     std::unique_lock hold(p.job->lock, std::try_to_lock);
     if (!hold.owns_lock() || !p.job->done) {
-      host.request_repaint_after(0.05);
+      host.request_repaint_after(job_repaint_seconds);
       return;
     }
     done = std::move(p.job->done);

@@ -281,6 +281,38 @@ bool has_fill(const std::vector<gui::ClippedShape>& shapes, Color c) {
   return false;
 }
 
+// A fill or a stroke of that colour.
+bool has_paint(const std::vector<gui::ClippedShape>& shapes, Color c) {
+  if (has_fill(shapes, c)) return true;
+  for (const auto& s : shapes) {
+    if (const auto* r = std::get_if<shape::Rect>(&s.shape); r && r->stroke.color == c) return true;
+    if (const auto* e = std::get_if<shape::Ellipse>(&s.shape); e && e->stroke.color == c) return true;
+  }
+  return false;
+}
+
+// The fills of at least `area` square points.
+std::size_t large_fills(const std::vector<gui::ClippedShape>& shapes, float area) {
+  std::size_t n = 0;
+  for (const auto& s : shapes) {
+    if (const auto* r = std::get_if<shape::Rect>(&s.shape); r && r->fill.a > 0 && r->rect.width() * r->rect.height() >= area) ++n;
+    if (const auto* e = std::get_if<shape::Ellipse>(&s.shape); e && e->fill.a > 0 && 3.14159f * e->radius.x * e->radius.y >= area) ++n;
+  }
+  return n;
+}
+
+// Each layer of a wooden hoop is drawn as the band of it that shows: only the background
+// and the fabric fill the whole field, so a software renderer draws the hoop about once.
+TEST(HoopLayers, OnlyTheBackgroundAndTheFabricFillTheField) {
+  for (const auto shape : {design::HoopShape::Rect, design::HoopShape::Round, design::HoopShape::Cap}) {
+    HoopScene scene;
+    scene.hoop = {"Hoop", 100, 60, shape};
+    const auto shapes = hoop_painted(scene, 4.0);
+    // The field is 400 x 240 points at 4 points a millimetre.
+    EXPECT_EQ(large_fills(shapes, 0.5f * 400 * 240), 2u) << static_cast<int>(shape);
+  }
+}
+
 TEST(HoopLayers, PlainFieldIsFabricWithTheNameBelow) {
   HoopScene scene;
   scene.hoop = {"Test 100", 100, 60, design::HoopShape::Rect};
@@ -317,7 +349,7 @@ TEST(HoopLayers, WoodenRingsTakeTheirShapesColours) {
     scene.hoop = {"Hoop", 100, 60, c.shape};
     scene.tension_block = denim_accent;
     const auto shapes = hoop_painted(scene, 4.0);
-    EXPECT_TRUE(has_fill(shapes, c.body));
+    EXPECT_TRUE(has_paint(shapes, c.body));
     const auto texts = all_of<shape::Text>(shapes);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NEAR(texts[0].pos.y, c.name_top, 1e-3);

@@ -178,7 +178,7 @@ TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
   app.poll_jobs(host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(host.repaints_after, std::vector<double>{0.05});
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
 
   // The window goes on editing: the worker's copy does not see it.
   app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({1.0, 1.0}),
@@ -482,7 +482,7 @@ TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
   app.poll_jobs(host);
   EXPECT_TRUE(app.front.job);
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(host.repaints_after, std::vector<double>{0.05});
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
   {
     const std::lock_guard g(gate);
     done = true;
@@ -744,3 +744,66 @@ TEST(JobMerge, GroupsAndLinksFollowTheNewIds) {
 }
 
 }  // namespace job_test
+
+namespace plan_test {
+
+using namespace state_test;
+using namespace std::chrono_literals;
+
+// A design too large to plan within a frame: 320 run lines.
+class BackgroundPlans : public StateTest, public ::testing::Test {
+ protected:
+  BackgroundPlans() {
+    app.front.design = design_with("Large", 320);
+    app.front.replan = true;
+  }
+  // Frames until the worker's plan is in, for at most ten seconds.
+  bool frames_until_planned(std::uint64_t generation) {
+    for (int i = 0; i < 2000 && app.front.plan_generation == generation; ++i) {
+      app.rebuild_in_frame();
+      std::this_thread::sleep_for(5ms);
+    }
+    return app.front.plan_generation > generation;
+  }
+};
+
+// The frame starts the plan and goes on with the stitches it has; the plan comes in a
+// later frame with the caches the worker made, and asks for no more.
+TEST_F(BackgroundPlans, TheFramePlansALargeDesignOnAWorkerKeepingTheOldStitches) {
+  const std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  EXPECT_EQ(app.front.plan_generation, generation) << "no plan within the frame";
+  EXPECT_TRUE(app.front.plan.stitches.empty()) << "the old stitches stay";
+  EXPECT_FALSE(host.repaints_after.empty()) << "the frame looks in again";
+  ASSERT_TRUE(frames_until_planned(generation));
+  EXPECT_FALSE(app.front.plan.stitches.empty());
+  EXPECT_EQ(app.front.arrivals.size(), 320u);
+  EXPECT_TRUE(std::all_of(app.front.design.objects.begin(), app.front.design.objects.end(),
+                          [](const tavelo::design::EmbObject& o) { return o.cached_blocks != nullptr; }));
+  const std::uint64_t planned = app.front.plan_generation;
+  app.rebuild_in_frame();
+  EXPECT_EQ(app.front.plan_generation, planned) << "a current plan is not made again";
+}
+
+// An edit while the worker plans makes its plan stale: it is dropped and the plan that
+// comes holds the edit. Whatever needs the plan at once gets it where it is.
+TEST_F(BackgroundPlans, AnEditWhilePlanningIsPlannedAndANeedNowPlansAtOnce) {
+  const std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 2000.0}),
+                                              tavelo::design::Node::corner({10.0, 2000.0})},
+                                             false},
+                       tavelo::design::Style::Run, tavelo::ThreadIndex{0});
+  app.front.replan = true;
+  ASSERT_TRUE(frames_until_planned(generation));
+  EXPECT_EQ(app.front.arrivals.size(), 321u) << "planned with the edit";
+
+  app.front.design.objects.pop_back();
+  app.front.replan = true;
+  app.rebuild_in_frame();
+  app.rebuild();
+  EXPECT_FALSE(app.front.background_plan) << "the worker's plan is given up";
+  EXPECT_EQ(app.front.arrivals.size(), 320u) << "planned at once";
+}
+
+}  // namespace plan_test

@@ -195,6 +195,43 @@ struct FramebufferCalls {
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
 };
 
+// The colour of the opaque, untextured quad that the draw data draws first when it
+// covers the whole display, as the draw list writes a filled rect: four corners, two
+// triangles. None when the first thing drawn is anything else.
+std::optional<ImU32> covering_quad(const ImDrawData& data) {
+  if (data.CmdListsCount == 0) return std::nullopt;
+  const ImDrawList& list = *data.CmdLists[0];
+  if (list.CmdBuffer.Size == 0) return std::nullopt;
+  const ImDrawCmd& cmd = list.CmdBuffer[0];
+  if (cmd.UserCallback != nullptr || cmd.ElemCount < 6) return std::nullopt;
+  const ImVec2 lo = data.DisplayPos;
+  const ImVec2 hi{data.DisplayPos.x + data.DisplaySize.x, data.DisplayPos.y + data.DisplaySize.y};
+  if (cmd.ClipRect.x > lo.x || cmd.ClipRect.y > lo.y || cmd.ClipRect.z < hi.x || cmd.ClipRect.w < hi.y) return std::nullopt;
+  const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  float x0 = hi.x, y0 = hi.y, x1 = lo.x, y1 = lo.y;
+  ImU32 colour = 0;
+  for (unsigned i = 0; i < 6; ++i) {
+    const ImDrawVert& v = list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)])];
+    if (i == 0) colour = v.col;
+    if (v.col != colour || v.uv.x != white.x || v.uv.y != white.y) return std::nullopt;
+    x0 = std::min(x0, v.pos.x), y0 = std::min(y0, v.pos.y), x1 = std::max(x1, v.pos.x), y1 = std::max(y1, v.pos.y);
+  }
+  if ((colour >> IM_COL32_A_SHIFT & 0xff) != 0xff) return std::nullopt;
+  if (x0 > lo.x || y0 > lo.y || x1 < hi.x || y1 < hi.y) return std::nullopt;
+  // Two triangles over the bounding box: their areas add up to it only when they cover it.
+  float area = 0;
+  for (unsigned t = 0; t < 2; ++t) {
+    const auto at = [&](unsigned k) {
+      return list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + 3 * t + k)])].pos;
+    };
+    const ImVec2 a = at(0), b = at(1), d = at(2);
+    area += std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) * 0.5f;
+  }
+  const float box = (x1 - x0) * (y1 - y0);
+  if (!(std::fabs(area - box) <= box * 1e-4f)) return std::nullopt;
+  return colour;
+}
+
 class Host {
  public:
   explicit Host(GLFWwindow* window, const WindowOptions& options) : window_(window), options_(options) {
@@ -453,9 +490,24 @@ void Host::render(const ClearColor& clear) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
   glViewport(0, 0, fw, fh);
-  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  auto* data = static_cast<ImDrawData*>(ctx_->draw_data());
+  // A frame that starts by covering the window in one opaque colour is that colour's
+  // clear: a software renderer clears for nothing but blends every pixel of a quad.
+  const std::optional<ImU32> cover = data == nullptr ? std::nullopt : covering_quad(*data);
+  const ImVec4 c = cover ? ImGui::ColorConvertU32ToFloat4(*cover) : ImVec4(clear.r, clear.g, clear.b, clear.a);
+  glClearColor(c.x, c.y, c.z, c.w);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (void* data = ctx_->draw_data()) ImGui_ImplOpenGL3_RenderDrawData(static_cast<ImDrawData*>(data));
+  if (data == nullptr) return;
+  if (!cover) {
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    return;
+  }
+  ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
+  first.IdxOffset += 6;
+  first.ElemCount -= 6;
+  ImGui_ImplOpenGL3_RenderDrawData(data);
+  first.IdxOffset -= 6;
+  first.ElemCount += 6;
 }
 
 void Host::apply(const FrameOutput& out, bool& closing) {

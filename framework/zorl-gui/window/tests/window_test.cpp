@@ -208,6 +208,47 @@ INSTANTIATE_TEST_SUITE_P(Window, Paint, ::testing::Values(true, false),
 // A modal over a panel: the backdrop dims the panel, the modal's focused button shows
 // the focus ring and the pointer resting on it brings up its tooltip. The pointer comes
 // in through the application's input hook, as a scripted workflow's does.
+// A frame that starts by covering the window in one opaque colour shows that colour
+// where nothing else is drawn, with what follows laid over it; a first rect that covers
+// less, or not opaquely, leaves the clear colour around it.
+TEST(Window, AFirstRectOverTheWholeWindowLooksAsDrawn) {
+  struct Case {
+    Rect first;
+    theme::Color colour;
+    std::uint8_t corner[3];  // at (0, 2)
+  };
+  const Case cases[] = {
+      {{{0, 0}, {400, 300}}, theme::from_rgb(0x3050a0), {0x30, 0x50, 0xa0}},
+      {{{-10, -10}, {410, 310}}, theme::from_rgb(0x3050a0), {0x30, 0x50, 0xa0}},
+      {{{1, 0}, {400, 300}}, theme::from_rgb(0x3050a0), {26, 26, 26}},
+      {{{0, 0}, {400, 300}}, {0, 0, 128, 128}, {13, 13, 141}},  // half blue over the clear
+  };
+  for (const Case& c : cases) {
+    std::optional<ColorImage> shot;
+    auto status = run([&](Region& root, int frame) {
+      Painter& p = root.painter();
+      p.rect_filled(c.first, {}, c.colour);
+      p.rect_filled({{100, 100}, {200, 200}}, {}, {128, 0, 0, 128});  // half-transparent red
+      if (frame == 1) root.ctx().request_screenshot();
+      if (root.ctx().screenshot()) {
+        shot = root.ctx().screenshot();
+        close_window(root.ctx());
+      }
+      if (frame > 20) close_window(root.ctx());
+    });
+    ASSERT_TRUE(status) << status.error().message;
+    ASSERT_TRUE(shot);
+    const std::uint8_t* corner = shot->pixel(0, 2);
+    const std::uint8_t* red = shot->pixel(150, 150);
+    const std::uint8_t* under = shot->pixel(50, 150);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(corner[k], c.corner[k], 3) << k;
+      // The red lies over whatever shows around it, at half its strength.
+      EXPECT_NEAR(red[k], (k == 0 ? 128 : 0) + under[k] / 2, 3) << k;
+    }
+  }
+}
+
 TEST(Window, ModalOverAPanelWithTooltipAndFocusRing) {
   struct App final : FrameApp {
     std::optional<ColorImage>* out = nullptr;

@@ -1,0 +1,205 @@
+// Whole frames of the design window in a real 1600 x 1000 window on the X server
+// scripts/with-xvfb.sh gives, drawn by Mesa's software renderer as on a computer without
+// a working graphics driver: each iteration is one frame from its start to the next,
+// the buffer swap included. A bare window of the same size, which only clears, is the
+// floor; then the window with an empty design, the badge sample, a digitized-like design
+// of 2,000 objects and about 300,000 stitches (the pointer moving over it, and panned a
+// step a frame, and opened afresh a frame), and a name typed into a field a key a frame.
+//   scripts/with-xvfb.sh build/bench/window_frames_bench
+// LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/frame.hpp"
+#include "app/shell/window.hpp"
+#include "design/design.hpp"
+#include "project/project.hpp"
+#include "window_bench.hpp"
+
+namespace {
+
+namespace gui = zorl::gui;
+using tavelo::app::shell::WindowApp;
+using tavelo::design::Design;
+using tavelo::design::Node;
+using tavelo::design::Style;
+
+constexpr gui::Vec2 window_size{1600, 1000};
+
+std::filesystem::path fresh_data_dir() {
+  const auto dir = std::filesystem::temp_directory_path() / ("tavelo-window-frames-bench-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// 2,000 small objects in 40 rows of 50, as a digitized picture breaks into them: tatami
+// patches, satin columns and running outlines in 40 threads that change every 50 objects.
+Design large_design() {
+  Design d = Design::make_default();
+  d.threads.clear();
+  for (int t = 0; t < 40; ++t) {
+    d.threads.push_back(tavelo::design::Thread::make(
+        "T" + std::to_string(t), {static_cast<std::uint8_t>(t * 6), static_cast<std::uint8_t>(250 - t * 6), 120}));
+  }
+  const auto square = [](double x, double y, double s) {
+    return std::vector<Node>{Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}),
+                             Node::corner({x, y + s})};
+  };
+  constexpr double pitch = 10.5, side = 10.0;
+  for (int i = 0; i < 2000; ++i) {
+    const double x = -262.0 + (i % 50) * pitch, y = -210.0 + (i / 50) * pitch;
+    const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 50)};
+    switch (i % 5) {
+      case 0:
+      case 1:
+      case 2: d.add(tavelo::design::Area{{square(x, y, side)}}, Style::Tatami, thread); break;
+      case 3: {
+        tavelo::design::Column c{{Node::corner({x, y}), Node::corner({x + 0.8 * side, y + 0.95 * side})},
+                                 {Node::corner({x + 0.25 * side, y}), Node::corner({x + side, y + 0.75 * side})}, {}};
+        d.add(c, Style::Satin, thread);
+        break;
+      }
+      default:
+        d.add(tavelo::design::Path{{Node::corner({x, y}), Node::corner({x + 0.95 * side, y + 0.2 * side}),
+                                    Node::corner({x + 0.1 * side, y + 0.95 * side})},
+                                   false},
+              Style::Run, thread);
+        break;
+    }
+  }
+  return d;
+}
+
+std::optional<Design> design_of(std::int64_t which) {
+  switch (which) {
+    case 1: {
+      auto loaded = tavelo::project::load(TAVELO_BADGE);
+      if (!loaded) return std::nullopt;
+      return std::move(loaded->design);
+    }
+    case 2: return large_design();
+    default: return std::nullopt;
+  }
+}
+
+const char* label_of(std::int64_t which) {
+  switch (which) {
+    case 1: return "badge";
+    case 2: return "2,000 objects";
+    default: return "empty design";
+  }
+}
+
+std::vector<gui::InputEvent> none(gui::Context&, std::int64_t) { return {}; }
+
+// The design window with `which` design in front, `input(ctx, frame)` its events.
+template <class Input>
+void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input) {
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  std::uint64_t generation = 0;
+  bench_window::run_in_window(
+      state, title, window_size,
+      [&](gui::Context& ctx) {
+        window = tavelo::app::shell::create_window_app(ctx);
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.app().library.setup_done = true;
+        shell.app().sheet = tavelo::app::SheetKind::None;
+        if (auto d = design_of(which)) shell.app().show_in_tab(std::move(*d), std::nullopt, shell.host());
+        // Planned before the frames are measured, which a large design's worker would not be.
+        shell.app().rebuild();
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.ui(root);
+        if (root.ctx().pass() <= 4) generation = shell.app().front.plan_generation;
+      },
+      input);
+  if (window) {
+    auto& shell = static_cast<WindowApp&>(*window);
+    state.counters["stitches"] = static_cast<double>(shell.app().front.plan.stitches.size());
+    state.counters["objects"] = static_cast<double>(shell.app().front.design.objects.size());
+    state.counters["replans"] = static_cast<double>(shell.app().front.plan_generation - generation);
+  }
+  state.SetLabel(label_of(which));
+}
+
+// The floor: a window of the same size that clears and draws nothing.
+void BM_BareWindow(benchmark::State& state) {
+  bench_window::run_in_window(state, "window_frames_bench bare", window_size, [](gui::Context&) {},
+                              [](gui::Region&) {}, none);
+}
+BENCHMARK(BM_BareWindow)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// The pointer moving over the canvas, a point a frame.
+void BM_PointerOverCanvas(benchmark::State& state) {
+  app_frames(state, "window_frames_bench pointer", state.range(0), [](gui::Context&, std::int64_t frame) {
+    return std::vector<gui::InputEvent>{
+        gui::event::PointerMoved{{700.0f + static_cast<float>(frame % 40), 500.0f}}};
+  });
+}
+BENCHMARK(BM_PointerOverCanvas)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime()->Arg(0)->Arg(1)->Arg(2);
+
+// The large design panned by the wheel, a step a frame, back and forth.
+void BM_PanLargeDesign(benchmark::State& state) {
+  app_frames(state, "window_frames_bench pan", 2, [](gui::Context&, std::int64_t frame) {
+    if (frame < 0) return std::vector<gui::InputEvent>{gui::event::PointerMoved{{700.0f, 500.0f}}};
+    const float dy = (frame / 20) % 2 == 0 ? 12.0f : -12.0f;
+    return std::vector<gui::InputEvent>{gui::event::Scroll{{0.0f, dy}, {}}};
+  });
+}
+BENCHMARK(BM_PanLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// The large design opened in a new tab each frame: the frame it opens in, the plan
+// included when the window's thread makes it.
+void BM_OpenLargeDesign(benchmark::State& state) {
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  const Design large = large_design();
+  bench_window::run_in_window(
+      state, "window_frames_bench open", window_size,
+      [&](gui::Context& ctx) {
+        window = tavelo::app::shell::create_window_app(ctx);
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.app().library.setup_done = true;
+        shell.app().sheet = tavelo::app::SheetKind::None;
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        if (root.ctx().pass() > 3) shell.app().show_in_tab(large.clone(), std::nullopt, shell.host());
+        shell.ui(root);
+      },
+      none);
+  state.SetLabel("2,000 objects");
+}
+BENCHMARK(BM_OpenLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// A key a frame into the design's name field: a letter, then Backspace, over and over.
+void BM_TypeIntoField(benchmark::State& state) {
+  app_frames(state, "window_frames_bench typing", 0, [](gui::Context& ctx, std::int64_t frame) {
+    ctx.set_accessibility(true);
+    std::vector<gui::InputEvent> out;
+    if (frame < 0) {
+      for (const gui::AccessNode& n : ctx.last_access_tree().nodes) {
+        if (n.label == "Design name") out.push_back(gui::event::AccessRequest{gui::AccessAction::Focus, n.id});
+      }
+      return out;
+    }
+    const gui::Key key = frame % 2 == 0 ? gui::Key::A : gui::Key::Backspace;
+    out.push_back(gui::event::Key{key, key, true, false, {}});
+    if (key == gui::Key::A) out.push_back(gui::event::Text{"a"});
+    out.push_back(gui::event::Key{key, key, false, false, {}});
+    return out;
+  });
+}
+BENCHMARK(BM_TypeIntoField)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+}  // namespace
