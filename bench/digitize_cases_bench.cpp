@@ -85,6 +85,15 @@ RgbaImage photo() {
   });
 }
 
+// A red heart a third of the page wide on a wide paper margin.
+RgbaImage margin_heart() {
+  return draw(600, 400, [](double x, double y) {
+    const double u = (x + 0.5 - 300) / 90.0, v = -(y + 0.5 - 190) / 90.0;
+    const double k = u * u + v * v - 1;
+    return k * k * k - u * u * v * v * v <= 0 ? Rgba{214, 40, 57, 255} : white;
+  });
+}
+
 // The sewing benchmark's 1000 x 1000 logo: a frame, a ring round a disc, a band, stripes
 // and a word.
 RgbaImage big_logo() {
@@ -135,6 +144,7 @@ const std::vector<Case>& cases() {
         {"badge", badge, width(76.0)},
         {"lines", lines, width(60.0)},
         {"photo", photo, width(70.0, ad::Preset::Photo)},
+        {"margin_heart", margin_heart, width(95.0)},
         {"sample_logo", sample, width(90.0)},
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
@@ -168,6 +178,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

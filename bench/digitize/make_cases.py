@@ -137,6 +137,13 @@ def heart_labels(w, h):
     return [[255 if not mask[y][x] else 1 if d[y][x] <= 21 else 0 for x in range(w)] for y in range(h)]
 
 
+def margin_heart_label(x, y):
+    # A red heart a third of the page wide, on a wide paper margin: the width asked is the
+    # heart's.
+    u, v = (x + 0.5 - 300) / 90.0, -(y + 0.5 - 190) / 90.0
+    return 0 if (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0 else 255
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -152,6 +159,7 @@ def main():
         ("flag", 300, 200, flag_label, [FIELD, STAR], {"width_mm": 90.0}),
         ("button", 300, 300, button_label, [ORANGE, LETTER, SHADOW], {"width_mm": 80.0}),
         ("outlined-heart", 300, 280, lambda x, y: heart[y][x], [HEART_RED, INK], {"width_mm": 80.0}),
+        ("margin-heart", 600, 400, margin_heart_label, [HEART_RED], {"width_mm": 95.0}),
     ]
     for name, w, h, label, palette, fields in truth_cases:
         def colours(x, y, label=label, palette=palette):

@@ -127,11 +127,12 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheArtworksWidth) {
   ASSERT_EQ(a->regions.size(), 1u);
   EXPECT_EQ(a->regions[0].colour, *blue);
   EXPECT_EQ(a->regions[0].kind, RegionKind::Fill);
-  // The width is the whole artwork's, as without a patch: the badge is 240 of its 300 px.
+  // The width is the badge's, as without a patch: its 240 px span the 75 mm asked, so the
+  // whole 300 px artwork is sewn at 93.75 mm.
   const auto box = raster::bounds(a->patch->inside);
   ASSERT_TRUE(box);
-  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 60.0, 0.4);
-  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 75.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 75.0, 0.4);
+  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 93.75, 0.02);
   // Off: recognised but every colour sewn.
   opts.patch_mode = PatchMode::Off;
   const auto off = run(badge(), opts);
@@ -143,7 +144,7 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheArtworksWidth) {
   EXPECT_EQ(off->mm_per_px, a->mm_per_px);
   // Drawn 2 mm wide the same band is an outline, not a border.
   opts.patch_mode = PatchMode::Auto;
-  opts.width_mm = 50.0;
+  opts.width_mm = 40.0;
   const auto thin = run(badge(), opts);
   ASSERT_TRUE(thin);
   EXPECT_FALSE(thin->patch);
@@ -247,7 +248,7 @@ TEST(Analyze, NoisyScanKeepsItsShape) {
   const auto red = colour_near(*a, kRed);
   ASSERT_TRUE(red);
   EXPECT_EQ(a->background, colour_near(*a, kWhite));
-  // One disc of 30 mm across (about 707 mm²), whatever the noise left behind.
+  // One disc sewn 50 mm across (about 1963 mm²), whatever the noise left behind.
   const Region* disc = nullptr;
   for (const Region& r : a->regions)
     if (r.area > 100.0) {
@@ -256,7 +257,7 @@ TEST(Analyze, NoisyScanKeepsItsShape) {
     }
   ASSERT_NE(disc, nullptr);
   EXPECT_EQ(disc->colour, *red);
-  EXPECT_NEAR(disc->area, std::numbers::pi * 15.0 * 15.0, 30.0);
+  EXPECT_NEAR(disc->area, std::numbers::pi * 25.0 * 25.0, 60.0);
   EXPECT_EQ(disc->kind, RegionKind::Fill);
 }
 
