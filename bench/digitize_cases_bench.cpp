@@ -94,6 +94,19 @@ RgbaImage margin_heart() {
   });
 }
 
+// Flat clip-art for the photo preset: a lemon with a lighter shine, its leaf and its stalk.
+RgbaImage flat_photo() {
+  return draw(360, 240, [](double x, double y) {
+    const double px = x + 0.5, py = y + 0.5;
+    const auto sq = [](double v) { return v * v; };
+    if (sq((px - 130) / 40) + sq((py - 105) / 22) <= 1) return Rgba{255, 240, 150, 255};
+    if (sq((px - 170) / 120) + sq((py - 135) / 80) <= 1) return Rgba{250, 215, 40, 255};
+    if (sq((px - 280) / 50) + sq((py - 55) / 22) <= 1) return Rgba{60, 150, 50, 255};
+    if (px >= 222 && px < 236 && py >= 40 && py < 70) return Rgba{110, 70, 30, 255};
+    return white;
+  });
+}
+
 // The sewing benchmark's 1000 x 1000 logo: a frame, a ring round a disc, a band, stripes
 // and a word.
 RgbaImage big_logo() {
@@ -145,6 +158,7 @@ const std::vector<Case>& cases() {
         {"lines", lines, width(60.0)},
         {"photo", photo, width(70.0, ad::Preset::Photo)},
         {"margin_heart", margin_heart, width(95.0)},
+        {"flat_photo", flat_photo, width(80.0, ad::Preset::Photo)},
         {"sample_logo", sample, width(90.0)},
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
@@ -178,6 +192,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

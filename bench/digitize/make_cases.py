@@ -144,6 +144,24 @@ def margin_heart_label(x, y):
     return 0 if (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0 else 255
 
 
+LEMON, LEAF, STALK, SHINE = (250, 215, 40, 255), (60, 150, 50, 255), (110, 70, 30, 255), (255, 240, 150, 255)
+
+
+def flat_photo_label(x, y):
+    # Flat clip-art under the photo preset: a lemon with a lighter shine, its leaf and its
+    # stalk, each one flat colour that must stay one part with its own thread.
+    px, py = x + 0.5, y + 0.5
+    if ((px - 130) / 40) ** 2 + ((py - 105) / 22) ** 2 <= 1:
+        return 3  # a lighter shine on the lemon
+    if ((px - 170) / 120) ** 2 + ((py - 135) / 80) ** 2 <= 1:
+        return 0
+    if ((px - 280) / 50) ** 2 + ((py - 55) / 22) ** 2 <= 1:
+        return 1
+    if 222 <= px < 236 and 40 <= py < 70:
+        return 2
+    return 255
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -160,6 +178,7 @@ def main():
         ("button", 300, 300, button_label, [ORANGE, LETTER, SHADOW], {"width_mm": 80.0}),
         ("outlined-heart", 300, 280, lambda x, y: heart[y][x], [HEART_RED, INK], {"width_mm": 80.0}),
         ("margin-heart", 600, 400, margin_heart_label, [HEART_RED], {"width_mm": 95.0}),
+        ("flat-photo", 360, 240, flat_photo_label, [LEMON, LEAF, STALK, SHINE], {"width_mm": 80.0, "kind": "photo"}),
     ]
     for name, w, h, label, palette, fields in truth_cases:
         def colours(x, y, label=label, palette=palette):

@@ -151,7 +151,9 @@ Result<std::string> run(const RunOptions& options) {
     if (!art) return std::unexpected(std::move(art.error()));
     const bool photo = c.kind == "photo";
     std::optional<Truth> truth;
-    if (!photo) truth = load_truth(c, *art);
+    // A photo is measured against a truth only when it comes with one (flat art sewn as a
+    // photo); its own colours are no truth.
+    if (!photo || c.truth) truth = load_truth(c, *art);
     const Truth* t = truth ? &*truth : nullptr;
 
     // The current pipeline sews what is labelled at the case's width, not the whole canvas:

@@ -72,7 +72,7 @@ std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOp
   std::optional<FoundColours> found = find_colours(*wk, opts);
   if (!found) return empty_analysis(*wk);
   if (!progress(0.2f)) return std::nullopt;
-  PixelLabels labels = label_pixels(*wk, found->swatches);
+  PixelLabels labels = label_pixels(*wk, found->swatches, &found->flat_areas);
   return finish_pass(std::move(*wk), std::move(*found), std::move(labels), opts, chart, progress);
 }
 

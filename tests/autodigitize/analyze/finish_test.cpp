@@ -1,6 +1,8 @@
 #include "autodigitize/analyze/finish.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <functional>
 #include <random>
 #include <string>
@@ -226,6 +228,58 @@ TEST(Analyze, PhotoGradientIsSewnAsBlendedFills) {
   }
   EXPECT_TRUE(ramp);
   EXPECT_FALSE(a->gradients.empty());
+}
+
+TEST(Analyze, PhotoPresetKeepsFlatAreasFlat) {
+  // A lemon with a lighter shine, a leaf and a disc drawn flat: under the photo preset each
+  // stays one part in a colour of its own, alone on white and beside a photographic
+  // gradient, which is still sewn blended.
+  constexpr Rgb lemon{250, 215, 40}, shine{255, 240, 150}, leaf{60, 150, 50}, disc{40, 60, 150};
+  struct Shape {
+    const char* name;
+    Rgb rgb;
+    double area_px;  // in artwork pixels
+  };
+  const Shape shapes[] = {{"shine", shine, std::numbers::pi * 30 * 18},
+                          {"lemon", lemon, std::numbers::pi * (90 * 60 - 30 * 18)},
+                          {"leaf", leaf, std::numbers::pi * 40 * 18},
+                          {"disc", disc, std::numbers::pi * 25 * 25}};
+  for (const bool backdrop : {false, true}) {
+    SCOPED_TRACE(backdrop ? "beside a gradient" : "on white");
+    const image::RgbaImage art = draw(360, 240, [&](double x, double y) -> Px {
+      if (std::pow((x - 110) / 30, 2) + std::pow((y - 100) / 18, 2) <= 1) return {shine};
+      if (std::pow((x - 130) / 90, 2) + std::pow((y - 130) / 60, 2) <= 1) return {lemon};
+      if (std::pow((x - 260) / 40, 2) + std::pow((y - 50) / 18, 2) <= 1) return {leaf};
+      if (std::hypot(x - 300, y - 180) <= 25) return {disc};
+      if (backdrop && x > 240 && y > 90)
+        return {{static_cast<std::uint8_t>(120 + (x - 240)), static_cast<std::uint8_t>(60 + y / 3), 200}};
+      return {kWhite};
+    });
+    const AutoOpts opts = AutoOpts::for_preset(Preset::Photo);
+    const auto a = run(art, opts);
+    ASSERT_TRUE(a);
+    check_whole(*a);
+    std::vector<ColourIndex> seen;
+    for (const Shape& shape : shapes) {
+      const auto c = colour_near(*a, shape.rgb);
+      ASSERT_TRUE(c) << shape.name;
+      EXPECT_LT(color::delta_e(a->swatches[*c].rgb(), shape.rgb), 1.0) << shape.name;
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), *c), seen.end()) << shape.name << " shares a thread";
+      seen.push_back(*c);
+      for (const auto& group : a->gradients)
+        EXPECT_EQ(std::find(group.begin(), group.end(), *c), group.end()) << shape.name << " blended";
+      const Region* biggest = nullptr;
+      for (const Region& r : a->regions)
+        if (r.colour == *c && (!biggest || r.area > biggest->area)) biggest = &r;
+      ASSERT_NE(biggest, nullptr) << shape.name;
+      const double px_mm = 1.0 / a->source_px_per_mm;
+      EXPECT_NEAR(biggest->area, shape.area_px * px_mm * px_mm, 0.08 * shape.area_px * px_mm * px_mm) << shape.name;
+      EXPECT_FALSE(biggest->ramp) << shape.name;
+    }
+    if (backdrop) {
+      EXPECT_FALSE(a->gradients.empty()) << "the gradient is still blended";
+    }
+  }
 }
 
 // A red disc on white, scanned: every channel off by up to 14 levels at random.
