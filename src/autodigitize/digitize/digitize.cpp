@@ -173,6 +173,17 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
   sort_made(made, ord.entries);
+  // What the checks would refuse to sew is mended or left out before finishing; objects that
+  // covered one left out no longer list it.
+  std::vector<ObjectId> unsewable;
+  std::erase_if(made, [&](Made& m) {
+    if (make_sewable(m.object)) return false;
+    unsewable.push_back(m.object.id);
+    return true;
+  });
+  if (!unsewable.empty())
+    for (Made& m : made)
+      std::erase_if(m.with, [&](ObjectId id) { return std::ranges::find(unsewable, id) != unsewable.end(); });
 
   // Lifted words follow everything made from regions; a patch's border is sewn after all.
   for (const auto& [word, thread] : analysis.words)
