@@ -107,6 +107,17 @@ RgbaImage flat_photo() {
   });
 }
 
+// A khaki gradient panel in a dark green outline.
+RgbaImage khaki_gradient() {
+  return draw(400, 280, [](double x, double y) {
+    if (!(x >= 40 && x < 360 && y >= 40 && y < 240)) return white;
+    if (x < 46 || x >= 354 || y < 46 || y >= 234) return Rgba{20, 50, 25, 255};
+    const double f = (x - 46) / 307.0;
+    const auto mix = [f](double d, double l) { return static_cast<std::uint8_t>(std::lround(d + (l - d) * f)); };
+    return Rgba{mix(110, 220), mix(100, 205), mix(60, 155), 255};
+  });
+}
+
 // The sewing benchmark's 1000 x 1000 logo: a frame, a ring round a disc, a band, stripes
 // and a word.
 RgbaImage big_logo() {
@@ -159,6 +170,7 @@ const std::vector<Case>& cases() {
         {"photo", photo, width(70.0, ad::Preset::Photo)},
         {"margin_heart", margin_heart, width(95.0)},
         {"flat_photo", flat_photo, width(80.0, ad::Preset::Photo)},
+        {"khaki_gradient", khaki_gradient, width(90.0)},
         {"sample_logo", sample, width(90.0)},
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
@@ -192,6 +204,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -162,6 +162,27 @@ def flat_photo_label(x, y):
     return 255
 
 
+KHAKI_DARK, KHAKI_LIGHT, OUTLINE_GREEN = (110, 100, 60), (220, 205, 155), (20, 50, 25)
+
+
+def khaki_label(x, y):
+    # A khaki gradient panel in a dark green outline 6 pixels wide, on paper: labels 0 the
+    # panel, 1 the outline.
+    if not (40 <= x < 360 and 40 <= y < 240):
+        return 255
+    return 1 if x < 46 or x >= 354 or y < 46 or y >= 234 else 0
+
+
+def khaki(x, y):
+    label = khaki_label(x, y)
+    if label == 255:
+        return (250, 250, 248, 255)
+    if label == 1:
+        return OUTLINE_GREEN + (255,)
+    f = (x - 46) / 307.0
+    return tuple(math.floor(d + (l - d) * f + 0.5) for d, l in zip(KHAKI_DARK, KHAKI_LIGHT)) + (255,)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -186,6 +207,11 @@ def main():
         cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
                                             "palette": [list(c[:3]) for c in palette]}))
         png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
+    # The gradient's truth colour is its middle khaki; the artwork is drawn with the ramp.
+    mid = tuple(round((d + l) / 2) for d, l in zip(KHAKI_DARK, KHAKI_LIGHT))
+    cases.append(("khaki-gradient", 400, 280, khaki, {"width_mm": 90.0, "truth": "khaki-gradient-truth.png",
+                                                       "palette": [list(mid), list(OUTLINE_GREEN)]}))
+    png(os.path.join(out, "khaki-gradient-truth.png"), 400, 280, khaki_label, grey=True)
     for name, w, h, draw, fields in cases:
         png(os.path.join(out, name + ".png"), w, h, draw)
         with open(os.path.join(out, name + ".json"), "w") as f:

@@ -89,7 +89,7 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
                             working.mask ? &*working.mask : nullptr};
   auto regions = find_parts(labels, opts, where, progress);
   if (!regions) return std::nullopt;
-  add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads});
+  add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads, a.swatches});
   a.regions = std::move(*regions);
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
