@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/paths/node_path.hpp"
+#include "polyops/polyops.hpp"
 #include "zorl/product/crash.hpp"
 
 namespace tavelo::autodigitize {
@@ -30,7 +31,7 @@ design::EmbObject new_object(design::Design& design, design::Shape shape, design
   return out;
 }
 
-bool make_sewable(design::EmbObject& object) {
+bool make_sewable(design::EmbObject& object, double min_area) {
   design::Shape::variant& shape = object.shape.as_variant();
   if (auto* area = std::get_if<design::Area>(&shape)) {
     for (auto& ring : area->rings) {
@@ -52,7 +53,9 @@ bool make_sewable(design::EmbObject& object) {
       }
     }
     std::erase_if(area->rings, [](const auto& ring) { return ring.size() < 3; });
-    return !area->rings.empty();
+    if (area->rings.empty()) return false;
+    // Measured as the checks measure it: what encloses less is a speck, not a fill.
+    return !(polyops::area(object.rings()) < min_area);
   }
   if (const auto* path = std::get_if<design::Path>(&shape)) return path->nodes.size() >= 2;
   return true;

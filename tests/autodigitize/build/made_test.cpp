@@ -88,6 +88,10 @@ TEST(MakeSewable, MendsTwoArcRingsAndLeavesOutWhatEnclosesNothing) {
     ASSERT_EQ(area->rings.size(), c.rings) << c.what;
     for (const auto& ring : area->rings) EXPECT_GE(ring.size(), 3u) << c.what;
   }
+  // A fill smaller than the speck size asked is not worth sewing; at the size it is.
+  design::EmbObject speck = new_object(d, design::Area{{square}}, design::params::Style::Tatami, ThreadIndex{0});
+  EXPECT_FALSE(make_sewable(speck, 4.5));
+  EXPECT_TRUE(make_sewable(speck, 4.0));
   // The mended disc keeps its curve.
   design::EmbObject disc = new_object(d, design::Area{{lens}}, design::params::Style::Tatami, ThreadIndex{0});
   ASSERT_TRUE(make_sewable(disc));

@@ -120,7 +120,8 @@ TEST(Digitized, FinishedDesignsOfThreeArtworks) {
 
 TEST(Digitized, DesignsPassTheirOwnChecksWithoutAnError) {
   // Small round marks, specks and fine lines, digitized at widths where a mark is traced
-  // as two arcs and at the smallest: every object the stitch-out checks read is sewable.
+  // as two arcs and at the smallest: every object the stitch-out checks read is sewable,
+  // and none is left smaller than a speck.
   Canvas c(600, 400);
   for (int k = 0; k < 24; ++k) {
     const double cx = 30 + 23 * k, cy = 60 + 11 * (k % 5), r = 1.2 + 0.4 * (k % 6);
@@ -141,8 +142,11 @@ TEST(Digitized, DesignsPassTheirOwnChecksWithoutAnError) {
     pattern::Pattern p;
     stitch::plan::assemble(p, r->design, r->design.sewing);
     const auto none = [](std::string_view, double) { return std::optional<diagnostics::StitchFontFacts>{}; };
-    for (const auto& w : diagnostics::check_with(r->design, p, none))
+    // No error of any kind, and no shape the checks find too small or too thin to sew.
+    for (const auto& w : diagnostics::check_with(r->design, p, none)) {
       EXPECT_NE(w.severity, diagnostics::Severity::Error) << width << " mm: " << w.message;
+      EXPECT_NE(w.category, diagnostics::Category::Shape) << width << " mm: " << w.message;
+    }
   }
 }
 
