@@ -145,10 +145,11 @@ void add_ramps(std::vector<Region>& regions, const RampInputs& in) {
         for (const ColourIndex k : g) add(k);
     return out;
   };
-  // A thread no nearer the art's colour than the tolerance gives way to the exact colour.
+  // A photo sews its ramps in the threads of its found colours, already the art's. Otherwise
+  // a thread no nearer the art's colour than the tolerance gives way to the exact colour.
   auto thread_of = [&](Rgb c, std::span<const Rgb> art) {
-    design::Thread t = in.photo ? nearest_thread(c, in.colour_threads).value_or(chart_named(c))
-                                : nearest_thread(c, in.thread_list).value_or(chart_named(c));
+    if (in.photo) return nearest_thread(c, in.colour_threads).value_or(chart_named(c));
+    design::Thread t = nearest_thread(c, in.thread_list).value_or(chart_named(c));
     const std::optional<Rgb> nearest = nearest_of(c, art);
     if (nearest && distance(t.rgb, *nearest) > tolerance) t = chart_named(c);
     return t;

@@ -1,5 +1,6 @@
 #include "autodigitize/analyze/ramps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -292,6 +293,10 @@ TEST(AddRamps, EndsAndThreadsStayWithinTheArtsColours) {
     for (const Thread& t : {ramp->thread_a, ramp->thread_b}) {
       EXPECT_NE(t.name, "Forest");
       EXPECT_LE(nearest(t.rgb), tolerance + 0.05) << t.name;
+      // A photo keeps to the threads of its found colours.
+      if (photo) {
+        EXPECT_NE(std::find(found_threads.begin(), found_threads.end(), t), found_threads.end()) << t.name;
+      }
     }
   }
 }
