@@ -1,7 +1,6 @@
 #include "autodigitize/build/made.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <utility>
 
@@ -37,14 +36,7 @@ bool make_sewable(design::EmbObject& object, double min_area) {
     for (auto& ring : area->rings) {
       if (ring.empty() || ring.size() >= 3) continue;
       // Two nodes enclose something only where their segments curve.
-      const std::vector<Pt> line = design::paths::flatten(ring, true);
-      double twice = 0.0;
-      for (std::size_t i = 0; i < line.size(); ++i) {
-        const Pt& a = line[i];
-        const Pt& b = line[(i + 1) % line.size()];
-        twice += a.x * b.y - b.x * a.y;
-      }
-      if (!(std::fabs(twice) > 1e-9)) continue;
+      if (!(polyops::area(geom::Rings{design::paths::flatten(ring, true)}) > 1e-9)) continue;
       // Splitting a segment exactly keeps the curve; each split adds one node.
       while (ring.size() < 3) {
         const std::size_t before = ring.size();
