@@ -85,6 +85,39 @@ RgbaImage photo() {
   });
 }
 
+// A red heart a third of the page wide on a wide paper margin.
+RgbaImage margin_heart() {
+  return draw(600, 400, [](double x, double y) {
+    const double u = (x + 0.5 - 300) / 90.0, v = -(y + 0.5 - 190) / 90.0;
+    const double k = u * u + v * v - 1;
+    return k * k * k - u * u * v * v * v <= 0 ? Rgba{214, 40, 57, 255} : white;
+  });
+}
+
+// Flat clip-art for the photo preset: a lemon with a lighter shine, its leaf and its stalk.
+RgbaImage flat_photo() {
+  return draw(360, 240, [](double x, double y) {
+    const double px = x + 0.5, py = y + 0.5;
+    const auto sq = [](double v) { return v * v; };
+    if (sq((px - 130) / 40) + sq((py - 105) / 22) <= 1) return Rgba{255, 240, 150, 255};
+    if (sq((px - 170) / 120) + sq((py - 135) / 80) <= 1) return Rgba{250, 215, 40, 255};
+    if (sq((px - 280) / 50) + sq((py - 55) / 22) <= 1) return Rgba{60, 150, 50, 255};
+    if (px >= 222 && px < 236 && py >= 40 && py < 70) return Rgba{110, 70, 30, 255};
+    return white;
+  });
+}
+
+// A khaki gradient panel in a dark green outline.
+RgbaImage khaki_gradient() {
+  return draw(400, 280, [](double x, double y) {
+    if (!(x >= 40 && x < 360 && y >= 40 && y < 240)) return white;
+    if (x < 46 || x >= 354 || y < 46 || y >= 234) return Rgba{20, 50, 25, 255};
+    const double f = (x - 46) / 307.0;
+    const auto mix = [f](double d, double l) { return static_cast<std::uint8_t>(std::lround(d + (l - d) * f)); };
+    return Rgba{mix(110, 220), mix(100, 205), mix(60, 155), 255};
+  });
+}
+
 // The sewing benchmark's 1000 x 1000 logo: a frame, a ring round a disc, a band, stripes
 // and a word.
 RgbaImage big_logo() {
@@ -135,6 +168,9 @@ const std::vector<Case>& cases() {
         {"badge", badge, width(76.0)},
         {"lines", lines, width(60.0)},
         {"photo", photo, width(70.0, ad::Preset::Photo)},
+        {"margin_heart", margin_heart, width(95.0)},
+        {"flat_photo", flat_photo, width(80.0, ad::Preset::Photo)},
+        {"khaki_gradient", khaki_gradient, width(90.0)},
         {"sample_logo", sample, width(90.0)},
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
@@ -168,6 +204,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -137,6 +137,52 @@ def heart_labels(w, h):
     return [[255 if not mask[y][x] else 1 if d[y][x] <= 21 else 0 for x in range(w)] for y in range(h)]
 
 
+def margin_heart_label(x, y):
+    # A red heart a third of the page wide, on a wide paper margin: the width asked is the
+    # heart's.
+    u, v = (x + 0.5 - 300) / 90.0, -(y + 0.5 - 190) / 90.0
+    return 0 if (u * u + v * v - 1) ** 3 - u * u * v ** 3 <= 0 else 255
+
+
+LEMON, LEAF, STALK, SHINE = (250, 215, 40, 255), (60, 150, 50, 255), (110, 70, 30, 255), (255, 240, 150, 255)
+
+
+def flat_photo_label(x, y):
+    # Flat clip-art under the photo preset: a lemon with a lighter shine, its leaf and its
+    # stalk, each one flat colour that must stay one part with its own thread.
+    px, py = x + 0.5, y + 0.5
+    if ((px - 130) / 40) ** 2 + ((py - 105) / 22) ** 2 <= 1:
+        return 3  # a lighter shine on the lemon
+    if ((px - 170) / 120) ** 2 + ((py - 135) / 80) ** 2 <= 1:
+        return 0
+    if ((px - 280) / 50) ** 2 + ((py - 55) / 22) ** 2 <= 1:
+        return 1
+    if 222 <= px < 236 and 40 <= py < 70:
+        return 2
+    return 255
+
+
+KHAKI_DARK, KHAKI_LIGHT, OUTLINE_GREEN = (110, 100, 60), (220, 205, 155), (20, 50, 25)
+
+
+def khaki_label(x, y):
+    # A khaki gradient panel in a dark green outline 6 pixels wide, on paper: labels 0 the
+    # panel, 1 the outline.
+    if not (40 <= x < 360 and 40 <= y < 240):
+        return 255
+    return 1 if x < 46 or x >= 354 or y < 46 or y >= 234 else 0
+
+
+def khaki(x, y):
+    label = khaki_label(x, y)
+    if label == 255:
+        return (250, 250, 248, 255)
+    if label == 1:
+        return OUTLINE_GREEN + (255,)
+    f = (x - 46) / 307.0
+    return tuple(math.floor(d + (l - d) * f + 0.5) for d, l in zip(KHAKI_DARK, KHAKI_LIGHT)) + (255,)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -152,6 +198,8 @@ def main():
         ("flag", 300, 200, flag_label, [FIELD, STAR], {"width_mm": 90.0}),
         ("button", 300, 300, button_label, [ORANGE, LETTER, SHADOW], {"width_mm": 80.0}),
         ("outlined-heart", 300, 280, lambda x, y: heart[y][x], [HEART_RED, INK], {"width_mm": 80.0}),
+        ("margin-heart", 600, 400, margin_heart_label, [HEART_RED], {"width_mm": 95.0}),
+        ("flat-photo", 360, 240, flat_photo_label, [LEMON, LEAF, STALK, SHINE], {"width_mm": 80.0, "kind": "photo"}),
     ]
     for name, w, h, label, palette, fields in truth_cases:
         def colours(x, y, label=label, palette=palette):
@@ -159,6 +207,11 @@ def main():
         cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
                                             "palette": [list(c[:3]) for c in palette]}))
         png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
+    # The gradient's truth colour is its middle khaki; the artwork is drawn with the ramp.
+    mid = tuple(round((d + l) / 2) for d, l in zip(KHAKI_DARK, KHAKI_LIGHT))
+    cases.append(("khaki-gradient", 400, 280, khaki, {"width_mm": 90.0, "truth": "khaki-gradient-truth.png",
+                                                       "palette": [list(mid), list(OUTLINE_GREEN)]}))
+    png(os.path.join(out, "khaki-gradient-truth.png"), 400, 280, khaki_label, grey=True)
     for name, w, h, draw, fields in cases:
         png(os.path.join(out, name + ".png"), w, h, draw)
         with open(os.path.join(out, name + ".json"), "w") as f:

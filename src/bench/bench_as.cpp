@@ -91,7 +91,11 @@ std::optional<Benched> bench_as(Pipeline pipeline, const Case& c, const RgbaImag
 
   // 5, 6. The measures of the first run.
   Metrics metrics = measure(truth, &*first, pattern, {}, c.tips);
-  metrics.delta_e_vs_art = art_colour_error(art, c.width_mm, pattern, {}, truth);
+  // The artwork's width as the truth places it: the case's, or wider when the truth is scaled
+  // to what is sewn.
+  const double art_width_mm =
+      truth && truth->px_per_mm > 0.0 ? static_cast<double>(truth->width) / truth->px_per_mm : c.width_mm;
+  metrics.delta_e_vs_art = art_colour_error(art, art_width_mm, pattern, {}, truth);
 
   // 7. The classic pipeline's spread over repeated runs.
   if (pipeline == Pipeline::Classic) {

@@ -35,7 +35,7 @@ AutoOpts current_options(const Case& c, PatchMode mode) {
   o.angle_deg = 45.0;
   o.max_px_per_mm = 12.0;
   o.subject_mask = std::nullopt;
-  o.leave_background = !photo;
+  o.leave_background = true;  // as the photo preset everywhere: the paper round the art is unsewn
   o.turn_per_colour = true;
   o.satin_narrow_bands = !photo;
   o.blended_gradients = !photo;

@@ -151,11 +151,21 @@ Result<std::string> run(const RunOptions& options) {
     if (!art) return std::unexpected(std::move(art.error()));
     const bool photo = c.kind == "photo";
     std::optional<Truth> truth;
-    if (!photo) truth = load_truth(c, *art);
+    // A photo is measured against a truth only when it comes with one (flat art sewn as a
+    // photo); its own colours are no truth.
+    if (!photo || c.truth) truth = load_truth(c, *art);
     const Truth* t = truth ? &*truth : nullptr;
 
+    // The current pipeline sews what is labelled at the case's width, not the whole canvas:
+    // its truth is scaled to match, as the patch run's is to the patch.
+    std::optional<Truth> sewn_truth = truth;
+    if (sewn_truth) {
+      const std::size_t span = labelled_span(*sewn_truth);
+      if (span > 0) sewn_truth->px_per_mm = static_cast<double>(span) / c.width_mm;
+    }
+    const Truth* st = sewn_truth ? &*sewn_truth : nullptr;
     for (const auto& [pipeline, label] : {std::pair{Pipeline::Classic, "old"}, std::pair{Pipeline::Current, "new"}}) {
-      auto benched = bench(pipeline, c, *art, t, PatchMode::Off);
+      auto benched = bench(pipeline, c, *art, pipeline == Pipeline::Current ? st : t, PatchMode::Off);
       if (!benched) {
         result.rows.push_back({label, Metrics{}});
         continue;
@@ -165,7 +175,7 @@ Result<std::string> run(const RunOptions& options) {
     }
 
     if (!photo) {
-      auto benched = bench(Pipeline::Current, c, *art, t, PatchMode::Auto);
+      auto benched = bench(Pipeline::Current, c, *art, st, PatchMode::Auto);
       if (benched && benched->metrics.patch.is_patch.value_or(false)) {
         Metrics& m = benched->metrics;
         const double size_w = m.patch.size_w_mm;

@@ -118,7 +118,7 @@ TEST(Pipelines, CurrentOptionsForPhotosAndPatches) {
   EXPECT_EQ(photo.patch_mode, PatchMode::Off);
   EXPECT_EQ(photo.drop_colours, c.drop);
   EXPECT_EQ(photo.spacing_mm, 0.42);
-  EXPECT_FALSE(photo.leave_background);
+  EXPECT_EQ(photo.leave_background, AutoOpts::for_preset(Preset::Photo).leave_background);
   EXPECT_FALSE(photo.satin_narrow_bands);
   EXPECT_EQ(photo.preset, Preset::Photo);
   EXPECT_EQ(photo.width_mm, 70.0);

@@ -94,8 +94,8 @@ for patch in ("auto", "on", "off"):
     blocks = re.search(r"colours in (\d+) blocks", m.group(0)) if m else None
     check(m is not None and changes + 1 == (int(blocks.group(1)) if blocks else colours),
           f"heart: {changes} colour changes in the DST for {m and m.group(0)}")
-    # One scale: the heart is as wide with Patch off as with it automatic.
-    check(m is not None and abs(float(m.group(2)) - 74.2) < 1.5, f"heart width {m and m.group(2)}")
+    # One scale: the heart itself is the 90 mm asked, with Patch off as with it automatic.
+    check(m is not None and abs(float(m.group(2)) - 90.0) < 1.5, f"heart width {m and m.group(2)}")
 
 # --size gives the width (over --width) and a height the artwork may not keep.
 notes, m = expect_success([logo, p("sized.dst"), "--size", "4x2in", "--width", "30"])

@@ -241,7 +241,9 @@ auto_::Answer<SharedMap> make_art_map(const image::RgbaImage& artwork, autodigit
                                       const production::Palette* chart, const ArtKey& key,
                                       autodigitize::Progress progress) {
   if (!progress) progress = [](float) { return true; };
-  std::optional<autodigitize::Analysis> analysis = autodigitize::analyze(artwork, opts, chart, progress);
+  // One pass with the whole artwork at the placement's width: the map must lie under the
+  // artwork as the canvas shows it, not at the scale a finished design would be sewn.
+  std::optional<autodigitize::Analysis> analysis = autodigitize::analyze_at(artwork, opts, chart, progress);
   if (!analysis) return std::unexpected(std::string(unreadable_artwork));
   return std::make_shared<const ArtMap>(std::move(*analysis), std::move(opts), key);
 }

@@ -46,10 +46,9 @@ Answer<autodigitize::Subject> find_subject(const image::RgbaImage& artwork) {
 }  // namespace
 
 autodigitize::AutoOpts preset_reset(const autodigitize::AutoOpts& old, autodigitize::Preset preset) {
+  // The kind means what it means on the command line: a photo too keeps the paper round it
+  // unsewn, or a white page is sewn as one fill that buries the subject.
   autodigitize::AutoOpts fresh = autodigitize::AutoOpts::for_preset(preset);
-  // The sheet sews a photo edge to edge: its ground is part of the picture. (The command
-  // line's photo keeps the paper round it unsewn.)
-  fresh.leave_background = preset != autodigitize::Preset::Photo;
   // The person's corrections of colours and the resolution cap hold whatever the kind.
   fresh.drop_colours = old.drop_colours;
   fresh.colour_edits = old.colour_edits;

@@ -1,6 +1,7 @@
-// The entry of the artwork analysis: one pass at the requested width. The width is the whole
-// artwork's whether or not it turns out to be a patch, so switching Patch on or off never
-// changes the scale of what is sewn.
+// The entry of the artwork analysis. The requested width is the width of what is sewn: when
+// paper, transparency or dropped colours lie round the art, a second pass runs at the width
+// that makes the sewn part come out at the requested size. A patch's width is its
+// silhouette's, which the sewn border spans, so switching Patch on or off keeps the scale.
 #pragma once
 
 #include <optional>
@@ -16,12 +17,16 @@ namespace tavelo::autodigitize {
 std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts& opts,
                                 const production::Palette* chart, Progress& progress);
 
-// One pass at opts.width_mm.
+// One pass with the whole artwork at opts.width_mm.
 std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOpts& opts,
                                    const production::Palette* chart, Progress& progress);
 
 // The patch's own width edge to edge in mm: the columns its silhouette spans; 0 without a
 // patch verdict.
 double patch_width_mm(const Analysis& analysis);
+
+// The width edge to edge in mm of what the analysis sews: the patch's silhouette, or the
+// columns spanned by the parts sewn; 0 when nothing is.
+double sewn_width_mm(const Analysis& analysis);
 
 }  // namespace tavelo::autodigitize

@@ -1,5 +1,6 @@
 #include "autodigitize/analyze/finish.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "autodigitize/analyze/choices.hpp"
@@ -64,6 +65,14 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   if ((working.photo || opts.blended_gradients) && n >= 2) {
     const std::span<const color::Oklab> colours = working.photo ? std::span(labelled.colours) : std::span(working.colours);
     a.gradients = find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f);
+    // A colour drawn flat is a part of its own, never one end of a blend.
+    if (!found.flat_colours.empty()) {
+      for (auto& group : a.gradients)
+        std::erase_if(group, [&](ColourIndex c) {
+          return std::find(found.flat_colours.begin(), found.flat_colours.end(), centres[c]) != found.flat_colours.end();
+        });
+      std::erase_if(a.gradients, [](const auto& group) { return group.size() < 2; });
+    }
     relabel(labels, a.gradients);
   }
 
@@ -80,7 +89,7 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
                             working.mask ? &*working.mask : nullptr};
   auto regions = find_parts(labels, opts, where, progress);
   if (!regions) return std::nullopt;
-  add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads});
+  add_ramps(*regions, {a.gradients, labelled.colours, labels.width, working.photo, a.threads, threads, a.swatches});
   a.regions = std::move(*regions);
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);

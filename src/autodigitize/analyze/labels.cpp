@@ -143,12 +143,15 @@ void dissolve_blends(raster::LabelGrid& labels, const raster::Components& comps,
   }
 }
 
-PixelLabels label_pixels(const Working& wk, std::span<const Swatch> palette) {
+PixelLabels label_pixels(const Working& wk, std::span<const Swatch> palette, const raster::Mask* drawn) {
   PixelLabels out;
   const std::size_t w = wk.width();
   const std::size_t h = wk.height();
   if (wk.photo) {
     out.softened = soften(wk.colours, w, h, soften_radius(wk.px_per_mm));
+    if (drawn != nullptr && drawn->data.size() == out.softened.size())
+      for (std::size_t i = 0; i < out.softened.size(); ++i)
+        if (drawn->data[i]) out.softened[i] = wk.colours[i];
     out.colours = out.softened;
   } else {
     out.colours = wk.colours;

@@ -45,6 +45,9 @@ void dissolve_blends(raster::LabelGrid& labels, const raster::Components& compon
 // Softening (photos), labelling and the fringe pass. For logos and line art the labelling
 // colours are the working colours themselves, viewed, not copied: the Working must outlive
 // the result (moving it is fine).
-PixelLabels label_pixels(const Working& working, std::span<const color::Swatch> palette);
+// In a photo the pixels of `drawn` (areas of one flat colour) keep their own colours, not
+// softened, so drawn art keeps its edges.
+PixelLabels label_pixels(const Working& working, std::span<const color::Swatch> palette,
+                         const raster::Mask* drawn = nullptr);
 
 }  // namespace tavelo::autodigitize

@@ -70,6 +70,53 @@ void add_missed_colours(std::vector<Swatch>& palette, const Working& wk, const s
 
 }  // namespace
 
+FlatAreas flat_areas(const Working& wk, std::size_t min_pixels) {
+  const std::size_t w = wk.width();
+  const std::size_t h = wk.height();
+  FlatAreas out{raster::Mask(w, h), {}};
+  const std::size_t n = w * h;
+  if (n == 0) return out;
+  const auto rgb_at = [&](std::size_t i) {
+    const std::uint8_t* p = &wk.image.rgba[i * 4];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  std::vector<std::uint8_t> seen(n, 0);
+  std::vector<std::size_t> area;
+  std::vector<Rgb> rgbs;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (seen[start] || !wk.opaque[start]) continue;
+    const Rgb c = rgb_at(start);
+    area.clear();
+    area.push_back(start);
+    seen[start] = 1;
+    for (std::size_t k = 0; k < area.size(); ++k) {
+      const std::size_t i = area[k];
+      const std::size_t x = i % w;
+      const std::size_t around[4] = {x > 0 ? i - 1 : n, x + 1 < w ? i + 1 : n, i >= w ? i - w : n, i + w < n ? i + w : n};
+      for (const std::size_t j : around) {
+        if (j == n || seen[j] || !wk.opaque[j] || !(rgb_at(j) == c)) continue;
+        seen[j] = 1;
+        area.push_back(j);
+      }
+    }
+    if (area.size() < min_pixels) continue;
+    for (const std::size_t i : area) out.mask.data[i] = 1;
+    const auto it = std::find(rgbs.begin(), rgbs.end(), c);
+    if (it == rgbs.end()) {
+      rgbs.push_back(c);
+      out.swatches.push_back(Swatch{area.size(), wk.colours[start]});
+    } else {
+      out.swatches[static_cast<std::size_t>(it - rgbs.begin())].count += area.size();
+    }
+  }
+  return out;
+}
+
+std::size_t min_flat_area_pixels(double px_per_mm) {
+  const double px = 4.0 * px_per_mm * px_per_mm;
+  return std::isfinite(px) ? std::max<std::size_t>(static_cast<std::size_t>(px), 64) : 64;
+}
+
 raster::Mask flat_pixels(const Working& wk) {
   const std::size_t w = wk.width();
   const std::size_t h = wk.height();
@@ -119,9 +166,8 @@ std::vector<Oklab> colour_sample(const Working& wk, const raster::Mask& flat) {
 std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts) {
   FoundColours out;
   out.flat = flat_pixels(wk);
-  const std::vector<std::size_t> opaque = opaque_pixels(wk);
-  const std::vector<Oklab> sample = sample_of(wk, opaque, out.flat);
-  if (sample.empty()) return std::nullopt;
+  std::vector<std::size_t> opaque = opaque_pixels(wk);
+  if (opaque.empty()) return std::nullopt;
 
   // Clusters: the later merges bring a logo's 16 down; a photo keeps few. The cap keeps a
   // caller that skipped the options' check from asking for unbounded work.
@@ -130,7 +176,40 @@ std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts
     const std::size_t want = std::min<std::size_t>(*opts.colours, max_colours);
     k = wk.photo ? std::clamp<std::size_t>(want, 2, 15) : std::max<std::size_t>(want, 16);
   }
-  std::vector<Oklab> centres = color::kmeans(sample, k, 30);
+
+  // Drawn art under the photo preset: each area of one flat colour keeps that colour as a
+  // thread of its own, the largest first and no more than the photo's count; only the rest
+  // is clustered and softened as a photo, and when the rest is no more than the drawn
+  // areas' rims it takes their colours.
+  std::vector<Swatch> drawn;
+  if (wk.photo) {
+    FlatAreas areas = flat_areas(wk, min_flat_area_pixels(wk.px_per_mm));
+    std::stable_sort(areas.swatches.begin(), areas.swatches.end(),
+                     [](const Swatch& a, const Swatch& b) { return a.count > b.count; });
+    if (areas.swatches.size() > k) {
+      const std::vector<Swatch> beyond(areas.swatches.begin() + static_cast<std::ptrdiff_t>(k), areas.swatches.end());
+      areas.swatches.resize(k);
+      for (std::size_t i = 0; i < areas.mask.data.size(); ++i)
+        if (areas.mask.data[i] &&
+            std::any_of(beyond.begin(), beyond.end(), [&](const Swatch& s) { return s.lab == wk.colours[i]; }))
+          areas.mask.data[i] = 0;
+    }
+    const std::size_t all = opaque.size();
+    std::erase_if(opaque, [&](std::size_t i) { return areas.mask.data[i] != 0; });
+    k -= std::min(k, areas.swatches.size());
+    if (!areas.swatches.empty() && opaque.size() * 10 < all) {
+      // All drawn: the rims are anti-aliasing, labelled from their own colours as in a logo.
+      k = 0;
+      for (const std::size_t i : opaque) areas.mask.data[i] = 1;
+    }
+    for (const Swatch& s : areas.swatches) out.flat_colours.push_back(s.lab);
+    drawn = std::move(areas.swatches);
+    out.flat_areas = std::move(areas.mask);
+  }
+  const std::vector<Oklab> sample = k == 0 ? std::vector<Oklab>{} : sample_of(wk, opaque, out.flat);
+  if (sample.empty() && drawn.empty()) return std::nullopt;
+
+  std::vector<Oklab> centres = sample.empty() ? std::vector<Oklab>{} : color::kmeans(sample, k, 30);
   if (wk.photo && centres.size() >= 2) {
     Oklab m{};
     for (const Oklab& c : centres) {
@@ -146,8 +225,10 @@ std::optional<FoundColours> find_colours(const Working& wk, const AutoOpts& opts
     }
   }
   std::vector<Swatch> palette =
-      color::merge_similar(color::swatches(sample, centres), wk.photo ? 3.0 : 7.0, 0.0015);
+      centres.empty() ? std::vector<Swatch>{}
+                      : color::merge_similar(color::swatches(sample, centres), wk.photo ? 3.0 : 7.0, 0.0015);
   if (!wk.photo) add_missed_colours(palette, wk, opaque);
+  palette.insert(palette.end(), drawn.begin(), drawn.end());
   out.colours_found = palette.size();
   if (opts.colours) palette = color::merge_to(std::move(palette), *opts.colours);
 

@@ -22,7 +22,22 @@ struct FoundColours {
   std::vector<Swatch> swatches;    // the palette; a position is a colour index
   std::uint64_t colours_found = 0; // before the requested count and the person's merges
   raster::Mask flat;               // pixels whose eight neighbours all look the same
+  // Photos only: the areas of one exact colour (drawn art), each colour its own swatch.
+  raster::Mask flat_areas;
+  std::vector<color::Oklab> flat_colours;
 };
+
+// Areas drawn in one flat colour: 4-connected opaque pixels of exactly one R, G, B, kept
+// when an area has at least `min_pixels`; the mask of their pixels and one swatch per
+// colour (its pixel count), in the order first met.
+struct FlatAreas {
+  raster::Mask mask;
+  std::vector<Swatch> swatches;
+};
+FlatAreas flat_areas(const Working& working, std::size_t min_pixels);
+
+// The smallest flat area a photo keeps as drawn art: 4 mm², and never under 64 pixels.
+std::size_t min_flat_area_pixels(double px_per_mm);
 
 // Opaque pixels off the border whose eight neighbours are opaque and within 0.03 (Oklab).
 raster::Mask flat_pixels(const Working& working);

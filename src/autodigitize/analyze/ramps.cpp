@@ -92,21 +92,75 @@ std::optional<Span> colour_span(std::span<const std::uint32_t> pixels, std::span
   return out;
 }
 
+namespace {
+
+double distance(Rgb a, Rgb b) { return color::ciede2000(color::cielab(a), color::cielab(b)); }
+
+std::optional<Rgb> nearest_of(Rgb c, std::span<const Rgb> near) {
+  std::optional<Rgb> best;
+  for (const Rgb& n : near)
+    if (!best || zorl::core::total_less(distance(c, n), distance(c, *best))) best = n;
+  return best;
+}
+
+}  // namespace
+
+Rgb within_art(Rgb end, std::span<const Rgb> near, double tolerance) {
+  const std::optional<Rgb> art = nearest_of(end, near);
+  if (!art || !(distance(end, *art) > tolerance)) return end;
+  const color::Oklab from = color::oklab(end), to = color::oklab(*art);
+  const auto at = [&](float f) {
+    return color::oklab_to_rgb({from.l + (to.l - from.l) * f, from.a + (to.a - from.a) * f, from.b + (to.b - from.b) * f});
+  };
+  // The least move that brings the end within the tolerance; the art's colour itself lies
+  // within it.
+  float lo = 0.0f, hi = 1.0f;
+  for (int round = 0; round < 24; ++round) {
+    const float mid = (lo + hi) / 2.0f;
+    if (distance(at(mid), *art) > tolerance) lo = mid;
+    else hi = mid;
+  }
+  return at(hi);
+}
+
 void add_ramps(std::vector<Region>& regions, const RampInputs& in) {
   auto first_of_group = [&](ColourIndex c) {
     for (const auto& g : in.gradients)
       if (!g.empty() && g.front() == c) return true;
     return false;
   };
-  auto thread_of = [&](Rgb c) {
+  const double tolerance = in.photo ? photo_end_tolerance : logo_end_tolerance;
+  // The found colours a region's ends may lie near: its gradient's, or every one in a photo.
+  auto art_colours = [&](ColourIndex c) {
+    std::vector<Rgb> out;
+    const auto add = [&](std::size_t k) {
+      if (k < in.swatches.size()) out.push_back(in.swatches[k].rgb());
+    };
+    if (in.photo) {
+      for (std::size_t k = 0; k < in.swatches.size(); ++k) add(k);
+      return out;
+    }
+    for (const auto& g : in.gradients)
+      if (!g.empty() && g.front() == c)
+        for (const ColourIndex k : g) add(k);
+    return out;
+  };
+  // A photo sews its ramps in the threads of its found colours, already the art's. Otherwise
+  // a thread no nearer the art's colour than the tolerance gives way to the exact colour.
+  auto thread_of = [&](Rgb c, std::span<const Rgb> art) {
     if (in.photo) return nearest_thread(c, in.colour_threads).value_or(chart_named(c));
-    return nearest_thread(c, in.thread_list).value_or(chart_named(c));
+    design::Thread t = nearest_thread(c, in.thread_list).value_or(chart_named(c));
+    const std::optional<Rgb> nearest = nearest_of(c, art);
+    if (nearest && distance(t.rgb, *nearest) > tolerance) t = chart_named(c);
+    return t;
   };
   for (Region& r : regions) {
     if (!in.photo && !first_of_group(r.colour)) continue;
     const auto span = colour_span(r.pixels, in.colours, in.width);
     if (!span) continue;
-    Ramp ramp{thread_of(span->rgb_a), thread_of(span->rgb_b), span->dir, span->rgb_a, span->rgb_b};
+    const std::vector<Rgb> art = art_colours(r.colour);
+    const Rgb a = within_art(span->rgb_a, art, tolerance), b = within_art(span->rgb_b, art, tolerance);
+    Ramp ramp{thread_of(a, art), thread_of(b, art), span->dir, a, b};
     if (ramp.thread_a.rgb == ramp.thread_b.rgb) continue;
     r.ramp = std::move(ramp);
     if (r.kind == RegionKind::Satin && r.width > 2.0) {

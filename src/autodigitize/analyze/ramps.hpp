@@ -49,7 +49,17 @@ struct RampInputs {
   bool photo = false;
   std::span<const design::Thread> colour_threads;  // one per found colour
   std::span<const design::Thread> thread_list;     // fixed threads, else the chart's
+  std::span<const Swatch> swatches;                // the found colours; empty: ends as measured
 };
+
+// How far (CIEDE2000) a gradient's end and its thread may lie from the nearest found colour
+// of the art: the tolerance the palette merges its own colours by.
+inline constexpr double logo_end_tolerance = 7.0;
+inline constexpr double photo_end_tolerance = 3.0;
+
+// The end colour brought within `tolerance` of its nearest colour among `near` (moved
+// straight towards it in Oklab), or unchanged when it already lies within or `near` is empty.
+Rgb within_art(Rgb end, std::span<const Rgb> near, double tolerance);
 
 // Gives ramps to the examined regions; a satin wider than 2 mm with a ramp becomes a fill.
 void add_ramps(std::vector<Region>& regions, const RampInputs& in);

@@ -49,4 +49,11 @@ ThreadIndex thread_index(design::Design& design, const design::Thread& thread);
 design::EmbObject new_object(design::Design& design, design::Shape shape, design::params::Style style,
                              ThreadIndex thread);
 
+// Mends the object to what the stitch-out checks accept as sewable: a fill's rings of one
+// or two nodes (a small round part traced as two arcs) get nodes of their own on the same
+// curve, and rings that still have fewer than three are left out. False when nothing is
+// left to sew: a fill without a ring or enclosing less than `min_area` mm², or a path of
+// fewer than two points.
+bool make_sewable(design::EmbObject& object, double min_area = 0.0);
+
 }  // namespace tavelo::autodigitize

@@ -79,6 +79,12 @@ ThreadIndex analysis_thread(const Analysis& analysis, ColourIndex colour, design
   return thread_index(design, design.thread(ThreadIndex{std::numeric_limits<std::size_t>::max()}));
 }
 
+// The smallest fill worth sewing: the speck size asked, at most the 1 mm² below which the
+// stitch-out checks warn.
+double speck_limit(const AutoOpts& opts) {
+  return std::isfinite(opts.speck_area) ? std::clamp(opts.speck_area, 0.0, 1.0) : 0.0;
+}
+
 }  // namespace
 
 std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, design::Design& design,
@@ -158,8 +164,12 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       std::vector<std::vector<design::Node>> rings;
       for (const raster::Mask& piece : mask::pieces(crop.mask))
         for (auto& ring : strokes::outline(piece, frame, values.trace, 0.05)) rings.push_back(std::move(ring));
-      if (rings.empty()) continue;
       design::EmbObject fill = fill_object(design, std::move(rings), t, region.colour, opts, values);
+      // A part traced smaller than a speck is sewn as the dot, not as a fill too small to sew.
+      if (!make_sewable(fill, speck_limit(opts))) {
+        made.push_back(Made{satin_dot(region.centre.x, region.centre.y, w, t, design), {}, r, Layer::Satin});
+        continue;
+      }
       fill.params.underlay.clear();
       made.push_back(Made{std::move(fill), {}, r, Layer::Satin});
     } else if (region.kind == RegionKind::Run) {
@@ -173,6 +183,18 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
   sort_made(made, ord.entries);
+  // What the checks would refuse to sew is mended or left out before finishing, and so is a
+  // fill its tracing left smaller than a speck (the checks warn below 1 mm²); objects that
+  // covered one left out no longer list it.
+  std::vector<ObjectId> unsewable;
+  std::erase_if(made, [&](Made& m) {
+    if (make_sewable(m.object, speck_limit(opts))) return false;
+    unsewable.push_back(m.object.id);
+    return true;
+  });
+  if (!unsewable.empty())
+    for (Made& m : made)
+      std::erase_if(m.with, [&](ObjectId id) { return std::ranges::find(unsewable, id) != unsewable.end(); });
 
   // Lifted words follow everything made from regions; a patch's border is sewn after all.
   for (const auto& [word, thread] : analysis.words)

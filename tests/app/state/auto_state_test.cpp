@@ -173,7 +173,7 @@ AutoOpts column(Preset preset, const AutoOpts& kept) {
   o.speck_area = 1.0;
   o.spacing_mm = preset == Preset::Photo ? 0.42 : 0.4;
   o.angle_deg = 45.0;
-  o.leave_background = preset != Preset::Photo;
+  o.leave_background = true;
   o.turn_per_colour = true;
   o.satin_narrow_bands = preset != Preset::Photo;
   o.blended_gradients = preset == Preset::Logo;
@@ -225,6 +225,10 @@ TEST(AutoPresets, AResetTakesTheKindsColumnAndKeepsTheFourCorrections) {
   }
   // From scratch, the Logo column is what the sheet starts with.
   EXPECT_EQ(au::preset_reset(AutoOpts{}, Preset::Logo), AutoOpts{});
+  // Every kind means in the sheet what it means on the command line.
+  for (const Preset preset : {Preset::Logo, Preset::LineArt, Preset::Photo}) {
+    EXPECT_EQ(au::preset_reset(AutoOpts{}, preset), AutoOpts::for_preset(preset)) << static_cast<int>(preset);
+  }
 }
 
 TEST(AutoPresets, EachKindHasItsDescription) {

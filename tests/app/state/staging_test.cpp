@@ -556,7 +556,7 @@ TEST_F(Staging, AutoArgumentsSetTheDigitizingOptions) {
   app.stage_scene(host, env());
   EXPECT_EQ(app.auto_settings.colours, std::nullopt);
   EXPECT_DOUBLE_EQ(app.auto_settings.spacing_mm, 0.42);
-  EXPECT_FALSE(app.auto_settings.leave_background);
+  EXPECT_TRUE(app.auto_settings.leave_background);  // as the command line's photo
   EXPECT_FALSE(app.auto_settings.satin_narrow_bands);
   EXPECT_EQ(app.auto_settings.preset, tavelo::autodigitize::Preset::Photo);
   EXPECT_EQ(app.auto_settings.patch_mode, tavelo::autodigitize::PatchMode::Off);

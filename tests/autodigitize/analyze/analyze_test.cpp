@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -142,6 +144,58 @@ TEST(Analyze, PatchWidthIsTheSilhouettes) {
   Analysis empty_inside = with_patch(80, 1.0);
   empty_inside.patch->inside = raster::Mask(5, 5);
   EXPECT_EQ(patch_width_mm(empty_inside), 0.0);
+}
+
+// A red disc a third of the canvas wide, centred, on a margin of `margin` colour.
+image::RgbaImage disc_on(std::array<std::uint8_t, 4> margin) {
+  const std::uint32_t w = 600, h = 400;
+  image::RgbaImage img{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = &img.rgba[(std::size_t{y} * w + x) * 4];
+      const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+      const std::array<std::uint8_t, 4> c =
+          dx * dx + dy * dy < 100.0 * 100.0 ? std::array<std::uint8_t, 4>{200, 20, 30, 255} : margin;
+      std::copy(c.begin(), c.end(), p);
+    }
+  return img;
+}
+
+TEST(Analyze, FinishedWidthIsTheWidthOfWhatIsSewn) {
+  // Paper, transparency or a dropped colour round the art: the disc itself comes out at the
+  // width asked, not a third of it.
+  struct Row {
+    const char* what;
+    std::array<std::uint8_t, 4> margin;
+    std::vector<Rgb> drop;
+  };
+  const Row rows[] = {
+      {"white paper", {250, 250, 248, 255}, {}},
+      {"transparency", {0, 0, 0, 0}, {}},
+      {"a dropped green", {30, 160, 60, 255}, {Rgb{30, 160, 60}}},
+  };
+  Progress go = [](float) { return true; };
+  for (const Row& row : rows) {
+    AutoOpts o;
+    o.width_mm = 95.0;
+    o.drop_colours = row.drop;
+    const auto a = analyze(disc_on(row.margin), o, nullptr, go);
+    ASSERT_TRUE(a) << row.what;
+    EXPECT_NEAR(sewn_width_mm(*a), 95.0, 2.0 * a->mm_per_px) << row.what;
+    // The one-pass analysis sews the disc at a third of the width.
+    const auto once = analyze_at(disc_on(row.margin), o, nullptr, go);
+    ASSERT_TRUE(once) << row.what;
+    EXPECT_NEAR(sewn_width_mm(*once), 95.0 / 3.0, 1.0) << row.what;
+  }
+  // Art that fills the canvas keeps its one pass and its width.
+  image::RgbaImage full = disc_on({30, 60, 160, 255});
+  AutoOpts o;
+  o.width_mm = 95.0;
+  o.leave_background = false;
+  const auto a = analyze(full, o, nullptr, go);
+  const auto once = analyze_at(full, o, nullptr, go);
+  ASSERT_TRUE(a && once);
+  EXPECT_EQ(*a, *once);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "autodigitize/analyze/finish.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <functional>
 #include <random>
 #include <string>
@@ -127,11 +129,12 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheArtworksWidth) {
   ASSERT_EQ(a->regions.size(), 1u);
   EXPECT_EQ(a->regions[0].colour, *blue);
   EXPECT_EQ(a->regions[0].kind, RegionKind::Fill);
-  // The width is the whole artwork's, as without a patch: the badge is 240 of its 300 px.
+  // The width is the badge's, as without a patch: its 240 px span the 75 mm asked, so the
+  // whole 300 px artwork is sewn at 93.75 mm.
   const auto box = raster::bounds(a->patch->inside);
   ASSERT_TRUE(box);
-  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 60.0, 0.4);
-  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 75.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(box->x1 - box->x0) * a->mm_per_px, 75.0, 0.4);
+  EXPECT_NEAR(a->source_px_per_mm, 300.0 / 93.75, 0.02);
   // Off: recognised but every colour sewn.
   opts.patch_mode = PatchMode::Off;
   const auto off = run(badge(), opts);
@@ -143,7 +146,7 @@ TEST(Analyze, TwoColourBadgeIsAPatchAtTheArtworksWidth) {
   EXPECT_EQ(off->mm_per_px, a->mm_per_px);
   // Drawn 2 mm wide the same band is an outline, not a border.
   opts.patch_mode = PatchMode::Auto;
-  opts.width_mm = 50.0;
+  opts.width_mm = 40.0;
   const auto thin = run(badge(), opts);
   ASSERT_TRUE(thin);
   EXPECT_FALSE(thin->patch);
@@ -227,6 +230,58 @@ TEST(Analyze, PhotoGradientIsSewnAsBlendedFills) {
   EXPECT_FALSE(a->gradients.empty());
 }
 
+TEST(Analyze, PhotoPresetKeepsFlatAreasFlat) {
+  // A lemon with a lighter shine, a leaf and a disc drawn flat: under the photo preset each
+  // stays one part in a colour of its own, alone on white and beside a photographic
+  // gradient, which is still sewn blended.
+  constexpr Rgb lemon{250, 215, 40}, shine{255, 240, 150}, leaf{60, 150, 50}, disc{40, 60, 150};
+  struct Shape {
+    const char* name;
+    Rgb rgb;
+    double area_px;  // in artwork pixels
+  };
+  const Shape shapes[] = {{"shine", shine, std::numbers::pi * 30 * 18},
+                          {"lemon", lemon, std::numbers::pi * (90 * 60 - 30 * 18)},
+                          {"leaf", leaf, std::numbers::pi * 40 * 18},
+                          {"disc", disc, std::numbers::pi * 25 * 25}};
+  for (const bool backdrop : {false, true}) {
+    SCOPED_TRACE(backdrop ? "beside a gradient" : "on white");
+    const image::RgbaImage art = draw(360, 240, [&](double x, double y) -> Px {
+      if (std::pow((x - 110) / 30, 2) + std::pow((y - 100) / 18, 2) <= 1) return {shine};
+      if (std::pow((x - 130) / 90, 2) + std::pow((y - 130) / 60, 2) <= 1) return {lemon};
+      if (std::pow((x - 260) / 40, 2) + std::pow((y - 50) / 18, 2) <= 1) return {leaf};
+      if (std::hypot(x - 300, y - 180) <= 25) return {disc};
+      if (backdrop && x > 240 && y > 90)
+        return {{static_cast<std::uint8_t>(120 + (x - 240)), static_cast<std::uint8_t>(60 + y / 3), 200}};
+      return {kWhite};
+    });
+    const AutoOpts opts = AutoOpts::for_preset(Preset::Photo);
+    const auto a = run(art, opts);
+    ASSERT_TRUE(a);
+    check_whole(*a);
+    std::vector<ColourIndex> seen;
+    for (const Shape& shape : shapes) {
+      const auto c = colour_near(*a, shape.rgb);
+      ASSERT_TRUE(c) << shape.name;
+      EXPECT_LT(color::delta_e(a->swatches[*c].rgb(), shape.rgb), 1.0) << shape.name;
+      EXPECT_EQ(std::find(seen.begin(), seen.end(), *c), seen.end()) << shape.name << " shares a thread";
+      seen.push_back(*c);
+      for (const auto& group : a->gradients)
+        EXPECT_EQ(std::find(group.begin(), group.end(), *c), group.end()) << shape.name << " blended";
+      const Region* biggest = nullptr;
+      for (const Region& r : a->regions)
+        if (r.colour == *c && (!biggest || r.area > biggest->area)) biggest = &r;
+      ASSERT_NE(biggest, nullptr) << shape.name;
+      const double px_mm = 1.0 / a->source_px_per_mm;
+      EXPECT_NEAR(biggest->area, shape.area_px * px_mm * px_mm, 0.08 * shape.area_px * px_mm * px_mm) << shape.name;
+      EXPECT_FALSE(biggest->ramp) << shape.name;
+    }
+    if (backdrop) {
+      EXPECT_FALSE(a->gradients.empty()) << "the gradient is still blended";
+    }
+  }
+}
+
 // A red disc on white, scanned: every channel off by up to 14 levels at random.
 image::RgbaImage noisy_scan() {
   std::mt19937 rng(3);
@@ -247,7 +302,7 @@ TEST(Analyze, NoisyScanKeepsItsShape) {
   const auto red = colour_near(*a, kRed);
   ASSERT_TRUE(red);
   EXPECT_EQ(a->background, colour_near(*a, kWhite));
-  // One disc of 30 mm across (about 707 mm²), whatever the noise left behind.
+  // One disc sewn 50 mm across (about 1963 mm²), whatever the noise left behind.
   const Region* disc = nullptr;
   for (const Region& r : a->regions)
     if (r.area > 100.0) {
@@ -256,7 +311,7 @@ TEST(Analyze, NoisyScanKeepsItsShape) {
     }
   ASSERT_NE(disc, nullptr);
   EXPECT_EQ(disc->colour, *red);
-  EXPECT_NEAR(disc->area, std::numbers::pi * 15.0 * 15.0, 30.0);
+  EXPECT_NEAR(disc->area, std::numbers::pi * 25.0 * 25.0, 60.0);
   EXPECT_EQ(disc->kind, RegionKind::Fill);
 }
 

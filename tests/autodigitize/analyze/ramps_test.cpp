@@ -1,5 +1,6 @@
 #include "autodigitize/analyze/ramps.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -210,7 +211,7 @@ TEST(AddRamps, SelectionThreadsAndKinds) {
   const std::vector<Thread> one_grey = {Thread::make("Grey", {128, 128, 128}), Thread::make("Red", {220, 0, 0})};
   auto run = [&](std::vector<Region> regions, bool photo, std::span<const std::vector<ColourIndex>> g,
                  std::span<const Thread> list) {
-    tavelo::autodigitize::add_ramps(regions, {g, p.colours, kGrid, photo, colour_threads, list});
+    tavelo::autodigitize::add_ramps(regions, {g, p.colours, kGrid, photo, colour_threads, list, {}});
     return regions;
   };
   {
@@ -246,6 +247,57 @@ TEST(AddRamps, SelectionThreadsAndKinds) {
     EXPECT_FALSE(out[0].arms);
     EXPECT_EQ(out[1].kind, RegionKind::Satin);
     EXPECT_TRUE(out[1].arms);
+  }
+}
+
+
+TEST(AddRamps, EndsAndThreadsStayWithinTheArtsColours) {
+  // A khaki ramp whose bottom row is the dark green of a neighbouring outline, blended in:
+  // measured alone its dark end lies far darker than any colour of the art, and the chart's
+  // nearest thread to it is a dark green. Within the art, both ends and both threads lie
+  // within the palette's tolerance of the found khakis.
+  using design::Thread;
+  const Rgb light{195, 176, 128}, dark{150, 135, 90}, green{20, 50, 25};
+  Part p{{}, std::vector<Oklab>(kGrid * kGrid, Oklab{0.5f, 0.0f, 0.0f})};
+  for (std::size_t y = 0; y < 12; ++y)
+    for (std::size_t x = 0; x < 24; ++x) {
+      const std::size_t i = y * kGrid + x;
+      p.pixels.push_back(static_cast<std::uint32_t>(i));
+      const double f = static_cast<double>(x) / 23.0;
+      const Rgb c = y >= 10 ? green
+                            : Rgb{static_cast<std::uint8_t>(std::lround(dark.r + (light.r - dark.r) * f)),
+                                  static_cast<std::uint8_t>(std::lround(dark.g + (light.g - dark.g) * f)),
+                                  static_cast<std::uint8_t>(std::lround(dark.b + (light.b - dark.b) * f))};
+      p.colours[i] = color::oklab(c);
+    }
+  const std::vector<std::vector<ColourIndex>> groups = {{0, 1}};
+  const std::vector<color::Swatch> found = {{100, color::oklab(dark)}, {100, color::oklab(light)}};
+  const std::vector<Thread> found_threads = {Thread::make("Khaki", dark), Thread::make("Sand", light)};
+  const std::vector<Thread> chart = {Thread::make("Forest", {25, 60, 30}), Thread::make("Sand", light)};
+  const auto de = [](Rgb a, Rgb b) { return color::ciede2000(color::cielab(a), color::cielab(b)); };
+  const auto nearest = [&](Rgb c) { return std::fmin(de(c, dark), de(c, light)); };
+  for (const bool photo : {false, true}) {
+    SCOPED_TRACE(photo ? "photo" : "logo");
+    const double tolerance = photo ? 3.0 : 7.0;
+    auto run = [&](std::span<const color::Swatch> swatches) {
+      std::vector<Region> regions{region_of(p, 0, RegionKind::Fill, 5.0)};
+      tavelo::autodigitize::add_ramps(regions, {groups, p.colours, kGrid, photo, found_threads, chart, swatches});
+      return regions[0].ramp;
+    };
+    const auto measured = run({});
+    ASSERT_TRUE(measured);
+    EXPECT_GT(nearest(measured->rgb_a), tolerance) << "the fixture must show the fault";
+    const auto ramp = run(found);
+    ASSERT_TRUE(ramp);
+    for (const Rgb end : {ramp->rgb_a, ramp->rgb_b}) EXPECT_LE(nearest(end), tolerance + 0.05);
+    for (const Thread& t : {ramp->thread_a, ramp->thread_b}) {
+      EXPECT_NE(t.name, "Forest");
+      EXPECT_LE(nearest(t.rgb), tolerance + 0.05) << t.name;
+      // A photo keeps to the threads of its found colours.
+      if (photo) {
+        EXPECT_NE(std::find(found_threads.begin(), found_threads.end(), t), found_threads.end()) << t.name;
+      }
+    }
   }
 }
 

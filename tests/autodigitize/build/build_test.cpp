@@ -122,9 +122,9 @@ TEST(BuildFinish, PatchShapedArtworkBecomesPatchParts) {
   EXPECT_EQ(d.objects.back().style, Style::Satin);
   EXPECT_EQ(d.objects.front().group, d.objects.back().group);
   EXPECT_EQ(result->objects, d.objects.size());
-  // The artwork is 90 mm wide; the note gives the patch's own width, its band 560 of 600 pixels.
+  // The patch's band spans 560 of the 600 pixels; it is the patch that comes out 90 mm wide.
   const auto note = std::find_if(result->notes.begin(), result->notes.end(),
-                                 [](const std::string& n) { return n.starts_with("Sewn as a twill patch 84.0 mm wide: the "); });
+                                 [](const std::string& n) { return n.starts_with("Sewn as a twill patch 90.0 mm wide: the "); });
   EXPECT_NE(note, result->notes.end());
   // The twill is the fabric, not sewn.
   EXPECT_LT(color::ciede2000(color::cielab(d.fabric), color::cielab(Rgb{200, 30, 40})), 10.0);

@@ -118,11 +118,12 @@ TEST(DrawnArtwork, BadgesStayPatchesAtTheArtworksScale) {
     EXPECT_EQ(a.patch->border, colour_like(a, c.border)) << c.name;
     EXPECT_EQ(a.patch->fill, colour_like(a, c.twill)) << c.name;
     EXPECT_GT(sewn_pixels(a, c.design), a.labels.size() / 50) << c.name;
-    // One scale: the requested width is the artwork's, with or without the patch.
+    // One scale: the requested width is the badge's, with or without the patch.
     opts.patch_mode = PatchMode::Off;
     const Analysis off = analysed(c.art, opts);
     EXPECT_DOUBLE_EQ(off.mm_per_px, a.mm_per_px) << c.name;
-    EXPECT_NEAR(static_cast<double>(a.labels.width) * a.mm_per_px, c.width_mm, 0.01) << c.name;
+    EXPECT_NEAR(patch_width_mm(a), c.width_mm, 2.0 * a.mm_per_px) << c.name;
+    EXPECT_NEAR(sewn_width_mm(off), c.width_mm, 2.0 * a.mm_per_px) << c.name;
     EXPECT_TRUE(sews(off, c.twill)) << c.name;
   }
 }
@@ -194,7 +195,7 @@ TEST(DrawnArtwork, NothingIsSewnAcrossTheLetterFaces) {
   const auto done = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
   ASSERT_TRUE(done);
   const design::Design& d = done->design;
-  const double mm = 90.0 / 400.0;  // per artwork pixel; the artwork's centre is the origin
+  const double mm = 90.0 / 360.0;  // per artwork pixel: the button's 360 px span the 90 mm; centred
   struct Box {
     double x0, y0, x1, y1;
   };

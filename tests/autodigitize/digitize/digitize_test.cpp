@@ -343,14 +343,17 @@ TEST(Build, ACancelDuringFinishingLeavesNoPatchBase) {
 
 TEST(Build, SatinPartWithoutColumnsBecomesADotOrASmallFill) {
   // A part of 5 x 5 cells gives the satin builder no column; whether the dot stands in
-  // depends on the measures alone: width 1.0 mm holds 1.3 x the disc (1.02 mm2).
+  // depends on the measures alone: width 1.0 mm holds 1.3 x the disc (1.02 mm2). Specks
+  // asked below 0.1 mm², the 0.25 mm² fill traced from the cells is sewn.
+  AutoOpts small_specks;
+  small_specks.speck_area = 0.1;
   for (double area : {0.9, 1.1}) {
     Analysis a = blocks(1, 5, RegionKind::Satin);
     a.regions[0].width = 1.0;
     a.regions[0].area = area;
     design::Design d = design::Design::make_default();
     Progress go = [](float) { return true; };
-    ASSERT_TRUE(build(a, AutoOpts{}, d, go));
+    ASSERT_TRUE(build(a, small_specks, d, go));
     ASSERT_EQ(d.objects.size(), 1u) << area;
     const design::EmbObject& o = d.objects[0];
     if (area < 1.0) {
@@ -362,6 +365,15 @@ TEST(Build, SatinPartWithoutColumnsBecomesADotOrASmallFill) {
       EXPECT_TRUE(o.params.underlay.empty());
     }
   }
+  // With the default speck of 1 mm² that fill is a speck: the dot is sewn instead.
+  Analysis a = blocks(1, 5, RegionKind::Satin);
+  a.regions[0].width = 1.0;
+  a.regions[0].area = 1.1;
+  design::Design d = design::Design::make_default();
+  Progress go = [](float) { return true; };
+  ASSERT_TRUE(build(a, AutoOpts{}, d, go));
+  ASSERT_EQ(d.objects.size(), 1u);
+  EXPECT_EQ(d.objects[0].name, "Dot");
 }
 
 TEST(Build, DarkestOutlinesFollowTheFillsInTheDarkestThread) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "diagnostics/diagnostics.hpp"
 #include "support/canvas.hpp"
 #include "formats/formats.hpp"
 #include "stitch/plan/plan.hpp"
@@ -113,6 +114,38 @@ TEST(Digitized, FinishedDesignsOfThreeArtworks) {
     for (const auto& o : d.objects) {
       EXPECT_TRUE(o.cached_blocks) << c.name;
       EXPECT_EQ(o.params.rev, 1) << c.name;
+    }
+  }
+}
+
+TEST(Digitized, DesignsPassTheirOwnChecksWithoutAnError) {
+  // Small round marks, specks and fine lines, digitized at widths where a mark is traced
+  // as two arcs and at the smallest: every object the stitch-out checks read is sewable,
+  // and none is left smaller than a speck.
+  Canvas c(600, 400);
+  for (int k = 0; k < 24; ++k) {
+    const double cx = 30 + 23 * k, cy = 60 + 11 * (k % 5), r = 1.2 + 0.4 * (k % 6);
+    c.paint([=](double x, double y) { return std::hypot(x - cx, y - cy) < r; }, Rgb{20, 20, 20});
+  }
+  c.paint([](double x, double y) { return std::hypot(x - 300, y - 250) < 110 && std::fmod(x + y, 9.0) < 2.0; },
+          Rgb{20, 20, 20});
+  c.paint([](double x, double y) { return std::hypot(x - 300, y - 250) < 40; }, Rgb{200, 30, 40});
+  for (const double width : {300.0, 40.0}) {
+    AutoOpts opts = AutoOpts::for_preset(Preset::Logo);
+    opts.width_mm = width;
+    design::Design start = design::Design::make_default();
+    start.objects.clear();
+    start.hoop = design::Hoop{"Large", 400.0, 400.0, design::HoopShape::Rect};  // the size is not in question
+    Progress go = [](float) { return true; };
+    auto r = digitize(c.img, opts, nullptr, start, go);
+    ASSERT_TRUE(r) << width;
+    pattern::Pattern p;
+    stitch::plan::assemble(p, r->design, r->design.sewing);
+    const auto none = [](std::string_view, double) { return std::optional<diagnostics::StitchFontFacts>{}; };
+    // No error of any kind, and no shape the checks find too small or too thin to sew.
+    for (const auto& w : diagnostics::check_with(r->design, p, none)) {
+      EXPECT_NE(w.severity, diagnostics::Severity::Error) << width << " mm: " << w.message;
+      EXPECT_NE(w.category, diagnostics::Category::Shape) << width << " mm: " << w.message;
     }
   }
 }
