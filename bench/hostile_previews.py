@@ -3,8 +3,10 @@
 machine files, each in a fresh process: PES files whose PEC offset is zero (the PES
 header read as stitches), EXP files of long jumps, DST files whose body is repeated,
 and DST, DSB and JEF files whose jumps reach the ends of the coordinate range. Prints
-the count, the largest peak (the kernel's count of the child's resident pages) and the
-longest time per kind, and every file over the limits (64 MB, 2 s); exits 1 if any is.
+the count, the largest peak (the kernel's count of the child's resident pages), the
+longest processor time (user and system, which a busy machine does not stretch) and the
+longest wall time per kind, and every file over the limits (64 MB, 2 s of processor
+time); exits 1 if any is.
 
     bench/hostile_previews.py [build/src/tavelo] [FILES, default 3600]
 """
@@ -118,17 +120,19 @@ try:
                                  stderr=subprocess.DEVNULL)
         _, status, usage = os.wait4(child.pid, 0)
         child.returncode = os.waitstatus_to_exitcode(status)
-        seconds = time.monotonic() - start
+        wall = time.monotonic() - start
+        seconds = usage.ru_utime + usage.ru_stime
         kib = usage.ru_maxrss
-        count, most_kib, most_s, failed = worst.get(kind, (0, 0, 0.0, 0))
-        worst[kind] = (count + 1, max(most_kib, kib), max(most_s, seconds), failed + (child.returncode != 0))
+        count, most_kib, most_s, most_wall, failed = worst.get(kind, (0, 0, 0.0, 0.0, 0))
+        worst[kind] = (count + 1, max(most_kib, kib), max(most_s, seconds), max(most_wall, wall),
+                       failed + (child.returncode != 0))
         if kib > limit_kib or seconds > limit_s:
             keep = os.path.join(tempfile.gettempdir(), f"tavelo-hostile-{i}.{ext}")
             shutil.copy(path, keep)
             over.append(f"{keep}: {kib / 1024:.1f} MB, {seconds:.2f} s")
-    print(f"{'kind':8} {'files':>6} {'refused':>8} {'peak MB':>8} {'longest s':>10}")
-    for kind, (count, most_kib, most_s, failed) in worst.items():
-        print(f"{kind:8} {count:6d} {failed:8d} {most_kib / 1024:8.1f} {most_s:10.2f}")
+    print(f"{'kind':8} {'files':>6} {'refused':>8} {'peak MB':>8} {'longest cpu s':>14} {'longest wall s':>15}")
+    for kind, (count, most_kib, most_s, most_wall, failed) in worst.items():
+        print(f"{kind:8} {count:6d} {failed:8d} {most_kib / 1024:8.1f} {most_s:14.2f} {most_wall:15.2f}")
     for line in over:
         print("over the limits:", line)
     sys.exit(1 if over else 0)
