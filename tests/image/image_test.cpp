@@ -70,7 +70,7 @@ TEST(ImageDecode, LosslessFormatsRoundTrip) {
 
 // A PNG written by libpng: `samples` are the stored values of every row, one after the
 // other, of the colour type and bit depth given (16-bit samples big-endian, as stored).
-struct PngSpec {
+struct PngKind {
   const char* what;
   int type;
   int depth;
@@ -84,25 +84,25 @@ void png_out(png_structp png, png_bytep data, png_size_t n) {
 }
 void png_flush(png_structp) {}
 
-std::vector<std::uint8_t> libpng_file(const PngSpec& spec, std::uint32_t w, std::uint32_t h) {
+std::vector<std::uint8_t> libpng_file(const PngKind& kind, std::uint32_t w, std::uint32_t h) {
   std::vector<std::uint8_t> out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) std::abort();
   png_set_write_fn(png, &out, png_out, png_flush);
-  png_set_IHDR(png, info, w, h, spec.depth, spec.type, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, w, h, kind.depth, kind.type, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  const int levels = 1 << std::min(spec.depth, 8);
-  if (spec.type == PNG_COLOR_TYPE_PALETTE) {
+  const int levels = 1 << std::min(kind.depth, 8);
+  if (kind.type == PNG_COLOR_TYPE_PALETTE) {
     std::vector<png_color> palette;
     for (int i = 0; i < levels; ++i)
       palette.push_back({static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 5)});
     png_set_PLTE(png, info, palette.data(), levels);
-    if (spec.transparent_colour) {
+    if (kind.transparent_colour) {
       const png_byte alpha[3] = {0, 128, 200};
       png_set_tRNS(png, info, alpha, 3, nullptr);
     }
-  } else if (spec.transparent_colour) {
+  } else if (kind.transparent_colour) {
     png_color_16 colour{};
     colour.gray = colour.red = 1;
     colour.green = colour.blue = 0;
@@ -114,11 +114,11 @@ std::vector<std::uint8_t> libpng_file(const PngSpec& spec, std::uint32_t w, std:
   std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>(row_bytes));
   for (std::uint32_t y = 0; y < h; ++y) {
     for (std::size_t b = 0; b < row_bytes; ++b) rows[y][b] = static_cast<png_byte>((b * 29 + y * 71 + b * y) % 251);
-    if (spec.type == PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
+    if (kind.type == PNG_COLOR_TYPE_PALETTE && kind.depth == 8)
       for (auto& v : rows[y]) v = static_cast<png_byte>(v % levels);
   }
   // Some pixels of exactly the transparent colour (grey 1, or red 1 green 0 blue 0).
-  if (spec.transparent_colour && spec.type != PNG_COLOR_TYPE_PALETTE && spec.depth == 8)
+  if (kind.transparent_colour && kind.type != PNG_COLOR_TYPE_PALETTE && kind.depth == 8)
     for (std::uint32_t y = 0; y < h; y += 3) {
       std::fill(rows[y].begin(), rows[y].begin() + channels, png_byte{0});
       rows[y][0] = 1;
@@ -135,7 +135,7 @@ std::vector<std::uint8_t> libpng_file(const PngSpec& spec, std::uint32_t w, std:
 // whole-image decoder gives (the one every other format still goes through), pixel for
 // pixel, and a reduced decode what decoding and then resizing gives.
 TEST(ImageDecode, EveryKindOfPngGivesTheWholeImageDecodersPixels) {
-  const PngSpec specs[] = {
+  const PngKind kinds[] = {
       {"RGBA 8", PNG_COLOR_TYPE_RGBA, 8},
       {"RGBA 16", PNG_COLOR_TYPE_RGBA, 16},
       {"RGB 8", PNG_COLOR_TYPE_RGB, 8},
@@ -155,10 +155,10 @@ TEST(ImageDecode, EveryKindOfPngGivesTheWholeImageDecodersPixels) {
       {"interlaced RGBA", PNG_COLOR_TYPE_RGBA, 8, true},
       {"interlaced palette", PNG_COLOR_TYPE_PALETTE, 4, true},
   };
-  for (const PngSpec& spec : specs) {
-    SCOPED_TRACE(spec.what);
+  for (const PngKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
     const std::uint32_t w = 37, h = 23;
-    const std::vector<std::uint8_t> file = libpng_file(spec, w, h);
+    const std::vector<std::uint8_t> file = libpng_file(kind, w, h);
     int sw = 0, sh = 0, channels = 0;
     stbi_uc* expected = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &sw, &sh, &channels, 4);
     ASSERT_NE(expected, nullptr);
