@@ -8,6 +8,7 @@
 //   build/bench/load_memory resave big.tavel copy.tavel    load it and save it again
 //   build/bench/load_memory make-dense 64 dense.tavel      a small design of 64 huge, very dense fills
 //   build/bench/load_memory decode art.png                 decode an artwork image
+//   build/bench/load_memory decode-within art.png 4000000  the same, reduced while decoded
 //
 // The load and resave cases print the file's size, the resident peak before the load (the
 // program and its libraries) and after, and the growth over the file's size; the decode
@@ -27,6 +28,7 @@
 #include "design/design.hpp"
 #include "sample_designs.hpp"
 #include "project/project.hpp"
+#include "zorl/product/files.hpp"
 
 namespace {
 
@@ -54,7 +56,7 @@ int put(const std::string& text, const char* path) {
 
 int usage() {
   std::fputs("usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT |"
-             " make-dense OBJECTS OUT | decode IMAGE\n",
+              " make-dense OBJECTS OUT | decode IMAGE | decode-within IMAGE PIXELS\n",
              stderr);
   return 2;
 }
@@ -94,17 +96,22 @@ int main(int argc, char** argv) {
     }
     return put(project::to_json(d, app_version).value(), argv[3]);
   }
-  if (what == "decode" && argc == 3) {
+  if ((what == "decode" && argc == 3) || (what == "decode-within" && argc == 4)) {
     const long before = peak_kib();
-    auto image = image::read_file(argv[2]);
+    auto image = what == "decode" ? image::read_file(argv[2]) : [&]() -> tavelo::Result<image::RgbaImage> {
+      auto bytes = zorl::product::read_whole_file(argv[2], image::max_file_bytes);
+      if (!bytes) return tavelo::fail_with(bytes.error().error.message);
+      const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+      return image::decode_within({data, bytes->size()}, std::strtoull(argv[3], nullptr, 10));
+    }();
     if (!image) {
       std::fprintf(stderr, "decode failed: %s\n", image.error().message.c_str());
       return 1;
     }
     const long after = peak_kib();
     const double pixels = static_cast<double>(image->rgba.size());
-    std::printf("decode %s: %u x %u, pixels %.1f MB, resident peak %.1f MB before, %.1f MB after, growth %.2f x the pixels\n",
-                std::filesystem::path(argv[2]).filename().c_str(), image->width, image->height, pixels / 1e6,
+    std::printf("%s %s: %u x %u, pixels %.1f MB, resident peak %.1f MB before, %.1f MB after, growth %.2f x the pixels\n",
+                argv[1], std::filesystem::path(argv[2]).filename().c_str(), image->width, image->height, pixels / 1e6,
                 static_cast<double>(before) * 1024 / 1e6, static_cast<double>(after) * 1024 / 1e6,
                 static_cast<double>(after - before) * 1024 / pixels);
     return 0;

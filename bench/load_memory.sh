@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak memory of loading large design files against their size: a design of about 250 MB,
 # the same loaded and saved again, and a small design whose 250 MB lie in an array under a
-# key nobody reads. Then decoding a 10,000 x 10,000 px PNG, and exporting a small design
+# key nobody reads. Then decoding a 10,000 x 10,000 px PNG, whole and reduced to 4 million
+# pixels while it is decoded, and exporting a small design
 # of 64 huge, very dense fills to DST with the command line (its peak and the file's
 # size). Each case runs in a fresh process, pinned to one core.
 #   bench/load_memory.sh [build folder, default build] [core, default 2]
@@ -41,6 +42,8 @@ png += chunk(b"IDAT", bytes(body)) + chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(png)
 PY
 run decode "$dir/art.png"
+# The same reduced to the digitizer's working size while it is decoded.
+run decode-within "$dir/art.png" 4000000
 rm -f "$dir/art.png"
 
 "$tool" make-dense 64 "$dir/dense.tavel"

@@ -1,5 +1,6 @@
 // Fuzz target of the artwork image reader: any bytes either decode to an image whose pixel
-// buffer matches its size or give a message; what decodes also resamples. Images whose header
+// buffer matches its size or give a message; what decodes also resamples, and decodes
+// reduced to the same pixels. Images whose header
 // declares more than a few megapixels are only probed: decoding them is correct but would
 // spend the fuzzer's time on one input.
 #include <cstddef>
@@ -34,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto r = tavelo::image::resize(*got, w, h, f);
     check(r.rgba.size() == std::size_t{w} * h * 4);
   }
+  // Reduced while it is decoded (a PNG row by row), the image is the decoded one resized.
+  const std::uint64_t most = 1 + size % 997;
+  const auto to = tavelo::image::size_within({got->width, got->height}, most);
+  const auto reduced = tavelo::image::decode_within(bytes, most);
+  check(reduced.has_value() && *reduced == tavelo::image::resize(*got, to.width, to.height, image::Filter::Triangle));
   return 0;
 }

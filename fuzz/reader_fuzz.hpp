@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <span>
 
 #include "check.hpp"
@@ -31,6 +32,12 @@ inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, st
   check(!p.stitches.empty() && p.stitches.back().cmd == Cmd::End && p.count(Cmd::End) == 1);
   check(p.count(Cmd::Stop) == 0);
   check(p.colours.size() >= p.count(Cmd::ColorChange) + 1);
+  // A reader that names each block's thread names every block's, and blocks of one
+  // thread share its colour.
+  check(p.threads.empty() || p.threads.size() == p.count(Cmd::ColorChange) + 1);
+  std::map<std::size_t, std::size_t> first_block;
+  for (std::size_t b = 0; b < p.threads.size(); ++b)
+    check(p.colours[first_block.try_emplace(p.threads[b], b).first->second] == p.colours[b]);
   const auto end = p.stitches.back();
   formats::WriteOptions options;
   options.clock = [] { return std::chrono::system_clock::time_point{}; };
@@ -39,6 +46,8 @@ inline int read_and_rewrite(formats::Format format, const std::uint8_t* data, st
     if (!bytes) continue;  // a design the format cannot hold, refused with a sentence
     const auto back = formats::read(out, *bytes);
     check(back.has_value());
+    // A DSB written again selects the needles it was read with.
+    if (out == Format::Dsb && format == Format::Dsb) check(back->threads == p.threads);
     // Every writer moves the needle to the same end point.
     check(back->stitches.back().x == end.x && back->stitches.back().y == end.y);
     check(back->count(Cmd::Stitch) >= p.count(Cmd::Stitch));

@@ -184,8 +184,8 @@ std::string right(std::int64_t value, std::size_t width) {
 
 std::int64_t magnitude(std::int64_t v) { return v < 0 ? -v : v; }
 
-void header_of(Bytes& out, const Summary& s, std::span<const Colour> colours, std::string_view label, bool tc,
-               std::size_t records) {
+void header_of(Bytes& out, const Summary& s, const pattern::Bounds& b, std::span<const Colour> colours,
+               std::string_view label, bool tc, std::size_t records) {
   std::string text;
   std::string la = filter_label(label).substr(0, 16);
   la.resize(16, ' ');
@@ -195,7 +195,6 @@ void header_of(Bytes& out, const Summary& s, std::span<const Colour> colours, st
   text += "CO:" + right(static_cast<std::int64_t>(changes), 3) + "\r";
   // How far the design reaches from the start point in each direction (DST's y counts
   // upwards, so +Y is the top); a design that lies wholly to one side reaches 0 the other way.
-  const auto& b = s.bounds;
   text += "+X:" + right(std::max<std::int64_t>(0, b.max_x), 5) + "\r";
   text += "-X:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_x}), 5) + "\r";
   text += "+Y:" + right(std::max<std::int64_t>(0, -std::int64_t{b.min_y}), 5) + "\r";
@@ -239,7 +238,8 @@ std::array<std::uint8_t, 3> record(std::int32_t dx, std::int32_t dy, bool jump) 
 }
 
 void header(Bytes& out, const Pattern& pattern, std::string_view label, bool tc, std::size_t records) {
-  header_of(out, summarize(pattern.stitches), pattern.colours, label, tc, records);
+  const Summary s = summarize(pattern.stitches);
+  header_of(out, s, s.bounds, pattern.colours, label, tc, records);
 }
 
 Bytes write(const Pattern& pattern, std::string_view label, bool tc) {
@@ -256,16 +256,31 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
   const std::size_t body = 3 * most + s.count(Cmd::End);
   Bytes out;
   out.reserve(header_size + body);
-  header_of(out, s, e.colours, label, tc, most);
+  header_of(out, s, s.bounds, e.colours, label, tc, most);
   Cursor c = extend(out, body);
   const std::uint8_t* const first = c.at;
   bool waiting = false;  // a trim after two jumps, which the next record decides
+  // The header's extents are those of every record, also of the jumps a trim takes,
+  // which reach 2 units past the trim on both axes: else the file read and written
+  // again would get another header.
+  pattern::Bounds reach = s.bounds;
+  std::int32_t trim_x = 0, trim_y = 0;  // where the last trim met sits
   const auto trim_step_at = [&](Cmd cmd) {
     const TrimStep t = trim_step(c.at, first, waiting, cmd);
+    if (t.at != c.at) {
+      reach.min_x = std::min(reach.min_x, saturate32(std::int64_t{trim_x} - 2));
+      reach.max_x = std::max(reach.max_x, saturate32(std::int64_t{trim_x} + 2));
+      reach.min_y = std::min(reach.min_y, saturate32(std::int64_t{trim_y} - 2));
+      reach.max_y = std::max(reach.max_y, saturate32(std::int64_t{trim_y} + 2));
+    }
     c.at = t.at;
     waiting = t.waiting;
   };
-  each_record(e, dst_limit, [&] [[gnu::always_inline]] (const Stitch&, const Delta& d) {
+  each_record(e, dst_limit, [&] [[gnu::always_inline]] (const Stitch& at, const Delta& d) {
+    if (d.cmd == Cmd::Trim) [[unlikely]] {
+      trim_x = at.x;
+      trim_y = at.y;
+    }
     if (waiting) [[unlikely]] {
       trim_step_at(d.cmd);
       if (d.cmd == Cmd::Trim) return;  // decided with the one before
@@ -291,10 +306,10 @@ Bytes write(const Encoding& e, std::string_view label, bool tc) {
   if (waiting) trim_step_at(Cmd::End);
   // Three bytes a record, and the byte after every End.
   const std::size_t records = (static_cast<std::size_t>(c.at - first) - s.count(Cmd::End)) / 3;
-  if (records != most) {
+  if (records != most || reach != s.bounds) {
     out.resize(static_cast<std::size_t>(c.at - out.data()));
     Bytes head;
-    header_of(head, s, e.colours, label, tc, records);
+    header_of(head, s, reach, e.colours, label, tc, records);
     std::copy(head.begin(), head.end(), out.begin());
   }
   return out;
@@ -385,9 +400,18 @@ Bytes write(const Encoding& e, std::string_view label, std::span<const std::uint
   const std::size_t records = s.records + 1;  // and the needle record in front
   Bytes out;
   out.reserve(header_size + 3 * records);
-  header_of(out, s, e.colours, label, false, records);
+  header_of(out, s, s.bounds, e.colours, label, false, records);
   Cursor c = extend(out, 3 * records);
-  c.put(needle_code(needles.empty() ? 1 : needles[0]), 0, 0);
+  // The needle of the j-th block written (a stop opens one too): the plan's entry, else
+  // the needle of the pattern's thread for it (thread t on needle t + 1, so a file read
+  // keeps the needles it selected), else the blocks cycle through needles 1 to 15.
+  std::size_t block = 0;  // the pattern's colour block, which a stop goes on with
+  const auto needle_of = [&](std::size_t j) -> unsigned {
+    if (j < needles.size()) return needles[j];
+    if (block < e.threads.size()) return static_cast<unsigned>(e.threads[block] % 15 + 1);
+    return static_cast<unsigned>(j % 15 + 1);
+  };
+  c.put(needle_code(needle_of(0)), 0, 0);
   std::size_t change = 0;
   each_record(e, dsb_limit, [&](const Stitch&, const Delta& d) {
     switch (d.cmd) {
@@ -406,9 +430,8 @@ Bytes write(const Encoding& e, std::string_view label, std::span<const std::uint
       case Cmd::Stop:
       case Cmd::ColorChange: {
         ++change;
-        // Without a needle plan the blocks cycle through needles 1 to 15.
-        const unsigned needle = change < needles.size() ? needles[change] : static_cast<unsigned>(change % 15 + 1);
-        c.put(needle_code(needle), 0, 0);
+        block += d.cmd == Cmd::ColorChange;
+        c.put(needle_code(needle_of(change)), 0, 0);
         break;
       }
       case Cmd::End: c.put(dsb_end, 0, 0); break;
@@ -423,6 +446,13 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < header_size) return fail_with("file too short for a DSB header");
   Reader r;
   r.pattern.stitches.reserve((bytes.size() - header_size) / 3 + 1);  // bounded by the file
+  // Each block's thread is the one on its needle (thread n - 1 on needle n), so blocks
+  // sewn on a needle used before share its thread, and writing the pattern again
+  // selects the same needles. A file without an opening needle record starts on
+  // needle 1, as one written without a needle plan does.
+  std::vector<std::size_t>& threads = r.pattern.threads;
+  threads.push_back(0);
+  const auto thread_of = [](std::uint8_t code) -> std::size_t { return code > dsb_needle_base + 1 ? code - dsb_needle_base - 1 : 0; };
   bool needle_seen = false;
   bool moved = false;  // a stitch or a jump has been read
   for (std::size_t i = header_size; i + 3 <= bytes.size(); i += 3) {
@@ -439,6 +469,9 @@ Result<Decoded> decode(std::span<const std::uint8_t> bytes) {
         if (needle_seen || moved) {
           r.push(0, 0, Cmd::ColorChange);
           if (r.changes > max_colour_changes) return fail_with(too_many_colour_changes());
+          threads.push_back(thread_of(control));
+        } else {
+          threads.front() = thread_of(control);
         }
         needle_seen = true;
         break;

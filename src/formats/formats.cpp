@@ -1,7 +1,9 @@
 #include "formats/formats.hpp"
 
 #include <array>
+#include <span>
 #include <string>
+#include <unordered_map>
 
 #include "formats/dst.hpp"
 #include "formats/exp.hpp"
@@ -64,6 +66,27 @@ void complete(std::vector<Colour>& colours, std::size_t blocks, std::size_t firs
     const std::size_t k = colours.size() + first_colour;
     colours.push_back(Colour{fallback_colours[k % fallback_colours.size()], "Color " + std::to_string(k + 1)});
   }
+}
+
+// Completes the colours of a file that names each block's thread: a block on a thread
+// an earlier block sews with takes that block's colour, and every other one the next
+// default colour. Gives the count of default colours made.
+std::size_t complete_by_thread(std::vector<Colour>& colours, std::span<const std::size_t> threads,
+                               std::size_t first_colour) {
+  std::unordered_map<std::size_t, std::size_t> first_block;  // thread -> its first block
+  std::size_t made = 0;
+  colours.reserve(threads.size());
+  for (std::size_t b = 0; b < threads.size(); ++b) {
+    const auto [at, fresh] = first_block.try_emplace(threads[b], b);
+    if (b < colours.size()) continue;
+    if (!fresh) {
+      colours.push_back(Colour(colours[at->second]));
+      continue;
+    }
+    const std::size_t k = made++ + first_colour;
+    colours.push_back(Colour{fallback_colours[k % fallback_colours.size()], "Color " + std::to_string(k + 1)});
+  }
+  return made;
 }
 
 // The colours of the working copy: one per colour block, where a stop opens a block
@@ -154,8 +177,13 @@ Result<ReadResult> read_from(Format format, std::span<const std::uint8_t> bytes,
   ReadResult out{std::move(decoded->pattern), 0};
   // The decoder counted the colour changes: completing the table needs no walk.
   const std::size_t had = out.pattern.colours.size();
-  complete(out.pattern.colours, decoded->changes + 1, first_colour);
-  out.added = out.pattern.colours.size() - had;
+  const std::size_t blocks = decoded->changes + 1;
+  if (out.pattern.threads.size() == blocks) {
+    out.added = complete_by_thread(out.pattern.colours, out.pattern.threads, first_colour);
+  } else {
+    complete(out.pattern.colours, blocks, first_colour);
+    out.added = out.pattern.colours.size() - had;
+  }
   return out;
 }
 

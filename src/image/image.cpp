@@ -9,13 +9,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
+#include <png.h>
 #include <stb_image.h>
 #include <webp/decode.h>
 
@@ -131,6 +134,82 @@ std::optional<Declared> declared_size(std::span<const std::uint8_t> b) {
   return std::nullopt;
 }
 
+// ---- PNG, row by row ----
+//
+// libpng hands the rows over one at a time, so a caller can keep each row where it
+// belongs (or reduce it at once) instead of holding the whole file's pixels twice over,
+// as a decoder that unpacks the whole image first does.
+
+struct PngInput {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+
+void png_input(png_structp png, png_bytep out, png_size_t n) {
+  auto* in = static_cast<PngInput*>(png_get_io_ptr(png));
+  if (n > in->bytes.size() - in->at) png_error(png, "truncated");
+  std::memcpy(out, in->bytes.data() + in->at, n);
+  in->at += n;
+}
+
+void png_quiet(png_structp, png_const_charp) {}
+
+struct PngRead {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngRead(const PngRead&) = delete;
+  PngRead& operator=(const PngRead&) = delete;
+  PngRead() {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, png_quiet);
+    if (png != nullptr) info = png_create_info_struct(png);
+  }
+  ~PngRead() { png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr); }
+};
+
+// What a row sink is told: the row's index and its width * 4 bytes of RGBA.
+using RowSink = std::function<void(std::size_t, const std::uint8_t*)>;
+
+// Sets the reading up to give 8-bit RGBA as stb gives it (16-bit samples keep their
+// high byte, grey and palettes expand, a transparent colour becomes alpha 0, no gamma)
+// and reads the header. False when libpng refuses the header or the image is
+// interlaced: rows of an interlaced image are only whole after the last pass.
+bool png_start(PngRead& r, PngInput& in, std::uint32_t& w, std::uint32_t& h) {
+  if (r.png == nullptr || r.info == nullptr) return false;
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  png_set_read_fn(r.png, &in, png_input);
+  // A wrong check sum does not stop the reading, as it does not for stb.
+  png_set_crc_action(r.png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+  png_set_user_limits(r.png, 0x7fffffff, 0x7fffffff);
+  png_read_info(r.png, r.info);
+  if (png_get_interlace_type(r.png, r.info) != PNG_INTERLACE_NONE) return false;
+  const int type = png_get_color_type(r.png, r.info);
+  const int depth = png_get_bit_depth(r.png, r.info);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+  if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
+  if (depth == 16) png_set_strip_16(r.png);
+  if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(r.png);
+  png_set_filler(r.png, 0xFF, PNG_FILLER_AFTER);
+  png_read_update_info(r.png, r.info);
+  if (png_get_rowbytes(r.png, r.info) != std::size_t{png_get_image_width(r.png, r.info)} * 4) return false;
+  w = png_get_image_width(r.png, r.info);
+  h = png_get_image_height(r.png, r.info);
+  return true;
+}
+
+// Reads rows [0, h) into `row` one after the other, calling `sink` after each. False
+// when the data is damaged; the rows before the damage have been handed over.
+bool png_rows(PngRead& r, std::uint8_t* row, std::uint32_t h, const RowSink& sink) {
+  // Nothing with a destructor lives in this frame, and nothing is read after a damaged
+  // file jumps back here.
+  if (setjmp(png_jmpbuf(r.png))) return false;
+  for (std::uint32_t y = 0; y < h; ++y) {
+    png_read_row(r.png, row, nullptr);
+    sink(y, row);
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
@@ -158,10 +237,38 @@ Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
   return ImageSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
+namespace {
+
+bool is_png(std::span<const std::uint8_t> b) {
+  static constexpr std::uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
+
+// A PNG of the size the header promised, its rows written straight into the image. None
+// when libpng cannot read it (an interlaced image, or damage stb may still get past).
+std::optional<RgbaImage> decode_png(std::span<const std::uint8_t> bytes, ImageSize size) {
+  PngRead r;
+  PngInput in{bytes};
+  std::uint32_t w = 0, h = 0;
+  if (!png_start(r, in, w, h) || w != size.width || h != size.height) return std::nullopt;
+  RgbaImage out{w, h, {}};
+  out.rgba.resize(std::size_t{w} * h * 4);
+  std::vector<std::uint8_t> row(std::size_t{w} * 4);
+  const RowSink keep = [&](std::size_t y, const std::uint8_t* px) {
+    std::memcpy(out.rgba.data() + y * row.size(), px, row.size());
+  };
+  if (!png_rows(r, row.data(), h, keep)) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
   const auto size = probe(bytes);
   if (!size) return std::unexpected(size.error());
   if (is_webp(bytes)) return decode_webp(bytes, *size);
+  if (is_png(bytes))
+    if (auto png = decode_png(bytes, *size)) return std::move(*png);
   int w = 0;
   int h = 0;
   int channels = 0;
@@ -252,38 +359,73 @@ Taps taps(std::size_t src, std::size_t dst, Filter f) {
   return t;
 }
 
-std::vector<std::uint8_t> resample(const std::vector<std::uint8_t>& data, std::size_t sw, std::size_t sh,
-                                   std::size_t dw, std::size_t dh, std::size_t ch, Filter f) {
-  std::vector<std::uint8_t> out(dw * dh * ch, 0);
-  if (sw == 0 || sh == 0) return out;
-  const Taps tx = taps(sw, dw, f);
-  const Taps ty = taps(sh, dh, f);
-  // Rows first into floats, then columns.
-  std::vector<float> rows(sh * dw * ch);
-  for (std::size_t y = 0; y < sh; ++y) {
-    for (std::size_t x = 0; x < dw; ++x) {
-      for (std::size_t c = 0; c < ch; ++c) {
+// Resamples rows as they come: each source row is resampled across at once, and a row of
+// the result is made as soon as the source rows it weighs have come, so only the rows
+// within the filter's reach are held, never the whole source. The sums are taken in the
+// same order as a pass over the whole image would take them.
+class RowResampler {
+ public:
+  RowResampler(std::size_t sw, std::size_t sh, std::size_t dw, std::size_t dh, std::size_t ch, Filter f)
+      : sw_(sw), sh_(sh), dw_(dw), ch_(ch), out_(dw * dh * ch, 0) {
+    if (sw == 0 || sh == 0) return;
+    tx_ = taps(sw, dw, f);
+    ty_ = taps(sh, dh, f);
+    // The rows one result row reaches, at most; the taps' source rows rise with the row.
+    for (std::size_t y = 0; y < dh; ++y) {
+      const auto [lo, hi] = std::ranges::minmax(std::span(ty_.index).subspan(ty_.offset[y], ty_.count[y]));
+      held_ = std::max(held_, hi - lo + 1);
+      last_.push_back(hi);
+    }
+    rows_.resize(held_ * dw * ch);
+  }
+
+  // The next source row, sw * ch values.
+  void push(const std::uint8_t* row) {
+    if (sw_ == 0 || sh_ == 0 || pushed_ >= sh_) return;
+    float* across = rows_.data() + (pushed_ % held_) * dw_ * ch_;
+    for (std::size_t x = 0; x < dw_; ++x) {
+      for (std::size_t c = 0; c < ch_; ++c) {
         float v = 0.0f;
-        for (std::size_t k = tx.offset[x]; k < tx.offset[x] + tx.count[x]; ++k) {
-          v += tx.weights[k] * static_cast<float>(data[(y * sw + tx.index[k]) * ch + c]);
+        for (std::size_t k = tx_.offset[x]; k < tx_.offset[x] + tx_.count[x]; ++k) {
+          v += tx_.weights[k] * static_cast<float>(row[tx_.index[k] * ch_ + c]);
         }
-        rows[(y * dw + x) * ch + c] = v;
+        across[x * ch_ + c] = v;
       }
     }
+    ++pushed_;
+    while (made_ < last_.size() && last_[made_] < pushed_) make_row(made_++);
   }
-  for (std::size_t y = 0; y < dh; ++y) {
-    for (std::size_t x = 0; x < dw; ++x) {
-      for (std::size_t c = 0; c < ch; ++c) {
+
+  std::vector<std::uint8_t> take() && { return std::move(out_); }
+
+ private:
+  void make_row(std::size_t y) {
+    for (std::size_t x = 0; x < dw_; ++x) {
+      for (std::size_t c = 0; c < ch_; ++c) {
         float v = 0.0f;
-        for (std::size_t k = ty.offset[y]; k < ty.offset[y] + ty.count[y]; ++k) {
-          v += ty.weights[k] * rows[(ty.index[k] * dw + x) * ch + c];
+        for (std::size_t k = ty_.offset[y]; k < ty_.offset[y] + ty_.count[y]; ++k) {
+          v += ty_.weights[k] * rows_[((ty_.index[k] % held_) * dw_ + x) * ch_ + c];
         }
         // Catmull-Rom overshoots at edges: clamp to the 8-bit range, halves away from zero.
-        out[(y * dw + x) * ch + c] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+        out_[(y * dw_ + x) * ch_ + c] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
       }
     }
   }
-  return out;
+
+  std::size_t sw_, sh_, dw_, ch_;
+  Taps tx_, ty_;
+  std::vector<std::size_t> last_;  // the last source row each result row weighs
+  std::size_t held_ = 1;
+  std::vector<float> rows_;  // the latest `held_` source rows, resampled across
+  std::size_t pushed_ = 0, made_ = 0;
+  std::vector<std::uint8_t> out_;
+};
+
+std::vector<std::uint8_t> resample(const std::vector<std::uint8_t>& data, std::size_t sw, std::size_t sh,
+                                   std::size_t dw, std::size_t dh, std::size_t ch, Filter f) {
+  RowResampler r(sw, sh, dw, dh, ch, f);
+  for (std::size_t y = 0; y < sh; ++y) r.push(data.data() + y * sw * ch);
+  return std::move(r).take();
 }
 
 template <class Image>
@@ -308,6 +450,41 @@ RgbaImage resize(const RgbaImage& source, std::uint32_t width, std::uint32_t hei
 
 GreyImage resize(const GreyImage& source, std::uint32_t width, std::uint32_t height, Filter filter) {
   return resize_channels(source, source.grey, width, height, filter, 1);
+}
+
+ImageSize size_within(ImageSize size, std::uint64_t most) {
+  const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
+  if (pixels <= most) return size;
+  const double f = std::sqrt(static_cast<double>(most) / static_cast<double>(pixels));
+  auto w = static_cast<std::uint32_t>(std::fmax(std::floor(size.width * f), 1.0));
+  auto h = static_cast<std::uint32_t>(std::fmax(std::floor(size.height * f), 1.0));
+  // The rounding of f may leave a row too many, and a side raised to 1 makes the other
+  // one too long.
+  if (std::uint64_t{w} * h > most) h = static_cast<std::uint32_t>(std::max<std::uint64_t>(most / w, 1));
+  if (std::uint64_t{w} * h > most) w = static_cast<std::uint32_t>(std::max<std::uint64_t>(most / h, 1));
+  return {w, h};
+}
+
+Result<RgbaImage> decode_within(std::span<const std::uint8_t> bytes, std::uint64_t most) {
+  const auto size = probe(bytes);
+  if (!size) return std::unexpected(size.error());
+  const ImageSize to = size_within(*size, std::max<std::uint64_t>(most, 1));
+  if (to == *size) return decode(bytes);
+  if (is_png(bytes)) {
+    PngRead r;
+    PngInput in{bytes};
+    std::uint32_t w = 0, h = 0;
+    if (png_start(r, in, w, h) && w == size->width && h == size->height) {
+      RowResampler reduce(w, h, to.width, to.height, 4, Filter::Triangle);
+      std::vector<std::uint8_t> row(std::size_t{w} * 4);
+      if (png_rows(r, row.data(), h, [&](std::size_t, const std::uint8_t* px) { reduce.push(px); }))
+        return RgbaImage{to.width, to.height, std::move(reduce).take()};
+    }
+  }
+  // The other decoders give the whole image first.
+  auto whole = decode(bytes);
+  if (!whole) return whole;
+  return resize(*whole, to.width, to.height, Filter::Triangle);
 }
 
 }  // namespace tavelo::image

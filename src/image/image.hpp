@@ -1,6 +1,7 @@
 // Artwork bitmaps: decoding PNG, JPEG, BMP, GIF (first frame) and WebP into 8-bit RGBA, and
 // resizing RGBA and grey images to an exact size with a triangle or Catmull-Rom filter.
 // An image file is outside input: its size and pixel count are checked before decoding.
+// PNG files are decoded row by row (libpng), the others whole (stb_image, libwebp).
 #pragma once
 
 #include <cstddef>
@@ -49,6 +50,15 @@ Result<RgbaImage> decode(std::span<const std::uint8_t> bytes);
 Result<RgbaImage> read_file(const std::filesystem::path& path);
 
 enum class Filter : std::uint8_t { Triangle, CatmullRom };
+
+// The largest size of the same shape within `max_pixels` (at least 1 x 1): the size
+// itself when it has no more pixels.
+ImageSize size_within(ImageSize size, std::uint64_t most);
+
+// The image held in a file's bytes at `size_within` of its size: `decode` and then
+// `resize` with the triangle filter, exactly, but a PNG is reduced row by row while it
+// is decoded, so that memory follows the reduced image rather than the file's.
+Result<RgbaImage> decode_within(std::span<const std::uint8_t> bytes, std::uint64_t most);
 
 // Resamples to exactly width x height (each at least 1) with a separable filter (triangle of
 // support 1, Catmull-Rom of support 2, both widened when shrinking): channels independently

@@ -24,9 +24,31 @@ Rgb tint(Rgb c) {
   return {t(c.r), t(c.g), t(c.b)};
 }
 
-std::uint32_t side(float span, float k, float scale) {
-  const float v = std::fmax(std::ceil(span * k + 6.0f * scale), 1.0f);
-  return std::min(saturate_cast<std::uint32_t>(v), max_side);
+// The pixels one side takes at `scale`, uncapped.
+std::uint64_t side(float span, float scale) {
+  const float v = std::fmax(std::ceil(span * (scale / 10.0f) + 6.0f * scale), 1.0f);
+  return saturate_cast<std::uint64_t>(v);
+}
+
+bool fits(float span_x, float span_y, float scale) {
+  const std::uint64_t w = side(span_x, scale), h = side(span_y, scale);
+  return w <= max_side && h <= max_side && w * h <= max_pixels;
+}
+
+// The scale the picture is drawn at: the one asked for when the picture fits, else the
+// largest below it that does (a design kilometres wide, as a damaged file gives, gets a
+// picture of the budget's size, its threads one pixel wide).
+float fitted_scale(float span_x, float span_y, float scale) {
+  if (!(scale > 0.0f) || !std::isfinite(scale) || fits(span_x, span_y, scale)) return scale;
+  // A side is about scale * (span in mm + 6): solve for the caps, then step down past
+  // the rounding up of each side.
+  const double wx = static_cast<double>(span_x) / 10.0 + 6.0, wy = static_cast<double>(span_y) / 10.0 + 6.0;
+  const double cap = static_cast<double>(max_side);
+  double s = std::min({cap / wx, cap / wy, std::sqrt(static_cast<double>(max_pixels) / (wx * wy))});
+  s = std::min(s, static_cast<double>(scale));
+  auto f = static_cast<float>(s);
+  for (int i = 0; i < 200 && !fits(span_x, span_y, f); ++i) f *= 0.999f;
+  return f;
 }
 
 // The pixels [lo, hi] of one axis that exist in an image `size` pixels long; empty
@@ -108,12 +130,24 @@ void line(Image& image, float x0, float y0, float x1, float y1, float width, Rgb
   }
 }
 
-Image render(const Pattern& pattern, float scale, Rgb background) {
+float picture_scale(const Pattern& pattern, float scale) {
   const pattern::Bounds b = pattern.bounds();
+  return fitted_scale(static_cast<float>(b.max_x) - static_cast<float>(b.min_x),
+                      static_cast<float>(b.max_y) - static_cast<float>(b.min_y), scale);
+}
+
+Image render(const Pattern& pattern, float asked_scale, Rgb background) {
+  const pattern::Bounds b = pattern.bounds();
+  const float span_x = static_cast<float>(b.max_x) - static_cast<float>(b.min_x);
+  const float span_y = static_cast<float>(b.max_y) - static_cast<float>(b.min_y);
+  const float scale = fitted_scale(span_x, span_y, asked_scale);
   const float k = scale / 10.0f;
   Image image;
-  image.width = side(static_cast<float>(b.max_x) - static_cast<float>(b.min_x), k, scale);
-  image.height = side(static_cast<float>(b.max_y) - static_cast<float>(b.min_y), k, scale);
+  // Within the caps whenever the scale is a number; the caps hold for any other too.
+  image.width = static_cast<std::uint32_t>(std::min<std::uint64_t>(side(span_x, scale), max_side));
+  image.height = static_cast<std::uint32_t>(std::min<std::uint64_t>(side(span_y, scale), max_side));
+  if (std::uint64_t{image.width} * image.height > max_pixels) image.height = static_cast<std::uint32_t>(max_pixels / image.width);
+  // The picture is the one buffer: made at its size and filled in place.
   image.rgba.resize(static_cast<std::size_t>(image.width) * image.height * 4);
   for (std::size_t p = 0; p < image.rgba.size(); p += 4) {
     image.rgba[p] = background.r;

@@ -10,9 +10,11 @@
 
 namespace tavelo::preview {
 
-// Width and height are at most this; a design too large for the chosen scale is cut
-// off at the right or bottom edge, never scaled down.
+// Width and height are at most `max_side`, and the picture at most `max_pixels` pixels
+// (16 MiB of RGBA), whatever the design: one too large for the chosen scale, as a wide
+// or damaged one is, is drawn whole at the largest scale that fits instead.
 inline constexpr std::uint32_t max_side = 8000;
+inline constexpr std::uint64_t max_pixels = 4'194'304;
 
 // Row-major, top row first, 4 bytes a pixel: red, green, blue, alpha (sRGB).
 struct Image {
@@ -25,8 +27,12 @@ struct Image {
 
 // The pattern at `scale` pixels per millimetre on `background`, with a 3 mm margin
 // round the Stitch and Jump records; fully opaque. Stitches after the End are not
-// drawn but count toward the size.
+// drawn but count toward the size. A picture past the caps above is drawn at
+// `picture_scale` instead. Memory: the picture alone; time: its pixels and the stitches.
 Image render(const pattern::Pattern& pattern, float scale, Rgb background);
+
+// The scale `render` draws the pattern at when asked for `scale`.
+float picture_scale(const pattern::Pattern& pattern, float scale);
 
 // One anti-aliased thread segment: a capsule `width` pixels across with a one-pixel soft
 // edge. Pixel (i, j) covers [i, i + 1) x [j, j + 1). Only pixels inside the image and

@@ -145,6 +145,15 @@ expect_success(["export", design, p("badge.dsb")], "")
 dsb = open(p("badge.dsb"), "rb").read()
 dsb_needles = [c - 0xE8 for c in dsb[512::3] if 0xE8 <= c <= 0xF7]
 check(sheet.needles and dsb_needles == sheet.needles, f"DSB needles {dsb_needles}, worksheet {sheet.needles}")
+# Converted DSB to DSB, the file keeps its needle plan, and an exported DST its header:
+# the records and every header line but the label come back byte for byte.
+for kind in ("dsb", "dst"):
+    r = run("convert", p(f"badge.{kind}"), p(f"again.{kind}"))
+    check(r.returncode == 0, f"convert badge.{kind}: {r!r}")
+    exported, again = open(p(f"badge.{kind}"), "rb").read(), open(p(f"again.{kind}"), "rb").read()
+    check(again[20:] == exported[20:], f"badge.{kind} converted to {kind.upper()} is not the same file but for its label")
+again_needles = [c - 0xE8 for c in open(p("again.dsb"), "rb").read()[512::3] if 0xE8 <= c <= 0xF7]
+check(again_needles == dsb_needles, f"DSB needles {dsb_needles} converted to {again_needles}")
 
 # Convert the DST to PES, PNG, SVG and EXP; the summary names what the DST holds.
 stitches, colours = dst_counts(dst)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support.hpp"
 
 namespace tavelo::formats {
@@ -43,9 +45,9 @@ TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
   EXPECT_EQ(lines[1], "ST:      8");
   EXPECT_EQ(lines[2], "CO:  1");
   EXPECT_EQ(lines[3], "+X:   30");
-  EXPECT_EQ(lines[4], "-X:   50");
+  EXPECT_EQ(lines[4], "-X:   52");  // the trim's jumps reach 2 units past it
   EXPECT_EQ(lines[5], "+Y:   20");  // the top: smallest y
-  EXPECT_EQ(lines[6], "-Y:   70");
+  EXPECT_EQ(lines[6], "-Y:   72");
   EXPECT_EQ(lines[7], "AX:+   10");
   EXPECT_EQ(lines[8], "AY:-    5");  // DST counts y upwards
   const Pattern wide = pattern({{123456, -7, S}, {123456, -7, E}});
@@ -59,10 +61,12 @@ TEST(DstHeader, ExtentsEndPositionAndWideNumbers) {
 TEST(DstHeader, ExtentsReachFromTheStartPointAndAreNeverNegative) {
   // +X right, -X left, +Y up (the smallest y, since the stitch list's y points down) and
   // -Y down; a design wholly on one side of the start point reaches 0 the other way.
+  // The jumps a DST trim is written as count too; a DSB trim is one record in place.
   struct Case {
     const char* what;
     std::vector<Stitch> stitches;
     std::array<const char*, 4> lines;  // +X, -X, +Y, -Y
+    std::optional<std::array<const char*, 4>> dst_lines = std::nullopt;  // when DST's differ
   };
   const Case cases[] = {
       {"right of and below the start", {{100, 50, J}, {300, 250, S}, {300, 250, E}},
@@ -73,14 +77,26 @@ TEST(DstHeader, ExtentsReachFromTheStartPointAndAreNeverNegative) {
        {"+X:  130", "-X:   40", "+Y:   50", "-Y:   60"}},
       {"on the start point's axes", {{0, 0, S}, {0, 70, S}, {0, 70, E}},
        {"+X:    0", "-X:    0", "+Y:    0", "-Y:   70"}},
-      {"nothing sewn", {{0, 0, T}, {0, 0, C}, {0, 0, E}}, {"+X:    0", "-X:    0", "+Y:    0", "-Y:    0"}},
+      {"nothing sewn", {{0, 0, T}, {0, 0, C}, {0, 0, E}}, {"+X:    0", "-X:    0", "+Y:    0", "-Y:    0"},
+       std::array{"+X:    2", "-X:    2", "+Y:    2", "-Y:    2"}},
+      {"a trim at the right edge", {{0, 0, S}, {100, -30, S}, {100, -30, T}, {100, -30, E}},
+       {"+X:  100", "-X:    0", "+Y:   30", "-Y:    0"}, std::array{"+X:  102", "-X:    0", "+Y:   32", "-Y:    0"}},
+      {"a trim inside the design", {{-40, 60, S}, {130, -50, S}, {50, 0, J}, {50, 0, T}, {50, 0, E}},
+       {"+X:  130", "-X:   40", "+Y:   50", "-Y:   60"}},
   };
   for (const Case& c : cases) {
     // DSB carries the same header.
-    for (const Bytes& f : {dst::write(pattern(c.stitches), "", false), dsb::write(pattern(c.stitches), "", {})}) {
-      const auto lines = header_lines(f);
-      for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(lines[3 + k], c.lines[k]) << c.what;
+    const Bytes dst_file = dst::write(pattern(c.stitches), "", false);
+    const auto dst_lines = header_lines(dst_file);
+    const auto dsb_lines = header_lines(dsb::write(pattern(c.stitches), "", {}));
+    for (std::size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(dst_lines[3 + k], c.dst_lines.value_or(c.lines)[k]) << c.what;
+      EXPECT_EQ(dsb_lines[3 + k], c.lines[k]) << c.what;
     }
+    // The file read and written again keeps its header.
+    const auto back = dst::read(dst_file);
+    ASSERT_TRUE(back) << c.what;
+    EXPECT_EQ(dst::write(*back, "", false), dst_file) << c.what;
   }
 }
 
@@ -343,6 +359,51 @@ TEST(Dsb, ReadNeedlesTrimsAndFlags) {
   EXPECT_EQ(r->pattern.count(C), 2u);
   EXPECT_EQ(r->pattern.colours.size(), 3u);
   EXPECT_EQ(r->added, 3u);
+}
+
+TEST(Dsb, BlocksOnANeedleUsedBeforeShareItsThread) {
+  // Needles 1, 1, 1, 2, 1 as an export writes them; then one that starts sewing without
+  // an opening needle record, which sews on needle 1 as a file without a plan does.
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::vector<std::size_t> threads;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"needles 1 1 1 2 1",
+       dsb_file({{0xE9, 0, 0}, {0x80, 0, 5}, {0xE9, 0, 0}, {0x80, 0, 5}, {0xE9, 0, 0}, {0x80, 0, 5},
+                 {0xEA, 0, 0}, {0x80, 0, 5}, {0xE9, 0, 0}, {0x80, 0, 5}, {0xF8, 0, 0}}),
+       {0, 0, 0, 1, 0},
+       {"Color 4", "Color 4", "Color 4", "Color 5", "Color 4"}},
+      {"needles 7 15 7",
+       dsb_file({{0xEF, 0, 0}, {0x80, 0, 5}, {0xF7, 0, 0}, {0x80, 0, 5}, {0xEF, 0, 0}, {0xF8, 0, 0}}),
+       {6, 14, 6},
+       {"Color 4", "Color 5", "Color 4"}},
+      {"no opening needle", dsb_file({{0x80, 0, 5}, {0xEA, 0, 0}, {0x80, 0, 5}, {0xE9, 0, 0}, {0xF8, 0, 0}}),
+       {0, 1, 0},
+       {"Color 4", "Color 5", "Color 4"}},
+  };
+  for (const Case& c : cases) {
+    const auto r = read_from(Format::Dsb, c.file, 3);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_EQ(r->pattern.threads, c.threads) << c.what;
+    std::vector<std::string> names;
+    for (const auto& colour : r->pattern.colours) names.push_back(colour.name);
+    EXPECT_EQ(names, c.names) << c.what;
+    EXPECT_EQ(r->added, 2u) << c.what;  // the next file goes on with Color 6
+    // Written again without a plan, the file selects the same needles.
+    const Bytes again = dsb::write(r->pattern, "", {});
+    const auto read_again = read_from(Format::Dsb, again, 3);
+    ASSERT_TRUE(read_again) << c.what;
+    EXPECT_EQ(read_again->pattern, r->pattern) << c.what;
+  }
+  // A plan given to the writer still decides.
+  const auto r = read_from(Format::Dsb, cases[0].file, 0);
+  ASSERT_TRUE(r);
+  const std::uint8_t plan[] = {4, 4, 5, 5, 6};
+  EXPECT_EQ(needle_records(dsb::write(r->pattern, "", plan)), (std::vector<std::uint8_t>{0xEC, 0xEC, 0xED, 0xED, 0xEE}));
+  EXPECT_EQ(needle_records(dsb::write(r->pattern, "", {})), (std::vector<std::uint8_t>{0xE9, 0xE9, 0xE9, 0xEA, 0xE9}));
 }
 
 TEST(Dsb, RecordsOfAnUnknownKindRefuseTheFile) {

@@ -447,6 +447,22 @@ std::vector<std::pair<std::string, Bytes>> machine_files() {
   return out;
 }
 
+// A DST or DSB file without its label: the header's other lines up to PD, and the records.
+std::pair<std::string, Bytes> header_lines_and_body(const Bytes& file) {
+  const std::string head(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(file.size(), 512)));
+  const std::size_t from = head.find("\rST:"), to = head.find("\rPD:");
+  const std::string lines = from == std::string::npos || to == std::string::npos ? head : head.substr(from, to - from);
+  return {lines, file.size() > 512 ? Bytes(file.begin() + 512, file.end()) : Bytes{}};
+}
+
+// The needle records of a DSB file, in order, up to its end record.
+std::vector<std::uint8_t> needle_codes(const Bytes& dsb) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 512; i + 3 <= dsb.size() && dsb[i] != 0xF8; i += 3)
+    if (dsb[i] >= 0xE8 && dsb[i] <= 0xF7) out.push_back(dsb[i]);
+  return out;
+}
+
 TEST(RoundTrip, FilesReadAndWrittenAgainKeepTheirRecords) {
   const auto files = machine_files();
   ASSERT_GE(files.size(), 9u * 2 + 6 + 2);
@@ -470,6 +486,17 @@ TEST(RoundTrip, FilesReadAndWrittenAgainKeepTheirRecords) {
       if (f == format) {
         EXPECT_EQ(once, read->pattern) << name;
         EXPECT_EQ(second, first) << name;
+      }
+      // A file this program wrote comes back with the same records and the same header
+      // (but for the label it is given here): its counts and extents already were those
+      // of every record it holds, the jumps its trims take included.
+      if (f == format && (format == Format::Dst || format == Format::Dsb) && name != "small.dst" &&
+          name != "small.dsb") {
+        EXPECT_EQ(header_lines_and_body(first), header_lines_and_body(bytes)) << name;
+      }
+      // A DSB written again selects the needles the file selected, block by block.
+      if (f == Format::Dsb && format == Format::Dsb) {
+        EXPECT_EQ(needle_codes(first), needle_codes(bytes)) << name;
       }
     }
   }

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <png.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 #include <webp/encode.h>
 
@@ -62,6 +66,151 @@ TEST(ImageDecode, LosslessFormatsRoundTrip) {
   const auto got = decode(png(large));
   ASSERT_TRUE(got) << got.error().message;
   EXPECT_EQ(got->rgba, large.rgba);
+}
+
+// A PNG written by libpng: `samples` are the stored values of every row, one after the
+// other, of the colour type and bit depth given (16-bit samples big-endian, as stored).
+struct PngKind {
+  const char* what;
+  int type;
+  int depth;
+  bool interlaced = false;
+  bool transparent_colour = false;  // a tRNS chunk (a colour, or alpha of palette entries)
+};
+
+void png_out(png_structp png, png_bytep data, png_size_t n) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + n);
+}
+void png_flush(png_structp) {}
+
+std::vector<std::uint8_t> libpng_file(const PngKind& kind, std::uint32_t w, std::uint32_t h) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) std::abort();
+  png_set_write_fn(png, &out, png_out, png_flush);
+  png_set_IHDR(png, info, w, h, kind.depth, kind.type, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  const int levels = 1 << std::min(kind.depth, 8);
+  if (kind.type == PNG_COLOR_TYPE_PALETTE) {
+    std::vector<png_color> palette;
+    for (int i = 0; i < levels; ++i)
+      palette.push_back({static_cast<png_byte>(i * 37), static_cast<png_byte>(255 - i * 11), static_cast<png_byte>(i * 5)});
+    png_set_PLTE(png, info, palette.data(), levels);
+    if (kind.transparent_colour) {
+      const png_byte alpha[3] = {0, 128, 200};
+      png_set_tRNS(png, info, alpha, 3, nullptr);
+    }
+  } else if (kind.transparent_colour) {
+    png_color_16 colour{};
+    colour.gray = colour.red = 1;
+    colour.green = colour.blue = 0;
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const std::size_t row_bytes = png_get_rowbytes(png, info);
+  std::vector<std::vector<png_byte>> rows(h, std::vector<png_byte>(row_bytes));
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::size_t b = 0; b < row_bytes; ++b) rows[y][b] = static_cast<png_byte>((b * 29 + y * 71 + b * y) % 251);
+    if (kind.type == PNG_COLOR_TYPE_PALETTE && kind.depth == 8)
+      for (auto& v : rows[y]) v = static_cast<png_byte>(v % levels);
+  }
+  // Some pixels of exactly the transparent colour (grey 1, or red 1 green 0 blue 0).
+  if (kind.transparent_colour && kind.type != PNG_COLOR_TYPE_PALETTE && kind.depth == 8)
+    for (std::uint32_t y = 0; y < h; y += 3) {
+      std::fill(rows[y].begin(), rows[y].begin() + channels, png_byte{0});
+      rows[y][0] = 1;
+    }
+  std::vector<png_bytep> pointers;
+  for (auto& r : rows) pointers.push_back(r.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The PNG decoder reads the rows itself, one at a time; every kind of PNG gives what the
+// whole-image decoder gives (the one every other format still goes through), pixel for
+// pixel, and a reduced decode what decoding and then resizing gives.
+TEST(ImageDecode, EveryKindOfPngGivesTheWholeImageDecodersPixels) {
+  const PngKind kinds[] = {
+      {"RGBA 8", PNG_COLOR_TYPE_RGBA, 8},
+      {"RGBA 16", PNG_COLOR_TYPE_RGBA, 16},
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16},
+      {"RGB 8 with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, true},
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1},
+      {"grey 2", PNG_COLOR_TYPE_GRAY, 2},
+      {"grey 4", PNG_COLOR_TYPE_GRAY, 4},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8},
+      {"grey 8 with a transparent grey", PNG_COLOR_TYPE_GRAY, 8, false, true},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16},
+      {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"palette 1", PNG_COLOR_TYPE_PALETTE, 1},
+      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4},
+      {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, true},
+      {"interlaced RGBA", PNG_COLOR_TYPE_RGBA, 8, true},
+      {"interlaced palette", PNG_COLOR_TYPE_PALETTE, 4, true},
+  };
+  for (const PngKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    const std::uint32_t w = 37, h = 23;
+    const std::vector<std::uint8_t> file = libpng_file(kind, w, h);
+    int sw = 0, sh = 0, channels = 0;
+    stbi_uc* expected = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &sw, &sh, &channels, 4);
+    ASSERT_NE(expected, nullptr);
+    const RgbaImage want{w, h, std::vector<std::uint8_t>(expected, expected + std::size_t{w} * h * 4)};
+    stbi_image_free(expected);
+    const auto got = decode(file);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, want);
+    // Reduced while decoding, to an odd size on each axis, and not reduced at all.
+    for (const std::uint64_t most : {std::uint64_t{200}, std::uint64_t{w} * h - 1, std::uint64_t{w} * h}) {
+      const ImageSize to = size_within({w, h}, most);
+      EXPECT_LE(std::uint64_t{to.width} * to.height, most);
+      const auto reduced = decode_within(file, most);
+      ASSERT_TRUE(reduced) << reduced.error().message;
+      EXPECT_EQ(*reduced, resize(want, to.width, to.height, Filter::Triangle)) << most;
+    }
+  }
+}
+
+TEST(ImageDecode, AReducedDecodeKeepsTheShapeAndRefusesWhatDecodeRefuses) {
+  struct Case {
+    ImageSize size;
+    std::uint64_t most;
+    ImageSize to;
+  };
+  const Case cases[] = {
+      {{10000, 10000}, 4'000'000, {2000, 2000}},
+      {{4000, 1000}, 1'000'000, {2000, 500}},
+      {{100000, 1}, 1000, {1000, 1}},
+      {{1, 100000}, 1000, {1, 1000}},
+      {{3, 3}, 1, {1, 1}},
+      {{640, 480}, 307'200, {640, 480}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(size_within(c.size, c.most), c.to) << c.size.width << " x " << c.size.height;
+  // A large PNG reduced while it is decoded, through rows of many source rows each.
+  const RgbaImage large = pattern(1031, 613);
+  const std::vector<std::uint8_t> file = png(large);
+  const ImageSize to = size_within({1031, 613}, 40'000);
+  for (const Filter f : {Filter::Triangle}) {
+    const auto got = decode_within(file, 40'000);
+    ASSERT_TRUE(got) << got.error().message;
+    EXPECT_EQ(*got, resize(large, to.width, to.height, f));
+  }
+  // Damage gives the sentence decode gives.
+  std::vector<std::uint8_t> cut = file;
+  cut.resize(cut.size() / 2);
+  const auto whole = decode(cut);
+  const auto reduced = decode_within(cut, 1000);
+  ASSERT_FALSE(whole);
+  ASSERT_FALSE(reduced);
+  EXPECT_EQ(reduced.error().message, whole.error().message);
+  EXPECT_EQ(decode_within({}, 1000).error().message, "The image file is empty.");
 }
 
 TEST(ImageDecode, JpegHasItsSize) {

@@ -66,7 +66,8 @@ TEST(Render, Sizes) {
       {"empty list", pattern({}), 6.0f, 36, 36},
       {"only records that do not count", pattern({{500, 700, T}, {900, 0, P}, {-40, 3, C}, {77, 77, E}}), 6.0f, 36,
        36},
-      {"a 250 mm line at 40 px/mm is cut at 8000", pattern({{0, 0, S}, {2500, 0, S}, {2500, 0, E}}), 40.0f, 8000, 240},
+      {"a 250 mm line at 40 px/mm is drawn whole at 31.25 px/mm", pattern({{0, 0, S}, {2500, 0, S}, {2500, 0, E}}),
+       40.0f, 8000, 188},
       {"stitches after the end count", pattern({{0, 0, S}, {0, 0, E}, {100, 50, S}}), 6.0f, 96, 66},
       {"a jump counts", pattern({{-100, 0, J}, {0, 0, S}, {0, 0, E}}), 1.0f, 16, 6},
       {"a fraction of a pixel rounds up", pattern({{0, 0, S}, {1, 0, S}, {1, 0, E}}), 6.0f, 37, 36},
@@ -89,6 +90,50 @@ TEST(Render, Sizes) {
 // 1.5 px above it the tint alone.
 constexpr float big = 40.0f;
 constexpr std::uint32_t margin = 120;  // 3 mm
+
+// A picture that would not fit its caps at the scale asked for is drawn whole at the
+// largest scale that fits: a side of 8000 pixels, or 4,194,304 pixels in all, whatever
+// reach the jumps of a damaged file have. One that fits is drawn at the scale asked.
+TEST(Render, APictureTooLargeIsDrawnWholeAtTheLargestScaleThatFits) {
+  constexpr std::int32_t far = 2'000'000'000;
+  struct Case {
+    const char* name;
+    Pattern pattern;
+    float scale;
+  };
+  const Case cases[] = {
+      {"300 x 300 mm at 12 px/mm", pattern({{0, 0, S}, {3000, 3000, S}, {3000, 0, S}, {3000, 0, E}}, {{red, "Red"}}),
+       12.0f},
+      {"a jump 200 km to the right", pattern({{0, 0, S}, {300, 300, S}, {far, 0, J}, {far, 10, S}, {far, 10, E}}), 12.0f},
+      {"jumps to both ends of the range", pattern({{-far, -far, J}, {0, 0, S}, {50, 50, S}, {far, far, J}, {far, far, E}}),
+       12.0f},
+      {"a tall thin design", pattern({{0, 0, S}, {10, 40000, S}, {10, 40000, E}}), 12.0f},
+  };
+  for (const Case& c : cases) {
+    const float drawn = picture_scale(c.pattern, c.scale);
+    ASSERT_LT(drawn, c.scale) << c.name;
+    ASSERT_GT(drawn, 0.0f) << c.name;
+    const Image image = render(c.pattern, c.scale, fabric);
+    EXPECT_LE(image.width, max_side) << c.name;
+    EXPECT_LE(image.height, max_side) << c.name;
+    EXPECT_LE(std::uint64_t{image.width} * image.height, max_pixels) << c.name;
+    ASSERT_EQ(image.rgba.size(), std::size_t{image.width} * image.height * 4) << c.name;
+    // The same picture as one asked for at that scale, and no larger scale would fit.
+    EXPECT_EQ(image, render(c.pattern, drawn, fabric)) << c.name;
+    const Image larger = render(c.pattern, drawn * 1.002f, fabric);
+    EXPECT_TRUE(larger.width == image.width && larger.height == image.height) << c.name;
+    EXPECT_LT(picture_scale(c.pattern, drawn * 1.002f), drawn * 1.002f) << c.name;
+    // Something is drawn: the threads are at least a pixel wide at any scale.
+    EXPECT_GT(changed(image, fabric), 0u) << c.name;
+  }
+  // Within the caps the scale asked for is kept, up to the last pixel.
+  const Pattern square = pattern({{0, 0, S}, {1646, 1646, S}, {1646, 1646, E}});  // 2048 x 2048 at 12
+  EXPECT_EQ(picture_scale(square, 12.0f), 12.0f);
+  const Image full = render(square, 12.0f, fabric);
+  EXPECT_EQ(full.width, 2048u);
+  EXPECT_EQ(full.height, 2048u);
+  EXPECT_LT(picture_scale(pattern({{0, 0, S}, {1647, 1647, S}, {1647, 1647, E}}), 12.0f), 12.0f);
+}
 
 TEST(Render, ThreadsAreShadedWithALighterHighlight) {
   const Image image = render(pattern({{0, 0, S}, {100, 0, S}, {100, 0, E}}, {{red, "Red"}}), big, fabric);
@@ -254,8 +299,9 @@ TEST(Line, VisitingTheStrokeAloneChangesNoPixel) {
 
 TEST(Render, LongStitchesCostTheirLengthNotTheirBox) {
   // A thousand stitches crossing a 204.7 mm field diagonally (the longest move a PEC
-  // record carries) at 12 px/mm: drawn box by box, that is six billion pixels, over a
-  // minute and a half; drawn span by span, about twenty million.
+  // record carries) at 8 px/mm, the largest whole scale whose picture fits the pixel cap:
+  // drawn box by box, that is nearly three billion pixels; drawn span by span, about
+  // fourteen million.
   std::vector<pattern::Stitch> stitches;
   for (int i = 0; i < 1000; ++i) {
     const std::int32_t v = i % 2 == 0 ? 2047 : 0;
@@ -263,20 +309,20 @@ TEST(Render, LongStitchesCostTheirLengthNotTheirBox) {
   }
   stitches.push_back({stitches.back().x, stitches.back().y, E});
   const Pattern p = pattern(stitches, {{red, "Red"}});
-  auto done = std::async(std::launch::async, [&] { return render(p, 12.0f, fabric); });
+  auto done = std::async(std::launch::async, [&] { return render(p, 8.0f, fabric); });
   // A bound far above the real cost: it turns the old quadratic walk into a failure.
   if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << "still drawing after a minute";
     std::abort();
   }
   const Image image = done.get();
-  ASSERT_EQ(image.width, 2529u);
-  ASSERT_EQ(image.height, 2529u);
+  ASSERT_EQ(image.width, 1686u);
+  ASSERT_EQ(image.height, 1686u);
   // Both diagonals are drawn, and the corners between them are not.
-  EXPECT_NE(at(image, 1264, 1264), fabric);
+  EXPECT_NE(at(image, 843, 843), fabric);
   EXPECT_NE(at(image, 300, 300), fabric);
-  EXPECT_NE(at(image, 300, 2228), fabric);
-  EXPECT_EQ(at(image, 1264, 100), fabric);
+  EXPECT_NE(at(image, 300, 1385), fabric);
+  EXPECT_EQ(at(image, 843, 100), fabric);
 }
 
 TEST(Line, AMismatchedBufferIsLeftAlone) {

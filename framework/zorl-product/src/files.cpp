@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
@@ -138,16 +138,51 @@ std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) 
   return static_cast<pid_t>(pid);
 }
 
-// Whether a temporary file left by the process `owner` may go: only when that process
-// no longer exists (ESRCH). A running one, or one this process may not signal (EPERM),
-// is still writing or might be.
-bool ended(pid_t owner) { return owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH; }
+#if defined(__linux__)
+// The process's program name as the kernel keeps it (at most 15 bytes), or nothing
+// when it cannot be read.
+std::optional<std::string> program_name(const std::string& pid) {
+  Descriptor file(::open(("/proc/" + pid + "/comm").c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return std::nullopt;
+  char buf[64];
+  const ssize_t n = ::read(file.fd, buf, sizeof buf);
+  if (n <= 0) return std::nullopt;
+  std::string name(buf, static_cast<std::size_t>(n));
+  if (name.ends_with('\n')) name.pop_back();
+  return name;
+}
 
-// Removes the temporary files whose names begin with one of `prefixes` (temp_prefix of
-// the targets being written) that saves killed before their rename left behind, in one
-// look at the folder. A process of another machine or container sharing the folder is
+// Whether the running process `owner` may be one of this product's: the same program
+// as this process (its tools and tests fork and run themselves), or one named after the
+// product. A name that cannot be read counts as one, so its file stays.
+bool ours(pid_t owner) {
+  static const std::optional<std::string> self = program_name("self");
+  const std::optional<std::string> name = program_name(std::to_string(owner));
+  if (!name) return true;
+  if (self && *name == *self) return true;
+  return name->size() >= 6 && core::ascii_lower(name->substr(0, 6)) == "tavelo";
+}
+#else
+bool ours(pid_t) { return true; }
+#endif
+
+// Whether a temporary file left by the process `owner` may go: when that process no
+// longer exists (ESRCH), or runs but is another program, which took the id over after
+// the writer ended. A process of this product's that runs, or one this process may not
+// signal (EPERM) and whose name cannot be read, is still writing or might be.
+bool ended(pid_t owner) {
+  if (owner == ::getpid()) return false;
+  if (::kill(owner, 0) != 0) return errno == ESRCH || (errno == EPERM && !ours(owner));
+  return !ours(owner);
+}
+
+// Removes the temporary files of this product's atomic writes that writers killed
+// before their rename left in `folder`, whatever target they were for, in one look at
+// the folder: only names of exactly that form ("." + a file name + ".tmp-" + a process
+// id, and for a batch "-" + a number) and only regular files, so that no other
+// program's file goes. A process of another machine or container sharing the folder is
 // not seen; its rename then fails and its save reports it, with the target untouched.
-void remove_stale_temps(const fs::path& folder, const std::unordered_set<std::string>& prefixes) {
+void remove_stale_temps(const fs::path& folder) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return;
@@ -155,18 +190,17 @@ void remove_stale_temps(const fs::path& folder, const std::unordered_set<std::st
     if (ec) return;
     const fs::path& entry = it->path();
     const std::string name = entry.filename().native();
-    // The owner's part never holds ".tmp-", so the last one ends the prefix.
+    if (!name.starts_with('.')) continue;
+    // The owner's part never holds ".tmp-", so the last one ends the prefix; the
+    // target's name between the dot and it is never empty.
     const auto mark = name.rfind(".tmp-");
-    if (mark == std::string::npos) continue;
-    const std::string_view prefix = std::string_view(name).substr(0, mark + 5);
-    if (!prefixes.contains(std::string(prefix))) continue;
-    const auto owner = temp_owner(name, prefix);
-    if (owner && ended(*owner)) ::unlink(entry.c_str());  // a folder of that name stays
+    if (mark == std::string::npos || mark < 2) continue;
+    const auto owner = temp_owner(name, std::string_view(name).substr(0, mark + 5));
+    if (!owner || !ended(*owner)) continue;
+    std::error_code kind_ec;
+    if (it->symlink_status(kind_ec).type() != fs::file_type::regular || kind_ec) continue;
+    ::unlink(entry.c_str());
   }
-}
-
-void remove_stale_temps(const fs::path& folder, const fs::path& target) {
-  remove_stale_temps(folder, std::unordered_set<std::string>{temp_prefix(target)});
 }
 
 enum class Flush : std::uint8_t { Now, Later };
@@ -301,7 +335,7 @@ core::Status write_atomic_as(const fs::path& path, std::string_view bytes, std::
   // Locked by the temporary name rather than the target: targets whose names are not
   // UTF-8 share one temporary name per folder, so their writers must take turns too.
   const TempLock lock(lock_key(temp));
-  remove_stale_temps(folder, *target);
+  remove_stale_temps(folder);
 
   if (auto written = write_temp(temp, bytes, forced ? forced : mode_of(*target), Flush::Now); !written) return written;
 
@@ -340,6 +374,9 @@ core::Status AtomicBatch::write(const fs::path& path, std::string_view bytes) {
   const fs::path folder = folder_of(*target);
   if (auto made = make_folder(folder); !made) return made;
 
+  // The first write into a folder clears what killed writers left there.
+  if (std::ranges::none_of(entries_, [&](const Entry& e) { return folder_of(e.target) == folder; }))
+    remove_stale_temps(folder);
   auto same = std::ranges::find(entries_, *target, &Entry::target);
   const fs::path temp = same != entries_.end()
                             ? same->temp
@@ -390,13 +427,7 @@ core::Status AtomicBatch::commit() {
       answer = core::fail_with(fmt::format("couldn't replace {}: {}", e.target.string(), os_words(err)));
     }
   }
-  for (const fs::path& folder : folders) {
-    std::unordered_set<std::string> prefixes;
-    for (const Entry& e : entries)
-      if (folder_of(e.target) == folder) prefixes.insert(temp_prefix(e.target));
-    remove_stale_temps(folder, prefixes);
-    sync_folder(folder);
-  }
+  for (const fs::path& folder : folders) sync_folder(folder);
   return answer;
 }
 

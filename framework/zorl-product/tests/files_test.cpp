@@ -216,9 +216,32 @@ core::Status batch_write(const fs::path& target, std::string_view bytes) {
   return batch.commit();
 }
 
+// A process of another program that runs until the end of the scope.
+struct OtherProgram {
+  pid_t pid = ::fork();
+  OtherProgram() {
+    if (pid == 0) {
+      ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Until the child has become the other program it still carries this one's name.
+    for (int i = 0; i < 2000 && names_this_program(); ++i) ::usleep(1000);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+  ~OtherProgram() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  bool names_this_program() const {
+    return read_file(fs::path("/proc") / std::to_string(pid) / "comm") == read_file("/proc/self/comm");
+  }
+};
+
 // A save killed between writing its temporary file and the rename leaves that file
-// behind; the next save of the same target removes it once its process has ended, be the
-// save write_atomic or a batch (whose temporary names carry a number after the process).
+// behind; the next save into the same folder removes it, whatever its target, once its
+// process has ended or the id belongs to another program, be the save write_atomic or
+// a batch (whose temporary names carry a number after the process).
 TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
   for (const auto save : {&write_atomic, &batch_write}) {
     SCOPED_TRACE(save == &write_atomic ? "write_atomic" : "batch");
@@ -230,11 +253,13 @@ TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
     RunningChild child;
     ASSERT_GT(child.pid, 0);
     const std::string live = ".t.tavel.tmp-" + std::to_string(child.pid);
+    const OtherProgram other;
+    ASSERT_GT(other.pid, 0);
+    ASSERT_FALSE(other.names_this_program());
 
     std::vector<std::string> kept = {
         live,
-        ".t.tavel.tmp-" + std::to_string(::getppid()),  // the process that runs the test
-        ".other.tavel.tmp-" + dead,                     // another target's
+        ".other.tavel.tmp-" + std::to_string(child.pid),  // another target's, still being written
         ".t.tavel.tmp-" + dead + ".bak",
         "t.tavel.tmp-" + dead,
         ".t.tavel.tmp-",
@@ -248,8 +273,17 @@ TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
         ".t.tavel.tmp-" + std::to_string(child.pid) + "-3",
     };
     for (const auto& name : kept) write_file(s / name, "partial");
-    write_file(s / (".t.tavel.tmp-" + dead), "partial");
-    write_file(s / (".t.tavel.tmp-" + dead + "-12"), "partial");
+    const std::vector<std::string> removed = {
+        ".t.tavel.tmp-" + dead,
+        ".t.tavel.tmp-" + dead + "-12",
+        ".other.tavel.tmp-" + dead,                       // another target's
+        ".file.tmp-" + dead,                              // a target without a usable name
+        ".library.json.tmp-" + std::to_string(other.pid),  // the id is another program's now
+    };
+    for (const auto& name : removed) write_file(s / name, "partial");
+    // A link of that shape is another program's, and stays.
+    fs::create_symlink("t.tavel", s / (".link.tmp-" + dead));
+    kept.push_back(".link.tmp-" + dead);
     // A folder of that shape is not a temporary file and is never removed.
     const std::string folder = ".t.tavel.tmp-" + std::to_string(std::numeric_limits<pid_t>::max() - 1);
     fs::create_directories(s / folder / "inside");
@@ -262,13 +296,53 @@ TEST(WriteAtomic, RemovesTheTemporariesOfEndedProcessesOnly) {
     EXPECT_EQ(names_in(s.path()), kept);
     EXPECT_EQ(read_file(s / live), "partial");
 
-    // Once its process has ended, the file goes with the next save.
+    // Once its process has ended, the file goes with the next save, of any target there.
     child.end();
-    ASSERT_TRUE(save(target, "newer"));
+    ASSERT_TRUE(save(s / "another.dst", "newer"));
     EXPECT_FALSE(fs::exists(s / live));
     EXPECT_FALSE(fs::exists(s / (live + "-3")));
-    EXPECT_EQ(read_file(target), "newer");
+    EXPECT_FALSE(fs::exists(s / (".other.tavel.tmp-" + std::to_string(child.pid))));
+    EXPECT_EQ(read_file(target), "new");
   }
+}
+
+// A writer killed before its rename: a forked child writes its temporary file under
+// its own id and dies. A save of another file into that folder clears it; a save into
+// another folder does not look there.
+TEST(WriteAtomic, AKilledWritersTemporaryGoesWithTheNextSaveIntoItsFolder) {
+  Scratch s;
+  const fs::path target = s / "designs" / "badge.tavel";
+  fs::create_directories(target.parent_path());
+  fs::path left;
+  {
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      const std::string temp = atomic_temp_path(target).string();
+      write_file(temp, "half of a design");
+      (void)!::write(pipe_fds[1], temp.data(), temp.size());
+      ::close(pipe_fds[1]);
+      ::pause();  // killed here, before any rename
+    }
+    ::close(pipe_fds[1]);
+    std::string name;
+    char buf[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) name.append(buf, static_cast<std::size_t>(n));
+    ::close(pipe_fds[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    left = name;
+    ASSERT_EQ(left, target.parent_path() / (".badge.tavel.tmp-" + std::to_string(pid)));
+  }
+  ASSERT_TRUE(fs::exists(left));
+  ASSERT_TRUE(write_atomic(s / "elsewhere" / "session.json", "{}"));
+  EXPECT_TRUE(fs::exists(left));
+  ASSERT_TRUE(write_atomic(s / "designs" / "recovery-1.tavel", "{}"));
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(WriteAtomic, ALinkStaysALinkAndTheFileItNamesGetsTheBytes) {

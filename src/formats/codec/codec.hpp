@@ -198,17 +198,19 @@ Summary summarize(std::span<const pattern::Stitch> stitches);
 Summary summarize_fitted(std::span<const pattern::Stitch> stitches, std::int32_t limit);
 
 // What an encoder writes from: the records, one colour per colour block (an encoder
-// takes a Stop exactly as a ColorChange), and the summary of the records fit to the
-// encoder's limit. It borrows all of them.
+// takes a Stop exactly as a ColorChange), the summary of the records fit to the
+// encoder's limit, and the pattern's thread of each block its colour changes open (a
+// stop goes on with the thread before it). It borrows all of them.
 struct Encoding {
   std::span<const pattern::Stitch> stitches;
   std::span<const pattern::Colour> colours;
   Summary fitted;
+  std::span<const std::size_t> threads;
 };
 
 // The pattern as it stands, for an encoder whose records carry `limit`.
 inline Encoding encoding_of(const Pattern& pattern, std::int32_t limit) {
-  return {pattern.stitches, pattern.colours, summarize_fitted(pattern.stitches, limit)};
+  return {pattern.stitches, pattern.colours, summarize_fitted(pattern.stitches, limit), pattern.threads};
 }
 
 // Writes into bytes already sized to what is written. An encoder counts its file's size

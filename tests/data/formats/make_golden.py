@@ -141,8 +141,13 @@ def printable(s):
     return "".join(ch for ch in s if 32 <= ord(ch) <= 126)
 
 
-def dst_header(st, colours, tc, records):
+def dst_header(st, colours, tc, records, trim_jumps=False):
     mnx, mny, mxx, mxy = bounds(st)
+    if trim_jumps:
+        # A DST trim is three jumps, which reach 2 units past it on both axes.
+        for x, y, c in st:
+            if c == T:
+                mnx, mny, mxx, mxy = min(mnx, x - 2), min(mny, y - 2), max(mxx, x + 2), max(mxy, y + 2)
     last = [s for s in st if s[2] != E][-1]
     ax, ay = last[0], -last[1]
     t = "LA:" + printable(LABEL)[:16].ljust(16) + "\r"
@@ -185,7 +190,7 @@ def dst_record(dx, dy, jump):
 
 def dst(st, colours):
     records = len(st) + 2 * sum(1 for s in st if s[2] == T)
-    out = dst_header(st, colours, True, records)
+    out = dst_header(st, colours, True, records, trim_jumps=True)
     for dx, dy, c in deltas(st):
         if c in (S, J):
             out += dst_record(dx, dy, c == J)

@@ -21,8 +21,10 @@ namespace zorl::product {
 // A symbolic link stays a link: the file at the end of its chain gets the bytes (a
 // dangling link's missing file is created). An existing target keeps its permission
 // bits; a new one gets the default mode. A target that is not a regular file (a folder,
-// a device, a pipe) is refused and left as it is. Temporary files of this target left by
-// processes that no longer run (a save killed before its rename) are removed.
+// a device, a pipe) is refused and left as it is. Before writing, the temporary files of
+// this product's atomic writes that killed writers left in the target's folder, for any
+// target there, are removed: those whose process no longer runs or is now another
+// program. Only regular files with exactly the temporary names below go.
 core::Status write_atomic(const std::filesystem::path& path, std::string_view bytes);
 // The same for a file that only its owner may read (mode 0600), whatever mode an earlier
 // file of that name had; the bytes are never readable by others, not even while written.
@@ -35,7 +37,8 @@ core::Status write_atomic_private(const std::filesystem::path& path, std::string
 // its permission bits kept); `commit` brings every temporary file to the disk at once,
 // then renames each over its target and makes the renames durable. So every target is
 // the old file or the whole new one, also after a power cut, and none changes before
-// `commit`. A batch that ends without committing removes its temporary files.
+// `commit`. A batch that ends without committing removes its temporary files. The first
+// write into a folder clears what killed writers left there, as `write_atomic` does.
 class AtomicBatch {
  public:
   AtomicBatch() = default;
