@@ -21,6 +21,11 @@ constexpr float points_per_wheel_step = 50.0f;
 
 int key_index(Key k) { return static_cast<int>(k); }
 
+// The primary press of this frame as the toolkit counts quick presses at one place.
+std::uint8_t press_number(const ImGuiIO& io) {
+  return static_cast<std::uint8_t>(std::clamp<int>(io.MouseClickedCount[0], 1, 255));
+}
+
 void set_modifiers(ImGuiIO& io, const Modifiers& m) {
   io.KeyCtrl = m.ctrl;
   io.KeyShift = m.shift;
@@ -726,6 +731,10 @@ InteractionRecord Context::last_interaction() const {
     if (r.hovered) out.hovered.push_back(r.id);
     if (r.contains_pointer) out.contains_pointer.push_back(r.id);
     if (r.clicked && !out.clicked) out.clicked = r.id;
+    if (r.pressed > 0 && !out.pressed) {
+      out.pressed = r.id;
+      out.press_count = r.pressed;
+    }
   }
   return out;
 }
@@ -794,7 +803,10 @@ Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip,
   records_.push_back({id, hit, layer_, sense, enabled, rect});
 
   if (enabled && edit) {
-    if (r.hovered && io.MouseClicked[0]) focus_ = id;
+    if (r.hovered && io.MouseClicked[0]) {
+      focus_ = id;
+      r.pressed = press_number(io);
+    }
     r.held = r.hovered && io.MouseDown[0] && g.ActiveId == tid;
     if (r.hovered) {
       r.double_clicked = io.MouseDoubleClicked[0];
@@ -806,6 +818,7 @@ Response Context::interact_with(WidgetId id, const Rect& rect, const Rect& clip,
   } else if (enabled && sense.interactive()) {
     if (r.hovered) ImGui::SetHoveredID(tid);
     if (r.hovered && io.MouseClicked[0]) {
+      r.pressed = press_number(io);
       ImGui::SetActiveID(tid, window);
       impl_->dragging = false;
       if (sense.focusable) focus_ = id;

@@ -64,6 +64,17 @@ void button(Turn& turn, ScreenPos at, Button which, bool pressed, const script::
   turn.add(event::PointerButton{at, which, pressed, layer(mods)});
 }
 
+// Counts a press the last frame shows going down on the aimed control. The toolkit takes
+// one button change a frame, so a double click's second press lands a frame after it was
+// added: every frame of the click is looked at, not just the one after the last release.
+void note_press(Turn& turn) {
+  auto& s = turn.state;
+  const port::Interaction seen = turn.frame.interaction();
+  if (!s.aim || seen.pressed != s.aim) return;
+  s.presses_taken = static_cast<std::uint8_t>(std::min(s.presses_taken + 1, 255));
+  s.press_count = seen.press_count;
+}
+
 
 }  // namespace inject_cpp
 }  // namespace
@@ -150,9 +161,12 @@ void pointer_click(Turn& turn, ScreenPos at, Button which, std::uint8_t clicks, 
       button(turn, at, which, true, s.held_modifiers);
       s.phase = 2;
       s.counter = 1;
+      s.presses_taken = 0;
+      s.press_count = 0;
       s.pointer = at;
       return;
     case 2:
+      note_press(turn);
       button(turn, s.pointer, which, false, s.held_modifiers);
       if (s.counter < clicks) {
         button(turn, s.pointer, which, true, s.held_modifiers);
@@ -162,8 +176,20 @@ void pointer_click(Turn& turn, ScreenPos at, Button which, std::uint8_t clicks, 
         s.phase = 3;
       }
       return;
-    default:
-      if (turn.frame.interaction().clicked) {
+    default: {
+      note_press(turn);
+      // A click whose every press went down on the control was taken even when nothing
+      // shows a click afterwards: when the last press's own frame is the last one seen,
+      // its release is in this frame's input and lands on the control holding the press
+      // (what the window does with it, a folder opened or a panel closed, may take the
+      // control away); and a control the press took from under the pointer was acted on.
+      // A control pressed and still under the pointer with no click to show missed, and so
+      // did a double click whose presses came too far apart for the window to pair them.
+      const port::Interaction seen = turn.frame.interaction();
+      const bool all_pressed = s.aim && s.presses_taken >= clicks && s.press_count >= clicks;
+      const bool release_pending = all_pressed && seen.pressed == s.aim;
+      const bool taken_away = all_pressed && !contains(seen.contains_pointer, *s.aim);
+      if (seen.clicked || release_pending || taken_away) {
         let_go_of_modifiers(turn);
         std::string note;
         if (s.retries == 1) {
@@ -180,6 +206,7 @@ void pointer_click(Turn& turn, ScreenPos at, Button which, std::uint8_t clicks, 
         turn.fail(no_click(name, s.retries + 1u));
       }
       return;
+    }
   }
 }
 
@@ -199,6 +226,7 @@ void click_through(Turn& turn, const tree::Control& control, std::optional<Scree
     s.pointer = target;
     return;
   }
+  s.aim = control.id;
   if (s.phase >= 2) {
     pointer_click(turn, s.pointer, which, clicks, text::quoted(control.name));
     return;

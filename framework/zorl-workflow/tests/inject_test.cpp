@@ -122,6 +122,65 @@ TEST(Inject, AClickTheWindowDidNotTakeIsClickedAgain) {
   EXPECT_EQ(rig.state().retries, 0);
 }
 
+// The window's record of each frame after the press, as the toolkit gives it: a press
+// goes down in one frame, and a double click's second press lands a frame after its
+// first release, so its release comes after the driver's last look. A click counts as
+// taken when each of its presses went down on the control, even when nothing shows its
+// click because the control went, but not when the control stays with no click shown.
+TEST(Inject, AClickIsJudgedByTheFramesThatReceivedItsPresses) {
+  // A press on the control as the how-manieth of a quick run.
+  const auto pressed_on = [](std::uint64_t id, std::uint8_t count = 1) {
+    return port::Interaction{{save_id}, {save_id}, std::nullopt, id, count};
+  };
+  const port::Interaction clicked{{save_id}, {save_id}, save_id, std::nullopt, 0};
+  const port::Interaction hover{{save_id}, {save_id}, std::nullopt, std::nullopt, 0};
+  const port::Interaction gone{};
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<port::Interaction> seen;  // the record each frame after the press shows
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a double click that opened what it was on", "double-click Save",
+       {pressed_on(save_id), clicked, pressed_on(save_id, 2)}, true},
+      {"a double click whose presses the window didn't pair", "double-click Save",
+       {pressed_on(save_id), clicked, pressed_on(save_id)}, false},
+      {"a click the control's press took away", "click Save", {pressed_on(save_id), gone}, true},
+      {"a click that shows its click", "click Save", {hover, clicked}, true},
+      {"a double click whose second press went elsewhere", "double-click Save",
+       {pressed_on(save_id), clicked, pressed_on(other_id, 2)}, false},
+      {"a double click whose second press reached nothing", "double-click Save",
+       {pressed_on(save_id), clicked, gone}, false},
+      {"a click pressed on another control", "click Save", {pressed_on(other_id), gone}, false},
+      {"a click pressed on the control that stays with no click", "click Save", {pressed_on(save_id), hover}, false},
+      {"a click no press of which went down", "click Save", {hover, hover}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig(c.script);
+    rig.world->controls = {save_button(), other_button()};
+    rig.frame();
+    rig.frame(0.05, over(save_id));
+    ASSERT_TRUE(pressed_in(rig.frame(0.05, over(save_id))));
+    for (const auto& seen : c.seen) {
+      // What the press did may take the control off the screen.
+      if (seen == gone) rig.world->controls = {other_button()};
+      rig.frame(0.05, [&](FakeFrame& f) { f.seen = seen; });
+    }
+    ASSERT_FALSE(rig.state().report.empty());
+    if (c.taken) {
+      EXPECT_EQ(rig.state().current, 1u);
+      EXPECT_EQ(rig.state().report[0].rfind("ok      1  " + std::string(c.script) + "  [", 0), 0u)
+          << rig.state().report[0];
+    } else {
+      EXPECT_EQ(rig.state().current, 0u);
+      EXPECT_EQ(rig.state().report[0], "      (the window took no click, so it was clicked again: 1)");
+      EXPECT_EQ(rig.state().phase, 0);
+    }
+  }
+}
+
 TEST(Inject, AClickTheWindowNeverTakesFailsAfterTenSeconds) {
   Rig rig("click Save");
   rig.world->controls = {save_button()};
@@ -144,9 +203,9 @@ TEST(Inject, APointerThatMissesTheControl) {
     int scrolls;
   };
   const Case cases[] = {
-      {"the control is scrolled away", {{other_id}, {other_id}, std::nullopt}, 10,
+      {"the control is scrolled away", {{other_id}, {other_id}, std::nullopt, std::nullopt, 0}, 10,
        "\"Save\" is on screen at [30.0 20.0] but the pointer there is over [\"Button \\\"Other\\\"\"]", 1},
-      {"another widget sits on it", {{other_id}, {other_id, save_id}, std::nullopt}, 0,
+      {"another widget sits on it", {{other_id}, {other_id, save_id}, std::nullopt, std::nullopt, 0}, 0,
        "[\"Button \\\"Other\\\"\"] stayed over \"Save\" at [30.0 20.0]", 0},
   };
   for (const auto& c : cases) {

@@ -176,6 +176,8 @@ Interaction ToolkitFrame::interaction() const {
   out.contains_pointer.reserve(record.contains_pointer.size());
   for (const gui::WidgetId id : record.contains_pointer) out.contains_pointer.push_back(id.value());
   if (record.clicked) out.clicked = record.clicked->value();
+  if (record.pressed) out.pressed = record.pressed->value();
+  out.press_count = record.press_count;
   return out;
 }
 

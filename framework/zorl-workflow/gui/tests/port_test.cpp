@@ -202,6 +202,35 @@ TEST_F(PortTest, InjectedPointerEventsClickAndTheRecordTellsOfIt) {
   EXPECT_TRUE(gone.hovered.empty());
 }
 
+// The record names the widget a press went down on, and the press's number in a quick
+// run, in the frame that took the press and only there; a press beside every widget names
+// none.
+TEST_F(PortTest, TheRecordNamesTheWidgetThePressWentDownOn) {
+  frame();
+  const ScreenPos at = centre(button_rect);
+  inject({event::PointerMoved{at}, event::PointerButton{at, Button::Primary, true, {}}});
+  const Interaction down = seen<Interaction>([](ToolkitFrame& f) { return f.interaction(); });
+  EXPECT_EQ(down.pressed, button_id.value());
+  EXPECT_EQ(down.press_count, 1);
+  EXPECT_EQ(down.clicked, std::nullopt);
+  inject({event::PointerButton{at, Button::Primary, false, {}}});
+  const Interaction up = seen<Interaction>([](ToolkitFrame& f) { return f.interaction(); });
+  EXPECT_EQ(up.pressed, std::nullopt);
+  EXPECT_EQ(up.clicked, button_id.value());
+  // A second press at once is the second of a double click.
+  inject({event::PointerButton{at, Button::Primary, true, {}}});
+  const Interaction again = seen<Interaction>([](ToolkitFrame& f) { return f.interaction(); });
+  EXPECT_EQ(again.pressed, button_id.value());
+  EXPECT_EQ(again.press_count, 2);
+  inject({event::PointerButton{at, Button::Primary, false, {}}});
+
+  const ScreenPos beside{300, 30};
+  inject({event::PointerMoved{beside}, event::PointerButton{beside, Button::Primary, true, {}}});
+  const Interaction missed = seen<Interaction>([](ToolkitFrame& f) { return f.interaction(); });
+  EXPECT_EQ(missed.pressed, std::nullopt);
+  inject({event::PointerButton{beside, Button::Primary, false, {}}});
+}
+
 // The field is clicked, its text selected with Ctrl+A and typed over, and Enter ends the
 // edit: what setting a field does, with "command" read as Ctrl.
 TEST_F(PortTest, TheFocusedFieldIsEditedWithCommandAsCtrl) {

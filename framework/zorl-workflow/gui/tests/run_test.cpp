@@ -36,6 +36,7 @@ const gui::Vec2 screen{400, 300};
 // the window did.
 struct Shown {
   int clicks = 0;
+  int opened = 0;
   std::string text = "old";
 
   struct Step {
@@ -52,7 +53,9 @@ struct Shown {
     return std::optional<Check>(Check{words[1], words[2]});
   }
   std::expected<std::string, std::string> check(const Check& c) {
-    const std::string got = c.what == "clicks" ? std::to_string(clicks) : text;
+    const std::string got = c.what == "clicks" ? std::to_string(clicks)
+                            : c.what == "opened" ? std::to_string(opened)
+                                                 : text;
     if (got == c.want) return got;
     return std::unexpected("the window has " + got);
   }
@@ -74,11 +77,13 @@ struct Shown {
 };
 static_assert(App<Shown>);
 
-// The window: a button, a label and the field after it. The driver sees every frame's raw
-// input first, as the application's hook hands it on.
+// The window: a button, a label and the field after it, and below them a folder that a
+// double click opens on its release, as a file list does, and that is gone once open. The
+// driver sees every frame's raw input first, as the application's hook hands it on.
 struct Window : gui::FrameApp {
   Shown app;
   gui::Rect save_rect;
+  bool open_on_release = false;
   void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override {
     port::ToolkitFrame frame(ctx, raw);
     drive_in(app, frame);
@@ -93,6 +98,14 @@ struct Window : gui::FrameApp {
     node.label = "Name";
     node.bounds = gui::Rect{{10, 60}, {60, 80}};
     ui::fields::text_field(*column, app.text, "");
+    if (app.opened == 0) {
+      const gui::Response folder = ui::widgets::secondary_button(*column, "Folder");
+      if (folder.double_clicked) {
+        open_on_release = true;
+      } else if (folder.clicked && open_on_release) {
+        ++app.opened;
+      }
+    }
   }
 };
 
@@ -153,6 +166,17 @@ TEST(DriverRun, AScriptClicksAndSetsAFieldWhileThePersonsInputIsDropped) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }
   EXPECT_FALSE(std::filesystem::exists(run.log.string() + ".fail.png"));
+}
+
+// The folder goes in the frame that takes the double click's release, before anything
+// could show that release's click: the presses the window took make the click taken.
+TEST(DriverRun, ADoubleClickThatTakesItsControlAwayIsTakenOnce) {
+  const ScriptRun run("double", "double-click Folder\nexpect window opened 1\nexpect window clicks 0\n");
+  EXPECT_EXIT(play(run), ::testing::ExitedWithCode(0), "");
+  const std::string report = read(run.log);
+  EXPECT_NE(report.find("PASSED"), std::string::npos) << report;
+  EXPECT_NE(report.find("ok      1  double-click Folder  ["), std::string::npos) << report;
+  EXPECT_EQ(report.find("clicked again"), std::string::npos) << report;
 }
 
 TEST(DriverRun, AFailedCheckEndsTheRunWithTheReportAndThePicture) {

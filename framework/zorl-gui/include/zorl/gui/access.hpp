@@ -57,6 +57,8 @@ struct InteractionRecord {
   std::vector<WidgetId> hovered;
   std::vector<WidgetId> contains_pointer;
   std::optional<WidgetId> clicked;
+  std::optional<WidgetId> pressed;  // the widget the primary button went down on
+  std::uint8_t press_count = 0;     // that press's number in a quick run (2 a double click)
 };
 
 }  // namespace zorl::gui

@@ -72,6 +72,9 @@ struct Response {
   bool hovered = false;           // under the pointer and on top of any other widget there
   bool contains_pointer = false;  // under the pointer, whatever lies above
   bool held = false;              // pressed on and not released yet
+  // The primary button went down on it this frame as the how-manieth press of a quick run
+  // at one place: 1 a lone press, 2 a double click's second; 0 no press.
+  std::uint8_t pressed = 0;
   bool clicked = false;           // primary release after less than click_slop of movement
   bool secondary_clicked = false;
   bool double_clicked = false;

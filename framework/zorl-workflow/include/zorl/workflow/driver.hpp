@@ -89,6 +89,12 @@ struct State {
   script::Modifiers held_modifiers;
   std::optional<bool> outcome;
   std::uint8_t retries = 0;
+  // The control a click aims at, how many of the click's presses the window's own record
+  // shows going down on it, each in the frame that received it, and the number the window
+  // gave the last of them in its run of quick presses (2 for a double click).
+  std::optional<std::uint64_t> aim;
+  std::uint8_t presses_taken = 0;
+  std::uint8_t press_count = 0;
   // Screenshots asked for and not yet come, with where each goes; one picture answers all.
   std::vector<std::filesystem::path> pictures;
   // A status 0 ending that waits for the pictures, and since when it waits.

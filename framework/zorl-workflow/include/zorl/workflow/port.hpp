@@ -93,6 +93,8 @@ struct Interaction {
   std::vector<std::uint64_t> hovered;           // widgets the pointer hovers
   std::vector<std::uint64_t> contains_pointer;  // widgets whose area holds the pointer
   std::optional<std::uint64_t> clicked;         // the widget clicked in the last frame
+  std::optional<std::uint64_t> pressed;         // the widget the primary button went down on
+  std::uint8_t press_count = 0;                 // that press's number in a quick run (2 a double click)
   friend bool operator==(const Interaction&, const Interaction&) = default;
 };
 
