@@ -2,15 +2,17 @@
 # Peak memory of loading large design files against their size: a design of about 250 MB,
 # the same loaded and saved again, and a small design whose 250 MB lie in an array under a
 # key nobody reads. Then decoding a 10,000 x 10,000 px PNG, whole and reduced to 4 million
-# pixels while it is decoded, and exporting a small design
+# pixels while it is decoded, digitizing that PNG with the command line at the usual width
+# (and with an earlier build's program too, when one is given), and exporting a small design
 # of 64 huge, very dense fills to DST with the command line (its peak and the file's
 # size). Each case runs in a fresh process, pinned to one core.
-#   bench/load_memory.sh [build folder, default build] [core, default 2]
+#   bench/load_memory.sh [build folder, default build] [core, default 2] [tavelo to compare]
 # The files go to /dev/shm when there is one (some 750 MB while it runs), and are removed.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../build}"
 core="${2:-2}"
+earlier="${3:-}"
 tool="$build/bench/load_memory"
 dir="$(mktemp -d "$([ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/tavelo-load-memory.XXXXXX")"
 trap 'rm -rf "$dir"' EXIT
@@ -44,6 +46,14 @@ PY
 run decode "$dir/art.png"
 # The same reduced to the digitizer's working size while it is decoded.
 run decode-within "$dir/art.png" 4000000
+# Digitizing it at 90 mm works at 1,080 x 1,080 pixels; the first pass gets the PNG reduced
+# to that while it is decoded.
+for program in "$build/src/tavelo" ${earlier:+"$earlier"}; do
+  echo "digitize of art.png with $program:"
+  /usr/bin/time -f "  (time -v: max resident %M KiB, %e s)" taskset -c "$core" "$program" digitize \
+    "$dir/art.png" "$dir/art.dst" > /dev/null || true
+  rm -f "$dir/art.dst"
+done
 rm -f "$dir/art.png"
 
 "$tool" make-dense 64 "$dir/dense.tavel"

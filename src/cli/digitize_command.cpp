@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -151,6 +153,45 @@ class ProgressLine {
   const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::jthread clock_;
 };
+
+
+// The artwork of a run: the image, whole or reduced while it was decoded, the artwork's own
+// size, and, for a reduced one, the file's bytes for a later pass that needs the whole.
+struct RunArtwork {
+  image::RgbaImage image;
+  image::ImageSize size;
+  std::vector<std::uint8_t> bytes;
+
+  autodigitize::Artwork run() const {
+    autodigitize::Artwork a{&image, size};
+    // The bytes decoded once already; should they not again, the pass refuses the empty image.
+    if (!bytes.empty()) a.whole = [this] { return image::decode(bytes).value_or(image::RgbaImage{}); };
+    return a;
+  }
+};
+
+// A PNG whose first pass would only shrink it is reduced row by row while it is decoded, so
+// memory follows the working size rather than the file's. The background and text finders
+// read the whole artwork, and only PNG is decoded by rows, so every other run decodes whole.
+Result<RunArtwork> read_artwork(const std::string& path, const AutoOpts* opts, std::span<const std::string> args) {
+  auto bytes = image::read_bytes(std::filesystem::path(path));
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  constexpr std::uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const bool png = bytes->size() >= 8 && std::equal(png_signature, png_signature + 8, bytes->begin());
+  std::optional<std::uint64_t> most;
+  if (png && opts && !has_arg(args, "--vision-background") && !has_arg(args, "--lettering"))
+    if (const auto size = image::probe(*bytes)) most = autodigitize::decode_reduced_to(*size, *opts);
+  if (!most) {
+    auto whole = image::decode(*bytes);
+    if (!whole) return std::unexpected(std::move(whole.error()));
+    const image::ImageSize own{whole->width, whole->height};
+    return RunArtwork{std::move(*whole), own, {}};
+  }
+  auto reduced = image::decode_within(*bytes, *most);
+  if (!reduced) return std::unexpected(std::move(reduced.error()));
+  const auto own = image::probe(*bytes);
+  return RunArtwork{std::move(*reduced), *own, std::move(*bytes)};
+}
 
 }  // namespace
 
@@ -296,15 +337,17 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
   const std::string& image_path = args[1];
   const std::string& out_path = args[2];
   // The artwork is decoded once and only ever passed by reference: a large photo is
-  // hundreds of megabytes as RGBA.
-  const auto artwork = image::read_file(std::filesystem::path(image_path));
+  // hundreds of megabytes as RGBA. When the run's first pass would only shrink it, it is
+  // reduced to that working size while it is decoded; the options decide that, so they
+  // are read first, though a bad image is still reported before bad options.
+  auto request = digitize_request(args);
+  const auto artwork = read_artwork(image_path, request ? &request->opts : nullptr, args);
   if (!artwork) {
     std::error_code ec;
     if (auto hint = wrong_input("digitize", image_path); hint && std::filesystem::is_regular_file(image_path, ec))
       return fail_with(std::move(*hint));
     return std::unexpected(artwork.error());
   }
-  auto request = digitize_request(args);
   if (!request) return std::unexpected(std::move(request.error()));
   AutoOpts& opts = request->opts;
 
@@ -319,17 +362,17 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
   start.threads.clear();
 
   if (has_arg(args, "--vision-background")) {
-    auto mask = vision::foreground(*artwork);
+    auto mask = vision::foreground(artwork->image);
     if (!mask) return std::unexpected(std::move(mask.error()));
     opts.subject_mask = autodigitize::Subject::make(std::move(*mask));
   }
   if (has_arg(args, "--lettering")) {
-    auto texts = vision::recognize_text(*artwork);
+    auto texts = vision::recognize_text(artwork->image);
     if (!texts) return std::unexpected(std::move(texts.error()));
     for (vision::FoundText& found : *texts) {
       autodigitize::Rebuild rebuild{std::move(found.text), {}};
       for (std::size_t i = 0; i < found.corners.size(); ++i) {
-        rebuild.corners[i] = autodigitize::artwork_to_design(found.corners[i], artwork->width, artwork->height, opts);
+        rebuild.corners[i] = autodigitize::artwork_to_design(found.corners[i], artwork->size.width, artwork->size.height, opts);
       }
       opts.words.push_back(std::move(rebuild));
     }
@@ -358,11 +401,11 @@ Status digitize_command(std::span<const std::string> args, std::FILE* out, std::
   }
 
   // Numbers typed by a person can ask for a run of hours or more memory than there is.
-  if (auto sound = autodigitize::check_outside(opts, artwork->width, artwork->height); !sound) return sound;
+  if (auto sound = autodigitize::check_outside(opts, artwork->size.width, artwork->size.height); !sound) return sound;
 
   ProgressLine progress_line(notes);
   autodigitize::Progress progress = progress_line.reporter();
-  auto digitized = autodigitize::digitize(*artwork, opts, chart ? &*chart : nullptr, start, progress);
+  auto digitized = autodigitize::digitize(artwork->run(), opts, chart ? &*chart : nullptr, start, progress);
   if (!digitized) return fail_with("cancelled");
   const autodigitize::AutoResult& result = digitized->result;
   if (opts.patch_mode == PatchMode::On && result.not_patch_reason) {

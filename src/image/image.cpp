@@ -285,6 +285,12 @@ Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
 }
 
 Result<RgbaImage> read_file(const std::filesystem::path& path) {
+  const auto bytes = read_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return decode(*bytes);
+}
+
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
   if (ec) return fail_with(fmt::format("The image {} cannot be read.", path.string()));
@@ -296,7 +302,7 @@ Result<RgbaImage> read_file(const std::filesystem::path& path) {
   if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
     return fail_with(fmt::format("The image {} cannot be read.", path.string()));
   }
-  return decode(bytes);
+  return bytes;
 }
 
 namespace {

@@ -48,6 +48,8 @@ Result<ImageSize> probe(std::span<const std::uint8_t> bytes);
 // The image held in a file's bytes, whatever the file's name says.
 Result<RgbaImage> decode(std::span<const std::uint8_t> bytes);
 Result<RgbaImage> read_file(const std::filesystem::path& path);
+// A file's bytes, refused above max_file_bytes; `read_file` decodes them.
+Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path);
 
 enum class Filter : std::uint8_t { Triangle, CatmullRom };
 

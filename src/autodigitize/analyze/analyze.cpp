@@ -37,6 +37,11 @@ double sewn_width_mm(const Analysis& analysis) {
 
 std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts& opts,
                                 const production::Palette* chart, Progress& progress) {
+  return analyze(Artwork::of(artwork), opts, chart, progress);
+}
+
+std::optional<Analysis> analyze(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                Progress& progress) {
   std::optional<Analysis> first = analyze_at(artwork, opts, chart, progress);
   if (!first) return std::nullopt;
   // The finished width is the width of what is sewn: paper, transparency or dropped colours
@@ -65,6 +70,11 @@ std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts&
 
 std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOpts& opts,
                                    const production::Palette* chart, Progress& progress) {
+  return analyze_at(Artwork::of(artwork), opts, chart, progress);
+}
+
+std::optional<Analysis> analyze_at(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                   Progress& progress) {
   std::optional<Working> wk = start_pass(artwork, opts, progress);
   if (!wk) return std::nullopt;
   remove_noise(*wk);

@@ -16,10 +16,14 @@ namespace tavelo::autodigitize {
 // None when the progress callback cancelled. `chart` may be null (no thread chart).
 std::optional<Analysis> analyze(const image::RgbaImage& artwork, const AutoOpts& opts,
                                 const production::Palette* chart, Progress& progress);
+std::optional<Analysis> analyze(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                Progress& progress);
 
 // One pass with the whole artwork at opts.width_mm.
 std::optional<Analysis> analyze_at(const image::RgbaImage& artwork, const AutoOpts& opts,
                                    const production::Palette* chart, Progress& progress);
+std::optional<Analysis> analyze_at(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                   Progress& progress);
 
 // The patch's own width edge to edge in mm: the columns its silhouette spans; 0 without a
 // patch verdict.

@@ -70,18 +70,42 @@ std::vector<color::Oklab> pixel_colours(const image::RgbaImage& img) {
   return out;
 }
 
+bool reduced_is_working(const Resolution& res, image::ImageSize size, image::ImageSize to) {
+  return to != size && res.resample && res.filter == image::Filter::Triangle && res.width == to.width &&
+         res.height == to.height;
+}
+
 std::optional<Working> start_pass(const image::RgbaImage& artwork, const AutoOpts& opts, Progress& progress,
                                   const Resizers& resizers) {
+  return start_pass(Artwork::of(artwork), opts, progress, resizers);
+}
+
+std::optional<Working> start_pass(const Artwork& artwork, const AutoOpts& opts, Progress& progress,
+                                  const Resizers& resizers) {
   if (!progress(0.01f)) return std::nullopt;
-  if (artwork.rgba.size() != std::size_t{artwork.width} * artwork.height * 4) {
+  const image::RgbaImage& held = *artwork.image;
+  if (held.rgba.size() != std::size_t{held.width} * held.height * 4) {
     zorl::product::fail("artwork pixels do not match its size");
   }
-  const Resolution res = working_resolution(artwork.width, artwork.height, opts.width_mm, opts.max_px_per_mm);
+  const image::ImageSize held_size{held.width, held.height};
+  const Resolution res = working_resolution(artwork.size.width, artwork.size.height, opts.width_mm, opts.max_px_per_mm);
   Working wk;
   wk.source_px_per_mm = res.natural;
   wk.px_per_mm = res.px_per_mm;
   wk.mm_per_px = 1.0 / res.px_per_mm;
-  wk.image = res.resample ? resizers.rgba(artwork, res.width, res.height, res.filter) : artwork;
+  if (held_size == artwork.size) {
+    wk.image = res.resample ? resizers.rgba(held, res.width, res.height, res.filter) : held;
+  } else if (reduced_is_working(res, artwork.size, held_size)) {
+    wk.image = held;
+  } else {
+    // This pass works at another size than the one decoded: from the whole artwork, as ever.
+    if (!artwork.whole) zorl::product::fail("a reduced artwork came without its whole image");
+    const image::RgbaImage whole = artwork.whole();
+    if (whole.width != artwork.size.width || whole.height != artwork.size.height) {
+      zorl::product::fail("the whole artwork does not have its size");
+    }
+    wk.image = res.resample ? resizers.rgba(whole, res.width, res.height, res.filter) : whole;
+  }
   const double w = static_cast<double>(wk.image.width);
   const double h = static_cast<double>(wk.image.height);
   wk.origin = opts.centre - Pt{w / wk.px_per_mm, h / wk.px_per_mm} / 2.0;

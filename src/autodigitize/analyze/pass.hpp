@@ -56,8 +56,15 @@ struct Resizers {
   static Resizers standard();
 };
 
-// Reports 0.01 (false: none, nothing resampled) and sets up the working state.
+// Whether an image reduced at decode to `to` is the working image of a pass at `res`: a
+// whole artwork of `size` would be resized to exactly it with the same filter.
+bool reduced_is_working(const Resolution& res, image::ImageSize size, image::ImageSize to);
+
+// Reports 0.01 (false: none, nothing resampled) and sets up the working state. A reduced
+// artwork is kept when it is the pass's working image and the whole one is decoded when not.
 std::optional<Working> start_pass(const image::RgbaImage& artwork, const AutoOpts& opts, Progress& progress,
+                                  const Resizers& resizers = Resizers::standard());
+std::optional<Working> start_pass(const Artwork& artwork, const AutoOpts& opts, Progress& progress,
                                   const Resizers& resizers = Resizers::standard());
 
 // Oklab of every pixel's R, G, B in pixel order.

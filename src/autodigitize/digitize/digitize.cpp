@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "autodigitize/analyze/analyze.hpp"
+#include "autodigitize/analyze/pass.hpp"
 #include "autodigitize/build/columns.hpp"
 #include "autodigitize/build/dots.hpp"
 #include "autodigitize/mask/mask.hpp"
@@ -228,8 +229,20 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   return result;
 }
 
+std::optional<std::uint64_t> decode_reduced_to(image::ImageSize size, const AutoOpts& opts) {
+  const Resolution res = working_resolution(size.width, size.height, opts.width_mm, opts.max_px_per_mm);
+  const std::uint64_t most = std::uint64_t{res.width} * res.height;
+  if (!reduced_is_working(res, size, image::size_within(size, most))) return std::nullopt;
+  return most;
+}
+
 std::optional<Digitized> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
                                   const production::Palette* chart, const design::Design& design, Progress& progress) {
+  return digitize(Artwork::of(artwork), opts, chart, design, progress);
+}
+
+std::optional<Digitized> digitize(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                  const design::Design& design, Progress& progress) {
   const std::optional<Analysis> analysis = analyze(artwork, opts, chart, progress);
   if (!analysis) return std::nullopt;
   Digitized out{design.clone(), {}};

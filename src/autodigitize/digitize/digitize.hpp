@@ -26,6 +26,14 @@ struct Digitized {
 // cancel at any point leaves nothing behind. `chart` may be null.
 std::optional<Digitized> digitize(const image::RgbaImage& artwork, const AutoOpts& opts,
                                   const production::Palette* chart, const design::Design& design, Progress& progress);
+// The same from an artwork that may have been reduced while it was decoded.
+std::optional<Digitized> digitize(const Artwork& artwork, const AutoOpts& opts, const production::Palette* chart,
+                                  const design::Design& design, Progress& progress);
+
+// The pixel count to give image::decode_within so that the first pass at `opts` keeps the
+// reduced artwork exactly as its working image (the same size and triangle filter a whole
+// decode would be resized with); none when the pass would not reduce the artwork so.
+std::optional<std::uint64_t> decode_reduced_to(image::ImageSize size, const AutoOpts& opts);
 
 // The objects of an analysis added to `design`; none when cancelled (the design's objects
 // are then as they were; its threads may have grown). Reports 0.4 to 0.95 per part.

@@ -103,6 +103,8 @@ Pt artwork_to_design(Pt p, std::uint32_t artwork_width, std::uint32_t artwork_he
   return p * s - Pt{w * s / 2.0, static_cast<double>(artwork_height) * s / 2.0} + opts.centre;
 }
 
+Artwork Artwork::of(const image::RgbaImage& whole) { return Artwork{&whole, {whole.width, whole.height}}; }
+
 std::string not_patch_note(std::string_view reason) { return fmt::format("Not sewn as a patch: {}.", reason); }
 
 }  // namespace tavelo::autodigitize

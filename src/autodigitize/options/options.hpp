@@ -112,6 +112,16 @@ struct AutoOpts {
   friend bool operator==(const AutoOpts&, const AutoOpts&) = default;
 };
 
+// The artwork as a run reads it: the whole image, or one already reduced while it was
+// decoded (image::decode_within), with the artwork's own size, which the resolution and the
+// placement follow, and a way to decode the whole image for a pass that needs another one.
+struct Artwork {
+  const image::RgbaImage* image = nullptr;
+  image::ImageSize size;                          // the artwork's own width and height
+  std::function<image::RgbaImage()> whole = {};  // used only when `image` is not whole
+  static Artwork of(const image::RgbaImage& whole);
+};
+
 // Limits on options from outside: more colours or a larger working image would make a
 // run take hours or exhaust memory.
 inline constexpr std::uint32_t max_colours = 256;

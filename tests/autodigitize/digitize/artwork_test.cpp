@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "autodigitize/analyze/analyze.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 #include "color/color.hpp"
+#include "design/design.hpp"
+#include "design/design_json.hpp"
 #include "image/image.hpp"
 
 namespace tavelo::autodigitize {
@@ -246,6 +250,77 @@ TEST(DrawnArtwork, PresetsSimplifyButKeepTheSubject) {
       ++solid;
     }
   EXPECT_EQ(solid, 5u);
+}
+
+
+// A PNG reduced while it is decoded digitizes to the very design of the whole decode: the
+// first pass keeps the reduced image as its working image, and a second pass at another
+// width decodes the whole artwork again. Small widths make these 400 px drawings large for
+// their size, as a 10,000 px photo is at the usual width.
+TEST(DrawnArtwork, AReducedDecodeDigitizesAsTheWholeOne) {
+  struct Case {
+    const char* name;
+    double width_mm;
+    int second_pass;  // 1 when the paper round the art asks for a pass at another width
+  };
+  for (const Case& c :
+       {Case{"heart", 20.0, 1}, Case{"round-badge", 25.0, 1}, Case{"flag", 15.0, 0}, Case{"lemon", 30.0, 1}}) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = image::read_bytes(std::filesystem::path(TAVELO_TEST_DATA_DIR) / "autodigitize" /
+                                         (std::string(c.name) + ".png"));
+    ASSERT_TRUE(bytes);
+    const auto whole = image::decode(*bytes);
+    ASSERT_TRUE(whole);
+    AutoOpts opts;
+    opts.width_mm = c.width_mm;
+    const image::ImageSize size{whole->width, whole->height};
+    const auto most = decode_reduced_to(size, opts);
+    ASSERT_TRUE(most);
+    const auto reduced = image::decode_within(*bytes, *most);
+    ASSERT_TRUE(reduced);
+    ASSERT_LT(reduced->width, whole->width);
+    int decoded_whole = 0;
+    Artwork artwork{&*reduced, size, [&] {
+                      ++decoded_whole;
+                      return *whole;
+                    }};
+    Progress go = [](float) { return true; };
+    const design::Design start = design::Design::make_default();
+    const auto from_whole = digitize(*whole, opts, nullptr, start, go);
+    const auto from_reduced = digitize(artwork, opts, nullptr, start, go);
+    ASSERT_TRUE(from_whole && from_reduced);
+    EXPECT_EQ(from_reduced->result, from_whole->result);
+    // As saved: the designs' own ids differ from run to run.
+    EXPECT_EQ(zorl::core::json::to_text(from_reduced->design), zorl::core::json::to_text(from_whole->design));
+    EXPECT_GT(from_whole->result.objects, 0u);
+    // The whole artwork is decoded again for the second pass only, when there is one.
+    EXPECT_EQ(decoded_whole, c.second_pass);
+  }
+}
+
+// A first pass that keeps the artwork's own resolution, or enlarges it, has no reduced
+// decode to offer; nor has one a few pixels wide.
+TEST(DrawnArtwork, OnlyAShrinkingPassOffersAReducedDecode) {
+  struct Case {
+    image::ImageSize size;
+    double width_mm;
+    double max_px_per_mm;
+    bool reduced;
+  };
+  for (const Case& c : {Case{{400, 400}, 20.0, 12.0, true}, Case{{400, 400}, 40.0, 12.0, false},
+                        Case{{400, 400}, 200.0, 12.0, false}, Case{{10'000, 10'000}, 90.0, 12.0, true},
+                        Case{{10'000, 10'000}, 90.0, 120.0, true}, Case{{10'000, 10'000}, 900.0, 12.0, true},
+                        Case{{10'000, 6'000}, 900.0, 12.0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.size.width << " x " << c.size.height << " at " << c.width_mm << " mm");
+    AutoOpts opts;
+    opts.width_mm = c.width_mm;
+    opts.max_px_per_mm = c.max_px_per_mm;
+    const auto most = decode_reduced_to(c.size, opts);
+    EXPECT_EQ(most.has_value(), c.reduced);
+    if (most) {
+      EXPECT_LT(*most, std::uint64_t{c.size.width} * c.size.height);
+    }
+  }
 }
 
 }  // namespace
