@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -164,6 +165,226 @@ class GlTextures final : public TextureBackend {
 
  private:
   std::size_t max_ = 1024;
+};
+
+// Shared meshes kept in buffers of the window's OpenGL context while the frames draw
+// them, and drawn there with the view's offset added in the vertex shader: a pan sends
+// nothing to the graphics card but two numbers. The vertices hold the straight colour the
+// draw list would have written, and the toolkit's blending is in force, so what shows
+// is what the draw list's own vertices would have shown.
+class GlMeshes final : public MeshBackend {
+ public:
+  GlMeshes() {
+    if (!gl_.ready()) return;
+    const char* vertex_source = R"(#version 330 core
+layout (location = 0) in vec2 Position;
+layout (location = 1) in vec4 Color;
+uniform mat4 ProjMtx;
+uniform vec2 Offset;
+out vec4 Frag_Color;
+void main() {
+  Frag_Color = Color;
+  gl_Position = ProjMtx * vec4(Position.xy + Offset, 0, 1);
+})";
+    const char* fragment_source = R"(#version 330 core
+in vec4 Frag_Color;
+layout (location = 0) out vec4 Out_Color;
+void main() { Out_Color = Frag_Color; })";
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source), fs = compile(GL_FRAGMENT_SHADER, fragment_source);
+    if (vs != 0 && fs != 0) {
+      program_ = gl_.create_program();
+      gl_.attach_shader(program_, vs);
+      gl_.attach_shader(program_, fs);
+      gl_.link_program(program_);
+      GLint linked = 0;
+      gl_.get_programiv(program_, GL_LINK_STATUS, &linked);
+      if (linked == 0) {
+        gl_.delete_program(program_);
+        program_ = 0;
+      }
+    }
+    if (vs != 0) gl_.delete_shader(vs);
+    if (fs != 0) gl_.delete_shader(fs);
+    if (program_ == 0) return;
+    projection_ = gl_.uniform_location(program_, "ProjMtx");
+    offset_ = gl_.uniform_location(program_, "Offset");
+    gl_.gen_vertex_arrays(1, &vao_);
+  }
+  GlMeshes(const GlMeshes&) = delete;
+  GlMeshes& operator=(const GlMeshes&) = delete;
+  ~GlMeshes() override { release(); }
+
+  // Whether the buffers can be drawn at all; the draw list takes the meshes otherwise.
+  bool usable() const { return program_ != 0 && vao_ != 0; }
+
+  void draw(const shape::SharedMeshes& meshes, const Rect& clip) override {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!usable() || data == nullptr || !meshes.batches) return;
+    const int fb_height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
+    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
+              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
+    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
+    const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
+    const float ortho[4][4] = {
+        {2.0f / (r - l), 0.0f, 0.0f, 0.0f},
+        {0.0f, 2.0f / (t - b), 0.0f, 0.0f},
+        {0.0f, 0.0f, -1.0f, 0.0f},
+        {(r + l) / (l - r), (t + b) / (b - t), 0.0f, 1.0f},
+    };
+    gl_.use_program(program_);
+    gl_.uniform_matrix4(projection_, 1, GL_FALSE, &ortho[0][0]);
+    gl_.uniform2(offset_, meshes.offset.x, meshes.offset.y);
+    gl_.bind_vertex_array(vao_);
+    gl_.enable_attrib(0);
+    gl_.enable_attrib(1);
+    for (const shape::Mesh& batch : *meshes.batches) {
+      if (batch.indices.empty()) continue;
+      Buffers& kept = buffers_of(meshes.batches, batch);
+      kept.drawn = render_;
+      // A batch wholly outside the clip (a pan took it off the canvas) costs the renderer
+      // nothing when it is not drawn at all.
+      const float sx = data->FramebufferScale.x, sy = data->FramebufferScale.y;
+      const float x0 = (kept.bounds.min.x + meshes.offset.x - data->DisplayPos.x) * sx;
+      const float x1 = (kept.bounds.max.x + meshes.offset.x - data->DisplayPos.x) * sx;
+      const float y0 = (kept.bounds.min.y + meshes.offset.y - data->DisplayPos.y) * sy;
+      const float y1 = (kept.bounds.max.y + meshes.offset.y - data->DisplayPos.y) * sy;
+      if (x1 < clip.min.x - 1 || x0 > clip.max.x + 1 || y1 < clip.min.y - 1 || y0 > clip.max.y + 1) continue;
+      gl_.bind_buffer(GL_ARRAY_BUFFER, kept.vertices);
+      gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, kept.indices);
+      gl_.attrib_pointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<const void*>(offsetof(Packed, x)));
+      gl_.attrib_pointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Packed),
+                         reinterpret_cast<const void*>(offsetof(Packed, colour)));
+      glDrawElements(GL_TRIANGLES, kept.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  // After a render: the buffers of batches it did not draw go.
+  void sweep() {
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+      if (it->second.drawn != render_) {
+        free(it->second);
+        it = buffers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ++render_;
+  }
+
+  // While the context is still current: every buffer and the program go.
+  void release() {
+    for (auto& [_, b] : buffers_) free(b);
+    buffers_.clear();
+    if (vao_ != 0) gl_.delete_vertex_arrays(1, &vao_);
+    if (program_ != 0) gl_.delete_program(program_);
+    vao_ = program_ = 0;
+  }
+
+ private:
+  struct Packed {
+    float x, y;
+    std::uint32_t colour;
+  };
+  struct Buffers {
+    std::shared_ptr<const std::vector<shape::Mesh>> owner;  // keeps the batch as uploaded
+    GLuint vertices = 0, indices = 0;
+    GLsizei count = 0;
+    Rect bounds;  // of the vertices, as built
+    std::uint64_t drawn = 0;
+  };
+  struct Calls {
+    PFNGLGENBUFFERSPROC gen_buffers = load<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    PFNGLBINDBUFFERPROC bind_buffer = load<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    PFNGLBUFFERDATAPROC buffer_data = load<PFNGLBUFFERDATAPROC>("glBufferData");
+    PFNGLDELETEBUFFERSPROC delete_buffers = load<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    PFNGLGENVERTEXARRAYSPROC gen_vertex_arrays = load<PFNGLGENVERTEXARRAYSPROC>("glGenVertexArrays");
+    PFNGLBINDVERTEXARRAYPROC bind_vertex_array = load<PFNGLBINDVERTEXARRAYPROC>("glBindVertexArray");
+    PFNGLDELETEVERTEXARRAYSPROC delete_vertex_arrays = load<PFNGLDELETEVERTEXARRAYSPROC>("glDeleteVertexArrays");
+    PFNGLENABLEVERTEXATTRIBARRAYPROC enable_attrib = load<PFNGLENABLEVERTEXATTRIBARRAYPROC>("glEnableVertexAttribArray");
+    PFNGLVERTEXATTRIBPOINTERPROC attrib_pointer = load<PFNGLVERTEXATTRIBPOINTERPROC>("glVertexAttribPointer");
+    PFNGLCREATESHADERPROC create_shader = load<PFNGLCREATESHADERPROC>("glCreateShader");
+    PFNGLSHADERSOURCEPROC shader_source = load<PFNGLSHADERSOURCEPROC>("glShaderSource");
+    PFNGLCOMPILESHADERPROC compile_shader = load<PFNGLCOMPILESHADERPROC>("glCompileShader");
+    PFNGLGETSHADERIVPROC get_shaderiv = load<PFNGLGETSHADERIVPROC>("glGetShaderiv");
+    PFNGLDELETESHADERPROC delete_shader = load<PFNGLDELETESHADERPROC>("glDeleteShader");
+    PFNGLCREATEPROGRAMPROC create_program = load<PFNGLCREATEPROGRAMPROC>("glCreateProgram");
+    PFNGLATTACHSHADERPROC attach_shader = load<PFNGLATTACHSHADERPROC>("glAttachShader");
+    PFNGLLINKPROGRAMPROC link_program = load<PFNGLLINKPROGRAMPROC>("glLinkProgram");
+    PFNGLGETPROGRAMIVPROC get_programiv = load<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
+    PFNGLDELETEPROGRAMPROC delete_program = load<PFNGLDELETEPROGRAMPROC>("glDeleteProgram");
+    PFNGLUSEPROGRAMPROC use_program = load<PFNGLUSEPROGRAMPROC>("glUseProgram");
+    PFNGLGETUNIFORMLOCATIONPROC uniform_location = load<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
+    PFNGLUNIFORMMATRIX4FVPROC uniform_matrix4 = load<PFNGLUNIFORMMATRIX4FVPROC>("glUniformMatrix4fv");
+    PFNGLUNIFORM2FPROC uniform2 = load<PFNGLUNIFORM2FPROC>("glUniform2f");
+
+    template <class F>
+    static F load(const char* name) {
+      return reinterpret_cast<F>(glfwGetProcAddress(name));
+    }
+    bool ready() const {
+      return gen_buffers && bind_buffer && buffer_data && delete_buffers && gen_vertex_arrays && bind_vertex_array &&
+             delete_vertex_arrays && enable_attrib && attrib_pointer && create_shader && shader_source &&
+             compile_shader && get_shaderiv && delete_shader && create_program && attach_shader && link_program &&
+             get_programiv && delete_program && use_program && uniform_location && uniform_matrix4 && uniform2;
+    }
+  };
+
+  GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = gl_.create_shader(kind);
+    gl_.shader_source(shader, 1, &source, nullptr);
+    gl_.compile_shader(shader);
+    GLint ok = 0;
+    gl_.get_shaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != 0) return shader;
+    gl_.delete_shader(shader);
+    return 0;
+  }
+
+  Buffers& buffers_of(const std::shared_ptr<const std::vector<shape::Mesh>>& owner, const shape::Mesh& batch) {
+    auto [it, fresh] = buffers_.try_emplace(&batch);
+    Buffers& b = it->second;
+    if (!fresh) return b;
+    b.owner = owner;
+    std::vector<Packed> packed;
+    packed.reserve(batch.vertices.size());
+    Color last = batch.vertices.empty() ? Color{} : batch.vertices.front().color;
+    std::uint32_t last_straight = straight_color(last);
+    for (const shape::Vertex& v : batch.vertices) {
+      if (!(v.color == last)) {
+        last = v.color;
+        last_straight = straight_color(last);
+      }
+      packed.push_back({v.pos.x, v.pos.y, last_straight});
+    }
+    b.bounds = {{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const shape::Vertex& v : batch.vertices) {
+      b.bounds.min.x = std::min(b.bounds.min.x, v.pos.x), b.bounds.min.y = std::min(b.bounds.min.y, v.pos.y);
+      b.bounds.max.x = std::max(b.bounds.max.x, v.pos.x), b.bounds.max.y = std::max(b.bounds.max.y, v.pos.y);
+    }
+    gl_.gen_buffers(1, &b.vertices);
+    gl_.gen_buffers(1, &b.indices);
+    gl_.bind_buffer(GL_ARRAY_BUFFER, b.vertices);
+    gl_.buffer_data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(Packed)), packed.data(),
+                    GL_STATIC_DRAW);
+    gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    gl_.buffer_data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(std::uint32_t)),
+                    batch.indices.data(), GL_STATIC_DRAW);
+    b.count = static_cast<GLsizei>(batch.indices.size());
+    return b;
+  }
+
+  void free(Buffers& b) {
+    if (b.vertices != 0) gl_.delete_buffers(1, &b.vertices);
+    if (b.indices != 0) gl_.delete_buffers(1, &b.indices);
+    b = {};
+  }
+
+  Calls gl_;
+  GLuint program_ = 0, vao_ = 0;
+  GLint projection_ = -1, offset_ = -1;
+  std::unordered_map<const shape::Mesh*, Buffers> buffers_;
+  std::uint64_t render_ = 1;
 };
 
 // The framebuffer-object calls of OpenGL 3, looked up at run time.
@@ -435,6 +656,7 @@ class Host {
   GLFWwindow* window_;
   WindowOptions options_;
   std::unique_ptr<Context> ctx_;
+  std::shared_ptr<GlMeshes> meshes_;
   std::unique_ptr<FrameApp> app_;
   RawInput raw_;
   Modifiers modifiers_;
@@ -500,14 +722,15 @@ void Host::render(const ClearColor& clear) {
   if (data == nullptr) return;
   if (!cover) {
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    return;
+  } else {
+    ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
+    first.IdxOffset += 6;
+    first.ElemCount -= 6;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    first.IdxOffset -= 6;
+    first.ElemCount += 6;
   }
-  ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
-  first.IdxOffset += 6;
-  first.ElemCount -= 6;
-  ImGui_ImplOpenGL3_RenderDrawData(data);
-  first.IdxOffset -= 6;
-  first.ElemCount += 6;
+  if (meshes_) meshes_->sweep();
 }
 
 void Host::apply(const FrameOutput& out, bool& closing) {
@@ -565,6 +788,12 @@ core::Status Host::run(const AppCreator& create) {
     return core::fail_with("Couldn't open the window: its OpenGL renderer could not start.");
   }
   ctx_->set_texture_backend(std::make_shared<GlTextures>());
+  meshes_ = std::make_shared<GlMeshes>();
+  if (meshes_->usable()) {
+    ctx_->set_mesh_backend(meshes_);
+  } else {
+    meshes_.reset();
+  }
   ctx_->set_font_atlas_changed([] {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -647,6 +876,8 @@ core::Status Host::run(const AppCreator& create) {
   }
   app_.reset();
   ctx_->make_current();
+  ctx_->set_mesh_backend(nullptr);
+  if (meshes_) meshes_->release();
   ImGui_ImplOpenGL3_Shutdown();
   ctx_.reset();
   for (GLFWcursor* c : cursors_) {
