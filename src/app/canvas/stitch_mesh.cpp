@@ -399,10 +399,11 @@ struct StitchDisplay::Impl {
     return need.min.x >= reach.min.x + d.x && need.max.x <= reach.max.x + d.x && need.min.y >= reach.min.y + d.y &&
            need.max.y <= reach.max.y + d.y;
   }
+  // The change of pan itself rather than the difference of two mapped points, which
+  // float rounding would take off whole pixels (and a renderer could not lay a picture of
+  // the batches on the screen's pixels).
   Vec2 delta(const View& v) const {
-    const Mapping now(v), then(view);
-    const Vec2 a = now(0, 0), b = then(0, 0);
-    return {a.x - b.x, a.y - b.y};
+    return {static_cast<float>(v.pan.x - view.pan.x), static_cast<float>(v.pan.y - view.pan.y)};
   }
   // Draws the kept vertices moved by the change of pan: the batches stay as built, so
   // the renderer keeps what it has of them.
