@@ -206,21 +206,7 @@ void main() {
 in vec4 Frag_Color;
 layout (location = 0) out vec4 Out_Color;
 void main() { Out_Color = Frag_Color; })";
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source), fs = compile(GL_FRAGMENT_SHADER, fragment_source);
-    if (vs != 0 && fs != 0) {
-      program_ = gl_.create_program();
-      gl_.attach_shader(program_, vs);
-      gl_.attach_shader(program_, fs);
-      gl_.link_program(program_);
-      GLint linked = 0;
-      gl_.get_programiv(program_, GL_LINK_STATUS, &linked);
-      if (linked == 0) {
-        gl_.delete_program(program_);
-        program_ = 0;
-      }
-    }
-    if (vs != 0) gl_.delete_shader(vs);
-    if (fs != 0) gl_.delete_shader(fs);
+    program_ = link(compile(GL_VERTEX_SHADER, vertex_source), compile(GL_FRAGMENT_SHADER, fragment_source));
     if (program_ == 0) return;
     projection_ = gl_.uniform_location(program_, "ProjMtx");
     offset_ = gl_.uniform_location(program_, "Offset");
