@@ -120,6 +120,16 @@ std::uint64_t look_of(const ImDrawData* data) {
       mix(bits(c.ClipRect.x) << 32 | bits(c.ClipRect.y));
       mix(bits(c.ClipRect.z) << 32 | bits(c.ClipRect.w));
       mix(reinterpret_cast<std::uintptr_t>(c.TextureId));
+      if (c.UserCallback == &draw_on_backend) {
+        // Meshes drawn by the backend: their batches and where they are moved to.
+        const auto& d = static_cast<const BackendDraw*>(c.UserCallbackData)->meshes;
+        mix(reinterpret_cast<std::uintptr_t>(d.batches.get()));
+        mix(bits(d.offset.x) << 32 | bits(d.offset.y));
+        for (const shape::Mesh& m : *d.batches) {
+          mix(m.vertices.size());
+          if (!m.vertices.empty()) mix(bits(m.vertices.back().pos.x) << 32 | bits(m.vertices.back().pos.y));
+        }
+      }
     }
     const int n = list.VtxBuffer.Size;
     const int stride = n > 16384 ? n / 16384 : 1;
@@ -189,6 +199,8 @@ Context::~Context() {
 void Context::set_texture_backend(std::shared_ptr<TextureBackend> backend) {
   textures_ = std::make_unique<TextureStore>(std::move(backend));
 }
+
+void Context::set_mesh_backend(std::shared_ptr<MeshBackend> backend) { impl_->mesh_backend = std::move(backend); }
 
 std::optional<Theme> Context::system_theme() const {
   switch (system_theme_.load()) {
@@ -522,8 +534,10 @@ void Context::begin_frame(RawInput input) {
   access_parent_ = access_root();
   AccessNode& window = publish_node(access_root(), Role::Window, access_root());
   window.bounds = screen_rect_;
+  impl_->backend_draws.clear();
   impl_->canvas = std::make_unique<DrawListCanvas>(ImGui::GetWindowDrawList(), fonts_.impl(), pixels_per_point_,
-                                                   impl_->recording_on ? &impl_->recording : nullptr);
+                                                   impl_->recording_on ? &impl_->recording : nullptr,
+                                                   impl_->mesh_backend.get(), &impl_->backend_draws);
   impl_->root = std::make_unique<Region>(*this, WidgetId::named("zorl_root"), screen_rect_, Layout::down(),
                                          Painter(*impl_->canvas, screen_rect_));
   impl_->in_frame = true;

@@ -47,7 +47,7 @@ int ellipse_segments(float radius, float ppp) {
 
 bool sharp(const CornerRadii& r) { return r.nw <= 0 && r.ne <= 0 && r.sw <= 0 && r.se <= 0; }
 
-void write_batch(ImDrawList* dl, const shape::Mesh& batch) {
+void write_batch(ImDrawList* dl, const shape::Mesh& batch, Vec2 offset = {}) {
   if (batch.indices.empty()) return;
   const bool textured = static_cast<bool>(batch.texture);
   if (textured) dl->PushTextureID(detail::im_texture(batch.texture.native));
@@ -64,13 +64,13 @@ void write_batch(ImDrawList* dl, const shape::Mesh& batch) {
       last = v.color;
       last_straight = im_color(last);
     }
-    dl->PrimWriteVtx(im(v.pos), textured ? im(v.uv) : white, last_straight);
+    dl->PrimWriteVtx({v.pos.x + offset.x, v.pos.y + offset.y}, textured ? im(v.uv) : white, last_straight);
   }
   if (textured) dl->PopTextureID();
 }
 
-void mesh(ImDrawList* dl, const shape::Mesh& m) {
-  for (const shape::Mesh& batch : mesh_batches(m)) write_batch(dl, batch);
+void mesh(ImDrawList* dl, const shape::Mesh& m, Vec2 offset = {}) {
+  for (const shape::Mesh& batch : mesh_batches(m)) write_batch(dl, batch, offset);
 }
 
 bool fits_as_is(const shape::Mesh& m) {
@@ -82,14 +82,37 @@ void shared_meshes(ImDrawList* dl, const shape::SharedMeshes& s) {
   if (!s.batches) return;
   for (const shape::Mesh& batch : *s.batches) {
     if (fits_as_is(batch)) {
-      write_batch(dl, batch);
+      write_batch(dl, batch, s.offset);
     } else {
-      mesh(dl, batch);
+      mesh(dl, batch, s.offset);
     }
   }
 }
 
+// Whether the backend can draw every batch as it is: untextured, each within range.
+bool backend_can_draw(const shape::SharedMeshes& s) {
+  return std::all_of(s.batches->begin(), s.batches->end(),
+                     [](const shape::Mesh& m) { return !m.texture && fits_as_is(m); });
+}
+
 }  // namespace
+
+void draw_on_backend(const ImDrawList*, const ImDrawCmd* cmd) {
+  const auto& d = *static_cast<const BackendDraw*>(cmd->UserCallbackData);
+  const ImDrawData* data = ImGui::GetDrawData();
+  const ImVec2 origin = data != nullptr ? data->DisplayPos : ImVec2{0, 0};
+  const ImVec2 scale = data != nullptr ? data->FramebufferScale : ImVec2{1, 1};
+  const ImVec4& c = cmd->ClipRect;
+  d.backend->draw(d.meshes, {{(c.x - origin.x) * scale.x, (c.y - origin.y) * scale.y},
+                             {(c.z - origin.x) * scale.x, (c.w - origin.y) * scale.y}});
+}
+
+void DrawListCanvas::shared_on_backend(const shape::SharedMeshes& s) {
+  kept_->push_back(std::make_unique<BackendDraw>(BackendDraw{s, meshes_}));
+  list_->AddCallback(&draw_on_backend, kept_->back().get());
+  // The toolkit's renderer sets its own state again before what follows.
+  list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
 
 void DrawListCanvas::add(const Shape& shape, const Rect& clip) {
   if (tee_ != nullptr) tee_->add(shape, clip);
@@ -273,7 +296,11 @@ void DrawListCanvas::draw(const Shape& shape) {
         } else if constexpr (std::is_same_v<S, shape::Mesh>) {
           mesh(dl, s);
         } else if constexpr (std::is_same_v<S, shape::SharedMeshes>) {
-          shared_meshes(dl, s);
+          if (s.batches && meshes_ != nullptr && kept_ != nullptr && backend_can_draw(s)) {
+            if (!s.batches->empty()) shared_on_backend(s);
+          } else {
+            shared_meshes(dl, s);
+          }
         }
       },
       shape);

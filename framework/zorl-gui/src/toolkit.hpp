@@ -62,10 +62,20 @@ struct Fonts::Impl {
 };
 
 // Draws shapes into a draw list (and, while recording, keeps them as given).
+// Shared meshes the draw list hands to the mesh backend: kept from the frame that drew
+// them until the next one begins, as the draw data's callbacks point at them.
+struct BackendDraw {
+  shape::SharedMeshes meshes;
+  MeshBackend* backend = nullptr;
+};
+// The draw list's callback that gives a `BackendDraw` to its backend.
+void draw_on_backend(const ImDrawList* list, const ImDrawCmd* cmd);
+
 class DrawListCanvas final : public Canvas {
  public:
-  DrawListCanvas(ImDrawList* list, Fonts::Impl& fonts, float pixels_per_point, RecordingCanvas* tee)
-      : list_(list), fonts_(fonts), ppp_(pixels_per_point), tee_(tee) {}
+  DrawListCanvas(ImDrawList* list, Fonts::Impl& fonts, float pixels_per_point, RecordingCanvas* tee,
+                 MeshBackend* meshes = nullptr, std::vector<std::unique_ptr<BackendDraw>>* kept = nullptr)
+      : list_(list), fonts_(fonts), ppp_(pixels_per_point), tee_(tee), meshes_(meshes), kept_(kept) {}
   void add(const Shape& shape, const Rect& clip) override;
   ShapeSlot reserve(const Rect& clip) override;
   void fill(ShapeSlot slot, const Shape& shape) override;
@@ -77,6 +87,7 @@ class DrawListCanvas final : public Canvas {
 
  private:
   void draw(const Shape& shape);
+  void shared_on_backend(const shape::SharedMeshes& s);
   void with_clip(const Rect& clip, const Shape& shape);
   void close_top();
   // Segments that join end to end with one stroke (a bevel's ring) go to the draw list
@@ -100,6 +111,8 @@ class DrawListCanvas final : public Canvas {
   Fonts::Impl& fonts_;
   float ppp_;
   RecordingCanvas* tee_;
+  MeshBackend* meshes_;
+  std::vector<std::unique_ptr<BackendDraw>>* kept_;
   std::vector<Slot> slots_;
   std::vector<std::size_t> open_;
   std::vector<Vec2> chain_;
@@ -115,6 +128,8 @@ struct Context::Impl {
   std::unique_ptr<DrawListCanvas> canvas;
   RecordingCanvas recording;
   bool recording_on = false;
+  std::shared_ptr<MeshBackend> mesh_backend;
+  std::vector<std::unique_ptr<BackendDraw>> backend_draws;  // the last frame's
   std::unique_ptr<Region> root;
   bool in_frame = false;
 

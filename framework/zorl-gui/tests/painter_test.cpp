@@ -310,7 +310,7 @@ TEST(DrawList, SharedMeshesDrawEveryBatchAndAreRecordedByReference) {
   stray.indices.push_back(0);
   stray.indices.push_back(1);
   batches->push_back(stray);
-  const shape::SharedMeshes shared{batches};
+  const shape::SharedMeshes shared{batches, {}};
   in_draw_list([&](const Painter& p) { p.add(shared); },
                [&](const ImDrawList& dl, int v, int first_index) {
                  EXPECT_EQ(dl.IdxBuffer.Size - first_index, (16'000 + 16'000 + 20'000 + 2) * 6);
@@ -327,6 +327,48 @@ TEST(DrawList, SharedMeshesDrawEveryBatchAndAreRecordedByReference) {
   EXPECT_EQ(std::get<shape::SharedMeshes>(rec.shapes()[0].shape).batches.get(), batches.get());
   in_draw_list([&](const Painter& p) { p.add(shape::SharedMeshes{}); },
                [&](const ImDrawList& dl, int v, int) { EXPECT_EQ(dl.VtxBuffer.Size, v); });
+}
+
+// Shared meshes go into the draw list moved by their offset when the context has no
+// mesh backend; with one, they go to it whole (the same batches, the offset and the clip)
+// through the draw list's callbacks, and the draw list holds none of their vertices.
+// Textured batches the backend cannot draw still go into the draw list.
+TEST(DrawList, SharedMeshesAreMovedByTheirOffsetOrHandedToTheBackend) {
+  shape::Mesh quad;
+  for (const Vec2 p : {Vec2{0, 0}, Vec2{4, 0}, Vec2{4, 2}, Vec2{0, 2}}) quad.vertices.push_back({p, {}, theme::white});
+  quad.indices = {0, 1, 2, 0, 2, 3};
+  auto batches = std::make_shared<std::vector<shape::Mesh>>(std::vector<shape::Mesh>{quad, quad});
+  const shape::SharedMeshes shared{batches, {10, -3}};
+  in_draw_list([&](const Painter& p) { p.add(shared); },
+               [&](const ImDrawList& dl, int v, int) {
+                 ASSERT_EQ(dl.VtxBuffer.Size - v, 8);
+                 EXPECT_EQ(vertex_bounds(dl, v), (Rect{{10, -3}, {14, -1}}));
+               });
+
+  struct Kept final : MeshBackend {
+    std::vector<std::pair<shape::SharedMeshes, Rect>> drawn;
+    void draw(const shape::SharedMeshes& meshes, const Rect& clip) override { drawn.emplace_back(meshes, clip); }
+  };
+  const auto backend = std::make_shared<Kept>();
+  FrameDriver driver;
+  driver.ctx().set_mesh_backend(backend);
+  auto textured = std::make_shared<std::vector<shape::Mesh>>(std::vector<shape::Mesh>{quad});
+  textured->front().texture = TextureHandle{7};
+  driver.frame([&](Region& root) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first = dl->VtxBuffer.Size;
+    root.painter().narrowed({{5, 5}, {50, 60}}).add(shared);
+    EXPECT_EQ(dl->VtxBuffer.Size, first);
+    root.painter().add(shape::SharedMeshes{textured, {1, 1}});
+    EXPECT_EQ(dl->VtxBuffer.Size - first, 4);
+    for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+      if (cmd.UserCallback != nullptr && cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(dl, &cmd);
+    }
+  });
+  ASSERT_EQ(backend->drawn.size(), 1u);
+  EXPECT_EQ(backend->drawn[0].first.batches.get(), batches.get());
+  EXPECT_EQ(backend->drawn[0].first.offset, (Vec2{10, -3}));
+  EXPECT_EQ(backend->drawn[0].second, (Rect{{5, 5}, {50, 60}}));
 }
 
 TEST(DrawList, TheContextDrawsLargeMeshesInPieces) {

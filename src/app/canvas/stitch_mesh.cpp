@@ -189,10 +189,11 @@ struct StitchDisplay::Impl {
 
   // ---- the screen mesh ----
   bool meshed = false;
-  gui::Rect reach;         // the screen area the mesh holds every segment of
-  std::uint32_t shifts = 0;  // pans applied by moving the vertices since the build
+  gui::Rect reach;         // the screen area the mesh holds every segment of, as built
   std::uint64_t meshed_walk = 0;
-  View view;
+  View view;               // the view the vertices were built for
+  View shown;              // the view of the last frame
+  Vec2 offset;             // how far that view's pan moves the vertices
   float w = 1;
   bool shaded = false;
   Quads mesh, penetrations, cells_mesh;
@@ -342,7 +343,8 @@ struct StitchDisplay::Impl {
     // outside the canvas is clipped away.
     const gui::Rect cull = gui::expanded(canvas, std::max(2 * w, std::max(canvas.width(), canvas.height())));
     reach = cull;
-    shifts = 0;
+    shown = v;
+    offset = {};
     const Mapping map(v);
     const std::size_t estimate = segments.size() * (shaded ? 2 : 1);
     if (estimate > 0) mesh.batches->reserve(estimate / quads_per_batch + 1);
@@ -389,7 +391,7 @@ struct StitchDisplay::Impl {
   // Whether `v` differs from the view of the mesh by its pan alone, within the reach.
   bool pan_only(const View& v) const {
     if (!(v.screen == view.screen && v.zoom == view.zoom && v.centre == view.centre && v.flip_y == view.flip_y &&
-          v.zoom_f32 == view.zoom_f32) || shifts >= 250) {
+          v.zoom_f32 == view.zoom_f32)) {
       return false;
     }
     const Vec2 d = delta(v);
@@ -397,27 +399,17 @@ struct StitchDisplay::Impl {
     return need.min.x >= reach.min.x + d.x && need.max.x <= reach.max.x + d.x && need.min.y >= reach.min.y + d.y &&
            need.max.y <= reach.max.y + d.y;
   }
+  // The change of pan itself rather than the difference of two mapped points, which
+  // float rounding would take off whole pixels (and a renderer could not lay a picture of
+  // the batches on the screen's pixels).
   Vec2 delta(const View& v) const {
-    const Mapping now(v), then(view);
-    const Vec2 a = now(0, 0), b = then(0, 0);
-    return {a.x - b.x, a.y - b.y};
+    return {static_cast<float>(v.pan.x - view.pan.x), static_cast<float>(v.pan.y - view.pan.y)};
   }
-  // Moves every vertex by the change of pan.
+  // Draws the kept vertices moved by the change of pan: the batches stay as built, so
+  // the renderer keeps what it has of them.
   void shift(const View& v) {
-    const Vec2 d = delta(v);
-    for (Quads* q : {&mesh, &penetrations, &cells_mesh}) {
-      if (q->batches->empty()) continue;
-      q->own();
-      for (shape::Mesh& m : *q->batches) {
-        for (shape::Vertex& vertex : m.vertices) {
-          vertex.pos.x += d.x;
-          vertex.pos.y += d.y;
-        }
-      }
-    }
-    reach = {{reach.min.x + d.x, reach.min.y + d.y}, {reach.max.x + d.x, reach.max.y + d.y}};
-    view = v;
-    ++shifts;
+    offset = delta(v);
+    shown = v;
   }
 
   // Rewrites the records between the limit shown and the new one; answers how many.
@@ -456,6 +448,7 @@ std::shared_ptr<const std::vector<gui::shape::Mesh>> StitchDisplay::stitch_batch
 std::shared_ptr<const std::vector<gui::shape::Mesh>> StitchDisplay::penetration_batches() const {
   return impl_->penetrations.batches;
 }
+gui::Vec2 StitchDisplay::offset() const { return impl_->offset; }
 
 void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const View& view, const StitchSource& source,
                           const StitchInk& ink) {
@@ -468,7 +461,7 @@ void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const 
   if (!m.meshed || m.meshed_walk != m.walk_number) {
     m.build_mesh(view, limit);
     ++builds_.meshes;
-  } else if (!same_view(m.view, view)) {
+  } else if (!same_view(m.shown, view)) {
     if (m.pan_only(view)) {
       m.shift(view);
       ++builds_.shifted;
@@ -479,9 +472,9 @@ void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const 
   }
   if (m.applied != limit) builds_.recoloured += m.recolour(limit);
 
-  painter.add(shape::SharedMeshes{m.mesh.batches});
-  if (!m.penetrations.batches->empty()) painter.add(shape::SharedMeshes{m.penetrations.batches});
-  if (!m.cells_mesh.batches->empty()) painter.add(shape::SharedMeshes{m.cells_mesh.batches});
+  painter.add(shape::SharedMeshes{m.mesh.batches, m.offset});
+  if (!m.penetrations.batches->empty()) painter.add(shape::SharedMeshes{m.penetrations.batches, m.offset});
+  if (!m.cells_mesh.batches->empty()) painter.add(shape::SharedMeshes{m.cells_mesh.batches, m.offset});
 
   const gui::Rect canvas = screen_rect(view);
   for (const Pin& pin : m.pins) {

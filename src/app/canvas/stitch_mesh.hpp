@@ -8,7 +8,8 @@
 //   kinds, jumps, pins, density cells), redone only when the plan, the show switches or
 //   the theme change;
 // - the screen mesh from those segments, redone only when the view or the canvas rect
-//   changes (a pan that stays within the canvas's size moves the vertices instead).
+//   changes (a pan that stays within the canvas's size draws the same batches moved by
+//   an offset instead, which a renderer keeping them on the graphics card gets for free).
 // A new sew-out position rewrites only the quads of the records between the old and the
 // new position. Every batch stays below 65,536 vertices.
 #pragma once
@@ -86,7 +87,7 @@ struct StitchBuilds {
   std::uint64_t segments = 0;   // walks of the stitch records
   std::uint64_t meshes = 0;     // screen meshes
   std::uint64_t recoloured = 0; // records rewritten for a new sew-out position
-  std::uint64_t shifted = 0;    // screen meshes moved by a pan instead of built again
+  std::uint64_t shifted = 0;    // screen meshes drawn moved by a pan instead of built again
   friend bool operator==(const StitchBuilds&, const StitchBuilds&) = default;
 };
 
@@ -107,6 +108,8 @@ class StitchDisplay {
   // The batches of the stitch mesh and of the penetration marks as last handed over.
   std::shared_ptr<const std::vector<gui::shape::Mesh>> stitch_batches() const;
   std::shared_ptr<const std::vector<gui::shape::Mesh>> penetration_batches() const;
+  // What the batches were last drawn moved by: a pan since they were built.
+  gui::Vec2 offset() const;
 
   struct Impl;
 

@@ -50,14 +50,14 @@ struct Quad {
   Color colour;
   float width;
 };
-std::vector<Quad> quads_of(const std::vector<shape::Mesh>& batches) {
+std::vector<Quad> quads_of(const std::vector<shape::Mesh>& batches, Vec2 offset = {}) {
   std::vector<Quad> out;
   for (const shape::Mesh& m : batches) {
     for (std::size_t v = 0; v + 3 < m.vertices.size(); v += 4) {
       const auto& q = m.vertices;
       if (q[v].color.a == 0) continue;
-      const Vec2 a{(q[v].pos.x + q[v + 3].pos.x) / 2, (q[v].pos.y + q[v + 3].pos.y) / 2};
-      const Vec2 b{(q[v + 1].pos.x + q[v + 2].pos.x) / 2, (q[v + 1].pos.y + q[v + 2].pos.y) / 2};
+      const Vec2 a{(q[v].pos.x + q[v + 3].pos.x) / 2 + offset.x, (q[v].pos.y + q[v + 3].pos.y) / 2 + offset.y};
+      const Vec2 b{(q[v + 1].pos.x + q[v + 2].pos.x) / 2 + offset.x, (q[v + 1].pos.y + q[v + 2].pos.y) / 2 + offset.y};
       out.push_back({a, b, q[v].color, std::hypot(q[v].pos.x - q[v + 3].pos.x, q[v].pos.y - q[v + 3].pos.y)});
     }
   }
@@ -78,8 +78,8 @@ Painted paint_once(StitchDisplay& display, const View& view, const StitchSource&
   gui::RecordingPainter rec;
   display.paint(driver.ctx(), rec, view, source, ink);
   out.shapes = rec.shapes();
-  out.stitches = quads_of(*display.stitch_batches());
-  out.marks = quads_of(*display.penetration_batches());
+  out.stitches = quads_of(*display.stitch_batches(), display.offset());
+  out.marks = quads_of(*display.penetration_batches(), display.offset());
   return out;
 }
 
@@ -293,8 +293,9 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   EXPECT_EQ(moved.marks.size(), want.marks.size());
 }
 
-// A pan moves the vertices of the mesh it keeps; what it shows then is what a mesh built
-// afresh for the new view shows, marks that came into the canvas included.
+// A pan draws the mesh it keeps moved by an offset, the very batches handed over before
+// (so a renderer keeping them has nothing to send again); what it shows then is what a
+// mesh built afresh for the new view shows, marks that came into the canvas included.
 TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
   std::vector<Rec> recs;
   for (int i = 0; i < 400; ++i) recs.push_back({Cmd::Stitch, (i % 40) * 25, (i / 40) * 25});
@@ -304,9 +305,15 @@ TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
   const StitchSource source{&plan, 1, 1, nullptr, 300, show};
   StitchDisplay kept;
   paint_once(kept, view_at(10, 0), source);
+  const auto built = kept.stitch_batches();
+  const auto built_marks = kept.penetration_batches();
   Painted panned;
   for (const double pan : {-150.0, -420.0, -700.0}) panned = paint_once(kept, view_at(10, pan), source);
   EXPECT_EQ(kept.builds().shifted, 3u);
+  EXPECT_EQ(kept.stitch_batches(), built);
+  EXPECT_EQ(kept.penetration_batches(), built_marks);
+  ASSERT_FALSE(panned.shapes.empty());
+  EXPECT_EQ(std::get<shape::SharedMeshes>(panned.shapes[0].shape), (shape::SharedMeshes{built, {-700, 0}}));
   StitchDisplay fresh;
   const Painted want = paint_once(fresh, view_at(10, -700), source);
   const auto on_canvas = [](const std::vector<Quad>& quads) {

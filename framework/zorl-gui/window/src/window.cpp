@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -164,6 +165,401 @@ class GlTextures final : public TextureBackend {
 
  private:
   std::size_t max_ = 1024;
+};
+
+// Shared meshes kept in buffers of the window's OpenGL context while the frames draw
+// them, and drawn there with the view's offset added in the vertex shader: a pan sends
+// nothing to the graphics card but two numbers. The vertices hold the straight colour the
+// draw list would have written, and the toolkit's blending is in force, so what shows
+// is what the draw list's own vertices would have shown.
+class GlMeshes final : public MeshBackend {
+  struct Ortho {
+    float m[4][4];
+  };
+  static Ortho ortho(float l, float r, float t, float b) {
+    return {{{2.0f / (r - l), 0.0f, 0.0f, 0.0f},
+             {0.0f, 2.0f / (t - b), 0.0f, 0.0f},
+             {0.0f, 0.0f, -1.0f, 0.0f},
+             {(r + l) / (l - r), (t + b) / (b - t), 0.0f, 1.0f}}};
+  }
+  struct Layer {
+    std::shared_ptr<const std::vector<shape::Mesh>> owner;
+    GLuint texture = 0, framebuffer = 0;
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, as built
+    bool failed = false;
+    std::uint64_t drawn = 0;
+  };
+ public:
+  GlMeshes() {
+    if (!gl_.ready()) return;
+    const char* vertex_source = R"(#version 330 core
+layout (location = 0) in vec2 Position;
+layout (location = 1) in vec4 Color;
+uniform mat4 ProjMtx;
+uniform vec2 Offset;
+out vec4 Frag_Color;
+void main() {
+  Frag_Color = Color;
+  gl_Position = ProjMtx * vec4(Position.xy + Offset, 0, 1);
+})";
+    const char* fragment_source = R"(#version 330 core
+in vec4 Frag_Color;
+layout (location = 0) out vec4 Out_Color;
+void main() { Out_Color = Frag_Color; })";
+    program_ = link(compile(GL_VERTEX_SHADER, vertex_source), compile(GL_FRAGMENT_SHADER, fragment_source));
+    if (program_ == 0) return;
+    projection_ = gl_.uniform_location(program_, "ProjMtx");
+    offset_ = gl_.uniform_location(program_, "Offset");
+    gl_.gen_vertex_arrays(1, &vao_);
+    const char* composite_vertex = R"(#version 330 core
+layout (location = 0) in vec2 Position;
+layout (location = 1) in vec2 UV;
+uniform mat4 ProjMtx;
+out vec2 Frag_UV;
+void main() {
+  Frag_UV = UV;
+  gl_Position = ProjMtx * vec4(Position.xy, 0, 1);
+})";
+    const char* composite_fragment = R"(#version 330 core
+uniform sampler2D Texture;
+in vec2 Frag_UV;
+layout (location = 0) out vec4 Out_Color;
+void main() { Out_Color = texture(Texture, Frag_UV.st); })";
+    composite_ = link(compile(GL_VERTEX_SHADER, composite_vertex), compile(GL_FRAGMENT_SHADER, composite_fragment));
+    if (composite_ != 0) {
+      composite_projection_ = gl_.uniform_location(composite_, "ProjMtx");
+      composite_texture_ = gl_.uniform_location(composite_, "Texture");
+      gl_.gen_buffers(1, &quad_);
+      GLint size = 0;
+      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+      layer_limit = std::min(size, 8192);
+    }
+  }
+  GlMeshes(const GlMeshes&) = delete;
+  GlMeshes& operator=(const GlMeshes&) = delete;
+  ~GlMeshes() override { release(); }
+
+  // Whether the buffers can be drawn at all; the draw list takes the meshes otherwise.
+  bool usable() const { return program_ != 0 && vao_ != 0; }
+
+  void draw(const shape::SharedMeshes& meshes, const Rect& clip) override {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (!usable() || data == nullptr || !meshes.batches) return;
+    const int fb_height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
+    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
+              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
+    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
+    const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
+    const Ortho screen = ortho(l, r, t, b);
+    if (draw_layer(meshes, screen, *data)) return;
+    draw_direct(meshes, screen, meshes.offset, &clip, *data);
+  }
+
+  // The batches drawn as they are, moved by `offset`; those wholly outside `cull`
+  // (device pixels) left out.
+  void draw_direct(const shape::SharedMeshes& meshes, const Ortho& projection, Vec2 offset, const Rect* cull,
+                   const ImDrawData& data) {
+    gl_.use_program(program_);
+    gl_.uniform_matrix4(projection_, 1, GL_FALSE, &projection.m[0][0]);
+    gl_.uniform2(offset_, offset.x, offset.y);
+    gl_.bind_vertex_array(vao_);
+    gl_.enable_attrib(0);
+    gl_.enable_attrib(1);
+    for (const shape::Mesh& batch : *meshes.batches) {
+      if (batch.indices.empty()) continue;
+      Buffers& kept = buffers_of(meshes.batches, batch);
+      kept.drawn = render_;
+      if (cull != nullptr) {
+        // A batch wholly outside the clip (a pan took it off the canvas) costs the
+        // renderer nothing when it is not drawn at all.
+        const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+        const float x0 = (kept.bounds.min.x + offset.x - data.DisplayPos.x) * sx;
+        const float x1 = (kept.bounds.max.x + offset.x - data.DisplayPos.x) * sx;
+        const float y0 = (kept.bounds.min.y + offset.y - data.DisplayPos.y) * sy;
+        const float y1 = (kept.bounds.max.y + offset.y - data.DisplayPos.y) * sy;
+        if (x1 < cull->min.x - 1 || x0 > cull->max.x + 1 || y1 < cull->min.y - 1 || y0 > cull->max.y + 1) continue;
+      }
+      gl_.bind_buffer(GL_ARRAY_BUFFER, kept.vertices);
+      gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, kept.indices);
+      gl_.attrib_pointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Packed), reinterpret_cast<const void*>(offsetof(Packed, x)));
+      gl_.attrib_pointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Packed),
+                         reinterpret_cast<const void*>(offsetof(Packed, colour)));
+      glDrawElements(GL_TRIANGLES, kept.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  // The batches drawn once into a picture of their own (premultiplied, over nothing),
+  // which every later frame lays over the screen moved by the offset: one quad instead
+  // of every stitch. Only when the offset is a whole number of device pixels, so the
+  // picture's pixels land on the screen's; false when it cannot be used.
+  bool draw_layer(const shape::SharedMeshes& meshes, const Ortho& screen, const ImDrawData& data) {
+    if (composite_ == 0 || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return false;
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const float dx = meshes.offset.x * sx, dy = meshes.offset.y * sy;
+    if (dx != std::round(dx) || dy != std::round(dy)) return false;
+    Layer& layer = layers_[meshes.batches.get()];
+    const bool again = layer.owner != nullptr && layer.drawn != render_;
+    layer.drawn = render_;
+    if (layer.owner == nullptr) {
+      // Batches seen for the first time are drawn as they are: a zoom builds new ones
+      // each frame, and a picture of them would only add to that frame's work.
+      layer.owner = meshes.batches;
+      return false;
+    }
+    if (again && layer.texture == 0 && !layer.failed && !paint_layer(layer, meshes, data)) layer.failed = true;
+    if (layer.texture == 0) return false;
+    const float x0 = static_cast<float>(layer.x0) / sx + meshes.offset.x, y0 = static_cast<float>(layer.y0) / sy + meshes.offset.y;
+    const float x1 = x0 + static_cast<float>(layer.w) / sx, y1 = y0 + static_cast<float>(layer.h) / sy;
+    // The picture's top row is its last (OpenGL's rows run from the bottom).
+    const float quad[] = {x0, y0, 0, 1, x1, y0, 1, 1, x0, y1, 0, 0, x1, y1, 1, 0};
+    gl_.use_program(composite_);
+    gl_.uniform_matrix4(composite_projection_, 1, GL_FALSE, &screen.m[0][0]);
+    gl_.uniform1i(composite_texture_, 0);
+    gl_.bind_vertex_array(vao_);
+    gl_.bind_buffer(GL_ARRAY_BUFFER, quad_);
+    gl_.buffer_data(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STREAM_DRAW);
+    gl_.enable_attrib(0);
+    gl_.enable_attrib(1);
+    gl_.attrib_pointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
+    gl_.attrib_pointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+    gl_.active_texture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    gl_.blend_func_separate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    // The toolkit's renderer sets its blending and texture again after this callback.
+    return true;
+  }
+
+  bool paint_layer(Layer& layer, const shape::SharedMeshes& meshes, const ImDrawData& data) {
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    Rect u{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const shape::Mesh& batch : *meshes.batches) {
+      if (batch.indices.empty()) continue;
+      const Rect& bb = buffers_of(meshes.batches, batch).bounds;
+      u = {{std::min(u.min.x, bb.min.x), std::min(u.min.y, bb.min.y)}, {std::max(u.max.x, bb.max.x), std::max(u.max.y, bb.max.y)}};
+    }
+    if (!(u.min.x <= u.max.x && u.min.y <= u.max.y)) return false;
+    layer.x0 = static_cast<int>(std::floor(u.min.x * sx)) - 2;
+    layer.y0 = static_cast<int>(std::floor(u.min.y * sy)) - 2;
+    layer.w = static_cast<int>(std::ceil(u.max.x * sx)) + 2 - layer.x0;
+    layer.h = static_cast<int>(std::ceil(u.max.y * sy)) + 2 - layer.y0;
+    if (layer.w <= 0 || layer.h <= 0 || layer.w > layer_limit || layer.h > layer_limit) return false;
+    GLint framebuffer = 0, texture = 0;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGenTextures(1, &layer.texture);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layer.w, layer.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl_.gen_framebuffers(1, &layer.framebuffer);
+    gl_.bind_framebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+    gl_.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    const bool complete = gl_.framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+      glViewport(0, 0, layer.w, layer.h);
+      glDisable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+      // Points to the picture's pixels: device pixel (x0, y0) is its top left.
+      const Ortho inside = ortho(static_cast<float>(layer.x0) / sx, static_cast<float>(layer.x0 + layer.w) / sx,
+                                 static_cast<float>(layer.y0) / sy, static_cast<float>(layer.y0 + layer.h) / sy);
+      draw_direct(meshes, inside, {}, nullptr, data);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    gl_.bind_framebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    if (!complete) {
+      gl_.delete_framebuffers(1, &layer.framebuffer);
+      glDeleteTextures(1, &layer.texture);
+      layer.framebuffer = layer.texture = 0;
+    }
+    return complete;
+  }
+
+  // After a render: the buffers of batches it did not draw go.
+  void sweep() {
+    for (auto it = layers_.begin(); it != layers_.end();) {
+      if (it->second.drawn != render_) {
+        free(it->second);
+        it = layers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = buffers_.begin(); it != buffers_.end();) {
+      if (it->second.drawn != render_) {
+        free(it->second);
+        it = buffers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ++render_;
+  }
+
+  // While the context is still current: every buffer and the program go.
+  void release() {
+    for (auto& [_, b] : buffers_) free(b);
+    buffers_.clear();
+    for (auto& [_, l] : layers_) free(l);
+    layers_.clear();
+    if (quad_ != 0) gl_.delete_buffers(1, &quad_);
+    if (composite_ != 0) gl_.delete_program(composite_);
+    quad_ = composite_ = 0;
+    if (vao_ != 0) gl_.delete_vertex_arrays(1, &vao_);
+    if (program_ != 0) gl_.delete_program(program_);
+    vao_ = program_ = 0;
+  }
+
+ private:
+  struct Packed {
+    float x, y;
+    std::uint32_t colour;
+  };
+  struct Buffers {
+    std::shared_ptr<const std::vector<shape::Mesh>> owner;  // keeps the batch as uploaded
+    GLuint vertices = 0, indices = 0;
+    GLsizei count = 0;
+    Rect bounds;  // of the vertices, as built
+    std::uint64_t drawn = 0;
+  };
+  struct Calls {
+    PFNGLGENBUFFERSPROC gen_buffers = load<PFNGLGENBUFFERSPROC>("glGenBuffers");
+    PFNGLBINDBUFFERPROC bind_buffer = load<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    PFNGLBUFFERDATAPROC buffer_data = load<PFNGLBUFFERDATAPROC>("glBufferData");
+    PFNGLDELETEBUFFERSPROC delete_buffers = load<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers");
+    PFNGLGENVERTEXARRAYSPROC gen_vertex_arrays = load<PFNGLGENVERTEXARRAYSPROC>("glGenVertexArrays");
+    PFNGLBINDVERTEXARRAYPROC bind_vertex_array = load<PFNGLBINDVERTEXARRAYPROC>("glBindVertexArray");
+    PFNGLDELETEVERTEXARRAYSPROC delete_vertex_arrays = load<PFNGLDELETEVERTEXARRAYSPROC>("glDeleteVertexArrays");
+    PFNGLENABLEVERTEXATTRIBARRAYPROC enable_attrib = load<PFNGLENABLEVERTEXATTRIBARRAYPROC>("glEnableVertexAttribArray");
+    PFNGLVERTEXATTRIBPOINTERPROC attrib_pointer = load<PFNGLVERTEXATTRIBPOINTERPROC>("glVertexAttribPointer");
+    PFNGLCREATESHADERPROC create_shader = load<PFNGLCREATESHADERPROC>("glCreateShader");
+    PFNGLSHADERSOURCEPROC shader_source = load<PFNGLSHADERSOURCEPROC>("glShaderSource");
+    PFNGLCOMPILESHADERPROC compile_shader = load<PFNGLCOMPILESHADERPROC>("glCompileShader");
+    PFNGLGETSHADERIVPROC get_shaderiv = load<PFNGLGETSHADERIVPROC>("glGetShaderiv");
+    PFNGLDELETESHADERPROC delete_shader = load<PFNGLDELETESHADERPROC>("glDeleteShader");
+    PFNGLCREATEPROGRAMPROC create_program = load<PFNGLCREATEPROGRAMPROC>("glCreateProgram");
+    PFNGLATTACHSHADERPROC attach_shader = load<PFNGLATTACHSHADERPROC>("glAttachShader");
+    PFNGLLINKPROGRAMPROC link_program = load<PFNGLLINKPROGRAMPROC>("glLinkProgram");
+    PFNGLGETPROGRAMIVPROC get_programiv = load<PFNGLGETPROGRAMIVPROC>("glGetProgramiv");
+    PFNGLDELETEPROGRAMPROC delete_program = load<PFNGLDELETEPROGRAMPROC>("glDeleteProgram");
+    PFNGLUSEPROGRAMPROC use_program = load<PFNGLUSEPROGRAMPROC>("glUseProgram");
+    PFNGLGETUNIFORMLOCATIONPROC uniform_location = load<PFNGLGETUNIFORMLOCATIONPROC>("glGetUniformLocation");
+    PFNGLUNIFORMMATRIX4FVPROC uniform_matrix4 = load<PFNGLUNIFORMMATRIX4FVPROC>("glUniformMatrix4fv");
+    PFNGLUNIFORM2FPROC uniform2 = load<PFNGLUNIFORM2FPROC>("glUniform2f");
+    PFNGLUNIFORM1IPROC uniform1i = load<PFNGLUNIFORM1IPROC>("glUniform1i");
+    PFNGLGENFRAMEBUFFERSPROC gen_framebuffers = load<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers");
+    PFNGLBINDFRAMEBUFFERPROC bind_framebuffer = load<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    PFNGLDELETEFRAMEBUFFERSPROC delete_framebuffers = load<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers");
+    PFNGLFRAMEBUFFERTEXTURE2DPROC framebuffer_texture = load<PFNGLFRAMEBUFFERTEXTURE2DPROC>("glFramebufferTexture2D");
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC framebuffer_status = load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus");
+    PFNGLBLENDFUNCSEPARATEPROC blend_func_separate = load<PFNGLBLENDFUNCSEPARATEPROC>("glBlendFuncSeparate");
+    PFNGLACTIVETEXTUREPROC active_texture = load<PFNGLACTIVETEXTUREPROC>("glActiveTexture");
+
+    template <class F>
+    static F load(const char* name) {
+      return reinterpret_cast<F>(glfwGetProcAddress(name));
+    }
+    bool ready() const {
+      return gen_buffers && bind_buffer && buffer_data && delete_buffers && gen_vertex_arrays && bind_vertex_array &&
+             delete_vertex_arrays && enable_attrib && attrib_pointer && create_shader && shader_source &&
+             compile_shader && get_shaderiv && delete_shader && create_program && attach_shader && link_program &&
+             get_programiv && delete_program && use_program && uniform_location && uniform_matrix4 && uniform2 &&
+             uniform1i && gen_framebuffers && bind_framebuffer && delete_framebuffers && framebuffer_texture &&
+             framebuffer_status && blend_func_separate && active_texture;
+    }
+  };
+
+  // A program of the two shaders (which it takes), or 0.
+  GLuint link(GLuint vs, GLuint fs) {
+    GLuint program = 0;
+    if (vs != 0 && fs != 0) {
+      program = gl_.create_program();
+      gl_.attach_shader(program, vs);
+      gl_.attach_shader(program, fs);
+      gl_.link_program(program);
+      GLint linked = 0;
+      gl_.get_programiv(program, GL_LINK_STATUS, &linked);
+      if (linked == 0) {
+        gl_.delete_program(program);
+        program = 0;
+      }
+    }
+    if (vs != 0) gl_.delete_shader(vs);
+    if (fs != 0) gl_.delete_shader(fs);
+    return program;
+  }
+
+  GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = gl_.create_shader(kind);
+    gl_.shader_source(shader, 1, &source, nullptr);
+    gl_.compile_shader(shader);
+    GLint ok = 0;
+    gl_.get_shaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != 0) return shader;
+    gl_.delete_shader(shader);
+    return 0;
+  }
+
+  Buffers& buffers_of(const std::shared_ptr<const std::vector<shape::Mesh>>& owner, const shape::Mesh& batch) {
+    auto [it, fresh] = buffers_.try_emplace(&batch);
+    Buffers& b = it->second;
+    if (!fresh) return b;
+    b.owner = owner;
+    std::vector<Packed> packed;
+    packed.reserve(batch.vertices.size());
+    Color last = batch.vertices.empty() ? Color{} : batch.vertices.front().color;
+    std::uint32_t last_straight = straight_color(last);
+    for (const shape::Vertex& v : batch.vertices) {
+      if (!(v.color == last)) {
+        last = v.color;
+        last_straight = straight_color(last);
+      }
+      packed.push_back({v.pos.x, v.pos.y, last_straight});
+    }
+    b.bounds = {{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const shape::Vertex& v : batch.vertices) {
+      b.bounds.min.x = std::min(b.bounds.min.x, v.pos.x), b.bounds.min.y = std::min(b.bounds.min.y, v.pos.y);
+      b.bounds.max.x = std::max(b.bounds.max.x, v.pos.x), b.bounds.max.y = std::max(b.bounds.max.y, v.pos.y);
+    }
+    gl_.gen_buffers(1, &b.vertices);
+    gl_.gen_buffers(1, &b.indices);
+    gl_.bind_buffer(GL_ARRAY_BUFFER, b.vertices);
+    gl_.buffer_data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(Packed)), packed.data(),
+                    GL_STATIC_DRAW);
+    gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    gl_.buffer_data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(std::uint32_t)),
+                    batch.indices.data(), GL_STATIC_DRAW);
+    b.count = static_cast<GLsizei>(batch.indices.size());
+    return b;
+  }
+
+  void free(Buffers& b) {
+    if (b.vertices != 0) gl_.delete_buffers(1, &b.vertices);
+    if (b.indices != 0) gl_.delete_buffers(1, &b.indices);
+    b = {};
+  }
+
+  void free(Layer& l) {
+    if (l.framebuffer != 0) gl_.delete_framebuffers(1, &l.framebuffer);
+    if (l.texture != 0) glDeleteTextures(1, &l.texture);
+    l = {};
+  }
+
+  Calls gl_;
+  GLuint program_ = 0, vao_ = 0, composite_ = 0, quad_ = 0;
+  GLint projection_ = -1, offset_ = -1, composite_projection_ = -1, composite_texture_ = -1;
+  int layer_limit = 0;
+  std::unordered_map<const std::vector<shape::Mesh>*, Layer> layers_;
+  std::unordered_map<const shape::Mesh*, Buffers> buffers_;
+  std::uint64_t render_ = 1;
 };
 
 // The framebuffer-object calls of OpenGL 3, looked up at run time.
@@ -435,6 +831,7 @@ class Host {
   GLFWwindow* window_;
   WindowOptions options_;
   std::unique_ptr<Context> ctx_;
+  std::shared_ptr<GlMeshes> meshes_;
   std::unique_ptr<FrameApp> app_;
   RawInput raw_;
   Modifiers modifiers_;
@@ -500,14 +897,15 @@ void Host::render(const ClearColor& clear) {
   if (data == nullptr) return;
   if (!cover) {
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    return;
+  } else {
+    ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
+    first.IdxOffset += 6;
+    first.ElemCount -= 6;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    first.IdxOffset -= 6;
+    first.ElemCount += 6;
   }
-  ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
-  first.IdxOffset += 6;
-  first.ElemCount -= 6;
-  ImGui_ImplOpenGL3_RenderDrawData(data);
-  first.IdxOffset -= 6;
-  first.ElemCount += 6;
+  if (meshes_) meshes_->sweep();
 }
 
 void Host::apply(const FrameOutput& out, bool& closing) {
@@ -565,6 +963,12 @@ core::Status Host::run(const AppCreator& create) {
     return core::fail_with("Couldn't open the window: its OpenGL renderer could not start.");
   }
   ctx_->set_texture_backend(std::make_shared<GlTextures>());
+  meshes_ = std::make_shared<GlMeshes>();
+  if (meshes_->usable()) {
+    ctx_->set_mesh_backend(meshes_);
+  } else {
+    meshes_.reset();
+  }
   ctx_->set_font_atlas_changed([] {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
@@ -647,6 +1051,8 @@ core::Status Host::run(const AppCreator& create) {
   }
   app_.reset();
   ctx_->make_current();
+  ctx_->set_mesh_backend(nullptr);
+  if (meshes_) meshes_->release();
   ImGui_ImplOpenGL3_Shutdown();
   ctx_.reset();
   for (GLFWcursor* c : cursors_) {

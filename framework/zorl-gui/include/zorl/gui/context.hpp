@@ -350,6 +350,8 @@ class Context {
   Fonts& fonts() { return fonts_; }
   TextureStore& textures() { return *textures_; }
   void set_texture_backend(std::shared_ptr<TextureBackend> backend);
+  // Hosts with a renderer that keeps shared meshes on the graphics card.
+  void set_mesh_backend(std::shared_ptr<MeshBackend> backend);
 
   // Hosts: makes this context the toolkit's current one (before its renderer is set up
   // or shut down).

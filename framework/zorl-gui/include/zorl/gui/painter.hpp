@@ -113,9 +113,13 @@ struct Mesh {
 };
 // Meshes built once and handed over by reference frame after frame: the draw list takes
 // each batch as it is, so every batch stays below 65,536 vertices (a larger or broken one
-// is split as a `Mesh` would be). A recording keeps the pointer, not a copy.
+// is split as a `Mesh` would be). A recording keeps the pointer, not a copy. The
+// batches are drawn moved by `offset`, so a view that only pans hands over the same
+// batches with another offset. Batches once handed over are never changed in place: a
+// change goes to a copy.
 struct SharedMeshes {
   std::shared_ptr<const std::vector<Mesh>> batches;
+  Vec2 offset;
   friend bool operator==(const SharedMeshes&, const SharedMeshes&) = default;
 };
 // What the recording keeps where shapes drawn since a mark were reflected about x = axis
@@ -142,6 +146,18 @@ struct Noop {
 using Shape = std::variant<shape::Noop, shape::Segment, shape::Path, shape::Rect, shape::Dashed, shape::Dotted,
                            shape::Circle, shape::Ellipse, shape::Curve, shape::Text, shape::Image, shape::Mesh,
                            shape::Reflection, shape::Rotation, shape::SharedMeshes>;
+
+// A renderer that keeps the batches of `SharedMeshes` on the graphics card from frame to
+// frame and draws them there moved by their offset, so the same batches cost no copy
+// and no upload. The host sets one on the context; without one the vertices go into the
+// draw list. Untextured batches only.
+class MeshBackend {
+ public:
+  virtual ~MeshBackend() = default;
+  // Draws `meshes` within `clip` (device pixels from the top left) while the frame's
+  // draw data is rendered.
+  virtual void draw(const shape::SharedMeshes& meshes, const gui::Rect& clip) = 0;
+};
 
 // A shape with the clip rect it was drawn under.
 struct ClippedShape {
