@@ -45,6 +45,9 @@ TEST_P(TabsWindow, EditedWorkingAndOverflowingTabs) {
 
   forms_test::WindowRun run{.title = "tabs", .size = {800, 130}, .tokens = tokens, .shots = 1, .frame_limit = 400};
   run.input = [&](int frame, gui::RawInput& raw) {
+    // The clock steps a sixtieth of a second a frame, so the hover's fade has ended by the
+    // picture however fast the frames are drawn.
+    raw.time = frame / 60.0;
     if (frame == 3) raw.events.emplace_back(gui::event::PointerMoved{rest_on});
   };
   run.frame = [&](Region& root, int frame) {

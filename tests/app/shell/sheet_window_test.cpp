@@ -162,8 +162,9 @@ TEST_P(SheetWindow, ReturnTabAndEscapeOnARealSheet) {
   const auto at = [&](float x, float y) { return shot.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y)); };
   // Inside the sheet, below the header band and left of the rows' text: the dialog's ground.
   EXPECT_LE(distance(at(r.min_x + 6, r.min_y + 60), t.dialog_body), 24) << "sheet ground";
-  // Beside it the dimmed window: darker than the undimmed panels.
-  const std::uint8_t* dimmed = at(40, 600);
+  // Beside it the dimmed window, on the empty sequence panel where no label or icon
+  // stands: darker than the undimmed panels.
+  const std::uint8_t* dimmed = at(200, 600);
   EXPECT_LT(dimmed[0] + dimmed[1] + dimmed[2], t.panel.r + t.panel.g + t.panel.b) << "backdrop";
   // Ink in the header band: the title.
   std::size_t inked = 0;
