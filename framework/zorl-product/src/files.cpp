@@ -18,7 +18,6 @@
 
 #include <fmt/format.h>
 
-#include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product {
@@ -152,15 +151,13 @@ std::optional<std::string> program_name(const std::string& pid) {
   return name;
 }
 
-// Whether the running process `owner` may be one of this product's: the same program
-// as this process (its tools and tests fork and run themselves), or one named after the
-// product. A name that cannot be read counts as one, so its file stays.
+// Whether the running process `owner` may be one of this product's: the same program as
+// this process (the window, its command line and its tests are one program each, and fork
+// and run themselves). A name that cannot be read counts as one, so its file stays.
 bool ours(pid_t owner) {
   static const std::optional<std::string> self = program_name("self");
   const std::optional<std::string> name = program_name(std::to_string(owner));
-  if (!name) return true;
-  if (self && *name == *self) return true;
-  return name->size() >= 6 && core::ascii_lower(name->substr(0, 6)) == "tavelo";
+  return !name || (self && *name == *self);
 }
 #else
 bool ours(pid_t) { return true; }
