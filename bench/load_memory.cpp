@@ -9,13 +9,17 @@
 //   build/bench/load_memory make-dense 64 dense.tavel      a small design of 64 huge, very dense fills
 //   build/bench/load_memory decode art.png                 decode an artwork image
 //   build/bench/load_memory decode-within art.png 4000000  the same, reduced while decoded
+//   build/bench/load_memory make-photo 10000 10000 art.jpg  a JPEG of photo-like content
+//   build/bench/load_memory open-artwork art.png           open it as the window's artwork (headless)
 //
 // The load and resave cases print the file's size, the resident peak before the load (the
 // program and its libraries) and after, and the growth over the file's size; the decode
 // case the image's size, the peak before and after and the growth over its pixels.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +28,14 @@
 #include <string_view>
 #include <vector>
 
+#include <stb_image_write.h>
+
+#include "app/state/app.hpp"
+#include "app/state/fake_host.hpp"
 #include "image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
+#include "production/library.hpp"
 #include "project/project.hpp"
 #include "zorl/product/files.hpp"
 
@@ -56,7 +65,8 @@ int put(const std::string& text, const char* path) {
 
 int usage() {
   std::fputs("usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT |"
-              " make-dense OBJECTS OUT | decode IMAGE | decode-within IMAGE PIXELS\n",
+              " make-dense OBJECTS OUT | make-photo WIDTH HEIGHT OUT | decode IMAGE | decode-within IMAGE PIXELS |"
+              " open-artwork IMAGE\n",
              stderr);
   return 2;
 }
@@ -96,6 +106,24 @@ int main(int argc, char** argv) {
     }
     return put(project::to_json(d, app_version).value(), argv[3]);
   }
+  if (what == "make-photo" && argc == 5) {
+    // Soft shades, waves and a little grain, so the DCT has the detail of a photograph to
+    // code, at quality 90 (chroma subsampled).
+    const int w = std::atoi(argv[2]), h = std::atoi(argv[3]);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    std::uint32_t grain = 12345;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        grain = grain * 1664525u + 1013904223u;
+        const int noise = static_cast<int>(grain >> 28) - 8;
+        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+        const double wave = std::sin(x * 0.013) * std::cos(y * 0.021);
+        p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
+        p[1] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(128 + 100 * wave) + noise, 0, 255));
+        p[2] = static_cast<std::uint8_t>(std::clamp(y * 255 / h - noise, 0, 255));
+      }
+    return stbi_write_jpg(argv[4], w, h, 3, rgb.data(), 90) ? 0 : 1;
+  }
   if ((what == "decode" && argc == 3) || (what == "decode-within" && argc == 4)) {
     const long before = peak_kib();
     auto image = what == "decode" ? image::read_file(argv[2]) : [&]() -> tavelo::Result<image::RgbaImage> {
@@ -114,6 +142,23 @@ int main(int argc, char** argv) {
                 argv[1], std::filesystem::path(argv[2]).filename().c_str(), image->width, image->height, pixels / 1e6,
                 static_cast<double>(before) * 1024 / 1e6, static_cast<double>(after) * 1024 / 1e6,
                 static_cast<double>(after - before) * 1024 / pixels);
+    return 0;
+  }
+  if (what == "open-artwork" && argc == 3) {
+    // The window's open, on the state's fake window: decoded, placed, its texture taken.
+    tavelo::app::FakeHost host;
+    auto app = tavelo::app::App::with_library(host, tavelo::production::Library{});
+    const long before = peak_kib();
+    app.open_artwork(argv[2], host);
+    const long after = peak_kib();
+    if (!app.front.artwork) {
+      std::fprintf(stderr, "open failed\n");
+      return 1;
+    }
+    std::printf("open-artwork %s: held at %u x %u, resident peak %.1f MB before, %.1f MB after\n",
+                std::filesystem::path(argv[2]).filename().c_str(), app.front.artwork->width(),
+                app.front.artwork->height(), static_cast<double>(before) * 1024 / 1e6,
+                static_cast<double>(after) * 1024 / 1e6);
     return 0;
   }
   if ((what == "load" && argc == 3) || (what == "resave" && argc == 4)) {

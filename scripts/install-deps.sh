@@ -18,7 +18,7 @@ packages=(
   libcurl4-openssl-dev openssl curl
   libpugixml-dev
   libicu-dev libstb-dev librsvg2-bin
-  libfreetype-dev libwebp-dev python3-fonttools
+  libfreetype-dev libwebp-dev libjpeg62-turbo-dev python3-fonttools
   # outside checks of what the program writes: XML and HTML pages, JSON schemas
   libxml2-utils python3-jsonschema
   # screenshots of agent control: the PNG encoder, and PIL to read its files back in tests

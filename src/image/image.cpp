@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <jpeglib.h>
 #include <png.h>
 #include <stb_image.h>
 #include <webp/decode.h>
@@ -210,6 +212,85 @@ bool png_rows(PngRead& r, std::uint8_t* row, std::uint32_t h, const RowSink& sin
   return true;
 }
 
+// ---- JPEG, reduced, row by row ----
+//
+// libjpeg scales a picture down by eighths while it decodes (in the inverse DCT) and hands
+// it over a row at a time, so a JPEG that is to be reduced anyway never has its full size
+// in memory. Its pixels differ a little from stb's, so a JPEG wanted at full size stays
+// with stb, and so does every file libjpeg reads otherwise than stb would.
+
+struct JpegRead {
+  jpeg_decompress_struct info{};
+  jpeg_error_mgr errors{};
+  std::jmp_buf jump{};
+  bool made = false;
+  JpegRead(const JpegRead&) = delete;
+  JpegRead& operator=(const JpegRead&) = delete;
+  JpegRead() {
+    info.err = jpeg_std_error(&errors);
+    info.client_data = this;
+    errors.error_exit = [](j_common_ptr c) { std::longjmp(static_cast<JpegRead*>(c->client_data)->jump, 1); };
+    // A warning is damage libjpeg would paper over in its own way (grey rows, a made-up
+    // end): stb decides what such a file gives. Trace messages are not warnings.
+    errors.emit_message = [](j_common_ptr c, int level) {
+      if (level < 0) std::longjmp(static_cast<JpegRead*>(c->client_data)->jump, 1);
+    };
+    errors.output_message = [](j_common_ptr) {};
+  }
+  ~JpegRead() {
+    if (made) jpeg_destroy_decompress(&info);
+  }
+};
+
+// Reads the header and starts decoding to RGBA rows at the smallest eighth of the size
+// that still covers twice `to` on both axes (the whole size when none does): the DCT's
+// scaling averages blocks, and leaving at least a halving to the triangle filter keeps the
+// pixels close to those of reducing the whole picture. False when libjpeg refuses or warns, and for what
+// stb reads otherwise or not at all: CMYK and YCCK (stb converts those itself),
+// arithmetic coding, a size other than the header's.
+bool jpeg_start(JpegRead& r, std::span<const std::uint8_t> bytes, ImageSize size, ImageSize to) {
+  if (setjmp(r.jump)) return false;
+  jpeg_create_decompress(&r.info);
+  r.made = true;
+  jpeg_mem_src(&r.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (jpeg_read_header(&r.info, TRUE) != JPEG_HEADER_OK) return false;
+  if (r.info.image_width != size.width || r.info.image_height != size.height || r.info.arith_code) return false;
+  const jpeg_component_info* c = r.info.comp_info;
+  switch (r.info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+    case JCS_YCbCr:
+    case JCS_RGB: break;
+    default: return false;
+  }
+  // Components named R, G and B are red, green and blue to stb, even in a JFIF file.
+  if (r.info.num_components == 3 && c[0].component_id == 'R' && c[1].component_id == 'G' &&
+      c[2].component_id == 'B')
+    r.info.jpeg_color_space = JCS_RGB;
+  r.info.out_color_space = JCS_EXT_RGBA;
+  for (unsigned eighths = 1; eighths <= 8; ++eighths) {
+    r.info.scale_num = eighths;
+    r.info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&r.info);
+    if (r.info.output_width >= 2 * std::uint64_t{to.width} && r.info.output_height >= 2 * std::uint64_t{to.height})
+      break;
+  }
+  if (!jpeg_start_decompress(&r.info)) return false;
+  return r.info.output_components == 4 && r.info.output_width >= to.width && r.info.output_height >= to.height;
+}
+
+// Reads every row into `row` (output_width * 4 bytes), calling `sink` after each. False
+// when the data is damaged; the rows before the damage have been handed over.
+bool jpeg_rows(JpegRead& r, std::uint8_t* row, const std::function<void(const std::uint8_t*)>& sink) {
+  // As for PNG: nothing with a destructor lives in this frame.
+  if (setjmp(r.jump)) return false;
+  while (r.info.output_scanline < r.info.output_height) {
+    JSAMPROW rows[1] = {row};
+    if (jpeg_read_scanlines(&r.info, rows, 1) != 1) return false;
+    sink(row);
+  }
+  return true;
+}
+
 }  // namespace
 
 Result<ImageSize> probe(std::span<const std::uint8_t> bytes) {
@@ -244,6 +325,21 @@ bool is_png(std::span<const std::uint8_t> b) {
   return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
 }
 
+constexpr const char* not_decodable = "The image is damaged or uses a kind of file that cannot be read.";
+
+// Whether a PNG's chunks before its end declare image data past the file's end. stb, which
+// reads the PNGs libpng gives up on, sets the declared length aside before it finds the
+// data short: a file of a few bytes would take up to 2 GB for nothing.
+bool data_runs_past_the_end(std::span<const std::uint8_t> b) {
+  for (std::size_t at = 8; at + 8 <= b.size();) {
+    const std::uint64_t length = be32(b.data() + at);
+    if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) return false;
+    if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0 && length > b.size() - at - 8) return true;
+    at += 12 + static_cast<std::size_t>(length);
+  }
+  return false;
+}
+
 // A PNG of the size the header promised, its rows written straight into the image. None
 // when libpng cannot read it (an interlaced image, or damage stb may still get past).
 std::optional<RgbaImage> decode_png(std::span<const std::uint8_t> bytes, ImageSize size) {
@@ -267,17 +363,19 @@ Result<RgbaImage> decode(std::span<const std::uint8_t> bytes) {
   const auto size = probe(bytes);
   if (!size) return std::unexpected(size.error());
   if (is_webp(bytes)) return decode_webp(bytes, *size);
-  if (is_png(bytes))
+  if (is_png(bytes)) {
     if (auto png = decode_png(bytes, *size)) return std::move(*png);
+    if (data_runs_past_the_end(bytes)) return fail_with(not_decodable);
+  }
   int w = 0;
   int h = 0;
   int channels = 0;
   std::unique_ptr<stbi_uc, StbFree> pixels(
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4));
-  if (!pixels) return fail_with("The image is damaged or uses a kind of file that cannot be read.");
+  if (!pixels) return fail_with(not_decodable);
   // The decoder reports the size again; it must be the one the header promised.
   if (static_cast<std::uint32_t>(w) != size->width || static_cast<std::uint32_t>(h) != size->height) {
-    return fail_with("The image is damaged or uses a kind of file that cannot be read.");
+    return fail_with(not_decodable);
   }
   RgbaImage out{size->width, size->height, {}};
   out.rgba = take_pixels(pixels.get(), std::size_t{out.width} * out.height * 4);
@@ -288,6 +386,12 @@ Result<RgbaImage> read_file(const std::filesystem::path& path) {
   const auto bytes = read_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());
   return decode(*bytes);
+}
+
+Result<RgbaImage> read_file_within(const std::filesystem::path& path, std::uint64_t most) {
+  const auto bytes = read_bytes(path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return decode_within(*bytes, most);
 }
 
 Result<std::vector<std::uint8_t>> read_bytes(const std::filesystem::path& path) {
@@ -389,14 +493,10 @@ class RowResampler {
   void push(const std::uint8_t* row) {
     if (sw_ == 0 || sh_ == 0 || pushed_ >= sh_) return;
     float* across = rows_.data() + (pushed_ % held_) * dw_ * ch_;
-    for (std::size_t x = 0; x < dw_; ++x) {
-      for (std::size_t c = 0; c < ch_; ++c) {
-        float v = 0.0f;
-        for (std::size_t k = tx_.offset[x]; k < tx_.offset[x] + tx_.count[x]; ++k) {
-          v += tx_.weights[k] * static_cast<float>(row[tx_.index[k] * ch_ + c]);
-        }
-        across[x * ch_ + c] = v;
-      }
+    if (ch_ == 4) {
+      resample_across<4>(row, across);
+    } else {
+      resample_across<1>(row, across);
     }
     ++pushed_;
     while (made_ < last_.size() && last_[made_] < pushed_) make_row(made_++);
@@ -405,17 +505,32 @@ class RowResampler {
   std::vector<std::uint8_t> take() && { return std::move(out_); }
 
  private:
-  void make_row(std::size_t y) {
+  // Every value is summed over its taps in their order, as a pass per value would.
+  template <std::size_t C>
+  void resample_across(const std::uint8_t* row, float* across) const {
     for (std::size_t x = 0; x < dw_; ++x) {
-      for (std::size_t c = 0; c < ch_; ++c) {
-        float v = 0.0f;
-        for (std::size_t k = ty_.offset[y]; k < ty_.offset[y] + ty_.count[y]; ++k) {
-          v += ty_.weights[k] * rows_[((ty_.index[k] % held_) * dw_ + x) * ch_ + c];
-        }
-        // Catmull-Rom overshoots at edges: clamp to the 8-bit range, halves away from zero.
-        out_[(y * dw_ + x) * ch_ + c] = static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f));
+      float v[C] = {};
+      for (std::size_t k = tx_.offset[x]; k < tx_.offset[x] + tx_.count[x]; ++k) {
+        const float w = tx_.weights[k];
+        const std::uint8_t* p = row + tx_.index[k] * C;
+        for (std::size_t c = 0; c < C; ++c) v[c] += w * static_cast<float>(p[c]);
       }
+      for (std::size_t c = 0; c < C; ++c) across[x * C + c] = v[c];
     }
+  }
+
+  void make_row(std::size_t y) {
+    const std::size_t n = dw_ * ch_;
+    sum_.assign(n, 0.0f);
+    for (std::size_t k = ty_.offset[y]; k < ty_.offset[y] + ty_.count[y]; ++k) {
+      const float w = ty_.weights[k];
+      const float* src = rows_.data() + (ty_.index[k] % held_) * n;
+      for (std::size_t i = 0; i < n; ++i) sum_[i] += w * src[i];
+    }
+    // Catmull-Rom overshoots at edges: clamp to the 8-bit range, halves away from zero.
+    std::uint8_t* out = out_.data() + y * n;
+    for (std::size_t i = 0; i < n; ++i)
+      out[i] = static_cast<std::uint8_t>(std::clamp(std::round(sum_[i]), 0.0f, 255.0f));
   }
 
   std::size_t sw_, sh_, dw_, ch_;
@@ -423,6 +538,7 @@ class RowResampler {
   std::vector<std::size_t> last_;  // the last source row each result row weighs
   std::size_t held_ = 1;
   std::vector<float> rows_;  // the latest `held_` source rows, resampled across
+  std::vector<float> sum_;   // the result row being summed
   std::size_t pushed_ = 0, made_ = 0;
   std::vector<std::uint8_t> out_;
 };
@@ -471,6 +587,23 @@ ImageSize size_within(ImageSize size, std::uint64_t most) {
   return {w, h};
 }
 
+namespace {
+
+bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// A JPEG decoded scaled by eighths, then reduced the rest of the way to `to` row by row.
+// None where stb is to decode it instead.
+std::optional<RgbaImage> decode_jpeg_within(std::span<const std::uint8_t> bytes, ImageSize size, ImageSize to) {
+  JpegRead r;
+  if (!jpeg_start(r, bytes, size, to)) return std::nullopt;
+  RowResampler reduce(r.info.output_width, r.info.output_height, to.width, to.height, 4, Filter::Triangle);
+  std::vector<std::uint8_t> row(std::size_t{r.info.output_width} * 4);
+  if (!jpeg_rows(r, row.data(), [&](const std::uint8_t* px) { reduce.push(px); })) return std::nullopt;
+  return RgbaImage{to.width, to.height, std::move(reduce).take()};
+}
+
+}  // namespace
+
 Result<RgbaImage> decode_within(std::span<const std::uint8_t> bytes, std::uint64_t most) {
   const auto size = probe(bytes);
   if (!size) return std::unexpected(size.error());
@@ -487,6 +620,8 @@ Result<RgbaImage> decode_within(std::span<const std::uint8_t> bytes, std::uint64
         return RgbaImage{to.width, to.height, std::move(reduce).take()};
     }
   }
+  if (is_jpeg(bytes))
+    if (auto jpeg = decode_jpeg_within(bytes, *size, to)) return std::move(*jpeg);
   // The other decoders give the whole image first.
   auto whole = decode(bytes);
   if (!whole) return whole;

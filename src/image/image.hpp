@@ -1,7 +1,9 @@
 // Artwork bitmaps: decoding PNG, JPEG, BMP, GIF (first frame) and WebP into 8-bit RGBA, and
 // resizing RGBA and grey images to an exact size with a triangle or Catmull-Rom filter.
 // An image file is outside input: its size and pixel count are checked before decoding.
-// PNG files are decoded row by row (libpng), the others whole (stb_image, libwebp).
+// PNG files are decoded row by row (libpng); JPEG files to be reduced are scaled while they
+// are decoded, row by row (libjpeg); the others, and JPEG at full size, whole (stb_image,
+// libwebp).
 #pragma once
 
 #include <cstddef>
@@ -58,9 +60,22 @@ enum class Filter : std::uint8_t { Triangle, CatmullRom };
 ImageSize size_within(ImageSize size, std::uint64_t most);
 
 // The image held in a file's bytes at `size_within` of its size: `decode` and then
-// `resize` with the triangle filter, exactly, but a PNG is reduced row by row while it
-// is decoded, so that memory follows the reduced image rather than the file's.
+// `resize` with the triangle filter, but reduced while it is decoded where the decoder
+// allows, so that memory follows the reduced image rather than the file's. A PNG is
+// reduced row by row to exactly those pixels. A JPEG is scaled down in the decoder and
+// reduced row by row; its pixels differ a little from those of decoding whole (by less
+// than one 8-bit step on average), which it falls back to for what that decoder would read
+// otherwise (CMYK, damage). The rest are decoded whole and resized.
 Result<RgbaImage> decode_within(std::span<const std::uint8_t> bytes, std::uint64_t most);
+// `read_bytes` and then `decode_within`.
+Result<RgbaImage> read_file_within(const std::filesystem::path& path, std::uint64_t most);
+
+// The most pixels the window holds of an artwork it opens, 4096 x 4096 (64 MB): the picture
+// is the canvas backdrop's texture, a size every OpenGL 3 driver takes, and the source of
+// the window's digitizing and click-to-stitch, whose working resolution of at most 12
+// pixels per mm it covers for a square design of 340 mm, past the widths the window
+// offers by default. A larger picture is held reduced to this.
+inline constexpr std::uint64_t window_artwork_pixels = 4096ull * 4096;
 
 // Resamples to exactly width x height (each at least 1) with a separable filter (triangle of
 // support 1, Catmull-Rom of support 2, both widened when shrinking): channels independently

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
 #include <png.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -213,6 +217,156 @@ TEST(ImageDecode, AReducedDecodeKeepsTheShapeAndRefusesWhatDecodeRefuses) {
   EXPECT_EQ(decode_within({}, 1000).error().message, "The image file is empty.");
 }
 
+// Content of the kind a photograph has: soft shades, waves, a hard-edged disc and grain.
+std::vector<std::uint8_t> photo(std::uint32_t w, std::uint32_t h, int channels) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t grain = 7;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      grain = grain * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(grain >> 29) - 4;
+      const double dx = x - w * 0.6, dy = y - h * 0.4;
+      const bool disc = dx * dx + dy * dy < w * h / 20.0;
+      const double wave = std::sin(x * 0.05) * std::cos(y * 0.07);
+      const int v[4] = {static_cast<int>(x * 255 / w) + noise, static_cast<int>(128 + 90 * wave) + noise,
+                        disc ? 220 : static_cast<int>(y * 200 / h), disc ? 40 : 255 - static_cast<int>(x * 100 / w)};
+      for (int c = 0; c < channels; ++c) out.push_back(static_cast<std::uint8_t>(std::clamp(v[c] - noise * c, 0, 255)));
+    }
+  return out;
+}
+
+// A JPEG written by libjpeg in the way given, of the photo's first `channels` channels.
+struct JpegKind {
+  const char* what;
+  J_COLOR_SPACE input = JCS_RGB;
+  int channels = 3;
+  std::optional<J_COLOR_SPACE> stored;  // another colour space in the file than the default
+  bool full_chroma = false;             // 4:4:4 rather than 4:2:0
+  bool progressive = false;
+  bool arithmetic = false;
+  bool jfif = false;  // a JFIF header beside a colour space other than YCbCr
+};
+
+std::vector<std::uint8_t> libjpeg_file(const JpegKind& kind, std::uint32_t w, std::uint32_t h) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr errors{};
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* bytes = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &bytes, &size);
+  info.image_width = w;
+  info.image_height = h;
+  info.input_components = kind.channels;
+  info.in_color_space = kind.input;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  if (kind.stored) jpeg_set_colorspace(&info, *kind.stored);
+  if (kind.jfif) info.write_JFIF_header = TRUE;
+  if (kind.full_chroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
+  if (kind.progressive) jpeg_simple_progression(&info);
+  info.arith_code = kind.arithmetic ? TRUE : FALSE;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> pixels = photo(w, h, kind.channels);
+  while (info.next_scanline < h) {
+    JSAMPROW row = pixels.data() + std::size_t{info.next_scanline} * w * static_cast<std::size_t>(kind.channels);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<std::uint8_t> out(bytes, bytes + size);
+  std::free(bytes);
+  return out;
+}
+
+struct Difference {
+  int most = 0;
+  double mean = 0.0;
+};
+Difference difference(const RgbaImage& a, const RgbaImage& b) {
+  Difference d;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+    const int e = std::abs(int{a.rgba[i]} - int{b.rgba[i]});
+    d.most = std::max(d.most, e);
+    d.mean += e;
+  }
+  d.mean /= static_cast<double>(std::max<std::size_t>(a.rgba.size(), 1));
+  return d;
+}
+
+// A JPEG to be reduced is scaled down while it is decoded, by another decoder than the one
+// that decodes it whole: its pixels stay close to decoding whole and then reducing. What
+// that decoder would read otherwise, or not at all, is decoded whole, as before.
+TEST(ImageDecode, AReducedJpegIsCloseToTheWholeOneReduced) {
+  const std::uint32_t w = 640, h = 480;
+  struct Case {
+    JpegKind kind;
+    bool scaled;  // false: decoded whole and reduced, to the byte
+  };
+  const Case cases[] = {
+      {{"YCbCr 4:2:0", JCS_RGB, 3, std::nullopt, false, false, false, false}, true},
+      {{"YCbCr 4:4:4", JCS_RGB, 3, std::nullopt, true, false, false, false}, true},
+      {{"RGB stored as RGB", JCS_RGB, 3, JCS_RGB, true, false, false, false}, true},
+      {{"RGB in a JFIF file", JCS_RGB, 3, JCS_RGB, true, false, false, true}, true},
+      {{"grey", JCS_GRAYSCALE, 1, std::nullopt, false, false, false, false}, true},
+      {{"progressive", JCS_RGB, 3, std::nullopt, false, true, false, false}, true},
+      {{"CMYK", JCS_CMYK, 4, std::nullopt, false, false, false, false}, false},
+      {{"YCCK", JCS_CMYK, 4, JCS_YCCK, false, false, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind.what);
+    const std::vector<std::uint8_t> file = libjpeg_file(c.kind, w, h);
+    const auto whole = decode(file);
+    ASSERT_TRUE(whole) << whole.error().message;
+    // An eighth exactly, between eighths on each axis, and one pixel short of the whole.
+    for (const std::uint64_t most : {std::uint64_t{80 * 60}, std::uint64_t{50'000}, std::uint64_t{w} * h - 1}) {
+      const ImageSize to = size_within({w, h}, most);
+      const RgbaImage want = resize(*whole, to.width, to.height, Filter::Triangle);
+      const auto got = decode_within(file, most);
+      ASSERT_TRUE(got) << got.error().message;
+      ASSERT_EQ((ImageSize{got->width, got->height}), to);
+      if (!c.scaled) {
+        EXPECT_EQ(*got, want) << most;
+        continue;
+      }
+      const Difference d = difference(*got, want);
+      EXPECT_LE(d.mean, 0.5) << most;
+      EXPECT_LE(d.most, 16) << most;
+      // Not the whole decoder's own pixels: the scaled path is taken.
+      EXPECT_NE(*got, want) << most;
+    }
+  }
+}
+
+TEST(ImageDecode, AReducedJpegThatIsDamagedOrUnreadableIsAnsweredAsAWholeOne) {
+  const std::vector<std::uint8_t> good = libjpeg_file({"YCbCr 4:2:0", JCS_RGB, 3, std::nullopt, false, false, false, false}, 320, 240);
+  std::vector<std::uint8_t> cut = good;
+  cut.resize(cut.size() * 2 / 3);
+  std::vector<std::uint8_t> scribbled = good;
+  for (std::size_t i = scribbled.size() / 2; i < scribbled.size() / 2 + 40; ++i) scribbled[i] = 0xFF;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"cut short", cut},
+      {"scribbled over", scribbled},
+      {"arithmetic coded", libjpeg_file({"arithmetic", JCS_RGB, 3, std::nullopt, false, false, true, false}, 320, 240)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto whole = decode(c.bytes);
+    const auto reduced = decode_within(c.bytes, 1000);
+    ASSERT_EQ(whole.has_value(), reduced.has_value());
+    if (!whole) {
+      EXPECT_EQ(reduced.error().message, whole.error().message);
+      continue;
+    }
+    const ImageSize to = size_within({whole->width, whole->height}, 1000);
+    EXPECT_EQ(*reduced, resize(*whole, to.width, to.height, Filter::Triangle));
+  }
+}
+
 TEST(ImageDecode, JpegHasItsSize) {
   const RgbaImage img = pattern(9, 7);
   std::vector<std::uint8_t> jpg;
@@ -340,6 +494,7 @@ TEST(ImageDecode, FileSizeIsCheckedBeforeReading) {
   const auto got = read_file(big);
   ASSERT_FALSE(got);
   EXPECT_EQ(got.error().message, "The image file is larger than 256 MB.");
+  EXPECT_EQ(read_file_within(big, 1000).error().message, got.error().message);
   std::filesystem::remove(big);
   const auto small = dir / "tavelo_image_small.png";
   const auto bytes = png(pattern(3, 3));
@@ -347,8 +502,12 @@ TEST(ImageDecode, FileSizeIsCheckedBeforeReading) {
   const auto ok = read_file(small);
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, pattern(3, 3));
+  const auto reduced = read_file_within(small, 4);
+  ASSERT_TRUE(reduced) << reduced.error().message;
+  EXPECT_EQ(*reduced, resize(pattern(3, 3), 2, 2, Filter::Triangle));
   std::filesystem::remove(small);
   EXPECT_FALSE(read_file(dir / "tavelo_image_missing.png"));
+  EXPECT_FALSE(read_file_within(dir / "tavelo_image_missing.png", 4));
 }
 
 TEST(ImageResize, ExactSizeAndStraightChannels) {

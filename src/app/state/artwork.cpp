@@ -88,7 +88,7 @@ void App::open_artwork(const std::filesystem::path& path, Host& window) {
 bool App::load_backdrop(const std::filesystem::path& path, Host& window, bool place) {
   // The image module reads the picture by its content, within its caps on file size and
   // pixels, whatever the extension claims.
-  Result<image::RgbaImage> decoded = image::read_file(path);
+  Result<image::RgbaImage> decoded = image::read_file_within(path, image::window_artwork_pixels);
   if (!decoded) {
     toast_err(fmt::format("Couldn't open that image: {}", decoded.error().message));
     return false;

@@ -138,6 +138,31 @@ TEST_F(Artwork, ABitmapBecomesTheBackdropItsPixelsAndATexture) {
   EXPECT_EQ(opts->width_mm, 38.0);
 }
 
+TEST_F(Artwork, APictureLargerThanTheWindowHoldsIsReducedInItsShape) {
+  // A dark upper and a light lower half: cheap to write, and a reduction keeps them.
+  const std::uint32_t w = 8200, h = 2048;
+  RgbaImage big{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 255)};
+  for (std::size_t i = 0; i < big.rgba.size() / 2; ++i)
+    if (i % 4 != 3) big.rgba[i] = 40;
+  const fs::path file = scratch / "wide.png";
+  const int level = stbi_write_png_compression_level;
+  stbi_write_png_compression_level = 1;  // writing at the usual level takes seconds
+  write_png(file, big);
+  stbi_write_png_compression_level = level;
+  app.open_artwork(file, host);
+
+  ASSERT_TRUE(app.front.artwork);
+  const tavelo::image::ImageSize held{app.front.artwork->width(), app.front.artwork->height()};
+  EXPECT_EQ(held, tavelo::image::size_within({w, h}, tavelo::image::window_artwork_pixels));
+  EXPECT_LE(std::uint64_t{held.width} * held.height, tavelo::image::window_artwork_pixels);
+  EXPECT_LT(held.width, w);
+  const auto& pixels = app.front.artwork->pixels().rgba;
+  EXPECT_EQ(pixels.front(), 40);
+  EXPECT_EQ(pixels[pixels.size() - 2], 255);
+  ASSERT_TRUE(app.front.design.backdrop);
+  EXPECT_EQ(app.front.design.backdrop->width_mm, 75.0);
+}
+
 TEST_F(Artwork, ADrawingOpensTheImportSheetUnread) {
   const fs::path file = scratch / "LOGO.SVG";
   write_text(file, "<svg xmlns='http://www.w3.org/2000/svg'/>");
