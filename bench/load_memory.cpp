@@ -64,10 +64,11 @@ int put(const std::string& text, const char* path) {
 }
 
 int usage() {
-  std::fputs("usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT |"
-              " make-dense OBJECTS OUT | make-photo WIDTH HEIGHT OUT | decode IMAGE | decode-within IMAGE PIXELS |"
-              " open-artwork IMAGE\n",
-             stderr);
+  std::fputs(
+      "usage: load_memory make-design OBJECTS OUT | make-unread OUT | load FILE | resave FILE OUT |"
+      " make-dense OBJECTS OUT | make-photo WIDTH HEIGHT OUT | decode IMAGE | decode-within IMAGE PIXELS |"
+      " open-artwork IMAGE\n",
+      stderr);
   return 2;
 }
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv) {
       for (int x = 0; x < w; ++x) {
         grain = grain * 1664525u + 1013904223u;
         const int noise = static_cast<int>(grain >> 28) - 8;
-        std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+        std::uint8_t* p =
+            &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
         const double wave = std::sin(x * 0.013) * std::cos(y * 0.021);
         p[0] = static_cast<std::uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
         p[1] = static_cast<std::uint8_t>(std::clamp(static_cast<int>(128 + 100 * wave) + noise, 0, 255));

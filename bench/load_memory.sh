@@ -2,8 +2,9 @@
 # Peak memory of loading large design files against their size: a design of about 250 MB,
 # the same loaded and saved again, and a small design whose 250 MB lie in an array under a
 # key nobody reads. Then decoding a 10,000 x 10,000 px PNG, whole and reduced to 4 million
-# pixels while it is decoded, digitizing that PNG with the command line at the usual width
-# (and with an earlier build's program too, when one is given), and exporting a small design
+# pixels while it is decoded, opening it as the window's artwork (headless), digitizing it
+# with the command line at the usual width (and with an earlier build's program too, when
+# one is given); the same decodes and open of a 10,000 x 10,000 px JPEG; and exporting a small design
 # of 64 huge, very dense fills to DST with the command line (its peak and the file's
 # size). Each case runs in a fresh process, pinned to one core.
 #   bench/load_memory.sh [build folder, default build] [core, default 2] [tavelo to compare]
@@ -46,6 +47,8 @@ PY
 run decode "$dir/art.png"
 # The same reduced to the digitizer's working size while it is decoded.
 run decode-within "$dir/art.png" 4000000
+# Opened in the window, which holds it within image::window_artwork_pixels.
+run open-artwork "$dir/art.png"
 # Digitizing it at 90 mm works at 1,080 x 1,080 pixels; the first pass gets the PNG reduced
 # to that while it is decoded.
 for program in "$build/src/tavelo" ${earlier:+"$earlier"}; do
@@ -55,6 +58,14 @@ for program in "$build/src/tavelo" ${earlier:+"$earlier"}; do
   rm -f "$dir/art.dst"
 done
 rm -f "$dir/art.png"
+
+# A JPEG of photo-like content at quality 90 (about 20 MB): whole through stb, reduced
+# while libjpeg decodes it, and opened in the window.
+"$tool" make-photo 10000 10000 "$dir/art.jpg"
+run decode "$dir/art.jpg"
+run decode-within "$dir/art.jpg" 4000000
+run open-artwork "$dir/art.jpg"
+rm -f "$dir/art.jpg"
 
 "$tool" make-dense 64 "$dir/dense.tavel"
 echo "export of dense.tavel ($(stat -c %s "$dir/dense.tavel") B):"

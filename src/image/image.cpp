@@ -245,9 +245,9 @@ struct JpegRead {
 // Reads the header and starts decoding to RGBA rows at the smallest eighth of the size
 // that still covers twice `to` on both axes (the whole size when none does): the DCT's
 // scaling averages blocks, and leaving at least a halving to the triangle filter keeps the
-// pixels close to those of reducing the whole picture. False when libjpeg refuses or warns, and for what
-// stb reads otherwise or not at all: CMYK and YCCK (stb converts those itself),
-// arithmetic coding, a size other than the header's.
+// pixels close to those of reducing the whole picture. False when libjpeg refuses or
+// warns, and for what stb reads otherwise or not at all: CMYK and YCCK (stb converts
+// those itself), arithmetic coding, a size other than the header's.
 bool jpeg_start(JpegRead& r, std::span<const std::uint8_t> bytes, ImageSize size, ImageSize to) {
   if (setjmp(r.jump)) return false;
   jpeg_create_decompress(&r.info);
@@ -263,8 +263,7 @@ bool jpeg_start(JpegRead& r, std::span<const std::uint8_t> bytes, ImageSize size
     default: return false;
   }
   // Components named R, G and B are red, green and blue to stb, even in a JFIF file.
-  if (r.info.num_components == 3 && c[0].component_id == 'R' && c[1].component_id == 'G' &&
-      c[2].component_id == 'B')
+  if (r.info.num_components == 3 && c[0].component_id == 'R' && c[1].component_id == 'G' && c[2].component_id == 'B')
     r.info.jpeg_color_space = JCS_RGB;
   r.info.out_color_space = JCS_EXT_RGBA;
   for (unsigned eighths = 1; eighths <= 8; ++eighths) {

@@ -339,7 +339,8 @@ TEST(ImageDecode, AReducedJpegIsCloseToTheWholeOneReduced) {
 }
 
 TEST(ImageDecode, AReducedJpegThatIsDamagedOrUnreadableIsAnsweredAsAWholeOne) {
-  const std::vector<std::uint8_t> good = libjpeg_file({"YCbCr 4:2:0", JCS_RGB, 3, std::nullopt, false, false, false, false}, 320, 240);
+  const std::vector<std::uint8_t> good = libjpeg_file(
+      {"YCbCr 4:2:0", JCS_RGB, 3, std::nullopt, false, false, false, false}, 320, 240);
   std::vector<std::uint8_t> cut = good;
   cut.resize(cut.size() * 2 / 3);
   std::vector<std::uint8_t> scribbled = good;
