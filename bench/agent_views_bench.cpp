@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "production/library.hpp"
 #include "sample_designs.hpp"
 #include "zorl/control/protocol.hpp"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "ops/units.hpp"
 #include "production/library.hpp"
 #include "sample_designs.hpp"

@@ -16,9 +16,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/array_form.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/shapes/array_form.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/canvas/array_copies.hpp"
 #include "largest_sample.hpp"
 #include "pattern/pattern.hpp"
 #include "stitch/plan/plan.hpp"

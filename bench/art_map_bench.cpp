@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/state/art_map.hpp"
+#include "app/state/auto/art_map.hpp"
 #include "autodigitize/options/options.hpp"
 #include "image/image.hpp"
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "app_window.hpp"
-#include "app/state/auto_preview.hpp"
-#include "app/state/auto_state.hpp"
+#include "app/state/auto/auto_preview.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "autodigitize/digitize/digitize.hpp"
 #include "image/image.hpp"
 #include "zorl/gui/frame_driver.hpp"
@@ -173,23 +173,23 @@ void BM_SheetFrame(benchmark::State& state) {
   a.open_sheet(app::SheetKind::AutoDigitize);
   // Up to a minute of real time for the first preview.
   const auto until = Clock::now() + std::chrono::seconds(60);
-  while (!a.front.auto_state.current() && Clock::now() < until) {
+  while (!a.front.auto_state().current() && Clock::now() < until) {
     w.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (!a.front.auto_state.current()) {
+  if (!a.front.auto_state().current()) {
     state.SkipWithError("no preview arrived");
     return;
   }
   for (int i = 0; i < 5; ++i) w.frame();
   std::size_t frames = 0, busy = 0;
   for (auto _ : state) {
-    if (running && a.front.auto_state.current()) {
+    if (running && a.front.auto_state().current()) {
       a.auto_settings.spacing_mm = a.auto_settings.spacing_mm == 0.4 ? 0.41 : 0.4;
     }
     w.frame();
     ++frames;
-    if (a.front.auto_state.job) ++busy;
+    if (a.front.auto_state().job) ++busy;
   }
   state.counters["frames_with_run"] = static_cast<double>(busy) / static_cast<double>(frames);
   a.stop_jobs();

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <optional>
 
-#include "app/state/app.hpp"
-#include "app/state/direction_rules.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/prefs.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/canvas/direction_rules.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/core/prefs.hpp"
 
 namespace {
 

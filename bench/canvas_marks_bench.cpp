@@ -6,7 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "app/canvas/layers.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "design/design.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"

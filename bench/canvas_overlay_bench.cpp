@@ -11,7 +11,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/marks.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"

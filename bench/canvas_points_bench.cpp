@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/points_tool.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/canvas/points_tool.hpp"
+#include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "design/design.hpp"
 
 namespace {
@@ -79,7 +81,7 @@ void BM_PointsHoverOnTheCurve(benchmark::State& state) {
   const auto nodes = wave();
   const canvas::CanvasInput in = hover_at(rig, (nodes[2550].p + nodes[2551].p) * 0.5);
   for (auto _ : state) benchmark::DoNotOptimize(canvas::points_tool_input(rig.app, in, rig.view, rig.tolerance()));
-  state.counters["segments_built"] = static_cast<double>(rig.app.curve_cache.builds());
+  state.counters["segments_built"] = static_cast<double>(rig.app.curve_cache().builds());
 }
 BENCHMARK(BM_PointsHoverOnTheCurve)->Unit(benchmark::kMicrosecond);
 
@@ -144,9 +146,9 @@ void BM_LetterBoxesKept(benchmark::State& state) {
   rig.app.refresh_glyph_boxes();
   for (auto _ : state) {
     rig.app.refresh_glyph_boxes();
-    benchmark::DoNotOptimize(rig.app.glyph_boxes.data());
+    benchmark::DoNotOptimize(rig.app.glyph_boxes().data());
   }
-  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes.size());
+  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes().size());
 }
 BENCHMARK(BM_LetterBoxesKept)->Unit(benchmark::kMicrosecond);
 
@@ -155,11 +157,11 @@ void BM_LetterBoxesLaidOut(benchmark::State& state) {
   on_lettering(rig);
   rig.app.refresh_glyph_boxes();  // the font is loaded once, as in a running window
   for (auto _ : state) {
-    rig.app.glyph_cache.clear();
+    rig.app.glyph_cache().clear();
     rig.app.refresh_glyph_boxes();
-    benchmark::DoNotOptimize(rig.app.glyph_boxes.data());
+    benchmark::DoNotOptimize(rig.app.glyph_boxes().data());
   }
-  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes.size());
+  state.counters["boxes"] = static_cast<double>(rig.app.glyph_boxes().size());
 }
 BENCHMARK(BM_LetterBoxesLaidOut)->Unit(benchmark::kMicrosecond);
 

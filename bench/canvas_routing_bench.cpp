@@ -11,7 +11,9 @@
 
 #include "app/canvas/frame.hpp"
 #include "app/canvas/layers.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/auto/clickstitch.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"
@@ -133,7 +135,7 @@ void BM_PreviewsOfAFortyThousandSegmentHover(benchmark::State& state) {
     const double b = 2.0 * M_PI * (i + 1) / 40000.0;
     hover.segments.push_back({{60.0 * std::cos(a), 60.0 * std::sin(a)}, {60.0 * std::cos(b), 60.0 * std::sin(b)}});
   }
-  rig.app.front.hovered = std::move(hover);
+  rig.app.front.hovered() = std::move(hover);
   const Rect rect{0, 0, 1440, 920};
   const canvas::View view = canvas::View::of(rig.app.front.camera, rect);
   const zorl::theme::Tokens tokens = zorl::theme::Tokens::get();

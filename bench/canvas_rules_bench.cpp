@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/state/hit_snap.hpp"
+#include "app/state/canvas/hit_snap.hpp"
 #include "design/design.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"

@@ -8,10 +8,10 @@
 
 #include <cstddef>
 
-#include "app/state/app.hpp"
-#include "app/state/canvas_input.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/select_tool.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/canvas/select_tool.hpp"
 #include "design/design.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "app/state/art_map.hpp"
-#include "app/state/clickstitch.hpp"
+#include "app/state/auto/art_map.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "app_window.hpp"
 #include "autodigitize/options/options.hpp"
 #include "image/image.hpp"
@@ -102,8 +102,8 @@ void BM_WindowFrame(benchmark::State& state) {
   a.front.artwork_texture = w.window->host().load_texture(
       "artwork", app::TextureImage{artwork().width, artwork().height, artwork().rgba});
   a.front.design.backdrop = placed;
-  a.front.art.key = map->key;
-  a.front.art.current = map;
+  a.front.art().key = map->key;
+  a.front.art().current = map;
   a.set_tool(app::Tool::Fill);
   a.click_stitch = true;
   const auto& part = map->analysis.regions[largest_part(*map)];
@@ -112,7 +112,7 @@ void BM_WindowFrame(benchmark::State& state) {
   std::size_t job_frames = 0, landings = 0;
   double job_time = 0.0, landing_time = 0.0;
   for (auto _ : state) {
-    if (clicking && !a.front.art.making) {
+    if (clicking && !a.front.art().making) {
       state.PauseTiming();
       a.front.design.objects.clear();
       a.mark_changed();
@@ -120,11 +120,11 @@ void BM_WindowFrame(benchmark::State& state) {
       a.stitch_region_at(at, app::Tool::Fill, false, false);
       state.ResumeTiming();
     }
-    const bool running = a.front.art.making.has_value();
+    const bool running = a.front.art().making.has_value();
     const Clock::time_point start = Clock::now();
     w.frame();
     const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-    if (running && a.front.art.making) {
+    if (running && a.front.art().making) {
       ++job_frames;
       job_time += took;
     } else if (running) {

@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/state/app.hpp"
-#include "app/state/command_table.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/menu_layout.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/commands/command_table.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/commands/menu_layout.hpp"
 #include "zorl/commands/menu.hpp"
 
 namespace {

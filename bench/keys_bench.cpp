@@ -10,9 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/key_dispatch.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 #include "zorl/commands/registry.hpp"
 
 namespace {

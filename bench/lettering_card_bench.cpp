@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
+#include "app/state/properties/properties_lettering.hpp"
 #include "app/shell/frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"

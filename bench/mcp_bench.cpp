@@ -27,8 +27,8 @@
 #include <nlohmann/json.hpp>
 #include <stb_image.h>
 
-#include "app/state/app.hpp"
-#include "app/state/command_table.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "control_rig.hpp"
 #include "product/tavelo.hpp"
 #include "zorl/control/auth.hpp"

@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "ops/offsets.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "app/panels/panels.hpp"
 #include "app_window.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/bar_values.hpp"
+#include "app/state/properties/bar_values.hpp"
 #include "design/design.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"

@@ -13,7 +13,7 @@
 #include "sample_designs.hpp"
 
 #include "app/shell/frame.hpp"
-#include "app/state/restore.hpp"
+#include "app/state/documents/restore.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"

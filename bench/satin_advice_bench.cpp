@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/state/satin_advice.hpp"
+#include "app/state/properties/satin_advice.hpp"
 #include "design/design.hpp"
 #include "lettering/lettering.hpp"
 #include "stitch/stitch.hpp"

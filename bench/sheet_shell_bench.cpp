@@ -15,8 +15,8 @@
 #include "window_bench.hpp"
 
 #include "app/dialogs/sheet.hpp"
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/footer.hpp"
 #include "zorl/ui/panel.hpp"

@@ -13,7 +13,7 @@
 #include "app/panels/panels.hpp"
 #include "app_window.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/timeline_model.hpp"
+#include "app/state/panels/timeline_model.hpp"
 #include "pattern/pattern.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"

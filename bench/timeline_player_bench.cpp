@@ -14,9 +14,9 @@
 #include "window_bench.hpp"
 
 #include "app/panels/panels.hpp"
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
-#include "app/state/sewout_player.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/panels/sewout_player.hpp"
 #include "pattern/pattern.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"

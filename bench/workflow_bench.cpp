@@ -21,8 +21,9 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
+#include "app/state/agents/workflow.hpp"
 #include "product/tavelo.hpp"
 #include "window_bench.hpp"
 #include "zorl/workflow/driver.hpp"
@@ -116,14 +117,14 @@ void BM_DriverFrameHeadless(benchmark::State& state) {
   for (auto _ : state) {
     if (frames % (steps * 3 - 60) == 0) {
       state.PauseTiming();
-      app.workflow.start(tavelo::product(), std::make_unique<PlainPort>());
+      app.workflow().start(tavelo::product(), std::make_unique<PlainPort>());
       state.ResumeTiming();
     }
     Slot::drive_in(app, frame);
     ++frames;
   }
-  state.counters["steps passed"] = static_cast<double>(app.workflow.get()->state().current);
-  app.workflow = Slot{};
+  state.counters["steps passed"] = static_cast<double>(app.workflow().get()->state().current);
+  app.workflow() = Slot{};
   state.SetLabel("200 steps, 300 controls");
 }
 BENCHMARK(BM_DriverFrameHeadless)->Unit(benchmark::kMicrosecond);
@@ -163,7 +164,7 @@ void BM_WindowFrame(benchmark::State& state) {
         return;
       }
       if (!state->KeepRunning()) {
-        auto& slot = shell().app().workflow;
+        auto& slot = shell().app().workflow();
         if (slot) passed = static_cast<double>(slot.get()->state().current);
         slot = Slot{};
         root.ctx().send_viewport(close);
@@ -182,7 +183,7 @@ void BM_WindowFrame(benchmark::State& state) {
     app->state = &state;
     app->window = tavelo::app::shell::create_window_app(ctx);
     app->shell().app().library.setup_done = true;
-    if (scripted && !app->shell().app().workflow) state.SkipWithError("the script did not start");
+    if (scripted && !app->shell().app().workflow()) state.SkipWithError("the script did not start");
     return app;
   });
   if (!status) state.SkipWithError(status.error().message.c_str());

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/state/clipboard.hpp"
+#include "app/state/core/clipboard.hpp"
 #include "check.hpp"
 #include "project/project.hpp"
 

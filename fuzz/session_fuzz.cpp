@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/state/session.hpp"
+#include "app/state/core/session.hpp"
 #include "check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

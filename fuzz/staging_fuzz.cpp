@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/state/staging.hpp"
+#include "app/state/agents/staging.hpp"
 #include "check.hpp"
 
 namespace staging = tavelo::app::staging;

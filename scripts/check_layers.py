@@ -18,7 +18,9 @@ sources, tests and dependency lists) and fails on:
   - a namespace that does not spell its module's folder: the files of src/design/paths
     (and its tests) open `tavelo::design::paths`, the namespace of the folder above
     (`tavelo::design`), or namespaces nested in their own, but never one nested name
-    that is the namespace of a subfolder module;
+    that is the namespace of a subfolder module; the modules below a folder of
+    SHARED_NAMESPACES share that folder's namespace instead (the window's state areas
+    are all `tavelo::app`, as the state was before it had areas);
   - an engine module (under src/, but not src/app or src/ui) that links a GUI package,
     itself or through the libraries it links; the application's state (src/app/state)
     counts as engine here: it meets the window only through its port.
@@ -44,6 +46,9 @@ GUI_FOLDER = "framework/zorl-gui"
 GUI_ALLOWED = ("src/app", "src/ui")
 # Folders inside those that still may not: the application's state, tested without a window.
 GUI_FORBIDDEN = ("src/app/state",)
+# Folders whose modules below all open one namespace: the state's areas keep the one the
+# state and its screens have always used.
+SHARED_NAMESPACES = {"src/app/state": "tavelo::app"}
 
 
 class Lib:
@@ -162,9 +167,10 @@ def main(root, layers_path):
         parts = lib.folder.split("/")[1:]
         own = "::".join(["tavelo"] + parts)
         parent = "::".join(["tavelo"] + parts[:-1])
+        shared = {name for folder, name in SHARED_NAMESPACES.items() if lib.folder.startswith(folder + "/")}
         for m in NAMESPACE.finditer(text):
             ns = m.group(1)
-            if ns in (own, parent) or FORWARD_ONLY.match(text, m.end()):
+            if ns in (own, parent) or ns in shared or FORWARD_ONLY.match(text, m.end()):
                 continue
             if ns.startswith(own + "::"):
                 sub = ns[len(own) + 2:].split("::")[0]
@@ -373,6 +379,13 @@ def self_test():
              ("the screens may draw", {"src/app/shell/shell.cpp": "", "src/app/state/state.cpp": ""},
               [], ["tavelo::shell|src/app/shell|shell.cpp||PkgConfig::IMGUI;tavelo::state||",
                    "tavelo::state|src/app/state|state.cpp||tavelo::low||"]),
+             ("the state's areas share its namespace",
+              {"src/app/state/core/core.hpp": "namespace tavelo::app {\nint f();\n}\n",
+               "src/app/state/core/core.cpp": '#include "app/state/core/core.hpp"\n'},
+              [], ["tavelo::state_core|src/app/state/core|core.cpp||tavelo::low||"]),
+             ("no other folder's modules share it",
+              {"src/mid/sub/sub.hpp": "namespace tavelo::app {\nint f();\n}\n"},
+              ["src/mid/sub/sub.hpp: opens tavelo::app, but src/mid/sub is tavelo::mid::sub or tavelo::mid"]),
              ("the state may not draw", {"src/app/state/state.cpp": ""},
               ["src/app/state: tavelo::state links the GUI package zorl::gui (tavelo::state -> zorl::gui)"],
               ["zorl::gui|framework/zorl-gui|gui.cpp||PkgConfig::IMGUI||",

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/shell/window.hpp"
-#include "app/state/app.hpp"
-#include "app/state/command_table.hpp"
-#include "app/state/support.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/commands/command_table.hpp"
+#include "app/state/commands/support.hpp"
 #include "cli/cli.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/state/command_table.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "themes/themes.hpp"
 #include "ui/painters.hpp"
 #include "zorl/gui/frame_driver.hpp"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/dialogs/sheet.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "base/rgb.hpp"
 #include "design/records.hpp"
 #include "production/palettes.hpp"

@@ -9,7 +9,8 @@
 #include <fmt/format.h>
 
 #include "app/auto/auto.hpp"
-#include "app/state/auto_column.hpp"
+#include "app/state/auto/auto_column.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/scroll.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -140,7 +141,7 @@ void merge_rows(gui::Region& ui, const autodigitize::AutoOpts& opts, ColourReque
 
 void colour_list(gui::Region& ui, App& app) {
   namespace d = colour_list_detail;
-  AutoState& state = app.front.auto_state;
+  AutoState& state = app.front.auto_state();
   if (!state.preview) return;
   const autodigitize::Analysis& analysis = state.preview->analysis;
   const std::vector<ColourIndex> targets = merge_targets(analysis);
@@ -163,7 +164,7 @@ void colour_list(gui::Region& ui, App& app) {
 PickerAnswer thread_picker(gui::Region& ui, App& app, Rgb colour, const production::Palette& chart) {
   namespace d = colour_list_detail;
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  AutoState& state = app.front.auto_state;
+  AutoState& state = app.front.auto_state();
   PickerAnswer answer;
   {
     auto header = ui.child(gui::Layout::across());

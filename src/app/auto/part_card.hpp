@@ -7,8 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "app/state/auto_parts.hpp"
-#include "app/state/auto_preview.hpp"
+#include "app/state/auto/auto_parts.hpp"
+#include "app/state/auto/auto_preview.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app {

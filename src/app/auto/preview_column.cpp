@@ -8,8 +8,9 @@
 #include "app/auto/auto.hpp"
 #include "app/auto/part_card.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/artwork.hpp"
-#include "app/state/auto_parts.hpp"
+#include "app/state/documents/artwork.hpp"
+#include "app/state/auto/auto_parts.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"
@@ -145,7 +146,7 @@ void file_name(gui::Region& ui, const std::string& path) {
 void auto_preview_column(gui::Region& ui, App& app) {
   namespace cd = column_detail;
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  AutoState& s = app.front.auto_state;
+  AutoState& s = app.front.auto_state();
   const Rgb accent = cd::straight(t.accent);
 
   const gui::Response panel = ui.allocate({panel_width, panel_height}, gui::Sense::clicks());

@@ -8,8 +8,9 @@
 
 #include "app/auto/auto.hpp"
 #include "app/dialogs/sheet.hpp"
-#include "app/state/auto_column.hpp"
-#include "app/state/properties_design.hpp"
+#include "app/state/auto/auto_column.hpp"
+#include "app/state/properties/properties_design.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"
@@ -80,7 +81,7 @@ void width_block(gui::Region& ui, App& app, bool inches) {
 
 // 3. The twill patch.
 void patch_block(gui::Region& ui, App& app) {
-  AutoState& state = app.front.auto_state;
+  AutoState& state = app.front.auto_state();
   AutoOpts& opts = app.auto_settings;
   if (!patch_block_shown(state.preview, opts)) return;
   const autodigitize::Analysis& analysis = state.preview->analysis;
@@ -108,7 +109,7 @@ void patch_block(gui::Region& ui, App& app) {
 
 // 4. The colours: the count, then the list once a preview shows them.
 void colours_block(gui::Region& ui, App& app) {
-  AutoState& state = app.front.auto_state;
+  AutoState& state = app.front.auto_state();
   AutoOpts& opts = app.auto_settings;
   space(ui, 6.0f);
   section(ui, "Colours");
@@ -139,7 +140,7 @@ void colours_block(gui::Region& ui, App& app) {
 
 // 6. Words found in the artwork, each liftable as lettering.
 void words_block(gui::Region& ui, App& app) {
-  AutoState& state = app.front.auto_state;
+  AutoState& state = app.front.auto_state();
   const std::vector<vision::FoundText>* found = state.words_job.done();
   if (found == nullptr || found->empty()) return;
   space(ui, 6.0f);
@@ -194,7 +195,7 @@ void stitches_block(gui::Region& ui, App& app, bool inches) {
 
 // 8. What is worth knowing about the preview shown.
 void worth_knowing_block(gui::Region& ui, App& app) {
-  const std::vector<std::string> notes = worth_knowing(app.front.auto_state);
+  const std::vector<std::string> notes = worth_knowing(app.front.auto_state());
   if (notes.empty()) return;
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   space(ui, 6.0f);

@@ -6,7 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/state/sheets.hpp"
+#include "app/state/auto/auto_state.hpp"
+#include "app/state/core/sheets.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"

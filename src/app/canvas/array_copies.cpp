@@ -5,7 +5,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/array_form.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
 

@@ -5,8 +5,8 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/comb_rules.hpp"
-#include "app/state/paint_pieces.hpp"
+#include "app/state/canvas/comb_rules.hpp"
+#include "app/state/canvas/paint_pieces.hpp"
 #include "production/units.hpp"
 #include "zorl/gui/painter.hpp"
 

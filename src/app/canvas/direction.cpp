@@ -4,8 +4,8 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/direction_rules.hpp"
-#include "app/state/points_rules.hpp"
+#include "app/state/canvas/direction_rules.hpp"
+#include "app/state/canvas/points_rules.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/canvas/paint.hpp"
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "design/records.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/textures.hpp"

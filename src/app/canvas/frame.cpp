@@ -10,6 +10,7 @@
 #include "ui/look.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "app/state/canvas/array_copies.hpp"
 
 namespace tavelo::app::canvas {
 

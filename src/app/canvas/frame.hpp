@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/canvas_input.hpp"
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "geom/geom.hpp"
 #include "zorl/canvas/camera.hpp"
 #include "zorl/canvas/navigation.hpp"

@@ -1,6 +1,7 @@
 // The lettering's glyph boxes, made once the frame's view is set and before any layer
 // reads them.
 #include "app/canvas/layers.hpp"
+#include "app/state/canvas/glyph_boxes.hpp"
 
 namespace tavelo::app::canvas {
 

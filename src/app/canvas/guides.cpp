@@ -5,7 +5,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/guide_rules.hpp"
+#include "app/state/canvas/guide_rules.hpp"
 #include "zorl/gui/painter.hpp"
 
 namespace tavelo::app::canvas {

@@ -3,7 +3,7 @@
 
 #include "app/canvas/roles.hpp"
 #include "app/canvas/stitch_mesh.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "lettering/lettering.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -6,9 +6,10 @@
 #include <optional>
 
 #include "app/canvas/frame.hpp"
-#include "app/state/app.hpp"
-#include "app/state/canvas_input.hpp"
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+#include "app/state/core/canvas_view.hpp"
+#include "app/state/canvas/array_copies.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"
 

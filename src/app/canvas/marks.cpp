@@ -10,7 +10,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/overlay.hpp"
-#include "app/state/measure_rules.hpp"
+#include "app/state/canvas/measure_rules.hpp"
 #include "ops/units.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/painter.hpp"

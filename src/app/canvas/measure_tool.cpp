@@ -1,7 +1,7 @@
 // The Measure tool: a line dragged between two snapped points, which stays on the canvas
 // after the button comes up; the marks draw it.
 #include "app/canvas/layers.hpp"
-#include "app/state/measure_rules.hpp"
+#include "app/state/canvas/measure_rules.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -3,7 +3,7 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/offset_knob_rules.hpp"
+#include "app/state/canvas/offset_knob_rules.hpp"
 #include "zorl/gui/painter.hpp"
 
 namespace tavelo::app::canvas {

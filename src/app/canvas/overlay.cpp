@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
-#include "app/state/overlay_rules.hpp"
-#include "app/state/points_tool.hpp"
+#include "app/state/canvas/overlay_rules.hpp"
+#include "app/state/canvas/points_tool.hpp"
+#include "app/state/canvas/glyph_boxes.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/width_stops.hpp"
 #include "ui/look.hpp"
@@ -288,8 +289,8 @@ void transform_frame(const LayerFrame& f) {
 // The lettering's letters and baseline handles, from the glyph boxes of this frame.
 std::vector<LetterBox> letter_boxes(const App& app) {
   std::vector<LetterBox> out;
-  out.reserve(app.glyph_boxes.size());
-  for (const GlyphBox& g : app.glyph_boxes) out.push_back({g.bbox, g.index});
+  out.reserve(app.glyph_boxes().size());
+  for (const GlyphBox& g : app.glyph_boxes()) out.push_back({g.bbox, g.index});
   return out;
 }
 // The baseline runs between the first line's first and last letters' baseline points.
@@ -298,7 +299,7 @@ std::optional<BaselineMarks> baseline_marks(const App& app) {
   if (!handles) return std::nullopt;
   const GlyphBox* first = nullptr;
   const GlyphBox* last = nullptr;
-  for (const GlyphBox& g : app.glyph_boxes) {
+  for (const GlyphBox& g : app.glyph_boxes()) {
     if (g.line != 0) continue;
     if (first == nullptr) first = &g;
     last = &g;

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "app/canvas/paint.hpp"
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "geom/geom.hpp"
 
 namespace tavelo::app::canvas::overlay {

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "design/object.hpp"
 #include "design/records.hpp"
 #include "geom/geom.hpp"

@@ -1,7 +1,7 @@
 // The Points tool on the canvas: its rules live with the state; the canvas shows the
 // cursor they ask for.
 #include "app/canvas/layers.hpp"
-#include "app/state/points_tool.hpp"
+#include "app/state/canvas/points_tool.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -13,7 +13,8 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/creation_rules.hpp"
+#include "app/state/canvas/creation_rules.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "design/paths/node_path.hpp"
 #include "design/paths/parametric.hpp"
 
@@ -91,7 +92,7 @@ void paint_draft(const LayerFrame& f) {
   const View& view = f.view;
   const gui::Painter& painter = f.painter;
 
-  if (app.front.hovered) paint_stitch_hover(f, *app.front.hovered);
+  if (app.front.hovered()) paint_stitch_hover(f, *app.front.hovered());
   if (app.tool == Tool::Satin && d.satin_outline) {
     paint_outline_stage(f, *d.satin_outline);
     return;

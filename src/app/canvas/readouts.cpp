@@ -5,10 +5,10 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/area_rules.hpp"
-#include "app/state/bar_place.hpp"
-#include "app/state/help_line.hpp"
-#include "app/state/readout_rules.hpp"
+#include "app/state/canvas/area_rules.hpp"
+#include "app/state/canvas/bar_place.hpp"
+#include "app/state/canvas/help_line.hpp"
+#include "app/state/canvas/readout_rules.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
 

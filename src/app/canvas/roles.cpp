@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 #include <string>
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "design/design_json.hpp"
 #include "ops/curves.hpp"
 #include "ops/offsets.hpp"

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "base/ids.hpp"
 #include "design/design.hpp"
 #include "design/object.hpp"

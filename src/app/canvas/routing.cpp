@@ -4,9 +4,10 @@
 #include <optional>
 
 #include "app/canvas/layers.hpp"
-#include "app/state/creation_rules.hpp"
-#include "app/state/hit_snap.hpp"
-#include "app/state/routing_rules.hpp"
+#include "app/state/canvas/creation_rules.hpp"
+#include "app/state/canvas/hit_snap.hpp"
+#include "app/state/canvas/routing_rules.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -1,7 +1,7 @@
 // The Select tool: the rules are the state's; the canvas hands them the frame and shows
 // the pointer they ask for.
 #include "app/canvas/layers.hpp"
-#include "app/state/select_tool.hpp"
+#include "app/state/canvas/select_tool.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/state/canvas_view.hpp"
+#include "app/state/core/canvas_view.hpp"
 #include "pattern/pattern.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "zorl/gui/painter.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/state/optimize_model.hpp"
+#include "app/state/core/optimize_model.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"

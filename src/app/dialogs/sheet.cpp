@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/state/sheets.hpp"
+#include "app/state/core/sheets.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"

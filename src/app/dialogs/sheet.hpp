@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/region.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/ui/panel.hpp"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
-#include "app/state/app_bar_model.hpp"
-#include "app/state/menu_layout.hpp"
+#include "app/state/panels/app_bar_model.hpp"
+#include "app/state/commands/menu_layout.hpp"
 #include "product/tavelo.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/app_bar.hpp"

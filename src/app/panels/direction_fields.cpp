@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
-#include "app/state/direction_section.hpp"
-#include "app/state/edit_ops.hpp"
+#include "app/state/properties/direction_section.hpp"
+#include "app/state/documents/edit_ops.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/bevels.hpp"
 #include "zorl/gui/number.hpp"

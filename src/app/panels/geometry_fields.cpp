@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
-#include "app/state/geometry_model.hpp"
+#include "app/state/properties/geometry_model.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -1,7 +1,7 @@
 #include <variant>
 
 #include "app/panels/panels.hpp"
-#include "app/state/format_thousands.hpp"
+#include "app/state/core/format_thousands.hpp"
 #include "design/design.hpp"
 #include "ui/icons.hpp"
 #include "ui/look.hpp"

@@ -12,7 +12,8 @@
 
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/bar_values.hpp"
+#include "app/state/properties/bar_values.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "design/design.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"
@@ -360,8 +361,8 @@ void notes(gui::Region& bar_row, Body& b) {
       hover(*row, zui::swatches::chip(*row, *b.frame.editing), bar::editing_hover);
     }
     if (hand_drawn) hover(*row, text_in(*row, bar::new_shapes_only, tokens().text_dim), bar::new_shapes_only_hover);
-    if (clicks && app.front.hovered) (void)label(*row, app.front.hovered->label);
-    if (clicks && app.front.art.job.running() && !app.art()) (void)hint(*row, "Reading the artwork\u2026");
+    if (clicks && app.front.hovered()) (void)label(*row, app.front.hovered()->label);
+    if (clicks && app.front.art().job.running() && !app.art()) (void)hint(*row, "Reading the artwork\u2026");
     drawn = row->used_rect();
   }
   if (drawn.max.x > drawn.min.x) (void)bar_row.place({std::fmin(drawn.max.x, rest.max.x) - rest.min.x, 0.0f});

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/commands/menu.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"

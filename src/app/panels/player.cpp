@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "app/panels/panels.hpp"
-#include "app/state/sewout_player.hpp"
+#include "app/state/panels/sewout_player.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"

@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/panels/panels.hpp"
-#include "app/state/point_fields.hpp"
+#include "app/state/properties/point_fields.hpp"
 #include "design/design.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"

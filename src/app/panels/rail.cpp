@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
-#include "app/state/rail_model.hpp"
+#include "app/state/panels/rail_model.hpp"
 #include "ui/widgets.hpp"
 #include "ui/look.hpp"
 #include "zorl/core/utf8.hpp"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/panels/panels.hpp"
-#include "app/state/stitch_sections.hpp"
+#include "app/state/properties/stitch_sections.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"

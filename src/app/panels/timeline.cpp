@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/panels/panels.hpp"
-#include "app/state/timeline_model.hpp"
+#include "app/state/panels/timeline_model.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"

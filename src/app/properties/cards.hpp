@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/properties.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/properties/properties.hpp"
 #include "design/params/params.hpp"
 #include "design/records.hpp"
 #include "zorl/gui/painter.hpp"

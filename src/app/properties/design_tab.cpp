@@ -6,7 +6,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_design.hpp"
+#include "app/state/properties/properties_design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
-#include "app/state/properties_multi.hpp"
+#include "app/state/properties/properties_multi.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"

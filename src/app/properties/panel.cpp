@@ -6,8 +6,9 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_frame.hpp"
-#include "app/state/properties_notice.hpp"
+#include "app/state/properties/properties_frame.hpp"
+#include "app/state/properties/properties_notice.hpp"
+#include "app/state/properties/properties.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/scroll.hpp"

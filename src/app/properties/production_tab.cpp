@@ -5,8 +5,8 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_production.hpp"
-#include "app/state/properties_thread.hpp"
+#include "app/state/properties/properties_production.hpp"
+#include "app/state/properties/properties_thread.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"

@@ -9,8 +9,8 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_satin.hpp"
-#include "app/state/properties_settings.hpp"
+#include "app/state/properties/properties_satin.hpp"
+#include "app/state/properties/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/properties/cards.hpp"
-#include "app/state/properties_saved.hpp"
+#include "app/state/properties/properties_saved.hpp"
 #include "design/object.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/ui/container.hpp"

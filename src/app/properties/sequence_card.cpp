@@ -5,7 +5,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_sequence.hpp"
+#include "app/state/properties/properties_sequence.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"

@@ -7,7 +7,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_settings.hpp"
+#include "app/state/properties/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/look/icon_chars.hpp"

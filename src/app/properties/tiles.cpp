@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "app/properties/cards.hpp"
-#include "app/state/properties_object.hpp"
-#include "app/state/properties_tiles.hpp"
+#include "app/state/properties/properties_object.hpp"
+#include "app/state/properties/properties_tiles.hpp"
 #include "ui/icons.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/context.hpp"

@@ -9,7 +9,7 @@
 
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
-#include "app/state/properties_underlay.hpp"
+#include "app/state/properties/properties_underlay.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "app/sequence/sequence.hpp"
-#include "app/state/checks_model.hpp"
+#include "app/state/panels/checks_model.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/gui/context.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/sequence/sequence.hpp"
-#include "app/state/properties_thread.hpp"
-#include "app/state/sequence_model.hpp"
+#include "app/state/properties/properties_thread.hpp"
+#include "app/state/panels/sequence_model.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
 #include "ui/widgets.hpp"

@@ -3,7 +3,7 @@
 
 #include "app/panels/panels.hpp"
 #include "app/sequence/sequence.hpp"
-#include "app/state/sequence_model.hpp"
+#include "app/state/panels/sequence_model.hpp"
 #include "design/design.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "base/rgb.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/state/agents_bridge.hpp"
+#include "app/state/agents/agents_bridge.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/ui/agents.hpp"
 #include "zorl/workflow_gui/capture.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/array_form.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/shell/sheet_text.hpp"
-#include "app/state/busy.hpp"
+#include "app/state/core/busy.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/container.hpp"

@@ -3,7 +3,7 @@
 // "job", takes no keyboard focus and leaves every click outside it to what lies below.
 #pragma once
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/context.hpp"
 
 namespace tavelo::app::shell {

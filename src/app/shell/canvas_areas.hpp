@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/canvas/frame.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::shell {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/canvas/frame.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/region.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/shell/sheet_text.hpp"
-#include "app/state/area_rules.hpp"
+#include "app/state/canvas/area_rules.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"

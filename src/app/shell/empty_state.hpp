@@ -2,7 +2,7 @@
 // artwork, draw a fill, add text, open the samples).
 #pragma once
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::shell {

@@ -26,15 +26,18 @@
 #include "app/dialogs/optimize.hpp"
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/discard.hpp"
-#include "app/state/key_dispatch.hpp"
-#include "app/state/move_space_guide.hpp"
-#include "app/state/start_files.hpp"
+#include "app/state/documents/sheet_focus.hpp"
+#include "app/state/documents/discard.hpp"
+#include "app/state/commands/key_dispatch.hpp"
+#include "app/state/shapes/move_space_guide.hpp"
+#include "app/state/documents/start_files.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
-#include "app/state/menu_layout.hpp"
-#include "app/state/paint_pieces.hpp"
-#include "app/state/staging.hpp"
+#include "app/state/commands/menu_layout.hpp"
+#include "app/state/canvas/paint_pieces.hpp"
+#include "app/state/agents/staging.hpp"
+#include "app/state/auto/auto_state.hpp"
+#include "app/state/agents/workflow.hpp"
 #include "product/tavelo.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/layers.hpp"
@@ -121,7 +124,7 @@ void WindowApp::logic(gui::Context& ctx) {
 void WindowApp::raw_input_hook(gui::Context& ctx, gui::RawInput& raw) {
   // The script sees the frame's input before anything else: it drops the person's own
   // and adds its step's.
-  if (app_.workflow) {
+  if (app_.workflow()) {
     zorl::workflow::port::ToolkitFrame frame(ctx, raw);
     workflow::Slot::drive_in(app_, frame);
   }

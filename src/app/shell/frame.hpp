@@ -15,7 +15,7 @@
 #include "app/panels/panels.hpp"
 #include "app/shell/agents_port.hpp"
 #include "app/shell/gui_host.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/commands/menu.hpp"
 #include "zorl/gui/app.hpp"
 #include "zorl/ui/command_palette.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/host.hpp"
+#include "app/state/core/host.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/file_panel.hpp"
 #include "zorl/ui/file_dialog.hpp"

@@ -6,7 +6,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/import_forms.hpp"
+#include "app/state/documents/import_forms.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/core/utf8.hpp"

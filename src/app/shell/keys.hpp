@@ -3,7 +3,7 @@
 // state asks of the toolkit (a label's selected text, taking Enter presses).
 #pragma once
 
-#include "app/state/key_dispatch.hpp"
+#include "app/state/commands/key_dispatch.hpp"
 
 namespace tavelo::app::shell::commands {
 

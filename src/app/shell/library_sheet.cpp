@@ -11,7 +11,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/library_form.hpp"
+#include "app/state/production/library_form.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/scroll.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -3,7 +3,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/shape_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/move_space_guide.hpp"
+#include "app/state/shapes/move_space_guide.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"

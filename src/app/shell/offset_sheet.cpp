@@ -8,7 +8,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/offset_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "production/units.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/ui/choice.hpp"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/shell/production_sheets.hpp"
-#include "app/state/patch_form.hpp"
+#include "app/state/production/patch_form.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"

@@ -2,7 +2,7 @@
 
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/personalize_form.hpp"
+#include "app/state/production/personalize_form.hpp"
 #include "production/production.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/scroll.hpp"

@@ -7,7 +7,7 @@
 #include "app/shell/canvas_areas.hpp"
 #include "app/shell/pill_sep.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/area_rules.hpp"
+#include "app/state/canvas/area_rules.hpp"
 #include "ui/look.hpp"
 #include "zorl/ui/actions.hpp"
 #include "zorl/ui/menu.hpp"

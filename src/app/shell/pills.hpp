@@ -3,7 +3,7 @@
 // stitch-display toggles, or one "View" button with their menu when the canvas is narrow).
 #pragma once
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::shell {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/support.hpp"
+#include "app/state/commands/support.hpp"
 #include "ui/ui.hpp"
 #include "zorl/gui/id.hpp"
 #include "zorl/ui/layout.hpp"

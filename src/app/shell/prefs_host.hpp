@@ -3,8 +3,8 @@
 // library holds put on the toolkit.
 #pragma once
 
-#include "app/state/app.hpp"
-#include "app/state/prefs.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/prefs.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/gui/region.hpp"
 #include "zorl/product/prefs.hpp"

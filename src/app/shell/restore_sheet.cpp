@@ -5,7 +5,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/restore.hpp"
+#include "app/state/documents/restore.hpp"
 #include "zorl/gui/textures.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"

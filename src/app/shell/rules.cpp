@@ -1,6 +1,6 @@
 #include "app/shell/rules.hpp"
 
-#include "app/state/paint_pieces.hpp"
+#include "app/state/canvas/paint_pieces.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "app/canvas/paint.hpp"
 #include "app/shell/canvas_areas.hpp"
 #include "app/shell/pill_sep.hpp"
-#include "app/state/area_rules.hpp"
+#include "app/state/canvas/area_rules.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"

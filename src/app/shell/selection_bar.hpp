@@ -2,7 +2,7 @@
 // design's threads, Duplicate, Group or Ungroup, the point and stitch editors, Delete.
 #pragma once
 
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::shell {

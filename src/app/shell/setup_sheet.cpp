@@ -5,7 +5,7 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/setup.hpp"
+#include "app/state/documents/setup.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"

@@ -4,7 +4,7 @@
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/shape_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/simplify_upgrade.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "production/units.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/widgets.hpp"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "app/shell/rules.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"

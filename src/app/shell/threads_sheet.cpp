@@ -2,7 +2,7 @@
 // number, needle and remove button, the prompt of a removal waiting for its target, the
 // chart with its search and colours, and the needles loaded on a multi-needle machine.
 // What it shows and what the clicks do come from app/state/threads_form.
-#include "app/state/threads_form.hpp"
+#include "app/state/production/threads_form.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 
 #include "app/shell/production_sheets.hpp"
 #include "app/shell/sheet_text.hpp"
-#include "app/state/properties_thread.hpp"
+#include "app/state/properties/properties_thread.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/choice.hpp"

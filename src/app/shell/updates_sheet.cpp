@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/dialogs/sheet.hpp"
-#include "app/state/support.hpp"
+#include "app/state/commands/support.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/container.hpp"

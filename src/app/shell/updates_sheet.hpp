@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/shell/frame.hpp"
-#include "app/state/updates.hpp"
+#include "app/state/documents/updates.hpp"
 
 namespace tavelo::app::shell {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/shell/frame.hpp"
-#include "app/state/app.hpp"
+#include "app/state/core/app.hpp"
 #include "cli/startup.hpp"
 #include "product/tavelo.hpp"
 #include "production/library.hpp"

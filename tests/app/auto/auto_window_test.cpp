@@ -17,6 +17,7 @@
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/auto/auto_state.hpp"
 
 namespace auto_window_test {
 namespace {
@@ -32,11 +33,11 @@ using tavelo::app::shell::window_scenes::Shot;
 
 // The sheet's preview is current and its staged step has been taken: a part is picked.
 bool preview_shown(const App& app) {
-  const auto_::AutoState& st = app.front.auto_state;
+  const auto_::AutoState& st = app.front.auto_state();
   return app.sheet == SheetKind::AutoDigitize && st.current() && st.stage.empty() && st.picked.has_value();
 }
 // The same with the thread picker open.
-bool picker_shown(const App& app) { return preview_shown(app) && app.front.auto_state.picker_colour.has_value(); }
+bool picker_shown(const App& app) { return preview_shown(app) && app.front.auto_state().picker_colour.has_value(); }
 
 std::vector<Shot> run_scenes(const std::vector<Scene>& scenes) {
   std::vector<Shot> all;
@@ -62,7 +63,7 @@ std::vector<Shot> run_scenes(const std::vector<Scene>& scenes) {
   return all;
 }
 
-void view(App& app, auto_::View v) { app.front.auto_state.view = v; }
+void view(App& app, auto_::View v) { app.front.auto_state().view = v; }
 
 TEST(AutoWindow, TheFirstScreenThenTheLogoInEveryViewAndThePicker) {
   const std::filesystem::path logo = std::filesystem::path(TAVELO_SOURCE_DIR) / "samples" / "logo.png";
@@ -74,7 +75,7 @@ TEST(AutoWindow, TheFirstScreenThenTheLogoInEveryViewAndThePicker) {
       {"logo-stitches",
        [logo](App& app, Host& host) {
          app.open_artwork(logo, host);
-         app.front.auto_state.stage = "pick";
+         app.front.auto_state().stage = "pick";
          view(app, auto_::View::Stitches);
        },
        preview_shown},
@@ -83,7 +84,7 @@ TEST(AutoWindow, TheFirstScreenThenTheLogoInEveryViewAndThePicker) {
       {"thread-picker",
        [](App& app, Host&) {
          view(app, auto_::View::Stitches);
-         app.front.auto_state.stage = "thread";
+         app.front.auto_state().stage = "thread";
        },
        picker_shown},
   };

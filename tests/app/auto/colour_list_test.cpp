@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "column_support.hpp"
+#include "app/state/auto/auto_state.hpp"
 
 namespace auto_column_test {
 namespace {

@@ -15,7 +15,8 @@
 
 #include "app/auto/auto.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/auto_column.hpp"
+#include "app/state/auto/auto_column.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "color/color.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -52,7 +53,7 @@ class Column {
     app().front.design.objects.clear();
   }
   App& app() { return window->app(); }
-  auto_::AutoState& state() { return app().front.auto_state; }
+  auto_::AutoState& state() { return app().front.auto_state(); }
 
   void draw(gui::Region& root) {
     // Only this frame's controls are published.

@@ -12,7 +12,8 @@
 
 #include "app/auto/auto.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/auto_parts.hpp"
+#include "app/state/auto/auto_parts.hpp"
+#include "app/state/auto/auto_state.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"
@@ -83,7 +84,7 @@ class PreviewColumn : public ::testing::Test {
     app().run_command = [](App&, std::string_view) {};
   }
   App& app() { return window->app(); }
-  auto_::AutoState& state() { return app().front.auto_state; }
+  auto_::AutoState& state() { return app().front.auto_state(); }
 
   // A 200 x 100 artwork, placed from a file, with a current preview of the three parts.
   void with_artwork_and_preview() {

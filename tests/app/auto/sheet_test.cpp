@@ -19,6 +19,7 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/auto/auto_state.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -46,7 +47,7 @@ class AutoSheet : public ::testing::Test {
   ~AutoSheet() override { app().stop_jobs(); }
 
   App& app() { return window->app(); }
-  auto_::AutoState& st() { return app().front.auto_state; }
+  auto_::AutoState& st() { return app().front.auto_state(); }
   void frame() {
     driver.frame([&](gui::Region& root) { window->frame_ui(root); });
   }

@@ -12,6 +12,7 @@
 
 #include "app/canvas/frame.hpp"
 #include "app/state/state_support.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/region.hpp"

@@ -21,6 +21,7 @@
 #include "app/shell/frame.hpp"
 #include "ui/look.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/auto/clickstitch.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -49,15 +50,15 @@ std::vector<Scene> scenes(const std::filesystem::path& logo) {
          app.front.camera.zoom = 5.0;
          app.front.camera.pan = {0, 0};
        },
-       [](const App& app) { return app.front.hovered.has_value(); }, star},
+       [](const App& app) { return app.front.hovered().has_value(); }, star},
       {"fills-made",
        [](App& app, Host&) {
          app.stitch_region_at(star, Tool::Fill, false, false);
          app.stitch_region_at(disc, Tool::Fill, false, false);
        },
        [](const App& app) {
-         return app.front.design.objects.size() == 2 && !app.front.art.making && !app.front.replan &&
-                app.front.hovered.has_value();
+         return app.front.design.objects.size() == 2 && !app.front.art().making && !app.front.replan &&
+                app.front.hovered().has_value();
        },
        star},
   };

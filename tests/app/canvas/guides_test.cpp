@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/guide_rules.hpp"
+#include "app/state/canvas/guide_rules.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 

@@ -11,8 +11,10 @@
 
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/offset_knob_rules.hpp"
-#include "app/state/points_rules.hpp"
+#include "app/state/canvas/offset_knob_rules.hpp"
+#include "app/state/canvas/points_rules.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+#include "app/state/canvas/array_copies.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 #include "zorl/theme/tokens.hpp"

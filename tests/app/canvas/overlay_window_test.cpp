@@ -15,7 +15,7 @@
 
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/measure_rules.hpp"
+#include "app/state/canvas/measure_rules.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "ui/look.hpp"

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "app/canvas/layers.hpp"
-#include "app/state/points_tool.hpp"
+#include "app/state/canvas/points_tool.hpp"
+#include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -23,13 +25,13 @@ TEST(PointsHooks, TheGlyphPhaseMakesTheBoxesEveryFrameAndOnlyForPoints) {
   f.app.front.selection = {id};
   f.app.tool = Tool::Points;
   f.frame();
-  EXPECT_EQ(f.app.glyph_boxes.size(), 2u);
-  const std::size_t layouts = f.app.glyph_cache.layouts();
+  EXPECT_EQ(f.app.glyph_boxes().size(), 2u);
+  const std::size_t layouts = f.app.glyph_cache().layouts();
   f.frame();
-  EXPECT_EQ(f.app.glyph_cache.layouts(), layouts) << "an unchanged frame lays nothing out";
+  EXPECT_EQ(f.app.glyph_cache().layouts(), layouts) << "an unchanged frame lays nothing out";
   f.app.tool = Tool::Select;
   f.frame();
-  EXPECT_TRUE(f.app.glyph_boxes.empty());
+  EXPECT_TRUE(f.app.glyph_boxes().empty());
 }
 
 TEST(PointsHooks, TheToolsCursorGoesToTheSurface) {

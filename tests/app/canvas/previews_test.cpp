@@ -11,7 +11,8 @@
 #include "app/canvas/canvas_support.hpp"
 #include "app/canvas/layers.hpp"
 #include "app/canvas/paint.hpp"
-#include "app/state/creation_rules.hpp"
+#include "app/state/canvas/creation_rules.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "zorl/theme/tokens.hpp"
 
 namespace {

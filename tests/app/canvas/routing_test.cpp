@@ -10,6 +10,7 @@
 #include "app/canvas/layers.hpp"
 #include "app/canvas/canvas_support.hpp"
 #include "app/state/canvas_input_support.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "zorl/theme/tokens.hpp"
 
 namespace {

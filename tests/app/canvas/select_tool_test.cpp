@@ -8,6 +8,7 @@
 #include "app/canvas/layers.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 
 namespace canvas_test {
 namespace {

@@ -15,8 +15,9 @@
 
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/select_tool.hpp"
-#include "app/state/stitches_tool.hpp"
+#include "app/state/canvas/select_tool.hpp"
+#include "app/state/canvas/stitches_tool.hpp"
+#include "app/state/canvas/canvas_input.hpp"
 #include "design/design.hpp"
 #include "zorl/ui/look.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/frame.hpp"
-#include "app/state/optimize_model.hpp"
+#include "app/state/core/optimize_model.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"

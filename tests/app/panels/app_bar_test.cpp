@@ -11,8 +11,8 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/app_bar_model.hpp"
-#include "app/state/command_table.hpp"
+#include "app/state/panels/app_bar_model.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "zorl/gui/text_edit.hpp"
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/registry.hpp"

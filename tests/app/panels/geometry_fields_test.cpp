@@ -10,8 +10,8 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/command_table.hpp"
-#include "app/state/geometry_model.hpp"
+#include "app/state/commands/command_table.hpp"
+#include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
 
 namespace props_panel_test {

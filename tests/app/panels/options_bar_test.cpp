@@ -16,7 +16,9 @@
 #include "app/canvas/paint.hpp"
 #include "app/panels/panels.hpp"
 #include "app/state/art_support.hpp"
-#include "app/state/bar_values.hpp"
+#include "app/state/properties/bar_values.hpp"
+#include "app/state/auto/auto_state.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "design/design.hpp"
 
 namespace props_panel_test {
@@ -364,7 +366,7 @@ TEST(OptionsBar, ClickToStitchSwitchesNeedShownArtwork) {
     app.set_tool(c.tool);
     app.satin_two_edges = c.two_edges;
     app.satin_outline = c.outline;
-    app.front.hovered = clickstitch::Hovered{{}, "Red shape, 12 × 8 mm", 0};
+    app.front.hovered() = clickstitch::Hovered{{}, "Red shape, 12 × 8 mm", 0};
     bar.frames(3);
     for (const std::string& want : c.present) EXPECT_TRUE(bar.has(want)) << c.what << ": " << want;
     for (const std::string& not_want : c.absent) EXPECT_FALSE(bar.has(not_want)) << c.what << ": " << not_want;
@@ -392,7 +394,7 @@ TEST(OptionsBar, SaysTheArtworkIsBeingReadUntilItsMapIsThere) {
   art_test::give_map(app, art_test::hand_analysis({"rr", "rr"}));
   // A job whose answer has not come: the map in hand is for another placement.
   using Job = auto_::Pending<clickstitch::SharedMap>;
-  app.front.art.job = Job{Job::Running{std::make_shared<Job::Slot>()}};
+  app.front.art().job = Job{Job::Running{std::make_shared<Job::Slot>()}};
   app.front.design.backdrop->center.x += 5.0;
   bar.frames(2);
   EXPECT_TRUE(bar.has("Reading the artwork\u2026"));
@@ -515,8 +517,8 @@ TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
          app.front.design.backdrop = design::Backdrop{"art.png", {0, 0}, 80.0, 0.55f, true};
        },
        [](Bar&, App& app) {
-         app.front.hovered = clickstitch::Hovered{};
-         app.front.hovered->label = "Tatami fill of a shape 40 x 30 mm";
+         app.front.hovered() = clickstitch::Hovered{};
+         app.front.hovered()->label = "Tatami fill of a shape 40 x 30 mm";
        },
        {"Click to stitch", "Fill style", "Spacing", "Corner", "Snap to"}},
       {"click to stitch brings its hole switch",

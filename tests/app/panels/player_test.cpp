@@ -9,7 +9,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "pattern/pattern.hpp"
 #include "zorl/theme/readability.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -16,7 +16,7 @@
 #include "../shell/window_support.hpp"
 #include "app/panels/panels.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/sewout_player.hpp"
+#include "app/state/panels/sewout_player.hpp"
 #include "samples/fixtures.hpp"
 #include "zorl/gui/layers.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -13,7 +13,7 @@
 
 #include "../shell/window_support.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/rail_model.hpp"
+#include "app/state/panels/rail_model.hpp"
 #include "samples/fixtures.hpp"
 #include "zorl/ui/look.hpp"
 

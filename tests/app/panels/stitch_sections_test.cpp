@@ -7,7 +7,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/panels/panels.hpp"
-#include "app/state/stitch_sections.hpp"
+#include "app/state/properties/stitch_sections.hpp"
 #include "ops/width_stops.hpp"
 
 namespace props_panel_test {

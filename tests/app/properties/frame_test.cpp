@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/properties_frame.hpp"
+#include "app/state/properties/properties_frame.hpp"
+#include "app/state/properties/properties.hpp"
 #include "design/design.hpp"
 #include "panel_support.hpp"
 

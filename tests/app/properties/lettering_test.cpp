@@ -9,7 +9,8 @@
 #include <functional>
 #include <limits>
 
-#include "app/state/command_table.hpp"
+#include "app/state/commands/command_table.hpp"
+#include "app/state/properties/properties_lettering.hpp"
 #include "panel_support.hpp"
 #include "zorl/workflow/flags.hpp"
 
@@ -209,7 +210,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   c.click("Add a predigitized font folder…");
   zorl::workflow::end_running();
   // The folder is read on a job; the card's frames take the font once it is read.
-  c.app().font_folders.wait();
+  c.app().font_folders().wait();
   c.frames(2);
   EXPECT_EQ(c.lettering().font, "stitched:" + folder.string());
   EXPECT_EQ(c.app().library.stitch_fonts, std::vector<std::string>{folder.string()});
@@ -219,7 +220,7 @@ TEST(LetteringCard, TheFolderPanelsAnswerBecomesTheFontAndIsListed) {
   ASSERT_FALSE(c.app().toasts.empty());
   EXPECT_EQ(c.app().toasts.back().text, "Added Script (1 letters)");
   // 10 mm is inside the font's range: its own note, no warning.
-  EXPECT_TRUE(c.shows(c.app().font_folders.font(folder.string())->size_note()));
+  EXPECT_TRUE(c.shows(c.app().font_folders().font(folder.string())->size_note()));
   c.open_fonts();
   EXPECT_TRUE(c.shows("Script (predigitized)"));
   fs::remove_all(folder.parent_path());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/state/properties/properties_lettering.hpp"
 #include "window_scenes.hpp"
 
 namespace props_window_test {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "app/state/properties_underlay.hpp"
+#include "app/state/properties/properties_underlay.hpp"
 #include "window_scenes.hpp"
 #include "app/properties/cards.hpp"
 #include "zorl/theme/tokens.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/properties_object.hpp"
+#include "app/state/properties/properties_object.hpp"
 #include "panel_support.hpp"
 
 namespace props_panel_test {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/properties_satin.hpp"
+#include "app/state/properties/properties_satin.hpp"
 #include "panel_support.hpp"
 
 namespace props_panel_test {

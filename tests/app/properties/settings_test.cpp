@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/properties_settings.hpp"
+#include "app/state/properties/properties_settings.hpp"
 #include "panel_support.hpp"
 #include "zorl/gui/scroll.hpp"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/properties/cards.hpp"
-#include "app/state/properties_settings.hpp"
+#include "app/state/properties/properties_settings.hpp"
 #include "ui/widgets.hpp"
 #include "window_scenes.hpp"
 

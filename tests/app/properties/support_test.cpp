@@ -5,6 +5,7 @@
 
 #include "design/design.hpp"
 #include "panel_support.hpp"
+#include "app/state/properties/properties.hpp"
 
 namespace props_panel_test {
 namespace {

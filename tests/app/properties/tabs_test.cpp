@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 
-#include "app/state/properties_design.hpp"
+#include "app/state/properties/properties_design.hpp"
+#include "app/state/properties/properties.hpp"
 #include "panel_support.hpp"
 
 namespace props_panel_test {

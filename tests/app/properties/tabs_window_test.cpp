@@ -8,6 +8,7 @@
 #include <set>
 
 #include "window_scenes.hpp"
+#include "app/state/properties/properties.hpp"
 
 namespace props_window_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/properties_underlay.hpp"
+#include "app/state/properties/properties_underlay.hpp"
 #include "panel_support.hpp"
 
 namespace props_panel_test {

@@ -11,8 +11,8 @@
 
 #include "app/sequence/sequence.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/checks_model.hpp"
-#include "app/state/format_thousands.hpp"
+#include "app/state/panels/checks_model.hpp"
+#include "app/state/core/format_thousands.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"

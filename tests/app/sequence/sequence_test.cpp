@@ -9,7 +9,7 @@
 
 #include "../properties/panel_support.hpp"
 #include "app/sequence/sequence.hpp"
-#include "app/state/command_table.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "zorl/ui/widgets.hpp"
 
 namespace props_panel_test {

@@ -26,8 +26,8 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
-#include "app/state/agents_bridge.hpp"
-#include "app/state/command_table.hpp"
+#include "app/state/agents/agents_bridge.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "image/image.hpp"
 #include "product/tavelo.hpp"
 #include "window_support.hpp"

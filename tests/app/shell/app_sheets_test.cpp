@@ -11,7 +11,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/updates_sheet.hpp"
-#include "app/state/tutorials.hpp"
+#include "app/state/documents/tutorials.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"

@@ -14,7 +14,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
-#include "app/state/sheets.hpp"
+#include "app/state/core/sheets.hpp"
 #include "ui/ui.hpp"
 #include "window_support.hpp"
 #include "zorl/ui/look.hpp"

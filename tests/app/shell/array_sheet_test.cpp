@@ -11,7 +11,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/array_form.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {

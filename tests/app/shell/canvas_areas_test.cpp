@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/shell/frame.hpp"
-#include "app/state/area_rules.hpp"
-#include "app/state/bodies.hpp"
+#include "app/state/canvas/area_rules.hpp"
+#include "app/state/commands/bodies.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/look.hpp"

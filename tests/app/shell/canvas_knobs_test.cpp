@@ -9,7 +9,7 @@
 
 #include "app/canvas/frame.hpp"
 #include "app/shell/canvas_host.hpp"
-#include "app/state/points_rules.hpp"
+#include "app/state/canvas/points_rules.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/gui/region.hpp"

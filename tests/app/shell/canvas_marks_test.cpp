@@ -14,6 +14,7 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "app/state/art_support.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"
@@ -168,7 +169,7 @@ TEST(CanvasToasts, TheTooWideButtonMakesTheFillAtTheSamePoint) {
   const ToastAction retry = app.toasts[0].action->second;
   app.run_toast_action(retry, s.window->host());
   EXPECT_EQ(app.tool, Tool::Fill);
-  for (int i = 0; i < 4000 && app.front.art.making; ++i) {
+  for (int i = 0; i < 4000 && app.front.art().making; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     s.frame();
   }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/shell/frame.hpp"
-#include "app/state/command_table.hpp"
+#include "app/state/commands/command_table.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
 #include "ui/ui.hpp"

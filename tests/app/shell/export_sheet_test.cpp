@@ -11,8 +11,8 @@
 
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/frame.hpp"
-#include "app/state/export_form.hpp"
-#include "app/state/limits_text.hpp"
+#include "app/state/production/export_form.hpp"
+#include "app/state/production/limits_text.hpp"
 #include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"

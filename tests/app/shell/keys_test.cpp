@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/shell/gui_host.hpp"
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "zorl/gui/frame_driver.hpp"
 
 namespace tavelo::app::shell {

@@ -9,7 +9,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/move_space_guide.hpp"
+#include "app/state/shapes/move_space_guide.hpp"
 #include "ops/units.hpp"
 #include "sheet_frame.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/offset_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {

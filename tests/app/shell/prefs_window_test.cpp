@@ -15,7 +15,7 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "window_support.hpp"
-#include "app/state/prefs.hpp"
+#include "app/state/core/prefs.hpp"
 #include "production/library.hpp"
 #include "ui/ui.hpp"
 #include "zorl/ui/look.hpp"

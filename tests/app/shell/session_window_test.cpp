@@ -19,7 +19,7 @@
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "window_support.hpp"
-#include "app/state/session.hpp"
+#include "app/state/core/session.hpp"
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
 #include "project/project.hpp"

@@ -10,7 +10,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/shape_sheets.hpp"
-#include "app/state/simplify_upgrade.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {

@@ -2,8 +2,8 @@
 // plan, and the density map built once its display is on.
 #include <gtest/gtest.h>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 
 namespace tavelo::app {
 namespace {

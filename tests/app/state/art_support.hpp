@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/art_map.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/auto/art_map.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "autodigitize/options/analysis.hpp"
 #include "raster/raster.hpp"
 
@@ -109,8 +110,8 @@ inline std::shared_ptr<const tavelo::app::clickstitch::ArtMap> give_map(tavelo::
       "art.png", {analysis.origin.x + w * s / 2.0, analysis.origin.y + h * s / 2.0}, w * s, 0.55f, true};
   const cs::ArtKey key = cs::art_key(*d.artwork, *d.design.backdrop);
   auto map = hand_map(std::move(analysis), key);
-  d.art.key = key;
-  d.art.current = map;
+  d.art().key = key;
+  d.art().current = map;
   return map;
 }
 

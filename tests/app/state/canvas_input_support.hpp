@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/state/canvas_input.hpp"
-#include "app/state/canvas_view.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+#include "app/state/core/canvas_view.hpp"
 
 namespace canvas_test {
 

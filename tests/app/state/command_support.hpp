@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/state/bodies.hpp"
-#include "app/state/told.hpp"
+#include "app/state/commands/bodies.hpp"
+#include "app/state/commands/told.hpp"
 #include "state_support.hpp"
 #include "zorl/commands/registry.hpp"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/state/properties.hpp"
+#include "app/state/properties/properties.hpp"
 #include "state_support.hpp"
 
 namespace props_test {

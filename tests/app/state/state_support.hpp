@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "support/scratch.hpp"
 
 namespace state_test {

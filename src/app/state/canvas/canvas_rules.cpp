@@ -1,0 +1,101 @@
+// The application's doors to the canvas rules: each answers from the front document
+// and the person's settings, so the commands and the canvas ask the same questions.
+#include <algorithm>
+
+#include "app/state/core/app.hpp"
+#include "app/state/auto/art_map.hpp"
+#include "app/state/canvas/hit_snap.hpp"
+#include "app/state/canvas/outline_lines.hpp"
+#include "app/state/canvas/width_tool.hpp"
+#include "app/state/auto/clickstitch.hpp"
+#include "app/state/canvas/canvas_input.hpp"
+
+namespace tavelo::app {
+
+namespace {
+
+canvas::SnapScene snap_scene(const App& app) {
+  canvas::SnapScene scene;
+  scene.design = &app.front.design;
+  scene.switches = canvas::SnapSwitches::of(app.library, app.snap);
+  scene.suspended = app.free_move;
+  scene.art_tool = app.tool == Tool::Run || app.tool == Tool::Satin || app.tool == Tool::Fill;
+  scene.draft = app.front.draft.points;
+  if (clickstitch::SharedMap map = app.art()) {
+    scene.art = [map = std::move(map)](geom::Pt p, double radius) { return map->nearest_edge(p, radius); };
+  }
+  return scene;
+}
+
+}  // namespace
+
+std::optional<ObjectId> App::hit_test(std::span<const design::EmbObject> objects, double x, double y,
+                                      double tolerance) {
+  if (const auto at = canvas::hit_test(objects, {x, y}, tolerance, &canvas_boxes())) return objects[*at].id;
+  return std::nullopt;
+}
+
+std::pair<geom::Pt, bool> App::snap_to(double x, double y, float zoom,
+                                       std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const {
+  const canvas::Snap s = canvas::snap_to(snap_scene(*this), {x, y}, zoom, excluded, axes);
+  return {s.p, s.snapped};
+}
+
+geom::Pt App::measure_snap(double x, double y, float zoom) const {
+  // A measurement may start or end on the selected objects' own edges: every unit counts.
+  return canvas::measure_snap(snap_scene(*this), {x, y}, zoom, {});
+}
+
+canvas::MarkerHit App::marker_at(float x, float y, const canvas::View& view) const {
+  return canvas::marker_at(front.design, front.selection, {x, y}, view);
+}
+
+bool App::width_target() const {
+  if (front.selection.size() != 1) return false;
+  const design::EmbObject* o = front.design.get(front.selection[0]);
+  return o != nullptr && canvas::stops_target(*o);
+}
+
+canvas::StopGrab App::stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
+                                const canvas::View& view) const {
+  const auto it = std::find_if(objects.begin(), objects.end(), [&](const design::EmbObject& o) { return o.id == target; });
+  if (it == objects.end()) return {};
+  return canvas::stop_grab(*it, {x, y}, view);
+}
+
+canvas::Cursor App::width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance) {
+  return canvas::width_tool_input(*this, input, view, tolerance);
+}
+
+canvas::Cursor App::outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view) {
+  return canvas::outline_lines_input(*this, input, view);
+}
+
+void App::set_offset_distance(ObjectId id, double distance) {
+  design::EmbObject* o = front.design.get(id);
+  if (o == nullptr || !o->link || o->link->distance == distance) return;
+  o->link->distance = distance;
+  mark_changed();
+}
+
+std::optional<double> App::offset_distance_at(const design::EmbObject& source, geom::Pt point) {
+  return canvas::offset_distance_at(source, point);
+}
+
+void App::restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m) {
+  for (const design::EmbObject& original : originals) {
+    design::EmbObject* now = front.design.get(original.id);
+    if (now == nullptr) continue;
+    // p ↦ M·p + t. An identity part or a zero move leaves the copy (and its shared
+    // stitch caches) as it was, so undoing a drag to its start regenerates nothing.
+    design::EmbObject moved = original.clone();
+    if (m != design::Matrix{{{1.0, 0.0}, {0.0, 1.0}}}) moved.transform(0.0, 0.0, m);
+    if (tx != 0.0 || ty != 0.0) moved.translate(tx, ty);
+    *now = std::move(moved);
+  }
+  front.edited = true;
+  front.history.changed = true;
+  front.replan = true;
+}
+
+}  // namespace tavelo::app

@@ -1,0 +1,27 @@
+// What the canvas's pointer routing decides before any tool sees the frame: the
+// object (and array copy) under the pointer that the overlay highlights. The pick modes
+// themselves are `App::set_picked_point` and `App::take_settings_from`.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <tuple>
+
+#include "app/state/core/app.hpp"
+#include "geom/geom.hpp"
+
+namespace tavelo::app {
+namespace canvas {
+
+// The array copy under a point within a tolerance (mm): (array, copy index, object id).
+using CopyLookup =
+    std::function<std::optional<std::tuple<ObjectId, std::size_t, ObjectId>>(geom::Pt, double)>;
+
+// Sets `hover_object` and `hover_copy` for the pointer at `at` (mm; none off the canvas):
+// the object hit under Select, Points and Stitches when no drag runs, else an array copy's
+// object under Select only; none in every other case.
+void update_hover(App& app, std::optional<geom::Pt> at, double tolerance, const CopyLookup& copy_at);
+
+}  // namespace canvas
+}  // namespace tavelo::app

@@ -1,0 +1,375 @@
+// The action executor: what each menu action does to the front document and the
+// window's state.
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+
+#include "app/state/core/app.hpp"
+#include "app/state/core/menu_action.hpp"
+#include "app/state/shapes/move_space_guide.hpp"
+#include "ops/align.hpp"
+#include "ops/boolean.hpp"
+#include "ops/path_edit.hpp"
+#include "ops/satin_convert.hpp"
+#include "ops/units.hpp"
+
+namespace tavelo::app {
+
+namespace {
+namespace exec_detail {
+
+using Tag = MenuAction::Tag;
+
+// The interface zoom the "view.larger" and "view.smaller" rows step between, in tenths.
+constexpr float smallest_zoom = 0.8f;
+constexpr float largest_zoom = 1.6f;
+
+// One step of a tenth, rounded to the tenth in single precision as the toolkit keeps it.
+float zoom_step(float zoom, float step) {
+  const float next = std::round((zoom + step) * 10.0f) / 10.0f;
+  return std::clamp(next, smallest_zoom, largest_zoom);
+}
+
+bool* show_flag(App& app, menu::Show item) {
+  switch (item) {
+    case menu::Show::Stitches: return &app.show_stitches;
+    case menu::Show::ThreadShading: return &app.show_thread_shading;
+    case menu::Show::SewingStages: return &app.show_stages;
+    case menu::Show::Penetrations: return &app.show_penetrations;
+    case menu::Show::Jumps: return &app.show_jumps;
+    case menu::Show::Commands: return &app.show_commands;
+    case menu::Show::Density: return &app.show_density;
+    case menu::Show::Outlines: return &app.show_outlines;
+    case menu::Show::Grid: return &app.show_grid;
+    case menu::Show::Rulers: return &app.show_rulers;
+    case menu::Show::Snapping: return &app.snap;
+    case menu::Show::Curvature: return &app.show_curvature;
+    case menu::Show::WoodenHoop: return &app.hide_hoop_wood;
+    case menu::Show::FloatingBar: return &app.show_floating_bar;
+    case menu::Show::Angles: return &app.show_stitch_angles;
+    case menu::Show::Artwork:
+    case menu::Show::Guides:
+    case menu::Show::Distances: return nullptr;
+  }
+  return nullptr;
+}
+
+production::On* snap_preference(production::Library& library, menu::SnapTo target) {
+  switch (target) {
+    case menu::SnapTo::Grid: return &library.snap_grid;
+    case menu::SnapTo::Points: return &library.snap_points;
+    case menu::SnapTo::Objects: return &library.snap_objects;
+    case menu::SnapTo::Hoop: return &library.snap_hoop;
+    case menu::SnapTo::Guides: return &library.snap_guides;
+    case menu::SnapTo::Art: return &library.snap_art;
+  }
+  return nullptr;
+}
+
+void toggle_show(App& app, menu::Show item) {
+  if (item == menu::Show::Artwork) {
+    if (app.front.design.backdrop) app.front.design.backdrop->visible = !app.front.design.backdrop->visible;
+    return;
+  }
+  if (item == menu::Show::Guides || item == menu::Show::Distances) {
+    production::On& on = item == menu::Show::Guides ? app.library.show_guides : app.library.distances;
+    on = !on;
+    // The flip stays in memory when the library cannot be written.
+    (void)app.store_library();
+    return;
+  }
+  if (bool* flag = show_flag(app, item)) *flag = !*flag;
+}
+
+void set_role(App& app, RoleChoice choice) {
+  for (const ObjectId id : app.front.selection) {
+    design::EmbObject* object = app.front.design.get(id);
+    if (object == nullptr) continue;
+    if (choice == RoleChoice::Sewn) {
+      object->set_role(std::nullopt);
+    } else {
+      object->set_role(choice == RoleChoice::CutLine ? design::RoleKind::CutLine : design::RoleKind::Reference);
+    }
+  }
+  app.mark_changed();
+}
+
+// Releases the selection when it is all held references; otherwise holds every selected
+// object that isn't sewn, cut lines included.
+void hold_references(App& app) {
+  std::vector<design::Role*> unsewn;
+  bool all_held_references = !app.front.selection.empty();
+  for (const ObjectId id : app.front.selection) {
+    design::EmbObject* object = app.front.design.get(id);
+    if (object == nullptr) continue;
+    const bool held_reference =
+        object->role && object->role->kind == design::RoleKind::Reference && !object->role->unlocked;
+    if (!held_reference) all_held_references = false;
+    if (object->role) unsewn.push_back(&*object->role);
+  }
+  for (design::Role* role : unsewn) role->unlocked = all_held_references;
+  app.mark_changed();
+}
+
+void edit_original(App& app) {
+  const std::optional<std::size_t> array = app.selected_array();
+  if (!array) return;
+  const design::ArrayRec& record = app.front.design.arrays[*array];
+  if (record.members.empty()) return;
+  app.front.selection = {record.members.front()};
+  // As choosing a tool does: nothing of the drawing or the picks carries over.
+  app.front.draft.clear();
+  app.front.primary_point.reset();
+  app.front.picked_points.clear();
+  app.front.picked_stitches.clear();
+  app.tool = Tool::Points;
+  app.say("Editing the original: every copy follows");
+}
+
+}  // namespace exec_detail
+}  // namespace
+
+void App::exec(const MenuAction& action) {
+  using exec_detail::Tag;
+  Host* window = host;
+  Doc& doc = front;
+  const auto first_selected = [&]() -> std::optional<ObjectId> {
+    if (doc.selection.empty()) return std::nullopt;
+    return doc.selection.front();
+  };
+  switch (action.tag) {
+    // ---- File ----
+    case Tag::NewDesign:
+      if (window != nullptr) new_design(*window);
+      return;
+    case Tag::OpenDialog:
+      if (window != nullptr) open_project_dialog(*window);
+      return;
+    case Tag::OpenRecent:
+      if (window != nullptr && action.value < library.recent.size()) {
+        // A copy: opening the file reorders the list the path came from.
+        const std::filesystem::path path(library.recent[static_cast<std::size_t>(action.value)]);
+        open_project(path, *window);
+      }
+      return;
+    case Tag::ClearRecent: clear_recent(); return;
+    case Tag::Samples:
+    case Tag::Tutorials: open_sheet(SheetKind::Tutorials); return;
+    case Tag::CloseDesign:
+      if (window != nullptr) close_tab(front_index, *window);
+      return;
+    case Tag::NextDesign:
+    case Tag::PreviousDesign: {
+      const std::size_t n = tab_count();
+      const std::size_t to = action.tag == Tag::NextDesign ? (front_index + 1) % n : (front_index + n - 1) % n;
+      if (window != nullptr) switch_tab(to, *window);
+      return;
+    }
+    case Tag::MoveTabLeft:
+      if (front_index > 0) move_tab(front_index, front_index - 1);
+      return;
+    case Tag::MoveTabRight:
+      if (front_index + 1 < tab_count()) move_tab(front_index, front_index + 1);
+      return;
+    case Tag::ShowDesign:
+      if (window != nullptr && action.value < tab_count()) switch_tab(static_cast<std::size_t>(action.value), *window);
+      return;
+    case Tag::Save: save_project(false); return;
+    case Tag::SaveAs: save_project(true); return;
+    case Tag::ImportArtwork: pick_artwork(); return;
+    case Tag::ImportStitches: pick_embroidery(); return;
+    case Tag::InsertDesign:
+      pick_file([](App& app, Host&, std::optional<std::filesystem::path> path) {
+        if (path) app.insert_design(*path);
+      });
+      return;
+    case Tag::ExportSheet: open_sheet(SheetKind::Export); return;
+    case Tag::PrintWorksheet: export_worksheet(); return;
+    case Tag::ExportCutLines: export_cut_lines(); return;
+    case Tag::ExportPreview: export_png(); return;
+    case Tag::Quit:
+      if (window != nullptr) request_quit(*window);
+      return;
+
+    // ---- Edit ----
+    case Tag::Undo: undo(); return;
+    case Tag::Redo: redo(); return;
+    case Tag::Cut: copy_selected(*host, true); return;
+    case Tag::Copy: copy_selected(*host, false); return;
+    case Tag::Paste: paste(); return;
+    case Tag::Duplicate: duplicate_selected(); return;
+    case Tag::Delete: delete_key(); return;
+    case Tag::SelectAll: select_all_key(); return;
+    case Tag::Group: group_key(false); return;
+    case Tag::Ungroup: group_key(true); return;
+
+    // ---- Arrange ----
+    case Tag::Align: align_selected(static_cast<ops::AlignTo>(action.arg)); return;
+    case Tag::SetAlignTarget: align_to = action.arg; return;
+    case Tag::KeyObject:
+      doc.key_object = ObjectId{action.value};
+      align_to = static_cast<std::uint8_t>(ops::AlignTarget::Key);
+      return;
+    case Tag::SpaceAcross: distribute_selected(true, ops::Spacing::Centres, 0.0); return;
+    case Tag::SpaceDown: distribute_selected(false, ops::Spacing::Centres, 0.0); return;
+    case Tag::EqualGaps: distribute_selected(action.arg != 0, ops::Spacing::Gaps, 0.0); return;
+    case Tag::SpaceByGap: open_sheet(SheetKind::Spacing); return;
+    case Tag::MoveBy: open_sheet(SheetKind::MoveBy); return;
+
+    // ---- Object ----
+    case Tag::SetRole: exec_detail::set_role(*this, static_cast<RoleChoice>(action.arg)); return;
+    case Tag::ArraySheet: open_array_sheet(); return;
+    case Tag::EditOriginal: exec_detail::edit_original(*this); return;
+    case Tag::DetachCopies: detach_array(); return;
+    case Tag::SkipCopy: toggle_skip(); return;
+    case Tag::StageTogether: stage_selection_together(); return;
+    case Tag::Unstage: unstage_selection(); return;
+    case Tag::HoldReferences: exec_detail::hold_references(*this); return;
+    case Tag::Combine: boolean(action.arg); return;
+    case Tag::CombineWithHoles:
+      if (const auto made = op("Combined: overlaps are now holes",
+                               [](Design& d, const std::vector<ObjectId>& ids) { return ops::combine(d, ids); })) {
+        doc.selection = {*made};
+      }
+      return;
+    case Tag::BreakApart: {
+      const auto id = first_selected();
+      if (!id) return;
+      if (auto made = op("Broken into separate shapes",
+                         [&](Design& d, const std::vector<ObjectId>&) { return ops::break_apart(d, *id); })) {
+        doc.selection = std::move(*made);
+      }
+      return;
+    }
+    case Tag::RemoveOverlaps:
+    case Tag::Offset:
+      forms.offset.mode = action.tag == Tag::RemoveOverlaps ? Forms::Offset::Mode::RemoveOverlaps : Forms::Offset::Mode::Offset;
+      open_sheet(SheetKind::Offset);
+      return;
+    case Tag::Simplify:
+      if (doc.selection.empty()) {
+        toast_err("Select shapes or lines to simplify");
+      } else {
+        open_sheet(SheetKind::Simplify);
+      }
+      return;
+    case Tag::UpgradeCurves: open_upgrade(); return;
+    case Tag::Split: {
+      const auto id = first_selected();
+      if (!id || !doc.primary_point) return;
+      const std::size_t at = *doc.primary_point;
+      if (auto pieces = op("Split",
+                           [&](Design& d, const std::vector<ObjectId>&) { return ops::split_path(d, *id, at); })) {
+        doc.selection = std::move(*pieces);
+      }
+      return;
+    }
+    case Tag::Join: {
+      if (doc.selection.size() != 2) return;
+      const ObjectId a = doc.selection[0];
+      const ObjectId b = doc.selection[1];
+      if (const auto joined = op("Joined",
+                                 [&](Design& d, const std::vector<ObjectId>&) { return ops::join_paths(d, a, b); })) {
+        doc.selection = {*joined};
+      }
+      return;
+    }
+    case Tag::ClosePath: close_path(); return;
+    case Tag::Harmonize: harmonize(); return;
+    case Tag::Reverse: {
+      const auto id = first_selected();
+      if (!id) return;
+      (void)op("Reversed", [&](Design& d, const std::vector<ObjectId>&) { return ops::reverse(d, *id); });
+      return;
+    }
+    case Tag::Convert: convert(action.arg); return;
+    case Tag::Branch: branch_selection(); return;
+    case Tag::StopBranching:
+      for (const ObjectId id : doc.selection) {
+        if (design::EmbObject* object = doc.design.get(id)) object->seq.branch = false;
+      }
+      mark_changed();
+      return;
+    case Tag::NewPatch: open_sheet(SheetKind::Patch); return;
+
+    // ---- Design ----
+    case Tag::CentreDesign: center_design(); return;
+    case Tag::OptimizeOrder: sort_by_color(); return;
+    case Tag::CheckDesign: show_checks = true; return;
+    case Tag::ThreadsSheet: open_sheet(SheetKind::Threads); return;
+    case Tag::PersonalizeSheet: open_sheet(SheetKind::Personalize); return;
+    case Tag::LibrarySheet: open_sheet(SheetKind::Library); return;
+    case Tag::Regenerate:
+      doc.design.invalidate_all();
+      mark_changed();
+      return;
+
+    // ---- View ----
+    case Tag::FitHoop:
+      doc.camera.push_view();
+      doc.fit_view = true;
+      return;
+    case Tag::FitDesign: fit_design(); return;
+    case Tag::FitSelection: fit_selection(); return;
+    case Tag::PreviousView: (void)doc.camera.previous_view(); return;
+    case Tag::ToggleShow: exec_detail::toggle_show(*this, static_cast<menu::Show>(action.arg)); return;
+    case Tag::ToggleSnapTo:
+      if (production::On* on = exec_detail::snap_preference(library, static_cast<menu::SnapTo>(action.arg))) {
+        *on = !*on;
+        (void)store_library();
+      }
+      return;
+    case Tag::AddGuide: move_space_guide::open_new_guide(*this); return;
+    case Tag::LockGuides:
+      doc.design.guides_locked = !doc.design.guides_locked;
+      mark_changed();
+      return;
+    case Tag::ClearGuides: clear_guides(); return;
+    case Tag::ResetPanels: reset_panels = true; return;
+    case Tag::Larger:
+    case Tag::Smaller:
+      if (window != nullptr)
+        window->set_zoom(exec_detail::zoom_step(window->zoom(), action.tag == Tag::Larger ? 0.1f : -0.1f));
+      return;
+    case Tag::ActualSize:
+      if (window != nullptr) window->set_zoom(1.0f);
+      return;
+    case Tag::SetAppearance: {
+      const auto mode = static_cast<production::Appearance>(action.arg);
+      if (mode != library.appearance) set_appearance(*host, mode);
+      return;
+    }
+
+    // ---- Help and application ----
+    case Tag::AppearancePage: open_preferences(*host, std::string_view("appearance")); return;
+    case Tag::Preferences: open_preferences(*host, std::nullopt); return;
+    case Tag::SetupGuide:
+      setup_step = 0;
+      open_sheet(SheetKind::Setup);
+      return;
+    case Tag::Limits: open_sheet(SheetKind::Limits); return;
+    case Tag::CheckUpdates: check_for_updates_now(); return;
+    case Tag::SupportFile: save_support_file(); return;
+
+    // ---- Settings and satins ----
+    case Tag::CopySettings: copy_settings(); return;
+    case Tag::PasteSettings: paste_settings(); return;
+    case Tag::TakeSettings:
+      taking_settings = true;
+      toast("Click the object to take settings from. Esc cancels.");
+      return;
+    case Tag::SatinTwoEdges:
+      (void)op("Converted to a satin between two edges",
+               [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::to_two_edges(d, ids); });
+      return;
+    case Tag::SatinCentreLine: convert_to_centre_line(doc.selection); return;
+    case Tag::SatinFromShape:
+      (void)op("Made a satin along the middle of the shape, its width following the shape",
+               [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::shape_to_satin(d, ids); });
+      return;
+    case Tag::ContinueDrawing: continue_drawing(); return;
+  }
+}
+
+}  // namespace tavelo::app

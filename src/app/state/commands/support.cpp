@@ -1,0 +1,115 @@
+// The support archive, and the update glue the commands and the updates sheet share.
+#include "app/state/commands/support.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "app/state/core/app.hpp"
+#include "product/tavelo.hpp"
+#include "production/library.hpp"
+#include "update/config.hpp"
+#include "zorl/product/product.hpp"
+#include "zorl/product/support.hpp"
+#include "zorl/product/time.hpp"
+#include "zorl/update/helper.hpp"
+
+namespace tavelo::app {
+
+namespace {
+namespace support_detail {
+
+// The clock in whole Unix seconds, as the updater counts them.
+std::int64_t seconds_now() {
+  const std::uint64_t now = zorl::product::time::unix_now();
+  return now > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+             ? std::numeric_limits<std::int64_t>::max()
+             : static_cast<std::int64_t>(now);
+}
+
+}  // namespace support_detail
+}  // namespace
+
+namespace support {
+
+const zorl::update::Config& update_config() { return tavelo::update::CONFIG; }
+
+const commands::Table& start() {
+  tavelo::update::install();
+  return commands::registry();
+}
+
+}  // namespace support
+
+// ---- the App's side ----
+
+void App::save_support_file() {
+  if (product == nullptr) return;
+  save_file("Zip archive", "zip", product->support_file_name(),
+            [](App& app, Host&, std::optional<std::filesystem::path> path) {
+              if (path) app.write_support_file(*path);
+            });
+}
+
+void App::write_support_file(const std::filesystem::path& path) {
+  if (product == nullptr) return;
+  zorl::product::support::SupportOptions options;
+  options.about = true;
+  options.log = true;
+  options.crashes = true;
+  zorl::product::support::SupportFile archive = product->support_file_with(options);
+  archive.about_line(fmt::format("Open designs: {}", tab_count()));
+  // A library that cannot be read is left out; the archive is still worth sending.
+  archive.file("settings/library.json", production::Library::path(*product));
+  const auto written = archive.write(path);
+  if (!written) {
+    toast_err(zorl::product::support::failed_words(written.error()));
+    return;
+  }
+  toast(zorl::product::support::saved_words(path));
+}
+
+std::string App::product_name() const { return product != nullptr ? std::string(product->name) : "Tavelo"; }
+
+
+void App::install_update(Host& window) {
+  const auto staged = updater.install();
+  if (!staged) return;
+  // The quit asks about unsaved work as for any close; the hand-over happens at exit.
+  if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+}
+
+void App::check_for_updates_now() {
+  namespace u = zorl::update::updater;
+  const bool busy = std::holds_alternative<u::Downloading>(updater.state) ||
+                    std::holds_alternative<u::Ready>(updater.state);
+  if (!busy) updater.check_now(support_detail::seconds_now());
+  open_sheet(SheetKind::Updates);
+}
+
+void App::updater_frame(Host& window) {
+  namespace u = zorl::update::updater;
+  if (updater_live && !update_start_noted) {
+    zorl::update::helper::note_started();
+    update_start_noted = true;
+  }
+  if (updater.poll(library.skipped_version)) window.request_repaint();
+  // Only this step starts checks by itself, and only for the online updater with the
+  // person's automatic checks on: with them off, nothing here touches the network.
+  if (updater_live && library.check_updates.value) {
+    const std::int64_t now = support_detail::seconds_now();
+    if (updater.check_wanted(now)) updater.check_with(now, false);
+  }
+  if (std::holds_alternative<u::Downloading>(updater.state)) window.request_repaint_after(0.2);
+  if (const auto staged = updater.ready_to_install(true)) {
+    if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+  }
+  if (updater.show_sheet && sheet == SheetKind::None) {
+    updater.show_sheet = false;
+    open_sheet(SheetKind::Updates);
+  }
+}
+
+}  // namespace tavelo::app

@@ -1,0 +1,1744 @@
+// The whole state of one window: the open documents, the library with the stored
+// preferences, the key map, the tool and the settings for new objects, the open sheet and
+// what was typed into sheets, the toasts, and the outside services. Everything here runs
+// on the window's thread and meets the toolkit only through the `Host` port, so the
+// steps that do not draw are tested without a window.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "app/state/core/arrays.hpp"
+#include "app/state/core/clipboard.hpp"
+#include "app/state/core/host.hpp"
+#include "app/state/core/job.hpp"
+#include "app/state/core/optimize_model.hpp"
+#include "app/state/core/prefs.hpp"
+#include "app/state/core/slots.hpp"
+#include "app/state/core/session.hpp"
+#include "app/state/core/sheets.hpp"
+#include "autodigitize/options/options.hpp"
+#include "base/ids.hpp"
+#include "design/design.hpp"
+#include "design/params/params.hpp"
+#include "design/paths/parametric.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "formats/formats.hpp"
+#include "geom/geom.hpp"
+#include "history/history.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/align.hpp"
+#include "ops/copy_settings.hpp"
+#include "ops/snapping.hpp"
+#include "pattern/pattern.hpp"
+#include "production/library.hpp"
+#include "production/personalize.hpp"
+#include "production/production.hpp"
+#include "stitch/plan/survey/survey.hpp"
+#include "zorl/canvas/camera.hpp"
+#include "app/state/core/canvas_view.hpp"
+#include "zorl/canvas/navigation.hpp"
+#include "zorl/commands/keymap.hpp"
+#include "zorl/control/protocol.hpp"
+#include "zorl/update/updater.hpp"
+#include "zorl/workflow/flags.hpp"
+
+namespace zorl::product {
+struct Product;
+}
+namespace zorl::commands::menu {
+struct MenuBar;
+}
+namespace zorl::commands::registry {
+template <class App>
+class Registry;
+struct Call;
+class Json;
+}
+namespace zorl::control_bridge {
+class Port;
+struct Facts;
+}
+namespace zorl::control::protocol {
+struct View;
+struct Job;
+}
+
+namespace tavelo::app {
+// Where the bridge's port and facts come from.
+namespace bridge_api = zorl::control_bridge;
+
+class App;
+struct BackgroundPlan;
+namespace restore {
+struct Previews;
+}
+// The areas' records the core names only ahead: their accessors and the steps that take
+// or give them are defined in the areas.
+namespace canvas {
+class StitchDisplay;
+struct GhostCache;
+class CombCache;  // the curvature comb's kept reports
+struct ArrayPreview;
+struct CanvasInput;
+enum class Cursor : std::uint8_t;
+struct GlyphBox;
+class GlyphBoxCache;
+struct BaselineHandles;
+class BoxCache;
+struct MarkerHit;
+class CurveCache;
+struct StopGrab;
+// Seconds a toast lives: 9 with an action, else 6 for an error, else 3.6.
+double toast_life(bool has_action, bool error);
+}  // namespace canvas
+namespace properties {
+enum class PanelTab : std::uint8_t;
+class FontFolders;
+}  // namespace properties
+namespace staging {
+struct DialogValue;
+using Env = std::function<std::optional<std::string>(std::string_view name)>;
+}  // namespace staging
+namespace timeline {
+struct Cache;
+}
+namespace workflow {
+class Slot;
+// The running script's verdict at the window's exit (`Slot::on_exit`), for the exit
+// steps, which come before the script's area.
+void on_exit(App& app);
+}  // namespace workflow
+namespace auto_ {
+struct AutoState;
+using LogLine = std::function<void(std::string_view)>;
+}  // namespace auto_
+namespace clickstitch {
+struct ArtCache;
+struct Hovered;
+class ArtMap;
+using SharedMap = std::shared_ptr<const ArtMap>;
+}  // namespace clickstitch
+
+using design::Design;
+using design::params::Params;
+using design::params::Style;
+
+// ---- small shared records ----
+
+
+// The active canvas tool; the byte values are stored by scripts and agents.
+enum class Tool : std::uint8_t {
+  Select = 0, Points = 1, Stitches = 2, Run = 3, Satin = 4, Width = 5, Fill = 6, Shape = 7, Text = 8,
+  Angle = 9, Measure = 10, Pan = 11,
+};
+// The tool's name exactly as written ("Select", "Points" ...); workflows and agents read it.
+std::string_view tool_name(Tool tool);
+std::optional<Tool> tool_from_name(std::string_view name);
+
+enum class LeftTab : std::uint8_t { Sequence, Checks };
+
+// A close in progress that waits for the person's answer about unsaved changes.
+struct Closing {
+  struct Quit {
+    friend bool operator==(const Quit&, const Quit&) = default;
+  };
+  struct CloseTab {
+    std::uint64_t doc = 0;
+    friend bool operator==(const CloseTab&, const CloseTab&) = default;
+  };
+  std::variant<Quit, CloseTab> what;
+  friend bool operator==(const Closing&, const Closing&) = default;
+};
+
+// The answers of the unsaved-changes question.
+enum class DiscardAnswer : std::uint8_t { Save, DontSave, Cancel };
+
+// The one button a toast may carry.
+struct ToastAction {
+  struct CentreObjects {
+    std::vector<ObjectId> ids;
+    friend bool operator==(const CentreObjects&, const CentreObjects&) = default;
+  };
+  // Stitch the artwork region at a point again, with another tool.
+  struct StitchRegion {
+    Tool tool = Tool::Select;
+    geom::Pt at;  // mm
+    friend bool operator==(const StitchRegion&, const StitchRegion&) = default;
+  };
+  std::variant<CentreObjects, StitchRegion> what;
+  friend bool operator==(const ToastAction&, const ToastAction&) = default;
+};
+
+struct Toast {
+  std::string text;
+  std::optional<std::pair<std::string, ToastAction>> action;  // the button's label and what it does
+  double shown = -1.0;  // the clock when first painted; -1 until then
+  bool error = false;
+
+  // 9 s with an action, else 6 s for an error, else 3.6 s.
+  double duration() const;
+  // 1 − (now − shown) / duration, clamped to 0..1; not a finite number counts as 1.
+  double fraction_left(double now) const;
+  friend bool operator==(const Toast&, const Toast&) = default;
+};
+
+// The pointer drag in progress on the canvas. The kinds come with the tools that start
+// them; while any drag runs no history snapshot is committed.
+struct Drag {
+  // The drags that change objects keep copies of them as they were at the press
+  // (`saved_objects`) and the history's dirty flag then (`was_dirty`): Escape puts both
+  // back, whatever the kind.
+
+  // The Shape tool's box being dragged out, mm.
+  struct Shape {
+    geom::Pt start;
+    geom::Pt end;
+  };
+  // A draft point's handle pulled out as it is placed: the press, the point it belongs
+  // to and where the pointer is now, mm.
+  struct DraftHandle {
+    geom::Pt press;
+    geom::Pt anchor;
+    geom::Pt current;
+  };
+  // A linked offset's knob: every object as it was, and whether the document had changed.
+  struct OffsetKnob {
+    std::vector<design::EmbObject> saved_objects;
+    bool was_dirty = false;
+  };
+  // Moving the selection: the moved objects as they were, where the drag began, the
+  // offset applied so far and the box that moves (mm).
+  struct Move {
+    std::vector<design::EmbObject> saved_objects;
+    geom::Pt start;
+    geom::Pt applied;
+    geom::BBox moving_box;
+    bool was_dirty = false;
+  };
+  // Scaling the selection by a handle: `side_x` and `side_y` are −1, 0 or +1.
+  struct Scale {
+    std::vector<design::EmbObject> saved_objects;
+    geom::Pt anchor;
+    geom::BBox box;
+    int side_x = 0;
+    int side_y = 0;
+    bool was_dirty = false;
+  };
+  // Rotating the selection about its centre; the start angle in radians.
+  struct Rotate {
+    std::vector<design::EmbObject> saved_objects;
+    geom::Pt centre;
+    double start_angle = 0.0;
+    bool was_dirty = false;
+  };
+  // An entry or exit pin dragged along its object.
+  struct Marker {
+    ObjectId id;
+    bool exit = false;
+  };
+  // A rubber band selecting what it encloses; `add` keeps what was selected.
+  struct Marquee {
+    geom::Pt start;
+    geom::Pt now;
+    bool add = false;
+  };
+  // One node (flat index over the object's node lists) dragged.
+  struct Point {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t index = 0;
+    geom::Pt start;
+    bool was_dirty = false;
+  };
+  // One handle of a node dragged; `out` is the outgoing side.
+  struct Handle {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t node = 0;
+    bool out = false;
+    bool was_dirty = false;
+  };
+  // A segment bent by its middle: the node list kept at the press, the segment and the
+  // parameter grabbed.
+  struct Bend {
+    std::vector<design::Node> kept;
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t list = 0;
+    std::size_t segment = 0;
+    double t = 0.0;
+    geom::Pt grab;
+    bool closed = false;
+    bool was_dirty = false;
+  };
+  // One end of a satin rung slid along its rail.
+  struct RungEnd {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    std::size_t rung = 0;
+    bool second = false;
+    bool was_dirty = false;
+  };
+  // Hand-placed stitches moved: the pointer's last place, mm.
+  struct Stitches {
+    geom::Pt last;
+    ObjectId id;
+  };
+  struct StitchMarquee {
+    geom::Pt start;
+    geom::Pt now;
+  };
+  // One letter of a lettering dragged (kerning).
+  struct Letter {
+    geom::Pt last;
+    ObjectId id;
+    std::size_t letter = 0;
+  };
+  // The lettering's baseline handle: its line's middle and unit normal, the pointer's
+  // last place, and whether it is the tilt handle (else the curve handle).
+  struct Baseline {
+    std::vector<design::EmbObject> saved_objects;
+    ObjectId id;
+    geom::Pt middle;
+    geom::Pt normal;
+    geom::Pt last;
+    bool tilt = false;
+    bool was_dirty = false;
+  };
+  // Turning the stitch direction by the handle: the targets, their angles at the press,
+  // the handle's centre, the frame clock of the last full regeneration and the grip (±1).
+  struct Direction {
+    std::vector<ObjectId> ids;
+    std::vector<std::pair<ObjectId, double>> kept;
+    geom::Pt centre;
+    double last_update = 0.0;
+    int grip = 1;
+    bool was_dirty = false;
+  };
+  // The Angle tool's line, mm.
+  struct DirectionLine {
+    std::vector<ObjectId> targets;
+    geom::Pt start;
+    geom::Pt end;
+  };
+  // The Measure tool's line from its start, mm.
+  struct Measure {
+    geom::Pt start;
+  };
+  // Moving a guide line (`index` into the design's guides) or placing a new one.
+  struct MoveGuide {
+    std::size_t index = 0;
+    std::optional<design::Guide> before;  // none: the drag is creating the guide
+  };
+  // The width tool: one stop of a satin's width profile dragged along the centre line
+  // (`across` false) or by an edge knob; the satin as it was when the drag began.
+  struct WidthStop {
+    ObjectId id;
+    std::size_t index = 0;
+    bool across = false;
+    std::vector<design::EmbObject> before;
+  };
+  // The width brush over one satin; `last` is the pointer's previous place, mm.
+  struct WidthBrush {
+    ObjectId id;
+    geom::Pt last;
+    std::vector<design::EmbObject> before;
+  };
+  // A straight cross line drawn over an outline satin, mm.
+  struct CrossLine {
+    geom::Pt start;
+    geom::Pt end;
+  };
+  // Navigation panning the view: nothing to put back, but no snapshot while it runs.
+  struct Pan {};
+  using What = std::variant<Shape, DraftHandle, OffsetKnob, Move, Scale, Rotate, Marker, Marquee, Point, Handle,
+                            Bend, RungEnd, Stitches, StitchMarquee, Letter, Baseline, Direction, DirectionLine,
+                            Measure, MoveGuide, WidthStop, WidthBrush, CrossLine, Pan>;
+  What what;
+
+  Drag() = default;
+  template <class Kind>
+    requires std::is_constructible_v<What, Kind&&>
+  explicit Drag(Kind&& kind) : what(std::forward<Kind>(kind)) {}
+
+  // The object copies Escape puts back, for the kinds that keep them; else none.
+  const std::vector<design::EmbObject>* saved() const;
+  template <class Kind>
+  Kind* as() { return std::get_if<Kind>(&what); }
+  template <class Kind>
+  const Kind* as() const { return std::get_if<Kind>(&what); }
+
+  // What Escape puts back, whatever the kind. A drag that makes objects (a copying move)
+  // keeps the selection and the design's id counter from before it: every object whose
+  // id is at or past that counter is the drag's own.
+  struct Made {
+    std::vector<ObjectId> selection;
+    ObjectId next_id;
+  };
+  std::optional<Made> made;
+  bool pending_at_start = false;  // the history's pending flag when the drag began
+};
+
+// One recovery copy found at start.
+struct RecoveredWork {
+  std::filesystem::path copy;                  // the recovery file
+  Design design;
+  std::optional<std::filesystem::path> source;  // where the work came from
+  std::int64_t modified = 0;                   // the copy's last write, seconds since 1970
+  std::string age;                             // how old the copy was at start, for the sheet
+};
+
+// What was typed into sheets, kept while a sheet is closed so it reopens as it was left.
+struct Forms {
+  struct Setup {
+    std::size_t palette = 0;  // index into `Library::all_palettes`
+  } setup;
+  struct LibrarySheet {
+    std::uint8_t section = 0;  // 0 fabrics, 1 thread charts, 2 styles, 3 patches, anything above hoops
+    std::string chart_name = "My threads";
+    std::string chart_csv;                  // the palette CSV text waiting to be added
+    std::optional<std::string> chart_error;  // why the last add or correct failed
+  } library;
+  struct Threads {
+    std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
+    // A removal waiting for the person to say where its objects go: (thread, target).
+    std::optional<std::pair<ThreadIndex, ThreadIndex>> pending_removal;
+    std::optional<std::size_t> chart;  // none until first shown: then the library's "chart"
+    std::string search;
+    bool library_unsaved = false;  // an edit of the loaded needles not yet written
+  } threads;
+  struct Personalize {
+    std::string field = "name";
+    std::string names;  // one name per line
+    std::uint32_t columns = 2;
+    double gap = 8.0;  // mm
+  } personalize;
+  std::vector<RecoveredWork> recovered;
+  struct ImportFiles {
+    std::vector<std::filesystem::path> files;
+    bool centre = false;
+    bool one_piece = true;
+    bool reference = false;
+  } import_files;
+  struct ImportSvg {
+    std::optional<std::filesystem::path> file;
+    double width = 80.0;  // mm
+    bool keep_size = true;
+  } import_svg;
+  struct Optimize {
+    std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
+  } optimize;
+  ArrayChoices array;
+  struct Offset {
+    enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
+    Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
+    double distance = 1.0;     // mm, positive grows
+    std::uint32_t rows = 1;    // 0 counts as 1
+    double spacing = 1.5;      // mm between rows
+    double overlap = 0.4;      // mm kept where overlaps are removed
+    design::OffsetCorners corners = design::OffsetCorners::Round;
+    bool holes = true;
+    design::OffsetSides sides = design::OffsetSides::Both;
+    design::OffsetEnds ends = design::OffsetEnds::Round;
+    bool replace = false;  // reshape the selection itself instead of adding linked offsets
+    static constexpr double mitre_limit = 4.0;
+  } offset;
+  struct Simplify {
+    double tolerance = 0.1;  // mm
+  } simplify;
+  struct MoveBy {
+    double dx = 10.0;  // mm
+    double dy = 0.0;
+  } move_by;
+  // The Space by a gap and guide sheets' values, kept for the run.
+  struct Spacing {
+    double gap = 6.0;  // mm of bare fabric between units
+  } spacing;
+  struct Guide {
+    std::optional<std::size_t> edit;  // the guide being moved; none while adding
+    double at = 0.0;                  // mm from the hoop's centre
+    bool down = true;                 // a line at x = `at`, else at y = `at`
+  } guide;
+};
+
+// The template a linked offset run starts from: the link (its source filled in per source),
+// how many rows and how far apart.
+struct OffsetTemplate {
+  design::OffsetLink link;
+  std::size_t rows = 1;
+  double spacing = 1.5;  // mm
+};
+
+// The front design as the link refresh last saw it: any edit, undo, load or tab switch
+// changes one of these, so an unchanged key means there is nothing to look at.
+struct LinksSeen {
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, bool>> key;  // document, plan generation, replan due
+  std::uint64_t passes = 0;  // times the links were gone through
+};
+
+// The sew-out player of one document.
+struct Sewout {
+  std::size_t position = 0;  // stitches shown
+  float speed = 600.0f;      // stitches per second
+  float carry = 0.0f;
+  bool playing = false;
+  bool held = false;  // the sew-out view is on and the position is the person's
+};
+
+// ---- the outside services, as far as this window has them ----
+
+// The agent-control bridge as the frame drives it: the window's own wraps the control
+// library's bridge (app/state/agents_bridge.hpp); tests give a recording one. A
+// windowless run has none.
+class AgentBridge {
+ public:
+  virtual ~AgentBridge() = default;
+  virtual void set_enabled(bool on) = 0;
+  virtual void wait_because(std::optional<std::string_view> reason) = 0;
+  // Serves the agents' queued requests with the state, through the window's port.
+  virtual void frame(bridge_api::Port& port, App& app) = 0;
+  // Between frames: answers the requests that only read, keeps the others for the next
+  // frame; true when a frame must follow.
+  virtual bool errands(bridge_api::Port& /*port*/, App& /*app*/) { return true; }
+  virtual void stop(std::string_view why) = 0;
+  virtual bridge_api::Facts facts() const = 0;
+};
+
+// What a script answers in place of a file panel, asked before every panel opens; and the
+// mark that a script (or screen staging) drives this run, so the window paints while hidden.
+using zorl::workflow::a_script_drives;
+using zorl::workflow::a_script_drives_this_run;
+using zorl::workflow::dialog_answer;
+using zorl::workflow::DialogAnswer;
+
+// The update service, owned by the state and used on the window's thread. The state
+// starts with the offline one; the window's start makes the online one, unless the run is
+// a test, a headless one or screen staging.
+using Updater = zorl::update::updater::Updater;
+
+// Marks this run as one whose updater may go online: the program's window entry does, so
+// Apps built anywhere else (tests, headless runs, tools) keep the offline updater.
+void updates_go_online_this_run(bool on = true);
+bool updates_go_online();
+
+// ---- one open document ----
+
+struct Doc {
+  // The moves and the destructor are defined in tabs.cpp, compiled once for every unit
+  // that moves or drops a document.
+  Doc() = default;
+  Doc(Doc&&);
+  Doc& operator=(Doc&&) noexcept;
+  ~Doc();
+
+  // The areas' records of this document, reached through the accessors below.
+  Slots slots;
+
+  std::uint64_t id = 0;
+  Design design;
+  history::History history{design};
+  std::optional<std::filesystem::path> path;
+  bool edited = false;
+  bool replan = true;
+  bool fit_view = true;
+  double recovery_written = 0.0;  // clock of the last recovery copy
+  // The design the last periodic copy holds, while the document stays changed: a copy
+  // falls due again only when the design differs from it.
+  std::optional<Design> recovery_design;
+
+  pattern::Pattern plan;
+  std::vector<diagnostics::Warning> warnings;
+  std::vector<std::optional<stitch::plan::Arrival>> arrivals;
+  std::uint64_t plan_generation = 0;
+  // Each object's stitch box as the last plan made it, by object id: what agents read
+  // while an edited object's stitches are being made again.
+  std::map<std::uint64_t, geom::BBox> settled_boxes;
+  // The plan of a large design being made off the window's thread, the stitches above
+  // kept until it is ready (`App::rebuild_in_frame`).
+  std::shared_ptr<BackgroundPlan> background_plan;
+  std::optional<stitch::plan::DensityMap> density;
+  Sewout sewout;
+
+  std::vector<ObjectId> selection;
+  std::vector<ObjectId> previous_selection;
+  bool reveal_selection = false;
+  bool selection_from_list = false;
+  std::optional<ObjectId> key_object;
+  std::optional<std::pair<std::vector<ObjectId>, geom::Pt>> last_duplicate;
+  // Arranging: the snaps the last snapped move applied (true for a vertical line), the
+  // equal-gap markers shown until `gaps_until` on the clock, and the other units that a
+  // move drag snaps against, prepared when it begins.
+  std::vector<std::pair<bool, ops::arrange::Snapped>> snaps;
+  std::vector<ops::arrange::Gap> gaps;
+  double gaps_until = 0.0;
+  std::vector<ops::Unit> snap_units;
+  std::vector<std::size_t> picked_points;
+  std::vector<std::size_t> picked_stitches;
+  ThreadIndex new_color{0};
+  zorl::canvas::Camera2d camera = canvas::new_camera();
+  std::optional<Drag> drag;
+  struct Draft {
+    std::vector<geom::Pt> points;
+    std::vector<bool> curves;
+    std::vector<std::optional<geom::Pt>> handles;  // the handle pulled out, as an offset from the point
+    bool empty() const { return points.empty(); }
+    void clear() {
+      points.clear();
+      curves.clear();
+      handles.clear();
+    }
+  } draft;
+  std::optional<TextureId> artwork_texture;
+  std::optional<Job> job;
+  // The drawing and editing tools' pending marks, cleared whenever the document leaves
+  // the front.
+  std::optional<std::size_t> primary_point;
+  // ---- drawing and point editing ----
+  std::optional<ObjectId> guide_for;                     // the draft becomes this object's guide path
+  std::optional<std::vector<design::Node>> satin_outline;  // an outline satin waiting for its cross lines
+  std::vector<std::pair<geom::Pt, geom::Pt>> outline_lines;  // the cross lines drawn over it
+  std::optional<std::pair<std::size_t, std::size_t>> picked_segment;  // (node list, segment in it)
+  std::optional<std::size_t> picked_rung;
+
+  // ---- picks and drawing state the key handlers read ----
+  std::optional<std::uint32_t> picked_stop;    // the Width tool's width-profile stop
+  std::optional<std::size_t> picked_letter;    // a lettering object's letter, Points tool
+  std::optional<std::pair<ObjectId, std::size_t>> picked_copy;  // (array id, copy index)
+  // The next canvas click sets this object's entry point (false) or exit point (true).
+  std::optional<std::pair<ObjectId, bool>> point_pick;
+  std::optional<std::pair<geom::Pt, geom::Pt>> measure;  // the Measure tool's line, mm
+  // Arrow-key moves not reported yet: their totals in mm and the clock of the last one.
+  struct Nudge {
+    double dx = 0.0;
+    double dy = 0.0;
+    double at = 0.0;
+    friend bool operator==(const Nudge&, const Nudge&) = default;
+  };
+  std::optional<Nudge> nudge;
+
+  // ---- the options bar's, point fields' and geometry fields' per-document state ----
+  // (the options bar)
+  // (the point fields)
+  // (the geometry fields)
+  // The note under a linked offset's distance, kept for the object and the link key it
+  // was worked out for: finding it offsets the source, too slow for every frame.
+  struct OffsetNote {
+    ObjectId id;
+    std::optional<std::uint64_t> key;
+    std::optional<std::string> text;
+    friend bool operator==(const OffsetNote&, const OffsetNote&) = default;
+  };
+  std::optional<OffsetNote> offset_note;
+  // (the stitch and width sections)
+  // (the auto-digitize sheet)
+  auto_::AutoState& auto_state();
+  const auto_::AutoState& auto_state() const;
+  // (the art map and click-to-stitch)
+  clickstitch::ArtCache& art();
+  const clickstitch::ArtCache& art() const;
+  // What a click would stitch under the pointer.
+  std::optional<clickstitch::Hovered>& hovered();
+  const std::optional<clickstitch::Hovered>& hovered() const;
+  // ---- (end) ----
+
+  // ---- artwork and the digitizing job ----
+
+  // The artwork's decoded pixels, every one of them, whatever size the texture shows it
+  // at; the digitizing job and the auto-digitize sheet read it.
+  std::optional<Artwork> artwork;
+
+  // Takes a finished digitizing result into this document: one undo step when no drag
+  // runs, the threads mapped or replaced, matched to `chart` when there is one. Answers
+  // the toast's text.
+  std::string take_job_result(JobResult result, bool replace, const production::Palette* chart);
+
+  // ---- export ----
+
+  // A blank document: the design, a history based on a copy of it, no path, not edited,
+  // a re-plan and a fitted view asked for.
+  static Doc blank(Design design, std::uint64_t id);
+
+  // The last component of `path` as text (invalid UTF-8 replaced); "{name}.tavel" when
+  // the document has no path.
+  std::string file_name() const;
+  // `file_name` without an exact, lower-case ".tavel" ending.
+  std::string tab_name() const;
+  // "{session}-{id:04}": the name of this document's recovery copy.
+  std::string recovery_tag(std::string_view session_id) const;
+};
+
+// A file panel in flight and what runs when it is answered: the chosen paths, or none
+// for a cancel or a panel that could not be shown.
+struct PendingPanel {
+  panel::Ticket ticket = 0;
+  panel::Request request;
+  std::function<void(class App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then;
+};
+
+// ---- the window's state ----
+
+class App {
+ public:
+  // Builds the state from a loaded library without touching the session, the control
+  // bridge or the updater.
+  static App with_library(Host& host, production::Library library);
+  // The window's creation callback: loads the library, builds the state, connects the
+  // services that exist, opens the queued files and chooses the greeting sheet.
+  static App create(Host& host);
+
+  // Defined in app.cpp, so that moving or dropping a state compiles its members' moves
+  // and destructors once rather than in every unit that does it.
+  App(App&&);
+  App& operator=(App&&) noexcept;
+  ~App();
+
+  // The areas' records of the window, reached through the accessors below.
+  Slots slots;
+
+  // ---- documents ----
+  Doc front;
+  std::vector<Doc> others;
+  std::size_t front_index = 0;
+  std::uint64_t next_doc_id = 2;
+  std::vector<std::filesystem::path> dropped_files;
+  std::optional<Closing> pending_close;
+  std::vector<std::uint64_t> quit_ids;
+  bool quit_confirmed = false;
+  bool headless = false;
+
+  // ---- library, preferences and look ----
+  production::Library library;
+  const zorl::product::Product* product = nullptr;  // the running product; names the data folder
+  std::optional<std::filesystem::path> data_dir;
+  zorl::canvas::nav::Navigation navigation;
+  std::uint8_t window_frame = 1;  // 1 own title bar, 2 the system's
+  Host* host = nullptr;           // the window this state belongs to
+  zorl::commands::keymap::Keymap keymap;
+  std::vector<std::string> menu_picks;  // command ids picked from menus last frame
+  bool command_search_open = false;
+
+  // ---- tools and new objects ----
+  Tool tool = Tool::Select;
+  Style line_style = Style::Run;
+  Style fill_style = Style::Tatami;
+  design::paths::ShapeSpec new_spec;
+  bool shape_outline = false;
+  bool satin_two_edges = false;
+  bool satin_outline = false;
+  std::optional<ObjectId> continuing;
+  Params new_params = Params::for_style(Style::Run);
+  Style new_params_style = Style::Run;
+  std::map<Style, Params> params_by_style;
+  autodigitize::AutoOpts auto_settings;
+  bool replace_design = true;
+  std::optional<Params> copied_params;
+  bool taking_settings = false;
+  bool click_stitch = true;
+  std::uint8_t align_to = 0;  // the arrange card's "Align to": 0 automatic, 1 each other, 2 key object, 3 hoop
+  // ---- the properties panel ----
+  properties::PanelTab panel_tab{};  // shown while nothing is selected; the Design tab at first
+  double typed_gap = 6.0;           // mm, the arrange card's "Gap"
+  std::string new_style_name;       // the saved styles card's name box
+  bool rename_request = false;      // focus "Object name" on the next frame
+  // ---- the lettering and saved styles cards ----
+  std::string font_query;                  // the font popup's search text
+  properties::FontFolders& font_folders();  // stitch-font folders, read on worker threads
+  const properties::FontFolders& font_folders() const;
+  // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
+  std::optional<ops::satin_ops::Settings> copied_settings;
+  // ---- the thread card ----
+  // The front document's needle plan as the current machine and the needle thread names
+  // give it, kept until a new plan (its document and plan generation), another needle
+  // count or other needle names: the card looks a needle up every frame and the sequence
+  // list reads the same stops.
+  struct NeedleCache {
+    std::uint64_t doc = 0;
+    std::uint64_t generation = 0;
+    std::uint8_t needles = 0;
+    std::vector<std::string> loaded;
+    std::vector<production::NeedleStop> stops;
+  };
+  std::optional<NeedleCache> needle_cache;
+  // The thread charts the status line searches, kept until the person's own palettes or
+  // their corrections change: the built-in charts are read afresh on every call.
+  struct ChartCache {
+    std::vector<production::Palette> own;
+    std::vector<production::PaletteFix> fixes;
+    std::vector<production::Palette> all;
+  };
+  std::optional<ChartCache> chart_cache;
+  // ---- the tool rail and snap controls ----
+  // ---- the app bar ----
+  // ---- the sew-out player ----
+  // ---- the timeline ----
+  // The front plan's figures for the chips, worked out once per plan, hoop and speed.
+  std::optional<timeline::Cache>& timeline_cache();
+  const std::optional<timeline::Cache>& timeline_cache() const;
+  // ---- the sequence list ----
+  // The list's filter box; it belongs to the window, so it filters whichever design is
+  // in front.
+  std::string sequence_filter;
+  // The key pass left this frame's Escape unused (a widget had the keyboard, no command
+  // took it, or its command found nothing to cancel): the left panel may take it to
+  // leave the Checks page, so one press has one effect.
+  bool escape_unused = false;
+  // ---- the Checks tab and the optimise sheet ----
+  // ---- the options bar ----
+  // The selected objects of the front design, in design order, that the active tool
+  // reaches: the ones a change in the options bar is handed to.
+  std::vector<ObjectId> bar_targets() const;
+  // ---- the point fields ----
+  // The point edits the point fields call, each on the object `id` of the front design;
+  // each drops the object's stitches and marks the document edited when it changed.
+  void set_bulge(ObjectId id, std::size_t list, std::size_t segment, double bulge);
+  void set_point_kind(ObjectId id, std::span<const std::size_t> points, std::uint8_t choice);
+  void set_own_handles(ObjectId id, std::span<const std::size_t> points, bool on);
+  // The distance along its rail (0 left, 1 right), from the column's start, of the rail
+  // point nearest to a rung's end; none when the object is not a column or has no such rung.
+  static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
+                                              std::size_t rung, std::uint8_t end);
+  void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
+  void delete_rung();
+  void add_rung_at_point();
+  // A spoken description of the pick of the Points tool, or none.
+  std::optional<std::string> stop_description() const;
+  // ---- the geometry fields ----
+  double rotate_step = 15.0;  // degrees each rotate button turns the selection
+  // Unlinks the selected linked offsets from their sources, keeping their shapes.
+  void detach_offset();
+  // The Offset sheet's choices as the link template, rows and spacing that the Offset
+  // button and the canvas preview both use.
+  OffsetTemplate offset_settings() const;
+  // Recomputes the front design's linked offsets whose source changed; every frame, but
+  // idle while the front design is unchanged since the last run.
+  void refresh_links();
+  // What `refresh_links` last looked at (the document, its plan generation, a pending
+  // replan) and how many times it has gone through the links.
+  LinksSeen links_seen;
+  // ---- selection conversions and the stitch direction section ----
+  // ---- the stitch and width sections ----
+  // The width section's "At" field took the keyboard on the Return key's request.
+  bool stop_focused = false;
+  // ---- (end of the bars' and panels' fields) ----
+  // ---- canvas input routing and the creation tools ----
+  // The modifier keys as the canvas read them at the start of its routing this frame;
+  // `command` is Ctrl. `free_move` follows `command`.
+  struct Modifiers {
+    bool shift = false;
+    bool alt = false;
+    bool command = false;
+    friend bool operator==(const Modifiers&, const Modifiers&) = default;
+  };
+  Modifiers modifiers;
+  std::optional<ObjectId> hover_object;   // under the pointer (Select, Points, Stitches)
+  std::optional<std::size_t> hover_copy;  // the array copy under it (Select), by copy index
+  // The kind of point a click places while drawing: 0 corner, 1 curve (Alt gives the other).
+  std::uint8_t new_point_kind = 0;
+  bool trace_outline = false;  // click-to-stitch Run: round the region, else along its middle
+  bool ignore_holes = false;       // click-to-stitch Fill: fill over the region's holes
+  bool find_other_edge = true;     // click-to-stitch two-edge satins: a click on one edge puts the other
+  // Click-to-stitch: the objects the last click that made objects made, and the thread
+  // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
+  std::vector<ObjectId> last_made;
+  std::optional<ThreadIndex> last_thread;
+  // A click on the artwork would stitch a part: "Click to stitch" on, a tool that makes
+  // parts (a satin only by its centre line), nothing being drawn and a current art map.
+  bool click_stitch_live() const;
+  // Where a new draft point goes and whether it snapped to a point: Shift locks the
+  // direction from the last point to 15° steps at the pointer's distance; otherwise
+  // snapping, where a curve point takes points but never guides or the grid.
+  std::pair<geom::Pt, bool> place(geom::Pt p, float zoom, bool curve) const;
+  // A click at `p` closes the draft: more than two points, not continuing a line, a
+  // closable tool, and `p` on the first point.
+  bool closes_draft(geom::Pt p) const;
+  // Click-to-stitch: objects of the tool's kind from the artwork's part at the point, in
+  // a thread matching it; `add_to_last` (Shift) joins them to the last ones made, `alt`
+  // sews them in their thread. A click while another is being made waits its turn.
+  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
+  // Drawing a satin by its two edges over artwork: the matching point on the far edge of
+  // the colour band, after a point placed on one of its edges.
+  void add_other_edge(geom::Pt at, bool curve);
+  // The pick modes served before any tool: the picked object's entry or exit point set
+  // to the snapped click, and the settings of the object under the click given to the
+  // rest of the selection.
+  void set_picked_point(geom::Pt at, float zoom);
+  void take_settings_from(geom::Pt at, double tolerance);
+
+  // ---- export ----
+  production::Machine machine;
+  formats::Format export_format = formats::Format::Dst;
+  formats::WriteOptions write_options;
+  bool worksheet = true;
+  bool split_at_stops = false;
+
+  // ---- sheets, messages and the canvas ----
+  SheetKind sheet = SheetKind::None;
+  SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
+  Forms forms;
+  // The patch sheet's chosen template row, the settings as changed (none: the row as
+  // stored) and its "Template name" box.
+  std::size_t patch_choice = 0;
+  std::optional<production::PatchTemplate> patch_edits;
+  std::string patch_name;
+  std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
+  LeftTab left_tab = LeftTab::Sequence;
+  bool show_checks = false;
+  std::vector<Toast> toasts;
+  std::optional<std::pair<std::string, double>> said;
+  std::optional<std::string> canvas_hint;
+  Rect canvas_rect = Rect::empty();
+  std::optional<WidgetId> canvas_id;
+  Rect title_rect = Rect::empty();
+  Rect options_rect = Rect::empty();
+  Rect timeline_rect = Rect::empty();
+  float order_width = 0.0f;
+  float props_width = 0.0f;
+  bool reset_panels = false;
+  std::optional<WidgetId> focus_at_end;
+  bool typing_at_end = false;
+  bool typing = false;
+  std::optional<std::string> press_text;
+  std::uint8_t press_modifiers = 0;
+  bool enter_pressed = false;
+  bool type_values = false;
+  std::uint32_t staging_frames = 0;
+  bool snapshot_requested = false;
+  bool props_card_fresh = false;  // the object properties card's one-frame flag
+
+  // ---- view switches ----
+  bool show_stitches = true;
+  bool show_outlines = false;
+  bool show_jumps = false;
+  bool show_grid = true;
+  bool show_thread_shading = true;
+  bool show_penetrations = false;
+  bool show_stages = false;
+  bool show_commands = false;
+  bool show_density = false;
+  bool show_rulers = true;
+  bool hide_hoop_wood = false;
+  bool show_floating_bar = true;
+  bool snap = true;
+  bool show_curvature = false;
+  bool show_stitch_angles = false;
+
+  // ---- session, services and caches ----
+  std::string session_id;
+  bool session_restored = false;
+  std::unique_ptr<AgentBridge> bridge;  // none in a windowless run
+  // The script that drives this run, when the environment names one.
+  workflow::Slot& workflow();
+  const workflow::Slot& workflow() const;
+  Updater updater;
+  bool updater_live = false;
+  bool update_start_noted = false;
+  std::unique_ptr<lettering::FontCache> fonts;
+  // Names every font the front design's lettering uses that is found nowhere on this
+  // computer, each once a run, in a notice; the lettering keeps its text and settings.
+  void note_missing_fonts();
+  std::vector<std::string> fonts_noted;  // the font texts already named
+  // Fills every missing stitch cache of the front design (making the font cache first when
+  // there is none): what measures or orders objects by their stitches runs it.
+  void fill_stitch_caches();
+  std::vector<std::filesystem::path> system_fonts;
+  // The same paths lowered for the font search, set with them by `properties::set_system_fonts`.
+  std::vector<std::string> system_fonts_lowered;
+  std::vector<std::string> shipped_fonts;
+  std::vector<PendingPanel> panels;  // file panels in flight, oldest first
+  // Runs a command row by id; the command layer installs it. Without one, commands do nothing.
+  std::function<void(App&, std::string_view id)> run_command;
+
+  // ---- messages ----
+  void toast(std::string text);
+  void toast_err(std::string text);
+  // Makes `new_params` match the style the active tool makes.
+  void sync_new_params();
+  // Opens a sheet, remembering that it opened during this frame.
+  void open_sheet(SheetKind kind);
+  void close_sheet() { sheet = SheetKind::None; }
+
+  // ---- toasts ----
+  // Drops the toasts whose time ran out at `now`.
+  void expire_toasts(double now);
+  // The button of a toast was clicked: runs the action and removes every toast with an
+  // equal action.
+  void run_toast_action(const ToastAction& action, Host& host);
+  // Moves the objects so the centre of their common box, rounded to 0.1 mm, is on the
+  // hoop centre.
+  void centre_objects(std::span<const ObjectId> ids);
+
+  // ---- guides and the canvas readouts ----
+  // A short note after a guide edit and the clock when the layout readout first showed
+  // it (none until then); the readout shows it for 4 s from that showing.
+  std::optional<std::pair<std::string, std::optional<double>>> flash_note;
+  // The guide sheet asked for a guide (index, runs down, place in mm); the shape tools'
+  // sheet takes it from here.
+  struct GuideSheetRequest {
+    std::size_t index = 0;
+    bool vertical = false;
+    double at = 0.0;
+    friend bool operator==(const GuideSheetRequest&, const GuideSheetRequest&) = default;
+  };
+  std::optional<GuideSheetRequest> guide_sheet;
+
+  // ---- documents and tabs ----
+  std::size_t tab_count() const { return others.size() + 1; }
+  // The document at a tab position; none past the last tab.
+  const Doc* doc_at(std::size_t position) const;
+  Doc* doc_at(std::size_t position);
+  // The tab position of the document with this id.
+  std::optional<std::size_t> position_of(std::uint64_t id) const;
+  // The front document has no path, no edits, no objects and backdrop, nothing pending,
+  // no undo step and no job.
+  bool front_untouched() const;
+  Doc blank_doc(Design design);
+  std::string untitled_name() const;
+  void new_design(Host& host);
+  void push_tab(Doc doc, Host& host);
+  void switch_tab(std::size_t position, Host& host);
+  void show_in_tab(Design design, std::optional<std::filesystem::path> path, Host& host);
+  void set_design(Design design, Host& host);
+  void close_tab(std::size_t position, Host& host);
+  void remove_tab(std::size_t position, Host& host);
+  void move_tab(std::size_t from, std::size_t to);
+  std::optional<std::size_t> tab_with_file(const std::filesystem::path& path) const;
+  std::string document_title() const;
+  // Ends whatever is in progress on the front document before it leaves the front.
+  void leave_front(Host& host);
+  // What every change of front document does afterwards.
+  void after_front_change();
+
+  // ---- opening and saving ----
+  void open_project(const std::filesystem::path& path, Host& host);
+  void open_project_dialog(Host& host);
+  void save_project(bool save_as);
+  // The name the save and export panels propose for the front design, without its
+  // extension (`discard::proposed_stem`).
+  std::string proposed_stem() const;
+  void save_project_to(const std::filesystem::path& path);
+  void note_recent(const std::filesystem::path& path);
+  void clear_recent();
+  // The library saved to the data folder; a failure is the caller's to report.
+  Status store_library() const;
+  // Moves this frame's dropped files and the handed-over ones into the queue.
+  void handle_drops(Host& host);
+  // Opens the queued files by extension while no sheet is open.
+  void open_queue(Host& host);
+
+  // ---- frame steps that do not draw ----
+  // The agents' step: hands the bridge the "agents.enabled" preference and the wait
+  // reason, serves the agents through the window's port, then puts the open sheet, the
+  // preferences window and the command palette back if that changed any of them.
+  void serve_agents(bridge_api::Port& port, bool toolkit_dragging);
+  void command(std::string_view id);
+  void keys(Host& host);
+  void settle_front(Host& host);
+  bool keyboard_on_canvas(const Host& host) const;
+  void tick_simulation(Host& host);
+  void rebuild();
+  // The frame's `rebuild`: a large design is planned on a worker while the window goes
+  // on with the stitches it has; anything that needs the plan now calls `rebuild`.
+  void rebuild_in_frame();
+  void poll_jobs(Host& host);
+  void continue_quit(Host& host);
+  void answer_discard(DiscardAnswer answer, Host& host);
+  void autosave(Host& host);
+  void write_session();
+
+  // ---- file panels and imports ----
+  // Asks for files: a script's answer first, else the host's panel; `then` runs on the
+  // window's thread once answered.
+  void ask_panel(panel::Request request,
+                 std::function<void(App&, Host&, std::optional<std::vector<std::filesystem::path>>)> then);
+  // Runs the continuations of the answered panels.
+  void poll_panels(Host& host);
+  // The design open panel: "Tavelo design" over tavel, qdx and json, one file.
+  void pick_file(std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+  // The save panel with one filter and a preset name.
+  void save_file(std::string label, std::string extension, std::string default_name,
+                 std::function<void(App&, Host&, std::optional<std::filesystem::path>)> then);
+  void pick_embroidery();
+  void import_embroidery_files(std::vector<std::filesystem::path> paths);
+  std::optional<std::vector<ObjectId>> import_machine_files(std::span<const std::filesystem::path> paths,
+                                                           bool centre, bool one_piece, bool reference);
+  void import_svg();
+
+  // ---- edit operations ----
+  // Runs an operation on a copy of the design and the selection; a failure becomes one
+  // error toast and changes nothing, a success takes the copy and sets the change marks.
+  bool op_run(std::string_view message,
+              const std::function<std::optional<std::string>(Design&, const std::vector<ObjectId>&)>& operation);
+  // `operation` answers an expected value whose error is a sentence or an engine
+  // `Error`; `op` answers the value (or, for an operation answering nothing, whether it
+  // succeeded).
+  template <class F>
+  auto op(std::string_view message, F&& operation);
+  // The change marks: the history's pending flag, `edited` and `replan`.
+  void mark_changed();
+  void select(ObjectId id, bool add);
+  void delete_selected();
+  void translate_selected(double dx, double dy);
+  void transform_selected(double a, double b, double c, double d);
+  void set_selected_color(ThreadIndex index);
+  void remove_thread(ThreadIndex index, ThreadIndex into);
+  void set_direction(std::span<const ObjectId> ids, double angle);
+  void turn_direction(double delta);
+  void finish_direction_drag();
+  std::vector<ObjectId> direction_targets() const;
+  void sort_by_color();
+  void apply_proposal();
+  geom::BBox selection_bbox() const;
+  bool selection_is_one_group() const;
+  std::optional<std::size_t> selected_array() const;
+  void fit_selection();
+  void fit_design();
+  void center_design();
+  void undo();
+  void redo();
+  void set_tool(Tool tool);
+  void zoom_by(float factor);
+
+  // ---- the command executor and told runs ----
+  // Performs one menu action (menu_action.hpp) on the front document and the window's
+  // state. Never fails: what a person or an agent must learn of is a toast, a sheet
+  // that opens or a change of state; an unmet precondition does nothing.
+  void exec(const struct MenuAction& action);
+  // The selection's set operations, conversions, branches and stages, and the shape-editing
+  // operations of the command rows and the options bar.
+  void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
+  void convert(std::uint8_t kind);   // as `ConvertKind`
+  void branch_selection();
+  void stage_selection_together();
+  void unstage_selection();
+  void close_path();
+  void harmonize();
+  void copy_settings();
+  void paste_settings();
+  void convert_to_centre_line(std::vector<ObjectId> ids);
+  void continue_drawing();
+  void nudge_width(double delta);
+  // The Width tool's picked stop taken out of the selected satin's width profile.
+  void remove_picked_stop();
+  // The settings of `source` given to the rest of the selection.
+  void take_settings_from(ObjectId source);
+  // The object's first node list open to change: its shape's lists, then its guide line.
+  std::vector<design::Node>* snapshot_curves(design::EmbObject& object);
+
+  // ---- key dispatch ----
+  // The command table whose rows the keys are checked against; none: a bound chord
+  // stands for its command as it is.
+  const zorl::commands::registry::Registry<App>* key_rows = nullptr;
+  // The command a press's chords mean in `scope` ("" the global one): the first chord that
+  // is bound there to a row a key can run, else the first that matches a row loosely.
+  std::optional<std::string> press_command(std::span<const zorl::commands::keys::Chord> chords,
+                                           std::string_view scope) const;
+  void delete_key();
+  void escape_key();
+  void return_key();
+  void select_all_key();
+  void group_key(bool ungroup);
+  // Moves what the tool and the picks say by (dx, dy) mm.
+  void nudge(double dx, double dy);
+  // Steps the pick to the next (+1) or previous (-1) point, segment, rung, stop or
+  // letter; false, with the pick cleared, past either end.
+  bool step_key(int direction);
+  // The selected array (its index in the design's arrays) and its picked copy.
+  std::optional<std::pair<std::size_t, std::size_t>> picked_copy() const;
+  bool one_open_line() const;
+  std::size_t units_selected() const;
+  const design::EmbObject* the_one() const;
+  bool can_kern() const;
+  bool on_points() const;
+
+  // ---- preferences, support archive and updates ----
+  prefs::WindowState prefs;  // the preferences window's open flag and page
+  prefs::Values prefs_values;  // what the window shows while it is open
+  std::optional<production::Library> prefs_before;  // put back by Cancel
+  float prefs_zoom = 0.0f;  // the interface zoom when `prefs_before` was taken
+  // Puts a look on the window; the shell installs it. Without one a look changes only
+  // the library.
+  std::function<void(const prefs::Look&)> show_look;
+
+  // Opens the preferences window, at `page` when one is given, else where it was.
+  void open_preferences(Host& host, std::optional<std::string_view> page);
+  // Drives the open window for one frame: applies what changed at once, and saves the
+  // library on OK, Cancel and Apply.
+  void preferences(Host& host, prefs::Window& window);
+  // Makes changed preferences take effect in the running window; `ui_scale` in percent.
+  void apply_prefs_live(Host& host, std::span<const std::string> changed, std::optional<double> ui_scale);
+  void set_appearance(Host& host, production::Appearance appearance);
+  // Saves the library; a failure becomes the error toast "Couldn't save the preferences: …".
+  void save_library();
+  // Saves the library after an edit of it; false, with the error toast "Couldn't save the
+  // library: …", when that failed.
+  bool save_library_edit();
+  // Asks where to save the support archive and writes it there.
+  void save_support_file();
+  void write_support_file(const std::filesystem::path& path);
+  // Installs the update: a staged release is kept for the quit and the window asked to
+  // close when this copy can be replaced; an offered one starts downloading, to be
+  // installed once it is ready.
+  void install_update(Host& host);
+  // Starts a check on the person's request and shows the Updates sheet; while a release
+  // downloads or waits to be installed, only shows the sheet.
+  void check_for_updates_now();
+  // The updater's share of a frame: the start noted once, finished results taken, the
+  // automatic check, the download's repaints, an install asked for earlier, and the
+  // updates sheet when the updater asks for it.
+  void updater_frame(Host& window);
+  // The product's display name and web host, as the updater's messages name them.
+  std::string product_name() const;
+  std::string web_host() const;
+
+  // ---- session, recovery copies and quitting ----
+  // The open-files list last written to `session.json`, or taken at start.
+  std::optional<tabs::Session> last_session;
+  // This run's hold on its recovery copies, so a second window leaves them alone; and the
+  // worker that writes large copies off the window's thread. Both are made at start.
+  struct SessionLock;
+  std::shared_ptr<SessionLock> session_lock;
+  struct CopyWriter;
+  std::shared_ptr<CopyWriter> copy_writer;
+
+  // The current open-files list, in tab order.
+  tabs::Session session() const;
+  // Start-up: reopens the files of `session.json` with its messages, then lists the
+  // recovery copies no live window holds.
+  void restore_session(Host& host);
+  void collect_recoveries();
+  // The agents' requests between frames (`AgentBridge::errands`); true when a frame must follow.
+  bool agent_errands(bridge_api::Port& port);
+  // Once there is something: one toast that says which start files were set aside.
+  void tell_set_aside();
+  // The recover sheet's two answers.
+  void restore_recovered(Host& host);
+  void discard_recovered();
+  // The frame's close request: the questions about unsaved work, or, after a
+  // termination signal, closing at once with the exit steps to keep the copies.
+  void close_request(Host& host);
+  // Quitting from inside the window (the Quit command and its key, the palette, an
+  // update's install): the same questions as the window's close button, one per changed
+  // design, and the window closes only once every one is answered.
+  void request_quit(Host& host);
+  // The window's exit steps, run once when it closes.
+  void on_exit();
+
+  // ---- clipboard ----
+  std::optional<tabs::Clip> clip;  // absent until the first copy
+  // Copies the front document's selected objects into the clip and puts their
+  // description on the system clipboard; `cut` also removes them.
+  void copy_selected(Host& window, bool cut);
+  // Pastes the clip into the front document, 5 mm further at each paste of a copy into
+  // its own design, and selects what was pasted.
+  void paste();
+  // Pastes every object of a design file where it was on that file's hoop; the clip is
+  // left as it was.
+  void insert_design(const std::filesystem::path& path);
+
+  // ---- drawing and point editing ----
+  void push_draft(double x, double y, bool curve, std::optional<geom::Pt> handle);
+  // Makes what the draft stands for (see the branches in drawing.cpp); the draft always
+  // ends empty.
+  void finish_draft_omitting(bool close, bool omit_last);
+  void add_text(double x, double y);
+  void add_shape(geom::Pt a, geom::Pt b);
+  // Gives a point handles so it can be bent: explicit ones, a third of the way to each
+  // neighbour where the node has none.
+  void add_handles(ObjectId id, std::size_t index);
+  // Deletes the picked points of the first selected object, keeping at least 2 nodes in
+  // an open list and 3 in a closed one.
+  void delete_node(bool refit);
+  void move_points(ObjectId id, double dx, double dy);
+  // The primary pick and the further picks, ascending, each once.
+  std::vector<std::size_t> picked_points() const;
+  void move_stitches(double dx, double dy);
+  void delete_stitches();
+  void discard_hand_edits(ObjectId id);
+
+  // ---- the digitizing job and artwork ----
+
+  // The digitizer jobs run; the engine's unless a test puts another in.
+  Digitizer digitizer = engine_digitize;
+  // The threads the jobs run on; cancelled and joined at the latest when the state goes.
+  JobWorkers job_workers;
+  // Writes a background job's line to the product's log (nothing without a product).
+  auto_::LogLine job_log() const;
+
+  // The options for digitizing the front document: the sheet's settings, placed where
+  // the artwork lies. None without artwork or without a backdrop on the design.
+  std::optional<autodigitize::AutoOpts> auto_opts() const;
+  // The auto-digitize sheet's step for the front document, every frame it is shown:
+  // artwork change, the vision jobs, the preview runs and the staged step.
+  void auto_tick();
+  // The stored options reset for a new kind of artwork; the picked part is forgotten.
+  void reset_auto_preset(autodigitize::Preset preset);
+  // Starts digitizing the front document's artwork in the background, replacing (and so
+  // cancelling) its earlier job, and closes the open sheet. Reports through toasts. A
+  // current preview of the auto-digitize sheet is taken instead, as a job already done.
+  void start_auto_digitize();
+  // Cancels every job and waits for its worker; the exit steps run it, so no worker is
+  // left running when the program ends.
+  void stop_jobs();
+
+  // Chooses an artwork file (a script's answer first, else the panel) and opens it.
+  void pick_artwork();
+  // One artwork file: an SVG drawing goes to the Import SVG sheet, anything else is loaded
+  // as the front document's backdrop and opens the auto-digitize sheet.
+  void open_artwork(const std::filesystem::path& path, Host& host);
+  // Loads a bitmap as the front document's artwork: its texture, its pixels and, when
+  // `place` is set or the design has none, a fresh backdrop. False, with an error toast
+  // and nothing changed, when the file does not decode.
+  bool load_backdrop(const std::filesystem::path& path, Host& host, bool place);
+
+  // ---- export, worksheets and previews ----
+  // The Export action: the plan brought up to date, the save panel, then `export_to`.
+  void export_design();
+  // Writes the machine file with its worksheet and cut lines beside it, or the parts of a
+  // split at pauses; every path written, in the order written. Empty when the machine
+  // file cannot be written or the split cannot start.
+  std::vector<std::filesystem::path> export_to(const std::filesystem::path& path, formats::Format format);
+  // The Personalize sheet's actions: one machine file per name into a chosen folder, and
+  // the design replaced by a grid of copies, one per name.
+  void export_per_name();
+  void make_name_grid();
+  // The front document's needle plan on the export machine with the library's needles.
+  std::vector<production::NeedleStop> needle_plan() const;
+  // The worksheet of the whole front document; a failure is the system's sentence.
+  Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
+  // Asks where, writes the worksheet and opens it to print.
+  void export_worksheet();
+  void write_cut_lines(const std::filesystem::path& path, std::span<const ObjectId> ids);
+  void export_cut_lines();
+  // The selection when there is one, else every object that needs cut lines.
+  std::vector<ObjectId> cut_line_ids() const;
+  void write_preview(const std::filesystem::path& path);
+  void export_png();
+  // Opens a saved worksheet; empty: the desktop's default program. Tests put a recorder here.
+  std::function<void(const std::filesystem::path&)> open_externally;
+
+  // ---- arranging and spoken feedback ----
+  // The canvas records each frame whether the key that suspends snapping is held.
+  bool free_move = false;
+  // Replaces the spoken-feedback line; it is not shown yet.
+  void say(std::string text);
+  // Guides: added at the position rounded to 0.1 mm; removing one says which it was.
+  void add_guide(bool vertical, double position);
+  void remove_guide(std::size_t index);
+  void clear_guides();
+  // "Guide, on the centre line" or "Guide, 12.0 mm above centre".
+  static std::string guide_name(bool inches, double position, bool vertical);
+  // What the align commands line up with for the current selection.
+  ops::AlignTarget align_target() const;
+  void align_selected(ops::AlignTo to);
+  void distribute_selected(bool across, ops::Spacing mode, double spacing);
+  // Copies of the selection moved by the step; the copies become the selection.
+  std::optional<std::vector<ObjectId>> duplicate_by(double dx, double dy);
+  // Duplicates by the remembered step while the last copies are still selected, else by
+  // 5 mm right and down.
+  void duplicate_selected();
+  void move_by(double dx, double dy, bool copy);
+  // A selected reference is held in place.
+  bool selection_pinned() const;
+  // The whole of one array is selected.
+  bool selection_is_array() const;
+  // The selection's units as (first member, name), in unit order.
+  std::vector<std::pair<ObjectId, std::string>> selected_units() const;
+  // The move (mm, rounded to 0.1 mm) of a drag from `start` to `pointer` of the
+  // selection whose box was `start_box` when it began, snapped to the enabled targets.
+  geom::Pt snapped_move(geom::Pt start, geom::Pt pointer, const geom::BBox& start_box, bool lock);
+  // Moves the selection to the next snap target in a direction (-1, 0 or 1 each).
+  void jump_to_next_snap(int x, int y);
+  void show_gaps(double now, double duration);
+  void say_move(double dx, double dy);
+  std::string describe_line(const ops::arrange::Line& line, bool vertical) const;
+  // The object's name with what moves with it: "Fill 3 (array of 4)", "Fill 3 and 2 more".
+  std::string unit_name(ObjectId id) const;
+  // The "Convert" menu for the current selection, resolved against the command table.
+  zorl::commands::menu::MenuBar convert_menu() const;
+
+  // ---- agents ----
+  // The windowless application that serves agents over MCP: its own host (no window, no
+  // input), the library as stored but never saved, the headless flag set, and no session,
+  // recovery copies, workflow, bridge or live updater.
+  static App make_headless();
+  // What agents can look at: the views "design", "objects" and "hoop" (agent_views.hpp),
+  // and one of them built; any other name fails.
+  std::vector<zorl::control::protocol::View> views() const;
+  zorl::control::protocol::Answer view(std::string_view name, const zorl::core::json::Value& params);
+  // One entry per open document, in tab order, whose digitizing job still runs.
+  std::vector<zorl::control::protocol::Job> jobs() const;
+  // The front document's id above the low 40 bits of its rebuild counter.
+  std::uint64_t revision() const;
+  // Before and after each of an agent's requests: waits for background jobs (at most
+  // 600 s, looking every 20 ms), then drops the toasts and brings the plan up to date.
+  void catch_up();
+  // The host a windowless application owns; empty for the window's.
+  std::shared_ptr<Host> own_host;
+
+  // ---- agent views and files ----
+  // The views agents read, built anew from the state on each call: the front design with
+  // its plan's figures and every open design, its first `limit` objects, and its hoop with
+  // the machine and the export choices.
+  zorl::control::protocol::Json design_view() const;
+  zorl::control::protocol::Json objects_view(std::size_t limit) const;
+  zorl::control::protocol::Json hoop_view() const;
+  // The machine file an agent or a script asked for at `path`, in the call's "format",
+  // else the path's, else the Export sheet's; the reply names the files written, the
+  // format and the failing checks. A failure is one sentence and writes nothing more
+  // than the export itself left.
+  std::expected<zorl::commands::registry::Json, std::string> export_for_agent(
+      const zorl::commands::registry::Call& call, std::string_view path);
+  // A picture (behind the design) or an SVG (its shapes at their own size, selected)
+  // from `path`; the reply says whether artwork is behind the design now and how many
+  // objects came in.
+  std::expected<zorl::commands::registry::Json, std::string> import_artwork_for_agent(
+      const zorl::commands::registry::Call& call, std::string_view path);
+
+  // ---- screen staging ----
+  // One frame of a staging run, before the frame is drawn: counts it, stages the
+  // appearance switch, the colour picker and (at frame 2) the scene, and asks once for
+  // the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
+  void dev_snapshot(Host& host, const staging::Env& env);
+  // The scene of the staging variables, read in their fixed order.
+  void stage_scene(Host& host, const staging::Env& env);
+  void stage_dialog(Host& host, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path);
+  void stage_tool(std::string_view value);
+  void stage_curves(std::string_view scene);
+  // The layout scenes of `TAVELO_LAYOUT`.
+  void snapshot_layout(std::string_view scene, Host& host);
+  // Copies of `ids` one step to the right, selected, their stitches made; no toast.
+  std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
+  // The query the command palette opens with.
+  std::optional<std::string> staged_palette_query;
+
+  // ---- canvas rules ----
+  // The width tool's brush mode and brush size (mm).
+  bool width_brush = false;
+  double brush_size = 3.0;
+  // The Select tool: the geometry fields' "Keep proportions" switch. A corner handle
+  // scales evenly while it is on; Shift turns it the other way for the drag.
+  bool keep_proportions = true;
+  // The objects' boxes the hit test keeps with their stitch caches.
+  canvas::BoxCache& canvas_boxes();
+  const canvas::BoxCache& canvas_boxes() const;
+  // The topmost shown object of `objects` within `tolerance` mm of (x, y).
+  std::optional<ObjectId> hit_test(std::span<const design::EmbObject> objects, double x, double y,
+                                   double tolerance);
+  // The point (x, y) after snapping at `zoom` points per mm, and whether it landed on a
+  // point; `excluded` is the node being dragged, `axes` lets guides and the grid apply.
+  std::pair<geom::Pt, bool> snap_to(double x, double y, float zoom,
+                                    std::optional<std::pair<ObjectId, std::size_t>> excluded, bool axes) const;
+  // The Measure tool's point.
+  geom::Pt measure_snap(double x, double y, float zoom) const;
+  // Which pin of the one selected object is under the screen point.
+  canvas::MarkerHit marker_at(float x, float y, const canvas::View& view) const;
+  // The front document's art map while it matches the artwork and its placement as they
+  // are now; none while it is being made, and without visible decoded artwork.
+  clickstitch::SharedMap art() const;
+  // Once a frame: keeps the front document's art map in step with its artwork, starting
+  // the job that makes it, and lands the click-to-stitch job that has finished.
+  void art_tick();
+  // The width tool: one selected centre-line satin to edit the profile of.
+  bool width_target() const;
+  canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
+                             const canvas::View& view) const;
+  // One frame of the width tool; answers the cursor to show.
+  canvas::Cursor width_tool_input(const canvas::CanvasInput& input, const canvas::View& view, double tolerance);
+  // One frame of drawing cross lines over an outline satin.
+  canvas::Cursor outline_lines_input(const canvas::CanvasInput& input, const canvas::View& view);
+  // Sets a linked offset's distance when it differs, marking the document changed.
+  void set_offset_distance(ObjectId id, double distance);
+  // The signed distance, rounded to 0.1 mm and never 0, an offset of `source` would need
+  // to pass through `point`.
+  static std::optional<double> offset_distance_at(const design::EmbObject& source, geom::Pt point);
+  // Puts every original back into the design transformed by the drag's whole transform.
+  void restore(std::span<const design::EmbObject> originals, double tx, double ty, const design::Matrix& m);
+  // Array copies: one (object, offset mm) entry per sewn copy of each id's array, (0, 0)
+  // for an id in no array; and the array copy under a point as (array id, copy index,
+  // member id), each sewn copy past the first hit-tested at the point moved back by its
+  // offset.
+  static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
+                                                                 std::span<const ObjectId> ids);
+  std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
+
+  // ---- arrays of copies ----
+  // What an array operation works on: the selected array's members, else the selected
+  // objects in the order the design sews them.
+  std::vector<ObjectId> array_operands() const;
+  // The selected objects that still exist, in design order.
+  std::vector<ObjectId> array_members() const;
+  // The objects among `ids` that have no role, measured (stitches or box corners).
+  static ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids);
+  // Makes an array of the operands from the sheet's choices, or changes the edited one:
+  // one undo step.
+  void apply_array();
+  // Turns the selected array's sewn copies into objects of their own.
+  void detach_array();
+  // Leaves the picked copy unsewn, or sews it again.
+  void toggle_skip();
+  // Opens the array sheet for the selection (kind 23).
+  void open_array_sheet();
+  // The sheet's proposed copies over the operands, and those leaving the hoop's field.
+  canvas::ArrayPreview array_preview() const;
+  std::vector<std::size_t> array_outside() const;
+  // Whether two proposed copies would overlap.
+  bool array_preview_overlaps() const;
+  // Frames the hoop and every proposed copy on the canvas.
+  void show_array_preview();
+  // The layout with the most copies that fit the hoop replaces the sheet's.
+  void fit_array();
+  // The machine steps and pauses the proposed array costs in `order`: two whole plans of
+  // the trimmed design, so the sheet runs it off the window's thread.
+  OrderCounts array_counts(design::ArrayOrder order) const;
+  // The counts job of the sheet's current layout: started when the layout changes, its
+  // result taken into `forms.array.counts` when it lands; an older layout's is dropped.
+  std::shared_ptr<ArrayCountsRun> array_counts_run;
+  void poll_array_counts(Host& host);
+
+  // ---- simplifying curves and the curve-rule upgrade (simplify_upgrade.cpp) ----
+  struct SimplifyPreview {
+    std::vector<design::EmbObject> copies;  // the selected objects simplified, in design order
+    std::size_t before = 0;                 // points now; 0 and 0 when nothing could be simplified
+    std::size_t after = 0;
+  };
+  // The selection simplified within the sheet's tolerance, worked out once for the design,
+  // selection and tolerance as they stand and shared by the sheet and the canvas.
+  const SimplifyPreview& simplify_preview() const;
+  // Simplifies the selection in the design: one undo step, the point picks cleared.
+  void apply_simplify();
+  // The preview kept with the key of what it was worked out from.
+  struct SimplifyCache {
+    std::uint64_t key = 0;
+    std::optional<SimplifyPreview> preview;
+    std::uint64_t computed = 0;  // how many times it was worked out
+  };
+  mutable SimplifyCache simplify_cache;
+  // The selected objects, or all when nothing is selected, still on the older curve rule.
+  std::vector<ObjectId> upgrade_targets() const;
+  // Stores the targets and their largest movement and opens the upgrade sheet, or says
+  // there is nothing to upgrade.
+  void open_upgrade();
+  // Upgrades the stored targets still present (dropping them) as one undo step.
+  void apply_upgrade();
+  struct UpgradeTargets {
+    std::vector<ObjectId> ids;
+    double moved = 0.0;  // the largest outline movement, mm
+  };
+  // The upgrade sheet's targets: kept through Escape, dropped by Cancel and by applying.
+  std::optional<UpgradeTargets> upgrade;
+
+  // ---- letters of a lettering object ----
+  // Moves the picked letter `step` mm from the one before it; false when nothing applies.
+  bool kern_picked(double step);
+  // Picks the next (+1) or previous (-1) letter of the selected lettering; false past
+  // either end, the pick unchanged.
+  bool step_letters(int step);
+  // The Angle tool's edits until the shape tools have their own: where a line dragged
+  // across a column crosses its rails (lengthened by half at each end), and a line the
+  // fill's rows turn between; false when the object is not a filled shape.
+  static std::optional<design::Rung> rung_from_line(const design::Column& rails, geom::Pt start, geom::Pt end);
+  bool fill_angle_line(ObjectId id, geom::Pt start, geom::Pt end);
+  // The curvature comb's reports, kept per selected object until its curves change.
+  std::shared_ptr<canvas::CombCache> comb_cache;
+  // The knobs and grips over the canvas this frame: holding the keyboard they keep only
+  // the arrows, so the key commands (undo, delete ...) still run; they are no text field.
+  std::vector<WidgetId> canvas_knobs;
+
+  // ---- Points tool and lettering glyph boxes ----
+  // The letters of the lettering the Points tool edits, rebuilt at the start of every
+  // canvas frame (empty otherwise) from layouts kept while nothing changes; the straight
+  // layouts the first line's length is measured on are kept apart.
+  std::vector<canvas::GlyphBox>& glyph_boxes();
+  const std::vector<canvas::GlyphBox>& glyph_boxes() const;
+  canvas::GlyphBoxCache& glyph_cache();
+  const canvas::GlyphBoxCache& glyph_cache() const;
+  canvas::GlyphBoxCache& line_cache();
+  const canvas::GlyphBoxCache& line_cache() const;
+  // What the Points tool's pointer is over this frame, for the overlay: a curve segment
+  // (node list, segment in it) and a letter (character index).
+  std::optional<std::pair<std::size_t, std::size_t>> hover_segment;
+  std::optional<std::size_t> hover_letter;
+  // The edited object's curve segments, kept while its node lists stay the same.
+  canvas::CurveCache& curve_cache();
+  const canvas::CurveCache& curve_cache() const;
+  void refresh_glyph_boxes();
+  // The tilt and curve handles of the edited lettering's first line, from `glyph_boxes`.
+  std::optional<canvas::BaselineHandles> baseline_handles() const;
+  // The first line's length, laid out at the origin, unturned and straight (mm).
+  double first_line_length(const design::Lettering& lettering);
+  // A node's handle moved to (x, y) mm: its automatic handles frozen first, the opposite
+  // turned to match unless `corner` makes it a corner.
+  void move_handle(ObjectId id, std::size_t node, bool out, double x, double y, bool corner);
+  // A rung's end on the first (or `second`) rail slid to the rail's point nearest (x, y).
+  void slide_rung(ObjectId id, std::size_t rung, bool second, double x, double y);
+  // A rung of the column through (x, y) mm; false when none could be placed.
+  bool add_rung(ObjectId id, double x, double y);
+
+  // ---- objects overlay, Measure tool and marks ----
+  // The object whose row the pointer is over in the object list; the overlay lights it
+  // up when nothing on the canvas is hovered.
+  std::optional<ObjectId> list_hover;
+  // The gaps from the selection to the object under the pointer while Alt is held,
+  // rewritten by the marks every frame so stale ones never reach the layout readout.
+  std::vector<ops::arrange::Gap> hover_gaps;
+  // Screen staging's stand-in for the pointer, for the hover gaps, mm.
+  std::optional<geom::Pt> staged_hover;
+
+  // ---- canvas frame ----
+  // What navigation did in this frame's canvas.
+  struct NavFlags {
+    bool pointer_taken = false;  // navigation owns the pointer: tools leave it alone
+    bool panning = false;
+    bool camera_moved = false;
+    friend bool operator==(const NavFlags&, const NavFlags&) = default;
+  };
+  // The window's content size and the canvas centre, as the previous frame's set-up saw them.
+  struct CanvasFrame {
+    float width = 0.0f;
+    float height = 0.0f;
+    float centre_x = 0.0f;
+    float centre_y = 0.0f;
+    friend bool operator==(const CanvasFrame&, const CanvasFrame&) = default;
+  };
+  // A box (mm) to frame on this and the next `frames_left` - 1 frames, so that a fit asked
+  // for while panels still settle lands on the final canvas size.
+  struct FitRequest {
+    geom::Pt min;
+    geom::Pt max;
+    std::uint8_t frames_left = 0;
+  };
+  bool focus_canvas = false;  // one-shot: hand the keyboard to the canvas
+  std::optional<CanvasFrame> canvas_frame;
+  std::optional<FitRequest> fit_request;
+  NavFlags nav_flags;
+
+  // ---- sheets ----
+  // The kind focus tracking saw last; differs from `sheet` only in the frame it changed.
+  SheetKind sheet_seen = SheetKind::None;
+  // The next sheet field that asks for it takes the keyboard, once.
+  bool autofocus_pending = false;
+  // The widget that had the keyboard when a sheet opened over none.
+  std::optional<WidgetId> focus_before_sheet;
+  // Focus to give back after the last sheet closed, and the frames left until then.
+  std::optional<WidgetId> focus_return;
+  std::uint8_t focus_return_frames = 0;
+  // The restore sheet's preview textures, freed when that sheet is left.
+  std::vector<TextureId> recover_thumbs;
+
+  // ---- stitch display ----
+  // What the canvas's stitch layer built and keeps between frames, and the ghost lines
+  // of the open sheet with their key; made by the canvas on its first frame.
+  std::shared_ptr<canvas::StitchDisplay> stitch_display;
+  std::shared_ptr<canvas::GhostCache> ghost_cache;
+
+  // ---- update, tutorials and import sheets ----
+  // The tutorial the tutorials sheet shows; kept for the session.
+  std::size_t tutorial = 0;
+
+  // ---- the question, the overlay, restore and setup ----
+  // The first-run setup's page; kept while the sheet is closed, so it reopens there.
+  std::size_t setup_step = 0;
+  // Ends setup: marks it done, takes the chosen chart, saves the library (a failure is
+  // told, the sheet closes all the same) and opens the tutorials when asked.
+  void finish_setup(bool tutorials);
+  // The restore sheet's previews in the making and their stitch counts.
+  std::shared_ptr<restore::Previews> restore_previews;
+
+ private:
+  App() = default;
+};
+
+namespace op_detail {
+template <class E>
+std::string sentence_of(E&& error) {
+  if constexpr (requires { error.message; }) {
+    return std::string(std::forward<E>(error).message);
+  } else {
+    return std::string(std::forward<E>(error));
+  }
+}
+}  // namespace op_detail
+
+template <class F>
+auto App::op(std::string_view message, F&& operation) {
+  using Value = typename std::invoke_result_t<F&, Design&, const std::vector<ObjectId>&>::value_type;
+  if constexpr (std::is_void_v<Value>) {
+    return op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
+      auto result = operation(design, selection);
+      if (!result) return op_detail::sentence_of(std::move(result).error());
+      return std::nullopt;
+    });
+  } else {
+    std::optional<Value> out;
+    const bool ok =
+        op_run(message, [&](Design& design, const std::vector<ObjectId>& selection) -> std::optional<std::string> {
+          auto result = operation(design, selection);
+          if (!result) return op_detail::sentence_of(std::move(result).error());
+          out = std::move(*result);
+          return std::nullopt;
+        });
+    if (!ok) out.reset();
+    return out;
+  }
+}
+
+// ---- start-up before the window ----
+
+// Queues the design files named on the command line for the window; a script or
+// screen staging in the environment makes the window repaint every frame.
+void before_launch(std::span<const std::filesystem::path> paths);
+// 2 when the stored "layout.system_title_bar" preference is on, else 1.
+std::uint8_t window_frame_of(const production::Library& library);
+std::uint8_t window_frame();
+// The stored library; a damaged file is set aside and noted for the window to tell.
+production::Library load_library();
+// 13 digits of Unix milliseconds, then a process-wide counter modulo 1000 in 3 digits.
+std::string make_session_id(std::int64_t unix_millis);
+std::string make_session_id();
+
+namespace tabs {
+// Hands files to the window; they open on a later frame.
+void open_later(std::vector<std::filesystem::path> paths);
+// What `open_later` queued, taken.
+std::vector<std::filesystem::path> take_handed_over();
+// The waker `open_later` calls so the window comes to a frame.
+void wake_for_files(Waker waker);
+}  // namespace tabs
+
+namespace properties {
+// Every thread chart of the library, read again only when the person's own palettes or
+// corrections changed.
+const std::vector<production::Palette>& thread_charts(App& app);
+}  // namespace properties
+
+namespace support {
+// The product's web host: what follows the "@" of its support address.
+std::string web_site(const zorl::product::Product& product);
+}  // namespace support
+
+namespace menu {
+// The last component of a recent path; the whole text when it has none.
+std::string recent_label(std::string_view path);
+}  // namespace menu
+
+}  // namespace tavelo::app
+
+// The command table over the state is compiled once, in command_table.cpp, rather than in
+// every unit that runs or lists a command.
+extern template class zorl::commands::registry::Registry<tavelo::app::App>;

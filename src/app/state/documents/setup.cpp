@@ -1,0 +1,90 @@
+#include "app/state/documents/setup.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include <fmt/format.h>
+
+#include "app/state/documents/export.hpp"
+#include "app/state/core/app.hpp"
+
+namespace tavelo::app {
+namespace setup {
+
+std::size_t page(std::size_t step) { return std::min<std::size_t>(step, page_names.size() - 1); }
+
+std::string intro(std::size_t step) {
+  const std::size_t p = page(step);
+  return fmt::format("Step {} of {}: {}", p + 1, page_names.size(), page_names[p]);
+}
+
+std::string machine_row(const production::Machine& machine) {
+  const std::string needles = machine.needles == 1 ? std::string("1 needle") : fmt::format("{} needles", machine.needles);
+  return fmt::format("{}   {}, {}", machine.label, needles, upper_ext(machine.format));
+}
+
+std::string palette_row(const production::Palette& palette) {
+  return fmt::format("{} ({} colours)", palette.name, palette.threads.size());
+}
+
+std::optional<std::size_t> hoop_preset_of(const design::Hoop& hoop) {
+  const auto presets = design::hoop_presets();
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    const design::Hoop& p = presets[i];
+    if (p.name == hoop.name && p.width == hoop.width && p.height == hoop.height && p.shape == hoop.shape) return i;
+  }
+  return std::nullopt;
+}
+
+void pick_machine(App& app, const production::Machine& preset) {
+  app.machine = preset;
+  app.export_format = preset.format;
+}
+
+void pick_hoop(App& app, std::size_t preset) {
+  const auto presets = design::hoop_presets();
+  if (preset >= presets.size()) return;
+  app.front.design.hoop = presets[preset];
+  app.front.fit_view = true;
+}
+
+Footer footer(std::size_t step) {
+  const std::size_t p = page(step);
+  if (p + 1 == page_names.size()) return {true, Button::StartDesigning, Button::OpenTutorials};
+  return {p > 0, Button::Next, Button::Skip};
+}
+
+std::string_view label(Button button) {
+  switch (button) {
+    case Button::Back: return "Back";
+    case Button::Next: return "Next";
+    case Button::Skip: return "Skip";
+    case Button::StartDesigning: return "Start designing";
+    case Button::OpenTutorials: return "Open the tutorials";
+  }
+  return "";
+}
+
+void press(App& app, Button button) {
+  switch (button) {
+    case Button::Back: app.setup_step = page(app.setup_step) == 0 ? 0 : page(app.setup_step) - 1; return;
+    case Button::Next: app.setup_step = page(app.setup_step) + 1; return;
+    case Button::Skip:
+    case Button::StartDesigning: app.finish_setup(false); return;
+    case Button::OpenTutorials: app.finish_setup(true); return;
+  }
+}
+
+}  // namespace setup
+
+void App::finish_setup(bool tutorials) {
+  library.setup_done = true;
+  const auto palettes = library.all_palettes();
+  if (forms.setup.palette < palettes.size()) library.chart = palettes[forms.setup.palette].name;
+  if (const Status saved = store_library(); !saved) {
+    toast_err(fmt::format("Couldn't save your setup: {}", saved.error().message));
+  }
+  sheet = tutorials ? SheetKind::Tutorials : SheetKind::None;
+}
+
+}  // namespace tavelo::app

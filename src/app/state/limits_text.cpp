@@ -1,2 +1,0 @@
-// The limits sheet's words are constants of the header; this unit keeps the module whole.
-#include "app/state/limits_text.hpp"

@@ -1,0 +1,125 @@
+// The width of satin lines and the settings clipboard: nudging a width or one stop of its
+// profile, removing a stop, columns turned into centre-line satins, and stitch settings
+// copied, pasted and taken from a clicked object.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/state/core/app.hpp"
+#include "app/state/properties/geometry_model.hpp"
+#include "ops/copy_settings.hpp"
+#include "ops/satin_convert.hpp"
+#include "ops/width_stops.hpp"
+#include "production/units.hpp"
+#include "zorl/core/text.hpp"
+
+namespace tavelo::app {
+
+namespace {
+
+std::string settings_style_word(design::params::Style style) {
+  return zorl::core::ascii_lower(design::style_label(style));
+}
+
+// What the first selected object reads as after a nudge: the picked stop of its stored
+// profile when there is one at that index, else its plain width.
+std::optional<double> nudged_width_shown(const Doc& doc, std::optional<std::size_t> picked) {
+  if (doc.selection.empty()) return std::nullopt;
+  const design::EmbObject* first = doc.design.get(doc.selection.front());
+  if (first == nullptr) return std::nullopt;
+  const auto& stops = first->params.width_stops;
+  if (picked && *picked < stops.size()) return stops[*picked].width;
+  return first->params.width;
+}
+
+}  // namespace
+
+void App::nudge_width(double delta) {
+  // A stop stays picked after the Width tool is left; only the tool itself edits one stop.
+  std::optional<std::size_t> picked;
+  if (tool == Tool::Width && front.picked_stop) picked = *front.picked_stop;
+  const auto changed = op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
+    return ops::satin_ops::nudge_width(d, selection, picked.has_value(), picked.value_or(0), delta);
+  });
+  if (!changed) return;
+  if (const std::optional<double> w = nudged_width_shown(front, picked))
+    toast(fmt::format("Width {}", production::fmt(library.units, *w)));
+}
+
+void App::remove_picked_stop() {
+  Doc& d = front;
+  design::EmbObject* object = d.selection.size() == 1 ? d.design.get(d.selection.front()) : nullptr;
+  if (object != nullptr && d.picked_stop && ops::satin_ops::is_centre_line_satin(*object)) {
+    std::vector<design::params::WidthStop> stops = ops::satin_ops::stops_of(*object);
+    if (stops.size() > 2 && *d.picked_stop < stops.size()) {
+      stops.erase(stops.begin() + static_cast<std::ptrdiff_t>(*d.picked_stop));
+      ops::satin_ops::set_stops(*object, std::move(stops));
+      mark_changed();
+      d.picked_stop.reset();
+      return;
+    }
+  }
+  toast_err("A width profile keeps two stops at least");
+}
+
+void App::convert_to_centre_line(std::vector<ObjectId> ids) {
+  // Asked of the design as it stands: the conversion itself replaces the rungs it reads.
+  const bool loses_turns = ops::satin_ops::centre_line_loses_turns(front.design, ids);
+  const auto converted = op(
+      "", [&](design::Design& d, const std::vector<ObjectId>&) { return ops::satin_ops::to_centre_line(d, ids); });
+  if (!converted) return;
+  const std::size_t n = converted->count;
+  const char* s = n == 1 ? "" : "s";
+  toast(loses_turns ? fmt::format("Converted {} satin{} to a centre line. The stitches now run square to it: Undo "
+                                  "keeps the turns",
+                                  n, s)
+                    : fmt::format("Converted {} satin{} to a centre line with a width profile", n, s));
+}
+
+// ---- the settings clipboard ----
+
+void App::copy_settings() {
+  if (front.selection.empty()) return;
+  const design::EmbObject* object = front.design.get(front.selection.front());
+  if (object == nullptr) return;
+  copied_settings = ops::satin_ops::Settings::of(*object);
+  copied_params = object->params;
+  const std::string chord = geometry::chord_text(*this, "edit.paste_settings");
+  toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection",
+                    settings_style_word(object->style), chord.empty() ? std::string() : fmt::format(" ({})", chord)));
+}
+
+void App::paste_settings() {
+  if (!copied_settings) return;
+  ops::satin_ops::Settings settings = *copied_settings;
+  // The clipboard's params are the ones a paste gives, also when set on their own.
+  if (copied_params) settings.params = *copied_params;
+  const auto pasted = op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {
+    return ops::satin_ops::paste_settings(d, selection, settings);
+  });
+  if (!pasted) return;
+  const std::string style = settings_style_word(settings.style);
+  const std::size_t kept = pasted->found - pasted->pasted;
+  toast(fmt::format("{} settings given to {}{}", style, pasted->pasted,
+                    kept > 0 ? fmt::format("; {} can't be sewn as {} and kept theirs", kept, style) : std::string()));
+}
+
+void App::take_settings_from(ObjectId source) {
+  const design::EmbObject* from = front.design.get(source);
+  if (from == nullptr) return;
+  const ops::satin_ops::Settings settings = ops::satin_ops::Settings::of(*from);
+  const std::string name = from->name;
+  std::vector<ObjectId> targets;
+  std::ranges::copy_if(front.selection, std::back_inserter(targets), [&](ObjectId id) { return id != source; });
+  const auto pasted = op("", [&](design::Design& d, const std::vector<ObjectId>&) {
+    return ops::satin_ops::paste_settings(d, targets, settings);
+  });
+  if (!pasted) return;
+  const std::size_t kept = pasted->found - pasted->pasted;
+  toast(fmt::format("Settings taken from {} for {}{}", name, pasted->pasted,
+                    kept > 0 ? fmt::format("; {} kept theirs", kept) : std::string()));
+}
+
+}  // namespace tavelo::app

@@ -1,0 +1,810 @@
+#include "app/state/core/job.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "app/state/core/app.hpp"
+#include "app/state/state_support.hpp"
+#include "app/state/auto/auto_state.hpp"
+
+namespace job_test {
+
+using namespace state_test;
+using tavelo::ObjectId;
+using tavelo::Rgb;
+using tavelo::ThreadIndex;
+using tavelo::autodigitize::AutoOpts;
+using tavelo::design::Design;
+using tavelo::design::Thread;
+using tavelo::image::RgbaImage;
+using namespace std::chrono_literals;
+
+// Stands in for the engine's digitizer: records what each run was given, reports
+// progress until the test opens the gate or the job is cancelled, then adds one run line
+// in a blue thread of its own, named after the fill angle it was given (so two jobs that
+// run side by side are told apart whichever reaches it first).
+struct FakeDigitizer {
+  struct Seen {
+    RgbaImage artwork;
+    AutoOpts opts;
+    std::optional<std::string> chart;
+    tavelo::design::Design design;
+  };
+
+  std::mutex lock;
+  std::condition_variable opened;
+  bool open = false;
+  int calls = 0;
+  int cancelled = 0;
+  std::vector<Seen> seen;
+  std::optional<std::string> throws;
+
+  void release() {
+    const std::lock_guard held(lock);
+    open = true;
+    opened.notify_all();
+  }
+};
+
+Digitizer digitizer_of(std::shared_ptr<FakeDigitizer> fake) {
+  return [fake](const RgbaImage& artwork, const AutoOpts& opts, const tavelo::production::Palette* chart,
+                const tavelo::design::Design& design,
+                tavelo::autodigitize::Progress& progress) -> std::optional<JobResult> {
+    {
+      const std::lock_guard held(fake->lock);
+      ++fake->calls;
+      fake->seen.push_back({artwork, opts, chart ? std::optional(chart->name) : std::nullopt, design});
+    }
+    for (;;) {
+      if (!progress(0.5f)) {
+        const std::lock_guard held(fake->lock);
+        ++fake->cancelled;
+        return std::nullopt;
+      }
+      std::unique_lock held(fake->lock);
+      if (fake->open) break;
+      fake->opened.wait_for(held, 2ms);
+    }
+    if (fake->throws) throw std::runtime_error(*fake->throws);
+    tavelo::design::Design made = design;
+    made.threads = {Thread::make("Fake blue", Rgb{10, 20, 200})};
+    const ObjectId id = made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 0.0}),
+                                                       tavelo::design::Node::corner({5.0, 5.0})},
+                                                      false},
+                                 tavelo::design::Style::Run, ThreadIndex{0});
+    made.get(id)->name = "angle " + std::to_string(static_cast<int>(opts.angle_deg));
+    return JobResult{std::move(made), 1, 1};
+  };
+}
+
+RgbaImage small_art() { return RgbaImage{4, 2, std::vector<std::uint8_t>(32, 128)}; }
+
+tavelo::design::Backdrop placed_backdrop() { return {"art.png", {5.0, -3.0}, 60.0, 0.55f, true}; }
+
+bool has_job(const App& app) {
+  if (app.front.job) return true;
+  for (const Doc& d : app.others) {
+    if (d.job) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> names_of(const tavelo::design::Design& design) {
+  std::vector<std::string> out;
+  for (const auto& o : design.objects) out.push_back(o.name);
+  return out;
+}
+
+class Jobs : public StateTest, public ::testing::Test {
+ protected:
+  Jobs() {
+    app.digitizer = digitizer_of(fake);
+    app.front.design = design_with("rose", 2);
+    app.front.design.backdrop = placed_backdrop();
+    app.front.artwork = small_art();
+    app.front.history = tavelo::history::History(app.front.design);
+  }
+
+  // Polls as the frames would until no document has a job; false after 20 s.
+  bool settle() {
+    for (int i = 0; i < 20'000; ++i) {
+      app.poll_jobs(host);
+      // A worker hands over its result a moment before it marks itself finished, so
+      // the reap can come early: keep polling until the thread is joined too.
+      if (!has_job(app)) {
+        app.job_workers.reap();
+        if (app.job_workers.count() == 0) return true;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+
+  std::shared_ptr<FakeDigitizer> fake = std::make_shared<FakeDigitizer>();
+};
+
+TEST_F(Jobs, WithoutArtworkOrBackdropNothingStarts) {
+  struct Case {
+    const char* name;
+    bool artwork;
+    bool backdrop;
+  };
+  for (const Case c : {Case{"no artwork", false, true}, Case{"no backdrop", true, false}, Case{"neither", false, false}}) {
+    SCOPED_TRACE(c.name);
+    app.toasts.clear();
+    app.front.artwork = c.artwork ? std::optional(small_art()) : std::nullopt;
+    app.front.design.backdrop = c.backdrop ? std::optional(placed_backdrop()) : std::nullopt;
+    app.sheet = SheetKind::AutoDigitize;
+    EXPECT_EQ(app.auto_opts(), std::nullopt);
+    app.start_auto_digitize();
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Load artwork first", true}}));
+    EXPECT_FALSE(app.front.job);
+    EXPECT_EQ(app.job_workers.count(), 0u);
+    EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+  }
+}
+
+TEST_F(Jobs, OptionsThatWouldRunForHoursAreRefusedBeforeAThreadStarts) {
+  app.auto_settings.max_px_per_mm = -1.0;
+  app.sheet = SheetKind::AutoDigitize;
+  app.start_auto_digitize();
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_TRUE(app.toasts[0].error);
+  EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't digitize the artwork: ")) << app.toasts[0].text;
+  EXPECT_FALSE(app.front.job);
+  EXPECT_EQ(app.sheet, SheetKind::AutoDigitize);
+}
+
+TEST_F(Jobs, TheWorkerRunsOnCopiesAndTheResultIsOneUndoStep) {
+  app.auto_settings.spacing_mm = 0.55;
+  app.replace_design = false;
+  app.sheet = SheetKind::AutoDigitize;
+  const auto before = app.front.design;
+  app.start_auto_digitize();
+
+  EXPECT_EQ(app.sheet, SheetKind::None);
+  ASSERT_TRUE(app.front.job);
+  EXPECT_EQ(app.front.job->label, "Digitizing artwork");
+  EXPECT_FALSE(app.front.job->replace);
+
+  // While it runs the poll takes nothing and asks for frames so the overlay moves.
+  app.poll_jobs(host);
+  EXPECT_TRUE(app.front.job);
+  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
+
+  // The window goes on editing: the worker's copy does not see it.
+  app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({1.0, 1.0}),
+                                             tavelo::design::Node::corner({2.0, 2.0})},
+                                            false},
+                       tavelo::design::Style::Run, ThreadIndex{0});
+  app.mark_changed();
+  const auto edited = app.front.design;
+
+  fake->release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+
+  ASSERT_EQ(fake->seen.size(), 1u);
+  const FakeDigitizer::Seen& seen = fake->seen[0];
+  EXPECT_EQ(seen.artwork, small_art());
+  EXPECT_TRUE(seen.design.objects.empty());
+  EXPECT_TRUE(seen.design.threads.empty());
+  EXPECT_EQ(seen.design.hoop, before.hoop);
+  EXPECT_EQ(seen.design.backdrop, before.backdrop);
+  EXPECT_EQ(seen.design.next_id, before.next_id);
+  EXPECT_EQ(seen.opts.width_mm, 60.0);
+  EXPECT_EQ(seen.opts.centre, (tavelo::geom::Pt{5.0, -3.0}));
+  EXPECT_EQ(seen.opts.spacing_mm, 0.55);
+  ASSERT_TRUE(app.library.preferred_chart());
+  EXPECT_EQ(seen.chart, app.library.preferred_chart()->name);
+
+  // Added after the edit. The worker numbered its object from the counter as it was at
+  // the start, which the edit has used since: it takes the next free id instead.
+  const auto names = names_of(app.front.design);
+  ASSERT_EQ(names.size(), 4u);
+  EXPECT_EQ(names.back(), "angle 45");
+  EXPECT_EQ(app.front.design.objects[2].id, before.next_id);
+  EXPECT_EQ(app.front.design.objects[3].id, ObjectId{before.next_id.value + 1});
+  EXPECT_EQ(app.front.design.next_id, ObjectId{before.next_id.value + 2});
+  EXPECT_EQ(app.front.design.backdrop->opacity, 0.3f);
+  EXPECT_TRUE(app.front.edited);
+
+  app.undo();
+  EXPECT_EQ(app.front.design.objects.size(), edited.objects.size());
+  EXPECT_EQ(names_of(app.front.design), names_of(edited));
+  EXPECT_EQ(app.job_workers.count(), 0u);
+}
+
+// The sheet shows a preview made from the options in force: its design, made from the
+// document's design as it was when the run started, two objects in a thread the document
+// has and one it lacks.
+struct ShownPreview {
+  Design made;
+  std::uint64_t before_next = 0;
+};
+
+ShownPreview show_current_preview(App& app) {
+  ShownPreview out;
+  auto_::AutoState& st = app.front.auto_state();
+  Design made = app.front.design.clone();
+  made.objects.clear();
+  made.threads = {app.front.design.threads[1], Thread{"Odd green", Rgb{1, 200, 3}, "C9", "Brand", 0}};
+  made.threads[0].code = "K1";
+  made.hoop.name = "as the run started";
+  made.hoop.width += 40.0;
+  made.sewing.trim_len += 1.0;
+  made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 0.0}), tavelo::design::Node::corner({5.0, 0.0})},
+                                false},
+           tavelo::design::Style::Run, ThreadIndex{0});
+  made.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 1.0}), tavelo::design::Node::corner({5.0, 1.0})},
+                                false},
+           tavelo::design::Style::Run, ThreadIndex{1});
+  made.objects[0].name = "made 0";
+  made.objects[1].name = "made 1";
+  out.made = made;
+  out.before_next = made.objects[0].id.value;
+  auto_::Preview preview;
+  preview.design = std::move(made);
+  preview.result.objects = 2;
+  preview.result.threads = 2;
+  st.last = std::pair{*app.auto_opts(), false};
+  st.generation = 4;
+  preview.generation = 4;
+  st.preview = std::move(preview);
+  return out;
+}
+
+TEST_F(Jobs, DigitizingWithACurrentPreviewTakesItsDesign) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "add");
+    app.front.design = design_with("rose", 2);
+    app.front.design.backdrop = placed_backdrop();
+    app.front.history = tavelo::history::History(app.front.design);
+    app.toasts.clear();
+    app.replace_design = replace;
+    app.sheet = SheetKind::AutoDigitize;
+    const ShownPreview shown = show_current_preview(app);
+    // The document moves on after the run started: an object takes the id the run's
+    // first object was given, and the hoop changes.
+    add(square(0, 0, 5));
+    app.front.design.hoop.name = "chosen since";
+    const Design before = app.front.design;
+
+    app.start_auto_digitize();
+    EXPECT_EQ(app.sheet, SheetKind::None);
+    EXPECT_FALSE(app.front.auto_state().preview);
+    ASSERT_TRUE(app.front.job);
+    EXPECT_EQ(app.front.job->label, "Digitizing artwork");
+    EXPECT_EQ(app.front.job->replace, replace);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fake->calls, 0);
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 2 objects in 2 colours", false}}));
+
+    const Design& now = app.front.design;
+    const std::size_t kept = replace ? 0 : before.objects.size();
+    ASSERT_EQ(now.objects.size(), kept + 2);
+    EXPECT_EQ(now.objects[kept].name, "made 0");
+    EXPECT_EQ(now.objects[kept + 1].name, "made 1");
+    // Numbered on from the document's counter, past the object added meanwhile.
+    EXPECT_EQ(now.objects[kept].id, before.next_id);
+    EXPECT_EQ(now.objects[kept + 1].id, ObjectId{before.next_id.value + 1});
+    EXPECT_EQ(now.next_id, ObjectId{before.next_id.value + 2});
+    EXPECT_LT(shown.before_next, before.next_id.value);
+    // Only objects and threads come from the preview: hoop, sewing settings and
+    // placement are the document's.
+    EXPECT_EQ(now.hoop, before.hoop);
+    EXPECT_EQ(now.sewing, before.sewing);
+    EXPECT_EQ(now.backdrop->center, before.backdrop->center);
+    if (replace) {
+      EXPECT_EQ(now.threads, shown.made.threads);
+      EXPECT_EQ(now.objects[0].color, ThreadIndex{0});
+      EXPECT_EQ(now.objects[1].color, ThreadIndex{1});
+    } else {
+      // The thread the document has is reused; the one it lacks is added after its own.
+      EXPECT_EQ(now.threads.size(), before.threads.size() + 1);
+      EXPECT_EQ(now.objects[kept].color, ThreadIndex{1});
+      EXPECT_EQ(now.objects[kept + 1].color, ThreadIndex{before.threads.size()});
+    }
+  }
+}
+
+TEST_F(Jobs, AStalePreviewIsDigitizedAfresh) {
+  show_current_preview(app);
+  app.front.auto_state().generation += 1;  // a setting changed since the run
+  app.start_auto_digitize();
+  EXPECT_TRUE(app.front.auto_state().preview);
+  fake->release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(fake->calls, 1);
+  EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 45"});
+}
+
+TEST_F(Jobs, ACancelledJobChangesNothing) {
+  app.front.selection = {app.front.design.objects[0].id};
+  const auto before = app.front.design;
+  const std::size_t depth = app.front.history.undo_depth();
+  app.start_auto_digitize();
+  ASSERT_TRUE(app.front.job);
+  app.front.job->cancel->store(true);  // the overlay's Cancel
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Auto-digitize cancelled; nothing changed", false}}));
+  EXPECT_EQ(app.front.design, before);
+  EXPECT_EQ(app.front.history.undo_depth(), depth);
+  EXPECT_EQ(app.front.selection, std::vector<ObjectId>{before.objects[0].id});
+  EXPECT_EQ(fake->cancelled, 1);
+}
+
+TEST_F(Jobs, AWorkerThatThrowsIsReportedInsteadOfRunningForEver) {
+  fake->throws = "the fill trials ran out of room";
+  fake->release();
+  const auto before = app.front.design;
+  app.start_auto_digitize();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
+                          {"Couldn't digitize the artwork: the fill trials ran out of room", true}}));
+  EXPECT_EQ(app.front.design, before);
+  EXPECT_FALSE(app.front.edited);
+}
+
+TEST_F(Jobs, AJobInABackgroundTabLandsThereAndSaysWhere) {
+  app.front.path = scratch / "rose.tavel";
+  const std::uint64_t rose = app.front.id;
+  app.start_auto_digitize();
+  app.new_design(host);
+  app.front.design = design_with("tulip", 1);
+  const auto tulip = app.front.design;
+
+  fake->release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_EQ(app.front.design, tulip);
+  ASSERT_EQ(app.others.size(), 1u);
+  EXPECT_EQ(app.others[0].id, rose);
+  EXPECT_EQ(names_of(app.others[0].design), std::vector<std::string>{"angle 45"});  // replaced
+  EXPECT_TRUE(app.others[0].edited);
+}
+
+TEST_F(Jobs, AFinishedJobInEveryTabIsTakenFrontFirst) {
+  fake->release();
+  app.front.path = scratch / "rose.tavel";
+  app.start_auto_digitize();
+  ASSERT_TRUE(settle());
+  app.toasts.clear();
+
+  // Two finished jobs: the one in front, then the other tab's, in one poll.
+  app.start_auto_digitize();
+  app.new_design(host);
+  app.front.design.backdrop = placed_backdrop();
+  app.front.artwork = small_art();
+  app.start_auto_digitize();
+  // Wait until both workers have stored their outcome, without taking it.
+  for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
+    app.job_workers.reap();
+    std::this_thread::sleep_for(1ms);
+  }
+  app.poll_jobs(host);
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false},
+                                                                 {"Digitized 1 objects in 1 colours in rose", false}}));
+  EXPECT_FALSE(has_job(app));
+}
+
+TEST_F(Jobs, ASecondStartCancelsTheFirstAndOnlyItsResultLands) {
+  app.auto_settings.angle_deg = 10.0;
+  app.start_auto_digitize();
+  ASSERT_TRUE(app.front.job);
+  const auto first_cancel = app.front.job->cancel;
+  app.auto_settings.angle_deg = 20.0;
+  app.start_auto_digitize();
+  EXPECT_TRUE(first_cancel->load());
+  EXPECT_FALSE(app.front.job->cancel->load());
+  EXPECT_EQ(app.job_workers.count(), 2u);
+
+  fake->release();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Digitized 1 objects in 1 colours", false}}));
+  EXPECT_EQ(names_of(app.front.design), std::vector<std::string>{"angle 20"});
+  // The first worker stops at its next report and is joined by a later poll.
+  for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
+    app.poll_jobs(host);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(app.job_workers.count(), 0u);
+  EXPECT_EQ(fake->calls, 2);
+}
+
+TEST_F(Jobs, ClosingTheTabCancelsTheJobAndStoppingJoinsEveryWorker) {
+  app.start_auto_digitize();
+  app.new_design(host);
+  app.front.design.backdrop = placed_backdrop();
+  app.front.artwork = small_art();
+  app.start_auto_digitize();
+  const auto closed = app.others[0].job->cancel;
+  app.remove_tab(0, host);
+  EXPECT_TRUE(closed->load());
+
+  // The gate never opens: only cancelling ends the workers, and stopping waits for both.
+  app.stop_jobs();
+  EXPECT_EQ(app.job_workers.count(), 0u);
+  EXPECT_EQ(fake->cancelled, 2);
+}
+
+TEST_F(Jobs, AStateThatGoesWaitsForItsWorkers) {
+  auto other = std::make_shared<FakeDigitizer>();
+  {
+    FakeHost window;
+    App gone = App::with_library(window, tavelo::production::Library{});
+    gone.digitizer = digitizer_of(other);
+    gone.front.design.backdrop = placed_backdrop();
+    gone.front.artwork = small_art();
+    gone.start_auto_digitize();
+    // A state moved over a running one must not lose its workers either.
+    App moved = std::move(gone);
+    EXPECT_EQ(moved.job_workers.count(), 1u);
+  }
+  const std::lock_guard held(other->lock);
+  EXPECT_EQ(other->calls, 1);
+  EXPECT_EQ(other->cancelled, 1);
+}
+
+TEST_F(Jobs, ThePollNeverWaitsForAWorkerHoldingTheSlot) {
+  fake->release();
+  app.start_auto_digitize();
+  const auto slot = app.front.job->slot;
+  for (int i = 0; i < 20'000 && app.job_workers.count() > 0; ++i) {
+    app.job_workers.reap();
+    std::this_thread::sleep_for(1ms);
+  }
+
+  // Another thread holds the lock, as a worker storing its result would.
+  std::mutex gate;
+  std::condition_variable turn;
+  bool holding = false;
+  bool done = false;
+  std::thread holder([&] {
+    const std::lock_guard held(slot->lock);
+    std::unique_lock g(gate);
+    holding = true;
+    turn.notify_all();
+    turn.wait(g, [&] { return done; });
+  });
+  {
+    std::unique_lock g(gate);
+    turn.wait(g, [&] { return holding; });
+  }
+  app.poll_jobs(host);
+  EXPECT_TRUE(app.front.job);
+  EXPECT_TRUE(app.toasts.empty());
+  EXPECT_EQ(host.repaints_after, std::vector<double>{tavelo::app::job_repaint_seconds});
+  {
+    const std::lock_guard g(gate);
+    done = true;
+    turn.notify_all();
+  }
+  holder.join();
+  app.poll_jobs(host);
+  EXPECT_FALSE(app.front.job);
+  EXPECT_EQ(app.toasts.size(), 1u);
+}
+
+TEST_F(Jobs, SlowJobsNapAfterEachRisingReport) {
+  {
+    test_support::ScopedEnv slow{"TAVELO_SLOW_JOBS", ""};
+    EXPECT_EQ(slow_jobs_delay(), std::chrono::milliseconds{400});
+    fake->release();
+    const auto start = std::chrono::steady_clock::now();
+    app.start_auto_digitize();
+    ASSERT_TRUE(settle());
+    // The fake reports once before it finishes: that first report naps.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+  }
+  EXPECT_EQ(slow_jobs_delay(), std::nullopt);
+}
+
+TEST_F(Jobs, TheEngineDigitizesADrawnSquareIntoTheDocument) {
+  app.digitizer = engine_digitize;
+  // A dark square on white, 120 pixels laid 30 mm wide.
+  RgbaImage art{120, 120, std::vector<std::uint8_t>(120 * 120 * 4, 255)};
+  for (std::size_t y = 30; y < 90; ++y) {
+    for (std::size_t x = 30; x < 90; ++x) {
+      std::uint8_t* px = &art.rgba[(y * 120 + x) * 4];
+      px[0] = 30;
+      px[1] = 40;
+      px[2] = 160;
+    }
+  }
+  app.front.artwork = art;
+  app.front.design.backdrop->width_mm = 30.0;
+  app.start_auto_digitize();
+  ASSERT_TRUE(settle());
+  ASSERT_EQ(app.toasts.size(), 1u);
+  EXPECT_TRUE(app.toasts[0].text.starts_with("Digitized ")) << app.toasts[0].text;
+  EXPECT_FALSE(app.toasts[0].error);
+  ASSERT_FALSE(app.front.design.objects.empty());
+  std::vector<ObjectId> ids;
+  for (const auto& o : app.front.design.objects) {
+    ids.push_back(o.id);
+    EXPECT_LT(o.color.value, app.front.design.threads.size()) << o.name;
+  }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_GT(app.front.design.next_id, ids.back());
+}
+
+TEST(JobProgress, StoresThousandthsNapsOnRisesAndStopsOnCancel) {
+  struct Case {
+    const char* name;
+    bool slow;
+    std::vector<float> reports;
+    std::vector<std::uint32_t> stored;
+    std::size_t naps;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<Case> cases = {
+      {"the first report naps too", true, {0.0f}, {0}, 1},
+      {"equal and falling reports do not nap", true, {0.25f, 0.25f, 0.1f, 0.5f}, {250, 250, 100, 500}, 2},
+      {"clamped, cut toward zero", true, {-0.5f, 0.9999f, 1.5f, 2.0f}, {0, 999, 1000, 1000}, 3},
+      {"not a number counts as nothing", true, {nan, 0.5f}, {0, 500}, 2},
+      {"no delay, no naps", false, {0.1f, 0.2f, 0.3f}, {100, 200, 300}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto progress = std::make_shared<std::atomic<std::uint32_t>>(7);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::chrono::milliseconds> naps;
+    auto report = job_progress(progress, cancel, c.slow ? std::optional(400ms) : std::nullopt,
+                               [&](std::chrono::milliseconds d) { naps.push_back(d); });
+    std::vector<std::uint32_t> stored;
+    for (float f : c.reports) {
+      EXPECT_TRUE(report(f));
+      stored.push_back(progress->load());
+    }
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(naps, std::vector<std::chrono::milliseconds>(c.naps, 400ms));
+    cancel->store(true);
+    EXPECT_FALSE(report(0.75f));
+    EXPECT_EQ(progress->load(), 750u);
+  }
+}
+
+// ---- the merge of a finished result ----
+
+JobResult result_with(std::vector<Thread> threads, std::vector<std::pair<std::size_t, std::optional<std::size_t>>> colours,
+                      ObjectId next_id) {
+  JobResult r;
+  r.design = tavelo::design::Design::make_default();
+  r.design.objects.clear();
+  r.design.threads = std::move(threads);
+  r.design.next_id = next_id;
+  for (const auto& [colour, blend] : colours) {
+    const ObjectId id = r.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 0.0}),
+                                                           tavelo::design::Node::corner({1.0, 0.0})},
+                                                          false},
+                                     tavelo::design::Style::Run, ThreadIndex{colour});
+    if (blend) r.design.get(id)->params.blend = ThreadIndex{*blend};
+  }
+  r.objects = colours.size();
+  r.colours = r.design.threads.size();
+  return r;
+}
+
+Doc doc_with(std::vector<Thread> threads, std::size_t objects) {
+  tavelo::design::Design d = design_with("doc", static_cast<int>(objects));
+  d.threads = std::move(threads);
+  d.backdrop = placed_backdrop();
+  Doc doc = Doc::blank(std::move(d), 1);
+  doc.selection = {ObjectId{1}};
+  doc.new_color = ThreadIndex{2};
+  return doc;
+}
+
+std::vector<std::pair<std::size_t, std::optional<std::size_t>>> colours_of(const tavelo::design::Design& d) {
+  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> out;
+  for (const auto& o : d.objects) {
+    out.emplace_back(o.color.value, o.params.blend ? std::optional(o.params.blend->value) : std::nullopt);
+  }
+  return out;
+}
+
+TEST(JobMerge, ThreadsAreReplacedOrMappedAndEveryColourFollows) {
+  const Thread red = Thread::make("Red", Rgb{200, 0, 0});
+  const Thread near_red = Thread::make("Near red", Rgb{201, 0, 0});
+  const Thread blue = Thread::make("Blue", Rgb{0, 0, 200});
+  const Thread black = Thread{"Black", Rgb{20, 20, 20}, {}, {}, 0};
+  struct Case {
+    const char* name;
+    bool replace;
+    std::vector<Thread> doc_threads;
+    std::vector<Thread> made_threads;
+    std::vector<std::pair<std::size_t, std::optional<std::size_t>>> made_colours;
+    std::vector<Thread> threads;
+    std::vector<std::pair<std::size_t, std::optional<std::size_t>>> colours;  // after the doc's own two
+  };
+  const std::vector<Case> cases = {
+      {"replace takes the result's threads", true, {red}, {blue, near_red}, {{1, 0}}, {blue, near_red}, {{1, 0}}},
+      {"replace with no threads leaves Black alone", true, {red, blue}, {}, {{0, {}}}, {black}, {{0, {}}}},
+      {"add reuses a thread under distance 2 and appends the rest",
+       false,
+       {red},
+       {blue, near_red},
+       {{1, 0}, {0, {}}},
+       {red, blue},
+       {{0, {}}, {0, {}}, {0, 1}, {1, {}}}},
+      {"add maps an index past the result's threads to 0", false, {red}, {blue}, {{4, 3}}, {red, blue},
+       {{0, {}}, {0, {}}, {0, 0}}},
+      {"add into a design without threads", false, {}, {}, {{0, {}}}, {black}, {{0, {}}, {0, {}}, {0, {}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc doc = doc_with(c.doc_threads, 2);
+    if (!c.replace) {
+      for (auto& o : doc.design.objects) o.color = ThreadIndex{0};
+    }
+    const std::uint64_t next = doc.design.next_id.value;
+    const std::string said = doc.take_job_result(result_with(c.made_threads, c.made_colours, ObjectId{50}),
+                                                 c.replace, nullptr);
+    EXPECT_EQ(said, "Digitized " + std::to_string(c.made_colours.size()) + " objects in " +
+                        std::to_string(c.made_threads.size()) + " colours");
+    EXPECT_EQ(doc.design.threads, c.threads);
+    auto colours = colours_of(doc.design);
+    EXPECT_EQ(colours, c.colours);
+    // The made objects are numbered on from the document's counter, in their order.
+    EXPECT_EQ(doc.design.next_id, ObjectId{next + c.made_colours.size()});
+    const std::size_t made_from = doc.design.objects.size() - c.made_colours.size();
+    for (std::size_t i = 0; i < c.made_colours.size(); ++i) {
+      EXPECT_EQ(doc.design.objects[made_from + i].id, ObjectId{next + i});
+    }
+    EXPECT_TRUE(doc.selection.empty());
+    EXPECT_EQ(doc.new_color, ThreadIndex{0});
+    EXPECT_TRUE(doc.edited);
+    EXPECT_TRUE(doc.replan);
+  }
+}
+
+TEST(JobMerge, IdsOpacityChartAndUndo) {
+  const Thread red = Thread::make("Red", Rgb{200, 0, 0});
+  Doc doc = doc_with({red}, 2);
+  doc.design.next_id = ObjectId{90};
+  doc.design.backdrop->opacity = 0.2f;
+  doc.history = tavelo::history::History(doc.design);
+  const auto before = doc.design;
+  const auto chart = tavelo::production::Library{}.preferred_chart();
+  ASSERT_TRUE(chart);
+  (void)doc.take_job_result(result_with({red}, {{0, {}}}, ObjectId{40}), true, &*chart);
+  // Its own counter is ahead of the result's: the made object takes a fresh id from it.
+  ASSERT_EQ(doc.design.objects.size(), 1u);
+  EXPECT_EQ(doc.design.objects[0].id, ObjectId{90});
+  EXPECT_EQ(doc.design.next_id, ObjectId{91});
+  EXPECT_EQ(doc.design.backdrop->opacity, 0.2f);
+  // Matched to the chart: the thread takes the chart's name and code.
+  tavelo::design::Design matched;
+  matched.threads = {red};
+  tavelo::production::match_threads(matched, *chart);
+  EXPECT_EQ(doc.design.threads, matched.threads);
+  EXPECT_FALSE(doc.design.threads[0].code.empty());
+  // One step back is the design as it was.
+  EXPECT_FALSE(doc.history.changed);
+  ASSERT_TRUE(doc.history.undo(doc.design));
+  EXPECT_EQ(doc.design, before);
+}
+
+TEST(JobMerge, DuringADragNothingIsCommitted) {
+  Doc doc = doc_with({Thread::make("Red", Rgb{200, 0, 0})}, 1);
+  doc.drag = Drag{Drag::Marquee{}};
+  (void)doc.take_job_result(result_with({}, {{0, {}}}, ObjectId{9}), false, nullptr);
+  EXPECT_EQ(doc.history.undo_depth(), 0u);
+  EXPECT_TRUE(doc.history.changed);
+  EXPECT_EQ(doc.design.objects.size(), 2u);
+}
+
+TEST(JobMerge, ReplacingDropsArraysOfObjectsThatAreGone) {
+  Doc doc = doc_with({}, 2);
+  tavelo::design::ArrayRec array;
+  array.id = ObjectId{77};
+  array.members = {doc.design.objects[0].id};
+  array.offsets = {{0, 0}, {100, 0}};
+  doc.design.arrays.push_back(array);
+  (void)doc.take_job_result(result_with({}, {{0, {}}}, ObjectId{9}), true, nullptr);
+  EXPECT_TRUE(doc.design.arrays.empty());
+  EXPECT_EQ(doc.design.objects.size(), 1u);
+}
+
+TEST(JobMerge, GroupsAndLinksFollowTheNewIds) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "add");
+    Doc doc = doc_with({Thread::make("Red", Rgb{200, 0, 0})}, 2);
+    doc.design.next_id = ObjectId{5};
+    JobResult made = result_with({Thread::make("Red", Rgb{200, 0, 0})}, {{0, {}}, {0, {}}, {0, {}}}, ObjectId{3});
+    // Ids 3, 4, 5 as the run numbered them: two in group 6, the third an offset of the first.
+    made.design.objects[0].group = 6;
+    made.design.objects[1].group = 6;
+    made.design.objects[2].link = tavelo::design::OffsetLink{ObjectId{3}};
+    made.design.next_id = ObjectId{7};
+    (void)doc.take_job_result(std::move(made), replace, nullptr);
+
+    const auto& objects = doc.design.objects;
+    const std::size_t first = objects.size() - 3;
+    EXPECT_EQ(objects[first].id, ObjectId{5});
+    EXPECT_EQ(objects[first + 1].id, ObjectId{6});
+    EXPECT_EQ(objects[first + 2].id, ObjectId{7});
+    // The group takes the next number after the objects, and both members keep it.
+    EXPECT_EQ(objects[first].group, std::optional<std::uint64_t>{8});
+    EXPECT_EQ(objects[first + 1].group, std::optional<std::uint64_t>{8});
+    ASSERT_TRUE(objects[first + 2].link);
+    EXPECT_EQ(objects[first + 2].link->source, ObjectId{5});
+    EXPECT_EQ(doc.design.next_id, ObjectId{9});
+  }
+}
+
+}  // namespace job_test
+
+namespace plan_test {
+
+using namespace state_test;
+using namespace std::chrono_literals;
+
+// A design too large to plan within a frame: 320 run lines.
+class BackgroundPlans : public StateTest, public ::testing::Test {
+ protected:
+  BackgroundPlans() {
+    app.front.design = design_with("Large", 320);
+    app.front.replan = true;
+  }
+  // Frames until the worker's plan is in, for at most ten seconds.
+  bool frames_until_planned(std::uint64_t generation) {
+    for (int i = 0; i < 2000 && app.front.plan_generation == generation; ++i) {
+      app.rebuild_in_frame();
+      std::this_thread::sleep_for(5ms);
+    }
+    return app.front.plan_generation > generation;
+  }
+};
+
+// The frame starts the plan and goes on with the stitches it has; the plan comes in a
+// later frame with the caches the worker made, and asks for no more.
+TEST_F(BackgroundPlans, TheFramePlansALargeDesignOnAWorkerKeepingTheOldStitches) {
+  const std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  EXPECT_EQ(app.front.plan_generation, generation) << "no plan within the frame";
+  EXPECT_TRUE(app.front.plan.stitches.empty()) << "the old stitches stay";
+  EXPECT_FALSE(host.repaints_after.empty()) << "the frame looks in again";
+  ASSERT_TRUE(frames_until_planned(generation));
+  EXPECT_FALSE(app.front.plan.stitches.empty());
+  EXPECT_EQ(app.front.arrivals.size(), 320u);
+  EXPECT_TRUE(std::all_of(app.front.design.objects.begin(), app.front.design.objects.end(),
+                          [](const tavelo::design::EmbObject& o) { return o.cached_blocks != nullptr; }));
+  const std::uint64_t planned = app.front.plan_generation;
+  app.rebuild_in_frame();
+  EXPECT_EQ(app.front.plan_generation, planned) << "a current plan is not made again";
+}
+
+// An edit while the worker plans makes its plan stale: it is dropped and the plan that
+// comes holds the edit. Whatever needs the plan at once gets it where it is.
+TEST_F(BackgroundPlans, AnEditWhilePlanningIsPlannedAndANeedNowPlansAtOnce) {
+  const std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  app.front.design.add(tavelo::design::Path{{tavelo::design::Node::corner({0.0, 2000.0}),
+                                              tavelo::design::Node::corner({10.0, 2000.0})},
+                                             false},
+                       tavelo::design::Style::Run, tavelo::ThreadIndex{0});
+  app.front.replan = true;
+  ASSERT_TRUE(frames_until_planned(generation));
+  EXPECT_EQ(app.front.arrivals.size(), 321u) << "planned with the edit";
+
+  app.front.design.objects.pop_back();
+  app.front.replan = true;
+  app.rebuild_in_frame();
+  app.rebuild();
+  EXPECT_FALSE(app.front.background_plan) << "the worker's plan is given up";
+  EXPECT_EQ(app.front.arrivals.size(), 320u) << "planned at once";
+}
+
+}  // namespace plan_test
