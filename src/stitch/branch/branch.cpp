@@ -2505,7 +2505,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   return out;
 }
 
-std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to) const {
+std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to, double most) const {
   const Raster raster{origin, cols, rows};
   const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
   const double band2 = end_band * end_band;
@@ -2518,7 +2518,7 @@ std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt f
     const auto c = raster.cell(s);
     if (!c) return std::nullopt;
     if (!inside[*c] && geom::dot(s - from, s - from) > band2 && geom::dot(s - to, s - to) > band2) return std::nullopt;
-    if (i < m && owner[*c] < before) shown += len / md;
+    if (i < m && owner[*c] < before && (shown += len / md) > most) return std::nullopt;
   }
   return shown;
 }
@@ -2591,9 +2591,9 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   if (!usable() || samples_ > total_sample_limit) return std::nullopt;
   if (!routes_.connected(from, to)) return std::nullopt;
   const std::uint64_t first_sample = samples_;
-  const auto segment = [&](Pt a, Pt b) {
+  const auto segment = [&](Pt a, Pt b, double most = inf) {
     samples_ += static_cast<std::uint64_t>(samples_for(4.0, Pt::dist(a, b))) + 1;
-    return routes_.segment_shown(k, a, b, from, to);
+    return routes_.segment_shown(k, a, b, from, to, most);
   };
   if (const auto direct = segment(from, to); direct && *direct == 0.0) return Route{from, to};
 
@@ -2643,8 +2643,8 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
       if (v == u || settled[v] != 0) continue;
       const double base = dist[u] + Pt::dist(pts[u], pts[v]);
       if (dist[v] <= base) continue;
-      const auto s = segment(pts[u], pts[v]);
       // A way that already shows more than allowed is no way.
+      const auto s = segment(pts[u], pts[v], most_shown - shown[u]);
       if (!s || shown[u] + *s > most_shown) continue;
       const double cost = base + holed_shown_weight * *s;
       if (dist[v] > cost) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -231,8 +232,10 @@ struct InnerRoutes {
   bool connected(Pt from, Pt to) const;
   // The mm of the segment from a to b that no block from k on covers, sampled at 4 per
   // mm as `route` measures its answers; none when a sample leaves the inside, where the
-  // open bands around the travel's ends `from` and `to` count as inside.
-  std::optional<double> segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to) const;
+  // open bands around the travel's ends `from` and `to` count as inside. Also none as
+  // soon as more than `most` shows.
+  std::optional<double> segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to,
+                                      double most = std::numeric_limits<double>::infinity()) const;
 
   // A walk of the search and the shown allowances that give the very same walk: it
   // depends on the allowance only through which steps it gives up for showing too
