@@ -102,9 +102,34 @@ std::vector<Block> blocks_of(std::vector<fill::Item> items) {
 
 // Bridges the gaps of one candidate order with hidden routes; returns what the gaps
 // cost: a route its length, a gap no route bridges 40.
-double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool blend, branch::SectionShapes& shapes) {
+double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool blend, branch::SectionShapes& shapes,
+                  std::optional<branch::HoledRoutes>& holed) {
   std::optional<branch::SectionRoutes> sections;
   const branch::Cover cover{rings, {}};
+  // A fill with more holes than the section travel has turning points travels round
+  // each hole on its own turning points; its sewing orders share them.
+  if (!blend && branch::HoledRoutes::wanted(rings)) {
+    std::vector<std::optional<geom::Ring>> regions;
+    regions.reserve(blocks.size());
+    for (const Block& b : blocks) regions.push_back(b.region);
+    if (holed) {
+      holed->reorder(regions);
+    } else {
+      holed.emplace(rings, regions);
+    }
+  }
+  if (holed && holed->usable()) {
+    double cost = 0.0;
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+      const Pt a = blocks[i - 1].points.back();
+      const Pt b = blocks[i].points.front();
+      if (!(Pt::dist(a, b) > route_gap)) continue;
+      std::optional<branch::Route> route = holed->route(i, a, b);
+      cost += route ? geom::polyline_len(*route) : missing_route_cost;
+      blocks[i].route = std::move(route);
+    }
+    return cost;
+  }
   if (!blend) {
     geom::Rings outlines;
     outlines.reserve(blocks.size());
@@ -145,12 +170,13 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
   std::optional<std::vector<Block>> chosen;
   double chosen_cost = 0.0;
   branch::SectionShapes shapes;
+  std::optional<branch::HoledRoutes> holed;
   for (std::vector<fill::Item>& order : candidates(rings, style, params, guide)) {
     std::vector<Block> blocks = blocks_of(std::move(order));
     double cost = 0.0;
     const bool routed = hide && blocks.size() >= 2 && !blocks.front().reversible &&
                         std::all_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.region.has_value(); });
-    if (routed) cost = route_gaps(blocks, rings, params.blend.has_value(), shapes);
+    if (routed) cost = route_gaps(blocks, rings, params.blend.has_value(), shapes, holed);
     // Among equal costs the earlier order stays.
     if (!chosen || chosen_cost - 1e-9 > cost) {
       chosen = std::move(blocks);

@@ -412,9 +412,13 @@ template <class Keep>
 std::vector<Pt> contour_nodes(const Rings& rings, std::initializer_list<double> tolerances, std::size_t most,
                               Keep&& keep) {
   std::vector<Pt> nodes;
+  const double last = *(tolerances.end() - 1);
   for (const double t : tolerances) {
     nodes.clear();
+    // Past `most` at a tolerance that is not the last, the next one is tried whatever
+    // the rest would keep: the rest need no test.
     for (const Ring& r : rings) {
+      if (t != last && nodes.size() > most) break;
       for (const Pt p : geom::simplify_ring(r, t)) {
         if (keep(p)) nodes.push_back(p);
       }
@@ -2499,6 +2503,159 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     out.shown += s ? *s : 0.0;
   }
   return out;
+}
+
+std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to, double most) const {
+  const Raster raster{origin, cols, rows};
+  const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
+  const double band2 = end_band * end_band;
+  const double len = Pt::dist(a, b);
+  const std::int64_t m = samples_for(4.0, len);
+  const double md = static_cast<double>(m);
+  double shown = 0.0;
+  for (std::int64_t i = 0; i <= m; ++i) {
+    const Pt s = a + (b - a) * (static_cast<double>(i) / md);
+    const auto c = raster.cell(s);
+    if (!c) return std::nullopt;
+    if (!inside[*c] && geom::dot(s - from, s - from) > band2 && geom::dot(s - to, s - to) > band2) return std::nullopt;
+    if (i < m && owner[*c] < before && (shown += len / md) > most) return std::nullopt;
+  }
+  return shown;
+}
+
+// ---- travel between the sections of a fill with many holes ----
+
+namespace {
+
+// Turning points lie this far inside the rims, on their outline simplified to this
+// tolerance: a line between two neighbours then keeps more than `InnerRoutes::rim`
+// plus half a cell's diagonal from the rim, so its samples fall in inside cells.
+constexpr double holed_inset = 1.0;
+constexpr double holed_tolerance = 0.2;
+// A turning point is weighed for a travel when its way from one end to the other is at
+// most this much longer than the straight line, of which the share grows with it.
+constexpr double holed_detour = 10.0;
+constexpr double holed_detour_share = 0.5;
+// Weight per mm of what shows, as the plan's search counts it.
+constexpr double holed_shown_weight = 30.0;
+
+// The owners of the fine and coarse cells for the blocks' regions in this order.
+void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
+  const Raster raster{out.origin, out.cols, out.rows};
+  out.owner.assign(out.cols * out.rows, -1);
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    if (regions[k]) claim_cells(raster, Rings{*regions[k]}, k, out.origin, out.cols, out.rows, out.owner);
+  }
+  out.coarse_owner.assign(out.coarse_cols * out.coarse_rows, std::numeric_limits<std::int32_t>::max());
+  for (std::size_t r = 0; r < 2 * out.coarse_rows; ++r)
+    for (std::size_t c = 0; c < 2 * out.coarse_cols; ++c) {
+      const bool exists = c < out.cols && r < out.rows;
+      std::int32_t& o = out.coarse_owner[c / 2 + out.coarse_cols * (r / 2)];
+      o = std::min(o, exists ? out.owner[c + out.cols * r] : -1);
+    }
+}
+
+}  // namespace
+
+HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>> regions)
+    : routes_(InnerRoutes::make(area, regions)) {
+  if (!usable()) return;
+  const Raster raster{routes_.origin, routes_.cols, routes_.rows};
+  for (const Ring& r : offset(area, -holed_inset)) {
+    for (const Pt p : geom::simplify_ring(r, holed_tolerance)) {
+      const auto c = raster.cell(p);
+      if (c && routes_.inside[*c]) nodes_.push_back(p);
+    }
+  }
+  const double width = static_cast<double>(routes_.cols) * 0.25, height = static_cast<double>(routes_.rows) * 0.25;
+  bucket_cols_ = static_cast<std::size_t>(std::ceil(width / bucket)) + 1;
+  bucket_rows_ = static_cast<std::size_t>(std::ceil(height / bucket)) + 1;
+  const auto bucket_of = [&](Pt p) {
+    const Pt q = (p - routes_.origin) * (1.0 / bucket);
+    return std::min(static_cast<std::size_t>(q.x), bucket_cols_ - 1) +
+           bucket_cols_ * std::min(static_cast<std::size_t>(q.y), bucket_rows_ - 1);
+  };
+  start_.assign(bucket_cols_ * bucket_rows_ + 1, 0);
+  for (const Pt p : nodes_) ++start_[bucket_of(p) + 1];
+  for (std::size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+  order_.resize(nodes_.size());
+  std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
+  for (std::size_t i = 0; i < nodes_.size(); ++i) order_[next[bucket_of(nodes_[i])]++] = static_cast<std::uint32_t>(i);
+}
+
+void HoledRoutes::reorder(std::span<const std::optional<Ring>> regions) {
+  if (usable()) own_cells(routes_, regions);
+}
+
+std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
+  if (!usable() || samples_ > total_sample_limit) return std::nullopt;
+  if (!routes_.connected(from, to)) return std::nullopt;
+  const std::uint64_t first_sample = samples_;
+  const auto segment = [&](Pt a, Pt b, double most = inf) {
+    samples_ += static_cast<std::uint64_t>(samples_for(4.0, Pt::dist(a, b))) + 1;
+    return routes_.segment_shown(k, a, b, from, to, most);
+  };
+  if (const auto direct = segment(from, to); direct && *direct == 0.0) return Route{from, to};
+
+  // The turning points whose detour is small enough, the least detours first.
+  const double d = Pt::dist(from, to);
+  const double reach = d + holed_detour + holed_detour_share * d;
+  std::vector<std::pair<double, std::uint32_t>> near;
+  {
+    const double half = reach / 2.0;
+    const Pt mid = (from + to) * 0.5;
+    const auto index = [&](double v, double o, std::size_t count) {
+      const double q = std::floor((v - o) / bucket);
+      if (!(q > 0.0)) return std::size_t{0};
+      return std::min(saturate_cast<std::size_t>(q), count - 1);
+    };
+    const std::size_t c0 = index(mid.x - half, routes_.origin.x, bucket_cols_);
+    const std::size_t c1 = index(mid.x + half, routes_.origin.x, bucket_cols_);
+    const std::size_t r0 = index(mid.y - half, routes_.origin.y, bucket_rows_);
+    const std::size_t r1 = index(mid.y + half, routes_.origin.y, bucket_rows_);
+    for (std::size_t r = r0; r <= r1; ++r)
+      for (std::size_t c = c0; c <= c1; ++c) {
+        const std::size_t b = c + bucket_cols_ * r;
+        for (std::uint32_t j = start_[b]; j < start_[b + 1]; ++j) {
+          const Pt p = nodes_[order_[j]];
+          const double via = Pt::dist(from, p) + Pt::dist(p, to);
+          if (via <= reach) near.emplace_back(via, order_[j]);
+        }
+      }
+    const std::size_t keep = std::min(near.size(), most_nodes);
+    std::partial_sort(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(keep), near.end());
+    near.resize(keep);
+  }
+
+  std::vector<Pt> pts{from, to};
+  for (const auto& [via, j] : near) pts.push_back(nodes_[j]);
+  const std::size_t n = pts.size();
+  std::vector<double> dist(n, inf), shown(n, 0.0);
+  std::vector<std::size_t> pred(n, no_pred);
+  std::vector<unsigned char> settled(n, 0);
+  dist[0] = 0.0;
+  while (true) {
+    const std::size_t u = next_to_settle(dist, settled);
+    if (u == no_pred || u == 1) break;
+    if (samples_ - first_sample > travel_sample_limit) return std::nullopt;
+    settled[u] = 1;
+    for (std::size_t v = 0; v < n; ++v) {
+      if (v == u || settled[v] != 0) continue;
+      const double base = dist[u] + Pt::dist(pts[u], pts[v]);
+      if (dist[v] <= base) continue;
+      // A way that already shows more than allowed is no way.
+      const auto s = segment(pts[u], pts[v], most_shown - shown[u]);
+      if (!s || shown[u] + *s > most_shown) continue;
+      const double cost = base + holed_shown_weight * *s;
+      if (dist[v] > cost) {
+        dist[v] = cost;
+        shown[v] = shown[u] + *s;
+        pred[v] = u;
+      }
+    }
+  }
+  if (!(dist[1] < inf)) return std::nullopt;
+  return chain_back(pred, pts);
 }
 
 // ---- the cached travel of one object ----

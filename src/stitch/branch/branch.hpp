@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -229,6 +230,12 @@ struct InnerRoutes {
   double shown(std::size_t k, std::span<const Pt> route) const;
   // Whether the two points are joined inside the rims at all, whatever shows.
   bool connected(Pt from, Pt to) const;
+  // The mm of the segment from a to b that no block from k on covers, sampled at 4 per
+  // mm as `route` measures its answers; none when a sample leaves the inside, where the
+  // open bands around the travel's ends `from` and `to` count as inside. Also none as
+  // soon as more than `most` shows.
+  std::optional<double> segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to,
+                                      double most = std::numeric_limits<double>::infinity()) const;
 
   // A walk of the search and the shown allowances that give the very same walk: it
   // depends on the allowance only through which steps it gives up for showing too
@@ -256,6 +263,50 @@ struct InnerRoutes {
   };
   mutable std::vector<Reached> reached_;
   mutable std::uint32_t search_ = 0;
+};
+
+// Travel between the sections of a fill with more holes than `SectionRoutes` has turning
+// points: with one for a stretch of the plate, its travel cannot go round the holes and
+// is left to the plan's search on the raster, which for hundreds of holes takes seconds.
+// Here every hole keeps its own turning points, set in from the rims far enough that a
+// line between neighbours on one rim stays inside them, and a travel weighs only those
+// near its ends. Cover and rims are those of the plan's `InnerRoutes` over the same
+// blocks, so a travel found here is one the plan takes as it is.
+class HoledRoutes {
+ public:
+  // The old structure's 64 turning points cannot go round more holes than that.
+  static constexpr std::size_t least_holes = 65;
+  // Whether an area of these rings (its outlines and holes) is one for this structure:
+  // more rings than an outline and `least_holes` - 1 holes.
+  static bool wanted(const Rings& area) { return area.size() > least_holes; }
+
+  // From the area and each section's outline in sewing order; `usable()` is false when
+  // the area's raster would pass `InnerRoutes::raster_limit`.
+  HoledRoutes(const Rings& area, std::span<const std::optional<Ring>> regions);
+  bool usable() const { return routes_.cols != 0; }
+  // The same record for another sewing order of the very same sections.
+  void reorder(std::span<const std::optional<Ring>> regions);
+  // The travel before section k: the way of least cost, counting what shows 30 times
+  // its length; accepted only when at most `InnerRoutes` 1.0 mm shows, none otherwise.
+  std::optional<Route> route(std::size_t k, Pt from, Pt to) const;
+
+  static constexpr double most_shown = 1.0;  // mm
+  static constexpr std::size_t most_nodes = 160;  // turning points weighed for one travel
+  // Raster samples one travel and the whole record may draw before they answer no route.
+  static constexpr std::uint64_t travel_sample_limit = 4'000'000;
+  static constexpr std::uint64_t total_sample_limit = 64'000'000;
+
+ private:
+  InnerRoutes routes_;
+  std::vector<Pt> nodes_;
+  // The turning points by buckets of `bucket` mm from `routes_.origin`: bucket b holds
+  // `order_[start_[b]]` up to `order_[start_[b + 1]]`.
+  std::vector<std::uint32_t> start_;
+  std::vector<std::uint32_t> order_;
+  std::size_t bucket_cols_ = 0;
+  std::size_t bucket_rows_ = 0;
+  static constexpr double bucket = 4.0;
+  mutable std::uint64_t samples_ = 0;
 };
 
 // The travel questions of one object, answered from per-thread caches keyed by its

@@ -969,5 +969,80 @@ TEST(InnerRoutes, QuestionsAskedInTurnAgreeWithFreshRasters) {
 
 }  // namespace inner
 
+// ---- travel between the sections of a fill with many holes ----
+
+// A 100 mm plate with a 10 x 10 grid of 4 mm holes, more than the section travel's
+// turning points can go round.
+Rings hundred_holes() {
+  Rings holed{rect(0, 0, 100, 100)};
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 10; ++c) holed.push_back(circle({5.0 + 10 * c, 5.0 + 10 * r}, 2, 24));
+  return holed;
+}
+
+TEST(HoledRoutes, OnlyFillsWithMoreHolesThanTheTurningPointsUseThem) {
+  Rings plate{rect(0, 0, 100, 100)};
+  for (int i = 0; i < 64; ++i) plate.push_back(circle({5.0 + 12 * (i % 8), 5.0 + 12 * (i / 8)}, 2, 12));
+  EXPECT_FALSE(HoledRoutes::wanted(plate));
+  plate.push_back(circle({97, 97}, 1, 12));
+  EXPECT_TRUE(HoledRoutes::wanted(plate));
+}
+
+TEST(HoledRoutes, TravelGoesRoundTheHolesUnderSectionsStillToCome) {
+  const Rings holed = hundred_holes();
+  // Sewn in three bands from left to right, overlapping a little as rows do.
+  const std::vector<std::optional<Ring>> bands{rect(0, 0, 33.6, 100), rect(33.4, 0, 66.6, 100), rect(66.4, 0, 100, 100)};
+  const HoledRoutes holes(holed, bands);
+  ASSERT_TRUE(holes.usable());
+  // The plan measures what it is handed on its own raster of the same blocks.
+  const InnerRoutes plan = InnerRoutes::make(holed, bands);
+  struct Case {
+    const char* what;
+    std::size_t before;
+    Pt from, to;
+    bool found;
+  };
+  const Case cases[] = {
+      // The straight line passes through holes in rows 1 and 3; the way round them lies
+      // under the bands still to come.
+      {"between the holes of later bands", 1, {34, 11}, {98, 79}, true},
+      {"past one hole, straight line blocked", 2, {70, 55}, {80, 55}, true},
+      {"from the rim of a hole", 1, {45, 2.8}, {52.2, 25}, true},
+      // Before the last band, the middle one is sewn: crossing it shows its width.
+      {"across a sewn band", 2, {30, 50}, {70, 50}, false},
+      {"an end off the plate", 1, {-50, 0}, {50, 50}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto found = holes.route(c.before, c.from, c.to);
+    ASSERT_EQ(found.has_value(), c.found);
+    if (!found) continue;
+    EXPECT_EQ(found->front(), c.from);
+    EXPECT_EQ(found->back(), c.to);
+    EXPECT_TRUE(plan.clear(*found));
+    EXPECT_LE(plan.shown(c.before, *found), HoledRoutes::most_shown);
+    inner::expect_inside_rims(*found, holed);
+  }
+}
+
+TEST(HoledRoutes, AnotherOrderOfTheSameSectionsAnswersAsAFreshRecord) {
+  const Rings holed = hundred_holes();
+  const std::vector<std::optional<Ring>> left_first{rect(0, 0, 50.2, 100), rect(49.8, 0, 100, 100)};
+  const std::vector<std::optional<Ring>> right_first{rect(49.8, 0, 100, 100), rect(0, 0, 50.2, 100)};
+  HoledRoutes reordered(holed, left_first);
+  reordered.reorder(right_first);
+  const HoledRoutes fresh(holed, right_first);
+  // Before the left half when it comes second: the way runs under it, and the first
+  // order's ownership would have shown it sewn.
+  const Pt from{49, 1}, to{1, 99};
+  const auto got = reordered.route(1, from, to);
+  const auto want = fresh.route(1, from, to);
+  ASSERT_TRUE(want.has_value());
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, *want);
+  EXPECT_FALSE(HoledRoutes(holed, left_first).route(1, from, to).has_value());
+}
+
+
 }  // namespace
 }  // namespace tavelo::stitch::branch

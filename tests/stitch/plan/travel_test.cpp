@@ -148,6 +148,9 @@ TEST(TravelInsideFills, HolesScatteredAtRandom) {
       {"small holes crowded", plate(7, 120, 50, 6, 10, 3, 3)},
       {"large holes", plate(16, 160, 14, 20, 30, 4, 3)},
       {"holes 1 mm from the outline", plate(3, 120, 30, 8, 14, 3, 1)},
+      // Past the turning points of the section travel: it goes round every hole on
+      // turning points of their own.
+      {"80 holes of 6-12 mm", plate(2, 200, 80, 6, 12, 3, 3)},
   };
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.name);
