@@ -3,8 +3,9 @@
 // a working graphics driver: each iteration is one frame from its start to the next,
 // the buffer swap included. A bare window of the same size, which only clears, is the
 // floor; then the window with an empty design, the badge sample, a digitized-like design
-// of 2,000 objects and about 300,000 stitches (the pointer moving over it, and panned a
-// step a frame, and opened afresh a frame), and a name typed into a field a key a frame.
+// of 2,000 objects and about 300,000 stitches (the pointer moving over it, panned a step
+// a frame, zoomed a wheel step a frame, and opened afresh a frame), and a name typed
+// into a field a key a frame.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 // LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
 #include <benchmark/benchmark.h>
@@ -102,7 +103,7 @@ std::vector<gui::InputEvent> none(gui::Context&, std::int64_t) { return {}; }
 
 // The design window with `which` design in front, `input(ctx, frame)` its events.
 template <class Input>
-void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input) {
+void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input, bool wheel_pans = false) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   std::uint64_t generation = 0;
@@ -113,6 +114,7 @@ void app_frames(benchmark::State& state, const char* title, std::int64_t which, 
         auto& shell = static_cast<WindowApp&>(*window);
         shell.app().library.setup_done = true;
         shell.app().sheet = tavelo::app::SheetKind::None;
+        if (wheel_pans) shell.app().navigation.wheel_pans = true;
         if (auto d = design_of(which)) shell.app().show_in_tab(std::move(*d), std::nullopt, shell.host());
         // Planned before the frames are measured, which a large design's worker would not be.
         shell.app().rebuild();
@@ -148,15 +150,23 @@ void BM_PointerOverCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_PointerOverCanvas)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime()->Arg(0)->Arg(1)->Arg(2);
 
-// The large design panned by the wheel, a step a frame, back and forth.
-void BM_PanLargeDesign(benchmark::State& state) {
-  app_frames(state, "window_frames_bench pan", 2, [](gui::Context&, std::int64_t frame) {
+// The wheel over the large design, a step a frame, 20 one way and 20 back: with the
+// wheel set to pan, and as it comes (a zoom a step).
+auto wheel_steps(float step) {
+  return [step](gui::Context&, std::int64_t frame) {
     if (frame < 0) return std::vector<gui::InputEvent>{gui::event::PointerMoved{{700.0f, 500.0f}}};
-    const float dy = (frame / 20) % 2 == 0 ? 12.0f : -12.0f;
+    const float dy = (frame / 20) % 2 == 0 ? step : -step;
     return std::vector<gui::InputEvent>{gui::event::Scroll{{0.0f, dy}, {}}};
-  });
+  };
+}
+void BM_PanLargeDesign(benchmark::State& state) {
+  app_frames(state, "window_frames_bench pan", 2, wheel_steps(12.0f), true);
 }
 BENCHMARK(BM_PanLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+void BM_ZoomLargeDesign(benchmark::State& state) {
+  app_frames(state, "window_frames_bench zoom", 2, wheel_steps(12.0f));
+}
+BENCHMARK(BM_ZoomLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
 // The large design opened in a new tab each frame: the frame it opens in, the plan
 // included when the window's thread makes it.
