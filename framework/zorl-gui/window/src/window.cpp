@@ -964,6 +964,108 @@ struct FramebufferCalls {
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
 };
 
+// Blending turned off and on again between commands: what the draw data's opaque runs
+// are wrapped in.
+void blend_off(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
+void blend_on(const ImDrawList*, const ImDrawCmd*) { glEnable(GL_BLEND); }
+
+// The toolkit's renderer blends every triangle. A software renderer reads back every
+// pixel it blends, and it cannot drop what an earlier triangle drew under a later one that
+// covers a whole tile while blending is on. So each command is split where its triangles
+// turn from opaque (every corner's alpha full, the plain white pixel of the font atlas)
+// to anything else, and runs of opaque triangles large enough to matter are drawn with
+// blending off, which gives the very same pixels (a full alpha blends to the source).
+// Keeps the command buffers it replaced until `restore`.
+class OpaqueRuns {
+ public:
+  // Runs of opaque triangles below this many pixels stay blended: a change of state costs
+  // more than they would save.
+  static constexpr float least_area = 4096;
+
+  void split(ImDrawData& data) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImTextureID atlas = io.Fonts->TexID;
+    const ImVec2 white = io.Fonts->TexUvWhitePixel;
+    kept_.clear();
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+      ImDrawList& list = *data.CmdLists[l];
+      ImVector<ImDrawCmd> out;
+      bool changed = false;
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr || cmd.TextureId != atlas || cmd.ElemCount < 6) {
+          out.push_back(cmd);
+          continue;
+        }
+        runs_.clear();
+        for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+          bool opaque = true;
+          ImVec2 p[3];
+          for (unsigned k = 0; k < 3; ++k) {
+            const ImDrawVert& v =
+                list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + t + k)])];
+            opaque = opaque && (v.col >> IM_COL32_A_SHIFT & 0xff) == 0xff && v.uv.x == white.x && v.uv.y == white.y;
+            p[k] = {std::clamp(v.pos.x, cmd.ClipRect.x, cmd.ClipRect.z), std::clamp(v.pos.y, cmd.ClipRect.y, cmd.ClipRect.w)};
+          }
+          const float area = opaque ? std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) * 0.5f : 0;
+          if (runs_.empty() || runs_.back().opaque != opaque) runs_.push_back({t, 0, opaque, 0});
+          runs_.back().count += 3;
+          runs_.back().area += area;
+        }
+        // Small opaque runs are blended with what lies around them.
+        std::size_t merged = 0;
+        for (Run& r : runs_) {
+          r.opaque = r.opaque && r.area >= least_area;
+          if (merged > 0 && runs_[merged - 1].opaque == r.opaque) {
+            runs_[merged - 1].count += r.count;
+          } else {
+            runs_[merged++] = r;
+          }
+        }
+        runs_.resize(merged);
+        if (runs_.size() == 1 && !runs_[0].opaque) {
+          out.push_back(cmd);
+          continue;
+        }
+        changed = true;
+        for (const Run& r : runs_) {
+          if (r.opaque) out.push_back(callback(cmd, &blend_off));
+          ImDrawCmd part = cmd;
+          part.IdxOffset = cmd.IdxOffset + r.first;
+          part.ElemCount = r.count;
+          out.push_back(part);
+          if (r.opaque) out.push_back(callback(cmd, &blend_on));
+        }
+      }
+      if (changed) {
+        list.CmdBuffer.swap(out);
+        kept_.push_back({&list, {}});
+        kept_.back().second.swap(out);
+      }
+    }
+  }
+  // The command buffers as they were.
+  void restore() {
+    for (auto& [list, buffer] : kept_) list->CmdBuffer.swap(buffer);
+    kept_.clear();
+  }
+
+ private:
+  struct Run {
+    unsigned first, count;
+    bool opaque;
+    float area;
+  };
+  static ImDrawCmd callback(const ImDrawCmd& like, ImDrawCallback fn) {
+    ImDrawCmd c = like;
+    c.ElemCount = 0;
+    c.UserCallback = fn;
+    c.UserCallbackData = nullptr;
+    return c;
+  }
+  std::vector<Run> runs_;
+  std::vector<std::pair<ImDrawList*, ImVector<ImDrawCmd>>> kept_;
+};
+
 // The colour of the opaque, untextured quad that the draw data draws first when it
 // covers the whole display, as the draw list writes a filled rect: four corners, two
 // triangles. None when the first thing drawn is anything else.
@@ -1210,6 +1312,7 @@ class Host {
   Modifiers modifiers_;
   std::optional<Vec2> last_pointer_;  // from the last move the system reported
   bool frame_now_ = true;
+  OpaqueRuns opaque_;
   bool iconified_ = false;
   bool paint_hidden_ = false;
   double next_frame_at_ = 0;
@@ -1269,14 +1372,19 @@ void Host::render(const ClearColor& clear) {
   glClear(GL_COLOR_BUFFER_BIT);
   if (data == nullptr) return;
   if (!cover) {
+    opaque_.split(*data);
     ImGui_ImplOpenGL3_RenderDrawData(data);
+    opaque_.restore();
   } else {
     ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
     first.IdxOffset += 6;
     first.ElemCount -= 6;
+    opaque_.split(*data);
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    first.IdxOffset -= 6;
-    first.ElemCount += 6;
+    opaque_.restore();
+    ImDrawCmd& again = data->CmdLists[0]->CmdBuffer[0];
+    again.IdxOffset -= 6;
+    again.ElemCount += 6;
   }
   // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
   if (meshes_ && meshes_->wants_exact_frame()) frame_now_ = true;
