@@ -3,15 +3,21 @@
 // a working graphics driver: each iteration is one frame from its start to the next,
 // the buffer swap included. A bare window of the same size, which only clears, is the
 // floor; then the window with an empty design, the badge sample, a digitized-like design
-// of 2,000 objects and about 300,000 stitches (the pointer moving over it, and panned a
-// step a frame, and opened afresh a frame), and a name typed into a field a key a frame.
+// of 2,000 objects and about 300,000 stitches (the pointer moving over it, panned a step
+// a frame, zoomed a wheel step a frame, and opened afresh a frame), and a name typed
+// into a field a key a frame. Last, the memory run: cycles of opening one of five designs,
+// zooming it, editing it and closing it, with the process's resident memory over time.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
+//   TAVELO_MEMORY_CYCLES=1800 ... --benchmark_filter=Memory   (about an hour of use)
 // LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,21 +46,21 @@ std::filesystem::path fresh_data_dir() {
   return dir;
 }
 
-// 2,000 small objects in 40 rows of 50, as a digitized picture breaks into them: tatami
-// patches, satin columns and running outlines in 40 threads that change every 50 objects.
-Design large_design() {
+// `count` small objects in rows of 50, as a digitized picture breaks into them: tatami
+// patches, satin columns and running outlines in threads that change every 50 objects.
+Design large_design(int count = 2000) {
   Design d = Design::make_default();
   d.threads.clear();
-  for (int t = 0; t < 40; ++t) {
+  for (int t = 0; t < (count + 49) / 50; ++t) {
     d.threads.push_back(tavelo::design::Thread::make(
-        "T" + std::to_string(t), {static_cast<std::uint8_t>(t * 6), static_cast<std::uint8_t>(250 - t * 6), 120}));
+        "T" + std::to_string(t), {static_cast<std::uint8_t>(t * 6 % 240), static_cast<std::uint8_t>(250 - t * 6 % 240), 120}));
   }
   const auto square = [](double x, double y, double s) {
     return std::vector<Node>{Node::corner({x, y}), Node::corner({x + s, y}), Node::corner({x + s, y + s}),
                              Node::corner({x, y + s})};
   };
   constexpr double pitch = 10.5, side = 10.0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double x = -262.0 + (i % 50) * pitch, y = -210.0 + (i / 50) * pitch;
     const tavelo::ThreadIndex thread{static_cast<std::size_t>(i / 50)};
     switch (i % 5) {
@@ -102,7 +108,7 @@ std::vector<gui::InputEvent> none(gui::Context&, std::int64_t) { return {}; }
 
 // The design window with `which` design in front, `input(ctx, frame)` its events.
 template <class Input>
-void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input) {
+void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input, bool wheel_pans = false) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   std::uint64_t generation = 0;
@@ -113,6 +119,7 @@ void app_frames(benchmark::State& state, const char* title, std::int64_t which, 
         auto& shell = static_cast<WindowApp&>(*window);
         shell.app().library.setup_done = true;
         shell.app().sheet = tavelo::app::SheetKind::None;
+        if (wheel_pans) shell.app().navigation.wheel_pans = true;
         if (auto d = design_of(which)) shell.app().show_in_tab(std::move(*d), std::nullopt, shell.host());
         // Planned before the frames are measured, which a large design's worker would not be.
         shell.app().rebuild();
@@ -148,15 +155,23 @@ void BM_PointerOverCanvas(benchmark::State& state) {
 }
 BENCHMARK(BM_PointerOverCanvas)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime()->Arg(0)->Arg(1)->Arg(2);
 
-// The large design panned by the wheel, a step a frame, back and forth.
-void BM_PanLargeDesign(benchmark::State& state) {
-  app_frames(state, "window_frames_bench pan", 2, [](gui::Context&, std::int64_t frame) {
+// The wheel over the large design, a step a frame, 20 one way and 20 back: with the
+// wheel set to pan, and as it comes (a zoom a step).
+auto wheel_steps(float step) {
+  return [step](gui::Context&, std::int64_t frame) {
     if (frame < 0) return std::vector<gui::InputEvent>{gui::event::PointerMoved{{700.0f, 500.0f}}};
-    const float dy = (frame / 20) % 2 == 0 ? 12.0f : -12.0f;
+    const float dy = (frame / 20) % 2 == 0 ? step : -step;
     return std::vector<gui::InputEvent>{gui::event::Scroll{{0.0f, dy}, {}}};
-  });
+  };
+}
+void BM_PanLargeDesign(benchmark::State& state) {
+  app_frames(state, "window_frames_bench pan", 2, wheel_steps(12.0f), true);
 }
 BENCHMARK(BM_PanLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+void BM_ZoomLargeDesign(benchmark::State& state) {
+  app_frames(state, "window_frames_bench zoom", 2, wheel_steps(12.0f));
+}
+BENCHMARK(BM_ZoomLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
 
 // The large design opened in a new tab each frame: the frame it opens in, the plan
 // included when the window's thread makes it.
@@ -201,5 +216,87 @@ void BM_TypeIntoField(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_TypeIntoField)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+
+// The process's resident memory in MB.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Cycles of a person's use, 20 frames each: a design opens in a new tab (the badge or one
+// of four digitized-like designs of 60 to 2,000 objects, in turn), the wheel zooms in and
+// out over it, everything is selected and moved (a re-plan), and the tab closes. The
+// resident memory after each cycle is the counter's series; the growth is from the end
+// of the fifth cycle (each design met once: fonts, caches and pools are grown by then) to
+// the end. TAVELO_MEMORY_CYCLES sets the cycles (1,800 cycles of 20 frames is about an
+// hour at 10 frames a second); a line a 50 cycles goes to stderr.
+std::int64_t memory_cycles() {
+  const char* v = std::getenv("TAVELO_MEMORY_CYCLES");
+  const long n = v != nullptr ? std::strtol(v, nullptr, 10) : 0;
+  return n > 0 ? n : 60;
+}
+constexpr std::int64_t cycle_frames = 20;
+
+void BM_MemoryCycles(benchmark::State& state) {
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  std::vector<Design> designs;
+  if (auto d = design_of(1)) designs.push_back(std::move(*d));
+  for (const int n : {60, 200, 400, 2000}) designs.push_back(large_design(n));
+  std::vector<double> rss;
+  double peak = 0;
+  bench_window::run_in_window(
+      state, "window_frames_bench memory", window_size,
+      [&](gui::Context& ctx) {
+        window = tavelo::app::shell::create_window_app(ctx);
+        auto& shell = static_cast<WindowApp&>(*window);
+        shell.app().library.setup_done = true;
+        shell.app().sheet = tavelo::app::SheetKind::None;
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const std::int64_t frame = static_cast<std::int64_t>(root.ctx().pass()) - 4;
+        if (frame >= 0) {
+          const std::int64_t cycle = frame / cycle_frames, step = frame % cycle_frames;
+          if (step == 0) app.show_in_tab(designs[static_cast<std::size_t>(cycle) % designs.size()].clone(), std::nullopt,
+                                         shell.host());
+          if (step == 9) {
+            app.select_all_key();
+            app.nudge(0.5, 0.25);
+          }
+          if (step == cycle_frames - 1) {
+            app.sheet = tavelo::app::SheetKind::None;
+            app.remove_tab(app.front_index, shell.host());
+          }
+        }
+        shell.ui(root);
+        if (frame >= 0 && frame % cycle_frames == cycle_frames - 1) {
+          rss.push_back(resident_mb());
+          peak = std::max(peak, rss.back());
+          if (rss.size() % 50 == 0) {
+            std::fprintf(stderr, "memory: cycle %zu, %.1f MB resident\n", rss.size(), rss.back());
+          }
+        }
+      },
+      [](gui::Context&, std::int64_t frame) {
+        std::vector<gui::InputEvent> out{gui::event::PointerMoved{{700.0f, 500.0f}}};
+        const std::int64_t step = frame < 0 ? -1 : frame % cycle_frames;
+        if (step >= 2 && step < 8) out.push_back(gui::event::Scroll{{0.0f, step < 5 ? 12.0f : -12.0f}, {}});
+        return out;
+      });
+  if (rss.size() > 5) {
+    const double base = rss[4];
+    state.counters["rss_start_mb"] = base;
+    state.counters["rss_end_mb"] = rss.back();
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["growth_pct"] = (rss.back() - base) / base * 100.0;
+    state.counters["cycles"] = static_cast<double>(rss.size());
+  }
+  state.SetLabel("open, zoom, edit, close; five designs");
+}
+BENCHMARK(BM_MemoryCycles)->Unit(benchmark::kMillisecond)->Iterations(memory_cycles() * cycle_frames)->UseRealTime();
 
 }  // namespace

@@ -122,12 +122,24 @@ std::uint64_t look_of(const ImDrawData* data) {
       mix(reinterpret_cast<std::uintptr_t>(c.TextureId));
       if (c.UserCallback == &draw_on_backend) {
         // Meshes drawn by the backend: their batches and where they are moved to.
-        const auto& d = static_cast<const BackendDraw*>(c.UserCallbackData)->meshes;
-        mix(reinterpret_cast<std::uintptr_t>(d.batches.get()));
-        mix(bits(d.offset.x) << 32 | bits(d.offset.y));
-        for (const shape::Mesh& m : *d.batches) {
-          mix(m.vertices.size());
-          if (!m.vertices.empty()) mix(bits(m.vertices.back().pos.x) << 32 | bits(m.vertices.back().pos.y));
+        const auto& what = static_cast<const BackendDraw*>(c.UserCallbackData)->what;
+        if (const auto* d = std::get_if<shape::SharedMeshes>(&what)) {
+          mix(reinterpret_cast<std::uintptr_t>(d->batches.get()));
+          mix(bits(d->offset.x) << 32 | bits(d->offset.y));
+          for (const shape::Mesh& m : *d->batches) {
+            mix(m.vertices.size());
+            if (!m.vertices.empty()) mix(bits(m.vertices.back().pos.x) << 32 | bits(m.vertices.back().pos.y));
+          }
+        } else if (const auto* t = std::get_if<shape::SharedStrokes>(&what)) {
+          mix(reinterpret_cast<std::uintptr_t>(t->set.get()));
+          mix(bits(t->offset.x) << 32 | bits(t->offset.y));
+          mix(bits(t->view.scale.x) << 32 | bits(t->view.scale.y));
+          mix(bits(t->view.origin.x) << 32 | bits(t->view.origin.y));
+          mix(bits(t->view.width));
+          for (const shape::StrokeBatch& b : t->set->batches) {
+            mix(b.strokes.size());
+            if (!b.strokes.empty()) mix(straight_color(b.strokes.back().below) | std::uint64_t{straight_color(b.strokes.back().above)} << 32);
+          }
         }
       }
     }

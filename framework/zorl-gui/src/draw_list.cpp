@@ -103,12 +103,13 @@ void draw_on_backend(const ImDrawList*, const ImDrawCmd* cmd) {
   const ImVec2 origin = data != nullptr ? data->DisplayPos : ImVec2{0, 0};
   const ImVec2 scale = data != nullptr ? data->FramebufferScale : ImVec2{1, 1};
   const ImVec4& c = cmd->ClipRect;
-  d.backend->draw(d.meshes, {{(c.x - origin.x) * scale.x, (c.y - origin.y) * scale.y},
-                             {(c.z - origin.x) * scale.x, (c.w - origin.y) * scale.y}});
+  const Rect clip{{(c.x - origin.x) * scale.x, (c.y - origin.y) * scale.y},
+                  {(c.z - origin.x) * scale.x, (c.w - origin.y) * scale.y}};
+  std::visit([&](const auto& what) { d.backend->draw(what, clip); }, d.what);
 }
 
-void DrawListCanvas::shared_on_backend(const shape::SharedMeshes& s) {
-  kept_->push_back(std::make_unique<BackendDraw>(BackendDraw{s, meshes_}));
+void DrawListCanvas::shared_on_backend(std::variant<shape::SharedMeshes, shape::SharedStrokes> s) {
+  kept_->push_back(std::make_unique<BackendDraw>(BackendDraw{std::move(s), meshes_}));
   list_->AddCallback(&draw_on_backend, kept_->back().get());
   // The toolkit's renderer sets its own state again before what follows.
   list_->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
@@ -300,6 +301,18 @@ void DrawListCanvas::draw(const Shape& shape) {
             if (!s.batches->empty()) shared_on_backend(s);
           } else {
             shared_meshes(dl, s);
+          }
+        } else if constexpr (std::is_same_v<S, shape::SharedStrokes>) {
+          if (!s.set) return;
+          if (meshes_ != nullptr && kept_ != nullptr) {
+            if (!s.set->batches.empty()) shared_on_backend(s);
+          } else {
+            const ImVec4 c = dl->GetClipRectMin().x <= dl->GetClipRectMax().x
+                                 ? ImVec4{dl->GetClipRectMin().x, dl->GetClipRectMin().y, dl->GetClipRectMax().x,
+                                          dl->GetClipRectMax().y}
+                                 : ImVec4{0, 0, 0, 0};
+            const Rect cull{{c.x, c.y}, {c.z, c.w}};
+            for (const shape::Mesh& batch : shape::stroke_meshes(s, &cull)) write_batch(dl, batch);
           }
         }
       },

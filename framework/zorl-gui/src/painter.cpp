@@ -189,6 +189,62 @@ std::vector<shape::Mesh> mesh_batches(const shape::Mesh& mesh, std::size_t max_v
   return out;
 }
 
+void shape::StrokeBatch::add(const Stroke& s) {
+  strokes.push_back(s);
+  bounds.min.x = std::min({bounds.min.x, s.a.x, s.b.x});
+  bounds.min.y = std::min({bounds.min.y, s.a.y, s.b.y});
+  bounds.max.x = std::max({bounds.max.x, s.a.x, s.b.x});
+  bounds.max.y = std::max({bounds.max.y, s.a.y, s.b.y});
+}
+
+std::vector<shape::Mesh> shape::stroke_meshes(const SharedStrokes& strokes, const gui::Rect* cull) {
+  std::vector<Mesh> out;
+  if (!strokes.set) return out;
+  const StrokeSet& set = *strokes.set;
+  const StrokeView& v = strokes.view;
+  const Vec2 origin{v.origin.x + strokes.offset.x, v.origin.y + strokes.offset.y};
+  const auto on_screen = [&](Vec2 p) { return Vec2{origin.x + v.scale.x * p.x, origin.y + v.scale.y * p.y}; };
+  const bool above = v.width > set.split;
+  const StrokeStyle none{0, 0, 0, 0};
+  // How far a quad reaches beyond its ends at most, for leaving out whole runs.
+  float reach = 0;
+  for (const StrokeStyle& st : set.styles) reach = std::max(reach, stroke_width(st, v.width) / 2 + 2 * st.shift * v.width);
+  Mesh* batch = nullptr;
+  for (const StrokeBatch& run : set.batches) {
+    if (cull != nullptr && !run.strokes.empty()) {
+      const Vec2 p = on_screen(run.bounds.min), q = on_screen(run.bounds.max);
+      if (std::max(p.x, q.x) + reach < cull->min.x || std::min(p.x, q.x) - reach > cull->max.x ||
+          std::max(p.y, q.y) + reach < cull->min.y || std::min(p.y, q.y) - reach > cull->max.y) {
+        continue;
+      }
+    }
+    for (const Stroke& s : run.strokes) {
+      const Color colour = above ? s.above : s.below;
+      if (colour.a == 0) continue;
+      const StrokeStyle& st = s.style < set.styles.size() ? set.styles[s.style] : none;
+      const float w = stroke_width(st, v.width);
+      const float m = -st.shift * v.width;
+      Vec2 a = on_screen(s.a), b = on_screen(s.b);
+      a = {a.x + m, a.y + m};
+      b = {b.x + m, b.y + m};
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float len = std::sqrt(dx * dx + dy * dy);
+      if (!(len >= 0.01f) || !(w > 0)) continue;
+      const Vec2 o{-dy / len * w / 2, dx / len * w / 2};
+      if (batch == nullptr || batch->vertices.size() + 4 >= 65'536) {
+        batch = &out.emplace_back();
+      }
+      const auto base = static_cast<std::uint32_t>(batch->vertices.size());
+      batch->vertices.push_back({{a.x + o.x, a.y + o.y}, {}, colour});
+      batch->vertices.push_back({{b.x + o.x, b.y + o.y}, {}, colour});
+      batch->vertices.push_back({{b.x - o.x, b.y - o.y}, {}, colour});
+      batch->vertices.push_back({{a.x - o.x, a.y - o.y}, {}, colour});
+      for (const std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) batch->indices.push_back(base + i);
+    }
+  }
+  return out;
+}
+
 std::uint32_t straight_color(Color c) {
   const Color s = c.a == 255 ? c : theme::unmultiplied(c);
   return std::uint32_t{s.r} | (std::uint32_t{s.g} << 8) | (std::uint32_t{s.b} << 16) | (std::uint32_t{s.a} << 24);

@@ -2,6 +2,8 @@
 // canvas over its draw list and the fonts' atlas. Nothing outside src/ includes this.
 #pragma once
 
+#include <variant>
+
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -65,7 +67,7 @@ struct Fonts::Impl {
 // Shared meshes the draw list hands to the mesh backend: kept from the frame that drew
 // them until the next one begins, as the draw data's callbacks point at them.
 struct BackendDraw {
-  shape::SharedMeshes meshes;
+  std::variant<shape::SharedMeshes, shape::SharedStrokes> what;
   MeshBackend* backend = nullptr;
 };
 // The draw list's callback that gives a `BackendDraw` to its backend.
@@ -87,7 +89,7 @@ class DrawListCanvas final : public Canvas {
 
  private:
   void draw(const Shape& shape);
-  void shared_on_backend(const shape::SharedMeshes& s);
+  void shared_on_backend(std::variant<shape::SharedMeshes, shape::SharedStrokes> s);
   void with_clip(const Rect& clip, const Shape& shape);
   void close_top();
   // Segments that join end to end with one stroke (a bevel's ring) go to the draw list

@@ -347,7 +347,9 @@ TEST(DrawList, SharedMeshesAreMovedByTheirOffsetOrHandedToTheBackend) {
 
   struct Kept final : MeshBackend {
     std::vector<std::pair<shape::SharedMeshes, Rect>> drawn;
+    std::vector<shape::SharedStrokes> strokes;
     void draw(const shape::SharedMeshes& meshes, const Rect& clip) override { drawn.emplace_back(meshes, clip); }
+    void draw(const shape::SharedStrokes& s, const Rect&) override { strokes.push_back(s); }
   };
   const auto backend = std::make_shared<Kept>();
   FrameDriver driver;
@@ -366,9 +368,112 @@ TEST(DrawList, SharedMeshesAreMovedByTheirOffsetOrHandedToTheBackend) {
     }
   });
   ASSERT_EQ(backend->drawn.size(), 1u);
+  EXPECT_TRUE(backend->strokes.empty());
   EXPECT_EQ(backend->drawn[0].first.batches.get(), batches.get());
   EXPECT_EQ(backend->drawn[0].first.offset, (Vec2{10, -3}));
   EXPECT_EQ(backend->drawn[0].second, (Rect{{5, 5}, {50, 60}}));
+}
+
+// Strokes kept in a drawing's units: where each quad lands through the view, how wide
+// its style makes it, which colour the width picks, and what draws nothing.
+TEST(DrawList, StrokesTakeTheirPlaceWidthAndColourFromTheView) {
+  const Color red{200, 0, 0, 255}, dark{100, 0, 0, 255}, none{0, 0, 0, 0};
+  const auto set = std::make_shared<shape::StrokeSet>();
+  set->styles = {{1, 0, 1e30f, 0}, {0.5f, 0, 1e30f, 0.25f}, {1, 0, 3, 0}, {0, 1, 1e30f, 0}};
+  set->split = 2;
+  // One stroke a style along x from 0 to 10 units, and one of no length.
+  set->batches.emplace_back();
+  for (std::uint8_t k = 0; k < 4; ++k) set->batches.back().add({{0, 0}, {10, 0}, red, dark, k});
+  set->batches.back().add({{5, 5}, {5, 5}, red, red, 0});
+  set->batches.back().add({{0, 0}, {10, 0}, none, red, 0});  // shows only when wide
+  struct Case {
+    const char* why;
+    shape::StrokeView view;
+    Vec2 offset;
+    std::vector<Rect> want;  // each quad's bounds
+    std::vector<Color> colours;
+  };
+  const std::vector<Case> cases = {
+      {"narrow: below the split", {{2, 2}, {100, 50}, 2}, {},
+       {{{100, 49}, {120, 51}}, {{99.5f, 49}, {119.5f, 50}}, {{100, 49}, {120, 51}}, {{100, 49.5f}, {120, 50.5f}}},
+       {red, red, red, red}},
+      {"wide: above the split, capped and fixed styles keep their own width",
+       {{2, 2}, {100, 50}, 8}, {3, -1},
+       {{{103, 45}, {123, 53}}, {{101, 45}, {121, 49}}, {{103, 47.5f}, {123, 50.5f}}, {{103, 48.5f}, {123, 49.5f}},
+        {{103, 45}, {123, 53}}},
+       {dark, dark, dark, dark, red}},
+      {"a flipped axis", {{1, -1}, {0, 20}, 2}, {},
+       {{{0, 19}, {10, 21}}, {{-0.5f, 19}, {9.5f, 20}}, {{0, 19}, {10, 21}}, {{0, 19.5f}, {10, 20.5f}}},
+       {red, red, red, red}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<shape::Mesh> meshes = shape::stroke_meshes({set, c.view, c.offset});
+    ASSERT_EQ(meshes.size(), 1u) << c.why;
+    const shape::Mesh& m = meshes[0];
+    ASSERT_EQ(m.vertices.size(), 4 * c.want.size()) << c.why;
+    for (std::size_t q = 0; q < c.want.size(); ++q) {
+      Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+      for (std::size_t k = 4 * q; k < 4 * q + 4; ++k) {
+        const Vec2 p = m.vertices[k].pos;
+        r = {{std::min(r.min.x, p.x), std::min(r.min.y, p.y)}, {std::max(r.max.x, p.x), std::max(r.max.y, p.y)}};
+        EXPECT_EQ(m.vertices[k].color, c.colours[q]) << c.why << " " << q;
+      }
+      EXPECT_NEAR(r.min.x, c.want[q].min.x, 1e-4) << c.why << " " << q;
+      EXPECT_NEAR(r.min.y, c.want[q].min.y, 1e-4) << c.why << " " << q;
+      EXPECT_NEAR(r.max.x, c.want[q].max.x, 1e-4) << c.why << " " << q;
+      EXPECT_NEAR(r.max.y, c.want[q].max.y, 1e-4) << c.why << " " << q;
+    }
+    EXPECT_EQ(m.indices.size(), 6 * c.want.size()) << c.why;
+  }
+  // A run wholly outside the cull is left out; one touching it is drawn whole.
+  const Rect away{{500, 500}, {600, 600}}, near{{121, 40}, {130, 60}};
+  EXPECT_TRUE(shape::stroke_meshes({set, {{2, 2}, {100, 50}, 2}, {}}, &away).empty());
+  EXPECT_EQ(shape::stroke_meshes({set, {{2, 2}, {100, 50}, 2}, {}}, &near).at(0).vertices.size(), 16u);
+}
+
+// A stroke set goes to the backend by reference with its view; without one the draw
+// list takes its quads, and a set of more than 16,383 quads goes in batches it can index.
+TEST(DrawList, StrokesGoToTheBackendOrIntoTheDrawListInBatches) {
+  const auto set = std::make_shared<shape::StrokeSet>();
+  set->styles = {{1, 0, 1e30f, 0}};
+  for (int k = 0; k < 20'000; ++k) {
+    if (k % 7000 == 0) set->batches.emplace_back();
+    set->batches.back().add({{0, static_cast<float>(k % 50)}, {10, static_cast<float>(k % 50)}, theme::white, theme::white, 0});
+  }
+  const shape::SharedStrokes shared{set, {{1, 1}, {0, 0}, 1}, {2, 2}};
+  const std::vector<shape::Mesh> meshes = shape::stroke_meshes(shared);
+  std::size_t vertices = 0;
+  for (const shape::Mesh& m : meshes) {
+    EXPECT_LT(m.vertices.size(), 65'536u);
+    vertices += m.vertices.size();
+  }
+  EXPECT_EQ(vertices, 80'000u);
+  EXPECT_GE(meshes.size(), 2u);
+  in_draw_list([&](const Painter& p) { p.add(shared); },
+               [&](const ImDrawList& dl, int v, int) {
+                 EXPECT_EQ(dl.VtxBuffer.Size - v, 80'000);
+                 EXPECT_EQ(vertex_bounds(dl, v), (Rect{{2, 1.5f}, {12, 51.5f}}));
+               });
+
+  struct Kept final : MeshBackend {
+    std::vector<shape::SharedStrokes> strokes;
+    void draw(const shape::SharedMeshes&, const Rect&) override {}
+    void draw(const shape::SharedStrokes& s, const Rect&) override { strokes.push_back(s); }
+  };
+  const auto backend = std::make_shared<Kept>();
+  FrameDriver driver;
+  driver.ctx().set_mesh_backend(backend);
+  driver.frame([&](Region& root) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int first = dl->VtxBuffer.Size;
+    root.painter().add(shared);
+    EXPECT_EQ(dl->VtxBuffer.Size, first);
+    for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+      if (cmd.UserCallback != nullptr && cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(dl, &cmd);
+    }
+  });
+  ASSERT_EQ(backend->strokes.size(), 1u);
+  EXPECT_EQ(backend->strokes[0], shared);
 }
 
 TEST(DrawList, TheContextDrawsLargeMeshesInPieces) {

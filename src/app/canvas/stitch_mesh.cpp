@@ -25,6 +25,10 @@ constexpr Color trim_pin{52, 62, 82, 255};
 constexpr Color change_label{21, 26, 36, 255};
 constexpr Color needle_dot{21, 26, 36, 255};
 constexpr std::size_t quads_per_batch = batch_vertices / 4;
+constexpr std::size_t strokes_per_batch = 8192;  // even: a pair never straddles two runs
+// The stroke styles of the stitches.
+constexpr std::uint8_t style_thread = 0, style_highlight = 1, style_narrow = 2, style_jump = 3, style_unsewn = 4,
+                       style_count = 5;
 constexpr std::uint32_t culled = 0xFFFFFFFFu;
 
 enum class Style : std::uint8_t { Thread, Stage, Jump };
@@ -149,10 +153,6 @@ struct Quads {
   }
 };
 
-void collapse(shape::Vertex* v, Vec2 p) {
-  for (int k = 0; k < 4; ++k) v[k] = {p, {}, nothing};
-}
-
 }  // namespace stitch_detail
 
 using namespace stitch_detail;
@@ -186,20 +186,6 @@ struct StitchDisplay::Impl {
   std::vector<Needle> stitches;  // the stitch records, for penetrations
   std::vector<Pin> pins;
   std::vector<Cell> cells;
-
-  // ---- the screen mesh ----
-  bool meshed = false;
-  gui::Rect reach;         // the screen area the mesh holds every segment of, as built
-  std::uint64_t meshed_walk = 0;
-  View view;               // the view the vertices were built for
-  View shown;              // the view of the last frame
-  Vec2 offset;             // how far that view's pan moves the vertices
-  float w = 1;
-  bool shaded = false;
-  Quads mesh, penetrations, cells_mesh;
-  std::vector<std::uint32_t> quad_of;     // per segment, or `culled`
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> marks;  // (record, quad) of the penetrations
-  std::size_t applied = 0;                // the sewn limit the quads show
 
   bool stale_walk(const StitchSource& s, const StitchInk& i) const {
     return !walked || plan != s.plan || records != (s.plan ? s.plan->stitches.size() : 0) || document != s.document ||
@@ -286,79 +272,117 @@ struct StitchDisplay::Impl {
     }
   }
 
-  // Writes a segment's quads as sewn or not yet sewn.
-  void write(const Segment& s, std::uint32_t quad, bool sewn) {
-    const Mapping map(view);
-    const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
-    shape::Vertex* v = mesh.vertices(quad);
+  // ---- the stroke set, in record units, for every view ----
+  bool stroked = false;
+  std::uint64_t stroked_walk = 0;
+  bool shaded = false;  // threads as a dark quad and a highlight once they are wide
+  std::shared_ptr<shape::StrokeSet> set = std::make_shared<shape::StrokeSet>();
+  std::vector<std::uint32_t> stroke_of;  // per segment, its first stroke, or `culled`
+  std::size_t applied = 0;               // the sewn limit the strokes show
+
+  // ---- the marks (penetrations, density cells): a screen mesh ----
+  View view;    // the view the stroke view and the marks were taken at
+  View shown;   // the view of the last frame
+  Vec2 offset;  // how far that view's pan moves them
+  gui::Rect reach;  // the screen area the marks hold every mark of, as built
+  shape::StrokeView stroke_view;
+  Quads penetrations, cells_mesh;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> marks;  // (record, quad) of the penetrations
+
+  // The strokes of one segment as sewn or not yet sewn: the first, and the highlight of
+  // a shaded thread.
+  void strokes_for(const Segment& s, bool sewn, shape::Stroke* out) const {
+    const Vec2 a{static_cast<float>(s.ax), static_cast<float>(s.ay)}, b{static_cast<float>(s.bx), static_cast<float>(s.by)};
+    out[0] = {a, b, nothing, nothing, style_unsewn};
+    out[1] = {a, b, nothing, nothing, style_highlight};
     const bool two = s.style == Style::Thread && shaded;
     if (!sewn) {
-      if (s.style == Style::Jump || !corners(a, b, std::min(w, 2.0f), v, unsewn, {})) collapse(v, a);
-      if (two) collapse(mesh.vertices(quad + 1), a);
+      if (s.style != Style::Jump) out[0].below = out[0].above = unsewn;
       return;
     }
-    bool drawn = true;
     switch (s.style) {
-      case Style::Jump: drawn = corners(a, b, 1.0f, v, jump_ink, {}); break;
-      case Style::Stage: drawn = corners(a, b, std::min(w, 3.0f), v, s.colour, {}); break;
+      case Style::Jump: out[0] = {a, b, jump_ink, jump_ink, style_jump}; break;
+      case Style::Stage: out[0] = {a, b, s.colour, s.colour, style_narrow}; break;
       case Style::Thread:
         if (two) {
-          drawn = corners(a, b, w, v, shade(s.colour), {});
-          const Vec2 m{-0.12f * w, -0.12f * w};
-          if (!corners({a.x + m.x, a.y + m.y}, {b.x + m.x, b.y + m.y}, 0.45f * w, mesh.vertices(quad + 1),
-                       highlight(s.colour), {})) {
-            collapse(mesh.vertices(quad + 1), a);
-          }
+          out[0] = {a, b, s.colour, shade(s.colour), style_thread};
+          out[1] = {a, b, nothing, highlight(s.colour), style_highlight};
         } else {
-          drawn = corners(a, b, std::min(w, 3.0f), v, s.colour, {});
+          out[0] = {a, b, s.colour, s.colour, style_narrow};
         }
         break;
     }
-    if (!drawn) collapse(v, a);
+  }
+
+  shape::Stroke& stroke(std::uint32_t k) { return set->batches[k / strokes_per_batch].strokes[k % strokes_per_batch]; }
+
+  void build_strokes(std::size_t limit) {
+    stroked = true;
+    stroked_walk = walk_number;
+    shaded = show.shading && !show.stages;
+    set = std::make_shared<shape::StrokeSet>();
+    // The widths of the styles: a thread 0.38 mm wide as the view holds it; with shading
+    // off, and for stages, at most 3 points; jumps a point; what is not sewn yet at most 2.
+    set->styles.resize(style_count);
+    set->styles[style_thread] = {1, 0, 1e30f, 0};
+    set->styles[style_highlight] = {0.45f, 0, 1e30f, 0.12f};
+    set->styles[style_narrow] = {1, 0, 3, 0};
+    set->styles[style_jump] = {0, 1, 1e30f, 0};
+    set->styles[style_unsewn] = {1, 0, 2, 0};
+    set->split = 2;
+    // Shaded threads are a dark piece and its highlight, which shows only beyond the split.
+    set->paired = shaded;
+    stroke_of.assign(segments.size(), culled);
+    std::uint32_t count = 0;
+    const auto push = [&](const shape::Stroke& st) {
+      if (set->batches.empty() || set->batches.back().strokes.size() >= strokes_per_batch) {
+        set->batches.emplace_back().strokes.reserve(strokes_per_batch);
+      }
+      set->batches.back().add(st);
+      ++count;
+    };
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      const Segment& s = segments[k];
+      if (s.ax == s.bx && s.ay == s.by) continue;  // no length at any zoom
+      shape::Stroke two[2];
+      strokes_for(s, s.record < limit, two);
+      stroke_of[k] = count;
+      push(two[0]);
+      if (shaded) push(two[1]);  // a jump's second draws nothing
+    }
+    applied = limit;
   }
 
   void write_mark(std::uint32_t quad, bool sewn) {
     shape::Vertex* v = penetrations.vertices(quad);
-    if (sewn) {
-      for (int k = 0; k < 4; ++k) v[k].color = penetration_ink;
-    } else {
-      for (int k = 0; k < 4; ++k) v[k].color = nothing;
-    }
+    for (int k = 0; k < 4; ++k) v[k].color = sewn ? penetration_ink : nothing;
   }
 
-  void build_mesh(const View& v, std::size_t limit) {
-    meshed = true;
-    meshed_walk = walk_number;
+  // Takes `v` as the view the strokes are drawn through and the marks are built for.
+  void anchor(const View& v, std::size_t limit) {
     view = v;
-    w = thread_width(v.zoom_f32);
-    shaded = show.shading && !show.stages && w > 2;
-    mesh = {};
-    penetrations = {};
-    cells_mesh = {};
-    quad_of.assign(segments.size(), culled);
-    marks.clear();
-    const gui::Rect canvas = screen_rect(v);
-    // The mesh holds the segments of a canvas's size around the canvas as well, so that a
-    // pan within that reach moves the vertices instead of building them again; what lies
-    // outside the canvas is clipped away.
-    const gui::Rect cull = gui::expanded(canvas, std::max(2 * w, std::max(canvas.width(), canvas.height())));
-    reach = cull;
     shown = v;
     offset = {};
+    const double sign = v.flip_y ? -1.0 : 1.0;
+    const double ox = v.screen.centre().x + v.pan.x, oy = v.screen.centre().y + v.pan.y;
+    stroke_view.scale = {static_cast<float>(v.zoom / 10.0), static_cast<float>(sign * v.zoom / 10.0)};
+    stroke_view.origin = {static_cast<float>(ox - v.zoom * v.centre.x), static_cast<float>(oy - sign * v.zoom * v.centre.y)};
+    stroke_view.width = thread_width(v.zoom_f32);
+    build_marks(v, limit);
+  }
+
+  bool has_marks() const { return !stitches.empty() || !cells.empty(); }
+
+  void build_marks(const View& v, std::size_t limit) {
+    penetrations = {};
+    cells_mesh = {};
+    marks.clear();
+    const gui::Rect canvas = screen_rect(v);
+    // The marks of a canvas's size around the canvas as well, so that a pan within that
+    // reach moves them instead of building them again; what lies outside is clipped.
+    const gui::Rect cull = gui::expanded(canvas, std::max(canvas.width(), canvas.height()));
+    reach = cull;
     const Mapping map(v);
-    const std::size_t estimate = segments.size() * (shaded ? 2 : 1);
-    if (estimate > 0) mesh.batches->reserve(estimate / quads_per_batch + 1);
-    for (std::size_t k = 0; k < segments.size(); ++k) {
-      const Segment& s = segments[k];
-      const Vec2 a = map(s.ax, s.ay), b = map(s.bx, s.by);
-      if (misses(cull, a, b)) continue;
-      const float dx = b.x - a.x, dy = b.y - a.y;
-      if (!(std::sqrt(dx * dx + dy * dy) >= 0.01f)) continue;
-      const std::uint32_t q = mesh.push();
-      if (s.style == Style::Thread && shaded) mesh.push();
-      quad_of[k] = q;
-      write(s, q, s.record < limit);
-    }
     if (!stitches.empty() && v.zoom_f32 >= penetration_zoom) {
       const float r = std::clamp(v.zoom_f32 * 0.09f, 1.0f, 3.5f);
       for (const Needle& n : stitches) {
@@ -385,28 +409,26 @@ struct StitchDisplay::Impl {
       out[2] = {r.max, {}, c.colour};
       out[3] = {{r.min.x, r.max.y}, {}, c.colour};
     }
-    applied = limit;
   }
 
-  // Whether `v` differs from the view of the mesh by its pan alone, within the reach.
+  // Whether `v` differs from the anchored view by its pan alone, within the marks' reach.
   bool pan_only(const View& v) const {
     if (!(v.screen == view.screen && v.zoom == view.zoom && v.centre == view.centre && v.flip_y == view.flip_y &&
           v.zoom_f32 == view.zoom_f32)) {
       return false;
     }
+    if (!has_marks()) return true;
     const Vec2 d = delta(v);
-    const gui::Rect need = gui::expanded(screen_rect(v), 2 * w);
+    const gui::Rect need = screen_rect(v);
     return need.min.x >= reach.min.x + d.x && need.max.x <= reach.max.x + d.x && need.min.y >= reach.min.y + d.y &&
            need.max.y <= reach.max.y + d.y;
   }
   // The change of pan itself rather than the difference of two mapped points, which
   // float rounding would take off whole pixels (and a renderer could not lay a picture of
-  // the batches on the screen's pixels).
+  // the strokes on the screen's pixels).
   Vec2 delta(const View& v) const {
     return {static_cast<float>(v.pan.x - view.pan.x), static_cast<float>(v.pan.y - view.pan.y)};
   }
-  // Draws the kept vertices moved by the change of pan: the batches stay as built, so
-  // the renderer keeps what it has of them.
   void shift(const View& v) {
     offset = delta(v);
     shown = v;
@@ -421,13 +443,17 @@ struct StitchDisplay::Impl {
     std::uint64_t done = 0;
     bool owned = false;
     for (auto it = first; it != segments.end() && it->record < hi; ++it) {
-      const std::uint32_t q = quad_of[static_cast<std::size_t>(it - segments.begin())];
+      const std::uint32_t q = stroke_of[static_cast<std::size_t>(it - segments.begin())];
       if (q == culled) continue;
       if (!owned) {
-        mesh.own();
+        // A copy first when a recording or the renderer still holds the set handed over.
+        if (set.use_count() > 1) set = std::make_shared<shape::StrokeSet>(*set);
         owned = true;
       }
-      write(*it, q, it->record < limit);
+      shape::Stroke two[2];
+      strokes_for(*it, it->record < limit, two);
+      stroke(q) = two[0];
+      if (it->style == Style::Thread && shaded) stroke(q + 1) = two[1];
       ++done;
     }
     const auto mark = std::lower_bound(marks.begin(), marks.end(), lo,
@@ -444,7 +470,9 @@ struct StitchDisplay::Impl {
 StitchDisplay::StitchDisplay() : impl_(std::make_unique<Impl>()) {}
 StitchDisplay::~StitchDisplay() = default;
 
-std::shared_ptr<const std::vector<gui::shape::Mesh>> StitchDisplay::stitch_batches() const { return impl_->mesh.batches; }
+gui::shape::SharedStrokes StitchDisplay::stitch_strokes() const {
+  return {impl_->set, impl_->stroke_view, impl_->offset};
+}
 std::shared_ptr<const std::vector<gui::shape::Mesh>> StitchDisplay::penetration_batches() const {
   return impl_->penetrations.batches;
 }
@@ -458,21 +486,24 @@ void StitchDisplay::paint(gui::Context& ctx, const gui::Painter& painter, const 
     m.walk(source, ink);
     ++builds_.segments;
   }
-  if (!m.meshed || m.meshed_walk != m.walk_number) {
-    m.build_mesh(view, limit);
+  const bool fresh = !m.stroked || m.stroked_walk != m.walk_number;
+  if (fresh) {
+    m.build_strokes(limit);
     ++builds_.meshes;
-  } else if (!same_view(m.shown, view)) {
-    if (m.pan_only(view)) {
+  }
+  if (fresh || !same_view(m.shown, view)) {
+    if (!fresh && m.pan_only(view)) {
       m.shift(view);
       ++builds_.shifted;
     } else {
-      m.build_mesh(view, limit);
-      ++builds_.meshes;
+      m.anchor(view, limit);
+      if (!fresh) ++builds_.views;
+      if (m.has_marks()) ++builds_.marks;
     }
   }
   if (m.applied != limit) builds_.recoloured += m.recolour(limit);
 
-  painter.add(shape::SharedMeshes{m.mesh.batches, m.offset});
+  painter.add(stitch_strokes());
   if (!m.penetrations.batches->empty()) painter.add(shape::SharedMeshes{m.penetrations.batches, m.offset});
   if (!m.cells_mesh.batches->empty()) painter.add(shape::SharedMeshes{m.cells_mesh.batches, m.offset});
 

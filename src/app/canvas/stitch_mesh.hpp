@@ -2,16 +2,18 @@
 // jumps, needle penetrations, the density map, pins for trims, stops and colour changes,
 // and the sew-out needle.
 //
-// The layer keeps what it built between frames, in two steps, so that a frame in which
-// nothing changed hands the same vertex batches over and does no work of its own:
-// - the walk of the stitch records into segments in millimetres (block colours, stage
-//   kinds, jumps, pins, density cells), redone only when the plan, the show switches or
-//   the theme change;
-// - the screen mesh from those segments, redone only when the view or the canvas rect
-//   changes (a pan that stays within the canvas's size draws the same batches moved by
-//   an offset instead, which a renderer keeping them on the graphics card gets for free).
-// A new sew-out position rewrites only the quads of the records between the old and the
-// new position. Every batch stays below 65,536 vertices.
+// The layer keeps what it built between frames, in steps, so that a frame in which
+// nothing changed hands the same batches over and does no work of its own:
+// - the walk of the stitch records into segments (block colours, stage kinds, jumps,
+//   pins, density cells), redone only when the plan, the show switches or the theme
+//   change;
+// - the stitches as a stroke set in the records' own units, one stroke a quad, which
+//   every view draws through its scale and offset with the thread's width at its zoom:
+//   built with the walk, and neither a pan nor a zoom builds it again;
+// - the penetration marks and the density cells as a screen mesh, built for a view (a
+//   pan that stays within the canvas's size draws them moved by an offset instead).
+// A new sew-out position rewrites only the strokes and marks of the records between the
+// old and the new position.
 #pragma once
 
 #include <cmath>
@@ -85,9 +87,11 @@ void add_segment(const gui::Rect& cull, gui::shape::Mesh& mesh, gui::Vec2 a, gui
 // How often the layer did each kind of work, for tests and benchmarks.
 struct StitchBuilds {
   std::uint64_t segments = 0;   // walks of the stitch records
-  std::uint64_t meshes = 0;     // screen meshes
+  std::uint64_t meshes = 0;     // stroke sets of the stitches
   std::uint64_t recoloured = 0; // records rewritten for a new sew-out position
-  std::uint64_t shifted = 0;    // screen meshes drawn moved by a pan instead of built again
+  std::uint64_t shifted = 0;    // frames drawn moved by a pan alone
+  std::uint64_t views = 0;      // new views (a zoom) drawing the strokes kept
+  std::uint64_t marks = 0;      // screen meshes of the penetrations and density cells
   friend bool operator==(const StitchBuilds&, const StitchBuilds&) = default;
 };
 
@@ -105,10 +109,11 @@ class StitchDisplay {
              const StitchInk& ink);
 
   const StitchBuilds& builds() const { return builds_; }
-  // The batches of the stitch mesh and of the penetration marks as last handed over.
-  std::shared_ptr<const std::vector<gui::shape::Mesh>> stitch_batches() const;
+  // The stitches' strokes with the view and offset last handed over, and the batches of
+  // the penetration marks.
+  gui::shape::SharedStrokes stitch_strokes() const;
   std::shared_ptr<const std::vector<gui::shape::Mesh>> penetration_batches() const;
-  // What the batches were last drawn moved by: a pan since they were built.
+  // What the marks were last drawn moved by: a pan since they were built.
   gui::Vec2 offset() const;
 
   struct Impl;
@@ -118,7 +123,7 @@ class StitchDisplay {
   StitchBuilds builds_;
 };
 
-// The most vertices one batch holds (a whole number of quads below 65,536).
+// The most vertices one batch of marks holds (a whole number of quads below 65,536).
 inline constexpr std::size_t batch_vertices = 65'532;
 
 }  // namespace tavelo::app::canvas

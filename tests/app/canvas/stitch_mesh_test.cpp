@@ -78,7 +78,7 @@ Painted paint_once(StitchDisplay& display, const View& view, const StitchSource&
   gui::RecordingPainter rec;
   display.paint(driver.ctx(), rec, view, source, ink);
   out.shapes = rec.shapes();
-  out.stitches = quads_of(*display.stitch_batches(), display.offset());
+  out.stitches = quads_of(shape::stroke_meshes(display.stitch_strokes()));
   out.marks = quads_of(*display.penetration_batches(), display.offset());
   return out;
 }
@@ -154,7 +154,7 @@ TEST(StitchLayer, TheRecordWalkDrawsWhatEachRecordAsks) {
     }
     // The mesh is handed over even when it is empty.
     ASSERT_FALSE(got.shapes.empty()) << c.why;
-    EXPECT_TRUE(std::holds_alternative<shape::SharedMeshes>(got.shapes.front().shape)) << c.why;
+    EXPECT_TRUE(std::holds_alternative<shape::SharedStrokes>(got.shapes.front().shape)) << c.why;
   }
 }
 
@@ -236,9 +236,10 @@ TEST(StitchLayer, PinsAndTheSewOutNeedle) {
   EXPECT_TRUE(near(none[0].centre, {400, 300}));
 }
 
-// What the layer rebuilds: nothing on an unchanged frame, the screen mesh alone for a
-// pan, both for a new plan, and only the records in between for a new sew-out position,
-// which then looks exactly as a fresh build at that position.
+// What the layer rebuilds: nothing on an unchanged frame, nothing but the view for a pan
+// or a zoom (the marks' screen mesh alone when the view leaves their reach), the walk and
+// the strokes for a new plan, and only the records in between for a new sew-out
+// position, which then looks exactly as a fresh build at that position.
 TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   std::vector<Rec> recs;
   for (int i = 0; i < 200; ++i) recs.push_back({Cmd::Stitch, (i % 20) * 10, (i / 20) * 10});
@@ -248,24 +249,28 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   StitchDisplay display;
   StitchSource source{&plan, 1, 7, nullptr, std::nullopt, show};
   const View view = view_at(10);
+  // {walks, stroke sets, recoloured, pans, new views, marks}
   paint_once(display, view, source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0}));
-  const auto batches = display.stitch_batches();
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 0, 0, 1}));
+  const auto set = display.stitch_strokes().set;
   paint_once(display, view, source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0}));
-  EXPECT_EQ(display.stitch_batches(), batches);
-  paint_once(display, view_at(10, 25), source);  // a pan moves the vertices
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1}));
-  paint_once(display, view_at(10, 5000), source);  // beyond the mesh's reach
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 2, 0, 1}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 0, 0, 1}));
+  EXPECT_EQ(display.stitch_strokes().set, set);
+  paint_once(display, view_at(10, 25), source);  // a pan moves the strokes and the marks
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1, 0, 1}));
+  paint_once(display, view_at(10, 5000), source);  // beyond the marks' reach
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1, 1, 2}));
+  paint_once(display, view_at(30, 25), source);  // a zoom
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1, 2, 3}));
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{1, 3, 0, 1}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{1, 1, 0, 1, 3, 4}));
+  EXPECT_EQ(display.stitch_strokes().set, set);
   source.generation = 8;
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{2, 4, 0, 1}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{2, 2, 0, 1, 3, 5}));
   source.show.jumps = true;
   paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds(), (StitchBuilds{3, 5, 0, 1}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{3, 3, 0, 1, 3, 6}));
 
   // A theme change walks again (the pins take its colours).
   gui::FrameDriver driver;
@@ -273,15 +278,15 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   StitchInk light = ink;
   light.accent = {10, 90, 200, 255};
   display.paint(driver.ctx(), themed, view_at(10, 25), source, light);
-  EXPECT_EQ(display.builds(), (StitchBuilds{4, 6, 0, 1}));
+  EXPECT_EQ(display.builds(), (StitchBuilds{4, 4, 0, 1, 3, 7}));
 
   source.sewn = 150;
-  paint_once(display, view_at(10, 25), source);  // every record from 150 on
+  paint_once(display, view_at(10, 25), source);  // back in the first theme: every record from 150 on
   const std::uint64_t first = display.builds().recoloured;
-  EXPECT_EQ(display.builds().meshes, 7u);
+  EXPECT_EQ(display.builds().meshes, 5u);
   source.sewn = 140;
   const Painted moved = paint_once(display, view_at(10, 25), source);
-  EXPECT_EQ(display.builds().meshes, 7u);
+  EXPECT_EQ(display.builds().meshes, 5u);
   EXPECT_EQ(display.builds().recoloured - first, 20u);  // ten segments and ten marks
   StitchDisplay fresh;
   const Painted want = paint_once(fresh, view_at(10, 25), source);
@@ -293,9 +298,10 @@ TEST(StitchLayer, RebuildsOnlyWhatWentStale) {
   EXPECT_EQ(moved.marks.size(), want.marks.size());
 }
 
-// A pan draws the mesh it keeps moved by an offset, the very batches handed over before
-// (so a renderer keeping them has nothing to send again); what it shows then is what a
-// mesh built afresh for the new view shows, marks that came into the canvas included.
+// Pans and zooms draw the strokes kept, the very set handed over before (so a renderer
+// keeping it has nothing to send again), through the new view; what they show then is
+// what a layer built afresh for that view shows, the marks that came into the canvas
+// included, and the thread's width and shading follow the zoom.
 TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
   std::vector<Rec> recs;
   for (int i = 0; i < 400; ++i) recs.push_back({Cmd::Stitch, (i % 40) * 25, (i / 40) * 25});
@@ -305,17 +311,14 @@ TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
   const StitchSource source{&plan, 1, 1, nullptr, 300, show};
   StitchDisplay kept;
   paint_once(kept, view_at(10, 0), source);
-  const auto built = kept.stitch_batches();
-  const auto built_marks = kept.penetration_batches();
+  const auto built = kept.stitch_strokes().set;
   Painted panned;
   for (const double pan : {-150.0, -420.0, -700.0}) panned = paint_once(kept, view_at(10, pan), source);
   EXPECT_EQ(kept.builds().shifted, 3u);
-  EXPECT_EQ(kept.stitch_batches(), built);
-  EXPECT_EQ(kept.penetration_batches(), built_marks);
   ASSERT_FALSE(panned.shapes.empty());
-  EXPECT_EQ(std::get<shape::SharedMeshes>(panned.shapes[0].shape), (shape::SharedMeshes{built, {-700, 0}}));
-  StitchDisplay fresh;
-  const Painted want = paint_once(fresh, view_at(10, -700), source);
+  const auto& handed = std::get<shape::SharedStrokes>(panned.shapes[0].shape);
+  EXPECT_EQ(handed.set, built);
+  EXPECT_EQ(handed.offset, (Vec2{-700, 0}));
   const auto on_canvas = [](const std::vector<Quad>& quads) {
     std::vector<Quad> out;
     for (const Quad& q : quads) {
@@ -323,19 +326,33 @@ TEST(StitchLayer, APannedMeshMatchesAFreshBuild) {
     }
     return out;
   };
-  const auto got_s = on_canvas(panned.stitches), want_s = on_canvas(want.stitches);
-  ASSERT_EQ(got_s.size(), want_s.size());
-  ASSERT_FALSE(want_s.empty());
-  for (std::size_t i = 0; i < want_s.size(); ++i) {
-    EXPECT_TRUE(near(got_s[i].a, want_s[i].a) && near(got_s[i].b, want_s[i].b)) << i;
-    EXPECT_EQ(got_s[i].colour, want_s[i].colour) << i;
+  const auto same = [&](const Painted& got, const Painted& want, const char* why) {
+    const auto got_s = on_canvas(got.stitches), want_s = on_canvas(want.stitches);
+    ASSERT_EQ(got_s.size(), want_s.size()) << why;
+    ASSERT_FALSE(want_s.empty()) << why;
+    for (std::size_t i = 0; i < want_s.size(); ++i) {
+      EXPECT_TRUE(near(got_s[i].a, want_s[i].a) && near(got_s[i].b, want_s[i].b)) << why << " " << i;
+      EXPECT_EQ(got_s[i].colour, want_s[i].colour) << why << " " << i;
+      EXPECT_NEAR(got_s[i].width, want_s[i].width, 1e-3) << why << " " << i;
+    }
+    EXPECT_EQ(on_canvas(got.marks).size(), on_canvas(want.marks).size()) << why;
+  };
+  {
+    StitchDisplay fresh;
+    same(panned, paint_once(fresh, view_at(10, -700), source), "panned");
   }
-  EXPECT_EQ(on_canvas(panned.marks).size(), on_canvas(want.marks).size());
+  // Zooms through the shading's threshold and back, and out below the thinnest thread.
+  for (const double zoom : {4.0, 30.0, 1.0, 10.0}) {
+    const Painted zoomed = paint_once(kept, view_at(zoom, -40), source);
+    StitchDisplay fresh;
+    same(zoomed, paint_once(fresh, view_at(zoom, -40), source), "zoomed");
+  }
+  EXPECT_EQ(kept.stitch_strokes().set, built);
+  EXPECT_EQ(kept.builds().meshes, 1u);
 }
 
-// A design of 20,000 stitches goes out in batches below the 16-bit range and draws in a
-// headless frame; the recording of an earlier frame keeps its batches when the sew-out
-// moves on.
+// A design of 20,000 stitches draws in a headless frame in batches below the 16-bit
+// range; the recording of an earlier frame keeps its strokes when the sew-out moves on.
 TEST(StitchLayer, LargeMeshesStayInBatchesAHeadlessFrameCanIndex) {
   std::vector<Rec> recs;
   for (int i = 0; i <= 20'000; ++i) recs.push_back({Cmd::Stitch, (i % 200) * 5, (i / 200) * 5});
@@ -345,26 +362,27 @@ TEST(StitchLayer, LargeMeshesStayInBatchesAHeadlessFrameCanIndex) {
   StitchDisplay display;
   gui::FrameDriver driver;
   ASSERT_TRUE(driver.ctx().large_meshes());
-  std::size_t vertices = 0;
   driver.frame([&](gui::Region& root) {
     display.paint(driver.ctx(), root.painter(), view_at(0.5), {&plan, 1, 1, nullptr, std::nullopt, show}, ink);
   });
-  for (const shape::Mesh& m : *display.stitch_batches()) {
+  std::size_t vertices = 0;
+  const std::vector<shape::Mesh> meshes = shape::stroke_meshes(display.stitch_strokes());
+  for (const shape::Mesh& m : meshes) {
     EXPECT_LT(m.vertices.size(), 65'536u);
     vertices += m.vertices.size();
   }
   EXPECT_EQ(vertices, 80'000u);
-  EXPECT_GE(display.stitch_batches()->size(), 2u);
+  EXPECT_GE(meshes.size(), 2u);
 
   gui::RecordingPainter earlier;
   display.paint(driver.ctx(), earlier, view_at(0.5), {&plan, 1, 1, nullptr, std::nullopt, show}, ink);
-  const auto kept = std::get<shape::SharedMeshes>(earlier.shapes().front().shape).batches;
-  const std::vector<Quad> before = quads_of(*kept);
+  const auto kept = std::get<shape::SharedStrokes>(earlier.shapes().front().shape);
+  const std::vector<Quad> before = quads_of(shape::stroke_meshes(kept));
   gui::RecordingPainter later;
   display.paint(driver.ctx(), later, view_at(0.5), {&plan, 1, 1, nullptr, 10, show}, ink);
-  EXPECT_EQ(quads_of(*kept).size(), before.size());
-  EXPECT_EQ(quads_of(*kept).front().colour, before.front().colour);
-  EXPECT_EQ(quads_of(*display.stitch_batches()).back().colour, (Color{8, 9, 12, 34}));
+  EXPECT_EQ(quads_of(shape::stroke_meshes(kept)).size(), before.size());
+  EXPECT_EQ(quads_of(shape::stroke_meshes(kept)).front().colour, before.front().colour);
+  EXPECT_EQ(quads_of(shape::stroke_meshes(display.stitch_strokes())).back().colour, (Color{8, 9, 12, 34}));
 }
 
 TEST(StitchLayer, DensityCellsByStitchesPerSquareMillimetre) {

@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -36,6 +37,7 @@ struct Look {
   zui::look::Appearance appearance;
   bool sewing;  // half sewn, stage colours, penetrations and pins
   const char* file;
+  double zoomed_from = 0;  // the zoom of the first three frames, when not the usual one
 };
 
 constexpr Color fabric{236, 232, 222, 255};
@@ -51,7 +53,8 @@ const pattern::Pattern& logo() {
 
 class Scene final : public gui::FrameApp {
  public:
-  Scene(Look look, std::optional<gui::ColorImage>& shot) : look_(look), shot_(shot) {}
+  Scene(Look look, std::optional<gui::ColorImage>& shot, double& settled_after)
+      : look_(look), shot_(shot), settled_after_(settled_after) {}
   bool persist_memory() const override { return false; }
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
@@ -63,8 +66,9 @@ class Scene final : public gui::FrameApp {
     p.rect_filled(area, {}, t.viewport_top);
     View view;
     view.screen = {{area.min.x, area.min.y}, {area.max.x, area.max.y}};
-    view.zoom = 5.5;
-    view.zoom_f32 = 5.5f;
+    const double zoom = look_.zoomed_from > 0 && frame_ < 4 ? look_.zoomed_from : 5.5;
+    view.zoom = zoom;
+    view.zoom_f32 = static_cast<float>(zoom);
     const ScreenPt a = view.s({-65, -65}), b = view.s({65, 65});
     const Field field{Field::Rounded{{{a.x, a.y}, {b.x, b.y}}, 20}};
     field.fill(p, fabric);
@@ -82,20 +86,31 @@ class Scene final : public gui::FrameApp {
       ctx.send_viewport(close_);
     }
     if (frame_ > 600) ctx.send_viewport(close_);
-    ctx.request_repaint_after(0.01);
+    const auto now = std::chrono::steady_clock::now();
+    if (frame_ == 5) settled_after_ = std::chrono::duration<double>(now - zoomed_at_).count();
+    if (frame_ == 4 && look_.zoomed_from > 0) {
+      // Nothing of the scene asks for the next frame soon: the window must, to draw the
+      // zoomed stitches exactly.
+      zoomed_at_ = now;
+      ctx.request_repaint_after(5.0);
+    } else {
+      ctx.request_repaint_after(0.01);
+    }
   }
 
  private:
   Look look_;
   std::optional<gui::ColorImage>& shot_;
+  double& settled_after_;  // how long the frame after the zoom came after it, in seconds
   StitchDisplay display_;
   int frame_ = 0;
+  std::chrono::steady_clock::time_point zoomed_at_;
   const gui::ViewportCommand close_ = gui::viewport::Close{};
 };
 
-class StitchWindow : public ::testing::TestWithParam<Look> {};
-
-TEST_P(StitchWindow, TheSampleIsDrawnOnTheFabric) {
+// The scene in a real window: its screenshot, and how long the frame after its zoom took
+// to come.
+std::optional<gui::ColorImage> shoot(const Look& look, double* settled_after = nullptr) {
   // A data folder of its own, so no settings of another run count.
   const auto data = std::filesystem::temp_directory_path() / ("tavelo-stitch-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(data);
@@ -105,13 +120,22 @@ TEST_P(StitchWindow, TheSampleIsDrawnOnTheFabric) {
   gui::WindowOptions options;
   options.title = "tavelo-stitch-window-test";
   options.inner_size = {900, 800};
+  double settled = 0;
   const auto status = gui::WindowHost(options).run([&](gui::Context& ctx) {
     zorl::ui::look::install_product(ctx, tavelo::product(), tavelo::classic_themes(), zorl::look::icons::base::SET);
     zorl::ui::look::install_classic(ctx, ui::kit::look::themes(), &ui::theme::style);
-    return std::make_unique<Scene>(GetParam(), shot);
+    return std::make_unique<Scene>(look, shot, settled);
   });
+  if (settled_after != nullptr) *settled_after = settled;
   std::filesystem::remove_all(data);
-  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_TRUE(status) << status.error().message;
+  return shot;
+}
+
+class StitchWindow : public ::testing::TestWithParam<Look> {};
+
+TEST_P(StitchWindow, TheSampleIsDrawnOnTheFabric) {
+  const std::optional<gui::ColorImage> shot = shoot(GetParam());
   ASSERT_TRUE(shot);
   const auto out = std::filesystem::path(TAVELO_TEST_OUTPUT) / GetParam().file;
   std::filesystem::create_directories(out.parent_path());
@@ -149,6 +173,26 @@ INSTANTIATE_TEST_SUITE_P(Looks, StitchWindow,
                            }
                            return n;
                          });
+
+// A zoom shows the stitches of the new view exactly once it stops, in the frame right
+// after it even when nothing else asks for one: what a window that only ever drew that
+// view shows, within a few pixels of the renderer's rounding.
+TEST(StitchWindowZoom, AZoomEndsOnTheExactPictureInTheNextFrame) {
+  const std::optional<gui::ColorImage> direct = shoot({zui::look::Appearance::Dark, false, ""});
+  double settled_after = 99;
+  const std::optional<gui::ColorImage> zoomed = shoot({zui::look::Appearance::Dark, false, "", 4.0}, &settled_after);
+  ASSERT_TRUE(direct && zoomed);
+  ASSERT_EQ(direct->width, zoomed->width);
+  ASSERT_EQ(direct->height, zoomed->height);
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i + 3 < direct->rgba.size(); i += 4) {
+    int off = 0;
+    for (std::size_t k = 0; k < 3; ++k) off = std::max(off, std::abs(direct->rgba[i + k] - zoomed->rgba[i + k]));
+    if (off > 16) ++differ;
+  }
+  EXPECT_LT(differ, direct->rgba.size() / 4 / 1000) << "pixels off the picture of the view drawn alone";
+  EXPECT_LT(settled_after, 2.5) << "the frame after the zoom waited for the scene's own repaint";
+}
 
 }  // namespace
 }  // namespace tavelo::app::canvas

@@ -189,6 +189,17 @@ class GlMeshes final : public MeshBackend {
     bool failed = false;
     std::uint64_t drawn = 0;
   };
+  // A picture of a stroke set as one view drew it, around the part of the screen needed.
+  struct StrokeLayer {
+    std::shared_ptr<const shape::StrokeSet> owner;
+    shape::StrokeView view;  // the picture's
+    shape::StrokeView last;  // the last frame's
+    GLuint texture = 0, framebuffer = 0;
+    int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, without the offset
+    Rect covers;  // the screen part the picture holds every piece of
+    bool failed = false;
+    std::uint64_t drawn = 0;
+  };
  public:
   GlMeshes() {
     if (!gl_.ready()) return;
@@ -225,6 +236,67 @@ uniform sampler2D Texture;
 in vec2 Frag_UV;
 layout (location = 0) out vec4 Out_Color;
 void main() { Out_Color = texture(Texture, Frag_UV.st); })";
+    // Each piece is four corners carrying its ends, colours and style: the ends go
+    // through the view, and the corners stand off them across the line by half the width
+    // its style takes there. (Four vertices rather than instances of one quad: a software
+    // renderer runs every instance through its pipeline on its own, which costs far more.)
+    const char* stroke_vertex = R"(#version 330 core
+layout (location = 0) in vec4 Ends;
+layout (location = 1) in vec4 Below;
+layout (location = 2) in vec4 Above;
+layout (location = 3) in float StyleCorner;
+uniform mat4 ProjMtx;
+uniform vec2 Scale;
+uniform vec2 Origin;
+uniform float Width;
+uniform float Split;
+uniform vec4 Styles[8];
+out vec4 Frag_Color;
+void main() {
+  int code = int(StyleCorner);
+  int corner = code & 3;
+  vec4 st = Styles[code >> 2];
+  vec4 colour = Width > Split ? Above : Below;
+  float w = min(st.x * Width + st.y, st.z);
+  vec2 m = vec2(-st.w * Width);
+  vec2 a = Origin + Scale * Ends.xy + m;
+  vec2 b = Origin + Scale * Ends.zw + m;
+  vec2 d = b - a;
+  float len = sqrt(d.x * d.x + d.y * d.y);
+  Frag_Color = colour;
+  if (colour.a == 0.0 || !(len >= 0.01) || !(w > 0.0)) {
+    gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+    return;
+  }
+  vec2 o = vec2(-d.y, d.x) / len * (w * 0.5);
+  vec2 p = (corner == 0 || corner == 3 ? a : b) + (corner < 2 ? o : -o);
+  gl_Position = ProjMtx * vec4(p, 0, 1);
+})";
+    if (gl_.stroke_calls()) {
+      strokes_ = link(compile(GL_VERTEX_SHADER, stroke_vertex), compile(GL_FRAGMENT_SHADER, fragment_source));
+    }
+    if (strokes_ != 0) {
+      stroke_uniforms_ = {gl_.uniform_location(strokes_, "ProjMtx"), gl_.uniform_location(strokes_, "Scale"),
+                          gl_.uniform_location(strokes_, "Origin"),  gl_.uniform_location(strokes_, "Width"),
+                          gl_.uniform_location(strokes_, "Split"),   gl_.uniform_location(strokes_, "Styles")};
+      gl_.gen_vertex_arrays(1, &strokes_vao_);
+      // Two triangles a quad, for every quad of a run and for every other one.
+      std::vector<std::uint16_t> all, firsts;
+      for (std::uint32_t q = 0; q < stroke_run; ++q) {
+        for (const std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+          all.push_back(static_cast<std::uint16_t>(4 * q + i));
+          if (q % 2 == 0) firsts.push_back(static_cast<std::uint16_t>(4 * q + i));
+        }
+      }
+      gl_.gen_buffers(1, &stroke_quads_);
+      gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, stroke_quads_);
+      gl_.buffer_data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * 2), all.data(), GL_STATIC_DRAW);
+      gl_.gen_buffers(1, &stroke_firsts_);
+      gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, stroke_firsts_);
+      gl_.buffer_data(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(firsts.size() * 2), firsts.data(),
+                      GL_STATIC_DRAW);
+      gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     composite_ = link(compile(GL_VERTEX_SHADER, composite_vertex), compile(GL_FRAGMENT_SHADER, composite_fragment));
     if (composite_ != 0) {
       composite_projection_ = gl_.uniform_location(composite_, "ProjMtx");
@@ -254,6 +326,197 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     const Ortho screen = ortho(l, r, t, b);
     if (draw_layer(meshes, screen, *data)) return;
     draw_direct(meshes, screen, meshes.offset, &clip, *data);
+  }
+
+  void draw(const shape::SharedStrokes& strokes, const Rect& clip) override {
+    const ImDrawData* data = ImGui::GetDrawData();
+    if (strokes_ == 0 || data == nullptr || !strokes.set) return;
+    const int fb_height = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (clip.max.x <= clip.min.x || clip.max.y <= clip.min.y) return;
+    glScissor(static_cast<int>(clip.min.x), static_cast<int>(static_cast<float>(fb_height) - clip.max.y),
+              static_cast<int>(clip.max.x - clip.min.x), static_cast<int>(clip.max.y - clip.min.y));
+    const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
+    const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
+    const Ortho screen = ortho(l, r, t, b);
+    if (draw_stroke_layer(strokes, clip, screen, *data)) return;
+    draw_strokes(strokes, screen, strokes.offset, clip, *data);
+  }
+
+  // How far a piece's quad reaches beyond its ends at most, in points.
+  static float stroke_reach(const shape::StrokeSet& set, float width) {
+    float reach = 0;
+    for (const shape::StrokeStyle& st : set.styles) {
+      reach = std::max(reach, shape::stroke_width(st, width) / 2 + 2 * st.shift * width);
+    }
+    return reach + 1;
+  }
+  // A run's bounds on the screen in device pixels, moved by `offset`.
+  static Rect device_bounds(const Rect& units, const shape::StrokeView& v, Vec2 offset, float reach,
+                            const ImDrawData& data) {
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const float x0 = v.origin.x + offset.x + v.scale.x * units.min.x, x1 = v.origin.x + offset.x + v.scale.x * units.max.x;
+    const float y0 = v.origin.y + offset.y + v.scale.y * units.min.y, y1 = v.origin.y + offset.y + v.scale.y * units.max.y;
+    return {{(std::min(x0, x1) - reach - data.DisplayPos.x) * sx, (std::min(y0, y1) - reach - data.DisplayPos.y) * sy},
+            {(std::max(x0, x1) + reach - data.DisplayPos.x) * sx, (std::max(y0, y1) + reach - data.DisplayPos.y) * sy}};
+  }
+  static bool meets(const Rect& a, const Rect& b) {
+    return !(a.max.x < b.min.x || a.min.x > b.max.x || a.max.y < b.min.y || a.min.y > b.max.y);
+  }
+
+  // The runs of a stroke set meeting `cull` (device pixels), through its view moved by
+  // `offset`.
+  void draw_strokes(const shape::SharedStrokes& strokes, const Ortho& projection, Vec2 offset, const Rect& cull,
+                    const ImDrawData& data) {
+    const shape::StrokeSet& set = *strokes.set;
+    const shape::StrokeView& v = strokes.view;
+    gl_.use_program(strokes_);
+    gl_.uniform_matrix4(stroke_uniforms_[0], 1, GL_FALSE, &projection.m[0][0]);
+    gl_.uniform2(stroke_uniforms_[1], v.scale.x, v.scale.y);
+    gl_.uniform2(stroke_uniforms_[2], v.origin.x + offset.x, v.origin.y + offset.y);
+    gl_.uniform1f(stroke_uniforms_[3], v.width);
+    gl_.uniform1f(stroke_uniforms_[4], set.split);
+    std::array<float, 4 * shape::max_stroke_styles> styles{};
+    for (std::size_t k = 0; k < std::min(set.styles.size(), shape::max_stroke_styles); ++k) {
+      styles[4 * k] = set.styles[k].across;
+      styles[4 * k + 1] = set.styles[k].fixed;
+      styles[4 * k + 2] = set.styles[k].cap;
+      styles[4 * k + 3] = set.styles[k].shift;
+    }
+    gl_.uniform4v(stroke_uniforms_[5], static_cast<GLsizei>(shape::max_stroke_styles), styles.data());
+    gl_.bind_vertex_array(strokes_vao_);
+    const float reach = stroke_reach(set, v.width);
+    // Below the split, the second piece of each pair of a paired set draws nothing.
+    const bool firsts = set.paired && !(v.width > set.split);
+    gl_.bind_buffer(GL_ELEMENT_ARRAY_BUFFER, firsts ? stroke_firsts_ : stroke_quads_);
+    for (GLuint k = 0; k < 4; ++k) gl_.enable_attrib(k);
+    for (const shape::StrokeBatch& batch : set.batches) {
+      if (batch.strokes.empty()) continue;
+      StrokeBuffers& kept = buffers_of(strokes.set, batch);
+      kept.drawn = render_;
+      if (kept.vertices == 0 || !meets(device_bounds(batch.bounds, v, offset, reach, data), cull)) continue;
+      gl_.bind_buffer(GL_ARRAY_BUFFER, kept.vertices);
+      gl_.attrib_pointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(PackedCorner), nullptr);
+      gl_.attrib_pointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PackedCorner),
+                         reinterpret_cast<const void*>(offsetof(PackedCorner, below)));
+      gl_.attrib_pointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PackedCorner),
+                         reinterpret_cast<const void*>(offsetof(PackedCorner, above)));
+      gl_.attrib_pointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(PackedCorner),
+                         reinterpret_cast<const void*>(offsetof(PackedCorner, code)));
+      const GLsizei quads = firsts ? (kept.count + 1) / 2 : kept.count;
+      glDrawElements(GL_TRIANGLES, 6 * quads, GL_UNSIGNED_SHORT, nullptr);
+    }
+  }
+
+  // A stroke set drawn once into a picture for a view, around the screen part needed and
+  // as far again on each side, which later frames of the same view lay over the screen
+  // moved by their offset, as `draw_layer` does for meshes; a pan past the picture draws
+  // directly once and then takes a new picture around where it went. While a zoom goes
+  // on (a new view every frame), the picture of the view before stands in, scaled to the
+  // new view, when it holds all the screen needs: drawing every piece again each frame
+  // is what a software renderer cannot do in a frame's time. The first frame that keeps
+  // its view draws the pieces exactly again (and the host is asked for that frame); a
+  // view the picture cannot stand in for takes a new one.
+  bool draw_stroke_layer(const shape::SharedStrokes& strokes, const Rect& clip, const Ortho& screen,
+                         const ImDrawData& data) {
+    if (composite_ == 0 || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return false;
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    StrokeLayer& layer = stroke_layers_[strokes.set.get()];
+    layer.drawn = render_;
+    if (layer.owner == nullptr) {
+      layer.owner = strokes.set;
+      layer.view = layer.last = strokes.view;
+      return false;
+    }
+    const bool steady = layer.last == strokes.view;
+    layer.last = strokes.view;
+    if (!(layer.view == strokes.view)) {
+      if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
+        exact_frame_ = true;
+        return true;
+      }
+      // No picture to stand in: a new one of this view, which costs hardly more than
+      // drawing the pieces directly and can stand in for the next frames.
+      free_picture(layer);
+      layer.view = strokes.view;
+    }
+    const float dx = strokes.offset.x * sx, dy = strokes.offset.y * sy;
+    if (dx != std::round(dx) || dy != std::round(dy)) return false;
+    // The screen part needed, in the picture's own pixels.
+    const Rect need{{clip.min.x - dx, clip.min.y - dy}, {clip.max.x - dx, clip.max.y - dy}};
+    if (layer.texture != 0 && !(need.min.x >= layer.covers.min.x && need.min.y >= layer.covers.min.y &&
+                                need.max.x <= layer.covers.max.x && need.max.y <= layer.covers.max.y)) {
+      free_picture(layer);
+      return false;
+    }
+    if (layer.texture == 0 && !layer.failed && !paint_stroke_layer(layer, strokes, need, data)) layer.failed = true;
+    if (layer.texture == 0) return false;
+    composite(layer.texture, layer.x0, layer.y0, layer.w, layer.h, strokes.offset, screen, data);
+    return true;
+  }
+
+  // The picture of `layer.view` laid over the screen through the view of `strokes`, when
+  // it holds every piece the clip (device pixels) shows.
+  bool stand_in(const StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& clip, const Ortho& screen,
+                const ImDrawData& data) {
+    const shape::StrokeView& was = layer.view;
+    const shape::StrokeView& now = strokes.view;
+    if (!(was.scale.x != 0 && was.scale.y != 0 && now.scale.x != 0 && now.scale.y != 0)) return false;
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const Vec2 k{now.scale.x / was.scale.x, now.scale.y / was.scale.y};
+    const Vec2 at{now.origin.x + strokes.offset.x, now.origin.y + strokes.offset.y};
+    // Screen points of the picture's view to those of the new one, and back.
+    const auto to_now = [&](float x, float y) {
+      return Vec2{at.x + k.x * (x - was.origin.x), at.y + k.y * (y - was.origin.y)};
+    };
+    const auto to_was = [&](float x, float y) {
+      return Vec2{was.origin.x + (x - at.x) / k.x, was.origin.y + (y - at.y) / k.y};
+    };
+    const Vec2 c0 = to_was(clip.min.x / sx, clip.min.y / sy), c1 = to_was(clip.max.x / sx, clip.max.y / sy);
+    const Rect need{{std::min(c0.x, c1.x) * sx, std::min(c0.y, c1.y) * sy}, {std::max(c0.x, c1.x) * sx, std::max(c0.y, c1.y) * sy}};
+    if (!(need.min.x >= layer.covers.min.x && need.min.y >= layer.covers.min.y && need.max.x <= layer.covers.max.x &&
+          need.max.y <= layer.covers.max.y)) {
+      return false;
+    }
+    const Vec2 p0 = to_now(static_cast<float>(layer.x0) / sx, static_cast<float>(layer.y0) / sy);
+    const Vec2 p1 = to_now(static_cast<float>(layer.x0 + layer.w) / sx, static_cast<float>(layer.y0 + layer.h) / sy);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    composite_quad(layer.texture, p0, p1, screen);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+  }
+
+  // Whether a picture stood in for a zoom in the last render, so that a frame must follow
+  // to draw the pieces exactly once the view stays.
+  bool wants_exact_frame() const { return exact_frame_; }
+
+  bool paint_stroke_layer(StrokeLayer& layer, const shape::SharedStrokes& strokes, const Rect& need,
+                          const ImDrawData& data) {
+    const shape::StrokeSet& set = *strokes.set;
+    const float reach = stroke_reach(set, strokes.view.width);
+    Rect u{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const shape::StrokeBatch& batch : set.batches) {
+      if (batch.strokes.empty()) continue;
+      const Rect bb = device_bounds(batch.bounds, strokes.view, {}, reach, data);
+      u = {{std::min(u.min.x, bb.min.x), std::min(u.min.y, bb.min.y)}, {std::max(u.max.x, bb.max.x), std::max(u.max.y, bb.max.y)}};
+    }
+    const float margin = std::max(need.max.x - need.min.x, need.max.y - need.min.y);
+    layer.covers = gui::expanded(need, margin);
+    u = {{std::max(u.min.x, layer.covers.min.x), std::max(u.min.y, layer.covers.min.y)},
+         {std::min(u.max.x, layer.covers.max.x), std::min(u.max.y, layer.covers.max.y)}};
+    if (!(u.min.x <= u.max.x && u.min.y <= u.max.y)) return false;
+    layer.x0 = static_cast<int>(std::floor(u.min.x)) - 2;
+    layer.y0 = static_cast<int>(std::floor(u.min.y)) - 2;
+    layer.w = static_cast<int>(std::ceil(u.max.x)) + 2 - layer.x0;
+    layer.h = static_cast<int>(std::ceil(u.max.y)) + 2 - layer.y0;
+    if (layer.w <= 0 || layer.h <= 0 || layer.w > layer_limit || layer.h > layer_limit) return false;
+    const Rect inside_px{{static_cast<float>(layer.x0), static_cast<float>(layer.y0)},
+                         {static_cast<float>(layer.x0 + layer.w), static_cast<float>(layer.y0 + layer.h)}};
+    return paint_picture(layer.texture, layer.framebuffer, layer.x0, layer.y0, layer.w, layer.h, data, [&](const Ortho& inside) {
+      draw_strokes(strokes, inside, {}, inside_px, data);
+    });
   }
 
   // The batches drawn as they are, moved by `offset`; those wholly outside `cull`
@@ -309,8 +572,24 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     }
     if (again && layer.texture == 0 && !layer.failed && !paint_layer(layer, meshes, data)) layer.failed = true;
     if (layer.texture == 0) return false;
-    const float x0 = static_cast<float>(layer.x0) / sx + meshes.offset.x, y0 = static_cast<float>(layer.y0) / sy + meshes.offset.y;
-    const float x1 = x0 + static_cast<float>(layer.w) / sx, y1 = y0 + static_cast<float>(layer.h) / sy;
+    composite(layer.texture, layer.x0, layer.y0, layer.w, layer.h, meshes.offset, screen, data);
+    return true;
+  }
+
+  // Lays a picture whose top left is device pixel (x0, y0) over the screen, moved by
+  // `offset` points; premultiplied over what is there.
+  void composite(GLuint texture, int px0, int py0, int w, int h, Vec2 offset, const Ortho& screen,
+                 const ImDrawData& data) {
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
+    const float x0 = static_cast<float>(px0) / sx + offset.x, y0 = static_cast<float>(py0) / sy + offset.y;
+    const float x1 = x0 + static_cast<float>(w) / sx, y1 = y0 + static_cast<float>(h) / sy;
+    composite_quad(texture, {x0, y0}, {x1, y1}, screen);
+  }
+
+  // A picture laid over the screen from its top left corner at `p0` to its bottom right
+  // at `p1` (points).
+  void composite_quad(GLuint texture, Vec2 p0, Vec2 p1, const Ortho& screen) {
+    const float x0 = p0.x, y0 = p0.y, x1 = p1.x, y1 = p1.y;
     // The picture's top row is its last (OpenGL's rows run from the bottom).
     const float quad[] = {x0, y0, 0, 1, x1, y0, 1, 1, x0, y1, 0, 0, x1, y1, 1, 0};
     gl_.use_program(composite_);
@@ -324,11 +603,10 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     gl_.attrib_pointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), nullptr);
     gl_.attrib_pointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
     gl_.active_texture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     gl_.blend_func_separate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     // The toolkit's renderer sets its blending and texture again after this callback.
-    return true;
   }
 
   bool paint_layer(Layer& layer, const shape::SharedMeshes& meshes, const ImDrawData& data) {
@@ -345,40 +623,49 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     layer.w = static_cast<int>(std::ceil(u.max.x * sx)) + 2 - layer.x0;
     layer.h = static_cast<int>(std::ceil(u.max.y * sy)) + 2 - layer.y0;
     if (layer.w <= 0 || layer.h <= 0 || layer.w > layer_limit || layer.h > layer_limit) return false;
+    return paint_picture(layer.texture, layer.framebuffer, layer.x0, layer.y0, layer.w, layer.h, data,
+                         [&](const Ortho& inside) { draw_direct(meshes, inside, {}, nullptr, data); });
+  }
+
+  // A new picture of w x h device pixels whose top left is device pixel (x0, y0), cleared
+  // to nothing and drawn into by `draw(projection)`; false (and no picture) when the
+  // renderer cannot give one.
+  template <class Draw>
+  bool paint_picture(GLuint& picture, GLuint& frame, int x0, int y0, int w, int h, const ImDrawData& data, Draw draw) {
+    const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     GLint framebuffer = 0, texture = 0;
     GLint viewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glGenTextures(1, &layer.texture);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layer.w, layer.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl_.gen_framebuffers(1, &layer.framebuffer);
-    gl_.bind_framebuffer(GL_FRAMEBUFFER, layer.framebuffer);
-    gl_.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl_.gen_framebuffers(1, &frame);
+    gl_.bind_framebuffer(GL_FRAMEBUFFER, frame);
+    gl_.framebuffer_texture(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture, 0);
     const bool complete = gl_.framebuffer_status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
-      glViewport(0, 0, layer.w, layer.h);
+      glViewport(0, 0, w, h);
       glDisable(GL_SCISSOR_TEST);
       glClearColor(0, 0, 0, 0);
       glClear(GL_COLOR_BUFFER_BIT);
       // Points to the picture's pixels: device pixel (x0, y0) is its top left.
-      const Ortho inside = ortho(static_cast<float>(layer.x0) / sx, static_cast<float>(layer.x0 + layer.w) / sx,
-                                 static_cast<float>(layer.y0) / sy, static_cast<float>(layer.y0 + layer.h) / sy);
-      draw_direct(meshes, inside, {}, nullptr, data);
+      draw(ortho(static_cast<float>(x0) / sx, static_cast<float>(x0 + w) / sx, static_cast<float>(y0) / sy,
+                 static_cast<float>(y0 + h) / sy));
       glEnable(GL_SCISSOR_TEST);
     }
     gl_.bind_framebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     if (!complete) {
-      gl_.delete_framebuffers(1, &layer.framebuffer);
-      glDeleteTextures(1, &layer.texture);
-      layer.framebuffer = layer.texture = 0;
+      gl_.delete_framebuffers(1, &frame);
+      glDeleteTextures(1, &picture);
+      frame = picture = 0;
     }
     return complete;
   }
@@ -401,6 +688,23 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
         ++it;
       }
     }
+    exact_frame_ = false;
+    for (auto it = stroke_layers_.begin(); it != stroke_layers_.end();) {
+      if (it->second.drawn != render_) {
+        free(it->second);
+        it = stroke_layers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = stroke_buffers_.begin(); it != stroke_buffers_.end();) {
+      if (it->second.drawn != render_) {
+        if (it->second.vertices != 0) gl_.delete_buffers(1, &it->second.vertices);
+        it = stroke_buffers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
     ++render_;
   }
 
@@ -410,6 +714,18 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     buffers_.clear();
     for (auto& [_, l] : layers_) free(l);
     layers_.clear();
+    for (auto& [_, l] : stroke_layers_) free(l);
+    stroke_layers_.clear();
+    for (auto& [_, b] : stroke_buffers_) {
+      if (b.vertices != 0) gl_.delete_buffers(1, &b.vertices);
+    }
+    stroke_buffers_.clear();
+    if (stroke_quads_ != 0) gl_.delete_buffers(1, &stroke_quads_);
+    if (stroke_firsts_ != 0) gl_.delete_buffers(1, &stroke_firsts_);
+    stroke_quads_ = stroke_firsts_ = 0;
+    if (strokes_vao_ != 0) gl_.delete_vertex_arrays(1, &strokes_vao_);
+    if (strokes_ != 0) gl_.delete_program(strokes_);
+    strokes_vao_ = strokes_ = 0;
     if (quad_ != 0) gl_.delete_buffers(1, &quad_);
     if (composite_ != 0) gl_.delete_program(composite_);
     quad_ = composite_ = 0;
@@ -430,7 +746,23 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     Rect bounds;  // of the vertices, as built
     std::uint64_t drawn = 0;
   };
+  struct PackedCorner {
+    float ax, ay, bx, by;
+    std::uint32_t below, above;
+    float code;  // style * 4 + corner
+  };
+  // The most pieces one buffer holds, so that 16-bit indices reach its corners.
+  static constexpr std::uint32_t stroke_run = static_cast<std::uint32_t>(shape::max_stroke_run);
+  struct StrokeBuffers {
+    std::shared_ptr<const shape::StrokeSet> owner;  // keeps the run as uploaded
+    GLuint vertices = 0;
+    GLsizei count = 0;
+    std::uint64_t drawn = 0;
+  };
   struct Calls {
+    PFNGLUNIFORM1FPROC uniform1f = load<PFNGLUNIFORM1FPROC>("glUniform1f");
+    PFNGLUNIFORM4FVPROC uniform4v = load<PFNGLUNIFORM4FVPROC>("glUniform4fv");
+    bool stroke_calls() const { return uniform1f && uniform4v; }
     PFNGLGENBUFFERSPROC gen_buffers = load<PFNGLGENBUFFERSPROC>("glGenBuffers");
     PFNGLBINDBUFFERPROC bind_buffer = load<PFNGLBINDBUFFERPROC>("glBindBuffer");
     PFNGLBUFFERDATAPROC buffer_data = load<PFNGLBUFFERDATAPROC>("glBufferData");
@@ -541,6 +873,42 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
     return b;
   }
 
+  StrokeBuffers& buffers_of(const std::shared_ptr<const shape::StrokeSet>& owner, const shape::StrokeBatch& batch) {
+    auto [it, fresh] = stroke_buffers_.try_emplace(&batch);
+    StrokeBuffers& b = it->second;
+    if (!fresh) return b;
+    b.owner = owner;
+    // A run longer than the indices reach is not drawn (the sets of this toolkit's users
+    // keep theirs shorter).
+    if (batch.strokes.size() > stroke_run) return b;
+    std::vector<PackedCorner> packed;
+    packed.reserve(4 * batch.strokes.size());
+    for (const shape::Stroke& st : batch.strokes) {
+      const std::uint32_t below = straight_color(st.below), above = straight_color(st.above);
+      const std::uint32_t style = st.style < shape::max_stroke_styles ? st.style : 0;
+      for (std::uint32_t corner = 0; corner < 4; ++corner) {
+        packed.push_back({st.a.x, st.a.y, st.b.x, st.b.y, below, above, static_cast<float>(style * 4 + corner)});
+      }
+    }
+    gl_.gen_buffers(1, &b.vertices);
+    gl_.bind_buffer(GL_ARRAY_BUFFER, b.vertices);
+    gl_.buffer_data(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * sizeof(PackedCorner)), packed.data(),
+                    GL_STATIC_DRAW);
+    b.count = static_cast<GLsizei>(batch.strokes.size());
+    return b;
+  }
+
+  void free_picture(StrokeLayer& l) {
+    if (l.framebuffer != 0) gl_.delete_framebuffers(1, &l.framebuffer);
+    if (l.texture != 0) glDeleteTextures(1, &l.texture);
+    l.framebuffer = l.texture = 0;
+    l.failed = false;
+  }
+  void free(StrokeLayer& l) {
+    free_picture(l);
+    l = {};
+  }
+
   void free(Buffers& b) {
     if (b.vertices != 0) gl_.delete_buffers(1, &b.vertices);
     if (b.indices != 0) gl_.delete_buffers(1, &b.indices);
@@ -559,6 +927,11 @@ void main() { Out_Color = texture(Texture, Frag_UV.st); })";
   int layer_limit = 0;
   std::unordered_map<const std::vector<shape::Mesh>*, Layer> layers_;
   std::unordered_map<const shape::Mesh*, Buffers> buffers_;
+  GLuint strokes_ = 0, strokes_vao_ = 0, stroke_quads_ = 0, stroke_firsts_ = 0;
+  std::array<GLint, 6> stroke_uniforms_{-1, -1, -1, -1, -1, -1};
+  std::unordered_map<const shape::StrokeSet*, StrokeLayer> stroke_layers_;
+  bool exact_frame_ = false;
+  std::unordered_map<const shape::StrokeBatch*, StrokeBuffers> stroke_buffers_;
   std::uint64_t render_ = 1;
 };
 
@@ -589,6 +962,108 @@ struct FramebufferCalls {
         storage(load<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage")),
         remove_render(load<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers")),
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
+};
+
+// Blending turned off and on again between commands: what the draw data's opaque runs
+// are wrapped in.
+void blend_off(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
+void blend_on(const ImDrawList*, const ImDrawCmd*) { glEnable(GL_BLEND); }
+
+// The toolkit's renderer blends every triangle. A software renderer reads back every
+// pixel it blends, and it cannot drop what an earlier triangle drew under a later one that
+// covers a whole tile while blending is on. So each command is split where its triangles
+// turn from opaque (every corner's alpha full, the plain white pixel of the font atlas)
+// to anything else, and runs of opaque triangles large enough to matter are drawn with
+// blending off, which gives the very same pixels (a full alpha blends to the source).
+// Keeps the command buffers it replaced until `restore`.
+class OpaqueRuns {
+ public:
+  // Runs of opaque triangles below this many pixels stay blended: a change of state costs
+  // more than they would save.
+  static constexpr float least_area = 4096;
+
+  void split(ImDrawData& data) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImTextureID atlas = io.Fonts->TexID;
+    const ImVec2 white = io.Fonts->TexUvWhitePixel;
+    kept_.clear();
+    for (int l = 0; l < data.CmdListsCount; ++l) {
+      ImDrawList& list = *data.CmdLists[l];
+      ImVector<ImDrawCmd> out;
+      bool changed = false;
+      for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr || cmd.TextureId != atlas || cmd.ElemCount < 6) {
+          out.push_back(cmd);
+          continue;
+        }
+        runs_.clear();
+        for (unsigned t = 0; t + 2 < cmd.ElemCount; t += 3) {
+          bool opaque = true;
+          ImVec2 p[3];
+          for (unsigned k = 0; k < 3; ++k) {
+            const ImDrawVert& v =
+                list.VtxBuffer[static_cast<int>(cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + t + k)])];
+            opaque = opaque && (v.col >> IM_COL32_A_SHIFT & 0xff) == 0xff && v.uv.x == white.x && v.uv.y == white.y;
+            p[k] = {std::clamp(v.pos.x, cmd.ClipRect.x, cmd.ClipRect.z), std::clamp(v.pos.y, cmd.ClipRect.y, cmd.ClipRect.w)};
+          }
+          const float area = opaque ? std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y)) * 0.5f : 0;
+          if (runs_.empty() || runs_.back().opaque != opaque) runs_.push_back({t, 0, opaque, 0});
+          runs_.back().count += 3;
+          runs_.back().area += area;
+        }
+        // Small opaque runs are blended with what lies around them.
+        std::size_t merged = 0;
+        for (Run& r : runs_) {
+          r.opaque = r.opaque && r.area >= least_area;
+          if (merged > 0 && runs_[merged - 1].opaque == r.opaque) {
+            runs_[merged - 1].count += r.count;
+          } else {
+            runs_[merged++] = r;
+          }
+        }
+        runs_.resize(merged);
+        if (runs_.size() == 1 && !runs_[0].opaque) {
+          out.push_back(cmd);
+          continue;
+        }
+        changed = true;
+        for (const Run& r : runs_) {
+          if (r.opaque) out.push_back(callback(cmd, &blend_off));
+          ImDrawCmd part = cmd;
+          part.IdxOffset = cmd.IdxOffset + r.first;
+          part.ElemCount = r.count;
+          out.push_back(part);
+          if (r.opaque) out.push_back(callback(cmd, &blend_on));
+        }
+      }
+      if (changed) {
+        list.CmdBuffer.swap(out);
+        kept_.push_back({&list, {}});
+        kept_.back().second.swap(out);
+      }
+    }
+  }
+  // The command buffers as they were.
+  void restore() {
+    for (auto& [list, buffer] : kept_) list->CmdBuffer.swap(buffer);
+    kept_.clear();
+  }
+
+ private:
+  struct Run {
+    unsigned first, count;
+    bool opaque;
+    float area;
+  };
+  static ImDrawCmd callback(const ImDrawCmd& like, ImDrawCallback fn) {
+    ImDrawCmd c = like;
+    c.ElemCount = 0;
+    c.UserCallback = fn;
+    c.UserCallbackData = nullptr;
+    return c;
+  }
+  std::vector<Run> runs_;
+  std::vector<std::pair<ImDrawList*, ImVector<ImDrawCmd>>> kept_;
 };
 
 // The colour of the opaque, untextured quad that the draw data draws first when it
@@ -837,6 +1312,7 @@ class Host {
   Modifiers modifiers_;
   std::optional<Vec2> last_pointer_;  // from the last move the system reported
   bool frame_now_ = true;
+  OpaqueRuns opaque_;
   bool iconified_ = false;
   bool paint_hidden_ = false;
   double next_frame_at_ = 0;
@@ -896,15 +1372,22 @@ void Host::render(const ClearColor& clear) {
   glClear(GL_COLOR_BUFFER_BIT);
   if (data == nullptr) return;
   if (!cover) {
+    opaque_.split(*data);
     ImGui_ImplOpenGL3_RenderDrawData(data);
+    opaque_.restore();
   } else {
     ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
     first.IdxOffset += 6;
     first.ElemCount -= 6;
+    opaque_.split(*data);
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    first.IdxOffset -= 6;
-    first.ElemCount += 6;
+    opaque_.restore();
+    ImDrawCmd& again = data->CmdLists[0]->CmdBuffer[0];
+    again.IdxOffset -= 6;
+    again.ElemCount += 6;
   }
+  // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
+  if (meshes_ && meshes_->wants_exact_frame()) frame_now_ = true;
   if (meshes_) meshes_->sweep();
 }
 

@@ -122,6 +122,71 @@ struct SharedMeshes {
   Vec2 offset;
   friend bool operator==(const SharedMeshes&, const SharedMeshes&) = default;
 };
+// Straight pieces of line kept in a drawing's own units and drawn as quads across them,
+// so that one set serves every view: `StrokeView` maps the units to the screen and gives
+// the width the pieces take there. A piece's style says how wide it is as a share of
+// that width (plus a fixed part, up to a cap) and how far it is moved up and to the left,
+// in that width; it takes its `below` colour while the width is at most the set's
+// `split` and its `above` colour beyond. A colour with no alpha, or a piece shorter than
+// 0.01 point on screen, draws nothing.
+struct StrokeStyle {
+  float across = 1;   // share of the view's width
+  float fixed = 0;    // points added to it
+  float cap = 1e30f;  // points at most
+  float shift = 0;    // up and left by this share of the view's width
+  friend bool operator==(const StrokeStyle&, const StrokeStyle&) = default;
+};
+struct Stroke {
+  Vec2 a, b;
+  Color below, above;
+  std::uint8_t style = 0;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+// A run of pieces with the bounds of their ends, so a view can leave out a run it misses;
+// at most `max_stroke_run` pieces.
+struct StrokeBatch {
+  std::vector<Stroke> strokes;
+  gui::Rect bounds{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+  void add(const Stroke& s);
+  friend bool operator==(const StrokeBatch&, const StrokeBatch&) = default;
+};
+// A paired set holds its pieces two by two, and the second of each pair draws nothing
+// at a width up to the split (a renderer may leave it out then).
+struct StrokeSet {
+  std::vector<StrokeStyle> styles;  // at most `max_stroke_styles`
+  float split = 0;
+  bool paired = false;
+  std::vector<StrokeBatch> batches;
+  friend bool operator==(const StrokeSet&, const StrokeSet&) = default;
+};
+inline constexpr std::size_t max_stroke_styles = 8;
+inline constexpr std::size_t max_stroke_run = 16'384;
+// Screen point = origin + scale * unit, each axis on its own (a negative scale flips it).
+struct StrokeView {
+  Vec2 scale{1, 1};
+  Vec2 origin;
+  float width = 1;
+  friend bool operator==(const StrokeView&, const StrokeView&) = default;
+};
+// A stroke set handed over by reference frame after frame, as `SharedMeshes` are: a new
+// view or an offset changes nothing in the set, so a renderer keeping it on the graphics
+// card sends it once. Drawn moved by `offset` after the view.
+struct SharedStrokes {
+  std::shared_ptr<const StrokeSet> set;
+  StrokeView view;
+  Vec2 offset;
+  friend bool operator==(const SharedStrokes&, const SharedStrokes&) = default;
+};
+// The quads a stroke set draws through its view and offset, in screen points: four
+// vertices and two triangles a piece drawn, in the set's order, in batches below 65,536
+// vertices; runs wholly outside `cull` (when given) are left out. What the draw list
+// draws when no renderer takes the set, and what a renderer's own drawing matches.
+std::vector<Mesh> stroke_meshes(const SharedStrokes& strokes, const gui::Rect* cull = nullptr);
+// The width of one style's pieces at a view's width.
+inline float stroke_width(const StrokeStyle& style, float width) {
+  const float w = style.across * width + style.fixed;
+  return w < style.cap ? w : style.cap;
+}
 // What the recording keeps where shapes drawn since a mark were reflected about x = axis
 // (about y = axis when vertical).
 struct Reflection {
@@ -145,7 +210,7 @@ struct Noop {
 
 using Shape = std::variant<shape::Noop, shape::Segment, shape::Path, shape::Rect, shape::Dashed, shape::Dotted,
                            shape::Circle, shape::Ellipse, shape::Curve, shape::Text, shape::Image, shape::Mesh,
-                           shape::Reflection, shape::Rotation, shape::SharedMeshes>;
+                           shape::Reflection, shape::Rotation, shape::SharedMeshes, shape::SharedStrokes>;
 
 // A renderer that keeps the batches of `SharedMeshes` on the graphics card from frame to
 // frame and draws them there moved by their offset, so the same batches cost no copy
@@ -157,6 +222,8 @@ class MeshBackend {
   // Draws `meshes` within `clip` (device pixels from the top left) while the frame's
   // draw data is rendered.
   virtual void draw(const shape::SharedMeshes& meshes, const gui::Rect& clip) = 0;
+  // The same for a stroke set, drawn through its view.
+  virtual void draw(const shape::SharedStrokes& strokes, const gui::Rect& clip) = 0;
 };
 
 // A shape with the clip rect it was drawn under.
