@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -105,8 +106,30 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
       },
       [&](std::size_t k) { return report_to(pending[k]); });
   if (!all_made || !report_to(n)) return std::nullopt;
-  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers);
-  if (!grouping) return std::nullopt;
+  // Each run's candidate is sewn on trial by the thread that found it, as soon as it is
+  // found, while the other runs still search: the trials fill the threads the shorter runs
+  // leave idle instead of all waiting for the longest run.
+  std::mutex trials_mutex;
+  std::map<std::size_t, std::optional<Sewn>> tried;  // by the run a candidate came from
+  std::atomic<bool> trial_refused{false};
+  const EarlyCandidate try_early = [&](std::size_t source, const std::vector<design::EmbObject>& candidate,
+                                       bool on_caller) {
+    design::Design copy = design.clone();
+    Progress here = [&](float f) {
+      if (trial_refused) return false;
+      if (progress(f)) return true;
+      trial_refused = true;
+      return false;
+    };
+    Progress quiet = [&](float) { return !trial_refused.load(); };
+    std::optional<Sewn> sewn = sew_through(copy, base, candidate, on_caller ? here : quiet);
+    if (!sewn) trial_refused = true;
+    const std::lock_guard lock(trials_mutex);
+    tried[source] = std::move(sewn);
+    return !trial_refused.load();
+  };
+  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers, try_early);
+  if (!grouping || trial_refused) return std::nullopt;
 
   // Trials of different orders share nothing but the design they are sewn behind: each
   // is sewn on a copy, on any thread, and the best chosen in trial order as before.
@@ -139,12 +162,10 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     }
     return false;
   };
-  {
-    std::vector<const std::vector<design::EmbObject>*> lists;
-    for (const auto& candidate : grouping->candidates) lists.push_back(&candidate);
-    std::vector<std::optional<Sewn>> sewn;
-    if (!sew_all(lists, sewn)) return std::nullopt;
-    for (auto& one : sewn) consider(one);
+  for (const std::size_t source : grouping->sources) {
+    auto it = tried.find(source);
+    if (it == tried.end() || !it->second) return std::nullopt;  // every first run of a result is tried
+    consider(it->second);
   }
   // Each colour block put in reading order, tried on the best order so far. The blocks
   // are tried together on the present best; once one replaces it, the blocks after it
