@@ -108,28 +108,29 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
   if (!all_made || !report_to(n)) return std::nullopt;
   // Each run's candidate is sewn on trial by the thread that found it, as soon as it is
   // found, while the other runs still search: the trials fill the threads the shorter runs
-  // leave idle instead of all waiting for the longest run.
+  // leave idle instead of all waiting for the longest run. They ask nothing on the way:
+  // the questions each would have asked are asked afterwards on this thread for the
+  // candidates kept, so the reports do not depend on which thread found what.
   std::mutex trials_mutex;
-  std::map<std::size_t, std::optional<Sewn>> tried;  // by the run a candidate came from
-  std::atomic<bool> trial_refused{false};
-  const EarlyCandidate try_early = [&](std::size_t source, const std::vector<design::EmbObject>& candidate,
-                                       bool on_caller) {
+  struct Tried {
+    std::optional<Sewn> sewn;
+    std::size_t asks = 0;
+  };
+  std::map<std::size_t, Tried> tried;  // by the run a candidate came from
+  const EarlyCandidate try_early = [&](std::size_t source, const std::vector<design::EmbObject>& candidate, bool) {
     design::Design copy = design.clone();
-    Progress here = [&](float f) {
-      if (trial_refused) return false;
-      if (progress(f)) return true;
-      trial_refused = true;
-      return false;
+    std::size_t asks = 0;
+    Progress count = [&](float) {
+      ++asks;
+      return true;
     };
-    Progress quiet = [&](float) { return !trial_refused.load(); };
-    std::optional<Sewn> sewn = sew_through(copy, base, candidate, on_caller ? here : quiet);
-    if (!sewn) trial_refused = true;
+    std::optional<Sewn> sewn = sew_through(copy, base, candidate, count);
     const std::lock_guard lock(trials_mutex);
-    tried[source] = std::move(sewn);
-    return !trial_refused.load();
+    tried[source] = Tried{std::move(sewn), asks};
+    return true;
   };
   auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers, try_early);
-  if (!grouping || trial_refused) return std::nullopt;
+  if (!grouping) return std::nullopt;
 
   // Trials of different orders share nothing but the design they are sewn behind: each
   // is sewn on a copy, on any thread, and the best chosen in trial order as before.
@@ -164,8 +165,10 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
   };
   for (const std::size_t source : grouping->sources) {
     auto it = tried.find(source);
-    if (it == tried.end() || !it->second) return std::nullopt;  // every first run of a result is tried
-    consider(it->second);
+    if (it == tried.end() || !it->second.sewn) return std::nullopt;  // every first run of a result is tried
+    for (std::size_t k = 0; k < it->second.asks; ++k)
+      if (!progress(0.99f)) return std::nullopt;
+    consider(it->second.sewn);
   }
   // Each colour block put in reading order, tried on the best order so far. The blocks
   // are tried together on the present best; once one replaces it, the blocks after it
