@@ -13,8 +13,6 @@
 #include "autodigitize/build/order.hpp"
 #include "autodigitize/build/region_fills.hpp"
 #include "design/design_json.hpp"
-#include "lettering/lettering.hpp"
-#include "stitch/stitch.hpp"
 #include "support/canvas.hpp"
 
 namespace tavelo::autodigitize {
@@ -491,8 +489,9 @@ TEST(Digitize, CompactPartsKeepTheirOutline) {
         const Rgb t = d.thread(o.color).rgb;
         if (std::abs(t.r - rgb.r) + std::abs(t.g - rgb.g) + std::abs(t.b - rgb.b) > 90) continue;
         objects.push_back(&o);
-        lettering::FontCache fonts;
-        for (const auto& block : stitch::generate(o, fonts).blocks)
+        EXPECT_TRUE(o.cached_blocks) << o.name;  // finishing leaves every object's stitches
+        if (!o.cached_blocks) continue;
+        for (const auto& block : *o.cached_blocks)
           if (block.kind == StitchKind::Top) pts.insert(pts.end(), block.points.begin(), block.points.end());
       }
       return pts;
