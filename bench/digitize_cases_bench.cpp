@@ -175,6 +175,8 @@ const std::vector<Case>& cases() {
         {"sample_logo_smooth_joins", sample, smooth},
         {"logo_1000", big_logo, ad::AutoOpts{}},
         {"engraving_1000x1800", tavelo::bench_art::engraving, width(100.0, ad::Preset::LineArt)},
+        // The same engraving under the default preset: line art should cost no more.
+        {"engraving_1000x1800_logo", tavelo::bench_art::engraving, width(100.0)},
     };
   }();
   return all;
@@ -204,6 +206,6 @@ void BM_Digitize(benchmark::State& state) {
   // Every thread's time, which the CPU column (this thread only) leaves out.
   state.counters["process_cpu_s"] = cpu / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_Digitize)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Digitize)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

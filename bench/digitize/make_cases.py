@@ -182,6 +182,70 @@ def khaki(x, y):
     f = (x - 46) / 307.0
     return tuple(math.floor(d + (l - d) * f + 0.5) for d, l in zip(KHAKI_DARK, KHAKI_LIGHT)) + (255,)
 
+# ---- Round parts and covered parts ----
+
+TREE, EDGE, TRUNK, BAUBLES = (40, 140, 60, 255), (10, 70, 30, 255), (120, 70, 30, 255), [
+    (210, 30, 40, 255), (240, 190, 30, 255), (40, 80, 200, 255)]
+TIERS = [(240, 60, 200, 80), (240, 170, 330, 120), (240, 290, 460, 160)]  # apex x, apex y, base y, half width
+BAUBLE_AT = [(205, 170, 0), (285, 185, 1), (240, 130, 2), (160, 290, 1), (320, 300, 0), (240, 260, 2),
+             (120, 420, 2), (200, 430, 0), (290, 400, 1), (370, 430, 2)]
+
+
+def tree_label(x, y):
+    # A tree of three tiers, each drawn over the one below with a dark edge line 5 px high
+    # along its base, a trunk, and round baubles 26 px across (about 4.3 mm): labels 0 the
+    # tiers, 1 the edge lines, 2 the trunk, 3 to 5 the baubles.
+    px, py = x + 0.5, y + 0.5
+    for bx, by, colour in BAUBLE_AT:
+        if (px - bx) ** 2 + (py - by) ** 2 <= 13 ** 2:
+            return 3 + colour
+    for ax, ay, base, half in TIERS:  # the upper tier lies over the lower
+        if ay <= py < base and abs(px - ax) <= half * (py - ay) / (base - ay):
+            return 1 if py >= base - 5 else 0
+    if 215 <= px < 265 and 460 <= py < 520:
+        return 2
+    return 255
+
+
+def letter_shapes():
+    # C, O, L and T, 120 px high with strokes 24 px wide, as tests of a pixel centre.
+    def ring(cx, cy, a, b, t):
+        return lambda x, y: ((x - cx) / a) ** 2 + ((y - cy) / b) ** 2 <= 1 and \
+            ((x - cx) / (a - t)) ** 2 + ((y - cy) / (b - t)) ** 2 > 1
+    o_c = ring(115, 110, 55, 60, 24)
+    o_o = ring(235, 110, 55, 60, 24)
+
+    def c(x, y):
+        return o_c(x, y) and not (x > 115 and abs(y - 110) < 0.75 * (x - 115))
+
+    def l(x, y):
+        return (305 <= x < 329 and 50 <= y < 170) or (305 <= x < 385 and 146 <= y < 170)
+
+    def t(x, y):
+        return (395 <= x < 495 and 50 <= y < 74) or (433 <= x < 457 and 50 <= y < 170)
+    return [c, o_o, l, t]
+
+
+LETTERS_RED, DROP = (200, 30, 40, 255), (45, 40, 50, 255)
+SHAPES = letter_shapes()
+
+
+def shadowed_label(x, y):
+    # Red letters over drop shadows 8 px down and right, on paper: labels 0 the letters, 1
+    # the crescents of shadow that show.
+    px, py = x + 0.5, y + 0.5
+    if any(s(px, py) for s in SHAPES):
+        return 0
+    if any(s(px - 8, py - 8) for s in SHAPES):
+        return 1
+    return 255
+
+
+SHAPE_CASES = [
+    ("baubles", 480, 540, tree_label, [TREE, EDGE, TRUNK] + BAUBLES, {"width_mm": 80.0}),
+    ("shadowed-letters", 520, 200, shadowed_label, [LETTERS_RED, DROP], {"width_mm": 90.0}),
+]
+
 
 def main():
     out = sys.argv[1]
@@ -212,6 +276,12 @@ def main():
     cases.append(("khaki-gradient", 400, 280, khaki, {"width_mm": 90.0, "truth": "khaki-gradient-truth.png",
                                                        "palette": [list(mid), list(OUTLINE_GREEN)]}))
     png(os.path.join(out, "khaki-gradient-truth.png"), 400, 280, khaki_label, grey=True)
+    for name, w, h, label, palette, fields in SHAPE_CASES:
+        def colours(x, y, label=label, palette=palette):
+            return palette[label(x, y)] if label(x, y) != 255 else paper
+        cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
+                                            "palette": [list(c[:3]) for c in palette]}))
+        png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
     for name, w, h, draw, fields in cases:
         png(os.path.join(out, name + ".png"), w, h, draw)
         with open(os.path.join(out, name + ".json"), "w") as f:

@@ -88,6 +88,12 @@ double speck_limit(const AutoOpts& opts) {
 
 }  // namespace
 
+bool sewn_round(const Region& region) {
+  if (region.kind != RegionKind::Satin || region.arms || !(region.width >= round_fill_width)) return false;
+  const double w = region.width / 2.0;
+  return std::numbers::pi * w * w * 1.3 >= region.area;
+}
+
 std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, design::Design& design,
                                 Progress& progress) {
   const BuildValues values = build_values(analysis, opts);
@@ -112,7 +118,8 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     std::vector<std::size_t> todo;
     for (std::size_t i = 0; i < n; ++i) {
       const auto [layer, r] = ord.entries[i];
-      if (analysis.regions[r].kind == RegionKind::Satin && layer != Layer::Fill) todo.push_back(i);
+      const Region& region = analysis.regions[r];
+      if (region.kind == RegionKind::Satin && layer != Layer::Fill && !sewn_round(region)) todo.push_back(i);
     }
     const bool all = sewing::run_spread(
         todo.size(), sewing::every_core(),
@@ -152,6 +159,21 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
       if (!finish_fill(design, std::move(fill), out, {analysis, opts, values, ord, i, r, t, frame},
                                      progress, made, &later_angles))
         return std::nullopt;
+    } else if (sewn_round(region)) {
+      // A column along the short skeleton of a round part flattens its sides. A disc is
+      // sewn as a dot of its own width; any other compact part as a fill of its outline,
+      // grown under the parts sewn after it, which keeps its corners.
+      const double w = region.width / 2.0;
+      if (std::numbers::pi * w * w * round_dot_share >= region.area) {
+        made.push_back(Made{satin_dot(region.centre.x, region.centre.y, w, t, design), {}, r, Layer::Satin});
+        continue;
+      }
+      const Placement place{i, &ord.positions, analysis.origin, analysis.mm_per_px};
+      FillOutline out = fill_outline(crop.mask, frame, later, false, place, values);
+      if (out.rings.empty()) continue;
+      design::EmbObject fill = fill_object(design, std::move(out.rings), t, region.colour, opts, values);
+      if (region.area < round_underlay_area) fill.params.underlay.clear();
+      made.push_back(Made{std::move(fill), {}, r, Layer::Satin});
     } else if (region.kind == RegionKind::Satin) {
       const std::size_t before = made.size();
       make_satins(std::move(*satin_work[i]), t, design, r, made);

@@ -47,6 +47,17 @@ BuildValues build_values(const Analysis& analysis, const AutoOpts& opts);
 // colour (modulo 180) when the options ask for it.
 double fill_angle(const AutoOpts& opts, ColourIndex colour);
 
+// A satin part about as round as the disc of its width (no bigger than 1.3 times that
+// disc) and at least `round_fill_width` mm wide is sewn as a fill of its own outline: a
+// satin column along its short skeleton would flatten its sides. Narrower round parts stay
+// satins or dots, which keep round at that size. Below `round_underlay_area` mm² such a
+// fill sews without underlay, as the small fills of satin parts do.
+inline constexpr double round_fill_width = 1.6;
+inline constexpr double round_underlay_area = 25.0;
+// A round part no bigger than this share of the disc of its width is a disc: a satin dot.
+inline constexpr double round_dot_share = 1.15;
+bool sewn_round(const Region& region);
+
 // A Tatami fill of the rings in `thread` with the build's spacing, pull and angle.
 design::EmbObject fill_object(design::Design& design, std::vector<std::vector<design::Node>> rings, ThreadIndex thread,
                               ColourIndex colour, const AutoOpts& opts, const BuildValues& values);

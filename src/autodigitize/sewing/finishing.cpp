@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -105,7 +106,30 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
       },
       [&](std::size_t k) { return report_to(pending[k]); });
   if (!all_made || !report_to(n)) return std::nullopt;
-  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers);
+  // Each run's candidate is sewn on trial by the thread that found it, as soon as it is
+  // found, while the other runs still search: the trials fill the threads the shorter runs
+  // leave idle instead of all waiting for the longest run. They ask nothing on the way:
+  // the questions each would have asked are asked afterwards on this thread for the
+  // candidates kept, so the reports do not depend on which thread found what.
+  std::mutex trials_mutex;
+  struct Tried {
+    std::optional<Sewn> sewn;
+    std::size_t asks = 0;
+  };
+  std::map<std::size_t, Tried> tried;  // by the run a candidate came from
+  const EarlyCandidate try_early = [&](std::size_t source, const std::vector<design::EmbObject>& candidate, bool) {
+    design::Design copy = design.clone();
+    std::size_t asks = 0;
+    Progress count = [&](float) {
+      ++asks;
+      return true;
+    };
+    std::optional<Sewn> sewn = sew_through(copy, base, candidate, count);
+    const std::lock_guard lock(trials_mutex);
+    tried[source] = Tried{std::move(sewn), asks};
+    return true;
+  };
+  auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers, try_early);
   if (!grouping) return std::nullopt;
 
   // Trials of different orders share nothing but the design they are sewn behind: each
@@ -139,12 +163,12 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     }
     return false;
   };
-  {
-    std::vector<const std::vector<design::EmbObject>*> lists;
-    for (const auto& candidate : grouping->candidates) lists.push_back(&candidate);
-    std::vector<std::optional<Sewn>> sewn;
-    if (!sew_all(lists, sewn)) return std::nullopt;
-    for (auto& one : sewn) consider(one);
+  for (const std::size_t source : grouping->sources) {
+    auto it = tried.find(source);
+    if (it == tried.end() || !it->second.sewn) return std::nullopt;  // every first run of a result is tried
+    for (std::size_t k = 0; k < it->second.asks; ++k)
+      if (!progress(0.99f)) return std::nullopt;
+    consider(it->second.sewn);
   }
   // Each colour block put in reading order, tried on the best order so far. The blocks
   // are tried together on the present best; once one replaces it, the blocks after it

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <span>
 #include <tuple>
@@ -1862,8 +1863,21 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
   return list;
 }
 
+namespace {
+
+// Two runs give one candidate when they sew the same order with forced entries at the
+// same places.
+bool same_result(const RunResult& a, const RunResult& b) {
+  if (a.seq != b.seq) return false;
+  for (std::size_t k = 0; k < a.entry.size() && k < b.entry.size(); ++k)
+    if (a.entry[k].has_value() != b.entry[k].has_value()) return false;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
-                                        unsigned workers) {
+                                        unsigned workers, const EarlyCandidate& early) {
   const Facts facts = object_facts(made, travel_limit, workers == 0 ? every_core() : workers);
   ExposedMemo memo;
   const Context ctx{made, facts, Predicates(made, facts), travel_limit, &memo};
@@ -1872,6 +1886,8 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
   constexpr std::size_t per_pass = std::size(settings);
   std::vector<std::optional<RunResult>> runs(2 * per_pass);
   std::vector<bool> on_this_thread(runs.size(), false);
+  std::vector<std::optional<std::vector<design::EmbObject>>> early_candidates(runs.size());
+  std::mutex runs_mutex;
   std::atomic<bool> refused{false};
   Progress quiet = [&](float) { return !refused.load(); };
   Progress own = [&](float f) {
@@ -1899,8 +1915,24 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
           return;
         }
         refine_runs(ctx, *run, setting.refine_any);
-        runs[k] = std::move(run);
         if (on_caller) on_this_thread[k] = true;
+        if (!early) {
+          runs[k] = std::move(run);
+          return;
+        }
+        bool given = false;  // an earlier run of the table already gave this result
+        RunResult mine = *run;
+        {
+          const std::lock_guard lock(runs_mutex);
+          for (std::size_t j = 0; j < k && !given; ++j) given = runs[j] && same_result(*runs[j], mine);
+          runs[k] = std::move(run);
+        }
+        if (given) return;
+        merge_blocks(ctx, mine.seq);
+        std::vector<design::EmbObject> candidate = candidate_list(ctx, mine);
+        if (!early(k, candidate, on_caller)) refused = true;
+        const std::lock_guard lock(runs_mutex);
+        early_candidates[k] = std::move(candidate);
       },
       [&](std::size_t) { return !refused.load(); });
   if (!all_ran || refused) return std::nullopt;
@@ -1913,21 +1945,25 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
     }
   }
   std::vector<RunResult> results;
-  for (auto& run : runs) {
+  std::vector<std::size_t> sources;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
     bool known = false;
-    for (const RunResult& r : results) {
-      if (r.seq != run->seq) continue;
-      bool same = true;
-      for (std::size_t k = 0; k < r.entry.size() && same; ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
-      known = known || same;
+    for (const RunResult& r : results) known = known || same_result(r, *runs[k]);
+    if (!known) {
+      results.push_back(std::move(*runs[k]));
+      sources.push_back(k);
     }
-    if (!known) results.push_back(std::move(*run));
   }
   Grouping out;
-  for (RunResult& r : results) {
-    merge_blocks(ctx, r.seq);
-    out.candidates.push_back(candidate_list(ctx, r));
+  for (std::size_t c = 0; c < results.size(); ++c) {
+    if (auto& given = early_candidates[sources[c]]) {
+      out.candidates.push_back(std::move(*given));
+    } else {
+      merge_blocks(ctx, results[c].seq);
+      out.candidates.push_back(candidate_list(ctx, results[c]));
+    }
   }
+  out.sources = std::move(sources);
   for (std::size_t i = 0; i < made.size(); ++i) {
     const auto id = made[i].object.id.value;
     out.reading.region_of[id] = made[i].region.value_or(no_region);

@@ -33,8 +33,16 @@ struct Reading {
 
 struct Grouping {
   std::vector<std::vector<design::EmbObject>> candidates;
+  std::vector<std::size_t> sources;  // per candidate, the run of the pass table it came from
   Reading reading;
 };
+
+// Handed each run's candidate as soon as that run ends, on the thread that ran it (the
+// calling one when `on_caller`), so that trying it need not wait for the slowest run;
+// false cancels the grouping. A run whose result a run earlier in the table already gave
+// is not handed over; the first run of each result always is.
+using EarlyCandidate =
+    std::function<bool(std::size_t source, const std::vector<design::EmbObject>& candidate, bool on_caller)>;
 
 // One search setting of the pass table.
 struct SearchSetting {
@@ -136,6 +144,6 @@ std::vector<design::EmbObject> candidate_list(const Context& ctx, const RunResul
 // runs share nothing and go to `workers` threads (0: one per core); the candidates are
 // the same with any number.
 std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel_limit, Progress& progress,
-                                        unsigned workers = 0);
+                                        unsigned workers = 0, const EarlyCandidate& early = {});
 
 }  // namespace tavelo::autodigitize::sewing

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,87 @@ TEST(SewnColours, PatchBorderAloneElsePartsAndWordsNotDropped) {
   a.patch = PatchFound{};
   a.patch->border = 3;
   EXPECT_EQ(a.sewn_colours(), (std::vector<ColourIndex>{3}));
+}
+
+TEST(Digitize, CompactPartsKeepTheirOutline) {
+  // A disc, a square and a bar, each of a colour of its own and narrow enough for satin,
+  // drawn at two resolutions: the disc must come out round, the square with its corners,
+  // the bar as a column.
+  for (const double s : {1.0, 0.5}) {
+    SCOPED_TRACE(s);
+    Canvas c(static_cast<std::uint32_t>(600 * s), static_cast<std::uint32_t>(400 * s));
+    c.paint([s](double x, double y) { return std::hypot(x / s - 100, y / s - 200) < 18; }, Rgb{210, 30, 30});
+    c.paint([s](double x, double y) { return x / s > 260 && x / s < 305 && y / s > 178 && y / s < 223; }, Rgb{30, 60, 200});
+    c.paint([s](double x, double y) { return x / s > 440 && x / s < 560 && y / s > 190 && y / s < 210; }, Rgb{30, 160, 60});
+    AutoOpts opts;
+    opts.width_mm = 60.0;
+    Progress go = [](float) { return true; };
+    const auto out = digitize(c.img, opts, nullptr, design::Design::make_default(), go);
+    ASSERT_TRUE(out);
+    const design::Design& d = out->design;
+    // The needle points of the objects sewn in the thread nearest to `rgb`.
+    const auto points_of = [&](Rgb rgb, std::vector<const design::EmbObject*>& objects) {
+      std::vector<geom::Pt> pts;
+      for (const design::EmbObject& o : d.objects) {
+        const Rgb t = d.thread(o.color).rgb;
+        if (std::abs(t.r - rgb.r) + std::abs(t.g - rgb.g) + std::abs(t.b - rgb.b) > 90) continue;
+        objects.push_back(&o);
+        EXPECT_TRUE(o.cached_blocks) << o.name;  // finishing leaves every object's stitches
+        if (!o.cached_blocks) continue;
+        for (const auto& block : *o.cached_blocks)
+          if (block.kind == StitchKind::Top) pts.insert(pts.end(), block.points.begin(), block.points.end());
+      }
+      return pts;
+    };
+    struct Box {
+      double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    };
+    const auto box_of = [](const std::vector<geom::Pt>& pts) {
+      Box b;
+      for (const geom::Pt& p : pts) b = {std::fmin(b.x0, p.x), std::fmin(b.y0, p.y), std::fmax(b.x1, p.x), std::fmax(b.y1, p.y)};
+      return b;
+    };
+    {
+      // Round: in each of sixteen directions from its centre the disc's stitches reach
+      // within 0.25 mm of its radius (a column's flat side falls short of it).
+      std::vector<const design::EmbObject*> objects;
+      const auto pts = points_of(Rgb{210, 30, 30}, objects);
+      ASSERT_FALSE(pts.empty());
+      const Box b = box_of(pts);
+      const geom::Pt mid{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
+      const double r = (b.x1 - b.x0 + b.y1 - b.y0) / 4;
+      EXPECT_GT(r, 1.8);
+      std::vector<double> reach(16, 0.0);
+      for (const geom::Pt& p : pts) {
+        const double a = std::atan2(p.y - mid.y, p.x - mid.x) + std::numbers::pi;
+        auto& most = reach[std::min<std::size_t>(15, static_cast<std::size_t>(a / (2 * std::numbers::pi) * 16))];
+        most = std::fmax(most, geom::Pt::dist(p, mid));
+      }
+      for (std::size_t k = 0; k < reach.size(); ++k) EXPECT_NEAR(reach[k], r, 0.25) << "direction " << k;
+    }
+    {
+      // Corners kept: stitches reach within 0.6 mm of every corner of the square's box.
+      std::vector<const design::EmbObject*> objects;
+      const auto pts = points_of(Rgb{30, 60, 200}, objects);
+      ASSERT_FALSE(pts.empty());
+      const Box b = box_of(pts);
+      EXPECT_NEAR(b.x1 - b.x0, b.y1 - b.y0, 0.3);
+      for (const geom::Pt corner : {geom::Pt{b.x0, b.y0}, geom::Pt{b.x1, b.y0}, geom::Pt{b.x0, b.y1}, geom::Pt{b.x1, b.y1}}) {
+        double nearest = 1e9;
+        for (const geom::Pt& p : pts) nearest = std::fmin(nearest, geom::Pt::dist(p, corner));
+        EXPECT_LT(nearest, 0.6) << corner.x << ", " << corner.y;
+      }
+    }
+    {
+      // A bar six times as long as it is wide stays a satin column.
+      std::vector<const design::EmbObject*> objects;
+      points_of(Rgb{30, 160, 60}, objects);
+      ASSERT_FALSE(objects.empty());
+      EXPECT_TRUE(std::any_of(objects.begin(), objects.end(), [](const design::EmbObject* o) {
+        return o->style == Style::Satin && std::holds_alternative<design::Column>(o->shape.as_variant()) && o->name != "Dot";
+      }));
+    }
+  }
 }
 
 }  // namespace

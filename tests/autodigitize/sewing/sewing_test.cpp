@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <string>
@@ -879,6 +881,52 @@ TEST(SewingGrouping, TwoRunsGiveIdenticalCandidates) {
       EXPECT_EQ(a->candidates[i][k].seq, b->candidates[i][k].seq);
     }
   }
+}
+
+TEST(SewingGrouping, EachCandidateIsHandedOverAsItsRunEnds) {
+  // The same drawing grouped on one thread and on four, with and without taking the
+  // candidates early: the candidates are the same, and each one kept was handed over
+  // once, from its own run, exactly as it is returned.
+  Maker mk;
+  std::vector<EmbObject> objects;
+  for (int i = 0; i < 12; ++i) {
+    const double x = (i * 7) % 40;
+    const double y = (i * 13) % 30;
+    objects.push_back(i % 3 ? mk.fill(x, y, x + 6, y + 5, ThreadIndex{static_cast<std::size_t>(i % 3)})
+                            : mk.line(x, y, x + 8, y + 3, C));
+  }
+  Progress go = always();
+  const auto plain = group_by_thread(wrap(objects), 3.0, go, 1);
+  ASSERT_TRUE(plain);
+  const auto ids = [](const std::vector<EmbObject>& list) {
+    std::vector<ObjectId> out;
+    for (const EmbObject& o : list) out.push_back(o.id);
+    return out;
+  };
+  for (const unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    std::mutex mutex;
+    std::multimap<std::size_t, std::vector<ObjectId>> handed;
+    const EarlyCandidate take = [&](std::size_t source, const std::vector<EmbObject>& candidate, bool) {
+      const std::lock_guard lock(mutex);
+      handed.emplace(source, ids(candidate));
+      return true;
+    };
+    const auto early = group_by_thread(wrap(objects), 3.0, go, workers, take);
+    ASSERT_TRUE(early);
+    ASSERT_EQ(early->candidates.size(), plain->candidates.size());
+    ASSERT_EQ(early->sources.size(), early->candidates.size());
+    for (std::size_t c = 0; c < early->candidates.size(); ++c) {
+      EXPECT_EQ(ids(early->candidates[c]), ids(plain->candidates[c]));
+      EXPECT_EQ(handed.count(early->sources[c]), 1u);
+      const auto it = handed.find(early->sources[c]);
+      ASSERT_NE(it, handed.end());
+      EXPECT_EQ(it->second, ids(early->candidates[c]));
+    }
+  }
+  // A no from the taker cancels the grouping.
+  const EarlyCandidate refuse = [](std::size_t, const std::vector<EmbObject>&, bool) { return false; };
+  EXPECT_FALSE(group_by_thread(wrap(objects), 3.0, go, 2, refuse));
 }
 
 // ---- refinement ----
