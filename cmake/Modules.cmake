@@ -27,8 +27,10 @@ set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 # The tests compile in batches of eight too: a test source spends most of its time on the
 # headers and inline code of the libraries it tests, the same for every source of its
 # executable, so a batch builds in about half the processor time of its sources one by
-# one. Two test sources of an executable therefore must not define the same name in their
-# unnamed namespaces; a clash is a compile error, never a silent mix-up.
+# one. Two test sources of a batch see each other's helpers, so a source that defines a
+# helper name another source of its executable (or a fixture header it includes) defines
+# too stays out of the batches (tavelo_test_sources_alone): the same signature twice is a
+# compile error, but another overload could be chosen without a word.
 option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executable's in batches (unity build)" ON)
 
 # Larger batches for the libraries whose sources share the heaviest headers and inline
@@ -156,9 +158,9 @@ function(tavelo_reference_test name script reference)
 endfunction()
 
 # Test sources that still compile one by one, named relative to the source folder: each
-# defines a name that another source of its executable defines too (in an unnamed
-# namespace, or a local that would shadow it), so the two cannot share a batch. Renaming
-# one of the two lets it join the batches again.
+# defines a name that another source of its executable, or a fixture header of one,
+# defines too (in an unnamed namespace, or a local that would shadow it), so the two
+# cannot share a batch. Renaming one of the two lets it join the batches again.
 #   tavelo_test_sources_alone(tests/a/b_test.cpp ...)
 function(tavelo_test_sources_alone)
   set_property(GLOBAL APPEND PROPERTY TAVELO_TEST_SOURCES_ALONE ${ARGN})
