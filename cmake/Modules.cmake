@@ -23,7 +23,15 @@ set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 # first build takes about half the processor time. Tests and benchmarks compile one unit
 # per source. A helper that is the same in two sources of a module lives in a header of
 # the module, since a batch is one unit and sees both.
-option(TAVELO_UNITY_BUILD "Compile each library's sources in batches (unity build)" ON)
+#
+# The tests compile in batches of eight too: a test source spends most of its time on the
+# headers and inline code of the libraries it tests, the same for every source of its
+# executable, so a batch builds in about half the processor time of its sources one by
+# one. Two test sources of a batch see each other's helpers, so a source that defines a
+# helper name another source of its executable (or a fixture header it includes) defines
+# too stays out of the batches (tavelo_test_sources_alone): the same signature twice is a
+# compile error, but another overload could be chosen without a word.
+option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executable's in batches (unity build)" ON)
 
 # Larger batches for the libraries whose sources share the heaviest headers and inline
 # code, which every unit compiles again before its first own line: the window's state
@@ -33,13 +41,16 @@ option(TAVELO_UNITY_BUILD "Compile each library's sources in batches (unity buil
 # one source recompiles its whole batch. Only libraries whose sources are known to build
 # together are named (two sources of the analysis may not share a unit).
 #   tavelo_unity_batch(32 tavelo_state ...)
+#   tavelo_unity_batch(OFF tavelo_state_tests)   one source per unit again
 function(tavelo_unity_batch size)
   foreach(target IN LISTS ARGN)
     if(NOT TARGET ${target})
       continue()
     endif()
     get_target_property(unity ${target} UNITY_BUILD)
-    if(unity)
+    if(size STREQUAL "OFF")
+      set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    elseif(unity)
       set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${size})
     endif()
   endforeach()
@@ -52,6 +63,10 @@ function(_tavelo_add_tests target)
     return()
   endif()
   add_executable(${target}_tests ${T_SOURCES})
+  list(LENGTH T_SOURCES count)
+  if(TAVELO_UNITY_BUILD AND count GREATER 1)
+    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(T_EMULATOR)
     set_target_properties(${target}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${T_EMULATOR}")
   endif()
@@ -140,6 +155,71 @@ function(tavelo_reference_test name script reference)
     COMMAND ${TAVELO_SYSTEM_PYTHON3} ${CMAKE_SOURCE_DIR}/tests/support/reference.py --check
             ${CMAKE_SOURCE_DIR}/${script} ${CMAKE_SOURCE_DIR}/${reference} ${ARGN})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
+# Test sources that still compile one by one, named relative to the source folder: each
+# defines a name that another source of its executable, or a fixture header of one,
+# defines too (in an unnamed namespace, or a local that would shadow it), so the two
+# cannot share a batch. Renaming one of the two lets it join the batches again.
+#   tavelo_test_sources_alone(tests/a/b_test.cpp ...)
+function(tavelo_test_sources_alone)
+  set_property(GLOBAL APPEND PROPERTY TAVELO_TEST_SOURCES_ALONE ${ARGN})
+endfunction()
+
+# The tests' own code is optimised less than the libraries it tests: most of a test
+# source's compile time is GCC optimising the expanded assertions, which run once. The
+# libraries keep the build type's optimisation, so what is tested is what ships. At -O1
+# GCC 12 sees less of the standard library's inlined copies and takes some for reads of
+# uninitialised values, as in the sanitizer builds; in the tests' own code that stays a
+# warning, while the libraries keep it an error.
+set(TAVELO_TEST_OPTIMIZE $<$<CONFIG:RelWithDebInfo>:-O1 -Wno-error=maybe-uninitialized>)
+
+# Test executables declared on their own (the window tests, mostly) get what those of
+# the libraries get: the test header precompiled and batches of sources. Run once every
+# target is known.
+function(tavelo_finish_test_executables)
+  if(NOT TAVELO_TESTS)
+    return()
+  endif()
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(NOT type STREQUAL "EXECUTABLE" OR NOT "GTest::gtest" IN_LIST libraries)
+        continue()
+      endif()
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT reused)
+        tavelo_precompile(${target} TESTS)
+      endif()
+      target_compile_options(${target} PRIVATE ${TAVELO_TEST_OPTIMIZE})
+      get_target_property(unity ${target} UNITY_BUILD)
+      get_target_property(sources ${target} SOURCES)
+      list(LENGTH sources count)
+      # A target that says whether it is built in batches keeps its choice.
+      if(TAVELO_UNITY_BUILD AND unity STREQUAL "unity-NOTFOUND" AND count GREATER 1)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set(unity ON)
+      endif()
+      if(unity)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        get_property(alone GLOBAL PROPERTY TAVELO_TEST_SOURCES_ALONE)
+        foreach(source IN LISTS sources)
+          cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+          file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+          if(relative IN_LIST alone)
+            set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
 
 # Writes the declarations once every library is known.

@@ -38,7 +38,8 @@ if(TAVELO_PCH AND CCACHE_PROGRAM)
   add_compile_options(-fpch-preprocess)
 endif()
 
-# The owner of a precompiled header: an object library of one empty source.
+# The owner of a precompiled header: an object library of one empty source, compiled
+# with the further options given.
 function(_tavelo_pch_owner name headers deps)
   if(TARGET ${name})
     return()
@@ -49,6 +50,7 @@ function(_tavelo_pch_owner name headers deps)
   endif()
   add_library(${name} OBJECT ${source})
   target_link_libraries(${name} PRIVATE ${deps})
+  target_compile_options(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE ${${headers}})
 endfunction()
 
@@ -58,7 +60,9 @@ function(tavelo_precompile target)
   endif()
   cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
   if(P_TESTS)
-    _tavelo_pch_owner(tavelo_pch_tests TAVELO_PCH_TEST_HEADERS GTest::gtest)
+    # Compiled with the tests' own optimisation (cmake/Modules.cmake), or GCC would not
+    # take the header.
+    _tavelo_pch_owner(tavelo_pch_tests TAVELO_PCH_TEST_HEADERS GTest::gtest ${TAVELO_TEST_OPTIMIZE})
     target_precompile_headers(${target} REUSE_FROM tavelo_pch_tests)
   else()
     _tavelo_pch_owner(tavelo_pch TAVELO_PCH_HEADERS "")

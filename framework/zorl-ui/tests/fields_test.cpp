@@ -22,7 +22,7 @@ namespace {
 namespace fields = zorl::ui::fields;
 using zorl::ui::expr::Language;
 
-constexpr std::optional<double> none = std::nullopt;
+constexpr std::optional<double> no_number = std::nullopt;
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -46,14 +46,14 @@ TEST(ParseNumber, ReadsPlainNumbersOnly) {
     std::optional<double> want;
   };
   const Case cases[] = {
-      {"1,5", 1.5},           {"1,000", 1},         {"1.000,5", none},   {"1,2,3", none},     {"1 000", 1000},
-      {"\u22125", -5},        {"1e3", 1000},        {"+4", 4},           {"3.5mm", none},     {"inf", none},
-      {"nan", none},          {"0x10", none},       {"-inf", none},      {"infinity", none},  {"1e400", none},
-      {"1e-400", 0},          {"-1e-400", 0},       {"1e", none},        {"1.2.3", none},     {"", none},
-      {"   ", none},          {"+", none},          {"-", none},         {"++4", none},       {"+-4", none},
-      {"--4", none},          {" 4 ", 4},           {"\t-2.5e-1\n", -0.25}, {".5", 0.5},      {"5.", 5},
-      {"1E3", 1000},          {"1e+3", 1000},       {"2,5e1", 25},       {"1/2", none},       {"1 1/2", none},
-      {"\u00a01\u2009000", 1000}, {"\u2212\u22125", none}, {"\u2212 5", -5}, {"1_000", none}, {"\xff" "1", none},
+      {"1,5", 1.5},           {"1,000", 1},         {"1.000,5", no_number},   {"1,2,3", no_number},     {"1 000", 1000},
+      {"\u22125", -5},        {"1e3", 1000},        {"+4", 4},           {"3.5mm", no_number},     {"inf", no_number},
+      {"nan", no_number},          {"0x10", no_number},       {"-inf", no_number},      {"infinity", no_number},  {"1e400", no_number},
+      {"1e-400", 0},          {"-1e-400", 0},       {"1e", no_number},        {"1.2.3", no_number},     {"", no_number},
+      {"   ", no_number},          {"+", no_number},          {"-", no_number},         {"++4", no_number},       {"+-4", no_number},
+      {"--4", no_number},          {" 4 ", 4},           {"\t-2.5e-1\n", -0.25}, {".5", 0.5},      {"5.", 5},
+      {"1E3", 1000},          {"1e+3", 1000},       {"2,5e1", 25},       {"1/2", no_number},       {"1 1/2", no_number},
+      {"\u00a01\u2009000", 1000}, {"\u2212\u22125", no_number}, {"\u2212 5", -5}, {"1_000", no_number}, {"\xff" "1", no_number},
   };
   for (const auto& c : cases) {
     const auto got = fields::parse_number(c.text);
@@ -65,7 +65,7 @@ TEST(ParseNumber, ReadsPlainNumbersOnly) {
   EXPECT_TRUE(std::signbit(*fields::parse_number("-1e-400")));
   EXPECT_EQ(fields::parse_number(std::string(1024, '1')), std::nullopt) << "1e1023 is not finite";
   EXPECT_EQ(fields::parse_number(std::string(1024, '0')), 0.0);
-  EXPECT_EQ(fields::parse_number(std::string(1025, '0')), none) << "past the entry cap";
+  EXPECT_EQ(fields::parse_number(std::string(1025, '0')), no_number) << "past the entry cap";
 }
 
 TEST(ScrubStep, StepsGrowWithTheValue) {
@@ -190,8 +190,8 @@ TEST(Language, ParseLengthMm) {
   };
   const Case cases[] = {
       {"1", inch, 25.4},   {"+2", inch, 50.8},   {"-2", inch, -50.8},  {"1cm", inch, 10},   {"+10%", 1, 0},
-      {"1", 0, none},      {"1", -1, none},      {"1", inf, none},     {"1", nan, none},    {"1", 1e-320, none},
-      {"1", 0.1, 10},      {"x", 1, none},       {"3mm", inch, 3},
+      {"1", 0, no_number},      {"1", -1, no_number},      {"1", inf, no_number},     {"1", nan, no_number},    {"1", 1e-320, no_number},
+      {"1", 0.1, 10},      {"x", 1, no_number},       {"3mm", inch, 3},
   };
   for (const auto& c : cases) {
     const auto got = lang.parse_length_mm(c.text, c.factor);

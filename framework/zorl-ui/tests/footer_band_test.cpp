@@ -168,7 +168,7 @@ TEST(FooterBand, AWidthThatIsNotFiniteIsNone) {
 
 TEST(FooterButton, SidePaddingFillsAPrimaryButtonToSeventyTwoPoints) {
   const Tokens t = Tokens::light();
-  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float nan_width = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     float text;
     bool primary;
@@ -177,7 +177,7 @@ TEST(FooterButton, SidePaddingFillsAPrimaryButtonToSeventyTwoPoints) {
   const std::vector<Case> cases = {
       {30, true, 21},  {29, true, 22},  {39, true, 17},  {40, true, 16}, {60, true, 16},
       {0, true, 36},   {30, false, 12}, {0, false, 12},  {200, false, 12},
-      {nan, true, 16}, {nan, false, 12}, {std::numeric_limits<float>::infinity(), true, 16},
+      {nan_width, true, 16}, {nan_width, false, 12}, {std::numeric_limits<float>::infinity(), true, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << (c.primary ? " primary" : " plain"));

@@ -243,7 +243,7 @@ TEST(WindowBackdrop, AFloatingFormHasNoneAndIsNotClosedByEscape) {
 
 TEST(WindowKeyboard, EnterEscapeAndTheFooter) {
   const gui::Modifiers none{};
-  const gui::Modifiers shift{.shift = true};
+  const gui::Modifiers shift_held{.shift = true};
   struct Case {
     const char* name;
     bool field_focused;
@@ -256,7 +256,7 @@ TEST(WindowKeyboard, EnterEscapeAndTheFooter) {
   const std::vector<Case> cases = {
       {"Enter", false, true, true, {{Key::Enter, none}}, Action::Ok, false},
       {"Enter with a focused field", true, true, true, {{Key::Enter, none}}, Action::None, false},
-      {"Shift+Enter", false, true, true, {{Key::Enter, shift}}, Action::None, false},
+      {"Shift+Enter", false, true, true, {{Key::Enter, shift_held}}, Action::None, false},
       {"Enter, OK disabled", false, false, true, {{Key::Enter, none}}, Action::None, false},
       {"Escape on a sheet", false, true, true, {{Key::Escape, none}}, Action::Cancel, true},
       {"Escape, not dismissable", false, true, false, {{Key::Escape, none}}, Action::Cancel, false},

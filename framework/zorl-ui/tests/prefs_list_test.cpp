@@ -20,7 +20,7 @@ using gui::Rect;
 using test_support::all_of;
 using test_support::published_rect;
 
-pp::Page page(std::string id, pp::Group group) {
+pp::Page titled_page(std::string id, pp::Group group) {
   pp::Page p;
   p.id = id;
   p.title = "Page " + id;
@@ -81,16 +81,16 @@ TEST(PrefsSidebar, HeadingsOnlyWhereTheGroupChanges) {
   const float heading = t.space_05 + t.space_10 + t.space_01;
   const Case cases[] = {
       {"ungrouped first, then two groups",
-       {page("general", 0), page("look", 1), page("theme", 1), page("work", 2)},
+       {titled_page("general", 0), titled_page("look", 1), titled_page("theme", 1), titled_page("work", 2)},
        0,
        {row + heading, row, row + heading},
        {"LOOK", "WORK"}},
       {"a grouped first row gets its gap and heading",
-       {page("input", 3), page("extend", 4)},
+       {titled_page("input", 3), titled_page("extend", 4)},
        heading,
        {row + heading},
        {"INPUT", "EXTEND"}},
-      {"group 0 twice, no heading", {page("a", 0), page("b", 0)}, 0, {row}, {}},
+      {"group 0 twice, no heading", {titled_page("a", 0), titled_page("b", 0)}, 0, {row}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST(PrefsSidebar, HeadingsOnlyWhereTheGroupChanges) {
 
 TEST(PrefsSidebar, SelectionSearchAndClicks) {
   List l;
-  l.pages = {page("general", 0), page("canvas", 2), page("keys", 3)};
+  l.pages = {titled_page("general", 0), titled_page("canvas", 2), titled_page("keys", 3)};
   l.state.page = "canvas";
   l.frame();
   l.frame();
@@ -163,7 +163,7 @@ TEST(PrefsSidebar, SelectedInkStandsOutOrFallsBack) {
     t.selected_ink = {10, 20, 30, 255};
     test_support::TokensInForce in_force(t);
     List l;
-    l.pages = {page("general", 0), page("canvas", 0)};
+    l.pages = {titled_page("general", 0), titled_page("canvas", 0)};
     l.state.page = "canvas";
     l.frame();
     l.frame();
@@ -195,7 +195,7 @@ TEST(PrefsBlocks, PageHeaderTitleThenSummaryCloser) {
   Rect after;
   const gui::FrameResult f = twice(driver, [&](Region& ui) {
     ui.style_mut().spacing.item_spacing.y = t.space_06;
-    page_header(ui, page("canvas", 2));
+    page_header(ui, titled_page("canvas", 2));
     after = ui.allocate({10, 10}, gui::Sense::hover()).rect;
   });
   std::optional<gui::shape::Text> title, summary;
