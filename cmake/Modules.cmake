@@ -40,8 +40,8 @@ option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executab
 # (zorl_ui), the production records and the property sheets took as long or longer. Editing
 # one source recompiles its whole batch. Only libraries whose sources are known to build
 # together are named (two sources of the analysis may not share a unit).
-#   tavelo_unity_batch(32 tavelo_state ...)
-#   tavelo_unity_batch(OFF tavelo_state_tests)   one source per unit again
+#   tavelo_unity_batch(32 tavelo_shell ...)
+#   tavelo_unity_batch(OFF tavelo_ops_tests)   one source per unit again
 function(tavelo_unity_batch size)
   foreach(target IN LISTS ARGN)
     if(NOT TARGET ${target})
