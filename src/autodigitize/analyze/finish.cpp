@@ -36,22 +36,39 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   raster::LabelGrid labels = std::move(labelled.labels);
   const std::size_t n = a.swatches.size();
 
-  // Drops and the paper lose their labels before any other stage looks. Paper is only the
-  // near-white colour round the artwork that reaches the canvas edge; where the same colour
-  // is enclosed by the artwork it is part of it, except in line art, where the paper shows
-  // between all the lines (an engraving's rings would otherwise sew their paper as fills).
-  a.dropped = drop_list(a.swatches, opts);
-  const std::vector<ColourIndex> asked = a.dropped;
-  if (opts.leave_background)
-    if (const auto bg = background_colour(labels, n); bg && paper_like(border_colour(labels, working.colours, *bg)))
-      a.background = bg;
-  unlabel(labels, a.dropped);
-  if (a.background && clear_paper(labels, *a.background, opts.preset == Preset::LineArt) == 0)
-    a.dropped.push_back(*a.background);
-
   std::vector<color::Oklab> centres;
   centres.reserve(n);
   for (const Swatch& s : a.swatches) centres.push_back(s.lab);
+  // Photos judge softened colours by a wider factor; drawn art the pixels' own.
+  const std::span<const color::Oklab> blend_colours =
+      working.photo ? std::span(labelled.colours) : std::span(working.colours);
+  const float blend_factor = working.photo ? 0.35f : 0.15f;
+
+  // Drops and the paper lose their labels before any other stage looks. Paper is the
+  // near-white backdrop round the artwork that reaches the canvas edge, judged as one colour
+  // when it fades (its border colours joined by soft steps). Where it is enclosed by the
+  // artwork it is sewn only where it reads as part of the subject; in line art, the paper
+  // shows between all the lines and goes wherever it is.
+  a.dropped = drop_list(a.swatches, opts);
+  const std::vector<ColourIndex> asked = a.dropped;
+  std::vector<ColourIndex> backdrop;
+  if (n > 0) {
+    const std::vector<std::uint8_t> border = on_border(labels, n);
+    backdrop = backdrop_colours(labels, n, soft_steps(labels, blend_colours, centres, blend_factor, border));
+  }
+  if (opts.leave_background && !backdrop.empty() && paper_like(border_colour(labels, working.colours, backdrop)))
+    a.background = backdrop.front();
+  unlabel(labels, a.dropped);
+  InnerPaper inner;
+  if (a.background) {
+    inner = clear_paper(labels, backdrop, working.px_per_mm, opts.speck_area, opts.preset == Preset::LineArt);
+    std::vector<std::uint8_t> left(n, 0);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      if (labels[i] < n) left[labels[i]] = 1;
+    for (ColourIndex c : backdrop)
+      if (!left[c]) a.dropped.push_back(c);
+  }
+
   settle_edges(labels, found.flat, working.colours, centres);
 
   std::vector<std::pair<Rebuild, ColourIndex>> lifted;
@@ -61,10 +78,9 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   const std::uint64_t specks = merge_specks(labels, opts.speck_area, working.px_per_mm);
 
-  // Photos judge softened colours by a wider factor; blended gradients the pixels' own.
   if ((working.photo || opts.blended_gradients) && n >= 2) {
-    const std::span<const color::Oklab> colours = working.photo ? std::span(labelled.colours) : std::span(working.colours);
-    a.gradients = find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f);
+    // The subject on a backdrop is never blended into it.
+    a.gradients = keep_apart(find_gradients(labels, blend_colours, centres, blend_factor), backdrop);
     // A colour drawn flat is a part of its own, never one end of a blend.
     if (!found.flat_colours.empty()) {
       for (auto& group : a.gradients)
@@ -94,6 +110,8 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
   for (std::string& note : dropped_notes(a.background, asked, a.threads)) a.notes.push_back(std::move(note));
+  if (a.background)
+    if (auto note = inner_paper_note(inner.open, inner.sewn, a.threads[*a.background].name)) a.notes.push_back(*std::move(note));
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);
   if (!progress(0.4f)) return std::nullopt;
