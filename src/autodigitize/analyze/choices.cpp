@@ -85,10 +85,6 @@ std::vector<ColourIndex> backdrop_colours(const raster::LabelGrid& labels, std::
     else
       ++unlabelled;
   });
-  std::size_t lead = 0;
-  for (std::size_t k = 0; k < colours; ++k)
-    if (count[k] >= count[lead]) lead = k;
-  if (count[lead] == 0) return {};
   // The border colours that fade into one another, as one.
   std::vector<std::size_t> parent(colours);
   for (std::size_t c = 0; c < colours; ++c) parent[c] = c;
@@ -101,15 +97,26 @@ std::vector<ColourIndex> backdrop_colours(const raster::LabelGrid& labels, std::
     const std::size_t ra = root(a), rb = root(b);
     if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
   }
-  std::vector<ColourIndex> group{static_cast<ColourIndex>(lead)};
-  std::uint64_t covered = count[lead];
+  // Each set's cover and its leading colour (most border pixels, a tie to the later one);
+  // the set covering most wins, a tie to the later leading colour, as one colour would.
+  std::vector<std::uint64_t> cover(colours, 0);
+  std::vector<std::size_t> lead(colours, 0);
+  for (std::size_t c = 0; c < colours; ++c) {
+    if (count[c] == 0) continue;
+    const std::size_t r = root(c);
+    if (cover[r] == 0 || count[c] >= count[lead[r]]) lead[r] = c;
+    cover[r] += count[c];
+  }
+  std::size_t best = colours;
+  for (std::size_t r = 0; r < colours; ++r) {
+    if (cover[r] == 0) continue;
+    if (best == colours || cover[r] > cover[best] || (cover[r] == cover[best] && lead[r] > lead[best])) best = r;
+  }
+  if (best == colours || !(2 * cover[best] > total && unlabelled < cover[best])) return {};
+  std::vector<ColourIndex> group{static_cast<ColourIndex>(lead[best])};
   for (std::size_t c = 0; c < colours; ++c)
-    if (c != lead && count[c] > 0 && root(c) == root(lead)) {
-      group.push_back(static_cast<ColourIndex>(c));
-      covered += count[c];
-    }
-  if (2 * covered > total && unlabelled < covered) return group;
-  return {};
+    if (c != lead[best] && count[c] > 0 && root(c) == best) group.push_back(static_cast<ColourIndex>(c));
+  return group;
 }
 
 color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels,
@@ -213,7 +220,7 @@ bool part_of_subject(const PaperPlaces& pp, std::uint32_t place, double px_per_m
   for (const auto& [part, e] : along) {
     if (pp.parts.regions[part].size() < speck) continue;
     const std::uint64_t all = pp.edge[part], art = pp.art[part];
-    if (4 * e >= all && art >= all - art - e) return true;
+    if (3 * e >= all && art >= all - art - e) return true;
   }
   return false;
 }

@@ -39,10 +39,6 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   std::vector<color::Oklab> centres;
   centres.reserve(n);
   for (const Swatch& s : a.swatches) centres.push_back(s.lab);
-  // Photos judge softened colours by a wider factor; drawn art the pixels' own.
-  const std::span<const color::Oklab> blend_colours =
-      working.photo ? std::span(labelled.colours) : std::span(working.colours);
-  const float blend_factor = working.photo ? 0.35f : 0.15f;
 
   // Drops and the paper lose their labels before any other stage looks. Paper is the
   // near-white backdrop round the artwork that reaches the canvas edge, judged as one colour
@@ -54,7 +50,9 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   std::vector<ColourIndex> backdrop;
   if (n > 0) {
     const std::vector<std::uint8_t> border = on_border(labels, n);
-    backdrop = backdrop_colours(labels, n, soft_steps(labels, blend_colours, centres, blend_factor, border));
+    // Whether the backdrop fades is a matter of the artwork's own pixels, in a photo too
+    // (its softened colours step at every label edge).
+    backdrop = backdrop_colours(labels, n, soft_steps(labels, working.colours, centres, 0.15f, border));
   }
   if (opts.leave_background && !backdrop.empty() && paper_like(border_colour(labels, working.colours, backdrop)))
     a.background = backdrop.front();
@@ -78,9 +76,11 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   const std::uint64_t specks = merge_specks(labels, opts.speck_area, working.px_per_mm);
 
+  // Photos judge softened colours by a wider factor; blended gradients the pixels' own.
   if ((working.photo || opts.blended_gradients) && n >= 2) {
+    const std::span<const color::Oklab> colours = working.photo ? std::span(labelled.colours) : std::span(working.colours);
     // The subject on a backdrop is never blended into it.
-    a.gradients = keep_apart(find_gradients(labels, blend_colours, centres, blend_factor), backdrop);
+    a.gradients = keep_apart(find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f), backdrop);
     // A colour drawn flat is a part of its own, never one end of a blend.
     if (!found.flat_colours.empty()) {
       for (auto& group : a.gradients)

@@ -122,7 +122,7 @@ FlatAreas flat_areas(const Working& wk, std::size_t min_pixels) {
         if (wk.opaque[k] && dist2(wk.colours[i], wk.colours[k]) < fading_step * fading_step) ++soft;
       }
     }
-    if (2 * soft > sides) continue;
+    if (sides > 0 && 2 * soft >= sides) continue;
     for (const std::size_t i : area) out.mask.data[i] = 1;
     const auto it = std::find(rgbs.begin(), rgbs.end(), c);
     if (it == rgbs.end()) {
