@@ -252,7 +252,32 @@ def greys_label(x, y):
     return int(ring) % 2
 
 
-def main_paper_cases(out, paper):
+GREY_TOP, GREY_FOOT = (95, 95, 95), (185, 185, 185)
+
+
+def grey_bars_label(x, y):
+    # Four bars side by side, each fading between the same two greys from top to foot,
+    # each in a black outline 5 pixels wide. Labels 0 the bars, 1 the outlines.
+    if not 40 <= y < 260:
+        return 255
+    for k in range(4):
+        x0 = 20 + 90 * k
+        if x0 <= x < x0 + 75:
+            return 1 if x < x0 + 5 or x >= x0 + 70 or y < 45 or y >= 255 else 0
+    return 255
+
+
+def grey_bars(x, y):
+    label = grey_bars_label(x, y)
+    if label == 255:
+        return (250, 250, 248, 255)
+    if label == 1:
+        return GREY_INK
+    f = (y - 45) / 209.0
+    return tuple(math.floor(t + (b - t) * f + 0.5) for t, b in zip(GREY_TOP, GREY_FOOT)) + (255,)
+
+
+def paper_cases(out, paper):
     for name, w, h, label, palette, fields in [
         ("band-holes", 400, 150, band_label, [BAND_GOLD, EYE_WHITE, PUPIL], {"width_mm": 100.0}),
         ("greys", 300, 300, greys_label, [GREY_DARK, GREY_LIGHT, GREY_INK], {"width_mm": 80.0}),
@@ -267,6 +292,11 @@ def main_paper_cases(out, paper):
         write_case(out, name, 320, 240, flower, {"width_mm": 80.0, **kind, "truth": "gradient-flower-truth.png",
                                                  "palette": [list(c[:3]) for c in (PETAL, HEART_OF_FLOWER, STEM)]})
     png(os.path.join(out, "gradient-flower-truth.png"), 320, 240, flower_label, grey=True)
+    # The bars' truth colour is their middle grey; the artwork is drawn with the fade.
+    mid = tuple(round((t + b) / 2) for t, b in zip(GREY_TOP, GREY_FOOT))
+    write_case(out, "grey-bars", 380, 300, grey_bars, {"width_mm": 90.0, "truth": "grey-bars-truth.png",
+                                                      "palette": [list(mid), list(GREY_INK[:3])]})
+    png(os.path.join(out, "grey-bars-truth.png"), 380, 300, grey_bars_label, grey=True)
 
 
 def write_case(out, name, w, h, draw, fields):
@@ -306,7 +336,7 @@ def main():
     png(os.path.join(out, "khaki-gradient-truth.png"), 400, 280, khaki_label, grey=True)
     for name, w, h, draw, fields in cases:
         write_case(out, name, w, h, draw, fields)
-    main_paper_cases(out, paper)
+    paper_cases(out, paper)
 
 
 if __name__ == "__main__":
