@@ -110,7 +110,8 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
   for (std::string& note : dropped_notes(a.background, asked, a.threads)) a.notes.push_back(std::move(note));
-  if (a.background)
+  // A patch whose twill is the paper's colour says of it all that there is to say.
+  if (a.background && !(a.patch && a.patch->fill == *a.background))
     if (auto note = inner_paper_note(inner.open, inner.sewn, a.threads[*a.background].name)) a.notes.push_back(*std::move(note));
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);
