@@ -227,18 +227,26 @@ bool part_of_subject(const PaperPlaces& pp, std::uint32_t place, double px_per_m
 
 }  // namespace
 
-InnerPaper clear_paper(raster::LabelGrid& labels, std::span<const ColourIndex> paper, double px_per_mm,
-                       double speck_area, bool everywhere) {
-  InnerPaper out;
-  if (paper.empty()) return out;
+std::size_t clear_paper(raster::LabelGrid& labels, std::span<const ColourIndex> paper, bool everywhere) {
   std::vector<std::uint8_t> is_paper(65536, 0);
   for (ColourIndex c : paper) is_paper[c] = 1;
   raster::Mask same(labels.width, labels.height);
   for (std::size_t i = 0; i < labels.size(); ++i) same.data[i] = is_paper[labels.data[i]] != 0;
   const raster::Mask edge = everywhere ? same : patch::flood_from_edge(same);
-  for (std::size_t i = 0; i < labels.size(); ++i)
-    if (edge.data[i]) labels.set(i, kNoLabel);
-  if (everywhere) return out;
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (edge.data[i])
+      labels.set(i, kNoLabel);
+    else
+      left += same.data[i];
+  }
+  return left;
+}
+
+InnerPaper open_paper_holes(raster::LabelGrid& labels, std::span<const ColourIndex> paper, double px_per_mm,
+                            double speck_area) {
+  InnerPaper out;
+  if (paper.empty()) return out;
   const PaperPlaces pp = measure_places(labels, paper);
   const std::uint64_t speck = speck_px(speck_area, px_per_mm);
   for (std::size_t k = 0; k < pp.parts.regions.size(); ++k) {

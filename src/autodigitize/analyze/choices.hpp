@@ -67,18 +67,21 @@ struct InnerPaper {
 };
 
 // The pixels of the paper colours that reach the grid's border through 4-neighbours of
-// those colours lose their labels. Paper enclosed by the art is judged place by place: it
-// is sewn where it reads as part of the subject, and left open (unlabelled) where it is a
+// those colours lose their labels; with `everywhere` (line art: lines drawn on paper) the
+// paper goes wherever it is. Answers how many paper pixels are left.
+std::size_t clear_paper(raster::LabelGrid& labels, std::span<const ColourIndex> paper, bool everywhere = false);
+
+// Judges the paper enclosed by the art (what clear_paper left) place by place: it stays,
+// to be sewn, where it reads as part of the subject, and loses its labels where it is a
 // hole through it. A place is part of the subject when it holds art of its own (an eye's
 // white round its pupil) or when a part beside it is its edge (a shadow, an outline): at
-// least a quarter of that part's boundary runs along the place, and the rest of it lies
+// least a third of that part's boundary runs along the place, and the rest of it lies
 // more against art than against paper. A place narrower than a run (a white line through
 // a black map) or with neither (a band's round holes, the counter of a letter on paper, a
-// gap between parts) is a hole. Places smaller than the speck area are left to the speck
-// merge, which gives them the colour around them, and are not counted. With `everywhere`
-// (line art: lines drawn on paper) the paper goes wherever it is.
-InnerPaper clear_paper(raster::LabelGrid& labels, std::span<const ColourIndex> paper, double px_per_mm,
-                       double speck_area, bool everywhere = false);
+// gap between parts) is a hole. Places smaller than the speck area lose their labels too,
+// so the speck merge gives them the colour around them, and are not counted.
+InnerPaper open_paper_holes(raster::LabelGrid& labels, std::span<const ColourIndex> paper, double px_per_mm,
+                            double speck_area);
 
 // Every pixel of a listed colour loses its label.
 void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped);

@@ -57,14 +57,17 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   if (opts.leave_background && !backdrop.empty() && paper_like(border_colour(labels, working.colours, backdrop)))
     a.background = backdrop.front();
   unlabel(labels, a.dropped);
-  InnerPaper inner;
-  if (a.background) {
-    inner = clear_paper(labels, backdrop, working.px_per_mm, opts.speck_area, opts.preset == Preset::LineArt);
+  // Paper colours with no pixel left are not sewn.
+  auto drop_spent_paper = [&] {
     std::vector<std::uint8_t> left(n, 0);
     for (std::size_t i = 0; i < labels.size(); ++i)
       if (labels[i] < n) left[labels[i]] = 1;
     for (ColourIndex c : backdrop)
-      if (!left[c]) a.dropped.push_back(c);
+      if (!left[c] && std::find(a.dropped.begin(), a.dropped.end(), c) == a.dropped.end()) a.dropped.push_back(c);
+  };
+  if (a.background) {
+    clear_paper(labels, backdrop, opts.preset == Preset::LineArt);
+    drop_spent_paper();
   }
 
   settle_edges(labels, found.flat, working.colours, centres);
@@ -96,6 +99,13 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   a.patch = std::move(verdict.patch);
   a.not_patch_reason = std::move(verdict.not_patch_reason);
   a.looks_like_patch = verdict.looks_like_patch;
+  // The paper enclosed by art that is no patch is judged place by place; on a patch-shaped
+  // badge it lies on the blank and is part of the design.
+  InnerPaper inner;
+  if (a.background && !a.looks_like_patch && opts.preset != Preset::LineArt) {
+    inner = open_paper_holes(labels, backdrop, working.px_per_mm, opts.speck_area);
+    drop_spent_paper();
+  }
   if (!progress(0.3f)) return std::nullopt;
 
   const std::vector<design::Thread> threads = thread_list(opts, chart);
@@ -110,8 +120,7 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
   for (std::string& note : dropped_notes(a.background, asked, a.threads)) a.notes.push_back(std::move(note));
-  // A patch whose twill is the paper's colour says of it all that there is to say.
-  if (a.background && !(a.patch && a.patch->fill == *a.background))
+  if (a.background)
     if (auto note = inner_paper_note(inner.open, inner.sewn, a.threads[*a.background].name)) a.notes.push_back(*std::move(note));
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);

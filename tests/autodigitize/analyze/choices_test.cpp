@@ -75,12 +75,22 @@ TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
   EXPECT_FALSE(paper_like(swatch({218, 37, 29})));
   EXPECT_FALSE(paper_like(swatch({247, 215, 8})));
   EXPECT_FALSE(paper_like(swatch({128, 128, 128})));
+  // White round a ring of label 1 and a white square inside it: the outer white goes, the
+  // enclosed stays (to be judged) and is counted.
+  const ColourIndex paper[] = {0};
+  LabelGrid g(12, 12, 0);
+  fill(g, 2, 2, 10, 10, 1);
+  fill(g, 4, 4, 8, 8, 0);
+  EXPECT_EQ(clear_paper(g, paper), 16u);
+  EXPECT_EQ(count_of(g, 0), 16u);
+  EXPECT_EQ(g.at(0, 0), kNoLabel);
+  EXPECT_EQ(g.at(5, 5), 0);
+  EXPECT_EQ(count_of(g, 1), 64u - 16u);
   // Line art's paper goes wherever it is, enclosed or not.
   LabelGrid lines(12, 12, 0);
   fill(lines, 2, 2, 10, 10, 1);
   fill(lines, 4, 4, 8, 8, 0);
-  const ColourIndex paper[] = {0};
-  EXPECT_EQ(clear_paper(lines, paper, 1.0, 1.0, true).left, 0u);
+  EXPECT_EQ(clear_paper(lines, paper, true), 0u);
   EXPECT_EQ(count_of(lines, 0), 0u);
   EXPECT_EQ(count_of(lines, 1), 64u - 16u);
   // Paper is judged by the border pixels' own colours: white paper merged with the art into
@@ -139,7 +149,8 @@ TEST(Paper, EnclosedPaperIsSewnOnlyWhereItIsPartOfTheSubject) {
     fill(g, 4, 4, 36, 26, 1);
     c.draw(g);
     const std::size_t place = count_of(g, 0) - (40 * 30 - 32 * 22);
-    const InnerPaper got = clear_paper(g, paper, 1.0, 4.0);
+    clear_paper(g, paper);
+    const InnerPaper got = open_paper_holes(g, paper, 1.0, 4.0);
     EXPECT_EQ(got.left, c.sewn ? place : 0u) << c.name;
     EXPECT_EQ(count_of(g, 0), got.left) << c.name;
     EXPECT_EQ(got.sewn, c.sewn ? 1u : 0u) << c.name;
@@ -150,7 +161,8 @@ TEST(Paper, EnclosedPaperIsSewnOnlyWhereItIsPartOfTheSubject) {
   LabelGrid letter(30, 30, 0);
   fill(letter, 8, 8, 22, 22, 1);
   fill(letter, 12, 12, 18, 18, 0);
-  const InnerPaper counter = clear_paper(letter, paper, 1.0, 4.0);
+  clear_paper(letter, paper);
+  const InnerPaper counter = open_paper_holes(letter, paper, 1.0, 4.0);
   EXPECT_EQ(counter.open, 1u);
   EXPECT_EQ(count_of(letter, 0), 0u);
   // A fading backdrop's colours (0 and 3) are one paper: the piece of it enclosed by the
@@ -161,7 +173,8 @@ TEST(Paper, EnclosedPaperIsSewnOnlyWhereItIsPartOfTheSubject) {
   fill(fade, 15, 10, 20, 16, 0);
   fill(fade, 20, 10, 25, 16, 3);
   const ColourIndex both[] = {0, 3};
-  const InnerPaper faded = clear_paper(fade, both, 1.0, 4.0);
+  clear_paper(fade, both);
+  const InnerPaper faded = open_paper_holes(fade, both, 1.0, 4.0);
   EXPECT_EQ(faded.open, 1u);
   EXPECT_EQ(count_of(fade, 0) + count_of(fade, 3), 0u);
 }
