@@ -247,6 +247,128 @@ SHAPE_CASES = [
 ]
 
 
+# Paper inside the art, backdrops and alternating colours.
+BAND_GOLD, EYE_WHITE, PUPIL = (220, 170, 30, 255), (255, 255, 255, 255), (20, 30, 90, 255)
+BAND_HOLES = [(70, 75), (130, 75), (190, 75), (250, 75)]
+
+
+def band_label(x, y):
+    # A gold band with four round see-through holes (the fabric shows) and, at its end, an
+    # eye: a white disc holding a navy pupil, which is art and sewn. Labels 0 gold, 1 the
+    # eye's white, 2 the pupil, 255 paper.
+    px, py = x + 0.5, y + 0.5
+    if not (30 <= px < 370 and 40 <= py < 110):
+        return 255
+    if any(math.hypot(px - cx, py - cy) < 16 for cx, cy in BAND_HOLES):
+        return 255
+    d = math.hypot(px - 320, py - 75)
+    if d < 9:
+        return 2
+    if d < 24:
+        return 1
+    return 0
+
+
+PETAL, HEART_OF_FLOWER, STEM = (225, 60, 120, 255), (245, 200, 30, 255), (40, 130, 50, 255)
+
+
+def flower_label(x, y):
+    # A flower: five pink petals round a yellow heart, on a green stem. Labels 0 petals,
+    # 1 heart, 2 stem, 255 the backdrop.
+    px, py = x + 0.5, y + 0.5
+    if math.hypot(px - 160, py - 110) < 22:
+        return 1
+    for k in range(5):
+        a = -math.pi / 2 + k * 2 * math.pi / 5
+        cx, cy = 160 + 42 * math.cos(a), 110 + 42 * math.sin(a)
+        u, v = px - cx, py - cy
+        along = u * math.cos(a) + v * math.sin(a)
+        across = -u * math.sin(a) + v * math.cos(a)
+        if (along / 34) ** 2 + (across / 20) ** 2 <= 1:
+            return 0
+    if 154 <= px < 166 and 150 <= py < 232:
+        return 2
+    return 255
+
+
+def flower(x, y):
+    label = flower_label(x, y)
+    if label != 255:
+        return (PETAL, HEART_OF_FLOWER, STEM)[label]
+    # A soft backdrop over the whole canvas: pale blue at the top fading to paper white.
+    f = y / 239.0
+    top, bottom = (214, 228, 244), (250, 250, 248)
+    return tuple(math.floor(t + (b - t) * f + 0.5) for t, b in zip(top, bottom)) + (255,)
+
+
+GREY_DARK, GREY_LIGHT, GREY_INK = (90, 90, 90, 255), (175, 175, 175, 255), (20, 20, 20, 255)
+
+
+def greys_label(x, y):
+    # Concentric rings of two greys taking turns, each ring 10 pixels wide and drawn with a
+    # black line at its outer edge, on paper. Labels 0 dark grey, 1 light grey, 2 the lines.
+    r = math.hypot(x + 0.5 - 150, y + 0.5 - 150)
+    if r >= 130:
+        return 255
+    ring, inside = divmod(r, 13)
+    if inside >= 11:
+        return 2
+    return int(ring) % 2
+
+
+GREY_TOP, GREY_FOOT = (95, 95, 95), (185, 185, 185)
+
+
+def grey_bars_label(x, y):
+    # Four bars side by side, each fading between the same two greys from top to foot,
+    # each in a black outline 5 pixels wide. Labels 0 the bars, 1 the outlines.
+    if not 40 <= y < 260:
+        return 255
+    for k in range(4):
+        x0 = 20 + 90 * k
+        if x0 <= x < x0 + 75:
+            return 1 if x < x0 + 5 or x >= x0 + 70 or y < 45 or y >= 255 else 0
+    return 255
+
+
+def grey_bars(x, y):
+    label = grey_bars_label(x, y)
+    if label == 255:
+        return (250, 250, 248, 255)
+    if label == 1:
+        return GREY_INK
+    f = (y - 45) / 209.0
+    return tuple(math.floor(t + (b - t) * f + 0.5) for t, b in zip(GREY_TOP, GREY_FOOT)) + (255,)
+
+
+def paper_cases(out, paper):
+    for name, w, h, label, palette, fields in [
+        ("band-holes", 400, 150, band_label, [BAND_GOLD, EYE_WHITE, PUPIL], {"width_mm": 100.0}),
+        ("greys", 300, 300, greys_label, [GREY_DARK, GREY_LIGHT, GREY_INK], {"width_mm": 80.0}),
+    ]:
+        def colours(x, y, label=label, palette=palette):
+            return palette[label(x, y)] if label(x, y) != 255 else paper
+        write_case(out, name, w, h, colours, {**fields, "truth": name + "-truth.png",
+                                              "palette": [list(c[:3]) for c in palette]})
+        png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
+    # The same flower on its fading backdrop, digitized as a logo and as a photo.
+    for name, kind in (("gradient-flower", {}), ("gradient-flower-photo", {"kind": "photo"})):
+        write_case(out, name, 320, 240, flower, {"width_mm": 80.0, **kind, "truth": "gradient-flower-truth.png",
+                                                 "palette": [list(c[:3]) for c in (PETAL, HEART_OF_FLOWER, STEM)]})
+    png(os.path.join(out, "gradient-flower-truth.png"), 320, 240, flower_label, grey=True)
+    # The bars' truth colour is their middle grey; the artwork is drawn with the fade.
+    mid = tuple(round((t + b) / 2) for t, b in zip(GREY_TOP, GREY_FOOT))
+    write_case(out, "grey-bars", 380, 300, grey_bars, {"width_mm": 90.0, "truth": "grey-bars-truth.png",
+                                                      "palette": [list(mid), list(GREY_INK[:3])]})
+    png(os.path.join(out, "grey-bars-truth.png"), 380, 300, grey_bars_label, grey=True)
+
+
+def write_case(out, name, w, h, draw, fields):
+    png(os.path.join(out, name + ".png"), w, h, draw)
+    with open(os.path.join(out, name + ".json"), "w") as f:
+        json.dump({"artwork": name + ".png", **fields}, f, indent=2)
+
+
 def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
@@ -283,9 +405,8 @@ def main():
                                             "palette": [list(c[:3]) for c in palette]}))
         png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
     for name, w, h, draw, fields in cases:
-        png(os.path.join(out, name + ".png"), w, h, draw)
-        with open(os.path.join(out, name + ".json"), "w") as f:
-            json.dump({"artwork": name + ".png", **fields}, f, indent=2)
+        write_case(out, name, w, h, draw, fields)
+    paper_cases(out, paper)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autodigitize/options/analysis.hpp"
@@ -40,17 +41,47 @@ std::optional<ColourIndex> background_colour(const raster::LabelGrid& labels, st
 // edge (a flag's) is artwork.
 bool paper_like(const color::Oklab& colour);
 
-// The mean colour of the border pixels labelled `colour` (the pixels the census counted),
-// from the pixels' own colours: a colour merged from paper and art still shows as paper
-// where it meets the canvas edge. Black when no border pixel carries it.
+// The backdrop: the colour covering most of the grid's border together with the border
+// colours joined to it through `soft` steps (a backdrop that fades), when together they
+// cover more than half of the border and more than the unlabelled border pixels do; judged
+// as one colour is by background_colour. The leading colour comes first, the others in
+// index order. Empty when there is none.
+std::vector<ColourIndex> backdrop_colours(const raster::LabelGrid& labels, std::size_t colours,
+                                          std::span<const std::pair<std::uint16_t, std::uint16_t>> soft);
+
+// One flag per colour: whether any border pixel carries it.
+std::vector<std::uint8_t> on_border(const raster::LabelGrid& labels, std::size_t colours);
+
+// The mean colour of the border pixels labelled with one of `colours` (the pixels the
+// census counted), from the pixels' own colours: a colour merged from paper and art still
+// shows as paper where it meets the canvas edge. Black when no border pixel carries them.
+color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels,
+                           std::span<const ColourIndex> colours);
 color::Oklab border_colour(const raster::LabelGrid& labels, std::span<const color::Oklab> pixels, ColourIndex colour);
 
-// The pixels of `colour` that reach the grid's border through 4-neighbours of that colour
-// lose their labels; the same colour enclosed by the artwork (white letters, petals) keeps
-// them, unless `everywhere`: line art is lines drawn on paper, and the paper between its
-// lines is paper however closely they enclose it. Answers how many pixels of the colour
-// are left.
-std::size_t clear_paper(raster::LabelGrid& labels, ColourIndex colour, bool everywhere = false);
+// What became of the paper inside the art.
+struct InnerPaper {
+  std::size_t left = 0;  // paper pixels still labelled, to be sewn
+  std::size_t sewn = 0;  // enclosed places sewn as part of the subject
+  std::size_t open = 0;  // enclosed places left open: holes through the subject
+};
+
+// The pixels of the paper colours that reach the grid's border through 4-neighbours of
+// those colours lose their labels; with `everywhere` (line art: lines drawn on paper) the
+// paper goes wherever it is. Answers how many paper pixels are left.
+std::size_t clear_paper(raster::LabelGrid& labels, std::span<const ColourIndex> paper, bool everywhere = false);
+
+// Judges the paper enclosed by the art (what clear_paper left) place by place: it stays,
+// to be sewn, where it reads as part of the subject, and loses its labels where it is a
+// hole through it. A place is part of the subject when it holds art of its own (an eye's
+// white round its pupil) or when a part beside it is its edge (a shadow, an outline): at
+// least a third of that part's boundary runs along the place, and the rest of it lies
+// more against art than against paper. A place narrower than a run (a white line through
+// a black map) or with neither (a band's round holes, the counter of a letter on paper, a
+// gap between parts) is a hole. Places smaller than the speck area lose their labels too,
+// so the speck merge gives them the colour around them, and are not counted.
+InnerPaper open_paper_holes(raster::LabelGrid& labels, std::span<const ColourIndex> paper, double px_per_mm,
+                            double speck_area);
 
 // Every pixel of a listed colour loses its label.
 void unlabel(raster::LabelGrid& labels, std::span<const ColourIndex> dropped);

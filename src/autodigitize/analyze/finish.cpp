@@ -36,22 +36,40 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   raster::LabelGrid labels = std::move(labelled.labels);
   const std::size_t n = a.swatches.size();
 
-  // Drops and the paper lose their labels before any other stage looks. Paper is only the
-  // near-white colour round the artwork that reaches the canvas edge; where the same colour
-  // is enclosed by the artwork it is part of it, except in line art, where the paper shows
-  // between all the lines (an engraving's rings would otherwise sew their paper as fills).
-  a.dropped = drop_list(a.swatches, opts);
-  const std::vector<ColourIndex> asked = a.dropped;
-  if (opts.leave_background)
-    if (const auto bg = background_colour(labels, n); bg && paper_like(border_colour(labels, working.colours, *bg)))
-      a.background = bg;
-  unlabel(labels, a.dropped);
-  if (a.background && clear_paper(labels, *a.background, opts.preset == Preset::LineArt) == 0)
-    a.dropped.push_back(*a.background);
-
   std::vector<color::Oklab> centres;
   centres.reserve(n);
   for (const Swatch& s : a.swatches) centres.push_back(s.lab);
+
+  // Drops and the paper lose their labels before any other stage looks. Paper is the
+  // near-white backdrop round the artwork that reaches the canvas edge, judged as one colour
+  // when it fades (its border colours joined by soft steps). Where it is enclosed by the
+  // artwork it is sewn only where it reads as part of the subject; in line art, the paper
+  // shows between all the lines and goes wherever it is.
+  a.dropped = drop_list(a.swatches, opts);
+  const std::vector<ColourIndex> asked = a.dropped;
+  std::vector<ColourIndex> backdrop;
+  if (n > 0) {
+    const std::vector<std::uint8_t> border = on_border(labels, n);
+    // Whether the backdrop fades is a matter of the artwork's own pixels, in a photo too
+    // (its softened colours step at every label edge).
+    backdrop = backdrop_colours(labels, n, soft_steps(labels, working.colours, centres, 0.15f, border));
+  }
+  if (opts.leave_background && !backdrop.empty() && paper_like(border_colour(labels, working.colours, backdrop)))
+    a.background = backdrop.front();
+  unlabel(labels, a.dropped);
+  // Paper colours with no pixel left are not sewn.
+  auto drop_spent_paper = [&] {
+    std::vector<std::uint8_t> left(n, 0);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+      if (labels[i] < n) left[labels[i]] = 1;
+    for (ColourIndex c : backdrop)
+      if (!left[c] && std::find(a.dropped.begin(), a.dropped.end(), c) == a.dropped.end()) a.dropped.push_back(c);
+  };
+  if (a.background) {
+    clear_paper(labels, backdrop, opts.preset == Preset::LineArt);
+    drop_spent_paper();
+  }
+
   settle_edges(labels, found.flat, working.colours, centres);
 
   std::vector<std::pair<Rebuild, ColourIndex>> lifted;
@@ -64,7 +82,8 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   // Photos judge softened colours by a wider factor; blended gradients the pixels' own.
   if ((working.photo || opts.blended_gradients) && n >= 2) {
     const std::span<const color::Oklab> colours = working.photo ? std::span(labelled.colours) : std::span(working.colours);
-    a.gradients = find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f);
+    // The subject on a backdrop is never blended into it.
+    a.gradients = keep_apart(find_gradients(labels, colours, centres, working.photo ? 0.35f : 0.15f), backdrop);
     // A colour drawn flat is a part of its own, never one end of a blend.
     if (!found.flat_colours.empty()) {
       for (auto& group : a.gradients)
@@ -80,6 +99,13 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
   a.patch = std::move(verdict.patch);
   a.not_patch_reason = std::move(verdict.not_patch_reason);
   a.looks_like_patch = verdict.looks_like_patch;
+  // The paper enclosed by art that is no patch is judged place by place; on a patch-shaped
+  // badge it lies on the blank and is part of the design.
+  InnerPaper inner;
+  if (a.background && !a.looks_like_patch && opts.preset != Preset::LineArt) {
+    inner = open_paper_holes(labels, backdrop, working.px_per_mm, opts.speck_area);
+    drop_spent_paper();
+  }
   if (!progress(0.3f)) return std::nullopt;
 
   const std::vector<design::Thread> threads = thread_list(opts, chart);
@@ -94,6 +120,8 @@ std::optional<Analysis> finish_pass(Working working, FoundColours found, PixelLa
 
   a.notes = analysis_notes(specks, opts.speck_area, a.regions);
   for (std::string& note : dropped_notes(a.background, asked, a.threads)) a.notes.push_back(std::move(note));
+  if (a.background)
+    if (auto note = inner_paper_note(inner.open, inner.sewn, a.threads[*a.background].name)) a.notes.push_back(*std::move(note));
   for (auto& [word, colour] : lifted) a.words.emplace_back(std::move(word), a.threads[colour]);
   a.labels = std::move(labels);
   if (!progress(0.4f)) return std::nullopt;

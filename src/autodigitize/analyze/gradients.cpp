@@ -29,16 +29,19 @@ std::size_t find(std::vector<std::size_t>& parent, std::size_t c) {
 
 }  // namespace
 
-std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& labels,
-                                                       std::span<const color::Oklab> colours,
-                                                       std::span<const color::Oklab> centres, float factor) {
+std::vector<std::pair<std::uint16_t, std::uint16_t>> soft_steps(const raster::LabelGrid& labels,
+                                                                std::span<const color::Oklab> colours,
+                                                                std::span<const color::Oklab> centres, float factor,
+                                                                std::span<const std::uint8_t> among) {
   const std::size_t n = centres.size(), w = labels.width, h = labels.height;
-  if (n < 2 || colours.size() != labels.size()) return {};
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
+  if (n < 2 || colours.size() != labels.size()) return out;
+  auto judged = [&](std::uint16_t c) { return among.empty() || (c < among.size() && among[c] != 0); };
 
   std::map<std::pair<std::uint16_t, std::uint16_t>, std::vector<float>> steps;
   auto step = [&](std::size_t p, std::size_t q) {
     const std::uint16_t a = labels[p], b = labels[q];
-    if (a == kNoLabel || b == kNoLabel || a == b) return;
+    if (a == kNoLabel || b == kNoLabel || a == b || !judged(a) || !judged(b)) return;
     std::vector<float>& s = steps[{std::min(a, b), std::max(a, b)}];
     if (s.size() < max_steps) s.push_back(distance(colours[p], colours[q]));
   };
@@ -49,8 +52,6 @@ std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& 
       if (y + 1 < h) step(p, p + w);
     }
 
-  std::vector<std::size_t> parent(n);
-  for (std::size_t c = 0; c < n; ++c) parent[c] = c;
   for (auto& [pair, s] : steps) {
     if (s.size() < 20 || pair.second >= n) continue;
     std::sort(s.begin(), s.end(), [](float a, float b) { return zorl::core::total_less(a, b); });
@@ -58,10 +59,21 @@ std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& 
     const color::Oklab &ca = centres[pair.first], &cb = centres[pair.second];
     const float gap = distance(ca, cb);
     const double de = color::ciede2000(color::cielab(color::oklab_to_rgb(ca)), color::cielab(color::oklab_to_rgb(cb)));
-    if (gap > 0.0001f && gap * factor > median && de < 20.0) {
-      const std::size_t ra = find(parent, pair.first), rb = find(parent, pair.second);
-      if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
-    }
+    if (gap > 0.0001f && gap * factor > median && de < 20.0) out.push_back(pair);
+  }
+  return out;
+}
+
+std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& labels,
+                                                       std::span<const color::Oklab> colours,
+                                                       std::span<const color::Oklab> centres, float factor) {
+  const std::size_t n = centres.size();
+  if (n < 2 || colours.size() != labels.size()) return {};
+  std::vector<std::size_t> parent(n);
+  for (std::size_t c = 0; c < n; ++c) parent[c] = c;
+  for (const auto& [a, b] : soft_steps(labels, colours, centres, factor)) {
+    const std::size_t ra = find(parent, a), rb = find(parent, b);
+    if (ra != rb) parent[std::max(ra, rb)] = std::min(ra, rb);
   }
 
   std::vector<std::uint64_t> pixels(n, 0);
@@ -76,6 +88,24 @@ std::vector<std::vector<std::uint16_t>> find_gradients(const raster::LabelGrid& 
     groups.push_back(std::move(g));
   }
   return groups;
+}
+
+std::vector<std::vector<std::uint16_t>> keep_apart(std::vector<std::vector<std::uint16_t>> groups,
+                                                    std::span<const std::uint16_t> backdrop) {
+  if (backdrop.empty()) return groups;
+  std::vector<std::vector<std::uint16_t>> out;
+  for (auto& g : groups) {
+    std::vector<std::uint16_t> behind, rest;
+    for (std::uint16_t c : g)
+      (std::find(backdrop.begin(), backdrop.end(), c) != backdrop.end() ? behind : rest).push_back(c);
+    // Each side keeps its members' order: most pixels first.
+    for (auto* side : {&behind, &rest})
+      if (side->size() >= 2) out.push_back(std::move(*side));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return *std::min_element(a.begin(), a.end()) < *std::min_element(b.begin(), b.end());
+  });
+  return out;
 }
 
 void relabel(raster::LabelGrid& labels, const std::vector<std::vector<std::uint16_t>>& groups) {

@@ -61,4 +61,14 @@ std::vector<std::string> dropped_notes(std::optional<ColourIndex> background, st
   return out;
 }
 
+std::optional<std::string> inner_paper_note(std::size_t open, std::size_t sewn, const std::string& name) {
+  if (open == 0 && sewn == 0) return std::nullopt;
+  auto places = [](std::size_t n) { return count_text(n) + (n == 1 ? " place" : " places"); };
+  std::string out = "The " + name + " inside the artwork is ";
+  if (open > 0) out += "left open where it is a hole through it (" + places(open) + ")";
+  if (open > 0 && sewn > 0) out += " and ";
+  if (sewn > 0) out += "sewn where it is part of the subject (" + places(sewn) + ")";
+  return out + ".";
+}
+
 }  // namespace tavelo::autodigitize

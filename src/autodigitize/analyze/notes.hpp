@@ -25,4 +25,9 @@ std::vector<std::string> analysis_notes(std::uint64_t specks_merged, double spec
 std::vector<std::string> dropped_notes(std::optional<ColourIndex> background, std::span<const ColourIndex> asked,
                                        std::span<const design::Thread> threads);
 
+// The one note on the paper inside the artwork (`name` is the paper thread's): where it
+// is left open as a hole through the art and where it is sewn as part of the subject,
+// with the number of places of each. None when no enclosed place was judged.
+std::optional<std::string> inner_paper_note(std::size_t open, std::size_t sewn, const std::string& name);
+
 }  // namespace tavelo::autodigitize

@@ -71,6 +71,9 @@ void add_missed_colours(std::vector<Swatch>& palette, const Working& wk, const s
 }  // namespace
 
 FlatAreas flat_areas(const Working& wk, std::size_t min_pixels) {
+  // The Oklab step between neighbouring pixels under which an edge is a fade, not a drawn
+  // edge: the noise level of the noise check.
+  constexpr float fading_step = 0.012f;
   const std::size_t w = wk.width();
   const std::size_t h = wk.height();
   FlatAreas out{raster::Mask(w, h), {}};
@@ -100,6 +103,26 @@ FlatAreas flat_areas(const Working& wk, std::size_t min_pixels) {
       }
     }
     if (area.size() < min_pixels) continue;
+    // A band of a fading backdrop is one flat colour too, but a few pixels beyond its edge
+    // the colour has hardly changed: it is part of a gradient, not an area drawn flat (past
+    // a drawn area's rim lies the colour beside it).
+    std::size_t sides = 0, soft = 0;
+    for (const std::size_t i : area) {
+      const std::size_t x = i % w, y = i / w;
+      constexpr std::ptrdiff_t dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& d : dirs) {
+        const std::ptrdiff_t nx = static_cast<std::ptrdiff_t>(x) + d[0], ny = static_cast<std::ptrdiff_t>(y) + d[1];
+        if (nx < 0 || ny < 0 || nx >= static_cast<std::ptrdiff_t>(w) || ny >= static_cast<std::ptrdiff_t>(h)) continue;
+        const std::size_t j = static_cast<std::size_t>(ny) * w + static_cast<std::size_t>(nx);
+        if (!wk.opaque[j] || rgb_at(j) == c) continue;
+        ++sides;
+        const std::ptrdiff_t fx = std::clamp<std::ptrdiff_t>(nx + 2 * d[0], 0, static_cast<std::ptrdiff_t>(w) - 1);
+        const std::ptrdiff_t fy = std::clamp<std::ptrdiff_t>(ny + 2 * d[1], 0, static_cast<std::ptrdiff_t>(h) - 1);
+        const std::size_t k = static_cast<std::size_t>(fy) * w + static_cast<std::size_t>(fx);
+        if (wk.opaque[k] && dist2(wk.colours[i], wk.colours[k]) < fading_step * fading_step) ++soft;
+      }
+    }
+    if (sides > 0 && 2 * soft >= sides) continue;
     for (const std::size_t i : area) out.mask.data[i] = 1;
     const auto it = std::find(rgbs.begin(), rgbs.end(), c);
     if (it == rgbs.end()) {

@@ -28,7 +28,8 @@ struct FoundColours {
 };
 
 // Areas drawn in one flat colour: 4-connected opaque pixels of exactly one R, G, B, kept
-// when an area has at least `min_pixels`; the mask of their pixels and one swatch per
+// when an area has at least `min_pixels` and meets its neighbours by visible steps (not a
+// band of a gradient, whose steps to the next band are at least half too small to see); the mask of their pixels and one swatch per
 // colour (its pixel count), in the order first met.
 struct FlatAreas {
   raster::Mask mask;

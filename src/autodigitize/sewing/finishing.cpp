@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <map>
@@ -27,6 +28,22 @@ bool replaces_best(const Sewn& trial, const Sewn& best) {
   if (trial.cost < best.cost - third_of_trim) return true;
   if (trial.cost <= best.cost + third_of_trim && trial.disorder < best.disorder) return true;
   return trial.cost <= best.cost + third_of_trim && trial.disorder == best.disorder && trial.cost < best.cost - 1e-9;
+}
+
+std::size_t turn_blends(std::vector<design::EmbObject>& list, const std::function<void(design::EmbObject&)>& restitch) {
+  std::size_t turned = 0;
+  std::optional<ThreadIndex> last;
+  for (design::EmbObject& o : list) {
+    auto& p = o.params;
+    if (p.blend && p.gradient && *p.blend != o.color && last == *p.blend && std::isfinite(p.gradient->to)) {
+      std::swap(o.color, *p.blend);
+      std::swap(p.gradient->from, p.gradient->to);
+      restitch(o);
+      ++turned;
+    }
+    last = p.blend && p.gradient ? *p.blend : o.color;
+  }
+  return turned;
 }
 
 std::vector<std::string> split_thread_notes(const design::Design& design, std::size_t base) {
@@ -131,6 +148,17 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
   };
   auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers, try_early);
   if (!grouping) return std::nullopt;
+  // Blended fills sew their two threads one after the other; each is turned, where that
+  // joins its first thread to the block before it, before the orders are tried.
+  for (auto& candidate : grouping->candidates) {
+    turn_blends(candidate, [](design::EmbObject& o) {
+      lettering::FontCache none;
+      stitch::Generated generated = stitch::generate(o, none);
+      o.cached_too_large = generated.too_large;
+      o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(generated.blocks));
+      o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
+    });
+  }
 
   // Trials of different orders share nothing but the design they are sewn behind: each
   // is sewn on a copy, on any thread, and the best chosen in trial order as before.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,12 @@ bool replaces_best(const Sewn& trial, const Sewn& best);
 // "{thread} is sewn in {n} blocks: ..." for every thread that the objects from `base`
 // on sew in more than one run.
 std::vector<std::string> split_thread_notes(const design::Design& design, std::size_t base);
+
+// A blended fill sews its first thread, then its second. Each one in `list` whose second
+// thread is the one sewn just before it is turned round (threads and gradient ends
+// swapped: the same blend, sewn the other way), so that thread's two blocks join;
+// `restitch` makes its stitches again. Answers how many were turned.
+std::size_t turn_blends(std::vector<design::EmbObject>& list, const std::function<void(design::EmbObject&)>& restitch);
 
 // Counts the trials, for tests that check no trial is wasted.
 struct FinishStats {

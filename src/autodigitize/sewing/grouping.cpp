@@ -1799,12 +1799,33 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
           append(a0, a1);
           append(b0, b1);
           append(a1, b0);
-        } else {
-          const bool down = !tied_across(a1, b0, a0, a1);
-          if (!down) continue;
+        } else if (!tied_across(a1, b0, a0, a1)) {
           append(a1, b0);
           append(a0, a1);
           append(b0, b1);
+        } else {
+          // Neither block passes the whole stretch, but the stretch may part: what must
+          // follow A (tied to it, or to such an object) goes after the joined blocks, the
+          // rest before them, as long as B needs nothing of the part that follows.
+          std::vector<std::uint8_t> after(b0 - a1, 0);
+          for (std::size_t y = a1; y < b0; ++y)
+            for (std::size_t x : tied[seq[y]])
+              if ((pos[x] >= a0 && pos[x] < a1) || (pos[x] >= a1 && pos[x] < y && after[pos[x] - a1])) after[y - a1] = 1;
+          std::vector<std::uint8_t> needed(b0 - a1, 0);
+          for (std::size_t y = b1; y-- > a1;) {
+            if (y >= b0 || needed[y - a1])
+              for (std::size_t x : tied[seq[y]])
+                if (pos[x] >= a1 && pos[x] < b0) needed[pos[x] - a1] = 1;
+          }
+          bool parts = false;
+          for (std::size_t k = 0; k < after.size(); ++k) parts = parts || (after[k] && needed[k]);
+          if (parts) continue;
+          for (std::size_t y = a1; y < b0; ++y)
+            if (!after[y - a1]) out.push_back(seq[y]);
+          append(a0, a1);
+          append(b0, b1);
+          for (std::size_t y = a1; y < b0; ++y)
+            if (after[y - a1]) out.push_back(seq[y]);
         }
         append(b1, seq.size());
         seq = std::move(out);

@@ -1,6 +1,8 @@
 #include "autodigitize/analyze/choices.hpp"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,12 +75,13 @@ TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
   EXPECT_FALSE(paper_like(swatch({218, 37, 29})));
   EXPECT_FALSE(paper_like(swatch({247, 215, 8})));
   EXPECT_FALSE(paper_like(swatch({128, 128, 128})));
-  // White round a ring of label 1 and a white letter inside it: the outer white goes, the
-  // enclosed stays and is counted.
+  // White round a ring of label 1 and a white square inside it: the outer white goes, the
+  // enclosed stays (to be judged) and is counted.
+  const ColourIndex paper[] = {0};
   LabelGrid g(12, 12, 0);
   fill(g, 2, 2, 10, 10, 1);
   fill(g, 4, 4, 8, 8, 0);
-  EXPECT_EQ(clear_paper(g, 0), 16u);
+  EXPECT_EQ(clear_paper(g, paper), 16u);
   EXPECT_EQ(count_of(g, 0), 16u);
   EXPECT_EQ(g.at(0, 0), kNoLabel);
   EXPECT_EQ(g.at(5, 5), 0);
@@ -87,7 +90,7 @@ TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
   LabelGrid lines(12, 12, 0);
   fill(lines, 2, 2, 10, 10, 1);
   fill(lines, 4, 4, 8, 8, 0);
-  EXPECT_EQ(clear_paper(lines, 0, true), 0u);
+  EXPECT_EQ(clear_paper(lines, paper, true), 0u);
   EXPECT_EQ(count_of(lines, 0), 0u);
   EXPECT_EQ(count_of(lines, 1), 64u - 16u);
   // Paper is judged by the border pixels' own colours: white paper merged with the art into
@@ -99,6 +102,103 @@ TEST(Paper, OnlyNearWhiteReachingTheEdgeIsPaper) {
   px[0] = px[1] = px[2] = px[3] = color::oklab({218, 37, 29});
   EXPECT_FALSE(paper_like(border_colour(one, px, 0)));
   EXPECT_FALSE(paper_like(border_colour(one, px, 1)));
+}
+
+TEST(Paper, EnclosedPaperIsSewnOnlyWhereItIsPartOfTheSubject) {
+  // At 1 pixel a millimetre, speck area 4 mm²: paper (label 0) round a field of label 1 on
+  // a 40 x 30 grid, and one enclosed paper place drawn into the field per case.
+  struct Case {
+    std::string name;
+    std::function<void(LabelGrid&)> draw;
+    bool sewn;     // the place keeps its paper label
+    bool counted;  // the place is one of the places judged
+  };
+  const std::vector<Case> cases = {
+      {"a round hole through the field", [](LabelGrid& g) { fill(g, 10, 10, 16, 16, 0); }, false, true},
+      {"an eye: white holding a pupil",
+       [](LabelGrid& g) {
+         fill(g, 10, 10, 18, 18, 0);
+         fill(g, 13, 13, 15, 15, 2);
+       },
+       true, true},
+      {"a white letter with its shadow along two sides, inside the field",
+       [](LabelGrid& g) {
+         fill(g, 12, 12, 22, 22, 2);
+         fill(g, 10, 10, 20, 20, 0);
+       },
+       true, true},
+      {"a white shape in an outline of its own, on the field",
+       [](LabelGrid& g) {
+         fill(g, 9, 9, 19, 19, 2);
+         fill(g, 10, 10, 18, 18, 0);
+       },
+       true, true},
+      {"a paper line through the field, narrower than a run",
+       [](LabelGrid& g) { fill(g, 6, 12, 34, 13, 0); }, false, true},
+      {"a gap between two parts",
+       [](LabelGrid& g) {
+         fill(g, 10, 10, 30, 20, 2);
+         fill(g, 19, 10, 23, 20, 0);
+       },
+       false, true},
+      {"a place under the speck area", [](LabelGrid& g) { fill(g, 10, 10, 11, 13, 0); }, false, false},
+  };
+  const ColourIndex paper[] = {0};
+  for (const Case& c : cases) {
+    LabelGrid g(40, 30, 0);
+    fill(g, 4, 4, 36, 26, 1);
+    c.draw(g);
+    const std::size_t place = count_of(g, 0) - (40 * 30 - 32 * 22);
+    clear_paper(g, paper);
+    const InnerPaper got = open_paper_holes(g, paper, 1.0, 4.0);
+    EXPECT_EQ(got.left, c.sewn ? place : 0u) << c.name;
+    EXPECT_EQ(count_of(g, 0), got.left) << c.name;
+    EXPECT_EQ(got.sewn, c.sewn ? 1u : 0u) << c.name;
+    EXPECT_EQ(got.open, !c.sewn && c.counted ? 1u : 0u) << c.name;
+    EXPECT_EQ(g.at(0, 0), kNoLabel) << c.name;  // the paper round the art always goes
+  }
+  // The counter of a letter drawn on paper is paper: the letter's far side is paper too.
+  LabelGrid letter(30, 30, 0);
+  fill(letter, 8, 8, 22, 22, 1);
+  fill(letter, 12, 12, 18, 18, 0);
+  clear_paper(letter, paper);
+  const InnerPaper counter = open_paper_holes(letter, paper, 1.0, 4.0);
+  EXPECT_EQ(counter.open, 1u);
+  EXPECT_EQ(count_of(letter, 0), 0u);
+  // A fading backdrop's colours (0 and 3) are one paper: the piece of it enclosed by the
+  // field is one place, whichever of the two it is drawn in.
+  LabelGrid fade(40, 30, 3);
+  fill(fade, 0, 0, 20, 30, 0);
+  fill(fade, 4, 4, 36, 26, 1);
+  fill(fade, 15, 10, 20, 16, 0);
+  fill(fade, 20, 10, 25, 16, 3);
+  const ColourIndex both[] = {0, 3};
+  clear_paper(fade, both);
+  const InnerPaper faded = open_paper_holes(fade, both, 1.0, 4.0);
+  EXPECT_EQ(faded.open, 1u);
+  EXPECT_EQ(count_of(fade, 0) + count_of(fade, 3), 0u);
+}
+
+TEST(Backdrop, BorderColoursThatFadeIntoOneAnotherAreOne) {
+  // A 10 x 10 grid (40 border counts) in four vertical stripes of colours 0 to 3; 0, 1 and
+  // 2 fade into one another, 3 is a drawn colour.
+  LabelGrid g(10, 10, 0);
+  fill(g, 3, 0, 5, 10, 1);
+  fill(g, 5, 0, 7, 10, 2);
+  fill(g, 7, 0, 10, 10, 3);
+  using Steps = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+  // Alone, no colour covers half the border (0 and 3 have 16 of 40 counts each).
+  EXPECT_TRUE(backdrop_colours(g, 4, Steps{}).empty());
+  EXPECT_EQ(backdrop_colours(g, 4, Steps{{0, 1}, {1, 2}}), (std::vector<ColourIndex>{0, 1, 2}));
+  // The drawn colour joins only through a soft step of its own: then 2 and 3 are the
+  // backdrop, led by 3.
+  EXPECT_EQ(backdrop_colours(g, 4, Steps{{0, 1}, {2, 3}}), (std::vector<ColourIndex>{}));
+  EXPECT_EQ(backdrop_colours(g, 4, Steps{{1, 2}, {2, 3}}), (std::vector<ColourIndex>{3, 1, 2}));
+  // A colour off the border never joins the backdrop, however soft its edge.
+  LabelGrid centre(10, 10, 0);
+  fill(centre, 3, 3, 7, 7, 1);
+  EXPECT_EQ(backdrop_colours(centre, 2, Steps{{0, 1}}), (std::vector<ColourIndex>{0}));
+  EXPECT_EQ(on_border(centre, 2), (std::vector<std::uint8_t>{1, 0}));
 }
 
 TEST(Unlabel, EveryPixelOfADroppedColour) {

@@ -282,6 +282,99 @@ TEST(Analyze, PhotoPresetKeepsFlatAreasFlat) {
   }
 }
 
+// The label at an artwork pixel, whatever resolution the analysis worked at.
+std::uint16_t label_at(const Analysis& a, const image::RgbaImage& art, double x, double y) {
+  const double s = static_cast<double>(a.labels.width) / art.width;
+  return a.labels.at(static_cast<std::size_t>(x * s), static_cast<std::size_t>(y * s));
+}
+
+TEST(Analyze, PaperInsideTheArtIsSewnOnlyWhereItIsPartOfTheSubject) {
+  // A gold band on white paper with four round holes and an eye: a white disc round a navy
+  // pupil.
+  constexpr Rgb gold{220, 170, 30}, navy{20, 30, 90};
+  const double holes[] = {70, 130, 190, 250};
+  const image::RgbaImage art = draw(400, 150, [&](double x, double y) -> Px {
+    if (x < 30 || x >= 370 || y < 40 || y >= 110) return {kWhite};
+    for (double cx : holes)
+      if (std::hypot(x - cx, y - 75) < 16) return {kWhite};
+    const double eye = std::hypot(x - 320, y - 75);
+    return {eye < 9 ? navy : eye < 24 ? kWhite : gold};
+  });
+  AutoOpts opts;
+  opts.width_mm = 100.0;
+  const auto a = run(art, opts);
+  ASSERT_TRUE(a);
+  check_whole(*a);
+  const auto white = colour_near(*a, kWhite);
+  ASSERT_TRUE(white);
+  for (double cx : holes) EXPECT_EQ(label_at(*a, art, cx, 75), kNoLabel) << "hole at " << cx;
+  EXPECT_EQ(label_at(*a, art, 320 + 16, 75), *white) << "the eye's white";
+  EXPECT_EQ(label_at(*a, art, 5, 5), kNoLabel) << "the paper round the band";
+  const std::string note = "The " + a->threads[*white].name +
+                           " inside the artwork is left open where it is a hole through it (4 places) and sewn where "
+                           "it is part of the subject (1 place).";
+  EXPECT_NE(std::find(a->notes.begin(), a->notes.end(), note), a->notes.end());
+  // Keeping the background sews all the paper, the holes too, and says nothing of them.
+  opts.leave_background = false;
+  const auto kept = run(art, opts);
+  ASSERT_TRUE(kept);
+  const auto kept_white = colour_near(*kept, kWhite);
+  ASSERT_TRUE(kept_white);
+  for (double cx : holes) EXPECT_EQ(label_at(*kept, art, cx, 75), *kept_white) << "hole at " << cx;
+  for (const std::string& n : kept->notes) EXPECT_EQ(n.find("inside the artwork"), std::string::npos) << n;
+}
+
+TEST(Analyze, ASubjectOnAFadingBackdropIsNeverMergedIntoIt) {
+  // A flower (pink petals round a yellow heart) on a backdrop that fills the canvas and
+  // fades from top to bottom: pale blue to paper white is paper and left unsewn; blue to
+  // purple is a part of the design and sewn. Either way the flower keeps its own colours,
+  // as a logo and as a photo.
+  constexpr Rgb pink{225, 60, 120}, yellow{245, 200, 30};
+  struct Fade {
+    const char* name;
+    Rgb top, bottom;
+    bool paper;
+  };
+  const Fade fades[] = {{"pale blue to white", {214, 228, 244}, {250, 250, 248}, true},
+                        {"blue to purple", {60, 90, 200}, {120, 70, 180}, false}};
+  for (const Fade& fade : fades)
+    for (const Preset preset : {Preset::Logo, Preset::Photo}) {
+      SCOPED_TRACE(std::string(fade.name) + (preset == Preset::Photo ? ", photo" : ", logo"));
+      const image::RgbaImage art = draw(320, 240, [&](double x, double y) -> Px {
+        const double r = std::hypot(x - 160, y - 120);
+        if (r < 22) return {yellow};
+        if (r < 70 && std::cos(5 * std::atan2(y - 120, x - 160)) > -0.3) return {pink};
+        const double f = y / 240;
+        auto mix = [&](std::uint8_t t, std::uint8_t b) { return static_cast<std::uint8_t>(std::lround(t + (b - t) * f)); };
+        return {{mix(fade.top.r, fade.bottom.r), mix(fade.top.g, fade.bottom.g), mix(fade.top.b, fade.bottom.b)}};
+      });
+      AutoOpts opts = AutoOpts::for_preset(preset);
+      opts.width_mm = 80.0;
+      const auto a = run(art, opts);
+      ASSERT_TRUE(a);
+      check_whole(*a);
+      const std::uint16_t petal = label_at(*a, art, 160 + 50, 120), heart = label_at(*a, art, 160, 120);
+      ASSERT_NE(petal, kNoLabel);
+      ASSERT_NE(heart, kNoLabel);
+      EXPECT_LT(color::delta_e(a->swatches[petal].rgb(), pink), 10.0);
+      EXPECT_LT(color::delta_e(a->swatches[heart].rgb(), yellow), 10.0);
+      for (const double y : {5.0, 120.0, 235.0}) {
+        const std::uint16_t behind = label_at(*a, art, 5, y);
+        if (fade.paper) {
+          EXPECT_EQ(behind, kNoLabel) << "at row " << y;
+          continue;
+        }
+        ASSERT_NE(behind, kNoLabel) << "at row " << y;
+        EXPECT_NE(behind, petal);
+        for (const auto& group : a->gradients) {
+          const bool holds_backdrop = std::find(group.begin(), group.end(), behind) != group.end();
+          const bool holds_petal = std::find(group.begin(), group.end(), petal) != group.end();
+          EXPECT_FALSE(holds_backdrop && holds_petal) << "at row " << y;
+        }
+      }
+    }
+}
+
 // A red disc on white, scanned: every channel off by up to 14 levels at random.
 image::RgbaImage noisy_scan() {
   std::mt19937 rng(3);

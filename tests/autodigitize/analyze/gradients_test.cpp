@@ -115,6 +115,17 @@ TEST(FindGradients, JudgesAPairOnItsFirstStepsInScanOrder) {
   EXPECT_TRUE(tavelo::autodigitize::find_gradients(hard_first.labels, hard_first.colours, kNear, 0.15f).empty());
 }
 
+TEST(KeepApart, NoGroupJoinsTheBackdropWithTheSubject) {
+  // Backdrop colours 1 and 4 fade into each other; the subject's 0 and 3 were chained to
+  // them through soft edges.
+  const std::uint16_t backdrop[] = {1, 4};
+  EXPECT_EQ(tavelo::autodigitize::keep_apart(Groups{{4, 0, 1, 3}, {5, 2}}, backdrop),
+            (Groups{{0, 3}, {4, 1}, {5, 2}}));
+  // A side left with one colour is no group; without a backdrop nothing changes.
+  EXPECT_EQ(tavelo::autodigitize::keep_apart(Groups{{1, 0}}, backdrop), Groups{});
+  EXPECT_EQ(tavelo::autodigitize::keep_apart(Groups{{1, 0}}, {}), (Groups{{1, 0}}));
+}
+
 TEST(Relabel, LeavesOtherLabelsAlone) {
   LabelGrid g(5, 1, 0);
   g.set(1, 0, 1);

@@ -71,4 +71,19 @@ TEST(DroppedNotes, NameEveryUnsewnColourOnce) {
             (V{"The White round the artwork is taken as the fabric, so it isn't sewn.", "The Navy isn't sewn, as asked."}));
 }
 
+TEST(InnerPaperNote, OneNoteForThePaperInsideTheArt) {
+  struct Case {
+    std::size_t open, sewn;
+    const char* want;
+  };
+  const Case cases[] = {
+      {4, 1, "The White inside the artwork is left open where it is a hole through it (4 places) and sewn where it "
+             "is part of the subject (1 place)."},
+      {1, 0, "The White inside the artwork is left open where it is a hole through it (1 place)."},
+      {0, 2, "The White inside the artwork is sewn where it is part of the subject (2 places)."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(inner_paper_note(c.open, c.sewn, "White"), c.want);
+  EXPECT_FALSE(inner_paper_note(0, 0, "White"));
+}
+
 }  // namespace

@@ -76,6 +76,22 @@ TEST(ColourSample, PoolIsFlatPixelsOnlyWhenThereAreEnough) {
   EXPECT_EQ(colour_sample(big.working(), raster::Mask(1000, 130)).size(), 65000u);
 }
 
+TEST(FlatAreas, BandsOfAFadeAreNotDrawnFlat) {
+  // A 60 x 60 canvas: the top half a fade of 5-row bands, one step of 1 a band; below, two
+  // drawn squares of one colour each (the left one 20 x 20 pixels) on a plain ground.
+  Canvas c(60, 60, {240, 240, 240});
+  for (std::uint8_t band = 0; band < 6; ++band)
+    c.rect(0, band * 5u, 60, band * 5u + 5, {static_cast<std::uint8_t>(200 + band), 210, 230});
+  c.rect(5, 35, 25, 55, {200, 30, 40});
+  c.rect(35, 35, 55, 55, {30, 60, 170});
+  const FlatAreas found = flat_areas(c.working(Preset::Photo), 64);
+  ASSERT_EQ(found.swatches.size(), 3u);  // the ground and the two squares
+  EXPECT_EQ(found.swatches[0].count, 60u * 30 - 800);
+  EXPECT_EQ(found.swatches[1].count, 400u);
+  EXPECT_FALSE(found.mask.at(30, 12));
+  EXPECT_TRUE(found.mask.at(10, 40));
+}
+
 TEST(FindColours, TransparentArtworkHasNoColours) {
   Canvas c(30, 30, {255, 0, 0});
   c.rect(0, 0, 30, 30, {255, 0, 0}, 0);

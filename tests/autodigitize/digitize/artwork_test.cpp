@@ -165,7 +165,8 @@ TEST(DrawnArtwork, WhiteEnclosedByTheArtIsSewnAndOnlyThePaperIsNamed) {
 TEST(DrawnArtwork, LineArtSewsTheLinesAndNotThePaperTheyEnclose) {
   // An engraving's way: two rings with hatching between and inside them, 3 px ink lines on
   // paper. Under the line-art preset the paper the rings enclose is paper too; drawn as
-  // clip-art (the logo preset) the enclosed white is a part of the art, as on a button.
+  // clip-art (the logo preset) the cells of the hatching are holes through the drawing as
+  // well: no white is sewn, and one note says so.
   const std::uint32_t w = 300, h = 300;
   image::RgbaImage art{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 250)};
   for (std::uint32_t y = 0; y < h; ++y)
@@ -187,8 +188,11 @@ TEST(DrawnArtwork, LineArtSewsTheLinesAndNotThePaperTheyEnclose) {
   const std::string named = "The " + lines.threads[*lines.background].name + " round the artwork is taken as the fabric, so it isn't sewn.";
   EXPECT_NE(std::find(lines.notes.begin(), lines.notes.end(), named), lines.notes.end());
   const Analysis clip = analysed(art);
-  EXPECT_TRUE(sews(clip, paper));
-  EXPECT_GT(sewn_pixels(clip, paper), clip.labels.size() / 20);
+  EXPECT_FALSE(sews(clip, paper));
+  EXPECT_TRUE(sews(clip, ink));
+  ASSERT_TRUE(clip.background);
+  const std::string inside = "The " + clip.threads[*clip.background].name + " inside the artwork is left open";
+  EXPECT_TRUE(std::any_of(clip.notes.begin(), clip.notes.end(), [&](const std::string& n) { return n.starts_with(inside); }));
 }
 
 TEST(DrawnArtwork, NothingIsSewnAcrossTheLetterFaces) {

@@ -3,6 +3,7 @@
 // machine file that reads back to the same needle points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "autodigitize/digitize/digitize.hpp"
+#include "autodigitize/sewing/finishing.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "support/canvas.hpp"
 #include "formats/formats.hpp"
@@ -96,9 +98,10 @@ TEST(Digitized, FinishedDesignsOfThreeArtworks) {
   };
   const Case cases[] = {
       // Each names the white paper round it, left unsewn; the badge's white centre is
-      // enclosed by the art and sewn.
+      // framed by the navy within the gold ring, part of the badge, so it is sewn and a
+      // note says so.
       {"logo", logo(), 5, {{"3", 1}, {"4", 4}}, 2, 2, 1},
-      {"badge", badge(), 4, {{"3", 1}, {"4", 3}}, 3, 3, 2},
+      {"badge", badge(), 4, {{"3", 1}, {"4", 3}}, 3, 3, 3},
       {"gradient", gradient(), 1, {{"4", 1}}, 1, 2, 1},  // one blended fill: its thread and its second
   };
   for (const Case& c : cases) {
@@ -148,6 +151,94 @@ TEST(Digitized, DesignsPassTheirOwnChecksWithoutAnError) {
       EXPECT_NE(w.category, diagnostics::Category::Shape) << width << " mm: " << w.message;
     }
   }
+}
+
+// The threads in the order the design sews them, one entry per colour block: a blended
+// fill sews its thread, then its second.
+std::vector<ThreadIndex> sewn_blocks(const design::Design& d) {
+  std::vector<ThreadIndex> out;
+  auto add = [&](ThreadIndex t) {
+    if (out.empty() || out.back() != t) out.push_back(t);
+  };
+  for (const auto& o : d.objects) {
+    add(o.color);
+    if (o.params.blend && o.params.gradient) add(*o.params.blend);
+  }
+  return out;
+}
+
+TEST(Digitized, BlendsOfTwoGreysSewInTheFewestBlocksTheyAllow) {
+  // Bars side by side, each fading between the same two greys: blended fills of the same
+  // two threads, and the parts of the bars sewn plain. A blend sews both its threads, so
+  // the fewest blocks are one, plus one for each blend, plus one for each plain thread
+  // that is neither of the blends'; sewn each the same way round, two blends took two
+  // blocks more.
+  for (const std::size_t bars : {2u, 3u}) {
+    Canvas c(400, 300);
+    for (std::size_t k = 0; k < bars; ++k) {
+      const double x0 = 20 + 90.0 * static_cast<double>(k);
+      c.paint([=](double x, double y) { return x > x0 && x < x0 + 70 && y > 40 && y < 260; },
+              [](double, double y) {
+                const auto v = static_cast<std::uint8_t>(std::lround(95 + 90 * (y - 40) / 220));
+                return Rgb{v, v, v};
+              });
+    }
+    auto [d, r] = run(c.img);
+    std::size_t blends = 0;
+    std::vector<ThreadIndex> blended, plain;
+    for (const auto& o : d.objects) {
+      if (o.params.blend && o.params.gradient) {
+        ++blends;
+        blended.push_back(o.color);
+        blended.push_back(*o.params.blend);
+      } else {
+        plain.push_back(o.color);
+      }
+    }
+    EXPECT_EQ(blends, bars);
+    std::sort(blended.begin(), blended.end());
+    blended.erase(std::unique(blended.begin(), blended.end()), blended.end());
+    EXPECT_EQ(blended.size(), 2u) << "one pair of greys";
+    std::sort(plain.begin(), plain.end());
+    plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
+    std::erase_if(plain, [&](ThreadIndex t) { return std::find(blended.begin(), blended.end(), t) != blended.end(); });
+    EXPECT_EQ(sewn_blocks(d).size(), 1 + blends + plain.size()) << bars << " bars";
+  }
+}
+
+TEST(Digitized, TurnedBlendsJoinTheBlockBeforeThem) {
+  // A, B and C are threads 0, 1 and 2; a blend is written first thread / second thread.
+  const auto blend = [](ThreadIndex first, ThreadIndex second, double to) {
+    design::EmbObject o;
+    o.color = first;
+    o.params.blend = second;
+    o.params.gradient = design::params::Gradient{0.3, to};
+    return o;
+  };
+  const ThreadIndex a{0}, b{1}, c{2};
+  std::vector<design::EmbObject> list;
+  list.push_back(blend(a, b, 1.2));   // kept: nothing before it
+  list.push_back(blend(a, b, 1.2));   // turned to B / A after the first's B
+  list.push_back(blend(a, b, 1.2));   // kept: A came last
+  list.push_back(blend(c, a, 1.2));   // kept: its second thread is not the B before it
+  list.push_back(blend(c, a, NAN));   // an even spacing has no ends to swap: kept
+  design::EmbObject plain;
+  plain.color = b;
+  list.push_back(std::move(plain));
+  list.push_back(blend(a, b, 1.2));   // turned after the plain B
+  std::size_t restitched = 0;
+  EXPECT_EQ(sewing::turn_blends(list, [&](design::EmbObject&) { ++restitched; }), 2u);
+  EXPECT_EQ(restitched, 2u);
+  const std::vector<std::pair<std::size_t, std::size_t>> want = {{0, 1}, {1, 0}, {0, 1}, {2, 0}, {2, 0}, {1, 1}, {1, 0}};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto& o = list[i];
+    EXPECT_EQ(o.color.value, want[i].first) << i;
+    if (o.params.blend) {
+      EXPECT_EQ(o.params.blend->value, want[i].second) << i;
+    }
+  }
+  EXPECT_DOUBLE_EQ(list[1].params.gradient->from, 1.2);  // the same blend, from its other end
+  EXPECT_DOUBLE_EQ(list[1].params.gradient->to, 0.3);
 }
 
 TEST(Digitized, TwoRunsAgreeAndTheDstReadsBack) {

@@ -1070,6 +1070,33 @@ TEST(SewingMerge, BlocksOfOneThreadJoinUnlessTied) {
   }
 }
 
+TEST(SewingMerge, AStretchBetweenTwoBlocksPartsWhenNeitherBlockCanPassIt) {
+  // Blocks of A at 0 and 3 with objects 1 (thread B) and 2 (thread C) between them. 3
+  // must follow 1 and 2 must follow 0, so neither A block passes the whole stretch; but 1
+  // needs nothing of A and 3 nothing of 2: 1 goes before the joined A blocks, 2 after.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::size_t, std::size_t>> follows;  // (later, earlier)
+    std::vector<std::size_t> want;
+  };
+  const Case cases[] = {
+      {"the stretch parts", {{3, 1}, {2, 0}}, {1, 0, 3, 2}},
+      {"what must follow A is what B needs: a real chain", {{3, 2}, {2, 0}}, {0, 1, 2, 3}},
+      {"a chain through the whole stretch", {{1, 0}, {2, 1}, {3, 2}}, {0, 1, 2, 3}},
+  };
+  Maker mk;
+  for (const Case& c : cases) {
+    auto objects = wrap({mk.fill(0, 0, 10, 10, A), mk.fill(20, 0, 30, 10, B), mk.fill(40, 0, 50, 10, C),
+                         mk.fill(60, 0, 70, 10, A)});
+    for (const auto& [later, earlier] : c.follows) objects[later].with.push_back(objects[earlier].object.id);
+    const Facts f = object_facts(objects, 3.0);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    std::vector<std::size_t> seq{0, 1, 2, 3};
+    merge_blocks(ctx, seq);
+    EXPECT_EQ(seq, c.want) << c.name;
+  }
+}
+
 TEST(SewingMerge, BranchesFollowTouchingFillsWithinTheRunStillToCome) {
   // Random tiles in two threads, touching their neighbours, in random orders: an object
   // is branched into exactly when fills of its thread, each touching the next, lead to
