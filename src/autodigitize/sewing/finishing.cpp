@@ -134,31 +134,34 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     std::size_t asks = 0;
   };
   std::map<std::size_t, Tried> tried;  // by the run a candidate came from
+  // Blended fills sew their two threads one after the other; each is turned, where that
+  // joins its first thread to the block before it, before its order is tried.
+  const auto restitch = [](design::EmbObject& o) {
+    lettering::FontCache none;
+    stitch::Generated generated = stitch::generate(o, none);
+    o.cached_too_large = generated.too_large;
+    o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(generated.blocks));
+    o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
+  };
   const EarlyCandidate try_early = [&](std::size_t source, const std::vector<design::EmbObject>& candidate, bool) {
+    std::vector<design::EmbObject> turned;
+    turned.reserve(candidate.size());
+    for (const auto& o : candidate) turned.push_back(o.clone());
+    turn_blends(turned, restitch);
     design::Design copy = design.clone();
     std::size_t asks = 0;
     Progress count = [&](float) {
       ++asks;
       return true;
     };
-    std::optional<Sewn> sewn = sew_through(copy, base, candidate, count);
+    std::optional<Sewn> sewn = sew_through(copy, base, turned, count);
     const std::lock_guard lock(trials_mutex);
     tried[source] = Tried{std::move(sewn), asks};
     return true;
   };
   auto grouping = group_by_thread(std::move(made), design.sewing.trim_len, progress, workers, try_early);
   if (!grouping) return std::nullopt;
-  // Blended fills sew their two threads one after the other; each is turned, where that
-  // joins its first thread to the block before it, before the orders are tried.
-  for (auto& candidate : grouping->candidates) {
-    turn_blends(candidate, [](design::EmbObject& o) {
-      lettering::FontCache none;
-      stitch::Generated generated = stitch::generate(o, none);
-      o.cached_too_large = generated.too_large;
-      o.cached_blocks = std::make_shared<const std::vector<Block>>(std::move(generated.blocks));
-      o.cached_outlines = std::make_shared<const geom::Rings>(std::move(generated.outlines));
-    });
-  }
+  for (auto& candidate : grouping->candidates) turn_blends(candidate, restitch);
 
   // Trials of different orders share nothing but the design they are sewn behind: each
   // is sewn on a copy, on any thread, and the best chosen in trial order as before.

@@ -1775,6 +1775,11 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
     }
     return false;
   };
+  const auto block_count = [&](const std::vector<std::size_t>& order) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < order.size(); ++i) count += i == 0 || thread(order[i]) != thread(order[i - 1]);
+    return count;
+  };
   for (;;) {
     for (std::size_t i = 0; i < seq.size(); ++i) pos[seq[i]] = i;
     std::vector<std::pair<std::size_t, std::size_t>> blocks;
@@ -1791,6 +1796,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
         auto [a0, a1] = blocks[a];
         auto [b0, b1] = blocks[b];
         const bool up = !tied_across(b0, b1, a1, b0);
+        bool parted = false;
         std::vector<std::size_t> out(seq.begin(), seq.begin() + static_cast<std::ptrdiff_t>(a0));
         auto append = [&](std::size_t from, std::size_t to) {
           out.insert(out.end(), seq.begin() + static_cast<std::ptrdiff_t>(from), seq.begin() + static_cast<std::ptrdiff_t>(to));
@@ -1820,6 +1826,7 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
           bool parts = false;
           for (std::size_t k = 0; k < after.size(); ++k) parts = parts || (after[k] && needed[k]);
           if (parts) continue;
+          parted = true;
           for (std::size_t y = a1; y < b0; ++y)
             if (!after[y - a1]) out.push_back(seq[y]);
           append(a0, a1);
@@ -1828,6 +1835,10 @@ void merge_blocks(const Context& ctx, std::vector<std::size_t>& seq) {
             if (after[y - a1]) out.push_back(seq[y]);
         }
         append(b1, seq.size());
+        // Joining two blocks always leaves fewer, but parting a stretch can cut it into
+        // more: a move that does not lower the count can be undone by a later one, and the
+        // loop would never end. A parted order is taken only when it leaves fewer blocks.
+        if (parted && block_count(out) >= blocks.size()) continue;
         seq = std::move(out);
         moved = true;
       }
