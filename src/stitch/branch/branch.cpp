@@ -2280,6 +2280,11 @@ class CellQueue {
     heap_.pop_back();
     return e;
   }
+  // The cell of the entry `pop` gives next, when it is known without taking a band.
+  std::optional<std::uint32_t> peek() const {
+    if (heap_.empty()) return std::nullopt;
+    return heap_.front().c;
+  }
 
  private:
   static constexpr double width = 1.0 / 32.0;  // mm of estimate per band
@@ -2374,18 +2379,22 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
       const Pt at = centre_of(col, row);
       return geom::dot(at - from, at - from) <= band2 || geom::dot(at - to, at - to) <= band2;
     };
-    const auto cell_weight = [&](std::size_t c) {
-      const std::int32_t o = cell_owner[c];
-      return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
-    };
-    if (reached_.size() < n) {
-      reached_.assign(n, Reached{0.0f, 0.0f, 0, 0});
-      search_ = 0;
+    std::vector<Reached>& reached_store = fine ? fine_reached_ : coarse_reached_;
+    if (reached_store.size() != n) {
+      reached_store.resize(n);
+      for (std::size_t c = 0; c < n; ++c) reached_store[c] = Reached{0.0f, 0.0f, 0, cell_owner[c]};
     }
-    if (++search_ == 0) {
-      for (Reached& r : reached_) r.stamp = 0;
+    if (++search_ >= stamp_limit) {
+      for (Reached& r : fine_reached_) r.mark = 0;
+      for (Reached& r : coarse_reached_) r.mark = 0;
       search_ = 1;
     }
+    Reached* const reached = reached_store.data();
+    const std::uint32_t stamp = search_ << 3;
+    const auto cell_weight = [&](const Reached& r) {
+      const std::int32_t o = r.owner;
+      return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
+    };
     const Pt goal_at = at_centre(target);
     // The octile distance: the shortest walk over cells with no penalty, so the search
     // stays exact while it looks at far fewer cells than the straight distance lets it.
@@ -2398,20 +2407,21 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     // the straightened route will: the search allows for both (`shown_cap`).
     thread_local CellQueue queue;
     queue.start(h(at_centre(first)));
-    const auto reach = [&] [[gnu::always_inline]] (std::size_t c, std::size_t col, std::size_t row, float g, float shown,
-                            std::size_t via) {
+    const auto reach = [&] [[gnu::always_inline]] (Reached& r, std::size_t c, std::size_t col, std::size_t row, float g,
+                                                   float shown, std::uint32_t step) {
       if (shown > shown_cap) {
         pruned = true;
         kept.least_given_up = std::min(kept.least_given_up, shown);
         return;
       }
       kept.most_kept = std::max(kept.most_kept, shown);
-      Reached& r = reached_[c];
-      if (r.stamp == search_ && !(g < r.cost)) return;
-      r = Reached{g, shown, search_, static_cast<std::uint32_t>(via)};
+      if ((r.mark & ~7u) == stamp && !(g < r.cost)) return;
+      r.cost = g;
+      r.shown = shown;
+      r.mark = stamp | step;
       queue.push({static_cast<double>(g) + h(centre_of(col, row)), g, static_cast<std::uint32_t>(c)});
     };
-    reach(first, first % gcols, first / gcols, 0.0f, 0.0f, first);
+    reach(reached[first], first, first % gcols, first / gcols, 0.0f, 0.0f, 0);
     std::uint64_t settled = 0;
     bool found = false;
     const auto diagonal_step = static_cast<float>(size * std::numbers::sqrt2);
@@ -2419,19 +2429,30 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     while (const std::optional<CellEntry> next_entry = queue.pop()) {
       const CellEntry top = *next_entry;
       const std::uint32_t c = top.c;
-      if (top.g > reached_[c].cost) continue;  // a stale entry
+      if (top.g > reached[c].cost) continue;  // a stale entry
       if (c == target) {
         found = true;
         break;
       }
       if (++settled > cell_limit) return keep(std::nullopt);
+      // The search's time goes on waiting for the records of scattered cells: those
+      // around the cell settled next are fetched while this one is settled.
+      if (const auto ahead = queue.peek(); ahead && *ahead >= gcols && *ahead + gcols + 1 < n) {
+        __builtin_prefetch(&reached[*ahead - gcols - 1]);
+        __builtin_prefetch(&reached[*ahead - 1]);
+        __builtin_prefetch(&reached[*ahead + gcols - 1]);
+        __builtin_prefetch(&reached[*ahead - gcols + 1]);
+        __builtin_prefetch(&reached[*ahead + 1]);
+        __builtin_prefetch(&reached[*ahead + gcols + 1]);
+      }
       const std::size_t col = c % gcols, row = c / gcols;
       // Reaching a neighbour never lowers this cell's own cost, so a copy serves.
-      const Reached here = reached_[c];
+      const Reached here = reached[c];
       // The eight neighbours row by row, the row below first; away from the raster's
       // edges none needs its bounds tested.
       const bool edge = col == 0 || row == 0 || col + 1 >= gcols || row + 1 >= grows;
-      for (const Neighbour& nb : neighbours) {
+      for (std::uint32_t i = 0; i < std::size(neighbours); ++i) {
+        const Neighbour& nb = neighbours[i];
         if (edge && ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
                      (nb.dy > 0 && row + 1 >= grows)))
           continue;
@@ -2441,15 +2462,21 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
         const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
         if (!cell_open(next, ncol, nrow)) continue;
         const float step = nb.diagonal ? diagonal_step : straight_step;
-        const float w = cell_weight(next);
-        reach(next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, c);
+        Reached& r = reached[next];
+        const float w = cell_weight(r);
+        reach(r, next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, i);
       }
     }
     if (!found) return keep(std::nullopt);
 
     // The chain of cells, then pulled straight wherever a straight line shows no more.
     std::vector<Pt> chain{to};
-    for (std::size_t c = reached_[target].from; c != first; c = reached_[c].from) chain.push_back(at_centre(c));
+    const auto back = [&](std::size_t c) {
+      const Neighbour& nb = neighbours[reached[c].mark & 7u];
+      return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) - nb.dx - nb.dy * static_cast<std::ptrdiff_t>(gcols));
+    };
+    if (target != first)
+      for (std::size_t c = back(target); c != first; c = back(c)) chain.push_back(at_centre(c));
     chain.push_back(from);
     return keep(std::move(chain));
   };
@@ -2553,6 +2580,7 @@ void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
       std::int32_t& o = out.coarse_owner[c / 2 + out.coarse_cols * (r / 2)];
       o = std::min(o, exists ? out.owner[c + out.cols * r] : -1);
     }
+  out.forget_walks();
 }
 
 }  // namespace
