@@ -5,11 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <numbers>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "geom/row_sweep.hpp"
 #include "polyops/polyops.hpp"
@@ -2426,6 +2428,56 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     bool found = false;
     const auto diagonal_step = static_cast<float>(size * std::numbers::sqrt2);
     const auto straight_step = static_cast<float>(size);
+    // Whether no open way from the start to the end shows at most the allowance, so that
+    // the walk cannot reach the end whatever it looks at: a search from the end for the
+    // way that shows least, given up past `budget` cells. A walk counts what shows in
+    // float steps of which few show, so a way within the allowance shows less than it
+    // plus `slack` here.
+    constexpr double slack = 1e-3;
+    const auto hopeless = [&](std::uint64_t budget) {
+      const double most = static_cast<double>(shown_cap) + slack;
+      using Entry = std::pair<double, std::uint32_t>;
+      std::vector<Entry> heap{{0.0, static_cast<std::uint32_t>(target)}};
+      std::unordered_map<std::uint32_t, double> least{{static_cast<std::uint32_t>(target), 0.0}};
+      std::uint64_t looked = 0;
+      while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+        const auto [s, c] = heap.back();
+        heap.pop_back();
+        if (s > least[c]) continue;
+        if (++looked > budget) return false;
+        const std::size_t col = c % gcols, row = c / gcols;
+        // Stepping from here towards the start, this cell is the one stepped into.
+        const bool shows = cell_weight(reached[c]) > 1.0f;
+        for (const Neighbour& nb : neighbours) {
+          if ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
+              (nb.dy > 0 && row + 1 >= grows))
+            continue;
+          const std::size_t ncol = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col) + nb.dx);
+          const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
+          const std::size_t q = ncol + gcols * nrow;
+          const double ns = shows ? s + static_cast<double>(nb.diagonal ? diagonal_step : straight_step) : s;
+          if (ns > most) continue;
+          if (q == first) return false;
+          if (!cell_open(q, ncol, nrow)) continue;
+          const auto [at, fresh] = least.try_emplace(static_cast<std::uint32_t>(q), ns);
+          if (!fresh) {
+            if (!(ns < at->second)) continue;
+            at->second = ns;
+          }
+          heap.emplace_back(ns, static_cast<std::uint32_t>(q));
+          std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+        }
+      }
+      return true;
+    };
+    // A walk without a way within the allowance looks at all the hidden area around the
+    // start before it fails; when the end is shut in by what shows, the search from the
+    // end tells so early. Once the question has given up a step (in this walk or in the
+    // coarse one before it), failing early leaves its outcome as the whole walk would: no
+    // chain, and `pruned`. The search from
+    // the end is tried now and then, each time with a quarter of the cells walked so far.
+    std::uint64_t next_probe = 16'384;
     while (const std::optional<CellEntry> next_entry = queue.pop()) {
       const CellEntry top = *next_entry;
       const std::uint32_t c = top.c;
@@ -2435,6 +2487,10 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
         break;
       }
       if (++settled > cell_limit) return keep(std::nullopt);
+      if (pruned && settled >= next_probe) {
+        next_probe = settled * 4;
+        if (hopeless(settled / 4)) return std::nullopt;  // as the whole walk would, so not kept
+      }
       // The search's time goes on waiting for the records of scattered cells: those
       // around the cell settled next are fetched while this one is settled.
       if (const auto ahead = queue.peek(); ahead && *ahead >= gcols && *ahead + gcols + 1 < n) {
