@@ -2225,11 +2225,19 @@ struct Neighbour {
 constexpr Neighbour neighbours[] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {-1, 0, false},
                                     {1, 0, false},  {-1, 1, true},  {0, 1, false}, {1, 1, true}};
 
-// A cell waiting in the search: its estimate of the whole way, its cost so far.
+// A cell waiting in the search: its estimate of the whole way, its cost so far. Both
+// are never negative, and such floating numbers order as their bits do, so the order
+// below is that of two unsigned words: the estimate, then the cost turned over with the
+// cell, which compare with fewer branches than the floating numbers.
 struct CellEntry {
-  double f;
-  float g;
-  std::uint32_t c;
+  CellEntry(double f, float g, std::uint32_t c)
+      : estimate(std::bit_cast<std::uint64_t>(f)),
+        rest((std::uint64_t{~std::bit_cast<std::uint32_t>(g)} << 32) | c) {}
+  double f() const { return std::bit_cast<double>(estimate); }
+  float g() const { return std::bit_cast<float>(~static_cast<std::uint32_t>(rest >> 32)); }
+  std::uint32_t c() const { return static_cast<std::uint32_t>(rest); }
+  std::uint64_t estimate;
+  std::uint64_t rest;
 };
 
 // Whether a comes out after b: the smaller estimate first, then the larger cost, then
@@ -2237,9 +2245,7 @@ struct CellEntry {
 // ground that walks straight to the goal instead of widening a front of equals.
 struct CellAfter {
   bool operator()(const CellEntry& a, const CellEntry& b) const {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.g != b.g) return a.g < b.g;
-    return a.c > b.c;
+    return a.estimate != b.estimate ? a.estimate > b.estimate : a.rest > b.rest;
   }
 };
 
@@ -2259,7 +2265,7 @@ class CellQueue {
     base_ = std::floor(first_estimate / width);
   }
   void push(const CellEntry& e) {
-    const std::size_t band = band_of(e.f);
+    const std::size_t band = band_of(e.f());
     if (band < next_) {
       heap_.push_back(e);
       std::push_heap(heap_.begin(), heap_.end(), CellAfter{});
@@ -2285,7 +2291,7 @@ class CellQueue {
   // The cell of the entry `pop` gives next, when it is known without taking a band.
   std::optional<std::uint32_t> peek() const {
     if (heap_.empty()) return std::nullopt;
-    return heap_.front().c;
+    return heap_.front().c();
   }
 
  private:
@@ -2480,8 +2486,8 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     std::uint64_t next_probe = 16'384;
     while (const std::optional<CellEntry> next_entry = queue.pop()) {
       const CellEntry top = *next_entry;
-      const std::uint32_t c = top.c;
-      if (top.g > reached[c].cost) continue;  // a stale entry
+      const std::uint32_t c = top.c();
+      if (top.g() > reached[c].cost) continue;  // a stale entry
       if (c == target) {
         found = true;
         break;
