@@ -4,6 +4,7 @@
 // travel, mm of it shown, the worst shown run, trims and jumps inside the object, and
 // mm of travel closer than 0.2 mm to a rim or outside it.
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <numbers>
 #include <thread>
@@ -115,6 +116,15 @@ void report(benchmark::State& state, const tavelo::pattern::Pattern& p, const Ri
   state.counters["trims"] = static_cast<double>(f.inner_trims);
   state.counters["jumps"] = static_cast<double>(f.inner_jumps);
   state.counters["rim_mm"] = f.outside;
+  // A digest of every stitch, so that a change meant to keep the plan as it was shows
+  // when it does not.
+  std::uint64_t digest = 1469598103934665603ull;
+  for (const auto& st : p.stitches)
+    for (const auto v : {static_cast<std::uint64_t>(static_cast<std::uint32_t>(st.x)),
+                         static_cast<std::uint64_t>(static_cast<std::uint32_t>(st.y)),
+                         static_cast<std::uint64_t>(st.cmd)})
+      digest = (digest ^ v) * 1099511628211ull;
+  std::fprintf(stderr, "stitch digest %016llx\n", static_cast<unsigned long long>(digest));
 }
 
 // Generation of the fill's blocks on a fresh thread (empty route caches).

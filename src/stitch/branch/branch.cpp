@@ -5,11 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <numbers>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "geom/row_sweep.hpp"
 #include "polyops/polyops.hpp"
@@ -2223,11 +2225,19 @@ struct Neighbour {
 constexpr Neighbour neighbours[] = {{-1, -1, true}, {0, -1, false}, {1, -1, true}, {-1, 0, false},
                                     {1, 0, false},  {-1, 1, true},  {0, 1, false}, {1, 1, true}};
 
-// A cell waiting in the search: its estimate of the whole way, its cost so far.
+// A cell waiting in the search: its estimate of the whole way, its cost so far. Both
+// are never negative, and such floating numbers order as their bits do, so the order
+// below is that of two unsigned words: the estimate, then the cost turned over with the
+// cell, which compare with fewer branches than the floating numbers.
 struct CellEntry {
-  double f;
-  float g;
-  std::uint32_t c;
+  CellEntry(double f, float g, std::uint32_t c)
+      : estimate(std::bit_cast<std::uint64_t>(f)),
+        rest((std::uint64_t{~std::bit_cast<std::uint32_t>(g)} << 32) | c) {}
+  double f() const { return std::bit_cast<double>(estimate); }
+  float g() const { return std::bit_cast<float>(~static_cast<std::uint32_t>(rest >> 32)); }
+  std::uint32_t c() const { return static_cast<std::uint32_t>(rest); }
+  std::uint64_t estimate;
+  std::uint64_t rest;
 };
 
 // Whether a comes out after b: the smaller estimate first, then the larger cost, then
@@ -2235,9 +2245,7 @@ struct CellEntry {
 // ground that walks straight to the goal instead of widening a front of equals.
 struct CellAfter {
   bool operator()(const CellEntry& a, const CellEntry& b) const {
-    if (a.f != b.f) return a.f > b.f;
-    if (a.g != b.g) return a.g < b.g;
-    return a.c > b.c;
+    return a.estimate != b.estimate ? a.estimate > b.estimate : a.rest > b.rest;
   }
 };
 
@@ -2257,7 +2265,7 @@ class CellQueue {
     base_ = std::floor(first_estimate / width);
   }
   void push(const CellEntry& e) {
-    const std::size_t band = band_of(e.f);
+    const std::size_t band = band_of(e.f());
     if (band < next_) {
       heap_.push_back(e);
       std::push_heap(heap_.begin(), heap_.end(), CellAfter{});
@@ -2279,6 +2287,11 @@ class CellQueue {
     const CellEntry e = heap_.back();
     heap_.pop_back();
     return e;
+  }
+  // The cell of the entry `pop` gives next, when it is known without taking a band.
+  std::optional<std::uint32_t> peek() const {
+    if (heap_.empty()) return std::nullopt;
+    return heap_.front().c();
   }
 
  private:
@@ -2374,18 +2387,22 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
       const Pt at = centre_of(col, row);
       return geom::dot(at - from, at - from) <= band2 || geom::dot(at - to, at - to) <= band2;
     };
-    const auto cell_weight = [&](std::size_t c) {
-      const std::int32_t o = cell_owner[c];
-      return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
-    };
-    if (reached_.size() < n) {
-      reached_.assign(n, Reached{0.0f, 0.0f, 0, 0});
-      search_ = 0;
+    std::vector<Reached>& reached_store = fine ? fine_reached_ : coarse_reached_;
+    if (reached_store.size() != n) {
+      reached_store.resize(n);
+      for (std::size_t c = 0; c < n; ++c) reached_store[c] = Reached{0.0f, 0.0f, 0, cell_owner[c]};
     }
-    if (++search_ == 0) {
-      for (Reached& r : reached_) r.stamp = 0;
+    if (++search_ >= stamp_limit) {
+      for (Reached& r : fine_reached_) r.mark = 0;
+      for (Reached& r : coarse_reached_) r.mark = 0;
       search_ = 1;
     }
+    Reached* const reached = reached_store.data();
+    const std::uint32_t stamp = search_ << 3;
+    const auto cell_weight = [&](const Reached& r) {
+      const std::int32_t o = r.owner;
+      return o >= before ? 1.0f : o >= 0 ? shown_weight : bare_weight;
+    };
     const Pt goal_at = at_centre(target);
     // The octile distance: the shortest walk over cells with no penalty, so the search
     // stays exact while it looks at far fewer cells than the straight distance lets it.
@@ -2398,40 +2415,106 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
     // the straightened route will: the search allows for both (`shown_cap`).
     thread_local CellQueue queue;
     queue.start(h(at_centre(first)));
-    const auto reach = [&] [[gnu::always_inline]] (std::size_t c, std::size_t col, std::size_t row, float g, float shown,
-                            std::size_t via) {
+    const auto reach = [&] [[gnu::always_inline]] (Reached& r, std::size_t c, std::size_t col, std::size_t row, float g,
+                                                   float shown, std::uint32_t step) {
       if (shown > shown_cap) {
         pruned = true;
         kept.least_given_up = std::min(kept.least_given_up, shown);
         return;
       }
       kept.most_kept = std::max(kept.most_kept, shown);
-      Reached& r = reached_[c];
-      if (r.stamp == search_ && !(g < r.cost)) return;
-      r = Reached{g, shown, search_, static_cast<std::uint32_t>(via)};
+      if ((r.mark & ~7u) == stamp && !(g < r.cost)) return;
+      r.cost = g;
+      r.shown = shown;
+      r.mark = stamp | step;
       queue.push({static_cast<double>(g) + h(centre_of(col, row)), g, static_cast<std::uint32_t>(c)});
     };
-    reach(first, first % gcols, first / gcols, 0.0f, 0.0f, first);
+    reach(reached[first], first, first % gcols, first / gcols, 0.0f, 0.0f, 0);
     std::uint64_t settled = 0;
     bool found = false;
     const auto diagonal_step = static_cast<float>(size * std::numbers::sqrt2);
     const auto straight_step = static_cast<float>(size);
+    // Whether no open way from the start to the end shows at most the allowance, so that
+    // the walk cannot reach the end whatever it looks at: a search from the end for the
+    // way that shows least, given up past `budget` cells. A walk counts what shows in
+    // float steps of which few show, so a way within the allowance shows less than it
+    // plus `slack` here.
+    constexpr double slack = 1e-3;
+    const auto hopeless = [&](std::uint64_t budget) {
+      const double most = static_cast<double>(shown_cap) + slack;
+      using Entry = std::pair<double, std::uint32_t>;
+      std::vector<Entry> heap{{0.0, static_cast<std::uint32_t>(target)}};
+      std::unordered_map<std::uint32_t, double> least{{static_cast<std::uint32_t>(target), 0.0}};
+      std::uint64_t looked = 0;
+      while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), std::greater<>{});
+        const auto [s, c] = heap.back();
+        heap.pop_back();
+        if (s > least[c]) continue;
+        if (++looked > budget) return false;
+        const std::size_t col = c % gcols, row = c / gcols;
+        // Stepping from here towards the start, this cell is the one stepped into.
+        const bool shows = cell_weight(reached[c]) > 1.0f;
+        for (const Neighbour& nb : neighbours) {
+          if ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
+              (nb.dy > 0 && row + 1 >= grows))
+            continue;
+          const std::size_t ncol = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(col) + nb.dx);
+          const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
+          const std::size_t q = ncol + gcols * nrow;
+          const double ns = shows ? s + static_cast<double>(nb.diagonal ? diagonal_step : straight_step) : s;
+          if (ns > most) continue;
+          if (q == first) return false;
+          if (!cell_open(q, ncol, nrow)) continue;
+          const auto [at, fresh] = least.try_emplace(static_cast<std::uint32_t>(q), ns);
+          if (!fresh) {
+            if (!(ns < at->second)) continue;
+            at->second = ns;
+          }
+          heap.emplace_back(ns, static_cast<std::uint32_t>(q));
+          std::push_heap(heap.begin(), heap.end(), std::greater<>{});
+        }
+      }
+      return true;
+    };
+    // A walk without a way within the allowance looks at all the hidden area around the
+    // start before it fails; when the end is shut in by what shows, the search from the
+    // end tells so early. Once the question has given up a step (in this walk or in the
+    // coarse one before it), failing early leaves its outcome as the whole walk would: no
+    // chain, and `pruned`. The search from
+    // the end is tried now and then, each time with a quarter of the cells walked so far.
+    std::uint64_t next_probe = 16'384;
     while (const std::optional<CellEntry> next_entry = queue.pop()) {
       const CellEntry top = *next_entry;
-      const std::uint32_t c = top.c;
-      if (top.g > reached_[c].cost) continue;  // a stale entry
+      const std::uint32_t c = top.c();
+      if (top.g() > reached[c].cost) continue;  // a stale entry
       if (c == target) {
         found = true;
         break;
       }
       if (++settled > cell_limit) return keep(std::nullopt);
+      if (pruned && settled >= next_probe) {
+        next_probe = settled * 4;
+        if (hopeless(settled / 4)) return std::nullopt;  // as the whole walk would, so not kept
+      }
+      // The search's time goes on waiting for the records of scattered cells: those
+      // around the cell settled next are fetched while this one is settled.
+      if (const auto ahead = queue.peek(); ahead && *ahead >= gcols && *ahead + gcols + 1 < n) {
+        __builtin_prefetch(&reached[*ahead - gcols - 1]);
+        __builtin_prefetch(&reached[*ahead - 1]);
+        __builtin_prefetch(&reached[*ahead + gcols - 1]);
+        __builtin_prefetch(&reached[*ahead - gcols + 1]);
+        __builtin_prefetch(&reached[*ahead + 1]);
+        __builtin_prefetch(&reached[*ahead + gcols + 1]);
+      }
       const std::size_t col = c % gcols, row = c / gcols;
       // Reaching a neighbour never lowers this cell's own cost, so a copy serves.
-      const Reached here = reached_[c];
+      const Reached here = reached[c];
       // The eight neighbours row by row, the row below first; away from the raster's
       // edges none needs its bounds tested.
       const bool edge = col == 0 || row == 0 || col + 1 >= gcols || row + 1 >= grows;
-      for (const Neighbour& nb : neighbours) {
+      for (std::uint32_t i = 0; i < std::size(neighbours); ++i) {
+        const Neighbour& nb = neighbours[i];
         if (edge && ((nb.dx < 0 && col == 0) || (nb.dy < 0 && row == 0) || (nb.dx > 0 && col + 1 >= gcols) ||
                      (nb.dy > 0 && row + 1 >= grows)))
           continue;
@@ -2441,15 +2524,21 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
         const std::size_t nrow = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(row) + nb.dy);
         if (!cell_open(next, ncol, nrow)) continue;
         const float step = nb.diagonal ? diagonal_step : straight_step;
-        const float w = cell_weight(next);
-        reach(next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, c);
+        Reached& r = reached[next];
+        const float w = cell_weight(r);
+        reach(r, next, ncol, nrow, here.cost + step * w, w > 1.0f ? here.shown + step : here.shown, i);
       }
     }
     if (!found) return keep(std::nullopt);
 
     // The chain of cells, then pulled straight wherever a straight line shows no more.
     std::vector<Pt> chain{to};
-    for (std::size_t c = reached_[target].from; c != first; c = reached_[c].from) chain.push_back(at_centre(c));
+    const auto back = [&](std::size_t c) {
+      const Neighbour& nb = neighbours[reached[c].mark & 7u];
+      return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(c) - nb.dx - nb.dy * static_cast<std::ptrdiff_t>(gcols));
+    };
+    if (target != first)
+      for (std::size_t c = back(target); c != first; c = back(c)) chain.push_back(at_centre(c));
     chain.push_back(from);
     return keep(std::move(chain));
   };
@@ -2553,6 +2642,7 @@ void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
       std::int32_t& o = out.coarse_owner[c / 2 + out.coarse_cols * (r / 2)];
       o = std::min(o, exists ? out.owner[c + out.cols * r] : -1);
     }
+  out.forget_walks();
 }
 
 }  // namespace

@@ -253,16 +253,27 @@ struct InnerRoutes {
   };
   mutable std::vector<Walk> walks_;  // the last few, the newest last
 
-  // Working state of the search per cell, kept between questions and reset by stamp;
-  // one record per cell, so that a step reads one place in memory.
+  // Working state of the search per cell, kept between questions and reset by stamp,
+  // beside a copy of the cell's owner: one record per cell, so that a step reads one
+  // place in memory. The way back is the step taken into the cell (an index into the
+  // eight neighbours), which leaves room for the owner.
   struct Reached {
     float cost;
     float shown;
-    std::uint32_t stamp;
-    std::uint32_t from;
+    std::uint32_t mark;  // the search's stamp times 8 plus the step
+    std::int32_t owner;
   };
-  mutable std::vector<Reached> reached_;
+  static constexpr std::uint32_t stamp_limit = std::uint32_t{1} << 29;
+  mutable std::vector<Reached> fine_reached_;    // empty until a walk needs it
+  mutable std::vector<Reached> coarse_reached_;  // likewise
   mutable std::uint32_t search_ = 0;
+  // To be called whenever the owners change: the walks kept and the copies of the
+  // owners are theirs.
+  void forget_walks() const {
+    walks_.clear();
+    fine_reached_.clear();
+    coarse_reached_.clear();
+  }
 };
 
 // Travel between the sections of a fill with more holes than `SectionRoutes` has turning

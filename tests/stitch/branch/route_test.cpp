@@ -909,6 +909,50 @@ TEST(InnerRoutes, ManyHolesAndRepeatedQuestionsAgree) {
   EXPECT_EQ(again->route, first->route);
 }
 
+TEST(InnerRoutes, AnEndShutInByWhatShowsIsToldFromEitherSide) {
+  // A large hidden region before block 1 and a hidden pocket beyond a strip that is sewn
+  // already: the search looks at much of the region before it comes to the strip, and
+  // has given up steps into what shows by then. Across a strip narrower than the search
+  // allows there is a way; across a wider one there is none until more may show.
+  struct Case {
+    const char* what;
+    double strip;  // mm between the region and the pocket
+    bool found_within_a_millimetre;
+  };
+  const Case cases[] = {
+      {"a way showing less than the search allows", 2.0, true},
+      {"no way within the search's allowance", 4.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Rings area{rect(0, 0, 120, 80)};
+    const double pocket = 100.0 + c.strip;
+    const std::vector<std::optional<Ring>> blocks{rect(0, 0, 120, 80), rect(0, 0, 100, 80),
+                                                  rect(pocket, 35, pocket + 8, 45)};
+    const InnerRoutes routes = InnerRoutes::make(area, blocks);
+    const Pt from{10, 40}, to{pocket + 4, 40};
+    for (const bool thorough : {false, true}) {
+      const auto found = routes.route(1, from, to, 1.0, thorough);
+      ASSERT_EQ(found.has_value(), c.found_within_a_millimetre);
+      if (!found) continue;
+      EXPECT_GE(found->shown, c.strip - 0.5);
+      EXPECT_LE(found->shown, c.strip + 1.0);
+      expect_inside_rims(found->route, area);
+    }
+    const auto more = routes.route(1, from, to, 8.0);
+    ASSERT_TRUE(more.has_value());
+    EXPECT_GE(more->shown, c.strip - 0.5);
+    EXPECT_LE(more->shown, c.strip + 1.0);
+    EXPECT_EQ(more->route.front(), from);
+    EXPECT_EQ(more->route.back(), to);
+    // Asked of a raster that was never asked anything, the same.
+    const InnerRoutes fresh = InnerRoutes::make(area, blocks);
+    const auto again = fresh.route(1, from, to, 8.0);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->route, more->route);
+  }
+}
+
 TEST(InnerRoutes, QuestionsAskedInTurnAgreeWithFreshRasters) {
   // The travel before one block asks the same ends again with other allowances, and a
   // raster keeps its walks to answer them: every answer must be the one a raster that
