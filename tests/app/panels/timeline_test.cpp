@@ -34,7 +34,7 @@ class Timeline : public Panel, public ::testing::Test {
     app().front.replan = false;
     ++app().front.plan_generation;
     app().front.design.hoop = {"Test 100", 100.0, 100.0, tavelo::design::HoopShape::Rect};
-    app().machine.spm = 1000;
+    app().machine().spm = 1000;
     app().show_commands = false;
   }
 

@@ -54,7 +54,7 @@ struct Shell : DataFolder, sheet_frame::SheetFrame {
     app().front.replan = true;
   }
   void open(const production::Machine& machine) {
-    app().machine = machine;
+    app().machine() = machine;
     SheetFrame::open(SheetKind::Threads);
   }
   std::vector<std::string> names() {
