@@ -17,6 +17,7 @@
 #include "sample_designs.hpp"
 #include "zorl/gui/access.hpp"
 #include "zorl/gui/context.hpp"
+#include "production/production.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "../properties/window_scenes.hpp"
 #include "samples/fixtures.hpp"
+#include "formats/formats.hpp"
 
 namespace props_window_test {
 namespace {

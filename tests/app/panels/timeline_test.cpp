@@ -10,6 +10,7 @@
 #include "app/panels/panels.hpp"
 #include "pattern/pattern.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "production/production.hpp"
 
 namespace props_panel_test {
 namespace {

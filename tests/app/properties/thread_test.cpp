@@ -8,6 +8,7 @@
 
 #include "app/canvas/paint.hpp"
 #include "one_card.hpp"
+#include "production/production.hpp"
 
 namespace props_panel_test {
 namespace {

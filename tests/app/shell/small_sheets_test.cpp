@@ -20,6 +20,7 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 namespace {
