@@ -30,8 +30,8 @@
 
 #include <stb_image_write.h>
 
-#include "app/state/app.hpp"
-#include "app/state/fake_host.hpp"
+#include "app/state/core/app.hpp"
+#include "app/state/core/fake_host.hpp"
 #include "image/image.hpp"
 #include "design/design.hpp"
 #include "sample_designs.hpp"
