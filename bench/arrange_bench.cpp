@@ -12,6 +12,7 @@
 #include "ops/units.hpp"
 #include "production/library.hpp"
 #include "sample_designs.hpp"
+#include "ops/snapping.hpp"
 
 namespace {
 

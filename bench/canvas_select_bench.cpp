@@ -16,6 +16,7 @@
 #include "lettering/lettering.hpp"
 #include "production/library.hpp"
 #include "stitch/stitch.hpp"
+#include "ops/snapping.hpp"
 
 namespace {
 

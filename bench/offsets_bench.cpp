@@ -18,6 +18,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "ops/offsets.hpp"
+#include "lettering/lettering.hpp"
 
 namespace {
 

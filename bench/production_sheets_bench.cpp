@@ -17,6 +17,7 @@
 #include "sample_designs.hpp"
 #include "zorl/gui/access.hpp"
 #include "zorl/gui/context.hpp"
+#include "production/production.hpp"
 
 namespace {
 
@@ -52,8 +53,8 @@ void open(Window& w, Sheet sheet) {
   app::App& a = w.window->app();
   a.front.design = bench_designs::big_design();
   a.front.replan = true;
-  a.machine = tavelo::production::machines()[0];  // fifteen needles
-  a.export_format = a.machine.format;
+  a.machine() = tavelo::production::machines()[0];  // fifteen needles
+  a.export_format() = a.machine().format;
   if (sheet == Sheet::Empty) {
     // The export sheet's width and frame with nothing in its body or footer.
     w.window->sheets()[app::SheetKind::Export] = app::dialogs::SheetBody{

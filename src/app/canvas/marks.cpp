@@ -16,6 +16,8 @@
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "ops/snapping.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app::canvas {
 

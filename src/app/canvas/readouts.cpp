@@ -11,6 +11,7 @@
 #include "app/state/canvas/readout_rules.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/gui/text.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app::canvas {
 

@@ -14,6 +14,7 @@
 #include "zorl/ui/command_menus.hpp"
 #include "zorl/ui/tabs.hpp"
 #include "zorl/ui/ui_text.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::panels {
 

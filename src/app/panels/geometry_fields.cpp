@@ -17,6 +17,7 @@
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/menu.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app::panels {
 

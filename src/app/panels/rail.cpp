@@ -16,6 +16,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/menu.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::panels {
 

@@ -18,6 +18,7 @@
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::panels {
 
@@ -117,7 +118,7 @@ void timeline(gui::Region& ui, App& app) {
 
   const timeline::Figures& figures = timeline::front_figures(app);
   const std::vector<timeline::Stat> chips =
-      timeline::stats(figures, app.front.design.hoop, app.library.units, app.machine.spm, app.show_commands);
+      timeline::stats(figures, app.front.design.hoop, app.library.units, app.machine().spm, app.show_commands);
   std::vector<float> widths;
   widths.reserve(chips.size());
   for (const timeline::Stat& c : chips) widths.push_back(stat_width(*bar, c.value, c.label));

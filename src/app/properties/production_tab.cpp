@@ -15,6 +15,8 @@
 #include "zorl/ui/row_controls.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::properties {
 
@@ -57,21 +59,21 @@ bool job_body(Region& b, App& app) {
 
 void machine_body(Region& b, App& app) {
   zui::widgets::row(b, "Model", [&](Region& in) {
-    const MachineChoices c = machine_choices(app.machine);
-    const auto picked = tavelo::ui::widgets::dropdown_pick(in, "machine", "Model", app.machine.label, less_8(in),
+    const MachineChoices c = machine_choices(app.machine());
+    const auto picked = tavelo::ui::widgets::dropdown_pick(in, "machine", "Model", app.machine().label, less_8(in),
                                                            c.labels, {}, c.marked);
     if (picked && *picked < c.machines.size()) (void)pick_machine(app, c.machines[*picked]);
   });
   zui::widgets::row(b, "Needles", [&](Region& in) {
-    (void)tavelo::ui::widgets::number<std::uint8_t>(in, app.machine.needles, {1, 15}, 1, "");
+    (void)tavelo::ui::widgets::number<std::uint8_t>(in, app.machine().needles, {1, 15}, 1, "");
   });
   zui::widgets::row(b, "Machine speed", [&](Region& in) {
     const gui::Response r =
-        tavelo::ui::widgets::number<std::uint32_t>(in, app.machine.spm, {100, 1500}, 1, "stitches/min");
+        tavelo::ui::widgets::number<std::uint32_t>(in, app.machine().spm, {100, 1500}, 1, "stitches/min");
     (void)zui::container::backing_on_hover_text(
         in, r, "For the sewing-time estimate. The playback speed at the bottom is separate.");
   });
-  if (shows_needle_threads(app.machine) &&
+  if (shows_needle_threads(app.machine()) &&
       zui::widgets::secondary_button(b, icon_glyph(b.ctx(), "needle") + "  Threads on the needles\u2026").clicked) {
     app.command(threads_sheet_command);
   }
@@ -85,7 +87,7 @@ void output_body(Region& b, App& app) {
     outcome(b, line.text);
   }
   auto buttons = b.child(gui::Layout::wrapping());
-  if (zui::widgets::primary_button(*buttons, icon_glyph(b.ctx(), "export") + "  " + export_label(app.export_format)).clicked) {
+  if (zui::widgets::primary_button(*buttons, icon_glyph(b.ctx(), "export") + "  " + export_label(app.export_format())).clicked) {
     app.command(export_command);
   }
   if (zui::widgets::secondary_button(*buttons, icon_glyph(b.ctx(), "printer") + "  Worksheet\u2026").clicked) {
@@ -99,7 +101,7 @@ void output_body(Region& b, App& app) {
 void production_tab_ui(Region& ui, App& app) {
   using namespace production_tab_detail;
   bool changed = false;
-  const std::vector<Card> cards = production_cards(app.front.design, app.machine);
+  const std::vector<Card> cards = production_cards(app.front.design, app.machine());
   for (const Card& card : cards) {
     (void)zui::widgets::card_with(ui, card.id, card.title, card.summary, card.open_at_first, [&](Region& b) {
       zui::sections::add_space(b, 2.0f);

@@ -13,6 +13,7 @@
 #include "zorl/ui/row_controls.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "ops/copy_settings.hpp"
 
 namespace tavelo::app::properties {
 
@@ -72,7 +73,7 @@ SavedRequests body(Region& ui, App& app, const SavedList& list, std::span<const 
     const gui::Response copy = zui::widgets::secondary_button(*clip, "Copy settings");
     tip(*clip, copy, chord_text(app, "edit.copy_settings"));
     out.copy = copy.clicked;
-    const bool can_paste = app.copied_settings.has_value();
+    const bool can_paste = app.copied_settings().has_value();
     const gui::Response paste = kit::secondary_button_if(*clip, "Paste settings", can_paste);
     tip(*clip, paste, chord_text(app, "edit.paste_settings"));
     out.paste = paste.clicked && can_paste;

@@ -14,6 +14,7 @@
 #include "zorl/theme/tokens.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace tavelo::app::sequence {
 

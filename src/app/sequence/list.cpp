@@ -25,6 +25,8 @@
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/swatches.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::sequence {
 
@@ -354,7 +356,7 @@ void sequence_panel(gui::Region& ui, App& app) {
     zui::widgets::name_with_text(ui, r, gui::Role::TextInput, "Filter the sequence", app.sequence_filter);
   }
   const std::string key = filter_key(app.sequence_filter);
-  const NeedleMap needles = needle_map(properties::needle_stops(app), app.machine.needles);
+  const NeedleMap needles = needle_map(properties::needle_stops(app), app.machine().needles);
 
   d::Frame f;
   f.scroll_request = std::exchange(doc.reveal_selection, false);

@@ -13,6 +13,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/layout.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app::shell {
 

@@ -15,6 +15,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 
@@ -94,7 +95,7 @@ void options_column(gui::Region& ui, App& app, const View& v) {
     pick_type(app, formats::all_formats[*picked]);
   }
   switch (v.type_extra) {
-    case TypeExtra::TcCheckbox: checkbox(ui, app.write_options.tc, tc_label, tc_hover); break;
+    case TypeExtra::TcCheckbox: checkbox(ui, app.write_options().tc, tc_label, tc_hover); break;
     case TypeExtra::DsbWarning: dialogs::note(ui, sheet_text::glyph_of("warning"), t.warning, dsb_warning); break;
     case TypeExtra::SvgText: (void)zui::widgets::faint(ui, svg_text); break;
     case TypeExtra::None: break;

@@ -52,6 +52,7 @@
 #include "zorl/ui/toasts.hpp"
 #include "zorl/workflow_gui/painting.hpp"
 #include "zorl/workflow_gui/port.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::shell {
 

@@ -12,6 +12,7 @@
 #include "zorl/ui/container.hpp"
 #include "zorl/ui/sections.hpp"
 #include "zorl/ui/widgets.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 
@@ -36,7 +37,7 @@ void machine_page(gui::Region& ui, App& app, float width) {
   {
     auto column = list_column(ui);
     for (const production::Machine& preset : production::machines()) {
-      if (tavelo::ui::widgets::list_choice(*column, setup::machine_row(preset), preset.label == app.machine.label, width)
+      if (tavelo::ui::widgets::list_choice(*column, setup::machine_row(preset), preset.label == app.machine().label, width)
               .clicked) {
         setup::pick_machine(app, preset);
       }

@@ -13,6 +13,7 @@
 #include "zorl/gui/region.hpp"
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "ops/snapping.hpp"
 
 namespace {
 

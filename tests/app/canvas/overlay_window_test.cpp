@@ -20,6 +20,7 @@
 #include "samples/fixtures.hpp"
 #include "ui/look.hpp"
 #include "zorl/ui/look.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app::shell {
 namespace {

@@ -17,6 +17,8 @@
 #include "zorl/look/icons/icons.hpp"
 #include "zorl/ui/registry.hpp"
 #include "zorl/ui/tabs.hpp"
+#include "app/state/core/command_registry.hpp"
+#include "formats/formats.hpp"
 
 namespace app_bar_test {
 namespace {
@@ -220,7 +222,7 @@ TEST(AppBarFrame, TheExportButtonFollowsTheFormatInTheSameFrame) {
   Bar bar;
   bar.frames(2);
   ASSERT_NE(bar.node("Export DST"), nullptr);
-  bar.app().export_format = tavelo::formats::Format::Pes;
+  bar.app().export_format() = tavelo::formats::Format::Pes;
   bar.frame();
   EXPECT_NE(bar.node("Export PES"), nullptr);
   EXPECT_EQ(bar.node("Export DST"), nullptr);

@@ -12,6 +12,7 @@
 
 #include "../properties/window_scenes.hpp"
 #include "samples/fixtures.hpp"
+#include "formats/formats.hpp"
 
 namespace props_window_test {
 namespace {
@@ -67,7 +68,7 @@ TEST(AppBarWindow, TheBarWithTabsANoticeAndBothTitleBars) {
        [](App& app) {
          app.window_frame = 1;
          app.updater.state = u::Idle{};
-         app.export_format = tavelo::formats::Format::Pes;
+         app.export_format() = tavelo::formats::Format::Pes;
        }},
   };
   const std::vector<Shot> shots = run_scenes("app-bar", samples::sampler(), scenes, "panels-window");

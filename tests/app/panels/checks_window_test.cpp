@@ -2,6 +2,7 @@
 // window, over the sampler, in both themes; the pictures go to test-output/checks-window/.
 #include "../properties/window_scenes.hpp"
 #include "samples/fixtures.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace props_window_test {
 namespace {

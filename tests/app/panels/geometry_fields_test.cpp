@@ -13,6 +13,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
+#include "ops/align.hpp"
 
 namespace props_panel_test {
 namespace {

@@ -10,6 +10,7 @@
 #include "app/panels/panels.hpp"
 #include "pattern/pattern.hpp"
 #include "zorl/theme/tokens.hpp"
+#include "production/production.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -34,7 +35,7 @@ class Timeline : public Panel, public ::testing::Test {
     app().front.replan = false;
     ++app().front.plan_generation;
     app().front.design.hoop = {"Test 100", 100.0, 100.0, tavelo::design::HoopShape::Rect};
-    app().machine.spm = 1000;
+    app().machine().spm = 1000;
     app().show_commands = false;
   }
 

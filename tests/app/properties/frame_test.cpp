@@ -13,6 +13,7 @@
 #include "app/state/properties/properties.hpp"
 #include "design/design.hpp"
 #include "panel_support.hpp"
+#include "ops/snapping.hpp"
 
 namespace props_panel_test {
 namespace {

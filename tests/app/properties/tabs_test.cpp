@@ -10,6 +10,7 @@
 #include "app/state/properties/properties_design.hpp"
 #include "app/state/properties/properties.hpp"
 #include "panel_support.hpp"
+#include "production/production.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -245,8 +246,8 @@ TEST_F(ProductionTab, TypingTheCustomerMarksTheDocument) {
 TEST_F(ProductionTab, AFamilyPickChangesTheMachineOnly) {
   EXPECT_NE(ending("Threads on the needles…"), nullptr);  // the EOX has 15 needles
   pick("Model", "Brother / Baby Lock");
-  EXPECT_EQ(app().machine, production::machines()[2]);
-  EXPECT_EQ(app().export_format, formats::Format::Pes);
+  EXPECT_EQ(app().machine(), production::machines()[2]);
+  EXPECT_EQ(app().export_format(), formats::Format::Pes);
   EXPECT_FALSE(marked());
   EXPECT_NE(ending("Export PES…"), nullptr);
   EXPECT_EQ(ending("Threads on the needles…"), nullptr);

@@ -9,6 +9,7 @@
 
 #include "window_scenes.hpp"
 #include "app/state/properties/properties.hpp"
+#include "production/production.hpp"
 
 namespace props_window_test {
 namespace {
@@ -62,8 +63,8 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
          app.panel_tab = properties::PanelTab::Production;
          app.front.design.info.customer = "Acme Bowls Club";
          app.front.design.info.notes = "Cap front, navy";
-         app.machine = production::machines()[3];
-         app.machine.needles = 2;
+         app.machine() = production::machines()[3];
+         app.machine().needles = 2;
        }},
   };
   const std::vector<Shot> shots = run_scenes("tabs", one_square(), scenes);

@@ -8,6 +8,7 @@
 
 #include "app/canvas/paint.hpp"
 #include "one_card.hpp"
+#include "production/production.hpp"
 
 namespace props_panel_test {
 namespace {
@@ -72,7 +73,7 @@ TEST_F(ThreadCard, AMixedSelectionIsPutOnOneThreadBySwatch) {
 
 TEST_F(ThreadCard, TheNeedleChipWantsSeveralNeedlesAndAPlan) {
   app().front.selection = {ids[1]};
-  app().machine.needles = 15;
+  app().machine().needles = 15;
   frames(2);
   const auto chips = [&] {
     std::size_t n = 0;
@@ -86,7 +87,7 @@ TEST_F(ThreadCard, TheNeedleChipWantsSeveralNeedlesAndAPlan) {
   app().rebuild();
   frames(2);
   EXPECT_EQ(chips(), 1u);
-  app().machine.needles = 1;
+  app().machine().needles = 1;
   frames(2);
   EXPECT_EQ(chips(), 0u);
 }

@@ -21,6 +21,7 @@
 #include "zorl/gui/frame_driver.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace tavelo::app {
 namespace {

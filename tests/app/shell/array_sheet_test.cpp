@@ -13,6 +13,7 @@
 #include "app/shell/shape_sheets.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "sheet_frame.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app::shell {
 namespace {

@@ -19,6 +19,7 @@
 #include "zorl/gui/text_edit.hpp"
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::shell {
 namespace {

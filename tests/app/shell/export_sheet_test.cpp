@@ -22,6 +22,8 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -50,8 +52,8 @@ TEST(ExportSheet, RowsChecksReviewReturnAndEscape) {
   // A machine row brings its type, and the primary names it.
   ASSERT_TRUE(published("dialog:list:Brother / Baby Lock   PES"));
   s.click(gui::centre_of(*published("dialog:list:Brother / Baby Lock   PES")));
-  EXPECT_EQ(s.app().machine.label, "Brother / Baby Lock");
-  EXPECT_EQ(s.app().export_format, formats::Format::Pes);
+  EXPECT_EQ(s.app().machine().label, "Brother / Baby Lock");
+  EXPECT_EQ(s.app().export_format(), formats::Format::Pes);
   EXPECT_TRUE(s.node(primary("PES")));
   EXPECT_FALSE(s.node(export_form::tc_label));
   EXPECT_TRUE(s.node(export_form::single_needle));
@@ -89,7 +91,7 @@ TEST(ExportSheet, RowsChecksReviewReturnAndEscape) {
   EXPECT_TRUE(s.node(primary("PES")));
   s.press(gui::Key::Escape);
   EXPECT_EQ(s.app().sheet, SheetKind::None);
-  EXPECT_EQ(s.app().machine.label, "Brother / Baby Lock");
+  EXPECT_EQ(s.app().machine().label, "Brother / Baby Lock");
 }
 
 TEST(LimitsSheet, TheBulletsInOrderEachAtTheTopOfItsRow) {

@@ -20,6 +20,7 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -103,8 +104,8 @@ TEST(SetupSheet, AFirstRunByPointerAndReturn) {
   EXPECT_FALSE(s.node("Back"));  // nothing to go back to on the first page
   ASSERT_TRUE(published("dialog:list:Brother / Baby Lock   1 needle, PES"));
   s.click(gui::centre_of(*published("dialog:list:Brother / Baby Lock   1 needle, PES")));
-  EXPECT_EQ(s.app().machine.label, "Brother / Baby Lock");
-  EXPECT_EQ(s.app().export_format, formats::Format::Pes);
+  EXPECT_EQ(s.app().machine().label, "Brother / Baby Lock");
+  EXPECT_EQ(s.app().export_format(), formats::Format::Pes);
 
   // Return with nothing focused is "Next" on the first three pages.
   for (std::size_t step = 1; step <= 3; ++step) {

@@ -22,6 +22,7 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -54,7 +55,7 @@ struct Shell : DataFolder, sheet_frame::SheetFrame {
     app().front.replan = true;
   }
   void open(const production::Machine& machine) {
-    app().machine = machine;
+    app().machine() = machine;
     SheetFrame::open(SheetKind::Threads);
   }
   std::vector<std::string> names() {

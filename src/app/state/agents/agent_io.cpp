@@ -15,9 +15,10 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/artwork.hpp"
 #include "app/state/commands/told.hpp"
-#include "zorl/commands/registry.hpp"
+#include "app/state/core/command_registry.hpp"
 #include "zorl/commands/told.hpp"
 #include "zorl/core/utf8.hpp"
+#include "formats/formats.hpp"
 
 namespace tavelo::app {
 
@@ -87,7 +88,7 @@ std::expected<zorl::commands::registry::Json, std::string> App::export_for_agent
     const zorl::commands::registry::Call& call, std::string_view path) {
   using namespace agent_io_detail;
   // The format is settled before anything is rebuilt or written.
-  const Result<formats::Format> format = agent_io::export_format(path, call.str("format"), export_format);
+  const Result<formats::Format> format = agent_io::export_format(path, call.str("format"), export_format());
   if (!format) return refuse(format.error().message);
 
   rebuild();

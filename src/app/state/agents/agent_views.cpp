@@ -19,6 +19,8 @@
 #include "formats/formats.hpp"
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 
@@ -423,8 +425,8 @@ zorl::control::protocol::Json App::hoop_view() const {
 
   return Members(4)
       .add("export", Members(5)
-                         .add("dst_thread_colours", write_options.tc)
-                         .add("format", formats::ext(export_format))
+                         .add("dst_thread_colours", write_options().tc)
+                         .add("format", formats::ext(export_format()))
                          .add("formats", std::move(formats))
                          .add("split_at_stops", split_at_stops)
                          .add("worksheet", worksheet)
@@ -432,10 +434,10 @@ zorl::control::protocol::Json App::hoop_view() const {
       .add("fabric", Members(2).add("colour", views_detail::colour(design.fabric)).add("name", design.info.fabric).take())
       .add("hoop", views_detail::hoop_of(design.hoop, true))
       .add("machine", Members(4)
-                          .add("format", formats::ext(machine.format))
-                          .add("name", machine.label)
-                          .add("needles", machine.needles)
-                          .add("stitches_per_minute", machine.spm)
+                          .add("format", formats::ext(machine().format))
+                          .add("name", machine().label)
+                          .add("needles", machine().needles)
+                          .add("stitches_per_minute", machine().spm)
                           .take())
       .take();
 }

@@ -25,6 +25,9 @@
 #include "stitch/stitch.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/align.hpp"
+#include "formats/formats.hpp"
 
 namespace tavelo::app {
 
@@ -414,8 +417,8 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
     setup_step = number;
     open_sheet(SheetKind::Setup);
   } else if (name == "export") {
-    if (arg == "dsb") export_format = formats::Format::Dsb;
-    if (arg == "svg") export_format = formats::Format::Svg;
+    if (arg == "dsb") export_format() = formats::Format::Dsb;
+    if (arg == "svg") export_format() = formats::Format::Svg;
     open_sheet(SheetKind::Export);
   } else if (name == "limits") {
     open_sheet(SheetKind::Limits);

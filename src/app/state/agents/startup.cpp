@@ -20,6 +20,8 @@
 #include "product/tavelo.hpp"
 #include "production/fabric_defaults.hpp"
 #include "update/config.hpp"
+#include "lettering/lettering.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 
@@ -241,7 +243,7 @@ App App::with_library(Host& window, production::Library loaded) {
   (void)app.keymap.load(app.library.shortcuts_keys);
   window.set_keyboard_zoom(false);
 
-  if (auto machines = production::machines(); !machines.empty()) app.machine = std::move(machines.front());
+  if (auto machines = production::machines(); !machines.empty()) app.machine() = std::move(machines.front());
 
   const auto palettes = app.library.all_palettes();
   for (std::size_t i = 0; i < palettes.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "zorl/workflow/driver.hpp"
 #include "zorl/workflow/text.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace workflow {

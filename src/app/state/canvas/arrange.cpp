@@ -15,6 +15,8 @@
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
+#include "ops/snapping.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 

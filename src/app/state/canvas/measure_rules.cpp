@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "ops/units.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace canvas {

@@ -13,6 +13,7 @@
 #include "app/state/canvas/measure_rules.hpp"
 #include "design/design.hpp"
 #include "pattern/pattern.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace canvas {

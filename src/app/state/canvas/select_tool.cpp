@@ -14,6 +14,7 @@
 #include "lettering/lettering.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace canvas {

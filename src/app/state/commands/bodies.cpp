@@ -18,6 +18,7 @@
 #include "app/state/panels/sewout_player.hpp"
 #include "app/state/commands/told.hpp"
 #include "zorl/core/utf8.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace bodies {

@@ -10,7 +10,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
-#include "zorl/commands/registry.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app {
 namespace bodies {

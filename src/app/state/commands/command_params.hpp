@@ -10,7 +10,7 @@
 
 #include "app/state/core/app.hpp"
 #include "base/result.hpp"
-#include "zorl/commands/registry.hpp"
+#include "app/state/core/command_registry.hpp"
 #include "zorl/commands/schema.hpp"
 
 namespace tavelo::app {

@@ -27,6 +27,8 @@
 #include "zorl/commands/keys.hpp"
 #include "zorl/commands/menu.hpp"
 #include "zorl/commands/told.hpp"
+#include "ops/snapping.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app {
 namespace commands {

@@ -20,7 +20,8 @@
 #include "ops/units.hpp"
 #include "ops/width_stops.hpp"
 #include "stitch/stitch.hpp"
-#include "zorl/commands/registry.hpp"
+#include "app/state/core/command_registry.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 

@@ -16,7 +16,7 @@
 
 #include "base/ids.hpp"
 #include "zorl/commands/menu.hpp"
-#include "zorl/commands/registry.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app {
 

@@ -5,7 +5,11 @@
 #include <array>
 #include <cmath>
 
+#include "formats/formats.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/snapping.hpp"
 #include "production/fabric_defaults.hpp"
+#include "production/production.hpp"
 #include "zorl/product/product.hpp"
 
 namespace tavelo::app {
@@ -143,6 +147,23 @@ std::uint8_t window_frame_of(const production::Library& library) {
   return library.layout_system_title_bar.value_or(false) ? 2 : 1;
 }
 
+production::Machine& App::machine() { return slots.get<production::Machine>(); }
+const production::Machine& App::machine() const { return slots.get<production::Machine>(); }
+formats::Format& App::export_format() { return slots.get<formats::Format>(); }
+formats::Format App::export_format() const { return slots.get<formats::Format>(); }
+formats::WriteOptions& App::write_options() { return slots.get<formats::WriteOptions>(); }
+const formats::WriteOptions& App::write_options() const { return slots.get<formats::WriteOptions>(); }
+
+// A new window exports to DST: the type's value 0, which its slot starts at.
+static_assert(formats::Format{} == formats::Format::Dst);
+
+// The export records are made with the state, on the window's thread, so that a reader
+// never makes one.
+App::App() {
+  machine();
+  export_format();
+  write_options();
+}
 App::App(App&&) = default;
 App& App::operator=(App&&) noexcept = default;
 App::~App() = default;

@@ -37,24 +37,16 @@
 #include "design/design.hpp"
 #include "design/params/params.hpp"
 #include "design/paths/parametric.hpp"
-#include "diagnostics/diagnostics.hpp"
-#include "formats/formats.hpp"
 #include "geom/geom.hpp"
 #include "history/history.hpp"
-#include "lettering/lettering.hpp"
-#include "ops/align.hpp"
-#include "ops/copy_settings.hpp"
-#include "ops/snapping.hpp"
 #include "pattern/pattern.hpp"
 #include "production/library.hpp"
-#include "production/personalize.hpp"
-#include "production/production.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "zorl/canvas/camera.hpp"
 #include "app/state/core/canvas_view.hpp"
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/commands/keymap.hpp"
-#include "zorl/control/protocol.hpp"
+#include "zorl/core/json.hpp"
 #include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
 
@@ -77,6 +69,35 @@ struct Facts;
 namespace zorl::control::protocol {
 struct View;
 struct Job;
+}
+
+namespace tavelo::diagnostics {
+struct Warning;
+}
+namespace tavelo::lettering {
+class FontCache;
+}
+namespace tavelo::formats {
+enum class Format : std::uint8_t;
+struct WriteOptions;
+}  // namespace tavelo::formats
+namespace tavelo::production {
+struct Machine;
+struct NeedleStop;
+}  // namespace tavelo::production
+namespace tavelo::ops {
+struct Unit;
+enum class AlignTarget : std::uint8_t;
+enum class AlignTo : std::uint8_t;
+enum class Spacing : std::uint8_t;
+}  // namespace tavelo::ops
+namespace tavelo::ops::arrange {
+struct Line;
+struct Snapped;
+struct Gap;
+}  // namespace tavelo::ops::arrange
+namespace tavelo::ops::satin_ops {
+struct Settings;
 }
 
 namespace tavelo::app {
@@ -542,7 +563,7 @@ bool updates_go_online();
 struct Doc {
   // The moves and the destructor are defined in tabs.cpp, compiled once for every unit
   // that moves or drops a document.
-  Doc() = default;
+  Doc();
   Doc(Doc&&);
   Doc& operator=(Doc&&) noexcept;
   ~Doc();
@@ -761,7 +782,8 @@ class App {
   properties::FontFolders& font_folders();  // stitch-font folders, read on worker threads
   const properties::FontFolders& font_folders() const;
   // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
-  std::optional<ops::satin_ops::Settings> copied_settings;
+  std::optional<ops::satin_ops::Settings>& copied_settings();
+  const std::optional<ops::satin_ops::Settings>& copied_settings() const;
   // ---- the thread card ----
   // The front document's needle plan as the current machine and the needle thread names
   // give it, kept until a new plan (its document and plan generation), another needle
@@ -881,9 +903,13 @@ class App {
   void take_settings_from(geom::Pt at, double tolerance);
 
   // ---- export ----
-  production::Machine machine;
-  formats::Format export_format = formats::Format::Dst;
-  formats::WriteOptions write_options;
+  // The export machine, the file type (DST at first) and the writer's options.
+  production::Machine& machine();
+  const production::Machine& machine() const;
+  formats::Format& export_format();
+  formats::Format export_format() const;
+  formats::WriteOptions& write_options();
+  const formats::WriteOptions& write_options() const;
   bool worksheet = true;
   bool split_at_stops = false;
 
@@ -1380,7 +1406,7 @@ class App {
   // What agents can look at: the views "design", "objects" and "hoop" (agent_views.hpp),
   // and one of them built; any other name fails.
   std::vector<zorl::control::protocol::View> views() const;
-  zorl::control::protocol::Answer view(std::string_view name, const zorl::core::json::Value& params);
+  std::expected<zorl::commands::registry::Json, std::string> view(std::string_view name, const zorl::core::json::Value& params);
   // One entry per open document, in tab order, whose digitizing job still runs.
   std::vector<zorl::control::protocol::Job> jobs() const;
   // The front document's id above the low 40 bits of its rebuild counter.
@@ -1395,9 +1421,9 @@ class App {
   // The views agents read, built anew from the state on each call: the front design with
   // its plan's figures and every open design, its first `limit` objects, and its hoop with
   // the machine and the export choices.
-  zorl::control::protocol::Json design_view() const;
-  zorl::control::protocol::Json objects_view(std::size_t limit) const;
-  zorl::control::protocol::Json hoop_view() const;
+  zorl::commands::registry::Json design_view() const;
+  zorl::commands::registry::Json objects_view(std::size_t limit) const;
+  zorl::commands::registry::Json hoop_view() const;
   // The machine file an agent or a script asked for at `path`, in the call's "format",
   // else the path's, else the Export sheet's; the reply names the files written, the
   // format and the failing checks. A failure is one sentence and writes nothing more
@@ -1661,7 +1687,7 @@ class App {
   std::shared_ptr<restore::Previews> restore_previews;
 
  private:
-  App() = default;
+  App();
 };
 
 namespace op_detail {
@@ -1738,7 +1764,3 @@ std::string recent_label(std::string_view path);
 }  // namespace menu
 
 }  // namespace tavelo::app
-
-// The command table over the state is compiled once, in command_table.cpp, rather than in
-// every unit that runs or lists a command.
-extern template class zorl::commands::registry::Registry<tavelo::app::App>;

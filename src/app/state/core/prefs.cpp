@@ -13,6 +13,7 @@
 #include "zorl/product/prefs_pages.hpp"
 #include "zorl/product/product.hpp"
 #include "zorl/product/time.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app {
 

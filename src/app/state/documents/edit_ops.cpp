@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 

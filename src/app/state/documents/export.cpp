@@ -17,6 +17,8 @@
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 
@@ -145,8 +147,8 @@ Status write_bytes(const fs::path& path, std::span<const std::uint8_t> bytes) {
 // writer makes stops colour changes, so a block that sews nothing keeps its place too.
 Result<formats::Bytes> encode(const App& app, formats::Format format, const Design& design,
                               const pattern::Pattern& pattern, std::string_view label) {
-  formats::WriteOptions options = app.write_options;
-  options.needles = production::block_needles(design, pattern, app.machine.needles, app.library.needles);
+  formats::WriteOptions options = app.write_options();
+  options.needles = production::block_needles(design, pattern, app.machine().needles, app.library.needles);
   return formats::write(format, pattern, label, options);
 }
 
@@ -204,7 +206,7 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
   for (const std::string& name : names) stems.push_back(export_file_stem(name));
   stems = export_distinct_stems(std::move(stems));
 
-  const formats::Format format = app.export_format;
+  const formats::Format format = app.export_format();
   const std::string_view ext = formats::ext(format);
   std::size_t count = 0;
   for (std::size_t i = 0; i < designs.size() && i < names.size(); ++i) {
@@ -223,7 +225,7 @@ void write_per_name(App& app, const fs::path& folder, const std::vector<std::str
 }  // namespace
 
 std::vector<production::NeedleStop> App::needle_plan() const {
-  return production::needle_plan(front.design, front.plan, machine.needles, library.needles);
+  return production::needle_plan(front.design, front.plan, machine().needles, library.needles);
 }
 
 void App::export_design() {
@@ -232,7 +234,7 @@ void App::export_design() {
     toast_err("Nothing to export yet. Add or auto-digitize some stitches first.");
     return;
   }
-  const formats::Format format = export_format;
+  const formats::Format format = export_format();
   const std::string ext(formats::ext(format));
   // The panel answers on a later frame: the export is of the document that asked.
   const std::uint64_t asking = front.id;

@@ -14,6 +14,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 

@@ -7,6 +7,7 @@
 
 #include "app/state/documents/export.hpp"
 #include "app/state/core/app.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace setup {
@@ -37,8 +38,8 @@ std::optional<std::size_t> hoop_preset_of(const design::Hoop& hoop) {
 }
 
 void pick_machine(App& app, const production::Machine& preset) {
-  app.machine = preset;
-  app.export_format = preset.format;
+  app.machine() = preset;
+  app.export_format() = preset.format;
 }
 
 void pick_hoop(App& app, std::size_t preset) {

@@ -9,6 +9,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "ops/snapping.hpp"
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 
@@ -72,6 +74,7 @@ constexpr std::string_view design_ending = ".tavel";
 
 // ---- names ----
 
+Doc::Doc() = default;
 Doc::Doc(Doc&&) = default;
 Doc& Doc::operator=(Doc&&) noexcept = default;
 Doc::~Doc() = default;

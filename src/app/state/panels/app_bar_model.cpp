@@ -97,7 +97,7 @@ Bar describe(const App& app, const zorl::product::Product& product, const KeyTex
   end.push_back(Item{ItemKind::Action, false, true, "auto", looks.auto_icon, "Auto-digitize",
                      "Turn artwork into stitches", {}});
   end.push_back(Item{ItemKind::Action, true, true, "export", looks.export_icon,
-                     "Export " + upper_ext(app.export_format), "Machine file, worksheet and cutting lines",
+                     "Export " + upper_ext(app.export_format()), "Machine file, worksheet and cutting lines",
                      keys.export_file});
   return bar;
 }

@@ -9,6 +9,7 @@
 #include "app/state/core/format_thousands.hpp"
 #include "app/state/panels/timeline_model.hpp"
 #include "stitch/plan/plan.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace tavelo::app {
 

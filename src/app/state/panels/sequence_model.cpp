@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "zorl/core/text.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace sequence {

@@ -10,6 +10,7 @@
 #include "app/state/canvas/glyph_boxes.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "pattern/pattern.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace timeline {
@@ -134,9 +135,9 @@ const Figures& front_figures(App& app) {
   const Doc& d = app.front;
   auto& cache = app.timeline_cache();
   if (!cache || cache->doc != d.id || cache->generation != d.plan_generation || cache->hoop != d.design.hoop ||
-      cache->speed != app.machine.spm) {
-    cache = Cache{d.id, d.plan_generation, d.design.hoop, app.machine.spm,
-                  figures(d.plan, d.design.hoop, d.design.bbox().center(), app.machine.spm)};
+      cache->speed != app.machine().spm) {
+    cache = Cache{d.id, d.plan_generation, d.design.hoop, app.machine().spm,
+                  figures(d.plan, d.design.hoop, d.design.bbox().center(), app.machine().spm)};
   }
   return cache->figures;
 }

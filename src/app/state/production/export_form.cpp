@@ -8,6 +8,7 @@
 #include "app/state/core/format_thousands.hpp"
 #include "app/state/properties/properties_design.hpp"
 #include "app/state/properties/properties_production.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace export_form {
@@ -18,14 +19,14 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
 
   for (const production::Machine& preset : production::machines()) {
     v.machines.push_back(
-        {fmt::format("{}   {}", preset.label, upper_ext(preset.format)), preset.label == app.machine.label});
+        {fmt::format("{}   {}", preset.label, upper_ext(preset.format)), preset.label == app.machine().label});
   }
   for (std::size_t i = 0; i < std::size(formats::all_formats); ++i) {
     const formats::Format f = formats::all_formats[i];
     v.types.push_back(fmt::format("{}  {}", upper_ext(f), formats::label(f)));
-    if (f == app.export_format) v.type = i;
+    if (f == app.export_format()) v.type = i;
   }
-  switch (app.export_format) {
+  switch (app.export_format()) {
     case formats::Format::Dst:
       v.type_note = dst_note;
       v.type_extra = TypeExtra::TcCheckbox;
@@ -46,7 +47,7 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
     v.split_warning = app.split_at_stops && !design.sewing.return_to_start;
   }
 
-  v.single_needle = app.machine.needles <= 1;
+  v.single_needle = app.machine().needles <= 1;
   if (!v.single_needle) {
     std::vector<std::size_t> threads;
     for (const production::NeedleStop& stop : stops) {
@@ -55,9 +56,9 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
     std::ranges::sort(threads);
     const auto [first, last] = std::ranges::unique(threads);
     threads.erase(first, last);
-    if (app.machine.needles < threads.size()) {
+    if (app.machine().needles < threads.size()) {
       v.rethread_note = fmt::format("{} threads but {} needles: some needles need rethreading mid-design.",
-                                    threads.size(), app.machine.needles);
+                                    threads.size(), app.machine().needles);
     }
     if (stops.size() > max_steps) {
       v.steps_note = fmt::format("{} colour steps: the EOX takes at most {}.", stops.size(), max_steps);
@@ -88,16 +89,16 @@ View view(const App& app, std::span<const production::NeedleStop> stops) {
 
   const std::size_t failing = failing_checks(app.front);
   if (failing >= 1) v.failing = fmt::format("{} check{} failing", failing, failing == 1 ? "" : "s");
-  v.primary = properties::export_label(app.export_format);
+  v.primary = properties::export_label(app.export_format());
   return v;
 }
 
 void pick_machine(App& app, const production::Machine& preset) {
-  app.machine = preset;
-  app.export_format = preset.format;
+  app.machine() = preset;
+  app.export_format() = preset.format;
 }
 
-void pick_type(App& app, formats::Format format) { app.export_format = format; }
+void pick_type(App& app, formats::Format format) { app.export_format() = format; }
 
 void end_sewing_edit(App& app, const design::params::Sewing& before) {
   if (properties::sewing_differs(before, app.front.design.sewing)) app.mark_changed();

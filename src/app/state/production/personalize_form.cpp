@@ -47,7 +47,7 @@ View view(const App& app) {
   } else if (v.names == 0) {
     v.not_ready = "Add some names first.";
   }
-  v.files_label = fmt::format("One {} file per name\u2026", upper_ext(app.export_format));
+  v.files_label = fmt::format("One {} file per name\u2026", upper_ext(app.export_format()));
   return v;
 }
 

@@ -10,6 +10,7 @@
 #include "color/color.hpp"
 #include "design/design.hpp"
 #include "zorl/core/text.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace threads_form {
@@ -140,8 +141,8 @@ void begin_frame(App& app, std::span<const production::Palette> charts) {
     form.chart = named == charts.end() ? 0 : static_cast<std::size_t>(named - charts.begin());
   }
   if (!charts.empty()) form.chart = std::min(*form.chart, charts.size() - 1);
-  if (app.machine.needles > 1 && app.library.needles.size() < app.machine.needles) {
-    app.library.needles.resize(app.machine.needles);
+  if (app.machine().needles > 1 && app.library.needles.size() < app.machine().needles) {
+    app.library.needles.resize(app.machine().needles);
   }
 }
 
@@ -149,7 +150,7 @@ View view(const App& app, std::span<const production::Palette> charts) {
   const Forms::Threads& form = app.forms.threads;
   const design::Design& design = app.front.design;
   View v;
-  v.multi_needle = app.machine.needles > 1;
+  v.multi_needle = app.machine().needles > 1;
   const std::vector<std::size_t> used = uses(design);
   const std::size_t count = design.threads.size();
   v.rows.reserve(count);
@@ -191,8 +192,8 @@ View view(const App& app, std::span<const production::Palette> charts) {
     }
   }
   if (v.multi_needle) {
-    v.needles.reserve(app.machine.needles);
-    for (std::size_t n = 0; n < app.machine.needles; ++n) {
+    v.needles.reserve(app.machine().needles);
+    for (std::size_t n = 0; n < app.machine().needles; ++n) {
       NeedleCell cell;
       cell.needle = n + 1;
       if (n < app.library.needles.size()) {
@@ -287,12 +288,12 @@ void needle_edited(App& app) {
 
 void load_in_order(App& app) {
   const std::vector<production::NeedleStop> plan = app.needle_plan();
-  app.library.needles = loaded_in_order(app.front.design, plan, app.machine.needles);
+  app.library.needles = loaded_in_order(app.front.design, plan, app.machine().needles);
   needle_edited(app);
 }
 
 void clear_needles(App& app) {
-  app.library.needles.assign(app.machine.needles, std::string{});
+  app.library.needles.assign(app.machine().needles, std::string{});
   needle_edited(app);
 }
 

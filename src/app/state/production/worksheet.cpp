@@ -21,6 +21,7 @@
 #include "zorl/core/text.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/files.hpp"
+#include "production/production.hpp"
 
 extern char** environ;
 
@@ -72,7 +73,7 @@ Status write_sheet_for(const App& app, const fs::path& path, std::string_view ma
                        const pattern::Pattern& pattern, std::optional<std::string_view> note) {
   const worksheet::Sheet sheet = worksheet::make_sheet(
       app.front.design, pattern,
-      {.machine = app.machine,
+      {.machine = app.machine(),
        .loaded = app.library.needles,
        .units = app.library.units == production::Units::Inches ? worksheet::Units::Inches : worksheet::Units::Millimetres,
        .machine_file = machine_file,
@@ -148,7 +149,7 @@ void App::export_worksheet() {
             sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) {
               // The file the person is expected to export, also when none was written yet.
               const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
-                                                           formats::ext(app.export_format));
+                                                           formats::ext(app.export_format()));
               if (const Status made = app.write_worksheet(path, machine_file); !made) {
                 app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
                 return;

@@ -10,6 +10,8 @@
 #include "app/state/documents/edit_ops.hpp"
 #include "ops/offsets.hpp"
 #include "zorl/product/product.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace geometry {

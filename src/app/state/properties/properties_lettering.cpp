@@ -17,6 +17,7 @@
 #include "app/state/core/app.hpp"
 #include "production/presets.hpp"
 #include "zorl/core/utf8.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace properties {

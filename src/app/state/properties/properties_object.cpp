@@ -19,6 +19,7 @@
 #include "ops/satin_convert.hpp"
 #include "ops/width_stops.hpp"
 #include "polyops/polyops.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app {
 namespace properties {

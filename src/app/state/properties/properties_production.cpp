@@ -4,6 +4,8 @@
 
 #include "app/state/documents/export.hpp"
 #include "app/state/core/app.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace properties {
@@ -31,9 +33,9 @@ MachineChoices machine_choices(const production::Machine& current) {
 }
 
 bool pick_machine(App& app, const production::Machine& family) {
-  if (family == app.machine) return false;
-  app.machine = family;
-  app.export_format = family.format;
+  if (family == app.machine()) return false;
+  app.machine() = family;
+  app.export_format() = family.format;
   return true;
 }
 

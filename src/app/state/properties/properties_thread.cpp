@@ -1,4 +1,5 @@
 #include "app/state/properties/properties_thread.hpp"
+#include "production/production.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -90,8 +91,8 @@ const std::vector<production::NeedleStop>& needle_stops(App& app) {
   const Doc& d = app.front;
   std::optional<App::NeedleCache>& cache = app.needle_cache;
   if (!cache || cache->doc != d.id || cache->generation != d.plan_generation ||
-      cache->needles != app.machine.needles || cache->loaded != app.library.needles) {
-    cache = App::NeedleCache{d.id, d.plan_generation, app.machine.needles, app.library.needles, app.needle_plan()};
+      cache->needles != app.machine().needles || cache->loaded != app.library.needles) {
+    cache = App::NeedleCache{d.id, d.plan_generation, app.machine().needles, app.library.needles, app.needle_plan()};
   }
   return cache->stops;
 }
@@ -110,7 +111,7 @@ ThreadModel thread_model(App& app, ThreadLabel label) {
   }
   if (m.current) {
     m.needle = needle_of(needle_stops(app), *m.current);
-    m.show_needle = m.needle.has_value() && app.machine.needles >= 2;
+    m.show_needle = m.needle.has_value() && app.machine().needles >= 2;
   }
   if (m.current && !m.mixed) {
     const design::Thread thread = design.thread(*m.current);

@@ -36,6 +36,13 @@ std::optional<double> nudged_width_shown(const Doc& doc, std::optional<std::size
 
 }  // namespace
 
+std::optional<ops::satin_ops::Settings>& App::copied_settings() {
+  return slots.get<std::optional<ops::satin_ops::Settings>>();
+}
+const std::optional<ops::satin_ops::Settings>& App::copied_settings() const {
+  return slots.get<std::optional<ops::satin_ops::Settings>>();
+}
+
 void App::nudge_width(double delta) {
   // A stop stays picked after the Width tool is left; only the tool itself edits one stop.
   std::optional<std::size_t> picked;
@@ -84,7 +91,7 @@ void App::copy_settings() {
   if (front.selection.empty()) return;
   const design::EmbObject* object = front.design.get(front.selection.front());
   if (object == nullptr) return;
-  copied_settings = ops::satin_ops::Settings::of(*object);
+  copied_settings() = ops::satin_ops::Settings::of(*object);
   copied_params = object->params;
   const std::string chord = geometry::chord_text(*this, "edit.paste_settings");
   toast(fmt::format("Copied the {} settings: Paste settings{} gives them to the selection",
@@ -92,8 +99,8 @@ void App::copy_settings() {
 }
 
 void App::paste_settings() {
-  if (!copied_settings) return;
-  ops::satin_ops::Settings settings = *copied_settings;
+  if (!copied_settings()) return;
+  ops::satin_ops::Settings settings = *copied_settings();
   // The clipboard's params are the ones a paste gives, also when set on their own.
   if (copied_params) settings.params = *copied_params;
   const auto pasted = op("", [&](design::Design& d, const std::vector<ObjectId>& selection) {

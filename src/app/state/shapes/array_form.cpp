@@ -15,6 +15,7 @@
 #include "stitch/plan/copies.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/stitch.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 

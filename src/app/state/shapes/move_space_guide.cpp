@@ -9,6 +9,7 @@
 #include "app/state/canvas/arrange.hpp"
 #include "app/state/properties/geometry_model.hpp"
 #include "ops/units.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace move_space_guide {

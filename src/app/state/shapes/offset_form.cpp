@@ -12,6 +12,7 @@
 #include "ops/duplicate.hpp"
 #include "ops/offsets.hpp"
 #include "ops/overlaps.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace offset_form {

@@ -144,7 +144,7 @@ TEST_F(AgentExport, WritesTheFormatTheCallOrThePathOrTheSheetNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app.export_format = c.chosen;
+    app.export_format() = c.chosen;
     const fs::path file = out / c.name;
     const auto reply = export_to(file, c.format);
     ASSERT_TRUE(reply.has_value()) << reply.error();
@@ -157,7 +157,7 @@ TEST_F(AgentExport, WritesTheFormatTheCallOrThePathOrTheSheetNames) {
     const auto read = tavelo::formats::read(c.written, bytes_of(file));
     ASSERT_TRUE(read.has_value()) << read.error().message;
     EXPECT_EQ(read->count(tavelo::pattern::Cmd::Stitch), app.front.plan.count(tavelo::pattern::Cmd::Stitch));
-    EXPECT_EQ(app.export_format, c.chosen);  // the sheet's choice stays the person's
+    EXPECT_EQ(app.export_format(), c.chosen);  // the sheet's choice stays the person's
   }
   // A "format" that is not a text counts as none.
   Value odd = with_path(out / "odd.jef");

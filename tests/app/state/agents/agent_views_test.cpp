@@ -22,6 +22,8 @@
 #include "app/state/state_support.hpp"
 #include "zorl/control/methods.hpp"
 #include "zorl/control/protocol.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace agent_views_test {
 
@@ -142,10 +144,10 @@ class ViewState : public StateTest {
     app.show_thread_shading = false;
     app.front.sewout.held = true;
 
-    app.machine = tavelo::production::Machine{.label = "Test six", .spm = 850, .needles = 6,
+    app.machine() = tavelo::production::Machine{.label = "Test six", .spm = 850, .needles = 6,
                                               .format = tavelo::formats::Format::Jef};
-    app.export_format = tavelo::formats::Format::Pes;
-    app.write_options.tc = true;
+    app.export_format() = tavelo::formats::Format::Pes;
+    app.write_options().tc = true;
     app.split_at_stops = true;
     app.worksheet = false;
   }
@@ -540,7 +542,7 @@ TEST_F(Views, TheHoopsShapeAndTheUnitsInWords) {
   EXPECT_EQ(design_view()["units"], "inches");
   // The export list never depends on the format chosen.
   for (const auto f : tavelo::formats::all_formats) {
-    app.export_format = f;
+    app.export_format() = f;
     const Value e = hoop_view()["export"];
     EXPECT_EQ(e["format"], std::string(tavelo::formats::ext(f)));
     EXPECT_EQ(e["formats"], Value::array({"dst", "dsb", "pes", "pec", "exp", "jef", "svg"}));

@@ -22,6 +22,7 @@
 #include "zorl/control/headless.hpp"
 #include "zorl/control/methods.hpp"
 #include "zorl/control/protocol.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace agents_test {
 

@@ -20,6 +20,9 @@
 #include "project/project.hpp"
 #include "samples/fixtures.hpp"
 #include "support/scratch.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/align.hpp"
+#include "formats/formats.hpp"
 
 namespace {
 
@@ -443,7 +446,7 @@ TEST_F(Staging, DialogArguments) {
 
   vars["DIALOG"] = "export:svg";
   app.stage_scene(host, env());
-  EXPECT_EQ(app.export_format, tavelo::formats::Format::Svg);
+  EXPECT_EQ(app.export_format(), tavelo::formats::Format::Svg);
 
   vars["DIALOG"] = "recover:path";
   app.stage_scene(host, env());

@@ -15,6 +15,8 @@
 #include "app/state/agents/workflow.hpp"
 #include "production/fabric_defaults.hpp"
 #include "project/project.hpp"
+#include "lettering/lettering.hpp"
+#include "production/production.hpp"
 
 namespace {
 
@@ -53,13 +55,13 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_TRUE(app.click_stitch);
 
   // Export: the first machine family.
-  EXPECT_EQ(app.machine.label, "Poolin EOX (15 needles)");
-  EXPECT_EQ(app.machine.spm, 1000u);
-  EXPECT_EQ(app.machine.needles, 15);
-  EXPECT_EQ(app.machine.format, tavelo::formats::Format::Dst);
-  EXPECT_EQ(app.export_format, tavelo::formats::Format::Dst);
-  EXPECT_TRUE(app.write_options.needles.empty());
-  EXPECT_FALSE(app.write_options.tc);
+  EXPECT_EQ(app.machine().label, "Poolin EOX (15 needles)");
+  EXPECT_EQ(app.machine().spm, 1000u);
+  EXPECT_EQ(app.machine().needles, 15);
+  EXPECT_EQ(app.machine().format, tavelo::formats::Format::Dst);
+  EXPECT_EQ(app.export_format(), tavelo::formats::Format::Dst);
+  EXPECT_TRUE(app.write_options().needles.empty());
+  EXPECT_FALSE(app.write_options().tc);
   EXPECT_TRUE(app.worksheet);
   EXPECT_FALSE(app.split_at_stops);
 

@@ -19,6 +19,7 @@
 #include "design/design.hpp"
 #include "image/image.hpp"
 #include "stitch/stitch.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace {

@@ -12,6 +12,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/state_support.hpp"
+#include "ops/snapping.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace {

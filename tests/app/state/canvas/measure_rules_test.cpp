@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "app/state/state_support.hpp"
+#include "ops/snapping.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "design/design.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace canvas {

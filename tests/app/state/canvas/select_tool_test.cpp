@@ -14,6 +14,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas_input_support.hpp"
 #include "app/state/state_support.hpp"
+#include "ops/snapping.hpp"
 
 namespace tavelo::app {
 namespace canvas {

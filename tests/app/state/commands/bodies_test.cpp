@@ -7,6 +7,7 @@
 #include "app/state/command_support.hpp"
 #include "ops/align.hpp"
 #include "ops/units.hpp"
+#include "ops/snapping.hpp"
 
 namespace {
 

@@ -20,6 +20,8 @@
 #include "pattern/pattern.hpp"
 #include "zorl/commands/keys.hpp"
 #include "zorl/commands/menu.hpp"
+#include "ops/snapping.hpp"
+#include "app/state/core/command_registry.hpp"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "app/state/core/fake_host.hpp"
 #include "app/state/command_support.hpp"
 #include "app/state/state_support.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace {

@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "zorl/commands/keys.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace {

@@ -14,6 +14,8 @@
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -218,7 +220,7 @@ TEST_F(MachineExport, AWriterThatCannotHoldTheDesignLeavesNoFile) {
     EXPECT_EQ(listing(out), std::vector<std::string>{}) << "no machine file and no worksheet for it";
   }
   // The same design fits a DST, and a DSB selects the plan's needle for every block.
-  app.machine = production::machines().front();
+  app.machine() = production::machines().front();
   ASSERT_EQ(app.export_to(out / "many.dsb", Format::Dsb).size(), 2u);
   const std::vector<std::uint8_t> dsb = bytes_of(out / "many.dsb");
   std::vector<int> needles;
@@ -246,7 +248,7 @@ TEST_F(MachineExport, TheDsbSelectsTheNeedlesOfThePlan) {
   app.worksheet = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.machine);
-    app.machine = production::machines()[c.machine];
+    app.machine() = production::machines()[c.machine];
     app.library.needles = c.loaded;
     ASSERT_EQ(app.export_to(out / "logo.dsb", Format::Dsb).size(), 1u);
     const std::vector<std::uint8_t> dsb = bytes_of(out / "logo.dsb");
@@ -397,7 +399,7 @@ TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
   d.backdrop = design::Backdrop{};
   d.backdrop->path = "/home/ann/art/rose.png";
   show(std::move(d));
-  app.export_format = Format::Dst;
+  app.export_format() = Format::Dst;
   app.export_design();
   app.save_project(true);
   d = lines("Untitled 3", 2);
@@ -411,7 +413,7 @@ TEST_F(MachineExport, ANewTabIsOfferedUnderItsArtworksNameNotTheTabs) {
 
 TEST_F(MachineExport, TheSavePanelOffersTheFormatAndTheAnswerExports) {
   show(lines("logo", 2));
-  app.export_format = Format::Pes;
+  app.export_format() = Format::Pes;
   app.worksheet = false;
   app.export_design();
   ASSERT_EQ(host.panels_opened.size(), 1u);
@@ -501,7 +503,7 @@ class PerName : public MachineExport {
 
 TEST_F(PerName, OneFilePerNameIntoTheChosenFolder) {
   app.forms.personalize.names = "Team A/B\nTeam A:B\n\n  Cara  ";
-  app.export_format = Format::Exp;
+  app.export_format() = Format::Exp;
   app.sheet = SheetKind::Personalize;
   app.export_per_name();
   ASSERT_EQ(host.panels_opened.size(), 1u);

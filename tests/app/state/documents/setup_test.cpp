@@ -9,6 +9,7 @@
 
 #include "app/state/core/menu_action.hpp"
 #include "app/state/state_support.hpp"
+#include "production/production.hpp"
 
 namespace {
 
@@ -78,8 +79,8 @@ class Setup : public StateTest, public ::testing::Test {};
 TEST_F(Setup, PickingAMachineSetsTheExportFormatAndAHoopFitsWithoutAnEdit) {
   const auto machines = tavelo::production::machines();
   setup::pick_machine(app, machines[2]);
-  EXPECT_EQ(app.machine.label, "Brother / Baby Lock");
-  EXPECT_EQ(app.export_format, Format::Pes);
+  EXPECT_EQ(app.machine().label, "Brother / Baby Lock");
+  EXPECT_EQ(app.export_format(), Format::Pes);
 
   clear_marks();
   app.front.fit_view = false;

@@ -15,6 +15,7 @@
 #include "product/tavelo.hpp"
 #include "app/state/state_support.hpp"
 #include "zorl/product/product.hpp"
+#include "formats/formats.hpp"
 
 namespace app_bar_model_test {
 namespace {
@@ -152,7 +153,7 @@ TEST_F(BarTest, TheExportButtonNamesTheChosenFormat) {
       {tavelo::formats::Format::Svg, "Export SVG"},
   };
   for (const auto& c : cases) {
-    app.export_format = c.format;
+    app.export_format() = c.format;
     EXPECT_EQ(item(bar().end, "export").label, c.label);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state/state_support.hpp"
+#include "diagnostics/diagnostics.hpp"
 
 namespace tavelo::app {
 namespace {

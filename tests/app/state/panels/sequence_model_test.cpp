@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/state/state_support.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace sequence {

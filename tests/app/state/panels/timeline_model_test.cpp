@@ -12,6 +12,7 @@
 
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace timeline {
@@ -310,9 +311,9 @@ TEST_F(TimelineActions, FiguresAreKeptUntilThePlanTheHoopOrTheSpeedChanges) {
   app.front.design.hoop = hoop(50, 100);
   EXPECT_TRUE(front_figures(app).larger_than_hoop);
 
-  app.machine.spm = 1;
+  app.machine().spm = 1;
   EXPECT_NEAR(front_figures(app).sew_minutes, 2.0, 1e-12);
-  app.machine.spm = 2;
+  app.machine().spm = 2;
   EXPECT_NEAR(front_figures(app).sew_minutes, 1.0, 1e-12);
 }
 

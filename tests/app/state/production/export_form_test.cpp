@@ -16,6 +16,8 @@
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
 #include "app/state/state_support.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -136,8 +138,8 @@ TEST_F(ExportForm, MachineAndTypePicks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.machine = production::machines().front();
-    app.export_format = Format::Dst;
+    app.machine() = production::machines().front();
+    app.export_format() = Format::Dst;
     c.picks(app);
     const ef::View v = view();
     EXPECT_EQ(selected_machine(), c.machine);
@@ -148,7 +150,7 @@ TEST_F(ExportForm, MachineAndTypePicks) {
     EXPECT_EQ(v.type_note, c.note);
   }
   // A fresh state: TC lines off and the worksheet on.
-  EXPECT_FALSE(App::with_library(host, production::Library{}).write_options.tc);
+  EXPECT_FALSE(App::with_library(host, production::Library{}).write_options().tc);
   EXPECT_TRUE(App::with_library(host, production::Library{}).worksheet);
 }
 
@@ -181,7 +183,7 @@ TEST_F(ExportForm, TheNeedlePlanColumnsNotes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     show(with_threads(c.threads));
-    app.machine = production::machines()[c.machine];
+    app.machine() = production::machines()[c.machine];
     const ef::View v = view(steps(c.steps));
     EXPECT_EQ(v.single_needle, c.single);
     EXPECT_EQ(v.plan.size(), c.single ? 0u : c.steps.size());
@@ -428,7 +430,7 @@ TEST_F(ExportForm, TheMachineFileSewsThePlanTheSheetShows) {
     show(std::move(d));
     ef::pick_machine(app, production::machines()[c.machine]);
     if (c.type) ef::pick_type(app, *c.type);
-    app.write_options.tc = c.tc;
+    app.write_options().tc = c.tc;
     app.sheet = SheetKind::Export;
     const ef::View v = view();
     ASSERT_TRUE(v.cut_text);
@@ -436,7 +438,7 @@ TEST_F(ExportForm, TheMachineFileSewsThePlanTheSheetShows) {
     const std::size_t asked = host.panels_opened.size();
     app.export_design();  // the primary button
     ASSERT_EQ(host.panels_opened.size(), asked + 1);
-    const Format format = app.export_format;
+    const Format format = app.export_format();
     const std::string name = "logo." + std::string(formats::ext(format));
     EXPECT_EQ(host.panels_opened.back().save_name, name);
     host.panel_answers.push_back({panel::Status::Chosen, {out / name}});

@@ -184,7 +184,7 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     app.front.design = design::Design::make_default();
     lettering("{name}");
     app.forms.personalize.names = "Anna";
-    app.export_format = c.format;
+    app.export_format() = c.format;
     EXPECT_EQ(pf::view(app).files_label, c.label);
     app.export_per_name();
     host.panel_answers.push_back({panel::Status::Chosen, {out}});

@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "production/library.hpp"
 #include "app/state/state_support.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -197,8 +198,8 @@ TEST_F(ThreadsForm, ASingleNeedleMachineShowsNoNeedlesAndAMultiNeedleOneShowsIts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    app.machine = eox;
-    app.machine.needles = c.needles;
+    app.machine() = eox;
+    app.machine().needles = c.needles;
     app.library.needles = c.stored;
     const tf::View v = shown();
     EXPECT_EQ(v.multi_needle, c.multi);
@@ -211,22 +212,22 @@ TEST_F(ThreadsForm, ASingleNeedleMachineShowsNoNeedlesAndAMultiNeedleOneShowsIts
 }
 
 TEST_F(ThreadsForm, LoweringTheMachinesNeedlesKeepsTheLoadedListWhole) {
-  app.machine = eox;
+  app.machine() = eox;
   app.library.needles = {"1001", "1002", "", "", "", "", "", "", "", "", "", "", "", "", "1003"};
   (void)shown();
-  app.machine.needles = 4;
+  app.machine().needles = 4;
   const tf::View v = shown();
   EXPECT_EQ(v.needles.size(), 4u);
   EXPECT_EQ(app.library.needles.size(), 15u);
   EXPECT_EQ(app.library.needles.back(), "1003");
-  app.machine.needles = 15;
+  app.machine().needles = 15;
   EXPECT_EQ(shown().needles.size(), 15u);
   EXPECT_EQ(app.library.needles.back(), "1003");
 }
 
 TEST_F(ThreadsForm, ANeedleBoxShowsTheSwatchOfTheThreadWithItsCodeInAnyCase) {
   app.front.design.threads[1].code = "ra1002";
-  app.machine = eox;
+  app.machine() = eox;
   app.library.needles = {"RA1002", "1003", "9999", "", " 1003"};
   const tf::View v = shown();
   ASSERT_EQ(v.needles.size(), 15u);
@@ -240,7 +241,7 @@ TEST_F(ThreadsForm, ANeedleBoxShowsTheSwatchOfTheThreadWithItsCodeInAnyCase) {
 }
 
 TEST_F(ThreadsForm, ANeedleAboveFifteenShowsFifteenAndStaysUntilAnotherIsPicked) {
-  app.machine = eox;
+  app.machine() = eox;
   app.front.design.threads[1].needle = 20;
   EXPECT_EQ(shown().rows[1].needle_item, 15u);
   EXPECT_EQ(app.front.design.threads[1].needle, 20);
@@ -456,7 +457,7 @@ TEST_F(ThreadsForm, LoadInOrderPutsEachCodeOnceOnTheNextNeedle) {
   for (std::size_t k = 0; k < 4; ++k) line_in(k);
   app.front.replan = true;
   app.rebuild();
-  app.machine = eox;
+  app.machine() = eox;
   app.library.needles = {"x", "y"};
   clear_marks();
   tf::load_in_order(app);
@@ -485,8 +486,8 @@ TEST(ThreadsFormTexts, LoadedInOrderSkipsStepsWithoutCodeAndDropsWhatDoesNotFit)
 }
 
 TEST_F(ThreadsForm, ClearEmptiesTheMachinesNeedles) {
-  app.machine = eox;
-  app.machine.needles = 6;
+  app.machine() = eox;
+  app.machine().needles = 6;
   app.library.needles = {"1001", "1002", "", "", "", "", "", "1003"};
   clear_marks();
   tf::clear_needles(app);
@@ -511,7 +512,7 @@ TEST(ThreadsFormTexts, TheSaveIsDueOnceNoBoxOfTheSheetHasTheKeyboard) {
 }
 
 TEST_F(ThreadsForm, TheLibraryIsWrittenOnceWhenTheEditEnds) {
-  app.machine = eox;
+  app.machine() = eox;
   (void)shown();
   const std::vector<WidgetId> boxes{41, 42};
   for (const char* typed : {"1", "10", "100", "1001"}) {
@@ -545,7 +546,7 @@ TEST_F(ThreadsForm, TheLibraryIsWrittenOnceWhenTheEditEnds) {
 TEST_F(ThreadsForm, AFailedSaveIsToldOnceAndTheListStaysInMemory) {
   // A folder where the library file belongs makes the save fail.
   fs::create_directories(library_file() / "in the way");
-  app.machine = eox;
+  app.machine() = eox;
   (void)shown();
   app.library.needles[0] = "1001";
   tf::needle_edited(app);

@@ -15,6 +15,7 @@
 #include "formats/formats.hpp"
 #include "preview/preview.hpp"
 #include "app/state/state_support.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -154,7 +155,7 @@ TEST_F(SideFiles, NothingToCutAsksNothing) {
 // ---- the worksheet ----
 
 TEST_F(SideFiles, TheWorksheetNamesTheFileToExportAndOpens) {
-  app.export_format = Format::Jef;
+  app.export_format() = Format::Jef;
   app.library.units = production::Units::Inches;
   app.library.needles = {"1801"};
   app.sheet = SheetKind::Export;
@@ -165,7 +166,7 @@ TEST_F(SideFiles, TheWorksheetNamesTheFileToExportAndOpens) {
   EXPECT_EQ(app.sheet, SheetKind::Export) << "the worksheet leaves the sheet open";
   const std::string page = text_of(out / "sheet.html");
   EXPECT_NE(page.find("logo.jef"), std::string::npos) << "the file the person is expected to export";
-  EXPECT_NE(page.find(app.machine.label), std::string::npos);
+  EXPECT_NE(page.find(app.machine().label), std::string::npos);
   EXPECT_NE(page.find(" in"), std::string::npos) << "the library's unit";
   EXPECT_NE(page.find("1801"), std::string::npos) << "the library's needles";
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/state_support.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace {

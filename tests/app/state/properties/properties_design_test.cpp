@@ -11,6 +11,8 @@
 
 #include "app/state/properties/properties_production.hpp"
 #include "app/state/props_fixture.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "production/production.hpp"
 
 namespace props_test {
 namespace {
@@ -481,35 +483,35 @@ TEST_F(DesignTabModel, AMachinePickSetsTheMachineAndItsFormatWithoutMarking) {
       {5, formats::Format::Exp, "Export EXP…", false}, {4, formats::Format::Dst, "Export DST…", true},
   };
   for (const Case& c : cases) {
-    app.machine = families[0];
-    app.export_format = formats::Format::Svg;
+    app.machine() = families[0];
+    app.export_format() = formats::Format::Svg;
     EXPECT_TRUE(pick_machine(app, families[c.family])) << c.family;
-    EXPECT_EQ(app.machine, families[c.family]);
-    EXPECT_EQ(app.export_format, c.format);
-    EXPECT_EQ(export_label(app.export_format), c.button);
-    EXPECT_EQ(shows_needle_threads(app.machine), c.threads);
-    EXPECT_EQ(machine_choices(app.machine).marked, c.family);
+    EXPECT_EQ(app.machine(), families[c.family]);
+    EXPECT_EQ(app.export_format(), c.format);
+    EXPECT_EQ(export_label(app.export_format()), c.button);
+    EXPECT_EQ(shows_needle_threads(app.machine()), c.threads);
+    EXPECT_EQ(machine_choices(app.machine()).marked, c.family);
     EXPECT_EQ(marks(), false);
   }
   // The family already in use changes nothing, the export format included.
-  app.export_format = formats::Format::Svg;
+  app.export_format() = formats::Format::Svg;
   EXPECT_FALSE(pick_machine(app, families[4]));
-  EXPECT_EQ(app.export_format, formats::Format::Svg);
+  EXPECT_EQ(app.export_format(), formats::Format::Svg);
 }
 
 TEST_F(DesignTabModel, AnEditedMachineMatchesNoFamily) {
-  app.machine = production::machines()[3];
-  EXPECT_EQ(machine_choices(app.machine).marked, 3u);
-  app.machine.needles = 2;
-  const MachineChoices choices = machine_choices(app.machine);
+  app.machine() = production::machines()[3];
+  EXPECT_EQ(machine_choices(app.machine()).marked, 3u);
+  app.machine().needles = 2;
+  const MachineChoices choices = machine_choices(app.machine());
   EXPECT_FALSE(choices.marked);
   EXPECT_EQ(choices.labels.size(), 6u);
   EXPECT_EQ(choices.labels[0], "Poolin EOX (15 needles)");
-  EXPECT_TRUE(shows_needle_threads(app.machine));
-  EXPECT_EQ(production_cards(d(), app.machine)[1].summary, "Janome / Elna");
+  EXPECT_TRUE(shows_needle_threads(app.machine()));
+  EXPECT_EQ(production_cards(d(), app.machine())[1].summary, "Janome / Elna");
   // Picking the family back makes it the machine again.
   EXPECT_TRUE(pick_machine(app, production::machines()[3]));
-  EXPECT_EQ(app.machine.needles, 1);
+  EXPECT_EQ(app.machine().needles, 1);
 }
 
 TEST_F(DesignTabModel, ExportLabelsNameTheExtensionInCapitals) {

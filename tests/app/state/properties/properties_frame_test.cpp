@@ -22,6 +22,8 @@
 #include "app/state/props_fixture.hpp"
 #include "app/state/properties/properties.hpp"
 #include "zorl/commands/keys.hpp"
+#include "ops/snapping.hpp"
+#include "ops/align.hpp"
 
 namespace props_test {
 namespace {

@@ -15,6 +15,7 @@
 #include "lettering/font.hpp"
 #include "app/state/props_fixture.hpp"
 #include "zorl/workflow/flags.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace properties {

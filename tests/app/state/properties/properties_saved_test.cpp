@@ -7,6 +7,7 @@
 
 #include "app/state/core/menu_action.hpp"
 #include "app/state/props_fixture.hpp"
+#include "ops/copy_settings.hpp"
 
 namespace props_test {
 namespace {
@@ -229,7 +230,7 @@ TEST_F(SavedStyles, CopiedSettingsPasteOntoTheSelection) {
   object(ids.holed).params.spacing = 0.31;
   object(ids.holed).style = Style::Contour;
   pr::apply_saved(app, ids.holed, {.copy = true}, store(true));
-  ASSERT_TRUE(app.copied_settings);
+  ASSERT_TRUE(app.copied_settings());
   ASSERT_TRUE(app.copied_params);
   EXPECT_EQ(app.copied_params->spacing, 0.31);
   EXPECT_EQ(marks(), false);

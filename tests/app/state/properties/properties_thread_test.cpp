@@ -11,6 +11,7 @@
 #include <unicode/locid.h>
 
 #include "app/state/props_fixture.hpp"
+#include "production/production.hpp"
 
 namespace tavelo::app {
 namespace properties {
@@ -182,7 +183,7 @@ TEST_F(ThreadModelTest, AThreadOutsideTheListIsUnknownAndMarksNoSwatch) {
 TEST_F(ThreadModelTest, TheNeedleShowsOnAMachineOfSeveralNeedlesOnceThePlanSewsTheThread) {
   two_threads();
   select_only({ids.holed});
-  app.machine.needles = 15;
+  app.machine().needles = 15;
   ThreadModel m = thread_model(app, &label);
   EXPECT_EQ(m.needle, std::nullopt) << "no plan yet";
   EXPECT_FALSE(m.show_needle);
@@ -194,7 +195,7 @@ TEST_F(ThreadModelTest, TheNeedleShowsOnAMachineOfSeveralNeedlesOnceThePlanSewsT
   EXPECT_TRUE(m.show_needle);
   EXPECT_EQ(m.needle, needle_of(app.needle_plan(), ThreadIndex{0}));
 
-  app.machine.needles = 1;
+  app.machine().needles = 1;
   m = thread_model(app, &label);
   EXPECT_TRUE(m.needle.has_value()) << "looked up all the same";
   EXPECT_FALSE(m.show_needle);
@@ -203,7 +204,7 @@ TEST_F(ThreadModelTest, TheNeedleShowsOnAMachineOfSeveralNeedlesOnceThePlanSewsT
 TEST_F(ThreadModelTest, TheNeedlePlanIsMadeOncePerPlan) {
   two_threads();
   select_only({ids.holed});
-  app.machine.needles = 15;
+  app.machine().needles = 15;
   app.front.replan = true;
   app.rebuild();
   const std::vector<production::NeedleStop> planned = needle_stops(app);
@@ -219,7 +220,7 @@ TEST_F(ThreadModelTest, TheNeedlePlanIsMadeOncePerPlan) {
   app.front.plan = kept;
   app.library.needles = {"1000"};
   EXPECT_EQ(needle_stops(app), app.needle_plan());
-  app.machine.needles = 2;
+  app.machine().needles = 2;
   EXPECT_EQ(needle_stops(app), app.needle_plan());
 }
 

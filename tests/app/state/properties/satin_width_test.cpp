@@ -10,6 +10,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "ops/width_stops.hpp"
 #include "app/state/state_support.hpp"
+#include "ops/copy_settings.hpp"
 
 namespace tavelo::app {
 namespace {
@@ -252,7 +253,7 @@ TEST_F(SatinWidth, ConvertingColumnsSaysWhetherTurnsWereLost) {
 
 TEST_F(SatinWidth, CopyNamesTheStyleAndThePasteChord) {
   app.copy_settings();
-  EXPECT_FALSE(app.copied_settings) << "nothing selected: nothing copied";
+  EXPECT_FALSE(app.copied_settings()) << "nothing selected: nothing copied";
   EXPECT_TRUE(toasts().empty());
 
   // The chord is the one the key map binds, as this platform writes it.
@@ -260,8 +261,8 @@ TEST_F(SatinWidth, CopyNamesTheStyleAndThePasteChord) {
   const ObjectId id = satin_line(0, 3.0);
   select_only({id, run_line(10)});
   app.copy_settings();
-  ASSERT_TRUE(app.copied_settings);
-  EXPECT_EQ(app.copied_settings->style, Style::Satin) << "the first selected object's";
+  ASSERT_TRUE(app.copied_settings());
+  EXPECT_EQ(app.copied_settings()->style, Style::Satin) << "the first selected object's";
   EXPECT_EQ(toasts(),
             (Toasts{{"Copied the satin settings: Paste settings (Ctrl+Alt+V) gives them to the selection", false}}));
 
@@ -355,7 +356,7 @@ TEST_F(SatinWidth, TakingSettingsLeavesTheSourceOutAndTheClipboardAlone) {
   EXPECT_EQ(toasts(), (Toasts{{"Settings taken from Stem for 1; 1 kept theirs", false}}));
   EXPECT_EQ(object(line).style, Style::Satin);
   EXPECT_EQ(marks(), true);
-  EXPECT_FALSE(app.copied_settings);
+  EXPECT_FALSE(app.copied_settings());
 
   // With only the source selected there is no target left.
   select_only({source});

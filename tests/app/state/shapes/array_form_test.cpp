@@ -15,6 +15,8 @@
 #include "app/state/state_support.hpp"
 #include "app/state/canvas/array_copies.hpp"
 #include "stitch/stitch.hpp"
+#include "lettering/lettering.hpp"
+#include "ops/align.hpp"
 
 namespace tavelo::app {
 namespace {

@@ -10,6 +10,7 @@
 #include "design/design.hpp"
 #include "ops/offsets.hpp"
 #include "app/state/state_support.hpp"
+#include "lettering/lettering.hpp"
 
 namespace tavelo::app {
 namespace {
