@@ -6,6 +6,7 @@
 #include "cursor_art.hpp"
 #include "glfw_port.hpp"
 
+#include <deque>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1038,7 +1039,9 @@ class OpaqueRuns {
       }
       if (changed) {
         list.CmdBuffer.swap(out);
-        kept_.push_back({&list, {}});
+        // Made in place: ImVector's copy passes a null pointer to memcpy when it is empty.
+        kept_.emplace_back();
+        kept_.back().first = &list;
         kept_.back().second.swap(out);
       }
     }
@@ -1063,7 +1066,7 @@ class OpaqueRuns {
     return c;
   }
   std::vector<Run> runs_;
-  std::vector<std::pair<ImDrawList*, ImVector<ImDrawCmd>>> kept_;
+  std::deque<std::pair<ImDrawList*, ImVector<ImDrawCmd>>> kept_;  // a deque never copies what it holds
 };
 
 // The colour of the opaque, untextured quad that the draw data draws first when it
