@@ -106,6 +106,15 @@ const char* label_of(std::int64_t which) {
 
 std::vector<gui::InputEvent> none(gui::Context&, std::int64_t) { return {}; }
 
+// The design window made in `window`, past its first-run sheet, with no sheet open.
+WindowApp& open_window(std::unique_ptr<gui::FrameApp>& window, gui::Context& ctx) {
+  window = tavelo::app::shell::create_window_app(ctx);
+  auto& shell = static_cast<WindowApp&>(*window);
+  shell.app().library.setup_done = true;
+  shell.app().sheet = tavelo::app::SheetKind::None;
+  return shell;
+}
+
 // The design window with `which` design in front, `input(ctx, frame)` its events.
 template <class Input>
 void app_frames(benchmark::State& state, const char* title, std::int64_t which, Input input, bool wheel_pans = false) {
@@ -115,10 +124,7 @@ void app_frames(benchmark::State& state, const char* title, std::int64_t which, 
   bench_window::run_in_window(
       state, title, window_size,
       [&](gui::Context& ctx) {
-        window = tavelo::app::shell::create_window_app(ctx);
-        auto& shell = static_cast<WindowApp&>(*window);
-        shell.app().library.setup_done = true;
-        shell.app().sheet = tavelo::app::SheetKind::None;
+        auto& shell = open_window(window, ctx);
         if (wheel_pans) shell.app().navigation.wheel_pans = true;
         if (auto d = design_of(which)) shell.app().show_in_tab(std::move(*d), std::nullopt, shell.host());
         // Planned before the frames are measured, which a large design's worker would not be.
@@ -181,12 +187,7 @@ void BM_OpenLargeDesign(benchmark::State& state) {
   const Design large = large_design();
   bench_window::run_in_window(
       state, "window_frames_bench open", window_size,
-      [&](gui::Context& ctx) {
-        window = tavelo::app::shell::create_window_app(ctx);
-        auto& shell = static_cast<WindowApp&>(*window);
-        shell.app().library.setup_done = true;
-        shell.app().sheet = tavelo::app::SheetKind::None;
-      },
+      [&](gui::Context& ctx) { open_window(window, ctx); },
       [&](gui::Region& root) {
         auto& shell = static_cast<WindowApp&>(*window);
         if (root.ctx().pass() > 3) shell.app().show_in_tab(large.clone(), std::nullopt, shell.host());
@@ -249,12 +250,7 @@ void BM_MemoryCycles(benchmark::State& state) {
   double peak = 0;
   bench_window::run_in_window(
       state, "window_frames_bench memory", window_size,
-      [&](gui::Context& ctx) {
-        window = tavelo::app::shell::create_window_app(ctx);
-        auto& shell = static_cast<WindowApp&>(*window);
-        shell.app().library.setup_done = true;
-        shell.app().sheet = tavelo::app::SheetKind::None;
-      },
+      [&](gui::Context& ctx) { open_window(window, ctx); },
       [&](gui::Region& root) {
         auto& shell = static_cast<WindowApp&>(*window);
         auto& app = shell.app();

@@ -387,7 +387,7 @@ def main():
         ("margin-heart", 600, 400, margin_heart_label, [HEART_RED], {"width_mm": 95.0}),
         ("flat-photo", 360, 240, flat_photo_label, [LEMON, LEAF, STALK, SHINE], {"width_mm": 80.0, "kind": "photo"}),
     ]
-    for name, w, h, label, palette, fields in truth_cases:
+    for name, w, h, label, palette, fields in truth_cases + SHAPE_CASES:
         def colours(x, y, label=label, palette=palette):
             return palette[label(x, y)] if label(x, y) != 255 else paper
         cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
@@ -398,12 +398,6 @@ def main():
     cases.append(("khaki-gradient", 400, 280, khaki, {"width_mm": 90.0, "truth": "khaki-gradient-truth.png",
                                                        "palette": [list(mid), list(OUTLINE_GREEN)]}))
     png(os.path.join(out, "khaki-gradient-truth.png"), 400, 280, khaki_label, grey=True)
-    for name, w, h, label, palette, fields in SHAPE_CASES:
-        def colours(x, y, label=label, palette=palette):
-            return palette[label(x, y)] if label(x, y) != 255 else paper
-        cases.append((name, w, h, colours, {**fields, "truth": name + "-truth.png",
-                                            "palette": [list(c[:3]) for c in palette]}))
-        png(os.path.join(out, name + "-truth.png"), w, h, label, grey=True)
     for name, w, h, draw, fields in cases:
         write_case(out, name, w, h, draw, fields)
     paper_cases(out, paper)

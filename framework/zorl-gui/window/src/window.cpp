@@ -673,39 +673,24 @@ void main() {
 
   // After a render: the buffers of batches it did not draw go.
   void sweep() {
-    for (auto it = layers_.begin(); it != layers_.end();) {
-      if (it->second.drawn != render_) {
-        free(it->second);
-        it = layers_.erase(it);
-      } else {
-        ++it;
+    const auto undrawn = [this](auto& held, auto release) {
+      for (auto it = held.begin(); it != held.end();) {
+        if (it->second.drawn == render_) {
+          ++it;
+        } else {
+          release(it->second);
+          it = held.erase(it);
+        }
       }
-    }
-    for (auto it = buffers_.begin(); it != buffers_.end();) {
-      if (it->second.drawn != render_) {
-        free(it->second);
-        it = buffers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    };
+    const auto release = [this](auto& kept) { free(kept); };
+    undrawn(layers_, release);
+    undrawn(buffers_, release);
     exact_frame_ = false;
-    for (auto it = stroke_layers_.begin(); it != stroke_layers_.end();) {
-      if (it->second.drawn != render_) {
-        free(it->second);
-        it = stroke_layers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-    for (auto it = stroke_buffers_.begin(); it != stroke_buffers_.end();) {
-      if (it->second.drawn != render_) {
-        if (it->second.vertices != 0) gl_.delete_buffers(1, &it->second.vertices);
-        it = stroke_buffers_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    undrawn(stroke_layers_, release);
+    undrawn(stroke_buffers_, [this](auto& kept) {
+      if (kept.vertices != 0) gl_.delete_buffers(1, &kept.vertices);
+    });
     ++render_;
   }
 
