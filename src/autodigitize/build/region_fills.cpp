@@ -1,8 +1,11 @@
 #include "autodigitize/build/region_fills.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <utility>
+#include <variant>
 
 #include "autodigitize/build/angle_trials.hpp"
 #include "color/color.hpp"
@@ -129,6 +132,83 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
     }
   }
   return true;
+}
+
+namespace {
+
+// The span of the fill's ring points across its rows, whose direction is `angle` degrees.
+std::optional<std::pair<double, double>> span_across(const design::Area& area, double angle) {
+  const double a = angle * std::numbers::pi / 180.0;
+  const double nx = -std::sin(a), ny = std::cos(a);
+  std::optional<std::pair<double, double>> out;
+  for (const auto& ring : area.rings)
+    for (const design::Node& node : ring) {
+      const double v = node.p.x * nx + node.p.y * ny;
+      if (!std::isfinite(v)) continue;
+      if (!out) out = std::pair{v, v};
+      out->first = std::fmin(out->first, v);
+      out->second = std::fmax(out->second, v);
+    }
+  return out;
+}
+
+bool blended_area(const Made& m) {
+  const design::EmbObject& o = m.object;
+  return o.params.blend && o.params.gradient && std::holds_alternative<design::Area>(o.shape.as_variant()) &&
+         (o.style == Style::Tatami || o.style == Style::SatinFill);
+}
+
+// The turn between two row directions, in [0, 90] degrees.
+double turn_between(double a, double b) {
+  const double d = std::fmod(std::fabs(a - b), 180.0);
+  return std::isfinite(d) ? std::fmin(d, 180.0 - d) : 180.0;
+}
+
+}  // namespace
+
+void join_blends(std::vector<Made>& made) {
+  std::vector<bool> gone(made.size(), false);
+  std::map<std::uint64_t, ObjectId> into;  // id of a joined fill -> id of the fill it joined
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (gone[i] || !blended_area(made[i])) continue;
+    design::EmbObject& first = made[i].object;
+    const auto& first_area = std::get<design::Area>(first.shape.as_variant());
+    const auto span = span_across(first_area, first.params.angle);
+    if (!span) continue;
+    const double tol = std::fmax(blend_join_span_mm, blend_join_span_share * (span->second - span->first));
+    // Everything but the direction and the outline must agree.
+    design::params::Params same = first.params;
+    for (std::size_t j = i + 1; j < made.size(); ++j) {
+      if (gone[j] || !blended_area(made[j])) continue;
+      const design::EmbObject& other = made[j].object;
+      same.angle = other.params.angle;
+      if (other.color != first.color || other.style != first.style || other.params != same) continue;
+      if (turn_between(other.params.angle, first.params.angle) > blend_join_angle_deg) continue;
+      const auto& area = std::get<design::Area>(other.shape.as_variant());
+      const auto s = span_across(area, first.params.angle);
+      if (!s || std::fabs(s->first - span->first) > tol || std::fabs(s->second - span->second) > tol) continue;
+      auto& rings = std::get<design::Area>(first.shape.as_variant()).rings;
+      rings.insert(rings.end(), area.rings.begin(), area.rings.end());
+      for (const ObjectId id : made[j].with)
+        if (std::find(made[i].with.begin(), made[i].with.end(), id) == made[i].with.end()) made[i].with.push_back(id);
+      into[other.id.value] = first.id;
+      gone[j] = true;
+    }
+  }
+  if (into.empty()) return;
+  std::vector<Made> kept;
+  kept.reserve(made.size());
+  for (std::size_t i = 0; i < made.size(); ++i)
+    if (!gone[i]) kept.push_back(std::move(made[i]));
+  for (Made& m : kept) {
+    std::vector<ObjectId> with;
+    for (ObjectId id : m.with) {
+      if (const auto it = into.find(id.value); it != into.end()) id = it->second;
+      if (id != m.object.id && std::find(with.begin(), with.end(), id) == with.end()) with.push_back(id);
+    }
+    m.with = std::move(with);
+  }
+  made = std::move(kept);
 }
 
 }  // namespace tavelo::autodigitize

@@ -74,4 +74,16 @@ struct LaterAngles {
 bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, const FillOutline& outline,
                  const Part& part, Progress& progress, std::vector<Made>& made, LaterAngles* pending = nullptr);
 
+// How far apart in direction (degrees) and in where their fades begin and end (mm, or that
+// share of the fade's length if more) blended fills may lie and still be sewn as one.
+inline constexpr double blend_join_angle_deg = 10.0;
+inline constexpr double blend_join_span_mm = 1.0;
+inline constexpr double blend_join_span_share = 0.05;
+
+// Blended fills of one pair of threads whose fades run the same way over the same rows
+// become one fill with the rings of all: sewn apart, each sews both threads, so the design
+// changes thread twice for every part where once would do. The fill takes the place, the
+// direction and the covered objects of the first; what covered a joined fill covers it.
+void join_blends(std::vector<Made>& made);
+
 }  // namespace tavelo::autodigitize

@@ -211,6 +211,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   if (opts.outline_darkest) {
     if (const auto dark = darkest_colour(analysis, sewn)) outline_fills(thread_for(*dark), design, made);
   }
+  join_blends(made);
   tie_covers(ord, analysis, made);
   sort_made(made, ord.entries);
   // What the checks would refuse to sew is mended or left out before finishing, and so is a

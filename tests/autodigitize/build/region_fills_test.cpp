@@ -312,5 +312,53 @@ TEST(RegionFills, ArmsAreSatinsTheFillAndItsIslandsCover) {
   }
 }
 
+TEST(JoinBlends, BlendsOfOnePairOverTheSameRowsBecomeOneFill) {
+  // Rectangles 10 mm wide and `high` mm tall at x, blended from thread 1 into thread 2 with
+  // rows at `angle` degrees: a horizontal row runs across the fade from top to foot.
+  const auto blend = [](std::uint64_t id, double x, double high, double angle, std::size_t second) {
+    design::EmbObject o;
+    o.id = ObjectId{id};
+    o.style = Style::Tatami;
+    o.color = ThreadIndex{1};
+    o.params.blend = ThreadIndex{second};
+    o.params.gradient = design::params::Gradient{0.4, 1.6};
+    o.params.angle = angle;
+    const auto at = [](double px, double py) { return design::Node::corner(geom::Pt{px, py}); };
+    o.shape = design::Area{{{at(x, 0), at(x + 10, 0), at(x + 10, high), at(x, high)}}};
+    return Made{std::move(o), {}, std::size_t{id}, Layer::Fill};
+  };
+  struct Case {
+    const char* what;
+    Made other;
+    bool joined;
+  };
+  const Case cases[] = {
+      {"the same fade beside it", blend(2, 20, 40, 0.0, 2), true},
+      {"turned a few degrees", blend(2, 20, 40, 6.0, 2), true},
+      {"turned further", blend(2, 20, 40, 20.0, 2), false},
+      {"rows half a millimetre longer", blend(2, 20, 40.5, 0.0, 2), true},
+      {"a fade over other rows", blend(2, 20, 30, 0.0, 2), false},
+      {"another pair of threads", blend(2, 20, 40, 0.0, 3), false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Made> made;
+    made.push_back(blend(1, 0, 40, 0.0, 2));
+    made.push_back(c.other);
+    Made outline;
+    outline.object.id = ObjectId{3};
+    outline.with = {ObjectId{1}, ObjectId{2}};
+    made.push_back(std::move(outline));
+    join_blends(made);
+    ASSERT_EQ(made.size(), c.joined ? 2u : 3u) << c.what;
+    const auto& rings = std::get<design::Area>(made[0].object.shape.as_variant()).rings;
+    EXPECT_EQ(rings.size(), c.joined ? 2u : 1u) << c.what;
+    EXPECT_EQ(made[0].object.params.angle, 0.0) << c.what << ": the first fill's direction";
+    // What covered the joined fill covers the one it joined, once.
+    const std::vector<ObjectId> covered =
+        c.joined ? std::vector<ObjectId>{ObjectId{1}} : std::vector<ObjectId>{ObjectId{1}, ObjectId{2}};
+    EXPECT_EQ(made.back().with, covered) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tavelo::autodigitize

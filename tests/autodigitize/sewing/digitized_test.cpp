@@ -16,6 +16,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "support/canvas.hpp"
 #include "formats/formats.hpp"
+#include "production/library.hpp"
 #include "stitch/plan/plan.hpp"
 
 namespace tavelo::autodigitize {
@@ -75,11 +76,11 @@ Summary summarise(const design::Design& d, const AutoResult& r) {
   return s;
 }
 
-std::pair<design::Design, AutoResult> run(const image::RgbaImage& art) {
+std::pair<design::Design, AutoResult> run(const image::RgbaImage& art, const production::Palette* chart = nullptr) {
   design::Design start = design::Design::make_default();
   start.objects.clear();
   Progress go = [](float) { return true; };
-  auto r = digitize(art, AutoOpts{}, nullptr, start, go);
+  auto r = digitize(art, AutoOpts{}, chart, start, go);
   EXPECT_TRUE(r);
   if (!r) return {std::move(start), AutoResult{}};
   return {std::move(r->design), std::move(r->result)};
@@ -169,40 +170,69 @@ std::vector<ThreadIndex> sewn_blocks(const design::Design& d) {
 
 TEST(Digitized, BlendsOfTwoGreysSewInTheFewestBlocksTheyAllow) {
   // Bars side by side, each fading between the same two greys: blended fills of the same
-  // two threads, and the parts of the bars sewn plain. A blend sews both its threads, so
-  // the fewest blocks are one, plus one for each blend, plus one for each plain thread
-  // that is neither of the blends'; sewn each the same way round, two blends took two
-  // blocks more.
-  for (const std::size_t bars : {2u, 3u}) {
-    Canvas c(400, 300);
-    for (std::size_t k = 0; k < bars; ++k) {
-      const double x0 = 20 + 90.0 * static_cast<double>(k);
-      c.paint([=](double x, double y) { return x > x0 && x < x0 + 70 && y > 40 && y < 260; },
-              [](double, double y) {
-                const auto v = static_cast<std::uint8_t>(std::lround(95 + 90 * (y - 40) / 220));
-                return Rgb{v, v, v};
-              });
+  // two threads, and the parts of the bars sewn plain. Bars whose fades span the same rows
+  // are one blended fill, so every thread is one block. Bars of different heights fade
+  // over different rows and stay blends of their own; a blend sews both its threads, so
+  // the fewest blocks are then one, plus one for each blend, plus one for each plain
+  // thread that is neither of the blends'; sewn each the same way round, two blends took
+  // two blocks more.
+  struct Case {
+    std::size_t bars;
+    bool staggered;  // each bar 30 pixels shorter than the one before
+    bool outlined;   // drawn as the benchmark's grey bars: 75 pixels wide in a black outline 5 pixels wide
+  };
+  for (const Case& k : {Case{2, false, false}, Case{3, false, false}, Case{2, true, false}, Case{3, true, false},
+                        Case{4, false, true}}) {
+    SCOPED_TRACE(testing::Message() << k.bars << " bars" << (k.staggered ? ", staggered" : "")
+                                    << (k.outlined ? ", outlined" : ""));
+    Canvas c(k.outlined ? 380 : 400, 300);
+    if (k.outlined) c.paint([](double, double) { return true; }, Rgb{250, 250, 248});
+    for (std::size_t b = 0; b < k.bars; ++b) {
+      const double x0 = 20 + 90.0 * static_cast<double>(b);
+      const double y1 = k.staggered ? 260 - 30.0 * static_cast<double>(b) : 260;
+      const auto grey = [=](double, double y) {
+        const auto v = static_cast<std::uint8_t>(std::lround(95 + 90 * (y - 40) / (y1 - 40)));
+        return Rgb{v, v, v};
+      };
+      if (k.outlined) {
+        c.paint([=](double x, double y) { return x > x0 && x < x0 + 75 && y > 40 && y < 260; }, Rgb{20, 20, 20});
+        c.paint([=](double x, double y) { return x > x0 + 5 && x < x0 + 70 && y > 45 && y < 255; }, [](double, double y) {
+          const auto v = static_cast<std::uint8_t>(std::floor(95 + 90 * (std::floor(y) - 45) / 209 + 0.5));
+          return Rgb{v, v, v};
+        });
+      } else {
+        c.paint([=](double x, double y) { return x > x0 && x < x0 + 70 && y > 40 && y < y1; }, grey);
+      }
     }
-    auto [d, r] = run(c.img);
+    // The benchmark's grey bars are matched to the thread chart, as the benchmark does.
+    const auto chart = k.outlined ? production::Library{}.preferred_chart() : std::nullopt;
+    auto [d, r] = run(c.img, chart ? &*chart : nullptr);
     std::size_t blends = 0;
-    std::vector<ThreadIndex> blended, plain;
+    std::vector<ThreadIndex> blended, plain, all;
     for (const auto& o : d.objects) {
+      all.push_back(o.color);
       if (o.params.blend && o.params.gradient) {
         ++blends;
         blended.push_back(o.color);
         blended.push_back(*o.params.blend);
+        all.push_back(*o.params.blend);
       } else {
         plain.push_back(o.color);
       }
     }
-    EXPECT_EQ(blends, bars);
+    EXPECT_EQ(blends, k.staggered ? k.bars : 1u);
     std::sort(blended.begin(), blended.end());
     blended.erase(std::unique(blended.begin(), blended.end()), blended.end());
     EXPECT_EQ(blended.size(), 2u) << "one pair of greys";
     std::sort(plain.begin(), plain.end());
     plain.erase(std::unique(plain.begin(), plain.end()), plain.end());
     std::erase_if(plain, [&](ThreadIndex t) { return std::find(blended.begin(), blended.end(), t) != blended.end(); });
-    EXPECT_EQ(sewn_blocks(d).size(), 1 + blends + plain.size()) << bars << " bars";
+    EXPECT_EQ(sewn_blocks(d).size(), 1 + blends + plain.size());
+    if (!k.staggered) {
+      std::sort(all.begin(), all.end());
+      EXPECT_EQ(sewn_blocks(d).size(), static_cast<std::size_t>(std::unique(all.begin(), all.end()) - all.begin()))
+          << "one block per thread";
+    }
   }
 }
 
