@@ -158,10 +158,11 @@ bool blended_area(const Made& m) {
          (o.style == Style::Tatami || o.style == Style::SatinFill);
 }
 
-// The turn between two row directions, in [0, 90] degrees.
+// The turn between two fill directions, in [0, 180] degrees. Half a turn keeps the rows
+// but runs the fade the other way.
 double turn_between(double a, double b) {
-  const double d = std::fmod(std::fabs(a - b), 180.0);
-  return std::isfinite(d) ? std::fmin(d, 180.0 - d) : 180.0;
+  const double d = std::fmod(std::fabs(a - b), 360.0);
+  return std::isfinite(d) ? std::fmin(d, 360.0 - d) : 180.0;
 }
 
 }  // namespace

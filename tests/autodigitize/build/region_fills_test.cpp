@@ -336,6 +336,8 @@ TEST(JoinBlends, BlendsOfOnePairOverTheSameRowsBecomeOneFill) {
       {"the same fade beside it", blend(2, 20, 40, 0.0, 2), true},
       {"turned a few degrees", blend(2, 20, 40, 6.0, 2), true},
       {"turned further", blend(2, 20, 40, 20.0, 2), false},
+      {"the fade running the other way", blend(2, 20, 40, 180.0, 2), false},
+      {"a whole turn round", blend(2, 20, 40, -357.0, 2), true},
       {"rows half a millimetre longer", blend(2, 20, 40.5, 0.0, 2), true},
       {"a fade over other rows", blend(2, 20, 30, 0.0, 2), false},
       {"another pair of threads", blend(2, 20, 40, 0.0, 3), false},
