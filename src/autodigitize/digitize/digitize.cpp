@@ -130,7 +130,8 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
           const raster::PixelFrame frame{
               analysis.origin + geom::Pt{static_cast<double>(crop.x0), static_cast<double>(crop.y0)} * analysis.mm_per_px,
               analysis.mm_per_px};
-          // A part under another reaches under it by the underlap.
+          // A part under another reaches under it by the underlap; one over another is held
+          // back from it by the pull compensation.
           const raster::Mask mask = layered_mask(analysis, ord, ord.entries[i].region, crop,
                                                  static_cast<float>(values.underlap_px),
                                                  static_cast<float>(values.pull * values.px_per_mm));
