@@ -2316,7 +2316,7 @@ class CellQueue {
 }  // namespace
 
 std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown,
-                                                     bool thorough) const {
+                                                     bool thorough, bool fine_only) const {
   const Raster raster{origin, cols, rows};
   const auto start = raster.cell(from);
   const auto goal = raster.cell(to);
@@ -2551,7 +2551,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   // closed to the coarse walk: a `thorough` question walks the fine cells then too.
   const bool coarse = share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
                             pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
-  std::optional<std::vector<Pt>> walked = coarse ? walk(false) : std::nullopt;
+  std::optional<std::vector<Pt>> walked = coarse && !(thorough && fine_only) ? walk(false) : std::nullopt;
   if (!walked && (thorough || !(coarse && pruned))) walked = walk(true);
   if (!walked) return std::nullopt;
   std::vector<Pt> chain = std::move(*walked);
@@ -2782,6 +2782,7 @@ std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optio
 InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
     : area_(std::move(area)), regions_(std::move(regions)) {
   usable_ = inner_raster(area_, regions_).has_value();
+  many_holes_ = HoledRoutes::wanted(area_);
   Hasher h;
   h.rings(area_);
   h.count(regions_.size());
@@ -2812,7 +2813,9 @@ std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt 
   h.number(most_shown);
   const std::uint64_t key = h.finish();
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
-  auto answer = routes().route(k, from, to, most_shown, thorough);
+  std::optional<InnerRoutes::Found> answer;
+  if (many_holes_ && !thorough && most_shown < wide_allowance) answer = routes().route(k, from, to, wide_allowance);
+  if (!answer) answer = routes().route(k, from, to, most_shown, thorough, many_holes_);
   inner_route_cache().insert(key, answer);
   return answer;
 }

@@ -220,8 +220,10 @@ struct InnerRoutes {
   // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
   // around them is open. The search walks cells of 0.5 mm where they join the ends;
   // `thorough` walks the fine cells as well when that finds no way, for the hidden ways
-  // too narrow for the coarse cells (it looks at four times the cells).
-  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false) const;
+  // too narrow for the coarse cells (it looks at four times the cells); with
+  // `fine_only` too, it walks the fine cells alone.
+  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false,
+                             bool fine_only = false) const;
   // Whether the polyline keeps inside the rims (apart from the open bands around its
   // ends), sampled at 4 per mm on the raster.
   bool clear(std::span<const Pt> route) const;
@@ -322,7 +324,13 @@ class HoledRoutes {
 
 // The travel questions of one object, answered from per-thread caches keyed by its
 // geometry, so that planning the same object again asks the raster nothing; the raster
-// is built only when a question is new. Same answers as `InnerRoutes`.
+// is built only when a question is new. Same answers as `InnerRoutes`, but for a fill
+// with many holes (`HoledRoutes::wanted`): there a coarse walk allowed little of what
+// shows finds no way for hundreds of thousands of cells before it gives up, where one
+// allowed `wide_allowance` reaches the end at once. So a question allowing less asks
+// with `wide_allowance` first and takes that way, whatever it shows, unless it found
+// none (the caller asks again with more allowed when it shows too much); a `thorough`
+// question walks the fine cells alone, the coarse walk having given up before.
 class InnerTravel {
  public:
   InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
@@ -344,7 +352,11 @@ class InnerTravel {
   std::vector<std::optional<Ring>> regions_;
   std::uint64_t key_ = 0;
   bool usable_ = false;
+  bool many_holes_ = false;
   std::optional<InnerRoutes> built_;
+
+ public:
+  static constexpr double wide_allowance = 8.0;  // mm
 };
 
 }  // namespace tavelo::stitch::branch
