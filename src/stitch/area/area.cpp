@@ -245,6 +245,13 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
     }
   }
   if (chosen) {
+    // The plan travels between these blocks on the raster their routes were found on.
+    if (holed && holed->usable()) {
+      std::vector<std::optional<geom::Ring>> regions;
+      regions.reserve(chosen->size());
+      for (const Block& b : *chosen) regions.push_back(b.region);
+      holed->share(regions);
+    }
     for (Block& b : *chosen) out.push_back(std::move(b));
   }
 

@@ -2616,6 +2616,54 @@ std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt f
 
 namespace {
 
+// A key of the area and of the regions that are there, in their order: two lists that
+// differ only by absent regions give the same raster, their owners renumbered.
+std::uint64_t raster_key(const Rings& area, std::span<const std::optional<Ring>> regions) {
+  Hasher h;
+  h.rings(area);
+  std::size_t present = 0;
+  for (const auto& r : regions) present += r ? std::size_t{1} : std::size_t{0};
+  h.count(present);
+  for (const auto& r : regions) {
+    if (!r) continue;
+    h.count(r->size());
+    for (const Pt p : *r) h.point(p);
+  }
+  return h.finish();
+}
+
+// The rasters of fills with many holes as their travel was routed when they were
+// generated, owned by their regions numbered without the absent ones: the plan asks
+// the travel of the same fill on the same raster, which takes as long to build as a
+// hundred of its questions. Shared between threads (a fill is generated on one and
+// planned on another); a few kept, the oldest dropped first.
+class SharedRasters {
+ public:
+  std::shared_ptr<const InnerRoutes> find(std::uint64_t key) {
+    const std::lock_guard hold(lock_);
+    for (const auto& [k, raster] : kept_) {
+      if (k == key) return raster;
+    }
+    return nullptr;
+  }
+  void insert(std::uint64_t key, std::shared_ptr<const InnerRoutes> raster) {
+    const std::lock_guard hold(lock_);
+    std::erase_if(kept_, [&](const auto& e) { return e.first == key; });
+    if (kept_.size() >= most) kept_.erase(kept_.begin());
+    kept_.emplace_back(key, std::move(raster));
+  }
+
+ private:
+  static constexpr std::size_t most = 2;
+  std::mutex lock_;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const InnerRoutes>>> kept_;
+};
+
+SharedRasters& shared_rasters() {
+  static SharedRasters rasters;
+  return rasters;
+}
+
 // Turning points lie this far inside the rims, on their outline simplified to this
 // tolerance: a line between two neighbours then keeps more than `InnerRoutes::rim`
 // plus half a cell's diagonal from the rim, so its samples fall in inside cells.
@@ -2648,7 +2696,7 @@ void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
 }  // namespace
 
 HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>> regions)
-    : routes_(InnerRoutes::make(area, regions)) {
+    : routes_(InnerRoutes::make(area, regions)), area_(area), key_(raster_key(area, regions)) {
   if (!usable()) return;
   const Raster raster{routes_.origin, routes_.cols, routes_.rows};
   for (const Ring& r : offset(area, -holed_inset)) {
@@ -2674,7 +2722,17 @@ HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>>
 }
 
 void HoledRoutes::reorder(std::span<const std::optional<Ring>> regions) {
-  if (usable()) own_cells(routes_, regions);
+  if (!usable()) return;
+  own_cells(routes_, regions);
+  key_ = raster_key(area_, regions);
+}
+
+void HoledRoutes::share(std::span<const std::optional<Ring>> regions) {
+  if (!usable()) return;
+  if (raster_key(area_, regions) != key_) reorder(regions);
+  auto copy = std::make_shared<InnerRoutes>(routes_);
+  copy->forget_walks();
+  shared_rasters().insert(key_, std::move(copy));
 }
 
 std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
@@ -2797,7 +2855,25 @@ InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
 }
 
 const InnerRoutes& InnerTravel::routes() {
-  if (!built_) built_ = InnerRoutes::make(area_, regions_);
+  if (built_) return *built_;
+  if (many_holes_) {
+    if (const auto shared = shared_rasters().find(raster_key(area_, regions_))) {
+      // Owned by the regions that are there, numbered 0, 1, ...: renumbered as the
+      // blocks are, which keeps their order, so the lowest and highest stay so.
+      built_ = *shared;
+      std::vector<std::int32_t> number;
+      for (std::size_t k = 0; k < regions_.size(); ++k) {
+        if (regions_[k]) number.push_back(saturate_cast<std::int32_t>(static_cast<double>(k)));
+      }
+      const auto renumber = [&](std::int32_t& o) {
+        if (o >= 0 && static_cast<std::size_t>(o) < number.size()) o = number[static_cast<std::size_t>(o)];
+      };
+      for (std::int32_t& o : built_->owner) renumber(o);
+      for (std::int32_t& o : built_->coarse_owner) renumber(o);
+      return *built_;
+    }
+  }
+  built_ = InnerRoutes::make(area_, regions_);
   return *built_;
 }
 

@@ -299,6 +299,10 @@ class HoledRoutes {
   bool usable() const { return routes_.cols != 0; }
   // The same record for another sewing order of the very same sections.
   void reorder(std::span<const std::optional<Ring>> regions);
+  // Offers the raster, owned by these sections in this order (reordered first when it
+  // is not), to the plan's `InnerTravel` of the same area and sections, which then
+  // need not build it again. The sections may come among blocks without one.
+  void share(std::span<const std::optional<Ring>> regions);
   // The travel before section k: the way of least cost, counting what shows 30 times
   // its length; accepted only when at most `InnerRoutes` 1.0 mm shows, none otherwise.
   std::optional<Route> route(std::size_t k, Pt from, Pt to) const;
@@ -311,6 +315,8 @@ class HoledRoutes {
 
  private:
   InnerRoutes routes_;
+  Rings area_;
+  std::uint64_t key_ = 0;  // of the area and of the sections the owners are of
   std::vector<Pt> nodes_;
   // The turning points by buckets of `bucket` mm from `routes_.origin`: bucket b holds
   // `order_[start_[b]]` up to `order_[start_[b + 1]]`.

@@ -1087,6 +1087,48 @@ TEST(HoledRoutes, AnotherOrderOfTheSameSectionsAnswersAsAFreshRecord) {
   EXPECT_FALSE(HoledRoutes(holed, left_first).route(1, from, to).has_value());
 }
 
+// The plan travels between the blocks of the fill on the raster its sections' routes
+// were found on, offered by the fill for the order it chose. The plan's blocks are the
+// underlay's (without regions) and then the sections, so every owner is renumbered;
+// what shows before each block must be what a raster the plan built would show.
+TEST(HoledRoutes, TheRasterOfferedToThePlanShowsWhatItsOwnWould) {
+  const Rings holed = hundred_holes();
+  const std::vector<std::optional<Ring>> bands{rect(0, 0, 33.6, 100), rect(33.4, 0, 66.6, 100), rect(66.4, 0, 100, 100)};
+  const std::vector<std::optional<Ring>> reversed{bands[2], bands[1], bands[0]};
+  struct Case {
+    const char* what;
+    const std::vector<std::optional<Ring>>* routed;   // the order last routed
+    const std::vector<std::optional<Ring>>* chosen;   // the order offered
+    const std::vector<std::optional<Ring>>* planned;  // the sections as the plan has them
+  };
+  const Case cases[] = {
+      {"the order routed last", &bands, &bands, &bands},
+      {"an order routed before the last", &reversed, &bands, &bands},
+      {"another order than the plan's", &bands, &reversed, &bands},
+  };
+  const std::vector<Pt> across{{2, 50}, {98, 50}};
+  const std::vector<Pt> diagonal{{2, 2}, {98, 98}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoledRoutes holes(holed, *c.routed);
+    ASSERT_TRUE(holes.usable());
+    holes.share(*c.chosen);
+    std::vector<std::optional<Ring>> blocks(2);  // two underlay blocks
+    blocks.insert(blocks.end(), c.planned->begin(), c.planned->end());
+    blocks.emplace_back();  // and one more without a region
+    InnerTravel travel(holed, blocks);
+    const InnerRoutes own = InnerRoutes::make(holed, blocks);
+    for (std::size_t k = 0; k <= blocks.size(); ++k) {
+      SCOPED_TRACE(k);
+      for (const auto* line : {&across, &diagonal}) {
+        const auto shown = travel.shown(k, *line);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(*shown, own.shown(k, *line));
+      }
+    }
+  }
+}
+
 
 }  // namespace
 }  // namespace tavelo::stitch::branch
