@@ -2699,10 +2699,24 @@ HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>>
     : routes_(InnerRoutes::make(area, regions)), area_(area), key_(raster_key(area, regions)) {
   if (!usable()) return;
   const Raster raster{routes_.origin, routes_.cols, routes_.rows};
-  for (const Ring& r : offset(area, -holed_inset)) {
-    for (const Pt p : geom::simplify_ring(r, holed_tolerance)) {
-      const auto c = raster.cell(p);
-      if (c && routes_.inside[*c]) nodes_.push_back(p);
+  // Each corner of a rim simplified, moved in along the bisector of its two sides to
+  // the side where the area is: the inside cells tell which that is, so no offset of
+  // the hundreds of rings is made. A turning point only proposes a corner of a way;
+  // every stretch of a way is tested on the raster.
+  for (const Ring& r : area) {
+    const Ring q = geom::simplify_ring(r, holed_tolerance);
+    const std::size_t n = q.size();
+    if (n < 3) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Pt a = q[(i + n - 1) % n], p = q[i], b = q[(i + 1) % n];
+      const Pt in = (p - a).norm(), out = (b - p).norm();
+      Pt across = Pt{-in.y - out.y, in.x + out.x}.norm();
+      if (across == Pt{}) across = Pt{-in.y, in.x};
+      for (const double side : {holed_inset, -holed_inset}) {
+        const Pt node = p + across * side;
+        const auto c = raster.cell(node);
+        if (c && routes_.inside[*c]) nodes_.push_back(node);
+      }
     }
   }
   const double width = static_cast<double>(routes_.cols) * 0.25, height = static_cast<double>(routes_.rows) * 0.25;
