@@ -2903,9 +2903,12 @@ std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt 
   h.number(most_shown);
   const std::uint64_t key = h.finish();
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
-  std::optional<InnerRoutes::Found> answer;
-  if (many_holes_ && !thorough && most_shown < wide_allowance) answer = routes().route(k, from, to, wide_allowance);
-  if (!answer) answer = routes().route(k, from, to, most_shown, thorough, many_holes_);
+  // Where the wide walk finds no way, the narrower one, which may use only ways it
+  // could, finds none either.
+  const std::optional<InnerRoutes::Found> answer =
+      many_holes_ && !thorough && most_shown < wide_allowance
+          ? routes().route(k, from, to, wide_allowance)
+          : routes().route(k, from, to, most_shown, thorough, many_holes_);
   inner_route_cache().insert(key, answer);
   return answer;
 }

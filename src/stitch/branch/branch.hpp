@@ -333,10 +333,11 @@ class HoledRoutes {
 // is built only when a question is new. Same answers as `InnerRoutes`, but for a fill
 // with many holes (`HoledRoutes::wanted`): there a coarse walk allowed little of what
 // shows finds no way for hundreds of thousands of cells before it gives up, where one
-// allowed `wide_allowance` reaches the end at once. So a question allowing less asks
-// with `wide_allowance` first and takes that way, whatever it shows, unless it found
-// none (the caller asks again with more allowed when it shows too much); a `thorough`
-// question walks the fine cells alone, the coarse walk having given up before.
+// allowed `wide_allowance` reaches the end at once. So a question allowing less is
+// asked with `wide_allowance` and takes that way, whatever it shows (the caller asks
+// again with more allowed when it shows too much); where that finds none, no way with
+// less allowed exists either. A `thorough` question walks the fine cells alone, the
+// coarse walk having given up before.
 class InnerTravel {
  public:
   InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
