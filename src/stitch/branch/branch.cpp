@@ -2792,12 +2792,23 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   std::vector<Pt> pts{from, to};
   for (const auto& [via, j] : near) pts.push_back(nodes_[j]);
   const std::size_t n = pts.size();
-  std::vector<double> dist(n, inf), shown(n, 0.0);
+  std::vector<double> dist(n, inf), shown(n, 0.0), ahead(n, 0.0);
   std::vector<std::size_t> pred(n, no_pred);
   std::vector<unsigned char> settled(n, 0);
   dist[0] = 0.0;
+  // A way costs at least its length, so the straight line to the end bounds what is
+  // left: the node settled next is the one whose cost with that is least, and far
+  // fewer are settled before the end than by cost alone.
+  for (std::size_t v = 0; v < n; ++v) ahead[v] = Pt::dist(pts[v], to);
+  const auto next = [&] {
+    std::size_t u = no_pred;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] + ahead[i] < dist[u] + ahead[u])) u = i;
+    }
+    return u;
+  };
   while (true) {
-    const std::size_t u = next_to_settle(dist, settled);
+    const std::size_t u = next();
     if (u == no_pred || u == 1) break;
     if (samples_ - first_sample > travel_sample_limit) return std::nullopt;
     settled[u] = 1;
