@@ -337,9 +337,12 @@ class HoledRoutes {
 // asked with `wide_allowance` and takes that way, whatever it shows (the caller asks
 // again with more allowed when it shows too much); where that finds none, no way with
 // less allowed exists either. A `thorough` question walks the fine cells alone, the
-// coarse walk having given up before.
+// coarse walk having given up before. Its raster is the one the fill offered
+// (`HoledRoutes::share`) when there is one.
 class InnerTravel {
  public:
+  static constexpr double wide_allowance = 8.0;  // mm
+
   InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
 
   // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
@@ -361,9 +364,6 @@ class InnerTravel {
   bool usable_ = false;
   bool many_holes_ = false;
   std::optional<InnerRoutes> built_;
-
- public:
-  static constexpr double wide_allowance = 8.0;  // mm
 };
 
 }  // namespace tavelo::stitch::branch
