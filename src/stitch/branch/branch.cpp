@@ -2133,8 +2133,20 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
     const Rings s{*regions[k]};
     claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
   }
-  raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
-                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  if (HoledRoutes::wanted(area)) {
+    // The offset of hundreds of rims takes longer than the rest of the raster: the
+    // cells inside the area, less those nearer than `rim` to a rim, are the cells of
+    // that offset but for the cells its rounding moves across.
+    raster.inside_cells(area, 0, out.rows, 0, out.cols,
+                        [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+    Grid near{std::vector<std::uint8_t>(n, 0), out.origin, out.cols, out.rows};
+    for (std::size_t c = 0; c < n; ++c) near.cells[c] = out.inside[c] ? 1 : 0;
+    near.clear_near(area, rim, 1);
+    for (std::size_t c = 0; c < n; ++c) out.inside[c] = near.cells[c] != 0;
+  } else {
+    raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
+                        [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  }
   out.piece = label_pieces(out.inside, out.cols, out.rows);
   out.coarse_cols = (out.cols + 1) / 2;
   out.coarse_rows = (out.rows + 1) / 2;
