@@ -225,7 +225,7 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
   if (style == Style::Applique) return applique::blocks(rings, params);
 
   std::vector<Block> out = underlay::area(rings, params);
-  if (branch::HoledRoutes::wanted(rings)) order_edge_runs(out);
+  if (branch::HoledRoutes::many_holes(rings)) order_edge_runs(out);
 
   const bool hide = dense(params);
   std::optional<std::vector<Block>> chosen;

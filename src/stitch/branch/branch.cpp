@@ -2133,7 +2133,7 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
     const Rings s{*regions[k]};
     claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
   }
-  if (HoledRoutes::wanted(area)) {
+  if (HoledRoutes::many_holes(area)) {
     // The offset of hundreds of rims takes longer than the rest of the raster: the
     // cells inside the area, less those nearer than `rim` to a rim, are the cells of
     // that offset but for the cells its rounding moves across.
@@ -2747,6 +2747,29 @@ HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>>
   for (std::size_t i = 0; i < nodes_.size(); ++i) order_[next[bucket_of(nodes_[i])]++] = static_cast<std::uint32_t>(i);
 }
 
+bool HoledRoutes::many_holes(const Rings& area) {
+  if (!wanted(area)) return false;
+  std::vector<geom::BBox> boxes;
+  boxes.reserve(area.size());
+  for (const Ring& r : area) {
+    geom::BBox b;
+    for (const Pt p : r) b.include(p);
+    boxes.push_back(b);
+  }
+  std::size_t holes = 0;
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    if (area[i].empty()) continue;
+    const Pt p = area[i].front();
+    bool inside = false;
+    for (std::size_t j = 0; j < area.size(); ++j) {
+      if (j == i || boxes[j].is_empty() || !in_box(p, boxes[j].min, boxes[j].max)) continue;
+      if (geom::point_in_rings(p, std::span<const Ring>(&area[j], 1))) inside = !inside;
+    }
+    if (inside && ++holes >= least_holes) return true;
+  }
+  return false;
+}
+
 void HoledRoutes::reorder(std::span<const std::optional<Ring>> regions) {
   if (!usable()) return;
   own_cells(routes_, regions);
@@ -2877,7 +2900,7 @@ std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optio
 InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
     : area_(std::move(area)), regions_(std::move(regions)) {
   usable_ = inner_raster(area_, regions_).has_value();
-  many_holes_ = HoledRoutes::wanted(area_);
+  many_holes_ = HoledRoutes::many_holes(area_);
   Hasher h;
   h.rings(area_);
   h.count(regions_.size());

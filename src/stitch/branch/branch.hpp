@@ -292,6 +292,9 @@ class HoledRoutes {
   // Whether an area of these rings (its outlines and holes) is one for this structure:
   // more rings than an outline and `least_holes` - 1 holes.
   static bool wanted(const Rings& area) { return area.size() > least_holes; }
+  // Whether at least `least_holes` of the rings are holes: rings inside an odd number of
+  // the others. The letters of a long text are many rings but few holes.
+  static bool many_holes(const Rings& area);
 
   // From the area and each section's outline in sewing order; `usable()` is false when
   // the area's raster would pass `InnerRoutes::raster_limit`.
@@ -331,7 +334,7 @@ class HoledRoutes {
 // The travel questions of one object, answered from per-thread caches keyed by its
 // geometry, so that planning the same object again asks the raster nothing; the raster
 // is built only when a question is new. Same answers as `InnerRoutes`, but for a fill
-// with many holes (`HoledRoutes::wanted`): there a coarse walk allowed little of what
+// with many holes (`HoledRoutes::many_holes`): there a coarse walk allowed little of what
 // shows finds no way for hundreds of thousands of cells before it gives up, where one
 // allowed `wide_allowance` reaches the end at once. So a question allowing less is
 // asked with `wide_allowance` and takes that way, whatever it shows (the caller asks

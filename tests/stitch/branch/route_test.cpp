@@ -1032,6 +1032,41 @@ TEST(HoledRoutes, OnlyFillsWithMoreHolesThanTheTurningPointsUseThem) {
   EXPECT_TRUE(HoledRoutes::wanted(plate));
 }
 
+// Many rings are not many holes: the letters of a text are outlines side by side, and
+// an island inside a hole is no hole.
+TEST(HoledRoutes, ManyHolesAreRingsInsideAnOddNumberOfOthers) {
+  const auto plate = [](int holes) {
+    Rings r{rect(0, 0, 200, 200)};
+    for (int i = 0; i < holes; ++i) r.push_back(circle({10.0 + 20 * (i % 9), 10.0 + 20 * (i / 9)}, 3, 12));
+    return r;
+  };
+  Rings letters;
+  for (int i = 0; i < 80; ++i) letters.push_back(rect(12.0 * i, 0, 12.0 * i + 10, 10));
+  Rings islands = plate(40);
+  for (int i = 0; i < 40; ++i) islands.push_back(circle({10.0 + 20 * (i % 9), 10.0 + 20 * (i / 9)}, 1, 12));
+  Rings counters;  // 70 letters with a counter each
+  for (int i = 0; i < 70; ++i) {
+    counters.push_back(rect(12.0 * i, 0, 12.0 * i + 10, 10));
+    counters.push_back(rect(12.0 * i + 3, 3, 12.0 * i + 7, 7));
+  }
+  struct Case {
+    const char* what;
+    Rings rings;
+    bool many;
+  };
+  const Case cases[] = {
+      {"a plate with 65 holes", plate(65), true},
+      {"a plate with 64 holes", plate(64), false},
+      {"80 letters side by side", letters, false},
+      {"40 holes, each with an island", islands, false},
+      {"70 letters with a counter each", counters, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HoledRoutes::many_holes(c.rings), c.many);
+  }
+}
+
 TEST(HoledRoutes, TravelGoesRoundTheHolesUnderSectionsStillToCome) {
   const Rings holed = hundred_holes();
   // Sewn in three bands from left to right, overlapping a little as rows do.

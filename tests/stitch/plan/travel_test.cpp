@@ -172,7 +172,7 @@ TEST(TravelInsideFills, HolesScatteredAtRandom) {
     std::size_t sections = 0;
     for (const Block& b : *d.objects.front().cached_blocks) sections += b.kind == StitchKind::Top ? 1 : 0;
     EXPECT_LE(f.shown, 0.4 * static_cast<double>(sections));
-    if (!stitch::branch::HoledRoutes::wanted(rings)) {
+    if (!stitch::branch::HoledRoutes::many_holes(rings)) {
       EXPECT_LE(f.shown, 0.01 * f.sewn);
     }
     EXPECT_LE(f.longest_run, 4.5) << "the run ending at record " << f.longest_at;
