@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "polyops/polyops.hpp"
@@ -154,6 +155,65 @@ double route_gaps(std::vector<Block>& blocks, const geom::Rings& rings, bool ble
   return cost;
 }
 
+// The squared distance from p to the nearest point of the list.
+double nearest_d2(std::span<const Pt> points, Pt p) {
+  double best = std::numeric_limits<double>::infinity();
+  for (const Pt q : points) best = std::fmin(best, geom::dot(q - p, q - p));
+  return best;
+}
+
+// The squared distance from p to the box, 0 inside it.
+double box_d2(const geom::BBox& b, Pt p) {
+  const double dx = std::fmax(std::fmax(b.min.x - p.x, p.x - b.max.x), 0.0);
+  const double dy = std::fmax(std::fmax(b.min.y - p.y, p.y - b.max.y), 0.0);
+  return dx * dx + dy * dy;
+}
+
+// Puts the runs round the rings (the closed blocks of the underlay's edge layers) of a
+// fill with many holes in the order of a walk from each to the nearest one left, the
+// first kept first. In the order of the rings, which is the artwork's, every run goes
+// on to a hole anywhere on the plate: on a plate of 400 holes that is some 70 m of
+// travel under the top stitching, and a search across the plate for each. A closed
+// run is entered at its point nearest the needle and ends there, so the walk goes
+// from that point. Runs of another layer between them keep their places.
+void order_edge_runs(std::vector<Block>& blocks) {
+  for (std::size_t first = 0; first < blocks.size();) {
+    std::size_t end = first;
+    while (end < blocks.size() && blocks[end].closed && blocks[end].kind == StitchKind::Underlay) ++end;
+    if (end - first > 2) {
+      std::vector<Block> left;
+      std::vector<geom::BBox> boxes;
+      for (std::size_t i = first + 1; i < end; ++i) {
+        geom::BBox b;
+        for (const Pt q : blocks[i].points) b.include(q);
+        boxes.push_back(b);
+        left.push_back(std::move(blocks[i]));
+      }
+      Pt at = blocks[first].points.front();
+      for (std::size_t i = first + 1; i < end; ++i) {
+        // Boxes nearer than the best run so far are the only ones that can hold a nearer
+        // point; among equal distances the earlier run goes first.
+        std::size_t chosen = 0;
+        double best = std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < left.size(); ++j) {
+          if (!(box_d2(boxes[j], at) < best)) continue;
+          const double d2 = nearest_d2(left[j].points, at);
+          if (d2 < best) {
+            best = d2;
+            chosen = j;
+          }
+        }
+        blocks[i] = std::move(left[chosen]);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(chosen));
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(chosen));
+        const auto& pts = blocks[i].points;
+        at = *std::min_element(pts.begin(), pts.end(), [&](Pt a, Pt b) { return geom::dot(a - at, a - at) < geom::dot(b - at, b - at); });
+      }
+    }
+    first = std::max(end, first + 1);
+  }
+}
+
 }  // namespace
 
 std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Style style,
@@ -165,6 +225,7 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
   if (style == Style::Applique) return applique::blocks(rings, params);
 
   std::vector<Block> out = underlay::area(rings, params);
+  if (branch::HoledRoutes::many_holes(rings)) order_edge_runs(out);
 
   const bool hide = dense(params);
   std::optional<std::vector<Block>> chosen;
@@ -184,6 +245,13 @@ std::vector<Block> area_blocks(const geom::Rings& rings_in, design::params::Styl
     }
   }
   if (chosen) {
+    // The plan travels between these blocks on the raster their routes were found on.
+    if (holed && holed->usable()) {
+      std::vector<std::optional<geom::Ring>> regions;
+      regions.reserve(chosen->size());
+      for (const Block& b : *chosen) regions.push_back(b.region);
+      holed->share(regions);
+    }
     for (Block& b : *chosen) out.push_back(std::move(b));
   }
 

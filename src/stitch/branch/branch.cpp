@@ -2133,8 +2133,20 @@ InnerRoutes InnerRoutes::make(const Rings& area, std::span<const std::optional<R
     const Rings s{*regions[k]};
     claim_cells(raster, s, k, out.origin, out.cols, out.rows, out.owner);
   }
-  raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
-                      [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  if (HoledRoutes::many_holes(area)) {
+    // The offset of hundreds of rims takes longer than the rest of the raster: the
+    // cells inside the area, less those nearer than `rim` to a rim, are the cells of
+    // that offset but for the cells its rounding moves across.
+    raster.inside_cells(area, 0, out.rows, 0, out.cols,
+                        [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+    Grid near{std::vector<std::uint8_t>(n, 0), out.origin, out.cols, out.rows};
+    for (std::size_t c = 0; c < n; ++c) near.cells[c] = out.inside[c] ? 1 : 0;
+    near.clear_near(area, rim, 1);
+    for (std::size_t c = 0; c < n; ++c) out.inside[c] = near.cells[c] != 0;
+  } else {
+    raster.inside_cells(offset(area, -rim), 0, out.rows, 0, out.cols,
+                        [&](std::size_t col, std::size_t row) { out.inside[col + out.cols * row] = true; });
+  }
   out.piece = label_pieces(out.inside, out.cols, out.rows);
   out.coarse_cols = (out.cols + 1) / 2;
   out.coarse_rows = (out.rows + 1) / 2;
@@ -2316,7 +2328,7 @@ class CellQueue {
 }  // namespace
 
 std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt to, double most_shown,
-                                                     bool thorough) const {
+                                                     bool thorough, bool fine_only) const {
   const Raster raster{origin, cols, rows};
   const auto start = raster.cell(from);
   const auto goal = raster.cell(to);
@@ -2551,7 +2563,7 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   // closed to the coarse walk: a `thorough` question walks the fine cells then too.
   const bool coarse = share(pieces_around(from, coarse_piece, origin, coarse_cols, coarse_rows, 0.5),
                             pieces_around(to, coarse_piece, origin, coarse_cols, coarse_rows, 0.5));
-  std::optional<std::vector<Pt>> walked = coarse ? walk(false) : std::nullopt;
+  std::optional<std::vector<Pt>> walked = coarse && !(thorough && fine_only) ? walk(false) : std::nullopt;
   if (!walked && (thorough || !(coarse && pruned))) walked = walk(true);
   if (!walked) return std::nullopt;
   std::vector<Pt> chain = std::move(*walked);
@@ -2616,6 +2628,54 @@ std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt f
 
 namespace {
 
+// A key of the area and of the regions that are there, in their order: two lists that
+// differ only by absent regions give the same raster, their owners renumbered.
+std::uint64_t raster_key(const Rings& area, std::span<const std::optional<Ring>> regions) {
+  Hasher h;
+  h.rings(area);
+  std::size_t present = 0;
+  for (const auto& r : regions) present += r ? std::size_t{1} : std::size_t{0};
+  h.count(present);
+  for (const auto& r : regions) {
+    if (!r) continue;
+    h.count(r->size());
+    for (const Pt p : *r) h.point(p);
+  }
+  return h.finish();
+}
+
+// The rasters of fills with many holes as their travel was routed when they were
+// generated, owned by their regions numbered without the absent ones: the plan asks
+// the travel of the same fill on the same raster, which takes as long to build as a
+// hundred of its questions. Shared between threads (a fill is generated on one and
+// planned on another); a few kept, the oldest dropped first.
+class SharedRasters {
+ public:
+  std::shared_ptr<const InnerRoutes> find(std::uint64_t key) {
+    const std::lock_guard hold(lock_);
+    for (const auto& [k, raster] : kept_) {
+      if (k == key) return raster;
+    }
+    return nullptr;
+  }
+  void insert(std::uint64_t key, std::shared_ptr<const InnerRoutes> raster) {
+    const std::lock_guard hold(lock_);
+    std::erase_if(kept_, [&](const auto& e) { return e.first == key; });
+    if (kept_.size() >= most) kept_.erase(kept_.begin());
+    kept_.emplace_back(key, std::move(raster));
+  }
+
+ private:
+  static constexpr std::size_t most = 2;
+  std::mutex lock_;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<const InnerRoutes>>> kept_;
+};
+
+SharedRasters& shared_rasters() {
+  static SharedRasters rasters;
+  return rasters;
+}
+
 // Turning points lie this far inside the rims, on their outline simplified to this
 // tolerance: a line between two neighbours then keeps more than `InnerRoutes::rim`
 // plus half a cell's diagonal from the rim, so its samples fall in inside cells.
@@ -2648,13 +2708,27 @@ void own_cells(InnerRoutes& out, std::span<const std::optional<Ring>> regions) {
 }  // namespace
 
 HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>> regions)
-    : routes_(InnerRoutes::make(area, regions)) {
+    : routes_(InnerRoutes::make(area, regions)), area_(area), key_(raster_key(area, regions)) {
   if (!usable()) return;
   const Raster raster{routes_.origin, routes_.cols, routes_.rows};
-  for (const Ring& r : offset(area, -holed_inset)) {
-    for (const Pt p : geom::simplify_ring(r, holed_tolerance)) {
-      const auto c = raster.cell(p);
-      if (c && routes_.inside[*c]) nodes_.push_back(p);
+  // Each corner of a rim simplified, moved in along the bisector of its two sides to
+  // the side where the area is: the inside cells tell which that is, so no offset of
+  // the hundreds of rings is made. A turning point only proposes a corner of a way;
+  // every stretch of a way is tested on the raster.
+  for (const Ring& r : area) {
+    const Ring q = geom::simplify_ring(r, holed_tolerance);
+    const std::size_t n = q.size();
+    if (n < 3) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Pt a = q[(i + n - 1) % n], p = q[i], b = q[(i + 1) % n];
+      const Pt in = (p - a).norm(), out = (b - p).norm();
+      Pt across = Pt{-in.y - out.y, in.x + out.x}.norm();
+      if (across == Pt{}) across = Pt{-in.y, in.x};
+      for (const double side : {holed_inset, -holed_inset}) {
+        const Pt node = p + across * side;
+        const auto c = raster.cell(node);
+        if (c && routes_.inside[*c]) nodes_.push_back(node);
+      }
     }
   }
   const double width = static_cast<double>(routes_.cols) * 0.25, height = static_cast<double>(routes_.rows) * 0.25;
@@ -2673,8 +2747,41 @@ HoledRoutes::HoledRoutes(const Rings& area, std::span<const std::optional<Ring>>
   for (std::size_t i = 0; i < nodes_.size(); ++i) order_[next[bucket_of(nodes_[i])]++] = static_cast<std::uint32_t>(i);
 }
 
+bool HoledRoutes::many_holes(const Rings& area) {
+  if (!wanted(area)) return false;
+  std::vector<geom::BBox> boxes;
+  boxes.reserve(area.size());
+  for (const Ring& r : area) {
+    geom::BBox b;
+    for (const Pt p : r) b.include(p);
+    boxes.push_back(b);
+  }
+  std::size_t holes = 0;
+  for (std::size_t i = 0; i < area.size(); ++i) {
+    if (area[i].empty()) continue;
+    const Pt p = area[i].front();
+    bool inside = false;
+    for (std::size_t j = 0; j < area.size(); ++j) {
+      if (j == i || boxes[j].is_empty() || !in_box(p, boxes[j].min, boxes[j].max)) continue;
+      if (geom::point_in_rings(p, std::span<const Ring>(&area[j], 1))) inside = !inside;
+    }
+    if (inside && ++holes >= least_holes) return true;
+  }
+  return false;
+}
+
 void HoledRoutes::reorder(std::span<const std::optional<Ring>> regions) {
-  if (usable()) own_cells(routes_, regions);
+  if (!usable()) return;
+  own_cells(routes_, regions);
+  key_ = raster_key(area_, regions);
+}
+
+void HoledRoutes::share(std::span<const std::optional<Ring>> regions) {
+  if (!usable()) return;
+  if (raster_key(area_, regions) != key_) reorder(regions);
+  auto copy = std::make_shared<InnerRoutes>(routes_);
+  copy->forget_walks();
+  shared_rasters().insert(key_, std::move(copy));
 }
 
 std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
@@ -2720,12 +2827,23 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   std::vector<Pt> pts{from, to};
   for (const auto& [via, j] : near) pts.push_back(nodes_[j]);
   const std::size_t n = pts.size();
-  std::vector<double> dist(n, inf), shown(n, 0.0);
+  std::vector<double> dist(n, inf), shown(n, 0.0), ahead(n, 0.0);
   std::vector<std::size_t> pred(n, no_pred);
   std::vector<unsigned char> settled(n, 0);
   dist[0] = 0.0;
+  // A way costs at least its length, so the straight line to the end bounds what is
+  // left: the node settled next is the one whose cost with that is least, and far
+  // fewer are settled before the end than by cost alone.
+  for (std::size_t v = 0; v < n; ++v) ahead[v] = Pt::dist(pts[v], to);
+  const auto next = [&] {
+    std::size_t u = no_pred;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (settled[i] == 0 && dist[i] < inf && (u == no_pred || dist[i] + ahead[i] < dist[u] + ahead[u])) u = i;
+    }
+    return u;
+  };
   while (true) {
-    const std::size_t u = next_to_settle(dist, settled);
+    const std::size_t u = next();
     if (u == no_pred || u == 1) break;
     if (samples_ - first_sample > travel_sample_limit) return std::nullopt;
     settled[u] = 1;
@@ -2782,6 +2900,7 @@ std::optional<Raster> inner_raster(const Rings& area, std::span<const std::optio
 InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
     : area_(std::move(area)), regions_(std::move(regions)) {
   usable_ = inner_raster(area_, regions_).has_value();
+  many_holes_ = HoledRoutes::many_holes(area_);
   Hasher h;
   h.rings(area_);
   h.count(regions_.size());
@@ -2796,7 +2915,25 @@ InnerTravel::InnerTravel(Rings area, std::vector<std::optional<Ring>> regions)
 }
 
 const InnerRoutes& InnerTravel::routes() {
-  if (!built_) built_ = InnerRoutes::make(area_, regions_);
+  if (built_) return *built_;
+  if (many_holes_) {
+    if (const auto shared = shared_rasters().find(raster_key(area_, regions_))) {
+      // Owned by the regions that are there, numbered 0, 1, ...: renumbered as the
+      // blocks are, which keeps their order, so the lowest and highest stay so.
+      built_ = *shared;
+      std::vector<std::int32_t> number;
+      for (std::size_t k = 0; k < regions_.size(); ++k) {
+        if (regions_[k]) number.push_back(saturate_cast<std::int32_t>(static_cast<double>(k)));
+      }
+      const auto renumber = [&](std::int32_t& o) {
+        if (o >= 0 && static_cast<std::size_t>(o) < number.size()) o = number[static_cast<std::size_t>(o)];
+      };
+      for (std::int32_t& o : built_->owner) renumber(o);
+      for (std::int32_t& o : built_->coarse_owner) renumber(o);
+      return *built_;
+    }
+  }
+  built_ = InnerRoutes::make(area_, regions_);
   return *built_;
 }
 
@@ -2812,7 +2949,12 @@ std::optional<InnerRoutes::Found> InnerTravel::route(std::size_t k, Pt from, Pt 
   h.number(most_shown);
   const std::uint64_t key = h.finish();
   if (const auto* hit = inner_route_cache().find(key)) return *hit;
-  auto answer = routes().route(k, from, to, most_shown, thorough);
+  // Where the wide walk finds no way, the narrower one, which may use only ways it
+  // could, finds none either.
+  const std::optional<InnerRoutes::Found> answer =
+      many_holes_ && !thorough && most_shown < wide_allowance
+          ? routes().route(k, from, to, wide_allowance)
+          : routes().route(k, from, to, most_shown, thorough, many_holes_);
   inner_route_cache().insert(key, answer);
   return answer;
 }

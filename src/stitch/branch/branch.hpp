@@ -220,8 +220,10 @@ struct InnerRoutes {
   // The ends themselves may lie on the rims (rows end there): the band of 0.75 mm
   // around them is open. The search walks cells of 0.5 mm where they join the ends;
   // `thorough` walks the fine cells as well when that finds no way, for the hidden ways
-  // too narrow for the coarse cells (it looks at four times the cells).
-  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false) const;
+  // too narrow for the coarse cells (it looks at four times the cells); with
+  // `fine_only` too, it walks the fine cells alone.
+  std::optional<Found> route(std::size_t k, Pt from, Pt to, double most_shown, bool thorough = false,
+                             bool fine_only = false) const;
   // Whether the polyline keeps inside the rims (apart from the open bands around its
   // ends), sampled at 4 per mm on the raster.
   bool clear(std::span<const Pt> route) const;
@@ -290,6 +292,9 @@ class HoledRoutes {
   // Whether an area of these rings (its outlines and holes) is one for this structure:
   // more rings than an outline and `least_holes` - 1 holes.
   static bool wanted(const Rings& area) { return area.size() > least_holes; }
+  // Whether at least `least_holes` of the rings are holes: rings inside an odd number of
+  // the others. The letters of a long text are many rings but few holes.
+  static bool many_holes(const Rings& area);
 
   // From the area and each section's outline in sewing order; `usable()` is false when
   // the area's raster would pass `InnerRoutes::raster_limit`.
@@ -297,6 +302,10 @@ class HoledRoutes {
   bool usable() const { return routes_.cols != 0; }
   // The same record for another sewing order of the very same sections.
   void reorder(std::span<const std::optional<Ring>> regions);
+  // Offers the raster, owned by these sections in this order (reordered first when it
+  // is not), to the plan's `InnerTravel` of the same area and sections, which then
+  // need not build it again. The sections may come among blocks without one.
+  void share(std::span<const std::optional<Ring>> regions);
   // The travel before section k: the way of least cost, counting what shows 30 times
   // its length; accepted only when at most `InnerRoutes` 1.0 mm shows, none otherwise.
   std::optional<Route> route(std::size_t k, Pt from, Pt to) const;
@@ -309,6 +318,8 @@ class HoledRoutes {
 
  private:
   InnerRoutes routes_;
+  Rings area_;
+  std::uint64_t key_ = 0;  // of the area and of the sections the owners are of
   std::vector<Pt> nodes_;
   // The turning points by buckets of `bucket` mm from `routes_.origin`: bucket b holds
   // `order_[start_[b]]` up to `order_[start_[b + 1]]`.
@@ -322,9 +333,19 @@ class HoledRoutes {
 
 // The travel questions of one object, answered from per-thread caches keyed by its
 // geometry, so that planning the same object again asks the raster nothing; the raster
-// is built only when a question is new. Same answers as `InnerRoutes`.
+// is built only when a question is new. Same answers as `InnerRoutes`, but for a fill
+// with many holes (`HoledRoutes::many_holes`): there a coarse walk allowed little of what
+// shows finds no way for hundreds of thousands of cells before it gives up, where one
+// allowed `wide_allowance` reaches the end at once. So a question allowing less is
+// asked with `wide_allowance` and takes that way, whatever it shows (the caller asks
+// again with more allowed when it shows too much); where that finds none, no way with
+// less allowed exists either. A `thorough` question walks the fine cells alone, the
+// coarse walk having given up before. Its raster is the one the fill offered
+// (`HoledRoutes::share`) when there is one.
 class InnerTravel {
  public:
+  static constexpr double wide_allowance = 8.0;  // mm
+
   InnerTravel(Rings area, std::vector<std::optional<Ring>> regions);
 
   // Whether there is a raster to travel on (an area, not beyond `raster_limit`).
@@ -344,6 +365,7 @@ class InnerTravel {
   std::vector<std::optional<Ring>> regions_;
   std::uint64_t key_ = 0;
   bool usable_ = false;
+  bool many_holes_ = false;
   std::optional<InnerRoutes> built_;
 };
 

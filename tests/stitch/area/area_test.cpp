@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "stitch/branch/branch.hpp"
 #include "stitch/fill/fill.hpp"
 #include "stitch/textures/textures.hpp"
+#include "stitch/underlay/underlay.hpp"
 #include "support/golden.hpp"
 #include "support/shapes.hpp"
 
@@ -287,6 +289,76 @@ TEST(AreaBlocks, UnderlayComesFirst) {
   while (i < blocks.size() && blocks[i].kind == StitchKind::Underlay) ++i;
   EXPECT_GT(i, 2u);
   for (; i < blocks.size(); ++i) EXPECT_EQ(blocks[i].kind, StitchKind::Top);
+}
+
+// The needle's way through the closed edge runs at the head of the blocks: each run
+// entered at its point nearest the needle, where it also ends. The runs visited, the
+// mm between them.
+struct EdgeWalk {
+  std::vector<std::vector<Pt>> runs;
+  double hops = 0.0;
+};
+
+EdgeWalk edge_walk(const std::vector<Block>& blocks) {
+  EdgeWalk w;
+  std::optional<Pt> at;
+  for (const Block& b : blocks) {
+    if (!b.closed || b.kind != StitchKind::Underlay) break;
+    w.runs.push_back(b.points);
+    if (!at) {
+      at = b.points.front();
+      continue;
+    }
+    const Pt from = *at;
+    const auto d2 = [&](Pt q) { return geom::dot(q - from, q - from); };
+    at = *std::min_element(b.points.begin(), b.points.end(), [&](Pt x, Pt y) { return d2(x) < d2(y); });
+    w.hops += Pt::dist(from, *at);
+  }
+  return w;
+}
+
+// A plate whose holes come in the artwork's scattered order: with more holes than the
+// section travel has turning points, the runs round the rings go each to the nearest
+// ring left instead of across the plate, every ring still sewn once; with fewer, the
+// runs keep the rings' order.
+TEST(AreaBlocks, EdgeRunsOfAFillWithManyHolesGoToTheNearestRingLeft) {
+  struct Case {
+    const char* name;
+    int side;  // holes per row and column
+    bool reordered;
+  };
+  const Case cases[] = {{"81 holes", 9, true}, {"49 holes", 7, false}};
+  // With no inset the edge runs follow the rings as given (an inset's offset sorts them
+  // its own way).
+  Params p = plain(0.45);
+  p.underlay = {{UnderlayKind::Edge, 0.0, 2.0, 0.0, 2.5}, {UnderlayKind::Fill, 0.5, 2.0, 90.0, 3.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double pitch = 200.0 / c.side;
+    Rings holes;
+    for (int r = 0; r < c.side; ++r)
+      for (int k = 0; k < c.side; ++k)
+        holes.push_back(circle({-100 + pitch * (k + 0.5), -100 + pitch * (r + 0.5)}, 4, 24));
+    std::mt19937 rng(7);
+    for (std::size_t i = holes.size() - 1; i > 0; --i) std::swap(holes[i], holes[rng() % (i + 1)]);
+    Rings rings{rect(-100, -100, 100, 100)};
+    rings.insert(rings.end(), holes.begin(), holes.end());
+
+    const EdgeWalk as_given = edge_walk(underlay::area(rings, p));
+    const EdgeWalk sewn = edge_walk(area_blocks(rings, Style::Tatami, p, std::nullopt));
+    ASSERT_EQ(as_given.runs.size(), rings.size());
+    if (!c.reordered) {
+      EXPECT_EQ(sewn.runs, as_given.runs);
+      continue;
+    }
+    ASSERT_EQ(sewn.runs.size(), as_given.runs.size());
+    EXPECT_EQ(sewn.runs.front(), as_given.runs.front());
+    for (const auto& run : as_given.runs) EXPECT_EQ(std::count(sewn.runs.begin(), sewn.runs.end(), run), 1);
+    // In the scattered order a hop crosses a good part of the plate; from hole to
+    // neighbouring hole it spans the gap between their rims, a pitch less a hole.
+    EXPECT_GT(as_given.hops, 40.0 * static_cast<double>(holes.size()));
+    EXPECT_LT(sewn.hops, 1.5 * (pitch - 8.0) * static_cast<double>(holes.size()) + 200.0);
+  }
 }
 
 // ---- invariants over random shapes ----

@@ -1032,6 +1032,41 @@ TEST(HoledRoutes, OnlyFillsWithMoreHolesThanTheTurningPointsUseThem) {
   EXPECT_TRUE(HoledRoutes::wanted(plate));
 }
 
+// Many rings are not many holes: the letters of a text are outlines side by side, and
+// an island inside a hole is no hole.
+TEST(HoledRoutes, ManyHolesAreRingsInsideAnOddNumberOfOthers) {
+  const auto plate = [](int holes) {
+    Rings r{rect(0, 0, 200, 200)};
+    for (int i = 0; i < holes; ++i) r.push_back(circle({10.0 + 20 * (i % 9), 10.0 + 20 * (i / 9)}, 3, 12));
+    return r;
+  };
+  Rings letters;
+  for (int i = 0; i < 80; ++i) letters.push_back(rect(12.0 * i, 0, 12.0 * i + 10, 10));
+  Rings islands = plate(40);
+  for (int i = 0; i < 40; ++i) islands.push_back(circle({10.0 + 20 * (i % 9), 10.0 + 20 * (i / 9)}, 1, 12));
+  Rings counters;  // 70 letters with a counter each
+  for (int i = 0; i < 70; ++i) {
+    counters.push_back(rect(12.0 * i, 0, 12.0 * i + 10, 10));
+    counters.push_back(rect(12.0 * i + 3, 3, 12.0 * i + 7, 7));
+  }
+  struct Case {
+    const char* what;
+    Rings rings;
+    bool many;
+  };
+  const Case cases[] = {
+      {"a plate with 65 holes", plate(65), true},
+      {"a plate with 64 holes", plate(64), false},
+      {"80 letters side by side", letters, false},
+      {"40 holes, each with an island", islands, false},
+      {"70 letters with a counter each", counters, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(HoledRoutes::many_holes(c.rings), c.many);
+  }
+}
+
 TEST(HoledRoutes, TravelGoesRoundTheHolesUnderSectionsStillToCome) {
   const Rings holed = hundred_holes();
   // Sewn in three bands from left to right, overlapping a little as rows do.
@@ -1085,6 +1120,48 @@ TEST(HoledRoutes, AnotherOrderOfTheSameSectionsAnswersAsAFreshRecord) {
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(*got, *want);
   EXPECT_FALSE(HoledRoutes(holed, left_first).route(1, from, to).has_value());
+}
+
+// The plan travels between the blocks of the fill on the raster its sections' routes
+// were found on, offered by the fill for the order it chose. The plan's blocks are the
+// underlay's (without regions) and then the sections, so every owner is renumbered;
+// what shows before each block must be what a raster the plan built would show.
+TEST(HoledRoutes, TheRasterOfferedToThePlanShowsWhatItsOwnWould) {
+  const Rings holed = hundred_holes();
+  const std::vector<std::optional<Ring>> bands{rect(0, 0, 33.6, 100), rect(33.4, 0, 66.6, 100), rect(66.4, 0, 100, 100)};
+  const std::vector<std::optional<Ring>> reversed{bands[2], bands[1], bands[0]};
+  struct Case {
+    const char* what;
+    const std::vector<std::optional<Ring>>* routed;   // the order last routed
+    const std::vector<std::optional<Ring>>* chosen;   // the order offered
+    const std::vector<std::optional<Ring>>* planned;  // the sections as the plan has them
+  };
+  const Case cases[] = {
+      {"the order routed last", &bands, &bands, &bands},
+      {"an order routed before the last", &reversed, &bands, &bands},
+      {"another order than the plan's", &bands, &reversed, &bands},
+  };
+  const std::vector<Pt> across{{2, 50}, {98, 50}};
+  const std::vector<Pt> diagonal{{2, 2}, {98, 98}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HoledRoutes holes(holed, *c.routed);
+    ASSERT_TRUE(holes.usable());
+    holes.share(*c.chosen);
+    std::vector<std::optional<Ring>> blocks(2);  // two underlay blocks
+    blocks.insert(blocks.end(), c.planned->begin(), c.planned->end());
+    blocks.emplace_back();  // and one more without a region
+    InnerTravel travel(holed, blocks);
+    const InnerRoutes own = InnerRoutes::make(holed, blocks);
+    for (std::size_t k = 0; k <= blocks.size(); ++k) {
+      SCOPED_TRACE(k);
+      for (const auto* line : {&across, &diagonal}) {
+        const auto shown = travel.shown(k, *line);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(*shown, own.shown(k, *line));
+      }
+    }
+  }
 }
 
 

@@ -14,6 +14,7 @@
 #include "lettering/lettering.hpp"
 #include "polyops/polyops.hpp"
 #include "samples/fixtures.hpp"
+#include "stitch/branch/branch.hpp"
 #include "stitch/plan/plan.hpp"
 #include "stitch/plan/planned.hpp"
 #include "stitch/plan/travel_figures.hpp"
@@ -164,8 +165,16 @@ TEST(TravelInsideFills, HolesScatteredAtRandom) {
     EXPECT_EQ(f.inner_jumps, 0u);
     EXPECT_EQ(f.outside, 0.0);
     // What shows of the travel: the crossings onto the next section, and here and there
-    // a little more over rows just sewn, never as much as a trim's ties would.
-    EXPECT_LE(f.shown, 0.01 * f.sewn);
+    // a little more over rows just sewn, never as much as a trim's ties would; under
+    // 0.4 mm a section on average, and a hundredth of the travel sewn where the
+    // underlay's edge runs keep the rings' order (with many holes each goes on to the
+    // nearest ring, and far less travel is sewn under the top stitching).
+    std::size_t sections = 0;
+    for (const Block& b : *d.objects.front().cached_blocks) sections += b.kind == StitchKind::Top ? 1 : 0;
+    EXPECT_LE(f.shown, 0.4 * static_cast<double>(sections));
+    if (!stitch::branch::HoledRoutes::many_holes(rings)) {
+      EXPECT_LE(f.shown, 0.01 * f.sewn);
+    }
     EXPECT_LE(f.longest_run, 4.5) << "the run ending at record " << f.longest_at;
   }
 }
