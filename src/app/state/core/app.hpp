@@ -107,6 +107,7 @@ namespace bridge_api = zorl::control_bridge;
 class App;
 struct BackgroundPlan;
 struct OpenRun;
+struct PlanMemory;
 class FontPool;
 namespace restore {
 struct Previews;
@@ -598,6 +599,8 @@ struct Doc {
   // The file this tab is being opened from on a worker: the tab shows its progress and
   // holds an empty design until the design and its plan are in (`App::poll_openings`).
   std::shared_ptr<OpenRun> opening;
+  // What the last plan made on a worker keeps for the next (none while a worker has it).
+  std::shared_ptr<PlanMemory> plan_memory;
   // Its progress, 0 to 1; none when the tab is not opening.
   std::optional<float> opening_progress() const;
   std::optional<stitch::plan::DensityMap> density;

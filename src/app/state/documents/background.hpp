@@ -16,6 +16,7 @@
 #include "diagnostics/diagnostics.hpp"
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
+#include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
 
 namespace tavelo::app {
@@ -36,21 +37,36 @@ class FontPool {
   std::vector<std::unique_ptr<lettering::FontCache>> free_;
 };
 
-// A plan made on a worker: the stitches with their checks and arrivals, and the design
-// it planned with its caches filled by the planning.
+// What the last plan of a large design leaves for the next one: the design as planned
+// and the assembly that sewed it, which sews again only from the first object an edit
+// changed. Only one worker at a time holds it: the document hands it to the worker that
+// plans next and gets it back with that plan.
+struct PlanMemory {
+  design::Design design;  // read by `assembly`, so kept at this address
+  std::optional<stitch::plan::Assembly> assembly;
+};
+
+// A plan made on a worker: the stitches with their checks and arrivals, the design it
+// planned with its caches filled by the planning, and what the next plan can reuse.
 struct MadePlan {
   design::Design design;
   pattern::Pattern plan;
   std::vector<diagnostics::Warning> warnings;
   std::vector<std::optional<stitch::plan::Arrival>> arrivals;
+  std::shared_ptr<PlanMemory> memory;
 };
 
-// Fills the caches of `design` (over `threads` threads) and plans it with `fonts`;
-// none once `cancel` is set between the steps. `progress`, in thousandths, moves from
-// `from` to 1000 as the steps end.
+// Assembles `design` (its caches filled) with what `memory` kept of the last plan where
+// that still holds, and leaves this plan in it; a fresh memory without one. The stitches
+// are those `stitch::plan::assemble` gives.
+pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory);
+
+// Fills the caches of `design` (over `threads` threads) and plans it with `fonts`,
+// reusing `memory` (may be null); none once `cancel` is set between the steps.
+// `progress`, in thousandths, moves from `from` to 1000 as the steps end.
 std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& fonts, unsigned threads,
                                   const std::atomic<bool>& cancel, std::atomic<std::uint32_t>& progress,
-                                  std::uint32_t from);
+                                  std::uint32_t from, std::shared_ptr<PlanMemory> memory = nullptr);
 
 // The plan of an edited large design being made on a worker while the window shows the
 // stitches it had.

@@ -37,9 +37,33 @@ void FontPool::give(std::unique_ptr<lettering::FontCache> fonts) {
   free_.push_back(std::move(fonts));
 }
 
+pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory) {
+  // The assembly reads the objects, the threads, the hoop, the repeats, the stage groups
+  // and the sewing settings: with any but the objects changed, it starts afresh.
+  const auto same_frame = [&](const design::Design& kept) {
+    return kept.threads == design.threads && kept.hoop == design.hoop && kept.arrays == design.arrays &&
+           kept.stage_groups == design.stage_groups && kept.sewing == design.sewing;
+  };
+  std::size_t unchanged = 0;
+  if (memory && memory->assembly && same_frame(memory->design)) {
+    const auto& before = memory->design.objects;
+    const auto& now = design.objects;
+    // An object equal in every field, its cache the same list, sews as it did.
+    while (unchanged < before.size() && unchanged < now.size() && before[unchanged] == now[unchanged]) ++unchanged;
+    memory->design.objects = now;
+  } else {
+    memory = std::make_shared<PlanMemory>();
+    memory->design = design.clone();
+    memory->assembly.emplace(memory->design, memory->design.sewing);
+  }
+  pattern::Pattern out;
+  memory->assembly->run(out, unchanged, unchanged);
+  return out;
+}
+
 std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& fonts, unsigned threads,
                                   const std::atomic<bool>& cancel, std::atomic<std::uint32_t>& progress,
-                                  std::uint32_t from) {
+                                  std::uint32_t from, std::shared_ptr<PlanMemory> memory) {
   const auto at = [&](double part) {
     progress.store(from + static_cast<std::uint32_t>(part * static_cast<double>(1000 - from)), std::memory_order_relaxed);
   };
@@ -49,7 +73,8 @@ std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& f
   at(0.6);
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
   MadePlan out;
-  out.plan = stitch::plan_design(design, fonts);
+  out.plan = assemble_again(design, memory);
+  out.memory = std::move(memory);
   at(0.9);
   if (cancel.load(std::memory_order_relaxed)) return std::nullopt;
   out.warnings = diagnostics::check(design, out.plan, fonts);
@@ -115,6 +140,7 @@ void adopt(Doc& d, MadePlan& made) {
     d.design.objects[i].cached_outlines = planned[i].cached_outlines;
     d.design.objects[i].cached_too_large = planned[i].cached_too_large;
   }
+  d.plan_memory = std::move(made.memory);
   take_plan(d, std::move(made.plan), std::move(made.warnings), std::move(made.arrivals));
 }
 
@@ -137,6 +163,8 @@ void App::rebuild() {
     std::vector<diagnostics::Warning> warnings = diagnostics::check(d.design, plan, *fonts);
     auto arrivals = stitch::plan::arrivals(plan, d.design.objects.size());
     d.replan = false;
+    // A design small enough to plan here has no use for what a worker's plan kept.
+    if (!plans_in_background(d.design)) d.plan_memory.reset();
     take_plan(d, std::move(plan), std::move(warnings), std::move(arrivals));
   }
   if (show_density && !d.density) d.density = stitch::plan::DensityMap::make(d.plan, 2.0);
@@ -174,11 +202,11 @@ void App::rebuild_in_frame() {
   auto run = std::make_shared<BackgroundPlan>();
   try {
     std::shared_ptr<FontPool> pool = (font_pool(), worker_fonts);
-    job_workers.start(run->cancel, [run, pool, design = d.design.clone()]() mutable {
+    job_workers.start(run->cancel, [run, pool, design = d.design.clone(), memory = d.plan_memory]() mutable {
       std::optional<MadePlan> made;
       try {
         std::unique_ptr<lettering::FontCache> own = pool->take();
-        made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0);
+        made = make_plan(std::move(design), *own, worker_threads(), *run->cancel, run->progress, 0, std::move(memory));
         pool->give(std::move(own));
       } catch (const std::exception&) {
         // Out of memory, most likely: the window plans it itself and says what it finds.
@@ -193,6 +221,7 @@ void App::rebuild_in_frame() {
     return;
   }
   d.background_plan = std::move(run);
+  d.plan_memory.reset();  // the worker's until its plan comes back
   d.replan = false;
   if (host != nullptr) host->request_repaint_after(job_repaint_seconds);
   if (show_density && !d.density) d.density = stitch::plan::DensityMap::make(d.plan, 2.0);
