@@ -67,7 +67,9 @@ bool busy_card(gui::Context& ctx, const std::string& label, float fraction, std:
 }  // namespace
 
 void job_overlay(gui::Context& ctx, App& app) {
-  if (const auto opening = app.front.opening_progress()) {
+  // A restored design's first plan shows on its tab alone: closing that tab would lose
+  // the restored work, so it has no Cancel.
+  if (const auto opening = app.front.opening_progress(); opening && app.front.opening) {
     const std::string label = "Opening " + app.front.file_name();
     if (busy_card(ctx, label, *opening, busy::opening_note) && app.host != nullptr) app.cancel_opening(*app.host);
     return;

@@ -601,7 +601,8 @@ struct Doc {
   std::shared_ptr<OpenRun> opening;
   // What the last plan made on a worker keeps for the next (none while a worker has it).
   std::shared_ptr<PlanMemory> plan_memory;
-  // Its progress, 0 to 1; none when the tab is not opening.
+  // Its progress, 0 to 1, while the file is opened or the first plan of a design that
+  // came in whole (restored, handed over) is made on a worker; none otherwise.
   std::optional<float> opening_progress() const;
   std::optional<stitch::plan::DensityMap> density;
   Sewout sewout;

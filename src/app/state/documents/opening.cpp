@@ -2,6 +2,7 @@
 // and showing its progress, while a worker reads the file, makes every object's stitches
 // and the first plan; a later frame takes the lot into the tab. Cancelling (or closing
 // the tab) drops the half-opened tab and touches nothing else.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -83,8 +84,16 @@ void land(App& app, OpenRun& run, Host& window) {
 }  // namespace
 
 std::optional<float> Doc::opening_progress() const {
-  if (!opening) return std::nullopt;
-  return static_cast<float>(opening->progress.load(std::memory_order_relaxed)) / 1000.0f;
+  const auto fraction = [](const std::atomic<std::uint32_t>& p) {
+    return static_cast<float>(p.load(std::memory_order_relaxed)) / 1000.0f;
+  };
+  if (opening) return fraction(opening->progress);
+  // A re-plan keeps the stitches shown; only a tab with none yet says it is coming.
+  const auto sewn = [](const pattern::Stitch& s) { return s.cmd == pattern::Cmd::Stitch; };
+  if (background_plan && std::none_of(plan.stitches.begin(), plan.stitches.end(), sewn)) {
+    return fraction(background_plan->progress);
+  }
+  return std::nullopt;
 }
 
 bool App::open_in_background(const std::filesystem::path& path, Host& window, bool reopen) {

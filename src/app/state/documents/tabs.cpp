@@ -282,6 +282,11 @@ void App::new_design(Host& window) {
 }
 
 void App::set_design(Design design, Host& window) {
+  // A design put in a tab still opening its file wins: the file's would land over it.
+  if (front.opening) {
+    front.opening->cancel->store(true, std::memory_order_relaxed);
+    front.opening.reset();
+  }
   front.design = std::move(design);
   front.design.invalidate_all();
   front.history = history::History(front.design);

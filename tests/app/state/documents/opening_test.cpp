@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/core/session.hpp"
 #include "app/state/documents/background.hpp"
 #include "app/state/panels/app_bar_model.hpp"
 #include "app/state/state_support.hpp"
@@ -199,6 +200,61 @@ TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   EXPECT_EQ(app.front.path, other);
   EXPECT_EQ(app.front.design.objects.size(), 400u);
   EXPECT_EQ(app.tab_count(), 3u) << "the untitled tab was taken for the file, then kept its drawing";
+}
+
+// The last session's large file reopens on a worker too, in its place in the tab order
+// and in front when it was; a reopen leaves the recent-files list alone.
+TEST_F(Opening, TheLastSessionsLargeFileReopensOnAWorker) {
+  const fs::path small = write("small.tavel", 2);
+  const fs::path big = large();
+  fs::create_directories(scratch / "data");
+  std::ofstream(scratch / "data" / "session.json") << *tavelo::app::tabs::session_text({{small, big}, 1});
+  app.restore_session(host);
+  ASSERT_EQ(app.tab_count(), 2u);
+  EXPECT_EQ(app.front_index, 1u);
+  EXPECT_TRUE(app.front.opening);
+  EXPECT_FALSE(app.doc_at(0)->opening) << "a small file is read at once";
+  EXPECT_EQ(app.doc_at(0)->design.objects.size(), 2u);
+  ASSERT_TRUE(frames_until_open());
+  EXPECT_EQ(app.front.path, big);
+  EXPECT_EQ(app.front.design.objects.size(), 400u);
+  EXPECT_TRUE(app.library.recent.empty());
+}
+
+// A recovered large design is in the tab at once and its first plan is made on a worker,
+// its progress on the tab; the tab has no Cancel, since closing it would lose the work.
+// Restoring over a tab still opening its file keeps the restored work.
+TEST_F(Opening, ARestoredLargeDesignShowsItsFirstPlanComingOnItsTab) {
+  const fs::path big = large();
+  app.open_project(big, host);
+  ASSERT_TRUE(app.front.opening);
+  RecoveredWork work;
+  work.design = design_with("big", 350);
+  work.source = big;
+  app.forms.recovered.push_back(std::move(work));
+  app.restore_recovered(host);
+  EXPECT_FALSE(app.front.opening) << "the file being opened gives way to the restored work";
+  app.rebuild_in_frame();
+  ASSERT_TRUE(app.front.background_plan);
+  const auto shown = tavelo::app::app_bar::tabs_of(app);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].progress) << "the tab says its stitches are coming";
+  ASSERT_TRUE(frames_until_open());
+  for (int i = 0; i < 2000 && app.front.background_plan; ++i) {
+    app.rebuild_in_frame();
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(app.front.design.objects.size(), 350u) << "the restored work, not the file";
+  EXPECT_TRUE(app.front.edited);
+  EXPECT_FALSE(app.front.plan.stitches.empty());
+  EXPECT_FALSE(tavelo::app::app_bar::tabs_of(app)[0].progress);
+
+  // A re-plan keeps the stitches it has on show, without a ring on the tab.
+  app.front.design.objects.pop_back();
+  app.front.replan = true;
+  app.rebuild_in_frame();
+  ASSERT_TRUE(app.front.background_plan);
+  EXPECT_FALSE(tavelo::app::app_bar::tabs_of(app)[0].progress);
 }
 
 }  // namespace
