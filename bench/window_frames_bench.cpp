@@ -31,6 +31,7 @@
 #include "app/state/documents/background.hpp"
 #include "design/design.hpp"
 #include "project/project.hpp"
+#include "stitch/stitch.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -283,7 +284,7 @@ void BM_EditLargeDesign(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
   std::unique_ptr<gui::FrameApp> window;
   double frame_start = 0, edited = -1, replan_sum = 0, longest = 0;
-  int replans = 0;
+  int replans = 0, frames = 0, replan_frames = 0;
   std::uint64_t generation = 0;
   bench_window::run_in_window(
       state, "window_frames_bench edit", window_size,
@@ -301,6 +302,7 @@ void BM_EditLargeDesign(benchmark::State& state) {
         if (root.ctx().pass() > 3 && !app.front.background_plan && !app.front.replan) {
           if (edited >= 0 && app.front.plan_generation != generation) {
             replan_sum += start - edited;
+            replan_frames += frames;
             ++replans;
             edited = -1;
           }
@@ -310,13 +312,16 @@ void BM_EditLargeDesign(benchmark::State& state) {
             app.nudge(0.5, 0.0);
             generation = app.front.plan_generation;
             edited = start;
+            frames = 0;
           }
         }
+        ++frames;
         shell.ui(root);
       },
       none);
   if (replans > 0) {
     state.counters["replan_ms"] = replan_sum / replans;
+    state.counters["replan_frames"] = static_cast<double>(replan_frames) / replans;
     state.counters["longest_frame_ms"] = longest;
     state.counters["replans"] = replans;
   }
@@ -325,6 +330,45 @@ void BM_EditLargeDesign(benchmark::State& state) {
 BENCHMARK(BM_EditLargeDesign)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(150)
+    ->UseRealTime()
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 1900})
+    ->Args({1, 1900});
+
+// The assembly of the large design after one object moved, on this thread, as the worker
+// runs it: from nothing (0) or from what the last plan kept (1); the object at the second
+// argument's place. Its stitches were made again before the clock runs, as generation is
+// cached per object either way.
+void BM_ReplanAfterEdit(benchmark::State& state) {
+  const bool keep = state.range(0) == 1;
+  const auto moved = static_cast<std::size_t>(state.range(1));
+  Design design = large_design();
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(design, fonts);
+  std::shared_ptr<tavelo::app::PlanMemory> memory;
+  (void)tavelo::app::assemble_again(design, memory);
+  double dx = 0.5;
+  std::size_t stitches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto& o = design.objects[moved];
+    for (auto& ring : std::get<tavelo::design::Area>(o.shape).rings) {
+      for (Node& n : ring) n.p.x += dx;
+    }
+    dx = -dx;
+    o.invalidate();
+    tavelo::stitch::ensure_cache(design, fonts);
+    if (!keep) memory.reset();
+    state.ResumeTiming();
+    stitches = tavelo::app::assemble_again(design, memory).stitches.size();
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+  state.SetLabel(keep ? "the last plan kept" : "from nothing");
+}
+BENCHMARK(BM_ReplanAfterEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Args({0, 1000})
     ->Args({1, 1000})
