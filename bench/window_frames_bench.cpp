@@ -210,11 +210,13 @@ double now_ms() {
 
 // The large design saved to a file and opened over and over, each time its stitches are
 // shown then closed: read, made and planned in the frame that opens it (0, as opening
-// did) or by a worker while the tab shows its progress (1). Counters, averaged over the
+// once did), read in that frame and planned on a worker (2, as it did next) or all of it
+// on a worker while the tab shows its progress (1). Counters, averaged over the
 // opens: the frame the open is asked in (to the next frame's start), the time until the
 // stitches are shown, and the longest frame in between.
 void BM_OpenLargeFile(benchmark::State& state) {
   const bool on_worker = state.range(0) == 1;
+  const bool plan_on_worker = state.range(0) == 2;
   const auto dir = fresh_data_dir();
   ::setenv("TAVELO_DATA_DIR", dir.c_str(), 1);
   const std::filesystem::path file = dir / "large.tavel";
@@ -257,7 +259,7 @@ void BM_OpenLargeFile(benchmark::State& state) {
             } else {
               auto loaded = tavelo::project::load(file);
               app.show_in_tab(std::move(loaded->design), file, shell.host());
-              app.rebuild();
+              if (!plan_on_worker) app.rebuild();
             }
           }
         }
@@ -270,9 +272,11 @@ void BM_OpenLargeFile(benchmark::State& state) {
     state.counters["longest_frame_ms"] = longest;
     state.counters["opens"] = shown;
   }
-  state.SetLabel(on_worker ? "2,000 objects, on a worker" : "2,000 objects, in the frame");
+  state.SetLabel(on_worker        ? "2,000 objects, on a worker"
+                 : plan_on_worker ? "2,000 objects, read in the frame, planned on a worker"
+                                  : "2,000 objects, in the frame");
 }
-BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->UseRealTime()->Arg(0)->Arg(1);
+BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->UseRealTime()->Arg(0)->Arg(2)->Arg(1);
 
 // One object of the large design moved half a millimetre each time the plan of the last
 // move is in, the object at the second argument's place in the sewing order: the frames

@@ -131,6 +131,9 @@ void adopt(Doc& d, MadePlan& made) {
   const bool same = !d.replan && live.size() == planned.size() &&
                     std::equal(live.begin(), live.end(), planned.begin(),
                                [](const design::EmbObject& a, const design::EmbObject& b) { return a.id == b.id; });
+  // What the plan kept describes the design it planned, whatever came since: the next
+  // plan compares against it either way.
+  d.plan_memory = std::move(made.memory);
   if (!same) {
     d.replan = true;
     return;
@@ -140,7 +143,6 @@ void adopt(Doc& d, MadePlan& made) {
     d.design.objects[i].cached_outlines = planned[i].cached_outlines;
     d.design.objects[i].cached_too_large = planned[i].cached_too_large;
   }
-  d.plan_memory = std::move(made.memory);
   take_plan(d, std::move(made.plan), std::move(made.warnings), std::move(made.arrivals));
 }
 
