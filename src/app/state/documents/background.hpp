@@ -16,8 +16,11 @@
 #include "diagnostics/diagnostics.hpp"
 #include "lettering/lettering.hpp"
 #include "pattern/pattern.hpp"
-#include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
+
+namespace tavelo::stitch::plan {
+class Assembly;
+}
 
 namespace tavelo::app {
 
@@ -42,8 +45,12 @@ class FontPool {
 // changed. Only one worker at a time holds it: the document hands it to the worker that
 // plans next and gets it back with that plan.
 struct PlanMemory {
+  PlanMemory();
+  PlanMemory(const PlanMemory&) = delete;
+  PlanMemory& operator=(const PlanMemory&) = delete;
+  ~PlanMemory();
   design::Design design;  // read by `assembly`, so kept at this address
-  std::optional<stitch::plan::Assembly> assembly;
+  std::unique_ptr<stitch::plan::Assembly> assembly;
 };
 
 // A plan made on a worker: the stitches with their checks and arrivals, the design it

@@ -15,6 +15,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/background.hpp"
 #include "diagnostics/diagnostics.hpp"
+#include "stitch/plan/plan.hpp"
 #include "stitch/plan/survey/survey.hpp"
 #include "stitch/stitch.hpp"
 #include "lettering/lettering.hpp"
@@ -37,6 +38,9 @@ void FontPool::give(std::unique_ptr<lettering::FontCache> fonts) {
   free_.push_back(std::move(fonts));
 }
 
+PlanMemory::PlanMemory() = default;
+PlanMemory::~PlanMemory() = default;
+
 pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory) {
   // The assembly reads the objects, the threads, the hoop, the repeats, the stage groups
   // and the sewing settings: with any but the objects changed, it starts afresh.
@@ -54,7 +58,7 @@ pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<Pl
   } else {
     memory = std::make_shared<PlanMemory>();
     memory->design = design.clone();
-    memory->assembly.emplace(memory->design, memory->design.sewing);
+    memory->assembly = std::make_unique<stitch::plan::Assembly>(memory->design, memory->design.sewing);
   }
   pattern::Pattern out;
   memory->assembly->run(out, unchanged, unchanged);
