@@ -350,8 +350,17 @@ void BM_ReplanAfterEdit(benchmark::State& state) {
   Design design = large_design();
   tavelo::lettering::FontCache fonts;
   tavelo::stitch::ensure_cache(design, fonts);
+  const auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, in_memory = 0;
+    statm >> pages >> in_memory;
+    return static_cast<double>(in_memory) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  };
   std::shared_ptr<tavelo::app::PlanMemory> memory;
+  const double before = resident();
   (void)tavelo::app::assemble_again(design, memory);
+  // What a document keeps beside its plan for the next one.
+  state.counters["kept_mb"] = resident() - before;
   double dx = 0.5;
   std::size_t stitches = 0;
   for (auto _ : state) {
