@@ -146,7 +146,13 @@ void App::poll_openings(Host& window) {
     doc_at(*position)->opening.reset();
     const std::string name = name_of(run->path);
     if (!run->opened) {
-      remove_tab(*position, window);
+      // The tab goes, unless it was drawn in meanwhile: that stays, untitled.
+      Doc* waited = doc_at(*position);
+      if (waited->edited || !waited->design.objects.empty()) {
+        waited->path.reset();
+      } else {
+        remove_tab(*position, window);
+      }
       toast_err(run->reopen ? fmt::format("Couldn't reopen {}: {}", name, run->error)
                             : fmt::format("Couldn't open the design: {}", run->error));
       continue;

@@ -166,9 +166,14 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
 
   app.toasts.clear();
   ASSERT_TRUE(app.open_in_background(bad, host, true));
+  // Drawn in while it waited: the drawing keeps its tab, no longer taken for the file.
+  add(square(0, 0, 10));
+  app.front.edited = true;
   ASSERT_TRUE(frames_until_open());
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(texts()[0].starts_with("error: Couldn't reopen bad.tavel: ")) << texts()[0];
+  EXPECT_EQ(app.front.design.objects.size(), 1u);
+  EXPECT_FALSE(app.front.path);
 }
 
 // A tab that is not in front when its design comes takes it there, the front tab staying
