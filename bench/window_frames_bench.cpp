@@ -4,8 +4,9 @@
 // the buffer swap included. A bare window of the same size, which only clears, is the
 // floor; then the window with an empty design, the badge sample, a digitized-like design
 // of 2,000 objects and about 300,000 stitches (the pointer moving over it, panned a step
-// a frame, zoomed a wheel step a frame, and opened afresh a frame), and a name typed
-// into a field a key a frame. Last, the memory run: cycles of opening one of five designs,
+// a frame, zoomed a wheel step a frame, opened afresh a frame, opened from its file in
+// the frame and on a worker, and an object of it moved while the worker re-plans), and
+// a name typed into a field a key a frame. Last, the memory run: cycles of opening one of five designs,
 // zooming it, editing it and closing it, with the process's resident memory over time.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 //   TAVELO_MEMORY_CYCLES=1800 ... --benchmark_filter=Memory   (about an hour of use)
@@ -14,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +28,10 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/documents/background.hpp"
 #include "design/design.hpp"
 #include "project/project.hpp"
+#include "stitch/stitch.hpp"
 #include "window_bench.hpp"
 
 namespace {
@@ -197,6 +202,191 @@ void BM_OpenLargeDesign(benchmark::State& state) {
   state.SetLabel("2,000 objects");
 }
 BENCHMARK(BM_OpenLargeDesign)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
+
+// Milliseconds on the steady clock.
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The large design saved to a file and opened over and over, each time its stitches are
+// shown then closed: read, made and planned in the frame that opens it (0, as opening
+// once did), read in that frame and planned on a worker (2, as it did next) or all of it
+// on a worker while the tab shows its progress (1). Counters, averaged over the
+// opens: the frame the open is asked in (to the next frame's start), the time until the
+// stitches are shown, and the longest frame in between.
+void BM_OpenLargeFile(benchmark::State& state) {
+  const bool on_worker = state.range(0) == 1;
+  const bool plan_on_worker = state.range(0) == 2;
+  const auto dir = fresh_data_dir();
+  ::setenv("TAVELO_DATA_DIR", dir.c_str(), 1);
+  const std::filesystem::path file = dir / "large.tavel";
+  if (!tavelo::project::save(large_design(), file, "bench")) {
+    state.SkipWithError("could not write the design");
+    return;
+  }
+  std::unique_ptr<gui::FrameApp> window;
+  double frame_start = 0, asked = -1, first_frame = 0, first_sum = 0, shown_sum = 0, longest = 0;
+  int opens = 0, shown = 0;
+  bool first_pending = false;
+  bench_window::run_in_window(
+      state, "window_frames_bench open file", window_size,
+      [&](gui::Context& ctx) { open_window(window, ctx); },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const double start = now_ms();
+        if (frame_start > 0 && asked >= 0) longest = std::max(longest, start - frame_start);
+        if (first_pending) {
+          first_frame = start - asked;
+          first_sum += first_frame;
+          first_pending = false;
+        }
+        frame_start = start;
+        if (root.ctx().pass() > 3) {
+          const bool in = app.front.design.objects.size() == 2000 && !app.front.opening && !app.front.plan.stitches.empty() &&
+                          !app.front.background_plan;
+          if (asked >= 0 && in) {
+            shown_sum += start - asked;
+            ++shown;
+            asked = -1;
+            app.remove_tab(app.front_index, shell.host());
+          } else if (asked < 0) {
+            asked = start;
+            first_pending = true;
+            ++opens;
+            if (on_worker) {
+              app.open_project(file, shell.host());
+            } else {
+              auto loaded = tavelo::project::load(file);
+              app.show_in_tab(std::move(loaded->design), file, shell.host());
+              if (!plan_on_worker) app.rebuild();
+            }
+          }
+        }
+        shell.ui(root);
+      },
+      none);
+  if (shown > 0) {
+    state.counters["first_frame_ms"] = first_sum / opens;
+    state.counters["shown_ms"] = shown_sum / shown;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["opens"] = shown;
+  }
+  state.SetLabel(on_worker        ? "2,000 objects, on a worker"
+                 : plan_on_worker ? "2,000 objects, read in the frame, planned on a worker"
+                                  : "2,000 objects, in the frame");
+}
+BENCHMARK(BM_OpenLargeFile)->Unit(benchmark::kMillisecond)->Iterations(150)->UseRealTime()->Arg(0)->Arg(2)->Arg(1);
+
+// One object of the large design moved half a millimetre each time the plan of the last
+// move is in, the object at the second argument's place in the sewing order: the frames
+// while the worker re-plans, and the time from the move to its stitches. 0 drops what
+// the last plan kept before each move (a plan from nothing, as before), 1 keeps it.
+void BM_EditLargeDesign(benchmark::State& state) {
+  const bool keep = state.range(0) == 1;
+  const auto moved = static_cast<std::size_t>(state.range(1));
+  ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
+  std::unique_ptr<gui::FrameApp> window;
+  double frame_start = 0, edited = -1, replan_sum = 0, longest = 0;
+  int replans = 0, frames = 0, replan_frames = 0;
+  std::uint64_t generation = 0;
+  bench_window::run_in_window(
+      state, "window_frames_bench edit", window_size,
+      [&](gui::Context& ctx) {
+        auto& shell = open_window(window, ctx);
+        shell.app().show_in_tab(large_design(), std::nullopt, shell.host());
+        shell.app().rebuild();
+      },
+      [&](gui::Region& root) {
+        auto& shell = static_cast<WindowApp&>(*window);
+        auto& app = shell.app();
+        const double start = now_ms();
+        if (frame_start > 0 && root.ctx().pass() > 4) longest = std::max(longest, start - frame_start);
+        frame_start = start;
+        if (root.ctx().pass() > 3 && !app.front.background_plan && !app.front.replan) {
+          if (edited >= 0 && app.front.plan_generation != generation) {
+            replan_sum += start - edited;
+            replan_frames += frames;
+            ++replans;
+            edited = -1;
+          }
+          if (edited < 0) {
+            if (!keep) app.front.plan_memory.reset();
+            app.front.selection = {app.front.design.objects[moved].id};
+            app.nudge(0.5, 0.0);
+            generation = app.front.plan_generation;
+            edited = start;
+            frames = 0;
+          }
+        }
+        ++frames;
+        shell.ui(root);
+      },
+      none);
+  if (replans > 0) {
+    state.counters["replan_ms"] = replan_sum / replans;
+    state.counters["replan_frames"] = static_cast<double>(replan_frames) / replans;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["replans"] = replans;
+  }
+  state.SetLabel(keep ? "2,000 objects, the last plan kept" : "2,000 objects, planned from nothing");
+}
+BENCHMARK(BM_EditLargeDesign)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(150)
+    ->UseRealTime()
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 1900})
+    ->Args({1, 1900});
+
+// The assembly of the large design after one object moved, on this thread, as the worker
+// runs it: from nothing (0) or from what the last plan kept (1); the object at the second
+// argument's place. Its stitches were made again before the clock runs, as generation is
+// cached per object either way.
+void BM_ReplanAfterEdit(benchmark::State& state) {
+  const bool keep = state.range(0) == 1;
+  const auto moved = static_cast<std::size_t>(state.range(1));
+  Design design = large_design();
+  tavelo::lettering::FontCache fonts;
+  tavelo::stitch::ensure_cache(design, fonts);
+  const auto resident = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, in_memory = 0;
+    statm >> pages >> in_memory;
+    return static_cast<double>(in_memory) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+  };
+  std::shared_ptr<tavelo::app::PlanMemory> memory;
+  const double before = resident();
+  (void)tavelo::app::assemble_again(design, memory);
+  // What a document keeps beside its plan for the next one.
+  state.counters["kept_mb"] = resident() - before;
+  double dx = 0.5;
+  std::size_t stitches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto& o = design.objects[moved];
+    for (auto& ring : std::get<tavelo::design::Area>(o.shape).rings) {
+      for (Node& n : ring) n.p.x += dx;
+    }
+    dx = -dx;
+    o.invalidate();
+    tavelo::stitch::ensure_cache(design, fonts);
+    if (!keep) memory.reset();
+    state.ResumeTiming();
+    stitches = tavelo::app::assemble_again(design, memory).stitches.size();
+  }
+  state.counters["stitches"] = static_cast<double>(stitches);
+  state.SetLabel(keep ? "the last plan kept" : "from nothing");
+}
+BENCHMARK(BM_ReplanAfterEdit)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Args({0, 1900})
+    ->Args({1, 1900});
 
 // A key a frame into the design's name field: a letter, then Backspace, over and over.
 void BM_TypeIntoField(benchmark::State& state) {

@@ -15,11 +15,11 @@ namespace tavelo::app::shell {
 namespace gui = zorl::gui;
 namespace zui = zorl::ui;
 
-void job_overlay(gui::Context& ctx, App& app) {
-  if (!app.front.job) return;
-  Job& job = *app.front.job;
-  const float fraction = busy::fraction(job);
-  const std::string label = job.label;
+namespace {
+
+// The card over the window: the label, the progress bar, the note and Cancel; answers
+// whether Cancel was clicked.
+bool busy_card(gui::Context& ctx, const std::string& label, float fraction, std::string_view note) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   const gui::WidgetId id = gui::WidgetId::named("job");
   const zui::container::Container container = zui::container::Container::make(ctx, zui::container::ContainerKind::Dialog);
@@ -50,7 +50,7 @@ void job_overlay(gui::Context& ctx, App& app) {
           auto row = in->child(gui::Layout::across());
           const float start = row->cursor().x;
           // The note takes the row but for 88 points, where "Cancel" goes.
-          (void)zui::widgets::faint(*row, busy::note);
+          (void)zui::widgets::faint(*row, note);
           const float left = start + width - 88.0f - row->cursor().x;
           if (left > 0) (void)row->allocate({left, 0.0f}, gui::Sense::hover());
           cancel = zui::widgets::secondary_button(*row, "Cancel").clicked;
@@ -61,7 +61,22 @@ void job_overlay(gui::Context& ctx, App& app) {
       on.place({width, std::max(used_height, 0.0f)});
     });
   });
-  if (cancel) busy::cancel(job);
+  return cancel;
+}
+
+}  // namespace
+
+void job_overlay(gui::Context& ctx, App& app) {
+  // A restored design's first plan shows on its tab alone: closing that tab would lose
+  // the restored work, so it has no Cancel.
+  if (const auto opening = app.front.opening_progress(); opening && app.front.opening) {
+    const std::string label = "Opening " + app.front.file_name();
+    if (busy_card(ctx, label, *opening, busy::opening_note) && app.host != nullptr) app.cancel_opening(*app.host);
+    return;
+  }
+  if (!app.front.job) return;
+  Job& job = *app.front.job;
+  if (busy_card(ctx, job.label, busy::fraction(job), busy::note)) busy::cancel(job);
 }
 
 }  // namespace tavelo::app::shell

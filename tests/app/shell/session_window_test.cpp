@@ -242,5 +242,93 @@ TEST(SessionWindow, DamagedStartFilesAreSetAsideAndToldInOneToast) {
   fs::remove_all(data);
 }
 
+// The window reopening a session whose one design is large: the first frame shows its
+// tab, opening with its progress on the tab and the busy card's Cancel (a screenshot is
+// kept), and a later frame shows the design with its stitches.
+struct Opening {
+  bool opening_at_first = false;
+  std::vector<std::string> labels;
+  std::optional<gui::ColorImage> shot;
+  int landed_at = 0;
+  std::size_t objects = 0;
+  bool stitched = false;
+};
+
+class WatchOpening final : public gui::FrameApp {
+ public:
+  WatchOpening(gui::Context& ctx, Opening& seen) : inner_(create_window_app(ctx)), seen_(seen) {}
+  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
+  bool persist_memory() const override { return false; }
+  void on_exit() override { inner_->on_exit(); }
+  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+  void ui(gui::Region& root) override {
+    gui::Context& ctx = root.ctx();
+    auto& window = static_cast<WindowApp&>(*inner_);
+    App& app = window.app();
+    if (++frame_ == 1) {
+      ctx.set_accessibility(true);
+      seen_.opening_at_first = app.front.opening != nullptr;
+    }
+    window.ui(root);
+    if (frame_ == 3 && app.front.opening) {
+      for (const gui::AccessNode& node : ctx.last_access_tree().nodes) seen_.labels.push_back(node.label);
+      ctx.request_screenshot();
+    }
+    if (ctx.screenshot() && !seen_.shot) seen_.shot = ctx.screenshot();
+    if (seen_.landed_at == 0 && !app.front.opening && !app.front.background_plan) {
+      seen_.landed_at = frame_;
+      seen_.objects = app.front.design.objects.size();
+      seen_.stitched = !app.front.plan.stitches.empty();
+    }
+    if ((seen_.landed_at != 0 && seen_.shot) || frame_ > 3000) ctx.send_viewport(close_);
+    ctx.request_repaint();
+  }
+
+ private:
+  std::unique_ptr<gui::FrameApp> inner_;
+  Opening& seen_;
+  int frame_ = 0;
+  const gui::ViewportCommand close_ = gui::viewport::Close{};
+};
+
+TEST(SessionWindow, ALargeDesignReopensInItsTabWithItsProgressThenItsStitches) {
+  const fs::path data = window_support::data_dir("session-opening", true);
+  design::Design big = design::Design::make_default();
+  for (int i = 0; i < 900; ++i) {
+    const double x = -60.0 + (i % 30) * 4.0, y = -60.0 + (i / 30) * 4.0;
+    design::Area area;
+    area.rings.push_back({design::Node::corner({x, y}), design::Node::corner({x + 3.5, y}),
+                          design::Node::corner({x + 3.5, y + 3.5}), design::Node::corner({x, y + 3.5})});
+    big.add(area, design::Style::Tatami, ThreadIndex{0});
+  }
+  const fs::path file = data / "big.tavel";
+  ASSERT_TRUE(project::save(big, file, "test"));
+  ASSERT_TRUE(zorl::product::write_atomic(data / "session.json", *tabs::session_text({{file}, 0})));
+
+  Opening seen;
+  const auto status = window_support::run([&](gui::Context& ctx) { return std::make_unique<WatchOpening>(ctx, seen); });
+  ASSERT_TRUE(status) << status.error().message;
+  EXPECT_TRUE(seen.opening_at_first) << "the first frame does not wait for the file";
+  ASSERT_NE(seen.landed_at, 0);
+  EXPECT_EQ(seen.objects, 900u);
+  EXPECT_TRUE(seen.stitched);
+  if (seen.shot) {
+    // Still opening at the third frame, as on every computer but a very fast one.
+    const auto has = [&](std::string_view label) {
+      return std::find(seen.labels.begin(), seen.labels.end(), label) != seen.labels.end();
+    };
+    EXPECT_TRUE(has("Opening big.tavel")) << ::testing::PrintToString(seen.labels);
+    EXPECT_TRUE(has("Cancel"));
+    const gui::ColorImage& shot = *seen.shot;
+    const auto out = fs::path(TAVELO_TEST_OUTPUT) / "session-opening.png";
+    fs::create_directories(out.parent_path());
+    ASSERT_NE(stbi_write_png(out.c_str(), static_cast<int>(shot.width), static_cast<int>(shot.height), 4,
+                             shot.rgba.data(), static_cast<int>(shot.width) * 4),
+              0);
+  }
+  fs::remove_all(data);
+}
+
 }  // namespace
 }  // namespace tavelo::app::shell

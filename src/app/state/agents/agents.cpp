@@ -68,7 +68,7 @@ namespace agents {
 
 bool any_job(const App& app) {
   for (std::size_t p = 0; p < app.tab_count(); ++p) {
-    if (const Doc* doc = app.doc_at(p); doc != nullptr && doc->job) return true;
+    if (const Doc* doc = app.doc_at(p); doc != nullptr && (doc->job || doc->opening)) return true;
   }
   return false;
 }
@@ -80,6 +80,7 @@ void catch_up(App& app, std::chrono::milliseconds limit, std::chrono::millisecon
     while (any_job(app) && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(poll, deadline - std::chrono::steady_clock::now()));
       app.poll_jobs(*app.host);
+      app.poll_openings(*app.host);
     }
   }
   app.toasts.clear();

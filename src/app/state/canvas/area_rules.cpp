@@ -147,7 +147,7 @@ bool card_tool(Tool tool) {
 bool empty_state_shown(const App& app) {
   const Doc& doc = app.front;
   return doc.design.objects.empty() && !doc.design.backdrop && !doc.artwork && doc.draft.empty() &&
-         card_tool(app.tool) && !doc.job;
+         card_tool(app.tool) && !doc.job && !doc.opening;
 }
 
 ScreenPt card_centre(ScreenPt hoop_centre, std::optional<ScreenPt> size, const Rect& canvas) {

@@ -106,6 +106,9 @@ namespace bridge_api = zorl::control_bridge;
 
 class App;
 struct BackgroundPlan;
+struct OpenRun;
+struct PlanMemory;
+class FontPool;
 namespace restore {
 struct Previews;
 }
@@ -593,6 +596,14 @@ struct Doc {
   // The plan of a large design being made off the window's thread, the stitches above
   // kept until it is ready (`App::rebuild_in_frame`).
   std::shared_ptr<BackgroundPlan> background_plan;
+  // The file this tab is being opened from on a worker: the tab shows its progress and
+  // holds an empty design until the design and its plan are in (`App::poll_openings`).
+  std::shared_ptr<OpenRun> opening;
+  // What the last plan made on a worker keeps for the next (none while a worker has it).
+  std::shared_ptr<PlanMemory> plan_memory;
+  // Its progress, 0 to 1, while the file is opened or the first plan of a design that
+  // came in whole (restored, handed over) is made on a worker; none otherwise.
+  std::optional<float> opening_progress() const;
   std::optional<stitch::plan::DensityMap> density;
   Sewout sewout;
 
@@ -1052,6 +1063,23 @@ class App {
 
   // ---- opening and saving ----
   void open_project(const std::filesystem::path& path, Host& host);
+  // ---- opening off the window's thread ----
+  // A file this large or larger is read and planned on a worker.
+  static constexpr std::uintmax_t background_open_bytes = 256 * 1024;
+  // Opens a large design file in a tab that shows its progress while a worker reads and
+  // plans it; false when the file is small, unreadable here or no thread is free, and
+  // the caller opens it at once.
+  bool open_in_background(const std::filesystem::path& path, Host& host, bool reopen);
+  // Takes the designs the workers have opened into their tabs, or closes a tab whose
+  // file could not be opened.
+  void poll_openings(Host& host);
+  // Stops opening the front tab's file and closes that tab.
+  void cancel_opening(Host& host);
+  // The toast of a design opened under `title`.
+  static std::string opened_text(std::string_view title, bool upgraded, std::uint32_t format);
+  // The workers' font caches.
+  std::shared_ptr<FontPool> worker_fonts;
+  FontPool& font_pool();
   void open_project_dialog(Host& host);
   void save_project(bool save_as);
   // The name the save and export panels propose for the front design, without its

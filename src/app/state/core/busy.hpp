@@ -12,6 +12,8 @@ namespace tavelo::app {
 namespace busy {
 
 inline constexpr std::string_view note = "You can keep looking around; the design changes when it's done.";
+// While a design file opens in its tab.
+inline constexpr std::string_view opening_note = "Your other tabs stay as they are; Cancel closes this one.";
 
 // The bar's fraction: the counter in thousandths.
 inline float fraction(const Job& job) {

@@ -28,6 +28,7 @@ void App::open_project(const std::filesystem::path& path, Host& window) {
     toast(fmt::format("{} is already open", front.file_name()));
     return;
   }
+  if (open_in_background(path, window, false)) return;
   auto loaded = project::load(path);
   if (!loaded) {
     toast_err(fmt::format("Couldn't open the design: {}", loaded.error().message));
@@ -35,13 +36,13 @@ void App::open_project(const std::filesystem::path& path, Host& window) {
   }
   note_recent(path);
   show_in_tab(std::move(loaded->design), path, window);
-  if (loaded->upgraded) {
-    toast(fmt::format("Opened {} (upgraded from format {}; saving keeps the new format)", document_title(),
-                      loaded->format));
-  } else {
-    toast(fmt::format("Opened {}", document_title()));
-  }
+  toast(opened_text(document_title(), loaded->upgraded, loaded->format));
   note_missing_fonts();
+}
+
+std::string App::opened_text(std::string_view title, bool upgraded, std::uint32_t format) {
+  if (upgraded) return fmt::format("Opened {} (upgraded from format {}; saving keeps the new format)", title, format);
+  return fmt::format("Opened {}", title);
 }
 
 void App::note_missing_fonts() {
@@ -81,6 +82,11 @@ std::string App::proposed_stem() const {
 }
 
 void App::save_project(bool save_as) {
+  if (front.opening) {
+    // Its tab holds nothing yet: saving would write an empty design over the file.
+    toast_err(fmt::format("{} is still opening: save it once it is open", front.file_name()));
+    return;
+  }
   if (!save_as && front.path) {
     save_project_to(std::filesystem::path(*front.path));
     return;

@@ -314,6 +314,10 @@ void App::restore_session(Host& window) {
   for (std::size_t i = 0; i < read->files.size(); ++i) {
     const fs::path& path = read->files[i];
     if (tab_with_file(path)) continue;
+    if (open_in_background(path, window, true)) {
+      if (read->front == i) front_id = front.id;
+      continue;
+    }
     auto loaded = project::load(path);
     const std::string name = zorl::core::utf8::lossy(path.filename().string());
     if (loaded) {

@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/documents/background.hpp"
 #include "diagnostics/diagnostics.hpp"
 #include "ops/snapping.hpp"
 #include "project/project.hpp"
@@ -239,6 +240,9 @@ void App::remove_tab(std::size_t position, Host& window) {
     front_index = plan->front_index;
   }
   if (removed.job) removed.job->cancel->store(true, std::memory_order_relaxed);
+  // A half-opened design or a plan still being made is of no more use to anyone.
+  if (removed.opening) removed.opening->cancel->store(true, std::memory_order_relaxed);
+  if (removed.background_plan) removed.background_plan->cancel->store(true, std::memory_order_relaxed);
   if (data_dir) project::clear_recovery(*data_dir, removed.recovery_tag(session_id));
   if (removed.artwork_texture) window.free_texture(*removed.artwork_texture);
   removed.auto_state().free_textures(window);
@@ -278,6 +282,11 @@ void App::new_design(Host& window) {
 }
 
 void App::set_design(Design design, Host& window) {
+  // A design put in a tab still opening its file wins: the file's would land over it.
+  if (front.opening) {
+    front.opening->cancel->store(true, std::memory_order_relaxed);
+    front.opening.reset();
+  }
   front.design = std::move(design);
   front.design.invalidate_all();
   front.history = history::History(front.design);

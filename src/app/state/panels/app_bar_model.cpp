@@ -64,6 +64,7 @@ std::vector<Tab> tabs_of(const App& app) {
     tab.name = d->tab_name();
     tab.unsaved = d->edited;
     if (d->job) tab.progress = static_cast<float>(d->job->progress->load()) / 1000.0f;
+    if (const auto coming = d->opening_progress()) tab.progress = coming;
     if (d->path) tab.hover = d->path->string();
     out.push_back(std::move(tab));
   }

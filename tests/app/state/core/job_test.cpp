@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -13,6 +14,8 @@
 #include "app/state/core/app.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/documents/background.hpp"
+#include "stitch/stitch.hpp"
 
 namespace job_test {
 
@@ -805,6 +808,76 @@ TEST_F(BackgroundPlans, AnEditWhilePlanningIsPlannedAndANeedNowPlansAtOnce) {
   app.rebuild();
   EXPECT_FALSE(app.front.background_plan) << "the worker's plan is given up";
   EXPECT_EQ(app.front.arrivals.size(), 320u) << "planned at once";
+}
+
+// Lettering plans on a worker too, with fonts of its own: the stitches are those the
+// window's own fonts give, letters included.
+TEST_F(BackgroundPlans, ADesignWithLetteringPlansOnAWorkerAsTheWindowWould) {
+  app.front.design.add(tavelo::design::Text{tavelo::design::Lettering::make("Abc", {0.0, -40.0}, 10.0)},
+                       tavelo::design::Style::SatinFill, tavelo::ThreadIndex{0});
+  const std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  EXPECT_EQ(app.front.plan_generation, generation) << "no plan within the frame";
+  ASSERT_TRUE(frames_until_planned(generation));
+  const std::vector<tavelo::pattern::Stitch> background = app.front.plan.stitches;
+  const auto& text = app.front.design.objects.back();
+  ASSERT_TRUE(text.cached_blocks);
+  EXPECT_FALSE(text.cached_blocks->empty()) << "the letters are sewn";
+
+  app.front.design.invalidate_all();
+  app.front.replan = true;
+  app.rebuild();
+  EXPECT_EQ(background, app.front.plan.stitches);
+}
+
+// After an edit the worker sews again only from the first object the edit reached, with
+// what the last plan kept; the stitches are always those of a plan made from nothing.
+TEST_F(BackgroundPlans, PlansAfterEditsReuseTheLastPlanAndSewAsAFreshPlanWould) {
+  using tavelo::design::Node;
+  using tavelo::design::Path;
+  using tavelo::design::Style;
+  struct Edit {
+    const char* name;
+    std::function<void(tavelo::design::Design&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"a line near the end moved", [](auto& d) {
+         auto& o = d.objects[310];
+         o.shape = Path{{Node::corner({40.0, 930.0}), Node::corner({55.0, 935.0})}, false};
+         o.invalidate();
+       }},
+      {"a line near the start moved", [](auto& d) {
+         auto& o = d.objects[3];
+         o.shape = Path{{Node::corner({-20.0, 9.0}), Node::corner({-5.0, 12.0})}, false};
+         o.invalidate();
+       }},
+      {"a thread changed without new stitches", [](auto& d) {
+         d.threads.push_back(tavelo::design::Thread::make("Red", tavelo::Rgb{200, 10, 10}));
+         d.objects[150].color = tavelo::ThreadIndex{1};
+       }},
+      {"an object removed", [](auto& d) { d.objects.erase(d.objects.begin() + 200); }},
+      {"an object added at the end", [](auto& d) {
+         d.add(Path{{Node::corner({0.0, 1000.0}), Node::corner({10.0, 1000.0})}, false}, Style::Run, tavelo::ThreadIndex{0});
+       }},
+      {"the sewing settings changed", [](auto& d) { d.sewing.return_to_start = !d.sewing.return_to_start; }},
+  };
+  std::uint64_t generation = app.front.plan_generation;
+  app.rebuild_in_frame();
+  ASSERT_TRUE(frames_until_planned(generation));
+  EXPECT_TRUE(app.front.plan_memory) << "the plan keeps what the next one can use";
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(app.front.design);
+    app.front.replan = true;
+    generation = app.front.plan_generation;
+    app.rebuild_in_frame();
+    ASSERT_TRUE(frames_until_planned(generation));
+    EXPECT_TRUE(app.front.plan_memory);
+    tavelo::design::Design fresh = app.front.design.clone();
+    fresh.invalidate_all();
+    EXPECT_TRUE(app.front.plan == tavelo::stitch::plan_design(fresh)) << "stitches, colours, notes and what made each";
+    EXPECT_EQ(app.front.arrivals.size(), app.front.design.objects.size());
+  }
 }
 
 }  // namespace plan_test

@@ -1,0 +1,116 @@
+// What the window's thread and the workers that open and plan designs share. A worker
+// gets copies (a design, a path) and hands back a whole result under a lock the window
+// only ever tries, so a frame never waits for one.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design.hpp"
+#include "diagnostics/diagnostics.hpp"
+#include "lettering/lettering.hpp"
+#include "pattern/pattern.hpp"
+#include "stitch/plan/survey/survey.hpp"
+
+namespace tavelo::stitch::plan {
+class Assembly;
+}
+
+namespace tavelo::app {
+
+struct Doc;
+
+// The font caches the workers lay lettering out with. A cache fills as it is used and
+// is not safe to share between threads at once, so each worker takes one of its own out
+// of the pool and puts it back when done: the next worker finds the fonts read already.
+// The window's own cache stays on the window's thread.
+class FontPool {
+ public:
+  std::unique_ptr<lettering::FontCache> take();
+  void give(std::unique_ptr<lettering::FontCache> fonts);
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<lettering::FontCache>> free_;
+};
+
+// What the last plan of a large design leaves for the next one: the design as planned
+// and the assembly that sewed it, which sews again only from the first object an edit
+// changed. Only one worker at a time holds it: the document hands it to the worker that
+// plans next and gets it back with that plan.
+struct PlanMemory {
+  PlanMemory();
+  PlanMemory(const PlanMemory&) = delete;
+  PlanMemory& operator=(const PlanMemory&) = delete;
+  ~PlanMemory();
+  design::Design design;  // read by `assembly`, so kept at this address
+  std::unique_ptr<stitch::plan::Assembly> assembly;
+};
+
+// A plan made on a worker: the stitches with their checks and arrivals, the design it
+// planned with its caches filled by the planning, and what the next plan can reuse.
+struct MadePlan {
+  design::Design design;
+  pattern::Pattern plan;
+  std::vector<diagnostics::Warning> warnings;
+  std::vector<std::optional<stitch::plan::Arrival>> arrivals;
+  std::shared_ptr<PlanMemory> memory;
+};
+
+// Assembles `design` (its caches filled) with what `memory` kept of the last plan where
+// that still holds, and leaves this plan in it; a fresh memory without one. The stitches
+// are those `stitch::plan::assemble` gives.
+pattern::Pattern assemble_again(const design::Design& design, std::shared_ptr<PlanMemory>& memory);
+
+// Fills the caches of `design` (over `threads` threads) and plans it with `fonts`,
+// reusing `memory` (may be null); none once `cancel` is set between the steps.
+// `progress`, in thousandths, moves from `from` to 1000 as the steps end.
+std::optional<MadePlan> make_plan(design::Design design, lettering::FontCache& fonts, unsigned threads,
+                                  const std::atomic<bool>& cancel, std::atomic<std::uint32_t>& progress,
+                                  std::uint32_t from, std::shared_ptr<PlanMemory> memory = nullptr);
+
+// The plan of an edited large design being made on a worker while the window shows the
+// stitches it had.
+struct BackgroundPlan {
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<std::uint32_t> progress{0};
+  std::mutex lock;
+  std::optional<MadePlan> made;  // set once, when the worker is done
+  bool done = false;
+};
+
+// A design file being read and planned on a worker for a tab that shows its progress
+// until the design, its stitches and its plan are in.
+struct OpenRun {
+  std::filesystem::path path;
+  // Reopened from the last session rather than opened by the person: its messages say
+  // so, and the recent-files list is left as it is.
+  bool reopen = false;
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<std::uint32_t> progress{0};
+  struct Opened {
+    MadePlan made;
+    std::uint32_t format = 0;
+    bool upgraded = false;
+  };
+  std::mutex lock;
+  bool done = false;
+  std::optional<Opened> opened;  // none when done: the file could not be opened
+  std::string error;             // why not, one sentence fragment
+};
+
+// Takes a plan into the document: stitches, checks, arrivals, the settled boxes of its
+// objects, a fresh density map and the player's position.
+void take_plan(Doc& doc, pattern::Pattern plan, std::vector<diagnostics::Warning> warnings,
+               std::vector<std::optional<stitch::plan::Arrival>> arrivals);
+
+// The threads a worker fills caches over: the window's thread and one more are left free.
+unsigned worker_threads();
+
+}  // namespace tavelo::app
