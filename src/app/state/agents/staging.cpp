@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "design/edit/edit.hpp"
 #include "design/records.hpp"
 #include "ops/offsets.hpp"
@@ -612,8 +613,8 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
     grid.count = 0;
     grid.circle = false;
     grid.centred = true;
-    forms.array.layout = grid;
-    open_array_sheet();
+    array_choices(*this).layout = grid;
+    open_array_sheet(*this);
   };
 
   if (scene == "key") {
@@ -686,15 +687,15 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
   } else if (scene == "array-grid" || scene == "array-fit" || scene == "array-circle") {
     prepare_array();
     if (scene == "array-circle") {
-      forms.array.layout.circle = true;
-      forms.array.layout.count = 6;
+      array_choices(*this).layout.circle = true;
+      array_choices(*this).layout.count = 6;
       const double larger = box.is_empty() ? 0.0 : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-      forms.array.layout.radius = std::max(1.1 * larger, 40.0);
+      array_choices(*this).layout.radius = std::max(1.1 * larger, 40.0);
     }
   } else if (scene == "array" || scene == "copy") {
     prepare_array();
     close_sheet();
-    apply_array();
+    apply_array(*this);
     toasts.clear();
     front.fit_view = true;
     if (scene == "copy" && !front.design.arrays.empty()) {

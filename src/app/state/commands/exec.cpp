@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
 #include "ops/align.hpp"
 #include "ops/boolean.hpp"
@@ -219,10 +220,10 @@ void App::exec(const MenuAction& action) {
 
     // ---- Object ----
     case Tag::SetRole: exec_detail::set_role(*this, static_cast<RoleChoice>(action.arg)); return;
-    case Tag::ArraySheet: open_array_sheet(); return;
+    case Tag::ArraySheet: open_array_sheet(*this); return;
     case Tag::EditOriginal: exec_detail::edit_original(*this); return;
-    case Tag::DetachCopies: detach_array(); return;
-    case Tag::SkipCopy: toggle_skip(); return;
+    case Tag::DetachCopies: detach_array(*this); return;
+    case Tag::SkipCopy: toggle_skip(*this); return;
     case Tag::StageTogether: stage_selection_together(); return;
     case Tag::Unstage: unstage_selection(); return;
     case Tag::HoldReferences: exec_detail::hold_references(*this); return;

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/state/core/arrays.hpp"
 #include "app/state/core/clipboard.hpp"
 #include "app/state/core/host.hpp"
 #include "app/state/core/job.hpp"
@@ -115,7 +114,6 @@ namespace canvas {
 class StitchDisplay;
 struct GhostCache;
 class CombCache;  // the curvature comb's kept reports
-struct ArrayPreview;
 struct CanvasInput;
 enum class Cursor : std::uint8_t;
 struct GlyphBox;
@@ -465,7 +463,6 @@ struct Forms {
   struct Optimize {
     std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
   } optimize;
-  ArrayChoices array;
   struct Offset {
     enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
     Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
@@ -1502,40 +1499,6 @@ class App {
   static std::vector<std::pair<ObjectId, geom::Pt>> with_copies(std::span<const design::ArrayRec> arrays,
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
-
-  // ---- arrays of copies ----
-  // What an array operation works on: the selected array's members, else the selected
-  // objects in the order the design sews them.
-  std::vector<ObjectId> array_operands() const;
-  // The selected objects that still exist, in design order.
-  std::vector<ObjectId> array_members() const;
-  // The objects among `ids` that have no role, measured (stitches or box corners).
-  static ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids);
-  // Makes an array of the operands from the sheet's choices, or changes the edited one:
-  // one undo step.
-  void apply_array();
-  // Turns the selected array's sewn copies into objects of their own.
-  void detach_array();
-  // Leaves the picked copy unsewn, or sews it again.
-  void toggle_skip();
-  // Opens the array sheet for the selection (kind 23).
-  void open_array_sheet();
-  // The sheet's proposed copies over the operands, and those leaving the hoop's field.
-  canvas::ArrayPreview array_preview() const;
-  std::vector<std::size_t> array_outside() const;
-  // Whether two proposed copies would overlap.
-  bool array_preview_overlaps() const;
-  // Frames the hoop and every proposed copy on the canvas.
-  void show_array_preview();
-  // The layout with the most copies that fit the hoop replaces the sheet's.
-  void fit_array();
-  // The machine steps and pauses the proposed array costs in `order`: two whole plans of
-  // the trimmed design, so the sheet runs it off the window's thread.
-  OrderCounts array_counts(design::ArrayOrder order) const;
-  // The counts job of the sheet's current layout: started when the layout changes, its
-  // result taken into `forms.array.counts` when it lands; an older layout's is dropped.
-  std::shared_ptr<ArrayCountsRun> array_counts_run;
-  void poll_array_counts(Host& host);
 
   // ---- simplifying curves and the curve-rule upgrade (simplify_upgrade.cpp) ----
   struct SimplifyPreview {

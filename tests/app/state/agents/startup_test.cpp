@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/shapes/arrays.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "production/fabric_defaults.hpp"
@@ -98,14 +99,14 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_TRUE(f.import_files.one_piece);
   EXPECT_FALSE(f.import_files.centre);
   EXPECT_FALSE(f.import_files.reference);
-  EXPECT_EQ(f.array.layout.columns, 3u);
-  EXPECT_EQ(f.array.layout.rows, 2u);
-  EXPECT_EQ(f.array.layout.across, 6.0);
-  EXPECT_EQ(f.array.layout.down, 6.0);
-  EXPECT_EQ(f.array.layout.radius, 60.0);
-  EXPECT_EQ(f.array.layout.count, 0u);
-  EXPECT_FALSE(f.array.layout.circle);
-  EXPECT_TRUE(f.array.layout.centred);
+  EXPECT_EQ(array_choices(app).layout.columns, 3u);
+  EXPECT_EQ(array_choices(app).layout.rows, 2u);
+  EXPECT_EQ(array_choices(app).layout.across, 6.0);
+  EXPECT_EQ(array_choices(app).layout.down, 6.0);
+  EXPECT_EQ(array_choices(app).layout.radius, 60.0);
+  EXPECT_EQ(array_choices(app).layout.count, 0u);
+  EXPECT_FALSE(array_choices(app).layout.circle);
+  EXPECT_TRUE(array_choices(app).layout.centred);
   EXPECT_EQ(f.offset.distance, 1.0);
   EXPECT_TRUE(f.offset.holes);
   EXPECT_EQ(f.offset.rows, 1u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/shapes/array_form.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/align.hpp"
 
@@ -286,7 +287,7 @@ TEST_F(GeometryTest, ToggleSkipKeepsTheListSortedAndSaysSo) {
   for (const Step& s : steps) {
     clear_marks();
     app.front.picked_copy = std::pair{array, s.pick};
-    app.toggle_skip();
+    toggle_skip(app);
     EXPECT_EQ(skipped(), s.after) << s.pick;
     EXPECT_EQ(said(), s.said);
     EXPECT_EQ(marks(), true);
@@ -296,7 +297,7 @@ TEST_F(GeometryTest, ToggleSkipKeepsTheListSortedAndSaysSo) {
                            std::pair{ObjectId{77}, std::size_t{1}}}) {
     clear_marks();
     app.front.picked_copy = pick;
-    app.toggle_skip();
+    toggle_skip(app);
     EXPECT_EQ(skipped(), (std::vector<std::uint64_t>{1}));
     EXPECT_EQ(marks(), false);
   }
