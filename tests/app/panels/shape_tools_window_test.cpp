@@ -8,6 +8,7 @@
 
 #include "../properties/window_scenes.hpp"
 #include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 
 namespace props_window_test {
 namespace {
@@ -94,7 +95,7 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
        [](App& app) {
          app.close_sheet();
          app.front.selection = {app.front.design.objects[3].id};
-         app.open_upgrade();
+         open_upgrade(app);
        }},
       {"baseline-handles",
        [](App& app) {

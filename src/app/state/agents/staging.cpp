@@ -14,6 +14,9 @@
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
 #include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "design/edit/edit.hpp"
 #include "design/records.hpp"
 #include "ops/offsets.hpp"
@@ -436,7 +439,7 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
     staging_detail::stage_update(updater, arg);
     open_sheet(SheetKind::Updates);
   } else if (name == "upgrade") {
-    open_upgrade();
+    open_upgrade(*this);
   } else if (name == "recover") {
     forms.recovered.clear();
     RecoveredWork first;
@@ -534,7 +537,7 @@ void App::stage_curves(std::string_view scene) {
     front.picked_points.clear();
     front.picked_segment.reset();
   } else if (scene == "linked") {
-    design::OffsetLink link = offset_settings().link;
+    design::OffsetLink link = offset_settings(*this).link;
     link.distance = 2.5;
     if (!fonts) fonts = std::make_unique<lettering::FontCache>();
     Design copy = front.design;

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "app/state/commands/command_params.hpp"
@@ -706,7 +708,7 @@ Spec::RunFn run(std::string_view id) {
     return told_body([change = s->value](App& app) { app.nudge_width(change); });
   }
   if (const auto* s = step_of(kern_steps, id)) {
-    return told_body([change = s->value](App& app) { app.kern_picked(change); });
+    return told_body([change = s->value](App& app) { kern_picked(app, change); });
   }
   if (id == "view.zoom_in") return told_body([](App& app) { app.zoom_by(1.25f); });
   if (id == "view.zoom_out") return told_body([](App& app) { app.zoom_by(0.8f); });
@@ -786,7 +788,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (id == "object.upgrade_curves") {
-    return [](const App& app) { return when(app.upgrade_targets().empty(), "Its curves are already 0.3.0's"); };
+    return [](const App& app) { return when(upgrade_targets(app).empty(), "Its curves are already 0.3.0's"); };
   }
   if (id == "path.split") {
     return [](const App& app) {

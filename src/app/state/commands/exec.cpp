@@ -9,6 +9,8 @@
 #include "app/state/core/menu_action.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
 #include "ops/boolean.hpp"
 #include "ops/path_edit.hpp"
@@ -224,8 +226,8 @@ void App::exec(const MenuAction& action) {
     case Tag::EditOriginal: exec_detail::edit_original(*this); return;
     case Tag::DetachCopies: detach_array(*this); return;
     case Tag::SkipCopy: toggle_skip(*this); return;
-    case Tag::StageTogether: stage_selection_together(); return;
-    case Tag::Unstage: unstage_selection(); return;
+    case Tag::StageTogether: stage_selection_together(*this); return;
+    case Tag::Unstage: unstage_selection(*this); return;
     case Tag::HoldReferences: exec_detail::hold_references(*this); return;
     case Tag::Combine: boolean(action.arg); return;
     case Tag::CombineWithHoles:
@@ -255,7 +257,7 @@ void App::exec(const MenuAction& action) {
         open_sheet(SheetKind::Simplify);
       }
       return;
-    case Tag::UpgradeCurves: open_upgrade(); return;
+    case Tag::UpgradeCurves: open_upgrade(*this); return;
     case Tag::Split: {
       const auto id = first_selected();
       if (!id || !doc.primary_point) return;
@@ -276,8 +278,8 @@ void App::exec(const MenuAction& action) {
       }
       return;
     }
-    case Tag::ClosePath: close_path(); return;
-    case Tag::Harmonize: harmonize(); return;
+    case Tag::ClosePath: close_path(*this); return;
+    case Tag::Harmonize: harmonize(*this); return;
     case Tag::Reverse: {
       const auto id = first_selected();
       if (!id) return;
@@ -369,7 +371,7 @@ void App::exec(const MenuAction& action) {
       (void)op("Made a satin along the middle of the shape, its width following the shape",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::shape_to_satin(d, ids); });
       return;
-    case Tag::ContinueDrawing: continue_drawing(); return;
+    case Tag::ContinueDrawing: continue_drawing(*this); return;
   }
 }
 

@@ -495,21 +495,6 @@ struct Forms {
   } guide;
 };
 
-// The template a linked offset run starts from: the link (its source filled in per source),
-// how many rows and how far apart.
-struct OffsetTemplate {
-  design::OffsetLink link;
-  std::size_t rows = 1;
-  double spacing = 1.5;  // mm
-};
-
-// The front design as the link refresh last saw it: any edit, undo, load or tab switch
-// changes one of these, so an unchanged key means there is nothing to look at.
-struct LinksSeen {
-  std::optional<std::tuple<std::uint64_t, std::uint64_t, bool>> key;  // document, plan generation, replan due
-  std::uint64_t passes = 0;  // times the links were gone through
-};
-
 // The sew-out player of one document.
 struct Sewout {
   std::size_t position = 0;  // stitches shown
@@ -823,11 +808,6 @@ class App {
   // reaches: the ones a change in the options bar is handed to.
   std::vector<ObjectId> bar_targets() const;
   // ---- the point fields ----
-  // The point edits the point fields call, each on the object `id` of the front design;
-  // each drops the object's stitches and marks the document edited when it changed.
-  void set_bulge(ObjectId id, std::size_t list, std::size_t segment, double bulge);
-  void set_point_kind(ObjectId id, std::span<const std::size_t> points, std::uint8_t choice);
-  void set_own_handles(ObjectId id, std::span<const std::size_t> points, bool on);
   // The distance along its rail (0 left, 1 right), from the column's start, of the rail
   // point nearest to a rung's end; none when the object is not a column or has no such rung.
   static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
@@ -835,21 +815,8 @@ class App {
   void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
   void delete_rung();
   void add_rung_at_point();
-  // A spoken description of the pick of the Points tool, or none.
-  std::optional<std::string> stop_description() const;
   // ---- the geometry fields ----
   double rotate_step = 15.0;  // degrees each rotate button turns the selection
-  // Unlinks the selected linked offsets from their sources, keeping their shapes.
-  void detach_offset();
-  // The Offset sheet's choices as the link template, rows and spacing that the Offset
-  // button and the canvas preview both use.
-  OffsetTemplate offset_settings() const;
-  // Recomputes the front design's linked offsets whose source changed; every frame, but
-  // idle while the front design is unchanged since the last run.
-  void refresh_links();
-  // What `refresh_links` last looked at (the document, its plan generation, a pending
-  // replan) and how many times it has gone through the links.
-  LinksSeen links_seen;
   // ---- selection conversions and the stitch direction section ----
   // ---- the stitch and width sections ----
   // The width section's "At" field took the keyboard on the Return key's request.
@@ -1147,21 +1114,14 @@ class App {
   void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
   void convert(std::uint8_t kind);   // as `ConvertKind`
   void branch_selection();
-  void stage_selection_together();
-  void unstage_selection();
-  void close_path();
-  void harmonize();
   void copy_settings();
   void paste_settings();
   void convert_to_centre_line(std::vector<ObjectId> ids);
-  void continue_drawing();
   void nudge_width(double delta);
   // The Width tool's picked stop taken out of the selected satin's width profile.
   void remove_picked_stop();
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
-  // The object's first node list open to change: its shape's lists, then its guide line.
-  std::vector<design::Node>* snapshot_curves(design::EmbObject& object);
 
   // ---- key dispatch ----
   // The command table whose rows the keys are checked against; none: a bound chord
@@ -1500,44 +1460,7 @@ class App {
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
 
-  // ---- simplifying curves and the curve-rule upgrade (simplify_upgrade.cpp) ----
-  struct SimplifyPreview {
-    std::vector<design::EmbObject> copies;  // the selected objects simplified, in design order
-    std::size_t before = 0;                 // points now; 0 and 0 when nothing could be simplified
-    std::size_t after = 0;
-  };
-  // The selection simplified within the sheet's tolerance, worked out once for the design,
-  // selection and tolerance as they stand and shared by the sheet and the canvas.
-  const SimplifyPreview& simplify_preview() const;
-  // Simplifies the selection in the design: one undo step, the point picks cleared.
-  void apply_simplify();
-  // The preview kept with the key of what it was worked out from.
-  struct SimplifyCache {
-    std::uint64_t key = 0;
-    std::optional<SimplifyPreview> preview;
-    std::uint64_t computed = 0;  // how many times it was worked out
-  };
-  mutable SimplifyCache simplify_cache;
-  // The selected objects, or all when nothing is selected, still on the older curve rule.
-  std::vector<ObjectId> upgrade_targets() const;
-  // Stores the targets and their largest movement and opens the upgrade sheet, or says
-  // there is nothing to upgrade.
-  void open_upgrade();
-  // Upgrades the stored targets still present (dropping them) as one undo step.
-  void apply_upgrade();
-  struct UpgradeTargets {
-    std::vector<ObjectId> ids;
-    double moved = 0.0;  // the largest outline movement, mm
-  };
-  // The upgrade sheet's targets: kept through Escape, dropped by Cancel and by applying.
-  std::optional<UpgradeTargets> upgrade;
-
-  // ---- letters of a lettering object ----
-  // Moves the picked letter `step` mm from the one before it; false when nothing applies.
-  bool kern_picked(double step);
-  // Picks the next (+1) or previous (-1) letter of the selected lettering; false past
-  // either end, the pick unchanged.
-  bool step_letters(int step);
+  // ---- the Angle tool's edits ----
   // The Angle tool's edits until the shape tools have their own: where a line dragged
   // across a column crosses its rails (lengthened by half at each end), and a line the
   // fill's rows turn between; false when the object is not a filled shape.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/align.hpp"
 
@@ -397,7 +398,7 @@ TEST_F(OffsetTest, AStoredLinkMarksOnlyWhenItDiffers) {
 TEST_F(OffsetTest, DetachKeepsTheShapeAndTellsIt) {
   const design::Shape shape = object(offset).shape;
   clear_marks();
-  app.detach_offset();
+  detach_offset(app);
   EXPECT_FALSE(object(offset).link);
   EXPECT_EQ(object(offset).shape, shape);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{offset}));
@@ -406,7 +407,7 @@ TEST_F(OffsetTest, DetachKeepsTheShapeAndTellsIt) {
   // Nothing linked is selected: nothing happens.
   const std::size_t told = toasts().size();
   clear_marks();
-  app.detach_offset();
+  detach_offset(app);
   EXPECT_EQ(toasts().size(), told);
   EXPECT_EQ(marks(), false);
 }
