@@ -32,6 +32,7 @@
 #include "lettering/lettering.hpp"
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -296,7 +297,7 @@ void App::stage_scene(Host& window, const staging::Env& env) {
   const std::filesystem::path recovery_path = staging::sample_recovery_path();
 
   if (env("UPDATE")) {
-    updater.state = zorl::update::updater::Available{
+    updater().state = zorl::update::updater::Available{
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {
@@ -436,7 +437,7 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
     forms.library.section = static_cast<std::uint8_t>(number);
     open_sheet(SheetKind::Library);
   } else if (name == "updates") {
-    staging_detail::stage_update(updater, arg);
+    staging_detail::stage_update(updater(), arg);
     open_sheet(SheetKind::Updates);
   } else if (name == "upgrade") {
     open_upgrade(*this);

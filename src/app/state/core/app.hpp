@@ -46,7 +46,6 @@
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/commands/keymap.hpp"
 #include "zorl/core/json.hpp"
-#include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
 
 namespace zorl::product {
@@ -64,6 +63,9 @@ class Json;
 namespace zorl::control_bridge {
 class Port;
 struct Facts;
+}
+namespace zorl::update::updater {
+class Updater;
 }
 namespace zorl::control::protocol {
 struct View;
@@ -935,7 +937,10 @@ class App {
   // The script that drives this run, when the environment names one.
   workflow::Slot& workflow();
   const workflow::Slot& workflow() const;
-  Updater updater;
+  // The update service (`zorl/update/updater.hpp`), held apart so that the units that do
+  // not update include none of it; a state always has one.
+  Updater& updater() { return *updater_; }
+  const Updater& updater() const { return *updater_; }
   bool updater_live = false;
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
@@ -1574,6 +1579,7 @@ class App {
 
  private:
   App();
+  std::unique_ptr<Updater> updater_;
 };
 
 namespace op_detail {

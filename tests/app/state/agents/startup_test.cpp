@@ -18,6 +18,7 @@
 #include "project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "production/production.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace {
 
@@ -125,8 +126,8 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_FALSE(app.bridge);
   EXPECT_FALSE(app.workflow());
   EXPECT_FALSE(app.updater_live);
-  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater.state));
-  EXPECT_FALSE(app.updater.poll({}));
+  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater().state));
+  EXPECT_FALSE(app.updater().poll({}));
   EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::NoScript);
   EXPECT_FALSE(app.session_restored);
   EXPECT_EQ(app.session_id.size(), 16u);
