@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/production/library_form.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/offset_form.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -434,7 +435,7 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   } else if (name == "threads") {
     open_sheet(SheetKind::Threads);
   } else if (name == "library") {
-    forms.library.section = static_cast<std::uint8_t>(number);
+    library_sheet(*this).section = static_cast<std::uint8_t>(number);
     open_sheet(SheetKind::Library);
   } else if (name == "updates") {
     staging_detail::stage_update(updater(), arg);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state/production/worksheet.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
@@ -339,7 +340,7 @@ Spec::RunFn export_cut_lines_body() {
     if (shapes.empty()) return refuse("Select the shapes to cut, or add an applique or a cut line.");
     const std::filesystem::path path = path_of(*text);
     return through_told(
-        app, call, [&](App& a) { a.write_cut_lines(path, shapes); },
+        app, call, [&](App& a) { write_cut_lines(a, path, shapes); },
         [&] {
           Value reply = Value::object();
           reply["shapes"] = shapes.size();
@@ -674,7 +675,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "file.export_cut_lines") return commands::told_write(export_cut_lines_body());
   if (id == "file.export_preview") {
     return commands::told_write(path_row(
-        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { app.write_preview(path); },
+        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { write_preview(app, path); },
         [](const App&, std::size_t) { return nothing(); }));
   }
   if (id == "design.auto_digitize") return auto_digitize_body();

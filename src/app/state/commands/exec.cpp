@@ -7,6 +7,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
+#include "app/state/production/worksheet.hpp"
 #include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
 #include "app/state/shapes/shape_edits.hpp"
@@ -188,9 +189,9 @@ void App::exec(const MenuAction& action) {
       });
       return;
     case Tag::ExportSheet: open_sheet(SheetKind::Export); return;
-    case Tag::PrintWorksheet: export_worksheet(); return;
-    case Tag::ExportCutLines: export_cut_lines(); return;
-    case Tag::ExportPreview: export_png(); return;
+    case Tag::PrintWorksheet: export_worksheet(*this); return;
+    case Tag::ExportCutLines: export_cut_lines(*this); return;
+    case Tag::ExportPreview: export_png(*this); return;
     case Tag::Quit:
       if (window != nullptr) request_quit(*window);
       return;

@@ -430,12 +430,6 @@ struct Forms {
   struct Setup {
     std::size_t palette = 0;  // index into `Library::all_palettes`
   } setup;
-  struct LibrarySheet {
-    std::uint8_t section = 0;  // 0 fabrics, 1 thread charts, 2 styles, 3 patches, anything above hoops
-    std::string chart_name = "My threads";
-    std::string chart_csv;                  // the palette CSV text waiting to be added
-    std::optional<std::string> chart_error;  // why the last add or correct failed
-  } library;
   struct Threads {
     std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
     // A removal waiting for the person to say where its objects go: (thread, target).
@@ -883,11 +877,6 @@ class App {
   SheetKind sheet = SheetKind::None;
   SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
   Forms forms;
-  // The patch sheet's chosen template row, the settings as changed (none: the row as
-  // stored) and its "Template name" box.
-  std::size_t patch_choice = 0;
-  std::optional<production::PatchTemplate> patch_edits;
-  std::string patch_name;
   std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
   LeftTab left_tab = LeftTab::Sequence;
   bool show_checks = false;
@@ -1309,16 +1298,6 @@ class App {
   std::vector<production::NeedleStop> needle_plan() const;
   // The worksheet of the whole front document; a failure is the system's sentence.
   Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
-  // Asks where, writes the worksheet and opens it to print.
-  void export_worksheet();
-  void write_cut_lines(const std::filesystem::path& path, std::span<const ObjectId> ids);
-  void export_cut_lines();
-  // The selection when there is one, else every object that needs cut lines.
-  std::vector<ObjectId> cut_line_ids() const;
-  void write_preview(const std::filesystem::path& path);
-  void export_png();
-  // Opens a saved worksheet; empty: the desktop's default program. Tests put a recorder here.
-  std::function<void(const std::filesystem::path&)> open_externally;
 
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.

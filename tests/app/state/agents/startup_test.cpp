@@ -11,6 +11,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/production/library_form.hpp"
 #include "app/state/shapes/arrays.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/agents/workflow.hpp"
@@ -90,7 +91,7 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
 
   // Forms.
   const Forms& f = app.forms;
-  EXPECT_EQ(f.library.chart_name, "My threads");
+  EXPECT_EQ(library_sheet(app).chart_name, "My threads");
   EXPECT_EQ(export_names_of(std::span(&f.personalize.names, 1)).size(), 4u);
   EXPECT_EQ(f.personalize.field, "name");
   EXPECT_EQ(f.personalize.columns, 2u);
