@@ -49,9 +49,9 @@ struct Rig {
   Rig(std::uint32_t columns, std::uint32_t rows) : app(make(host)) {
     app.front.design = sample();
     app.front.selection = all_ids(app.front.design);
-    app.forms.array.layout.columns = columns;
-    app.forms.array.layout.rows = rows;
-    app.forms.array.layout.count = 0;
+    array_choices(app).layout.columns = columns;
+    array_choices(app).layout.rows = rows;
+    array_choices(app).layout.count = 0;
   }
   static App make(FakeHost& host) {
     const fs::path data = fs::temp_directory_path() / ("tavelo-array-bench-" + std::to_string(::getpid()));
@@ -78,7 +78,7 @@ void BM_CountJob(benchmark::State& state) {
   const af::Proposal p = af::proposal(rig.app);
   tavelo::app::ArrayCounts counts;
   for (auto _ : state) {
-    tavelo::design::Design trimmed = af::trimmed(rig.app.front.design, p.operands, rig.app.forms.array.layout,
+    tavelo::design::Design trimmed = af::trimmed(rig.app.front.design, p.operands, array_choices(rig.app).layout,
                                                  p.offsets, tavelo::design::ArrayOrder::Stages);
     counts = af::count_both(std::move(trimmed));
     benchmark::DoNotOptimize(counts);
@@ -94,7 +94,7 @@ void BM_CountJobClone(benchmark::State& state) {
   Rig rig(3, 2);
   const af::Proposal p = af::proposal(rig.app);
   for (auto _ : state) {
-    tavelo::design::Design trimmed = af::trimmed(rig.app.front.design, p.operands, rig.app.forms.array.layout,
+    tavelo::design::Design trimmed = af::trimmed(rig.app.front.design, p.operands, array_choices(rig.app).layout,
                                                  p.offsets, tavelo::design::ArrayOrder::Stages);
     benchmark::DoNotOptimize(trimmed.objects.data());
   }
@@ -104,13 +104,13 @@ BENCHMARK(BM_CountJobClone)->Unit(benchmark::kMicrosecond);
 // The per-frame tests for 100 copies, measured once as the canvas does.
 void BM_PerFrame(benchmark::State& state) {
   Rig rig(10, 10);
-  rig.app.forms.array.layout.across = 1.0;
-  rig.app.forms.array.layout.down = 1.0;
+  array_choices(rig.app).layout.across = 1.0;
+  array_choices(rig.app).layout.down = 1.0;
   std::size_t outside = 0;
   for (auto _ : state) {
     const af::Proposal p = af::proposal(rig.app);
     outside = af::outside(p, rig.app.front.design.hoop).size();
-    const bool overlaps = af::overlaps(p, rig.app.forms.array.layout);
+    const bool overlaps = af::overlaps(p, array_choices(rig.app).layout);
     benchmark::DoNotOptimize(outside);
     benchmark::DoNotOptimize(overlaps);
   }
@@ -125,17 +125,17 @@ BENCHMARK(BM_PerFrame)->Unit(benchmark::kMicrosecond);
 // it (later frames reuse it while the objects stay as they were), then the overlap test.
 void BM_PerFrameMeasure(benchmark::State& state) {
   Rig rig(10, 10);
-  const std::vector<tavelo::ObjectId> ids = rig.app.array_operands();
-  for (auto _ : state) benchmark::DoNotOptimize(App::array_source(rig.app.front.design.objects, ids));
+  const std::vector<tavelo::ObjectId> ids = array_operands(rig.app);
+  for (auto _ : state) benchmark::DoNotOptimize(tavelo::app::array_source(rig.app.front.design.objects, ids));
 }
 BENCHMARK(BM_PerFrameMeasure)->Unit(benchmark::kMicrosecond);
 
 void BM_PerFrameOverlap(benchmark::State& state) {
   Rig rig(10, 10);
-  rig.app.forms.array.layout.across = 1.0;
-  rig.app.forms.array.layout.down = 1.0;
+  array_choices(rig.app).layout.across = 1.0;
+  array_choices(rig.app).layout.down = 1.0;
   const af::Proposal p = af::proposal(rig.app);
-  for (auto _ : state) benchmark::DoNotOptimize(af::overlaps(p, rig.app.forms.array.layout));
+  for (auto _ : state) benchmark::DoNotOptimize(af::overlaps(p, array_choices(rig.app).layout));
 }
 BENCHMARK(BM_PerFrameOverlap)->Unit(benchmark::kMicrosecond);
 
@@ -143,9 +143,9 @@ BENCHMARK(BM_PerFrameOverlap)->Unit(benchmark::kMicrosecond);
 void BM_PerFrameAppCalls(benchmark::State& state) {
   Rig rig(10, 10);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rig.app.array_preview());
-    benchmark::DoNotOptimize(rig.app.array_outside());
-    benchmark::DoNotOptimize(rig.app.array_preview_overlaps());
+    benchmark::DoNotOptimize(array_preview(rig.app));
+    benchmark::DoNotOptimize(array_outside(rig.app));
+    benchmark::DoNotOptimize(array_preview_overlaps(rig.app));
   }
 }
 BENCHMARK(BM_PerFrameAppCalls)->Unit(benchmark::kMicrosecond);

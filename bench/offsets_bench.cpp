@@ -17,6 +17,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "ops/offsets.hpp"
 #include "lettering/lettering.hpp"
 
@@ -45,15 +46,15 @@ struct Rig {
     }
     app.fonts = std::make_unique<tavelo::lettering::FontCache>();
     if (offsets > 0) {
-      tavelo::design::OffsetLink link = app.offset_settings().link;
+      tavelo::design::OffsetLink link = offset_settings(app).link;
       link.distance = 1.0;
       (void)tavelo::ops::linked_offsets(d, sources, link, 1, 1.5, *app.fonts);
     }
     app.front.replan = true;
     // The first look stores the keys; the plan after it is one more change to look at.
-    app.refresh_links();
+    refresh_links(app);
     app.rebuild();
-    app.refresh_links();
+    refresh_links(app);
   }
   static App make(FakeHost& host) {
     const fs::path data = fs::temp_directory_path() / ("tavelo-offsets-bench-" + std::to_string(::getpid()));
@@ -66,10 +67,10 @@ struct Rig {
 void BM_UnchangedFrame(benchmark::State& state) {
   Rig rig(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    rig.app.refresh_links();
-    benchmark::DoNotOptimize(rig.app.links_seen.passes);
+    refresh_links(rig.app);
+    benchmark::DoNotOptimize(links_seen(rig.app).passes);
   }
-  state.counters["passes"] = static_cast<double>(rig.app.links_seen.passes);
+  state.counters["passes"] = static_cast<double>(links_seen(rig.app).passes);
 }
 BENCHMARK(BM_UnchangedFrame)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -92,9 +93,9 @@ void BM_FirstFrameAfterSourceEdit(benchmark::State& state) {
     // The edit's plan, as the frame before this one made it.
     ++rig.app.front.plan_generation;
     state.ResumeTiming();
-    rig.app.refresh_links();
+    refresh_links(rig.app);
   }
-  state.counters["passes"] = static_cast<double>(rig.app.links_seen.passes);
+  state.counters["passes"] = static_cast<double>(links_seen(rig.app).passes);
 }
 BENCHMARK(BM_FirstFrameAfterSourceEdit)->Arg(200)->Unit(benchmark::kMicrosecond);
 

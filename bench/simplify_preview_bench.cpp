@@ -13,6 +13,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "largest_sample.hpp"
 
 namespace {
@@ -44,7 +45,7 @@ struct Rig {
 };
 
 void counters(benchmark::State& state, const Rig& rig) {
-  const App::SimplifyPreview& p = rig.app.simplify_preview();
+  const tavelo::app::SimplifyPreview& p = simplify_preview(rig.app);
   state.counters["objects"] = static_cast<double>(rig.app.front.selection.size());
   state.counters["points_before"] = static_cast<double>(p.before);
   state.counters["points_after"] = static_cast<double>(p.after);
@@ -53,8 +54,8 @@ void counters(benchmark::State& state, const Rig& rig) {
 void BM_PreviewComputed(benchmark::State& state) {
   Rig rig;
   for (auto _ : state) {
-    rig.app.simplify_cache.preview.reset();
-    benchmark::DoNotOptimize(&rig.app.simplify_preview());
+    simplify_cache(rig.app).preview.reset();
+    benchmark::DoNotOptimize(&simplify_preview(rig.app));
   }
   counters(state, rig);
 }
@@ -62,10 +63,10 @@ BENCHMARK(BM_PreviewComputed)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewKept(benchmark::State& state) {
   Rig rig;
-  (void)rig.app.simplify_preview();
-  const std::uint64_t computed = rig.app.simplify_cache.computed;
-  for (auto _ : state) benchmark::DoNotOptimize(&rig.app.simplify_preview());
-  if (rig.app.simplify_cache.computed != computed) state.SkipWithError("the kept preview was worked out again");
+  (void)simplify_preview(rig.app);
+  const std::uint64_t computed = simplify_cache(rig.app).computed;
+  for (auto _ : state) benchmark::DoNotOptimize(&simplify_preview(rig.app));
+  if (simplify_cache(rig.app).computed != computed) state.SkipWithError("the kept preview was worked out again");
   counters(state, rig);
 }
 BENCHMARK(BM_PreviewKept)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "app/canvas/field.hpp"
 #include "app/canvas/layers.hpp"
 #include "app/canvas/stitch_mesh.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "ui/look.hpp"
 #include "zorl/gui/geometry.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -60,8 +61,6 @@ zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, 
   if (!before || before->width != content.x || before->height != content.y) return {0.0, 0.0};
   return {static_cast<double>(centre.x) - static_cast<double>(before->centre_x), static_cast<double>(centre.y) - static_cast<double>(before->centre_y)};
 }
-
-std::optional<std::string> stop_description(const App& app) { return app.stop_description(); }
 
 void frame(App& app, Surface& surface, std::vector<std::string_view>* log) {
   std::size_t next = 0;

@@ -123,8 +123,4 @@ Rect fit_target(const Rect& canvas, std::optional<Rect> array_sheet);
 // there is no earlier frame.
 zorl::canvas::Point compensation(const std::optional<App::CanvasFrame>& before, ScreenPt content, ScreenPt centre);
 
-// What the pick of the edited object is, for the canvas's accessibility value: the same
-// words the point fields speak ("Point 3 of 8, corner", "Segment 2 of 7, curved" ...).
-std::optional<std::string> stop_description(const App& app);
-
 }  // namespace tavelo::app::canvas

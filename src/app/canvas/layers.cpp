@@ -4,6 +4,8 @@
 #include "app/canvas/roles.hpp"
 #include "app/canvas/stitch_mesh.hpp"
 #include "app/state/core/app.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "lettering/lettering.hpp"
 #include "zorl/gui/painter.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -42,7 +44,7 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   in.selection = d.selection;
   in.design = &d.design;
   // The preview draws what the Offset button would add, from the same template.
-  const OffsetTemplate settings = app.offset_settings();
+  const OffsetTemplate settings = offset_settings(app);
   in.offset.remove_overlaps = app.forms.offset.mode == Forms::Offset::Mode::RemoveOverlaps;
   in.offset.replace = app.forms.offset.replace;
   in.offset.distance = settings.link.distance;
@@ -53,9 +55,9 @@ void paint_ghost_layer(App& app, const gui::Painter& painter, const View& view, 
   in.offset.holes = settings.link.holes;
   in.offset.sides = settings.link.sides;
   in.offset.ends = settings.link.ends;
-  if (app.sheet == SheetKind::UpgradeCurves && app.upgrade) in.upgrade = app.upgrade->ids;
+  if (app.sheet == SheetKind::UpgradeCurves && pending_upgrade(app)) in.upgrade = pending_upgrade(app)->ids;
   if (app.sheet == SheetKind::Simplify) {
-    in.simplified = simplify_preview(app);
+    in.simplified = simplify_preview(app).copies;
     in.tolerance = app.forms.simplify.tolerance;
   }
   const GhostSheets sheets{static_cast<std::uint8_t>(SheetKind::Offset), static_cast<std::uint8_t>(SheetKind::Simplify),

@@ -185,6 +185,4 @@ void paint_ghosts(const gui::Painter& painter, const View& view, std::span<const
   }
 }
 
-std::span<const design::EmbObject> simplify_preview(const App& app) { return app.simplify_preview().copies; }
-
 }  // namespace tavelo::app::canvas

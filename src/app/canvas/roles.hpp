@@ -80,7 +80,4 @@ const std::vector<design::Polyline>& ghost_lines(GhostCache& cache, const GhostI
 void paint_ghosts(const zorl::gui::Painter& painter, const View& view, std::span<const design::Polyline> lines,
                   Color accent);
 
-// The simplify sheet's preview copies, shared with the sheet (`App::simplify_preview`).
-std::span<const design::EmbObject> simplify_preview(const App& app);
-
 }  // namespace tavelo::app::canvas

@@ -8,6 +8,8 @@
 
 #include "app/panels/panels.hpp"
 #include "app/state/properties/geometry_model.hpp"
+#include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -120,7 +122,7 @@ void offset_block(gui::Region& row, App& app, const design::EmbObject& object, b
   }
   const gui::Response detach = zui::widgets::secondary_button(row, "Detach");
   (void)tip(row, detach, "Make it an ordinary shape: it stops following its source");
-  if (detach.clicked) app.detach_offset();
+  if (detach.clicked) detach_offset(app);
 }
 
 // ---- the array block ----
@@ -147,7 +149,7 @@ void array_block(gui::Region& row, App& app, const design::ArrayRec& array) {
   if (p != 0) {
     const gui::Response skip = zui::widgets::secondary_button(row, geometry::skip_words(array, p));
     (void)tip(row, skip, geometry::skip_tip);
-    if (skip.clicked) app.toggle_skip();
+    if (skip.clicked) toggle_skip(app);
   }
   if (const auto picked = zui::widgets::segmented_of<design::ArrayOrder>(
           row, "Sewing order", array.order,

@@ -12,6 +12,8 @@
 
 #include "app/panels/panels.hpp"
 #include "app/state/properties/point_fields.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "design/design.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/context.hpp"
@@ -136,7 +138,7 @@ void segment_state(gui::Region& row, App& app, const design::EmbObject& object, 
   const pfields::Segment picked = pfields::segment_of(object, list, segment);
   const gui::Response title = dim(
       row, fmt::format("Segment {} of {}{}", segment + 1, picked.count, picked.on_guide ? " of the guide" : ""));
-  announce_pick(row, title, app.stop_description());
+  announce_pick(row, title, stop_description(app));
   if (!picked.bulge) return;
   const double old = *picked.bulge;
   double bulge = old;
@@ -146,7 +148,7 @@ void segment_state(gui::Region& row, App& app, const design::EmbObject& object, 
                    "How far the middle of the curve stands off a straight line between its points (to the right "
                    "going along it). The up and down arrows bend it 0.1 mm, Shift 1 mm.",
                    focus)) {
-    app.set_bulge(object.id, list, segment, bulge);
+    set_bulge(app, object.id, list, segment, bulge);
   }
 }
 
@@ -157,7 +159,7 @@ void rung_state(gui::Region& row, App& app, const design::EmbObject& object, boo
   const auto* column = std::get_if<design::Column>(&object.shape);
   const gui::Response title = dim(row,
                                   fmt::format("Rung {} of {}", rung + 1, column != nullptr ? column->rungs.size() : 0));
-  announce_pick(row, title, app.stop_description());
+  announce_pick(row, title, stop_description(app));
   for (std::uint8_t end = 0; end < 2; ++end) {
     const std::optional<double> along = App::rung_end_along(app.front.design.objects, object.id, rung, end);
     if (!along) continue;
@@ -217,7 +219,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   const design::Node& node = nodes[i];
   const std::vector<std::size_t> picks = app.picked_points();
   const gui::Response title = dim(row, pfields::point_count_label(i, nodes.size(), object.on_guide(i), picks.size()));
-  announce_pick(row, title, picks.size() <= 1 ? app.stop_description() : std::nullopt);
+  announce_pick(row, title, picks.size() <= 1 ? stop_description(app) : std::nullopt);
 
   double x = node.p.x;
   double y = node.p.y;
@@ -238,7 +240,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
   };
   const std::uint8_t current = pfields::kind_choice(node.kind);
   const std::optional<std::uint8_t> picked = zui::widgets::segmented_of<std::uint8_t>(row, "Point", current, kinds);
-  if (picked && *picked != current) app.set_point_kind(object.id, picks, *picked);
+  if (picked && *picked != current) set_point_kind(app, object.id, picks, *picked);
 
   const bool smooth = current == 1 || current == 2;
   const bool own = node.h_in.has_value() || node.h_out.has_value();
@@ -249,7 +251,7 @@ void point_state(gui::Region& row, App& app, const design::EmbObject& object, bo
         fmt::format("Handles you drag or type in; without, they follow the points either side. {}-drag a handle for "
                     "a sharp corner.",
                     alt));
-    if (ticked != own) app.set_own_handles(object.id, picks, ticked);
+    if (ticked != own) set_own_handles(app, object.id, picks, ticked);
   }
   if (current == 0 || own) handle_fields(row, app, object, i, node, inches);
 
@@ -326,7 +328,7 @@ void node_fields(gui::Region& row, App& app, bool inches) {
       (void)pfc::dim(row, "This offset follows its source, so its points come from it.");
       const gui::Response r = zui::widgets::secondary_button(row, "Detach");
       pfc::tip(row, r, "Make it an ordinary shape you can reshape; it stops following its source");
-      if (r.clicked) app.detach_offset();
+      if (r.clicked) detach_offset(app);
       return;
     }
     case pfields::State::Segment:

@@ -9,6 +9,7 @@
 #include "app/panels/panels.hpp"
 #include "app/properties/cards.hpp"
 #include "app/properties/text.hpp"
+#include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_object.hpp"
 #include "app/state/properties/properties_settings.hpp"
 #include "app/state/properties/properties_underlay.hpp"
@@ -423,7 +424,7 @@ void object_properties(Region& ui, App& app) {
         kit::card_showing(ui, card->id, card->title, card->summary, card->open_at_first, [&](Region& b) {
           return body(b, [&](Region& rows) { return applique_rows(rows, working.applique, in); });
         });
-    if (export_cuts && *export_cuts) app.export_cut_lines();
+    if (export_cuts && *export_cuts) export_cut_lines(app);
   }
 
   // 14. Underlay, or the merrow's note in its place.

@@ -107,7 +107,7 @@ void grid_rows(gui::Region& b, App& app, design::ArrayLayout& l, bool inches) {
 
 void body(gui::Region& b, App& app) {
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
-  ArrayChoices& f = app.forms.array;
+  ArrayChoices& f = array_choices(app);
   design::ArrayLayout& l = f.layout;
   const bool inches = app.library.units == production::Units::Inches;
 
@@ -131,7 +131,7 @@ void body(gui::Region& b, App& app) {
 
   const gui::Response fit = zui::widgets::secondary_button(b, tavelo::ui::widgets::glyph("fit") + "  Fit to hoop");
   tip(b, fit, "The most copies whose stitches all fit the hoop's sewing field, centred on it");
-  if (fit.clicked) app.fit_array();
+  if (fit.clicked) fit_array(app);
   // Read after the controls, so the texts follow what changed this frame.
   const af::View v = af::view(app);
   (void)zui::widgets::faint(b, v.fit_summary);
@@ -167,7 +167,7 @@ void footer(gui::Region& ft, App& app, bool editing) {
 SheetBody array_sheet() {
   return {"grid", af::new_title, [](gui::Region& ui, App& app) {
             // Read before the body: a click there changes nothing of the title or the buttons.
-            const bool editing = app.forms.array.edit.has_value();
+            const bool editing = array_choices(app).edit.has_value();
             return dialogs::sheet_shell(
                 ui, app, editing ? af::edit_title : af::new_title, af::intro, [&](gui::Region& b) { body(b, app); },
                 [&](gui::Region& ft) { footer(ft, app, editing); });

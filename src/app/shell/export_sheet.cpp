@@ -8,6 +8,7 @@
 #include "app/shell/sheet_text.hpp"
 #include "app/state/production/export_form.hpp"
 #include "app/state/production/limits_text.hpp"
+#include "app/state/production/worksheet.hpp"
 #include "app/state/properties/properties_design.hpp"
 #include "ui/widgets.hpp"
 #include "zorl/gui/text.hpp"
@@ -229,8 +230,8 @@ SheetBody export_sheet() {
             switch (pressed) {
               case export_detail::Pressed::Review: export_form::review(app); break;
               case export_detail::Pressed::Export: app.export_design(); break;
-              case export_detail::Pressed::Worksheet: app.export_worksheet(); break;
-              case export_detail::Pressed::Preview: app.export_png(); break;
+              case export_detail::Pressed::Worksheet: export_worksheet(app); break;
+              case export_detail::Pressed::Preview: export_png(app); break;
               case export_detail::Pressed::None: break;
             }
             return shown;

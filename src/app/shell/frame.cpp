@@ -31,6 +31,7 @@
 #include "app/state/commands/key_dispatch.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
 #include "app/state/documents/start_files.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "zorl/theme/tokens.hpp"
 #include "app/shell/prefs_host.hpp"
 #include "app/state/commands/menu_layout.hpp"
@@ -265,7 +266,7 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("rebuild");
   // After this frame's edits, so a moved source's offsets are planned with it.
-  app_.refresh_links();
+  refresh_links(app_);
   app_.rebuild_in_frame();
 
   step("nudge");  // arrow-key moves come with the arrange commands

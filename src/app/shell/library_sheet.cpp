@@ -235,7 +235,7 @@ bool charts(gui::Region& ui, App& app) {
   }
   bool changed = lf::take(app, lf::List::Charts, std::move(slots));
 
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   dialogs::heading_with_note(ui, "Add your own from CSV", import_note);
   {
     auto row = ui.child(gui::Layout::wrapping());
@@ -275,18 +275,18 @@ bool charts(gui::Region& ui, App& app) {
 }
 
 void body(gui::Region& ui, App& app) {
-  const lf::Section section = lf::section_of(app.forms.library.section);
+  const lf::Section section = lf::section_of(library_sheet(app).section);
   {
     auto row = ui.child(gui::Layout::across());
     if (const auto picked = zui::widgets::segments(*row, "Library section", lf::section_labels, {}, {},
                                                    static_cast<std::size_t>(section))) {
-      app.forms.library.section = static_cast<std::uint8_t>(*picked);
+      library_sheet(app).section = static_cast<std::uint8_t>(*picked);
     }
   }
   zui::sections::add_space(ui, 4.0f);
   (void)zui::sections::divider(ui, "hairline");
   bool changed = false;
-  switch (lf::section_of(app.forms.library.section)) {
+  switch (lf::section_of(library_sheet(app).section)) {
     case lf::Section::Fabrics: fabrics(ui, app); break;
     case lf::Section::Charts: changed = charts(ui, app); break;
     case lf::Section::Styles: changed = styles(ui, app); break;

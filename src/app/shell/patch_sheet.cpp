@@ -123,9 +123,9 @@ void settings_column(gui::Region& ui, App& app) {
   box.hint = "Template name";
   box.width = 170.0f;
   box.font = row->style().font(gui::TextStyle::Body);
-  const gui::Response name = zui::widgets::text_box(*row, app.patch_name, box);
-  zui::widgets::name_with_text(*row, name, gui::Role::TextInput, "Template name", app.patch_name);
-  const bool can_save = !patchf::template_name(app.patch_name).empty();
+  const gui::Response name = zui::widgets::text_box(*row, patch_sheet(app).name, box);
+  zui::widgets::name_with_text(*row, name, gui::Role::TextInput, "Template name", patch_sheet(app).name);
+  const bool can_save = !patchf::template_name(patch_sheet(app).name).empty();
   if (tavelo::ui::widgets::secondary_button_if(*row, "Save as template", can_save).clicked && can_save) {
     patchf::save_template(app, tpl);
   }

@@ -12,6 +12,7 @@
 #include "zorl/ui/sheet_parts.hpp"
 #include "zorl/ui/widgets.hpp"
 #include "zorl/update/update.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app::shell {
 
@@ -39,7 +40,7 @@ bool draw(gui::Region& f, App& app, const updates::Button& b) {
 
 SheetBody updates_sheet(Host& host, updates::Opener open) {
   return {"prefs_updates", "Software update", [&host, open](gui::Region& ui, App& app) {
-            const auto& core = app.updater;
+            const auto& core = app.updater();
             const zorl::update::updater::State state = core.state;
             const std::string name = app.product != nullptr ? std::string(app.product->name) : "Tavelo";
             const std::string version = app.product != nullptr ? std::string(app.product->version) : "";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state/shapes/shape_edits.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 #include "ui/look.hpp"
@@ -115,7 +116,7 @@ TEST(CanvasFrame, DescribesItselfWithTheSelectedPointUnderPoints) {
   // A point index past the object's points describes nothing rather than reading past it.
   f.app.tool = Tool::Points;
   f.app.front.primary_point = 9;
-  EXPECT_EQ(canvas::stop_description(f.app), std::nullopt);
+  EXPECT_EQ(stop_description(f.app), std::nullopt);
 }
 
 TEST(CanvasFrame, SidePanelKeepsTheDesignInPlaceButAResizeDoesNot) {

@@ -15,6 +15,7 @@
 #include "app/state/canvas/points_rules.hpp"
 #include "app/state/canvas/canvas_input.hpp"
 #include "app/state/canvas/array_copies.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "canvas_support.hpp"
 #include "design/design.hpp"
 #include "zorl/theme/tokens.hpp"
@@ -151,16 +152,16 @@ TEST_F(Knobs, EachCombsLongestToothIs40Points) {
 TEST_F(Knobs, ArrayCopiesOutsideTheHoopAreInTheErrorColour) {
   select_new(state_test::square(0, 0, 10));
   app.sheet = tavelo::app::SheetKind::Array;
-  app.forms.array.layout.columns = 3;
-  app.forms.array.layout.count = 3;
-  app.forms.array.layout.across = 400.0;  // two of the copies land far outside any hoop
+  array_choices(app).layout.columns = 3;
+  array_choices(app).layout.count = 3;
+  array_choices(app).layout.across = 400.0;  // two of the copies land far outside any hoop
   frame();
-  const auto preview = app.array_preview();
+  const auto preview = array_preview(app);
   ASSERT_EQ(preview.offsets.size(), 3u);
   // The row of three 410 mm apart stands centred on the square: only the middle copy is in
   // the hoop.
   EXPECT_NEAR(preview.shift.x + preview.offsets[1].x, 0.0, 5.0);
-  EXPECT_EQ(app.array_outside(), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(array_outside(app), (std::vector<std::size_t>{0, 2}));
   // The copies' boxes, apart from the selection's own transform frame (white).
   const zorl::theme::Tokens t = zorl::theme::Tokens::get();
   std::vector<zorl::theme::Color> dashes;

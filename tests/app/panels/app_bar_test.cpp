@@ -19,6 +19,7 @@
 #include "zorl/ui/tabs.hpp"
 #include "app/state/core/command_registry.hpp"
 #include "formats/formats.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace app_bar_test {
 namespace {
@@ -66,7 +67,7 @@ class Bar : public Panel {
 
 TEST(AppBarFrame, EachItemQueuesItsCommandOnce) {
   Bar bar;
-  bar.app().updater.state = u::Available{release("0.12.0")};
+  bar.app().updater().state = u::Available{release("0.12.0")};
   bar.frames(3);
   const struct {
     const char* id;

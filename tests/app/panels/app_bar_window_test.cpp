@@ -13,6 +13,7 @@
 #include "../properties/window_scenes.hpp"
 #include "samples/fixtures.hpp"
 #include "formats/formats.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace props_window_test {
 namespace {
@@ -53,7 +54,7 @@ TEST(AppBarWindow, TheBarWithTabsANoticeAndBothTitleBars) {
          app.window_frame = 1;
          zorl::update::manifest::Manifest release;
          release.version = "0.12.0";
-         app.updater.state = u::Available{release};
+         app.updater().state = u::Available{release};
          Doc edited = app.blank_doc(samples::sampler());
          edited.path = std::filesystem::path("/home/person/designs/Autumn wreath.tavel");
          edited.edited = true;
@@ -67,7 +68,7 @@ TEST(AppBarWindow, TheBarWithTabsANoticeAndBothTitleBars) {
       {"bar-no-notice-pes",
        [](App& app) {
          app.window_frame = 1;
-         app.updater.state = u::Idle{};
+         app.updater().state = u::Idle{};
          app.export_format() = tavelo::formats::Format::Pes;
        }},
   };

@@ -7,6 +7,8 @@
 #include <numbers>
 
 #include "../properties/window_scenes.hpp"
+#include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 
 namespace props_window_test {
 namespace {
@@ -61,25 +63,25 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
       {"array-grid",
        [](App& app) {
          select_shapes(app);
-         app.forms.array.layout = ArrayChoices::start_layout();
-         app.open_array_sheet();
+         array_choices(app).layout = ArrayChoices::start_layout();
+         open_array_sheet(app);
        }},
       {"array-fits",
        [](App& app) {
          select_shapes(app);
-         app.forms.array.layout = ArrayChoices::start_layout();
-         app.forms.array.layout.rows = 1;
-         app.forms.array.layout.columns = 2;
-         app.open_array_sheet();
+         array_choices(app).layout = ArrayChoices::start_layout();
+         array_choices(app).layout.rows = 1;
+         array_choices(app).layout.columns = 2;
+         open_array_sheet(app);
        }},
       {"array-circle",
        [](App& app) {
          select_shapes(app);
-         app.forms.array.layout = ArrayChoices::start_layout();
-         app.forms.array.layout.circle = true;
-         app.forms.array.layout.count = 8;
-         app.forms.array.layout.radius = 30.0;
-         app.open_array_sheet();
+         array_choices(app).layout = ArrayChoices::start_layout();
+         array_choices(app).layout.circle = true;
+         array_choices(app).layout.count = 8;
+         array_choices(app).layout.radius = 30.0;
+         open_array_sheet(app);
        }},
       {"simplify",
        [](App& app) {
@@ -93,7 +95,7 @@ TEST(ShapeToolsWindow, ArraySheetPreviewAndBaselineHandlesInBothThemes) {
        [](App& app) {
          app.close_sheet();
          app.front.selection = {app.front.design.objects[3].id};
-         app.open_upgrade();
+         open_upgrade(app);
        }},
       {"baseline-handles",
        [](App& app) {

@@ -19,6 +19,7 @@
 #include "zorl/look/icons/base.hpp"
 #include "zorl/ui/look.hpp"
 #include "zorl/ui/registry.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -136,17 +137,17 @@ TEST(UpdatesSheet, ReturnDrivesTheStatesPrimaryAndNothingWhileDownloading) {
   };
   for (const Case& c : cases) {
     Shell s;
-    s.app().updater.state = c.state;
+    s.app().updater().state = c.state;
     // Only a copy inside an application bundle can be replaced.
-    if (c.replaceable) s.app().updater.bundle_dir = "/Applications/Tavelo.app";
+    if (c.replaceable) s.app().updater().bundle_dir = "/Applications/Tavelo.app";
     s.open(SheetKind::Updates);
     ASSERT_EQ(s.app().sheet, SheetKind::Updates) << c.what;
     s.press(gui::Key::Enter);
     EXPECT_EQ(s.app().sheet == SheetKind::None, c.closes) << c.what;
     EXPECT_EQ(s.opened.size(), c.pages) << c.what;
-    EXPECT_EQ(s.app().updater.last_check != 0 ? 1u : 0u, c.checks) << c.what;
+    EXPECT_EQ(s.app().updater().last_check != 0 ? 1u : 0u, c.checks) << c.what;
     // This copy cannot be replaced: the install says so instead of closing the window.
-    const auto* failed = std::get_if<u::Failed>(&s.app().updater.state);
+    const auto* failed = std::get_if<u::Failed>(&s.app().updater().state);
     EXPECT_EQ(failed != nullptr && failed->message.starts_with("This copy of Tavelo can't install the new version"),
               c.install)
         << c.what;
@@ -155,7 +156,7 @@ TEST(UpdatesSheet, ReturnDrivesTheStatesPrimaryAndNothingWhileDownloading) {
 
 TEST(UpdatesSheet, ShowsTheStateAndOnlyLiveButtons) {
   Shell s;
-  s.app().updater.state = u::Checking{};
+  s.app().updater().state = u::Checking{};
   s.open(SheetKind::Updates);
   const std::string version(product().version);
   EXPECT_TRUE(s.shows("Checking for updates\u2026")) << s.labels();
@@ -168,7 +169,7 @@ TEST(UpdatesSheet, ShowsTheStateAndOnlyLiveButtons) {
   // Notes that are only blanks bring no heading.
   for (const auto& [notes, heading] : {std::pair{"  \n\t", false}, std::pair{"Faster fills.", true}}) {
     Shell n;
-    n.app().updater.state = u::Available{offer(notes)};
+    n.app().updater().state = u::Available{offer(notes)};
     n.open(SheetKind::Updates);
     EXPECT_TRUE(n.shows("Tavelo 9.1.0 is available")) << n.labels();
     EXPECT_EQ(n.shows("What's new"), heading) << notes;
@@ -177,23 +178,23 @@ TEST(UpdatesSheet, ShowsTheStateAndOnlyLiveButtons) {
 
 TEST(UpdatesSheet, CancelStopsTheDownloadAndTheSheetStays) {
   Shell s;
-  s.app().updater.state = u::Downloading{offer("")};
+  s.app().updater().state = u::Downloading{offer("")};
   s.open(SheetKind::Updates);
   ASSERT_TRUE(s.click("Cancel")) << s.labels();
-  EXPECT_TRUE(s.app().updater.cancel_flag->load());
+  EXPECT_TRUE(s.app().updater().cancel_flag->load());
   EXPECT_EQ(s.app().sheet, SheetKind::Updates);
 }
 
 TEST(UpdatesSheet, SkipAndTheFailedStatesPage) {
   Shell s;
-  s.app().updater.state = u::Available{offer("Faster.")};
+  s.app().updater().state = u::Available{offer("Faster.")};
   s.open(SheetKind::Updates);
   ASSERT_TRUE(s.click("Skip this version")) << s.labels();
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   EXPECT_EQ(s.app().library.skipped_version, "9.1.0");
 
   Shell f;
-  f.app().updater.state = u::Failed{"The feed did not answer."};
+  f.app().updater().state = u::Failed{"The feed did not answer."};
   f.open(SheetKind::Updates);
   EXPECT_TRUE(f.shows("Couldn't update Tavelo")) << f.labels();
   ASSERT_TRUE(f.click("Download from brevant.example")) << f.labels();

@@ -18,6 +18,7 @@
 #include "ui/ui.hpp"
 #include "window_support.hpp"
 #include "zorl/ui/look.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app::shell {
 namespace {
@@ -41,7 +42,7 @@ void stage(App& app, SheetKind kind) {
       zorl::update::manifest::Manifest m;
       m.version = "9.1.0";
       m.notes = "Fills tuck under their neighbours.\nThe sequence list drags whole colour blocks.";
-      app.updater.state = u::Available{m};
+      app.updater().state = u::Available{m};
       break;
     }
     case SheetKind::Tutorials:

@@ -36,11 +36,13 @@ struct ArraySheet : ::testing::Test {
   App& app = s.app();
   ObjectId square = square_at(app, -5, -5, 10);
   ArraySheet() { app.front.selection = {square}; }
-  bool counted() const { return app.forms.array.counts && app.forms.array.counts->layout == app.forms.array.layout; }
+  bool counted() const {
+    return array_choices(app).counts && array_choices(app).counts->layout == array_choices(app).layout;
+  }
   // Opens the sheet and lets it settle: the sewing-order counts are made on a worker, and
   // their line landing moves the footer, so a click aimed before then can miss.
   void open() {
-    app.open_array_sheet();
+    open_array_sheet(app);
     s.frames(3);
     for (int i = 0; i < 500 && !counted(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -86,7 +88,7 @@ TEST_F(ArraySheet, EscapeAndCancelChangeNothing) {
   };
   ASSERT_TRUE(unchanged());
   open();
-  app.forms.array.layout.columns = 5;  // a choice made and left
+  array_choices(app).layout.columns = 5;  // a choice made and left
   s.frame();
   s.press(gui::Key::Escape);
   EXPECT_EQ(app.sheet, SheetKind::None);
@@ -96,7 +98,7 @@ TEST_F(ArraySheet, EscapeAndCancelChangeNothing) {
   s.click_sheet_node("Cancel");
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_TRUE(unchanged());
-  EXPECT_EQ(app.forms.array.layout.columns, 5u) << "the choices are kept for the next opening";
+  EXPECT_EQ(array_choices(app).layout.columns, 5u) << "the choices are kept for the next opening";
 }
 
 TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
@@ -107,14 +109,14 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
   for (const std::string_view r : circle_rows) EXPECT_FALSE(shows(s, r)) << r;
 
   s.click_sheet_node("Circle");
-  EXPECT_TRUE(app.forms.array.layout.circle);
+  EXPECT_TRUE(array_choices(app).layout.circle);
   for (const std::string_view r : grid_rows) EXPECT_FALSE(shows(s, r)) << r;
   for (const std::string_view r : circle_rows) EXPECT_TRUE(shows(s, r)) << r;
   EXPECT_TRUE(shows(s, "Copies"));
 
   // The spacing kinds rename their fields.
   s.click_sheet_node("Grid");
-  EXPECT_FALSE(app.forms.array.layout.circle);
+  EXPECT_FALSE(array_choices(app).layout.circle);
   // The first "Pitch" is the Across row's.
   const gui::AccessNode* pitch = nullptr;
   for (const gui::AccessNode& n : s.nodes()) {
@@ -122,15 +124,15 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
   }
   ASSERT_NE(pitch, nullptr);
   s.click(gui::centre_of(*pitch->bounds));
-  EXPECT_EQ(app.forms.array.layout.spacing[0], design::Spacing::Pitch);
-  EXPECT_EQ(app.forms.array.layout.spacing[1], design::Spacing::Gap);
+  EXPECT_EQ(array_choices(app).layout.spacing[0], design::Spacing::Pitch);
+  EXPECT_EQ(array_choices(app).layout.spacing[1], design::Spacing::Gap);
   EXPECT_TRUE(shows(s, "Across pitch"));
   EXPECT_TRUE(shows(s, "Down gap"));
 
   // Opened on a circle, its Copies field has the keyboard.
   s.press(gui::Key::Escape);
-  app.forms.array.layout.circle = true;
-  app.forms.array.layout.count = 6;
+  array_choices(app).layout.circle = true;
+  array_choices(app).layout.count = 6;
   open();
   EXPECT_EQ(s.focused_label(), "Copies");
 }
@@ -138,7 +140,7 @@ TEST_F(ArraySheet, TheLayoutChoiceShowsTheGridsOrTheCirclesRows) {
 TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
   open();
   ASSERT_TRUE(counted());
-  EXPECT_TRUE(shows(s, array_form::counts_text(*app.forms.array.counts)));
+  EXPECT_TRUE(shows(s, array_form::counts_text(*array_choices(app).counts)));
 }
 
 }  // namespace

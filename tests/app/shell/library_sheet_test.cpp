@@ -10,6 +10,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "app/state/production/library_form.hpp"
 #include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "production/palettes.hpp"
@@ -44,7 +45,7 @@ TEST(LibrarySheet, TheSectionControlSwitchesSections) {
                        Case{"Fabrics", 0, "Thread weight"}}) {
     SCOPED_TRACE(c.segment);
     s.click_node(c.segment);
-    EXPECT_EQ(s.app().forms.library.section, c.section);
+    EXPECT_EQ(library_sheet(s.app()).section, c.section);
     EXPECT_TRUE(s.node(c.shows));
   }
   // No remove button on a built-in entry.
@@ -54,7 +55,7 @@ TEST(LibrarySheet, TheSectionControlSwitchesSections) {
 
 TEST(LibrarySheet, SavingAndRemovingTheCurrentHoop) {
   Shell s;
-  s.app().forms.library.section = 7;  // past the last: the hoops
+  library_sheet(s.app()).section = 7;  // past the last: the hoops
   s.open();
   EXPECT_TRUE(s.node("None saved yet."));
   s.click_node("Save the current hoop to the library");
@@ -72,21 +73,21 @@ TEST(LibrarySheet, SavingAndRemovingTheCurrentHoop) {
 
 TEST(LibrarySheet, ATypedChartIsAddedAndRemoved) {
   Shell s;
-  s.app().forms.library.section = 1;
+  library_sheet(s.app()).section = 1;
   s.open();
   EXPECT_FALSE(s.enabled("Add chart"));
-  EXPECT_EQ(s.app().forms.library.chart_name, "My threads");
+  EXPECT_EQ(library_sheet(s.app()).chart_name, "My threads");
   s.click_node("CSV lines");
   s.driver.text("1001,Snow White,#ffffff");
   s.frames(2);
-  EXPECT_EQ(s.app().forms.library.chart_csv, "1001,Snow White,#ffffff");
+  EXPECT_EQ(library_sheet(s.app()).chart_csv, "1001,Snow White,#ffffff");
   EXPECT_TRUE(s.enabled("Add chart"));
   s.driver.ctx().clear_focus();
   s.frame();
   s.click_node("Add chart");
   ASSERT_EQ(s.app().library.palettes.size(), 1u);
   EXPECT_EQ(s.app().library.palettes[0].name, "My threads");
-  EXPECT_EQ(s.app().forms.library.chart_csv, "");
+  EXPECT_EQ(library_sheet(s.app()).chart_csv, "");
   EXPECT_TRUE(s.node("My threads  (1 thread)"));
 
   // The built-in charts have no remove button, so the only one is the new chart's.
@@ -96,7 +97,7 @@ TEST(LibrarySheet, ATypedChartIsAddedAndRemoved) {
   EXPECT_FALSE(s.node("Remove this chart"));
 
   // A built-in chart's name offers the correction instead.
-  s.app().forms.library.chart_name = "  janome (jef chart)";
+  library_sheet(s.app()).chart_name = "  janome (jef chart)";
   s.frames(2);
   EXPECT_TRUE(s.node("Correct Janome (JEF chart)"));
   EXPECT_FALSE(s.node("Add chart"));

@@ -9,6 +9,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/production_sheets.hpp"
+#include "app/state/production/patch_form.hpp"
 #include "sheet_frame.hpp"
 #include "product/tavelo.hpp"
 #include "themes/themes.hpp"
@@ -37,28 +38,28 @@ TEST(PatchSheetWindow, RowsShapeAndBorderByPointerThenReturnAddsThePatchOnce) {
   const auto hexagon = published("dialog:list:Hexagon 3 in");
   ASSERT_TRUE(hexagon);
   s.click(gui::centre_of(*hexagon));
-  EXPECT_EQ(s.app().patch_choice, 3u);
-  EXPECT_FALSE(s.app().patch_edits);
+  EXPECT_EQ(patch_sheet(s.app()).choice, 3u);
+  EXPECT_FALSE(patch_sheet(s.app()).edits);
   EXPECT_TRUE(s.node("Round corners"));
 
   s.click_node("Ellipse");
-  ASSERT_TRUE(s.app().patch_edits);
-  EXPECT_EQ(s.app().patch_edits->spec.kind, design::paths::ShapeKind::Ellipse);
+  ASSERT_TRUE(patch_sheet(s.app()).edits);
+  EXPECT_EQ(patch_sheet(s.app()).edits->spec.kind, design::paths::ShapeKind::Ellipse);
   EXPECT_FALSE(s.node("Round corners"));
   s.click_node("Faux merrow");
-  ASSERT_TRUE(s.app().patch_edits);
-  EXPECT_EQ(s.app().patch_edits->merrow, production::MerrowLook::Rope);
+  ASSERT_TRUE(patch_sheet(s.app()).edits);
+  EXPECT_EQ(patch_sheet(s.app()).edits->merrow, production::MerrowLook::Rope);
   EXPECT_TRUE(s.node("Look"));
 
   // Cancel leaves everything for the next opening.
-  s.app().patch_name = "Mine";
+  patch_sheet(s.app()).name = "Mine";
   s.click_node("Cancel");
   EXPECT_EQ(s.app().sheet, SheetKind::None);
   s.open(SheetKind::Patch);
-  ASSERT_TRUE(s.app().patch_edits);
-  EXPECT_EQ(s.app().patch_edits->spec.kind, design::paths::ShapeKind::Ellipse);
-  EXPECT_EQ(s.app().patch_choice, 3u);
-  EXPECT_EQ(s.app().patch_name, "Mine");
+  ASSERT_TRUE(patch_sheet(s.app()).edits);
+  EXPECT_EQ(patch_sheet(s.app()).edits->spec.kind, design::paths::ShapeKind::Ellipse);
+  EXPECT_EQ(patch_sheet(s.app()).choice, 3u);
+  EXPECT_EQ(patch_sheet(s.app()).name, "Mine");
 
   s.press_return();
   EXPECT_EQ(s.app().sheet, SheetKind::None);

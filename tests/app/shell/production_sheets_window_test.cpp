@@ -11,6 +11,7 @@
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
+#include "app/state/production/library_form.hpp"
 #include "lettering/lettering.hpp"
 #include "samples/fixtures.hpp"
 #include "ui/ui.hpp"
@@ -67,7 +68,7 @@ class Scripted final : public gui::FrameApp {
       if (auto design = samples::build("routed-logo", fonts)) app.front.design = std::move(*design);
       app.front.replan = true;
       app.front.fit_view = true;
-      app.forms.library.section = scene_.section;
+      library_sheet(app).section = scene_.section;
     }
     // The plan is made on the first frames; the sheet opens over it.
     if (frame_ == 3) app.open_sheet(scene_.kind);

@@ -78,27 +78,27 @@ TEST(UpgradeSheet, ReturnUpgradesEscapeKeepsCancelDropsAndNoTargetsCloses) {
   EXPECT_EQ(app.sheet, SheetKind::None);
 
   const ObjectId a = line_of(app, 7, NodeKind::Smooth, true);
-  app.open_upgrade();
+  open_upgrade(app);
   s.frame();
   ASSERT_EQ(app.sheet, SheetKind::UpgradeCurves);
   EXPECT_TRUE(s.enabled("Upgrade"));
   // Escape closes the sheet and keeps the targets for the next time it opens.
   s.press(gui::Key::Escape);
   EXPECT_EQ(app.sheet, SheetKind::None);
-  ASSERT_TRUE(app.upgrade);
+  ASSERT_TRUE(pending_upgrade(app));
   s.open(SheetKind::UpgradeCurves);
   EXPECT_EQ(app.sheet, SheetKind::UpgradeCurves);
   // Cancel drops them.
   s.click_sheet_node("Cancel");
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_FALSE(app.upgrade);
+  EXPECT_FALSE(pending_upgrade(app));
   EXPECT_EQ(app.front.design.get(a)->edit_lists()[0].nodes[0].kind, NodeKind::Smooth);
 
-  app.open_upgrade();
+  open_upgrade(app);
   s.frame();
   s.press_return();
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_FALSE(app.upgrade);
+  EXPECT_FALSE(pending_upgrade(app));
   const auto lists = app.front.design.get(a)->edit_lists();
   for (const Node& n : lists[0].nodes) EXPECT_EQ(n.kind, NodeKind::Curve);
   s.frames(3);

@@ -10,6 +10,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/commands/command_table.hpp"
 #include "app/state/agents/headless_host.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "product/tavelo.hpp"
 #include "zorl/control/methods.hpp"
 
@@ -84,7 +85,7 @@ void catch_up(App& app, std::chrono::milliseconds limit, std::chrono::millisecon
     }
   }
   app.toasts.clear();
-  app.refresh_links();
+  refresh_links(app);
   app.rebuild();
 }
 

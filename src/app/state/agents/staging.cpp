@@ -13,6 +13,11 @@
 #include "app/state/core/app.hpp"
 #include "app/state/agents/snapshot_writer.hpp"
 #include "app/state/auto/auto_state.hpp"
+#include "app/state/production/library_form.hpp"
+#include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "design/edit/edit.hpp"
 #include "design/records.hpp"
 #include "ops/offsets.hpp"
@@ -28,6 +33,7 @@
 #include "lettering/lettering.hpp"
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -292,7 +298,7 @@ void App::stage_scene(Host& window, const staging::Env& env) {
   const std::filesystem::path recovery_path = staging::sample_recovery_path();
 
   if (env("UPDATE")) {
-    updater.state = zorl::update::updater::Available{
+    updater().state = zorl::update::updater::Available{
         staging::snapshot_release(staging::snapshot_version(1), staging_detail::unix_now() - 172'800)};
   }
   if (const auto id = env("SAMPLE")) {
@@ -429,13 +435,13 @@ void App::stage_dialog(Host& window, const staging::DialogValue& dialog, const s
   } else if (name == "threads") {
     open_sheet(SheetKind::Threads);
   } else if (name == "library") {
-    forms.library.section = static_cast<std::uint8_t>(number);
+    library_sheet(*this).section = static_cast<std::uint8_t>(number);
     open_sheet(SheetKind::Library);
   } else if (name == "updates") {
-    staging_detail::stage_update(updater, arg);
+    staging_detail::stage_update(updater(), arg);
     open_sheet(SheetKind::Updates);
   } else if (name == "upgrade") {
-    open_upgrade();
+    open_upgrade(*this);
   } else if (name == "recover") {
     forms.recovered.clear();
     RecoveredWork first;
@@ -533,7 +539,7 @@ void App::stage_curves(std::string_view scene) {
     front.picked_points.clear();
     front.picked_segment.reset();
   } else if (scene == "linked") {
-    design::OffsetLink link = offset_settings().link;
+    design::OffsetLink link = offset_settings(*this).link;
     link.distance = 2.5;
     if (!fonts) fonts = std::make_unique<lettering::FontCache>();
     Design copy = front.design;
@@ -612,8 +618,8 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
     grid.count = 0;
     grid.circle = false;
     grid.centred = true;
-    forms.array.layout = grid;
-    open_array_sheet();
+    array_choices(*this).layout = grid;
+    open_array_sheet(*this);
   };
 
   if (scene == "key") {
@@ -686,15 +692,15 @@ void App::snapshot_layout(std::string_view scene, Host& window) {
   } else if (scene == "array-grid" || scene == "array-fit" || scene == "array-circle") {
     prepare_array();
     if (scene == "array-circle") {
-      forms.array.layout.circle = true;
-      forms.array.layout.count = 6;
+      array_choices(*this).layout.circle = true;
+      array_choices(*this).layout.count = 6;
       const double larger = box.is_empty() ? 0.0 : std::max(box.max.x - box.min.x, box.max.y - box.min.y);
-      forms.array.layout.radius = std::max(1.1 * larger, 40.0);
+      array_choices(*this).layout.radius = std::max(1.1 * larger, 40.0);
     }
   } else if (scene == "array" || scene == "copy") {
     prepare_array();
     close_sheet();
-    apply_array();
+    apply_array(*this);
     toasts.clear();
     front.fit_view = true;
     if (scene == "copy" && !front.design.arrays.empty()) {

@@ -22,6 +22,7 @@
 #include "update/config.hpp"
 #include "lettering/lettering.hpp"
 #include "production/production.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -162,9 +163,9 @@ App App::create(Host& window) {
   // staging drives (those runs are tests of the window). Making it opens no connection:
   // only a check does, from the frame.
   if (updates_go_online() && !a_script_drives() && !startup_detail::staging()) {
-    app.updater = Updater::create();
-    app.updater.wake = window.waker();
-    app.updater.tidy();
+    app.updater() = Updater::create();
+    app.updater().wake = window.waker();
+    app.updater().tidy();
     app.updater_live = true;
   }
   // Screen staging starts clean and leaves the person's session and recovery copies alone.
@@ -271,7 +272,7 @@ App App::with_library(Host& window, production::Library loaded) {
   // The state reads the update configuration, so a state built outside the program's
   // entry (a test, a tool) installs the same records first; installing again does nothing.
   tavelo::update::install();
-  app.updater = Updater::offline();
+  app.updater() = Updater::offline();
   return app;
 }
 

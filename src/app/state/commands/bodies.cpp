@@ -12,6 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/state/production/worksheet.hpp"
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
 #include "ops/units.hpp"
 #include "app/state/commands/command_params.hpp"
@@ -337,7 +340,7 @@ Spec::RunFn export_cut_lines_body() {
     if (shapes.empty()) return refuse("Select the shapes to cut, or add an applique or a cut line.");
     const std::filesystem::path path = path_of(*text);
     return through_told(
-        app, call, [&](App& a) { a.write_cut_lines(path, shapes); },
+        app, call, [&](App& a) { write_cut_lines(a, path, shapes); },
         [&] {
           Value reply = Value::object();
           reply["shapes"] = shapes.size();
@@ -672,7 +675,7 @@ Spec::RunFn run(std::string_view id) {
   if (id == "file.export_cut_lines") return commands::told_write(export_cut_lines_body());
   if (id == "file.export_preview") {
     return commands::told_write(path_row(
-        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { app.write_preview(path); },
+        Tag::ExportPreview, [](App& app, const std::filesystem::path& path) { write_preview(app, path); },
         [](const App&, std::size_t) { return nothing(); }));
   }
   if (id == "design.auto_digitize") return auto_digitize_body();
@@ -706,7 +709,7 @@ Spec::RunFn run(std::string_view id) {
     return told_body([change = s->value](App& app) { app.nudge_width(change); });
   }
   if (const auto* s = step_of(kern_steps, id)) {
-    return told_body([change = s->value](App& app) { app.kern_picked(change); });
+    return told_body([change = s->value](App& app) { kern_picked(app, change); });
   }
   if (id == "view.zoom_in") return told_body([](App& app) { app.zoom_by(1.25f); });
   if (id == "view.zoom_out") return told_body([](App& app) { app.zoom_by(0.8f); });
@@ -786,7 +789,7 @@ Spec::EnabledFn enabled(std::string_view id) {
     };
   }
   if (id == "object.upgrade_curves") {
-    return [](const App& app) { return when(app.upgrade_targets().empty(), "Its curves are already 0.3.0's"); };
+    return [](const App& app) { return when(upgrade_targets(app).empty(), "Its curves are already 0.3.0's"); };
   }
   if (id == "path.split") {
     return [](const App& app) {

@@ -7,7 +7,11 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/core/menu_action.hpp"
+#include "app/state/production/worksheet.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "app/state/shapes/move_space_guide.hpp"
+#include "app/state/shapes/shape_edits.hpp"
+#include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
 #include "ops/boolean.hpp"
 #include "ops/path_edit.hpp"
@@ -185,9 +189,9 @@ void App::exec(const MenuAction& action) {
       });
       return;
     case Tag::ExportSheet: open_sheet(SheetKind::Export); return;
-    case Tag::PrintWorksheet: export_worksheet(); return;
-    case Tag::ExportCutLines: export_cut_lines(); return;
-    case Tag::ExportPreview: export_png(); return;
+    case Tag::PrintWorksheet: export_worksheet(*this); return;
+    case Tag::ExportCutLines: export_cut_lines(*this); return;
+    case Tag::ExportPreview: export_png(*this); return;
     case Tag::Quit:
       if (window != nullptr) request_quit(*window);
       return;
@@ -219,12 +223,12 @@ void App::exec(const MenuAction& action) {
 
     // ---- Object ----
     case Tag::SetRole: exec_detail::set_role(*this, static_cast<RoleChoice>(action.arg)); return;
-    case Tag::ArraySheet: open_array_sheet(); return;
+    case Tag::ArraySheet: open_array_sheet(*this); return;
     case Tag::EditOriginal: exec_detail::edit_original(*this); return;
-    case Tag::DetachCopies: detach_array(); return;
-    case Tag::SkipCopy: toggle_skip(); return;
-    case Tag::StageTogether: stage_selection_together(); return;
-    case Tag::Unstage: unstage_selection(); return;
+    case Tag::DetachCopies: detach_array(*this); return;
+    case Tag::SkipCopy: toggle_skip(*this); return;
+    case Tag::StageTogether: stage_selection_together(*this); return;
+    case Tag::Unstage: unstage_selection(*this); return;
     case Tag::HoldReferences: exec_detail::hold_references(*this); return;
     case Tag::Combine: boolean(action.arg); return;
     case Tag::CombineWithHoles:
@@ -254,7 +258,7 @@ void App::exec(const MenuAction& action) {
         open_sheet(SheetKind::Simplify);
       }
       return;
-    case Tag::UpgradeCurves: open_upgrade(); return;
+    case Tag::UpgradeCurves: open_upgrade(*this); return;
     case Tag::Split: {
       const auto id = first_selected();
       if (!id || !doc.primary_point) return;
@@ -275,8 +279,8 @@ void App::exec(const MenuAction& action) {
       }
       return;
     }
-    case Tag::ClosePath: close_path(); return;
-    case Tag::Harmonize: harmonize(); return;
+    case Tag::ClosePath: close_path(*this); return;
+    case Tag::Harmonize: harmonize(*this); return;
     case Tag::Reverse: {
       const auto id = first_selected();
       if (!id) return;
@@ -368,7 +372,7 @@ void App::exec(const MenuAction& action) {
       (void)op("Made a satin along the middle of the shape, its width following the shape",
                [](Design& d, const std::vector<ObjectId>& ids) { return ops::satin_ops::shape_to_satin(d, ids); });
       return;
-    case Tag::ContinueDrawing: continue_drawing(); return;
+    case Tag::ContinueDrawing: continue_drawing(*this); return;
   }
 }
 

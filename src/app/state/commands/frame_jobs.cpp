@@ -9,6 +9,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/properties/properties_lettering.hpp"
+#include "app/state/shapes/array_form.hpp"
 
 namespace tavelo::app {
 
@@ -55,7 +56,7 @@ void App::poll_jobs(Host& window) {
   for (Doc& doc : others) visit(doc);
 
   // The array sheet's counts, started and taken while it is open.
-  poll_array_counts(window);
+  poll_array_counts(*this, window);
   job_workers.reap();
   // The stitch-font folders the person added finish here, whichever panel is showing.
   properties::finish_font_folders(*this);

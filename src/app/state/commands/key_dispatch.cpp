@@ -15,6 +15,7 @@
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
 #include "ops/units.hpp"
@@ -565,7 +566,7 @@ bool App::step_key(int direction) {
     return true;
   }
   if (object == nullptr) return false;
-  if (tool != Tool::Width && std::holds_alternative<design::Text>(object->shape)) return step_letters(direction);
+  if (tool != Tool::Width && std::holds_alternative<design::Text>(object->shape)) return step_letters(*this, direction);
   const std::vector<key_help::Step> steps = key_help::steps_of(*object);
   std::optional<key_help::Step> picked;
   if (d.primary_point) {

@@ -15,6 +15,7 @@
 #include "zorl/product/support.hpp"
 #include "zorl/product/time.hpp"
 #include "zorl/update/helper.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -75,17 +76,17 @@ std::string App::product_name() const { return product != nullptr ? std::string(
 
 
 void App::install_update(Host& window) {
-  const auto staged = updater.install();
+  const auto staged = updater().install();
   if (!staged) return;
   // The quit asks about unsaved work as for any close; the hand-over happens at exit.
-  if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+  if (updater().quit_to_install(*staged, product_name(), web_host())) request_quit(window);
 }
 
 void App::check_for_updates_now() {
   namespace u = zorl::update::updater;
-  const bool busy = std::holds_alternative<u::Downloading>(updater.state) ||
-                    std::holds_alternative<u::Ready>(updater.state);
-  if (!busy) updater.check_now(support_detail::seconds_now());
+  const bool busy = std::holds_alternative<u::Downloading>(updater().state) ||
+                    std::holds_alternative<u::Ready>(updater().state);
+  if (!busy) updater().check_now(support_detail::seconds_now());
   open_sheet(SheetKind::Updates);
 }
 
@@ -95,19 +96,19 @@ void App::updater_frame(Host& window) {
     zorl::update::helper::note_started();
     update_start_noted = true;
   }
-  if (updater.poll(library.skipped_version)) window.request_repaint();
+  if (updater().poll(library.skipped_version)) window.request_repaint();
   // Only this step starts checks by itself, and only for the online updater with the
   // person's automatic checks on: with them off, nothing here touches the network.
   if (updater_live && library.check_updates.value) {
     const std::int64_t now = support_detail::seconds_now();
-    if (updater.check_wanted(now)) updater.check_with(now, false);
+    if (updater().check_wanted(now)) updater().check_with(now, false);
   }
-  if (std::holds_alternative<u::Downloading>(updater.state)) window.request_repaint_after(0.2);
-  if (const auto staged = updater.ready_to_install(true)) {
-    if (updater.quit_to_install(*staged, product_name(), web_host())) request_quit(window);
+  if (std::holds_alternative<u::Downloading>(updater().state)) window.request_repaint_after(0.2);
+  if (const auto staged = updater().ready_to_install(true)) {
+    if (updater().quit_to_install(*staged, product_name(), web_host())) request_quit(window);
   }
-  if (updater.show_sheet && sheet == SheetKind::None) {
-    updater.show_sheet = false;
+  if (updater().show_sheet && sheet == SheetKind::None) {
+    updater().show_sheet = false;
     open_sheet(SheetKind::Updates);
   }
 }

@@ -11,6 +11,7 @@
 #include "production/fabric_defaults.hpp"
 #include "production/production.hpp"
 #include "zorl/product/product.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -158,8 +159,8 @@ const formats::WriteOptions& App::write_options() const { return slots.get<forma
 static_assert(formats::Format{} == formats::Format::Dst);
 
 // The export records are made with the state, on the window's thread, so that a reader
-// never makes one.
-App::App() {
+// never makes one. The state starts with the offline updater.
+App::App() : updater_(std::make_unique<Updater>()) {
   machine();
   export_format();
   write_options();

@@ -23,7 +23,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/state/core/arrays.hpp"
 #include "app/state/core/clipboard.hpp"
 #include "app/state/core/host.hpp"
 #include "app/state/core/job.hpp"
@@ -47,7 +46,6 @@
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/commands/keymap.hpp"
 #include "zorl/core/json.hpp"
-#include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
 
 namespace zorl::product {
@@ -65,6 +63,9 @@ class Json;
 namespace zorl::control_bridge {
 class Port;
 struct Facts;
+}
+namespace zorl::update::updater {
+class Updater;
 }
 namespace zorl::control::protocol {
 struct View;
@@ -118,7 +119,6 @@ namespace canvas {
 class StitchDisplay;
 struct GhostCache;
 class CombCache;  // the curvature comb's kept reports
-struct ArrayPreview;
 struct CanvasInput;
 enum class Cursor : std::uint8_t;
 struct GlyphBox;
@@ -433,12 +433,6 @@ struct Forms {
   struct Setup {
     std::size_t palette = 0;  // index into `Library::all_palettes`
   } setup;
-  struct LibrarySheet {
-    std::uint8_t section = 0;  // 0 fabrics, 1 thread charts, 2 styles, 3 patches, anything above hoops
-    std::string chart_name = "My threads";
-    std::string chart_csv;                  // the palette CSV text waiting to be added
-    std::optional<std::string> chart_error;  // why the last add or correct failed
-  } library;
   struct Threads {
     std::optional<ThreadIndex> highlighted;  // the thread a chart colour replaces
     // A removal waiting for the person to say where its objects go: (thread, target).
@@ -468,7 +462,6 @@ struct Forms {
   struct Optimize {
     std::optional<OrderProposal> proposal;  // the sewing order waiting to be applied
   } optimize;
-  ArrayChoices array;
   struct Offset {
     enum class Mode : std::uint8_t { Offset, RemoveOverlaps };
     Mode mode = Mode::Offset;  // which of its two jobs the Offset sheet opens for
@@ -499,21 +492,6 @@ struct Forms {
     double at = 0.0;                  // mm from the hoop's centre
     bool down = true;                 // a line at x = `at`, else at y = `at`
   } guide;
-};
-
-// The template a linked offset run starts from: the link (its source filled in per source),
-// how many rows and how far apart.
-struct OffsetTemplate {
-  design::OffsetLink link;
-  std::size_t rows = 1;
-  double spacing = 1.5;  // mm
-};
-
-// The front design as the link refresh last saw it: any edit, undo, load or tab switch
-// changes one of these, so an unchanged key means there is nothing to look at.
-struct LinksSeen {
-  std::optional<std::tuple<std::uint64_t, std::uint64_t, bool>> key;  // document, plan generation, replan due
-  std::uint64_t passes = 0;  // times the links were gone through
 };
 
 // The sew-out player of one document.
@@ -837,11 +815,6 @@ class App {
   // reaches: the ones a change in the options bar is handed to.
   std::vector<ObjectId> bar_targets() const;
   // ---- the point fields ----
-  // The point edits the point fields call, each on the object `id` of the front design;
-  // each drops the object's stitches and marks the document edited when it changed.
-  void set_bulge(ObjectId id, std::size_t list, std::size_t segment, double bulge);
-  void set_point_kind(ObjectId id, std::span<const std::size_t> points, std::uint8_t choice);
-  void set_own_handles(ObjectId id, std::span<const std::size_t> points, bool on);
   // The distance along its rail (0 left, 1 right), from the column's start, of the rail
   // point nearest to a rung's end; none when the object is not a column or has no such rung.
   static std::optional<double> rung_end_along(std::span<const design::EmbObject> objects, ObjectId id,
@@ -849,21 +822,8 @@ class App {
   void set_rung_end_along(ObjectId id, std::size_t rung, std::uint8_t end, double distance);
   void delete_rung();
   void add_rung_at_point();
-  // A spoken description of the pick of the Points tool, or none.
-  std::optional<std::string> stop_description() const;
   // ---- the geometry fields ----
   double rotate_step = 15.0;  // degrees each rotate button turns the selection
-  // Unlinks the selected linked offsets from their sources, keeping their shapes.
-  void detach_offset();
-  // The Offset sheet's choices as the link template, rows and spacing that the Offset
-  // button and the canvas preview both use.
-  OffsetTemplate offset_settings() const;
-  // Recomputes the front design's linked offsets whose source changed; every frame, but
-  // idle while the front design is unchanged since the last run.
-  void refresh_links();
-  // What `refresh_links` last looked at (the document, its plan generation, a pending
-  // replan) and how many times it has gone through the links.
-  LinksSeen links_seen;
   // ---- selection conversions and the stitch direction section ----
   // ---- the stitch and width sections ----
   // The width section's "At" field took the keyboard on the Return key's request.
@@ -928,11 +888,6 @@ class App {
   SheetKind sheet = SheetKind::None;
   SheetKind sheet_opened_at = SheetKind::None;  // the kind opened during this frame, if any
   Forms forms;
-  // The patch sheet's chosen template row, the settings as changed (none: the row as
-  // stored) and its "Template name" box.
-  std::size_t patch_choice = 0;
-  std::optional<production::PatchTemplate> patch_edits;
-  std::string patch_name;
   std::pair<std::uint8_t, Rect> dialog_rect{255, Rect::empty()};
   LeftTab left_tab = LeftTab::Sequence;
   bool show_checks = false;
@@ -982,7 +937,10 @@ class App {
   // The script that drives this run, when the environment names one.
   workflow::Slot& workflow();
   const workflow::Slot& workflow() const;
-  Updater updater;
+  // The update service (`zorl/update/updater.hpp`), held apart so that the units that do
+  // not update include none of it; a state always has one.
+  Updater& updater() { return *updater_; }
+  const Updater& updater() const { return *updater_; }
   bool updater_live = false;
   bool update_start_noted = false;
   std::unique_ptr<lettering::FontCache> fonts;
@@ -1178,21 +1136,14 @@ class App {
   void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
   void convert(std::uint8_t kind);   // as `ConvertKind`
   void branch_selection();
-  void stage_selection_together();
-  void unstage_selection();
-  void close_path();
-  void harmonize();
   void copy_settings();
   void paste_settings();
   void convert_to_centre_line(std::vector<ObjectId> ids);
-  void continue_drawing();
   void nudge_width(double delta);
   // The Width tool's picked stop taken out of the selected satin's width profile.
   void remove_picked_stop();
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
-  // The object's first node list open to change: its shape's lists, then its guide line.
-  std::vector<design::Node>* snapshot_curves(design::EmbObject& object);
 
   // ---- key dispatch ----
   // The command table whose rows the keys are checked against; none: a bound chord
@@ -1375,16 +1326,6 @@ class App {
   std::vector<production::NeedleStop> needle_plan() const;
   // The worksheet of the whole front document; a failure is the system's sentence.
   Status write_worksheet(const std::filesystem::path& path, std::string_view machine_file);
-  // Asks where, writes the worksheet and opens it to print.
-  void export_worksheet();
-  void write_cut_lines(const std::filesystem::path& path, std::span<const ObjectId> ids);
-  void export_cut_lines();
-  // The selection when there is one, else every object that needs cut lines.
-  std::vector<ObjectId> cut_line_ids() const;
-  void write_preview(const std::filesystem::path& path);
-  void export_png();
-  // Opens a saved worksheet; empty: the desktop's default program. Tests put a recorder here.
-  std::function<void(const std::filesystem::path&)> open_externally;
 
   // ---- arranging and spoken feedback ----
   // The canvas records each frame whether the key that suspends snapping is held.
@@ -1531,78 +1472,7 @@ class App {
                                                                  std::span<const ObjectId> ids);
   std::optional<std::tuple<ObjectId, std::size_t, ObjectId>> copy_at(geom::Pt p, double tolerance) const;
 
-  // ---- arrays of copies ----
-  // What an array operation works on: the selected array's members, else the selected
-  // objects in the order the design sews them.
-  std::vector<ObjectId> array_operands() const;
-  // The selected objects that still exist, in design order.
-  std::vector<ObjectId> array_members() const;
-  // The objects among `ids` that have no role, measured (stitches or box corners).
-  static ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids);
-  // Makes an array of the operands from the sheet's choices, or changes the edited one:
-  // one undo step.
-  void apply_array();
-  // Turns the selected array's sewn copies into objects of their own.
-  void detach_array();
-  // Leaves the picked copy unsewn, or sews it again.
-  void toggle_skip();
-  // Opens the array sheet for the selection (kind 23).
-  void open_array_sheet();
-  // The sheet's proposed copies over the operands, and those leaving the hoop's field.
-  canvas::ArrayPreview array_preview() const;
-  std::vector<std::size_t> array_outside() const;
-  // Whether two proposed copies would overlap.
-  bool array_preview_overlaps() const;
-  // Frames the hoop and every proposed copy on the canvas.
-  void show_array_preview();
-  // The layout with the most copies that fit the hoop replaces the sheet's.
-  void fit_array();
-  // The machine steps and pauses the proposed array costs in `order`: two whole plans of
-  // the trimmed design, so the sheet runs it off the window's thread.
-  OrderCounts array_counts(design::ArrayOrder order) const;
-  // The counts job of the sheet's current layout: started when the layout changes, its
-  // result taken into `forms.array.counts` when it lands; an older layout's is dropped.
-  std::shared_ptr<ArrayCountsRun> array_counts_run;
-  void poll_array_counts(Host& host);
-
-  // ---- simplifying curves and the curve-rule upgrade (simplify_upgrade.cpp) ----
-  struct SimplifyPreview {
-    std::vector<design::EmbObject> copies;  // the selected objects simplified, in design order
-    std::size_t before = 0;                 // points now; 0 and 0 when nothing could be simplified
-    std::size_t after = 0;
-  };
-  // The selection simplified within the sheet's tolerance, worked out once for the design,
-  // selection and tolerance as they stand and shared by the sheet and the canvas.
-  const SimplifyPreview& simplify_preview() const;
-  // Simplifies the selection in the design: one undo step, the point picks cleared.
-  void apply_simplify();
-  // The preview kept with the key of what it was worked out from.
-  struct SimplifyCache {
-    std::uint64_t key = 0;
-    std::optional<SimplifyPreview> preview;
-    std::uint64_t computed = 0;  // how many times it was worked out
-  };
-  mutable SimplifyCache simplify_cache;
-  // The selected objects, or all when nothing is selected, still on the older curve rule.
-  std::vector<ObjectId> upgrade_targets() const;
-  // Stores the targets and their largest movement and opens the upgrade sheet, or says
-  // there is nothing to upgrade.
-  void open_upgrade();
-  // Upgrades the stored targets still present (dropping them) as one undo step.
-  void apply_upgrade();
-  struct UpgradeTargets {
-    std::vector<ObjectId> ids;
-    double moved = 0.0;  // the largest outline movement, mm
-  };
-  // The upgrade sheet's targets: kept through Escape, dropped by Cancel and by applying.
-  std::optional<UpgradeTargets> upgrade;
-
-  // ---- letters of a lettering object ----
-  // Moves the picked letter `step` mm from the one before it; false when nothing applies.
-  bool kern_picked(double step);
-  // Picks the next (+1) or previous (-1) letter of the selected lettering; false past
-  // either end, the pick unchanged.
-  bool step_letters(int step);
+  // ---- the Angle tool's edits ----
   // The Angle tool's edits until the shape tools have their own: where a line dragged
   // across a column crosses its rails (lengthened by half at each end), and a line the
   // fill's rows turn between; false when the object is not a filled shape.
@@ -1716,6 +1586,7 @@ class App {
 
  private:
   App();
+  std::unique_ptr<Updater> updater_;
 };
 
 namespace op_detail {

@@ -14,6 +14,7 @@
 #include "zorl/product/product.hpp"
 #include "zorl/product/time.hpp"
 #include "app/state/core/command_registry.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -475,7 +476,7 @@ void App::preferences(Host& window, prefs::Window& shown) {
   lend.name = product != nullptr ? std::string(product->name) : std::string("Tavelo");
   lend.site = product != nullptr ? support::web_site(*product) : std::string();
   lend.files = "designs";
-  lend.updater = &updater;
+  lend.updater = &updater();
   lend.auto_check = library.check_updates.value;
   lend.theme = prefs::look_of(library).theme;
   lend.agents = bridge.get();

@@ -15,7 +15,10 @@
 #include "production/library.hpp"
 #include "zorl/canvas/navigation.hpp"
 #include "zorl/product/prefs.hpp"
-#include "zorl/update/updater.hpp"
+
+namespace zorl::update::updater {
+class Updater;
+}
 
 namespace tavelo::app {
 class AgentBridge;

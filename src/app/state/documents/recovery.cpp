@@ -24,6 +24,7 @@
 #include "project/project.hpp"
 #include "zorl/core/utf8.hpp"
 #include "zorl/product/product.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace tavelo::app {
 
@@ -546,7 +547,7 @@ void cancel_closing(App& app) {
   app.pending_close.reset();
   app.quit_ids.clear();
   // A quit that an update's install started is over: no relaunch later by itself.
-  app.updater.replace_on_quit.reset();
+  app.updater().replace_on_quit.reset();
   if (app.sheet == SheetKind::ConfirmDiscard) app.close_sheet();
 }
 
@@ -647,7 +648,7 @@ void App::on_exit() {
   session_lock.reset();
   // A release kept for the quit is handed over now; this copy has no way to replace
   // itself, so with its configuration nothing starts.
-  updater.start_helper_on_quit();
+  updater().start_helper_on_quit();
   // The script's verdict comes last, once this run's files are all where they belong: a
   // run that fails, or quits before the script expected it, ends the process here.
   workflow::on_exit(*this);

@@ -27,7 +27,7 @@ Button button(Action action, std::string label, bool primary, bool enabled = tru
 // offered again.
 void start_check(App& app) {
   const std::uint64_t now = zorl::product::time::unix_now();
-  app.updater.check_now(static_cast<std::int64_t>(std::min<std::uint64_t>(now, INT64_MAX)));
+  app.updater().check_now(static_cast<std::int64_t>(std::min<std::uint64_t>(now, INT64_MAX)));
 }
 
 std::string site_of(const App& app) { return app.product != nullptr ? support::web_site(*app.product) : std::string(); }
@@ -90,18 +90,18 @@ Status open_web_page(std::string_view url) {
 
 void set_auto_check(App& app, bool on) {
   app.library.check_updates = on;
-  app.updater.settings.auto_check = on;
+  app.updater().settings.auto_check = on;
   (void)app.store_library();
 }
 
 void act(App& app, Host& host, Action action, const Opener& open) {
   switch (action) {
     case Action::SkipVersion: {
-      const auto* offer = std::get_if<u::Available>(&app.updater.state);
+      const auto* offer = std::get_if<u::Available>(&app.updater().state);
       if (offer != nullptr) {
         app.library.skipped_version = offer->manifest.version;
         (void)app.store_library();
-        app.updater.refresh(app.library.skipped_version);
+        app.updater().refresh(app.library.skipped_version);
       }
       app.close_sheet();
       return;
@@ -116,7 +116,7 @@ void act(App& app, Host& host, Action action, const Opener& open) {
       if (!opened) app.toast_err(opened.error().message);
       return;
     }
-    case Action::CancelDownload: app.updater.cancel(); return;
+    case Action::CancelDownload: app.updater().cancel(); return;
     case Action::TryAgain:
     case Action::CheckAgain:
       update_detail::start_check(app);

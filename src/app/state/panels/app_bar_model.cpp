@@ -90,7 +90,7 @@ Bar describe(const App& app, const zorl::product::Product& product, const KeyTex
   end.push_back(icon("search", "search", "Search commands", keys.search, true));
   end.push_back(icon("settings", "settings", looks.settings, keys.preferences, true));
   if (bar.title_bar_mode == 1) help_group(end, product, looks);
-  if (auto notice = app.updater.notice(product.name)) {
+  if (auto notice = app.updater().notice(product.name)) {
     end.push_back(Item{ItemKind::Notice, true, false, "update", "download", std::move(*notice), "Software update", {}});
   }
   if (bar.title_bar_mode == 2) help_group(end, product, looks);

@@ -8,6 +8,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/hit_snap.hpp"
 #include "production/library.hpp"
+#include "zorl/product/product.hpp"
 
 namespace tavelo::app {
 namespace rail {

@@ -15,6 +15,9 @@
 #include "zorl/product/files.hpp"
 
 namespace tavelo::app {
+
+LibrarySheet& library_sheet(App& app) { return app.slots.get<LibrarySheet>(); }
+const LibrarySheet& library_sheet(const App& app) { return app.slots.get<LibrarySheet>(); }
 namespace library_form {
 
 namespace {
@@ -237,7 +240,7 @@ bool save_current_hoop(App& app) {
 }
 
 bool add_or_correct(App& app) {
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   if (!has_text(form.chart_csv)) return false;
   const std::vector<production::Palette> builtin = production::builtin_palettes();
   if (const std::optional<std::size_t> target = correction_target(builtin, form.chart_name)) {
@@ -287,7 +290,7 @@ void choose_csv(App& app) {
     const std::filesystem::path& path = paths->front();
     std::optional<std::string> text = read_chart_file(a, path);
     if (!text) return;
-    Forms::LibrarySheet& form = a.forms.library;
+    LibrarySheet& form = library_sheet(a);
     form.chart_csv = std::move(*text);
     // A name the person typed stays; the starting one gives way to the file's.
     if (form.chart_name.empty() || form.chart_name == "My threads")
@@ -298,7 +301,7 @@ void choose_csv(App& app) {
 void open_dropped_csv(App& app, const std::filesystem::path& path) {
   std::optional<std::string> text = read_chart_file(app, path);
   if (!text) return;
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   form.chart_csv = std::move(*text);
   form.chart_name = library_form_detail::file_stem(path);
   form.section = static_cast<std::uint8_t>(Section::Charts);

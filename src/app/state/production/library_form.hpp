@@ -27,6 +27,17 @@ namespace tavelo::app {
 
 class App;
 
+// What was typed into the library sheet, kept in the window's slots while it is closed so
+// it reopens as it was left.
+struct LibrarySheet {
+  std::uint8_t section = 0;  // 0 fabrics, 1 thread charts, 2 styles, 3 patches, anything above hoops
+  std::string chart_name = "My threads";
+  std::string chart_csv;                   // the palette CSV text waiting to be added
+  std::optional<std::string> chart_error;  // why the last add or correct failed
+};
+LibrarySheet& library_sheet(App& app);
+const LibrarySheet& library_sheet(const App& app);
+
 namespace library_form {
 
 inline constexpr std::array<std::string_view, 5> section_labels = {"Fabrics", "Thread charts", "Styles", "Patches",

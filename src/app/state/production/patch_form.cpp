@@ -7,6 +7,9 @@
 #include "zorl/core/text.hpp"
 
 namespace tavelo::app {
+
+PatchSheet& patch_sheet(App& app) { return app.slots.get<PatchSheet>(); }
+const PatchSheet& patch_sheet(const App& app) { return app.slots.get<PatchSheet>(); }
 namespace patch_form {
 
 using production::PatchTemplate;
@@ -16,31 +19,34 @@ std::vector<PatchTemplate> templates(const App& app) { return app.library.all_pa
 std::size_t clamped_choice(std::size_t choice, std::size_t rows) { return rows == 0 ? 0 : std::min(choice, rows - 1); }
 
 PatchTemplate working(const App& app) {
-  if (app.patch_edits) return *app.patch_edits;
+  if (patch_sheet(app).edits) return *patch_sheet(app).edits;
   std::vector<PatchTemplate> list = templates(app);
   if (list.empty()) return {};
-  return std::move(list[clamped_choice(app.patch_choice, list.size())]);
+  return std::move(list[clamped_choice(patch_sheet(app).choice, list.size())]);
 }
 
 View view(const App& app) {
   const std::vector<PatchTemplate> list = templates(app);
-  const std::size_t chosen = clamped_choice(app.patch_choice, list.size());
+  const std::size_t chosen = clamped_choice(patch_sheet(app).choice, list.size());
   View v;
   v.rows.reserve(list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) v.rows.push_back({list[i].name, i == chosen && !app.patch_edits});
+  for (std::size_t i = 0; i < list.size(); ++i)
+    v.rows.push_back({list[i].name, i == chosen && !patch_sheet(app).edits});
   v.shown = working(app);
   v.corners = v.shown.spec.kind != design::paths::ShapeKind::Ellipse;
   v.warning = merrow_warning(v.shown, app.library.units);
-  v.can_save = !template_name(app.patch_name).empty();
+  v.can_save = !template_name(patch_sheet(app).name).empty();
   v.can_make_applique = can_make_applique(app);
   return v;
 }
 
-void clamp_choice(App& app) { app.patch_choice = clamped_choice(app.patch_choice, templates(app).size()); }
+void clamp_choice(App& app) {
+  patch_sheet(app).choice = clamped_choice(patch_sheet(app).choice, templates(app).size());
+}
 
 void choose(App& app, std::size_t row) {
-  app.patch_choice = clamped_choice(row, templates(app).size());
-  app.patch_edits.reset();
+  patch_sheet(app).choice = clamped_choice(row, templates(app).size());
+  patch_sheet(app).edits.reset();
 }
 
 void set_merrow(PatchTemplate& tpl, bool merrow) {
@@ -60,20 +66,20 @@ std::optional<std::string> merrow_warning(const PatchTemplate& tpl, production::
 }
 
 void keep_edits(App& app, const PatchTemplate& before, const PatchTemplate& after) {
-  if (!(after == before)) app.patch_edits = after;
+  if (!(after == before)) patch_sheet(app).edits = after;
 }
 
 std::string template_name(std::string_view typed) { return std::string(zorl::core::ascii_trim(typed)); }
 
 void save_template(App& app, const PatchTemplate& tpl) {
   PatchTemplate saved = tpl;
-  saved.name = template_name(app.patch_name);
+  saved.name = template_name(patch_sheet(app).name);
   if (saved.name.empty()) return;
   std::erase_if(app.library.patches, [&](const PatchTemplate& p) { return p.name == saved.name; });
   app.library.patches.push_back(std::move(saved));
   // A failed write has told the person already; the name stays so nothing typed is lost.
   if (!app.save_library_edit()) return;
-  app.patch_name.clear();
+  patch_sheet(app).name.clear();
   app.toast("Template saved");
 }
 

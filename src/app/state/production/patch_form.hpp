@@ -17,6 +17,16 @@ namespace tavelo::app {
 
 class App;
 
+// The patch sheet's chosen template row, the settings as changed (none: the row as
+// stored) and its "Template name" box, kept in the window's slots.
+struct PatchSheet {
+  std::size_t choice = 0;
+  std::optional<production::PatchTemplate> edits;
+  std::string name;
+};
+PatchSheet& patch_sheet(App& app);
+const PatchSheet& patch_sheet(const App& app);
+
 namespace patch_form {
 
 inline constexpr std::string_view title = "Patch or applique";

@@ -1,6 +1,8 @@
 // The side files handed to production with a machine file: the printable worksheet, the
 // cut-line drawing for precut applique and patch parts, and the preview picture. Each
 // comes as a writer that takes a path and an action that asks for it first.
+#include "app/state/production/worksheet.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -26,6 +28,8 @@
 extern char** environ;
 
 namespace tavelo::app {
+
+OpenExternally& open_externally(App& app) { return app.slots.get<OpenExternally>(); }
 
 namespace fs = std::filesystem;
 
@@ -144,73 +148,76 @@ Status App::write_worksheet(const fs::path& path, std::string_view machine_file)
   return write_sheet_for(*this, path, machine_file, front.plan, std::nullopt);
 }
 
-void App::export_worksheet() {
-  save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", proposed_stem()),
-            sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) {
-              // The file the person is expected to export, also when none was written yet.
-              const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
-                                                           formats::ext(app.export_format()));
-              if (const Status made = app.write_worksheet(path, machine_file); !made) {
-                app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
-                return;
-              }
-              if (app.open_externally) {
-                app.open_externally(path);
-              } else {
-                open_with_default_program(path);
-              }
-              app.toast("Saved the worksheet; it opens in your browser to print");
-            }));
+void export_worksheet(App& state) {
+  state.save_file("Worksheet (HTML)", "html", fmt::format("{}.worksheet.html", state.proposed_stem()),
+                  sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) {
+                    // The file the person is expected to export, also when none was written yet.
+                    const std::string machine_file = fmt::format("{}.{}", app.proposed_stem(),
+                                                                 formats::ext(app.export_format()));
+                    if (const Status made = app.write_worksheet(path, machine_file); !made) {
+                      app.toast_err(fmt::format("Couldn't save the worksheet: {}", made.error().message));
+                      return;
+                    }
+                    if (open_externally(app)) {
+                      open_externally(app)(path);
+                    } else {
+                      open_with_default_program(path);
+                    }
+                    app.toast("Saved the worksheet; it opens in your browser to print");
+                  }));
 }
 
-void App::write_cut_lines(const fs::path& path, std::span<const ObjectId> ids) {
-  const std::string svg = formats::cut_lines(front.design, ids);
+void write_cut_lines(App& app, const fs::path& path, std::span<const ObjectId> ids) {
+  const std::string svg = formats::cut_lines(app.front.design, ids);
   if (const Status written = zorl::product::write_atomic(path, svg); !written) {
-    toast_err(fmt::format("Couldn't save: {}", written.error().message));
+    app.toast_err(fmt::format("Couldn't save: {}", written.error().message));
     return;
   }
-  toast(fmt::format("Saved cutting lines for {} shape{} (millimetres, hoop-centred)", ids.size(),
-                    ids.size() == 1 ? "" : "s"));
+  app.toast(fmt::format("Saved cutting lines for {} shape{} (millimetres, hoop-centred)", ids.size(),
+                        ids.size() == 1 ? "" : "s"));
 }
 
-std::vector<ObjectId> App::cut_line_ids() const {
-  if (!front.selection.empty()) return front.selection;
+std::vector<ObjectId> cut_line_ids(const App& app) {
+  if (!app.front.selection.empty()) return app.front.selection;
   std::vector<ObjectId> ids;
-  for (const design::EmbObject& object : front.design.objects) {
+  for (const design::EmbObject& object : app.front.design.objects) {
     if (needs_cut_lines(object)) ids.push_back(object.id);
   }
   return ids;
 }
 
-void App::export_cut_lines() {
-  std::vector<ObjectId> ids = cut_line_ids();
+void export_cut_lines(App& state) {
+  std::vector<ObjectId> ids = cut_line_ids(state);
   if (ids.empty()) {
-    toast_err("Select the shapes to cut, or add an applique or a cut line.");
+    state.toast_err("Select the shapes to cut, or add an applique or a cut line.");
     return;
   }
-  save_file("SVG", "svg", fmt::format("{} cut.svg", proposed_stem()),
-            sheet_detail::for_asking(
-                front.id, [ids = std::move(ids)](App& app, const fs::path& path) { app.write_cut_lines(path, ids); }));
+  state.save_file("SVG", "svg", fmt::format("{} cut.svg", state.proposed_stem()),
+                  sheet_detail::for_asking(state.front.id, [ids = std::move(ids)](App& app, const fs::path& path) {
+                    write_cut_lines(app, path, ids);
+                  }));
 }
 
-void App::write_preview(const fs::path& path) {
-  rebuild();
-  const preview::Image image = preview::render(front.plan, sheet_detail::preview_pixels_per_mm, front.design.fabric);
+void write_preview(App& app, const fs::path& path) {
+  app.rebuild();
+  const preview::Image image = preview::render(app.front.plan, sheet_detail::preview_pixels_per_mm,
+                                               app.front.design.fabric);
   auto bytes = encode_preview_image(image.rgba, image.width, image.height, sheet_detail::extension_of(path));
   const Status written = bytes ? zorl::product::write_atomic(
                                      path, {reinterpret_cast<const char*>(bytes->data()), bytes->size()})
                                : Status(std::unexpected(bytes.error()));
   if (!written) {
-    toast_err(fmt::format("Couldn't save preview: {}", written.error().message));
+    app.toast_err(fmt::format("Couldn't save preview: {}", written.error().message));
     return;
   }
-  toast("Saved preview image");
+  app.toast("Saved preview image");
 }
 
-void App::export_png() {
-  rebuild();
-  save_file("PNG image", "png", fmt::format("{}.png", proposed_stem()),
-            sheet_detail::for_asking(front.id, [](App& app, const fs::path& path) { app.write_preview(path); }));
+void export_png(App& state) {
+  state.rebuild();
+  state.save_file(
+      "PNG image", "png", fmt::format("{}.png", state.proposed_stem()),
+      sheet_detail::for_asking(state.front.id, [](App& app, const fs::path& path) { write_preview(app, path); }));
 }
 
 }  // namespace tavelo::app

@@ -60,7 +60,7 @@ ArraySource measure(const design::Design& design, std::span<const ObjectId> ids)
   for (const std::optional<Measured>& m : kept) {
     if (m && std::ranges::equal(m->ids, ids) && m->key == key) return m->source;
   }
-  Measured made{std::vector<ObjectId>(ids.begin(), ids.end()), std::move(key), App::array_source(design.objects, ids)};
+  Measured made{std::vector<ObjectId>(ids.begin(), ids.end()), std::move(key), array_source(design.objects, ids)};
   ArraySource out = made.source;
   kept[next] = std::move(made);
   next = 1 - next;
@@ -106,10 +106,10 @@ std::string length_text(double mm, bool inches) {
 
 Proposal proposal(const App& app) {
   Proposal out;
-  out.operands = app.array_operands();
+  out.operands = array_operands(app);
   out.source = measure(app.front.design, out.operands);
   if (out.source.bounds.is_empty()) return out;
-  ops::arrange::Offsets made = ops::arrange::layout_offsets(app.forms.array.layout, out.source.bounds);
+  ops::arrange::Offsets made = ops::arrange::layout_offsets(array_choices(app).layout, out.source.bounds);
   out.preview.offsets.reserve(made.offsets.size());
   for (const auto& [x, y] : made.offsets) out.preview.offsets.push_back({x / 10.0, y / 10.0});
   out.offsets = std::move(made.offsets);
@@ -172,7 +172,7 @@ ArrayCounts count_both(design::Design trimmed) {
 }
 
 View view(const App& app) {
-  const ArrayChoices& f = app.forms.array;
+  const ArrayChoices& f = array_choices(app);
   const design::ArrayLayout& l = f.layout;
   View v;
   v.editing = f.edit.has_value();
@@ -206,86 +206,87 @@ View view(const App& app) {
 
 void primary(App& app) {
   app.close_sheet();
-  app.apply_array();
+  apply_array(app);
 }
 
 }  // namespace array_form
 
-void App::open_array_sheet() {
-  if (front.selection.empty()) {
-    toast_err(std::string(array_form::nothing_selected));
+void open_array_sheet(App& app) {
+  if (app.front.selection.empty()) {
+    app.toast_err(std::string(array_form::nothing_selected));
     return;
   }
-  fill_stitch_caches();
-  ArrayChoices& f = forms.array;
-  if (const std::optional<std::size_t> at = selected_array()) {
-    const design::ArrayRec& array = front.design.arrays[*at];
+  app.fill_stitch_caches();
+  ArrayChoices& f = array_choices(app);
+  if (const std::optional<std::size_t> at = app.selected_array()) {
+    const design::ArrayRec& array = app.front.design.arrays[*at];
     f.edit = array.id;
     f.layout = array.layout;
     f.order = array.order;
   } else {
     // The layout stays as it was last used.
     f.edit.reset();
-    f.order = array_form::pauses(front.design, front.selection) ? design::ArrayOrder::Stages
-                                                                : design::ArrayOrder::Copies;
+    f.order = array_form::pauses(app.front.design, app.front.selection) ? design::ArrayOrder::Stages
+                                                                        : design::ArrayOrder::Copies;
   }
   f.counts.reset();
-  open_sheet(SheetKind::Array);
-  show_array_preview();
+  app.open_sheet(SheetKind::Array);
+  show_array_preview(app);
 }
 
-canvas::ArrayPreview App::array_preview() const { return array_form::proposal(*this).preview; }
+canvas::ArrayPreview array_preview(const App& app) { return array_form::proposal(app).preview; }
 
-std::vector<std::size_t> App::array_outside() const {
-  return array_form::outside(array_form::proposal(*this), front.design.hoop);
+std::vector<std::size_t> array_outside(const App& app) {
+  return array_form::outside(array_form::proposal(app), app.front.design.hoop);
 }
 
-bool App::array_preview_overlaps() const {
-  return array_form::overlaps(array_form::proposal(*this), forms.array.layout);
+bool array_preview_overlaps(const App& app) {
+  return array_form::overlaps(array_form::proposal(app), array_choices(app).layout);
 }
 
-void App::show_array_preview() {
-  const canvas::ArrayPreview p = array_preview();
+void show_array_preview(App& app) {
+  const canvas::ArrayPreview p = array_preview(app);
   if (p.bounds.is_empty()) return;
-  const design::Hoop& hoop = front.design.hoop;
+  const design::Hoop& hoop = app.front.design.hoop;
   geom::BBox frame{{-hoop.width / 2.0, -hoop.height / 2.0}, {hoop.width / 2.0, hoop.height / 2.0}};
   for (const geom::Pt& offset : p.offsets) {
     const geom::Pt d = p.shift + offset;
     frame.merge({p.bounds.min + d, p.bounds.max + d});
   }
-  front.camera.push_view();
+  app.front.camera.push_view();
   // A few frames, so the fit lands once the sheet beside the canvas has its size.
-  fit_request = FitRequest{frame.min, frame.max, 3};
+  app.fit_request = App::FitRequest{frame.min, frame.max, 3};
 }
 
-void App::fit_array() {
-  const ArraySource source = array_source(front.design.objects, array_operands());
+void fit_array(App& app) {
+  const ArraySource source = array_source(app.front.design.objects, array_operands(app));
   const std::optional<design::ArrayLayout> fitted = source.bounds.is_empty()
                                                         ? std::nullopt
-                                                        : ops::arrange::fit(forms.array.layout, source.bounds,
-                                                                            source.hull, front.design.hoop);
+                                                        : ops::arrange::fit(array_choices(app).layout, source.bounds,
+                                                                            source.hull, app.front.design.hoop);
   if (!fitted) {
-    say(std::string(array_form::none_fit));
+    app.say(std::string(array_form::none_fit));
     return;
   }
-  forms.array.layout = *fitted;
-  say(fmt::format("{} fit in the {}", ops::arrange::count(*fitted), front.design.hoop.name));
-  show_array_preview();
+  array_choices(app).layout = *fitted;
+  app.say(fmt::format("{} fit in the {}", ops::arrange::count(*fitted), app.front.design.hoop.name));
+  show_array_preview(app);
 }
 
-OrderCounts App::array_counts(design::ArrayOrder order) const {
-  const array_form::Proposal p = array_form::proposal(*this);
-  return array_form::count(array_form::trimmed(front.design, p.operands, forms.array.layout, p.offsets, order));
+OrderCounts array_counts(const App& app, design::ArrayOrder order) {
+  const array_form::Proposal p = array_form::proposal(app);
+  return array_form::count(
+      array_form::trimmed(app.front.design, p.operands, array_choices(app).layout, p.offsets, order));
 }
 
-void App::poll_array_counts(Host& window) {
-  std::shared_ptr<ArrayCountsRun>& run = array_counts_run;
-  if (sheet != SheetKind::Array) {
+void poll_array_counts(App& app, Host& window) {
+  std::shared_ptr<ArrayCountsRun>& run = array_counts_run(app);
+  if (app.sheet != SheetKind::Array) {
     if (run) run->cancel->store(true);
     run.reset();
     return;
   }
-  ArrayChoices& f = forms.array;
+  ArrayChoices& f = array_choices(app);
   if (run) {
     std::optional<ArrayCounts> done;
     {
@@ -307,13 +308,13 @@ void App::poll_array_counts(Host& window) {
     return;
   }
   // The clone is made here: the caches it shares are only read on the worker.
-  const array_form::Proposal p = array_form::proposal(*this);
+  const array_form::Proposal p = array_form::proposal(app);
   const auto trimmed = std::make_shared<design::Design>(
-      array_form::trimmed(front.design, p.operands, f.layout, p.offsets, f.order));
+      array_form::trimmed(app.front.design, p.operands, f.layout, p.offsets, f.order));
   auto next = std::make_shared<ArrayCountsRun>();
   next->layout = f.layout;
   try {
-    job_workers.start(next->cancel, [next, trimmed] {
+    app.job_workers.start(next->cancel, [next, trimmed] {
       if (next->cancel->load()) return;
       ArrayCounts counts = array_form::count_both(*trimmed);
       counts.layout = next->layout;

@@ -1,5 +1,5 @@
 // The array sheet without its drawing: what it shows for the current choices and
-// selection, and what its buttons do. The choices live in `App::forms.array`; the
+// selection, and what its buttons do. The choices live in `array_choices(app)`; the
 // sewing-order counts are made by a job keyed by the layout, so dragging a field never
 // plans on the window's thread.
 #pragma once
@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "app/state/canvas/array_copies.hpp"
-#include "app/state/core/arrays.hpp"
+#include "app/state/shapes/arrays.hpp"
 #include "design/design.hpp"
 
 namespace tavelo::app {
 
 class App;
+class Host;
 
 namespace array_form {
 
@@ -106,6 +107,23 @@ ArrayCounts count_both(design::Design trimmed);
 void primary(App& app);
 
 }  // namespace array_form
+
+// Opens the array sheet for the selection (kind 23).
+void open_array_sheet(App& app);
+// The sheet's proposed copies over the operands, and those leaving the hoop's field.
+canvas::ArrayPreview array_preview(const App& app);
+std::vector<std::size_t> array_outside(const App& app);
+// Whether two proposed copies would overlap.
+bool array_preview_overlaps(const App& app);
+// Frames the hoop and every proposed copy on the canvas.
+void show_array_preview(App& app);
+// The layout with the most copies that fit the hoop replaces the sheet's.
+void fit_array(App& app);
+// The machine steps and pauses the proposed array costs in `order`: two whole plans of
+// the trimmed design, so the sheet runs it off the window's thread.
+OrderCounts array_counts(const App& app, design::ArrayOrder order);
+// Starts the counts job when the layout changed and takes its result when it lands.
+void poll_array_counts(App& app, Host& host);
 
 // One run of the counts job: the layout it counts, its cancel flag, and what it found
 // once it is done. The window thread and the worker share it; `done` under `lock`.

@@ -14,6 +14,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/arrays.hpp"
 #include "ops/arrange.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
@@ -43,21 +44,25 @@ bool one_group(const design::Design& design, std::span<const std::size_t> positi
 
 using array_ops_detail::take_id;
 
-std::vector<ObjectId> App::array_operands() const {
-  if (const std::optional<std::size_t> at = selected_array()) return front.design.arrays[*at].members;
-  return array_members();
+ArrayChoices& array_choices(App& app) { return app.slots.get<ArrayChoices>(); }
+const ArrayChoices& array_choices(const App& app) { return app.slots.get<ArrayChoices>(); }
+std::shared_ptr<ArrayCountsRun>& array_counts_run(App& app) { return app.slots.get<std::shared_ptr<ArrayCountsRun>>(); }
+
+std::vector<ObjectId> array_operands(const App& app) {
+  if (const std::optional<std::size_t> at = app.selected_array()) return app.front.design.arrays[*at].members;
+  return array_members(app);
 }
 
-std::vector<ObjectId> App::array_members() const {
-  const std::unordered_set<ObjectId> chosen(front.selection.begin(), front.selection.end());
+std::vector<ObjectId> array_members(const App& app) {
+  const std::unordered_set<ObjectId> chosen(app.front.selection.begin(), app.front.selection.end());
   std::vector<ObjectId> out;
-  for (const design::EmbObject& o : front.design.objects) {
+  for (const design::EmbObject& o : app.front.design.objects) {
     if (chosen.contains(o.id)) out.push_back(o.id);
   }
   return out;
 }
 
-ArraySource App::array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids) {
+ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids) {
   const std::unordered_set<ObjectId> wanted(ids.begin(), ids.end());
   ArraySource out;
   std::vector<geom::Pt> points;
@@ -76,60 +81,60 @@ ArraySource App::array_source(std::span<const design::EmbObject> objects, std::s
   return out;
 }
 
-void App::apply_array() {
-  fill_stitch_caches();
-  const std::vector<ObjectId> ids = array_operands();
+void apply_array(App& app) {
+  app.fill_stitch_caches();
+  const std::vector<ObjectId> ids = array_operands(app);
   if (ids.empty()) return;
-  const ArraySource source = array_source(front.design.objects, ids);
+  const ArraySource source = array_source(app.front.design.objects, ids);
   if (source.bounds.is_empty()) {
-    toast_err("Nothing here is sewn to make copies of");
+    app.toast_err("Nothing here is sewn to make copies of");
     return;
   }
-  const ArrayChoices& choices = forms.array;
+  const ArrayChoices& choices = array_choices(app);
   const ops::arrange::Offsets made = ops::arrange::layout_offsets(choices.layout, source.bounds);
   if (made.offsets.size() < 2) {
-    toast_err("An array needs two copies or more");
+    app.toast_err("An array needs two copies or more");
     return;
   }
 
   // What came before is its own undo step, so undoing the array leaves it alone.
-  front.history.commit(front.design);
+  app.front.history.commit(app.front.design);
   if (made.shift.x != 0.0 || made.shift.y != 0.0) {
     for (const ObjectId id : ids)
-      if (design::EmbObject* o = front.design.get(id)) o->translate(made.shift.x, made.shift.y);
+      if (design::EmbObject* o = app.front.design.get(id)) o->translate(made.shift.x, made.shift.y);
   }
 
-  design::ArrayRec* edited = choices.edit ? front.design.array_mut(*choices.edit) : nullptr;
+  design::ArrayRec* edited = choices.edit ? app.front.design.array_mut(*choices.edit) : nullptr;
   if (edited != nullptr) {
     const std::size_t copies = made.offsets.size();
     std::erase_if(edited->skipped, [&](std::uint64_t i) { return i >= copies; });
     edited->layout = choices.layout;
     edited->offsets = made.offsets;
     edited->order = choices.order;
-    say(fmt::format("Array changed: {}", array_ops_detail::copies_text(edited->sewn().size())));
+    app.say(fmt::format("Array changed: {}", array_ops_detail::copies_text(edited->sewn().size())));
   } else {
-    ops::gather(front.design, ids);
+    ops::gather(app.front.design, ids);
     design::ArrayRec array;
-    array.id = take_id(front.design);
+    array.id = take_id(app.front.design);
     array.members = ids;
     array.layout = choices.layout;
     array.offsets = made.offsets;
     array.order = choices.order;
-    front.design.arrays.push_back(std::move(array));
-    toast(fmt::format("Made an array of {}: edit the original and every copy follows", made.offsets.size()));
+    app.front.design.arrays.push_back(std::move(array));
+    app.toast(fmt::format("Made an array of {}: edit the original and every copy follows", made.offsets.size()));
   }
 
-  front.selection = ids;
-  front.picked_copy.reset();
-  mark_changed();
-  front.history.commit(front.design);
+  app.front.selection = ids;
+  app.front.picked_copy.reset();
+  app.mark_changed();
+  app.front.history.commit(app.front.design);
 }
 
-void App::detach_array() {
-  const std::optional<std::size_t> at = selected_array();
+void detach_array(App& app) {
+  const std::optional<std::size_t> at = app.selected_array();
   if (!at) return;
-  fill_stitch_caches();
-  design::Design& d = front.design;
+  app.fill_stitch_caches();
+  design::Design& d = app.front.design;
   const design::ArrayRec array = d.arrays[*at];
 
   std::vector<std::pair<std::size_t, design::CopyOffset>> listed = stitch::plan::copies::copy_order(array);
@@ -188,18 +193,18 @@ void App::detach_array() {
     d.stage_groups.push_back(design::StageGroup{take_id(d), detached});
   }
 
-  front.selection = detached;
-  front.picked_copy.reset();
-  mark_changed();
-  toast(fmt::format("Detached {}: each is its own group now", array_ops_detail::copies_text(listed.size())));
+  app.front.selection = detached;
+  app.front.picked_copy.reset();
+  app.mark_changed();
+  app.toast(fmt::format("Detached {}: each is its own group now", array_ops_detail::copies_text(listed.size())));
 }
 
-void App::toggle_skip() {
-  if (!front.picked_copy) return;
-  const auto [id, index] = *front.picked_copy;
-  const auto array = std::ranges::find(front.design.arrays, id, &design::ArrayRec::id);
+void toggle_skip(App& app) {
+  if (!app.front.picked_copy) return;
+  const auto [id, index] = *app.front.picked_copy;
+  const auto array = std::ranges::find(app.front.design.arrays, id, &design::ArrayRec::id);
   // The original is always sewn, and a pick past the copies names nothing.
-  if (array == front.design.arrays.end() || index == 0 || index >= array->offsets.size()) return;
+  if (array == app.front.design.arrays.end() || index == 0 || index >= array->offsets.size()) return;
   std::vector<std::uint64_t>& skipped = array->skipped;
   const auto at = std::ranges::lower_bound(skipped, index);
   const bool was_skipped = at != skipped.end() && *at == index;
@@ -208,7 +213,7 @@ void App::toggle_skip() {
   } else {
     skipped.insert(at, index);
   }
-  mark_changed();
-  say(fmt::format("Copy {} {}", index + 1, was_skipped ? "sewn again" : "skipped: it isn't sewn"));
+  app.mark_changed();
+  app.say(fmt::format("Copy {} {}", index + 1, was_skipped ? "sewn again" : "skipped: it isn't sewn"));
 }
 }  // namespace tavelo::app

@@ -13,6 +13,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/canvas/lettering_drag.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "lettering/lettering.hpp"
 #include "production/units.hpp"
 
@@ -35,11 +36,11 @@ std::string kern_text(production::Units units, double kern) {
 }  // namespace
 namespace le = lettering_edits_detail;
 
-bool App::kern_picked(double step) {
-  if (!can_kern()) return false;
-  design::EmbObject* object = front.design.get(front.selection.front());
+bool kern_picked(App& app, double step) {
+  if (!app.can_kern()) return false;
+  design::EmbObject* object = app.front.design.get(app.front.selection.front());
   design::Lettering& lettering = std::get<design::Text>(object->shape).lettering();
-  const std::uint64_t index = *front.picked_letter;
+  const std::uint64_t index = *app.front.picked_letter;
   design::GlyphAdjust& entry = canvas::glyph_adjust(lettering, index);
   entry.kern += step;
   // A kern within a billionth of 0 is untouched, as the removal below counts it: kerned
@@ -48,20 +49,20 @@ bool App::kern_picked(double step) {
   // Kerned back to where it was, with nothing else adjusted: no entry, as if never touched.
   if (canvas::neutral(entry)) lettering.glyphs.erase(lettering.glyphs.begin() + (&entry - lettering.glyphs.data()));
   object->invalidate();
-  mark_changed();
-  say(le::kern_text(library.units, kern));
+  app.mark_changed();
+  app.say(le::kern_text(app.library.units, kern));
   return true;
 }
 
-bool App::step_letters(int step) {
-  if (front.selection.empty()) return false;
-  const design::EmbObject* object = front.design.get(front.selection.front());
+bool step_letters(App& app, int step) {
+  if (app.front.selection.empty()) return false;
+  const design::EmbObject* object = app.front.design.get(app.front.selection.front());
   const auto* text = object != nullptr ? std::get_if<design::Text>(&object->shape) : nullptr;
   if (text == nullptr) return false;
   // The boxes the canvas laid out for this very record when it has them; otherwise the
   // same cache lays it out once (it is only filled in the Points tool).
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  const std::vector<canvas::GlyphBox>& boxes = glyph_cache().boxes(text->lettering(), *fonts);
+  if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
+  const std::vector<canvas::GlyphBox>& boxes = app.glyph_cache().boxes(text->lettering(), *app.fonts);
   std::vector<std::size_t> letters;
   letters.reserve(boxes.size());
   for (const canvas::GlyphBox& b : boxes) letters.push_back(b.index);
@@ -70,13 +71,13 @@ bool App::step_letters(int step) {
   if (letters.empty()) return false;
 
   std::size_t next = step >= 1 ? 0 : letters.size() - 1;
-  const auto found = front.picked_letter ? std::ranges::find(letters, *front.picked_letter) : letters.end();
+  const auto found = app.front.picked_letter ? std::ranges::find(letters, *app.front.picked_letter) : letters.end();
   if (found != letters.end()) {
     const auto at = static_cast<std::ptrdiff_t>(found - letters.begin()) + step;
     if (at < 0 || at >= static_cast<std::ptrdiff_t>(letters.size())) return false;  // no wrap: the pick stays
     next = static_cast<std::size_t>(at);
   }
-  front.picked_letter = letters[next];
+  app.front.picked_letter = letters[next];
   return true;
 }
 

@@ -99,7 +99,7 @@ void offset(App& app) {
     return;
   }
   if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
-  const OffsetTemplate settings = app.offset_settings();
+  const OffsetTemplate settings = offset_settings(app);
   lettering::FontCache& fonts = *app.fonts;
   if (auto made = app.op(linked_added, [&](design::Design& design, const std::vector<ObjectId>& ids) {
         return ops::linked_offsets(design, ids, settings.link, settings.rows, settings.spacing, fonts);
@@ -124,8 +124,11 @@ void cancel(App& app) { app.close_sheet(); }
 
 }  // namespace offset_form
 
-OffsetTemplate App::offset_settings() const {
-  const Forms::Offset& f = forms.offset;
+LinksSeen& links_seen(App& app) { return app.slots.get<LinksSeen>(); }
+const LinksSeen& links_seen(const App& app) { return app.slots.get<LinksSeen>(); }
+
+OffsetTemplate offset_settings(const App& app) {
+  const Forms::Offset& f = app.forms.offset;
   OffsetTemplate t;
   t.link.source = ObjectId{0};
   t.link.distance = f.distance;
@@ -139,35 +142,36 @@ OffsetTemplate App::offset_settings() const {
   return t;
 }
 
-void App::refresh_links() {
+void refresh_links(App& app) {
   // Every edit, undo and load leaves a replan due and a new plan generation behind it, and
   // a tab switch brings another document: while none of these moved there is nothing new
   // to see, so an idle window hashes nothing.
-  const std::tuple<std::uint64_t, std::uint64_t, bool> key{front.id, front.plan_generation, front.replan};
-  if (links_seen.key == key) return;
-  links_seen.key = key;
+  const std::tuple<std::uint64_t, std::uint64_t, bool> key{app.front.id, app.front.plan_generation, app.front.replan};
+  LinksSeen& seen = links_seen(app);
+  if (seen.key == key) return;
+  seen.key = key;
   const auto linked = [](const design::EmbObject& o) { return o.link.has_value(); };
-  if (std::ranges::none_of(front.design.objects, linked)) return;
-  ++links_seen.passes;
-  if (!fonts) fonts = std::make_unique<lettering::FontCache>();
-  const ops::LinkReport report = ops::refresh_links(front.design, *fonts);
+  if (std::ranges::none_of(app.front.design.objects, linked)) return;
+  ++seen.passes;
+  if (!app.fonts) app.fonts = std::make_unique<lettering::FontCache>();
+  const ops::LinkReport report = ops::refresh_links(app.front.design, *app.fonts);
   // The edit that changed a source already marked the document changed; following it is
   // part of that edit, so only the plan is due.
-  if (!report.refreshed.empty() || !report.unlinked.empty()) front.replan = true;
-  if (!report.unlinked.empty()) toast(std::string(offset_form::source_deleted));
-  links_seen.key = std::tuple<std::uint64_t, std::uint64_t, bool>{front.id, front.plan_generation, front.replan};
+  if (!report.refreshed.empty() || !report.unlinked.empty()) app.front.replan = true;
+  if (!report.unlinked.empty()) app.toast(std::string(offset_form::source_deleted));
+  seen.key = std::tuple<std::uint64_t, std::uint64_t, bool>{app.front.id, app.front.plan_generation, app.front.replan};
 }
 
-void App::detach_offset() {
+void detach_offset(App& app) {
   std::vector<ObjectId> targets;
-  for (const ObjectId id : front.selection) {
-    const design::EmbObject* o = front.design.get(id);
+  for (const ObjectId id : app.front.selection) {
+    const design::EmbObject* o = app.front.design.get(id);
     if (o != nullptr && o->link) targets.push_back(id);
   }
   // Each target is its own edit: one that fails is told and the others still go free.
   std::vector<ObjectId> gathered;
   for (const ObjectId id : targets) {
-    if (auto made = op(
+    if (auto made = app.op(
             "", [id](design::Design& design, const std::vector<ObjectId>&) { return ops::detach(design, id); })) {
       gathered.insert(gathered.end(), made->begin(), made->end());
     }
@@ -175,9 +179,9 @@ void App::detach_offset() {
   if (gathered.empty()) return;
   // A detached area sewn as an outline comes back as one path per ring: all of them are
   // selected, in place of the offsets.
-  front.selection = std::move(gathered);
-  front.offset_note.reset();
-  toast(std::string(offset_form::detached));
+  app.front.selection = std::move(gathered);
+  app.front.offset_note.reset();
+  app.toast(std::string(offset_form::detached));
 }
 
 }  // namespace tavelo::app

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/ids.hpp"
@@ -16,6 +18,34 @@
 namespace tavelo::app {
 
 class App;
+
+// The template a linked offset run starts from: the link (its source filled in per source),
+// how many rows and how far apart.
+struct OffsetTemplate {
+  design::OffsetLink link;
+  std::size_t rows = 1;
+  double spacing = 1.5;  // mm
+};
+
+// The front design as the link refresh last saw it: any edit, undo, load or tab switch
+// changes one of these, so an unchanged key means there is nothing to look at.
+struct LinksSeen {
+  std::optional<std::tuple<std::uint64_t, std::uint64_t, bool>> key;  // document, plan generation, replan due
+  std::uint64_t passes = 0;                                           // times the links were gone through
+};
+
+// The Offset sheet's choices as the link template, rows and spacing that the Offset
+// button and the canvas preview both use.
+OffsetTemplate offset_settings(const App& app);
+// Recomputes the front design's linked offsets whose source changed; every frame, but
+// idle while the front design is unchanged since the last run.
+void refresh_links(App& app);
+// What `refresh_links` last looked at (the document, its plan generation, a pending
+// replan) and how many times it has gone through the links; kept in the window's slots.
+LinksSeen& links_seen(App& app);
+const LinksSeen& links_seen(const App& app);
+// Unlinks the selected linked offsets from their sources, keeping their shapes.
+void detach_offset(App& app);
 
 namespace offset_form {
 

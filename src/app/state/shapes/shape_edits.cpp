@@ -8,6 +8,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/properties/point_fields.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 
@@ -96,21 +97,21 @@ std::string_view kind_word(NodeKind kind) {
 
 namespace sed = shape_edits_detail;
 
-void App::set_bulge(ObjectId id, std::size_t list, std::size_t segment, double bulge) {
-  design::EmbObject* o = front.design.get(id);
+void set_bulge(App& app, ObjectId id, std::size_t list, std::size_t segment, double bulge) {
+  design::EmbObject* o = app.front.design.get(id);
   // A linked offset's shape follows its source.
   if (o == nullptr || o->link) return;
   std::vector<design::NodeListMut> lists = o->edit_lists_mut();
   if (list >= lists.size()) return;
   std::vector<design::Node>& nodes = *lists[list].nodes;
   if (segment >= point_fields::segment_count(nodes.size(), lists[list].closed)) return;
-  if (!design::edit::set_bulge(nodes, segment, lists[list].closed, bulge, modifiers.alt)) return;
+  if (!design::edit::set_bulge(nodes, segment, lists[list].closed, bulge, app.modifiers.alt)) return;
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::set_point_kind(ObjectId id, std::span<const std::size_t> points, std::uint8_t choice) {
-  design::EmbObject* o = front.design.get(id);
+void set_point_kind(App& app, ObjectId id, std::span<const std::size_t> points, std::uint8_t choice) {
+  design::EmbObject* o = app.front.design.get(id);
   // A linked offset's points are remade from its source; it keeps them until detached.
   if (o == nullptr || o->link || choice > 3) return;
   for (const std::size_t p : points) {
@@ -119,14 +120,14 @@ void App::set_point_kind(ObjectId id, std::span<const std::size_t> points, std::
     sed::set_kind(*o->edit_lists_mut()[at->list].nodes, at->index, at->closed, choice);
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-void App::set_own_handles(ObjectId id, std::span<const std::size_t> points, bool on) {
-  design::EmbObject* o = front.design.get(id);
+void set_own_handles(App& app, ObjectId id, std::span<const std::size_t> points, bool on) {
+  design::EmbObject* o = app.front.design.get(id);
   if (o == nullptr || o->link) return;
   if (on) {
-    for (const std::size_t p : points) add_handles(id, p);
+    for (const std::size_t p : points) app.add_handles(id, p);
     return;
   }
   for (const std::size_t p : points) {
@@ -136,11 +137,11 @@ void App::set_own_handles(ObjectId id, std::span<const std::size_t> points, bool
     }
   }
   o->invalidate();
-  mark_changed();
+  app.mark_changed();
 }
 
-std::optional<std::string> App::stop_description() const {
-  const Doc& d = front;
+std::optional<std::string> stop_description(const App& app) {
+  const Doc& d = app.front;
   if (d.selection.empty()) return std::nullopt;
   const design::EmbObject* o = d.design.get(d.selection.front());
   if (o == nullptr) return std::nullopt;

@@ -58,41 +58,48 @@ std::uint64_t preview_key(const App& app) {
 
 // ---- Simplify curves ----
 
-const App::SimplifyPreview& App::simplify_preview() const {
-  const std::uint64_t key = preview_key(*this);
-  if (simplify_cache.preview && simplify_cache.key == key) return *simplify_cache.preview;
+SimplifyCache& simplify_cache(const App& app) { return app.slots.get<SimplifyCache>(); }
+std::optional<UpgradeTargets>& pending_upgrade(App& app) { return app.slots.get<std::optional<UpgradeTargets>>(); }
+const std::optional<UpgradeTargets>& pending_upgrade(const App& app) {
+  return app.slots.get<std::optional<UpgradeTargets>>();
+}
+
+const SimplifyPreview& simplify_preview(const App& app) {
+  const std::uint64_t key = preview_key(app);
+  SimplifyCache& cache = simplify_cache(app);
+  if (cache.preview && cache.key == key) return *cache.preview;
   SimplifyPreview out;
   design::Design copies;
-  for (const design::EmbObject& object : front.design.objects) {
-    if (in_selection(front.selection, object.id)) copies.objects.push_back(object.clone());
+  for (const design::EmbObject& object : app.front.design.objects) {
+    if (in_selection(app.front.selection, object.id)) copies.objects.push_back(object.clone());
   }
-  if (auto counts = ops::simplify_curves(copies, front.selection, forms.simplify.tolerance)) {
+  if (auto counts = ops::simplify_curves(copies, app.front.selection, app.forms.simplify.tolerance)) {
     out.before = counts->before;
     out.after = counts->after;
   }
   out.copies = std::move(copies.objects);
-  simplify_cache.key = key;
-  simplify_cache.preview = std::move(out);
-  ++simplify_cache.computed;
-  return *simplify_cache.preview;
+  cache.key = key;
+  cache.preview = std::move(out);
+  ++cache.computed;
+  return *cache.preview;
 }
 
-void App::apply_simplify() {
-  const double tolerance = forms.simplify.tolerance;
-  const auto counts = op(
+void apply_simplify(App& app) {
+  const double tolerance = app.forms.simplify.tolerance;
+  const auto counts = app.op(
       "", [&](Design& d, const std::vector<ObjectId>& ids) { return ops::simplify_curves(d, ids, tolerance); });
   if (!counts) return;
-  front.primary_point.reset();
-  front.picked_points.clear();
-  front.picked_segment.reset();
-  front.picked_rung.reset();
-  toast(fmt::format("{} points became {}", counts->before, counts->after));
+  app.front.primary_point.reset();
+  app.front.picked_points.clear();
+  app.front.picked_segment.reset();
+  app.front.picked_rung.reset();
+  app.toast(fmt::format("{} points became {}", counts->before, counts->after));
 }
 
 // ---- the curve-rule upgrade ----
 
-std::vector<ObjectId> App::upgrade_targets() const {
-  const Doc& d = front;
+std::vector<ObjectId> upgrade_targets(const App& app) {
+  const Doc& d = app.front;
   std::vector<ObjectId> out;
   for (const design::EmbObject& object : d.design.objects) {
     if (!d.selection.empty() && !in_selection(d.selection, object.id)) continue;
@@ -102,34 +109,35 @@ std::vector<ObjectId> App::upgrade_targets() const {
   return out;
 }
 
-void App::open_upgrade() {
-  std::vector<ObjectId> ids = upgrade_targets();
+void open_upgrade(App& app) {
+  std::vector<ObjectId> ids = upgrade_targets(app);
   if (ids.empty()) {
-    toast("These curves already follow 0.3.0's rule");
+    app.toast("These curves already follow 0.3.0's rule");
     return;
   }
   double moved = 0.0;
   for (const ObjectId id : ids) {
-    if (const design::EmbObject* object = front.design.get(id)) moved = std::max(moved, ops::upgraded(*object).moved);
+    if (const design::EmbObject* object = app.front.design.get(id))
+      moved = std::max(moved, ops::upgraded(*object).moved);
   }
-  upgrade = UpgradeTargets{std::move(ids), moved};
-  open_sheet(SheetKind::UpgradeCurves);
+  pending_upgrade(app) = UpgradeTargets{std::move(ids), moved};
+  app.open_sheet(SheetKind::UpgradeCurves);
 }
 
-void App::apply_upgrade() {
-  std::optional<UpgradeTargets> targets = std::exchange(upgrade, std::nullopt);
+void apply_upgrade(App& app) {
+  std::optional<UpgradeTargets> targets = std::exchange(pending_upgrade(app), std::nullopt);
   if (!targets) return;
   // Objects deleted while the sheet was open are skipped by the engine.
-  const double moved = ops::upgrade_curves(front.design, targets->ids);
-  mark_changed();
-  toast(fmt::format("Curves upgraded: the outline moved up to {}",
-                    properties::length_text(moved, library.units == production::Units::Inches)));
+  const double moved = ops::upgrade_curves(app.front.design, targets->ids);
+  app.mark_changed();
+  app.toast(fmt::format("Curves upgraded: the outline moved up to {}",
+                        properties::length_text(moved, app.library.units == production::Units::Inches)));
 }
 
 namespace simplify_upgrade {
 
 SimplifyView simplify_view(const App& app) {
-  const App::SimplifyPreview& p = app.simplify_preview();
+  const SimplifyPreview& p = simplify_preview(app);
   SimplifyView v;
   v.before = p.before;
   v.after = p.after;
@@ -139,7 +147,7 @@ SimplifyView simplify_view(const App& app) {
 }
 
 void simplify(App& app) {
-  app.apply_simplify();
+  apply_simplify(app);
   app.close_sheet();
 }
 
@@ -161,17 +169,18 @@ std::string upgrade_sentence(std::size_t count, double moved, bool inches) {
 }
 
 std::optional<std::string> upgrade_view(const App& app) {
-  if (!app.upgrade) return std::nullopt;
-  return upgrade_sentence(app.upgrade->ids.size(), app.upgrade->moved, app.library.units == production::Units::Inches);
+  const std::optional<UpgradeTargets>& targets = pending_upgrade(app);
+  if (!targets) return std::nullopt;
+  return upgrade_sentence(targets->ids.size(), targets->moved, app.library.units == production::Units::Inches);
 }
 
 void upgrade(App& app) {
-  app.apply_upgrade();
+  apply_upgrade(app);
   app.close_sheet();
 }
 
 void cancel_upgrade(App& app) {
-  app.upgrade.reset();
+  pending_upgrade(app).reset();
   app.close_sheet();
 }
 

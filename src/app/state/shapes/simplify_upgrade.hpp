@@ -1,16 +1,55 @@
 // The Simplify curves and Upgrade curves sheets without their drawing: what each shows
-// for the selection and what its buttons do. The tolerance lives in
-// `App::forms.simplify` for the run, the upgrade's targets in `App::upgrade`.
+// for the selection and what its buttons do, with the steps and records behind them. The
+// tolerance lives in `App::forms.simplify` for the run, the upgrade's targets in
+// `pending_upgrade(app)`.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/ids.hpp"
+#include "design/object.hpp"
 
 namespace tavelo::app {
 
 class App;
+
+struct SimplifyPreview {
+  std::vector<design::EmbObject> copies;  // the selected objects simplified, in design order
+  std::size_t before = 0;                 // points now; 0 and 0 when nothing could be simplified
+  std::size_t after = 0;
+};
+// The selection simplified within the sheet's tolerance, worked out once for the design,
+// selection and tolerance as they stand and shared by the sheet and the canvas.
+const SimplifyPreview& simplify_preview(const App& app);
+// Simplifies the selection in the design: one undo step, the point picks cleared.
+void apply_simplify(App& app);
+// The preview kept with the key of what it was worked out from, in the window's slots;
+// reading the preview refreshes it, so a read-only state hands it out too.
+struct SimplifyCache {
+  std::uint64_t key = 0;
+  std::optional<SimplifyPreview> preview;
+  std::uint64_t computed = 0;  // how many times it was worked out
+};
+SimplifyCache& simplify_cache(const App& app);
+// The selected objects, or all when nothing is selected, still on the older curve rule.
+std::vector<ObjectId> upgrade_targets(const App& app);
+// Stores the targets and their largest movement and opens the upgrade sheet, or says
+// there is nothing to upgrade.
+void open_upgrade(App& app);
+// Upgrades the stored targets still present (dropping them) as one undo step.
+void apply_upgrade(App& app);
+struct UpgradeTargets {
+  std::vector<ObjectId> ids;
+  double moved = 0.0;  // the largest outline movement, mm
+};
+// The upgrade sheet's targets: kept through Escape, dropped by Cancel and by applying.
+std::optional<UpgradeTargets>& pending_upgrade(App& app);
+const std::optional<UpgradeTargets>& pending_upgrade(const App& app);
 
 namespace simplify_upgrade {
 

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/state/core/app.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "ops/duplicate.hpp"
 #include "ops/units.hpp"
 #include "stitch/stitch.hpp"
@@ -35,32 +36,32 @@ bool drop_stage_groups(design::Design& design, const std::vector<ObjectId>& ids)
 
 }  // namespace
 
-void App::stage_selection_together() {
+void stage_selection_together(App& app) {
   // Boxes come from the stitches when there are any: every object must have them first.
-  fill_stitch_caches();
-  design::Design& design = front.design;
+  app.fill_stitch_caches();
+  design::Design& design = app.front.design;
   std::vector<ObjectId> live;
-  live.reserve(front.selection.size());
-  for (const ObjectId id : front.selection) {
+  live.reserve(app.front.selection.size());
+  for (const ObjectId id : app.front.selection) {
     if (design.get(id) != nullptr) live.push_back(id);
   }
   const std::vector<ops::Unit> units = ops::units(design, live);
   const bool applique = std::ranges::any_of(
       live, [&](ObjectId id) { return design.get(id)->style == design::params::Style::Applique; });
   if (units.size() < 2 || !applique) {
-    toast_err("Select two or more patches or appliqués to sew their stages together");
+    app.toast_err("Select two or more patches or appliqués to sew their stages together");
     return;
   }
   for (std::size_t i = 0; i < units.size(); ++i) {
     for (std::size_t j = i + 1; j < units.size(); ++j) {
       if (overlapping(units[i].bbox, units[j].bbox)) {
-        toast_err("They overlap: one's placement line would land on another's stitching. Space them apart first.");
+        app.toast_err("They overlap: one's placement line would land on another's stitching. Space them apart first.");
         return;
       }
     }
   }
   if (std::ranges::any_of(live, [&](ObjectId id) { return design.array_of(id) != nullptr; })) {
-    toast_err("An array already sews its copies stage by stage: choose that in its options");
+    app.toast_err("An array already sews its copies stage by stage: choose that in its options");
     return;
   }
 
@@ -73,14 +74,14 @@ void App::stage_selection_together() {
   const ObjectId id = design.next_id;
   design.next_id = ObjectId{id.value + 1};
   design.stage_groups.push_back(design::StageGroup{id, std::move(members)});
-  mark_changed();
-  toast(fmt::format("{} sew their stages together: placements, one pause, then tack-downs", units.size()));
+  app.mark_changed();
+  app.toast(fmt::format("{} sew their stages together: placements, one pause, then tack-downs", units.size()));
 }
 
-void App::unstage_selection() {
-  if (!drop_stage_groups(front.design, front.selection)) return;
-  mark_changed();
-  toast("Sewn one after another again");
+void unstage_selection(App& app) {
+  if (!drop_stage_groups(app.front.design, app.front.selection)) return;
+  app.mark_changed();
+  app.toast("Sewn one after another again");
 }
 
 }  // namespace tavelo::app

@@ -23,6 +23,7 @@
 #include "lettering/lettering.hpp"
 #include "ops/align.hpp"
 #include "formats/formats.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace {
 
@@ -439,10 +440,10 @@ TEST_F(Staging, DialogArguments) {
 
   vars["DIALOG"] = "updates:downloading";
   app.stage_scene(host, env());
-  const auto* down = std::get_if<zorl::update::updater::Downloading>(&app.updater.state);
+  const auto* down = std::get_if<zorl::update::updater::Downloading>(&app.updater().state);
   ASSERT_NE(down, nullptr);
   EXPECT_EQ(down->manifest.version, staging::snapshot_version(1));
-  EXPECT_EQ(app.updater.received(), 5'872'025u);
+  EXPECT_EQ(app.updater().received(), 5'872'025u);
 
   vars["DIALOG"] = "export:svg";
   app.stage_scene(host, env());

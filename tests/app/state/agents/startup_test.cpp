@@ -11,12 +11,15 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/core/fake_host.hpp"
+#include "app/state/production/library_form.hpp"
+#include "app/state/shapes/arrays.hpp"
 #include "app/state/state_support.hpp"
 #include "app/state/agents/workflow.hpp"
 #include "production/fabric_defaults.hpp"
 #include "project/project.hpp"
 #include "lettering/lettering.hpp"
 #include "production/production.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace {
 
@@ -88,7 +91,7 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
 
   // Forms.
   const Forms& f = app.forms;
-  EXPECT_EQ(f.library.chart_name, "My threads");
+  EXPECT_EQ(library_sheet(app).chart_name, "My threads");
   EXPECT_EQ(export_names_of(std::span(&f.personalize.names, 1)).size(), 4u);
   EXPECT_EQ(f.personalize.field, "name");
   EXPECT_EQ(f.personalize.columns, 2u);
@@ -98,14 +101,14 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_TRUE(f.import_files.one_piece);
   EXPECT_FALSE(f.import_files.centre);
   EXPECT_FALSE(f.import_files.reference);
-  EXPECT_EQ(f.array.layout.columns, 3u);
-  EXPECT_EQ(f.array.layout.rows, 2u);
-  EXPECT_EQ(f.array.layout.across, 6.0);
-  EXPECT_EQ(f.array.layout.down, 6.0);
-  EXPECT_EQ(f.array.layout.radius, 60.0);
-  EXPECT_EQ(f.array.layout.count, 0u);
-  EXPECT_FALSE(f.array.layout.circle);
-  EXPECT_TRUE(f.array.layout.centred);
+  EXPECT_EQ(array_choices(app).layout.columns, 3u);
+  EXPECT_EQ(array_choices(app).layout.rows, 2u);
+  EXPECT_EQ(array_choices(app).layout.across, 6.0);
+  EXPECT_EQ(array_choices(app).layout.down, 6.0);
+  EXPECT_EQ(array_choices(app).layout.radius, 60.0);
+  EXPECT_EQ(array_choices(app).layout.count, 0u);
+  EXPECT_FALSE(array_choices(app).layout.circle);
+  EXPECT_TRUE(array_choices(app).layout.centred);
   EXPECT_EQ(f.offset.distance, 1.0);
   EXPECT_TRUE(f.offset.holes);
   EXPECT_EQ(f.offset.rows, 1u);
@@ -124,8 +127,8 @@ TEST_F(Startup, WithLibraryGivesTheInitialValues) {
   EXPECT_FALSE(app.bridge);
   EXPECT_FALSE(app.workflow());
   EXPECT_FALSE(app.updater_live);
-  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater.state));
-  EXPECT_FALSE(app.updater.poll({}));
+  EXPECT_TRUE(std::holds_alternative<zorl::update::updater::Idle>(app.updater().state));
+  EXPECT_FALSE(app.updater().poll({}));
   EXPECT_EQ(dialog_answer().kind, DialogAnswer::Kind::NoScript);
   EXPECT_FALSE(app.session_restored);
   EXPECT_EQ(app.session_id.size(), 16u);

@@ -15,6 +15,7 @@
 #include "app/state/commands/command_table.hpp"
 #include "app/state/core/menu_action.hpp"
 #include "app/state/agents/workflow.hpp"
+#include "app/state/production/worksheet.hpp"
 #include "lettering/lettering.hpp"
 #include "product/tavelo.hpp"
 #include "project/project.hpp"
@@ -407,15 +408,16 @@ TEST_F(WorkflowApp, EveryFilePanelTakesTheScriptsAnswerAndNoneOpens) {
   };
   const std::vector<Entry> entries = {
       {"open a design", [](auto& a, auto& h) { a.open_project_dialog(h); }},
-      {"insert a design", [](auto& a, auto&) { a.exec(tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
+      {"insert a design",
+       [](auto& a, auto&) { a.exec(tavelo::app::MenuAction{tavelo::app::MenuAction::Tag::InsertDesign}); }},
       {"save as", [](auto& a, auto&) { a.save_project(true); }},
       {"save an untitled design", [](auto& a, auto&) { a.save_project(false); }},
       {"import artwork", [](auto& a, auto&) { a.pick_artwork(); }},
       {"import machine files", [](auto& a, auto&) { a.pick_embroidery(); }},
       {"export", [](auto& a, auto&) { a.export_design(); }},
-      {"print the worksheet", [](auto& a, auto&) { a.export_worksheet(); }},
-      {"export cut lines", [](auto& a, auto&) { a.export_cut_lines(); }},
-      {"export a preview", [](auto& a, auto&) { a.export_png(); }},
+      {"print the worksheet", [](auto& a, auto&) { export_worksheet(a); }},
+      {"export cut lines", [](auto& a, auto&) { export_cut_lines(a); }},
+      {"export a preview", [](auto& a, auto&) { export_png(a); }},
       {"save the support file", [](auto& a, auto&) { a.save_support_file(); }},
       {"the folder for one file per name", [](auto& a, auto&) { a.export_per_name(); }},
   };

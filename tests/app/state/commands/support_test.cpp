@@ -147,22 +147,22 @@ TEST_F(Support, CheckingOnRequestOpensTheUpdatesSheet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app.updater = Updater::offline();
-    app.updater.skip = "2.0.0";
-    app.updater.state = c.state;
+    app.updater() = Updater::offline();
+    app.updater().skip = "2.0.0";
+    app.updater().state = c.state;
     app.close_sheet();
     app.check_for_updates_now();
     EXPECT_EQ(app.sheet, SheetKind::Updates);
-    EXPECT_EQ(app.updater.job.has_value(), c.checks);
+    EXPECT_EQ(app.updater().job.has_value(), c.checks);
     if (c.checks) {
       // A check the person asked for, now: it forgets a version that did not take.
-      EXPECT_TRUE(std::holds_alternative<u::Checking>(app.updater.state));
-      EXPECT_GT(app.updater.last_check, 0);
-      EXPECT_EQ(app.updater.skip, std::nullopt);
+      EXPECT_TRUE(std::holds_alternative<u::Checking>(app.updater().state));
+      EXPECT_GT(app.updater().last_check, 0);
+      EXPECT_EQ(app.updater().skip, std::nullopt);
     } else {
-      EXPECT_EQ(app.updater.state, c.state);
-      EXPECT_EQ(app.updater.last_check, 0);
-      EXPECT_EQ(app.updater.skip, "2.0.0");
+      EXPECT_EQ(app.updater().state, c.state);
+      EXPECT_EQ(app.updater().last_check, 0);
+      EXPECT_EQ(app.updater().skip, "2.0.0");
     }
   }
 }
@@ -170,40 +170,40 @@ TEST_F(Support, CheckingOnRequestOpensTheUpdatesSheet) {
 TEST_F(Support, InstallingHandsTheUpdateOverOnlyWhenTheHelperCanReplaceThisCopy) {
   // Nothing downloaded: nothing happens.
   app.install_update(host);
-  EXPECT_EQ(app.updater.replace_on_quit, std::nullopt);
+  EXPECT_EQ(app.updater().replace_on_quit, std::nullopt);
   EXPECT_EQ(host.closes_sent, 0);
 
   u::Ready ready;
   ready.manifest.version = "2.1.0";
   ready.path = scratch / "Tavelo-2.1.0";
-  app.updater.state = ready;
+  app.updater().state = ready;
 
   // This copy runs from no application bundle and has no helper: the window stays, and
   // the person is sent to the download page.
   app.install_update(host);
-  EXPECT_EQ(app.updater.replace_on_quit, std::nullopt);
+  EXPECT_EQ(app.updater().replace_on_quit, std::nullopt);
   EXPECT_EQ(host.closes_sent, 0);
-  EXPECT_EQ(app.updater.state, (u::State{u::Failed{"This copy of Tavelo can't install the new version itself. "
-                                                   "Download it from brevant.example."}}));
-  EXPECT_EQ(app.updater.reveal, std::nullopt);
+  EXPECT_EQ(app.updater().state, (u::State{u::Failed{"This copy of Tavelo can't install the new version itself. "
+                                                     "Download it from brevant.example."}}));
+  EXPECT_EQ(app.updater().reveal, std::nullopt);
 
   // A bundle whose folder cannot be changed: the download is kept to be put in place by hand.
-  app.updater.state = ready;
-  app.updater.bundle_dir = scratch / "missing" / "Tavelo.app";
+  app.updater().state = ready;
+  app.updater().bundle_dir = scratch / "missing" / "Tavelo.app";
   app.install_update(host);
-  EXPECT_EQ(app.updater.replace_on_quit, std::nullopt);
+  EXPECT_EQ(app.updater().replace_on_quit, std::nullopt);
   EXPECT_EQ(host.closes_sent, 0);
-  ASSERT_TRUE(std::holds_alternative<u::Failed>(app.updater.state));
-  EXPECT_TRUE(std::get<u::Failed>(app.updater.state).message.starts_with("Tavelo can't change "))
-      << std::get<u::Failed>(app.updater.state).message;
-  EXPECT_EQ(app.updater.reveal, ready.path);
+  ASSERT_TRUE(std::holds_alternative<u::Failed>(app.updater().state));
+  EXPECT_TRUE(std::get<u::Failed>(app.updater().state).message.starts_with("Tavelo can't change "))
+      << std::get<u::Failed>(app.updater().state).message;
+  EXPECT_EQ(app.updater().reveal, ready.path);
 
   // A bundle in a folder this copy can change: the release is kept for the quit.
   fs::create_directories(scratch / "Applications");
-  app.updater.state = ready;
-  app.updater.bundle_dir = scratch / "Applications" / "Tavelo.app";
+  app.updater().state = ready;
+  app.updater().bundle_dir = scratch / "Applications" / "Tavelo.app";
   app.install_update(host);
-  EXPECT_EQ(app.updater.replace_on_quit, ready.path);
+  EXPECT_EQ(app.updater().replace_on_quit, ready.path);
   EXPECT_EQ(host.closes_sent, 1);
 }
 
@@ -233,16 +233,16 @@ class UpdaterFrame : public Support {
  protected:
   // The App's updater as the window's start makes it, on a source the test watches.
   void go_live() {
-    app.updater = Updater::with(source, {}, "stable", "linux-x64", zorl::update::updates_dir(), std::nullopt);
+    app.updater() = Updater::with(source, {}, "stable", "linux-x64", zorl::update::updates_dir(), std::nullopt);
     app.updater_live = true;
   }
   // Frames until the running job's result is taken.
   void settle() {
-    for (int i = 0; i < 5000 && app.updater.job; ++i) {
+    for (int i = 0; i < 5000 && app.updater().job; ++i) {
       app.updater_frame(host);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_FALSE(app.updater.job);
+    ASSERT_FALSE(app.updater().job);
   }
   std::shared_ptr<CountingSource> source = std::make_shared<CountingSource>();
 };
@@ -266,7 +266,7 @@ TEST_F(UpdaterFrame, OnlyTheOnlineUpdaterWithChecksOnChecksByItself) {
     for (int i = 0; i < 5; ++i) app.updater_frame(host);  // one check a day
     settle();
     EXPECT_EQ(source->feeds.load(), c.feeds);
-    EXPECT_EQ(app.updater.last_check != 0, c.feeds > 0);
+    EXPECT_EQ(app.updater().last_check != 0, c.feeds > 0);
     EXPECT_EQ(source->downloads.load(), 0);
   }
 }
@@ -274,11 +274,11 @@ TEST_F(UpdaterFrame, OnlyTheOnlineUpdaterWithChecksOnChecksByItself) {
 TEST_F(UpdaterFrame, ADownloadRepaintsEveryFifthOfASecond) {
   go_live();
   app.library.check_updates.value = false;
-  app.updater.state = u::Downloading{};
+  app.updater().state = u::Downloading{};
   host.repaints_after.clear();
   app.updater_frame(host);
   EXPECT_EQ(host.repaints_after, std::vector<double>{0.2});
-  app.updater.state = u::UpToDate{};
+  app.updater().state = u::UpToDate{};
   app.updater_frame(host);
   EXPECT_EQ(host.repaints_after, std::vector<double>{0.2});
 }
@@ -304,27 +304,27 @@ TEST_F(UpdaterFrame, AnInstallAskedForEarlierEndsAtTheDownloadPageOnThisCopy) {
   u::Ready ready;
   ready.manifest.version = "9.0.0";
   ready.path = scratch / "staged";
-  app.updater.state = ready;
-  app.updater.install_when_ready = true;
+  app.updater().state = ready;
+  app.updater().install_when_ready = true;
   app.updater_frame(host);
   EXPECT_EQ(host.closes_sent, 0);
-  EXPECT_FALSE(app.updater.install_when_ready);
-  EXPECT_EQ(app.updater.state, (u::State{u::Failed{"This copy of Tavelo can't install the new version itself. "
-                                                   "Download it from brevant.example."}}));
+  EXPECT_FALSE(app.updater().install_when_ready);
+  EXPECT_EQ(app.updater().state, (u::State{u::Failed{"This copy of Tavelo can't install the new version itself. "
+                                                     "Download it from brevant.example."}}));
 }
 
 TEST_F(UpdaterFrame, TheUpdaterOpensItsSheetWhenNoOtherIsOpen) {
   go_live();
   app.library.check_updates.value = false;
-  app.updater.show_sheet = true;
+  app.updater().show_sheet = true;
   app.open_sheet(SheetKind::Setup);
   app.updater_frame(host);
   EXPECT_EQ(app.sheet, SheetKind::Setup);
-  EXPECT_TRUE(app.updater.show_sheet);
+  EXPECT_TRUE(app.updater().show_sheet);
   app.close_sheet();
   app.updater_frame(host);
   EXPECT_EQ(app.sheet, SheetKind::Updates);
-  EXPECT_FALSE(app.updater.show_sheet);
+  EXPECT_FALSE(app.updater().show_sheet);
 }
 
 // The window's start in a run of the program's window, with the service address on a
@@ -364,10 +364,10 @@ std::string window_start(const fs::path& scratch, bool scripted) {
     return {};
   }
   if (!started.updater_live) return "the updater is not live";
-  if (started.updater.dir != updates) return "the updates folder is " + started.updater.dir.string();
-  if (started.updater.platform != "linux-x64") return "the platform is " + started.updater.platform;
+  if (started.updater().dir != updates) return "the updates folder is " + started.updater().dir.string();
+  if (started.updater().platform != "linux-x64") return "the platform is " + started.updater().platform;
   if (fs::exists(updates / "0.0.1")) return "the sweep left an old version's download";
-  if (!started.updater.wake) return "no waker";
+  if (!started.updater().wake) return "no waker";
 
   started.library.check_updates.value = false;
   for (int i = 0; i < 20; ++i) {
@@ -375,12 +375,12 @@ std::string window_start(const fs::path& scratch, bool scripted) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (connections() != 0) return "a connection with checks off";
-  if (started.updater.job) return "a job with checks off";
+  if (started.updater().job) return "a job with checks off";
 
   // With checks on, the check is the one thing that connects.
   started.library.check_updates.value = true;
   started.updater_frame(window);
-  if (!started.updater.job) return "no check with checks on";
+  if (!started.updater().job) return "no check with checks on";
   int seen = 0;
   for (int i = 0; i < 2000 && seen == 0; ++i) {
     seen += connections();
@@ -388,11 +388,11 @@ std::string window_start(const fs::path& scratch, bool scripted) {
   }
   if (seen == 0) return "the check did not connect";
   ::close(listener);
-  for (int i = 0; i < 6000 && started.updater.job; ++i) {
+  for (int i = 0; i < 6000 && started.updater().job; ++i) {
     started.updater_frame(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  if (!std::holds_alternative<u::Failed>(started.updater.state)) return "the failed check did not say so";
+  if (!std::holds_alternative<u::Failed>(started.updater().state)) return "the failed check did not say so";
   if (window.wakes->load() < 1) return "the check did not wake the window";
   return {};
 }
@@ -421,13 +421,13 @@ TEST_F(UpdaterFrame, TheExitHandsOverNothingOnThisCopy) {
   u::Ready ready;
   ready.manifest.version = "9.0.0";
   ready.path = scratch / "staged";
-  app.updater.state = ready;
-  app.updater.replace_on_quit = ready.path;
+  app.updater().state = ready;
+  app.updater().replace_on_quit = ready.path;
   ::testing::internal::CaptureStderr();
   app.on_exit();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(app.updater.replace_on_quit, std::nullopt);
-  EXPECT_EQ(app.updater.state, (u::State{ready}));
+  EXPECT_EQ(app.updater().replace_on_quit, std::nullopt);
+  EXPECT_EQ(app.updater().state, (u::State{ready}));
   EXPECT_FALSE(fs::exists(zorl::update::updates_dir() / "pending.json"));
 }
 
@@ -435,7 +435,7 @@ TEST_F(UpdaterFrame, AppsBuiltOutsideTheWindowsRunStayOffline) {
   FakeHost window;
   const App started = App::create(window);
   EXPECT_FALSE(started.updater_live);
-  EXPECT_EQ(started.updater.dir.filename(), "tavelo-updates-offline");
+  EXPECT_EQ(started.updater().dir.filename(), "tavelo-updates-offline");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ops/boolean.hpp"
 #include "pattern/pattern.hpp"
 #include "project/project.hpp"
+#include "zorl/product/product.hpp"
 
 namespace {
 

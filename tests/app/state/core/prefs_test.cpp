@@ -14,6 +14,7 @@
 #include "app/state/core/prefs.hpp"
 #include "app/state/state_support.hpp"
 #include "production/library.hpp"
+#include "zorl/update/updater.hpp"
 
 namespace {
 
@@ -601,19 +602,19 @@ TEST_F(PrefsMachine, CheckForUpdatesLeavesForTheUpdatesSheet) {
     f.action = prefs::PageAction::CheckForUpdates;
     return f;
   });
-  app.updater.skip = "1.0.0";
+  app.updater().skip = "1.0.0";
   frame();
   EXPECT_FALSE(app.prefs.open);
   EXPECT_FALSE(app.prefs_before.has_value());
   EXPECT_EQ(app.sheet, SheetKind::Updates);
-  EXPECT_GT(app.updater.last_check, 0);
+  EXPECT_GT(app.updater().last_check, 0);
   // A check the person asks for forgets a version that did not take.
-  EXPECT_EQ(app.updater.skip, std::nullopt);
+  EXPECT_EQ(app.updater().skip, std::nullopt);
   EXPECT_TRUE(fs::exists(scratch / "data" / "library.json"));
 
   // A download in progress is not interrupted by a second check.
-  app.updater.state = zorl::update::updater::Downloading{};
-  app.updater.last_check = 5;
+  app.updater().state = zorl::update::updater::Downloading{};
+  app.updater().last_check = 5;
   app.open_preferences(host, "updates");
   window.steps.push_back([](prefs::WindowState&, zp::Values&) {
     prefs::Frame f;
@@ -622,7 +623,7 @@ TEST_F(PrefsMachine, CheckForUpdatesLeavesForTheUpdatesSheet) {
   });
   frame();
   EXPECT_EQ(app.sheet, SheetKind::Updates);
-  EXPECT_EQ(app.updater.last_check, 5);
+  EXPECT_EQ(app.updater().last_check, 5);
 }
 
 TEST_F(PrefsMachine, NewShortcutsRebuildTheKeyMap) {

@@ -9,6 +9,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/core/fake_host.hpp"
 #include "app/state/core/session.hpp"
+#include "app/state/production/library_form.hpp"
 #include "app/state/state_support.hpp"
 #include "formats/formats.hpp"
 #include "pattern/pattern.hpp"
@@ -372,9 +373,9 @@ TEST_F(Queue, AThreadChartFillsTheLibrarySheetFirst) {
   const fs::path rose = saved("rose");
   drop({csv, rose});
   EXPECT_EQ(app.sheet, SheetKind::Library);
-  EXPECT_EQ(app.forms.library.section, 1u);
-  EXPECT_EQ(app.forms.library.chart_name, "My Reds");
-  EXPECT_EQ(app.forms.library.chart_csv, "code,name,hex\n1,Red,#ff0000\n");
+  EXPECT_EQ(library_sheet(app).section, 1u);
+  EXPECT_EQ(library_sheet(app).chart_name, "My Reds");
+  EXPECT_EQ(library_sheet(app).chart_csv, "code,name,hex\n1,Red,#ff0000\n");
   EXPECT_EQ(app.dropped_files, (std::vector<fs::path>{rose}));
   app.close_sheet();
   drop({});
@@ -383,8 +384,8 @@ TEST_F(Queue, AThreadChartFillsTheLibrarySheetFirst) {
   // An unreadable chart opens the form with no text.
   drop({scratch / "drop" / "gone.CSV"});
   EXPECT_EQ(app.sheet, SheetKind::Library);
-  EXPECT_EQ(app.forms.library.chart_csv, "");
-  EXPECT_EQ(app.forms.library.chart_name, "gone");
+  EXPECT_EQ(library_sheet(app).chart_csv, "");
+  EXPECT_EQ(library_sheet(app).chart_name, "gone");
 }
 
 TEST_F(Queue, AnythingElseGoesToTheMachineImportWhichReportsIt) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/state/state_support.hpp"
+#include "zorl/update/updater.hpp"
 #include "zorl/workflow/flags.hpp"
 
 namespace {
@@ -62,7 +63,7 @@ class Discard : public StateTest, public ::testing::Test {
     zorl::workflow::end_running();
     app.front.design = design_with("work", 1);
     app.front.edited = true;
-    app.updater.replace_on_quit = scratch / "staged";
+    app.updater().replace_on_quit = scratch / "staged";
   }
   fs::path folder() {
     const fs::path f = scratch / "designs";
@@ -93,7 +94,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
     app.new_design(host);
     app.front.design = design_with("work", 1);
     app.front.edited = true;
-    app.updater.replace_on_quit = scratch / "staged";
+    app.updater().replace_on_quit = scratch / "staged";
     const std::uint64_t id = app.front.id;
     const std::size_t tabs = app.tab_count();
     if (c.file == File::Kept) app.front.path = folder() / "work.tavel";
@@ -116,7 +117,7 @@ TEST_F(Discard, AnswersWhenClosingOneTab) {
     if (!c.removed) {
       // Nothing unsaved is lost: the tab stays changed, and a quit it began is over.
       EXPECT_TRUE(app.doc_at(*app.position_of(id))->edited);
-      EXPECT_FALSE(app.updater.replace_on_quit);
+      EXPECT_FALSE(app.updater().replace_on_quit);
     }
     if (c.panel) {
       ASSERT_FALSE(host.panels_opened.empty());
@@ -154,7 +155,7 @@ TEST_F(Discard, QuitWithTwoChangedDocumentsDontSaveThenCancelKeepsBoth) {
   EXPECT_FALSE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 0);
   // The update that started the quit does not relaunch by itself later.
-  EXPECT_FALSE(app.updater.replace_on_quit);
+  EXPECT_FALSE(app.updater().replace_on_quit);
 
   // A later quit asks about both again, from the first.
   host.close_asked = true;
@@ -169,7 +170,7 @@ TEST_F(Discard, AQuitThatEndsKeepsTheHandOverForTheHelper) {
   app.answer_discard(DiscardAnswer::DontSave, host);
   EXPECT_TRUE(app.quit_confirmed);
   EXPECT_EQ(host.closes_sent, 1);
-  EXPECT_TRUE(app.updater.replace_on_quit);
+  EXPECT_TRUE(app.updater().replace_on_quit);
 }
 
 }  // namespace

@@ -118,21 +118,21 @@ struct Opened {
 TEST(UpdateSheet, SkippingAVersionStoresItAndWithdrawsOnlyThatOffer) {
   StateTest t;
   t.app.sheet = SheetKind::Updates;
-  t.app.updater.releases = {offer("2.0.0")};
-  t.app.updater.state = u::Available{offer("2.0.0")};
+  t.app.updater().releases = {offer("2.0.0")};
+  t.app.updater().state = u::Available{offer("2.0.0")};
   Opened opened;
   tavelo::app::updates::act(t.app, t.host, Action::SkipVersion, opened.opener());
   EXPECT_EQ(t.app.library.skipped_version, "2.0.0");
-  EXPECT_TRUE(std::holds_alternative<u::UpToDate>(t.app.updater.state));
+  EXPECT_TRUE(std::holds_alternative<u::UpToDate>(t.app.updater().state));
   EXPECT_EQ(t.app.sheet, SheetKind::None);
   // Saved at once: the library on disk has it.
   const auto loaded = tavelo::production::Library::load(tavelo::product());
   EXPECT_EQ(loaded.library.skipped_version, "2.0.0");
 
   // A newer release is offered all the same.
-  t.app.updater.releases = {offer("2.1.0"), offer("2.0.0")};
-  t.app.updater.refresh(t.app.library.skipped_version);
-  EXPECT_EQ(t.app.updater.state, (u::State{u::Available{offer("2.1.0")}}));
+  t.app.updater().releases = {offer("2.1.0"), offer("2.0.0")};
+  t.app.updater().refresh(t.app.library.skipped_version);
+  EXPECT_EQ(t.app.updater().state, (u::State{u::Available{offer("2.1.0")}}));
 }
 
 TEST(UpdateSheet, DownloadOpensThePageAndSaysSoWhenItCannot) {
@@ -164,15 +164,15 @@ TEST(UpdateSheet, ChecksAndClosingButtons) {
                         Case{Action::Later, 0, false}}) {
     StateTest t;
     t.app.sheet = SheetKind::Updates;
-    t.app.updater.skip = "2.0.0";
-    t.app.updater.state = u::Failed{"The feed did not answer."};
+    t.app.updater().skip = "2.0.0";
+    t.app.updater().state = u::Failed{"The feed did not answer."};
     tavelo::app::updates::act(t.app, t.host, c.action, {});
-    ASSERT_EQ(t.app.updater.last_check > 0 ? 1u : 0u, c.checks);
+    ASSERT_EQ(t.app.updater().last_check > 0 ? 1u : 0u, c.checks);
     if (c.checks > 0) {
       // A check the person asked for: the failure gives way and a version that did not
       // take is offered again.
-      EXPECT_TRUE(std::holds_alternative<u::Checking>(t.app.updater.state));
-      EXPECT_FALSE(t.app.updater.skip) << "a check the person asked for";
+      EXPECT_TRUE(std::holds_alternative<u::Checking>(t.app.updater().state));
+      EXPECT_FALSE(t.app.updater().skip) << "a check the person asked for";
     }
     EXPECT_EQ(t.app.sheet == SheetKind::Updates, c.stays_open);
   }
@@ -181,11 +181,11 @@ TEST(UpdateSheet, ChecksAndClosingButtons) {
 TEST(UpdateSheet, CancellingADownloadStopsItAndKeepsTheSheetOpen) {
   StateTest t;
   t.app.sheet = SheetKind::Updates;
-  t.app.updater.state = u::Downloading{offer("2.0.0")};
-  t.app.updater.install_when_ready = true;
+  t.app.updater().state = u::Downloading{offer("2.0.0")};
+  t.app.updater().install_when_ready = true;
   tavelo::app::updates::act(t.app, t.host, Action::CancelDownload, {});
-  EXPECT_TRUE(t.app.updater.cancel_flag->load());
-  EXPECT_FALSE(t.app.updater.install_when_ready);
+  EXPECT_TRUE(t.app.updater().cancel_flag->load());
+  EXPECT_FALSE(t.app.updater().install_when_ready);
   EXPECT_EQ(t.app.sheet, SheetKind::Updates);
 }
 
@@ -194,12 +194,12 @@ TEST(UpdateSheet, InstallHandsOverOnlyWhenThisCopyCanBeReplaced) {
     StateTest t;
     t.app.sheet = SheetKind::Updates;
     // Only a copy inside an application bundle, in a folder it can change, is replaced.
-    if (replaceable) t.app.updater.bundle_dir = std::filesystem::temp_directory_path() / "Tavelo.app";
-    t.app.updater.state = u::Ready{offer("2.0.0"), "/tmp/staged"};
+    if (replaceable) t.app.updater().bundle_dir = std::filesystem::temp_directory_path() / "Tavelo.app";
+    t.app.updater().state = u::Ready{offer("2.0.0"), "/tmp/staged"};
     tavelo::app::updates::act(t.app, t.host, Action::Install, {});
-    EXPECT_EQ(t.app.updater.replace_on_quit.has_value(), replaceable);
+    EXPECT_EQ(t.app.updater().replace_on_quit.has_value(), replaceable);
     EXPECT_EQ(t.host.closes_sent, replaceable ? 1 : 0);
-    EXPECT_EQ(std::holds_alternative<u::Failed>(t.app.updater.state), !replaceable);
+    EXPECT_EQ(std::holds_alternative<u::Failed>(t.app.updater().state), !replaceable);
   }
 }
 
@@ -208,7 +208,7 @@ TEST(UpdateSheet, TheAutomaticCheckSwitchIsSavedAtOnce) {
   tavelo::app::updates::set_auto_check(t.app, false);
   EXPECT_FALSE(t.app.library.check_updates.value);
   EXPECT_FALSE(tavelo::production::Library::load(tavelo::product()).library.check_updates.value);
-  EXPECT_FALSE(t.app.updater.settings.auto_check);
+  EXPECT_FALSE(t.app.updater().settings.auto_check);
 }
 
 TEST(UpdateSheet, OnlyPlainHttpsAddressesReachTheOpener) {

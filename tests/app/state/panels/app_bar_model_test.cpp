@@ -78,7 +78,7 @@ TEST_F(BarTest, TheHelpGroupStandsByWhoDrawsTheTitleBarAndTheNoticeOnlyWhenThere
   };
   for (const Case& c : cases) {
     app.window_frame = c.mode;
-    app.updater.state = c.notice ? u::State{u::Available{release("3.2.0")}} : u::State{u::Idle{}};
+    app.updater().state = c.notice ? u::State{u::Available{release("3.2.0")}} : u::State{u::Idle{}};
     const Bar b = bar();
     EXPECT_EQ(b.title_bar_mode, c.mode);
     EXPECT_EQ(ids(b.start), (std::vector<std::string>{"open", "save", "undo", "redo"}));
@@ -88,7 +88,7 @@ TEST_F(BarTest, TheHelpGroupStandsByWhoDrawsTheTitleBarAndTheNoticeOnlyWhenThere
 
 TEST_F(BarTest, EveryItemCarriesItsKindIconTextsAndFlags) {
   commands::attach(app);
-  app.updater.state = u::Downloading{release("3.2.0")};
+  app.updater().state = u::Downloading{release("3.2.0")};
   const Bar b = bar();
   struct Case {
     std::string id;

@@ -13,6 +13,7 @@
 #include "app/state/panels/rail_model.hpp"
 #include "production/library.hpp"
 #include "app/state/state_support.hpp"
+#include "zorl/product/product.hpp"
 
 namespace state_test {
 namespace {

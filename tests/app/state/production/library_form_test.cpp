@@ -355,15 +355,15 @@ TEST_F(LibraryForm, TheTypedNameFindsABuiltInChartWithoutCaseOrSurroundingBlanks
 }
 
 TEST_F(LibraryForm, OnlyBlanksInTheCsvDoNothing) {
-  app.forms.library.chart_csv = "  \n \t";
+  library_sheet(app).chart_csv = "  \n \t";
   EXPECT_FALSE(lf::add_or_correct(app));
   EXPECT_TRUE(app.library.palettes.empty());
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_FALSE(app.forms.library.chart_error);
+  EXPECT_FALSE(library_sheet(app).chart_error);
 }
 
 TEST_F(LibraryForm, AnUnmatchedNameIsAddedAsTypedBlanksIncluded) {
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   form.chart_name = "  Spools ";
   form.chart_csv = "code,name,hex\n1001,Snow White,#ffffff\n1002,Night,0,0,0\n";
   lf::save_if_changed(app, lf::add_or_correct(app));
@@ -389,7 +389,7 @@ TEST_F(LibraryForm, AnUnmatchedNameIsAddedAsTypedBlanksIncluded) {
 }
 
 TEST_F(LibraryForm, AReaderErrorStaysUntilTheNextSuccess) {
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   struct Case {
     std::string name;
     std::string csv;
@@ -432,7 +432,7 @@ TEST_F(LibraryForm, AReaderErrorStaysUntilTheNextSuccess) {
 TEST_F(LibraryForm, ACorrectionCountsWhatChangedAndWhatAlreadyMatched) {
   const production::Palette chart = brother();
   const std::string same = csv_line(chart.threads[1]) + csv_line(chart.threads[2]) + csv_line(chart.threads[3]);
-  Forms::LibrarySheet& form = app.forms.library;
+  LibrarySheet& form = library_sheet(app);
   form.chart_name = "brother (pes/pec chart)";
 
   // Every thread matching already: none added, nothing to write.
@@ -605,31 +605,31 @@ TEST_F(LibraryForm, ChoosingAFileRenamesOnlyTheStartingName) {
        {Case{"My threads", "Madeira Polyneon"}, Case{"", "Madeira Polyneon"}, Case{"My threads ", "My threads "},
         Case{"Club colours", "Club colours"}, Case{"brother (pes/pec chart)", "brother (pes/pec chart)"}}) {
     SCOPED_TRACE(c.name);
-    app.forms.library.chart_name = c.name;
-    app.forms.library.chart_csv = "old";
+    library_sheet(app).chart_name = c.name;
+    library_sheet(app).chart_csv = "old";
     const std::size_t asked = host.panels_opened.size();
     lf::choose_csv(app);
     ASSERT_EQ(host.panels_opened.size(), asked + 1);
     EXPECT_EQ(host.panels_opened.back().kind, panel::Kind::OpenOne);
     EXPECT_EQ(host.panels_opened.back().filters, (std::vector<panel::Filter>{{"CSV", {"csv", "txt"}}}));
     answer(file);
-    EXPECT_EQ(app.forms.library.chart_csv, "1,Red,#ff0000\n");
-    EXPECT_EQ(app.forms.library.chart_name, c.after);
+    EXPECT_EQ(library_sheet(app).chart_csv, "1,Red,#ff0000\n");
+    EXPECT_EQ(library_sheet(app).chart_name, c.after);
   }
   EXPECT_TRUE(app.toasts.empty());
 
   // A cancelled panel changes nothing; a file that can't be read empties the box, silently.
-  app.forms.library.chart_name = "My threads";
+  library_sheet(app).chart_name = "My threads";
   lf::choose_csv(app);
   answer(std::nullopt);
-  EXPECT_EQ(app.forms.library.chart_csv, "1,Red,#ff0000\n");
-  EXPECT_EQ(app.forms.library.chart_name, "My threads");
+  EXPECT_EQ(library_sheet(app).chart_csv, "1,Red,#ff0000\n");
+  EXPECT_EQ(library_sheet(app).chart_name, "My threads");
   lf::choose_csv(app);
   answer(scratch / "files" / "gone.csv");
-  EXPECT_EQ(app.forms.library.chart_csv, "");
-  EXPECT_EQ(app.forms.library.chart_name, "gone");
+  EXPECT_EQ(library_sheet(app).chart_csv, "");
+  EXPECT_EQ(library_sheet(app).chart_name, "gone");
   EXPECT_TRUE(app.toasts.empty());
-  EXPECT_EQ(lf::import_button(app.forms.library.chart_name, app.forms.library.chart_csv).enabled, false);
+  EXPECT_EQ(lf::import_button(library_sheet(app).chart_name, library_sheet(app).chart_csv).enabled, false);
 }
 
 TEST_F(LibraryForm, AChartFileOverOneMebibyteIsRefusedWhetherChosenOrDropped) {
@@ -656,31 +656,31 @@ TEST_F(LibraryForm, AChartFileOverOneMebibyteIsRefusedWhetherChosenOrDropped) {
     SCOPED_TRACE(c.how);
     app.toasts.clear();
     app.close_sheet();
-    app.forms.library = {};
-    app.forms.library.chart_csv = "kept";
+    library_sheet(app) = {};
+    library_sheet(app).chart_csv = "kept";
     c.bring(*this, huge);
     EXPECT_EQ(errors(), std::vector<std::string>{refusal});
-    EXPECT_EQ(app.forms.library.chart_csv, "kept");
-    EXPECT_EQ(app.forms.library.chart_name, "My threads");
+    EXPECT_EQ(library_sheet(app).chart_csv, "kept");
+    EXPECT_EQ(library_sheet(app).chart_name, "My threads");
     EXPECT_EQ(app.sheet, SheetKind::None);
 
     // Exactly 1 MiB still reads.
     app.toasts.clear();
     c.bring(*this, edge);
     EXPECT_TRUE(app.toasts.empty());
-    EXPECT_EQ(app.forms.library.chart_csv.size(), lf::max_chart_bytes);
-    EXPECT_EQ(app.forms.library.chart_name, "Edge");
+    EXPECT_EQ(library_sheet(app).chart_csv.size(), lf::max_chart_bytes);
+    EXPECT_EQ(library_sheet(app).chart_name, "Edge");
   }
 }
 
 TEST_F(LibraryForm, ADroppedChartAlwaysTakesTheFilesNameAndOpensItsSection) {
-  app.forms.library.chart_name = "Club colours";
-  app.forms.library.section = 3;
+  library_sheet(app).chart_name = "Club colours";
+  library_sheet(app).section = 3;
   lf::open_dropped_csv(app, file_named("Isacord.CSV", "1,Red,#ff0000\n"));
   EXPECT_EQ(app.sheet, SheetKind::Library);
-  EXPECT_EQ(app.forms.library.section, 1u);
-  EXPECT_EQ(app.forms.library.chart_name, "Isacord");
-  EXPECT_EQ(app.forms.library.chart_csv, "1,Red,#ff0000\n");
+  EXPECT_EQ(library_sheet(app).section, 1u);
+  EXPECT_EQ(library_sheet(app).chart_name, "Isacord");
+  EXPECT_EQ(library_sheet(app).chart_csv, "1,Red,#ff0000\n");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(PatchSheet, TheListIsTheBuiltInsThenTheSavedOnesAndTheChoiceIsHeldToIt) {
   expected.insert(expected.end(), {"Club badge", "Tiny"});
   EXPECT_EQ(row_names(), expected);
 
-  app.patch_choice = 8;
+  patch_sheet(app).choice = 8;
   EXPECT_EQ(pf::working(app).name, "Tiny");
   EXPECT_EQ(selected_row(), 8u);
   // The saved templates went (in the library sheet): the last row stands in.
@@ -70,18 +70,18 @@ TEST_F(PatchSheet, TheListIsTheBuiltInsThenTheSavedOnesAndTheChoiceIsHeldToIt) {
   EXPECT_EQ(pf::working(app).name, builtin.back().name);
   EXPECT_EQ(selected_row(), 6u);
   pf::clamp_choice(app);
-  EXPECT_EQ(app.patch_choice, 6u);
+  EXPECT_EQ(patch_sheet(app).choice, 6u);
 }
 
 TEST_F(PatchSheet, EditsHideTheSelectionUntilARowIsChosenAgain) {
-  app.patch_choice = 3;
+  patch_sheet(app).choice = 3;
   PatchTemplate changed = pf::working(app);
   const PatchTemplate before = changed;
   pf::keep_edits(app, before, changed);
-  EXPECT_FALSE(app.patch_edits) << "nothing changed, nothing kept";
+  EXPECT_FALSE(patch_sheet(app).edits) << "nothing changed, nothing kept";
   changed.width += 5.0;
   pf::keep_edits(app, before, changed);
-  ASSERT_TRUE(app.patch_edits);
+  ASSERT_TRUE(patch_sheet(app).edits);
   EXPECT_EQ(pf::working(app), changed);
   EXPECT_FALSE(selected_row());
 
@@ -90,10 +90,10 @@ TEST_F(PatchSheet, EditsHideTheSelectionUntilARowIsChosenAgain) {
   };
   for (const Case c : {Case{3}, Case{0}}) {
     SCOPED_TRACE(c.row);
-    app.patch_edits = changed;
+    patch_sheet(app).edits = changed;
     pf::choose(app, c.row);
-    EXPECT_FALSE(app.patch_edits);
-    EXPECT_EQ(app.patch_choice, c.row);
+    EXPECT_FALSE(patch_sheet(app).edits);
+    EXPECT_EQ(patch_sheet(app).choice, c.row);
     EXPECT_EQ(selected_row(), c.row);
     EXPECT_EQ(pf::working(app), production::builtin_patches().at(c.row));
   }
@@ -159,7 +159,7 @@ TEST_F(PatchSheet, TheCornerWarningWantsAMerrowWiderThanTheCornersOnAShapeWithCo
     t.corner_radius = c.radius;
     t.spec.kind = c.kind;
     EXPECT_EQ(pf::merrow_warning(t, c.units), c.warning);
-    app.patch_edits = t;
+    patch_sheet(app).edits = t;
     app.library.units = c.units;
     const pf::View v = pf::view(app);
     EXPECT_EQ(v.warning, c.warning);
@@ -181,14 +181,14 @@ TEST_F(PatchSheet, SavingReplacesTheSameNameExactlyAndAppends) {
       {"club badge", 63.0, {"Club badge", builtin_name, "club badge"}},
       {"Club badge", 64.0, {builtin_name, "club badge", "Club badge"}},
   };
-  app.patch_choice = 2;
+  patch_sheet(app).choice = 2;
   for (const Step& s : steps) {
     SCOPED_TRACE(s.typed);
     app.toasts.clear();
     PatchTemplate t = pf::working(app);
     t.width = s.width;
-    app.patch_edits = t;
-    app.patch_name = s.typed;
+    patch_sheet(app).edits = t;
+    patch_sheet(app).name = s.typed;
     ASSERT_TRUE(pf::view(app).can_save);
     pf::save_template(app, t);
     std::vector<std::string> names;
@@ -197,9 +197,9 @@ TEST_F(PatchSheet, SavingReplacesTheSameNameExactlyAndAppends) {
     EXPECT_DOUBLE_EQ(app.library.patches.back().width, s.width);
     EXPECT_EQ(stored(), app.library.patches) << "written to the library file";
     EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Template saved", false}}));
-    EXPECT_TRUE(app.patch_name.empty());
-    EXPECT_EQ(app.patch_choice, 2u) << "saving doesn't select it";
-    EXPECT_EQ(app.patch_edits, t);
+    EXPECT_TRUE(patch_sheet(app).name.empty());
+    EXPECT_EQ(patch_sheet(app).choice, 2u) << "saving doesn't select it";
+    EXPECT_EQ(patch_sheet(app).edits, t);
   }
   // The built-in of that name is still there, with the saved one after the built-ins.
   const std::vector<std::string> rows = row_names();
@@ -209,7 +209,7 @@ TEST_F(PatchSheet, SavingReplacesTheSameNameExactlyAndAppends) {
 TEST_F(PatchSheet, ANameOfBlanksCannotBeSaved) {
   for (const std::string typed : {"", "   ", "\t \t"}) {
     SCOPED_TRACE(typed);
-    app.patch_name = typed;
+    patch_sheet(app).name = typed;
     EXPECT_FALSE(pf::view(app).can_save);
     pf::save_template(app, pf::working(app));
     EXPECT_TRUE(app.library.patches.empty());
@@ -220,12 +220,12 @@ TEST_F(PatchSheet, ANameOfBlanksCannotBeSaved) {
 TEST_F(PatchSheet, AFailedSaveIsToldAndKeepsTheName) {
   // The data folder is a plain file, so nothing can be written into it.
   { std::ofstream(scratch / "data") << "not a folder"; }
-  app.patch_name = "Club badge";
+  patch_sheet(app).name = "Club badge";
   pf::save_template(app, pf::working(app));
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't save the library: ")) << app.toasts[0].text;
-  EXPECT_EQ(app.patch_name, "Club badge") << "nothing typed is lost";
+  EXPECT_EQ(patch_sheet(app).name, "Club badge") << "nothing typed is lost";
   ASSERT_EQ(app.library.patches.size(), 1u) << "kept for the next save";
   EXPECT_EQ(app.library.patches[0].name, "Club badge");
 }
@@ -238,7 +238,7 @@ TEST_F(PatchSheet, AddPatchSelectsTheBaseThenTheBorderAndCloses) {
   t.width = 50.0;
   t.height = 30.0;
   t.merrow = MerrowLook::Wrap;
-  app.patch_edits = t;
+  patch_sheet(app).edits = t;
   app.front.fit_view = false;
   clear_marks();
   pf::add_patch(app, pf::working(app));

@@ -12,6 +12,7 @@
 #include "app/state/core/app.hpp"
 #include "app/state/documents/export.hpp"
 #include "app/state/export_support.hpp"
+#include "app/state/production/worksheet.hpp"
 #include "formats/formats.hpp"
 #include "preview/preview.hpp"
 #include "app/state/state_support.hpp"
@@ -30,7 +31,7 @@ class SideFiles : public state_test::StateTest, public ::testing::Test {
 
   SideFiles() {
     fs::create_directories(out);
-    app.open_externally = [this](const fs::path& path) { opened.push_back(path); };
+    open_externally(app) = [this](const fs::path& path) { opened.push_back(path); };
     show(lines("logo", 2));
   }
 
@@ -53,9 +54,9 @@ TEST_F(SideFiles, ThePanelsOfferTheDesignsName) {
     std::string name;
   };
   const Case cases[] = {
-      {"cut lines", [](App& a) { a.export_cut_lines(); }, {"SVG", {"svg"}}, "logo cut.svg"},
-      {"worksheet", [](App& a) { a.export_worksheet(); }, {"Worksheet (HTML)", {"html"}}, "logo.worksheet.html"},
-      {"preview", [](App& a) { a.export_png(); }, {"PNG image", {"png"}}, "logo.png"},
+      {"cut lines", [](App& a) { export_cut_lines(a); }, {"SVG", {"svg"}}, "logo cut.svg"},
+      {"worksheet", [](App& a) { export_worksheet(a); }, {"Worksheet (HTML)", {"html"}}, "logo.worksheet.html"},
+      {"preview", [](App& a) { export_png(a); }, {"PNG image", {"png"}}, "logo.png"},
   };
   design::Design d = lines("logo", 2);
   add_piece(d, std::nullopt);
@@ -97,7 +98,7 @@ TEST_F(SideFiles, CutLineIdsAreTheSelectionElseWhatNeedsCutting) {
   };
   for (const Case& c : cases) {
     app.front.selection = c.selection;
-    EXPECT_EQ(app.cut_line_ids(), c.ids);
+    EXPECT_EQ(cut_line_ids(app), c.ids);
   }
 }
 
@@ -117,7 +118,7 @@ TEST_F(SideFiles, CutLinesAreWrittenAndCounted) {
   for (const Case& c : cases) {
     app.toasts.clear();
     app.front.selection = c.selection;
-    app.export_cut_lines();
+    export_cut_lines(app);
     answer(out / "logo cut.svg");
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{c.toast});
     const std::string svg = text_of(out / "logo cut.svg");
@@ -132,11 +133,11 @@ TEST_F(SideFiles, CutLinesAreWrittenAndCounted) {
   (void)b;
 
   app.toasts.clear();
-  app.write_cut_lines(out / "missing" / "x" / "y.svg", std::vector<ObjectId>{a});
+  write_cut_lines(app, out / "missing" / "x" / "y.svg", std::vector<ObjectId>{a});
   ASSERT_TRUE(fs::exists(out / "missing" / "x" / "y.svg")) << "missing folders are made";
   fs::create_directories(out / "taken.svg");
   app.toasts.clear();
-  app.write_cut_lines(out / "taken.svg", std::vector<ObjectId>{a});
+  write_cut_lines(app, out / "taken.svg", std::vector<ObjectId>{a});
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
   EXPECT_TRUE(app.toasts[0].text.starts_with("Couldn't save: ")) << app.toasts[0].text;
@@ -146,7 +147,7 @@ TEST_F(SideFiles, NothingToCutAsksNothing) {
   design::Design d = lines("logo", 2);
   add_piece(d, design::RoleKind::Reference);
   show(std::move(d));
-  app.export_cut_lines();
+  export_cut_lines(app);
   EXPECT_EQ(toast_texts(app),
             std::vector<std::string>{"error: Select the shapes to cut, or add an applique or a cut line."});
   EXPECT_TRUE(host.panels_opened.empty());
@@ -159,7 +160,7 @@ TEST_F(SideFiles, TheWorksheetNamesTheFileToExportAndOpens) {
   app.library.units = production::Units::Inches;
   app.library.needles = {"1801"};
   app.sheet = SheetKind::Export;
-  app.export_worksheet();
+  export_worksheet(app);
   answer(out / "sheet.html");
   EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Saved the worksheet; it opens in your browser to print"});
   EXPECT_EQ(opened, std::vector<fs::path>{out / "sheet.html"});
@@ -184,7 +185,7 @@ TEST_F(SideFiles, TheWorksheetNamesTheFileToExportAndOpens) {
 
 TEST_F(SideFiles, AWorksheetThatCannotBeSavedIsNotOpened) {
   fs::create_directories(out / "taken.html");
-  app.export_worksheet();
+  export_worksheet(app);
   answer(out / "taken.html");
   ASSERT_EQ(app.toasts.size(), 1u);
   EXPECT_TRUE(app.toasts[0].error);
@@ -241,7 +242,7 @@ TEST_F(SideFiles, ThePreviewIsEncodedAsItsExtensionSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     app.toasts.clear();
-    app.write_preview(out / c.file);
+    write_preview(app, out / c.file);
     EXPECT_EQ(toast_texts(app), std::vector<std::string>{"Saved preview image"});
     EXPECT_TRUE(text_of(out / c.file).starts_with(c.magic));
   }
@@ -251,7 +252,7 @@ TEST_F(SideFiles, ThePreviewIsEncodedAsItsExtensionSays) {
         << "12 pixels a millimetre with the renderer's margin";
   }
 
-  app.export_png();
+  export_png(app);
   answer(out / "asked.png");
   EXPECT_TRUE(fs::is_regular_file(out / "asked.png"));
 }
@@ -270,7 +271,7 @@ TEST_F(SideFiles, APreviewThatCannotBeSavedSaysWhy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     app.toasts.clear();
-    app.write_preview(out / c.file);
+    write_preview(app, out / c.file);
     ASSERT_EQ(app.toasts.size(), 1u);
     EXPECT_TRUE(app.toasts[0].error);
     EXPECT_TRUE(app.toasts[0].text.starts_with(c.toast)) << app.toasts[0].text;
@@ -285,9 +286,9 @@ TEST_F(SideFiles, NoFlowChangesTheDesign) {
   app.rebuild();
   app.front.edited = false;
   const design::Design before = app.front.design;
-  app.write_preview(out / "p.png");
+  write_preview(app, out / "p.png");
   (void)app.write_worksheet(out / "w.html", "logo.dst");
-  app.write_cut_lines(out / "c.svg", app.cut_line_ids());
+  write_cut_lines(app, out / "c.svg", cut_line_ids(app));
   EXPECT_EQ(app.front.design.objects.size(), before.objects.size());
   EXPECT_FALSE(app.front.edited);
   EXPECT_FALSE(app.front.history.changed);

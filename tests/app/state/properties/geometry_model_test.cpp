@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/state/shapes/array_form.hpp"
+#include "app/state/shapes/offset_form.hpp"
 #include "app/state/state_support.hpp"
 #include "ops/align.hpp"
 
@@ -286,7 +288,7 @@ TEST_F(GeometryTest, ToggleSkipKeepsTheListSortedAndSaysSo) {
   for (const Step& s : steps) {
     clear_marks();
     app.front.picked_copy = std::pair{array, s.pick};
-    app.toggle_skip();
+    toggle_skip(app);
     EXPECT_EQ(skipped(), s.after) << s.pick;
     EXPECT_EQ(said(), s.said);
     EXPECT_EQ(marks(), true);
@@ -296,7 +298,7 @@ TEST_F(GeometryTest, ToggleSkipKeepsTheListSortedAndSaysSo) {
                            std::pair{ObjectId{77}, std::size_t{1}}}) {
     clear_marks();
     app.front.picked_copy = pick;
-    app.toggle_skip();
+    toggle_skip(app);
     EXPECT_EQ(skipped(), (std::vector<std::uint64_t>{1}));
     EXPECT_EQ(marks(), false);
   }
@@ -396,7 +398,7 @@ TEST_F(OffsetTest, AStoredLinkMarksOnlyWhenItDiffers) {
 TEST_F(OffsetTest, DetachKeepsTheShapeAndTellsIt) {
   const design::Shape shape = object(offset).shape;
   clear_marks();
-  app.detach_offset();
+  detach_offset(app);
   EXPECT_FALSE(object(offset).link);
   EXPECT_EQ(object(offset).shape, shape);
   EXPECT_EQ(app.front.selection, (std::vector<ObjectId>{offset}));
@@ -405,7 +407,7 @@ TEST_F(OffsetTest, DetachKeepsTheShapeAndTellsIt) {
   // Nothing linked is selected: nothing happens.
   const std::size_t told = toasts().size();
   clear_marks();
-  app.detach_offset();
+  detach_offset(app);
   EXPECT_EQ(toasts().size(), told);
   EXPECT_EQ(marks(), false);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/state/properties/point_fields.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "app/state/state_support.hpp"
 
@@ -333,7 +334,7 @@ class PointEdits : public StateTest, public ::testing::Test {
 TEST_F(PointEdits, TheBulgeFieldBendsTheSegmentToTheTypedValue) {
   const ObjectId id = select_new(open_line({{0, 0}, {10, 0}, {20, 0}}), Style::Run);
   clear_marks();
-  app.set_bulge(id, 0, 1, 2.5);
+  set_bulge(app, id, 0, 1, 2.5);
   EXPECT_NEAR(design::edit::bulge(nodes(id), 1, false), 2.5, 1e-9);
   EXPECT_NEAR(design::edit::bulge(nodes(id), 0, false), 0.0, 1e-9);
   EXPECT_EQ(marks(), true);
@@ -344,7 +345,7 @@ TEST_F(PointEdits, TheBulgeFieldBendsTheSegmentToTheTypedValue) {
                                                         std::numeric_limits<double>::quiet_NaN()}}) {
     clear_marks();
     const std::vector<Node> before = nodes(id);
-    app.set_bulge(id, list, segment, value);
+    set_bulge(app, id, list, segment, value);
     EXPECT_EQ(nodes(id), before);
     EXPECT_EQ(marks(), false);
   }
@@ -357,7 +358,7 @@ TEST_F(PointEdits, PointKindsApplyToEveryPickedPoint) {
   const std::vector<std::size_t> picks{1, 2, 9};
   // Corners made smooth take the rule the list follows: with no classic smooth node left
   // in it, the newer one.
-  app.set_point_kind(id, picks, 1);
+  set_point_kind(app, id, picks, 1);
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Curve);
   EXPECT_EQ(nodes(id)[2].kind, NodeKind::Curve);
   EXPECT_EQ(nodes(id)[0].kind, NodeKind::Corner);
@@ -365,14 +366,14 @@ TEST_F(PointEdits, PointKindsApplyToEveryPickedPoint) {
   std::get<design::Path>(app.front.design.get(id)->shape).nodes[1].kind = NodeKind::Curve;
   clear_marks();
   const std::vector<std::size_t> one{1};
-  app.set_point_kind(id, one, 1);
+  set_point_kind(app, id, one, 1);
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Curve);
   EXPECT_EQ(marks(), true);
-  app.set_point_kind(id, picks, 3);
+  set_point_kind(app, id, picks, 3);
   EXPECT_EQ(nodes(id)[1].kind, NodeKind::Tangent);
   EXPECT_EQ(nodes(id)[2].kind, NodeKind::Tangent);
   EXPECT_EQ(marks(), true);
-  app.set_point_kind(id, picks, 0);
+  set_point_kind(app, id, picks, 0);
   EXPECT_EQ(nodes(id)[2].kind, NodeKind::Corner);
 }
 
@@ -382,7 +383,7 @@ TEST_F(PointEdits, SymmetricMirrorsOwnHandlesAtTheirMeanLength) {
              Node::corner({20, 0})};
   const ObjectId id = select_new(std::move(p), Style::Run);
   const std::vector<std::size_t> picks{1};
-  app.set_point_kind(id, picks, 2);
+  set_point_kind(app, id, picks, 2);
   const Node& n = nodes(id)[1];
   EXPECT_EQ(n.kind, NodeKind::Symmetric);
   ASSERT_TRUE(n.h_in && n.h_out);
@@ -399,12 +400,12 @@ TEST_F(PointEdits, OwnHandlesKeepTheCurveAndLetGoOfIt) {
   const ObjectId id = select_new(std::move(p), Style::Run);
   const std::vector<geom::Pt> before = design::paths::flatten(nodes(id), false);
   const std::vector<std::size_t> picks{1};
-  app.set_own_handles(id, picks, true);
+  set_own_handles(app, id, picks, true);
   EXPECT_TRUE(nodes(id)[1].h_in && nodes(id)[1].h_out);
   const std::vector<geom::Pt> after = design::paths::flatten(nodes(id), false);
   ASSERT_EQ(after.size(), before.size());
   for (std::size_t i = 0; i < after.size(); ++i) EXPECT_NEAR(geom::Pt::dist(after[i], before[i]), 0.0, 1e-9);
-  app.set_own_handles(id, picks, false);
+  set_own_handles(app, id, picks, false);
   EXPECT_FALSE(nodes(id)[1].h_in || nodes(id)[1].h_out);
 }
 
@@ -481,13 +482,13 @@ TEST_F(PointEdits, ThePickIsDescribedForScreenReaders) {
     app.front.primary_point = c.point;
     app.front.picked_segment = c.segment;
     app.front.picked_rung = c.rung;
-    EXPECT_EQ(app.stop_description(), c.said);
+    EXPECT_EQ(stop_description(app), c.said);
   }
   const std::vector<std::size_t> picks{1};
   app.front.selection = {line};
-  app.set_own_handles(line, picks, true);
+  set_own_handles(app, line, picks, true);
   app.front.primary_point = 1;
-  EXPECT_EQ(app.stop_description(), "Point 2 of 5, smooth, own handles");
+  EXPECT_EQ(stop_description(app), "Point 2 of 5, smooth, own handles");
 }
 
 TEST_F(PointEdits, SplitHereSelectsThePiecesAndClearsThePicks) {
@@ -517,9 +518,9 @@ TEST_F(PointEdits, ALinkedOffsetKeepsItsPoints) {
   app.front.design.get(id)->link = design::OffsetLink{};
   clear_marks();
   const std::vector<std::size_t> picks{1};
-  app.set_bulge(id, 0, 0, 2.0);
-  app.set_point_kind(id, picks, 1);
-  app.set_own_handles(id, picks, true);
+  set_bulge(app, id, 0, 0, 2.0);
+  set_point_kind(app, id, picks, 1);
+  set_own_handles(app, id, picks, true);
   EXPECT_EQ(nodes(id), open_line({{0, 0}, {10, 0}, {20, 0}}).nodes);
   EXPECT_EQ(marks(), false);
 }

@@ -67,9 +67,9 @@ struct ArrayForm : ::testing::Test, state_test::StateTest {
   // Polls the counts job until the current layout's counts land, at most five seconds.
   bool counts_land() {
     for (int i = 0; i < 500; ++i) {
-      app.poll_array_counts(host);
-      const auto& c = app.forms.array.counts;
-      if (c && c->layout == app.forms.array.layout) return true;
+      poll_array_counts(app, host);
+      const auto& c = array_choices(app).counts;
+      if (c && c->layout == array_choices(app).layout) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
@@ -121,21 +121,21 @@ TEST(ArrayFormFields, CountsAreWrittenWithTheirPlurals) {
 
 TEST_F(ArrayForm, OpeningTakesTheSelectedArrayOrTheLastLayoutAndChoosesTheOrder) {
   EXPECT_EQ(app.sheet, SheetKind::None);
-  app.open_array_sheet();
+  open_array_sheet(app);
   EXPECT_EQ(app.sheet, SheetKind::None) << "nothing selected";
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Select what to make copies of first", true}}));
 
   // A first array, made from a layout of its own.
   const ObjectId first = square_at(-5, -5, 10);
   app.front.selection = {first};
-  app.open_array_sheet();
+  open_array_sheet(app);
   ASSERT_EQ(app.sheet, SheetKind::Array);
-  EXPECT_FALSE(app.forms.array.edit);
-  EXPECT_EQ(app.forms.array.layout, ArrayChoices::start_layout());
-  EXPECT_EQ(app.forms.array.order, ArrayOrder::Copies) << "nothing pauses";
+  EXPECT_FALSE(array_choices(app).edit);
+  EXPECT_EQ(array_choices(app).layout, ArrayChoices::start_layout());
+  EXPECT_EQ(array_choices(app).order, ArrayOrder::Copies) << "nothing pauses";
   ArrayLayout earlier = grid(4, 1, 3, 3);
   earlier.centred = false;
-  app.forms.array.layout = earlier;
+  array_choices(app).layout = earlier;
   af::primary(app);
   EXPECT_EQ(app.sheet, SheetKind::None);
   ASSERT_EQ(design().arrays.size(), 1u);
@@ -157,24 +157,24 @@ TEST_F(ArrayForm, OpeningTakesTheSelectedArrayOrTheLastLayoutAndChoosesTheOrder)
     const ObjectId other = square_at(40, 40, 10, c.style);
     design().get(other)->seq.stop_after = c.stop_after;
     app.front.selection = {other};
-    app.forms.array.counts = ArrayCounts{};
-    app.open_array_sheet();
+    array_choices(app).counts = ArrayCounts{};
+    open_array_sheet(app);
     ASSERT_EQ(app.sheet, SheetKind::Array) << c.name;
-    EXPECT_FALSE(app.forms.array.edit) << c.name;
-    EXPECT_EQ(app.forms.array.layout, earlier) << c.name << ": the earlier layout, not the start values";
-    EXPECT_EQ(app.forms.array.order, c.order) << c.name;
-    EXPECT_FALSE(app.forms.array.counts) << c.name << ": counted again";
+    EXPECT_FALSE(array_choices(app).edit) << c.name;
+    EXPECT_EQ(array_choices(app).layout, earlier) << c.name << ": the earlier layout, not the start values";
+    EXPECT_EQ(array_choices(app).order, c.order) << c.name;
+    EXPECT_FALSE(array_choices(app).counts) << c.name << ": counted again";
   }
 
   // Reopened on the array: its own layout and order, even after other choices.
   app.close_sheet();
   design().arrays.front().order = ArrayOrder::Stages;
-  app.forms.array.layout = ArrayChoices::start_layout();
+  array_choices(app).layout = ArrayChoices::start_layout();
   app.front.selection = {first};
-  app.open_array_sheet();
-  EXPECT_EQ(app.forms.array.edit, made);
-  EXPECT_EQ(app.forms.array.layout, design().arrays.front().layout);
-  EXPECT_EQ(app.forms.array.order, ArrayOrder::Stages);
+  open_array_sheet(app);
+  EXPECT_EQ(array_choices(app).edit, made);
+  EXPECT_EQ(array_choices(app).layout, design().arrays.front().layout);
+  EXPECT_EQ(array_choices(app).order, ArrayOrder::Stages);
   EXPECT_EQ(af::view(app).title, "Edit array");
   EXPECT_EQ(af::view(app).primary, "Change array");
 }
@@ -182,8 +182,8 @@ TEST_F(ArrayForm, OpeningTakesTheSelectedArrayOrTheLastLayoutAndChoosesTheOrder)
 TEST_F(ArrayForm, OpeningFramesTheHoopAndEveryCopy) {
   hoop(HoopShape::Rect, 100, 100);
   centred_square();
-  app.forms.array.layout = grid(3, 1, 400, 6);  // the row reaches far past the hoop
-  app.open_array_sheet();
+  array_choices(app).layout = grid(3, 1, 400, 6);  // the row reaches far past the hoop
+  open_array_sheet(app);
   ASSERT_TRUE(app.fit_request);
   // 410 mm pitch, centred: the outer copies' far edges at ±415 mm.
   EXPECT_NEAR(app.fit_request->min.x, -415.0, 0.05);
@@ -193,19 +193,19 @@ TEST_F(ArrayForm, OpeningFramesTheHoopAndEveryCopy) {
   EXPECT_EQ(app.front.camera.history.size(), 1u) << "the view left is one step back";
 
   // The same view again is not recorded twice; nothing sewn frames nothing.
-  app.show_array_preview();
+  show_array_preview(app);
   EXPECT_EQ(app.front.camera.history.size(), 1u);
   app.fit_request.reset();
   design().get(app.front.selection.front())->set_role(design::RoleKind::Reference);
-  app.show_array_preview();
+  show_array_preview(app);
   EXPECT_FALSE(app.fit_request);
-  EXPECT_TRUE(app.array_preview().offsets.empty());
-  EXPECT_FALSE(app.array_preview_overlaps());
+  EXPECT_TRUE(array_preview(app).offsets.empty());
+  EXPECT_FALSE(array_preview_overlaps(app));
 }
 
 TEST_F(ArrayForm, TheKeptMeasureFollowsEveryChangeOfTheObjects) {
   const ObjectId a = centred_square();
-  const auto bounds = [&] { return app.array_preview().bounds; };
+  const auto bounds = [&] { return array_preview(app).bounds; };
   EXPECT_EQ(bounds(), (geom::BBox{{-5, -5}, {5, 5}}));
   design().get(a)->translate(10, 0);  // drops the stitches: measured by the box
   EXPECT_EQ(bounds(), (geom::BBox{{5, -5}, {15, 5}}));
@@ -241,37 +241,37 @@ TEST_F(ArrayForm, FitUsesTheEllipseOnARoundHoopAndTheBoxOnOthers) {
   };
   for (const Case& c : cases) {
     hoop(c.shape, c.w, c.h, c.name);
-    app.forms.array.layout = grid(1, 1, 6, 6);
-    app.forms.array.layout.centred = false;
-    app.fit_array();
-    const ArrayLayout& l = app.forms.array.layout;
+    array_choices(app).layout = grid(1, 1, 6, 6);
+    array_choices(app).layout.centred = false;
+    fit_array(app);
+    const ArrayLayout& l = array_choices(app).layout;
     const std::uint32_t n = ops::arrange::count(l);
     EXPECT_TRUE(l.centred) << c.name;
     EXPECT_EQ(l.count, 0u) << c.name;
     EXPECT_EQ(said(), std::to_string(n) + " fit in the " + c.name) << c.name;
-    EXPECT_TRUE(app.array_outside().empty()) << c.name << ": every copy stays in";
+    EXPECT_TRUE(array_outside(app).empty()) << c.name << ": every copy stays in";
     // One column more leaves the sewing field.
     ArrayLayout wider = l;
     ++wider.columns;
-    app.forms.array.layout = wider;
-    EXPECT_FALSE(app.array_outside().empty()) << c.name;
-    app.forms.array.layout = l;
+    array_choices(app).layout = wider;
+    EXPECT_FALSE(array_outside(app).empty()) << c.name;
+    array_choices(app).layout = l;
   }
   // 16 mm apart, a 100 mm box takes 6 x 6; the circle of the same size cuts the corners.
   hoop(HoopShape::Rect, 100, 100);
-  app.forms.array.layout = grid(1, 1, 6, 6);
-  app.fit_array();
-  EXPECT_EQ(app.forms.array.layout.columns * app.forms.array.layout.rows, 36u);
+  array_choices(app).layout = grid(1, 1, 6, 6);
+  fit_array(app);
+  EXPECT_EQ(array_choices(app).layout.columns * array_choices(app).layout.rows, 36u);
   hoop(HoopShape::Round, 100, 100);
-  EXPECT_FALSE(app.array_outside().empty()) << "the box's corner copies leave the round hoop";
-  app.fit_array();
-  EXPECT_LT(ops::arrange::count(app.forms.array.layout), 36u);
+  EXPECT_FALSE(array_outside(app).empty()) << "the box's corner copies leave the round hoop";
+  fit_array(app);
+  EXPECT_LT(ops::arrange::count(array_choices(app).layout), 36u);
   // The cap: 8 across (122 of its 130 mm), 4 down (58 of 60 mm).
   hoop(HoopShape::Cap, 130, 60);
-  app.forms.array.layout = grid(1, 1, 6, 6);
-  app.fit_array();
-  EXPECT_EQ(app.forms.array.layout.columns, 8u);
-  EXPECT_EQ(app.forms.array.layout.rows, 4u);
+  array_choices(app).layout = grid(1, 1, 6, 6);
+  fit_array(app);
+  EXPECT_EQ(array_choices(app).layout.columns, 8u);
+  EXPECT_EQ(array_choices(app).layout.rows, 4u);
 }
 
 TEST_F(ArrayForm, FitRefusesWhenNotEvenOneFits) {
@@ -295,23 +295,23 @@ TEST_F(ArrayForm, FitRefusesWhenNotEvenOneFits) {
     design().get(square)->set_role(c.reference ? std::optional(design::RoleKind::Reference) : std::nullopt);
     fill();
     app.said.reset();
-    app.forms.array.layout = c.layout;
-    app.fit_array();
+    array_choices(app).layout = c.layout;
+    fit_array(app);
     EXPECT_EQ(said(), "Not even one fits the hoop at this spacing") << c.name;
-    EXPECT_EQ(app.forms.array.layout, c.layout) << c.name << ": the choices stay";
+    EXPECT_EQ(array_choices(app).layout, c.layout) << c.name << ": the choices stay";
   }
   // Too large for the hoop, at any spacing.
   design().get(square)->set_role(std::nullopt);
   hoop(HoopShape::Rect, 8, 8);
-  app.forms.array.layout = grid(3, 2, 6, 6);
-  app.fit_array();
+  array_choices(app).layout = grid(3, 2, 6, 6);
+  fit_array(app);
   EXPECT_EQ(said(), "Not even one fits the hoop at this spacing");
 }
 
 TEST_F(ArrayForm, TheOutsideListTestsEachCopysHullAgainstTheSewingField) {
   centred_square();
   // Three 10 mm squares 45 mm apart: the outer ones touch x = ±50 at (±50, ±5).
-  app.forms.array.layout = grid(3, 1, 45, 0, Spacing::Pitch);
+  array_choices(app).layout = grid(3, 1, 45, 0, Spacing::Pitch);
   struct Case {
     const char* name;
     HoopShape shape;
@@ -344,7 +344,7 @@ TEST_F(ArrayForm, TheOutsideListTestsEachCopysHullAgainstTheSewingField) {
   };
   for (const Case& c : cases) {
     hoop(c.shape, c.w, c.h, "Hoop");
-    EXPECT_EQ(app.array_outside(), c.outside) << c.name;
+    EXPECT_EQ(array_outside(app), c.outside) << c.name;
     EXPECT_EQ(af::view(app).outside_note, c.note) << c.name;
   }
 }
@@ -386,7 +386,7 @@ TEST_F(ArrayForm, TheFitSummaryGivesTheCopiesAndThePitchOfTheSelectedObjects) {
       {"a circle's count of 0 is one", no_count, {a}, false, "1 copies"},
   };
   for (const Case& c : cases) {
-    app.forms.array.layout = c.layout;
+    array_choices(app).layout = c.layout;
     app.front.selection = c.selection;
     app.library.units = c.inches ? production::Units::Inches : production::Units::Millimetres;
     EXPECT_EQ(af::view(app).fit_summary, c.summary) << c.name;
@@ -410,12 +410,12 @@ TEST_F(ArrayForm, OverlappingCopiesSewCopyByCopyWhateverTheOrder) {
       {"touching is not overlapping", 0, ArrayOrder::Stages, false, false},
   };
   for (const Case& c : cases) {
-    app.forms.array.layout = grid(3, 2, c.gap, c.gap);
-    app.forms.array.order = c.order;
-    EXPECT_EQ(app.array_preview_overlaps(), c.overlaps) << c.name;
+    array_choices(app).layout = grid(3, 2, c.gap, c.gap);
+    array_choices(app).order = c.order;
+    EXPECT_EQ(array_preview_overlaps(app), c.overlaps) << c.name;
     EXPECT_EQ(af::view(app).overlap_note, c.note) << c.name;
-    const OrderCounts stages = app.array_counts(ArrayOrder::Stages);
-    const OrderCounts copies = app.array_counts(ArrayOrder::Copies);
+    const OrderCounts stages = array_counts(app, ArrayOrder::Stages);
+    const OrderCounts copies = array_counts(app, ArrayOrder::Copies);
     EXPECT_GT(copies.pauses, 0u) << c.name;
     if (c.overlaps) {
       EXPECT_EQ(stages, copies) << c.name << ": the plan sews them copy by copy";
@@ -431,72 +431,72 @@ TEST_F(ArrayForm, OverlappingCopiesSewCopyByCopyWhateverTheOrder) {
 TEST_F(ArrayForm, TheCountsJobIsKeyedByTheLayout) {
   hoop(HoopShape::Rect, 200, 200);
   centred_square(design::params::Style::Applique);
-  app.open_array_sheet();
+  open_array_sheet(app);
   ASSERT_EQ(app.sheet, SheetKind::Array);
   EXPECT_FALSE(af::view(app).counts) << "nothing counted yet";
   ASSERT_TRUE(counts_land());
-  const ArrayCounts first = *app.forms.array.counts;
-  EXPECT_EQ(first.stages, app.array_counts(ArrayOrder::Stages));
-  EXPECT_EQ(first.copies, app.array_counts(ArrayOrder::Copies));
+  const ArrayCounts first = *array_choices(app).counts;
+  EXPECT_EQ(first.stages, array_counts(app, ArrayOrder::Stages));
+  EXPECT_EQ(first.copies, array_counts(app, ArrayOrder::Copies));
   EXPECT_FALSE(af::view(app).counts_dim);
-  EXPECT_FALSE(app.array_counts_run) << "nothing left running";
+  EXPECT_FALSE(array_counts_run(app)) << "nothing left running";
 
   // The order alone counts nothing again.
-  app.forms.array.order = ArrayOrder::Stages;
-  app.poll_array_counts(host);
-  EXPECT_FALSE(app.array_counts_run);
+  array_choices(app).order = ArrayOrder::Stages;
+  poll_array_counts(app, host);
+  EXPECT_FALSE(array_counts_run(app));
 
   // A new layout: the last counts stay, dimmed, while its own are made.
-  app.forms.array.layout = grid(2, 1, 6, 6);
-  app.poll_array_counts(host);
-  ASSERT_TRUE(app.array_counts_run);
-  EXPECT_EQ(app.array_counts_run->layout, app.forms.array.layout);
+  array_choices(app).layout = grid(2, 1, 6, 6);
+  poll_array_counts(app, host);
+  ASSERT_TRUE(array_counts_run(app));
+  EXPECT_EQ(array_counts_run(app)->layout, array_choices(app).layout);
   const af::View waiting = af::view(app);
   EXPECT_EQ(waiting.counts, af::counts_text(first));
   EXPECT_TRUE(waiting.counts_dim);
-  const std::shared_ptr<ArrayCountsRun> superseded = app.array_counts_run;
-  app.forms.array.layout = grid(4, 1, 6, 6);
-  app.poll_array_counts(host);
+  const std::shared_ptr<ArrayCountsRun> superseded = array_counts_run(app);
+  array_choices(app).layout = grid(4, 1, 6, 6);
+  poll_array_counts(app, host);
   EXPECT_TRUE(superseded->cancel->load()) << "the older layout's run is cancelled";
-  ASSERT_TRUE(app.array_counts_run);
-  EXPECT_EQ(app.array_counts_run->layout, grid(4, 1, 6, 6));
+  ASSERT_TRUE(array_counts_run(app));
+  EXPECT_EQ(array_counts_run(app)->layout, grid(4, 1, 6, 6));
   ASSERT_TRUE(counts_land());
-  EXPECT_EQ(app.forms.array.counts->stages, app.array_counts(ArrayOrder::Stages));
+  EXPECT_EQ(array_choices(app).counts->stages, array_counts(app, ArrayOrder::Stages));
   EXPECT_FALSE(af::view(app).counts_dim);
 
   // A result that lands for a layout changed since is dropped.
-  const ArrayLayout older = app.forms.array.layout;
-  app.forms.array.layout = grid(5, 1, 6, 6);
+  const ArrayLayout older = array_choices(app).layout;
+  array_choices(app).layout = grid(5, 1, 6, 6);
   auto stale = std::make_shared<ArrayCountsRun>();
   stale->layout = older;
   stale->done = ArrayCounts{older, {99, 98}, {97, 96}};
-  app.array_counts_run = stale;
-  app.poll_array_counts(host);
-  EXPECT_NE(app.forms.array.counts->stages, (OrderCounts{99, 98}));
-  ASSERT_TRUE(app.array_counts_run);
-  EXPECT_EQ(app.array_counts_run->layout, grid(5, 1, 6, 6)) << "the current layout is counted instead";
+  array_counts_run(app) = stale;
+  poll_array_counts(app, host);
+  EXPECT_NE(array_choices(app).counts->stages, (OrderCounts{99, 98}));
+  ASSERT_TRUE(array_counts_run(app));
+  EXPECT_EQ(array_counts_run(app)->layout, grid(5, 1, 6, 6)) << "the current layout is counted instead";
 
   // Closing the sheet stops the run.
-  const std::shared_ptr<ArrayCountsRun> open = app.array_counts_run;
+  const std::shared_ptr<ArrayCountsRun> open = array_counts_run(app);
   app.close_sheet();
-  app.poll_array_counts(host);
+  poll_array_counts(app, host);
   EXPECT_TRUE(open->cancel->load());
-  EXPECT_FALSE(app.array_counts_run);
+  EXPECT_FALSE(array_counts_run(app));
 }
 
 TEST_F(ArrayForm, ThePrimaryClosesTheSheetThenMakesOrChangesTheArray) {
   hoop(HoopShape::Rect, 200, 200);
   const ObjectId a = centred_square();
-  app.open_array_sheet();
+  open_array_sheet(app);
   af::primary(app);
   EXPECT_EQ(app.sheet, SheetKind::None);
   ASSERT_EQ(design().arrays.size(), 1u);
   EXPECT_EQ(design().arrays.front().offsets.size(), 6u);
   EXPECT_EQ(design().arrays.front().members, std::vector<ObjectId>{a});
 
-  app.open_array_sheet();
-  EXPECT_TRUE(app.forms.array.edit);
-  af::set_grid_copies(app.forms.array.layout, 4);
+  open_array_sheet(app);
+  EXPECT_TRUE(array_choices(app).edit);
+  af::set_grid_copies(array_choices(app).layout, 4);
   af::primary(app);
   EXPECT_EQ(app.sheet, SheetKind::None);
   ASSERT_EQ(design().arrays.size(), 1u);

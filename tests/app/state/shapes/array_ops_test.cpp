@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/state/core/app.hpp"
+#include "app/state/shapes/array_form.hpp"
 #include "app/state/state_support.hpp"
 
 namespace tavelo::app {
@@ -107,7 +108,7 @@ TEST_F(ArrayOps, SelectedArrayNeedsItsFirstIdAMemberAndEveryMemberSelected) {
   for (const Case& k : cases) {
     app.front.selection = k.selection;
     EXPECT_EQ(app.selected_array(), k.array) << k.what;
-    EXPECT_EQ(app.array_operands(), k.operands) << k.what;
+    EXPECT_EQ(array_operands(app), k.operands) << k.what;
   }
 }
 
@@ -136,7 +137,7 @@ TEST_F(ArrayOps, MeasuresStitchesOrBoxCornersAndIgnoresRoles) {
       {"an id of no object", {ObjectId{77}}, {}, {}},
   };
   for (const Case& k : cases) {
-    const ArraySource s = App::array_source(app.front.design.objects, k.ids);
+    const ArraySource s = array_source(app.front.design.objects, k.ids);
     EXPECT_EQ(s.bounds, k.bounds) << k.what;
     EXPECT_EQ(sorted(s.hull), sorted(k.hull)) << k.what;
   }
@@ -146,9 +147,9 @@ TEST_F(ArrayOps, MakesAnArrayOfTheSelectionGatheredWithTheNextId) {
   const ObjectId a = sewn_square(0, 0), between = sewn_square(0, 40), c = sewn_square(20, 0);
   app.front.selection = {c, a};
   app.front.picked_copy = std::pair{ObjectId{50}, std::size_t{1}};
-  app.forms.array.layout = grid(3, 2, 6);
-  app.forms.array.order = ArrayOrder::Stages;
-  app.apply_array();
+  array_choices(app).layout = grid(3, 2, 6);
+  array_choices(app).order = ArrayOrder::Stages;
+  apply_array(app);
 
   ASSERT_EQ(app.front.design.arrays.size(), 1u);
   const ArrayRec& made = app.front.design.arrays[0];
@@ -181,8 +182,8 @@ TEST_F(ArrayOps, ACentredLayoutMovesTheOriginal) {
     app.front.design = design::Design::make_default();
     const ObjectId a = sewn_square(0, 0);
     app.front.selection = {a};
-    app.forms.array.layout = grid(3, 1, 5, k.centred);
-    app.apply_array();
+    array_choices(app).layout = grid(3, 1, 5, k.centred);
+    apply_array(app);
     EXPECT_EQ(corner(a), k.corner) << k.what;
     ASSERT_EQ(app.front.design.arrays.size(), 1u) << k.what;
     EXPECT_EQ(app.front.design.arrays[0].offsets, (std::vector<CopyOffset>{{0, 0}, {150, 0}, {300, 0}})) << k.what;
@@ -197,8 +198,8 @@ TEST_F(ArrayOps, MakingIsOneUndoStepAfterWhatCameBefore) {
   app.mark_changed();
   const design::Design renamed = app.front.design;
   app.front.selection = {a};
-  app.forms.array.layout = grid(3, 1, 5, true);
-  app.apply_array();
+  array_choices(app).layout = grid(3, 1, 5, true);
+  apply_array(app);
   EXPECT_EQ(app.front.history.undo_depth(), 2u);
   EXPECT_FALSE(app.front.history.changed) << "committed at once";
   EXPECT_TRUE(app.front.edited);
@@ -237,8 +238,8 @@ TEST_F(ArrayOps, RefusalsChangeNothing) {
     app.toasts.clear();
     const design::Design before = app.front.design;
     app.front.selection = k.selection;
-    app.forms.array.layout = k.layout;
-    app.apply_array();
+    array_choices(app).layout = k.layout;
+    apply_array(app);
     EXPECT_EQ(toasts(), k.toasts) << k.what;
     EXPECT_EQ(app.front.design, before) << k.what;
     EXPECT_EQ(marks(), false) << k.what;
@@ -262,18 +263,18 @@ TEST_F(ArrayOps, ChangingKeepsOnlyTheSkipsBelowTheNewCount) {
     app.front.design = design::Design::make_default();
     const ObjectId a = sewn_square(0, 0);
     app.front.selection = {a};
-    app.forms.array.edit.reset();
-    app.forms.array.layout = grid(3, 2, 5);
-    app.forms.array.order = ArrayOrder::Stages;
-    app.apply_array();
+    array_choices(app).edit.reset();
+    array_choices(app).layout = grid(3, 2, 5);
+    array_choices(app).order = ArrayOrder::Stages;
+    apply_array(app);
     ASSERT_EQ(app.front.design.arrays.size(), 1u);
     const ObjectId id = app.front.design.arrays[0].id;
     app.front.design.arrays[0].skipped = k.skipped_before;
 
-    app.forms.array.edit = id;
-    app.forms.array.layout = grid(2, 2, 5);
-    app.forms.array.order = ArrayOrder::Copies;
-    app.apply_array();
+    array_choices(app).edit = id;
+    array_choices(app).layout = grid(2, 2, 5);
+    array_choices(app).order = ArrayOrder::Copies;
+    apply_array(app);
     ASSERT_EQ(app.front.design.arrays.size(), 1u) << k.what;
     const ArrayRec& changed = app.front.design.arrays[0];
     EXPECT_EQ(changed.id, id) << k.what;
@@ -291,9 +292,9 @@ TEST_F(ArrayOps, ChangingKeepsOnlyTheSkipsBelowTheNewCount) {
 TEST_F(ArrayOps, ChangingAnArrayThatIsGoneMakesANewOne) {
   const ObjectId a = sewn_square(0, 0);
   app.front.selection = {a};
-  app.forms.array.edit = ObjectId{40};
-  app.forms.array.layout = grid(2, 1, 5);
-  app.apply_array();
+  array_choices(app).edit = ObjectId{40};
+  array_choices(app).layout = grid(2, 1, 5);
+  apply_array(app);
   ASSERT_EQ(app.front.design.arrays.size(), 1u);
   EXPECT_EQ(app.front.design.arrays[0].id, ObjectId{2});
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{
@@ -327,7 +328,7 @@ struct Detach : ArrayOps {
 
 TEST_F(Detach, SewnCopiesBecomeGroupsInSewingOrderWithExactIds) {
   ASSERT_EQ(app.front.design.next_id, ObjectId{7});
-  app.detach_array();
+  detach_array(app);
   const design::Design& d = app.front.design;
   // Sewn copies 1, 4 and 5 in serpentine order: 1, then the second row backwards 5, 4.
   // Each copy takes its group id, then its clones' ids.
@@ -401,7 +402,7 @@ TEST_F(Detach, StagedContentWithPausesKeepsSewingStageByStage) {
     }
     if (k.one_group)
       for (const ObjectId m : {m1, m2, m3}) app.front.design.get(m)->group = 60;
-    app.detach_array();
+    detach_array(app);
     const design::Design& d = app.front.design;
     for (const ObjectId m : {m1, m2, m3}) EXPECT_EQ(d.get(m)->group, k.members_group) << k.what;
     if (!k.stage_group) {
@@ -421,7 +422,7 @@ TEST_F(Detach, NeedsTheWholeArraySelected) {
   const design::Design before = app.front.design;
   for (const std::vector<ObjectId>& selection : {std::vector<ObjectId>{}, std::vector{m1, m2}}) {
     app.front.selection = selection;
-    app.detach_array();
+    detach_array(app);
     EXPECT_EQ(app.front.design, before);
     EXPECT_TRUE(toasts().empty());
     EXPECT_EQ(marks(), false);
@@ -431,8 +432,8 @@ TEST_F(Detach, NeedsTheWholeArraySelected) {
 TEST_F(ArrayOps, ASkippedCopyCanBePickedAndSewnAgain) {
   const ObjectId a = sewn_square(0, 0);
   app.front.selection = {a};
-  app.forms.array.layout = grid(4, 1, 10);
-  app.apply_array();
+  array_choices(app).layout = grid(4, 1, 10);
+  apply_array(app);
   ASSERT_EQ(app.front.design.arrays.size(), 1u);
   const ObjectId array = app.front.design.arrays[0].id;
   reset_history();
@@ -456,7 +457,7 @@ TEST_F(ArrayOps, ASkippedCopyCanBePickedAndSewnAgain) {
     app.said.reset();
     clear_marks();
     app.front.picked_copy = s.picked;
-    app.toggle_skip();
+    toggle_skip(app);
     EXPECT_EQ(app.front.design.arrays[0].skipped, s.skipped);
     EXPECT_EQ(app.said ? std::optional{app.said->first} : std::nullopt, s.said);
     EXPECT_EQ(marks(), s.said.has_value());
@@ -467,7 +468,7 @@ TEST_F(ArrayOps, ASkippedCopyCanBePickedAndSewnAgain) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(*hit, (std::tuple{array, std::size_t{2}, a}));
   app.front.picked_copy = std::pair{std::get<0>(*hit), std::get<1>(*hit)};
-  app.toggle_skip();
+  toggle_skip(app);
   EXPECT_EQ(app.front.design.arrays[0].skipped, (std::vector<std::uint64_t>{3}));
   EXPECT_EQ(app.said->first, "Copy 3 sewn again");
   EXPECT_FALSE(app.copy_at({5, 5}, 0.5)) << "the original is never a copy";

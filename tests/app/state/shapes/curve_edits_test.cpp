@@ -14,6 +14,7 @@
 
 #include "app/state/core/app.hpp"
 #include "app/state/properties/properties.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "design/paths/node_path.hpp"
 #include "ops/curves.hpp"
@@ -139,7 +140,7 @@ TEST_F(CurveEdits, PointKindsFollowTheKindTableAtEveryPlaceInTheList) {
     const ObjectId id = line(c.nodes, c.closed);
     clear_marks();
     const std::vector<std::size_t> refs{c.index};
-    app.set_point_kind(id, refs, c.choice);
+    set_point_kind(app, id, refs, c.choice);
     const Node& got = nodes(id)[c.index];
     EXPECT_EQ(got.kind, c.kind) << c.name;
     expect_near(got.h_in, c.h_in, std::string(c.name) + " (in)");
@@ -160,7 +161,7 @@ TEST_F(CurveEdits, SymmetricAndTangentFirstMakeAutomaticHandlesExplicit) {
     app.front.design.objects.clear();
     const ObjectId id = line({corner(0, 0), of_kind(c.kind, 10, 6), corner(30, 0)});
     const std::vector<std::size_t> refs{1};
-    app.set_point_kind(id, refs, c.choice);
+    set_point_kind(app, id, refs, c.choice);
     const Node& got = nodes(id)[1];
     if (c.choice == 2) {
       EXPECT_EQ(got.kind, NodeKind::Symmetric) << c.name;
@@ -184,7 +185,7 @@ TEST_F(CurveEdits, PointReferencesReachEveryListAndMissesStillMarkTheObject) {
   const ObjectId id = select_new(column, Style::Satin);
   clear_marks();
   const std::vector<std::size_t> refs{1, 4};
-  app.set_point_kind(id, refs, 0);
+  set_point_kind(app, id, refs, 0);
   const auto& made = std::get<design::Column>(object(id).shape);
   EXPECT_EQ(made.left[1].kind, NodeKind::Corner);
   EXPECT_EQ(made.right[1].kind, NodeKind::Corner);
@@ -193,13 +194,13 @@ TEST_F(CurveEdits, PointReferencesReachEveryListAndMissesStillMarkTheObject) {
   clear_marks();
   const design::Column before = made;
   const std::vector<std::size_t> missing{6, 40};
-  app.set_point_kind(id, missing, 1);
+  set_point_kind(app, id, missing, 1);
   EXPECT_EQ(std::get<design::Column>(object(id).shape), before);
   EXPECT_EQ(marks(), true);
 
   // An object that is not there marks nothing.
   clear_marks();
-  app.set_point_kind(ObjectId{9999}, refs, 1);
+  set_point_kind(app, ObjectId{9999}, refs, 1);
   EXPECT_EQ(marks(), false);
 }
 
@@ -210,7 +211,7 @@ TEST_F(CurveEdits, OwnHandlesComeFromTheAutomaticRuleAndGoAgain) {
   const ObjectId id = line({corner(0, 0), corner(10, 5), corner(20, 0), of_kind(NodeKind::Smooth, 30, 5)});
   clear_marks();
   const std::vector<std::size_t> refs{0, 1};
-  app.set_own_handles(id, refs, true);
+  set_own_handles(app, id, refs, true);
   EXPECT_EQ(marks(), true);
   const Node& first = nodes(id)[0];
   const Node& middle = nodes(id)[1];
@@ -222,7 +223,7 @@ TEST_F(CurveEdits, OwnHandlesComeFromTheAutomaticRuleAndGoAgain) {
   EXPECT_TRUE(first.h_out);
 
   clear_marks();
-  app.set_own_handles(id, refs, false);
+  set_own_handles(app, id, refs, false);
   EXPECT_EQ(marks(), true);
   for (const std::size_t i : refs) {
     EXPECT_FALSE(nodes(id)[i].h_in) << i;
@@ -234,7 +235,7 @@ TEST_F(CurveEdits, OwnHandlesComeFromTheAutomaticRuleAndGoAgain) {
   clear_marks();
   const std::vector<Node> before = nodes(id);
   const std::vector<std::size_t> missing{17};
-  app.set_own_handles(id, missing, false);
+  set_own_handles(app, id, missing, false);
   EXPECT_EQ(nodes(id), before);
   EXPECT_EQ(marks(), true);
 }
@@ -264,14 +265,14 @@ TEST_F(CurveEdits, BulgeBendsOnlyARealSegmentOfAnObjectThatOwnsItsShape) {
     if (c.linked) app.front.design.get(id)->link = design::OffsetLink{ObjectId{1}, 2.0};
     clear_marks();
     const std::vector<Node> before = nodes(id);
-    app.set_bulge(id, c.list, c.segment, 2.0);
+    set_bulge(app, id, c.list, c.segment, 2.0);
     EXPECT_EQ(nodes(id) != before, c.bends) << c.name;
     EXPECT_EQ(marks(), c.bends) << c.name;
   }
   // The middle of the bent segment stands 2 mm to the +90° side of its chord.
   app.front.design.objects.clear();
   const ObjectId id = line({corner(0, 0), corner(10, 0), corner(10, 10)});
-  app.set_bulge(id, 0, 0, 2.0);
+  set_bulge(app, id, 0, 0, 2.0);
   const Pt mid = design::paths::point_at(nodes(id), 0, 0.5, false);
   EXPECT_NEAR(mid.x, 5.0, 1e-6);
   EXPECT_NEAR(mid.y, 2.0, 1e-6);
@@ -285,7 +286,7 @@ TEST_F(CurveEdits, BulgeHandsAltOnToTheBend) {
     app.front.design.objects.clear();
     const ObjectId id = line(start);
     app.modifiers.alt = alt;
-    app.set_bulge(id, 0, 0, 2.0);
+    set_bulge(app, id, 0, 0, 2.0);
     std::vector<Node> expected = start;
     ASSERT_TRUE(design::edit::set_bulge(expected, 0, false, 2.0, alt));
     EXPECT_EQ(nodes(id), expected) << alt;
@@ -313,7 +314,7 @@ TEST_F(CurveEdits, HarmonizeToastsEachFailureAndStillEvensOutTheRest) {
   ASSERT_TRUE(moved);
   ASSERT_GT(*moved, 0.0);
   clear_marks();
-  app.harmonize();
+  harmonize(app);
   EXPECT_EQ(nodes(wave), std::get<design::Path>(oracle.get(wave)->shape).nodes);
   EXPECT_EQ(nodes(offset), uneven_wave());
   EXPECT_EQ(marks(), true);
@@ -326,7 +327,7 @@ TEST_F(CurveEdits, HarmonizeToastsEachFailureAndStillEvensOutTheRest) {
   app.toasts.clear();
   app.front.selection = {offset};
   clear_marks();
-  app.harmonize();
+  harmonize(app);
   EXPECT_EQ(marks(), false);
   ASSERT_EQ(toasts().size(), 1u);
   EXPECT_TRUE(toasts().front().second);
@@ -347,7 +348,7 @@ TEST_F(CurveEdits, HarmonizeUsesThePickedPointsOnlyInThePointsTool) {
     app.front.design.get(wave)->shape = design::Path{uneven_wave(), false};
     app.tool = tool;
     app.front.primary_point = 2;
-    app.harmonize();
+    harmonize(app);
     EXPECT_EQ(nodes(wave), tool == Tool::Points ? at_pick : everywhere) << tool_name(tool);
   }
 }
@@ -383,7 +384,7 @@ TEST_F(CurveEdits, CloseJoinsTheEndsMergingOnlyEndsWithinAMillionthOfAMillimetre
     app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 1};
     app.front.picked_rung = 0;
     clear_marks();
-    app.close_path();
+    close_path(app);
     const auto& path = std::get<design::Path>(object(id).shape);
     if (c.kept == 0) {
       EXPECT_EQ(path.nodes, c.nodes) << c.name;
@@ -405,12 +406,12 @@ TEST_F(CurveEdits, CloseJoinsTheEndsMergingOnlyEndsWithinAMillionthOfAMillimetre
 
 TEST_F(CurveEdits, CloseRefusesShapesOtherThanLinesAndIgnoresAnEmptySelection) {
   select_new(state_test::square(0, 0, 10));
-  app.close_path();
+  close_path(app);
   EXPECT_EQ(toasts(), (Toasts{{"Only lines can be closed.", true}}));
   app.toasts.clear();
   app.front.selection.clear();
   clear_marks();
-  app.close_path();
+  close_path(app);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(marks(), false);
 }
@@ -432,7 +433,7 @@ TEST_F(CurveEdits, ContinueDrawingLoadsTheOpenLineIntoTheDraftOfItsTool) {
     const ObjectId id = line({corner(0, 0), of_kind(NodeKind::Curve, 10, 4, Pt{-2, 0}, Pt{2, 1}),
                               of_kind(NodeKind::Tangent, 20, 0, Pt{-1, 1})},
                              false, c.style);
-    app.continue_drawing();
+    continue_drawing(app);
     const std::string name(tool_name(c.tool));
     EXPECT_EQ(app.tool, c.tool) << name;
     EXPECT_EQ(app.front.draft.points, (std::vector<Pt>{{0, 0}, {10, 4}, {20, 0}})) << name;
@@ -456,7 +457,7 @@ TEST_F(CurveEdits, ContinueDrawingRefusesClosedLinesAndAreas) {
     } else {
       line({corner(0, 0), corner(10, 0), corner(10, 10)}, true);
     }
-    app.continue_drawing();
+    continue_drawing(app);
     EXPECT_EQ(app.tool, Tool::Points) << area;
     EXPECT_TRUE(app.front.draft.empty()) << area;
     EXPECT_FALSE(app.continuing) << area;
@@ -566,11 +567,11 @@ TEST_F(CurveEdits, TheDescriptionNamesThePickedPointSegmentOrRung) {
     app.front.primary_point = c.pick.point;
     app.front.picked_segment = c.pick.segment;
     app.front.picked_rung = c.pick.rung;
-    EXPECT_EQ(app.stop_description(), c.want) << c.want.value_or("(none)") << " from object " << int(c.which);
+    EXPECT_EQ(stop_description(app), c.want) << c.want.value_or("(none)") << " from object " << int(c.which);
   }
   app.front.selection.clear();
   app.front.primary_point = 0;
-  EXPECT_EQ(app.stop_description(), std::nullopt);
+  EXPECT_EQ(stop_description(app), std::nullopt);
 }
 
 }  // namespace

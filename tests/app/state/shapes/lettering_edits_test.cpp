@@ -10,6 +10,7 @@
 
 #include "app/state/commands/command_table.hpp"
 #include "app/state/canvas/glyph_boxes.hpp"
+#include "app/state/shapes/shape_edits.hpp"
 #include "app/state/state_support.hpp"
 #include "design/object.hpp"
 
@@ -73,7 +74,7 @@ TEST_F(LetteringEdits, KerningAddsAnEntryAndDropsItWhenBackToNothing) {
       app.front.design.get(id)->cached_blocks = std::make_shared<const std::vector<Block>>();
       clear_marks();
       app.said.reset();
-      ASSERT_TRUE(app.kern_picked(step)) << c.what;
+      ASSERT_TRUE(kern_picked(app, step)) << c.what;
       EXPECT_FALSE(app.front.design.get(id)->cached_blocks) << c.what << ": the stitches are made again";
       EXPECT_TRUE(app.front.history.changed && app.front.edited && app.front.replan) << c.what;
     }
@@ -114,7 +115,7 @@ TEST_F(LetteringEdits, KerningNeedsThePointsToolAPickedLetterAndALetteringFirst)
     app.front.picked_letter = c.letter;
     clear_marks();
     app.said.reset();
-    EXPECT_FALSE(app.kern_picked(0.1)) << c.what;
+    EXPECT_FALSE(kern_picked(app, 0.1)) << c.what;
     EXPECT_TRUE(lettering(word).glyphs.empty()) << c.what;
     EXPECT_FALSE(app.front.history.changed || app.front.edited || app.front.replan) << c.what;
     EXPECT_FALSE(app.said) << c.what;
@@ -123,7 +124,7 @@ TEST_F(LetteringEdits, KerningNeedsThePointsToolAPickedLetterAndALetteringFirst)
   app.tool = Tool::Points;
   app.front.selection = {word, square};
   app.front.picked_letter = 0;
-  EXPECT_TRUE(app.kern_picked(0.1));
+  EXPECT_TRUE(kern_picked(app, 0.1));
   EXPECT_EQ(lettering(word).glyphs.size(), 1u);
 }
 
@@ -181,7 +182,7 @@ TEST_F(LetteringEdits, SteppingWalksTheLettersWithoutWrapping) {
     app.front.selection = {id};
     app.front.picked_letter = c.picked;
     app.refresh_glyph_boxes();
-    EXPECT_EQ(app.step_letters(c.step), c.moved) << c.what;
+    EXPECT_EQ(step_letters(app, c.step), c.moved) << c.what;
     EXPECT_EQ(app.front.picked_letter, c.after) << c.what;
   }
 }
@@ -194,7 +195,7 @@ TEST_F(LetteringEdits, SteppingNeedsALetteringWithLettersFirst) {
        {std::vector<ObjectId>{}, {square, word}, {blank, word}, {ObjectId{999}, word}}) {
     app.front.selection = selection;
     app.front.picked_letter.reset();
-    EXPECT_FALSE(app.step_letters(1)) << selection.size();
+    EXPECT_FALSE(step_letters(app, 1)) << selection.size();
     EXPECT_FALSE(app.front.picked_letter) << selection.size();
   }
 }

@@ -49,7 +49,7 @@ struct OffsetForm : ::testing::Test, state_test::StateTest {
   }
   // What the frame does between frames: the refresh, then the plan.
   void frame() {
-    app.refresh_links();
+    refresh_links(app);
     app.rebuild();
   }
   std::size_t count(std::string_view text) const {
@@ -144,7 +144,7 @@ TEST_F(OffsetForm, SettingsAreTheTemplateTheButtonAndPreviewShare) {
   EXPECT_EQ(f.mode, Mode::Offset);
   EXPECT_EQ(f.overlap, 0.4);
   EXPECT_FALSE(f.replace);
-  OffsetTemplate t = app.offset_settings();
+  OffsetTemplate t = offset_settings(app);
   EXPECT_EQ(t.link.source, ObjectId{0});
   EXPECT_EQ(t.link.distance, 1.0);
   EXPECT_EQ(t.link.mitre_limit, 4.0);
@@ -160,7 +160,7 @@ TEST_F(OffsetForm, SettingsAreTheTemplateTheButtonAndPreviewShare) {
   f.ends = design::OffsetEnds::Flat;
   f.rows = 0;
   f.spacing = 2.5;
-  t = app.offset_settings();
+  t = offset_settings(app);
   EXPECT_EQ(t.link.distance, -3.0);
   EXPECT_EQ(t.link.corners, design::OffsetCorners::Bevel);
   EXPECT_FALSE(t.link.holes);
@@ -276,10 +276,10 @@ TEST_F(OffsetForm, ALoadedDesignOnlyStoresItsKeys) {
   for (design::EmbObject& o : saved.objects) o.link_key.reset();
   const design::Shape shape = saved.get(offset)->shape;
   app.show_in_tab(std::move(saved), std::nullopt, host);
-  const std::uint64_t passes = app.links_seen.passes;
+  const std::uint64_t passes = links_seen(app).passes;
   clear_marks();
-  app.refresh_links();
-  EXPECT_EQ(app.links_seen.passes, passes + 1);
+  refresh_links(app);
+  EXPECT_EQ(links_seen(app).passes, passes + 1);
   EXPECT_TRUE(object(offset).link_key);
   EXPECT_EQ(object(offset).shape, shape);
   EXPECT_EQ(marks(), false);
@@ -361,24 +361,24 @@ TEST_F(OffsetForm, AnIdleFrameLooksAtNothing) {
   app.front.history.commit(design());
   frame();
   frame();  // the plan that followed the last look
-  const std::uint64_t settled = app.links_seen.passes;
+  const std::uint64_t settled = links_seen(app).passes;
   for (int i = 0; i < 20; ++i) frame();
-  EXPECT_EQ(app.links_seen.passes, settled);
+  EXPECT_EQ(links_seen(app).passes, settled);
   // An edit, and its undo, are each looked at.
   app.front.selection = {source};
   app.translate_selected(3.0, 0.0);
   frame();
-  const std::uint64_t moved = app.links_seen.passes;
+  const std::uint64_t moved = links_seen(app).passes;
   EXPECT_GT(moved, settled);
   app.undo();
   frame();
-  EXPECT_GT(app.links_seen.passes, moved);
+  EXPECT_GT(links_seen(app).passes, moved);
   // A tab switch brings another document to look at.
-  const std::uint64_t undone = app.links_seen.passes;
+  const std::uint64_t undone = links_seen(app).passes;
   design::Design other = design().clone();
   app.show_in_tab(std::move(other), std::nullopt, host);
   frame();
-  EXPECT_GT(app.links_seen.passes, undone);
+  EXPECT_GT(links_seen(app).passes, undone);
 }
 
 TEST_F(OffsetForm, ADesignWithoutLinksIsNeverGoneThrough) {
@@ -387,7 +387,7 @@ TEST_F(OffsetForm, ADesignWithoutLinksIsNeverGoneThrough) {
     app.translate_selected(1.0, 0.0);
     frame();
   }
-  EXPECT_EQ(app.links_seen.passes, 0u);
+  EXPECT_EQ(links_seen(app).passes, 0u);
 }
 
 // ---- detaching ----
@@ -402,7 +402,7 @@ TEST_F(OffsetForm, DetachFreesEveryLinkedOffsetSelected) {
   app.front.selection = {source, offsets[0], offsets[1]};
   app.toasts.clear();
   clear_marks();
-  app.detach_offset();
+  detach_offset(app);
   for (const ObjectId id : offsets) EXPECT_FALSE(object(id).link);
   // The freed offsets are the selection; the plain source leaves it.
   EXPECT_EQ(app.front.selection, offsets);

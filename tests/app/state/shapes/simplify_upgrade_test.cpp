@@ -106,7 +106,7 @@ TEST_F(SimplifyUpgrade, PreviewCountsFollowTheSelectionAndTolerance) {
     EXPECT_EQ(v.can_simplify, v.after < v.before);
     EXPECT_EQ(v.counts, fmt::format("{} points now, {} after", v.before, v.after));
     // The copies are the selection's non-offset objects in design order; the design is untouched.
-    const App::SimplifyPreview& p = app.simplify_preview();
+    const SimplifyPreview& p = simplify_preview(app);
     EXPECT_EQ(p.copies.size(), c.selection.size());
     EXPECT_EQ(points(wavy), 41u);
   }
@@ -137,13 +137,13 @@ TEST_F(SimplifyUpgrade, ThePreviewIsWorkedOutOnceUntilWhatItShowsChanges) {
   const ObjectId a = line(wave(41, NodeKind::Curve));
   const ObjectId b = line(wave(41, NodeKind::Curve, 20.0));
   app.front.selection = {a};
-  const auto computed = [&] { return app.simplify_cache.computed; };
+  const auto computed = [&] { return simplify_cache(app).computed; };
   const std::uint64_t start = computed();
   // The sheet and the canvas each ask every frame: one computation for both, and none
   // on later frames while nothing changed.
   for (int frame = 0; frame < 3; ++frame) {
     (void)su::simplify_view(app);
-    (void)app.simplify_preview();
+    (void)simplify_preview(app);
   }
   EXPECT_EQ(computed(), start + 1);
   struct Step {
@@ -162,21 +162,21 @@ TEST_F(SimplifyUpgrade, ThePreviewIsWorkedOutOnceUntilWhatItShowsChanges) {
     SCOPED_TRACE(s.name);
     const std::uint64_t before = computed();
     s.change();
-    (void)app.simplify_preview();
-    (void)app.simplify_preview();
+    (void)simplify_preview(app);
+    (void)simplify_preview(app);
     EXPECT_EQ(computed(), before + 1);
   }
   design().get(b)->link.reset();
   // Moving one point of a selected line counts as a change; one of an unselected line does not.
   const std::uint64_t before_move = computed();
   design().get(b)->edit_lists_mut()[0].nodes->at(3).p.y += 1.0;
-  (void)app.simplify_preview();
+  (void)simplify_preview(app);
   EXPECT_EQ(computed(), before_move + 1);
   app.front.selection = {a};
-  (void)app.simplify_preview();
+  (void)simplify_preview(app);
   const std::uint64_t before_other = computed();
   design().get(b)->edit_lists_mut()[0].nodes->at(4).p.y += 1.0;
-  (void)app.simplify_preview();
+  (void)simplify_preview(app);
   EXPECT_EQ(computed(), before_other);
 }
 
@@ -188,7 +188,7 @@ TEST_F(SimplifyUpgrade, ApplyingSimplifiesTheDesignAsOneStep) {
   app.front.picked_points = {1, 2};
   app.front.picked_segment = std::pair<std::size_t, std::size_t>{0, 1};
   app.front.picked_rung = 0;
-  const App::SimplifyPreview preview = app.simplify_preview();
+  const SimplifyPreview preview = simplify_preview(app);
   app.front.history.reset(design());
   clear_marks();
   app.open_sheet(SheetKind::Simplify);
@@ -218,7 +218,7 @@ TEST_F(SimplifyUpgrade, TheRefusalsKeepTheirOwnWords) {
   const ObjectId source = loop(ring(24, 10, NodeKind::Curve));
   app.front.selection = {offset_of(source)};
   clear_marks();
-  app.apply_simplify();
+  apply_simplify(app);
   EXPECT_EQ(toasts().back(), std::make_pair(std::string("Select shapes or lines to simplify."), true));
   EXPECT_EQ(marks(), std::optional<bool>(false));
 }
@@ -251,11 +251,11 @@ TEST_F(SimplifyUpgrade, TargetsAreTheClassicCurvesOfTheSelectionOrOfAll) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     app.front.selection = c.selection;
-    EXPECT_EQ(app.upgrade_targets(), c.targets);
+    EXPECT_EQ(upgrade_targets(app), c.targets);
   }
   // Every Smooth point of an upgraded object becomes Curve, the handled one too.
   app.front.selection = {half};
-  app.open_upgrade();
+  open_upgrade(app);
   su::upgrade(app);
   const auto lists = design().get(half)->edit_lists();
   for (const Node& n : lists[0].nodes) EXPECT_NE(n.kind, NodeKind::Smooth);
@@ -264,19 +264,19 @@ TEST_F(SimplifyUpgrade, TargetsAreTheClassicCurvesOfTheSelectionOrOfAll) {
 TEST_F(SimplifyUpgrade, TheCommandAndOpeningWithNothingToUpgrade) {
   (void)line(wave(7, NodeKind::Curve));
   EXPECT_EQ(bodies::enabled("object.upgrade_curves")(app), "Its curves are already 0.3.0's");
-  app.open_upgrade();
+  open_upgrade(app);
   EXPECT_EQ(toasts().back(), std::make_pair(std::string("These curves already follow 0.3.0's rule"), false));
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_FALSE(app.upgrade);
+  EXPECT_FALSE(pending_upgrade(app));
 
   const ObjectId old = line(wave(7, NodeKind::Smooth));
   EXPECT_EQ(bodies::enabled("object.upgrade_curves")(app), std::nullopt);
-  app.open_upgrade();
+  open_upgrade(app);
   EXPECT_EQ(app.sheet, SheetKind::UpgradeCurves);
-  ASSERT_TRUE(app.upgrade);
-  EXPECT_EQ(app.upgrade->ids, std::vector<ObjectId>{old});
-  EXPECT_DOUBLE_EQ(app.upgrade->moved, ops::upgraded(*design().get(old)).moved);
-  EXPECT_GT(app.upgrade->moved, 0.0);
+  ASSERT_TRUE(pending_upgrade(app));
+  EXPECT_EQ(pending_upgrade(app)->ids, std::vector<ObjectId>{old});
+  EXPECT_DOUBLE_EQ(pending_upgrade(app)->moved, ops::upgraded(*design().get(old)).moved);
+  EXPECT_GT(pending_upgrade(app)->moved, 0.0);
 }
 
 TEST_F(SimplifyUpgrade, TheSheetsSentence) {
@@ -321,26 +321,26 @@ TEST_F(SimplifyUpgrade, UpgradingSkipsDeletedTargets) {
     const double moved_x = ops::upgraded(*design().get(x)).moved;
     const double moved_y = ops::upgraded(*design().get(y)).moved;
     app.front.selection.clear();
-    app.open_upgrade();
-    ASSERT_TRUE(app.upgrade);
-    EXPECT_EQ(app.upgrade->ids, (std::vector<ObjectId>{x, y}));
+    open_upgrade(app);
+    ASSERT_TRUE(pending_upgrade(app));
+    EXPECT_EQ(pending_upgrade(app)->ids, (std::vector<ObjectId>{x, y}));
     std::erase_if(design().objects, [&](const design::EmbObject& o) {
       return (o.id == x && c.delete_line) || (o.id == y && c.delete_ring);
     });
     const double expected = std::max(c.delete_line ? 0.0 : moved_x, c.delete_ring ? 0.0 : moved_y);
     clear_marks();
     su::upgrade(app);
-    EXPECT_FALSE(app.upgrade);
+    EXPECT_FALSE(pending_upgrade(app));
     EXPECT_EQ(app.sheet, SheetKind::None);
     EXPECT_EQ(marks(), std::optional<bool>(true));
     EXPECT_EQ(toasts().back().first,
               fmt::format("Curves upgraded: the outline moved up to {}", properties::length_text(expected, false)));
-    EXPECT_TRUE(app.upgrade_targets().empty());
+    EXPECT_TRUE(upgrade_targets(app).empty());
   }
   // With nothing stored, applying does nothing at all.
   clear_marks();
   const std::size_t before = app.toasts.size();
-  app.apply_upgrade();
+  apply_upgrade(app);
   EXPECT_EQ(app.toasts.size(), before);
   EXPECT_EQ(marks(), std::optional<bool>(false));
 }
@@ -349,15 +349,15 @@ TEST_F(SimplifyUpgrade, CancelDropsTheTargetsAndReopeningReplacesThem) {
   const ObjectId a = line(wave(7, NodeKind::Smooth));
   const ObjectId b = loop(ring(5, 8, NodeKind::Smooth));
   app.front.selection = {a, b};
-  app.open_upgrade();
+  open_upgrade(app);
   ASSERT_TRUE(su::upgrade_view(app));
-  EXPECT_EQ(app.upgrade->ids.size(), 2u);
+  EXPECT_EQ(pending_upgrade(app)->ids.size(), 2u);
   // Opened again for a smaller selection, the stored targets are replaced.
   app.front.selection = {b};
-  app.open_upgrade();
-  EXPECT_EQ(app.upgrade->ids, std::vector<ObjectId>{b});
+  open_upgrade(app);
+  EXPECT_EQ(pending_upgrade(app)->ids, std::vector<ObjectId>{b});
   su::cancel_upgrade(app);
-  EXPECT_FALSE(app.upgrade);
+  EXPECT_FALSE(pending_upgrade(app));
   EXPECT_EQ(app.sheet, SheetKind::None);
   EXPECT_FALSE(su::upgrade_view(app));
   EXPECT_EQ(design().get(b)->edit_lists()[0].nodes[0].kind, NodeKind::Smooth);

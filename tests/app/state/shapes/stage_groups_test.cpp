@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/state/shapes/shape_edits.hpp"
 #include "app/state/state_support.hpp"
 
 namespace {
@@ -128,7 +129,7 @@ TEST_F(StageGroups, SelectionsAreAcceptedOrRefusedInTheirOrder) {
     const ObjectId next = design().next_id;
     clear_marks();
 
-    app.stage_selection_together();
+    stage_selection_together(app);
 
     if (c.refusal) {
       EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{*c.refusal, true}}));
@@ -155,7 +156,7 @@ TEST_F(StageGroups, StagingReplacesTheGroupsItTouchesAndGathersItsMembers) {
   const ObjectId next = design().next_id;
   app.front.selection = {c, b, ObjectId{4000}};  // picked backwards, and one that has gone
 
-  app.stage_selection_together();
+  stage_selection_together(app);
 
   // The group holding b goes with its other member; the new one lists the design's order.
   EXPECT_EQ(design().stage_groups, (std::vector<StageGroup>{untouched, {next, {b, c}}}));
@@ -172,7 +173,7 @@ TEST_F(StageGroups, UnstagingSaysSoOnlyWhenAGroupWent) {
 
   app.front.selection = {a, b};  // in no stage group
   clear_marks();
-  app.unstage_selection();
+  unstage_selection(app);
   EXPECT_TRUE(toasts().empty());
   EXPECT_EQ(marks(), false);
   EXPECT_EQ(design().stage_groups, (std::vector<StageGroup>{kept}));
@@ -180,7 +181,7 @@ TEST_F(StageGroups, UnstagingSaysSoOnlyWhenAGroupWent) {
   group_of({a, b});
   group_of({c, d});
   app.front.selection = {a, d};  // one member of each of two groups
-  app.unstage_selection();
+  unstage_selection(app);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{"Sewn one after another again", false}}));
   EXPECT_EQ(marks(), true);
   EXPECT_EQ(design().stage_groups, (std::vector<StageGroup>{kept}));
@@ -191,7 +192,7 @@ TEST_F(StageGroups, EachIsOneUndoStep) {
   app.front.history.reset(design());
   app.front.selection = {a, b};
 
-  app.stage_selection_together();
+  stage_selection_together(app);
   ASSERT_EQ(design().stage_groups.size(), 1u);
   EXPECT_EQ(order(), (std::vector<ObjectId>{a, b, x}));
   // Left pending for the frame loop to commit when idle.
@@ -199,7 +200,7 @@ TEST_F(StageGroups, EachIsOneUndoStep) {
   EXPECT_EQ(app.front.history.undo_depth(), 0u);
   app.front.history.commit(design());
 
-  app.unstage_selection();
+  unstage_selection(app);
   EXPECT_TRUE(design().stage_groups.empty());
   EXPECT_TRUE(app.front.history.changed);
 

@@ -1,16 +1,25 @@
 // Arrays of copies as the window edits them: the measure of the objects an array
-// repeats, the array sheet's choices kept for the run, and what each sewing order costs.
+// repeats, the array sheet's choices kept for the run, what each sewing order costs, and
+// the operations that make, detach and skip copies.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/ids.hpp"
 #include "design/records.hpp"
 #include "geom/geom.hpp"
 
+namespace tavelo::design {
+struct EmbObject;
+}
+
 namespace tavelo::app {
+
+class App;
 
 // The objects an array copies, measured: the box of the sewn ones (empty when none is
 // sewn) and the convex hull of their stitch points, or of their box corners while they
@@ -62,5 +71,27 @@ struct ArrayChoices {
 
 // The sewing-order counts being made off the window's thread; defined where it runs.
 struct ArrayCountsRun;
+
+// The array sheet's choices, kept in the window's slots for the run.
+ArrayChoices& array_choices(App& app);
+const ArrayChoices& array_choices(const App& app);
+// The counts job of the sheet's current layout: started when the layout changes, its
+// result taken into `array_choices(app).counts` when it lands; an older layout's is dropped.
+std::shared_ptr<ArrayCountsRun>& array_counts_run(App& app);
+
+// What an array operation works on: the selected array's members, else the selected
+// objects in the order the design sews them.
+std::vector<ObjectId> array_operands(const App& app);
+// The selected objects that still exist, in design order.
+std::vector<ObjectId> array_members(const App& app);
+// The objects among `ids` that have no role, measured (stitches or box corners).
+ArraySource array_source(std::span<const design::EmbObject> objects, std::span<const ObjectId> ids);
+// Makes an array of the operands from the sheet's choices, or changes the edited one:
+// one undo step.
+void apply_array(App& app);
+// Turns the selected array's sewn copies into objects of their own.
+void detach_array(App& app);
+// Leaves the picked copy unsewn, or sews it again.
+void toggle_skip(App& app);
 
 }  // namespace tavelo::app
