@@ -4,11 +4,13 @@
 #include "zorl/gui/window_port.hpp"
 
 #include "cursor_art.hpp"
+#include "damage.hpp"
 #include "glfw_port.hpp"
 
 #include <deque>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -156,16 +158,26 @@ class GlTextures final : public TextureBackend {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    serials_[name] = ++uploads_;
     return name;
   }
   void release(std::uint64_t native) override {
     const auto name = static_cast<GLuint>(native);
     glDeleteTextures(1, &name);
+    serials_.erase(name);
   }
   std::size_t max_size() const override { return max_; }
+  // Which upload the texture of this name holds (OpenGL gives a freed name to the next
+  // texture made); 0 for one not made here.
+  std::uint64_t serial(std::uint64_t native) const {
+    const auto it = serials_.find(static_cast<GLuint>(native));
+    return it == serials_.end() ? 0 : it->second;
+  }
 
  private:
   std::size_t max_ = 1024;
+  std::unordered_map<GLuint, std::uint64_t> serials_;
+  std::uint64_t uploads_ = 0;
 };
 
 // Shared meshes kept in buffers of the window's OpenGL context while the frames draw
@@ -199,6 +211,7 @@ class GlMeshes final : public MeshBackend {
     int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, without the offset
     Rect covers;  // the screen part the picture holds every piece of
     bool failed = false;
+    bool standing = false;  // whether the picture stood in for the view in this render
     std::uint64_t drawn = 0;
   };
  public:
@@ -422,7 +435,11 @@ void main() {
     if (composite_ == 0 || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return false;
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     StrokeLayer& layer = stroke_layers_[strokes.set.get()];
+    // Drawn again in the same render (another part of the window): as the first time.
+    const bool again = layer.owner != nullptr && layer.drawn == render_;
     layer.drawn = render_;
+    if (again && layer.standing) return stand_in(layer, strokes, clip, screen, data);
+    layer.standing = false;
     if (layer.owner == nullptr) {
       layer.owner = strokes.set;
       layer.view = layer.last = strokes.view;
@@ -433,6 +450,7 @@ void main() {
     if (!(layer.view == strokes.view)) {
       if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
         exact_frame_ = true;
+        layer.standing = true;
         return true;
       }
       // No picture to stand in: a new one of this view, which costs hardly more than
@@ -950,6 +968,95 @@ struct FramebufferCalls {
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
 };
 
+// The window's picture kept off the screen from frame to frame: each frame draws into it
+// only where its draw data differs from the frame before, and the whole of it is then
+// copied to the window's buffer. A software renderer spends its time on pixels, and most
+// frames change few.
+class KeptPicture {
+ public:
+  KeptPicture() : blit_(FramebufferCalls::load<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer")) {}
+  KeptPicture(const KeptPicture&) = delete;
+  KeptPicture& operator=(const KeptPicture&) = delete;
+  ~KeptPicture() { release(); }
+
+  // Binds the picture, made anew at `width` x `height` device pixels when its size was
+  // another (its pixels then unknown: `fresh` says so); false when the renderer cannot
+  // keep one, and the window's own buffer is bound.
+  bool bind(int width, int height, bool& fresh) {
+    fresh = false;
+    if (failed_ || !gl_.ready() || blit_ == nullptr || width <= 0 || height <= 0) return unbound();
+    if (fbo_ == 0 || width != width_ || height != height_) {
+      release();
+      gl_.gen(1, &fbo_);
+      gl_.bind(GL_FRAMEBUFFER, fbo_);
+      gl_.gen_render(1, &colour_);
+      gl_.bind_render(GL_RENDERBUFFER, colour_);
+      gl_.storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+      gl_.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+      if (gl_.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        release();
+        failed_ = true;
+        return unbound();
+      }
+      width_ = width, height_ = height;
+      fresh = true;
+    }
+    gl_.bind(GL_FRAMEBUFFER, fbo_);
+    return true;
+  }
+  // Copies the picture to the window's buffer, which is bound after.
+  void present() {
+    gl_.bind(GL_READ_FRAMEBUFFER, fbo_);
+    gl_.bind(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    blit_(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl_.bind(GL_FRAMEBUFFER, 0);
+  }
+  // The picture's pixels, top row first and opaque.
+  ColorImage read() {
+    gl_.bind(GL_FRAMEBUFFER, fbo_);
+    ColorImage image = read_pixels(width_, height_);
+    gl_.bind(GL_FRAMEBUFFER, 0);
+    return image;
+  }
+  // While the context is still current.
+  void release() {
+    if (colour_ != 0) gl_.remove_render(1, &colour_);
+    if (fbo_ != 0) gl_.remove(1, &fbo_);
+    colour_ = fbo_ = 0;
+    width_ = height_ = 0;
+  }
+
+  // The bound framebuffer's pixels of `width` x `height`, top row first and opaque.
+  static ColorImage read_pixels(int width, int height) {
+    ColorImage image;
+    image.width = static_cast<std::size_t>(width);
+    image.height = static_cast<std::size_t>(height);
+    std::vector<std::uint8_t> rows(image.width * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    image.rgba.resize(rows.size());
+    const std::size_t stride = image.width * 4;
+    for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
+      std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
+    }
+    // A translucent clear colour would read back translucent; a picture is opaque.
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+    return image;
+  }
+
+ private:
+  bool unbound() {
+    if (gl_.ready()) gl_.bind(GL_FRAMEBUFFER, 0);
+    return false;
+  }
+  FramebufferCalls gl_;
+  PFNGLBLITFRAMEBUFFERPROC blit_ = nullptr;
+  GLuint fbo_ = 0, colour_ = 0;
+  int width_ = 0, height_ = 0;
+  bool failed_ = false;
+};
+
 // Blending turned off and on again between commands: what the draw data's opaque runs
 // are wrapped in.
 void blend_off(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
@@ -1289,12 +1396,27 @@ class Host {
 
   std::optional<ColorImage> read_back(int width, int height, const ClearColor& clear);
   void render(const ClearColor& clear);
+  void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
+  std::uint64_t texture_key(ImTextureID id) const;
+  std::optional<std::uint64_t> callback_key(const ImDrawCmd& cmd);
   void apply(const FrameOutput& out, bool& closing);
 
   GLFWwindow* window_;
   WindowOptions options_;
   std::unique_ptr<Context> ctx_;
   std::shared_ptr<GlMeshes> meshes_;
+  std::shared_ptr<GlTextures> textures_;
+  KeptPicture kept_;
+  bool kept_ready_ = false;  // whether the last render drew into the kept picture
+  TileDamage damage_;
+  TileDamage::Keys keys_;
+  std::uint64_t atlas_ = 0;  // font atlases made
+  std::uint64_t foreign_ = 0;  // frames, for callbacks of unknown effect
+  // What the draw data's backend commands drew from, this frame's and the last's: kept
+  // alive so that no other can take their addresses while frames are compared.
+  std::vector<std::shared_ptr<const void>> held_, held_before_;
+  std::vector<ImVec4> clips_;
+  std::vector<ImDrawList*> lists_;
   std::unique_ptr<FrameApp> app_;
   RawInput raw_;
   Modifiers modifiers_;
@@ -1325,21 +1447,8 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
   if (gl.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     // The off-screen buffer belongs to us alone, so a hidden or covered window reads
     // back what it drew.
-    render(clear);
-    ColorImage image;
-    image.width = static_cast<std::size_t>(width);
-    image.height = static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> rows(image.width * image.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    image.rgba.resize(rows.size());
-    const std::size_t stride = image.width * 4;
-    for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
-      std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
-    }
-    // A translucent clear colour would read back translucent; a picture is opaque.
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    out = std::move(image);
+    draw_parts(clear, {{0, 0, width, height}});
+    out = KeptPicture::read_pixels(width, height);
   }
   gl.bind(GL_FRAMEBUFFER, 0);
   gl.remove_render(1, &colour);
@@ -1347,7 +1456,10 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
   return out;
 }
 
-void Host::render(const ClearColor& clear) {
+// Draws the frame's draw data within `parts` (device pixels from the top left) of the
+// bound framebuffer, each cleared first: only what meets a part is sent, each command
+// clipped to it.
+void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
   glViewport(0, 0, fw, fh);
@@ -1357,25 +1469,120 @@ void Host::render(const ClearColor& clear) {
   const std::optional<ImU32> cover = data == nullptr ? std::nullopt : covering_quad(*data);
   const ImVec4 c = cover ? ImGui::ColorConvertU32ToFloat4(*cover) : ImVec4(clear.r, clear.g, clear.b, clear.a);
   glClearColor(c.x, c.y, c.z, c.w);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (data == nullptr) return;
-  if (!cover) {
-    opaque_.split(*data);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    opaque_.restore();
-  } else {
+  glEnable(GL_SCISSOR_TEST);
+  for (const PixelRect& r : parts) {
+    glScissor(r.x0, fh - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  if (data == nullptr || parts.empty()) return;
+  if (cover) {
     ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
     first.IdxOffset += 6;
     first.ElemCount -= 6;
-    opaque_.split(*data);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    opaque_.restore();
+  }
+  opaque_.split(*data);
+  const ImVec2 at = data->DisplayPos, scale = data->FramebufferScale;
+  for (const PixelRect& r : parts) {
+    if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= fw && r.y1 >= fh) {
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+      continue;
+    }
+    const ImVec4 box{at.x + static_cast<float>(r.x0) / scale.x, at.y + static_cast<float>(r.y0) / scale.y,
+                     at.x + static_cast<float>(r.x1) / scale.x, at.y + static_cast<float>(r.y1) / scale.y};
+    clips_.clear();
+    lists_.clear();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      ImDrawList* list = data->CmdLists[l];
+      bool meets = false;
+      for (ImDrawCmd& cmd : list->CmdBuffer) {
+        clips_.push_back(cmd.ClipRect);
+        ImVec4& k = cmd.ClipRect;
+        k = {std::max(k.x, box.x), std::max(k.y, box.y), std::min(k.z, box.z), std::min(k.w, box.w)};
+        meets = meets || (k.z > k.x && k.w > k.y && cmd.UserCallback != &blend_off && cmd.UserCallback != &blend_on &&
+                          cmd.UserCallback != ImDrawCallback_ResetRenderState);
+      }
+      if (meets) lists_.push_back(list);
+    }
+    if (!lists_.empty()) {
+      ImDrawData part = *data;
+      part.CmdLists = lists_.data();
+      part.CmdListsCount = static_cast<int>(lists_.size());
+      ImGui_ImplOpenGL3_RenderDrawData(&part);
+    }
+    std::size_t i = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) cmd.ClipRect = clips_[i++];
+    }
+  }
+  opaque_.restore();
+  if (cover) {
     ImDrawCmd& again = data->CmdLists[0]->CmdBuffer[0];
     again.IdxOffset -= 6;
     again.ElemCount += 6;
   }
+}
+
+std::uint64_t Host::texture_key(ImTextureID id) const {
+  const auto native = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
+  const std::uint64_t serial = textures_ ? textures_->serial(native) : 0;
+  // Not one of ours: the font atlas, which changes only when it is made again.
+  return serial != 0 ? serial : (native << 32) ^ atlas_ ^ 0x8000000000000000ULL;
+}
+
+std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
+  if (cmd.UserCallback == &blend_off || cmd.UserCallback == &blend_on) return std::nullopt;
+  const auto* what = backend_draw_of(reinterpret_cast<const void*>(cmd.UserCallback), cmd.UserCallbackData);
+  // Anything else may draw what it likes: new each frame.
+  if (what == nullptr) return 0x9e3779b97f4a7c15ULL * ++foreign_;
+  const auto bits = [](float a, float b) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)} << 32;
+  };
+  const auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h = (h ^ v) * 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 33);
+  };
+  if (const auto* m = std::get_if<shape::SharedMeshes>(what)) {
+    if (!m->batches) return std::nullopt;
+    held_.push_back(m->batches);
+    return mix(mix(1, reinterpret_cast<std::uintptr_t>(m->batches.get())), bits(m->offset.x, m->offset.y));
+  }
+  const auto& t = std::get<shape::SharedStrokes>(*what);
+  if (!t.set) return std::nullopt;
+  held_.push_back(t.set);
+  std::uint64_t k = mix(2, reinterpret_cast<std::uintptr_t>(t.set.get()));
+  k = mix(mix(k, bits(t.view.scale.x, t.view.scale.y)), bits(t.view.origin.x, t.view.origin.y));
+  return mix(mix(k, bits(t.view.width, 0)), bits(t.offset.x, t.offset.y));
+}
+
+void Host::render(const ClearColor& clear) {
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  bool fresh = false;
+  kept_ready_ = kept_.bind(fw, fh, fresh);
+  const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data());
+  std::vector<PixelRect> parts;
+  if (!kept_ready_ || data == nullptr) {
+    damage_.forget();
+    parts = {{0, 0, fw, fh}};
+  } else {
+    if (fresh) damage_.forget();
+    std::uint64_t frame = 0;
+    for (const float v : {clear.r, clear.g, clear.b, clear.a, data->DisplayPos.x, data->DisplayPos.y,
+                          data->FramebufferScale.x, data->FramebufferScale.y}) {
+      frame = (frame ^ std::bit_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
+    }
+    held_.clear();
+    parts = damage_.compare(*data, fw, fh, frame, keys_);
+    std::swap(held_, held_before_);
+  }
+  draw_parts(clear, parts);
+  if (kept_ready_) kept_.present();
   // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
-  if (meshes_ && meshes_->wants_exact_frame()) frame_now_ = true;
+  if (meshes_ && meshes_->wants_exact_frame()) {
+    frame_now_ = true;
+    damage_.forget();
+  }
   if (meshes_) meshes_->sweep();
 }
 
@@ -1433,14 +1640,18 @@ core::Status Host::run(const AppCreator& create) {
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     return core::fail_with("Couldn't open the window: its OpenGL renderer could not start.");
   }
-  ctx_->set_texture_backend(std::make_shared<GlTextures>());
+  textures_ = std::make_shared<GlTextures>();
+  ctx_->set_texture_backend(textures_);
+  keys_.texture = [this](ImTextureID id) { return texture_key(id); };
+  keys_.callback = [this](const ImDrawCmd& cmd) { return callback_key(cmd); };
   meshes_ = std::make_shared<GlMeshes>();
   if (meshes_->usable()) {
     ctx_->set_mesh_backend(meshes_);
   } else {
     meshes_.reset();
   }
-  ctx_->set_font_atlas_changed([] {
+  ctx_->set_font_atlas_changed([this] {
+    ++atlas_;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   });
@@ -1500,11 +1711,12 @@ core::Status Host::run(const AppCreator& create) {
     ImGui_ImplOpenGL3_NewFrame();
     const FrameOutput out = run_app_frame(*ctx_, *app_, std::move(raw));
     const ClearColor clear = app_->clear_color(ctx_->style().visuals);
+    render(clear);
     if (out.screenshot_requested) {
-      screenshot_ = read_back(fw, fh, clear);
+      // What the window shows: its kept picture, or the frame drawn again off the screen.
+      screenshot_ = kept_ready_ ? std::optional(kept_.read()) : read_back(fw, fh, clear);
       frame_now_ = true;  // the picture arrives with the next frame
     }
-    render(clear);
     glfwSwapBuffers(window_);
     ctx_->textures().after_render();
     apply(out, closing);
@@ -1524,6 +1736,9 @@ core::Status Host::run(const AppCreator& create) {
   ctx_->make_current();
   ctx_->set_mesh_backend(nullptr);
   if (meshes_) meshes_->release();
+  kept_.release();
+  held_.clear();
+  held_before_.clear();
   ImGui_ImplOpenGL3_Shutdown();
   ctx_.reset();
   for (GLFWcursor* c : cursors_) {
