@@ -6,6 +6,7 @@
 #include "cursor_art.hpp"
 #include "damage.hpp"
 #include "glfw_port.hpp"
+#include "x11_window.hpp"
 
 #include <deque>
 #include <algorithm>
@@ -968,94 +969,33 @@ struct FramebufferCalls {
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
 };
 
-// The window's picture kept off the screen from frame to frame: each frame draws into it
-// only where its draw data differs from the frame before, and the whole of it is then
-// copied to the window's buffer. A software renderer spends its time on pixels, and most
-// frames change few.
-class KeptPicture {
- public:
-  KeptPicture() : blit_(FramebufferCalls::load<PFNGLBLITFRAMEBUFFERPROC>("glBlitFramebuffer")) {}
-  KeptPicture(const KeptPicture&) = delete;
-  KeptPicture& operator=(const KeptPicture&) = delete;
-  ~KeptPicture() { release(); }
+// The bound framebuffer's pixels of `width` x `height`, top row first and opaque.
+ColorImage read_pixels(int width, int height) {
+  ColorImage image;
+  image.width = static_cast<std::size_t>(width);
+  image.height = static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rows(image.width * image.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  image.rgba.resize(rows.size());
+  const std::size_t stride = image.width * 4;
+  for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
+    std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
+  }
+  // A translucent clear colour would read back translucent; a picture is opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
 
-  // Binds the picture, made anew at `width` x `height` device pixels when its size was
-  // another (its pixels then unknown: `fresh` says so); false when the renderer cannot
-  // keep one, and the window's own buffer is bound.
-  bool bind(int width, int height, bool& fresh) {
-    fresh = false;
-    if (failed_ || !gl_.ready() || blit_ == nullptr || width <= 0 || height <= 0) return unbound();
-    if (fbo_ == 0 || width != width_ || height != height_) {
-      release();
-      gl_.gen(1, &fbo_);
-      gl_.bind(GL_FRAMEBUFFER, fbo_);
-      gl_.gen_render(1, &colour_);
-      gl_.bind_render(GL_RENDERBUFFER, colour_);
-      gl_.storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-      gl_.attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-      if (gl_.status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        release();
-        failed_ = true;
-        return unbound();
-      }
-      width_ = width, height_ = height;
-      fresh = true;
-    }
-    gl_.bind(GL_FRAMEBUFFER, fbo_);
-    return true;
-  }
-  // Copies the picture to the window's buffer, which is bound after.
-  void present() {
-    gl_.bind(GL_READ_FRAMEBUFFER, fbo_);
-    gl_.bind(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    blit_(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl_.bind(GL_FRAMEBUFFER, 0);
-  }
-  // The picture's pixels, top row first and opaque.
-  ColorImage read() {
-    gl_.bind(GL_FRAMEBUFFER, fbo_);
-    ColorImage image = read_pixels(width_, height_);
-    gl_.bind(GL_FRAMEBUFFER, 0);
-    return image;
-  }
-  // While the context is still current.
-  void release() {
-    if (colour_ != 0) gl_.remove_render(1, &colour_);
-    if (fbo_ != 0) gl_.remove(1, &fbo_);
-    colour_ = fbo_ = 0;
-    width_ = height_ = 0;
-  }
-
-  // The bound framebuffer's pixels of `width` x `height`, top row first and opaque.
-  static ColorImage read_pixels(int width, int height) {
-    ColorImage image;
-    image.width = static_cast<std::size_t>(width);
-    image.height = static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> rows(image.width * image.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    image.rgba.resize(rows.size());
-    const std::size_t stride = image.width * 4;
-    for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
-      std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
-    }
-    // A translucent clear colour would read back translucent; a picture is opaque.
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    return image;
-  }
-
- private:
-  bool unbound() {
-    if (gl_.ready()) gl_.bind(GL_FRAMEBUFFER, 0);
-    return false;
-  }
-  FramebufferCalls gl_;
-  PFNGLBLITFRAMEBUFFERPROC blit_ = nullptr;
-  GLuint fbo_ = 0, colour_ = 0;
-  int width_ = 0, height_ = 0;
-  bool failed_ = false;
-};
+// Whether the context draws on the processor (Mesa's llvmpipe, softpipe or swrast),
+// where the time of a frame goes on its pixels.
+bool draws_in_software() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return false;
+  const std::string renderer = name;
+  return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+         renderer.find("swrast") != std::string::npos;
+}
 
 // Blending turned off and on again between commands: what the draw data's opaque runs
 // are wrapped in.
@@ -1252,7 +1192,11 @@ class Host {
       self(w).iconified_ = iconified != 0;
       self(w).frame_now_ = true;
     });
-    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { self(w).frame_now_ = true; });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) {
+      // The system lost what the window showed: all of the kept picture goes again.
+      self(w).shown_ = false;
+      self(w).frame_now_ = true;
+    });
     glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w).frame_now_ = true; });
     glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w).frame_now_ = true; });
   }
@@ -1396,6 +1340,7 @@ class Host {
 
   std::optional<ColorImage> read_back(int width, int height, const ClearColor& clear);
   void render(const ClearColor& clear);
+  void present();
   void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
   std::uint64_t texture_key(ImTextureID id) const;
   std::optional<std::uint64_t> callback_key(const ImDrawCmd& cmd);
@@ -1406,8 +1351,12 @@ class Host {
   std::unique_ptr<Context> ctx_;
   std::shared_ptr<GlMeshes> meshes_;
   std::shared_ptr<GlTextures> textures_;
-  KeptPicture kept_;
-  bool kept_ready_ = false;  // whether the last render drew into the kept picture
+  // On a software renderer: copies the parts a frame drew from the back buffer, which
+  // then keeps the window's picture, instead of swapping.
+  std::optional<x11::BufferCopy> copy_;
+  std::vector<PixelRect> parts_;  // drawn by the last render
+  bool shown_ = false;  // whether the window shows the back buffer's picture
+  std::pair<int, int> size_, shown_size_;  // of the last render and of the last swap
   TileDamage damage_;
   TileDamage::Keys keys_;
   std::uint64_t atlas_ = 0;  // font atlases made
@@ -1448,7 +1397,7 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
     // The off-screen buffer belongs to us alone, so a hidden or covered window reads
     // back what it drew.
     draw_parts(clear, {{0, 0, width, height}});
-    out = KeptPicture::read_pixels(width, height);
+    out = read_pixels(width, height);
   }
   gl.bind(GL_FRAMEBUFFER, 0);
   gl.remove_render(1, &colour);
@@ -1555,35 +1504,58 @@ std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
   return mix(mix(k, bits(t.view.width, 0)), bits(t.offset.x, t.offset.y));
 }
 
+// The frame's draw data into the back buffer: with a kept picture only where it differs
+// from the last frame's, else all of it.
 void Host::render(const ClearColor& clear) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
-  bool fresh = false;
-  kept_ready_ = kept_.bind(fw, fh, fresh);
+  size_ = {fw, fh};
   const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data());
-  std::vector<PixelRect> parts;
-  if (!kept_ready_ || data == nullptr) {
+  if (!copy_ || data == nullptr) {
     damage_.forget();
-    parts = {{0, 0, fw, fh}};
+    parts_ = {{0, 0, fw, fh}};
   } else {
-    if (fresh) damage_.forget();
     std::uint64_t frame = 0;
     for (const float v : {clear.r, clear.g, clear.b, clear.a, data->DisplayPos.x, data->DisplayPos.y,
                           data->FramebufferScale.x, data->FramebufferScale.y}) {
       frame = (frame ^ std::bit_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
     }
     held_.clear();
-    parts = damage_.compare(*data, fw, fh, frame, keys_);
+    parts_ = damage_.compare(*data, fw, fh, frame, keys_);
     std::swap(held_, held_before_);
   }
-  draw_parts(clear, parts);
-  if (kept_ready_) kept_.present();
+  draw_parts(clear, parts_);
   // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
   if (meshes_ && meshes_->wants_exact_frame()) {
     frame_now_ = true;
     damage_.forget();
   }
   if (meshes_) meshes_->sweep();
+}
+
+// What the render drew, to the window. A window whose size changed since the last frame
+// swaps (its buffers are new); a part refused (a size changed under the frame) has the
+// next frame draw and show everything.
+void Host::present() {
+  if (!copy_ || size_ != shown_size_) {
+    glfwSwapBuffers(window_);
+    shown_size_ = size_;
+    // After a swap the back buffer's pixels are no longer known.
+    damage_.forget();
+    shown_ = true;
+    return;
+  }
+  std::vector<std::array<int, 4>> parts;
+  if (!shown_) {
+    parts.push_back({0, 0, size_.first, size_.second});
+  } else {
+    for (const PixelRect& r : parts_) parts.push_back({r.x0, size_.second - r.y1, r.x1 - r.x0, r.y1 - r.y0});
+  }
+  shown_ = (*copy_)(parts);
+  if (!shown_) {
+    damage_.forget();
+    frame_now_ = true;
+  }
 }
 
 void Host::apply(const FrameOutput& out, bool& closing) {
@@ -1642,6 +1614,7 @@ core::Status Host::run(const AppCreator& create) {
   }
   textures_ = std::make_shared<GlTextures>();
   ctx_->set_texture_backend(textures_);
+  if (draws_in_software()) copy_ = x11::BufferCopy::of(window_);
   keys_.texture = [this](ImTextureID id) { return texture_key(id); };
   keys_.callback = [this](const ImDrawCmd& cmd) { return callback_key(cmd); };
   meshes_ = std::make_shared<GlMeshes>();
@@ -1714,10 +1687,10 @@ core::Status Host::run(const AppCreator& create) {
     render(clear);
     if (out.screenshot_requested) {
       // What the window shows: its kept picture, or the frame drawn again off the screen.
-      screenshot_ = kept_ready_ ? std::optional(kept_.read()) : read_back(fw, fh, clear);
+      screenshot_ = copy_ ? std::optional(read_pixels(fw, fh)) : read_back(fw, fh, clear);
       frame_now_ = true;  // the picture arrives with the next frame
     }
-    glfwSwapBuffers(window_);
+    present();
     ctx_->textures().after_render();
     apply(out, closing);
     next_frame_at_ = now + out.repaint_after;
@@ -1736,7 +1709,6 @@ core::Status Host::run(const AppCreator& create) {
   ctx_->make_current();
   ctx_->set_mesh_backend(nullptr);
   if (meshes_) meshes_->release();
-  kept_.release();
   held_.clear();
   held_before_.clear();
   ImGui_ImplOpenGL3_Shutdown();
