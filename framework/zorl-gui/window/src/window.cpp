@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -202,6 +203,7 @@ class GlMeshes final : public MeshBackend {
     int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, as built
     bool failed = false;
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   // A picture of a stroke set as one view drew it, around the part of the screen needed.
   struct StrokeLayer {
@@ -214,6 +216,7 @@ class GlMeshes final : public MeshBackend {
     bool failed = false;
     bool standing = false;  // whether the picture stood in for the view in this render
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
  public:
   GlMeshes() {
@@ -690,11 +693,28 @@ void main() {
     return complete;
   }
 
-  // After a render: the buffers of batches it did not draw go.
+  // What this render's draw data holds, though the parts it draws may leave it out: its
+  // buffers and pictures stay for the frames that draw it again.
+  void keep(const shape::SharedMeshes& meshes) {
+    if (!meshes.batches) return;
+    if (const auto it = layers_.find(meshes.batches.get()); it != layers_.end()) it->second.kept = render_;
+    for (const shape::Mesh& batch : *meshes.batches) {
+      if (const auto it = buffers_.find(&batch); it != buffers_.end()) it->second.kept = render_;
+    }
+  }
+  void keep(const shape::SharedStrokes& strokes) {
+    if (!strokes.set) return;
+    if (const auto it = stroke_layers_.find(strokes.set.get()); it != stroke_layers_.end()) it->second.kept = render_;
+    for (const shape::StrokeBatch& batch : strokes.set->batches) {
+      if (const auto it = stroke_buffers_.find(&batch); it != stroke_buffers_.end()) it->second.kept = render_;
+    }
+  }
+
+  // After a render: the buffers of batches its draw data no longer holds go.
   void sweep() {
     const auto undrawn = [this](auto& held, auto release) {
       for (auto it = held.begin(); it != held.end();) {
-        if (it->second.drawn == render_) {
+        if (it->second.drawn == render_ || it->second.kept == render_) {
           ++it;
         } else {
           release(it->second);
@@ -750,6 +770,7 @@ void main() {
     GLsizei count = 0;
     Rect bounds;  // of the vertices, as built
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   struct PackedCorner {
     float ax, ay, bx, by;
@@ -763,6 +784,7 @@ void main() {
     GLuint vertices = 0;
     GLsizei count = 0;
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   struct Calls {
     PFNGLUNIFORM1FPROC uniform1f = load<PFNGLUNIFORM1FPROC>("glUniform1f");
@@ -1357,6 +1379,8 @@ class Host {
   std::vector<PixelRect> parts_;  // drawn by the last render
   bool shown_ = false;  // whether the window shows the back buffer's picture
   std::pair<int, int> size_, shown_size_;  // of the last render and of the last swap
+  double last_frame_at_ = -INFINITY;
+  double frame_interval_ = 1.0 / 60;  // the screen's refresh
   TileDamage damage_;
   TileDamage::Keys keys_;
   std::uint64_t atlas_ = 0;  // font atlases made
@@ -1491,6 +1515,7 @@ std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
     h = (h ^ v) * 0xff51afd7ed558ccdULL;
     return h ^ (h >> 33);
   };
+  if (meshes_) std::visit([&](const auto& w) { meshes_->keep(w); }, *what);
   if (const auto* m = std::get_if<shape::SharedMeshes>(what)) {
     if (!m->batches) return std::nullopt;
     held_.push_back(m->batches);
@@ -1614,7 +1639,14 @@ core::Status Host::run(const AppCreator& create) {
   }
   textures_ = std::make_shared<GlTextures>();
   ctx_->set_texture_backend(textures_);
-  if (draws_in_software()) copy_ = x11::BufferCopy::of(window_);
+  // ZORL_GUI_WHOLE_FRAMES=1 draws every frame whole and swaps, where copying parts
+  // misbehaves (an X server or driver that loses the back buffer).
+  const char* whole = std::getenv("ZORL_GUI_WHOLE_FRAMES");
+  if (draws_in_software() && !(whole != nullptr && std::string_view(whole) == "1")) copy_ = x11::BufferCopy::of(window_);
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    if (mode != nullptr && mode->refreshRate >= 24) frame_interval_ = 1.0 / mode->refreshRate;
+  }
   keys_.texture = [this](ImTextureID id) { return texture_key(id); };
   keys_.callback = [this](const ImDrawCmd& cmd) { return callback_key(cmd); };
   meshes_ = std::make_shared<GlMeshes>();
@@ -1663,6 +1695,13 @@ core::Status Host::run(const AppCreator& create) {
     const double now = glfwGetTime();
     if (now >= next_frame_at_) frame_now_ = true;
     if (!frame_now_) continue;
+    // Copying parts waits for no refresh of the screen as a swap may: frames come no
+    // closer than the screen's refresh, with what arrives meanwhile kept for the next.
+    if (copy_ && options_.pace_frames && now < last_frame_at_ + frame_interval_) {
+      glfwWaitEventsTimeout(last_frame_at_ + frame_interval_ - now);
+      continue;
+    }
+    last_frame_at_ = now;
     if (iconified_ && !paint_hidden_ && !raw_.close_requested) {
       frame_now_ = false;
       next_frame_at_ = INFINITY;
