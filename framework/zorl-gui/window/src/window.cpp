@@ -1219,7 +1219,12 @@ class Host {
       self(w).shown_ = false;
       self(w).frame_now_ = true;
     });
-    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w).frame_now_ = true; });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) {
+      // The renderer may make new buffers at any size the window passed through, even
+      // one it left again before the frame: the next frame draws and swaps everything.
+      self(w).shown_size_ = {-1, -1};
+      self(w).frame_now_ = true;
+    });
     glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w).frame_now_ = true; });
   }
 
@@ -1430,8 +1435,9 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
 }
 
 // Draws the frame's draw data within `parts` (device pixels from the top left) of the
-// bound framebuffer, each cleared first: only what meets a part is sent, each command
-// clipped to it.
+// bound framebuffer, each cleared just before (parts may overlap, and what is translucent
+// must not be drawn twice over): only what meets a part is sent, each command clipped to
+// it.
 void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
@@ -1441,14 +1447,18 @@ void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& par
   // clear: a software renderer clears for nothing but blends every pixel of a quad.
   const std::optional<ImU32> cover = data == nullptr ? std::nullopt : covering_quad(*data);
   const ImVec4 c = cover ? ImGui::ColorConvertU32ToFloat4(*cover) : ImVec4(clear.r, clear.g, clear.b, clear.a);
-  glClearColor(c.x, c.y, c.z, c.w);
-  glEnable(GL_SCISSOR_TEST);
-  for (const PixelRect& r : parts) {
+  const auto clear_part = [&](const PixelRect& r) {
+    glClearColor(c.x, c.y, c.z, c.w);
+    glEnable(GL_SCISSOR_TEST);
     glScissor(r.x0, fh - r.y1, r.x1 - r.x0, r.y1 - r.y0);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  };
+  if (data == nullptr) {
+    for (const PixelRect& r : parts) clear_part(r);
+    return;
   }
-  glDisable(GL_SCISSOR_TEST);
-  if (data == nullptr || parts.empty()) return;
+  if (parts.empty()) return;
   if (cover) {
     ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
     first.IdxOffset += 6;
@@ -1457,6 +1467,7 @@ void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& par
   opaque_.split(*data);
   const ImVec2 at = data->DisplayPos, scale = data->FramebufferScale;
   for (const PixelRect& r : parts) {
+    clear_part(r);
     if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= fw && r.y1 >= fh) {
       ImGui_ImplOpenGL3_RenderDrawData(data);
       continue;
@@ -1536,18 +1547,27 @@ void Host::render(const ClearColor& clear) {
   glfwGetFramebufferSize(window_, &fw, &fh);
   size_ = {fw, fh};
   const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data());
-  if (!copy_ || data == nullptr) {
+  if (!copy_ || data == nullptr || shown_size_ != size_) {
     damage_.forget();
     parts_ = {{0, 0, fw, fh}};
   } else {
     std::uint64_t frame = 0;
     for (const float v : {clear.r, clear.g, clear.b, clear.a, data->DisplayPos.x, data->DisplayPos.y,
-                          data->FramebufferScale.x, data->FramebufferScale.y}) {
+                          data->DisplaySize.x, data->DisplaySize.y, data->FramebufferScale.x,
+                          data->FramebufferScale.y}) {
       frame = (frame ^ std::bit_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
     }
     held_.clear();
     parts_ = damage_.compare(*data, fw, fh, frame, keys_);
     std::swap(held_, held_before_);
+    // A frame laid out for another size than the buffer's (the window was resized while
+    // it ran) draws misplaced: the next one draws everything again.
+    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (dw != fw || dh != fh) {
+      shown_size_ = {-1, -1};
+      frame_now_ = true;
+    }
   }
   draw_parts(clear, parts_);
   // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
@@ -1562,6 +1582,14 @@ void Host::render(const ClearColor& clear) {
 // swaps (its buffers are new); a part refused (a size changed under the frame) has the
 // next frame draw and show everything.
 void Host::present() {
+  // A window resized while the frame drew (the renderer may have drawn into new buffers
+  // already) is treated as resized.
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  if (copy_ && std::pair(fw, fh) != size_) {
+    size_ = {fw, fh};
+    frame_now_ = true;
+  }
   if (!copy_ || size_ != shown_size_) {
     glfwSwapBuffers(window_);
     shown_size_ = size_;
