@@ -17,6 +17,10 @@ inline std::uint64_t pair(float a, float b) {
   return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)} << 32;
 }
 
+bool overlap(const PixelRect& a, const PixelRect& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
 PixelRect united(const PixelRect& a, const PixelRect& b) {
   return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
@@ -58,6 +62,21 @@ std::vector<PixelRect> cover_tiles(const std::vector<bool>& marked, int columns,
     }
     out[best_a] = united(out[best_a], out[best_b]);
     out.erase(out.begin() + static_cast<std::ptrdiff_t>(best_b));
+    // The union takes in every rectangle it now meets, until it meets none: the
+    // rectangles stay apart, so no pixel is drawn twice.
+    for (bool again = true; again;) {
+      again = false;
+      for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i == best_a) continue;
+        if (overlap(out[i], out[best_a])) {
+          out[best_a] = united(out[best_a], out[i]);
+          out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+          if (i < best_a) --best_a;
+          again = true;
+          break;
+        }
+      }
+    }
   }
   return out;
 }

@@ -51,9 +51,10 @@ class TileDamage {
   bool known_ = false;
 };
 
-// Rectangles covering the marked tiles of a `columns` x `rows` grid (row by row), in
-// tiles: runs along each row, stacked where runs of rows below span the same columns,
-// then merged two by two, cheapest first, until at most `most` are left.
+// Rectangles apart from each other covering the marked tiles of a `columns` x `rows`
+// grid (row by row), in tiles: runs along each row, stacked where runs of rows below span
+// the same columns, then merged two by two, cheapest first (a union taking in whatever
+// it then meets), until at most `most` are left.
 std::vector<PixelRect> cover_tiles(const std::vector<bool>& marked, int columns, int rows, std::size_t most);
 
 }  // namespace zorl::gui

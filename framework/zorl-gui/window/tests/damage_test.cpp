@@ -263,5 +263,37 @@ TEST(TileDamage, MarkedTilesBecomeFewRectangles) {
   }
 }
 
+// Grids of scattered marks, as frames of small changes here and there give: the
+// rectangles cover every mark, stay apart (a pixel in two would be drawn twice, and
+// translucent shapes there twice as strong) and are at most as many as asked.
+TEST(TileDamage, RectanglesCoverEveryMarkAndNeverOverlap) {
+  std::uint32_t seed = 12345;
+  const auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    const int columns = 1 + static_cast<int>(next() % 30), rows = 1 + static_cast<int>(next() % 18);
+    const std::uint32_t density = 1 + next() % 60;  // in hundredths
+    const std::size_t most = 1 + next() % 8;
+    std::vector<bool> marked(static_cast<std::size_t>(columns * rows));
+    for (std::size_t i = 0; i < marked.size(); ++i) marked[i] = next() % 100 < density;
+    const std::vector<PixelRect> rects = cover_tiles(marked, columns, rows, most);
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    EXPECT_LE(rects.size(), most);
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+      if (!marked[i]) continue;
+      const int x = static_cast<int>(i) % columns, y = static_cast<int>(i) / columns;
+      EXPECT_TRUE(std::any_of(rects.begin(), rects.end(),
+                              [&](const PixelRect& r) { return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1; }))
+          << "tile " << x << "," << y;
+    }
+    for (std::size_t a = 0; a < rects.size(); ++a) {
+      EXPECT_TRUE(rects[a].x0 >= 0 && rects[a].y0 >= 0 && rects[a].x1 <= columns && rects[a].y1 <= rows);
+      for (std::size_t b = a + 1; b < rects.size(); ++b) EXPECT_FALSE(meets({rects[a]}, rects[b])) << a << " and " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorl::gui
