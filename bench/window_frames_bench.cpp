@@ -9,7 +9,10 @@
 // zooming it, editing it and closing it, with the process's resident memory over time.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 //   TAVELO_MEMORY_CYCLES=1800 ... --benchmark_filter=Memory   (about an hour of use)
-// LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
+// LP_NUM_THREADS=2 gives the renderer the cores of a small computer. On a software
+// renderer the window keeps its picture and draws only what changed, so the bare window's
+// frames (which change nothing) cost almost nothing; ZORL_GUI_WHOLE_FRAMES=1 draws every
+// frame whole and swaps, the floor of a window that clears and swaps each frame.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
