@@ -15,6 +15,7 @@
 // frame whole and swaps, the floor of a window that clears and swaps each frame.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/frame.hpp"
@@ -246,6 +248,10 @@ std::int64_t memory_cycles() {
   return n > 0 ? n : 60;
 }
 constexpr std::int64_t cycle_frames = 20;
+const bool trim_after_close = [] {
+  const char* v = std::getenv("TAVELO_MEMORY_TRIM");
+  return v != nullptr && std::string_view(v) == "1";
+}();
 
 void BM_MemoryCycles(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
@@ -273,6 +279,9 @@ void BM_MemoryCycles(benchmark::State& state) {
           if (step == cycle_frames - 1) {
             app.sheet = tavelo::app::SheetKind::None;
             app.remove_tab(app.front_index, shell.host());
+            // TAVELO_MEMORY_TRIM=1 hands the allocator's free memory back after each close,
+            // which tells memory kept for reuse from memory still in use.
+            if (trim_after_close) ::malloc_trim(0);
           }
         }
         shell.ui(root);

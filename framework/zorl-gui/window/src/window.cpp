@@ -24,6 +24,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <GL/glext.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -1366,6 +1369,16 @@ class Host {
   }
 
   std::optional<ColorImage> read_back(int width, int height, const ClearColor& clear);
+  // As the window goes idle after frames: the allocator hands the memory its heaps keep
+  // free back to the system (glibc keeps what freed threads and closed designs left for
+  // reuse, and a window used for hours would hold the most it ever needed).
+  void give_back_memory() {
+#if defined(__GLIBC__)
+    if (frames_since_trim_ == 0) return;
+    frames_since_trim_ = 0;
+    ::malloc_trim(0);
+#endif
+  }
   void render(const ClearColor& clear);
   void present();
   void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
@@ -1385,6 +1398,7 @@ class Host {
   bool shown_ = false;  // whether the window shows the back buffer's picture
   std::pair<int, int> size_, shown_size_;  // of the last render and of the last swap
   double last_frame_at_ = -INFINITY;
+  std::uint64_t frames_since_trim_ = 0;
   double frame_interval_ = 1.0 / 60;  // the screen's refresh
   TileDamage damage_;
   TileDamage::Keys keys_;
@@ -1709,8 +1723,10 @@ core::Status Host::run(const AppCreator& create) {
       const double until = next_frame_at_ - glfwGetTime();
       const double wait = following ? std::min(until, follow_step) : until;
       if (!following && !std::isfinite(next_frame_at_)) {
+        give_back_memory();
         glfwWaitEvents();
       } else if (wait > 0) {
+        if (wait >= 1.0) give_back_memory();
         glfwWaitEventsTimeout(wait);
       } else {
         glfwPollEvents();
@@ -1730,6 +1746,7 @@ core::Status Host::run(const AppCreator& create) {
       continue;
     }
     last_frame_at_ = now;
+    ++frames_since_trim_;
     if (iconified_ && !paint_hidden_ && !raw_.close_requested) {
       frame_now_ = false;
       next_frame_at_ = INFINITY;
