@@ -1,8 +1,8 @@
 // How many heaps the allocator keeps. glibc gives threads that allocate at once heaps
 // of their own, up to eight for each core, and keeps in each what its threads freed:
 // the planner's workers leave a window that has planned a few large designs holding
-// far more memory than it uses. Two heaps keep the workers' growth shared and reused,
-// and planning is no slower for it (they allocate little while they work).
+// far more memory than it uses. Two heaps keep the workers' freed memory shared and
+// reused by the next plan.
 #pragma once
 
 #if defined(__GLIBC__)
