@@ -131,7 +131,9 @@ std::vector<PixelRect> TileDamage::compare(const ImDrawData& data, int width, in
         const float x1 = std::min(cx1, (std::max({a.pos.x, b.pos.x, c.pos.x}) - at.x) * scale.x);
         const float y0 = std::max(cy0, (std::min({a.pos.y, b.pos.y, c.pos.y}) - at.y) * scale.y);
         const float y1 = std::min(cy1, (std::max({a.pos.y, b.pos.y, c.pos.y}) - at.y) * scale.y);
-        if (!(x1 >= x0 && y1 >= y0)) continue;
+        // Nothing of it within the clip and the window (a box that only touches the
+        // window's right or bottom edge covers no pixel of it).
+        if (!(x1 >= x0 && y1 >= y0) || x0 >= w || y0 >= h) continue;
         std::uint64_t k = head;
         for (const ImDrawVert* v : {&a, &b, &c}) {
           k = mix(mix(mix(k, pair(v->pos.x, v->pos.y)), pair(v->uv.x, v->uv.y)), v->col);

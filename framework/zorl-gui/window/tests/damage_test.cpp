@@ -175,6 +175,12 @@ TEST(TileDamage, DrawsAgainOnlyWhereTheFrameChanged) {
   }
   {
     Frame f = before;
+    f.quads.push_back({{320, 10, 330, 20}});  // beyond the right edge, its left side on it
+    f.quads.push_back({{10, 192, 20, 200}});  // below the bottom edge
+    cases.push_back({"quads outside the window", f, {}, {all}});
+  }
+  {
+    Frame f = before;
     f.key = 1;
     cases.push_back({"the frame's key", f, {all}, {}});
   }
