@@ -73,6 +73,7 @@ void run_in_window(benchmark::State& state, const char* title, zorl::gui::Vec2 s
   WindowOptions options;
   options.title = title;
   options.inner_size = size;
+  options.pace_frames = false;  // each frame as soon as the last is drawn: its cost, not the screen's rate
   auto status = WindowHost(options).run([&](Context& ctx) {
     add_font(ctx);
     setup(ctx);

@@ -10,9 +10,13 @@
 // zooming it, editing it and closing it, with the process's resident memory over time.
 //   scripts/with-xvfb.sh build/bench/window_frames_bench
 //   TAVELO_MEMORY_CYCLES=1800 ... --benchmark_filter=Memory   (about an hour of use)
-// LP_NUM_THREADS=2 gives the renderer the cores of a small computer.
+// LP_NUM_THREADS=2 gives the renderer the cores of a small computer. On a software
+// renderer the window keeps its picture and draws only what changed, so the bare window's
+// frames (which change nothing) cost almost nothing; ZORL_GUI_WHOLE_FRAMES=1 draws every
+// frame whole and swaps, the floor of a window that clears and swaps each frame.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,11 +28,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/frame.hpp"
 #include "app/shell/window.hpp"
 #include "app/state/documents/background.hpp"
+#include "base/arenas.hpp"
 #include "design/design.hpp"
 #include "project/project.hpp"
 #include "stitch/stitch.hpp"
@@ -43,6 +49,9 @@ using tavelo::design::Node;
 using tavelo::design::Style;
 
 constexpr gui::Vec2 window_size{1600, 1000};
+
+// The allocator as the program sets it up before anything else runs.
+[[maybe_unused]] const bool heaps_limited = (tavelo::limit_allocator_heaps(), true);
 
 std::filesystem::path fresh_data_dir() {
   const auto dir = std::filesystem::temp_directory_path() / ("tavelo-window-frames-bench-" + std::to_string(::getpid()));
@@ -429,6 +438,10 @@ std::int64_t memory_cycles() {
   return n > 0 ? n : 60;
 }
 constexpr std::int64_t cycle_frames = 20;
+const bool trim_after_close = [] {
+  const char* v = std::getenv("TAVELO_MEMORY_TRIM");
+  return v != nullptr && std::string_view(v) == "1";
+}();
 
 void BM_MemoryCycles(benchmark::State& state) {
   ::setenv("TAVELO_DATA_DIR", fresh_data_dir().c_str(), 1);
@@ -456,6 +469,9 @@ void BM_MemoryCycles(benchmark::State& state) {
           if (step == cycle_frames - 1) {
             app.sheet = tavelo::app::SheetKind::None;
             app.remove_tab(app.front_index, shell.host());
+            // TAVELO_MEMORY_TRIM=1 hands the allocator's free memory back after each close,
+            // which tells memory kept for reuse from memory still in use.
+            if (trim_after_close) ::malloc_trim(0);
           }
         }
         shell.ui(root);

@@ -108,6 +108,11 @@ void draw_on_backend(const ImDrawList*, const ImDrawCmd* cmd) {
   std::visit([&](const auto& what) { d.backend->draw(what, clip); }, d.what);
 }
 
+const std::variant<shape::SharedMeshes, shape::SharedStrokes>* backend_draw_of(const void* callback, const void* data) {
+  if (callback != reinterpret_cast<const void*>(&draw_on_backend) || data == nullptr) return nullptr;
+  return &static_cast<const BackendDraw*>(data)->what;
+}
+
 void DrawListCanvas::shared_on_backend(std::variant<shape::SharedMeshes, shape::SharedStrokes> s) {
   kept_->push_back(std::make_unique<BackendDraw>(BackendDraw{std::move(s), meshes_}));
   list_->AddCallback(&draw_on_backend, kept_->back().get());

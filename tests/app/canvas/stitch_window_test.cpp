@@ -66,7 +66,9 @@ class Scene final : public gui::FrameApp {
     p.rect_filled(area, {}, t.viewport_top);
     View view;
     view.screen = {{area.min.x, area.min.y}, {area.max.x, area.max.y}};
-    const double zoom = look_.zoomed_from > 0 && frame_ < 4 ? look_.zoomed_from : 5.5;
+    // A zoom goes on over the first frames, a step each (each frame draws the stitches
+    // anew), and ends at frame 4.
+    const double zoom = look_.zoomed_from > 0 && frame_ < 4 ? look_.zoomed_from * (1 + 0.02 * frame_) : 5.5;
     view.zoom = zoom;
     view.zoom_f32 = static_cast<float>(zoom);
     const ScreenPt a = view.s({-65, -65}), b = view.s({65, 65});

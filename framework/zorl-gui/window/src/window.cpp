@@ -4,22 +4,29 @@
 #include "zorl/gui/window_port.hpp"
 
 #include "cursor_art.hpp"
+#include "damage.hpp"
 #include "glfw_port.hpp"
+#include "x11_window.hpp"
 
 #include <deque>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <GL/glext.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -156,16 +163,26 @@ class GlTextures final : public TextureBackend {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width), static_cast<GLsizei>(image.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    serials_[name] = ++uploads_;
     return name;
   }
   void release(std::uint64_t native) override {
     const auto name = static_cast<GLuint>(native);
     glDeleteTextures(1, &name);
+    serials_.erase(name);
   }
   std::size_t max_size() const override { return max_; }
+  // Which upload the texture of this name holds (OpenGL gives a freed name to the next
+  // texture made); 0 for one not made here.
+  std::uint64_t serial(std::uint64_t native) const {
+    const auto it = serials_.find(static_cast<GLuint>(native));
+    return it == serials_.end() ? 0 : it->second;
+  }
 
  private:
   std::size_t max_ = 1024;
+  std::unordered_map<GLuint, std::uint64_t> serials_;
+  std::uint64_t uploads_ = 0;
 };
 
 // Shared meshes kept in buffers of the window's OpenGL context while the frames draw
@@ -189,6 +206,7 @@ class GlMeshes final : public MeshBackend {
     int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, as built
     bool failed = false;
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   // A picture of a stroke set as one view drew it, around the part of the screen needed.
   struct StrokeLayer {
@@ -199,7 +217,9 @@ class GlMeshes final : public MeshBackend {
     int x0 = 0, y0 = 0, w = 0, h = 0;  // device pixels, without the offset
     Rect covers;  // the screen part the picture holds every piece of
     bool failed = false;
+    bool standing = false;  // whether the picture stood in for the view in this render
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
  public:
   GlMeshes() {
@@ -422,7 +442,11 @@ void main() {
     if (composite_ == 0 || data.DisplayPos.x != 0 || data.DisplayPos.y != 0) return false;
     const float sx = data.FramebufferScale.x, sy = data.FramebufferScale.y;
     StrokeLayer& layer = stroke_layers_[strokes.set.get()];
+    // Drawn again in the same render (another part of the window): as the first time.
+    const bool again = layer.owner != nullptr && layer.drawn == render_;
     layer.drawn = render_;
+    if (again && layer.standing) return stand_in(layer, strokes, clip, screen, data);
+    layer.standing = false;
     if (layer.owner == nullptr) {
       layer.owner = strokes.set;
       layer.view = layer.last = strokes.view;
@@ -433,6 +457,7 @@ void main() {
     if (!(layer.view == strokes.view)) {
       if (layer.texture != 0 && !steady && stand_in(layer, strokes, clip, screen, data)) {
         exact_frame_ = true;
+        layer.standing = true;
         return true;
       }
       // No picture to stand in: a new one of this view, which costs hardly more than
@@ -671,11 +696,28 @@ void main() {
     return complete;
   }
 
-  // After a render: the buffers of batches it did not draw go.
+  // What this render's draw data holds, though the parts it draws may leave it out: its
+  // buffers and pictures stay for the frames that draw it again.
+  void keep(const shape::SharedMeshes& meshes) {
+    if (!meshes.batches) return;
+    if (const auto it = layers_.find(meshes.batches.get()); it != layers_.end()) it->second.kept = render_;
+    for (const shape::Mesh& batch : *meshes.batches) {
+      if (const auto it = buffers_.find(&batch); it != buffers_.end()) it->second.kept = render_;
+    }
+  }
+  void keep(const shape::SharedStrokes& strokes) {
+    if (!strokes.set) return;
+    if (const auto it = stroke_layers_.find(strokes.set.get()); it != stroke_layers_.end()) it->second.kept = render_;
+    for (const shape::StrokeBatch& batch : strokes.set->batches) {
+      if (const auto it = stroke_buffers_.find(&batch); it != stroke_buffers_.end()) it->second.kept = render_;
+    }
+  }
+
+  // After a render: the buffers of batches its draw data no longer holds go.
   void sweep() {
     const auto undrawn = [this](auto& held, auto release) {
       for (auto it = held.begin(); it != held.end();) {
-        if (it->second.drawn == render_) {
+        if (it->second.drawn == render_ || it->second.kept == render_) {
           ++it;
         } else {
           release(it->second);
@@ -731,6 +773,7 @@ void main() {
     GLsizei count = 0;
     Rect bounds;  // of the vertices, as built
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   struct PackedCorner {
     float ax, ay, bx, by;
@@ -744,6 +787,7 @@ void main() {
     GLuint vertices = 0;
     GLsizei count = 0;
     std::uint64_t drawn = 0;
+    std::uint64_t kept = 0;  // the last render whose draw data held it, drawn or not
   };
   struct Calls {
     PFNGLUNIFORM1FPROC uniform1f = load<PFNGLUNIFORM1FPROC>("glUniform1f");
@@ -950,6 +994,34 @@ struct FramebufferCalls {
         status(load<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")) {}
 };
 
+// The bound framebuffer's pixels of `width` x `height`, top row first and opaque.
+ColorImage read_pixels(int width, int height) {
+  ColorImage image;
+  image.width = static_cast<std::size_t>(width);
+  image.height = static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rows(image.width * image.height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  image.rgba.resize(rows.size());
+  const std::size_t stride = image.width * 4;
+  for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
+    std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
+  }
+  // A translucent clear colour would read back translucent; a picture is opaque.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+// Whether the context draws on the processor (Mesa's llvmpipe, softpipe or swrast),
+// where the time of a frame goes on its pixels.
+bool draws_in_software() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return false;
+  const std::string renderer = name;
+  return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+         renderer.find("swrast") != std::string::npos;
+}
+
 // Blending turned off and on again between commands: what the draw data's opaque runs
 // are wrapped in.
 void blend_off(const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }
@@ -1145,8 +1217,17 @@ class Host {
       self(w).iconified_ = iconified != 0;
       self(w).frame_now_ = true;
     });
-    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) { self(w).frame_now_ = true; });
-    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) { self(w).frame_now_ = true; });
+    glfwSetWindowRefreshCallback(window_, [](GLFWwindow* w) {
+      // The system lost what the window showed: all of the kept picture goes again.
+      self(w).shown_ = false;
+      self(w).frame_now_ = true;
+    });
+    glfwSetFramebufferSizeCallback(window_, [](GLFWwindow* w, int, int) {
+      // The renderer may make new buffers at any size the window passed through, even
+      // one it left again before the frame: the next frame draws and swaps everything.
+      self(w).shown_size_ = {-1, -1};
+      self(w).frame_now_ = true;
+    });
     glfwSetWindowContentScaleCallback(window_, [](GLFWwindow* w, float, float) { self(w).frame_now_ = true; });
   }
 
@@ -1288,13 +1369,46 @@ class Host {
   }
 
   std::optional<ColorImage> read_back(int width, int height, const ClearColor& clear);
+  // As the window goes idle after frames: the allocator hands the memory its heaps keep
+  // free back to the system (glibc keeps what freed threads and closed designs left for
+  // reuse, and a window used for hours would hold the most it ever needed).
+  void give_back_memory() {
+#if defined(__GLIBC__)
+    if (frames_since_trim_ == 0) return;
+    frames_since_trim_ = 0;
+    ::malloc_trim(0);
+#endif
+  }
   void render(const ClearColor& clear);
+  void present();
+  void draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts);
+  std::uint64_t texture_key(ImTextureID id) const;
+  std::optional<std::uint64_t> callback_key(const ImDrawCmd& cmd);
   void apply(const FrameOutput& out, bool& closing);
 
   GLFWwindow* window_;
   WindowOptions options_;
   std::unique_ptr<Context> ctx_;
   std::shared_ptr<GlMeshes> meshes_;
+  std::shared_ptr<GlTextures> textures_;
+  // On a software renderer: copies the parts a frame drew from the back buffer, which
+  // then keeps the window's picture, instead of swapping.
+  std::optional<x11::BufferCopy> copy_;
+  std::vector<PixelRect> parts_;  // drawn by the last render
+  bool shown_ = false;  // whether the window shows the back buffer's picture
+  std::pair<int, int> size_, shown_size_;  // of the last render and of the last swap
+  double last_frame_at_ = -INFINITY;
+  std::uint64_t frames_since_trim_ = 0;
+  double frame_interval_ = 1.0 / 60;  // the screen's refresh
+  TileDamage damage_;
+  TileDamage::Keys keys_;
+  std::uint64_t atlas_ = 0;  // font atlases made
+  std::uint64_t foreign_ = 0;  // frames, for callbacks of unknown effect
+  // What the draw data's backend commands drew from, this frame's and the last's: kept
+  // alive so that no other can take their addresses while frames are compared.
+  std::vector<std::shared_ptr<const void>> held_, held_before_;
+  std::vector<ImVec4> clips_;
+  std::vector<ImDrawList*> lists_;
   std::unique_ptr<FrameApp> app_;
   RawInput raw_;
   Modifiers modifiers_;
@@ -1325,21 +1439,8 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
   if (gl.status(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
     // The off-screen buffer belongs to us alone, so a hidden or covered window reads
     // back what it drew.
-    render(clear);
-    ColorImage image;
-    image.width = static_cast<std::size_t>(width);
-    image.height = static_cast<std::size_t>(height);
-    std::vector<std::uint8_t> rows(image.width * image.height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    image.rgba.resize(rows.size());
-    const std::size_t stride = image.width * 4;
-    for (std::size_t y = 0; y < image.height; ++y) {  // OpenGL's rows run from the bottom
-      std::copy_n(rows.data() + (image.height - 1 - y) * stride, stride, image.rgba.data() + y * stride);
-    }
-    // A translucent clear colour would read back translucent; a picture is opaque.
-    for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-    out = std::move(image);
+    draw_parts(clear, {{0, 0, width, height}});
+    out = read_pixels(width, height);
   }
   gl.bind(GL_FRAMEBUFFER, 0);
   gl.remove_render(1, &colour);
@@ -1347,7 +1448,11 @@ std::optional<ColorImage> Host::read_back(int width, int height, const ClearColo
   return out;
 }
 
-void Host::render(const ClearColor& clear) {
+// Draws the frame's draw data within `parts` (device pixels from the top left) of the
+// bound framebuffer, each cleared just before (parts may overlap, and what is translucent
+// must not be drawn twice over): only what meets a part is sent, each command clipped to
+// it.
+void Host::draw_parts(const ClearColor& clear, const std::vector<PixelRect>& parts) {
   int fw = 0, fh = 0;
   glfwGetFramebufferSize(window_, &fw, &fh);
   glViewport(0, 0, fw, fh);
@@ -1356,27 +1461,168 @@ void Host::render(const ClearColor& clear) {
   // clear: a software renderer clears for nothing but blends every pixel of a quad.
   const std::optional<ImU32> cover = data == nullptr ? std::nullopt : covering_quad(*data);
   const ImVec4 c = cover ? ImGui::ColorConvertU32ToFloat4(*cover) : ImVec4(clear.r, clear.g, clear.b, clear.a);
-  glClearColor(c.x, c.y, c.z, c.w);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (data == nullptr) return;
-  if (!cover) {
-    opaque_.split(*data);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    opaque_.restore();
-  } else {
+  const auto clear_part = [&](const PixelRect& r) {
+    glClearColor(c.x, c.y, c.z, c.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x0, fh - r.y1, r.x1 - r.x0, r.y1 - r.y0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+  };
+  if (data == nullptr) {
+    for (const PixelRect& r : parts) clear_part(r);
+    return;
+  }
+  if (parts.empty()) return;
+  if (cover) {
     ImDrawCmd& first = data->CmdLists[0]->CmdBuffer[0];
     first.IdxOffset += 6;
     first.ElemCount -= 6;
-    opaque_.split(*data);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    opaque_.restore();
+  }
+  opaque_.split(*data);
+  const ImVec2 at = data->DisplayPos, scale = data->FramebufferScale;
+  for (const PixelRect& r : parts) {
+    clear_part(r);
+    if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= fw && r.y1 >= fh) {
+      ImGui_ImplOpenGL3_RenderDrawData(data);
+      continue;
+    }
+    const ImVec4 box{at.x + static_cast<float>(r.x0) / scale.x, at.y + static_cast<float>(r.y0) / scale.y,
+                     at.x + static_cast<float>(r.x1) / scale.x, at.y + static_cast<float>(r.y1) / scale.y};
+    clips_.clear();
+    lists_.clear();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      ImDrawList* list = data->CmdLists[l];
+      bool meets = false;
+      for (ImDrawCmd& cmd : list->CmdBuffer) {
+        clips_.push_back(cmd.ClipRect);
+        ImVec4& k = cmd.ClipRect;
+        k = {std::max(k.x, box.x), std::max(k.y, box.y), std::min(k.z, box.z), std::min(k.w, box.w)};
+        meets = meets || (k.z > k.x && k.w > k.y && cmd.UserCallback != &blend_off && cmd.UserCallback != &blend_on &&
+                          cmd.UserCallback != ImDrawCallback_ResetRenderState);
+      }
+      if (meets) lists_.push_back(list);
+    }
+    if (!lists_.empty()) {
+      ImDrawData part = *data;
+      part.CmdLists = lists_.data();
+      part.CmdListsCount = static_cast<int>(lists_.size());
+      ImGui_ImplOpenGL3_RenderDrawData(&part);
+    }
+    std::size_t i = 0;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+      for (ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) cmd.ClipRect = clips_[i++];
+    }
+  }
+  opaque_.restore();
+  if (cover) {
     ImDrawCmd& again = data->CmdLists[0]->CmdBuffer[0];
     again.IdxOffset -= 6;
     again.ElemCount += 6;
   }
+}
+
+std::uint64_t Host::texture_key(ImTextureID id) const {
+  const auto native = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(id));
+  const std::uint64_t serial = textures_ ? textures_->serial(native) : 0;
+  // Not one of ours: the font atlas, which changes only when it is made again.
+  return serial != 0 ? serial : (native << 32) ^ atlas_ ^ 0x8000000000000000ULL;
+}
+
+std::optional<std::uint64_t> Host::callback_key(const ImDrawCmd& cmd) {
+  if (cmd.UserCallback == &blend_off || cmd.UserCallback == &blend_on) return std::nullopt;
+  const auto* what = backend_draw_of(reinterpret_cast<const void*>(cmd.UserCallback), cmd.UserCallbackData);
+  // Anything else may draw what it likes: new each frame.
+  if (what == nullptr) return 0x9e3779b97f4a7c15ULL * ++foreign_;
+  const auto bits = [](float a, float b) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(a)} | std::uint64_t{std::bit_cast<std::uint32_t>(b)} << 32;
+  };
+  const auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h = (h ^ v) * 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 33);
+  };
+  if (meshes_) std::visit([&](const auto& w) { meshes_->keep(w); }, *what);
+  if (const auto* m = std::get_if<shape::SharedMeshes>(what)) {
+    if (!m->batches) return std::nullopt;
+    held_.push_back(m->batches);
+    return mix(mix(1, reinterpret_cast<std::uintptr_t>(m->batches.get())), bits(m->offset.x, m->offset.y));
+  }
+  const auto& t = std::get<shape::SharedStrokes>(*what);
+  if (!t.set) return std::nullopt;
+  held_.push_back(t.set);
+  std::uint64_t k = mix(2, reinterpret_cast<std::uintptr_t>(t.set.get()));
+  k = mix(mix(k, bits(t.view.scale.x, t.view.scale.y)), bits(t.view.origin.x, t.view.origin.y));
+  return mix(mix(k, bits(t.view.width, 0)), bits(t.offset.x, t.offset.y));
+}
+
+// The frame's draw data into the back buffer: with a kept picture only where it differs
+// from the last frame's, else all of it.
+void Host::render(const ClearColor& clear) {
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  size_ = {fw, fh};
+  const auto* data = static_cast<const ImDrawData*>(ctx_->draw_data());
+  if (!copy_ || data == nullptr || shown_size_ != size_) {
+    damage_.forget();
+    parts_ = {{0, 0, fw, fh}};
+  } else {
+    std::uint64_t frame = 0;
+    for (const float v : {clear.r, clear.g, clear.b, clear.a, data->DisplayPos.x, data->DisplayPos.y,
+                          data->DisplaySize.x, data->DisplaySize.y, data->FramebufferScale.x,
+                          data->FramebufferScale.y}) {
+      frame = (frame ^ std::bit_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
+    }
+    held_.clear();
+    parts_ = damage_.compare(*data, fw, fh, frame, keys_);
+    std::swap(held_, held_before_);
+    // A frame laid out for another size than the buffer's (the window was resized while
+    // it ran) draws misplaced: the next one draws everything again.
+    const int dw = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int dh = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (dw != fw || dh != fh) {
+      shown_size_ = {-1, -1};
+      frame_now_ = true;
+    }
+  }
+  draw_parts(clear, parts_);
   // A picture stood in for the strokes of a zoom: the next frame draws them exactly.
-  if (meshes_ && meshes_->wants_exact_frame()) frame_now_ = true;
+  if (meshes_ && meshes_->wants_exact_frame()) {
+    frame_now_ = true;
+    damage_.forget();
+  }
   if (meshes_) meshes_->sweep();
+}
+
+// What the render drew, to the window. A window whose size changed since the last frame
+// swaps (its buffers are new); a part refused (a size changed under the frame) has the
+// next frame draw and show everything.
+void Host::present() {
+  // A window resized while the frame drew (the renderer may have drawn into new buffers
+  // already) is treated as resized.
+  int fw = 0, fh = 0;
+  glfwGetFramebufferSize(window_, &fw, &fh);
+  if (copy_ && std::pair(fw, fh) != size_) {
+    size_ = {fw, fh};
+    frame_now_ = true;
+  }
+  if (!copy_ || size_ != shown_size_) {
+    glfwSwapBuffers(window_);
+    shown_size_ = size_;
+    // After a swap the back buffer's pixels are no longer known.
+    damage_.forget();
+    shown_ = true;
+    return;
+  }
+  std::vector<std::array<int, 4>> parts;
+  if (!shown_) {
+    parts.push_back({0, 0, size_.first, size_.second});
+  } else {
+    for (const PixelRect& r : parts_) parts.push_back({r.x0, size_.second - r.y1, r.x1 - r.x0, r.y1 - r.y0});
+  }
+  shown_ = (*copy_)(parts);
+  if (!shown_) {
+    damage_.forget();
+    frame_now_ = true;
+  }
 }
 
 void Host::apply(const FrameOutput& out, bool& closing) {
@@ -1433,14 +1679,26 @@ core::Status Host::run(const AppCreator& create) {
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
     return core::fail_with("Couldn't open the window: its OpenGL renderer could not start.");
   }
-  ctx_->set_texture_backend(std::make_shared<GlTextures>());
+  textures_ = std::make_shared<GlTextures>();
+  ctx_->set_texture_backend(textures_);
+  // ZORL_GUI_WHOLE_FRAMES=1 draws every frame whole and swaps, where copying parts
+  // misbehaves (an X server or driver that loses the back buffer).
+  const char* whole = std::getenv("ZORL_GUI_WHOLE_FRAMES");
+  if (draws_in_software() && !(whole != nullptr && std::string_view(whole) == "1")) copy_ = x11::BufferCopy::of(window_);
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    if (mode != nullptr && mode->refreshRate >= 24) frame_interval_ = 1.0 / mode->refreshRate;
+  }
+  keys_.texture = [this](ImTextureID id) { return texture_key(id); };
+  keys_.callback = [this](const ImDrawCmd& cmd) { return callback_key(cmd); };
   meshes_ = std::make_shared<GlMeshes>();
   if (meshes_->usable()) {
     ctx_->set_mesh_backend(meshes_);
   } else {
     meshes_.reset();
   }
-  ctx_->set_font_atlas_changed([] {
+  ctx_->set_font_atlas_changed([this] {
+    ++atlas_;
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   });
@@ -1465,8 +1723,10 @@ core::Status Host::run(const AppCreator& create) {
       const double until = next_frame_at_ - glfwGetTime();
       const double wait = following ? std::min(until, follow_step) : until;
       if (!following && !std::isfinite(next_frame_at_)) {
+        give_back_memory();
         glfwWaitEvents();
       } else if (wait > 0) {
+        if (wait >= 1.0) give_back_memory();
         glfwWaitEventsTimeout(wait);
       } else {
         glfwPollEvents();
@@ -1479,6 +1739,14 @@ core::Status Host::run(const AppCreator& create) {
     const double now = glfwGetTime();
     if (now >= next_frame_at_) frame_now_ = true;
     if (!frame_now_) continue;
+    // Copying parts waits for no refresh of the screen as a swap may: frames come no
+    // closer than the screen's refresh, with what arrives meanwhile kept for the next.
+    if (copy_ && options_.pace_frames && now < last_frame_at_ + frame_interval_) {
+      glfwWaitEventsTimeout(last_frame_at_ + frame_interval_ - now);
+      continue;
+    }
+    last_frame_at_ = now;
+    ++frames_since_trim_;
     if (iconified_ && !paint_hidden_ && !raw_.close_requested) {
       frame_now_ = false;
       next_frame_at_ = INFINITY;
@@ -1500,12 +1768,13 @@ core::Status Host::run(const AppCreator& create) {
     ImGui_ImplOpenGL3_NewFrame();
     const FrameOutput out = run_app_frame(*ctx_, *app_, std::move(raw));
     const ClearColor clear = app_->clear_color(ctx_->style().visuals);
+    render(clear);
     if (out.screenshot_requested) {
-      screenshot_ = read_back(fw, fh, clear);
+      // What the window shows: its kept picture, or the frame drawn again off the screen.
+      screenshot_ = copy_ ? std::optional(read_pixels(fw, fh)) : read_back(fw, fh, clear);
       frame_now_ = true;  // the picture arrives with the next frame
     }
-    render(clear);
-    glfwSwapBuffers(window_);
+    present();
     ctx_->textures().after_render();
     apply(out, closing);
     next_frame_at_ = now + out.repaint_after;
@@ -1524,6 +1793,8 @@ core::Status Host::run(const AppCreator& create) {
   ctx_->make_current();
   ctx_->set_mesh_backend(nullptr);
   if (meshes_) meshes_->release();
+  held_.clear();
+  held_before_.clear();
   ImGui_ImplOpenGL3_Shutdown();
   ctx_.reset();
   for (GLFWcursor* c : cursors_) {

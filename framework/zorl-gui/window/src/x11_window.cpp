@@ -1,9 +1,15 @@
 #include "x11_window.hpp"
 
+#include <array>
+#include <string_view>
+#include <vector>
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
+#define GLFW_EXPOSE_NATIVE_GLX
 #include <GLFW/glfw3native.h>
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -120,6 +126,31 @@ bool send_moveresize(GLFWwindow* window, long direction, const RootPointer& at) 
                                  SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display);
   return sent != 0;
+}
+
+std::optional<BufferCopy> BufferCopy::of(GLFWwindow* window) {
+  Display* display = glfwGetX11Display();
+  if (display == nullptr || window == nullptr) return std::nullopt;
+  const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+  if (extensions == nullptr || std::string_view(extensions).find("GLX_MESA_copy_sub_buffer") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  using Real = void (*)(Display*, GLXDrawable, int, int, int, int);
+  const auto real = reinterpret_cast<Real>(glfwGetProcAddress("glXCopySubBufferMESA"));
+  GLXDrawable drawable = glfwGetGLXWindow(window);
+  if (drawable == 0) drawable = glfwGetX11Window(window);
+  if (real == nullptr || drawable == 0) return std::nullopt;
+  return BufferCopy(display, drawable, reinterpret_cast<Copy>(real));
+}
+
+bool BufferCopy::operator()(const std::vector<std::array<int, 4>>& parts) const {
+  using Real = void (*)(Display*, GLXDrawable, int, int, int, int);
+  auto* display = static_cast<Display*>(display_);
+  // A part beyond the buffer (the window's size changed under the frame) is refused by
+  // the server, whose error would otherwise end the process.
+  QuietErrors quiet(display);
+  for (const auto& [x, y, width, height] : parts) reinterpret_cast<Real>(copy_)(display, drawable_, x, y, width, height);
+  return !quiet.failed();
 }
 
 }  // namespace zorl::gui::x11

@@ -249,6 +249,64 @@ TEST(Window, AFirstRectOverTheWholeWindowLooksAsDrawn) {
   }
 }
 
+// A window that draws each frame only where it changed shows, after frames of changes
+// here and there, what a window drawing only that last frame shows: translucent shapes
+// drawn once where the redrawn parts meet, shapes gone cleared away, a moved one only in
+// its new place, a replaced texture's new pixels.
+TEST(Window, AfterFramesOfChangesItShowsWhatTheLastFrameAloneShows) {
+  constexpr int last = 9;
+  const auto scene = [](Region& root, int step, std::optional<TextureHandle>& picture) {
+    Painter& p = root.painter();
+    Context& ctx = root.ctx();
+    if (!picture || step == 6) {
+      const std::uint8_t g = step >= 6 ? 255 : 0;
+      auto loaded = ctx.textures().load("picture", {1, 1, {255, g, 0, 255}});
+      ASSERT_TRUE(loaded) << loaded.error().message;
+      picture = *loaded;
+    }
+    p.rect_filled({{0, 110}, {400, 190}}, {}, {0, 0, 200, 100});  // a translucent band under the rest
+    for (int k = 0; k < 12; ++k) {
+      const float x = 12.0f + 32.0f * static_cast<float>(k), y = k % 2 == 0 ? 96.0f : 170.0f;
+      const bool lit = (k + step) % 3 == 0;
+      p.rect_filled({{x, y}, {x + 20, y + 30}}, CornerRadii::same(4), lit ? theme::Color{255, 255, 255, 140} : theme::Color{200, 0, 0, 90});
+    }
+    p.circle_filled({30.0f + 35.0f * static_cast<float>(step), 240}, 18, {255, 255, 0, 128});
+    if (step % 2 == 1) p.rect_filled({{300, 20}, {380, 60}}, {}, {0, 255, 0, 128});
+    p.image(*picture, {{20, 20}, {60, 60}}, {{0, 0}, {1, 1}}, theme::white);
+  };
+  const auto shoot = [&](bool stepping) {
+    std::optional<ColorImage> shot;
+    std::optional<TextureHandle> picture;
+    auto status = run([&](Region& root, int frame) {
+      scene(root, stepping ? std::min(frame, last) : last, picture);
+      if (frame == (stepping ? last : 1)) root.ctx().request_screenshot();
+      if (root.ctx().screenshot()) {
+        shot = root.ctx().screenshot();
+        close_window(root.ctx());
+      }
+      if (frame > 40) close_window(root.ctx());
+      root.ctx().request_repaint();
+    });
+    EXPECT_TRUE(status) << status.error().message;
+    return shot;
+  };
+  const std::optional<ColorImage> stepped = shoot(true), alone = shoot(false);
+  ASSERT_TRUE(stepped && alone);
+  ASSERT_EQ(stepped->rgba.size(), alone->rgba.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i + 3 < stepped->rgba.size(); i += 4) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (std::abs(stepped->rgba[i + k] - alone->rgba[i + k]) > 3) {
+        ++differ;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(differ, 0u);
+  const auto png = output("window-changes.png");
+  ASSERT_NE(stbi_write_png(png.c_str(), 400, 300, 4, stepped->rgba.data(), 400 * 4), 0);
+}
+
 TEST(Window, ModalOverAPanelWithTooltipAndFocusRing) {
   struct App final : FrameApp {
     std::optional<ColorImage>* out = nullptr;

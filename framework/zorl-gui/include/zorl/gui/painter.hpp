@@ -226,6 +226,11 @@ class MeshBackend {
   virtual void draw(const shape::SharedStrokes& strokes, const gui::Rect& clip) = 0;
 };
 
+// For a host that keeps its picture between frames: the shared meshes or strokes that a
+// command of the draw data, with this callback and its data, hands to the mesh backend;
+// null for any other command.
+const std::variant<shape::SharedMeshes, shape::SharedStrokes>* backend_draw_of(const void* callback, const void* data);
+
 // A shape with the clip rect it was drawn under.
 struct ClippedShape {
   Shape shape;

@@ -31,6 +31,9 @@ struct WindowOptions {
   // interval and at exit; none keeps nothing. The application chooses the place (never
   // its data folder).
   std::optional<std::filesystem::path> persistence_file;
+  // Frames no closer than the screen's refresh. Off only to measure how fast frames can
+  // be drawn.
+  bool pace_frames = true;
 };
 
 // Builds the application once the window and its context exist.
