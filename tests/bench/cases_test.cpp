@@ -8,6 +8,8 @@
 #include "bench/bench.hpp"
 
 namespace tavelo::bench {
+
+namespace cases_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +206,6 @@ TEST(Truth, NearestColourTakesTheLowerLabelOnTies) {
 }
 
 }  // namespace
+}  // namespace cases_test
+
 }  // namespace tavelo::bench

@@ -14,6 +14,8 @@
 #include "zorl/product/time.hpp"
 
 namespace tavelo::production {
+
+namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -497,4 +499,6 @@ TEST(LibraryQueries, OwnEntriesFollowTheBuiltInOnesUnmerged) {
 }
 
 }  // namespace
+}  // namespace library_test
+
 }  // namespace tavelo::production

@@ -6,6 +6,8 @@
 #include <vector>
 
 namespace tavelo::production {
+
+namespace production_test {
 namespace {
 
 using pattern::Cmd;
@@ -144,4 +146,6 @@ TEST(NeedlePlan, LoadedEntriesPastTheLastNeedleNumberAreIgnored) {
 }
 
 }  // namespace
+}  // namespace production_test
+
 }  // namespace tavelo::production

@@ -5,6 +5,8 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
+
+namespace layers_test {
 namespace {
 
 const WidgetId panel_button = WidgetId::named("panel_button");
@@ -201,4 +203,6 @@ TEST(Layers, APopupBelowItsWidgetStaysInsideTheWindow) {
 }
 
 }  // namespace
+}  // namespace layers_test
+
 }  // namespace zorl::gui

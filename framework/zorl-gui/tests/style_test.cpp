@@ -11,6 +11,8 @@
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::gui {
+
+namespace style_test {
 namespace {
 
 using theme::Tokens;
@@ -232,4 +234,6 @@ TEST_F(LookState, PanelMotionHoldsTheAnimationTime) {
 }
 
 }  // namespace
+}  // namespace style_test
+
 }  // namespace zorl::gui

@@ -6,6 +6,8 @@
 #include <vector>
 
 namespace zorl::product::prefs {
+
+namespace prefs_pages_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -281,4 +283,6 @@ TEST(AgentsPage, AppendedOrOverwrittenInPlace) {
 }
 
 }  // namespace
+}  // namespace prefs_pages_test
+
 }  // namespace zorl::product::prefs

@@ -9,6 +9,8 @@
 #include "zorl/core/json.hpp"
 
 namespace zorl::theme::files {
+
+namespace files_test {
 namespace {
 
 using core::json::Value;
@@ -315,4 +317,6 @@ TEST(Tabs, LenientAndStrictReads) {
 }
 
 }  // namespace
+}  // namespace files_test
+
 }  // namespace zorl::theme::files

@@ -15,6 +15,8 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::actions {
+
+namespace actions_test {
 namespace {
 
 using theme::Tokens;
@@ -507,4 +509,6 @@ TEST(Surface, ScopesNestAndAControlOutsideOneBelongsToItsLayer) {
 }
 
 }  // namespace
+}  // namespace actions_test
+
 }  // namespace zorl::ui::actions

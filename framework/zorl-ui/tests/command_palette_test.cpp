@@ -17,6 +17,8 @@
 #include "zorl/ui/app_bar.hpp"
 
 namespace zorl::ui::command_palette {
+
+namespace command_palette_test {
 namespace {
 
 using commands::registry::Effect;
@@ -513,4 +515,6 @@ TEST(PaletteFrames, RowsAndFieldAreNamedForAccessibility) {
 }
 
 }  // namespace
+}  // namespace command_palette_test
+
 }  // namespace zorl::ui::command_palette

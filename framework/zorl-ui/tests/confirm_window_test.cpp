@@ -19,6 +19,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+
+namespace confirm_window_test {
 namespace {
 
 using gui::Rect;
@@ -170,4 +172,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, ConfirmWindow, ::testing::Values("tavelo-chambr
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace confirm_window_test
+
 }  // namespace zorl::ui

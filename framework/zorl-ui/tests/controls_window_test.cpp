@@ -22,6 +22,8 @@
 #include "zorl/ui/slider_row.hpp"
 
 namespace zorl::ui {
+
+namespace controls_window_test {
 namespace {
 
 using theme::Tokens;
@@ -154,4 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, ControlsWindow, ::testing::Values("tavelo-denim
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace controls_window_test
+
 }  // namespace zorl::ui

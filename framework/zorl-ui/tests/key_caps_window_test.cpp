@@ -13,6 +13,8 @@
 #include "zorl/ui/text.hpp"
 
 namespace zorl::ui {
+
+namespace key_caps_window_test {
 namespace {
 
 using theme::Tokens;
@@ -125,4 +127,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, KeyCapsWindow, ::testing::Values("tavelo-denim"
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace key_caps_window_test
+
 }  // namespace zorl::ui

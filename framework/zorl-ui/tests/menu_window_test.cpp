@@ -15,6 +15,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::menu {
+
+namespace menu_window_test {
 namespace {
 
 using theme::Tokens;
@@ -168,4 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Themes, MenuWindow, ::testing::Values("tavelo-chambray"
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace menu_window_test
+
 }  // namespace zorl::ui::menu

@@ -12,6 +12,8 @@
 #include "zorl/ui/layout.hpp"
 
 namespace zorl::ui::metrics {
+
+namespace metrics_test {
 namespace {
 
 using theme::Tokens;
@@ -216,4 +218,6 @@ TEST(Metrics, FitsSteadilyKeepsItsDecisionPerRegionAndKey) {
 }
 
 }  // namespace
+}  // namespace metrics_test
+
 }  // namespace zorl::ui::metrics

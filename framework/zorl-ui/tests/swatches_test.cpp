@@ -17,6 +17,8 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui::swatches {
+
+namespace swatches_test {
 namespace {
 
 using theme::Tokens;
@@ -346,4 +348,6 @@ TEST(Announce, MakesTheNodeAnAssertiveLiveRegion) {
 }
 
 }  // namespace
+}  // namespace swatches_test
+
 }  // namespace zorl::ui::swatches

@@ -14,6 +14,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::tabs {
+
+namespace tabs_test {
 namespace {
 
 using gui::Vec2;
@@ -527,4 +529,6 @@ TEST(TabStripFrames, StoredWordsAndCloseKey) {
 }
 
 }  // namespace
+}  // namespace tabs_test
+
 }  // namespace zorl::ui::tabs

@@ -13,6 +13,8 @@
 #include "zorl/update/update.hpp"
 
 namespace zorl::update {
+
+namespace config_test {
 namespace {
 
 using test_records::alpha;
@@ -182,4 +184,6 @@ TEST(UpdateKeys, CopiesKeepEveryKeyInOrder) {
 }
 
 }  // namespace
+}  // namespace config_test
+
 }  // namespace zorl::update

@@ -12,6 +12,8 @@
 #include "zorl/gui/text.hpp"
 
 namespace tavelo::app::canvas {
+
+namespace field_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -370,4 +372,6 @@ TEST(HoopLayers, WoodenRingsTakeTheirShapesColours) {
 }
 
 }  // namespace
+}  // namespace field_test
+
 }  // namespace tavelo::app::canvas

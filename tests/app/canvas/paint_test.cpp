@@ -13,6 +13,8 @@
 #include "zorl/theme/tokens.hpp"
 
 namespace tavelo::app::canvas {
+
+namespace paint_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -393,4 +395,6 @@ TEST(DirectionHandle, AngleTextAndKnobIds) {
 }
 
 }  // namespace
+}  // namespace paint_test
+
 }  // namespace tavelo::app::canvas

@@ -10,6 +10,8 @@
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::canvas {
+
+namespace stitch_mesh_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -408,4 +410,6 @@ TEST(StitchLayer, DensityCellsByStitchesPerSquareMillimetre) {
 }
 
 }  // namespace
+}  // namespace stitch_mesh_test
+
 }  // namespace tavelo::app::canvas

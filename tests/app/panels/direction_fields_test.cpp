@@ -12,6 +12,8 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
+
+namespace direction_fields_test {
 namespace {
 
 using tavelo::ObjectId;
@@ -174,4 +176,6 @@ TEST(DirectionFields, ATypedAngleIsStoredNormalisedInEveryTarget) {
 }
 
 }  // namespace
+}  // namespace direction_fields_test
+
 }  // namespace props_panel_test

@@ -17,6 +17,8 @@
 #include "zorl/ui/look.hpp"
 
 namespace geometry_window_test {
+
+namespace geometry_fields_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -178,4 +180,6 @@ TEST(GeometryWindow, ThreeSelectionsInBothThemes) {
 }
 
 }  // namespace
+}  // namespace geometry_fields_window_test
+
 }  // namespace geometry_window_test

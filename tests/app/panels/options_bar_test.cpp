@@ -22,6 +22,8 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
+
+namespace options_bar_test {
 namespace {
 
 using design::Node;
@@ -555,4 +557,6 @@ TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
 }
 
 }  // namespace
+}  // namespace options_bar_test
+
 }  // namespace props_panel_test

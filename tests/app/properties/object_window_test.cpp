@@ -5,6 +5,8 @@
 #include "window_scenes.hpp"
 
 namespace props_window_test {
+
+namespace object_window_test {
 namespace {
 
 design::Design objects() {
@@ -51,4 +53,6 @@ TEST(ObjectWindow, OneObjectShowsItsCards) {
 }
 
 }  // namespace
+}  // namespace object_window_test
+
 }  // namespace props_window_test

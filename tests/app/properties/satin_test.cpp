@@ -13,6 +13,8 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
+
+namespace properties_satin_test {
 namespace {
 
 using properties::BorderBend;
@@ -457,4 +459,6 @@ TEST_F(SpacingChart, ARowTheTableNoLongerHasIsLetGo) {
 }
 
 }  // namespace
+}  // namespace properties_satin_test
+
 }  // namespace props_panel_test

@@ -11,6 +11,8 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
+
+namespace underlay_rows_test {
 namespace {
 
 using design::params::Applique;
@@ -274,4 +276,6 @@ TEST_F(Rows, RowsLookedAtNeverWrite) {
 }
 
 }  // namespace
+}  // namespace underlay_rows_test
+
 }  // namespace props_panel_test

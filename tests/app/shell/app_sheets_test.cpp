@@ -21,6 +21,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+
+namespace app_sheets_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -352,4 +354,6 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
 }
 
 }  // namespace
+}  // namespace app_sheets_test
+
 }  // namespace tavelo::app::shell

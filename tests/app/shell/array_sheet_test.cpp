@@ -16,6 +16,8 @@
 #include "ops/align.hpp"
 
 namespace tavelo::app::shell {
+
+namespace array_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -142,4 +144,6 @@ TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
 }
 
 }  // namespace
+}  // namespace array_sheet_test
+
 }  // namespace tavelo::app::shell

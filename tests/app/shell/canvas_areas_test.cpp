@@ -32,6 +32,8 @@
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::app::shell {
+
+namespace canvas_areas_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -403,4 +405,6 @@ TEST(CanvasAreasData, TheirGlyphsAreInTheAtlas) {
 }
 
 }  // namespace
+}  // namespace canvas_areas_test
+
 }  // namespace tavelo::app::shell

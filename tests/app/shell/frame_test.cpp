@@ -24,6 +24,8 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
+
+namespace frame_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -415,4 +417,6 @@ TEST(Player, TicksOnTheFrameClock) {
 }
 
 }  // namespace
+}  // namespace frame_test
+
 }  // namespace tavelo::app::shell

@@ -20,6 +20,8 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
+
+namespace library_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -123,4 +125,6 @@ TEST(LibrarySheet, ReturnIsDoneOnceAndEscapeCloses) {
 }
 
 }  // namespace
+}  // namespace library_sheet_test
+
 }  // namespace tavelo::app::shell

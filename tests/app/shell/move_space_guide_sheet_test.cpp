@@ -14,6 +14,8 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
+
+namespace move_space_guide_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -135,4 +137,6 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
 }
 
 }  // namespace
+}  // namespace move_space_guide_sheet_test
+
 }  // namespace tavelo::app::shell

@@ -12,6 +12,8 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
+
+namespace offset_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -113,4 +115,6 @@ TEST(OffsetSheet, RemoveOverlapsModeTrimsWithItsOwnButton) {
 }
 
 }  // namespace
+}  // namespace offset_sheet_test
+
 }  // namespace tavelo::app::shell

@@ -19,6 +19,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+
+namespace patch_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -90,4 +92,6 @@ TEST(PatchSheetWindow, EscapeClosesAndTheAppliqueButtonWantsOneArea) {
 }
 
 }  // namespace
+}  // namespace patch_sheet_test
+
 }  // namespace tavelo::app::shell

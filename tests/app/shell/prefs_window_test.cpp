@@ -23,6 +23,8 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+
+namespace prefs_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -163,4 +165,6 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
 }
 
 }  // namespace
+}  // namespace prefs_window_test
+
 }  // namespace tavelo::app::shell

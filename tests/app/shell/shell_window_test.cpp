@@ -22,6 +22,8 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
+
+namespace shell_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -146,4 +148,6 @@ INSTANTIATE_TEST_SUITE_P(Classic, ShellWindow,
                          });
 
 }  // namespace
+}  // namespace shell_window_test
+
 }  // namespace tavelo::app::shell

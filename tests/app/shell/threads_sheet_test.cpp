@@ -25,6 +25,8 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
+
+namespace threads_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -215,4 +217,6 @@ TEST(ThreadsSheet, TheNeedleListIsWrittenWhenItsBoxLetsGoOfTheKeyboard) {
 }
 
 }  // namespace
+}  // namespace threads_sheet_test
+
 }  // namespace tavelo::app::shell

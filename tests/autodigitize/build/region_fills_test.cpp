@@ -13,6 +13,8 @@
 #include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize {
+
+namespace region_fills_test {
 namespace {
 
 using design::params::Style;
@@ -313,4 +315,6 @@ TEST(RegionFills, ArmsAreSatinsTheFillAndItsIslandsCover) {
 }
 
 }  // namespace
+}  // namespace region_fills_test
+
 }  // namespace tavelo::autodigitize

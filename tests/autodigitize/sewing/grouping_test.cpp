@@ -15,6 +15,8 @@
 #include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize::sewing {
+
+namespace grouping_test {
 namespace {
 
 using design::EmbObject;
@@ -240,4 +242,6 @@ TEST(SewingBoundedSearch, OddGeometryGivesThePlainOrders) {
 }
 
 }  // namespace
+}  // namespace grouping_test
+
 }  // namespace tavelo::autodigitize::sewing

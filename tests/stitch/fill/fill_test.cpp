@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace tavelo::stitch::fill {
+
+namespace fill_test {
 namespace {
 
 using test_support::rings::circle;
@@ -618,4 +620,6 @@ TEST(Fill, InvariantsOverRandomShapes) {
 }
 
 }  // namespace
+}  // namespace fill_test
+
 }  // namespace tavelo::stitch::fill

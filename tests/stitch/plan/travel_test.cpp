@@ -21,6 +21,8 @@
 #include "support/scattered_holes.hpp"
 #include "support/shapes.hpp"
 
+namespace travel_test {
+
 namespace {
 
 using namespace tavelo;
@@ -224,3 +226,5 @@ TEST(TravelInsideFills, LetteringOnAnEarlierRibbonDoesNotCrossIt) {
 }
 
 }  // namespace
+
+}  // namespace travel_test
