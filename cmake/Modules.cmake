@@ -36,9 +36,10 @@ option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executab
 # Larger batches for the libraries whose sources share the heaviest headers and inline
 # code, which every unit compiles again before its first own line: the window's state
 # compiles in about two thirds of the processor time in batches of 32 as in batches of
-# eight, in about 1 GB of memory per unit. Not every library gains: the toolkit's widgets
-# (zorl_ui), the production records and the property sheets took as long or longer. Editing
-# one source recompiles its whole batch. Only libraries whose sources are known to build
+# eight, in about 1 GB of memory per unit; the property sheets in three quarters, the
+# production records and the objects the auto-digitizer builds in nine tenths. Not every
+# library gains: the toolkit's widgets (zorl_ui) took as long or longer. Editing one source
+# recompiles its whole batch. Only libraries whose sources are known to build
 # together are named (two sources of the analysis may not share a unit).
 #   tavelo_unity_batch(32 tavelo_shell ...)
 #   tavelo_unity_batch(OFF tavelo_ops_tests)   one source per unit again
