@@ -27,10 +27,12 @@ set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 # The tests compile in batches of eight too: a test source spends most of its time on the
 # headers and inline code of the libraries it tests, the same for every source of its
 # executable, so a batch builds in about half the processor time of its sources one by
-# one. Two test sources of a batch see each other's helpers, so a source that defines a
-# helper name another source of its executable (or a fixture header it includes) defines
-# too stays out of the batches (tavelo_test_sources_alone): the same signature twice is a
-# compile error, but another overload could be chosen without a word.
+# one. Two test sources of a batch see each other's helpers and using-directives: the same
+# signature twice is a compile error, but another overload could be chosen without a word.
+# So no two sources of one test executable define the same name at namespace scope: the
+# state's tests name their helpers apart, and elsewhere a source whose helper names another
+# source shares keeps its own code in a namespace named after the file. A source that
+# cannot share a unit yet stays out of the batches (tavelo_test_sources_alone).
 option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executable's in batches (unity build)" ON)
 
 # Larger batches for the libraries whose sources share the heaviest headers and inline
@@ -158,10 +160,10 @@ function(tavelo_reference_test name script reference)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# Test sources that still compile one by one, named relative to the source folder: each
-# defines a name that another source of its executable, or a fixture header of one,
-# defines too (in an unnamed namespace, or a local that would shadow it), so the two
-# cannot share a batch. Renaming one of the two lets it join the batches again.
+# Test sources that compile one by one, named relative to the source folder: one that
+# defines a name another source of its executable, or a fixture header of one, defines
+# too (in an unnamed namespace, or a local that would shadow it) cannot share a batch
+# until one of the two is renamed or put in its file's own namespace. None is listed now.
 #   tavelo_test_sources_alone(tests/a/b_test.cpp ...)
 function(tavelo_test_sources_alone)
   set_property(GLOBAL APPEND PROPERTY TAVELO_TEST_SOURCES_ALONE ${ARGN})

@@ -8,7 +8,6 @@
 #include "bench/bench.hpp"
 
 namespace tavelo::bench {
-
 namespace cases_test {
 namespace {
 
@@ -207,5 +206,4 @@ TEST(Truth, NearestColourTakesTheLowerLabelOnTies) {
 
 }  // namespace
 }  // namespace cases_test
-
 }  // namespace tavelo::bench

@@ -21,7 +21,6 @@
 #include "support/memory_cap.hpp"
 
 namespace tavelo {
-
 namespace cli_test {
 namespace {
 
@@ -558,5 +557,4 @@ TEST(FontCommands, ImportAnInkstitchFolder) {
 
 }  // namespace
 }  // namespace cli_test
-
 }  // namespace tavelo

@@ -7,7 +7,6 @@
 #include <vector>
 
 namespace tavelo {
-
 namespace digitize_command_test {
 namespace {
 
@@ -202,5 +201,4 @@ TEST(DigitizeReport, PrintsNotesTheHeightNoteAndTheSummary) {
 
 }  // namespace
 }  // namespace digitize_command_test
-
 }  // namespace tavelo

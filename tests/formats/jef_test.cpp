@@ -9,7 +9,6 @@
 #include "support.hpp"
 
 namespace tavelo::formats {
-
 namespace jef_test {
 namespace {
 
@@ -254,5 +253,4 @@ TEST(JefRead, StitchData) {
 
 }  // namespace
 }  // namespace jef_test
-
 }  // namespace tavelo::formats

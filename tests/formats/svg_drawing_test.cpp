@@ -8,7 +8,6 @@
 #include "support.hpp"
 
 namespace tavelo::formats {
-
 namespace svg_drawing_test {
 namespace {
 
@@ -67,5 +66,4 @@ TEST(StitchDrawing, CoordinatesAtTheEdgesOfTheRangeDoNotWrap) {
 
 }  // namespace
 }  // namespace svg_drawing_test
-
 }  // namespace tavelo::formats

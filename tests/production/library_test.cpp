@@ -14,7 +14,6 @@
 #include "zorl/product/time.hpp"
 
 namespace tavelo::production {
-
 namespace library_test {
 namespace {
 
@@ -500,5 +499,4 @@ TEST(LibraryQueries, OwnEntriesFollowTheBuiltInOnesUnmerged) {
 
 }  // namespace
 }  // namespace library_test
-
 }  // namespace tavelo::production

@@ -12,7 +12,6 @@
 #include "zorl/core/json.hpp"
 
 namespace tavelo::production {
-
 namespace patches_test {
 namespace {
 
@@ -266,5 +265,4 @@ TEST(PatchTemplateJson, OmitsWhatIsUnsetAndReadsBack) {
 
 }  // namespace
 }  // namespace patches_test
-
 }  // namespace tavelo::production

@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace tavelo::production {
-
 namespace production_test {
 namespace {
 
@@ -147,5 +146,4 @@ TEST(NeedlePlan, LoadedEntriesPastTheLastNeedleNumberAreIgnored) {
 
 }  // namespace
 }  // namespace production_test
-
 }  // namespace tavelo::production

@@ -22,7 +22,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::ui::widgets {
-
 namespace widgets_test {
 namespace {
 
@@ -346,5 +345,4 @@ TEST(CardShowing, AClosedCardRunsNoBodyAndLeavesSpaceBelow) {
 
 }  // namespace
 }  // namespace widgets_test
-
 }  // namespace tavelo::ui::widgets

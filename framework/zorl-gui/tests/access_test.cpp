@@ -7,7 +7,6 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
-
 namespace access_test {
 namespace {
 
@@ -160,5 +159,4 @@ TEST(Access, TreeCanBeSwitchedOff) {
 
 }  // namespace
 }  // namespace access_test
-
 }  // namespace zorl::gui

@@ -9,7 +9,6 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
-
 namespace feedback_test {
 namespace {
 
@@ -253,5 +252,4 @@ TEST(DragPayload, IsTypedTakenOnReleaseAndClearedWithNoButtonDown) {
 
 }  // namespace
 }  // namespace feedback_test
-
 }  // namespace zorl::gui

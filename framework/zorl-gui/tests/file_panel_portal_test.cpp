@@ -15,7 +15,6 @@
 #include <systemd/sd-bus.h>
 
 namespace zorl::gui::file_panel {
-
 namespace file_panel_portal_test {
 namespace {
 
@@ -301,5 +300,4 @@ TEST(FilePanelPortalBus, WithoutAPortalThereIsNoPanel) {
 
 }  // namespace
 }  // namespace file_panel_portal_test
-
 }  // namespace zorl::gui::file_panel

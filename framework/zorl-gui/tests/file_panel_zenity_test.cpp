@@ -20,7 +20,6 @@
 #include <unistd.h>
 
 namespace zorl::gui::file_panel {
-
 namespace file_panel_zenity_test {
 namespace {
 
@@ -198,5 +197,4 @@ TEST_F(ZenityOnPath, ADroppedRequestEndsZenity) {
 
 }  // namespace
 }  // namespace file_panel_zenity_test
-
 }  // namespace zorl::gui::file_panel

@@ -5,7 +5,6 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
-
 namespace layers_test {
 namespace {
 
@@ -204,5 +203,4 @@ TEST(Layers, APopupBelowItsWidgetStaysInsideTheWindow) {
 
 }  // namespace
 }  // namespace layers_test
-
 }  // namespace zorl::gui

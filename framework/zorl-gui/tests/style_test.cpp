@@ -11,7 +11,6 @@
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::gui {
-
 namespace style_test {
 namespace {
 
@@ -235,5 +234,4 @@ TEST_F(LookState, PanelMotionHoldsTheAnimationTime) {
 
 }  // namespace
 }  // namespace style_test
-
 }  // namespace zorl::gui

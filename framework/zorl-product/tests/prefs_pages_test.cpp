@@ -6,7 +6,6 @@
 #include <vector>
 
 namespace zorl::product::prefs {
-
 namespace prefs_pages_test {
 namespace {
 
@@ -284,5 +283,4 @@ TEST(AgentsPage, AppendedOrOverwrittenInPlace) {
 
 }  // namespace
 }  // namespace prefs_pages_test
-
 }  // namespace zorl::product::prefs

@@ -12,7 +12,6 @@
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product::prefs {
-
 namespace prefs_test {
 namespace {
 
@@ -357,5 +356,4 @@ TEST(Chosen, PickerResultAsAnUpdate) {
 
 }  // namespace
 }  // namespace prefs_test
-
 }  // namespace zorl::product::prefs

@@ -8,7 +8,6 @@
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::theme::files {
-
 namespace documents_test {
 namespace {
 
@@ -336,5 +335,4 @@ TEST(InstallBuiltin, FirstListWins) {
 
 }  // namespace
 }  // namespace documents_test
-
 }  // namespace zorl::theme::files

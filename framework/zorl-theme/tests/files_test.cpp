@@ -9,7 +9,6 @@
 #include "zorl/core/json.hpp"
 
 namespace zorl::theme::files {
-
 namespace files_test {
 namespace {
 
@@ -318,5 +317,4 @@ TEST(Tabs, LenientAndStrictReads) {
 
 }  // namespace
 }  // namespace files_test
-
 }  // namespace zorl::theme::files

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 namespace zorl::theme::files {
-
 namespace options_test {
 namespace {
 
@@ -430,5 +429,4 @@ TEST(Conditions, LiveChainsEndAfterSixteenParents) {
 
 }  // namespace
 }  // namespace options_test
-
 }  // namespace zorl::theme::files

@@ -15,7 +15,6 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::actions {
-
 namespace actions_test {
 namespace {
 
@@ -510,5 +509,4 @@ TEST(Surface, ScopesNestAndAControlOutsideOneBelongsToItsLayer) {
 
 }  // namespace
 }  // namespace actions_test
-
 }  // namespace zorl::ui::actions

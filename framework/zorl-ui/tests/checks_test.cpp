@@ -15,7 +15,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::checks {
-
 namespace checks_test {
 namespace {
 
@@ -539,5 +538,4 @@ TEST(Switch, AClickFlipsTheValueFocusesAndAnnounces) {
 
 }  // namespace
 }  // namespace checks_test
-
 }  // namespace zorl::ui::checks

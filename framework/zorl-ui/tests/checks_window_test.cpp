@@ -19,7 +19,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace checks_window_test {
 namespace {
 
@@ -156,5 +155,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ChecksWindow, ::testing::Values("tavelo-denim",
 
 }  // namespace
 }  // namespace checks_window_test
-
 }  // namespace zorl::ui

@@ -18,7 +18,6 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui {
-
 namespace choice_window_test {
 namespace {
 
@@ -161,5 +160,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ChoiceWindow, ::testing::Values("tavelo-denim",
 
 }  // namespace
 }  // namespace choice_window_test
-
 }  // namespace zorl::ui

@@ -17,7 +17,6 @@
 #include "zorl/ui/app_bar.hpp"
 
 namespace zorl::ui::command_palette {
-
 namespace command_palette_test {
 namespace {
 
@@ -516,5 +515,4 @@ TEST(PaletteFrames, RowsAndFieldAreNamedForAccessibility) {
 
 }  // namespace
 }  // namespace command_palette_test
-
 }  // namespace zorl::ui::command_palette

@@ -19,7 +19,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace confirm_window_test {
 namespace {
 
@@ -173,5 +172,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ConfirmWindow, ::testing::Values("tavelo-chambr
 
 }  // namespace
 }  // namespace confirm_window_test
-
 }  // namespace zorl::ui

@@ -17,7 +17,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace containers_window_test {
 namespace {
 
@@ -149,5 +148,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ContainersWindow, ::testing::Values("tavelo-den
 
 }  // namespace
 }  // namespace containers_window_test
-
 }  // namespace zorl::ui

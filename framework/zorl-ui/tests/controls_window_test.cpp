@@ -22,7 +22,6 @@
 #include "zorl/ui/slider_row.hpp"
 
 namespace zorl::ui {
-
 namespace controls_window_test {
 namespace {
 
@@ -157,5 +156,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ControlsWindow, ::testing::Values("tavelo-denim
 
 }  // namespace
 }  // namespace controls_window_test
-
 }  // namespace zorl::ui

@@ -19,7 +19,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace dial_window_test {
 namespace {
 
@@ -127,5 +126,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, DialWindow, ::testing::Values("tavelo-chambray"
 
 }  // namespace
 }  // namespace dial_window_test
-
 }  // namespace zorl::ui

@@ -15,7 +15,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::disclosure {
-
 namespace disclosure_test {
 namespace {
 
@@ -349,5 +348,4 @@ TEST(DisclosureButton, ADisabledButtonTakesNoClickAndShowsNoHover) {
 
 }  // namespace
 }  // namespace disclosure_test
-
 }  // namespace zorl::ui::disclosure

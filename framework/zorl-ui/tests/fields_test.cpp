@@ -281,7 +281,6 @@ TEST(Expressions, ReplacedLanguageIsReleased) {
 #include "zorl/ui/value_focus.hpp"
 
 namespace zorl::ui::fields {
-
 namespace fields_test {
 namespace {
 
@@ -672,5 +671,4 @@ TEST(LengthField, NotesAPartlyTypedUnit) {
 
 }  // namespace
 }  // namespace fields_test
-
 }  // namespace zorl::ui::fields

@@ -20,7 +20,6 @@
 #include "zorl/ui/toasts.hpp"
 
 namespace zorl::ui::panel {
-
 namespace footer_band_test {
 namespace {
 
@@ -776,5 +775,4 @@ TEST(SheetFooter, TakesNoKeys) {
 
 }  // namespace
 }  // namespace footer_band_test
-
 }  // namespace zorl::ui::panel

@@ -14,7 +14,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace footer_window_test {
 namespace {
 
@@ -107,5 +106,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, FooterWindow, ::testing::Values("tavelo-denim",
 
 }  // namespace
 }  // namespace footer_window_test
-
 }  // namespace zorl::ui

@@ -13,7 +13,6 @@
 #include "zorl/ui/text.hpp"
 
 namespace zorl::ui {
-
 namespace key_caps_window_test {
 namespace {
 
@@ -128,5 +127,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, KeyCapsWindow, ::testing::Values("tavelo-denim"
 
 }  // namespace
 }  // namespace key_caps_window_test
-
 }  // namespace zorl::ui

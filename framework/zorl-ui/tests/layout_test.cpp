@@ -19,7 +19,6 @@
 #include "zorl/ui/settings_search.hpp"
 
 namespace zorl::ui::layout {
-
 namespace layout_test {
 namespace {
 
@@ -679,5 +678,4 @@ TEST(PublishGeometry, TheNextFramesRawInputHookSeesTheLastFramesHandles) {
 
 }  // namespace
 }  // namespace layout_test
-
 }  // namespace zorl::ui::layout

@@ -15,7 +15,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::menu {
-
 namespace menu_window_test {
 namespace {
 
@@ -171,5 +170,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, MenuWindow, ::testing::Values("tavelo-chambray"
 
 }  // namespace
 }  // namespace menu_window_test
-
 }  // namespace zorl::ui::menu

@@ -12,7 +12,6 @@
 #include "zorl/ui/layout.hpp"
 
 namespace zorl::ui::metrics {
-
 namespace metrics_test {
 namespace {
 
@@ -219,5 +218,4 @@ TEST(Metrics, FitsSteadilyKeepsItsDecisionPerRegionAndKey) {
 
 }  // namespace
 }  // namespace metrics_test
-
 }  // namespace zorl::ui::metrics

@@ -15,7 +15,6 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::panel {
-
 namespace panel_header_test {
 namespace {
 
@@ -226,5 +225,4 @@ TEST(SheetPieces, TopAndHeaderHover) {
 
 }  // namespace
 }  // namespace panel_header_test
-
 }  // namespace zorl::ui::panel

@@ -17,7 +17,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
-
 namespace sheet_window_test {
 namespace {
 
@@ -110,5 +109,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, SheetWindow, ::testing::Values("tavelo-chambray
 
 }  // namespace
 }  // namespace sheet_window_test
-
 }  // namespace zorl::ui

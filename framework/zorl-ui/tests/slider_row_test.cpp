@@ -14,7 +14,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::slider_row {
-
 namespace slider_row_test {
 namespace {
 
@@ -272,5 +271,4 @@ TEST(SliderRowFrames, TypedEntriesReadUnreadableNoteAndMixed) {
 
 }  // namespace
 }  // namespace slider_row_test
-
 }  // namespace zorl::ui::slider_row

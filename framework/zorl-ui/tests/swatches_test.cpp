@@ -17,7 +17,6 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui::swatches {
-
 namespace swatches_test {
 namespace {
 
@@ -349,5 +348,4 @@ TEST(Announce, MakesTheNodeAnAssertiveLiveRegion) {
 
 }  // namespace
 }  // namespace swatches_test
-
 }  // namespace zorl::ui::swatches

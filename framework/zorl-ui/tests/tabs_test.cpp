@@ -14,7 +14,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::tabs {
-
 namespace tabs_test {
 namespace {
 
@@ -530,5 +529,4 @@ TEST(TabStripFrames, StoredWordsAndCloseKey) {
 
 }  // namespace
 }  // namespace tabs_test
-
 }  // namespace zorl::ui::tabs

@@ -12,7 +12,6 @@
 #include "zorl/ui/tabs.hpp"
 
 namespace zorl::ui::tabs {
-
 namespace tabs_window_test {
 namespace {
 
@@ -114,5 +113,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, TabsWindow, ::testing::Values("tavelo-denim", "
 
 }  // namespace
 }  // namespace tabs_window_test
-
 }  // namespace zorl::ui::tabs

@@ -19,7 +19,6 @@
 #include "zorl/ui/text_menu.hpp"
 
 namespace zorl::ui::text_menu {
-
 namespace text_menu_window_test {
 namespace {
 
@@ -174,5 +173,4 @@ TEST(TextMenuClipboard, TextPutByAnotherProgramPastesIn) {
 
 }  // namespace
 }  // namespace text_menu_window_test
-
 }  // namespace zorl::ui::text_menu

@@ -23,7 +23,6 @@
 #include "zorl/ui/theme_picker.hpp"
 
 namespace zorl::ui::prefs_pages {
-
 namespace theme_picker_view_test {
 namespace {
 
@@ -635,5 +634,4 @@ TEST(ThemePicker, ImportButtonAsksForTheImport) {
 
 }  // namespace
 }  // namespace theme_picker_view_test
-
 }  // namespace zorl::ui::prefs_pages

@@ -18,7 +18,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace zorl::ui {
-
 namespace toasts_tree_window_test {
 namespace {
 
@@ -128,5 +127,4 @@ INSTANTIATE_TEST_SUITE_P(Themes, ToastsTreeWindow, ::testing::Values("tavelo-den
 
 }  // namespace
 }  // namespace toasts_tree_window_test
-
 }  // namespace zorl::ui

@@ -21,7 +21,6 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::widgets {
-
 namespace widgets_test {
 namespace {
 
@@ -684,5 +683,4 @@ TEST(ParamRows, TightParamsTakeTheVerticalSpacingAway) {
 
 }  // namespace
 }  // namespace widgets_test
-
 }  // namespace zorl::ui::widgets

@@ -13,7 +13,6 @@
 #include "zorl/update/update.hpp"
 
 namespace zorl::update {
-
 namespace config_test {
 namespace {
 
@@ -185,5 +184,4 @@ TEST(UpdateKeys, CopiesKeepEveryKeyInOrder) {
 
 }  // namespace
 }  // namespace config_test
-
 }  // namespace zorl::update

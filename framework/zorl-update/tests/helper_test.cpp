@@ -23,7 +23,6 @@
 extern char** environ;
 
 namespace zorl::update::helper {
-
 namespace helper_test {
 namespace {
 
@@ -1004,5 +1003,4 @@ TEST_F(HelperTest, CommandStartReportsAProgramItCannotRun) {
 
 }  // namespace
 }  // namespace helper_test
-
 }  // namespace zorl::update::helper

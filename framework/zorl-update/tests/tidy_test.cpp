@@ -17,7 +17,6 @@
 #include "zorl/update/updater.hpp"
 
 namespace zorl::update::updater {
-
 namespace tidy_test {
 namespace {
 
@@ -253,5 +252,4 @@ TEST_F(Sweep, AMissingFolderIsNoProblem) {
 
 }  // namespace
 }  // namespace tidy_test
-
 }  // namespace zorl::update::updater

@@ -12,7 +12,6 @@
 #include "zorl/gui/text.hpp"
 
 namespace tavelo::app::canvas {
-
 namespace field_test {
 namespace {
 
@@ -373,5 +372,4 @@ TEST(HoopLayers, WoodenRingsTakeTheirShapesColours) {
 
 }  // namespace
 }  // namespace field_test
-
 }  // namespace tavelo::app::canvas

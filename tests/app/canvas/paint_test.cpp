@@ -13,7 +13,6 @@
 #include "zorl/theme/tokens.hpp"
 
 namespace tavelo::app::canvas {
-
 namespace paint_test {
 namespace {
 
@@ -396,5 +395,4 @@ TEST(DirectionHandle, AngleTextAndKnobIds) {
 
 }  // namespace
 }  // namespace paint_test
-
 }  // namespace tavelo::app::canvas

@@ -12,7 +12,6 @@
 #include "zorl/gui/painter.hpp"
 
 namespace tavelo::app::canvas {
-
 namespace roles_test {
 namespace {
 
@@ -250,5 +249,4 @@ TEST(DisplayPaths, EachShapeAsTheCanvasDrawsIt) {
 
 }  // namespace
 }  // namespace roles_test
-
 }  // namespace tavelo::app::canvas

@@ -10,7 +10,6 @@
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::canvas {
-
 namespace stitch_mesh_test {
 namespace {
 
@@ -411,5 +410,4 @@ TEST(StitchLayer, DensityCellsByStitchesPerSquareMillimetre) {
 
 }  // namespace
 }  // namespace stitch_mesh_test
-
 }  // namespace tavelo::app::canvas

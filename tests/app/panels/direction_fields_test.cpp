@@ -12,7 +12,6 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
-
 namespace direction_fields_test {
 namespace {
 
@@ -177,5 +176,4 @@ TEST(DirectionFields, ATypedAngleIsStoredNormalisedInEveryTarget) {
 
 }  // namespace
 }  // namespace direction_fields_test
-
 }  // namespace props_panel_test

@@ -16,7 +16,6 @@
 #include "ops/align.hpp"
 
 namespace props_panel_test {
-
 namespace geometry_fields_test {
 namespace {
 
@@ -352,5 +351,4 @@ TEST(GeometryFields, TheRotateStepKeepsToItsLimits) {
 
 }  // namespace
 }  // namespace geometry_fields_test
-
 }  // namespace props_panel_test

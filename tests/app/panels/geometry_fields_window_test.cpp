@@ -17,7 +17,6 @@
 #include "zorl/ui/look.hpp"
 
 namespace geometry_window_test {
-
 namespace geometry_fields_window_test {
 namespace {
 
@@ -181,5 +180,4 @@ TEST(GeometryWindow, ThreeSelectionsInBothThemes) {
 
 }  // namespace
 }  // namespace geometry_fields_window_test
-
 }  // namespace geometry_window_test

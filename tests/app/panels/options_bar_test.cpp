@@ -22,7 +22,6 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
-
 namespace options_bar_test {
 namespace {
 
@@ -558,5 +557,4 @@ TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
 
 }  // namespace
 }  // namespace options_bar_test
-
 }  // namespace props_panel_test

@@ -11,7 +11,6 @@
 #include "../properties/window_scenes.hpp"
 
 namespace props_window_test {
-
 namespace options_bar_window_test {
 namespace {
 
@@ -157,5 +156,4 @@ TEST(OptionsBarWindow, FillToPanAndArtworkWithAndWithoutASelectionInBothThemes) 
 
 }  // namespace
 }  // namespace options_bar_window_test
-
 }  // namespace props_window_test

@@ -7,7 +7,6 @@
 #include "samples/fixtures.hpp"
 
 namespace props_window_test {
-
 namespace timeline_window_test {
 namespace {
 
@@ -108,5 +107,4 @@ TEST(TimelineWindow, WideAndFoldedInBothThemes) {
 
 }  // namespace
 }  // namespace timeline_window_test
-
 }  // namespace props_window_test

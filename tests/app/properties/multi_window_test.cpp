@@ -13,7 +13,6 @@
 #include "zorl/ui/sections.hpp"
 
 namespace props_window_test {
-
 namespace multi_window_test {
 namespace {
 
@@ -165,5 +164,4 @@ TEST(PropertiesMultiWindow, TheUnderlayBoxesAndAppliqueStagesAlone) {
 
 }  // namespace
 }  // namespace multi_window_test
-
 }  // namespace props_window_test

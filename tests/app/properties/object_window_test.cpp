@@ -5,7 +5,6 @@
 #include "window_scenes.hpp"
 
 namespace props_window_test {
-
 namespace object_window_test {
 namespace {
 
@@ -54,5 +53,4 @@ TEST(ObjectWindow, OneObjectShowsItsCards) {
 
 }  // namespace
 }  // namespace object_window_test
-
 }  // namespace props_window_test

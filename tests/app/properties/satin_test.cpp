@@ -13,7 +13,6 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
-
 namespace properties_satin_test {
 namespace {
 
@@ -460,5 +459,4 @@ TEST_F(SpacingChart, ARowTheTableNoLongerHasIsLetGo) {
 
 }  // namespace
 }  // namespace properties_satin_test
-
 }  // namespace props_panel_test

@@ -18,7 +18,6 @@
 #include "zorl/gui/scroll.hpp"
 
 namespace props_panel_test {
-
 namespace settings_test {
 namespace {
 
@@ -480,5 +479,4 @@ TEST(SettingsRows, IdleRowsNeverWrite) {
 
 }  // namespace
 }  // namespace settings_test
-
 }  // namespace props_panel_test

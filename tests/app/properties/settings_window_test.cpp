@@ -14,7 +14,6 @@
 #include "window_scenes.hpp"
 
 namespace props_window_test {
-
 namespace settings_window_test {
 namespace {
 
@@ -169,5 +168,4 @@ TEST(SettingsWindow, RowsDrawnInThePanelColumn) {
 
 }  // namespace
 }  // namespace settings_window_test
-
 }  // namespace props_window_test

@@ -12,7 +12,6 @@
 #include "production/production.hpp"
 
 namespace props_window_test {
-
 namespace tabs_window_test {
 namespace {
 
@@ -79,5 +78,4 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
 
 }  // namespace
 }  // namespace tabs_window_test
-
 }  // namespace props_window_test

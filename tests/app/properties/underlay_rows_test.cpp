@@ -11,7 +11,6 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
-
 namespace underlay_rows_test {
 namespace {
 
@@ -277,5 +276,4 @@ TEST_F(Rows, RowsLookedAtNeverWrite) {
 
 }  // namespace
 }  // namespace underlay_rows_test
-
 }  // namespace props_panel_test

@@ -21,7 +21,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
-
 namespace app_sheets_test {
 namespace {
 
@@ -355,5 +354,4 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
 
 }  // namespace
 }  // namespace app_sheets_test
-
 }  // namespace tavelo::app::shell

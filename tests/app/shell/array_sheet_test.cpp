@@ -16,7 +16,6 @@
 #include "ops/align.hpp"
 
 namespace tavelo::app::shell {
-
 namespace array_sheet_test {
 namespace {
 
@@ -145,5 +144,4 @@ TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
 
 }  // namespace
 }  // namespace array_sheet_test
-
 }  // namespace tavelo::app::shell

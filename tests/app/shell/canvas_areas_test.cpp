@@ -32,7 +32,6 @@
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::app::shell {
-
 namespace canvas_areas_test {
 namespace {
 
@@ -406,5 +405,4 @@ TEST(CanvasAreasData, TheirGlyphsAreInTheAtlas) {
 
 }  // namespace
 }  // namespace canvas_areas_test
-
 }  // namespace tavelo::app::shell

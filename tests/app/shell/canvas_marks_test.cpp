@@ -23,7 +23,6 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
-
 namespace canvas_marks_test {
 
 // The state's canvas, not the shell's of the same name that another source of a batch may see.
@@ -199,5 +198,4 @@ TEST(CanvasToasts, FourInAFrameAndTheCountdownFromTheFirstPaint) {
 
 }  // namespace
 }  // namespace canvas_marks_test
-
 }  // namespace tavelo::app::shell

@@ -22,7 +22,6 @@
 #include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::shell {
-
 namespace command_keys_test {
 
 // The state's commands, not the shell's of the same name that another source of a batch may see.
@@ -143,5 +142,4 @@ TEST(CommandKeys, AFocusedTextFieldKeepsUndoAndPasteInTheEditMenu) {
 
 }  // namespace
 }  // namespace command_keys_test
-
 }  // namespace tavelo::app::shell

@@ -26,7 +26,6 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
-
 namespace export_sheet_test {
 namespace {
 
@@ -141,5 +140,4 @@ TEST(LimitsSheet, TheBulletsInOrderEachAtTheTopOfItsRow) {
 
 }  // namespace
 }  // namespace export_sheet_test
-
 }  // namespace tavelo::app::shell

@@ -24,7 +24,6 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
-
 namespace frame_test {
 namespace {
 
@@ -418,5 +417,4 @@ TEST(Player, TicksOnTheFrameClock) {
 
 }  // namespace
 }  // namespace frame_test
-
 }  // namespace tavelo::app::shell

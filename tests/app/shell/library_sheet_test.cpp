@@ -20,7 +20,6 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
-
 namespace library_sheet_test {
 namespace {
 
@@ -126,5 +125,4 @@ TEST(LibrarySheet, ReturnIsDoneOnceAndEscapeCloses) {
 
 }  // namespace
 }  // namespace library_sheet_test
-
 }  // namespace tavelo::app::shell

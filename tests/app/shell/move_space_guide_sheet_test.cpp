@@ -14,7 +14,6 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
-
 namespace move_space_guide_sheet_test {
 namespace {
 
@@ -138,5 +137,4 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
 
 }  // namespace
 }  // namespace move_space_guide_sheet_test
-
 }  // namespace tavelo::app::shell

@@ -12,7 +12,6 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
-
 namespace offset_sheet_test {
 namespace {
 
@@ -116,5 +115,4 @@ TEST(OffsetSheet, RemoveOverlapsModeTrimsWithItsOwnButton) {
 
 }  // namespace
 }  // namespace offset_sheet_test
-
 }  // namespace tavelo::app::shell

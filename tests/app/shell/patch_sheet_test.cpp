@@ -19,7 +19,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
-
 namespace patch_sheet_test {
 namespace {
 
@@ -93,5 +92,4 @@ TEST(PatchSheetWindow, EscapeClosesAndTheAppliqueButtonWantsOneArea) {
 
 }  // namespace
 }  // namespace patch_sheet_test
-
 }  // namespace tavelo::app::shell

@@ -21,7 +21,6 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
-
 namespace prefs_host_test {
 namespace {
 
@@ -89,5 +88,4 @@ TEST(PrefsHost, TheChartIsPlainTextWhenThereAreNoCharts) {
 
 }  // namespace
 }  // namespace prefs_host_test
-
 }  // namespace tavelo::app::shell

@@ -23,7 +23,6 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
-
 namespace prefs_window_test {
 namespace {
 
@@ -166,5 +165,4 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
 
 }  // namespace
 }  // namespace prefs_window_test
-
 }  // namespace tavelo::app::shell

@@ -23,7 +23,6 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
-
 namespace sheet_test {
 namespace {
 
@@ -259,5 +258,4 @@ TEST(SheetShell, PreferencesCancelGivesTheKeyboardBack) {
 
 }  // namespace
 }  // namespace sheet_test
-
 }  // namespace tavelo::app::shell

@@ -22,7 +22,6 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
-
 namespace shell_window_test {
 namespace {
 
@@ -149,5 +148,4 @@ INSTANTIATE_TEST_SUITE_P(Classic, ShellWindow,
 
 }  // namespace
 }  // namespace shell_window_test
-
 }  // namespace tavelo::app::shell

@@ -14,7 +14,6 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
-
 namespace simplify_upgrade_sheet_test {
 namespace {
 
@@ -111,5 +110,4 @@ TEST(UpgradeSheet, ReturnUpgradesEscapeKeepsCancelDropsAndNoTargetsCloses) {
 
 }  // namespace
 }  // namespace simplify_upgrade_sheet_test
-
 }  // namespace tavelo::app::shell

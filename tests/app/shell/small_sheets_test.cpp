@@ -23,7 +23,6 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
-
 namespace small_sheets_test {
 namespace {
 
@@ -239,5 +238,4 @@ TEST(BusyCard, ShowsTheJobCancelsTwiceHarmlesslyAndFollowsTheFrontTab) {
 
 }  // namespace
 }  // namespace small_sheets_test
-
 }  // namespace tavelo::app::shell

@@ -6,7 +6,6 @@
 #include "app/state/core/fake_host.hpp"
 
 namespace tavelo::app {
-
 namespace steps_test {
 namespace {
 
@@ -83,5 +82,4 @@ TEST(Player, StopsOnTheLastStitch) {
 
 }  // namespace
 }  // namespace steps_test
-
 }  // namespace tavelo::app

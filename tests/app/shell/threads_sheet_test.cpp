@@ -25,7 +25,6 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
-
 namespace threads_sheet_test {
 namespace {
 
@@ -218,5 +217,4 @@ TEST(ThreadsSheet, TheNeedleListIsWrittenWhenItsBoxLetsGoOfTheKeyboard) {
 
 }  // namespace
 }  // namespace threads_sheet_test
-
 }  // namespace tavelo::app::shell

@@ -11,7 +11,6 @@
 #include "working.hpp"
 
 namespace tavelo::autodigitize {
-
 namespace noise_test {
 namespace {
 
@@ -119,5 +118,4 @@ TEST(Median3, SpecksAndLines) {
 
 }  // namespace
 }  // namespace noise_test
-
 }  // namespace tavelo::autodigitize

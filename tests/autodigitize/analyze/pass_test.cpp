@@ -8,7 +8,6 @@
 #include <vector>
 
 namespace tavelo::autodigitize {
-
 namespace pass_test {
 namespace {
 
@@ -149,5 +148,4 @@ TEST(StartPass, PhotoCutOutAlongTheSubject) {
 
 }  // namespace
 }  // namespace pass_test
-
 }  // namespace tavelo::autodigitize

@@ -9,7 +9,6 @@
 #include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize {
-
 namespace order_test {
 namespace {
 
@@ -146,5 +145,4 @@ TEST(SortMade, ByRegionPositionThenLayerAndObjectsOfNoRegionLast) {
 
 }  // namespace
 }  // namespace order_test
-
 }  // namespace tavelo::autodigitize

@@ -13,7 +13,6 @@
 #include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize {
-
 namespace region_fills_test {
 namespace {
 
@@ -316,5 +315,4 @@ TEST(RegionFills, ArmsAreSatinsTheFillAndItsIslandsCover) {
 
 }  // namespace
 }  // namespace region_fills_test
-
 }  // namespace tavelo::autodigitize

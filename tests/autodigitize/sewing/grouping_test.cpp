@@ -15,7 +15,6 @@
 #include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize::sewing {
-
 namespace grouping_test {
 namespace {
 
@@ -243,5 +242,4 @@ TEST(SewingBoundedSearch, OddGeometryGivesThePlainOrders) {
 
 }  // namespace
 }  // namespace grouping_test
-
 }  // namespace tavelo::autodigitize::sewing

@@ -21,7 +21,6 @@
 #include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize::sewing {
-
 namespace sewing_test {
 namespace {
 
@@ -1463,5 +1462,4 @@ TEST(SewingFinish, AnyNumberOfWorkersGivesTheSameDesign) {
 
 }  // namespace
 }  // namespace sewing_test
-
 }  // namespace tavelo::autodigitize::sewing

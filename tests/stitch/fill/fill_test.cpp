@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace tavelo::stitch::fill {
-
 namespace fill_test {
 namespace {
 
@@ -621,5 +620,4 @@ TEST(Fill, InvariantsOverRandomShapes) {
 
 }  // namespace
 }  // namespace fill_test
-
 }  // namespace tavelo::stitch::fill

@@ -13,7 +13,6 @@
 #include "support/shapes.hpp"
 
 namespace tavelo::stitch::fill {
-
 namespace order_test {
 namespace {
 
@@ -410,5 +409,4 @@ TEST(OrderWith, NearestEndWithTiesToTheFirstPointAndTheEarlierPath) {
 
 }  // namespace
 }  // namespace order_test
-
 }  // namespace tavelo::stitch::fill
