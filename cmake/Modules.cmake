@@ -24,21 +24,27 @@ set(TAVELO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 # per source. A helper that is the same in two sources of a module lives in a header of
 # the module, since a batch is one unit and sees both.
 #
-# The tests compile in batches of eight too: a test source spends most of its time on the
+# The tests compile in batches of sixteen: a test source spends most of its time on the
 # headers and inline code of the libraries it tests, the same for every source of its
-# executable, so a batch builds in about half the processor time of its sources one by
-# one. Two test sources of a batch see each other's helpers, so a source that defines a
-# helper name another source of its executable (or a fixture header it includes) defines
-# too stays out of the batches (tavelo_test_sources_alone): the same signature twice is a
-# compile error, but another overload could be chosen without a word.
+# executable, so a batch of eight builds in about half the processor time of its sources
+# one by one, and a batch of sixteen in 78 to 89 % of the time of two batches of eight
+# (in up to 1.9 GB). Two test sources of a batch see each other's helpers and
+# using-directives: the same signature twice is a compile error, but another overload
+# could be chosen without a word.
+# So no two sources of one test executable define the same name at namespace scope: the
+# state's tests name their helpers apart, and elsewhere a source whose helper names another
+# source shares keeps its own code in a namespace named after the file. A source that
+# cannot share a unit yet stays out of the batches (tavelo_test_sources_alone).
 option(TAVELO_UNITY_BUILD "Compile each library's sources and each test executable's in batches (unity build)" ON)
+set(TAVELO_TEST_BATCH 16)
 
 # Larger batches for the libraries whose sources share the heaviest headers and inline
 # code, which every unit compiles again before its first own line: the window's state
 # compiles in about two thirds of the processor time in batches of 32 as in batches of
-# eight, in about 1 GB of memory per unit. Not every library gains: the toolkit's widgets
-# (zorl_ui), the production records and the property sheets took as long or longer. Editing
-# one source recompiles its whole batch. Only libraries whose sources are known to build
+# eight, in about 1 GB of memory per unit; the property sheets in three quarters, the
+# production records and the objects the auto-digitizer builds in nine tenths, the
+# toolkit's widgets (zorl_ui) in batches of sixteen in six sevenths. Editing one source
+# recompiles its whole batch. Only libraries whose sources are known to build
 # together are named (two sources of the analysis may not share a unit).
 #   tavelo_unity_batch(32 tavelo_shell ...)
 #   tavelo_unity_batch(OFF tavelo_ops_tests)   one source per unit again
@@ -65,7 +71,7 @@ function(_tavelo_add_tests target)
   add_executable(${target}_tests ${T_SOURCES})
   list(LENGTH T_SOURCES count)
   if(TAVELO_UNITY_BUILD AND count GREATER 1)
-    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVELO_TEST_BATCH})
   endif()
   if(T_EMULATOR)
     set_target_properties(${target}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${T_EMULATOR}")
@@ -157,10 +163,10 @@ function(tavelo_reference_test name script reference)
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
 endfunction()
 
-# Test sources that still compile one by one, named relative to the source folder: each
-# defines a name that another source of its executable, or a fixture header of one,
-# defines too (in an unnamed namespace, or a local that would shadow it), so the two
-# cannot share a batch. Renaming one of the two lets it join the batches again.
+# Test sources that compile one by one, named relative to the source folder: one that
+# defines a name another source of its executable, or a fixture header of one, defines
+# too (in an unnamed namespace, or a local that would shadow it) cannot share a batch
+# until one of the two is renamed or put in its file's own namespace. None is listed now.
 #   tavelo_test_sources_alone(tests/a/b_test.cpp ...)
 function(tavelo_test_sources_alone)
   set_property(GLOBAL APPEND PROPERTY TAVELO_TEST_SOURCES_ALONE ${ARGN})
@@ -203,7 +209,7 @@ function(tavelo_finish_test_executables)
       list(LENGTH sources count)
       # A target that says whether it is built in batches keeps its choice.
       if(TAVELO_UNITY_BUILD AND unity STREQUAL "unity-NOTFOUND" AND count GREATER 1)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TAVELO_TEST_BATCH})
         set(unity ON)
       endif()
       if(unity)

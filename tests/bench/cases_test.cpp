@@ -8,6 +8,7 @@
 #include "bench/bench.hpp"
 
 namespace tavelo::bench {
+namespace cases_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,4 +205,5 @@ TEST(Truth, NearestColourTakesTheLowerLabelOnTies) {
 }
 
 }  // namespace
+}  // namespace cases_test
 }  // namespace tavelo::bench

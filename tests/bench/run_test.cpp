@@ -12,6 +12,7 @@
 #include "helpers.hpp"
 
 namespace tavelo::bench {
+namespace run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,9 +177,11 @@ TEST(AssignTruthColours, TheMostCommonLabelPerBlockAndTheLargerOnTies) {
 }
 
 }  // namespace
+}  // namespace run_test
 }  // namespace tavelo::bench
 
 namespace tavelo::bench {
+namespace run_test {
 namespace {
 
 // Artwork drawn here: a navy disc on a white field with a red bar, 96 x 64 pixels.
@@ -217,4 +220,5 @@ TEST(Run, TheRealPipelinesOnADrawnCase) {
 }
 
 }  // namespace
+}  // namespace run_test
 }  // namespace tavelo::bench

@@ -21,6 +21,7 @@
 #include "support/memory_cap.hpp"
 
 namespace tavelo {
+namespace cli_test {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -555,4 +556,5 @@ TEST(FontCommands, ImportAnInkstitchFolder) {
 }
 
 }  // namespace
+}  // namespace cli_test
 }  // namespace tavelo

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace tavelo {
+namespace digitize_command_test {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -199,4 +200,5 @@ TEST(DigitizeReport, PrintsNotesTheHeightNoteAndTheSummary) {
 }
 
 }  // namespace
+}  // namespace digitize_command_test
 }  // namespace tavelo

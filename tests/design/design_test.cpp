@@ -17,6 +17,8 @@
 #include "support/golden.hpp"
 #include "support/ids.hpp"
 
+namespace design_test {
+
 namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -647,3 +649,5 @@ TEST(DesignJson, StorableAnswersWhatReadingBackAnswers) {
 }
 
 }  // namespace
+
+}  // namespace design_test

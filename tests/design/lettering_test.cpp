@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+namespace lettering_test {
+
 namespace json = zorl::core::json;
 using namespace tavelo::design;
 using tavelo::geom::Pt;
@@ -275,3 +277,5 @@ TEST(RemapGlyphs, IndexesStayInsideTheNewTextOverRandomEdits) {
 }
 
 }  // namespace
+
+}  // namespace lettering_test

@@ -11,6 +11,8 @@
 #include "support/ids.hpp"
 #include "support/shapes.hpp"
 
+namespace object_test {
+
 using namespace tavelo::design;
 using tavelo::geom::Pt;
 using test_support::oid;
@@ -647,3 +649,5 @@ TEST(Transform, RandomMatricesKeepTheRowsOnTheFabric) {
     EXPECT_NEAR(got[2].h_out->x, -1, 1e-9);
   }
 }
+
+}  // namespace object_test

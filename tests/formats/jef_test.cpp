@@ -9,6 +9,7 @@
 #include "support.hpp"
 
 namespace tavelo::formats {
+namespace jef_test {
 namespace {
 
 using namespace testing;
@@ -251,4 +252,5 @@ TEST(JefRead, StitchData) {
 }
 
 }  // namespace
+}  // namespace jef_test
 }  // namespace tavelo::formats

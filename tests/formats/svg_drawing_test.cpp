@@ -8,6 +8,7 @@
 #include "support.hpp"
 
 namespace tavelo::formats {
+namespace svg_drawing_test {
 namespace {
 
 using namespace testing;
@@ -64,4 +65,5 @@ TEST(StitchDrawing, CoordinatesAtTheEdgesOfTheRangeDoNotWrap) {
 }
 
 }  // namespace
+}  // namespace svg_drawing_test
 }  // namespace tavelo::formats

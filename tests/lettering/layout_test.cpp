@@ -11,6 +11,8 @@
 #include "lettering/outline.hpp"
 #include "support/scratch.hpp"
 
+namespace layout_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -396,3 +398,5 @@ TEST(Layout, AMissingOutlineFileLaysOutInTheBuiltInFont) {
 }
 
 }  // namespace
+
+}  // namespace layout_test

@@ -13,6 +13,8 @@
 
 #include "lettering/lettering.hpp"
 
+namespace outline_test {
+
 namespace {
 
 namespace lettering = tavelo::lettering;
@@ -401,3 +403,5 @@ TEST(OutlineFont, CorruptedTablesNeverCrashTheLayout) {
 }
 
 }  // namespace
+
+}  // namespace outline_test

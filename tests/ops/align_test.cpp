@@ -9,6 +9,8 @@
 
 #include "fixture.hpp"
 
+namespace align_test {
+
 using namespace tavelo;
 using namespace ops_test;
 using geom::BBox;
@@ -199,3 +201,5 @@ TEST(Distribute, TooFewUnitsChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace align_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace arrange_test {
+
 using namespace tavelo;
 using design::ArrayLayout;
 using design::CopyOffset;
@@ -242,3 +244,5 @@ TEST(ArrayFit, CapsAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace arrange_test

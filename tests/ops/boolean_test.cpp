@@ -10,6 +10,8 @@
 #include "ops/ops.hpp"
 #include "shape_fixture.hpp"
 
+namespace boolean_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -254,3 +256,5 @@ TEST(IslandsOfNodes, CrossingRingsDoNotGroup) {
 }
 
 }  // namespace
+
+}  // namespace boolean_test

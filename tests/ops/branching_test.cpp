@@ -7,6 +7,8 @@
 
 #include "fixture.hpp"
 
+namespace branching_test {
+
 using namespace tavelo;
 using namespace ops_test;
 using test_support::oid;
@@ -85,3 +87,5 @@ TEST(Unbranch, ClearsOnlyTheMark) {
 }
 
 }  // namespace
+
+}  // namespace branching_test

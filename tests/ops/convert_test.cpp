@@ -8,6 +8,8 @@
 #include "ops/ops.hpp"
 #include "shape_fixture.hpp"
 
+namespace convert_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -234,3 +236,5 @@ TEST(ToNodes, SimplifiesAndDropsRingsTooShortToEncloseAnything) {
 }
 
 }  // namespace
+
+}  // namespace convert_test

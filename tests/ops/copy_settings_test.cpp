@@ -9,6 +9,8 @@
 #include "design/shape.hpp"
 #include "shape_fixture.hpp"
 
+namespace copy_settings_test {
+
 using namespace tavelo;
 using design::Area;
 using design::Column;
@@ -92,3 +94,5 @@ TEST(PasteSettings, WidthProfilesOnlyOnPaths) {
 }
 
 }  // namespace
+
+}  // namespace copy_settings_test

@@ -11,6 +11,8 @@
 #include "design/paths/node_path.hpp"
 #include "fixture.hpp"
 
+namespace curves_test {
+
 using namespace tavelo;
 using namespace ops_test;
 using design::Area;
@@ -216,3 +218,5 @@ TEST(Refit, TurnsPolygonRingsIntoNodeRings) {
 }
 
 }  // namespace
+
+}  // namespace curves_test

@@ -7,6 +7,8 @@
 
 #include "design/paths/node_path.hpp"
 
+namespace densify_bounds_test {
+
 using namespace tavelo;
 using geom::Pt;
 
@@ -46,3 +48,5 @@ TEST(Refit, FitsClosedRingsAndDropsShortOnes) {
 }
 
 }  // namespace
+
+}  // namespace densify_bounds_test

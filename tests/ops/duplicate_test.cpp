@@ -7,6 +7,8 @@
 #include "ops/offsets.hpp"
 #include "shape_fixture.hpp"
 
+namespace duplicate_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -195,3 +197,5 @@ TEST(Detach, RefusalsChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace duplicate_test

@@ -10,6 +10,8 @@
 #include "ops/ops.hpp"
 #include "shape_fixture.hpp"
 
+namespace offsets_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -370,3 +372,5 @@ TEST(RefreshLinks, ACycleOfLinksIsBrokenSoRefreshingSettles) {
 }
 
 }  // namespace
+
+}  // namespace offsets_test

@@ -12,6 +12,8 @@
 #include "support/ids.hpp"
 #include "support/shapes.hpp"
 
+namespace ops_ops_test {
+
 using namespace tavelo;
 using design::Area;
 using design::Column;
@@ -75,3 +77,5 @@ TEST(RoundCorners, ChangesNothingWhenThereIsNothingToRound) {
 }
 
 }  // namespace
+
+}  // namespace ops_ops_test

@@ -8,6 +8,8 @@
 #include "ops/ops.hpp"
 #include "shape_fixture.hpp"
 
+namespace overlaps_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -105,3 +107,5 @@ TEST(RemoveOverlaps, ClassicGivesCornerNodesAndTheDefaultFitsCurves) {
 }
 
 }  // namespace
+
+}  // namespace overlaps_test

@@ -13,6 +13,8 @@
 #include "design/paths/node_path.hpp"
 #include "fixture.hpp"
 
+namespace path_edit_test {
+
 using namespace tavelo;
 using namespace ops_test;
 using design::Area;
@@ -288,3 +290,5 @@ TEST(Densify, StepsOfAtMostAFifthOfAMillimetre) {
 }
 
 }  // namespace
+
+}  // namespace path_edit_test

@@ -13,6 +13,8 @@
 #include "design/shape.hpp"
 #include "shape_fixture.hpp"
 
+namespace satin_convert_test {
+
 using namespace tavelo;
 using design::Area;
 using design::Column;
@@ -234,3 +236,5 @@ TEST(AngleLines, OneLineSetsTheAngleTwoMakeAGuide) {
 }
 
 }  // namespace
+
+}  // namespace satin_convert_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace snapping_test {
+
 using namespace tavelo;
 using geom::BBox;
 using geom::Pt;
@@ -181,3 +183,5 @@ TEST(Gaps, EqualMarks) {
 }
 
 }  // namespace
+
+}  // namespace snapping_test

@@ -12,6 +12,8 @@
 #include "support/scratch.hpp"
 #include "shape_fixture.hpp"
 
+namespace text_objects_test {
+
 using namespace tavelo;
 using namespace ops_fixture;
 using design::Area;
@@ -185,3 +187,5 @@ TEST(TextToObjects, MakingLetteringAFillOrStitchesGoesThroughItsLetters) {
 }
 
 }  // namespace
+
+}  // namespace text_objects_test

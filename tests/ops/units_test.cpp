@@ -7,6 +7,8 @@
 
 #include "fixture.hpp"
 
+namespace units_test {
+
 using namespace tavelo;
 using namespace ops_test;
 using geom::BBox;
@@ -154,3 +156,5 @@ TEST(AlignTarget, ResolvesToWhatAnAlignUses) {
 }
 
 }  // namespace
+
+}  // namespace units_test

@@ -8,6 +8,8 @@
 #include "design/design.hpp"
 #include "design/shape.hpp"
 
+namespace width_stops_test {
+
 using namespace tavelo;
 using design::Column;
 using design::EmbObject;
@@ -203,3 +205,5 @@ TEST(BrushRails, NarrowsNoFurtherThanTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace width_stops_test

@@ -14,6 +14,7 @@
 #include "zorl/product/time.hpp"
 
 namespace tavelo::production {
+namespace library_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -497,4 +498,5 @@ TEST(LibraryQueries, OwnEntriesFollowTheBuiltInOnesUnmerged) {
 }
 
 }  // namespace
+}  // namespace library_test
 }  // namespace tavelo::production

@@ -12,6 +12,7 @@
 #include "zorl/core/json.hpp"
 
 namespace tavelo::production {
+namespace patches_test {
 namespace {
 
 namespace json = zorl::core::json;
@@ -263,4 +264,5 @@ TEST(PatchTemplateJson, OmitsWhatIsUnsetAndReadsBack) {
 }
 
 }  // namespace
+}  // namespace patches_test
 }  // namespace tavelo::production

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace tavelo::production {
+namespace production_test {
 namespace {
 
 using pattern::Cmd;
@@ -144,4 +145,5 @@ TEST(NeedlePlan, LoadedEntriesPastTheLastNeedleNumberAreIgnored) {
 }
 
 }  // namespace
+}  // namespace production_test
 }  // namespace tavelo::production

@@ -14,6 +14,8 @@
 #include "support/ids.hpp"
 #include "zorl/core/json_form.hpp"
 
+namespace legacy_test {
+
 namespace fs = std::filesystem;
 namespace json = zorl::core::json;
 namespace project = tavelo::project;
@@ -426,3 +428,5 @@ TEST(LegacyFiles, LoaderRepairsTheMigratedDesign) {
   const auto& ring = std::get<Area>(d.objects[0].shape).rings[1];
   EXPECT_EQ(kinds(ring), (std::vector{NodeKind::Smooth, NodeKind::Corner, NodeKind::Smooth}));
 }
+
+}  // namespace legacy_test

@@ -30,6 +30,8 @@
 #include "support/ids.hpp"
 #include "support/memory_cap.hpp"
 
+namespace project_test {
+
 namespace fs = std::filesystem;
 namespace project = tavelo::project;
 using namespace tavelo::design;
@@ -1007,3 +1009,5 @@ TEST(DesignFileDeathTest, LoadingBeyondTheMemoryAvailableSaysSo) {
   EXPECT_EXIT(load_capped(), ::testing::ExitedWithCode(0), "^the file is too large to open with the memory available$");
 #endif
 }
+
+}  // namespace project_test

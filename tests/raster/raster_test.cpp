@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raster_test {
+
 using namespace tavelo::raster;
 
 namespace {
@@ -359,3 +361,5 @@ TEST(Boundaries, RingsMatchComponentsOnRandomMasks) {
 }
 
 }  // namespace
+
+}  // namespace raster_test

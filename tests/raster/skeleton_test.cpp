@@ -7,6 +7,8 @@
 
 #include "raster/raster.hpp"
 
+namespace skeleton_test {
+
 using namespace tavelo::raster;
 
 namespace {
@@ -185,3 +187,5 @@ TEST(Prune, XKeepsTheLongestArmAndLinesAndLoopsStay) {
 }
 
 }  // namespace
+
+}  // namespace skeleton_test

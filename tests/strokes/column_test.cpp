@@ -5,6 +5,8 @@
 
 #include "strokes/strokes.hpp"
 
+namespace column_test {
+
 using namespace tavelo::strokes;
 using tavelo::raster::Mask;
 
@@ -123,3 +125,5 @@ TEST(Column, CornerMitresShareTheCutLine) {
 }
 
 }  // namespace
+
+}  // namespace column_test

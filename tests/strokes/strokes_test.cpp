@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace strokes_test {
+
 using namespace tavelo::strokes;
 using tavelo::raster::Mask;
 
@@ -214,3 +216,5 @@ TEST(SplitCorners, Table) {
 }
 
 }  // namespace
+
+}  // namespace strokes_test

@@ -22,6 +22,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::ui::widgets {
+namespace widgets_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -343,4 +344,5 @@ TEST(CardShowing, AClosedCardRunsNoBodyAndLeavesSpaceBelow) {
 }
 
 }  // namespace
+}  // namespace widgets_test
 }  // namespace tavelo::ui::widgets

@@ -10,6 +10,8 @@
 #include "zorl/gui/region.hpp"
 #include "zorl/gui/text_edit.hpp"
 
+namespace navigate_test {
+
 namespace {
 
 using zorl::canvas::Box;
@@ -326,3 +328,5 @@ TEST(Navigate, SpaceCountsOnlyWhileNoTextIsEdited) {
 }
 
 }  // namespace
+
+}  // namespace navigate_test

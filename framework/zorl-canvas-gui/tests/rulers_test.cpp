@@ -12,6 +12,8 @@
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
 
+namespace rulers_test {
+
 namespace {
 
 using zorl::canvas::Box;
@@ -208,3 +210,5 @@ TEST(RulersPainter, TakesTheUnitTickColourAndThickness) {
 }
 
 }  // namespace
+
+}  // namespace rulers_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace navigation_test {
+
 namespace {
 
 using zorl::canvas::nav::Navigation;
@@ -89,3 +91,5 @@ TEST(Navigation, ReadsEveryEntryTogetherAndCopiesTheCommandRule) {
 }
 
 }  // namespace
+
+}  // namespace navigation_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace rulers_test {
+
 namespace {
 
 using zorl::canvas::Box;
@@ -134,3 +136,5 @@ TEST(RulerTicks, AreCappedAndRefuseNumbersThatAreNot) {
 }
 
 }  // namespace
+
+}  // namespace rulers_test

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace keymap_test {
+
 namespace {
 
 using zorl::commands::keymap::BindError;
@@ -360,3 +362,5 @@ TEST(KeymapSaved, AChosenListReplacesAnUnknownEntry) {
 }
 
 }  // namespace
+
+}  // namespace keymap_test

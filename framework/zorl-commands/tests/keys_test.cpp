@@ -9,6 +9,8 @@
 
 #include "zorl/core/text.hpp"
 
+namespace keys_test {
+
 namespace {
 
 using zorl::commands::keys::Chord;
@@ -378,3 +380,5 @@ TEST(ChordOrder, FlagsInOrderClearFirstThenKeyBytes) {
 }
 
 }  // namespace
+
+}  // namespace keys_test

@@ -9,6 +9,8 @@
 
 #include "fake_app.hpp"
 
+namespace menu_test {
+
 namespace {
 
 namespace reg = zorl::commands::registry;
@@ -179,3 +181,5 @@ TEST(Menus, AnOpenDialogBlocksAllButTextEditingWhileTyping) {
 }
 
 }  // namespace
+
+}  // namespace menu_test

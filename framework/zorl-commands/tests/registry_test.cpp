@@ -16,6 +16,8 @@ struct zorl::commands::registry::PersonConfirmation {
   static PersonKey key() { return {}; }
 };
 
+namespace registry_test {
+
 namespace {
 
 namespace reg = zorl::commands::registry;
@@ -292,3 +294,5 @@ TEST(Call, ReadsIntegersAndTextsOnly) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace schema_test {
+
 namespace {
 
 namespace json = zorl::core::json;
@@ -255,3 +257,5 @@ TEST(SchemaWalk, ReadsOnlyAsDeepAsTheSchemaAndCollectsEveryItem) {
 }
 
 }  // namespace
+
+}  // namespace schema_test

@@ -9,6 +9,8 @@
 
 #include "fake_app.hpp"
 
+namespace told_test {
+
 namespace {
 
 namespace reg = zorl::commands::registry;
@@ -142,3 +144,5 @@ TEST(TraceLine, ShowsParamsOnlyWhenThereAreAny) {
 }
 
 }  // namespace
+
+}  // namespace told_test

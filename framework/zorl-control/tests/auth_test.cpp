@@ -11,6 +11,8 @@
 
 #include "zorl/control/auth.hpp"
 
+namespace auth_test {
+
 namespace auth = zorl::control::auth;
 namespace fs = std::filesystem;
 using zorl::control::Kind;
@@ -291,3 +293,5 @@ TEST(Auth, RequireLoopbackNamesTheOtherAddress) {
 }
 
 }  // namespace
+
+}  // namespace auth_test

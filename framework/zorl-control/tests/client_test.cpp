@@ -22,6 +22,8 @@
 #include "zorl/control/server.hpp"
 #include "zorl/product/product.hpp"
 
+namespace client_test {
+
 namespace {
 
 namespace client = zorl::control::client;
@@ -640,3 +642,5 @@ TEST_F(Bridged, AFixedPortIsNotFollowed) {
 }
 
 }  // namespace
+
+}  // namespace client_test

@@ -9,6 +9,8 @@
 
 #include "zorl/product/product.hpp"
 
+namespace headless_test {
+
 namespace {
 
 namespace protocol = zorl::control::protocol;
@@ -264,3 +266,5 @@ TEST_F(Headless, ListsOnlyWhatRunsWithoutTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace headless_test

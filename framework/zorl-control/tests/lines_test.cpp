@@ -10,6 +10,8 @@
 #include "zorl/control/lines.hpp"
 #include "pieces.hpp"
 
+namespace lines_test {
+
 namespace server = zorl::control::server;
 using zorl::control::Kind;
 
@@ -146,3 +148,5 @@ TEST(Lines, TokenOfReadsOnlyTheTokenOfOneObject) {
 }
 
 }  // namespace
+
+}  // namespace lines_test

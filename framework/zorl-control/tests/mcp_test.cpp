@@ -16,6 +16,8 @@
 #include "zorl/control/rpc.hpp"
 #include "zorl/product/product.hpp"
 
+namespace mcp_test {
+
 namespace {
 
 namespace protocol = zorl::control::protocol;
@@ -543,3 +545,5 @@ TEST(McpServing, TheServerOffersTheAgentsToolsAndChecksTheirArguments) {
 }
 
 }  // namespace
+
+}  // namespace mcp_test

@@ -12,6 +12,8 @@
 
 #include "zorl/product/product.hpp"
 
+namespace methods_test {
+
 namespace {
 
 namespace protocol = zorl::control::protocol;
@@ -608,3 +610,5 @@ TEST(Methods, DescribesWaitForATreeAndAreAnsweredTogether) {
 }
 
 }  // namespace
+
+}  // namespace methods_test

@@ -4,6 +4,8 @@
 
 #include "zorl/control/protocol.hpp"
 
+namespace protocol_test {
+
 namespace protocol = zorl::control::protocol;
 using protocol::Value;
 
@@ -121,3 +123,5 @@ TEST(Protocol, RequestLinesAreRepairedAndRead) {
 }
 
 }  // namespace
+
+}  // namespace protocol_test

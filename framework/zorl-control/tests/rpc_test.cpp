@@ -15,6 +15,8 @@
 #include "zorl/control/rpc.hpp"
 #include "pieces.hpp"
 
+namespace rpc_test {
+
 namespace rpc = zorl::control::rpc;
 namespace protocol = zorl::control::protocol;
 namespace server = zorl::control::server;
@@ -782,3 +784,5 @@ TEST(RpcBuilders, Base64) {
 }
 
 }  // namespace
+
+}  // namespace rpc_test

@@ -17,6 +17,8 @@
 #include "loopback_client.hpp"
 #include "zorl/product/product.hpp"
 
+namespace server_test {
+
 namespace server = zorl::control::server;
 namespace auth = zorl::control::auth;
 namespace activity = zorl::control::activity;
@@ -379,3 +381,5 @@ TEST_F(Server, StopEndsConnectionsAndRemovesFilesAndRestartCountsFromOne) {
 }
 
 }  // namespace
+
+}  // namespace server_test

@@ -7,6 +7,7 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
+namespace access_test {
 namespace {
 
 const WidgetId ok = WidgetId::named("ok");
@@ -157,4 +158,5 @@ TEST(Access, TreeCanBeSwitchedOff) {
 }
 
 }  // namespace
+}  // namespace access_test
 }  // namespace zorl::gui

@@ -9,6 +9,7 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
+namespace feedback_test {
 namespace {
 
 const WidgetId tipped = WidgetId::named("tipped");
@@ -250,4 +251,5 @@ TEST(DragPayload, IsTypedTakenOnReleaseAndClearedWithNoButtonDown) {
 }
 
 }  // namespace
+}  // namespace feedback_test
 }  // namespace zorl::gui

@@ -15,6 +15,7 @@
 #include <systemd/sd-bus.h>
 
 namespace zorl::gui::file_panel {
+namespace file_panel_portal_test {
 namespace {
 
 using std::filesystem::path;
@@ -298,4 +299,5 @@ TEST(FilePanelPortalBus, WithoutAPortalThereIsNoPanel) {
 }
 
 }  // namespace
+}  // namespace file_panel_portal_test
 }  // namespace zorl::gui::file_panel

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 namespace zorl::gui::file_panel {
+namespace file_panel_zenity_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,4 +196,5 @@ TEST_F(ZenityOnPath, ADroppedRequestEndsZenity) {
 }
 
 }  // namespace
+}  // namespace file_panel_zenity_test
 }  // namespace zorl::gui::file_panel

@@ -7,6 +7,7 @@
 #include "zorl/gui/frame_driver.hpp"
 
 namespace zorl::gui {
+namespace focus_test {
 namespace {
 
 const WidgetId first = WidgetId::named("first");
@@ -187,9 +188,11 @@ TEST(Focus, TheRingIsPaintedOnlyAroundTheFocusedWidget) {
 }
 
 }  // namespace
+}  // namespace focus_test
 }  // namespace zorl::gui
 
 namespace zorl::gui {
+namespace focus_test {
 namespace {
 
 TEST(Focus, BevelsReadHeldFocusAndTheActivationKeysFromTheFrame) {
@@ -222,9 +225,11 @@ TEST(Focus, BevelsReadHeldFocusAndTheActivationKeysFromTheFrame) {
 }
 
 }  // namespace
+}  // namespace focus_test
 }  // namespace zorl::gui
 
 namespace zorl::gui {
+namespace focus_test {
 namespace {
 
 TEST(Focus, TheNumberFocusOutlineNeedsTheToolAccentFocusAndAnotherColour) {
@@ -260,9 +265,11 @@ TEST(Focus, TheNumberFocusOutlineNeedsTheToolAccentFocusAndAnotherColour) {
 }
 
 }  // namespace
+}  // namespace focus_test
 }  // namespace zorl::gui
 
 namespace zorl::gui {
+namespace focus_test {
 namespace {
 
 // Three stops a, b, c in drawing order; `announce` moves an id to the order's end.
@@ -328,4 +335,5 @@ TEST(FocusHooks, RecordsKeepTheWholeRectBesideTheClippedOne) {
 }
 
 }  // namespace
+}  // namespace focus_test
 }  // namespace zorl::gui

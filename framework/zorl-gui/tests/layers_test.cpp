@@ -5,6 +5,7 @@
 #include "zorl/gui/layers.hpp"
 
 namespace zorl::gui {
+namespace layers_test {
 namespace {
 
 const WidgetId panel_button = WidgetId::named("panel_button");
@@ -201,4 +202,5 @@ TEST(Layers, APopupBelowItsWidgetStaysInsideTheWindow) {
 }
 
 }  // namespace
+}  // namespace layers_test
 }  // namespace zorl::gui

@@ -11,6 +11,7 @@
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::gui {
+namespace style_test {
 namespace {
 
 using theme::Tokens;
@@ -232,4 +233,5 @@ TEST_F(LookState, PanelMotionHoldsTheAnimationTime) {
 }
 
 }  // namespace
+}  // namespace style_test
 }  // namespace zorl::gui

@@ -10,6 +10,7 @@
 #include "zorl/gui/frame_driver.hpp"
 
 namespace zorl::gui {
+namespace text_edit_test {
 namespace {
 
 const WidgetId edit_id = WidgetId::named("edit");
@@ -464,9 +465,11 @@ TEST(TextEdit, FrameOrFramelessAndTheLeftMargin) {
 }
 
 }  // namespace
+}  // namespace text_edit_test
 }  // namespace zorl::gui
 
 namespace zorl::gui {
+namespace text_edit_test {
 namespace {
 
 // A quick Ctrl+A, all before one frame, in the orders keyboards and tools send it (Ctrl
@@ -493,4 +496,5 @@ TEST(TextEdit, AQuickCtrlASelectsEverythingToTypeOver) {
 }
 
 }  // namespace
+}  // namespace text_edit_test
 }  // namespace zorl::gui

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace zorl::product::prefs {
+namespace prefs_pages_test {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -281,4 +282,5 @@ TEST(AgentsPage, AppendedOrOverwrittenInPlace) {
 }
 
 }  // namespace
+}  // namespace prefs_pages_test
 }  // namespace zorl::product::prefs

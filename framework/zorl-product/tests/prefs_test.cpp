@@ -12,6 +12,7 @@
 #include "zorl/core/utf8.hpp"
 
 namespace zorl::product::prefs {
+namespace prefs_test {
 namespace {
 
 using test_support::read_file;
@@ -354,4 +355,5 @@ TEST(Chosen, PickerResultAsAnUpdate) {
 }
 
 }  // namespace
+}  // namespace prefs_test
 }  // namespace zorl::product::prefs

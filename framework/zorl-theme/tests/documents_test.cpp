@@ -8,6 +8,7 @@
 #include "zorl/theme/readability.hpp"
 
 namespace zorl::theme::files {
+namespace documents_test {
 namespace {
 
 using core::json::Value;
@@ -333,4 +334,5 @@ TEST(InstallBuiltin, FirstListWins) {
 }
 
 }  // namespace
+}  // namespace documents_test
 }  // namespace zorl::theme::files

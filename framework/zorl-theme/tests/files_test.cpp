@@ -9,6 +9,7 @@
 #include "zorl/core/json.hpp"
 
 namespace zorl::theme::files {
+namespace files_test {
 namespace {
 
 using core::json::Value;
@@ -315,4 +316,5 @@ TEST(Tabs, LenientAndStrictReads) {
 }
 
 }  // namespace
+}  // namespace files_test
 }  // namespace zorl::theme::files

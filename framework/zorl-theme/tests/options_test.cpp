@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 namespace zorl::theme::files {
+namespace options_test {
 namespace {
 
 using core::json::Value;
@@ -427,4 +428,5 @@ TEST(Conditions, LiveChainsEndAfterSixteenParents) {
 }
 
 }  // namespace
+}  // namespace options_test
 }  // namespace zorl::theme::files

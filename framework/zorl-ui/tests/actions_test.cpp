@@ -15,6 +15,7 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::actions {
+namespace actions_test {
 namespace {
 
 using theme::Tokens;
@@ -507,4 +508,5 @@ TEST(Surface, ScopesNestAndAControlOutsideOneBelongsToItsLayer) {
 }
 
 }  // namespace
+}  // namespace actions_test
 }  // namespace zorl::ui::actions

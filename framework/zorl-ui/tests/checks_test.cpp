@@ -15,6 +15,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::checks {
+namespace checks_test {
 namespace {
 
 using gui::Vec2;
@@ -536,4 +537,5 @@ TEST(Switch, AClickFlipsTheValueFocusesAndAnnounces) {
 }
 
 }  // namespace
+}  // namespace checks_test
 }  // namespace zorl::ui::checks

@@ -19,6 +19,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace checks_window_test {
 namespace {
 
 using theme::Tokens;
@@ -153,4 +154,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ChecksWindow, ::testing::Values("tavelo-denim",
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace checks_window_test
 }  // namespace zorl::ui

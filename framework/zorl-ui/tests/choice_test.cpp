@@ -18,6 +18,7 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui::choice {
+namespace choice_test {
 namespace {
 
 using gui::Vec2;
@@ -808,11 +809,13 @@ TEST(Chips, ChipIsTwentyTwoHighWithRadiusTenAndPublished) {
 }
 
 }  // namespace
+}  // namespace choice_test
 }  // namespace zorl::ui::choice
 
 // ---- the typed layer ----
 
 namespace zorl::ui::widgets {
+namespace choice_test {
 namespace {
 
 using gui::Vec2;
@@ -1107,4 +1110,5 @@ TEST(TypedDropdown, EmptyOptionsNeverChangeTheVariable) {
 }
 
 }  // namespace
+}  // namespace choice_test
 }  // namespace zorl::ui::widgets

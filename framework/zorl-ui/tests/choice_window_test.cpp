@@ -18,6 +18,7 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui {
+namespace choice_window_test {
 namespace {
 
 using theme::Tokens;
@@ -158,4 +159,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ChoiceWindow, ::testing::Values("tavelo-denim",
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace choice_window_test
 }  // namespace zorl::ui

@@ -485,7 +485,7 @@ TEST(KeyCaps, CapIsTheTextPlusPaddingRightAlignedAndCentred) {
     ASSERT_TRUE(plate) << text;
     const gui::Galley& galley = *plate->text.galley;
     EXPECT_EQ(galley.text, text);
-    EXPECT_EQ(galley.font, (gui::FontId{11, std::string(look::fonts::monospace_family)}));
+    EXPECT_EQ(galley.font, (gui::FontId{11, std::string(zorl::look::fonts::monospace_family)}));
     EXPECT_FLOAT_EQ(size.x, galley.size().x + 10) << text;
     EXPECT_FLOAT_EQ(size.y, galley.size().y + 4) << text;
     const gui::Rect want{{200 - size.x, 40 - size.y / 2}, {200, 40 + size.y / 2}};
@@ -511,7 +511,7 @@ TEST(KeyCaps, SymbolKeysArePaintedInTheIconFont) {
   const auto plate = plate_of(f);
   ASSERT_TRUE(plate);
   std::string storage;
-  EXPECT_EQ(plate->text.galley->text, look::icons::key_glyphs("\u21e7\u2318S", storage));
+  EXPECT_EQ(plate->text.galley->text, zorl::look::icons::key_glyphs("\u21e7\u2318S", storage));
   EXPECT_NE(plate->text.galley->text, "\u21e7\u2318S");
 }
 

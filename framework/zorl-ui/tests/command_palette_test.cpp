@@ -17,6 +17,7 @@
 #include "zorl/ui/app_bar.hpp"
 
 namespace zorl::ui::command_palette {
+namespace command_palette_test {
 namespace {
 
 using commands::registry::Effect;
@@ -513,4 +514,5 @@ TEST(PaletteFrames, RowsAndFieldAreNamedForAccessibility) {
 }
 
 }  // namespace
+}  // namespace command_palette_test
 }  // namespace zorl::ui::command_palette

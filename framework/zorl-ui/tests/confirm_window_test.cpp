@@ -19,6 +19,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace confirm_window_test {
 namespace {
 
 using gui::Rect;
@@ -170,4 +171,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ConfirmWindow, ::testing::Values("tavelo-chambr
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace confirm_window_test
 }  // namespace zorl::ui

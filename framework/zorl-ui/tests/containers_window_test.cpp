@@ -17,6 +17,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace containers_window_test {
 namespace {
 
 using container::Container;
@@ -146,4 +147,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ContainersWindow, ::testing::Values("tavelo-den
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace containers_window_test
 }  // namespace zorl::ui

@@ -22,6 +22,7 @@
 #include "zorl/ui/slider_row.hpp"
 
 namespace zorl::ui {
+namespace controls_window_test {
 namespace {
 
 using theme::Tokens;
@@ -154,4 +155,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ControlsWindow, ::testing::Values("tavelo-denim
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace controls_window_test
 }  // namespace zorl::ui

@@ -19,6 +19,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace dial_window_test {
 namespace {
 
 using theme::Tokens;
@@ -124,4 +125,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, DialWindow, ::testing::Values("tavelo-chambray"
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace dial_window_test
 }  // namespace zorl::ui

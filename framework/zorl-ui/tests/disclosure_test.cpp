@@ -15,6 +15,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::disclosure {
+namespace disclosure_test {
 namespace {
 
 using theme::Tokens;
@@ -346,4 +347,5 @@ TEST(DisclosureButton, ADisabledButtonTakesNoClickAndShowsNoHover) {
 }
 
 }  // namespace
+}  // namespace disclosure_test
 }  // namespace zorl::ui::disclosure

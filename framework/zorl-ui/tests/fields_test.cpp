@@ -281,6 +281,7 @@ TEST(Expressions, ReplacedLanguageIsReleased) {
 #include "zorl/ui/value_focus.hpp"
 
 namespace zorl::ui::fields {
+namespace fields_test {
 namespace {
 
 using gui::FrameDriver;
@@ -669,4 +670,5 @@ TEST(LengthField, NotesAPartlyTypedUnit) {
 }
 
 }  // namespace
+}  // namespace fields_test
 }  // namespace zorl::ui::fields

@@ -20,6 +20,7 @@
 #include "zorl/ui/toasts.hpp"
 
 namespace zorl::ui::panel {
+namespace footer_band_test {
 namespace {
 
 using gui::Key;
@@ -773,4 +774,5 @@ TEST(SheetFooter, TakesNoKeys) {
 }
 
 }  // namespace
+}  // namespace footer_band_test
 }  // namespace zorl::ui::panel

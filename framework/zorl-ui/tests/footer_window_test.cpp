@@ -14,6 +14,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace footer_window_test {
 namespace {
 
 using theme::Tokens;
@@ -104,4 +105,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, FooterWindow, ::testing::Values("tavelo-denim",
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace footer_window_test
 }  // namespace zorl::ui

@@ -13,6 +13,7 @@
 #include "zorl/ui/text.hpp"
 
 namespace zorl::ui {
+namespace key_caps_window_test {
 namespace {
 
 using theme::Tokens;
@@ -125,4 +126,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, KeyCapsWindow, ::testing::Values("tavelo-denim"
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace key_caps_window_test
 }  // namespace zorl::ui

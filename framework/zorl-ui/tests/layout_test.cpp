@@ -19,6 +19,7 @@
 #include "zorl/ui/settings_search.hpp"
 
 namespace zorl::ui::layout {
+namespace layout_test {
 namespace {
 
 using gui::Vec2;
@@ -676,4 +677,5 @@ TEST(PublishGeometry, TheNextFramesRawInputHookSeesTheLastFramesHandles) {
 }
 
 }  // namespace
+}  // namespace layout_test
 }  // namespace zorl::ui::layout

@@ -19,6 +19,7 @@ const std::vector<theme::files::Source>& sources();
 }  // namespace zorl::ui::look::test_pair
 
 namespace zorl::ui::look {
+namespace look_test {
 namespace {
 
 namespace files = theme::files;
@@ -93,9 +94,11 @@ TEST(AppHooks, FirstRegistrationWins) {
 }
 
 }  // namespace
+}  // namespace look_test
 }  // namespace zorl::ui::look
 
 namespace zorl::ui::look {
+namespace look_test {
 namespace {
 
 namespace prefs = product::prefs;
@@ -365,4 +368,5 @@ TEST(LookFrames, SyncEmptiesThePublishedTablesAfterTheRawInputHook) {
 }
 
 }  // namespace
+}  // namespace look_test
 }  // namespace zorl::ui::look

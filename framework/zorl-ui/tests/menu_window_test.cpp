@@ -15,6 +15,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::menu {
+namespace menu_window_test {
 namespace {
 
 using theme::Tokens;
@@ -168,4 +169,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, MenuWindow, ::testing::Values("tavelo-chambray"
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace menu_window_test
 }  // namespace zorl::ui::menu

@@ -12,6 +12,7 @@
 #include "zorl/ui/layout.hpp"
 
 namespace zorl::ui::metrics {
+namespace metrics_test {
 namespace {
 
 using theme::Tokens;
@@ -216,4 +217,5 @@ TEST(Metrics, FitsSteadilyKeepsItsDecisionPerRegionAndKey) {
 }
 
 }  // namespace
+}  // namespace metrics_test
 }  // namespace zorl::ui::metrics

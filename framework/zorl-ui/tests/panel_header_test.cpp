@@ -15,6 +15,7 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::panel {
+namespace panel_header_test {
 namespace {
 
 using gui::Rect;
@@ -223,4 +224,5 @@ TEST(SheetPieces, TopAndHeaderHover) {
 }
 
 }  // namespace
+}  // namespace panel_header_test
 }  // namespace zorl::ui::panel

@@ -17,6 +17,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui {
+namespace sheet_window_test {
 namespace {
 
 using gui::Rect;
@@ -107,4 +108,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, SheetWindow, ::testing::Values("tavelo-chambray
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace sheet_window_test
 }  // namespace zorl::ui

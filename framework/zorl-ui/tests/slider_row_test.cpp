@@ -14,6 +14,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::slider_row {
+namespace slider_row_test {
 namespace {
 
 using gui::Vec2;
@@ -269,4 +270,5 @@ TEST(SliderRowFrames, TypedEntriesReadUnreadableNoteAndMixed) {
 }
 
 }  // namespace
+}  // namespace slider_row_test
 }  // namespace zorl::ui::slider_row

@@ -17,6 +17,7 @@
 #include "zorl/ui/widgets.hpp"
 
 namespace zorl::ui::swatches {
+namespace swatches_test {
 namespace {
 
 using theme::Tokens;
@@ -346,4 +347,5 @@ TEST(Announce, MakesTheNodeAnAssertiveLiveRegion) {
 }
 
 }  // namespace
+}  // namespace swatches_test
 }  // namespace zorl::ui::swatches

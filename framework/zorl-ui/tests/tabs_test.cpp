@@ -14,6 +14,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace zorl::ui::tabs {
+namespace tabs_test {
 namespace {
 
 using gui::Vec2;
@@ -527,4 +528,5 @@ TEST(TabStripFrames, StoredWordsAndCloseKey) {
 }
 
 }  // namespace
+}  // namespace tabs_test
 }  // namespace zorl::ui::tabs

@@ -12,6 +12,7 @@
 #include "zorl/ui/tabs.hpp"
 
 namespace zorl::ui::tabs {
+namespace tabs_window_test {
 namespace {
 
 using forms_test::near;
@@ -111,4 +112,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, TabsWindow, ::testing::Values("tavelo-denim", "
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace tabs_window_test
 }  // namespace zorl::ui::tabs

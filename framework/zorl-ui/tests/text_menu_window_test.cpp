@@ -19,6 +19,7 @@
 #include "zorl/ui/text_menu.hpp"
 
 namespace zorl::ui::text_menu {
+namespace text_menu_window_test {
 namespace {
 
 using theme::Tokens;
@@ -171,4 +172,5 @@ TEST(TextMenuClipboard, TextPutByAnotherProgramPastesIn) {
 }
 
 }  // namespace
+}  // namespace text_menu_window_test
 }  // namespace zorl::ui::text_menu

@@ -23,6 +23,7 @@
 #include "zorl/ui/theme_picker.hpp"
 
 namespace zorl::ui::prefs_pages {
+namespace theme_picker_view_test {
 namespace {
 
 namespace tp = theme_picker;
@@ -632,4 +633,5 @@ TEST(ThemePicker, ImportButtonAsksForTheImport) {
 }
 
 }  // namespace
+}  // namespace theme_picker_view_test
 }  // namespace zorl::ui::prefs_pages

@@ -18,6 +18,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace zorl::ui {
+namespace toasts_tree_window_test {
 namespace {
 
 using theme::Tokens;
@@ -125,4 +126,5 @@ INSTANTIATE_TEST_SUITE_P(Themes, ToastsTreeWindow, ::testing::Values("tavelo-den
                          forms_test::theme_name);
 
 }  // namespace
+}  // namespace toasts_tree_window_test
 }  // namespace zorl::ui

@@ -21,6 +21,7 @@
 #include "zorl/ui/surface.hpp"
 
 namespace zorl::ui::widgets {
+namespace widgets_test {
 namespace {
 
 using theme::Tokens;
@@ -681,4 +682,5 @@ TEST(ParamRows, TightParamsTakeTheVerticalSpacingAway) {
 }
 
 }  // namespace
+}  // namespace widgets_test
 }  // namespace zorl::ui::widgets

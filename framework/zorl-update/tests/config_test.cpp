@@ -13,6 +13,7 @@
 #include "zorl/update/update.hpp"
 
 namespace zorl::update {
+namespace config_test {
 namespace {
 
 using test_records::alpha;
@@ -182,4 +183,5 @@ TEST(UpdateKeys, CopiesKeepEveryKeyInOrder) {
 }
 
 }  // namespace
+}  // namespace config_test
 }  // namespace zorl::update

@@ -23,6 +23,7 @@
 extern char** environ;
 
 namespace zorl::update::helper {
+namespace helper_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -1001,4 +1002,5 @@ TEST_F(HelperTest, CommandStartReportsAProgramItCannotRun) {
 }
 
 }  // namespace
+}  // namespace helper_test
 }  // namespace zorl::update::helper

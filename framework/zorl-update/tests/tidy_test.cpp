@@ -17,6 +17,7 @@
 #include "zorl/update/updater.hpp"
 
 namespace zorl::update::updater {
+namespace tidy_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,4 +251,5 @@ TEST_F(Sweep, AMissingFolderIsNoProblem) {
 }
 
 }  // namespace
+}  // namespace tidy_test
 }  // namespace zorl::update::updater

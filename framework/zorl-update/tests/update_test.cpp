@@ -14,6 +14,7 @@
 #include "zorl/update/updater.hpp"
 
 namespace zorl::update {
+namespace update_test {
 namespace {
 
 using test_records::alpha;
@@ -99,9 +100,11 @@ TEST(Updater, ReceivedFollowsTheCounterAnotherThreadAdvances) {
 }
 
 }  // namespace
+}  // namespace update_test
 }  // namespace zorl::update
 
 namespace zorl::update {
+namespace update_test {
 namespace {
 
 TEST(Versions, ParseOnlyThreeDecimalParts) {
@@ -157,9 +160,11 @@ TEST(Versions, StrictAndLooseComparisons) {
 }
 
 }  // namespace
+}  // namespace update_test
 }  // namespace zorl::update
 
 namespace zorl::update {
+namespace update_test {
 namespace {
 
 using test_records::alpha;
@@ -297,4 +302,5 @@ TEST_F(UpdateConfigDeathTest, ChannelReadsOnlyTheConfiguredVariable) {
 }
 
 }  // namespace
+}  // namespace update_test
 }  // namespace zorl::update

@@ -12,6 +12,7 @@
 #include "zorl/gui/text.hpp"
 
 namespace tavelo::app::canvas {
+namespace field_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -370,4 +371,5 @@ TEST(HoopLayers, WoodenRingsTakeTheirShapesColours) {
 }
 
 }  // namespace
+}  // namespace field_test
 }  // namespace tavelo::app::canvas

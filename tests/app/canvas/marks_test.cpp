@@ -15,6 +15,8 @@
 #include "zorl/theme/tokens.hpp"
 #include "ops/snapping.hpp"
 
+namespace marks_test {
+
 namespace {
 
 using namespace tavelo::app;
@@ -234,3 +236,5 @@ TEST(GapLabels, ThreeAtOnePlaceStepUpAndDownByWholeHeights) {
 }
 
 }  // namespace
+
+}  // namespace marks_test

@@ -14,6 +14,8 @@
 #include "zorl/gui/text.hpp"
 #include "zorl/theme/tokens.hpp"
 
+namespace overlay_test {
+
 namespace {
 
 using namespace tavelo::app;
@@ -338,3 +340,5 @@ TEST_F(OverlayTest, LetterBoxesDashTheHoveredLetterInTheAccent) {
 }
 
 }  // namespace
+
+}  // namespace overlay_test

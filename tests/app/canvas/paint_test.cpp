@@ -13,6 +13,7 @@
 #include "zorl/theme/tokens.hpp"
 
 namespace tavelo::app::canvas {
+namespace paint_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -393,4 +394,5 @@ TEST(DirectionHandle, AngleTextAndKnobIds) {
 }
 
 }  // namespace
+}  // namespace paint_test
 }  // namespace tavelo::app::canvas

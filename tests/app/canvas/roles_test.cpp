@@ -12,6 +12,7 @@
 #include "zorl/gui/painter.hpp"
 
 namespace tavelo::app::canvas {
+namespace roles_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -247,4 +248,5 @@ TEST(DisplayPaths, EachShapeAsTheCanvasDrawsIt) {
 }
 
 }  // namespace
+}  // namespace roles_test
 }  // namespace tavelo::app::canvas

@@ -10,6 +10,7 @@
 #include "zorl/gui/region.hpp"
 
 namespace tavelo::app::canvas {
+namespace stitch_mesh_test {
 namespace {
 
 namespace shape = gui::shape;
@@ -408,4 +409,5 @@ TEST(StitchLayer, DensityCellsByStitchesPerSquareMillimetre) {
 }
 
 }  // namespace
+}  // namespace stitch_mesh_test
 }  // namespace tavelo::app::canvas

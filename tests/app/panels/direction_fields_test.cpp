@@ -12,6 +12,7 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
+namespace direction_fields_test {
 namespace {
 
 using tavelo::ObjectId;
@@ -174,4 +175,5 @@ TEST(DirectionFields, ATypedAngleIsStoredNormalisedInEveryTarget) {
 }
 
 }  // namespace
+}  // namespace direction_fields_test
 }  // namespace props_panel_test

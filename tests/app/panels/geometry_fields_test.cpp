@@ -16,6 +16,7 @@
 #include "ops/align.hpp"
 
 namespace props_panel_test {
+namespace geometry_fields_test {
 namespace {
 
 using design::Node;
@@ -349,4 +350,5 @@ TEST(GeometryFields, TheRotateStepKeepsToItsLimits) {
 }
 
 }  // namespace
+}  // namespace geometry_fields_test
 }  // namespace props_panel_test

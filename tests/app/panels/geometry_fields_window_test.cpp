@@ -17,6 +17,7 @@
 #include "zorl/ui/look.hpp"
 
 namespace geometry_window_test {
+namespace geometry_fields_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -178,4 +179,5 @@ TEST(GeometryWindow, ThreeSelectionsInBothThemes) {
 }
 
 }  // namespace
+}  // namespace geometry_fields_window_test
 }  // namespace geometry_window_test

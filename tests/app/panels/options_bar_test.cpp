@@ -22,6 +22,7 @@
 #include "design/design.hpp"
 
 namespace props_panel_test {
+namespace options_bar_test {
 namespace {
 
 using design::Node;
@@ -555,4 +556,5 @@ TEST(OptionsBar, FixedControlsKeepTheirPlaceWhateverTheToolAdds) {
 }
 
 }  // namespace
+}  // namespace options_bar_test
 }  // namespace props_panel_test

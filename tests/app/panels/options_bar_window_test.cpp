@@ -11,6 +11,7 @@
 #include "../properties/window_scenes.hpp"
 
 namespace props_window_test {
+namespace options_bar_window_test {
 namespace {
 
 using design::Node;
@@ -154,4 +155,5 @@ TEST(OptionsBarWindow, FillToPanAndArtworkWithAndWithoutASelectionInBothThemes) 
 }
 
 }  // namespace
+}  // namespace options_bar_window_test
 }  // namespace props_window_test

@@ -7,6 +7,7 @@
 #include "samples/fixtures.hpp"
 
 namespace props_window_test {
+namespace timeline_window_test {
 namespace {
 
 // The bottom rows of the picture, where the timeline lies.
@@ -105,4 +106,5 @@ TEST(TimelineWindow, WideAndFoldedInBothThemes) {
 }
 
 }  // namespace
+}  // namespace timeline_window_test
 }  // namespace props_window_test

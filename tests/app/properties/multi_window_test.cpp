@@ -13,6 +13,7 @@
 #include "zorl/ui/sections.hpp"
 
 namespace props_window_test {
+namespace multi_window_test {
 namespace {
 
 using design::params::Style;
@@ -162,4 +163,5 @@ TEST(PropertiesMultiWindow, TheUnderlayBoxesAndAppliqueStagesAlone) {
 }
 
 }  // namespace
+}  // namespace multi_window_test
 }  // namespace props_window_test

@@ -5,6 +5,7 @@
 #include "window_scenes.hpp"
 
 namespace props_window_test {
+namespace object_window_test {
 namespace {
 
 design::Design objects() {
@@ -51,4 +52,5 @@ TEST(ObjectWindow, OneObjectShowsItsCards) {
 }
 
 }  // namespace
+}  // namespace object_window_test
 }  // namespace props_window_test

@@ -13,6 +13,7 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
+namespace properties_satin_test {
 namespace {
 
 using properties::BorderBend;
@@ -457,4 +458,5 @@ TEST_F(SpacingChart, ARowTheTableNoLongerHasIsLetGo) {
 }
 
 }  // namespace
+}  // namespace properties_satin_test
 }  // namespace props_panel_test

@@ -18,6 +18,7 @@
 #include "zorl/gui/scroll.hpp"
 
 namespace props_panel_test {
+namespace settings_test {
 namespace {
 
 using design::params::AutoSpacing;
@@ -477,4 +478,5 @@ TEST(SettingsRows, IdleRowsNeverWrite) {
 }
 
 }  // namespace
+}  // namespace settings_test
 }  // namespace props_panel_test

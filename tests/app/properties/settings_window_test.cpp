@@ -14,6 +14,7 @@
 #include "window_scenes.hpp"
 
 namespace props_window_test {
+namespace settings_window_test {
 namespace {
 
 using design::params::MotifKind;
@@ -166,4 +167,5 @@ TEST(SettingsWindow, RowsDrawnInThePanelColumn) {
 }
 
 }  // namespace
+}  // namespace settings_window_test
 }  // namespace props_window_test

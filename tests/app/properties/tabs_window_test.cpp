@@ -12,6 +12,7 @@
 #include "production/production.hpp"
 
 namespace props_window_test {
+namespace tabs_window_test {
 namespace {
 
 design::Design one_square() {
@@ -76,4 +77,5 @@ TEST(PropertiesWindow, TheDesignAndProductionTabs) {
 }
 
 }  // namespace
+}  // namespace tabs_window_test
 }  // namespace props_window_test

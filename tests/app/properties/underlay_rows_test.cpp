@@ -11,6 +11,7 @@
 #include "panel_support.hpp"
 
 namespace props_panel_test {
+namespace underlay_rows_test {
 namespace {
 
 using design::params::Applique;
@@ -274,4 +275,5 @@ TEST_F(Rows, RowsLookedAtNeverWrite) {
 }
 
 }  // namespace
+}  // namespace underlay_rows_test
 }  // namespace props_panel_test

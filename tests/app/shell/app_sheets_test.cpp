@@ -22,6 +22,7 @@
 #include "zorl/update/updater.hpp"
 
 namespace tavelo::app::shell {
+namespace app_sheets_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -353,4 +354,5 @@ TEST(ImportFilesSheet, AnEmptiedListClosesTheSheetUndrawnAndCancelEmptiesIt) {
 }
 
 }  // namespace
+}  // namespace app_sheets_test
 }  // namespace tavelo::app::shell

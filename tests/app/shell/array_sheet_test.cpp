@@ -16,6 +16,7 @@
 #include "ops/align.hpp"
 
 namespace tavelo::app::shell {
+namespace array_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -144,4 +145,5 @@ TEST_F(ArraySheet, TheCountsLandWhileTheSheetIsOpen) {
 }
 
 }  // namespace
+}  // namespace array_sheet_test
 }  // namespace tavelo::app::shell

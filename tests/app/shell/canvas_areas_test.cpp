@@ -32,6 +32,7 @@
 #include "zorl/core/utf8.hpp"
 
 namespace tavelo::app::shell {
+namespace canvas_areas_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -403,4 +404,5 @@ TEST(CanvasAreasData, TheirGlyphsAreInTheAtlas) {
 }
 
 }  // namespace
+}  // namespace canvas_areas_test
 }  // namespace tavelo::app::shell

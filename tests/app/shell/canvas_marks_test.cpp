@@ -23,6 +23,10 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
+namespace canvas_marks_test {
+
+// The state's canvas, not the shell's of the same name that another source of a batch may see.
+namespace canvas = tavelo::app::canvas;
 namespace {
 
 namespace gui = zorl::gui;
@@ -193,4 +197,5 @@ TEST(CanvasToasts, FourInAFrameAndTheCountdownFromTheFirstPaint) {
 }
 
 }  // namespace
+}  // namespace canvas_marks_test
 }  // namespace tavelo::app::shell

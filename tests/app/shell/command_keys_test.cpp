@@ -22,6 +22,10 @@
 #include "app/state/core/command_registry.hpp"
 
 namespace tavelo::app::shell {
+namespace command_keys_test {
+
+// The state's commands, not the shell's of the same name that another source of a batch may see.
+namespace commands = tavelo::app::commands;
 namespace {
 
 namespace gui = zorl::gui;
@@ -137,4 +141,5 @@ TEST(CommandKeys, AFocusedTextFieldKeepsUndoAndPasteInTheEditMenu) {
 }
 
 }  // namespace
+}  // namespace command_keys_test
 }  // namespace tavelo::app::shell

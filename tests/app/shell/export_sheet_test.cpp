@@ -26,6 +26,7 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
+namespace export_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -138,4 +139,5 @@ TEST(LimitsSheet, TheBulletsInOrderEachAtTheTopOfItsRow) {
 }
 
 }  // namespace
+}  // namespace export_sheet_test
 }  // namespace tavelo::app::shell

@@ -24,6 +24,7 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
+namespace frame_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -415,4 +416,5 @@ TEST(Player, TicksOnTheFrameClock) {
 }
 
 }  // namespace
+}  // namespace frame_test
 }  // namespace tavelo::app::shell

@@ -21,6 +21,7 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
+namespace library_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -124,4 +125,5 @@ TEST(LibrarySheet, ReturnIsDoneOnceAndEscapeCloses) {
 }
 
 }  // namespace
+}  // namespace library_sheet_test
 }  // namespace tavelo::app::shell

@@ -14,6 +14,7 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
+namespace move_space_guide_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -135,4 +136,5 @@ TEST(GuideSheet, AddingTakesTheKeyboardAndReturnAKnobsGuideIsMovedOrRemoved) {
 }
 
 }  // namespace
+}  // namespace move_space_guide_sheet_test
 }  // namespace tavelo::app::shell

@@ -12,6 +12,7 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
+namespace offset_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -113,4 +114,5 @@ TEST(OffsetSheet, RemoveOverlapsModeTrimsWithItsOwnButton) {
 }
 
 }  // namespace
+}  // namespace offset_sheet_test
 }  // namespace tavelo::app::shell

@@ -20,6 +20,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+namespace patch_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -91,4 +92,5 @@ TEST(PatchSheetWindow, EscapeClosesAndTheAppliqueButtonWantsOneArea) {
 }
 
 }  // namespace
+}  // namespace patch_sheet_test
 }  // namespace tavelo::app::shell

@@ -19,6 +19,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+namespace personalize_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -79,8 +80,10 @@ TEST(PersonaliseSheet, TheAddButtonMakesTheFieldAndReturnWaitsForIt) {
 }
 
 }  // namespace
+}  // namespace personalize_sheet_test
 }  // namespace tavelo::app::shell
 namespace tavelo::app::shell {
+namespace personalize_sheet_test {
 namespace {
 // The names box has the keyboard as the sheet opens; a person's first click on the add
 // button above it is the button's, not only the end of the typing.
@@ -94,4 +97,5 @@ TEST(PersonaliseSheet, TheFirstClickWhileTheNamesBoxTypesReachesTheButton) {
   EXPECT_EQ(s.app().front.design.objects.size(), 2u);
 }
 }  // namespace
+}  // namespace personalize_sheet_test
 }  // namespace tavelo::app::shell

@@ -21,6 +21,7 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
+namespace prefs_host_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -86,4 +87,5 @@ TEST(PrefsHost, TheChartIsPlainTextWhenThereAreNoCharts) {
 }
 
 }  // namespace
+}  // namespace prefs_host_test
 }  // namespace tavelo::app::shell

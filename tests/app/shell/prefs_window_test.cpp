@@ -23,6 +23,7 @@
 #include "zorl/ui/registry.hpp"
 
 namespace tavelo::app::shell {
+namespace prefs_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -163,4 +164,5 @@ TEST(PrefsWindow, OpensAtTheDesignsPageAndClosesWithCancel) {
 }
 
 }  // namespace
+}  // namespace prefs_window_test
 }  // namespace tavelo::app::shell

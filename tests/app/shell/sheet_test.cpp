@@ -23,6 +23,7 @@
 #include "published.hpp"
 
 namespace tavelo::app::shell {
+namespace sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -256,4 +257,5 @@ TEST(SheetShell, PreferencesCancelGivesTheKeyboardBack) {
 }
 
 }  // namespace
+}  // namespace sheet_test
 }  // namespace tavelo::app::shell

@@ -22,6 +22,7 @@
 #include "zorl/ui/look.hpp"
 
 namespace tavelo::app::shell {
+namespace shell_window_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -146,4 +147,5 @@ INSTANTIATE_TEST_SUITE_P(Classic, ShellWindow,
                          });
 
 }  // namespace
+}  // namespace shell_window_test
 }  // namespace tavelo::app::shell

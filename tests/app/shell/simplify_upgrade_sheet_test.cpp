@@ -14,6 +14,7 @@
 #include "sheet_frame.hpp"
 
 namespace tavelo::app::shell {
+namespace simplify_upgrade_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -108,4 +109,5 @@ TEST(UpgradeSheet, ReturnUpgradesEscapeKeepsCancelDropsAndNoTargetsCloses) {
 }
 
 }  // namespace
+}  // namespace simplify_upgrade_sheet_test
 }  // namespace tavelo::app::shell

@@ -23,6 +23,7 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
+namespace small_sheets_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -236,4 +237,5 @@ TEST(BusyCard, ShowsTheJobCancelsTwiceHarmlesslyAndFollowsTheFrontTab) {
 }
 
 }  // namespace
+}  // namespace small_sheets_test
 }  // namespace tavelo::app::shell

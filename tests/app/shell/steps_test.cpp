@@ -6,6 +6,7 @@
 #include "app/state/core/fake_host.hpp"
 
 namespace tavelo::app {
+namespace steps_test {
 namespace {
 
 std::vector<design::Node> square(double x, double y, double s) {
@@ -80,4 +81,5 @@ TEST(Player, StopsOnTheLastStitch) {
 }
 
 }  // namespace
+}  // namespace steps_test
 }  // namespace tavelo::app

@@ -25,6 +25,7 @@
 #include "production/production.hpp"
 
 namespace tavelo::app::shell {
+namespace threads_sheet_test {
 namespace {
 
 namespace gui = zorl::gui;
@@ -215,4 +216,5 @@ TEST(ThreadsSheet, TheNeedleListIsWrittenWhenItsBoxLetsGoOfTheKeyboard) {
 }
 
 }  // namespace
+}  // namespace threads_sheet_test
 }  // namespace tavelo::app::shell

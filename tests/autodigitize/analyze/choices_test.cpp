@@ -9,6 +9,8 @@
 
 #include "support/label_grid.hpp"
 
+namespace choices_test {
+
 using namespace tavelo;
 using namespace tavelo::autodigitize;
 using tavelo::raster::kNoLabel;
@@ -302,3 +304,5 @@ TEST(Threads, ListAndChoice) {
 }
 
 }  // namespace
+
+}  // namespace choices_test

@@ -11,6 +11,7 @@
 #include "working.hpp"
 
 namespace tavelo::autodigitize {
+namespace noise_test {
 namespace {
 
 image::RgbaImage solid(std::uint32_t w, std::uint32_t h, Rgb c, std::uint8_t alpha = 255) {
@@ -116,4 +117,5 @@ TEST(Median3, SpecksAndLines) {
 }
 
 }  // namespace
+}  // namespace noise_test
 }  // namespace tavelo::autodigitize

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace tavelo::autodigitize {
+namespace pass_test {
 namespace {
 
 image::RgbaImage solid(std::uint32_t w, std::uint32_t h, Rgb c, std::uint8_t alpha = 255) {
@@ -146,4 +147,5 @@ TEST(StartPass, PhotoCutOutAlongTheSubject) {
 }
 
 }  // namespace
+}  // namespace pass_test
 }  // namespace tavelo::autodigitize

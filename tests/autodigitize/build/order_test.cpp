@@ -9,6 +9,7 @@
 #include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize {
+namespace order_test {
 namespace {
 
 // One region per 4-connected run of a letter ('a' colour 0, 'b' colour 1, ...; '.' none),
@@ -205,4 +206,5 @@ TEST(SortMade, ByRegionPositionThenLayerAndObjectsOfNoRegionLast) {
 }
 
 }  // namespace
+}  // namespace order_test
 }  // namespace tavelo::autodigitize

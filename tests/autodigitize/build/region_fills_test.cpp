@@ -13,6 +13,7 @@
 #include "support/analysis_rows.hpp"
 
 namespace tavelo::autodigitize {
+namespace region_fills_test {
 namespace {
 
 using design::params::Style;
@@ -363,4 +364,5 @@ TEST(JoinBlends, BlendsOfOnePairOverTheSameRowsBecomeOneFill) {
 }
 
 }  // namespace
+}  // namespace region_fills_test
 }  // namespace tavelo::autodigitize

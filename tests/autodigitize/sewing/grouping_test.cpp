@@ -15,6 +15,7 @@
 #include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize::sewing {
+namespace grouping_test {
 namespace {
 
 using design::EmbObject;
@@ -240,4 +241,5 @@ TEST(SewingBoundedSearch, OddGeometryGivesThePlainOrders) {
 }
 
 }  // namespace
+}  // namespace grouping_test
 }  // namespace tavelo::autodigitize::sewing

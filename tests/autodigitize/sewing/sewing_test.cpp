@@ -21,6 +21,7 @@
 #include "stitch/stitch.hpp"
 
 namespace tavelo::autodigitize::sewing {
+namespace sewing_test {
 namespace {
 
 using design::Design;
@@ -1460,4 +1461,5 @@ TEST(SewingFinish, AnyNumberOfWorkersGivesTheSameDesign) {
 }
 
 }  // namespace
+}  // namespace sewing_test
 }  // namespace tavelo::autodigitize::sewing

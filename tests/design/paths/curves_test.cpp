@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace curves_test {
+
 using namespace tavelo::design;
 using tavelo::design::paths::Node;
 using tavelo::design::paths::NodeKind;
@@ -126,3 +128,5 @@ TEST(TangentLineBefore, RuleTable) {
 }
 
 }  // namespace
+
+}  // namespace curves_test

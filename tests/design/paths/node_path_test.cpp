@@ -10,6 +10,8 @@
 
 #include "design/paths/node_path_json.hpp"
 
+namespace node_path_test {
+
 namespace json = zorl::core::json;
 using namespace tavelo::design::paths;
 using tavelo::geom::Pt;
@@ -579,3 +581,5 @@ TEST(FlatShape, AnswersAsTheWholeComparisonWhileNodesMove) {
     bent[3].p.x = 9.0;
   }
 }
+
+}  // namespace node_path_test

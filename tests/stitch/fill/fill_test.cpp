@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace tavelo::stitch::fill {
+namespace fill_test {
 namespace {
 
 using test_support::rings::circle;
@@ -618,4 +619,5 @@ TEST(Fill, InvariantsOverRandomShapes) {
 }
 
 }  // namespace
+}  // namespace fill_test
 }  // namespace tavelo::stitch::fill

@@ -13,6 +13,7 @@
 #include "support/shapes.hpp"
 
 namespace tavelo::stitch::fill {
+namespace order_test {
 namespace {
 
 using test_support::rings::circle;
@@ -407,4 +408,5 @@ TEST(OrderWith, NearestEndWithTiesToTheFirstPointAndTheEarlierPath) {
 }
 
 }  // namespace
+}  // namespace order_test
 }  // namespace tavelo::stitch::fill

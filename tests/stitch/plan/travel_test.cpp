@@ -22,6 +22,8 @@
 #include "support/scattered_holes.hpp"
 #include "support/shapes.hpp"
 
+namespace travel_test {
+
 namespace {
 
 using namespace tavelo;
@@ -233,3 +235,5 @@ TEST(TravelInsideFills, LetteringOnAnEarlierRibbonDoesNotCrossIt) {
 }
 
 }  // namespace
+
+}  // namespace travel_test

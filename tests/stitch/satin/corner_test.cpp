@@ -21,6 +21,8 @@
 #include "stitch/satin/support.hpp"
 #include "support/geos.hpp"
 
+namespace corner_test {
+
 namespace {
 
 using tavelo::Block;
@@ -526,3 +528,5 @@ TEST(SatinCorners, AFrameStartsAndEndsBesideItsFirstPoint) {
 }
 
 }  // namespace
+
+}  // namespace corner_test

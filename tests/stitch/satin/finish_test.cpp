@@ -7,6 +7,8 @@
 #include "stitch/satin/satin.hpp"
 #include "stitch/satin/support.hpp"
 
+namespace finish_test {
+
 namespace {
 
 using satin_test::bare;
@@ -278,3 +280,5 @@ TEST(Finish, WithoutFoamTheTopIsChainedAfterTheUnderlay) {
 }
 
 }  // namespace
+
+}  // namespace finish_test

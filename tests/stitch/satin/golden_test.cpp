@@ -13,6 +13,8 @@
 #include "stitch/satin/satin.hpp"
 #include "support/golden.hpp"
 
+namespace golden_test {
+
 namespace {
 
 using tavelo::design::params::Params;
@@ -80,3 +82,5 @@ TEST(SatinGolden, CurvedColumnWithEachUnderlayKind) {
 }
 
 }  // namespace
+
+}  // namespace golden_test

@@ -23,7 +23,7 @@ using design::Node;
 using design::params::Style;
 using geom::Pt;
 
-design::Shape line(Pt a, Pt b) { return design::Path{{Node::corner(a), Node::corner(b)}, false}; }
+design::Shape angle_line(Pt a, Pt b) { return design::Path{{Node::corner(a), Node::corner(b)}, false}; }
 
 // A column between two horizontal rails from x = 0 to 40, y = 0 and y = 10.
 design::Column column(std::vector<design::Rung> rungs = {}) {
@@ -125,7 +125,7 @@ TEST_F(AngleTool, ALineAcrossAColumnPlacesOrMovesARung) {
 }
 
 TEST_F(AngleTool, ACentreLineSatinBecomesAColumnFirst) {
-  const ObjectId satin = select_new(line({0, 0}, {40, 0}), Style::Satin);
+  const ObjectId satin = select_new(angle_line({0, 0}, {40, 0}), Style::Satin);
   app.front.design.get(satin)->params.width = 4.0;
   pointer.drag(view.s({20, -2.5}), view.s({20, 5}));
   const auto* c = std::get_if<design::Column>(&app.front.design.get(satin)->shape);
@@ -152,7 +152,7 @@ TEST_F(AngleTool, AltAddsAnAngleLineToAFill) {
   // The fill's present angle stands as a line of its own beside the new one.
   EXPECT_EQ(app.front.design.get(fill)->params.angle_lines.size(), 2u);
   EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, bool>>{{std::string(angle_line_added), false}}));
-  EXPECT_FALSE(app.fill_angle_line(add(line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
+  EXPECT_FALSE(app.fill_angle_line(add(angle_line({0, 50}, {10, 50}), Style::Run), {0, 0}, {1, 1}));
 }
 
 TEST_F(AngleTool, AClickSelectsOrClears) {

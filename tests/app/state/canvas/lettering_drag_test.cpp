@@ -106,8 +106,8 @@ TEST(Curve, NearTheRestOrOnAShortLineTheBaselineIsStraight) {
 
 // ---- the tool on a lettering ----
 
-constexpr double zoom = 5.0;
-constexpr double tol = 6.0 / zoom;
+constexpr double drag_zoom = 5.0;
+constexpr double drag_tol = 6.0 / drag_zoom;
 
 class LetteringTool : public state_test::StateTest, public ::testing::Test {
  public:
@@ -120,13 +120,13 @@ class LetteringTool : public state_test::StateTest, public ::testing::Test {
   // The canvas frame's order: the boxes first, then the tool.
   canvas::Cursor frame(const canvas::CanvasInput& in) {
     app.refresh_glyph_boxes();
-    return canvas::points_tool_input(app, in, view, tol);
+    return canvas::points_tool_input(app, in, view, drag_tol);
   }
   design::Lettering& lettering() { return std::get<design::Text>(app.front.design.get(id)->shape).lettering(); }
   ScreenPt at(Pt p) const { return view.s(p); }
   Pt centre(std::size_t box) const { return app.glyph_boxes()[box].bbox.center(); }
 
-  canvas::View view = canvas_test::view_at(zoom);
+  canvas::View view = canvas_test::view_at(drag_zoom);
   canvas_test::Pointer pointer;
   ObjectId id;
 };

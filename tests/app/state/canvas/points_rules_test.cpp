@@ -20,7 +20,7 @@ using design::Node;
 using design::params::Style;
 using geom::Pt;
 
-const View view = canvas_test::view_at(10.0);  // world (x, y) at (400 + 10x, 300 + 10y)
+const View rules_view = canvas_test::view_at(10.0);  // world (x, y) at (400 + 10x, 300 + 10y)
 
 TEST(NodeUnder, NearestWithinEightPointsFirstOnTies) {
   struct Case {
@@ -36,8 +36,8 @@ TEST(NodeUnder, NearestWithinEightPointsFirstOnTies) {
       {"nothing", {}, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(node_under(c.points, view.s({0, 0}), view), c.nearest) << c.what;
-    EXPECT_EQ(any_node_near(c.points, view.s({0, 0}), view), c.first) << c.what;
+    EXPECT_EQ(node_under(c.points, rules_view.s({0, 0}), rules_view), c.nearest) << c.what;
+    EXPECT_EQ(any_node_near(c.points, rules_view.s({0, 0}), rules_view), c.first) << c.what;
   }
 }
 
@@ -49,20 +49,20 @@ TEST(HandleUnder, AHandleOnItsNodeLeavesTheNodeToBePicked) {
       {1, true, {-0.5, 0.1}},   // about 5.1 points from the pointer
       {0, false, {0.2, 0.65}},  // 6.8 points away but only 6.8 from its node too
   };
-  const ScreenPt at = view.s({0, 0});
-  const auto nearest = handle_under(handles, nodes, 5.0f, at, view);
+  const ScreenPt at = rules_view.s({0, 0});
+  const auto nearest = handle_under(handles, nodes, 5.0f, at, rules_view);
   ASSERT_TRUE(nearest.has_value());
   EXPECT_EQ(nearest->node, 1u);
   EXPECT_TRUE(nearest->out);
   EXPECT_NEAR(nearest->distance, 5.099, 1e-3);
-  const auto first = first_handle_under(handles, nodes, 5.0f, at, view);
+  const auto first = first_handle_under(handles, nodes, 5.0f, at, rules_view);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->node, 1u);
   EXPECT_FALSE(first->out);
   EXPECT_NEAR(first->distance, 6.0, 1e-4);
   // Only the zero-length handle near the pointer: none, so the node under it is picked.
-  EXPECT_FALSE(handle_under(std::span(handles).first(1), nodes, 5.0f, at, view).has_value());
-  EXPECT_EQ(node_under(nodes, at, view), 0u);
+  EXPECT_FALSE(handle_under(std::span(handles).first(1), nodes, 5.0f, at, rules_view).has_value());
+  EXPECT_EQ(node_under(nodes, at, rules_view), 0u);
 }
 
 TEST(Bands, PointsOnTheEdgeAreInObjectsMustLieWhollyInside) {

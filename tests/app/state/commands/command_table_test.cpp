@@ -30,7 +30,7 @@ using tavelo::ObjectId;
 using tavelo::ThreadIndex;
 using tavelo::design::Node;
 namespace design = tavelo::design;
-namespace menu = zorl::commands::menu;
+namespace zorl_menu = zorl::commands::menu;
 using zorl::commands::keys::Chord;
 using zorl::commands::registry::Effect;
 
@@ -49,7 +49,7 @@ Answer person_run(App& app, std::string_view id, const Value& params = Value::ob
 
 using state_test::square;
 
-design::Shape line(double x, bool closed) {
+design::Shape table_line(double x, bool closed) {
   return design::Path{{Node::corner({x, 0}), Node::corner({x + 10, 0}), Node::corner({x + 10, 10})}, closed};
 }
 
@@ -502,24 +502,24 @@ TEST(CommandTableMenus, EditRowsFollowTypingSelectionClipboardAndHistory) {
     TableCase t;
     c.set(t);
     t.app.typing = c.typing;
-    std::vector<menu::Def> rows;
-    for (const std::string_view id : ids) rows.emplace_back(menu::Cmd{id});
-    const std::vector<menu::MenuDef> defs{menu::menu("Edit", std::move(rows))};
-    const menu::MenuBar bar = table().menus(t.app, table().keymap(), defs, false, c.typing);
+    std::vector<zorl_menu::Def> rows;
+    for (const std::string_view id : ids) rows.emplace_back(zorl_menu::Cmd{id});
+    const std::vector<zorl_menu::MenuDef> defs{zorl_menu::menu("Edit", std::move(rows))};
+    const zorl_menu::MenuBar bar = table().menus(t.app, table().keymap(), defs, false, c.typing);
     std::map<std::string_view, std::optional<std::string>> got;
-    for (const menu::MenuItem& item : bar.items()) got[item.id] = item.disabled;
+    for (const zorl_menu::MenuItem& item : bar.items()) got[item.id] = item.disabled;
     EXPECT_EQ(got, c.want);
   }
 }
 
 TEST_F(CommandTableTest, ASheetSparesOnlyTheTextRows) {
-  std::vector<menu::Def> rows;
-  for (const auto& s : table().specs()) rows.emplace_back(menu::Cmd{s.id});
-  const std::vector<menu::MenuDef> defs{menu::menu("All", std::move(rows))};
-  menu::MenuBar bar = table().menus(app, table().keymap(), defs, true, true);
+  std::vector<zorl_menu::Def> rows;
+  for (const auto& s : table().specs()) rows.emplace_back(zorl_menu::Cmd{s.id});
+  const std::vector<zorl_menu::MenuDef> defs{zorl_menu::menu("All", std::move(rows))};
+  zorl_menu::MenuBar bar = table().menus(app, table().keymap(), defs, true, true);
   std::vector<std::string_view> spared;
-  for (const menu::MenuItem& item : bar.items()) {
-    if (item.disabled != std::string(menu::dialog_reason)) spared.push_back(item.id);
+  for (const zorl_menu::MenuItem& item : bar.items()) {
+    if (item.disabled != std::string(zorl_menu::dialog_reason)) spared.push_back(item.id);
   }
   EXPECT_EQ(spared, (std::vector<std::string_view>{"edit.undo", "edit.redo", "edit.cut", "edit.copy", "edit.paste",
                                                    "edit.select_all"}));
@@ -529,11 +529,11 @@ TEST_F(CommandTableTest, ASheetSparesOnlyTheTextRows) {
 
 TEST_F(CommandTableTest, ConvertRowsFollowTheSelectedShape) {
   using Defs = std::vector<std::string>;
-  const auto texts = [](const std::vector<menu::Def>& defs) {
+  const auto texts = [](const std::vector<zorl_menu::Def>& defs) {
     Defs out;
-    for (const menu::Def& d : defs) {
-      if (const auto* c = std::get_if<menu::Cmd>(&d.row)) out.emplace_back(c->id);
-      if (const auto* n = std::get_if<menu::Note>(&d.row)) out.push_back("note: " + n->text);
+    for (const zorl_menu::Def& d : defs) {
+      if (const auto* c = std::get_if<zorl_menu::Cmd>(&d.row)) out.emplace_back(c->id);
+      if (const auto* n = std::get_if<zorl_menu::Note>(&d.row)) out.push_back("note: " + n->text);
     }
     return out;
   };
@@ -546,8 +546,8 @@ TEST_F(CommandTableTest, ConvertRowsFollowTheSelectedShape) {
     Defs want;
   };
   const std::vector<Case> cases = {
-      {"an open line", {line(0, false)}, {"object.convert.column", "object.convert.stitches"}},
-      {"a closed line", {line(0, true)}, {"object.convert.area", "object.convert.stitches"}},
+      {"an open line", {table_line(0, false)}, {"object.convert.column", "object.convert.stitches"}},
+      {"a closed line", {table_line(0, true)}, {"object.convert.area", "object.convert.stitches"}},
       {"a column",
        {design::Column{{Node::corner({0, 0}), Node::corner({10, 0})}, {Node::corner({0, 3}), Node::corner({10, 3})}, {}}},
        {"object.convert.area", "object.convert.stitches"}},

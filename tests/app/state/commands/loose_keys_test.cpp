@@ -63,7 +63,7 @@ TEST(LooseFor, TheTableInItsOrder) {
   }
 }
 
-input::Event key(std::string name, std::uint8_t modifiers = 0, bool pressed = true, bool repeat = false,
+input::Event loose_key(std::string name, std::uint8_t modifiers = 0, bool pressed = true, bool repeat = false,
                  std::optional<std::string> physical = std::nullopt) {
   input::Key k;
   k.key = std::move(name);
@@ -75,22 +75,22 @@ input::Event key(std::string name, std::uint8_t modifiers = 0, bool pressed = tr
 }
 
 // What one press holds, written out so that a table row reads as the press.
-struct Seen {
+struct SeenPress {
   std::vector<std::string> chords;
   std::optional<std::string> text;
   bool command = false;
   bool clipboard = false;
-  friend bool operator==(const Seen&, const Seen&) = default;
+  friend bool operator==(const SeenPress&, const SeenPress&) = default;
 };
-Seen press(std::vector<std::string> chords, std::optional<std::string> text = std::nullopt, bool command = false,
+SeenPress press(std::vector<std::string> chords, std::optional<std::string> text = std::nullopt, bool command = false,
            bool clipboard = false) {
-  return Seen{std::move(chords), std::move(text), command, clipboard};
+  return SeenPress{std::move(chords), std::move(text), command, clipboard};
 }
 
-std::vector<Seen> seen(const std::vector<commands::Press>& presses) {
-  std::vector<Seen> out;
+std::vector<SeenPress> seen_presses(const std::vector<commands::Press>& presses) {
+  std::vector<SeenPress> out;
   for (const auto& p : presses) {
-    Seen s = press({}, p.text, p.command, p.clipboard);
+    SeenPress s = press({}, p.text, p.command, p.clipboard);
     for (const auto& c : p.chords) s.chords.push_back(c.text());
     // On this platform no press carries the Ctrl flag: Ctrl is Cmd.
     for (const auto& c : p.chords) EXPECT_FALSE(c.mods.ctrl) << c.text();
@@ -108,32 +108,32 @@ TEST(PressFilter, TheEdgeCases) {
     const char* what;
     std::vector<input::Event> events;
     std::uint8_t held;  // the modifier state now
-    std::vector<Seen> want;
+    std::vector<SeenPress> want;
   };
   const std::vector<Case> cases{
       {"each repeat of a held key is a press",
-       {key("Right", 0, true, false), key("Right", 0, true, true), key("Right", 0, true, true)},
+       {loose_key("Right", 0, true, false), loose_key("Right", 0, true, true), loose_key("Right", 0, true, true)},
        0,
        {press({"Right"}), press({"Right"}), press({"Right"})}},
-      {"Ctrl+S", {key("S", ctrl)}, 0, {press({"Cmd+S"}, {}, true)}},
-      {"the command modifier with S", {key("S", command)}, 0, {press({"Cmd+S"}, {}, true)}},
-      {"both at once", {key("S", ctrl | command)}, 0, {press({"Cmd+S"}, {}, true)}},
+      {"Ctrl+S", {loose_key("S", ctrl)}, 0, {press({"Cmd+S"}, {}, true)}},
+      {"the command modifier with S", {loose_key("S", command)}, 0, {press({"Cmd+S"}, {}, true)}},
+      {"both at once", {loose_key("S", ctrl | command)}, 0, {press({"Cmd+S"}, {}, true)}},
       {"a paste", {input::Paste{"tulip"}}, 0, {press({"Cmd+V"}, "tulip", true, true)}},
       {"a paste with Shift held", {input::Paste{"x"}}, shift, {press({"Cmd+Shift+V"}, "x", true, true)}},
       {"a copy with Alt held", {input::Copy{}}, alt | ctrl, {press({"Cmd+Alt+C"}, {}, true, true)}},
       {"a cut", {input::Cut{}}, 0, {press({"Cmd+X"}, {}, true, true)}},
-      {"logical and physical agree", {key("Q", 0, true, false, "Q")}, 0, {press({"Q"})}},
-      {"logical first, then physical", {key("Z", shift, true, false, "Y")}, 0, {press({"Shift+Z", "Shift+Y"})}},
-      {"a release", {key("S", command, false)}, 0, {}},
+      {"logical and physical agree", {loose_key("Q", 0, true, false, "Q")}, 0, {press({"Q"})}},
+      {"logical first, then physical", {loose_key("Z", shift, true, false, "Y")}, 0, {press({"Shift+Z", "Shift+Y"})}},
+      {"a release", {loose_key("S", command, false)}, 0, {}},
       {"pointer events",
        {input::PointerMoved{3, 4}, input::PointerButton{3, 4, input::Button::Primary, true, command},
         input::Scroll{0, 1, command}},
        0,
        {}},
-      {"a key without a chord name", {key("Keypad5", alt)}, 0, {press({})}},
+      {"a key without a chord name", {loose_key("Keypad5", alt)}, 0, {press({})}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(seen(commands::collect_presses(c.events, c.held)), c.want) << c.what;
+    EXPECT_EQ(seen_presses(commands::collect_presses(c.events, c.held)), c.want) << c.what;
   }
 }
 
@@ -220,13 +220,13 @@ TEST(KeyPass, PressesRunTheirCommandsOncePerPress) {
   };
   const std::vector<Case> cases{
       {"a held key runs once per repeat",
-       {key("Right"), key("Right", 0, true, true), key("Right", 0, true, true), key("Right", 0, false)},
+       {loose_key("Right"), loose_key("Right", 0, true, true), loose_key("Right", 0, true, true), loose_key("Right", 0, false)},
        0,
        {"object.nudge.right", "object.nudge.right", "object.nudge.right"}},
-      {"Ctrl alone is the command modifier", {key("S", ctrl)}, 0, {"file.save"}},
+      {"Ctrl alone is the command modifier", {loose_key("S", ctrl)}, 0, {"file.save"}},
       {"a paste with Shift held is the settings' paste", {input::Paste{"x"}}, shift, {"edit.paste_settings"}},
       {"a plain paste", {input::Paste{"x"}}, 0, {"edit.paste"}},
-      {"a window chord runs before the others", {key("Equals", command | shift)}, shift | command, {"view.larger"}},
+      {"a window chord runs before the others", {loose_key("Equals", command | shift)}, shift | command, {"view.larger"}},
   };
   for (const auto& c : cases) {
     Loose k;

@@ -26,30 +26,30 @@
 namespace tavelo::app {
 namespace {
 
-namespace menu = commands::menu;
+namespace app_menu = commands::menu;
 namespace fs = std::filesystem;
 
 // One row as a line: "id", "id \"label\"", "id {json}", "▸ title", "—" or "(note)".
-std::string line_of(const menu::Def& def) {
-  if (const auto* c = std::get_if<menu::Cmd>(&def.row)) {
+std::string line_of(const app_menu::Def& def) {
+  if (const auto* c = std::get_if<app_menu::Cmd>(&def.row)) {
     std::string out(c->id);
     if (c->label) out += " \"" + *c->label + "\"";
     if (c->params) out += " " + c->params->text();
     return out;
   }
-  if (const auto* s = std::get_if<menu::Sub>(&def.row)) return "▸ " + s->title;
-  if (std::holds_alternative<menu::Sep>(def.row)) return "—";
-  return "(" + std::get<menu::Note>(def.row).text + ")";
+  if (const auto* s = std::get_if<app_menu::Sub>(&def.row)) return "▸ " + s->title;
+  if (std::holds_alternative<app_menu::Sep>(def.row)) return "—";
+  return "(" + std::get<app_menu::Note>(def.row).text + ")";
 }
 
-void draw(const std::vector<menu::Def>& rows, int depth, std::string& out) {
+void draw(const std::vector<app_menu::Def>& rows, int depth, std::string& out) {
   for (const auto& def : rows) {
     out += std::string(static_cast<std::size_t>(depth) * 2, ' ') + line_of(def) + "\n";
-    if (const auto* s = std::get_if<menu::Sub>(&def.row)) draw(s->rows, depth + 1, out);
+    if (const auto* s = std::get_if<app_menu::Sub>(&def.row)) draw(s->rows, depth + 1, out);
   }
 }
 
-std::string tree(const std::vector<menu::MenuDef>& menus) {
+std::string tree(const std::vector<app_menu::MenuDef>& menus) {
   std::string out;
   for (const auto& m : menus) {
     out += m.title + "\n";
@@ -60,15 +60,15 @@ std::string tree(const std::vector<menu::MenuDef>& menus) {
 
 // The rows at a path of titles (a menu, then submenus), one line each; empty when the
 // path leads nowhere.
-std::vector<std::string> rows_at(const std::vector<menu::MenuDef>& menus, std::vector<std::string_view> path) {
-  const std::vector<menu::Def>* rows = nullptr;
+std::vector<std::string> rows_at(const std::vector<app_menu::MenuDef>& menus, std::vector<std::string_view> path) {
+  const std::vector<app_menu::Def>* rows = nullptr;
   for (const auto& m : menus) {
     if (m.title == path.front()) rows = &m.rows;
   }
   for (std::size_t i = 1; i < path.size() && rows != nullptr; ++i) {
-    const std::vector<menu::Def>* next = nullptr;
+    const std::vector<app_menu::Def>* next = nullptr;
     for (const auto& def : *rows) {
-      if (const auto* s = std::get_if<menu::Sub>(&def.row); s != nullptr && s->title == path[i]) next = &s->rows;
+      if (const auto* s = std::get_if<app_menu::Sub>(&def.row); s != nullptr && s->title == path[i]) next = &s->rows;
     }
     rows = next;
   }
@@ -249,10 +249,10 @@ TEST(MenuLayout, ToolAndAlignmentIds) {
 }
 
 // Every command id the layout names, depth first.
-void ids_in(const std::vector<menu::Def>& rows, std::vector<std::string_view>& out) {
+void ids_in(const std::vector<app_menu::Def>& rows, std::vector<std::string_view>& out) {
   for (const auto& def : rows) {
-    if (const auto* c = std::get_if<menu::Cmd>(&def.row)) out.push_back(c->id);
-    if (const auto* s = std::get_if<menu::Sub>(&def.row)) ids_in(s->rows, out);
+    if (const auto* c = std::get_if<app_menu::Cmd>(&def.row)) out.push_back(c->id);
+    if (const auto* s = std::get_if<app_menu::Sub>(&def.row)) ids_in(s->rows, out);
   }
 }
 
@@ -291,10 +291,10 @@ TEST(MenuLayout, EveryIdIsARowWithABodyAndResolves) {
     EXPECT_TRUE(bodies::run(id) != nullptr) << id << " has no body";
     EXPECT_NE(commands::registry().get(id), nullptr) << id << " is not in the command table";
   }
-  const menu::MenuBar bar = commands::registry().menus(f.app, f.app.keymap, menus, false, false);
+  const app_menu::MenuBar bar = commands::registry().menus(f.app, f.app.keymap, menus, false, false);
   ASSERT_EQ(bar.menus.size(), 6u);
   std::size_t items = 0;
-  for (const menu::MenuItem& item : bar.items()) {
+  for (const app_menu::MenuItem& item : bar.items()) {
     ++items;
     if (item.disabled) {
       EXPECT_EQ(item.disabled->find("there's no command"), std::string::npos) << item.path;
@@ -302,7 +302,7 @@ TEST(MenuLayout, EveryIdIsARowWithABodyAndResolves) {
   }
   EXPECT_EQ(items, ids.size());
   // A recent design's row carries its place; a key object's row its object.
-  const menu::MenuItem* second = bar.find("file.open_recent#2");
+  const app_menu::MenuItem* second = bar.find("file.open_recent#2");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->label, "rose.tavel");
   EXPECT_EQ(second->params->text(), "{\"index\":1}");

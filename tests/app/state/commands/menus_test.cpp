@@ -14,9 +14,9 @@
 namespace tavelo::app {
 namespace {
 
-namespace menu = zorl::commands::menu;
+namespace zorl_menu = zorl::commands::menu;
 using zorl::commands::keys::Chord;
-using Spec = zorl::commands::registry::CommandSpec<App>;
+using MenuSpec = zorl::commands::registry::CommandSpec<App>;
 
 // What an entry says: its command id, its own label and its data as compact JSON, or
 // the note's text.
@@ -28,12 +28,12 @@ struct Seen {
 };
 std::ostream& operator<<(std::ostream& os, const Seen& s) { return os << s.id << " '" << s.label << "' " << s.data; }
 
-std::vector<Seen> seen(const std::vector<menu::Def>& defs) {
+std::vector<Seen> seen(const std::vector<zorl_menu::Def>& defs) {
   std::vector<Seen> out;
-  for (const menu::Def& d : defs) {
-    if (const auto* note = std::get_if<menu::Note>(&d.row)) {
+  for (const zorl_menu::Def& d : defs) {
+    if (const auto* note = std::get_if<zorl_menu::Note>(&d.row)) {
       out.push_back({"<note>", note->text, ""});
-    } else if (const auto* cmd = std::get_if<menu::Cmd>(&d.row)) {
+    } else if (const auto* cmd = std::get_if<zorl_menu::Cmd>(&d.row)) {
       out.push_back({std::string(cmd->id), cmd->label.value_or("<row's>"), cmd->params ? cmd->params->text() : ""});
     } else {
       out.push_back({"<other>", "", ""});
@@ -75,7 +75,7 @@ TEST(MenuTables, ChordsParseAndNoTwoRowsShareOne) {
 }
 
 TEST(MenuTables, ViewItemsFlipEveryShownFlagOnce) {
-  // Every "menu::Show" value but 10 (snapping, the "view.snap" row) has exactly one item.
+  // Every "zorl_menu::Show" value but 10 (snapping, the "view.snap" row) has exactly one item.
   std::set<int> items;
   for (const auto& r : commands::view_items) EXPECT_TRUE(items.insert(r.item).second) << r.id;
   std::set<int> expected;
@@ -196,25 +196,25 @@ std::ostream& operator<<(std::ostream& os, const Item& i) {
 }
 
 TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
-  std::vector<Spec> specs;
-  specs.push_back(Spec{.id = "object.convert.outlines",
+  std::vector<MenuSpec> specs;
+  specs.push_back(MenuSpec{.id = "object.convert.outlines",
                        .label = "Run outlines",
                        .keys = {"Cmd+Shift+O"},
                        .enabled = [](const App& a) -> std::optional<std::string> {
                          if (a.front.selection.empty()) return "Select shapes to convert";
                          return std::nullopt;
                        }});
-  specs.push_back(Spec{.id = "object.convert.stitches", .label = "Plain stitches", .not_while_typing = true});
+  specs.push_back(MenuSpec{.id = "object.convert.stitches", .label = "Plain stitches", .not_while_typing = true});
   const commands::Table table(std::move(specs));
   app.keymap = table.keymap();
-  const std::vector<menu::Def> rows{menu::Cmd{"object.convert.outlines"}, menu::Cmd{"object.convert.stitches"}};
+  const std::vector<zorl_menu::Def> rows{zorl_menu::Cmd{"object.convert.outlines"}, zorl_menu::Cmd{"object.convert.stitches"}};
 
   auto items = [&] {
-    const menu::MenuBar bar = commands::convert_menu_of(app, table, rows);
+    const zorl_menu::MenuBar bar = commands::convert_menu_of(app, table, rows);
     EXPECT_EQ(bar.menus.size(), 1u);
     EXPECT_EQ(bar.menus.at(0).title, "Convert");
     std::vector<Item> out;
-    for (const menu::MenuItem& i : bar.items())
+    for (const zorl_menu::MenuItem& i : bar.items())
       out.push_back({i.label, i.disabled, i.chord ? std::optional(i.chord->text()) : std::nullopt});
     return out;
   };
@@ -229,19 +229,19 @@ TEST_F(MenusTest, TheConvertMenuResolvesItsRowsForTheCurrentState) {
   EXPECT_EQ(items()[1].disabled, "Finish typing first");
   app.typing = false;
   app.open_sheet(SheetKind::Offset);
-  for (const Item& i : items()) EXPECT_EQ(i.disabled, std::string(menu::dialog_reason)) << i.label;
+  for (const Item& i : items()) EXPECT_EQ(i.disabled, std::string(zorl_menu::dialog_reason)) << i.label;
   app.close_sheet();
   app.command_search_open = true;
-  for (const Item& i : items()) EXPECT_EQ(i.disabled, std::string(menu::dialog_reason)) << i.label;
+  for (const Item& i : items()) EXPECT_EQ(i.disabled, std::string(zorl_menu::dialog_reason)) << i.label;
 
   // The window's own menu reads the process's table: with nothing selected, its note.
   app.command_search_open = false;
   app.front.selection.clear();
-  const menu::MenuBar own = app.convert_menu();
+  const zorl_menu::MenuBar own = app.convert_menu();
   ASSERT_EQ(own.menus.size(), 1u);
   EXPECT_EQ(own.menus[0].title, "Convert");
   ASSERT_EQ(own.menus[0].entries.size(), 1u);
-  const auto* note = std::get_if<menu::Note>(&own.menus[0].entries[0].entry);
+  const auto* note = std::get_if<zorl_menu::Note>(&own.menus[0].entries[0].entry);
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->text, "Select one object");
 }

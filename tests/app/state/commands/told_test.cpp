@@ -26,7 +26,7 @@ using Told = zorl::commands::told::Told<App>;
 
 using state_test::square;
 
-Value params(std::string_view text) { return Value::parse(text); }
+Value told_params(std::string_view text) { return Value::parse(text); }
 
 struct ToldCase : state_test::StateTest {
   ObjectId add_square(double x) { return app.front.design.add(square(x, 0, 10), Style::Tatami, ThreadIndex{0}); }
@@ -130,7 +130,7 @@ TEST_F(ToldTest, AWindowRunNeverWaitsOrClosesWhatItOpened) {
 
 // ---- the reasons, in the order they are tried ----
 
-struct Case {
+struct ReasonCase {
   std::string name;
   std::string_view id;
   std::string params = "{}";
@@ -146,7 +146,7 @@ std::string waits(std::string_view id) {
 }
 
 TEST_F(ToldTest, FailuresComeInTheirOrder) {
-  const std::vector<Case> cases = {
+  const std::vector<ReasonCase> cases = {
       // 1. The enabled predicate refuses before anything else.
       {.name = "nothing to undo", .id = "edit.undo", .text = "Nothing to undo", .disabled = true},
       {.name = "undo before the wait",
@@ -335,7 +335,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
        .text = R"({"stepped":true})"},
   };
 
-  for (const Case& c : cases) {
+  for (const ReasonCase& c : cases) {
     SCOPED_TRACE(c.name);
     ToldCase t;
     const fs::path rose = t.saved_design("Rose", 2);
@@ -358,7 +358,7 @@ TEST_F(ToldTest, FailuresComeInTheirOrder) {
       expected = tavelo::ops::break_apart(copy, t.app.front.selection[0]).error().message;
     }
     const std::size_t before = t.app.toasts.size();
-    const Answer answer = told(t.app, c.id, params(fill(c.params)));
+    const Answer answer = told(t.app, c.id, told_params(fill(c.params)));
     if (expected == "{missing error}") {
       ASSERT_GT(t.app.toasts.size(), before);
       expected = t.app.toasts[before].text;
@@ -435,12 +435,12 @@ TEST_F(ToldTest, RowsWithoutTheirValueRefuseTellersAndOpenThePanelForThePerson) 
 TEST_F(ToldTest, ImportingArtworkAndExportingWithAPathRunForTellersAndTheSheetStaysThePersons) {
   // With a path these rows run told: each answers its own failure, not the dialog refusal.
   const fs::path art = scratch / "art.png";
-  const Answer imported = told(app, "file.import_artwork", params(R"({"path": ")" + art.string() + R"("})"));
+  const Answer imported = told(app, "file.import_artwork", told_params(R"({"path": ")" + art.string() + R"("})"));
   EXPECT_EQ(imported.text, "There's no file at " + art.string());
-  const Answer exported = told(app, "file.export", params(R"({"path": ")" + (scratch / "x.dst").string() + R"("})"));
+  const Answer exported = told(app, "file.export", told_params(R"({"path": ")" + (scratch / "x.dst").string() + R"("})"));
   EXPECT_EQ(exported.text, "Nothing to export yet. Add or auto-digitize some stitches first.");
   EXPECT_EQ(app.sheet, SheetKind::None);
-  EXPECT_TRUE(window(app, "file.export", params(R"({"path": "/tmp/x.dst"})")).ok);
+  EXPECT_TRUE(window(app, "file.export", told_params(R"({"path": "/tmp/x.dst"})")).ok);
   EXPECT_EQ(app.sheet, SheetKind::Export);
 }
 
@@ -456,7 +456,7 @@ TEST_F(ToldTest, SaveToItsOwnPathAndSaveAsReplies) {
   EXPECT_EQ(app.front.design.info.revision, 2u);
 
   // A save that fails answers the save's own sentence.
-  const Answer failed = told(app, "file.save_as", params(R"({"path": "/proc/no/such/place.tavel"})"));
+  const Answer failed = told(app, "file.save_as", told_params(R"({"path": "/proc/no/such/place.tavel"})"));
   EXPECT_FALSE(failed.ok);
   EXPECT_TRUE(failed.text.starts_with("Couldn't save: ")) << failed.text;
 }
@@ -468,7 +468,7 @@ TEST_F(ToldTest, CutLinesGoToTheSelectionOrTheDesignsCutLines) {
   app.front.design.get(applique)->style = Style::Applique;
   add_square(40);
   const fs::path out = scratch / "cut.svg";
-  const Answer answer = told(app, "file.export_cut_lines", params(fmt::format(R"({{"path": "{}"}})", out.string())));
+  const Answer answer = told(app, "file.export_cut_lines", told_params(fmt::format(R"({{"path": "{}"}})", out.string())));
   EXPECT_TRUE(answer.ok) << answer.text;
   EXPECT_EQ(answer.text, R"({"shapes":2})");
   EXPECT_TRUE(fs::exists(out));

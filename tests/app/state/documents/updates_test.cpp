@@ -19,7 +19,7 @@ namespace {
 using namespace state_test;
 namespace u = zorl::update::updater;
 using tavelo::app::updates::Action;
-using tavelo::app::updates::Button;
+using UpdateButton = tavelo::app::updates::Button;
 using tavelo::app::updates::Where;
 
 zorl::update::manifest::Manifest offer(std::string version, std::string notes = "Faster fills.") {
@@ -41,9 +41,9 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
   return out << s.label << (s.primary ? " primary" : "") << (s.enabled ? "" : " disabled") << (s.left ? " left" : "");
 }
 
-std::vector<Shown> shown(const std::vector<Button>& buttons) {
+std::vector<Shown> shown(const std::vector<UpdateButton>& buttons) {
   std::vector<Shown> out;
-  for (const Button& b : buttons) out.push_back({b.label, b.primary, b.enabled, b.left});
+  for (const UpdateButton& b : buttons) out.push_back({b.label, b.primary, b.enabled, b.left});
   return out;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using pattern::Cmd;
 
-pattern::Pattern plan_of(const std::vector<Cmd>& cmds, std::vector<Rgb> colours) {
+pattern::Pattern player_plan(const std::vector<Cmd>& cmds, std::vector<Rgb> colours) {
   pattern::Pattern p;
   for (const Cmd c : cmds) p.stitches.push_back({0, 0, c});
   for (const Rgb& c : colours) p.colours.push_back({c, ""});
@@ -32,7 +32,7 @@ constexpr Rgb blue{0, 0, 200};
 TEST(SewoutPlan, BoundsSegmentsAndStopsOfOnePlan) {
   // Needle points 0..9: a colour change at 2, a stop at 4, a colour change with a note at
   // 6; only two block colours, so the third block has none.
-  pattern::Pattern p = plan_of({Cmd::Stitch, Cmd::Stitch, Cmd::ColorChange, Cmd::Stitch, Cmd::Stop, Cmd::Stitch,
+  pattern::Pattern p = player_plan({Cmd::Stitch, Cmd::Stitch, Cmd::ColorChange, Cmd::Stitch, Cmd::Stop, Cmd::Stitch,
                                 Cmd::ColorChange, Cmd::Jump, Cmd::Trim, Cmd::End},
                                {red, blue});
   p.pause_notes.push_back({6, "Lay the felt"});
@@ -46,13 +46,13 @@ TEST(SewoutPlan, BoundsSegmentsAndStopsOfOnePlan) {
   EXPECT_EQ(empty.bounds, (std::vector<std::size_t>{0, 0}));
   EXPECT_TRUE(empty.segments.empty());
   // A trailing colour change ends in a bound at n, twice: harmless to the steps.
-  EXPECT_EQ(sewout_plan(plan_of({Cmd::Stitch, Cmd::ColorChange}, {red})).bounds, (std::vector<std::size_t>{0, 2, 2}));
+  EXPECT_EQ(sewout_plan(player_plan({Cmd::Stitch, Cmd::ColorChange}, {red})).bounds, (std::vector<std::size_t>{0, 2, 2}));
 }
 
 TEST(SewoutPlan, TheFrontDocumentsBlockStep) {
   FakeHost host;
   App app = App::with_library(host, production::Library{});
-  app.front.plan = plan_of({Cmd::Stitch, Cmd::Stop, Cmd::Stitch, Cmd::ColorChange, Cmd::Stitch, Cmd::End}, {red});
+  app.front.plan = player_plan({Cmd::Stitch, Cmd::Stop, Cmd::Stitch, Cmd::ColorChange, Cmd::Stitch, Cmd::End}, {red});
   EXPECT_EQ(block_bounds(app.front.plan), (std::vector<std::size_t>{0, 2, 4, 6}));
   app.front.sewout.position = 6;
   step_block(app, false);

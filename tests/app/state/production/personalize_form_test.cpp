@@ -18,7 +18,7 @@
 namespace tavelo::app {
 namespace {
 
-namespace pf = personalize_form;
+namespace pers = personalize_form;
 namespace fs = std::filesystem;
 
 class Personalise : public state_test::StateTest, public ::testing::Test {
@@ -68,7 +68,7 @@ TEST_F(Personalise, ThePlaceholderFollowsTheFieldName) {
                            design::Style::Run, ThreadIndex{0});
     }
     app.forms.personalize.field = c.field;
-    const pf::View v = pf::view(app);
+    const pers::View v = pers::view(app);
     EXPECT_EQ(v.placeholder, std::string("{") + c.field + "}");
     EXPECT_EQ(v.has_field, c.has_field);
     EXPECT_EQ(v.missing, c.missing);
@@ -89,9 +89,9 @@ TEST_F(Personalise, TheAddedLetteringHoldsThePlaceholderInTheLetteringStyle) {
     app.front.new_color = ThreadIndex{2};
     app.forms.personalize.field = c.field;
     clear_marks();
-    ASSERT_FALSE(pf::view(app).has_field);
+    ASSERT_FALSE(pers::view(app).has_field);
 
-    pf::add_lettering(app);
+    pers::add_lettering(app);
     ASSERT_EQ(app.front.design.objects.size(), 2u);
     const design::EmbObject& added = app.front.design.objects.back();
     const production::SavedStyle style = production::builtin_styles().at(1);
@@ -107,7 +107,7 @@ TEST_F(Personalise, TheAddedLetteringHoldsThePlaceholderInTheLetteringStyle) {
     EXPECT_DOUBLE_EQ(l->line_spacing, 1.5);
     EXPECT_EQ(app.front.selection, std::vector<ObjectId>{added.id});
     EXPECT_EQ(marks(), true);
-    EXPECT_TRUE(pf::view(app).has_field);
+    EXPECT_TRUE(pers::view(app).has_field);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(Personalise, NamesCountAsTheGridUsesThem) {
     app.front.design = design::Design::make_default();
     lettering("{name}");
     app.forms.personalize.names = c.names;
-    const pf::View v = pf::view(app);
+    const pers::View v = pers::view(app);
     EXPECT_EQ(v.names, c.count);
     EXPECT_EQ(v.count, c.text);
     if (c.count == 0) continue;
@@ -161,7 +161,7 @@ TEST_F(Personalise, TheFooterSaysWhatIsMissingTheFieldFirst) {
     app.front.design = design::Design::make_default();
     if (c.lettering) lettering("{name}");
     app.forms.personalize.names = c.names;
-    const pf::View v = pf::view(app);
+    const pers::View v = pers::view(app);
     EXPECT_EQ(v.ready, c.ready);
     EXPECT_EQ(v.not_ready, c.reason);
   }
@@ -185,7 +185,7 @@ TEST_F(Personalise, TheFilesButtonNamesTheChosenTypeAndWritesIt) {
     lettering("{name}");
     app.forms.personalize.names = "Anna";
     app.export_format() = c.format;
-    EXPECT_EQ(pf::view(app).files_label, c.label);
+    EXPECT_EQ(pers::view(app).files_label, c.label);
     app.export_per_name();
     host.panel_answers.push_back({panel::Status::Chosen, {out}});
     app.poll_panels(host);
@@ -264,7 +264,7 @@ TEST_F(Personalise, UndoAfterTheGridRestoresTheSingleDesign) {
     lettering("Club");
     app.front.history.reset(app.front.design);
     if (c.added_just_before) {
-      pf::add_lettering(app);
+      pers::add_lettering(app);
     } else {
       lettering("{name}");
       app.front.history.reset(app.front.design);

@@ -38,7 +38,7 @@ Path line(double y, bool closed = false) {
   return Path{std::move(nodes), closed};
 }
 
-Column column() {
+Column bar_column() {
   Column c;
   c.left = {Node::corner({0, 0}), Node::corner({20, 0})};
   c.right = {Node::corner({0, 4}), Node::corner({20, 4})};
@@ -83,8 +83,8 @@ TEST_F(BarValuesTest, EachToolReachesItsOwnKindsInDesignOrder) {
   const ObjectId bean = add(line(10), Style::Bean);
   const ObjectId satin_path = add(line(20), Style::Satin);
   const ObjectId closed_run = add(line(30, true), Style::Run);
-  const ObjectId satin_column = add(column(), Style::Satin);
-  const ObjectId zigzag_column = add(column(), Style::Zigzag);
+  const ObjectId satin_column = add(bar_column(), Style::Satin);
+  const ObjectId zigzag_column = add(bar_column(), Style::Zigzag);
   const ObjectId tatami = add(square(0, 0, 10), Style::Tatami);
   const ObjectId stipple = add(square(20, 0, 10), Style::Stipple);
   const ObjectId text = add(tavelo::design::Text{tavelo::design::Lettering::make("A", {0, 0}, 10.0)}, Style::SatinFill);
@@ -186,7 +186,7 @@ TEST_F(BarValuesTest, ASpacingChangeKeepsEachSatinsOwnWidth) {
   EXPECT_EQ(object(ids[2]).params.width, 5.0);
   for (const ObjectId id : ids) EXPECT_EQ(object(id).params.spacing, 0.3);
   // The bar showed the first of them; a column with two edges takes changes alike.
-  const ObjectId two_edges = select_new(column(), Style::Satin);
+  const ObjectId two_edges = select_new(bar_column(), Style::Satin);
   EXPECT_TRUE(frame([](App& a) { a.new_params.width = 2.5; }));
   for (const ObjectId id : {ids[0], ids[1], ids[2], two_edges}) EXPECT_EQ(object(id).params.width, 2.5);
 }

@@ -18,7 +18,7 @@ namespace {
 using design::params::MerrowLook;
 using design::params::SpacingRow;
 using design::params::WidthStop;
-using S = SatinSection;
+using Sec = SatinSection;
 
 TEST(PropertiesSatin, SectionsFollowShapeBorderStopsAndSelection) {
   struct Case {
@@ -28,33 +28,33 @@ TEST(PropertiesSatin, SectionsFollowShapeBorderStopsAndSelection) {
   };
   const Case cases[] = {
       {"centre line alone", {false, true, false, false, true},
-       {S::Width, S::Taper, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::Width, Sec::Taper, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       {"centre line with stops", {false, true, false, true, true},
-       {S::Stops, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::Stops, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       // A selection shows the taper even where the first object has stops, but no Width row.
       {"centre lines selected, stops", {false, true, false, true, false},
-       {S::Taper, S::Spacing, S::Direction, S::Pull, S::Finishing}},
+       {Sec::Taper, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Finishing}},
       {"centre lines selected", {false, true, false, false, false},
-       {S::Width, S::Taper, S::Spacing, S::Direction, S::Pull, S::Finishing}},
+       {Sec::Width, Sec::Taper, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Finishing}},
       {"two-edge column alone", {false, false, false, false, true},
-       {S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       {"two-edge columns selected", {false, false, false, false, false},
-       {S::Spacing, S::Direction, S::Pull, S::Finishing}},
+       {Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Finishing}},
       {"closed centre line, border off", {true, true, false, false, true},
-       {S::Width, S::MerrowToggle, S::Taper, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::Width, Sec::MerrowToggle, Sec::Taper, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       {"closed centre line with stops, border off", {true, true, false, true, true},
-       {S::MerrowToggle, S::Stops, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::MerrowToggle, Sec::Stops, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       {"closed centre line, border on", {true, true, true, false, true},
-       {S::BorderWidth, S::MerrowToggle, S::BorderRows, S::BorderSpacing, S::Pull}},
+       {Sec::BorderWidth, Sec::MerrowToggle, Sec::BorderRows, Sec::BorderSpacing, Sec::Pull}},
       {"border on despite stops", {true, true, true, true, true},
-       {S::BorderWidth, S::MerrowToggle, S::BorderRows, S::BorderSpacing, S::Pull}},
+       {Sec::BorderWidth, Sec::MerrowToggle, Sec::BorderRows, Sec::BorderSpacing, Sec::Pull}},
       {"border facts on a column, off", {true, false, false, false, true},
-       {S::MerrowToggle, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::MerrowToggle, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
       {"border facts on a column, on", {true, false, true, false, true},
-       {S::MerrowToggle, S::BorderRows, S::BorderSpacing, S::Pull}},
+       {Sec::MerrowToggle, Sec::BorderRows, Sec::BorderSpacing, Sec::Pull}},
       // Without border facts a merrow record changes nothing of the routing.
       {"merrow without border facts", {false, true, true, false, true},
-       {S::Width, S::Taper, S::Spacing, S::Direction, S::Pull, S::Ends, S::Finishing}},
+       {Sec::Width, Sec::Taper, Sec::Spacing, Sec::Direction, Sec::Pull, Sec::Ends, Sec::Finishing}},
   };
   for (const Case& c : cases) EXPECT_EQ(satin_sections(c.route), c.sections) << c.what;
 }

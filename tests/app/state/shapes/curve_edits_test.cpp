@@ -493,7 +493,7 @@ TEST_F(CurveEdits, TheFirstAngleLineJoinsALineStandingForTheCurrentAngle) {
 
 // ---- description of the pick ----
 
-struct Pick {
+struct PickedPart {
   std::optional<std::size_t> point;
   std::optional<std::pair<std::size_t, std::size_t>> segment;
   std::optional<std::size_t> rung;
@@ -530,7 +530,7 @@ TEST_F(CurveEdits, TheDescriptionNamesThePickedPointSegmentOrRung) {
   };
   struct Case {
     Which which;
-    Pick pick;
+    PickedPart pick;
     std::optional<std::string> want;
   };
   using Seg = std::pair<std::size_t, std::size_t>;

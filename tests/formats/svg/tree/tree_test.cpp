@@ -7,6 +7,8 @@
 #include "formats/svg/tree/tree.hpp"
 #include "support/ids.hpp"
 
+namespace tree_test {
+
 using namespace tavelo::formats::svg;
 using tavelo::Rgb;
 
@@ -458,3 +460,5 @@ TEST(ElementStyles, InheritedThroughGroupsWhetherShownOrNot) {
 }
 
 }  // namespace
+
+}  // namespace tree_test

@@ -5,6 +5,8 @@
 
 #include "formats/svg/tree/xml.hpp"
 
+namespace xml_test {
+
 using namespace tavelo::formats::svg;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(Xml, DeeplyNestedDeclarationSectionsAreSkippedWithoutRecursion) {
     EXPECT_EQ(doc->elements.size(), 1u);
   }
 }
+
+}  // namespace xml_test
