@@ -118,7 +118,7 @@ TEST_F(Opening, CancellingOrClosingTheTabDropsOnlyTheHalfOpenedTab) {
   for (const Case c : {Case{"Cancel on the busy card", false}, Case{"the tab's close button", true}}) {
     SCOPED_TRACE(c.name);
     app.new_design(host);
-    add(square(0, 0, 10));
+    add(state_test::square(0, 0, 10));
     app.front.edited = true;
     const std::uint64_t kept = app.front.id;
     const std::size_t tabs = app.tab_count();
@@ -167,7 +167,7 @@ TEST_F(Opening, AnUnreadableLargeFileClosesItsTabAndSaysWhy) {
   app.toasts.clear();
   ASSERT_TRUE(app.open_in_background(bad, host, true));
   // Drawn in while it waited: the drawing keeps its tab, no longer taken for the file.
-  add(square(0, 0, 10));
+  add(state_test::square(0, 0, 10));
   app.front.edited = true;
   ASSERT_TRUE(frames_until_open());
   ASSERT_EQ(app.toasts.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(Opening, TheDesignLandsInItsOwnTabWhereverTheFrontIs) {
   const fs::path other = large("other.tavel");
   app.open_project(other, host);
   const std::uint64_t drawn = app.front.id;
-  add(square(0, 0, 10));
+  add(state_test::square(0, 0, 10));
   app.front.edited = true;
   ASSERT_TRUE(frames_until_open());
   const Doc* kept = app.doc_at(*app.position_of(drawn));
