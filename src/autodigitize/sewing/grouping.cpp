@@ -1919,6 +1919,10 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
   std::vector<std::optional<RunResult>> runs(2 * per_pass);
   std::vector<bool> on_this_thread(runs.size(), false);
   std::vector<std::optional<std::vector<design::EmbObject>>> early_candidates(runs.size());
+  // Per run: its candidate was handed over, or that of the run giving the very same result.
+  std::vector<bool> handed(runs.size(), false);
+  std::vector<std::size_t> tried_as(runs.size());
+  std::iota(tried_as.begin(), tried_as.end(), std::size_t{0});
   std::mutex runs_mutex;
   std::atomic<bool> refused{false};
   Progress quiet = [&](float) { return !refused.load(); };
@@ -1953,13 +1957,22 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
           return;
         }
         bool given = false;  // an earlier run of the table already gave this result
+        bool as_later = false;  // a later run that ended first gave the very same one
         RunResult mine = *run;
         {
           const std::lock_guard lock(runs_mutex);
           for (std::size_t j = 0; j < k && !given; ++j) given = runs[j] && same_result(*runs[j], mine);
+          for (std::size_t j = k + 1; j < runs.size() && !given && !as_later; ++j) {
+            if (handed[j] && *runs[j] == mine) {
+              as_later = true;
+              tried_as[k] = j;
+            }
+          }
+          handed[k] = !given && !as_later;
           runs[k] = std::move(run);
         }
-        if (given) return;
+        // The same result makes the same candidate and the same trial: it is not tried twice.
+        if (given || as_later) return;
         merge_blocks(ctx, mine.seq);
         std::vector<design::EmbObject> candidate = candidate_list(ctx, mine);
         if (!early(k, candidate, on_caller)) refused = true;
@@ -1988,7 +2001,8 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
   }
   Grouping out;
   for (std::size_t c = 0; c < results.size(); ++c) {
-    if (auto& given = early_candidates[sources[c]]) {
+    out.tried_as.push_back(tried_as[sources[c]]);
+    if (auto& given = early_candidates[tried_as[sources[c]]]) {
       out.candidates.push_back(std::move(*given));
     } else {
       merge_blocks(ctx, results[c].seq);
