@@ -227,47 +227,63 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
     }
   });
 
-  // Must-come-first and merely-touching objects.
-  GrownOnce grown_coverage(n, 0.5);
-  each([&](std::size_t i) {
-    const auto& oi = objects[i].object;
-    std::vector<std::size_t> overlapping;
-    std::vector<Rings> grown_overlap;
-    for (std::size_t j = 0; j < i; ++j) {
-      const auto& oj = objects[j].object;
-      if (oj.color == oi.color || !boxes_overlap(f.node_box[j], f.node_box[i], 0.5)) continue;
-      if (f.coverage[j].empty() || f.coverage[i].empty()) {
-        overlapping.push_back(j);
-        grown_overlap.emplace_back();
-        continue;
-      }
-      Rings both = polyops::boolean(grown_coverage.of(j, f.coverage[j]), f.coverage[i], polyops::BoolOp::Intersection);
-      if (polyops::area(both) > 0.01) {
-        overlapping.push_back(j);
-        grown_overlap.push_back(std::move(both));
-      }
-    }
-    std::vector<std::size_t> listed;
+  // Must-come-first and merely-touching objects. One large object can overlap most of
+  // the others, so the pairs are tried in stretches of the earlier objects, over the
+  // threads, and each object's finds filed in the order of its earlier objects.
+  std::vector<std::vector<std::size_t>> listed(n);
+  for (std::size_t i = 0; i < n; ++i) {
     for (ObjectId id : objects[i].with) {
       auto it = position.find(id.value);
-      if (it != position.end()) listed.push_back(it->second);
+      if (it != position.end()) listed[i].push_back(it->second);
     }
-    for (std::size_t k = 0; k < overlapping.size(); ++k) {
-      std::size_t j = overlapping[k];
-      if (std::find(listed.begin(), listed.end(), j) != listed.end()) continue;
-      if (f.coverage[j].empty() || f.coverage[i].empty()) continue;
-      Rings shrunk = polyops::offset_joined(grown_overlap[k], -0.5, polyops::Join{});
-      bool thin = true;
-      for (const auto& ring : shrunk) {
-        if (polyops::area(Rings{ring}) >= 0.01) thin = false;
-      }
-      if (thin) f.abutting[i].push_back(j);
-    }
-    for (std::size_t j : overlapping) f.before[i].push_back(j);
-    for (std::size_t j : listed) {
+  }
+  constexpr std::size_t stretch = 64;
+  struct Pairs {
+    std::size_t i = 0, from = 0, to = 0;
+    std::vector<std::size_t> overlapping;
+    std::vector<std::size_t> abutting;
+  };
+  std::vector<Pairs> pairs;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t from = 0; from < i; from += stretch) pairs.push_back({i, from, std::min(i, from + stretch), {}, {}});
+  }
+  GrownOnce grown_coverage(n, 0.5);
+  run_spread(
+      pairs.size(), workers,
+      [&](std::size_t p, bool) {
+        Pairs& w = pairs[p];
+        const std::size_t i = w.i;
+        const auto& oi = objects[i].object;
+        for (std::size_t j = w.from; j < w.to; ++j) {
+          const auto& oj = objects[j].object;
+          if (oj.color == oi.color || !boxes_overlap(f.node_box[j], f.node_box[i], 0.5)) continue;
+          if (f.coverage[j].empty() || f.coverage[i].empty()) {
+            w.overlapping.push_back(j);
+            continue;
+          }
+          Rings both =
+              polyops::boolean(grown_coverage.of(j, f.coverage[j]), f.coverage[i], polyops::BoolOp::Intersection);
+          if (!(polyops::area(both) > 0.01)) continue;
+          w.overlapping.push_back(j);
+          if (std::find(listed[i].begin(), listed[i].end(), j) != listed[i].end()) continue;
+          Rings shrunk = polyops::offset_joined(both, -0.5, polyops::Join{});
+          bool thin = true;
+          for (const auto& ring : shrunk) {
+            if (polyops::area(Rings{ring}) >= 0.01) thin = false;
+          }
+          if (thin) w.abutting.push_back(j);
+        }
+      },
+      [](std::size_t) { return true; });
+  for (const Pairs& w : pairs) {
+    for (std::size_t j : w.abutting) f.abutting[w.i].push_back(j);
+    for (std::size_t j : w.overlapping) f.before[w.i].push_back(j);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j : listed[i]) {
       if (j != i) f.before[i].push_back(j);
     }
-  });
+  }
 
   for (std::size_t i = 0; i < n; ++i) {
     const auto& shape = objects[i].object.shape;
