@@ -129,13 +129,14 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   std::atomic<bool> satins_stop{false};
   std::exception_ptr satins_failure;
   std::optional<std::jthread> satins_running;
-  // Stops and joins the work however the build ends: it uses the locals above.
+  // Waits for the work; a failure of it reaches this thread here.
   const auto join_satins = [&] {
     if (!satins_running) return;
     satins_running->join();
     satins_running.reset();
     if (satins_failure) std::rethrow_exception(std::exchange(satins_failure, nullptr));
   };
+  // Stops and joins the work however the build ends: it uses the locals above.
   struct StopSatins {
     std::atomic<bool>& stop;
     std::optional<std::jthread>& running;
