@@ -11,8 +11,10 @@
 #include "color/color.hpp"
 #include "autodigitize/build/columns.hpp"
 #include "autodigitize/mask/mask.hpp"
+#include "base/spread.hpp"
 #include "strokes/strokes.hpp"
 #include "design/params/params.hpp"
+#include "zorl/core/cores.hpp"
 
 namespace tavelo::autodigitize {
 
@@ -123,10 +125,26 @@ bool finish_fill(design::Design& design, std::optional<design::EmbObject> fill, 
   // the arms and are sewn after them.
   if (region.arms && outline.arms) {
     const std::size_t own_last = made.size();
-    for (const raster::Mask& piece : mask::pieces(*outline.arms)) {
-      satins(piece, &outline.body, part.frame, part.values.trace, part.values.px_per_mm, part.thread,
-                      part.values.pull, part.values.density, part.values.underlap, design, part.region, made);
+    // Each arm's columns come from its own mask, so they are worked out on every core,
+    // the largest arms first, and their objects made in the arms' order.
+    const std::vector<raster::Mask> pieces = mask::pieces(*outline.arms);
+    std::vector<std::size_t> largest(pieces.size());
+    std::vector<std::size_t> cells(pieces.size(), 0);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      largest[k] = k;
+      for (const auto on : pieces[k].data) cells[k] += on != 0 ? 1 : 0;
     }
+    std::stable_sort(largest.begin(), largest.end(), [&](std::size_t a, std::size_t b) { return cells[a] > cells[b]; });
+    std::vector<std::optional<SatinParts>> worked(pieces.size());
+    run_spread(
+        pieces.size(), zorl::core::usable_cores(),
+        [&](std::size_t k, bool) {
+          const std::size_t i = largest[k];
+          worked[i] = satin_parts(pieces[i], &outline.body, part.frame, part.values.trace, part.values.px_per_mm,
+                                  part.values.pull, part.values.density, part.values.underlap);
+        },
+        [](std::size_t) { return true; });
+    for (std::optional<SatinParts>& arm : worked) make_satins(std::move(*arm), part.thread, design, part.region, made);
     for (std::size_t k = own_first; k < own_last; ++k) {
       for (std::size_t a = own_last; a < made.size(); ++a) made[k].with.push_back(made[a].object.id);
     }

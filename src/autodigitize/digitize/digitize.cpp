@@ -1,13 +1,16 @@
 #include "autodigitize/digitize/digitize.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "autodigitize/analyze/analyze.hpp"
@@ -111,35 +114,63 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
   const std::size_t n = ord.entries.size();
   const auto margin = static_cast<std::size_t>(std::min<std::uint64_t>(values.crop_margin, SIZE_MAX));
   // A satin part's strokes and columns come from its mask alone, so they are worked out
-  // on every core first; the loop below makes their objects in order, as it makes the
-  // rest. A cancel is asked before each part.
+  // on every core while the fills before them are made; the loop below waits for them at
+  // the first satin part and makes their objects in order, as it makes the rest. The
+  // cancel questions the work would ask are asked first, one per part.
   std::vector<std::optional<SatinParts>> satin_work(n);
-  {
-    std::vector<std::size_t> todo;
-    for (std::size_t i = 0; i < n; ++i) {
-      const auto [layer, r] = ord.entries[i];
-      const Region& region = analysis.regions[r];
-      if (region.kind == RegionKind::Satin && layer != Layer::Fill && !sewn_round(region)) todo.push_back(i);
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [layer, r] = ord.entries[i];
+    const Region& region = analysis.regions[r];
+    if (region.kind == RegionKind::Satin && layer != Layer::Fill && !sewn_round(region)) todo.push_back(i);
+  }
+  for (std::size_t k = 0; k < todo.size(); ++k)
+    if (!progress(0.4f)) return std::nullopt;
+  std::atomic<bool> satins_stop{false};
+  std::exception_ptr satins_failure;
+  std::optional<std::jthread> satins_running;
+  // Waits for the work; a failure of it reaches this thread here.
+  const auto join_satins = [&] {
+    if (!satins_running) return;
+    satins_running->join();
+    satins_running.reset();
+    if (satins_failure) std::rethrow_exception(std::exchange(satins_failure, nullptr));
+  };
+  // Stops and joins the work however the build ends: it uses the locals above.
+  struct StopSatins {
+    std::atomic<bool>& stop;
+    std::optional<std::jthread>& running;
+    ~StopSatins() {
+      stop = true;
+      running.reset();
     }
-    const bool all = sewing::run_spread(
-        todo.size(), sewing::every_core(),
-        [&](std::size_t k, bool) {
-          const std::size_t i = todo[k];
-          const Region& region = analysis.regions[ord.entries[i].region];
-          const raster::Crop crop = raster::crop(analysis.labels, region.pixels, margin);
-          const raster::PixelFrame frame{
-              analysis.origin + geom::Pt{static_cast<double>(crop.x0), static_cast<double>(crop.y0)} * analysis.mm_per_px,
-              analysis.mm_per_px};
-          // A part under another reaches under it by the underlap; one over another is held
-          // back from it by the pull compensation.
-          const raster::Mask mask = layered_mask(analysis, ord, ord.entries[i].region, crop,
-                                                 static_cast<float>(values.underlap_px),
-                                                 static_cast<float>(values.pull * values.px_per_mm));
-          satin_work[i] = satin_parts(mask, nullptr, frame, values.trace, values.px_per_mm, values.pull,
-                                      values.density, values.underlap);
-        },
-        [&](std::size_t) { return progress(0.4f); });
-    if (!all) return std::nullopt;
+  } stop_satins{satins_stop, satins_running};
+  if (!todo.empty()) {
+    satins_running.emplace([&] {
+      try {
+        sewing::run_spread(
+            todo.size(), sewing::every_core(),
+            [&](std::size_t k, bool) {
+              const std::size_t i = todo[k];
+              const Region& region = analysis.regions[ord.entries[i].region];
+              const raster::Crop crop = raster::crop(analysis.labels, region.pixels, margin);
+              const raster::PixelFrame frame{analysis.origin + geom::Pt{static_cast<double>(crop.x0),
+                                                                        static_cast<double>(crop.y0)} *
+                                                                   analysis.mm_per_px,
+                                             analysis.mm_per_px};
+              // A part under another reaches under it by the underlap; one over another is
+              // held back from it by the pull compensation.
+              const raster::Mask mask = layered_mask(analysis, ord, ord.entries[i].region, crop,
+                                                     static_cast<float>(values.underlap_px),
+                                                     static_cast<float>(values.pull * values.px_per_mm));
+              satin_work[i] = satin_parts(mask, nullptr, frame, values.trace, values.px_per_mm, values.pull,
+                                          values.density, values.underlap);
+            },
+            [&](std::size_t) { return !satins_stop.load(); });
+      } catch (...) {
+        satins_failure = std::current_exception();
+      }
+    });
   }
   // Fills' angle trials sew on their workers while the parts after them are made.
   LaterAngles later_angles;
@@ -147,6 +178,7 @@ std::optional<AutoResult> build(const Analysis& analysis, const AutoOpts& opts, 
     if (!progress((static_cast<float>(i) * 0.55f) / static_cast<float>(n) + 0.4f)) return std::nullopt;
     const auto [layer, r] = ord.entries[i];
     const Region& region = analysis.regions[r];
+    if (!todo.empty() && i == todo.front()) join_satins();
     const ThreadIndex t = thread_for(region.colour);
     const raster::Crop crop = raster::crop(analysis.labels, region.pixels, margin);
     const raster::PixelFrame frame{

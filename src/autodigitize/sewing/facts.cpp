@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <variant>
@@ -31,17 +33,19 @@ bool area_exceeds(const Rings& grown, const Rings& b, double limit) {
   return polyops::area(polyops::boolean(grown, b, polyops::BoolOp::Intersection)) > limit;
 }
 
-// An object's rings grown once, when first asked for, for all the pairs it is tried in.
+// An object's rings grown once, when first asked for on any thread, for all the pairs it
+// is tried in.
 class GrownOnce {
  public:
-  GrownOnce(std::size_t n, double grow) : grown_(n), grow_(grow) {}
+  GrownOnce(std::size_t n, double grow) : grown_(n), once_(n), grow_(grow) {}
   const Rings& of(std::size_t i, const Rings& rings) {
-    if (!grown_[i]) grown_[i] = polyops::offset_joined(rings, grow_, polyops::Join{});
-    return *grown_[i];
+    std::call_once(once_[i], [&] { grown_[i] = polyops::offset_joined(rings, grow_, polyops::Join{}); });
+    return grown_[i];
   }
 
  private:
-  std::vector<std::optional<Rings>> grown_;
+  std::vector<Rings> grown_;
+  std::vector<std::once_flag> once_;
   double grow_;
 };
 
@@ -195,17 +199,22 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
 
   // The areas as the plan hides travel under them: the searches judge travel against
   // the same outlines the trial sewings will, with far fewer points to test.
+  // Every object's facts of its own come from its record alone, so they are found over
+  // the threads; what pairs objects is filed in one order.
+  const auto each = [&](const std::function<void(std::size_t)>& fact) {
+    run_spread(n, workers, [&](std::size_t i, bool) { fact(i); }, [](std::size_t) { return true; });
+  };
   std::vector<std::optional<Rings>> rings(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  each([&](std::size_t i) {
     const auto& o = objects[i].object;
     for (const auto& node : o.shape.nodes()) f.node_box[i].include(node.p);
     rings[i] = stitch::plan::hiding_area(o);
-  }
+  });
   std::unordered_map<std::uint64_t, std::size_t> position;
   for (std::size_t i = 0; i < n; ++i) position[objects[i].object.id.value] = i;
 
   // Coverage: a path's stroke, any other shape's fill rings.
-  for (std::size_t i = 0; i < n; ++i) {
+  each([&](std::size_t i) {
     const auto& o = objects[i].object;
     if (const auto* path = std::get_if<design::Path>(&o.shape)) {
       auto line = design::paths::flatten(path->nodes, path->closed);
@@ -216,46 +225,62 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
     } else if (rings[i]) {
       f.coverage[i] = *rings[i];
     }
-  }
+  });
 
-  // Must-come-first and merely-touching objects.
-  GrownOnce grown_coverage(n, 0.5);
+  // Must-come-first and merely-touching objects. One large object can overlap most of
+  // the others, so the pairs are tried in stretches of the earlier objects, over the
+  // threads, and each object's finds filed in the order of its earlier objects.
+  std::vector<std::vector<std::size_t>> listed(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const auto& oi = objects[i].object;
-    std::vector<std::size_t> overlapping;
-    std::vector<Rings> grown_overlap;
-    for (std::size_t j = 0; j < i; ++j) {
-      const auto& oj = objects[j].object;
-      if (oj.color == oi.color || !boxes_overlap(f.node_box[j], f.node_box[i], 0.5)) continue;
-      if (f.coverage[j].empty() || f.coverage[i].empty()) {
-        overlapping.push_back(j);
-        grown_overlap.emplace_back();
-        continue;
-      }
-      Rings both = polyops::boolean(grown_coverage.of(j, f.coverage[j]), f.coverage[i], polyops::BoolOp::Intersection);
-      if (polyops::area(both) > 0.01) {
-        overlapping.push_back(j);
-        grown_overlap.push_back(std::move(both));
-      }
-    }
-    std::vector<std::size_t> listed;
     for (ObjectId id : objects[i].with) {
       auto it = position.find(id.value);
-      if (it != position.end()) listed.push_back(it->second);
+      if (it != position.end()) listed[i].push_back(it->second);
     }
-    for (std::size_t k = 0; k < overlapping.size(); ++k) {
-      std::size_t j = overlapping[k];
-      if (std::find(listed.begin(), listed.end(), j) != listed.end()) continue;
-      if (f.coverage[j].empty() || f.coverage[i].empty()) continue;
-      Rings shrunk = polyops::offset_joined(grown_overlap[k], -0.5, polyops::Join{});
-      bool thin = true;
-      for (const auto& ring : shrunk) {
-        if (polyops::area(Rings{ring}) >= 0.01) thin = false;
-      }
-      if (thin) f.abutting[i].push_back(j);
-    }
-    for (std::size_t j : overlapping) f.before[i].push_back(j);
-    for (std::size_t j : listed) {
+  }
+  constexpr std::size_t stretch = 64;
+  struct Pairs {
+    std::size_t i = 0, from = 0, to = 0;
+    std::vector<std::size_t> overlapping;
+    std::vector<std::size_t> abutting;
+  };
+  std::vector<Pairs> pairs;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t from = 0; from < i; from += stretch) pairs.push_back({i, from, std::min(i, from + stretch), {}, {}});
+  }
+  GrownOnce grown_coverage(n, 0.5);
+  run_spread(
+      pairs.size(), workers,
+      [&](std::size_t p, bool) {
+        Pairs& w = pairs[p];
+        const std::size_t i = w.i;
+        const auto& oi = objects[i].object;
+        for (std::size_t j = w.from; j < w.to; ++j) {
+          const auto& oj = objects[j].object;
+          if (oj.color == oi.color || !boxes_overlap(f.node_box[j], f.node_box[i], 0.5)) continue;
+          if (f.coverage[j].empty() || f.coverage[i].empty()) {
+            w.overlapping.push_back(j);
+            continue;
+          }
+          Rings both =
+              polyops::boolean(grown_coverage.of(j, f.coverage[j]), f.coverage[i], polyops::BoolOp::Intersection);
+          if (!(polyops::area(both) > 0.01)) continue;
+          w.overlapping.push_back(j);
+          if (std::find(listed[i].begin(), listed[i].end(), j) != listed[i].end()) continue;
+          Rings shrunk = polyops::offset_joined(both, -0.5, polyops::Join{});
+          bool thin = true;
+          for (const auto& ring : shrunk) {
+            if (polyops::area(Rings{ring}) >= 0.01) thin = false;
+          }
+          if (thin) w.abutting.push_back(j);
+        }
+      },
+      [](std::size_t) { return true; });
+  for (const Pairs& w : pairs) {
+    for (std::size_t j : w.abutting) f.abutting[w.i].push_back(j);
+    for (std::size_t j : w.overlapping) f.before[w.i].push_back(j);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j : listed[i]) {
       if (j != i) f.before[i].push_back(j);
     }
   }
@@ -320,9 +345,9 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
     }
   }
 
-  for (std::size_t i = 0; i < n; ++i) {
+  each([&](std::size_t i) {
     const auto& o = objects[i].object;
-    if (!f.ends[i] || !o.cached_blocks) continue;
+    if (!f.ends[i] || !o.cached_blocks) return;
     Rings grown;
     if (f.fill_rings[i]) grown = polyops::offset_joined(*f.fill_rings[i], 0.5, polyops::Join{});
     auto inner = [&](Pt from) {
@@ -348,7 +373,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
       return sum;
     };
     f.dir_cost[i] = {inner(f.ends[i]->first), inner(f.ends[i]->second)};
-  }
+  });
 
   for (std::size_t i = 0; i < n; ++i) {
     if (f.fill_rings[i]) f.margin[i] = std::max(objects[i].object.params.pull_comp, 0.0) + 0.25;
@@ -356,17 +381,15 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
   f.outline_stretches.resize(n);
   f.ring_stretches.resize(n);
   f.fill_edges.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  f.inside.resize(n);
+  f.outline_cells.resize(n);
+  each([&](std::size_t i) {
     f.outline_stretches[i] = stretches(f.outline[i], false);
     if (f.fill_rings[i]) f.ring_stretches[i] = stretches(*f.fill_rings[i], true);
     if (f.fill_rings[i]) f.fill_edges[i] = fill_edges(*f.fill_rings[i]);
-  }
-  f.inside.resize(n);
-  f.outline_cells.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
     if (f.fill_rings[i]) f.inside[i] = inside_grid(*f.fill_rings[i], f.fill_edges[i]);
     const auto& parts = f.outline_stretches[i];
-    if (parts.size() < 16) continue;
+    if (parts.size() < 16) return;
     // As far as a segment's test can reach: the margin, and its rounding.
     const double reach = f.margin[i] * (1.0 + 1e-8) + 1e-8;
     std::vector<BBox> boxes;
@@ -376,7 +399,7 @@ Facts object_facts(const std::vector<Sewable>& objects, double travel_limit, uns
       ids.push_back(static_cast<std::uint32_t>(s));
     }
     f.outline_cells[i] = file_boxes(boxes, std::vector<double>(parts.size(), reach), ids);
-  }
+  });
   f.thread_place.assign(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const ThreadIndex t = objects[i].object.color;

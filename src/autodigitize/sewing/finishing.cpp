@@ -194,9 +194,9 @@ std::optional<AutoResult> finish(std::vector<Sewable> made, design::Design& desi
     }
     return false;
   };
-  for (const std::size_t source : grouping->sources) {
+  for (const std::size_t source : grouping->tried_as) {
     auto it = tried.find(source);
-    if (it == tried.end() || !it->second.sewn) return std::nullopt;  // every first run of a result is tried
+    if (it == tried.end() || !it->second.sewn) return std::nullopt;  // one run of every result is tried
     for (std::size_t k = 0; k < it->second.asks; ++k)
       if (!progress(0.99f)) return std::nullopt;
     consider(it->second.sewn);

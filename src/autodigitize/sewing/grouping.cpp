@@ -1919,6 +1919,10 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
   std::vector<std::optional<RunResult>> runs(2 * per_pass);
   std::vector<bool> on_this_thread(runs.size(), false);
   std::vector<std::optional<std::vector<design::EmbObject>>> early_candidates(runs.size());
+  // Per run: its candidate was handed over, or that of the run giving the very same result.
+  std::vector<bool> handed(runs.size(), false);
+  std::vector<std::size_t> tried_as(runs.size());
+  std::iota(tried_as.begin(), tried_as.end(), std::size_t{0});
   std::mutex runs_mutex;
   std::atomic<bool> refused{false};
   Progress quiet = [&](float) { return !refused.load(); };
@@ -1926,45 +1930,77 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
     if (refused || !progress(f)) refused = true;
     return !refused.load();
   };
-  // The runs are independent; the widest beams, and the second pass of each, take the
+  // Runs of one pass whose settings differ only in what is refined afterwards search
+  // alike: each such search is made once, by one task that then refines and hands over
+  // each of its runs in table order, so that the second's trial finds the routes of the
+  // first's rather than asking for them at the same time on another thread.
+  std::vector<std::vector<std::size_t>> jobs;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const auto alike = [&](const std::vector<std::size_t>& job) {
+      const std::size_t j = job.front();
+      const SearchSetting &a = settings[j % per_pass], &b = settings[k % per_pass];
+      return j / per_pass == k / per_pass && a.beam_width == b.beam_width && a.reverse_any == b.reverse_any;
+    };
+    const auto it = std::find_if(jobs.begin(), jobs.end(), alike);
+    if (it != jobs.end()) {
+      it->push_back(k);
+    } else {
+      jobs.push_back({k});
+    }
+  }
+  // The jobs are independent; the widest beams, and the second pass of each, take the
   // longest, so they are started first and the threads finish together rather than one
   // waiting on the last long run.
-  std::vector<std::size_t> start_order(runs.size());
-  std::iota(start_order.begin(), start_order.end(), std::size_t{0});
-  std::stable_sort(start_order.begin(), start_order.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(jobs.begin(), jobs.end(), [&](const std::vector<std::size_t>& x, const std::vector<std::size_t>& y) {
+    const std::size_t a = x.front(), b = y.front();
     const std::size_t wa = settings[a % per_pass].beam_width, wb = settings[b % per_pass].beam_width;
     if (wa != wb) return wa > wb;
     return a / per_pass > b / per_pass;
   });
+  // Refines a run of the table and hands its candidate over.
+  const auto settle = [&](std::size_t k, RunResult found, bool on_caller) {
+    std::optional<RunResult> run = std::move(found);
+    refine_runs(ctx, *run, settings[k % per_pass].refine_any);
+    if (!early) {
+      runs[k] = std::move(run);
+      return;
+    }
+    bool given = false;  // an earlier run of the table already gave this result
+    bool as_later = false;  // a later run that ended first gave the very same one
+    RunResult mine = *run;
+    {
+      const std::lock_guard lock(runs_mutex);
+      for (std::size_t j = 0; j < k && !given; ++j) given = runs[j] && same_result(*runs[j], mine);
+      for (std::size_t j = k + 1; j < runs.size() && !given && !as_later; ++j) {
+        if (handed[j] && *runs[j] == mine) {
+          as_later = true;
+          tried_as[k] = j;
+        }
+      }
+      handed[k] = !given && !as_later;
+      runs[k] = std::move(run);
+    }
+    // The same result makes the same candidate and the same trial: it is not tried twice.
+    if (given || as_later) return;
+    merge_blocks(ctx, mine.seq);
+    std::vector<design::EmbObject> candidate = candidate_list(ctx, mine);
+    if (!early(k, candidate, on_caller)) refused = true;
+    const std::lock_guard lock(runs_mutex);
+    early_candidates[k] = std::move(candidate);
+  };
   const bool all_ran = run_spread(
-      runs.size(), workers == 0 ? every_core() : workers,
+      jobs.size(), workers == 0 ? every_core() : workers,
       [&](std::size_t started, bool on_caller) {
-        const std::size_t k = start_order[started];
-        const SearchSetting& setting = settings[k % per_pass];
-        auto run = search_run(ctx, setting, k >= per_pass, on_caller ? own : quiet);
-        if (!run) {
+        const std::vector<std::size_t>& job = jobs[started];
+        const std::size_t first = job.front();
+        auto found = search_run(ctx, settings[first % per_pass], first >= per_pass, on_caller ? own : quiet);
+        if (!found) {
           refused = true;
           return;
         }
-        refine_runs(ctx, *run, setting.refine_any);
-        if (on_caller) on_this_thread[k] = true;
-        if (!early) {
-          runs[k] = std::move(run);
-          return;
-        }
-        bool given = false;  // an earlier run of the table already gave this result
-        RunResult mine = *run;
-        {
-          const std::lock_guard lock(runs_mutex);
-          for (std::size_t j = 0; j < k && !given; ++j) given = runs[j] && same_result(*runs[j], mine);
-          runs[k] = std::move(run);
-        }
-        if (given) return;
-        merge_blocks(ctx, mine.seq);
-        std::vector<design::EmbObject> candidate = candidate_list(ctx, mine);
-        if (!early(k, candidate, on_caller)) refused = true;
-        const std::lock_guard lock(runs_mutex);
-        early_candidates[k] = std::move(candidate);
+        // Only the search asks the progress callback: its questions count for the first run.
+        if (on_caller) on_this_thread[first] = true;
+        for (std::size_t m = 0; m < job.size() && !refused; ++m) settle(job[m], *found, on_caller);
       },
       [&](std::size_t) { return !refused.load(); });
   if (!all_ran || refused) return std::nullopt;
@@ -1988,7 +2024,8 @@ std::optional<Grouping> group_by_thread(std::vector<Sewable> made, double travel
   }
   Grouping out;
   for (std::size_t c = 0; c < results.size(); ++c) {
-    if (auto& given = early_candidates[sources[c]]) {
+    out.tried_as.push_back(tried_as[sources[c]]);
+    if (auto& given = early_candidates[tried_as[sources[c]]]) {
       out.candidates.push_back(std::move(*given));
     } else {
       merge_blocks(ctx, results[c].seq);

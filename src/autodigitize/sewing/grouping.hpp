@@ -34,13 +34,17 @@ struct Reading {
 struct Grouping {
   std::vector<std::vector<design::EmbObject>> candidates;
   std::vector<std::size_t> sources;  // per candidate, the run of the pass table it came from
+  // Per candidate, the run whose candidate was handed over early: its source, or a later
+  // run of the table that ended first with the very same result.
+  std::vector<std::size_t> tried_as;
   Reading reading;
 };
 
 // Handed each run's candidate as soon as that run ends, on the thread that ran it (the
 // calling one when `on_caller`), so that trying it need not wait for the slowest run;
 // false cancels the grouping. A run whose result a run earlier in the table already gave
-// is not handed over; the first run of each result always is.
+// is not handed over, nor one whose very result a later run that ended first handed over
+// (`Grouping::tried_as` names it); one run of each result always is.
 using EarlyCandidate =
     std::function<bool(std::size_t source, const std::vector<design::EmbObject>& candidate, bool on_caller)>;
 

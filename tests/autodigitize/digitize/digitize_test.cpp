@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,15 +79,11 @@ TEST(Digitize, SyntheticLogoGivesTheKindsOfItsParts) {
   for (const auto& line : result->notes) EXPECT_FALSE(line.empty());
 }
 
-TEST(Digitize, TwoRunsAreIdentical) {
-  const image::RgbaImage art = logo();
-  Progress go = [](float) { return true; };
-  auto ra = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
-  auto rb = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
-  ASSERT_TRUE(ra && rb);
-  EXPECT_EQ(ra->result, rb->result);
-  design::Design& a = ra->design;
-  design::Design& b = rb->design;
+// The two digitized designs are the same, stitch for stitch.
+void expect_same(Digitized& ra, Digitized& rb) {
+  EXPECT_EQ(ra.result, rb.result);
+  design::Design& a = ra.design;
+  design::Design& b = rb.design;
   // The stitch caches are shared lists, equal by identity only: compare their points,
   // then the stored designs without them.
   ASSERT_EQ(a.objects.size(), b.objects.size());
@@ -99,6 +98,91 @@ TEST(Digitize, TwoRunsAreIdentical) {
   EXPECT_EQ(a, b);
 }
 
+TEST(Digitize, TwoRunsAreIdentical) {
+  const image::RgbaImage art = logo();
+  Progress go = [](float) { return true; };
+  auto ra = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
+  auto rb = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
+  ASSERT_TRUE(ra && rb);
+  expect_same(*ra, *rb);
+}
+
+// A disc with thin spokes (a fill with satin arms), a satin ring, and a bar of another
+// colour over two spokes: the parts the building and ordering stages work out side by side.
+image::RgbaImage spoked() {
+  Canvas c(900, 600);
+  c.paint([](double x, double y) {
+            const double dx = x - 300, dy = y - 300, r = std::hypot(dx, dy);
+            if (r < 110) return true;
+            if (r > 260) return false;
+            for (int k = 0; k < 10; ++k) {
+              const double a = k * std::numbers::pi / 5.0;
+              if (std::fabs(-std::sin(a) * dx + std::cos(a) * dy) < 12 && std::cos(a) * dx + std::sin(a) * dy > 0)
+                return true;
+            }
+            return false;
+          },
+          Rgb{20, 20, 20});
+  c.paint([](double x, double y) { const double r = std::hypot(x - 720, y - 300); return r > 90 && r < 130; },
+          Rgb{200, 30, 40});
+  c.paint([](double x, double y) { return x > 440 && x < 600 && y > 250 && y < 300; }, Rgb{30, 60, 200});
+  return c.img;
+}
+
+// Holds the calling thread, and the threads it starts, to one of the cores it may use
+// while it lives.
+class OneCore {
+ public:
+  OneCore() {
+    CPU_ZERO(&before_);
+    if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (std::size_t c = 0; c < CPU_SETSIZE; ++c) {
+      if (!CPU_ISSET(c, &before_)) continue;
+      CPU_SET(c, &one);
+      break;
+    }
+    held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneCore() {
+    if (held_) sched_setaffinity(0, sizeof before_, &before_);
+  }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  cpu_set_t before_;
+  bool held_ = false;
+};
+
+TEST(Digitize, OneCoreAndEveryCoreMakeTheSameDesign) {
+  // The arms of a fill, the satin parts, the facts of the ordering search and its trials
+  // are worked out on as many cores as the process may use; the design must not depend
+  // on how many that is.
+  const image::RgbaImage art = spoked();
+  Progress go = [](float) { return true; };
+  std::optional<Digitized> one;
+  {
+    const OneCore hold;
+    ASSERT_TRUE(hold.held());
+    one = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
+  }
+  auto every = digitize(art, AutoOpts{}, nullptr, design::Design::make_default(), go);
+  ASSERT_TRUE(one && every);
+  // The drawing has what is worked out side by side: a fill with satin arms in its thread.
+  std::size_t arms = 0;
+  for (const design::EmbObject& fill : every->design.objects) {
+    if (fill.style != Style::Tatami) continue;
+    std::size_t own = 0;
+    for (const design::EmbObject& o : every->design.objects)
+      own += o.style == Style::Satin && o.color == fill.color ? std::size_t{1} : std::size_t{0};
+    arms = std::max(arms, own);
+  }
+  EXPECT_GE(arms, 5u);
+  expect_same(*one, *every);
+}
 
 // Square parts of `side` cells at 10 px/mm, one colour each unless `colours` says.
 Analysis blocks(std::size_t count, std::size_t side, RegionKind kind) {

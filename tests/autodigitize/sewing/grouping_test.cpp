@@ -135,6 +135,52 @@ TEST(SewingBoundedSearch, RandomPilesGiveThePlainOrders) {
 // Hatching of one thread, every stroke its own region and most ready at once: the pools
 // are wide, so the search opens the index's blocks; a second set puts every stroke in no
 // region, so one large group holds them all.
+TEST(SewingGroupingTable, EveryRunGivesWhatItsOwnSearchGives) {
+  // Runs that differ only in what they refine share one search; each must still give
+  // what searching and refining on its own gives, on one thread and on four. The
+  // candidates are the distinct results in table order, merged, as their lists.
+  const SearchSetting settings[] = {
+      {1, false, false}, {12, false, false}, {1, true, false}, {12, true, false}, {12, true, true}};
+  std::mt19937 rng(20261229);
+  for (int round = 0; round < 3; ++round) {
+    const auto objects = random_pile(rng, 40, 1 + rng() % 3);
+    const Facts f = object_facts(objects, 3.0);
+    const Context ctx{objects, f, Predicates(objects, f), 3.0};
+    Progress go = [](float) { return true; };
+    std::vector<RunResult> distinct;
+    std::vector<std::vector<ObjectId>> expected;
+    for (const bool second : {false, true}) {
+      for (const SearchSetting& setting : settings) {
+        auto run = search_run(ctx, setting, second, go);
+        ASSERT_TRUE(run);
+        refine_runs(ctx, *run, setting.refine_any);
+        bool known = false;
+        for (const RunResult& r : distinct) {
+          bool same = r.seq == run->seq;
+          for (std::size_t k = 0; same && k < r.entry.size(); ++k) same = r.entry[k].has_value() == run->entry[k].has_value();
+          known = known || same;
+        }
+        if (known) continue;
+        distinct.push_back(*run);
+        merge_blocks(ctx, run->seq);
+        std::vector<ObjectId> ids;
+        for (const EmbObject& o : candidate_list(ctx, *run)) ids.push_back(o.id);
+        expected.push_back(std::move(ids));
+      }
+    }
+    for (const unsigned workers : {1u, 4u}) {
+      const auto grouped = group_by_thread(objects, 3.0, go, workers);
+      ASSERT_TRUE(grouped);
+      ASSERT_EQ(grouped->candidates.size(), expected.size()) << "round " << round << " workers " << workers;
+      for (std::size_t c = 0; c < expected.size(); ++c) {
+        std::vector<ObjectId> ids;
+        for (const EmbObject& o : grouped->candidates[c]) ids.push_back(o.id);
+        EXPECT_EQ(ids, expected[c]) << "round " << round << " workers " << workers << " candidate " << c;
+      }
+    }
+  }
+}
+
 TEST(SewingBoundedSearch, WideHatchingGivesThePlainOrders) {
   std::mt19937 rng(54);
   for (const bool regions : {true, false}) {

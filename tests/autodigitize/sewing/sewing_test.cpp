@@ -887,7 +887,8 @@ TEST(SewingGrouping, TwoRunsGiveIdenticalCandidates) {
 TEST(SewingGrouping, EachCandidateIsHandedOverAsItsRunEnds) {
   // The same drawing grouped on one thread and on four, with and without taking the
   // candidates early: the candidates are the same, and each one kept was handed over
-  // once, from its own run, exactly as it is returned.
+  // once, exactly as it is returned, from its own run or from a later one of the same
+  // result that ended first.
   Maker mk;
   std::vector<EmbObject> objects;
   for (int i = 0; i < 12; ++i) {
@@ -917,10 +918,12 @@ TEST(SewingGrouping, EachCandidateIsHandedOverAsItsRunEnds) {
     ASSERT_TRUE(early);
     ASSERT_EQ(early->candidates.size(), plain->candidates.size());
     ASSERT_EQ(early->sources.size(), early->candidates.size());
+    ASSERT_EQ(early->tried_as.size(), early->candidates.size());
     for (std::size_t c = 0; c < early->candidates.size(); ++c) {
       EXPECT_EQ(ids(early->candidates[c]), ids(plain->candidates[c]));
-      EXPECT_EQ(handed.count(early->sources[c]), 1u);
-      const auto it = handed.find(early->sources[c]);
+      EXPECT_GE(early->tried_as[c], early->sources[c]);
+      EXPECT_EQ(handed.count(early->tried_as[c]), 1u);
+      const auto it = handed.find(early->tried_as[c]);
       ASSERT_NE(it, handed.end());
       EXPECT_EQ(it->second, ids(early->candidates[c]));
     }
