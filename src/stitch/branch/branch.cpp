@@ -2606,11 +2606,17 @@ std::optional<InnerRoutes::Found> InnerRoutes::route(std::size_t k, Pt from, Pt 
   return out;
 }
 
-std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to, double most) const {
-  const Raster raster{origin, cols, rows};
+namespace {
+
+// `InnerRoutes::segment_shown` for a segment whose length `len` the caller has already
+// measured: the turning-point search weighs a segment's length before it samples it.
+std::optional<double> shown_along(const InnerRoutes& routes, std::size_t k, Pt a, Pt b, double len, Pt from, Pt to,
+                                  double most) {
+  const Raster raster{routes.origin, routes.cols, routes.rows};
+  const std::vector<bool>& inside = routes.inside;
+  const std::vector<std::int32_t>& owner = routes.owner;
   const std::int32_t before = saturate_cast<std::int32_t>(static_cast<double>(k));
   const double band2 = end_band * end_band;
-  const double len = Pt::dist(a, b);
   const std::int64_t m = samples_for(4.0, len);
   const double md = static_cast<double>(m);
   double shown = 0.0;
@@ -2622,6 +2628,12 @@ std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt f
     if (i < m && owner[*c] < before && (shown += len / md) > most) return std::nullopt;
   }
   return shown;
+}
+
+}  // namespace
+
+std::optional<double> InnerRoutes::segment_shown(std::size_t k, Pt a, Pt b, Pt from, Pt to, double most) const {
+  return shown_along(*this, k, a, b, Pt::dist(a, b), from, to, most);
 }
 
 // ---- travel between the sections of a fill with many holes ----
@@ -2788,11 +2800,11 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
   if (!usable() || samples_ > total_sample_limit) return std::nullopt;
   if (!routes_.connected(from, to)) return std::nullopt;
   const std::uint64_t first_sample = samples_;
-  const auto segment = [&](Pt a, Pt b, double most = inf) {
-    samples_ += static_cast<std::uint64_t>(samples_for(4.0, Pt::dist(a, b))) + 1;
-    return routes_.segment_shown(k, a, b, from, to, most);
+  const auto segment = [&](Pt a, Pt b, double len, double most = inf) {
+    samples_ += static_cast<std::uint64_t>(samples_for(4.0, len)) + 1;
+    return shown_along(routes_, k, a, b, len, from, to, most);
   };
-  if (const auto direct = segment(from, to); direct && *direct == 0.0) return Route{from, to};
+  if (const auto direct = segment(from, to, Pt::dist(from, to)); direct && *direct == 0.0) return Route{from, to};
 
   // The turning points whose detour is small enough, the least detours first.
   const double d = Pt::dist(from, to);
@@ -2849,10 +2861,15 @@ std::optional<Route> HoledRoutes::route(std::size_t k, Pt from, Pt to) const {
     settled[u] = 1;
     for (std::size_t v = 0; v < n; ++v) {
       if (v == u || settled[v] != 0) continue;
-      const double base = dist[u] + Pt::dist(pts[u], pts[v]);
+      const double len = Pt::dist(pts[u], pts[v]);
+      const double base = dist[u] + len;
       if (dist[v] <= base) continue;
+      // A node whose cost with the straight line left cannot come below the end's is
+      // never settled before the end (which wins a tie, coming first), so its cost
+      // decides nothing and its segment need not be sampled.
+      if (base + ahead[v] >= dist[1]) continue;
       // A way that already shows more than allowed is no way.
-      const auto s = segment(pts[u], pts[v], most_shown - shown[u]);
+      const auto s = segment(pts[u], pts[v], len, most_shown - shown[u]);
       if (!s || shown[u] + *s > most_shown) continue;
       const double cost = base + holed_shown_weight * *s;
       if (dist[v] > cost) {
