@@ -41,19 +41,15 @@ struct Shot {
 
 // The window's application with the scenes applied one after another, each shot once
 // its frames have settled.
-class Scenes final : public gui::FrameApp {
+class Scenes final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Scenes(gui::Context& ctx, zui::look::Appearance appearance, design::Design design, std::vector<Scene> scenes,
          std::vector<Shot>& shots)
-      : inner_(create_window_app(ctx)),
+      : AroundWindow(ctx),
         appearance_(appearance),
         design_(std::move(design)),
         scenes_(std::move(scenes)),
         shots_(shots) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     auto& window = static_cast<WindowApp&>(*inner_);
@@ -82,7 +78,6 @@ class Scenes final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   zui::look::Appearance appearance_;
   design::Design design_;
   std::vector<Scene> scenes_;

@@ -355,15 +355,11 @@ std::string text_of(const Value& result) {
 
 // The window as it runs for a person, its frames counted: it asks for none of its own, so
 // it sleeps until something wakes it, and a request's wake-up goes to the window's errands.
-class Counted final : public gui::FrameApp {
+class Counted final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Counted(gui::Context& ctx, std::atomic<int>& frames, std::atomic<bool>& close)
-      : inner_(create_window_app(ctx)), frames_(frames), close_(close) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+      : AroundWindow(ctx), frames_(frames), close_(close) {}
   bool errands(gui::Context& ctx) override { return inner_->errands(ctx); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
   void on_exit() override { inner_->on_exit(); }
   void ui(gui::Region& root) override {
     if (++frames_ == 1) started_ = std::chrono::steady_clock::now();
@@ -374,7 +370,6 @@ class Counted final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   std::chrono::steady_clock::time_point started_;
   std::atomic<int>& frames_;
   std::atomic<bool>& close_;

@@ -32,14 +32,10 @@ struct Seen {
   Rect canvas;
 };
 
-class Scripted final : public gui::FrameApp {
+class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Scripted(gui::Context& ctx, zui::look::Appearance appearance, Seen& seen)
-      : inner_(create_window_app(ctx)), appearance_(appearance), seen_(seen) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+      : AroundWindow(ctx), appearance_(appearance), seen_(seen) {}
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     auto& window = static_cast<WindowApp&>(*inner_);
@@ -100,7 +96,6 @@ class Scripted final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   zui::look::Appearance appearance_;
   Seen& seen_;
   int frame_ = 0;

@@ -161,16 +161,12 @@ TEST(SessionWindow, DontSaveForTheChangedDesignClosesAndLeavesNoCopy) {
 
 // The window started on a data folder whose start files are damaged: it starts, the three
 // files are set aside, and one toast says so in one sentence on the first frames.
-class Watching final : public gui::FrameApp {
+class Watching final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Watching(gui::Context& ctx, std::vector<std::string>& toasts, std::vector<std::string>& labels,
            std::optional<gui::ColorImage>& shot)
-      : inner_(create_window_app(ctx)), toasts_(toasts), labels_(labels), shot_(shot) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  bool persist_memory() const override { return false; }
+      : AroundWindow(ctx), toasts_(toasts), labels_(labels), shot_(shot) {}
   void on_exit() override { inner_->on_exit(); }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     auto& window = static_cast<WindowApp&>(*inner_);
@@ -189,7 +185,6 @@ class Watching final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   std::vector<std::string>& toasts_;
   std::vector<std::string>& labels_;
   std::optional<gui::ColorImage>& shot_;
@@ -254,14 +249,10 @@ struct Opening {
   bool stitched = false;
 };
 
-class WatchOpening final : public gui::FrameApp {
+class WatchOpening final : public tavelo::app::shell::window_support::AroundWindow {
  public:
-  WatchOpening(gui::Context& ctx, Opening& seen) : inner_(create_window_app(ctx)), seen_(seen) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  bool persist_memory() const override { return false; }
+  WatchOpening(gui::Context& ctx, Opening& seen) : AroundWindow(ctx), seen_(seen) {}
   void on_exit() override { inner_->on_exit(); }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     auto& window = static_cast<WindowApp&>(*inner_);
@@ -286,7 +277,6 @@ class WatchOpening final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   Opening& seen_;
   int frame_ = 0;
   const gui::ViewportCommand close_ = gui::viewport::Close{};

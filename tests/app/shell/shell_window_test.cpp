@@ -56,14 +56,10 @@ struct Seen {
 
 // The window's application with a script around it: the appearance, the design opened
 // in the first frame, a screenshot once the frames have settled.
-class Scripted final : public gui::FrameApp {
+class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Scripted(gui::Context& ctx, zui::look::Appearance appearance, design::Design design, Seen& seen)
-      : inner_(create_window_app(ctx)), appearance_(appearance), design_(std::move(design)), seen_(seen) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
+      : AroundWindow(ctx), appearance_(appearance), design_(std::move(design)), seen_(seen) {}
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
     auto& window = static_cast<WindowApp&>(*inner_);
@@ -86,7 +82,6 @@ class Scripted final : public gui::FrameApp {
   }
 
  private:
-  std::unique_ptr<gui::FrameApp> inner_;
   zui::look::Appearance appearance_;
   design::Design design_;
   Seen& seen_;

@@ -36,14 +36,10 @@ struct Seen {
   bool preview_loaded = false;
 };
 
-class Scripted final : public gui::FrameApp {
+class Scripted final : public tavelo::app::shell::window_support::AroundWindow {
  public:
   Scripted(gui::Context& ctx, zui::look::Appearance appearance, Scene scene, Seen& seen)
-      : inner_(create_window_app(ctx)), appearance_(appearance), scene_(scene), seen_(seen) {}
-  void logic(gui::Context& ctx) override { inner_->logic(ctx); }
-  bool persist_memory() const override { return false; }
-  gui::ClearColor clear_color(const gui::Visuals& v) const override { return inner_->clear_color(v); }
-  void raw_input_hook(gui::Context& ctx, gui::RawInput& raw) override { inner_->raw_input_hook(ctx, raw); }
+      : AroundWindow(ctx), appearance_(appearance), scene_(scene), seen_(seen) {}
 
   void ui(gui::Region& root) override {
     gui::Context& ctx = root.ctx();
@@ -108,7 +104,6 @@ class Scripted final : public gui::FrameApp {
     }
   }
 
-  std::unique_ptr<gui::FrameApp> inner_;
   zui::look::Appearance appearance_;
   Scene scene_;
   Seen& seen_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,22 @@ inline zorl::core::Status run(const zorl::gui::AppCreator& create) {
   options.persistence_file.reset();
   return zorl::gui::WindowHost(options).run(create);
 }
+
+// The real window's app inside a scripted one: the frame's logic, raw input and clear
+// colour pass through, the saved window layout is left alone, and a test writes its own
+// `ui` around `inner_`'s (an app that should save on closing passes `on_exit` on itself).
+class AroundWindow : public zorl::gui::FrameApp {
+ public:
+  explicit AroundWindow(zorl::gui::Context& ctx) : inner_(create_window_app(ctx)) {}
+  void logic(zorl::gui::Context& ctx) override { inner_->logic(ctx); }
+  bool persist_memory() const override { return false; }
+  zorl::gui::ClearColor clear_color(const zorl::gui::Visuals& v) const override { return inner_->clear_color(v); }
+  void raw_input_hook(zorl::gui::Context& ctx, zorl::gui::RawInput& raw) override {
+    inner_->raw_input_hook(ctx, raw);
+  }
+
+ protected:
+  std::unique_ptr<zorl::gui::FrameApp> inner_;
+};
 
 }  // namespace tavelo::app::shell::window_support
