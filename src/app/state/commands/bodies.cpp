@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/state/production/worksheet.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "app/state/shapes/simplify_upgrade.hpp"
 #include "ops/align.hpp"
@@ -706,7 +707,7 @@ Spec::RunFn run(std::string_view id) {
     });
   }
   if (const auto* s = step_of(width_steps, id)) {
-    return told_body([change = s->value](App& app) { app.nudge_width(change); });
+    return told_body([change = s->value](App& app) { nudge_width(app, change); });
   }
   if (const auto* s = step_of(kern_steps, id)) {
     return told_body([change = s->value](App& app) { kern_picked(app, change); });

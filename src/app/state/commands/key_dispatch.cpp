@@ -15,6 +15,7 @@
 #include "app/state/documents/drawing.hpp"
 #include "app/state/commands/loose_keys.hpp"
 #include "app/state/auto/clickstitch.hpp"
+#include "app/state/properties/selection_edits.hpp"
 #include "app/state/shapes/shape_edits.hpp"
 #include "design/edit/edit.hpp"
 #include "ops/satin_convert.hpp"
@@ -312,7 +313,7 @@ void App::delete_key() {
     return;
   }
   if (tool == Tool::Width && d.picked_stop) {
-    remove_picked_stop();
+    remove_picked_stop(*this);
     return;
   }
   if (tool == Tool::Stitches && !d.picked_stitches.empty()) {

@@ -97,9 +97,6 @@ struct Line;
 struct Snapped;
 struct Gap;
 }  // namespace tavelo::ops::arrange
-namespace tavelo::ops::satin_ops {
-struct Settings;
-}
 
 namespace tavelo::app {
 // Where the bridge's port and facts come from.
@@ -133,7 +130,6 @@ double toast_life(bool has_action, bool error);
 }  // namespace canvas
 namespace properties {
 enum class PanelTab : std::uint8_t;
-class FontFolders;
 }  // namespace properties
 namespace staging {
 struct DialogValue;
@@ -768,11 +764,6 @@ class App {
   bool rename_request = false;      // focus "Object name" on the next frame
   // ---- the lettering and saved styles cards ----
   std::string font_query;                  // the font popup's search text
-  properties::FontFolders& font_folders();  // stitch-font folders, read on worker threads
-  const properties::FontFolders& font_folders() const;
-  // What "Copy settings" took (style and sewing order too); `copied_params` holds its params.
-  std::optional<ops::satin_ops::Settings>& copied_settings();
-  const std::optional<ops::satin_ops::Settings>& copied_settings() const;
   // ---- the thread card ----
   // The front document's needle plan as the current machine and the needle thread names
   // give it, kept until a new plan (its document and plan generation), another needle
@@ -811,9 +802,6 @@ class App {
   bool escape_unused = false;
   // ---- the Checks tab and the optimise sheet ----
   // ---- the options bar ----
-  // The selected objects of the front design, in design order, that the active tool
-  // reaches: the ones a change in the options bar is handed to.
-  std::vector<ObjectId> bar_targets() const;
   // ---- the point fields ----
   // The distance along its rail (0 left, 1 right), from the column's start, of the rail
   // point nearest to a rung's end; none when the object is not a column or has no such rung.
@@ -1131,17 +1119,6 @@ class App {
   // state. Never fails: what a person or an agent must learn of is a toast, a sheet
   // that opens or a change of state; an unmet precondition does nothing.
   void exec(const struct MenuAction& action);
-  // The selection's set operations, conversions, branches and stages, and the shape-editing
-  // operations of the command rows and the options bar.
-  void boolean(std::uint8_t op);     // 0 union, 1 subtract, 2 intersect, 3 exclude
-  void convert(std::uint8_t kind);   // as `ConvertKind`
-  void branch_selection();
-  void copy_settings();
-  void paste_settings();
-  void convert_to_centre_line(std::vector<ObjectId> ids);
-  void nudge_width(double delta);
-  // The Width tool's picked stop taken out of the selected satin's width profile.
-  void remove_picked_stop();
   // The settings of `source` given to the rest of the selection.
   void take_settings_from(ObjectId source);
 
