@@ -26,6 +26,7 @@
 #include "app/dialogs/optimize.hpp"
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/sheet_focus.hpp"
 #include "app/state/documents/discard.hpp"
 #include "app/state/commands/key_dispatch.hpp"
@@ -181,7 +182,7 @@ void WindowApp::frame_ui(gui::Region& root) {
   app_.updater_frame(host_);
 
   step("art");
-  app_.art_tick();
+  art_tick(app_);
 
   step("menu");
   {

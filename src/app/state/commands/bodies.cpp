@@ -1,5 +1,6 @@
 // The command rows' closures: run bodies that read parameters, told bodies, enabled
 // predicates, check marks and labels, each with its exact words.
+#include "app/state/auto/auto_state.hpp"
 #include "app/state/commands/bodies.hpp"
 
 #include <algorithm>
@@ -366,7 +367,7 @@ Spec::RunFn auto_digitize_body() {
           "path");
     }
     return through_told(
-        app, call, [](App& a) { a.start_auto_digitize(); },
+        app, call, [](App& a) { start_auto_digitize(a); },
         [&] {
           Value reply = Value::object();
           reply["digitizing"] = app.front.job.has_value();

@@ -402,7 +402,7 @@ void App::escape_key() {
     taking_settings = false;
     return;
   }
-  if (click_stitch_live()) {
+  if (click_stitch_live(*this)) {
     click_stitch = false;
     d.hovered().reset();
     toast("Click to stitch is off: clicks place points. Turn it on again in the bar");

@@ -838,9 +838,6 @@ class App {
   // of its first object (or of the object a Shift-click added to). Alt-click sews in it.
   std::vector<ObjectId> last_made;
   std::optional<ThreadIndex> last_thread;
-  // A click on the artwork would stitch a part: "Click to stitch" on, a tool that makes
-  // parts (a satin only by its centre line), nothing being drawn and a current art map.
-  bool click_stitch_live() const;
   // Where a new draft point goes and whether it snapped to a point: Shift locks the
   // direction from the last point to 15° steps at the pointer's distance; otherwise
   // snapping, where a curve point takes points but never guides or the grid.
@@ -848,13 +845,6 @@ class App {
   // A click at `p` closes the draft: more than two points, not continuing a line, a
   // closable tool, and `p` on the first point.
   bool closes_draft(geom::Pt p) const;
-  // Click-to-stitch: objects of the tool's kind from the artwork's part at the point, in
-  // a thread matching it; `add_to_last` (Shift) joins them to the last ones made, `alt`
-  // sews them in their thread. A click while another is being made waits its turn.
-  void stitch_region_at(geom::Pt at, Tool tool, bool add_to_last, bool alt);
-  // Drawing a satin by its two edges over artwork: the matching point on the far edge of
-  // the colour band, after a point placed on one of its edges.
-  void add_other_edge(geom::Pt at, bool curve);
   // The pick modes served before any tool: the picked object's entry or exit point set
   // to the snapped click, and the settings of the object under the click given to the
   // rest of the selection.
@@ -1259,21 +1249,6 @@ class App {
   Digitizer digitizer = engine_digitize;
   // The threads the jobs run on; cancelled and joined at the latest when the state goes.
   JobWorkers job_workers;
-  // Writes a background job's line to the product's log (nothing without a product).
-  auto_::LogLine job_log() const;
-
-  // The options for digitizing the front document: the sheet's settings, placed where
-  // the artwork lies. None without artwork or without a backdrop on the design.
-  std::optional<autodigitize::AutoOpts> auto_opts() const;
-  // The auto-digitize sheet's step for the front document, every frame it is shown:
-  // artwork change, the vision jobs, the preview runs and the staged step.
-  void auto_tick();
-  // The stored options reset for a new kind of artwork; the picked part is forgotten.
-  void reset_auto_preset(autodigitize::Preset preset);
-  // Starts digitizing the front document's artwork in the background, replacing (and so
-  // cancelling) its earlier job, and closes the open sheet. Reports through toasts. A
-  // current preview of the auto-digitize sheet is taken instead, as a job already done.
-  void start_auto_digitize();
   // Cancels every job and waits for its worker; the exit steps run it, so no worker is
   // left running when the program ends.
   void stop_jobs();
@@ -1423,9 +1398,6 @@ class App {
   // The front document's art map while it matches the artwork and its placement as they
   // are now; none while it is being made, and without visible decoded artwork.
   clickstitch::SharedMap art() const;
-  // Once a frame: keeps the front document's art map in step with its artwork, starting
-  // the job that makes it, and lands the click-to-stitch job that has finished.
-  void art_tick();
   // The width tool: one selected centre-line satin to edit the profile of.
   bool width_target() const;
   canvas::StopGrab stop_grab(std::span<const design::EmbObject> objects, ObjectId target, float x, float y,
