@@ -26,6 +26,7 @@
 #include "app/dialogs/optimize.hpp"
 #include "app/dialogs/sheet.hpp"
 #include "app/shell/sheet_text.hpp"
+#include "app/state/agents/agents.hpp"
 #include "app/state/auto/clickstitch.hpp"
 #include "app/state/documents/sheet_focus.hpp"
 #include "app/state/documents/discard.hpp"
@@ -110,7 +111,7 @@ gui::ClearColor WindowApp::clear_color(const gui::Visuals& /*visuals*/) const {
 bool WindowApp::errands(gui::Context& /*ctx*/) {
   // The agents' reads are answered here, without a frame; whatever else they asked for
   // waits for the frame this asks for.
-  return app_.agent_errands(agents_port_);
+  return agent_errands(app_, agents_port_);
 }
 
 void WindowApp::memory_set_aside(const std::filesystem::path& file, const std::optional<std::filesystem::path>& kept,
@@ -163,7 +164,7 @@ void WindowApp::ui(gui::Region& root) {
   if (zorl::look::icons::installed(root.ctx()) == nullptr) zorl::look::icons::install(root.ctx(), ui::kit::look::ICONS);
   // Screen staging comes first; its capture arrives with a later frame's input.
   host_.deliver_screenshots();
-  app_.dev_snapshot(host_, staging::process_env(tavelo::product()));
+  dev_snapshot(app_, host_, staging::process_env(tavelo::product()));
   if (app_.staged_palette_query) {
     search_.open();
     search_.query = *std::exchange(app_.staged_palette_query, std::nullopt);
@@ -200,15 +201,15 @@ void WindowApp::frame_ui(gui::Region& root) {
   }
 
   step("focus");
-  app_.tell_set_aside();
+  tell_set_aside(app_);
   sheets::focus_return_step(app_, host_);
 
   step("close");
   app_.close_request(host_);
 
   step("files");
-  app_.handle_drops(host_);
-  app_.open_queue(host_);
+  handle_drops(app_, host_);
+  open_queue(app_, host_);
 
   step("keys");
   host_.refresh();
@@ -217,7 +218,7 @@ void WindowApp::frame_ui(gui::Region& root) {
 
   step("agents");
   agents_port_.deliver_screenshots();
-  app_.serve_agents(agents_port_, ctx.dragging_anything());
+  serve_agents(app_, agents_port_, ctx.dragging_anything());
 
   step("jobs");
   app_.poll_panels(host_);

@@ -1026,16 +1026,8 @@ class App {
   void clear_recent();
   // The library saved to the data folder; a failure is the caller's to report.
   Status store_library() const;
-  // Moves this frame's dropped files and the handed-over ones into the queue.
-  void handle_drops(Host& host);
-  // Opens the queued files by extension while no sheet is open.
-  void open_queue(Host& host);
 
   // ---- frame steps that do not draw ----
-  // The agents' step: hands the bridge the "agents.enabled" preference and the wait
-  // reason, serves the agents through the window's port, then puts the open sheet, the
-  // preferences window and the command palette back if that changed any of them.
-  void serve_agents(bridge_api::Port& port, bool toolkit_dragging);
   void command(std::string_view id);
   void keys(Host& host);
   void settle_front(Host& host);
@@ -1194,10 +1186,6 @@ class App {
   // recovery copies no live window holds.
   void restore_session(Host& host);
   void collect_recoveries();
-  // The agents' requests between frames (`AgentBridge::errands`); true when a frame must follow.
-  bool agent_errands(bridge_api::Port& port);
-  // Once there is something: one toast that says which start files were set aside.
-  void tell_set_aside();
   // The recover sheet's two answers.
   void restore_recovered(Host& host);
   void discard_recovered();
@@ -1339,12 +1327,6 @@ class App {
   std::shared_ptr<Host> own_host;
 
   // ---- agent views and files ----
-  // The views agents read, built anew from the state on each call: the front design with
-  // its plan's figures and every open design, its first `limit` objects, and its hoop with
-  // the machine and the export choices.
-  zorl::commands::registry::Json design_view() const;
-  zorl::commands::registry::Json objects_view(std::size_t limit) const;
-  zorl::commands::registry::Json hoop_view() const;
   // The machine file an agent or a script asked for at `path`, in the call's "format",
   // else the path's, else the Export sheet's; the reply names the files written, the
   // format and the failing checks. A failure is one sentence and writes nothing more
@@ -1358,19 +1340,6 @@ class App {
       const zorl::commands::registry::Call& call, std::string_view path);
 
   // ---- screen staging ----
-  // One frame of a staging run, before the frame is drawn: counts it, stages the
-  // appearance switch, the colour picker and (at frame 2) the scene, and asks once for
-  // the capture when the scene has settled. Does nothing unless `TAVELO_SNAPSHOT` holds text.
-  void dev_snapshot(Host& host, const staging::Env& env);
-  // The scene of the staging variables, read in their fixed order.
-  void stage_scene(Host& host, const staging::Env& env);
-  void stage_dialog(Host& host, const staging::DialogValue& dialog, const std::filesystem::path& recovery_path);
-  void stage_tool(std::string_view value);
-  void stage_curves(std::string_view scene);
-  // The layout scenes of `TAVELO_LAYOUT`.
-  void snapshot_layout(std::string_view scene, Host& host);
-  // Copies of `ids` one step to the right, selected, their stitches made; no toast.
-  std::vector<ObjectId> stage_copies(std::span<const ObjectId> ids, double step);
   // The query the command palette opens with.
   std::optional<std::string> staged_palette_query;
 
